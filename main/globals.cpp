@@ -1,10 +1,15 @@
 // Every global object of the program, in its fixed construction order.
 // C++ constructs the globals of one translation unit in the order they are
 // defined here, and destroys them in reverse. Later subsystems insert their
-// globals at their positions in this order.
+// globals at their positions in this order (the number is the position).
 #include "engine/base/error.h"
+#include "engine/base/game_set.h"
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
 
-Mem mem;                 // 9: before every global that could allocate
-Error error;             // 10: no destructor work
-MsgBox msg_box;          // 26
+Mem mem;                            // 9: before every global that could allocate
+Error error;                        // 10: no destructor work
+Misc misc;                          // 11: seeded by the program entry
+Misc entry_misc;                    // 12: used by the program entry only
+MsgBox msg_box;                     // 26
+GameSet game_set;                   // 32

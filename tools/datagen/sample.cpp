@@ -2,11 +2,17 @@
 
 #include <filesystem>
 
+#include "tools/datagen/codepage_writer.h"
+#include "tools/datagen/set_writer.h"
+#include "tools/datagen/txr_writer.h"
+
 namespace datagen {
 
 void sample_all(const std::string& src, const std::string& out) {
-    (void)src;
     std::filesystem::create_directories(out + "/RESOURCE");
+    sample_codepage(src, out);
+    sample_game_sets(src, out);
+    sample_text_tables(src, out);
 }
 
 }  // namespace datagen

@@ -20,7 +20,7 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 // handle (null: none).
 int message_box(void* owner, const char* text, const char* title, unsigned style);
 
-// Sets the answer headless boxes give; 0 restores the default (OK, or Yes for
+// Sets the answer headless boxes give; 0 restores the default (OK, or No for
 // a Yes/No box). VANTRELLO_MSGBOX_ANSWER=yes|no|ok|cancel presets it too.
 void set_message_box_answer(int answer);
 

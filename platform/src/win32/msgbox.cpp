@@ -31,7 +31,9 @@ int message_box(void*, const char* text, const char* title, unsigned style) {
     std::fflush(stderr);
     int answer = preset_answer ? preset_answer : env_answer();
     bool yes_no = (style & 0xF) == MB_YESNO;
-    if (!answer) return yes_no ? IDYES : IDOK;
+    // A headless run has nobody to answer: questions get No, so a retry
+    // question about a file that stays unreadable cannot loop for ever.
+    if (!answer) return yes_no ? IDNO : IDOK;
     return answer;
 }
 

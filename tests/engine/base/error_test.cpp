@@ -1,5 +1,6 @@
 #include "engine/base/error.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/msgbox.h"
@@ -39,7 +40,8 @@ TEST(ErrorDeath, FatalFormsAndNesting) {
             error.before_box = &nested_fatal;
             error.fatal("outer");
         },
-        ::testing::ExitedWithCode(254), "^Vantrello 2: outer\n$");
+        ::testing::ExitedWithCode(254),
+        ::testing::AllOf(::testing::HasSubstr("Vantrello 2: outer\n"), ::testing::Not(::testing::HasSubstr("nested"))));
 }
 
 TEST(MsgBox, AskAnswers) {
@@ -51,7 +53,7 @@ TEST(MsgBox, AskAnswers) {
     plat::set_message_box_answer(plat::IDCANCEL);
     EXPECT_FALSE(msg_box.ask("Retry ?"));
     plat::set_message_box_answer(0);
-    EXPECT_TRUE(msg_box.ask("Retry ?"));
+    EXPECT_FALSE(msg_box.ask("Retry ?"));
     testing::internal::GetCapturedStderr();
 }
 

@@ -1,0 +1,140 @@
+#pragma once
+// Growable arrays of fixed-size elements addressed by 1-based index, with a
+// cursor on the current element. Elements are plain bytes: they are copied
+// with byte copies and never constructed or destroyed.
+//
+// `DynArrayB` never shifts its elements: removing one zeroes its slot and
+// keeps the index on a free list for a later addition, so that indices can
+// serve as ids. Both are saved as the 32-byte record of the 32-bit layout
+// followed by the elements (and, for `DynArrayB`, the free list).
+#include "engine/base/types.h"
+
+class File;
+
+class DynArray {
+public:
+    using Compare = int (*)(const void* a, const void* b);
+
+    // Sort key types of `set_sort_key` / `insert_sorted`.
+    enum : i32 { KEY_I32 = 1, KEY_I16 = 2, KEY_I8 = 3, KEY_TEXT_POINTER = 4, KEY_TEXT = 5 };
+
+    static constexpr i32 kRecordBytes = 32;
+
+    DynArray()
+        : capacity(0), grow_step(0), current(0), count(0), elem_size(0), sort_key_offset(-1), sort_key_type(0),
+          body(nullptr) {}
+    ~DynArray() { release(); }
+    DynArray(const DynArray&) = delete;
+    DynArray& operator=(const DynArray&) = delete;
+
+    void init(i32 element_size, i32 grow_step, i32 initial_capacity);
+    void release();
+    void set_capacity(i32 n);
+
+    // Element n (1..count; below 0 the current one), null outside the array.
+    void* get(i32 n) const;
+
+    // Each returns the index of the element it placed, which becomes current.
+    i32 append(const void* element);
+    i32 append_zeroed(i32 n);
+    i32 append_unique(const void* element);
+    i32 insert(const void* element);
+    i32 insert_at(i32 n, const void* element);
+
+    void update(const void* element, i32 n);
+    void remove(i32 n);
+    void get_current(void* buffer) const;
+    void sort(Compare compare);
+    void clear(bool shrink);
+
+    bool write_file(File& file) const;
+    bool read_file(File& file);
+
+    i32 find(const void* key);
+    // Type letters: 'C' text in the element, 'P' text pointer in the element,
+    // 'c' one character, 'i' i32, 'd' double.
+    i32 find_field(const void* value, i32 field_offset, char type, bool keep_current);
+    bool match_field(const void* value, i32 field_offset, char type) const;
+    // The table lists its own count first, then byte offsets of pointer fields.
+    void free_fields(void* element, const i32* offsets);
+    void free_all(const i32* offsets);
+    // Three-way comparison of the new element with a stored one; 0 when an
+    // equal element exists (nothing is inserted).
+    i32 insert_by_compare(const void* element, Compare compare);
+    void set_sort_key(i32 offset, i32 type);
+    // Inserts behind the last element whose sort key is not greater; appends
+    // when no sort key is set.
+    i32 insert_sorted(const void* element);
+
+    i32 capacity;
+    i32 grow_step;
+    i32 current;
+    i32 count;
+    i32 elem_size;
+    i32 sort_key_offset;
+    i32 sort_key_type;
+    u8* body;
+
+protected:
+    u8* at(i32 n) const { return body + size_t(n - 1) * size_t(elem_size); }
+    void put(i32 n, const void* element);
+    // Grows the body so that `needed` elements fit, by at least one step.
+    void grow_to(i32 needed);
+    // The 32-byte record and the elements.
+    bool read_body(File& file);
+};
+
+class DynArrayB : public DynArray {
+public:
+    enum : u8 { CLOCK_NONE = 0, CLOCK_INT = 1, CLOCK_UINT = 2, CLOCK_FUNC = 5, CLOCK_FUNC_UINT = 6 };
+
+    struct FreeEntry {
+        i32 slot;
+        i32 time;
+    };
+    static_assert(sizeof(FreeEntry) == 8, "free-list entries are saved as two i32");
+
+    // Makes one object of a pointer array, adds its pointer to the array and
+    // returns it.
+    using Create = void* (*)(DynArrayB& array);
+
+    DynArrayB()
+        : free_list(nullptr), free_capacity(0), first(0), end(0), reuse_delay(0), clock_kind(CLOCK_NONE),
+          clock_source(nullptr) {}
+    ~DynArrayB();
+
+    void init(i32 element_size, i32 grow_step, i32 reuse_delay, i32 initial_capacity);
+    // Returns the index of the slot used, which becomes current.
+    i32 add(const void* element);
+    void remove(i32 n);
+    void clear(bool shrink);
+
+    bool write_free_list(File& file) const;
+    bool read_free_list(File& file);
+    bool write_file(File& file) const;
+    bool read_file(File& file);
+
+    void set_clock_int(i32* source);
+    void set_clock_uint(u32* source);
+    void set_clock_func(i32 (*source)());
+    void set_clock_func_arg(u32 (*source)());
+    i32 count_freed_below(i32 n) const;
+    // For arrays of object pointers: the objects themselves are saved.
+    bool write_pointers(File& file, i32 object_size) const;
+    bool read_pointers(File& file, i32 object_size, Create create);
+
+    i32 free_count() const { return end - first; }
+    const FreeEntry& free_entry(i32 i) const { return free_list[first + i]; }
+
+    FreeEntry* free_list;
+    i32 free_capacity;
+    i32 first;
+    i32 end;
+    i32 reuse_delay;
+    u8 clock_kind;
+    void* clock_source;
+
+private:
+    i32 clock_now() const;
+    void drop_free_list();
+};

@@ -1,0 +1,322 @@
+#include "engine/base/file.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/error.h"
+
+namespace {
+
+u16 get16(const u8* b) { return u16(b[0] | b[1] << 8); }
+u32 get32(const u8* b) { return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24; }
+void put16(u8* b, u32 v) {
+    b[0] = u8(v);
+    b[1] = u8(v >> 8);
+}
+void put32(u8* b, u32 v) {
+    put16(b, v);
+    put16(b + 2, v >> 16);
+}
+
+// Questions name the whole path, however long: a cut path hides the part that
+// tells which file failed.
+constexpr size_t kQuestionRoom = File::kMaxPath + 64;
+
+}  // namespace
+
+File::~File() { close(); }
+
+void File::set_closed() {
+    name[0] = 0;
+    handle = plat::INVALID_HANDLE_VALUE;
+    report_errors = 0;
+    record_header = 0;
+}
+
+bool File::start(const char* path, plat::FileMode mode, bool report, bool mode_flag) {
+    if (!path) path = "";
+    size_t length = std::strlen(path);
+    if (length > size_t(kMaxPath)) {
+        error.fatal("File : file name is too long.");
+        return false;
+    }
+    // Every opening closes a handle still held, so no handle is ever lost.
+    close();
+    std::memcpy(name, path, length + 1);
+    report_errors = report;
+    record_header = mode_flag;
+    handle = plat::open_file(path, mode);
+    return is_open();
+}
+
+bool File::open(const char* path, bool report, bool mode_flag) {
+    if (start(path, plat::FileMode::read, report, mode_flag)) return true;
+    error.fatal("Error opening file %s.", name);
+    return false;
+}
+
+bool File::create(const char* path, bool report, bool mode_flag) {
+    if (start(path, plat::FileMode::create, report, mode_flag)) return true;
+    error.fatal("Error creating file %s", name);
+    return false;
+}
+
+bool File::append(const char* path, bool report, bool mode_flag) {
+    if (start(path, plat::FileMode::append, report, mode_flag)) return true;
+    error.fatal("Error appending file %s.", name);
+    return false;
+}
+
+bool File::open_rw(const char* path, bool report, bool mode_flag) {
+    if (start(path, plat::FileMode::read_write, report, mode_flag)) return true;
+    error.fatal("Error opening file %s.", name);
+    return false;
+}
+
+void File::close() {
+    if (!is_open()) return;
+    plat::close_file(handle);
+    handle = plat::INVALID_HANDLE_VALUE;
+}
+
+u32 File::size() {
+    i64 bytes = plat::file_size(handle);
+    return bytes < 0 ? 0 : u32(bytes);
+}
+
+u32 File::tell() { return u32(plat::tell_file(handle)); }
+
+u32 File::seek(i32 offset, int origin) {
+    if (origin == -1) origin = plat::FILE_BEGIN;
+    return u32(plat::seek_file(handle, offset, origin));
+}
+
+bool File::raw_read(void* buffer, u32 length, u32* got) {
+    u32 arrived = 0;
+    bool ok = plat::read_file(handle, buffer, length, &arrived);
+    if (got) *got = arrived;
+    return ok;
+}
+
+bool File::raw_write(const void* buffer, u32 length) { return plat::write_file(handle, buffer, length); }
+
+// Moves forward, but never beyond the end of the file: a damaged length must
+// not carry the position off into the void.
+bool File::skip(u64 bytes) {
+    i64 pos = plat::tell_file(handle);
+    i64 end = plat::file_size(handle);
+    if (pos < 0 || end < 0) return false;
+    i64 target = bytes > u64(std::max<i64>(end - pos, 0)) ? std::max(pos, end) : pos + i64(bytes);
+    return plat::seek_file(handle, target, plat::FILE_BEGIN) >= 0;
+}
+
+bool File::retry_read(u32 position) {
+    // A closed file cannot come right by retrying: the question would only repeat.
+    if (!report_errors || !is_open()) return false;
+    char text[kQuestionRoom];
+    std::snprintf(text, sizeof text, "Error reading file %s, Retry ?", name);
+    if (!msg_box.ask(text)) return false;
+    seek(i32(position));
+    return true;
+}
+
+bool File::write_failed() {
+    if (report_errors) error.fatal("Error writing file %s", name);
+    return false;
+}
+
+bool File::read(void* buffer, i32 length) {
+    if (length < 0) return false;
+    u8* bytes = static_cast<u8*>(buffer);
+    u32 position = tell();
+    for (;;) {
+        bool ok = true;
+        u32 stored = 0;
+        u32 want = u32(length);
+        if (record_header) {
+            u8 prefix[2] = {0, 0};
+            ok = raw_read(prefix, 2);
+            stored = get16(prefix);
+            // A prefix of 0 stands for a block too long to record: read what is asked.
+            if (stored != 0) want = std::min(want, stored);
+        }
+        if (ok) ok = raw_read(bytes, want);
+        if (ok && stored != 0) {
+            if (stored > u32(length))
+                ok = skip(stored - u32(length));
+            else
+                std::memset(bytes + stored, 0, u32(length) - stored);
+        }
+        if (ok) return true;
+        if (!retry_read(position)) return false;
+    }
+}
+
+bool File::write(const void* buffer, i32 length) {
+    if (length < 0) return write_failed();
+    if (record_header && !write_word(length >= 65536 ? 0 : u16(length))) return false;
+    if (!raw_write(buffer, u32(length))) return write_failed();
+    return true;
+}
+
+bool File::read_array_once(u8* buffer, i32 count, i32 element_size) {
+    u8 head[8] = {};
+    if (!raw_read(head, 4)) return false;
+    u64 stored_count = get16(head);
+    u64 stored_size = get16(head + 2);
+    if (stored_count == 0 && stored_size == 0) {
+        if (!raw_read(head, 8)) return false;
+        stored_count = get32(head);
+        stored_size = get32(head + 4);
+    }
+    const u64 size = u64(element_size);
+    const u64 room = u64(count) * size;
+    const u64 wanted = std::min(u64(count), stored_count);
+
+    // As many whole stored elements as the buffer holds come in one piece...
+    u64 done = wanted;
+    if (done * stored_size > room) done = room / stored_size;
+    if (!raw_read(buffer, u32(done * stored_size))) return false;
+    if (stored_size < size) {
+        for (u64 i = done; i-- > 0;) {
+            std::memmove(buffer + i * size, buffer + i * stored_size, stored_size);
+            std::memset(buffer + i * size + stored_size, 0, size - stored_size);
+        }
+    } else if (stored_size > size) {
+        for (u64 i = 0; i < done; ++i) std::memmove(buffer + i * size, buffer + i * stored_size, size);
+    }
+    // ...the rest one by one, cut to the element size asked for.
+    for (; done < wanted; ++done) {
+        u8* slot = buffer + done * size;
+        if (!raw_read(slot, u32(std::min(stored_size, size)))) return false;
+        if (stored_size > size && !skip(stored_size - size)) return false;
+        if (stored_size < size) std::memset(slot + stored_size, 0, size - stored_size);
+    }
+    if (stored_count > done && !skip((stored_count - done) * stored_size)) return false;
+    if (room > done * size) std::memset(buffer + done * size, 0, room - done * size);
+    return true;
+}
+
+bool File::read_array(void* buffer, i32 count, i32 element_size) {
+    if (count < 0 || element_size < 0) return false;
+    i64 total = i64(count) * element_size;
+    if (total > INT32_MAX) return false;
+    if (!record_header) return read(buffer, i32(total));
+    u32 position = tell();
+    for (;;) {
+        if (read_array_once(static_cast<u8*>(buffer), count, element_size)) return true;
+        if (!retry_read(position)) return false;
+    }
+}
+
+bool File::write_array(const void* buffer, i32 count, i32 element_size) {
+    if (count < 0 || element_size < 0) return write_failed();
+    i64 total = i64(count) * element_size;
+    if (total > INT32_MAX) return write_failed();
+    if (!record_header) return write(buffer, i32(total));
+    bool escape = count > 65535 || element_size > 65535 || (count == 0 && element_size == 0);
+    bool ok = escape ? write_word(0) && write_word(0) && write_long(count) && write_long(element_size)
+                     : write_word(u16(count)) && write_word(u16(element_size));
+    if (!ok) return false;
+    if (!raw_write(buffer, u32(total))) return write_failed();
+    return true;
+}
+
+i16 File::read_short() { return i16(read_word()); }
+
+u16 File::read_word() {
+    u8 b[2] = {0, 0};
+    if (!raw_read(b, 2)) {
+        if (report_errors) error.fatal("Error reading file %s", name);
+        return 0;
+    }
+    return get16(b);
+}
+
+i32 File::read_long() {
+    u8 b[4] = {0, 0, 0, 0};
+    if (!raw_read(b, 4)) {
+        if (report_errors) error.fatal("Error reading file %s", name);
+        return 0;
+    }
+    return i32(get32(b));
+}
+
+bool File::write_short(i16 value) { return write_word(u16(value)); }
+
+bool File::write_word(u16 value) {
+    u8 b[2];
+    put16(b, value);
+    return raw_write(b, 2) || write_failed();
+}
+
+bool File::write_long(i32 value) {
+    u8 b[4];
+    put32(b, u32(value));
+    return raw_write(b, 4) || write_failed();
+}
+
+bool File::remove(const char* path) { return plat::delete_file(path); }
+
+bool File::ask_retry_header(u32 position) {
+    char text[kQuestionRoom];
+    std::snprintf(text, sizeof text, "Error reading/writing the header of file %s, Retry ?", name);
+    if (!msg_box.ask(text)) return false;
+    seek(i32(position));
+    return true;
+}
+
+bool File::read_header(void* body, i32 body_capacity, i32* body_length, u8* header8, i32* total_length) {
+    u32 position = tell();
+    for (;;) {
+        u8 prefix[2] = {0, 0};
+        u8 head[8] = {};
+        u32 got = 0;
+        bool ok = raw_read(prefix, 2, &got);
+        // The end of the file, a frame too short to hold its own header, or
+        // one too long for the caller's buffer: nothing is read.
+        bool refused = false;
+        i32 total = get16(prefix);
+        if (ok) refused = got < 2 || total < 10 || (body && total - 10 > body_capacity);
+        if (ok && !refused && !body) {
+            if (body_length) *body_length = total - 10;
+            seek(i32(position));
+            return true;
+        }
+        if (ok && !refused) {
+            ok = raw_read(head, 8, &got);
+            refused = ok && got < 8;
+        }
+        if (ok && !refused) {
+            ok = raw_read(body, u32(total - 10), &got);
+            refused = ok && got < u32(total - 10);
+        }
+        if (ok && !refused) {
+            if (header8) std::memcpy(header8, head, 8);
+            if (body_length) *body_length = total - 10;
+            if (total_length) *total_length = total;
+            return true;
+        }
+        if (refused || !report_errors || !is_open() || !ask_retry_header(position)) {
+            seek(i32(position));
+            return false;
+        }
+    }
+}
+
+bool File::write_header(const FramedBlock& block) {
+    // A missing body is written, and counted, as an empty one, so the length
+    // on disk always matches the bytes that follow.
+    i32 length = block.body ? block.body_length : 0;
+    if (length < 0 || length > 65535 - 10) return write_failed();
+    u8 prefix[2];
+    put16(prefix, u32(length + 10));
+    u32 position = tell();
+    for (;;) {
+        if (raw_write(prefix, 2) && raw_write(block.header, 8) && (length == 0 || raw_write(block.body, u32(length))))
+            return true;
+        if (!report_errors || !is_open() || !ask_retry_header(position)) return false;
+    }
+}

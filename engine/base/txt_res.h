@@ -1,0 +1,49 @@
+#pragma once
+// A translated text table (RESOURCE\T_<name>.TXR) held in memory. Texts are
+// found by section key and number, or by id, and come back formatted with
+// the caller's arguments (see text_format.h for the placeholders).
+#include "engine/base/types.h"
+
+struct TxtResEntry {
+    i32 id = 0;
+    i32 number = 0;    // the text's number within its section
+    char key[9] = {};  // section key, at most 8 characters
+    char* text = nullptr;
+
+    TxtResEntry() = default;
+    TxtResEntry(const TxtResEntry&) = delete;
+    TxtResEntry& operator=(const TxtResEntry&) = delete;
+    ~TxtResEntry();
+};
+
+class TxtRes {
+public:
+    TxtRes() { init(); }
+    ~TxtRes() { deinit(); }
+    TxtRes(const TxtRes&) = delete;
+    TxtRes& operator=(const TxtRes&) = delete;
+
+    void init();
+    // Reads a table file. A missing, damaged or truncated file (an entry line
+    // of 512 characters or more, an entry count that does not match the entry
+    // lines, a line without its three "|", an overlong key) is fatal.
+    void load(const char* path);
+    void deinit();
+
+    // The first entry, in file order, with this key and number, formatted
+    // with the arguments that follow. Entries asked for by id must stand in
+    // ascending order of id. A lookup that finds nothing gives the empty text.
+    const char* get_text(const char* key, i32 number, ...);
+    const char* get_text_by_id(i32 id, ...);
+    // The entry's own text, unformatted.
+    const char* get_raw(const char* key, i32 number);
+    const char* get_raw_by_id(i32 id);
+
+    u8 loaded;
+    i32 count;
+    TxtResEntry* entries;
+
+private:
+    const TxtResEntry* find(const char* key, i32 number) const;
+    const TxtResEntry* find_id(i32 id) const;
+};
