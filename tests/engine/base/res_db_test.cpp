@@ -48,8 +48,12 @@ TEST(ResDb, ReadsByOffsetInEveryMode) {
             u8* p = db.read(offsets[i]);
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(text(p, kItems[i].size()), kItems[i]);
-            if (m.whole) EXPECT_EQ(p, db.data + offsets[i] + 4);
-            if (m.shared) EXPECT_EQ(p, shared_read_buffer());
+            if (m.whole) {
+                EXPECT_EQ(p, db.data + offsets[i] + 4);
+            }
+            if (m.shared) {
+                EXPECT_EQ(p, shared_read_buffer());
+            }
         }
         EXPECT_EQ(text(db.read(offsets[0]), 5), "arrow");
         db.close();
