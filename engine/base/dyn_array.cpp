@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -14,15 +15,6 @@
 static_assert(std::endian::native == std::endian::little, "elements and free lists are saved as they lie in memory");
 
 namespace {
-
-i32 get32(const u8* b) { return i32(u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24); }
-void put32(u8* b, i32 value) {
-    u32 v = u32(value);
-    b[0] = u8(v);
-    b[1] = u8(v >> 8);
-    b[2] = u8(v >> 16);
-    b[3] = u8(v >> 24);
-}
 
 // Whether the file still holds a block of n bytes (with its length prefix in
 // record-header mode). A truncated or damaged file must not be read into

@@ -6,19 +6,10 @@
 #include <cstring>
 
 #include "engine/base/error.h"
+#include "engine/base/byte_order.h"
 
 namespace {
 
-u16 get16(const u8* b) { return u16(b[0] | b[1] << 8); }
-u32 get32(const u8* b) { return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24; }
-void put16(u8* b, u32 v) {
-    b[0] = u8(v);
-    b[1] = u8(v >> 8);
-}
-void put32(u8* b, u32 v) {
-    put16(b, v);
-    put16(b + 2, v >> 16);
-}
 
 // Questions name the whole path, however long: a cut path hides the part that
 // tells which file failed.
@@ -27,6 +18,17 @@ constexpr size_t kQuestionRoom = File::kMaxPath + 64;
 }  // namespace
 
 File::~File() { close(); }
+
+void File::reshape_elements(u8* buffer, u64 count, u64 stored_size, u64 size) {
+    if (stored_size < size) {
+        for (u64 i = count; i-- > 0;) {
+            std::memmove(buffer + i * size, buffer + i * stored_size, stored_size);
+            std::memset(buffer + i * size + stored_size, 0, size - stored_size);
+        }
+    } else if (stored_size > size) {
+        for (u64 i = 0; i < count; ++i) std::memmove(buffer + i * size, buffer + i * stored_size, size);
+    }
+}
 
 void File::set_closed() {
     name[0] = 0;
@@ -179,14 +181,7 @@ bool File::read_array_once(u8* buffer, i32 count, i32 element_size) {
     u64 done = wanted;
     if (done * stored_size > room) done = room / stored_size;
     if (!raw_read(buffer, u32(done * stored_size))) return false;
-    if (stored_size < size) {
-        for (u64 i = done; i-- > 0;) {
-            std::memmove(buffer + i * size, buffer + i * stored_size, stored_size);
-            std::memset(buffer + i * size + stored_size, 0, size - stored_size);
-        }
-    } else if (stored_size > size) {
-        for (u64 i = 0; i < done; ++i) std::memmove(buffer + i * size, buffer + i * stored_size, size);
-    }
+    reshape_elements(buffer, done, stored_size, size);
     // ...the rest one by one, cut to the element size asked for.
     for (; done < wanted; ++done) {
         u8* slot = buffer + done * size;

@@ -65,6 +65,12 @@ public:
 
     static bool remove(const char* path);
 
+    // Moves `count` elements read back to back at the stored element size to
+    // the pitch of the size asked for, in place: grown elements are zero-filled
+    // at their end, shrunk ones keep their first `size` bytes. The buffer holds
+    // count x max(stored, size) bytes.
+    static void reshape_elements(u8* buffer, u64 count, u64 stored_size, u64 size);
+
     // Reads the next framed block. With a null body only the body length is
     // reported and the position stays. A body longer than `body_capacity`
     // is not read: false, and the position stays.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/base/mem.h"
+#include "engine/base/byte_order.h"
 
 // Decoder state shared by every animation. Both are plain pointers that start
 // out null before any code runs, so they need no place in the construction
@@ -24,8 +25,6 @@ const char* const kMsgFormat = "Animation format error in TFFrame_Decode()";
 const char* const kMsgShort = "Unexpected end of animation in TFFrame_Decode()";
 const char* const kMsgRead = "Error reading file in TFFrame_Decode()";
 
-u16 get16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
-u32 get32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
 // Reads from the bytes of one chunk; every step checks what is left.
 struct Cursor {

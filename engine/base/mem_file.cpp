@@ -7,11 +7,10 @@
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
+#include "engine/base/byte_order.h"
 
 namespace {
 
-u16 get16(const u8* b) { return u16(b[0] | b[1] << 8); }
-u32 get32(const u8* b) { return u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24; }
 
 // The image of an empty caller block, so that an open memory file always
 // has one and never falls through to a parent it does not have.
@@ -220,14 +219,7 @@ bool FileMem::read_array_once(u8* dst, i32 count, i32 element_size) {
     u64 done = wanted;
     if (done * stored_size > room) done = room / stored_size;
     take(dst, i64(done * stored_size));
-    if (stored_size < size) {
-        for (u64 i = done; i-- > 0;) {
-            std::memmove(dst + i * size, dst + i * stored_size, stored_size);
-            std::memset(dst + i * size + stored_size, 0, size - stored_size);
-        }
-    } else if (stored_size > size) {
-        for (u64 i = 0; i < done; ++i) std::memmove(dst + i * size, dst + i * stored_size, size);
-    }
+    File::reshape_elements(dst, done, stored_size, size);
     // ...the rest one by one, cut to the element size asked for.
     for (; done < wanted; ++done) {
         u8* slot = dst + done * size;

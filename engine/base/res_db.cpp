@@ -6,10 +6,10 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
+#include "engine/base/byte_order.h"
 
 namespace {
 
-u32 get_u32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ u8* ResDb::read(u32 offset) {
         damaged("an item offset lies past the end of the file");
         return nullptr;
     }
-    const u32 length = get_u32(data + offset);
+    const u32 length = get32(data + offset);
     if (u64(offset) + 4 + length > size) {
         damaged("an item runs past the end of the file");
         return nullptr;
@@ -114,14 +114,14 @@ const char* ResDb::linked_field(i32 n, i32 width) {
 u8* ResDb::read_for_record(i32 n) {
     const char* field = linked_field(n, 4);
     if (!field || std::memcmp(field, "    ", 4) == 0) return nullptr;
-    const u32 offset = get_u32(reinterpret_cast<const u8*>(field));
+    const u32 offset = get32(reinterpret_cast<const u8*>(field));
     return whole_in_memory ? read(offset) : read_from_file(offset);
 }
 
 ResDb* ResDb::seek_for_record(i32 n) {
     const char* field = linked_field(n, 8);
     if (!field || std::memcmp(field, "        ", 8) == 0 || !file.is_open()) return nullptr;
-    const u32 offset = get_u32(reinterpret_cast<const u8*>(field));
+    const u32 offset = get32(reinterpret_cast<const u8*>(field));
     if (u64(offset) + 4 > file.size()) {
         damaged("an item offset lies past the end of the file");
         return nullptr;

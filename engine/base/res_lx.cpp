@@ -5,10 +5,10 @@
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
+#include "engine/base/byte_order.h"
 
 namespace {
 
-u32 get_u32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 void set_u32(u8* p, u32 v) {
     for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
@@ -26,7 +26,7 @@ ResIndexed::ResIndexed(i32 count_width_, i32 name_width_, CompareFn compare_)
 
 ResIndexed::~ResIndexed() { close(); }
 
-u32 ResIndexed::item_offset(i32 i) const { return get_u32(index + size_t(i - 1) * size_t(record_width()) + name_width); }
+u32 ResIndexed::item_offset(i32 i) const { return get32(index + size_t(i - 1) * size_t(record_width()) + name_width); }
 
 void ResIndexed::damaged(const char* path, const char* why) {
     error.fatal("Resource file %s is damaged: %s.", path, why);
@@ -122,7 +122,7 @@ i32 ResIndexed::find(const char* name) {
     if (count == 0 || !name) return 0;
     const size_t width = size_t(record_width());
     auto name_at = [&](i32 i) { return reinterpret_cast<const char*>(sorted_index + size_t(i) * width); };
-    auto position_at = [&](i32 i) { return i32(get_u32(sorted_index + size_t(i) * width + name_width)); };
+    auto position_at = [&](i32 i) { return i32(get32(sorted_index + size_t(i) * width + name_width)); };
     i32 lo = 0;
     i32 hi = count - 1;
     while (hi - lo > 1) {
