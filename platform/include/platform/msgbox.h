@@ -1,6 +1,8 @@
 #pragma once
 // Message boxes, debugger output and the cursor show counter.
-// Headless form: a box prints "title: text" to stderr and answers from a preset.
+// Every box prints "title: text" to stderr. A preset answer (below) answers
+// at once; otherwise the SDL backend shows a real box and waits, and the
+// headless one answers OK (No for a Yes/No box).
 
 namespace plat {
 
@@ -31,7 +33,8 @@ int message_box_count();
 // VANTRELLO_DEBUG_OUTPUT is set, so fatal texts are not printed twice.
 void output_debug_string(const char* text);
 
-// ShowCursor semantics: a display counter; the cursor shows while it is >= 0.
+// ShowCursor (platform/win32.h): the display counter; the cursor shows
+// while it is >= 0.
 int show_cursor(bool show);
 
 }  // namespace plat

@@ -1,17 +1,20 @@
 #include "platform/msgbox.h"
 
+#include <strings.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
+
+#include "window_core.h"
 
 namespace plat {
 namespace {
 
-int preset_answer = 0;
+std::atomic<int> preset_answer{0};
 std::atomic<int> boxes_shown{0};
-int cursor_counter = 0;
+std::atomic<void*> the_main_window{nullptr};
 
 int env_answer() {
     const char* v = std::getenv("VANTRELLO_MSGBOX_ANSWER");
@@ -25,16 +28,20 @@ int env_answer() {
 
 }  // namespace
 
-int message_box(void*, const char* text, const char* title, unsigned style) {
+int message_box(void* owner, const char* text, const char* title, unsigned style) {
     ++boxes_shown;
+    // Also printed when a real box shows, so logs of a run keep every text.
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
     std::fflush(stderr);
-    int answer = preset_answer ? preset_answer : env_answer();
+    int answer = preset_answer ? preset_answer.load() : env_answer();
+    if (answer) return answer;
+    // A display shows the box and waits for the user; headless has none.
+    answer = detail::backend().message_box(static_cast<HWND>(owner), text, title, style);
+    if (answer) return answer;
     bool yes_no = (style & 0xF) == MB_YESNO;
     // A headless run has nobody to answer: questions get No, so a retry
     // question about a file that stays unreadable cannot loop for ever.
-    if (!answer) return yes_no ? IDNO : IDOK;
-    return answer;
+    return yes_no ? IDNO : IDOK;
 }
 
 void set_message_box_answer(int answer) { preset_answer = answer; }
@@ -45,17 +52,7 @@ void output_debug_string(const char* text) {
     if (std::getenv("VANTRELLO_DEBUG_OUTPUT")) std::fputs(text, stderr);
 }
 
-int show_cursor(bool show) {
-    cursor_counter += show ? 1 : -1;
-    return cursor_counter;
-}
-
-}  // namespace plat
-
-namespace plat {
-namespace {
-void* the_main_window = nullptr;
-}
-void* main_window() { return the_main_window; }
+void* main_window() { return the_main_window.load(); }
 void set_main_window(void* window) { the_main_window = window; }
+
 }  // namespace plat

@@ -1,0 +1,551 @@
+#pragma once
+// The shared front end of the Direct3D 9 layer: reference counting, the
+// objects and the device state, and the narrow interface of the backends.
+//
+// Reference counts: every object has the external count that AddRef and
+// Release report, and an internal count for the device's own bindings
+// (SetTexture, SetStreamSource, SetRenderTarget, ...), which take no
+// external reference but must not leave the device pointing at freed memory.
+// An object is destroyed when both reach zero. Resources keep their device
+// alive internally; a device whose external count reaches zero drops its
+// bindings so that the resources and then the device can go.
+#include <vector>
+
+#include "formats.h"
+#include "platform/d3d9.h"
+#include "platform/d3d9_headless.h"
+
+namespace plat {
+
+class DeviceImpl;
+class Direct3DImpl;
+class SurfaceImpl;
+struct DrawCall;
+
+// ---------------------------------------------------------------------------
+// Backends
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Counts the call; returns an injected failure, or S_OK.
+    virtual HRESULT enter(D3DCall call) = 0;
+    virtual void note_render_state(D3DRENDERSTATETYPE state, DWORD value) = 0;
+    virtual void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
+    virtual void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) = 0;
+    // Rectangles are already inside the viewport and the targets; the
+    // flags name only planes that exist.
+    virtual void clear(DeviceImpl& device, const RECT* rects, UINT count, DWORD flags, D3DCOLOR color, float z,
+                       DWORD stencil) = 0;
+    // Rectangles are validated; formats may differ.
+    virtual void stretch_rect(SurfaceImpl& source, const RECT& source_rect, SurfaceImpl& dest, const RECT& dest_rect,
+                              D3DTEXTUREFILTERTYPE filter) = 0;
+    virtual void draw(DeviceImpl& device, const DrawCall& call) = 0;
+    virtual void present(DeviceImpl& device) = 0;
+};
+
+Backend& backend();
+
+// ---------------------------------------------------------------------------
+// Reference counting
+
+class Counted {
+public:
+    Counted();
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+
+    ULONG external_add();
+    ULONG external_release();
+    virtual void internal_add();
+    virtual void internal_release();
+    ULONG external_count() const { return external; }
+    unsigned serial() const { return serial_number; }
+
+protected:
+    virtual ~Counted();
+    // Called once when the external count reaches zero.
+    virtual void on_external_zero() {}
+    void destroy_if_unused();
+
+    ULONG external = 1;
+    ULONG internal = 0;
+
+private:
+    unsigned serial_number;
+};
+
+// Holds an internal reference for as long as it points at an object.
+template <class T>
+class Binding {
+public:
+    Binding() = default;
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+    ~Binding() { set(nullptr); }
+    void set(T* object) {
+        if (object == ptr) return;
+        if (object) object->internal_add();
+        T* old = ptr;
+        ptr = object;
+        if (old) old->internal_release();
+    }
+    T* get() const { return ptr; }
+    T* operator->() const { return ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+
+private:
+    T* ptr = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Resources
+
+class ResourceCore : public Counted {
+public:
+    ResourceCore(DeviceImpl* device, D3DPOOL pool, DWORD usage);
+    ~ResourceCore() override;
+    DeviceImpl* device;
+    D3DPOOL pool;
+    DWORD usage;
+    DWORD priority = 0;
+    char label[64] = {};
+    // Alive default-pool resources that Reset refuses to outlive.
+    virtual bool blocks_reset() const { return pool == D3DPOOL_DEFAULT && external > 0; }
+    // AddRef and Release without the call log (a surface of a texture
+    // counts on its texture).
+    virtual ULONG add_reference() { return external_add(); }
+    virtual ULONG release_reference() { return external_release(); }
+    static ResourceCore* of(IDirect3DResource9* resource);
+};
+
+// The methods every resource shares, once for each interface.
+template <class Interface>
+class ResourceImpl : public Interface, public ResourceCore {
+public:
+    using ResourceCore::ResourceCore;
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    DWORD SetPriority(DWORD value) override;
+    DWORD GetPriority() override;
+    void PreLoad() override;
+    D3DRESOURCETYPE GetType() override;
+    virtual D3DRESOURCETYPE type() const = 0;
+};
+
+class SurfaceImpl final : public ResourceImpl<IDirect3DSurface9> {
+public:
+    enum class Owner { Standalone, Level, SwapChain };
+
+    SurfaceImpl(DeviceImpl* device, D3DFORMAT format, UINT width, UINT height, D3DPOOL pool, DWORD usage,
+                D3DMULTISAMPLE_TYPE multisample, DWORD quality, Owner owner, Counted* container,
+                IDirect3DBaseTexture9* container_texture);
+    ~SurfaceImpl() override;
+
+    ULONG add_reference() override;
+    ULONG release_reference() override;
+    void internal_add() override;
+    void internal_release() override;
+    bool blocks_reset() const override;
+
+    HRESULT GetContainer(IDirect3DBaseTexture9** texture) override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+    D3DRESOURCETYPE type() const override { return D3DRTYPE_SURFACE; }
+
+    void describe(D3DSURFACE_DESC* desc) const;
+    HRESULT lock(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags);
+    HRESULT unlock();
+    bool lockable() const;
+    BYTE* pixel(UINT x, UINT y) { return bytes.data() + static_cast<std::size_t>(y) * pitch + x * bytes_per_pixel; }
+
+    D3DFORMAT format;
+    UINT width;
+    UINT height;
+    D3DMULTISAMPLE_TYPE multisample;
+    DWORD quality;
+    Owner owner;
+    Counted* container;                     // the texture of a level, else null
+    IDirect3DBaseTexture9* container_texture;
+    UINT pitch;
+    UINT bytes_per_pixel;  // 0 for block formats
+    std::vector<BYTE> bytes;
+    bool locked = false;
+    bool read_only_lock = false;
+    std::vector<BYTE> read_only_copy;
+    ULONG swap_chain_refs = 0;  // references the application holds on a swap-chain surface
+};
+
+class TextureImpl final : public ResourceImpl<IDirect3DTexture9> {
+public:
+    TextureImpl(DeviceImpl* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~TextureImpl() override;
+
+    DWORD SetLOD(DWORD lod) override;
+    DWORD GetLOD() override;
+    DWORD GetLevelCount() override;
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
+    void GenerateMipSubLevels() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+    HRESULT AddDirtyRect(const RECT* rect) override;
+    D3DRESOURCETYPE type() const override { return D3DRTYPE_TEXTURE; }
+
+    D3DFORMAT format;
+    DWORD lod = 0;
+    D3DTEXTUREFILTERTYPE autogen_filter = D3DTEXF_LINEAR;
+    std::vector<SurfaceImpl*> levels;
+};
+
+class CubeTextureImpl final : public ResourceImpl<IDirect3DCubeTexture9> {
+public:
+    CubeTextureImpl(DeviceImpl* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    ~CubeTextureImpl() override;
+
+    DWORD SetLOD(DWORD lod) override;
+    DWORD GetLOD() override;
+    DWORD GetLevelCount() override;
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override;
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override;
+    void GenerateMipSubLevels() override;
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                     DWORD flags) override;
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
+    HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* rect) override;
+    D3DRESOURCETYPE type() const override { return D3DRTYPE_CUBETEXTURE; }
+
+    SurfaceImpl* face_level(DWORD face, UINT level) const;
+
+    D3DFORMAT format;
+    UINT level_count;
+    DWORD lod = 0;
+    D3DTEXTUREFILTERTYPE autogen_filter = D3DTEXF_LINEAR;
+    std::vector<SurfaceImpl*> surfaces;  // face-major: face * level_count + level
+};
+
+// Vertex and index buffers share their bookkeeping.
+struct BufferCore {
+    std::vector<BYTE> bytes;
+    UINT lock_count = 0;
+    HRESULT lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags);
+    HRESULT unlock();
+};
+
+class VertexBufferImpl final : public ResourceImpl<IDirect3DVertexBuffer9> {
+public:
+    VertexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
+    D3DRESOURCETYPE type() const override { return D3DRTYPE_VERTEXBUFFER; }
+    DWORD fvf;
+    BufferCore buffer;
+};
+
+class IndexBufferImpl final : public ResourceImpl<IDirect3DIndexBuffer9> {
+public:
+    IndexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+    D3DRESOURCETYPE type() const override { return D3DRTYPE_INDEXBUFFER; }
+    D3DFORMAT format;
+    BufferCore buffer;
+};
+
+// Declarations and shaders: counted, owned by a device, not resources.
+class DeviceChild : public Counted {
+public:
+    explicit DeviceChild(DeviceImpl* device);
+    ~DeviceChild() override;
+    DeviceImpl* device;
+};
+
+class DeclarationImpl final : public IDirect3DVertexDeclaration9, public DeviceChild {
+public:
+    DeclarationImpl(DeviceImpl* device, const D3DVERTEXELEMENT9* elements, UINT count, const VertexLayout& layout);
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
+    std::vector<D3DVERTEXELEMENT9> elements;  // D3DDECL_END included
+    VertexLayout layout;
+};
+
+class VertexShaderImpl final : public IDirect3DVertexShader9, public DeviceChild {
+public:
+    VertexShaderImpl(DeviceImpl* device, const DWORD* function, UINT dwords);
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    HRESULT GetFunction(void* data, UINT* size) override;
+    std::vector<DWORD> function;
+};
+
+class PixelShaderImpl final : public IDirect3DPixelShader9, public DeviceChild {
+public:
+    PixelShaderImpl(DeviceImpl* device, const DWORD* function, UINT dwords);
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice9** out) override;
+    HRESULT GetFunction(void* data, UINT* size) override;
+    std::vector<DWORD> function;
+};
+
+// ---------------------------------------------------------------------------
+// The adapter: capability set, modes, format answers
+
+struct Adapter {
+    D3DCAPS9 caps;
+    char description[MAX_DEVICE_IDENTIFIER_STRING];
+    std::vector<D3DDISPLAYMODE> modes;  // set by a hook, or the interface resolutions
+    bool modes_set;
+    D3DDISPLAYMODE desktop;  // set by a hook, else the window system's desktop
+    bool desktop_set;
+    UINT texture_memory;
+    UINT max_back_buffers;
+};
+
+Adapter& adapter();
+const D3DCAPS9& capability_set();
+D3DDISPLAYMODE desktop_mode();
+// The modes of adapter 0; without a hook the desktop's size is among them.
+std::vector<D3DDISPLAYMODE> adapter_modes();
+HRESULT check_device_format(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
+                            D3DRESOURCETYPE resource_type, D3DFORMAT format);
+HRESULT check_device_type(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT display_format, D3DFORMAT back_buffer_format,
+                          BOOL windowed);
+HRESULT check_multisample(D3DFORMAT format, D3DMULTISAMPLE_TYPE type, DWORD* quality_levels);
+HRESULT check_depth_stencil_match(D3DFORMAT render_target_format, D3DFORMAT depth_format);
+// Checks (and, as the runtime does, corrects) presentation parameters.
+HRESULT validate_present_parameters(D3DPRESENT_PARAMETERS* params);
+UINT full_mip_count(UINT width, UINT height);
+void reset_adapter_hooks();
+
+class Direct3DImpl final : public IDirect3D9, public Counted {
+public:
+    ULONG AddRef() override;
+    ULONG Release() override;
+    UINT GetAdapterCount() override;
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) override;
+    UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override;
+    HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) override;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override;
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, D3DFORMAT back_buffer_format,
+                            BOOL windowed) override;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format, DWORD usage,
+                              D3DRESOURCETYPE resource_type, D3DFORMAT format) override;
+    HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surface_format, BOOL windowed,
+                                       D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) override;
+    HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapter_format,
+                                   D3DFORMAT render_target_format, D3DFORMAT depth_format) override;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) override;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focus_window, DWORD behavior_flags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice9** device) override;
+};
+
+// ---------------------------------------------------------------------------
+// The device
+
+constexpr DWORD MAX_LIGHT_INDEX = 1024;
+constexpr UINT SAMPLER_COUNT = 16;
+constexpr UINT STAGE_COUNT = 8;
+constexpr UINT STREAM_COUNT = 16;
+constexpr UINT VS_FLOAT_CONSTANTS = 256;
+constexpr UINT PS_FLOAT_CONSTANTS = 224;
+
+struct LightSlot {
+    bool set = false;
+    bool enabled = false;
+    D3DLIGHT9 light{};
+};
+
+struct StreamBinding {
+    Binding<VertexBufferImpl> buffer;
+    UINT offset = 0;
+    UINT stride = 0;
+};
+
+struct DrawCall {
+    bool indexed;
+    D3DPRIMITIVETYPE type;
+    UINT primitive_count;
+    UINT start_vertex;
+    INT base_vertex;
+    UINT min_index;
+    UINT vertex_count;
+    UINT start_index;
+    UINT index_count;         // indices the draw reads (indexed)
+    UINT vertices_read;       // stream vertices the draw reads (not indexed)
+    VertexLayout layout;
+    UINT stride;
+    const BYTE* stream;       // the stream's bytes from its offset on
+    UINT stream_bytes;
+    const BYTE* index_data;   // the first index the draw reads
+    UINT index_size;          // 2 or 4
+};
+
+enum class DeviceStatus { Ok, Lost, NotReset };
+
+class DeviceImpl final : public IDirect3DDevice9, public Counted {
+public:
+    DeviceImpl(Direct3DImpl* d3d, HWND focus_window, DWORD behavior_flags, const D3DPRESENT_PARAMETERS& params);
+    ~DeviceImpl() override;
+
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT TestCooperativeLevel() override;
+    UINT GetAvailableTextureMem() override;
+    HRESULT GetDirect3D(IDirect3D9** d3d) override;
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) override;
+    HRESULT GetDisplayMode(UINT swap_chain, D3DDISPLAYMODE* mode) override;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) override;
+    HRESULT SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface9* image) override;
+    void SetCursorPosition(int x, int y, DWORD flags) override;
+    BOOL ShowCursor(BOOL show) override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND dest_window, const void* dirty_region) override;
+    HRESULT GetBackBuffer(UINT swap_chain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    void SetGammaRamp(UINT swap_chain, DWORD flags, const D3DGAMMARAMP* ramp) override;
+    void GetGammaRamp(UINT swap_chain, D3DGAMMARAMP* ramp) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture9** texture, void** shared_handle) override;
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture, void** shared_handle) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
+                               void** shared_handle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer, void** shared_handle) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
+                                      DWORD quality, BOOL discard, IDirect3DSurface9** surface,
+                                      void** shared_handle) override;
+    HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface, void** shared_handle) override;
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* source_rect, IDirect3DSurface9* dest,
+                        const RECT* dest_rect, D3DTEXTUREFILTERTYPE filter) override;
+    HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+    HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+    HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
+    HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+    HRESULT GetMaterial(D3DMATERIAL9* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
+    HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
+    HRESULT SetClipPlane(DWORD index, const float* plane) override;
+    HRESULT GetClipPlane(DWORD index, float* plane) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) override;
+    HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT primitive_count) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex, UINT min_index, UINT vertex_count,
+                                 UINT start_index, UINT primitive_count) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration) override;
+    HRESULT SetFVF(DWORD fvf) override;
+    HRESULT GetFVF(DWORD* fvf) override;
+    HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override;
+    HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
+    HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override;
+    HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) override;
+    HRESULT GetVertexShaderConstantI(UINT start, int* data, UINT count) override;
+    HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+    HRESULT GetVertexShaderConstantB(UINT start, BOOL* data, UINT count) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+    HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override;
+    HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT GetPixelShader(IDirect3DPixelShader9** shader) override;
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
+    HRESULT GetPixelShaderConstantF(UINT start, float* data, UINT count) override;
+    HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) override;
+    HRESULT GetPixelShaderConstantI(UINT start, int* data, UINT count) override;
+    HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+    HRESULT GetPixelShaderConstantB(UINT start, BOOL* data, UINT count) override;
+
+    // --- front-end internals, read by the backends
+    void set_default_state();
+    void create_swap_chain();
+    void destroy_swap_chain();
+    void drop_bindings();
+    bool default_pool_alive() const;
+    const D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state) const;
+    D3DMATRIX* transform(D3DTRANSFORMSTATETYPE state);
+    HRESULT prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT primitive_count);
+
+    Binding<Direct3DImpl> d3d;
+    HWND focus_window;
+    DWORD behavior_flags;
+    D3DPRESENT_PARAMETERS params;
+    DeviceStatus status = DeviceStatus::Ok;
+    std::vector<SurfaceImpl*> back_buffers;
+    SurfaceImpl* auto_depth = nullptr;
+    std::vector<ResourceCore*> resources;  // every live resource of this device
+
+    DWORD render_states[RENDER_STATE_SLOTS];
+    DWORD stage_states[STAGE_COUNT][STAGE_STATE_SLOTS];
+    DWORD sampler_states[SAMPLER_COUNT][SAMPLER_STATE_SLOTS];
+    Binding<ResourceCore> textures[SAMPLER_COUNT];
+    IDirect3DBaseTexture9* texture_interfaces[SAMPLER_COUNT] = {};
+    D3DMATRIX world[256];
+    D3DMATRIX view;
+    D3DMATRIX projection;
+    D3DMATRIX texture_transforms[8];
+    D3DVIEWPORT9 viewport;
+    D3DMATERIAL9 material;
+    std::vector<LightSlot> lights;
+    float clip_planes[6][4];
+    DWORD fvf = 0;
+    Binding<DeclarationImpl> declaration;
+    Binding<VertexShaderImpl> vertex_shader;
+    Binding<PixelShaderImpl> pixel_shader;
+    float vs_float[VS_FLOAT_CONSTANTS][4];
+    int vs_int[16][4];
+    BOOL vs_bool[16];
+    float ps_float[PS_FLOAT_CONSTANTS][4];
+    int ps_int[16][4];
+    BOOL ps_bool[16];
+    StreamBinding streams[STREAM_COUNT];
+    Binding<IndexBufferImpl> indices;
+    Binding<SurfaceImpl> render_target;
+    Binding<SurfaceImpl> depth_stencil;
+    bool in_scene = false;
+
+    D3DGAMMARAMP gamma;
+    CursorState cursor;
+
+protected:
+    void on_external_zero() override;
+};
+
+// Every live device, oldest first (for the loss hooks).
+std::vector<DeviceImpl*>& live_devices();
+
+}  // namespace plat

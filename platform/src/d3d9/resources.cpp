@@ -1,0 +1,699 @@
+// Reference counting, textures, surfaces, buffers, declarations and shader
+// objects of the front end.
+#include <algorithm>
+#include <cstring>
+
+#include "front.h"
+
+namespace plat {
+namespace {
+
+unsigned next_serial = 0;
+unsigned live_count = 0;
+
+// Bytes a discarding lock leaves behind: the old contents are gone, and a
+// caller that reads them sees this pattern instead of stale data.
+constexpr BYTE DISCARDED = 0xCD;
+
+HRESULT lock_allowed_flags(DWORD flags, DWORD allowed) { return (flags & ~allowed) ? D3DERR_INVALIDCALL : D3D_OK; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Counted
+
+Counted::Counted() : serial_number(++next_serial) { ++live_count; }
+
+Counted::~Counted() { --live_count; }
+
+ULONG Counted::external_add() { return ++external; }
+
+ULONG Counted::external_release() {
+    if (external == 0) return 0;
+    ULONG left = --external;
+    if (left == 0) {
+        // The object must outlive whatever its last release sets off.
+        ++internal;
+        on_external_zero();
+        --internal;
+        destroy_if_unused();
+    }
+    return left;
+}
+
+void Counted::internal_add() { ++internal; }
+
+void Counted::internal_release() {
+    if (internal > 0) --internal;
+    destroy_if_unused();
+}
+
+void Counted::destroy_if_unused() {
+    if (external == 0 && internal == 0) delete this;
+}
+
+unsigned d3d_live_objects() { return live_count; }
+
+// ---------------------------------------------------------------------------
+// Resources
+
+ResourceCore::ResourceCore(DeviceImpl* owner, D3DPOOL resource_pool, DWORD resource_usage)
+    : device(owner), pool(resource_pool), usage(resource_usage) {
+    device->internal_add();
+    device->resources.push_back(this);
+}
+
+ResourceCore::~ResourceCore() {
+    auto& list = device->resources;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    device->internal_release();
+}
+
+ResourceCore* ResourceCore::of(IDirect3DResource9* resource) { return dynamic_cast<ResourceCore*>(resource); }
+
+template <class Interface>
+ULONG ResourceImpl<Interface>::AddRef() {
+    backend().enter(D3DCall::AddRef);
+    return add_reference();
+}
+
+template <class Interface>
+ULONG ResourceImpl<Interface>::Release() {
+    backend().enter(D3DCall::Release);
+    return release_reference();
+}
+
+template <class Interface>
+HRESULT ResourceImpl<Interface>::GetDevice(IDirect3DDevice9** out) {
+    HRESULT hr = backend().enter(D3DCall::GetDevice);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    device->external_add();
+    *out = device;
+    return D3D_OK;
+}
+
+template <class Interface>
+DWORD ResourceImpl<Interface>::SetPriority(DWORD value) {
+    backend().enter(D3DCall::SetPriority);
+    DWORD old = priority;
+    if (pool == D3DPOOL_MANAGED) priority = value;
+    return old;
+}
+
+template <class Interface>
+DWORD ResourceImpl<Interface>::GetPriority() {
+    backend().enter(D3DCall::GetPriority);
+    return priority;
+}
+
+template <class Interface>
+void ResourceImpl<Interface>::PreLoad() {
+    backend().enter(D3DCall::PreLoad);
+}
+
+template <class Interface>
+D3DRESOURCETYPE ResourceImpl<Interface>::GetType() {
+    backend().enter(D3DCall::GetType);
+    return type();
+}
+
+template class ResourceImpl<IDirect3DSurface9>;
+template class ResourceImpl<IDirect3DTexture9>;
+template class ResourceImpl<IDirect3DCubeTexture9>;
+template class ResourceImpl<IDirect3DVertexBuffer9>;
+template class ResourceImpl<IDirect3DIndexBuffer9>;
+
+void d3d_set_label(IDirect3DResource9* resource, const char* label) {
+    ResourceCore* core = resource ? ResourceCore::of(resource) : nullptr;
+    if (!core) return;
+    std::memset(core->label, 0, sizeof core->label);
+    if (label) std::strncpy(core->label, label, sizeof core->label - 1);
+}
+
+const char* d3d_label(IDirect3DResource9* resource) {
+    ResourceCore* core = resource ? ResourceCore::of(resource) : nullptr;
+    return core ? core->label : "";
+}
+
+unsigned d3d_serial(IDirect3DResource9* resource) {
+    ResourceCore* core = resource ? ResourceCore::of(resource) : nullptr;
+    return core ? core->serial() : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Surfaces
+
+SurfaceImpl::SurfaceImpl(DeviceImpl* owner_device, D3DFORMAT surface_format, UINT w, UINT h, D3DPOOL surface_pool,
+                         DWORD surface_usage, D3DMULTISAMPLE_TYPE ms, DWORD ms_quality, Owner kind,
+                         Counted* container_object, IDirect3DBaseTexture9* texture)
+    : ResourceImpl(owner_device, surface_pool, surface_usage),
+      format(surface_format),
+      width(w),
+      height(h),
+      multisample(ms),
+      quality(ms_quality),
+      owner(kind),
+      container(container_object),
+      container_texture(texture) {
+    const FormatInfo* info = format_info(format);
+    bytes_per_pixel = (info && !info->block) ? info->bytes : 0;
+    pitch = format_pitch(format, width);
+    bytes.assign(static_cast<std::size_t>(pitch) * format_rows(format, height), 0);
+    if (owner == Owner::SwapChain) external = 0;  // the device owns it; the application borrows
+}
+
+SurfaceImpl::~SurfaceImpl() = default;
+
+ULONG SurfaceImpl::add_reference() {
+    if (owner == Owner::Level) return container->external_add();
+    if (owner == Owner::SwapChain) {
+        device->external_add();
+        return ++swap_chain_refs;
+    }
+    return external_add();
+}
+
+ULONG SurfaceImpl::release_reference() {
+    if (owner == Owner::Level) return container->external_release();
+    if (owner == Owner::SwapChain) {
+        if (swap_chain_refs == 0) return 0;
+        ULONG left = --swap_chain_refs;
+        device->external_release();
+        return left;
+    }
+    return external_release();
+}
+
+void SurfaceImpl::internal_add() {
+    if (owner == Owner::Level) container->internal_add();
+    if (owner == Owner::Standalone) Counted::internal_add();
+}
+
+void SurfaceImpl::internal_release() {
+    if (owner == Owner::Level) container->internal_release();
+    if (owner == Owner::Standalone) Counted::internal_release();
+}
+
+bool SurfaceImpl::blocks_reset() const {
+    if (owner == Owner::Level) return false;  // its texture decides
+    if (owner == Owner::SwapChain) return swap_chain_refs > 0;
+    return pool == D3DPOOL_DEFAULT && external > 0;
+}
+
+HRESULT SurfaceImpl::GetContainer(IDirect3DBaseTexture9** texture) {
+    HRESULT hr = backend().enter(D3DCall::Surface_GetContainer);
+    if (FAILED(hr)) return hr;
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (owner != Owner::Level) return E_NOINTERFACE;
+    container->external_add();
+    *texture = container_texture;
+    return D3D_OK;
+}
+
+void SurfaceImpl::describe(D3DSURFACE_DESC* desc) const {
+    desc->Format = format;
+    desc->Type = D3DRTYPE_SURFACE;
+    desc->Usage = usage;
+    desc->Pool = pool;
+    desc->MultiSampleType = multisample;
+    desc->MultiSampleQuality = quality;
+    desc->Width = width;
+    desc->Height = height;
+}
+
+HRESULT SurfaceImpl::GetDesc(D3DSURFACE_DESC* desc) {
+    HRESULT hr = backend().enter(D3DCall::Surface_GetDesc);
+    if (FAILED(hr)) return hr;
+    if (!desc) return D3DERR_INVALIDCALL;
+    describe(desc);
+    return D3D_OK;
+}
+
+HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
+    HRESULT hr = backend().enter(D3DCall::Surface_LockRect);
+    if (FAILED(hr)) return hr;
+    return lock(out, rect, flags);
+}
+
+HRESULT SurfaceImpl::UnlockRect() {
+    HRESULT hr = backend().enter(D3DCall::Surface_UnlockRect);
+    if (FAILED(hr)) return hr;
+    return unlock();
+}
+
+bool SurfaceImpl::lockable() const {
+    if (multisample != D3DMULTISAMPLE_NONE) return false;
+    if (usage & D3DUSAGE_DEPTHSTENCIL) return format_has(format, FMT_LOCKABLE_DEPTH);
+    // Back buffers are always lockable here, as if the lockable-back-buffer
+    // flag were set: screenshots and the screen surface read them.
+    if (owner == Owner::SwapChain) return true;
+    if (owner == Owner::Level) {
+        if (usage & D3DUSAGE_RENDERTARGET) return false;
+        if (pool == D3DPOOL_DEFAULT && !(usage & D3DUSAGE_DYNAMIC)) return false;
+    }
+    return true;
+}
+
+HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
+    if (!out) return D3DERR_INVALIDCALL;
+    out->pBits = nullptr;
+    out->Pitch = 0;
+    if (locked || !lockable()) return D3DERR_INVALIDCALL;
+    if (FAILED(lock_allowed_flags(flags, D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK | D3DLOCK_DONOTWAIT |
+                                             D3DLOCK_NO_DIRTY_UPDATE)))
+        return D3DERR_INVALIDCALL;
+    if ((flags & D3DLOCK_READONLY) && (flags & D3DLOCK_DISCARD)) return D3DERR_INVALIDCALL;
+    const FormatInfo* info = format_info(format);
+    const bool block = info && info->block;
+    std::size_t offset = 0;
+    if (rect) {
+        if (rect->left < 0 || rect->top < 0 || rect->left >= rect->right || rect->top >= rect->bottom ||
+            static_cast<UINT>(rect->right) > width || static_cast<UINT>(rect->bottom) > height)
+            return D3DERR_INVALIDCALL;
+        if (block) {
+            // Blocks are locked whole: edges on the 4-pixel grid or the level's edge.
+            auto aligned = [](LONG v, UINT edge) { return v % 4 == 0 || static_cast<UINT>(v) == edge; };
+            if (!aligned(rect->left, width) || !aligned(rect->top, height) || !aligned(rect->right, width) ||
+                !aligned(rect->bottom, height))
+                return D3DERR_INVALIDCALL;
+            offset = static_cast<std::size_t>(rect->top / 4) * pitch + static_cast<std::size_t>(rect->left / 4) * info->bytes;
+        } else {
+            offset = static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
+        }
+    }
+    if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) std::fill(bytes.begin(), bytes.end(), DISCARDED);
+    read_only_lock = (flags & D3DLOCK_READONLY) != 0;
+    if (read_only_lock) {
+        // Writes through a read-only lock must not reach the surface.
+        read_only_copy = bytes;
+        out->pBits = read_only_copy.data() + offset;
+    } else {
+        out->pBits = bytes.data() + offset;
+    }
+    out->Pitch = static_cast<INT>(pitch);
+    locked = true;
+    return D3D_OK;
+}
+
+HRESULT SurfaceImpl::unlock() {
+    if (!locked) return D3DERR_INVALIDCALL;
+    locked = false;
+    if (read_only_lock) {
+        read_only_copy.clear();
+        read_only_copy.shrink_to_fit();
+        read_only_lock = false;
+    }
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT level_count, DWORD texture_usage,
+                         D3DFORMAT texture_format, D3DPOOL texture_pool)
+    : ResourceImpl(owner, texture_pool, texture_usage), format(texture_format) {
+    for (UINT i = 0; i < level_count; ++i) {
+        UINT w = std::max(1u, width >> i), h = std::max(1u, height >> i);
+        levels.push_back(new SurfaceImpl(owner, format, w, h, pool, usage, D3DMULTISAMPLE_NONE, 0,
+                                         SurfaceImpl::Owner::Level, this, this));
+    }
+}
+
+TextureImpl::~TextureImpl() {
+    for (SurfaceImpl* s : levels) delete s;
+}
+
+DWORD TextureImpl::SetLOD(DWORD value) {
+    backend().enter(D3DCall::Texture_SetLOD);
+    DWORD old = lod;
+    if (pool == D3DPOOL_MANAGED) lod = std::min<DWORD>(value, static_cast<DWORD>(levels.size() - 1));
+    return old;
+}
+
+DWORD TextureImpl::GetLOD() {
+    backend().enter(D3DCall::Texture_GetLOD);
+    return lod;
+}
+
+DWORD TextureImpl::GetLevelCount() {
+    backend().enter(D3DCall::Texture_GetLevelCount);
+    return static_cast<DWORD>(levels.size());
+}
+
+HRESULT TextureImpl::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
+    HRESULT hr = backend().enter(D3DCall::Texture_SetAutoGenFilterType);
+    if (FAILED(hr)) return hr;
+    if (!(usage & D3DUSAGE_AUTOGENMIPMAP) || filter == D3DTEXF_NONE) return D3DERR_INVALIDCALL;
+    autogen_filter = filter;
+    return D3D_OK;
+}
+
+D3DTEXTUREFILTERTYPE TextureImpl::GetAutoGenFilterType() {
+    backend().enter(D3DCall::Texture_GetAutoGenFilterType);
+    return autogen_filter;
+}
+
+void TextureImpl::GenerateMipSubLevels() { backend().enter(D3DCall::Texture_GenerateMipSubLevels); }
+
+HRESULT TextureImpl::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    HRESULT hr = backend().enter(D3DCall::Texture_GetLevelDesc);
+    if (FAILED(hr)) return hr;
+    if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
+    levels[level]->describe(desc);
+    return D3D_OK;
+}
+
+HRESULT TextureImpl::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+    HRESULT hr = backend().enter(D3DCall::Texture_GetSurfaceLevel);
+    if (FAILED(hr)) return hr;
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    levels[level]->add_reference();
+    *surface = levels[level];
+    return D3D_OK;
+}
+
+HRESULT TextureImpl::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    HRESULT hr = backend().enter(D3DCall::Texture_LockRect);
+    if (FAILED(hr)) return hr;
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->lock(locked, rect, flags);
+}
+
+HRESULT TextureImpl::UnlockRect(UINT level) {
+    HRESULT hr = backend().enter(D3DCall::Texture_UnlockRect);
+    if (FAILED(hr)) return hr;
+    if (level >= levels.size()) return D3DERR_INVALIDCALL;
+    return levels[level]->unlock();
+}
+
+HRESULT TextureImpl::AddDirtyRect(const RECT*) { return backend().enter(D3DCall::Texture_AddDirtyRect); }
+
+CubeTextureImpl::CubeTextureImpl(DeviceImpl* owner, UINT edge, UINT levels, DWORD texture_usage,
+                                 D3DFORMAT texture_format, D3DPOOL texture_pool)
+    : ResourceImpl(owner, texture_pool, texture_usage), format(texture_format), level_count(levels) {
+    for (DWORD face = 0; face < 6; ++face)
+        for (UINT i = 0; i < levels; ++i) {
+            UINT e = std::max(1u, edge >> i);
+            surfaces.push_back(new SurfaceImpl(owner, format, e, e, pool, usage, D3DMULTISAMPLE_NONE, 0,
+                                               SurfaceImpl::Owner::Level, this, this));
+        }
+}
+
+CubeTextureImpl::~CubeTextureImpl() {
+    for (SurfaceImpl* s : surfaces) delete s;
+}
+
+SurfaceImpl* CubeTextureImpl::face_level(DWORD face, UINT level) const {
+    if (face >= 6 || level >= level_count) return nullptr;
+    return surfaces[face * level_count + level];
+}
+
+DWORD CubeTextureImpl::SetLOD(DWORD value) {
+    backend().enter(D3DCall::Texture_SetLOD);
+    DWORD old = lod;
+    if (pool == D3DPOOL_MANAGED) lod = std::min<DWORD>(value, level_count - 1);
+    return old;
+}
+
+DWORD CubeTextureImpl::GetLOD() {
+    backend().enter(D3DCall::Texture_GetLOD);
+    return lod;
+}
+
+DWORD CubeTextureImpl::GetLevelCount() {
+    backend().enter(D3DCall::Texture_GetLevelCount);
+    return level_count;
+}
+
+HRESULT CubeTextureImpl::SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) {
+    HRESULT hr = backend().enter(D3DCall::Texture_SetAutoGenFilterType);
+    if (FAILED(hr)) return hr;
+    if (!(usage & D3DUSAGE_AUTOGENMIPMAP) || filter == D3DTEXF_NONE) return D3DERR_INVALIDCALL;
+    autogen_filter = filter;
+    return D3D_OK;
+}
+
+D3DTEXTUREFILTERTYPE CubeTextureImpl::GetAutoGenFilterType() {
+    backend().enter(D3DCall::Texture_GetAutoGenFilterType);
+    return autogen_filter;
+}
+
+void CubeTextureImpl::GenerateMipSubLevels() { backend().enter(D3DCall::Texture_GenerateMipSubLevels); }
+
+HRESULT CubeTextureImpl::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+    HRESULT hr = backend().enter(D3DCall::CubeTexture_GetLevelDesc);
+    if (FAILED(hr)) return hr;
+    if (!desc || level >= level_count) return D3DERR_INVALIDCALL;
+    face_level(0, level)->describe(desc);
+    return D3D_OK;
+}
+
+HRESULT CubeTextureImpl::GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) {
+    HRESULT hr = backend().enter(D3DCall::CubeTexture_GetCubeMapSurface);
+    if (FAILED(hr)) return hr;
+    if (!surface) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    SurfaceImpl* s = face_level(face, level);
+    if (!s) return D3DERR_INVALIDCALL;
+    s->add_reference();
+    *surface = s;
+    return D3D_OK;
+}
+
+HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
+                                  DWORD flags) {
+    HRESULT hr = backend().enter(D3DCall::CubeTexture_LockRect);
+    if (FAILED(hr)) return hr;
+    SurfaceImpl* s = face_level(face, level);
+    return s ? s->lock(locked, rect, flags) : D3DERR_INVALIDCALL;
+}
+
+HRESULT CubeTextureImpl::UnlockRect(D3DCUBEMAP_FACES face, UINT level) {
+    HRESULT hr = backend().enter(D3DCall::CubeTexture_UnlockRect);
+    if (FAILED(hr)) return hr;
+    SurfaceImpl* s = face_level(face, level);
+    return s ? s->unlock() : D3DERR_INVALIDCALL;
+}
+
+HRESULT CubeTextureImpl::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT*) {
+    HRESULT hr = backend().enter(D3DCall::CubeTexture_AddDirtyRect);
+    if (FAILED(hr)) return hr;
+    return face < 6 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+HRESULT BufferCore::lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags) {
+    if (!data) return D3DERR_INVALIDCALL;
+    *data = nullptr;
+    if (FAILED(lock_allowed_flags(flags, D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE |
+                                             D3DLOCK_NOSYSLOCK | D3DLOCK_DONOTWAIT)))
+        return D3DERR_INVALIDCALL;
+    const DWORD dynamic_only = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE;
+    if ((flags & dynamic_only) && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;
+    if ((flags & D3DLOCK_READONLY) && ((flags & dynamic_only) || (usage & D3DUSAGE_WRITEONLY)))
+        return D3DERR_INVALIDCALL;
+    const UINT length = static_cast<UINT>(bytes.size());
+    if (offset > length) return D3DERR_INVALIDCALL;
+    if (size == 0) size = length - offset;
+    if (size > length - offset) return D3DERR_INVALIDCALL;
+    if (flags & D3DLOCK_DISCARD) std::fill(bytes.begin(), bytes.end(), DISCARDED);
+    ++lock_count;
+    *data = bytes.data() + offset;
+    return D3D_OK;
+}
+
+HRESULT BufferCore::unlock() {
+    if (lock_count == 0) return D3DERR_INVALIDCALL;
+    --lock_count;
+    return D3D_OK;
+}
+
+VertexBufferImpl::VertexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_usage, DWORD buffer_fvf,
+                                   D3DPOOL buffer_pool)
+    : ResourceImpl(owner, buffer_pool, buffer_usage), fvf(buffer_fvf) {
+    buffer.bytes.assign(length, 0);
+}
+
+HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    HRESULT hr = backend().enter(D3DCall::VertexBuffer_Lock);
+    if (FAILED(hr)) {
+        if (data) *data = nullptr;
+        return hr;
+    }
+    return buffer.lock(usage, offset, size, data, flags);
+}
+
+HRESULT VertexBufferImpl::Unlock() {
+    HRESULT hr = backend().enter(D3DCall::VertexBuffer_Unlock);
+    if (FAILED(hr)) return hr;
+    return buffer.unlock();
+}
+
+HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+    HRESULT hr = backend().enter(D3DCall::VertexBuffer_GetDesc);
+    if (FAILED(hr)) return hr;
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->Format = D3DFMT_VERTEXDATA;
+    desc->Type = D3DRTYPE_VERTEXBUFFER;
+    desc->Usage = usage;
+    desc->Pool = pool;
+    desc->Size = static_cast<UINT>(buffer.bytes.size());
+    desc->FVF = fvf;
+    return D3D_OK;
+}
+
+IndexBufferImpl::IndexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_usage, D3DFORMAT index_format,
+                                 D3DPOOL buffer_pool)
+    : ResourceImpl(owner, buffer_pool, buffer_usage), format(index_format) {
+    buffer.bytes.assign(length, 0);
+}
+
+HRESULT IndexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    HRESULT hr = backend().enter(D3DCall::IndexBuffer_Lock);
+    if (FAILED(hr)) {
+        if (data) *data = nullptr;
+        return hr;
+    }
+    return buffer.lock(usage, offset, size, data, flags);
+}
+
+HRESULT IndexBufferImpl::Unlock() {
+    HRESULT hr = backend().enter(D3DCall::IndexBuffer_Unlock);
+    if (FAILED(hr)) return hr;
+    return buffer.unlock();
+}
+
+HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+    HRESULT hr = backend().enter(D3DCall::IndexBuffer_GetDesc);
+    if (FAILED(hr)) return hr;
+    if (!desc) return D3DERR_INVALIDCALL;
+    desc->Format = format;
+    desc->Type = D3DRTYPE_INDEXBUFFER;
+    desc->Usage = usage;
+    desc->Pool = pool;
+    desc->Size = static_cast<UINT>(buffer.bytes.size());
+    return D3D_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Declarations and shaders
+
+DeviceChild::DeviceChild(DeviceImpl* owner) : device(owner) { device->internal_add(); }
+
+DeviceChild::~DeviceChild() { device->internal_release(); }
+
+namespace {
+HRESULT child_device(DeviceImpl* device, IDirect3DDevice9** out) {
+    HRESULT hr = backend().enter(D3DCall::GetDevice);
+    if (FAILED(hr)) return hr;
+    if (!out) return D3DERR_INVALIDCALL;
+    device->external_add();
+    *out = device;
+    return D3D_OK;
+}
+
+HRESULT copy_function(const std::vector<DWORD>& function, void* data, UINT* size) {
+    HRESULT hr = backend().enter(D3DCall::Shader_GetFunction);
+    if (FAILED(hr)) return hr;
+    if (!size) return D3DERR_INVALIDCALL;
+    const UINT bytes = static_cast<UINT>(function.size() * sizeof(DWORD));
+    if (!data) {
+        *size = bytes;
+        return D3D_OK;
+    }
+    if (*size < bytes) return D3DERR_INVALIDCALL;
+    std::memcpy(data, function.data(), bytes);
+    *size = bytes;
+    return D3D_OK;
+}
+}  // namespace
+
+DeclarationImpl::DeclarationImpl(DeviceImpl* owner, const D3DVERTEXELEMENT9* list, UINT count,
+                                 const VertexLayout& decoded)
+    : DeviceChild(owner), elements(list, list + count), layout(decoded) {}
+
+ULONG DeclarationImpl::AddRef() {
+    backend().enter(D3DCall::AddRef);
+    return external_add();
+}
+
+ULONG DeclarationImpl::Release() {
+    backend().enter(D3DCall::Release);
+    return external_release();
+}
+
+HRESULT DeclarationImpl::GetDevice(IDirect3DDevice9** out) { return child_device(device, out); }
+
+HRESULT DeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
+    HRESULT hr = backend().enter(D3DCall::VertexDeclaration_GetDeclaration);
+    if (FAILED(hr)) return hr;
+    if (!count) return D3DERR_INVALIDCALL;
+    if (out) std::copy(elements.begin(), elements.end(), out);
+    *count = static_cast<UINT>(elements.size());
+    return D3D_OK;
+}
+
+VertexShaderImpl::VertexShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwords)
+    : DeviceChild(owner), function(code, code + dwords) {}
+
+ULONG VertexShaderImpl::AddRef() {
+    backend().enter(D3DCall::AddRef);
+    return external_add();
+}
+
+ULONG VertexShaderImpl::Release() {
+    backend().enter(D3DCall::Release);
+    return external_release();
+}
+
+HRESULT VertexShaderImpl::GetDevice(IDirect3DDevice9** out) { return child_device(device, out); }
+HRESULT VertexShaderImpl::GetFunction(void* data, UINT* size) { return copy_function(function, data, size); }
+
+PixelShaderImpl::PixelShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwords)
+    : DeviceChild(owner), function(code, code + dwords) {}
+
+ULONG PixelShaderImpl::AddRef() {
+    backend().enter(D3DCall::AddRef);
+    return external_add();
+}
+
+ULONG PixelShaderImpl::Release() {
+    backend().enter(D3DCall::Release);
+    return external_release();
+}
+
+HRESULT PixelShaderImpl::GetDevice(IDirect3DDevice9** out) { return child_device(device, out); }
+HRESULT PixelShaderImpl::GetFunction(void* data, UINT* size) { return copy_function(function, data, size); }
+
+}  // namespace plat
+
+// ---------------------------------------------------------------------------
+// Typed queries
+
+namespace plat {
+namespace {
+template <class T>
+HRESULT query(IDirect3DResource9* self, T** out) {
+    backend().enter(D3DCall::QueryInterface);
+    if (!out) return E_POINTER;
+    *out = dynamic_cast<T*>(self);
+    if (!*out) return E_NOINTERFACE;
+    ResourceCore::of(self)->add_reference();
+    return S_OK;
+}
+}  // namespace
+}  // namespace plat
+
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DResource9** out) { return plat::query(this, out); }
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DBaseTexture9** out) { return plat::query(this, out); }
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DTexture9** out) { return plat::query(this, out); }
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DCubeTexture9** out) { return plat::query(this, out); }
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DSurface9** out) { return plat::query(this, out); }
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DVertexBuffer9** out) { return plat::query(this, out); }
+HRESULT IDirect3DResource9::QueryInterface(IDirect3DIndexBuffer9** out) { return plat::query(this, out); }

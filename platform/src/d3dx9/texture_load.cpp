@@ -1,0 +1,430 @@
+// Textures and cube textures from image files in memory or on disk.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "image_codec.h"
+#include "platform/d3dx9.h"
+#include "platform/files.h"
+#include "requirements.h"
+
+namespace plat::d3dx {
+namespace {
+
+// A decoded file.
+struct Source {
+    FileKind kind = FileKind::tga;
+    DdsImage dds;
+    Picture picture;
+    UINT width = 0, height = 0, levels = 1;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    bool cube = false;
+
+    bool is_dds() const { return kind == FileKind::dds; }
+};
+
+HRESULT decode(const void* data, UINT size, Source& src) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    src.kind = detect_file_kind(bytes, size);
+    bool ok = false;
+    switch (src.kind) {
+    case FileKind::dds:
+        ok = parse_dds(bytes, size, src.dds);
+        if (ok) {
+            src.width = src.dds.width, src.height = src.dds.height, src.levels = src.dds.levels;
+            src.format = src.dds.format, src.cube = src.dds.cube;
+        }
+        break;
+    case FileKind::bmp: ok = decode_bmp(bytes, size, src.picture); break;
+    case FileKind::jpeg: ok = decode_jpeg(bytes, size, src.picture); break;
+    case FileKind::tga: ok = decode_tga(bytes, size, src.picture); break;
+    }
+    if (!ok) return D3DXERR_INVALIDDATA;
+    if (!src.is_dds()) {
+        src.width = src.picture.width, src.height = src.picture.height;
+        src.format = src.picture.format;
+    }
+    return D3D_OK;
+}
+
+void describe(const Source& src, D3DXIMAGE_INFO* info) {
+    if (!info) return;
+    info->Width = src.width;
+    info->Height = src.height;
+    info->Depth = 1;
+    info->MipLevels = src.levels;
+    info->Format = src.format;
+    info->ResourceType = src.cube ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
+    switch (src.kind) {
+    case FileKind::dds: info->ImageFileFormat = D3DXIFF_DDS; break;
+    case FileKind::bmp: info->ImageFileFormat = D3DXIFF_BMP; break;
+    case FileKind::jpeg: info->ImageFileFormat = D3DXIFF_JPG; break;
+    case FileKind::tga: info->ImageFileFormat = D3DXIFF_TGA; break;
+    }
+}
+
+HRESULT read_whole_file(const char* path, std::vector<std::uint8_t>& bytes) {
+    if (!path) return D3DERR_INVALIDCALL;
+    const FileHandle h = open_file(path, FileMode::read);
+    if (h == INVALID_HANDLE_VALUE) return D3DXERR_INVALIDDATA;
+    const std::int64_t size = file_size(h);
+    std::uint32_t got = 0;
+    bool ok = size > 0 && size <= 0x7FFFFFFF;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = read_file(h, bytes.data(), std::uint32_t(size), &got) && got == std::uint32_t(size);
+    }
+    close_file(h);
+    return ok ? D3D_OK : D3DXERR_INVALIDDATA;
+}
+
+// One face of a texture or cube texture, level by level.
+struct Target {
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    D3DCUBEMAP_FACES face = D3DCUBEMAP_FACE_POSITIVE_X;
+
+    HRESULT lock(UINT level, D3DLOCKED_RECT* locked) const {
+        return texture ? texture->LockRect(level, locked, nullptr, 0) : cube->LockRect(face, level, locked, nullptr, 0);
+    }
+    void unlock(UINT level) const {
+        if (texture)
+            texture->UnlockRect(level);
+        else
+            cube->UnlockRect(face, level);
+    }
+};
+
+// Copies `rows` rows of `row_size` bytes into the locked level.
+HRESULT store_rows(const Target& target, UINT level, size_t row_size, UINT rows, const std::uint8_t* src) {
+    D3DLOCKED_RECT locked{};
+    HRESULT hr = target.lock(level, &locked);
+    if (FAILED(hr)) return hr;
+    if (!locked.pBits || locked.Pitch < 0 || size_t(locked.Pitch) < row_size) {
+        target.unlock(level);
+        return D3DERR_INVALIDCALL;
+    }
+    auto* dst = static_cast<std::uint8_t*>(locked.pBits);
+    for (UINT y = 0; y < rows; y++) std::memcpy(dst + size_t(y) * size_t(locked.Pitch), src + size_t(y) * row_size, row_size);
+    target.unlock(level);
+    return D3D_OK;
+}
+
+HRESULT store_picture(const Target& target, UINT level, D3DFORMAT format, const Picture& pic) {
+    const size_t pixel = format_bits(format) / 8;
+    std::vector<std::uint8_t> packed(size_t(pic.width) * pic.height * pixel);
+    for (size_t i = 0; i < pic.argb.size(); i++) pack_pixel(format, pic.argb[i], packed.data() + i * pixel);
+    return store_rows(target, level, size_t(pic.width) * pixel, pic.height, packed.data());
+}
+
+Picture unpack_level(D3DFORMAT format, UINT width, UINT height, const std::uint8_t* bytes) {
+    Picture pic;
+    pic.width = width;
+    pic.height = height;
+    pic.format = format;
+    pic.argb.resize(size_t(width) * height);
+    const size_t pixel = format_bits(format) / 8;
+    for (size_t i = 0; i < pic.argb.size(); i++) pic.argb[i] = unpack_pixel(format, bytes + i * pixel);
+    return pic;
+}
+
+std::uint32_t channel(std::uint32_t c, int shift) { return (c >> shift) & 0xFF; }
+
+std::uint32_t bilinear(const Picture& src, float fx, float fy) {
+    fx = std::clamp(fx, 0.0f, float(src.width - 1));
+    fy = std::clamp(fy, 0.0f, float(src.height - 1));
+    const UINT x0 = UINT(fx), y0 = UINT(fy);
+    const UINT x1 = std::min(x0 + 1, src.width - 1), y1 = std::min(y0 + 1, src.height - 1);
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    const std::uint32_t c00 = src.at(x0, y0), c10 = src.at(x1, y0), c01 = src.at(x0, y1), c11 = src.at(x1, y1);
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float top = float(channel(c00, shift)) * (1 - tx) + float(channel(c10, shift)) * tx;
+        const float bottom = float(channel(c01, shift)) * (1 - tx) + float(channel(c11, shift)) * tx;
+        out |= std::uint32_t(top * (1 - ty) + bottom * ty + 0.5f) << shift;
+    }
+    return out;
+}
+
+// The picture brought to width x height: `keep_pixels` places it one to one
+// at the top left and repeats its last column and row (when it fits);
+// otherwise it is scaled by the filter, or with D3DX_FILTER_NONE cropped or
+// surrounded by transparent black.
+Picture fit(const Picture& src, UINT width, UINT height, bool keep_pixels, DWORD filter) {
+    if (src.width == width && src.height == height) return src;
+    Picture out;
+    out.width = width;
+    out.height = height;
+    out.format = src.format;
+    out.argb.resize(size_t(width) * height);
+    const DWORD kind = filter & 0xFFFF;
+    if (keep_pixels && width >= src.width && height >= src.height) {
+        for (UINT y = 0; y < height; y++)
+            for (UINT x = 0; x < width; x++)
+                out.argb[size_t(y) * width + x] = src.at(std::min(x, src.width - 1), std::min(y, src.height - 1));
+    } else if (kind == D3DX_FILTER_NONE) {
+        for (UINT y = 0; y < height; y++)
+            for (UINT x = 0; x < width; x++)
+                out.argb[size_t(y) * width + x] = (x < src.width && y < src.height) ? src.at(x, y) : 0;
+    } else {
+        const float sx = float(src.width) / float(width), sy = float(src.height) / float(height);
+        for (UINT y = 0; y < height; y++)
+            for (UINT x = 0; x < width; x++) {
+                const float fx = (float(x) + 0.5f) * sx - 0.5f, fy = (float(y) + 0.5f) * sy - 0.5f;
+                out.argb[size_t(y) * width + x] =
+                    kind == D3DX_FILTER_POINT ? src.at(std::min(UINT(fx + 0.5f), src.width - 1),
+                                                       std::min(UINT(fy + 0.5f), src.height - 1))
+                                              : bilinear(src, fx, fy);
+            }
+    }
+    return out;
+}
+
+// The next mip level: the average of each 2 x 2 block, or its first pixel
+// with the point filter.
+Picture half(const Picture& src, DWORD mip_filter) {
+    Picture out;
+    out.width = std::max(1u, src.width / 2);
+    out.height = std::max(1u, src.height / 2);
+    out.format = src.format;
+    out.argb.resize(size_t(out.width) * out.height);
+    for (UINT y = 0; y < out.height; y++)
+        for (UINT x = 0; x < out.width; x++) {
+            const UINT x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
+            const UINT y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
+            std::uint32_t v = src.at(x0, y0);
+            if ((mip_filter & 0xFFFF) != D3DX_FILTER_POINT) {
+                const std::uint32_t c[4] = {src.at(x0, y0), src.at(x1, y0), src.at(x0, y1), src.at(x1, y1)};
+                v = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    v |= ((channel(c[0], shift) + channel(c[1], shift) + channel(c[2], shift) + channel(c[3], shift) + 2) /
+                          4)
+                         << shift;
+            }
+            out.argb[size_t(y) * out.width + x] = v;
+        }
+    return out;
+}
+
+// Level 0 from `base`, the levels below by filtering each from the one above.
+HRESULT store_chain(const Target& target, D3DFORMAT format, Picture level, UINT first, UINT levels,
+                    DWORD mip_filter) {
+    for (UINT i = first; i < levels; i++) {
+        if (i > first) {
+            if ((mip_filter & 0xFFFF) == D3DX_FILTER_NONE) break;
+            level = half(level, mip_filter);
+        }
+        HRESULT hr = store_picture(target, i, format, level);
+        if (FAILED(hr)) return hr;
+    }
+    return D3D_OK;
+}
+
+void apply_color_key(Picture& pic, D3DCOLOR key) {
+    if (key == 0) return;
+    for (std::uint32_t& c : pic.argb)
+        if (c == key) c = 0;
+}
+
+// The source's flat image as 0xAARRGGBB (face 0 of a DDS), or false when its
+// format cannot be converted.
+bool flat_picture(const Source& src, D3DCOLOR key, Picture& out) {
+    if (src.is_dds()) {
+        if (!can_convert(src.format)) return false;
+        out = unpack_level(src.format, src.width, src.height, src.dds.level_data(0, 0));
+    } else {
+        out = src.picture;
+    }
+    apply_color_key(out, key);
+    return true;
+}
+
+// Fills one face: the file's own levels copied when `raw`, the rest built.
+HRESULT fill_face(const Target& target, const Source& src, UINT face, bool raw, D3DFORMAT format, UINT width,
+                  UINT height, UINT levels, bool keep_pixels, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
+    if (raw) {
+        const UINT copied = std::min(levels, src.levels);
+        UINT w = width, h = height;
+        for (UINT i = 0; i < copied; i++) {
+            HRESULT hr = store_rows(target, i, row_bytes(format, w), row_count(format, h), src.dds.level_data(face, i));
+            if (FAILED(hr)) return hr;
+            if (i + 1 < copied) w = std::max(1u, w / 2), h = std::max(1u, h / 2);
+        }
+        if (copied == levels) return D3D_OK;
+        const Picture last = unpack_level(format, w, h, src.dds.level_data(face, copied - 1));
+        return store_chain(target, format, half(last, mip_filter), copied, levels, mip_filter);
+    }
+    Picture base;
+    if (!flat_picture(src, key, base)) return D3DERR_NOTAVAILABLE;
+    return store_chain(target, format, fit(base, width, height, keep_pixels, filter), 0, levels, mip_filter);
+}
+
+UINT size_from(UINT requested, UINT file_size, bool round_up) {
+    if (requested == 0 || requested == D3DX_DEFAULT) return round_up ? pow2_at_least(file_size) : file_size;
+    if (requested == D3DX_DEFAULT_NONPOW2 || requested == D3DX_FROM_FILE) return file_size;
+    return requested;
+}
+
+bool size_from_file(UINT requested) {
+    return requested == 0 || requested == D3DX_DEFAULT || requested == D3DX_DEFAULT_NONPOW2 ||
+           requested == D3DX_FROM_FILE;
+}
+
+// Whether the file's level data can go in unchanged, and the level count
+// that then has to be used: compressed and unconvertible data cannot get
+// more levels than the file has.
+bool plan_raw(const Source& src, D3DFORMAT format, UINT width, UINT height, UINT& levels) {
+    const bool raw = src.is_dds() && format == src.format && width == src.width && height == src.height;
+    if (raw && !can_convert(format)) levels = std::min(levels, src.levels);
+    return raw;
+}
+
+HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT size, UINT width, UINT height,
+                            UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                            D3DCOLOR key, D3DXIMAGE_INFO* info, IDirect3DTexture9** out) {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
+    Source src;
+    HRESULT hr = decode(data, size, src);
+    if (FAILED(hr)) return hr;
+    describe(src, info);
+
+    const bool keep_pixels = size_from_file(width) && size_from_file(height);
+    UINT w = size_from(width, src.width, !src.is_dds()), h = size_from(height, src.height, !src.is_dds());
+    UINT lv = levels == D3DX_FROM_FILE ? src.levels : levels;
+    D3DFORMAT f = (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) ? src.format : format;
+    hr = check_requirements(device, &w, &h, &lv, usage, &f, pool, false);
+    if (FAILED(hr)) return hr;
+    const bool raw = plan_raw(src, f, w, h, lv);
+    if (!raw && !can_convert(f)) return D3DERR_NOTAVAILABLE;
+    if (!raw && src.is_dds() && !can_convert(src.format)) return D3DERR_NOTAVAILABLE;
+
+    IDirect3DTexture9* texture = nullptr;
+    hr = device->CreateTexture(w, h, lv, usage, f, pool, &texture, nullptr);
+    if (FAILED(hr)) return hr;
+    Target target;
+    target.texture = texture;
+    hr = fill_face(target, src, 0, raw, f, w, h, lv, keep_pixels, filter, mip_filter, key);
+    if (FAILED(hr)) {
+        texture->Release();
+        return hr;
+    }
+    *out = texture;
+    return D3D_OK;
+}
+
+HRESULT cube_from_memory(IDirect3DDevice9* device, const void* data, UINT size, UINT edge, UINT levels, DWORD usage,
+                         D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
+                         D3DXIMAGE_INFO* info, IDirect3DCubeTexture9** out) {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
+    Source src;
+    HRESULT hr = decode(data, size, src);
+    if (FAILED(hr)) return hr;
+    describe(src, info);
+
+    const UINT longest = std::max(src.width, src.height);
+    UINT e = size_from(edge, longest, !src.is_dds());
+    UINT lv = levels == D3DX_FROM_FILE ? src.levels : levels;
+    D3DFORMAT f = (format == D3DFMT_UNKNOWN || format == D3DFMT_FROM_FILE) ? src.format : format;
+    hr = check_requirements(device, &e, nullptr, &lv, usage, &f, pool, true);
+    if (FAILED(hr)) return hr;
+    // A flat DDS image is only copied to every face as it stands.
+    const bool raw = src.cube ? plan_raw(src, f, e, e, lv) : plan_raw(src, f, e, e, lv) && src.width == src.height;
+    if (!raw && (!can_convert(f) || (src.is_dds() && !can_convert(src.format)))) return D3DERR_NOTAVAILABLE;
+
+    IDirect3DCubeTexture9* cube = nullptr;
+    hr = device->CreateCubeTexture(e, lv, usage, f, pool, &cube, nullptr);
+    if (FAILED(hr)) return hr;
+    for (UINT face = 0; face < 6 && SUCCEEDED(hr); face++) {
+        Target target;
+        target.cube = cube;
+        target.face = D3DCUBEMAP_FACES(face);
+        if (raw || !src.cube) {
+            hr = fill_face(target, src, src.cube ? face : 0, raw, f, e, e, lv, false, filter, mip_filter, key);
+        } else {
+            Picture base = unpack_level(src.format, src.width, src.height, src.dds.level_data(face, 0));
+            apply_color_key(base, key);
+            hr = store_chain(target, f, fit(base, e, e, false, filter), 0, lv, mip_filter);
+        }
+    }
+    if (FAILED(hr)) {
+        cube->Release();
+        return hr;
+    }
+    *out = cube;
+    return D3D_OK;
+}
+
+}  // namespace
+}  // namespace plat::d3dx
+
+using plat::d3dx::cube_from_memory;
+using plat::d3dx::texture_from_memory;
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
+                                            UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                            DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
+                                            D3DXIMAGE_INFO* source_info, PALETTEENTRY*, IDirect3DTexture9** texture) {
+    return texture_from_memory(device, data, size, width, height, levels, usage, format, pool, filter, mip_filter,
+                               color_key, source_info, texture);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                          IDirect3DTexture9** texture) {
+    return texture_from_memory(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, texture);
+}
+
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT width, UINT height,
+                                     UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                     DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* source_info,
+                                     PALETTEENTRY*, IDirect3DTexture9** texture) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    std::vector<std::uint8_t> bytes;
+    HRESULT hr = plat::d3dx::read_whole_file(path, bytes);
+    if (FAILED(hr)) return hr;
+    return texture_from_memory(device, bytes.data(), UINT(bytes.size()), width, height, levels, usage, format, pool,
+                               filter, mip_filter, color_key, source_info, texture);
+}
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture) {
+    return D3DXCreateTextureFromFileExA(device, path, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT edge,
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                                DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
+                                                D3DXIMAGE_INFO* source_info, PALETTEENTRY*,
+                                                IDirect3DCubeTexture9** texture) {
+    return cube_from_memory(device, data, size, edge, levels, usage, format, pool, filter, mip_filter, color_key,
+                            source_info, texture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
+                                              IDirect3DCubeTexture9** texture) {
+    return cube_from_memory(device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                            D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, texture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT edge, UINT levels,
+                                         DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                         D3DCOLOR color_key, D3DXIMAGE_INFO* source_info, PALETTEENTRY*,
+                                         IDirect3DCubeTexture9** texture) {
+    if (!texture) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    std::vector<std::uint8_t> bytes;
+    HRESULT hr = plat::d3dx::read_whole_file(path, bytes);
+    if (FAILED(hr)) return hr;
+    return cube_from_memory(device, bytes.data(), UINT(bytes.size()), edge, levels, usage, format, pool, filter,
+                            mip_filter, color_key, source_info, texture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DCubeTexture9** texture) {
+    return D3DXCreateCubeTextureFromFileExA(device, path, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, texture);
+}

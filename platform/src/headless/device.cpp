@@ -1,0 +1,340 @@
+// The headless backend of the Direct3D 9 layer: it records every call and
+// every draw, writes the pixels of Clear and StretchRect into the targets'
+// memory, and injects the failures tests ask for. It never rasterises.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+
+#include "../d3d9/front.h"
+
+namespace plat {
+namespace {
+
+const char* const call_names[] = {
+    "AddRef", "Release", "GetDevice", "SetPriority", "GetPriority", "PreLoad", "GetType", "QueryInterface",
+    "Direct3DCreate9", "D3D_GetAdapterCount", "D3D_GetAdapterIdentifier", "D3D_GetAdapterModeCount",
+    "D3D_EnumAdapterModes", "D3D_GetAdapterDisplayMode", "D3D_CheckDeviceType", "D3D_CheckDeviceFormat",
+    "D3D_CheckDeviceMultiSampleType", "D3D_CheckDepthStencilMatch", "D3D_GetDeviceCaps", "D3D_CreateDevice",
+    "TestCooperativeLevel", "GetAvailableTextureMem", "GetDirect3D", "GetDeviceCaps", "GetDisplayMode",
+    "GetCreationParameters", "SetCursorProperties", "SetCursorPosition", "ShowCursor", "Reset", "Present",
+    "GetBackBuffer", "SetGammaRamp", "GetGammaRamp", "CreateTexture", "CreateCubeTexture", "CreateVertexBuffer",
+    "CreateIndexBuffer", "CreateDepthStencilSurface", "CreateOffscreenPlainSurface", "StretchRect",
+    "SetRenderTarget", "GetRenderTarget", "SetDepthStencilSurface", "GetDepthStencilSurface", "BeginScene",
+    "EndScene", "Clear", "SetTransform", "GetTransform", "SetViewport", "GetViewport", "SetMaterial", "GetMaterial",
+    "SetLight", "GetLight", "LightEnable", "GetLightEnable", "SetClipPlane", "GetClipPlane", "SetRenderState",
+    "GetRenderState", "GetTexture", "SetTexture", "GetTextureStageState", "SetTextureStageState", "GetSamplerState",
+    "SetSamplerState", "DrawPrimitive", "DrawIndexedPrimitive", "CreateVertexDeclaration", "SetVertexDeclaration",
+    "GetVertexDeclaration", "SetFVF", "GetFVF", "CreateVertexShader", "SetVertexShader", "GetVertexShader",
+    "SetVertexShaderConstantF", "GetVertexShaderConstantF", "SetVertexShaderConstantI", "GetVertexShaderConstantI",
+    "SetVertexShaderConstantB", "GetVertexShaderConstantB", "SetStreamSource", "GetStreamSource", "SetIndices",
+    "GetIndices", "CreatePixelShader", "SetPixelShader", "GetPixelShader", "SetPixelShaderConstantF",
+    "GetPixelShaderConstantF", "SetPixelShaderConstantI", "GetPixelShaderConstantI", "SetPixelShaderConstantB",
+    "GetPixelShaderConstantB", "Texture_SetLOD", "Texture_GetLOD", "Texture_GetLevelCount",
+    "Texture_SetAutoGenFilterType", "Texture_GetAutoGenFilterType", "Texture_GenerateMipSubLevels",
+    "Texture_GetLevelDesc", "Texture_GetSurfaceLevel", "Texture_LockRect", "Texture_UnlockRect",
+    "Texture_AddDirtyRect", "CubeTexture_GetLevelDesc", "CubeTexture_GetCubeMapSurface", "CubeTexture_LockRect",
+    "CubeTexture_UnlockRect", "CubeTexture_AddDirtyRect", "Surface_GetContainer", "Surface_GetDesc",
+    "Surface_LockRect", "Surface_UnlockRect", "VertexBuffer_Lock", "VertexBuffer_Unlock", "VertexBuffer_GetDesc",
+    "IndexBuffer_Lock", "IndexBuffer_Unlock", "IndexBuffer_GetDesc", "VertexDeclaration_GetDeclaration",
+    "Shader_GetFunction",
+};
+static_assert(sizeof call_names / sizeof call_names[0] == static_cast<std::size_t>(D3DCall::Count));
+
+struct Injection {
+    HRESULT result = S_OK;
+    unsigned skip = 0;
+    unsigned count = 0;
+};
+
+std::uint64_t key(DWORD a, DWORD b, DWORD c = 0) {
+    return (static_cast<std::uint64_t>(a) << 48) ^ (static_cast<std::uint64_t>(b) << 32) ^ c;
+}
+
+class HeadlessBackend final : public Backend {
+public:
+    HRESULT enter(D3DCall call) override {
+        const auto index = static_cast<std::size_t>(call);
+        ++calls[index];
+        Injection& injection = injections[index];
+        if (injection.count == 0) return S_OK;
+        if (injection.skip > 0) {
+            --injection.skip;
+            return S_OK;
+        }
+        --injection.count;
+        return injection.result;
+    }
+
+    void note_render_state(D3DRENDERSTATETYPE state, DWORD value) override {
+        ++render_states[key(state, 0)];
+        ++render_states[key(state, 1, value)];
+    }
+
+    void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+        ++stage_states[key(stage, type)];
+        ++stage_states[key(stage | 0x8000u, type, value)];
+    }
+
+    void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
+        ++sampler_states[key(sampler, type)];
+        ++sampler_states[key(sampler | 0x8000u, type, value)];
+    }
+
+    void clear(DeviceImpl& device, const RECT* rects, UINT count, DWORD flags, D3DCOLOR color, float z,
+               DWORD stencil) override {
+        if (flags & D3DCLEAR_TARGET) {
+            SurfaceImpl& target = *device.render_target.get();
+            float rgba[4];
+            color_to_rgba(color, rgba);
+            BYTE pixel[16];
+            if (target.bytes_per_pixel && encode_color(target.format, rgba, pixel))
+                for_each_pixel(target, rects, count, [&](BYTE* p) { std::memcpy(p, pixel, target.bytes_per_pixel); });
+        }
+        const bool depth = flags & D3DCLEAR_ZBUFFER, stencil_plane = flags & D3DCLEAR_STENCIL;
+        if (depth || stencil_plane) {
+            SurfaceImpl& surface = *device.depth_stencil.get();
+            for_each_pixel(surface, rects, count,
+                           [&](BYTE* p) { encode_depth(surface.format, z, stencil, depth, stencil_plane, p); });
+        }
+    }
+
+    void stretch_rect(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d,
+                      D3DTEXTUREFILTERTYPE) override {
+        if ((source.usage | dest.usage) & D3DUSAGE_DEPTHSTENCIL) {
+            dest.bytes = source.bytes;
+            return;
+        }
+        // Point sampling at pixel centres, whatever filter was asked for.
+        const long long sw = s.right - s.left, sh = s.bottom - s.top;
+        const long long dw = d.right - d.left, dh = d.bottom - d.top;
+        const bool same = source.format == dest.format;
+        for (long long y = 0; y < dh; ++y) {
+            const UINT sy = static_cast<UINT>(s.top + (2 * y + 1) * sh / (2 * dh));
+            for (long long x = 0; x < dw; ++x) {
+                const UINT sx = static_cast<UINT>(s.left + (2 * x + 1) * sw / (2 * dw));
+                BYTE* out = dest.pixel(static_cast<UINT>(d.left + x), static_cast<UINT>(d.top + y));
+                const BYTE* in = source.pixel(sx, sy);
+                if (same) {
+                    std::memcpy(out, in, dest.bytes_per_pixel);
+                } else {
+                    float rgba[4];
+                    decode_color(source.format, in, rgba);
+                    encode_color(dest.format, rgba, out);
+                }
+            }
+        }
+    }
+
+    void draw(DeviceImpl& device, const DrawCall& call) override {
+        const unsigned number = draw_total++;
+        if (history == 0) return;
+        records.emplace_back();
+        DrawRecord& r = records.back();
+        fill_record(r, number, device, call);
+        while (records.size() > history) records.pop_front();
+    }
+
+    void present(DeviceImpl&) override {}
+
+    void reset_log() {
+        std::fill(std::begin(calls), std::end(calls), 0u);
+        render_states.clear();
+        stage_states.clear();
+        sampler_states.clear();
+        records.clear();
+        draw_total = 0;
+    }
+
+    unsigned calls[static_cast<std::size_t>(D3DCall::Count)] = {};
+    Injection injections[static_cast<std::size_t>(D3DCall::Count)];
+    std::unordered_map<std::uint64_t, unsigned> render_states;
+    std::unordered_map<std::uint64_t, unsigned> stage_states;
+    std::unordered_map<std::uint64_t, unsigned> sampler_states;
+    std::deque<DrawRecord> records;
+    unsigned draw_total = 0;
+    unsigned history = 256;
+
+private:
+    template <class Fn>
+    static void for_each_pixel(SurfaceImpl& surface, const RECT* rects, UINT count, Fn fn) {
+        for (UINT i = 0; i < count; ++i) {
+            const LONG right = std::min<LONG>(rects[i].right, static_cast<LONG>(surface.width));
+            const LONG bottom = std::min<LONG>(rects[i].bottom, static_cast<LONG>(surface.height));
+            for (LONG y = rects[i].top; y < bottom; ++y)
+                for (LONG x = rects[i].left; x < right; ++x)
+                    fn(surface.pixel(static_cast<UINT>(x), static_cast<UINT>(y)));
+        }
+    }
+
+    static void fill_record(DrawRecord& r, unsigned number, DeviceImpl& device, const DrawCall& call) {
+        r.number = number;
+        r.indexed = call.indexed;
+        r.type = call.type;
+        r.primitive_count = call.primitive_count;
+        r.start_vertex = call.start_vertex;
+        r.base_vertex = call.base_vertex;
+        r.min_index = call.min_index;
+        r.vertex_count = call.vertex_count;
+        r.start_index = call.start_index;
+
+        SurfaceImpl* target = device.render_target.get();
+        r.render_target = target;
+        r.render_target_serial = target ? target->serial() : 0;
+        r.target_width = target ? target->width : 0;
+        r.target_height = target ? target->height : 0;
+        r.target_format = target ? target->format : D3DFMT_UNKNOWN;
+        r.depth_stencil = device.depth_stencil.get();
+        r.viewport = device.viewport;
+
+        std::memcpy(r.render_states, device.render_states, sizeof r.render_states);
+        std::memcpy(r.stage_states, device.stage_states, sizeof r.stage_states);
+        std::memcpy(r.sampler_states, device.sampler_states, sizeof r.sampler_states);
+        for (UINT i = 0; i < SAMPLER_COUNT; ++i) {
+            DrawTexture& t = r.textures[i];
+            t.texture = device.texture_interfaces[i];
+            ResourceCore* core = device.textures[i].get();
+            t.serial = core ? core->serial() : 0;
+            std::memcpy(t.label, core ? core->label : "", core ? sizeof t.label : 1);
+        }
+        std::memcpy(r.world, device.world, sizeof r.world);
+        r.view = device.view;
+        r.projection = device.projection;
+        std::memcpy(r.texture_transforms, device.texture_transforms, sizeof r.texture_transforms);
+        r.material = device.material;
+        r.lights.clear();
+        for (DWORD i = 0; i < device.lights.size(); ++i)
+            if (device.lights[i].enabled) r.lights.push_back({i, device.lights[i].light});
+        std::memcpy(r.clip_planes, device.clip_planes, sizeof r.clip_planes);
+
+        r.fvf = device.declaration ? 0 : device.fvf;
+        r.declaration = device.declaration.get();
+        r.vertex_shader = device.vertex_shader.get();
+        r.pixel_shader = device.pixel_shader.get();
+        r.layout = call.layout;
+        r.stride = call.stride;
+
+        // The front end has checked that every vertex read lies inside the stream.
+        auto decode = [&](unsigned long long vertex) {
+            DecodedVertex v;
+            const std::size_t at = static_cast<std::size_t>(vertex * call.stride);
+            decode_vertex(call.layout, call.stream + at, static_cast<UINT>(call.stream_bytes - at), &v);
+            r.vertices.push_back(v);
+        };
+        r.vertices.clear();
+        r.indices.clear();
+        if (!call.indexed) {
+            for (UINT k = 0; k < call.vertices_read; ++k) decode(static_cast<unsigned long long>(call.start_vertex) + k);
+            return;
+        }
+        for (UINT i = 0; i < call.index_count; ++i) {
+            DWORD index = 0;
+            std::memcpy(&index, call.index_data + static_cast<std::size_t>(i) * call.index_size, call.index_size);
+            r.indices.push_back(index);
+            decode(static_cast<unsigned long long>(static_cast<long long>(call.base_vertex) + index));
+        }
+    }
+};
+
+HeadlessBackend& headless() {
+    static auto* b = new HeadlessBackend;
+    return *b;
+}
+
+DeviceImpl* newest_device() { return live_devices().empty() ? nullptr : live_devices().back(); }
+
+}  // namespace
+
+Backend& backend() { return headless(); }
+
+const char* d3d_call_name(D3DCall call) {
+    const auto index = static_cast<std::size_t>(call);
+    return index < static_cast<std::size_t>(D3DCall::Count) ? call_names[index] : "?";
+}
+
+unsigned d3d_call_count(D3DCall call) {
+    const auto index = static_cast<std::size_t>(call);
+    return index < static_cast<std::size_t>(D3DCall::Count) ? headless().calls[index] : 0;
+}
+
+namespace {
+unsigned lookup(const std::unordered_map<std::uint64_t, unsigned>& map, std::uint64_t k) {
+    auto it = map.find(k);
+    return it == map.end() ? 0 : it->second;
+}
+}  // namespace
+
+unsigned d3d_render_state_count(D3DRENDERSTATETYPE state) { return lookup(headless().render_states, key(state, 0)); }
+unsigned d3d_render_state_count(D3DRENDERSTATETYPE state, DWORD value) {
+    return lookup(headless().render_states, key(state, 1, value));
+}
+unsigned d3d_stage_state_count(DWORD stage, D3DTEXTURESTAGESTATETYPE type) {
+    return lookup(headless().stage_states, key(stage, type));
+}
+unsigned d3d_stage_state_count(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    return lookup(headless().stage_states, key(stage | 0x8000u, type, value));
+}
+unsigned d3d_sampler_state_count(DWORD sampler, D3DSAMPLERSTATETYPE type) {
+    return lookup(headless().sampler_states, key(sampler, type));
+}
+unsigned d3d_sampler_state_count(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
+    return lookup(headless().sampler_states, key(sampler | 0x8000u, type, value));
+}
+
+void d3d_reset_log() { headless().reset_log(); }
+
+unsigned d3d_draw_count() { return headless().draw_total; }
+
+const DrawRecord* d3d_draw(unsigned number) {
+    for (const DrawRecord& r : headless().records)
+        if (r.number == number) return &r;
+    return nullptr;
+}
+
+const DrawRecord* d3d_last_draw() {
+    const auto& records = headless().records;
+    return records.empty() ? nullptr : &records.back();
+}
+
+void d3d_set_draw_history(unsigned records) {
+    HeadlessBackend& b = headless();
+    b.history = records;
+    while (b.records.size() > records) b.records.pop_front();
+}
+
+void d3d_inject_failure(D3DCall call, HRESULT result, unsigned skip, unsigned count) {
+    const auto index = static_cast<std::size_t>(call);
+    if (index >= static_cast<std::size_t>(D3DCall::Count)) return;
+    headless().injections[index] = {result, skip, count};
+}
+
+void d3d_lose_device() {
+    for (DeviceImpl* device : live_devices()) device->status = DeviceStatus::Lost;
+}
+
+void d3d_allow_reset() {
+    for (DeviceImpl* device : live_devices())
+        if (device->status == DeviceStatus::Lost) device->status = DeviceStatus::NotReset;
+}
+
+void d3d_reset_hooks() {
+    reset_adapter_hooks();
+    for (Injection& injection : headless().injections) injection = Injection{};
+    d3d_set_draw_history(256);
+}
+
+bool d3d_cursor_state(CursorState* out) {
+    DeviceImpl* device = newest_device();
+    if (!device || !out) return false;
+    *out = device->cursor;
+    return true;
+}
+
+bool d3d_gamma_ramp(D3DGAMMARAMP* out) {
+    DeviceImpl* device = newest_device();
+    if (!device || !out) return false;
+    *out = device->gamma;
+    return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,333 @@
+// Windows on a display through SDL: SDL windows behind the window records,
+// SDL events translated into window messages and input.
+#include <SDL.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "../win32/window_core.h"
+#include "platform/clock.h"
+#include "platform/input_feed.h"
+#include "platform/msgbox.h"
+
+namespace plat::detail {
+
+namespace {
+
+class SdlBackend : public WindowBackend {
+public:
+    SdlBackend(bool opengl, std::uint32_t thread) : opengl(opengl), owner(thread) {}
+
+    VideoBackend kind() const override { return VideoBackend::gl; }
+    bool pumps_here() const override { return plat::current_thread_id() == owner; }
+
+    bool create_window(HWND window, const char* title, const RECT& client, DWORD style, DWORD ex_style) override {
+        if (!pumps_here()) return false;
+        Uint32 flags = SDL_WINDOW_HIDDEN | style_flags(style, ex_style);
+        int width = std::max<LONG>(client.right - client.left, 1);
+        int height = std::max<LONG>(client.bottom - client.top, 1);
+        SDL_Window* native = nullptr;
+        if (opengl) native = SDL_CreateWindow(title, client.left, client.top, width, height, flags | SDL_WINDOW_OPENGL);
+        // Without GL the window still opens (the device draws nowhere yet).
+        if (!native) native = SDL_CreateWindow(title, client.left, client.top, width, height, flags);
+        if (!native) return false;
+        by_handle[window] = native;
+        by_id[SDL_GetWindowID(native)] = window;
+        return true;
+    }
+
+    void destroy_window(HWND window) override {
+        SDL_Window* native = find(window);
+        if (!native) return;
+        by_id.erase(SDL_GetWindowID(native));
+        by_handle.erase(window);
+        SDL_DestroyWindow(native);
+    }
+
+    void set_title(HWND window, const char* title) override {
+        if (SDL_Window* native = find(window)) SDL_SetWindowTitle(native, title);
+    }
+
+    void place_window(HWND window, const RECT& client) override {
+        SDL_Window* native = find(window);
+        if (!native) return;
+        SDL_SetWindowPosition(native, client.left, client.top);
+        SDL_SetWindowSize(native, std::max<LONG>(client.right - client.left, 1),
+                          std::max<LONG>(client.bottom - client.top, 1));
+    }
+
+    void show_window(HWND window, int state) override {
+        SDL_Window* native = find(window);
+        if (!native) return;
+        switch (state) {
+        case 0:
+            SDL_HideWindow(native);
+            break;
+        case 2:
+            SDL_ShowWindow(native);
+            SDL_MinimizeWindow(native);
+            break;
+        case 3:
+            SDL_ShowWindow(native);
+            SDL_MaximizeWindow(native);
+            break;
+        default:
+            SDL_ShowWindow(native);
+            if (SDL_GetWindowFlags(native) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) SDL_RestoreWindow(native);
+            break;
+        }
+    }
+
+    void set_style(HWND window, DWORD style, DWORD ex_style) override {
+        SDL_Window* native = find(window);
+        if (!native) return;
+        Uint32 flags = style_flags(style, ex_style);
+        SDL_SetWindowBordered(native, (flags & SDL_WINDOW_BORDERLESS) ? SDL_FALSE : SDL_TRUE);
+        SDL_SetWindowResizable(native, (flags & SDL_WINDOW_RESIZABLE) ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowAlwaysOnTop(native, (flags & SDL_WINDOW_ALWAYS_ON_TOP) ? SDL_TRUE : SDL_FALSE);
+    }
+
+    void set_fullscreen(HWND window, bool on) override {
+        if (SDL_Window* native = find(window)) SDL_SetWindowFullscreen(native, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+
+    void* native_handle(HWND window) override { return find(window); }
+
+    void pump() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) translate(e);
+        show_cursor(plat::cursor_visible());
+    }
+
+    bool events_pending() override {
+        SDL_PumpEvents();
+        return SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE;
+    }
+
+    bool wait_events(std::uint32_t ms) override { return SDL_WaitEventTimeout(nullptr, int(ms)) == 1; }
+
+    bool needs_polled_wait() const override { return true; }
+
+    void cursor_pos(POINT* point) override {
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        *point = POINT{x, y};
+    }
+
+    void set_cursor_pos(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+
+    void show_cursor(bool visible) override {
+        if (cursor_shown == int(visible)) return;
+        cursor_shown = int(visible);
+        SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    }
+
+    void desktop_size(int* width, int* height) override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            *width = mode.w;
+            *height = mode.h;
+        } else {
+            *width = 0;
+            *height = 0;
+        }
+    }
+
+    std::string clipboard() override {
+        char* text = SDL_GetClipboardText();
+        std::string result = text ? text : "";
+        SDL_free(text);
+        return result;
+    }
+
+    void set_clipboard(const char* text) override { SDL_SetClipboardText(text); }
+
+    int message_box(HWND owner, const char* text, const char* title, unsigned style) override;
+
+private:
+    static Uint32 style_flags(DWORD style, DWORD ex_style) {
+        Uint32 flags = 0;
+        if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
+        if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+        if (ex_style & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        return flags;
+    }
+
+    SDL_Window* find(HWND window) {
+        if (!pumps_here()) return nullptr;
+        auto it = by_handle.find(window);
+        return it == by_handle.end() ? nullptr : it->second;
+    }
+
+    HWND window_of(Uint32 id) {
+        auto it = by_id.find(id);
+        return it == by_id.end() ? nullptr : it->second;
+    }
+
+    static bool resize_follows(Uint32 id) {
+        SDL_Event pending[64];
+        int n = SDL_PeepEvents(pending, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+        for (int i = 0; i < n; ++i)
+            if (pending[i].window.windowID == id && pending[i].window.event == SDL_WINDOWEVENT_RESIZED) return true;
+        return false;
+    }
+
+    void translate(const SDL_Event& e);
+    void translate_window(const SDL_WindowEvent& e);
+
+    bool opengl;
+    std::uint32_t owner;
+    int cursor_shown = -1;
+    std::unordered_map<HWND, SDL_Window*> by_handle;
+    std::unordered_map<Uint32, HWND> by_id;
+};
+
+void SdlBackend::translate_window(const SDL_WindowEvent& e) {
+    HWND window = window_of(e.windowID);
+    if (!window) return;
+    switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        native_close(window);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        native_focus(window, true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        native_focus(window, false);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        native_minimized(window);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        native_maximized(window);
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        native_restored(window);
+        break;
+    case SDL_WINDOWEVENT_RESIZED: {
+        // Our own size requests come back as this event too: only a size
+        // that differs from the record is the user's.
+        RECT client;
+        if (GetClientRect(window, &client) && client.right == e.data1 && client.bottom == e.data2) break;
+        native_user_resized(window, e.data1, e.data2);
+        break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // A change the user made comes as this event followed by RESIZED;
+        // that one carries it, through WM_SIZING.
+        if (!resize_follows(e.windowID)) native_size_changed(window, e.data1, e.data2);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        native_moved(window, e.data1, e.data2);
+        break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        native_exposed(window);
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlBackend::translate(const SDL_Event& e) {
+    std::uint32_t now = plat::time_ms();
+    switch (e.type) {
+    case SDL_WINDOWEVENT:
+        translate_window(e.window);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // The input devices report transitions only, never auto-repeat.
+        if (!e.key.repeat) plat::feed_key(int(e.key.keysym.scancode), e.type == SDL_KEYDOWN, now);
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) plat::feed_mouse_motion(e.motion.xrel, e.motion.yrel, now);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        int button = -1;
+        switch (e.button.button) {
+        case SDL_BUTTON_LEFT:
+            button = 0;
+            break;
+        case SDL_BUTTON_RIGHT:
+            button = 1;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            button = 2;
+            break;
+        case SDL_BUTTON_X1:
+            button = 3;
+            break;
+        default:
+            break;
+        }
+        if (button >= 0) plat::feed_mouse_button(button, e.type == SDL_MOUSEBUTTONDOWN, now);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+        int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (notches) plat::feed_mouse_wheel(notches, now);
+        break;
+    }
+    default:
+        // SDL_QUIT follows the close of the last window, which already
+        // became WM_CLOSE.
+        break;
+    }
+}
+
+int SdlBackend::message_box(HWND owner, const char* text, const char* title, unsigned style) {
+    SDL_MessageBoxButtonData buttons[2];
+    int count;
+    int escape_answer;
+    switch (style & 0xF) {
+    case MB_OKCANCEL:
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
+        count = 2;
+        escape_answer = IDCANCEL;
+        break;
+    case MB_YESNO:
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
+        buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
+        count = 2;
+        escape_answer = IDNO;
+        break;
+    default:
+        buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
+        count = 1;
+        escape_answer = IDOK;
+        break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    if ((style & 0xF0) == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+    if ((style & 0xF0) == MB_ICONWARNING) flags = SDL_MESSAGEBOX_WARNING;
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    // A box from another thread has no parent: SDL wants the parent's thread.
+    data.window = find(owner);
+    data.title = title ? title : "";
+    data.message = text ? text : "";
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+    return pressed < 0 ? escape_answer : pressed;
+}
+
+}  // namespace
+
+WindowBackend* create_sdl_backend(bool opengl) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    return new SdlBackend(opengl, plat::current_thread_id());
+}
+
+void destroy_sdl_backend(WindowBackend* backend) {
+    delete backend;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace plat::detail
