@@ -1,16 +1,11 @@
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
+#include "tools/datagen/accessor_gen.h"
 #include "tools/datagen/txr_writer.h"
-#include "tools/datagen/bytes.h"
 
 namespace datagen {
 
 void sample_text_tables(const std::string& src_dir, const std::string& out_dir) {
-    std::string src = src_dir + "/text/T_BASIC.txt";
-    std::string text = read_file(src);
-    write_txr(out_dir + "/RESOURCE/T_BASIC.TXR", parse_txr_source(text, src), "T_BASIC");
+    for (const TextList& list : read_text_lists(src_dir + "/text"))
+        write_txr(out_dir + "/RESOURCE/T_" + list.name + ".TXR", text_list_txr_entries(list), "T_" + list.name);
 }
 
 }  // namespace datagen

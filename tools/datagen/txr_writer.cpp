@@ -61,49 +61,4 @@ void write_txr(const std::string& path, const std::vector<TxrEntry>& entries, co
     write_file(path, txr_image(entries, title));
 }
 
-std::vector<TxrEntry> parse_txr_source(const std::string& source, const std::string& where) {
-    std::vector<TxrEntry> entries;
-    std::string key;
-    bool have_key = false;
-    size_t start = 0;
-    int line_no = 0;
-    while (start < source.size()) {
-        size_t nl = source.find('\n', start);
-        if (nl == std::string::npos) nl = source.size();
-        std::string line = source.substr(start, nl - start);
-        start = nl + 1;
-        ++line_no;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        auto fail = [&](const std::string& why) {
-            throw std::invalid_argument(where + ":" + std::to_string(line_no) + ": " + why + ": " + line);
-        };
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            if (line.size() < 3 || line.back() != ']') fail("a section line reads [KEY]");
-            key = line.substr(1, line.size() - 2);
-            have_key = true;
-            continue;
-        }
-        if (!have_key) fail("a text before the first [KEY] line");
-        size_t i = 0;
-        bool negative = false;
-        if (line[i] == '-') {
-            negative = true;
-            ++i;
-        }
-        size_t digits = i;
-        long long n = 0;
-        while (i < line.size() && line[i] >= '0' && line[i] <= '9' && n <= 0x7fffffff) n = n * 10 + (line[i++] - '0');
-        if (i == digits || n > 0x7fffffff) fail("a text line begins with its number");
-        if (i < line.size() && line[i] != ' ') fail("one space follows the number");
-        TxrEntry e;
-        e.id = static_cast<std::int32_t>(entries.size() + 1);
-        e.key = key;
-        e.number = static_cast<std::int32_t>(negative ? -n : n);
-        e.text = i < line.size() ? line.substr(i + 1) : std::string();
-        entries.push_back(e);
-    }
-    return entries;
-}
-
 }  // namespace datagen

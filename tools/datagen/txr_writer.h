@@ -30,16 +30,8 @@ std::string txr_image(const std::vector<TxrEntry>& entries, const std::string& t
 
 void write_txr(const std::string& path, const std::vector<TxrEntry>& entries, const std::string& title = "TXR");
 
-// Reads the readable source of a table:
-//   # a comment            (lines beginning with "#" and blank lines are skipped)
-//   [MONTH]                (starts the section whose key the following texts use)
-//   1 January              (number, one space, the text up to the end of the line)
-// Ids are given in order of appearance, starting at 1. Throws
-// std::invalid_argument naming `where` and the line for a malformed line.
-std::vector<TxrEntry> parse_txr_source(const std::string& source, const std::string& where);
-
-// The sample data set's text tables: `src_dir`/text/T_BASIC.txt becomes
-// `out_dir`/RESOURCE/T_BASIC.TXR.
+// The sample data set's text tables: every text list `src_dir`/text/T_<NAME>.txt
+// (text_list.h) becomes `out_dir`/RESOURCE/T_<NAME>.TXR.
 void sample_text_tables(const std::string& src_dir, const std::string& out_dir);
 
 }  // namespace datagen

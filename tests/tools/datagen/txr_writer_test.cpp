@@ -45,48 +45,16 @@ TEST(TxrWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_THROW(image({}, "a\r\nb"), std::invalid_argument);
 }
 
-TEST(TxrWriter, ParsesReadableSource) {
-    std::string src =
-        "# comment\r\n"
-        "\n"
-        "[MONTH]\n"
-        "1 January\n"
-        "12 Twelfth  month |x|\r\n"
-        "[COMMON]\n"
-        "-3 minus\n"
-        "4\n";
-    auto e = datagen::parse_txr_source(src, "T.txt");
-    ASSERT_EQ(e.size(), 4u);
-    EXPECT_EQ(e[0].id, 1);
-    EXPECT_EQ(e[0].key, "MONTH");
-    EXPECT_EQ(e[0].number, 1);
-    EXPECT_EQ(e[0].text, "January");
-    EXPECT_EQ(e[1].id, 2);
-    EXPECT_EQ(e[1].number, 12);
-    EXPECT_EQ(e[1].text, "Twelfth  month |x|");
-    EXPECT_EQ(e[2].key, "COMMON");
-    EXPECT_EQ(e[2].number, -3);
-    EXPECT_EQ(e[3].id, 4);
-    EXPECT_EQ(e[3].text, "");
-
-    for (const char* bad : {"1 before any key\n", "[K]\nx text\n", "[K]\n1text\n", "[]\n", "[K\n1 a\n",
-                            "[K]\n99999999999 big\n"}) {
-        try {
-            datagen::parse_txr_source(bad, "T.txt");
-            ADD_FAILURE() << "accepted: " << bad;
-        } catch (const std::invalid_argument& ex) {
-            EXPECT_NE(std::string(ex.what()).find("T.txt:"), std::string::npos) << ex.what();
-        }
-    }
-}
-
 TEST(TxrWriter, SampleTableFromSource) {
     TempDir dir;
-    dir.write("src/text/T_BASIC.txt", "[MONTH]\n1 January\n2 February\n[COMMON]\n1 Loading\n");
+    // Ids in ascending order in the file, whatever the order of the list.
+    dir.write("src/text/T_BASIC.txt",
+              "[MONTH]\n1 | | | January\n2@1 | | | February\n[COMMON]\n1 | number | | %1d guests\n");
     datagen::sample_text_tables(dir.file("src"), dir.file("out"));
     EXPECT_EQ(TempDir::read(dir.file("out/RESOURCE/T_BASIC.TXR")),
-              "T_BASIC\r\n3\r\n#ID|KEY|NUMBER|TEXT\r\n1|MONTH|1|January\r\n2|MONTH|2|February\r\n3|COMMON|1|Loading\r\n");
-    EXPECT_THROW(datagen::sample_text_tables(dir.file("missing"), dir.file("out")), std::runtime_error);
+              "T_BASIC\r\n3\r\n#ID|KEY|NUMBER|TEXT\r\n1|MONTH|2|February\r\n2|MONTH|1|January\r\n"
+              "3|COMMON|1|%1d guests\r\n");
+    EXPECT_THROW(datagen::sample_text_tables(dir.file("missing"), dir.file("out")), std::exception);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// The common form of the game's table readers. Every data table is a dBASE
+// table of the open game set; its reader (a class named after the table with
+// the suffix Res, one global each) copies every record once, at resource
+// loading, into an array of fixed-size records, converting texts and numbers
+// on the way, and play reads only that array. Record numbers are 1-based; 0
+// is none.
+//
+// A reader derives from TableRes<Record>, whose first field is the record's
+// own number, and gives `init` (deinit, load, loaded flag) and its lookups:
+//
+//   void RoomRes::init() { deinit(); load_table("ROOM", kSourceSize, read_record); loaded = 1; }
+#include "engine/base/types.h"
+
+class TableReader {
+public:
+    TableReader() { clear(); }
+    ~TableReader() { deinit(); }
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    // When loaded: frees the records; count and loaded flag go to 0.
+    void deinit();
+
+    i32 count;
+    u8 loaded;
+
+protected:
+    using ReadRecord = void (*)(void* record, const char* source, i32 n);
+
+    void clear();
+    // Opens `name` (upper case, at most 8 characters) in the open game set,
+    // which ends the program when the set lacks it, and fills one zeroed
+    // record of `record_size` bytes per table record, in stored order,
+    // deleted records included, through `read`(record, source, n). A table
+    // whose records hold fewer than `source_size` bytes (the end of the last
+    // field the reader takes) is fatal, naming the table.
+    void load_table(const char* name, i32 record_size, i32 source_size, ReadRecord read);
+    // Record n; a number outside 1..count is fatal, naming the table.
+    void* record_at(i32 n) const;
+    // The first record whose NUL-terminated text at `offset` in the record
+    // equals `key` (byte for byte, or ignoring ASCII case); 0 when none.
+    i32 find_text(const char* key, i32 offset, bool ignore_case) const;
+
+    // Conversions of source fields (offset from the record's first data byte,
+    // width in characters). A text keeps its leading spaces and loses its
+    // trailing ones; dst holds width + 1 bytes.
+    static void text_field(char* dst, const char* source, i32 offset, i32 width);
+    // A text the player sees: also from code page 850 to 1252.
+    static void shown_text_field(char* dst, const char* source, i32 offset, i32 width);
+    // As the C library reads numbers: leading spaces skipped, up to the first
+    // character that is not part of the number; blank gives 0.
+    static i32 int_field(const char* source, i32 offset, i32 width);
+    static float float_field(const char* source, i32 offset, i32 width);
+    // 1 for "Y", 0 otherwise.
+    static u8 flag_field(const char* source, i32 offset);
+
+    void* records;
+    i32 record_size;
+    char table_name[9];
+};
+
+template <class Record>
+class TableRes : public TableReader {
+public:
+    // Record n, 1..count.
+    Record* get(i32 n) const { return static_cast<Record*>(record_at(n)); }
+
+protected:
+    void load_records(const char* name, i32 source_size, ReadRecord read) {
+        load_table(name, i32(sizeof(Record)), source_size, read);
+    }
+};
