@@ -2,6 +2,8 @@
 // C++ constructs the globals of one translation unit in the order they are
 // defined here, and destroys them in reverse. Later subsystems insert their
 // globals at their positions in this order (the number is the position).
+#include "engine/app/comm_client.h"
+#include "engine/app/comm_event_set.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
@@ -47,3 +49,5 @@ TxtRes text_new2;                   // 80
 TxtRes text_tgame;                  // 81
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
+CommEventSet comm_event_set;        // 377: the crash report's event set
+CommClient comm_client;             // 378: sends the crash report
