@@ -1,9 +1,12 @@
 // Opens the real SDL window on a display, checks that messages reach the
-// window procedure and that a close request ends in a clean destruction.
+// window procedure, that a device made on the window presents frames, and
+// that a close request ends in a clean destruction.
 #include <cstdio>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/d3d9.h"
+#include "platform/d3d9_headless.h"
 #include "platform/video.h"
 #include "platform/win32.h"
 
@@ -67,6 +70,33 @@ int main() {
         }
         MsgWaitForMultipleObjectsEx(0, nullptr, 10, QS_ALLINPUT, MWMO_ALERTABLE);
     }
+    // A device on the window clears and presents a few frames.
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!d3d) return fail("no Direct3D object");
+    D3DPRESENT_PARAMETERS pp{};
+    pp.BackBufferWidth = 640;
+    pp.BackBufferHeight = 480;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.BackBufferCount = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = window;
+    pp.Windowed = TRUE;
+    pp.EnableAutoDepthStencil = TRUE;
+    pp.AutoDepthStencilFormat = D3DFMT_D24X8;
+    IDirect3DDevice9* device = nullptr;
+    if (FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device)))
+        return fail("device not created on the window");
+    unsigned presents_before = plat::d3d_call_count(plat::D3DCall::Present);
+    for (int frame = 0; frame < 3; ++frame) {
+        if (FAILED(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0)))
+            return fail("clear failed");
+        if (FAILED(device->BeginScene()) || FAILED(device->EndScene())) return fail("scene failed");
+        if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) return fail("present failed");
+    }
+    if (plat::d3d_call_count(plat::D3DCall::Present) != presents_before + 3) return fail("presents not counted");
+    device->Release();
+    d3d->Release();
+
     if (!PostMessageA(window, WM_CLOSE, 0, 0)) return fail("WM_CLOSE not posted");
     BOOL r2;
     while ((r2 = GetMessageA(&msg, nullptr, 0, 0)) > 0) DispatchMessageA(&msg);
