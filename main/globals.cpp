@@ -4,12 +4,27 @@
 // globals at their positions in this order (the number is the position).
 #include "engine/app/comm_client.h"
 #include "engine/app/comm_event_set.h"
+#include "engine/app/config.h"
+#include "engine/app/crash_handler.h"
+#include "engine/app/entry.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/profiler.h"
+#include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
+#include "engine/app/sys_link.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/app/video_config.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/device/surface.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
 #include "engine/texts/text_tables.h"
 #include "game/res/room_res.h"
 
@@ -17,8 +32,15 @@ Mem mem;                            // 9: before every global that could allocat
 Error error;                        // 10: no destructor work
 Misc misc;                          // 11: seeded by the program entry
 Misc entry_misc;                    // 12: used by the program entry only
+Sys3d sys3d;                        // 14
+DisplayFormat display_format;       // 15 (vga_buffer)
+Surface screen_surface;             // 16 (back_buffer_target)
+Surface depth_surface;              // 17 (depth_target)
+TextureManager texture_manager;     // 18
 AsyncFileLoader async_file_loader;  // 19
 MsgBox msg_box;                     // 26
+InputDevice input_device;           // 27
+MouseCursor mouse_cursor;           // 28
 GameSet game_set;                   // 32
 TxtRes text_basic;                  // 55
 TxtRes text_ckcont;                 // 56
@@ -49,5 +71,30 @@ TxtRes text_new2;                   // 80
 TxtRes text_tgame;                  // 81
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
+CpuUsage cpu_usage;                 // 316
+TextureDirectory texture_directory; // 329
+Sys sys;                            // 337
+CrashHandler crash_handler;         // 340
+SysLink sys_link;                   // 346
+FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)
+u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by Sys::init_data
+i32 present_skip_count;             // frames not shown after a scene change
+float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
+TickHooks* tick_hooks;              // installed by the game
 CommEventSet comm_event_set;        // 377: the crash report's event set
 CommClient comm_client;             // 378: sends the crash report
+// Plain records and values of the program entry, not in the construction
+// table: they need no construction and start zeroed.
+DisplayOptions display_options;
+GameConfig game_config;
+VideoConfig video_config;
+u32 available_physical_memory;
+FILE* heap_log;
+char user_folder_path[261];
+u8 config_missing;
+int instance_lock = -1;             // the single-instance lock, held for the whole run
+// Zeroed variables of the crash handler, no construction work.
+char* crash_report_text;
+char crash_short_field[33];
+char crash_long_field[129];
+MemUsage mem_usage;                 // the memory profiler, not in the construction table

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/datagen/codepage_writer.h"
+#include "tools/datagen/cursor_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -13,6 +14,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_codepage(src, out);
     sample_game_sets(src, out);
     sample_text_tables(src, out);
+    sample_cursors(src, out);
 }
 
 }  // namespace datagen

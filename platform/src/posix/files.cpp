@@ -63,18 +63,27 @@ struct Listing {
     std::unordered_map<std::string, std::string> by_folded;   // folded -> first real name
 };
 
-std::mutex cache_lock;
-std::unordered_map<std::string, Listing> cache;
+// Globals of the program open files from their destructors at exit, after
+// this file's own statics would have been destroyed; so the cache and its
+// lock live for the whole process and are never destroyed.
+struct ListingCache {
+    std::mutex lock;
+    std::unordered_map<std::string, Listing> listings;
+};
+ListingCache& listing_cache() {
+    static ListingCache* the_cache = new ListingCache;
+    return *the_cache;
+}
 
 const Listing* listing_of(const std::string& folder, bool reread, bool* fresh) {
     *fresh = false;
     struct stat st;
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        cache.erase(folder);
+        listing_cache().listings.erase(folder);
         return nullptr;
     }
-    auto it = cache.find(folder);
-    if (!reread && it != cache.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+    auto it = listing_cache().listings.find(folder);
+    if (!reread && it != listing_cache().listings.end() && it->second.mtime.tv_sec == st.st_mtim.tv_sec &&
         it->second.mtime.tv_nsec == st.st_mtim.tv_nsec)
         return &it->second;
     DIR* dir = ::opendir(folder.c_str());
@@ -89,7 +98,7 @@ const Listing* listing_of(const std::string& folder, bool reread, bool* fresh) {
     std::sort(listing.names.begin(), listing.names.end());
     for (const std::string& name : listing.names) listing.by_folded.emplace(folded(name), name);
     *fresh = true;
-    return &(cache[folder] = std::move(listing));
+    return &(listing_cache().listings[folder] = std::move(listing));
 }
 
 // The real name of `name` in the folder (exact letter case first), or "".
@@ -116,13 +125,13 @@ std::string parent_key(const std::string& real_path) {
 }
 
 void forget_folder_of(const std::string& real_path) {
-    std::lock_guard<std::mutex> guard(cache_lock);
-    cache.erase(parent_key(real_path));
+    std::lock_guard<std::mutex> guard(listing_cache().lock);
+    listing_cache().listings.erase(parent_key(real_path));
 }
 
 void forget_all() {
-    std::lock_guard<std::mutex> guard(cache_lock);
-    cache.clear();
+    std::lock_guard<std::mutex> guard(listing_cache().lock);
+    listing_cache().listings.clear();
 }
 
 bool valid(FileHandle handle) { return handle > 2; }
@@ -153,7 +162,7 @@ std::string resolve_path(const char* path) {
     std::string folder = absolute ? "/" : working_folder();
     if (folder.empty()) folder = ".";
     std::vector<std::string> parts = split(p);
-    std::lock_guard<std::mutex> guard(cache_lock);
+    std::lock_guard<std::mutex> guard(listing_cache().lock);
     for (size_t i = 0; i < parts.size(); ++i) {
         std::string real = parts[i] == ".." ? parts[i] : match_in(folder, parts[i]);
         bool found = !real.empty();

@@ -1,0 +1,45 @@
+#pragma once
+// The program entry: single instance, command-line tools, the per-user
+// folder, the configuration files, then the application object's run.
+#include <cstdio>
+
+#include "engine/base/types.h"
+
+// Available physical memory in bytes, taken once at start.
+extern u32 available_physical_memory;
+// Open only while "check_heap_memory.sys" exists; nothing writes to it.
+extern FILE* heap_log;
+// The per-user folder, always ending in a backslash (empty until
+// create_save_folder has run).
+extern char user_folder_path[261];
+// Set when CONFIG.DAT was missing or not of its exact size.
+extern u8 config_missing;
+// The single-instance lock, held for the life of the process.
+extern int instance_lock;
+
+// The whole life of the process; the exit code: 1 after a run of the game,
+// 0 when start-up ends early. Fatal reports end the process with -2.
+int win_main(void* instance, int argc, char** argv);
+
+// 1 when start-up is to go on (no tool named), 0 when the process is to end.
+int run_command_line_tool(int argc, char** argv);
+// 0 when start-up is to go on, 1 when the process is to end.
+int select_cpu_math_module();
+// Fills user_folder_path and creates its folders.
+void create_save_folder(void* window);
+
+// Reads OPTION.DAT, CONFIG.DAT and VCONFIG.DAT of the per-user folder,
+// falling back to the defaults of each; sets config_missing for CONFIG.DAT
+// and answers true when VCONFIG.DAT was missing.
+bool load_config_files();
+
+// Skips blanks, tabs, CR and LF from the start of `text`; `start` gets the
+// index of the first other character and `end` the index of the next
+// separator or the terminator. Answers the token's length.
+int next_token(const char* text, int* start, int* end);
+
+// The error reporter's hooks: nothing to do at a fatal report; around a
+// message box the 3D display keeps its last frame.
+void error_fatal_hook();
+void enter_system_dialog();
+void leave_system_dialog();

@@ -1,0 +1,175 @@
+#pragma once
+// Two hierarchical profilers: code is divided into labelled sections,
+// entering a section under another builds a tree of call paths, and each
+// path accumulates a measure. `CpuUsage` measures time-stamp-counter cycles
+// and averages them per frame over periods of 3000 ms of the application
+// clock; `MemUsage` adds up bytes under fixed memory categories.
+#include "engine/app/profiler_tree.h"
+#include "engine/base/types.h"
+
+// The label texts of the cycle profiler; the pool index is the label id.
+class CpuUsageIDPool {
+public:
+    static constexpr i32 kNameSize = 51;  // 50 characters and a terminator
+
+    CpuUsageIDPool() : enabled(0), count(0), capacity(0), names(nullptr) {}
+    virtual ~CpuUsageIDPool();
+    CpuUsageIDPool(const CpuUsageIDPool&) = delete;
+    CpuUsageIDPool& operator=(const CpuUsageIDPool&) = delete;
+
+    // Ids 0 to 90 of the profiler, then the application's 91 to 191.
+    void fill();
+    void add(const char* text);
+    // The empty text for an id outside the pool.
+    const char* get_item(i32 id) const;
+
+    u8 enabled;
+    i32 count;
+    i32 capacity;
+    char** names;
+};
+
+using CpuUsageLabel = ProfileLabel;
+using CpuUsageLink = ProfileLink;
+
+struct CpuUsageNode : ProfileNode {
+    u64 last_cycles;
+    u64 sum;
+    u64 start;
+    i32 depth;
+    u64 average;
+};
+
+// Where the profiler reads time: the time-stamp counter and a
+// high-resolution counter of `frequency` ticks per second, and the pause of
+// the calibration. Tests drive their own.
+struct CpuUsageClock {
+    u64 (*time_stamp)();
+    u64 (*performance_counter)();
+    u64 (*performance_frequency)();
+    void (*sleep_ms)(u32 ms);
+};
+
+class CpuUsage {
+public:
+    static constexpr i32 kHistory = 60;
+    static constexpr u32 kPeriodMs = 3000;
+
+    CpuUsage();
+    ~CpuUsage() { release(); }
+    CpuUsage(const CpuUsage&) = delete;
+    CpuUsage& operator=(const CpuUsage&) = delete;
+
+    // Uses `pool_in` (kept by the caller); with null makes and fills its own.
+    void init(CpuUsageIDPool* pool_in);
+    void release();
+    void read_time_stamp(u64* out) const;
+    void end_frame(u64 frame_cycles);
+    void enter(i32 id);
+    void leave(i32 id);
+
+    const char* label_name(i32 id) const;
+    float label_percent(i32 id) const;
+    // The label's sum of this period per frame against `cycles`.
+    float label_period_percent(i32 id, u64 cycles) const;
+    // The label's average against `cycles`.
+    float label_average_percent(i32 id, u64 cycles) const;
+    // One label's average against another's.
+    float label_relative_percent(i32 id, i32 other) const;
+    float cycles_to_ms(u64 cycles) const;
+    void calibrate();
+    bool get_cycles_per_second(u64* out) const;
+    void write_report(const char* file_name);
+    // Fixed-width lines at `lines`: 0 when all fitted, 1 when the lines ran
+    // out, 2 when one was too wide.
+    i32 report_lines(char* lines, i32 width, i32 lines_left);
+
+    i32 state;
+    i32 highest_id;
+    i32 frames;
+    i32 history_slot;
+    u64 period_frame_cycles;
+    u64 average_frame_cycles;
+    u64 frame_mark;
+    u64* last_cycles;
+    u64* period_sum;
+    u64* start_stamp;
+    i32* nesting;
+    u64* average;
+    u64* history;         // kHistory per label
+    i32* history_counts;  // kHistory per label
+    u64 cycles_per_second;
+    CpuUsageLabel* labels;
+    CpuUsageNode* root;
+    CpuUsageNode* current;
+    u64 period_start;
+    CpuUsageIDPool* pool;
+    u8 enabled;
+    // Null: the processor's counter and the system's monotonic clock.
+    const CpuUsageClock* clock;
+    // The pool was made by `init` (a caller's pool stays the caller's).
+    bool owns_pool;
+
+private:
+    u64 now() const;
+    bool label_ok(i32 id) const { return id >= 1 && id <= highest_id; }
+    void enter_node(CpuUsageNode* node, u64 stamp);
+    void leave_node(CpuUsageNode* node, u64 stamp);
+};
+
+// Enters on construction, leaves on destruction.
+class CpuUsageScope {
+public:
+    explicit CpuUsageScope(i32 id_in);
+    ~CpuUsageScope();
+    CpuUsageScope(const CpuUsageScope&) = delete;
+    CpuUsageScope& operator=(const CpuUsageScope&) = delete;
+
+    i32 id;
+};
+
+using MemUsageLabel = ProfileLabel;
+using MemUsageLink = ProfileLink;
+
+class File;
+
+struct MemUsageNode : ProfileNode {
+    i32 depth;
+    u64 bytes;
+
+    // Adds to this node and every ancestor.
+    void add(u64 count);
+    // The lines of this node's children and everything below them.
+    void write_report(File* file, i32 level);
+};
+
+class MemUsage {
+public:
+    static constexpr i32 kCategories = 23;
+
+    MemUsage() : initialised(0), label_count(0), labels(nullptr), root(nullptr), current(nullptr) {}
+    ~MemUsage() { release(); }
+    MemUsage(const MemUsage&) = delete;
+    MemUsage& operator=(const MemUsage&) = delete;
+
+    // Does nothing: this program keeps the memory profiler off.
+    void init(i32 labels_wanted);
+    // The working initialisation `init` leaves out: label records for
+    // `labels_wanted` ids (at most kCategories) and a root of label 0.
+    void init_tree(i32 labels_wanted);
+    void set_inited(bool flag) { initialised = flag ? 1 : 0; }
+    void release();
+    void enter(i32 id);
+    void leave(i32 id);
+    const char* label_name(i32 id) const;
+    i32 report_lines(char* lines, i32 width, i32 lines_left);
+
+    i32 initialised;
+    i32 label_count;
+    MemUsageLabel* labels;
+    MemUsageNode* root;
+    MemUsageNode* current;
+};
+
+extern CpuUsage cpu_usage;
+extern MemUsage mem_usage;

@@ -1,0 +1,101 @@
+#pragma once
+// The one application object: the window, the interface data every screen
+// needs, the main loop with its fixed tick rate, the game-time clock with
+// its speed and the frame-skip rule, and the game mode.
+#include "engine/app/sys_app_base.h"
+
+// Game modes.
+constexpr i8 GAME_MODE_NONE = 0;
+constexpr i8 GAME_MODE_CITY = 3;
+constexpr i8 GAME_MODE_PLACE = 4;
+
+constexpr i32 OBJECT_KIND_COUNT = 50;
+
+class Sys : public SysAppBaseQV {
+public:
+    Sys();
+    ~Sys() override;
+
+    void shutdown() override;
+    LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
+    i32 create_window() override;
+    void pump_messages() override { pump(); }
+    void deactivate() override;
+    void activate() override;
+    void idle_hook() override { SysAppBaseQV::idle_hook(); }
+    void restore_device() override { SysAppBaseQV::restore_device(); }
+
+    void pump() { SysBase::pump_messages(); }
+
+    i32 init(HINSTANCE instance);
+    i32 init_data();
+    void release_data();
+
+    void run(i32 resume);
+    void main_loop(i32 resume);
+    // One pass of the loop's tick (drawing, input, clock, logic, present).
+    void run_tick();
+    void update_input();
+
+    bool is_clock_running() const { return speed > 0 && draw_base != 0; }
+    bool draw_allowed();
+    void pause();
+    void resume();
+    void set_speed(i16 new_speed, bool remember);
+    void restore_speed(bool remembered);
+
+    // The steps of one tick and the mode switch.
+    void draw_frame();
+    void after_draw();
+    void process_input();
+    void process_frame();
+    void set_game_mode(i32 mode, bool restore_speed_flag);
+    // The application's own keys of the tick's input event.
+    void process_app_keys();
+
+    i32 ticks_processed;
+    i32 frames_drawn;
+    float frame_rate;
+    u32 last_tick_time;
+    u32 elapsed_ms;
+    u32 game_time_ms;
+    i32 tick_game_time_ms;
+    i8 game_mode;
+    i8 prev_game_mode;
+    float anim_factor;
+    i16 speed;
+    i16 paused_speed;
+    i16 remembered_speed;
+    u8 running;
+    i16 skipped_ticks;
+    u32 draw_base;
+    u32 paused_draw_base;
+    char music_folder[261];
+    u8 close_requested;
+    u8 movie_player;
+
+    // The frame-skip keys of the "SYS" game-play section, read once.
+    u8 frame_skip_read;
+    u32 min_p_dur;
+    u32 max_p_sk_ct;
+
+    // Loop state kept between ticks.
+    u32 tick_start;
+    u8 tick_started;
+    u8 force_draw;
+    u64 cycle_mark;
+    u32 fps_measured_at;
+    // VANTRELLO_TICKS: the loop posts WM_CLOSE after this many ticks (0 = never).
+    u32 close_after_ticks;
+    u32 ticks_run;
+};
+
+extern Sys sys;
+
+// One flag per world-object kind; kinds whose flag is 0 are not drawn.
+extern u8 object_display_flags[OBJECT_KIND_COUNT];
+// Ticks whose frame is not shown after a scene change.
+extern i32 present_skip_count;
+// The camera-distance limits of the "MOUSELIM" game-play section:
+// minCamDs (two values), then maxCamDs (two values).
+extern float camera_distance_limits[4];

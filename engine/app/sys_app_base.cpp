@@ -1,0 +1,177 @@
+#include "engine/app/sys_app_base.h"
+
+#include "engine/app/config.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/video_config.h"
+#include "engine/base/async_file.h"
+#include "engine/base/res_lx.h"
+#include "engine/device/sys3d.h"
+
+SysAppBaseQV::SysAppBaseQV() : flags{}, scratch(nullptr), windowed(1) {}
+
+void SysAppBaseQV::idle_hook() {}
+
+i32 SysAppBaseQV::init(HINSTANCE program_instance) {
+    flags[4] = 1;
+    flags[1] = 0;
+    scratch = shared_read_buffer();
+    idle_hook();
+    if (!SysBase::init(program_instance)) return 0;
+    return init_resource_dirs();
+}
+
+bool SysAppBaseQV::is_windowed() const {
+    return sys3d.device ? sys3d.present_params.Windowed != 0 : windowed != 0;
+}
+
+bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state > 2; }
+
+i32 SysAppBaseQV::init_resource_dirs() {
+    async_file_loader.start();
+    input_device.windowed_flag = &windowed;
+    input_device.init(instance, window, nullptr);
+    mouse_cursor.init(i32(sys3d.back_buffer_count()));
+    mouse_cursor.set_shape(1);
+    mouse_cursor.move_to(input_device.x, input_device.y);
+    return 1;
+}
+
+void SysAppBaseQV::release_engine() {
+    mouse_cursor.deinit();
+    input_device.release_devices();
+    async_file_loader.stop();
+    game_config.save();
+    video_config.save();
+    sys3d.shutdown();
+}
+
+void SysAppBaseQV::restore_device() {
+    if (sys3d.device && sys3d.test_cooperative_level() > 0) sys3d.reset();
+}
+
+void SysAppBaseQV::set_display_mode(u8 windowed_flag, i32 mode, u8 force) {
+    if (!sys3d.display_change_needed(windowed_flag != 0, mode, force != 0)) return;
+    sys3d.set_display_mode(windowed_flag != 0, mode);
+    windowed = is_windowed() ? 1 : 0;
+    input_device.release_devices();
+    input_device.init(instance, window, nullptr);
+    if (device_ready()) {
+        mouse_cursor.deinit();
+        mouse_cursor.init(i32(sys3d.back_buffer_count()));
+    }
+    mouse_cursor.set_shape(1);
+    mouse_cursor.move_to(input_device.x, input_device.y);
+}
+
+void SysAppBaseQV::apply_video_config(u8 force) {
+    i32 mode = sys3d.find_display_mode(video_config.width, video_config.height);
+    if (mode >= 0) set_display_mode(video_config.windowed > 0 ? 1 : 0, mode, force);
+}
+
+void SysAppBaseQV::present() {
+    if (device_ready()) sys3d.present();
+}
+
+void SysAppBaseQV::shutdown() {
+    if (!destroying) {
+        pump_messages();
+        return;
+    }
+    if (!initialised) return;
+    quit = 1;
+    release_engine();
+    SysBase::shutdown();
+}
+
+void SysAppBaseQV::deactivate() {
+    if (device_ready()) sys3d.reset_gamma_ramp();
+    SysBase::deactivate();
+    input_device.unacquire();
+}
+
+void SysAppBaseQV::activate() {
+    SysBase::activate();
+    restore_device();
+    if (device_ready()) sys3d.apply_gamma_ramp();
+    input_device.acquire();
+    if (mouse_cursor.shape) mouse_cursor.set_shape(mouse_cursor.shape);
+}
+
+void sys_keep_aspect(WPARAM edge, RECT* r, i32 frame_w, i32 frame_h) {
+    // 64-bit intermediates: a wild rectangle must not overflow the products.
+    switch (edge) {
+    case WMSZ_LEFT:
+    case WMSZ_RIGHT:
+    case WMSZ_BOTTOMLEFT:
+    case WMSZ_BOTTOMRIGHT: {
+        i64 w = i64(r->right) - r->left - frame_w;
+        r->bottom = LONG(r->top + frame_h + w * 3 / 4);
+        break;
+    }
+    case WMSZ_TOPLEFT:
+    case WMSZ_TOPRIGHT: {
+        i64 w = i64(r->right) - r->left - frame_w;
+        r->top = LONG(r->bottom - frame_h - w * 3 / 4);
+        break;
+    }
+    case WMSZ_TOP:
+    case WMSZ_BOTTOM: {
+        i64 h = i64(r->bottom) - r->top - frame_h;
+        r->right = LONG(r->left + frame_w + h * 4 / 3);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+LRESULT SysAppBaseQV::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == SC_MONITORPOWER) ShowWindow(hwnd, SW_MINIMIZE);
+        break;
+    case WM_ERASEBKGND:
+        if (is_windowed() && device_ready()) {
+            sys3d.present_repeat();
+            return 1;
+        }
+        break;
+    case WM_ACTIVATEAPP:
+        if (is_windowed()) {
+            if (wparam) {
+                input_device.acquire();
+                input_device.drain();
+            } else {
+                input_device.unacquire();
+            }
+            return DefWindowProcA(hwnd, message, wparam, lparam);
+        }
+        break;
+    case WM_SIZE:
+        if (is_windowed()) {
+            active = wparam != SIZE_MINIMIZED;
+            if (active) {
+                activate();
+                repaint = 1;
+            } else {
+                deactivate();
+            }
+            return DefWindowProcA(hwnd, message, wparam, lparam);
+        }
+        break;
+    case WM_SIZING: {
+        RECT window_rect{};
+        RECT client{};
+        GetWindowRect(hwnd, &window_rect);
+        GetClientRect(hwnd, &client);
+        i32 frame_w = (window_rect.right - window_rect.left) - (client.right - client.left);
+        i32 frame_h = (window_rect.bottom - window_rect.top) - (client.bottom - client.top);
+        if (lparam) sys_keep_aspect(wparam, reinterpret_cast<RECT*>(lparam), frame_w, frame_h);
+        break;
+    }
+    default:
+        break;
+    }
+    return SysBase::handle_message(hwnd, message, wparam, lparam);
+}

@@ -1,0 +1,167 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/input_device.h"
+#include "engine/app/profiler.h"
+#include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/misc.h"
+
+namespace {
+
+constexpr i32 kTickRate = 500;
+constexpr u32 kMaxElapsedMs = 1000;
+
+// Two "a/b" floats of a game-play key; missing or unreadable values stay.
+void read_limit_pair(const char* key, float* out) {
+    if (!tick_hooks) return;
+    const char* text = tick_hooks->game_play_text("MOUSELIM", key);
+    if (text) std::sscanf(text, "%f/%f", &out[0], &out[1]);
+}
+
+u32 read_game_play_uint(const char* section, const char* key) {
+    const char* text = tick_hooks ? tick_hooks->game_play_text(section, key) : nullptr;
+    return text ? u32(std::strtoul(text, nullptr, 10)) : 0;
+}
+
+u32 ticks_from_environment() {
+    const char* text = std::getenv("VANTRELLO_TICKS");
+    if (!text || !*text) return 0;
+    return u32(std::strtoul(text, nullptr, 10));
+}
+
+}  // namespace
+
+void Sys::run(i32 resume_flag) {
+    if (resume_flag == 0) set_game_mode(GAME_MODE_CITY, true);
+    if (tick_hooks) tick_hooks->end_loading_screen();
+    input_device.drain();
+    repaint = 1;
+    main_loop(resume_flag);
+}
+
+bool Sys::draw_allowed() {
+    if (speed == 0 || draw_base == 0) return true;
+    if (!frame_skip_read) {
+        // Without the keys every tick may draw (a limit of 0 skipped ticks).
+        min_p_dur = read_game_play_uint("SYS", "MinPDur");
+        max_p_sk_ct = read_game_play_uint("SYS", "MaxPSkCt");
+        frame_skip_read = 1;
+    }
+    u32 skipped = u32(u16(skipped_ticks));
+    if (skipped >= max_p_sk_ct) return true;
+    return skipped * min_p_dur + draw_base >= game_time_ms;
+}
+
+void Sys::update_input() { input_device.poll(); }
+
+void Sys::main_loop(i32 resume_flag) {
+    static bool limits_read = false;
+    if (!limits_read) {
+        read_limit_pair("minCamDs", &camera_distance_limits[0]);
+        read_limit_pair("maxCamDs", &camera_distance_limits[2]);
+        limits_read = true;
+    }
+    cpu_usage.init(nullptr);
+    cpu_usage.read_time_stamp(&cycle_mark);
+    if (resume_flag == 0) ticks_processed = 1;
+    u32 now = misc.get_time_ms();
+    frame_regulator.init(kTickRate, kTickRate, 0, now);
+    frames_drawn = 0;
+    last_tick_time = now;
+    game_time_ms = now;
+    SetCursor(nullptr);
+    close_after_ticks = ticks_from_environment();
+    ticks_run = 0;
+
+    while (!quit) {
+        MSG msg;
+        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+            if (!GetMessageA(&msg, nullptr, 0, 0)) {
+                quit = 1;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            continue;
+        }
+        DWORD wait = MsgWaitForMultipleObjectsEx(0, nullptr, frame_regulator.ms_to_next_tick(misc.get_time_ms()),
+                                                 QS_ALLINPUT, MWMO_ALERTABLE);
+        if (wait != WAIT_TIMEOUT || frame_regulator.ms_to_next_tick(misc.get_time_ms()) != 0) continue;
+        run_tick();
+        frame_regulator.end_frame();
+    }
+    cpu_usage.release();
+}
+
+void Sys::run_tick() {
+    u64 cycles;
+    cpu_usage.read_time_stamp(&cycles);
+    cpu_usage.end_frame(cycles - cycle_mark);
+    cycle_mark = cycles;
+    u32 now = misc.get_time_ms();
+    if (!tick_started) {
+        tick_start = now;
+        tick_started = 1;
+    }
+    frame_regulator.tick(tick_start);
+    if (elapsed_ms != 0 && now - fps_measured_at > 1000) {
+        frame_rate = 1000.0f / float(elapsed_ms);
+        fps_measured_at = last_tick_time;
+    }
+    frame_regulator.last = now;
+
+    if (active && !deactivated) {
+        bool drew = false;
+        if (force_draw || draw_allowed()) {
+            draw_frame();
+            ++frames_drawn;
+            drew = true;
+            repaint = 0;
+            update_input();
+            process_input();
+            input_device.end_tick_deltas();
+        }
+
+        u32 elapsed = now - tick_start;
+        if (elapsed > kMaxElapsedMs) elapsed = kMaxElapsedMs;
+        elapsed_ms = elapsed;
+        if (elapsed == 0) {
+            anim_factor = 1.0f;
+        } else {
+            anim_factor = float(elapsed) / 1000.0f * 30.0f;
+            if (anim_factor > 5.0f) anim_factor = 5.0f;
+        }
+        tick_game_time_ms = i32(speed) * i32(elapsed);
+        game_time_ms += u32(tick_game_time_ms);
+        last_tick_time = now;
+        tick_start = now;
+
+        if (is_clock_running()) {
+            if (!drew || !draw_allowed()) ++skipped_ticks;
+            if (draw_allowed()) {
+                draw_base = game_time_ms;
+                skipped_ticks = 0;
+            }
+        }
+
+        if (frame_regulator.is_normal_speed()) {
+            process_frame();
+            ++ticks_processed;
+        }
+
+        force_draw = draw_allowed() ? 1 : 0;
+        if (force_draw) after_draw();
+        if (drew && present_skip_count == 0) present();
+        if (present_skip_count > 0) --present_skip_count;
+    }
+
+    ++ticks_run;
+    if (close_after_ticks && ticks_run == close_after_ticks) {
+        if (window)
+            PostMessageA(window, WM_CLOSE, 0, 0);
+        else
+            quit = 1;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The game's side of every tick. The engine's main loop owns the order of
+// the steps; the game installs one TickHooks object (tick_hooks) whose
+// operations do the view, panel and game work at the marked places. With no
+// object installed the loop runs its own steps only.
+#include "engine/base/types.h"
+
+class TickHooks {
+public:
+    virtual ~TickHooks() = default;
+
+    // A game-play table value (section, key), null when there is none.
+    virtual const char* game_play_text(const char* section, const char* key) = 0;
+
+    // Sys::draw_frame: the current view's scene, then the performance stage.
+    virtual void draw_view(i32 mode) = 0;
+    virtual void draw_stage() = 0;
+    // Sys::after_draw: prepare and render the next frame's 3D scene.
+    virtual void render_scene_step(i32 mode) = 0;
+
+    // Sys::process_input, after the application's own keys: the view's
+    // input, then the game's keys (quick load and save, debug keys).
+    virtual void view_input(i32 mode) = 0;
+    virtual void game_keys(i32 mode) = 0;
+
+    // Sys::process_frame, in this order: the game clock; the game script and
+    // the view's step (only while the game speed is not 0); the panels and
+    // the resource tickers; the music cues, the views' scripted transitions,
+    // the tips and the cars.
+    virtual void clock_step() = 0;
+    virtual void script_and_view_step(i32 mode) = 0;
+    virtual void panels_and_tickers(i32 mode) = 0;
+    virtual void cues_and_transitions(i32 mode) = 0;
+
+    // Sys::set_game_mode.
+    virtual void leave_mode(i32 mode) = 0;
+    virtual void enter_mode(i32 mode) = 0;
+    // Keeps the city's clock while a place is shown; restore answers
+    // whether a copy existed.
+    virtual void save_clock() = 0;
+    virtual bool restore_clock() = 0;
+
+    // Sys::run: the loading screen ends before the loop starts.
+    virtual void end_loading_screen() = 0;
+    // Sys::shutdown: clear the world and release the game's resources.
+    virtual void release_game() = 0;
+    // The city view's camera position while it has a 3D view; false otherwise.
+    virtual bool camera_position(float out[3]) = 0;
+};
+
+// Null until the game installs its hooks.
+extern TickHooks* tick_hooks;

@@ -1,0 +1,102 @@
+// The steps of one tick that the main loop calls, and the game-mode switch.
+#include "engine/app/config.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/sys.h"
+#include "engine/app/video_config.h"
+#include "engine/device/sys3d.h"
+#include "engine/app/tick_hooks.h"
+
+void Sys::draw_frame() {
+    sys3d.begin_frame_stats();
+    if (tick_hooks) {
+        if (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE) tick_hooks->draw_view(game_mode);
+        tick_hooks->draw_stage();
+    }
+    sys3d.end_frame_stats();
+}
+
+void Sys::after_draw() {
+    if (!tick_hooks) return;
+    if (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE) tick_hooks->render_scene_step(game_mode);
+}
+
+namespace {
+
+constexpr i32 kKeyPressed = 2;
+constexpr i32 kKeyEnter = 28;
+constexpr i32 kKey1 = 2;
+constexpr i32 kKey4 = 5;
+
+void toggle_display_flags(i32 first, i32 last) {
+    for (i32 kind = first; kind <= last; ++kind) object_display_flags[kind] = !object_display_flags[kind];
+}
+
+}  // namespace
+
+void Sys::process_app_keys() {
+    if (input_device.event_type != kKeyPressed || input_device.event_is_mouse || input_device.event_is_controller)
+        return;
+    const i32 key = input_device.event_key;
+    const bool ctrl = (input_device.event_modifiers & InputDevice::CTRL) != 0;
+    const bool alt = (input_device.event_modifiers & InputDevice::ALT) != 0;
+    if (key == kKeyEnter && alt && !ctrl) {
+        video_config.windowed = video_config.windowed ? 0 : 1;
+        i32 mode = sys3d.find_display_mode(video_config.width, video_config.height);
+        if (mode >= 0) set_display_mode(video_config.windowed, mode, 1);
+        video_config.save();
+        return;
+    }
+    if (!ctrl || key < kKey1 || key > kKey4) return;
+    switch (key - kKey1 + 1) {
+    case 1:
+        if (!alt) toggle_display_flags(40, 41);
+        break;
+    case 2:
+        toggle_display_flags(48, 49);
+        break;
+    case 3:
+        toggle_display_flags(38, 39);
+        break;
+    case 4:
+        toggle_display_flags(28, 37);
+        break;
+    }
+}
+
+void Sys::process_input() {
+    input_device.next_event();
+    process_app_keys();
+    if (!tick_hooks) return;
+    tick_hooks->view_input(game_mode);
+    tick_hooks->game_keys(game_mode);
+}
+
+void Sys::process_frame() {
+    if (tick_hooks) {
+        tick_hooks->clock_step();
+        if (speed != 0) tick_hooks->script_and_view_step(game_mode);
+        tick_hooks->panels_and_tickers(game_mode);
+        tick_hooks->cues_and_transitions(game_mode);
+    }
+    if (close_requested) quit = 1;
+}
+
+void Sys::set_game_mode(i32 mode, bool restore_speed_flag) {
+    mouse_cursor.set_shape(8);
+    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE))
+        tick_hooks->leave_mode(game_mode);
+    if (mode != game_mode) {
+        prev_game_mode = game_mode;
+        game_mode = i8(mode);
+        game_config.apply();
+    }
+    // Entering runs even when the mode did not change.
+    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE))
+        tick_hooks->enter_mode(game_mode);
+    bool restored = false;
+    if (tick_hooks && prev_game_mode == GAME_MODE_CITY && game_mode == GAME_MODE_PLACE) tick_hooks->save_clock();
+    if (tick_hooks && game_mode == GAME_MODE_CITY && prev_game_mode == GAME_MODE_PLACE)
+        restored = tick_hooks->restore_clock();
+    if (restore_speed_flag && !restored) restore_speed(false);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The root of everything that stands in the game world or describes
+// something that can: a kind code, a position, three angles and a scale,
+// saved as one 32-byte block, and the questions the 3D actor asks its owner
+// before drawing it.
+#include "engine/base/types.h"
+
+class File;
+
+// What an object's draw distance is taken from: the view's three object
+// distances and the switch that selects the third.
+struct ObjectDistances {
+    float first;
+    float second;
+    float third;
+    u8 third_on;
+};
+
+struct ObjectPoint {
+    float x, y, z;
+};
+
+class Object {
+public:
+    static constexpr i32 SAVE_BLOCK_SIZE = 32;
+
+    Object();
+    virtual ~Object();
+
+    virtual void init() {}
+    virtual void deinit() {}
+    virtual i32 save(File& file);
+    virtual i32 load(File& file);
+    virtual void first_hook(i32) {}
+    virtual void second_hook(i32) {}
+    virtual i32 kind_tier();
+    virtual ObjectPoint* set_position(float px, float py, float pz);
+    virtual ObjectPoint* get_position(ObjectPoint* out);
+    virtual i32 move_to(float px, float py, float pz);
+    virtual float get_angle_x() { return angle_x; }
+    virtual float get_angle_x_deg();
+    virtual void set_angle_x(float radians) { angle_x = radians; }
+    virtual float get_angle_y() { return angle_y; }
+    virtual float get_angle_y_deg();
+    virtual void set_angle_y(float radians) { angle_y = radians; }
+    virtual float get_angle_z() { return angle_z; }
+    virtual float get_angle_z_deg();
+    virtual void set_angle_z(float radians) { angle_z = radians; }
+    virtual float get_scale() { return scale; }
+    virtual void set_scale(float value) { scale = value; }
+    virtual bool get_draw_distance(const ObjectDistances& view, float* distance);
+    virtual bool is_visible();
+    virtual void update_night_light() {}
+    virtual i32 set_drawn(i32 drawn) { return drawn; }
+    virtual void third_hook(i32) {}
+    virtual bool draw_in_pass(const void* view, i32 pass);
+
+    // The signed turn (-pi..pi) from the heading to face (px, py).
+    float angle_to_point(float px, float py);
+
+    i32 kind;
+    ObjectPoint position;
+    float angle_x;
+    float angle_y;
+    float angle_z;
+    float scale;
+};
+
+// The cycle profiler's labels of the application (ids 91 to 191), in one
+// static 51-byte buffer that every call reuses.
+const char* register_profile_labels(i32 id);

@@ -1,0 +1,286 @@
+#pragma once
+// Sys3d: the one Direct3D 9 device layer. It owns the device and its
+// presentation, the caches of render, stage and sampler states, the pending
+// and current material state, the shared dynamic buffers, the extra render
+// targets, multisampling and gamma, and the list of device listeners that
+// are released and restored around a reset.
+#include "engine/base/dyn_array.h"
+#include "engine/base/string.h"
+#include "engine/base/types.h"
+#include "engine/device/material_state.h"
+#include "engine/device/render_state.h"
+#include "engine/device/vertex_format.h"
+#include "engine/scene/device_listener.h"
+#include "platform/d3d9.h"
+
+class ID3DXMatrixStack;
+
+struct DisplayModeRecord {
+    u32 width;
+    u32 height;
+    u32 refresh_rate;
+    u32 format;
+};
+
+class Sys3d {
+public:
+    // Display-mode presets of the interface: the size of preset n, false
+    // past the last; and the selection of a preset, which rescales the
+    // interface. Installed by the interface layer.
+    using PresetSizeFn = bool (*)(i32 preset, i32* width, i32* height);
+    using PresetSelectFn = void (*)(i32 preset);
+
+    static constexpr i32 kStages = 8;
+    static constexpr i32 kFilterPresets = 7;
+    static constexpr i32 kLightSlots = 8;
+    static constexpr i32 kStatCounters = 11;
+
+    Sys3d() = default;
+    ~Sys3d() { shutdown(); }
+    Sys3d(const Sys3d&) = delete;
+    Sys3d& operator=(const Sys3d&) = delete;
+
+    // ---- lifecycle --------------------------------------------------------
+    bool init();
+    void shutdown();
+    bool create_direct3d();
+    bool create_device();
+    i32 test_cooperative_level();
+    void reset();
+    void add_device_listener(DeviceListener* listener);
+    void remove_device_listener(DeviceListener* listener);
+    u32 back_buffer_count() const;
+    void present();
+    void present_fill_buffers();
+    void present_repeat();
+    void create_depth_surface(u32 width, u32 height);
+    void create_render_texture(u32 width, u32 height);
+    void create_shadow_depth_surface(u32 width, u32 height);
+    void release_depth_surface();
+    void release_render_texture();
+    void release_shadow_depth_surface();
+    i32 alloc_light_index();
+    bool check_bump_env();
+    bool has_cube_maps() const;
+    bool has_ps20_four_textures() const;
+
+    // ---- render-state cache -----------------------------------------------
+// Render-state setters answer the device's result when they issue the
+    // call and 0 when the cache already holds the value.
+#define SYS3D_RS_SETTER(name, state) HRESULT set_##name(u32 value) { return set_render_state(RS_##name, value); }
+#define SYS3D_SS_SETTER(name, kind, state) \
+    void set_##name(i32 stage, u32 value) { set_stage_state(stage, SS_##name, value); }
+    SYS3D_RENDER_STATES(SYS3D_RS_SETTER)
+    SYS3D_STAGE_STATES(SYS3D_SS_SETTER)
+#undef SYS3D_RS_SETTER
+#undef SYS3D_SS_SETTER
+    HRESULT set_render_state(i32 index, u32 value);
+    void set_stage_state(i32 stage, i32 index, u32 value);
+    void mark_render_states_stale();
+    void mark_stage_states_stale(i32 stage);
+    void apply_render_states(const u32* values);
+    void apply_stage_states(i32 stage, const u32* values);
+    void apply_filter_block(i32 stage, const u32* values);
+    void read_texture_factor();
+    void set_default_filtering();
+    void init_filter_presets();
+    const u32* get_filter_preset(i32 stage, i32 preset) const;
+    void set_filter_preset(i32 stage, i32 preset, u32 mag, u32 min, u32 mip, u32 anisotropy);
+    void set_depth_only_states();
+    void reissue_state_caches();
+
+    // ---- vertex formats, dynamic buffers, statistics ----------------------
+    void create_dynamic_buffers();
+    void release_dynamic_buffers();
+    u32 append_vertices(i32 kind, const void* source, u32 count);
+    u32 append_vertices_of_kind(i32 kind, const void* source, u32 count);
+    u32 append_indices(const u16* source, u32 count, u16 base);
+    void draw_primitive(i32 primitive_kind, u32 start, u32 count);
+    void draw_indexed(i32 primitive_kind, u32 start, u32 count);
+    void init_frame_stats();
+    void free_frame_stats();
+    void begin_frame_stats();
+    void end_frame_stats();
+    void log_texture(const char* name);
+    void log_draw(u32 primitive_count);
+    bool write_command_log(const char* path);
+
+    // ---- material state ---------------------------------------------------
+    void set_blend_mode(u32 value);
+    void set_stage_mode(u32 value);
+    void select_filter_preset(u32 value);
+    void set_effect_flags(u32 value);
+    void set_raster_word(u32 value);
+    void set_tint_color(u32 value);
+    void set_glow_pass(i32 value);
+    void set_effect_clock(i32 value);
+    void set_texture_animation(i32 stage, TexCoordAnimation* animation);
+    void set_vertex_kind(u8 kind);
+    void set_light_map_layer(i32 layer);
+    u32 filter_effect_flags(u32 flags) const;
+    void set_mirrored(i32 flag);
+    void apply_material_state();
+    void prime_material_state();
+    void reprime_material_state();
+    const MaterialState& pending_state() const { return pending; }
+    const MaterialState& current_state() const { return current; }
+
+    // ---- display modes, formats, multisampling, gamma ---------------------
+    bool select_display_mode(u32* adapter, D3DFORMAT* format, u32* mode_index, D3DDISPLAYMODE* mode);
+    D3DFORMAT choose_back_buffer_format(u32 adapter, D3DFORMAT adapter_format, bool windowed);
+    D3DFORMAT choose_depth_format(u32 adapter, D3DFORMAT adapter_format, D3DFORMAT back_buffer_format);
+    void fill_present_parameters(u32 adapter, const D3DDISPLAYMODE& mode, const D3DDISPLAYMODE& desktop,
+                                 bool windowed);
+    void fit_window(const RECT& mode_rect, const RECT& desktop_rect, bool windowed);
+    void set_display_mode(bool windowed, i32 preset);
+    bool display_change_needed(bool windowed, i32 preset, bool force);
+    i32 find_display_mode(i32 width, i32 height) const;
+    u32 check_multisample(u32 type);
+    bool set_multisample(u32 quality, u32 type);
+    void set_multisample_level(i32 level);
+    void suppress_multisample();
+    void allow_multisample();
+    void set_brightness(float value);
+    void set_contrast(float value);
+    void set_gamma(float value);
+    void set_color_offsets(i32 red, i32 green, i32 blue);
+    void apply_gamma_ramp();
+    void reset_gamma_ramp();
+
+    // ---- fields -----------------------------------------------------------
+    u32 device_state = 0;
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DSurface9* back_buffer = nullptr;
+    IDirect3DSurface9* depth_surface = nullptr;
+    D3DDEVTYPE device_type = D3DDEVTYPE_HAL;
+    u32 vertex_processing = 0;
+    u32 adapter = 0;
+    D3DPRESENT_PARAMETERS present_params{};
+    D3DCAPS9 caps{};
+    ID3DXMatrixStack* matrix_stack = nullptr;
+    u32 present_counter = 0;
+    DisplayModeRecord desktop_mode{};
+    bool resources_created = false;
+
+    u32 vertex_shaders_usable = 0;
+    u32 bump_shader_path = 0;
+    u32 gpu_skinning = 0;
+    u32 bump_env_usable = 0;
+    u32 cube_maps = 0;
+    u8 shader_model_ok = 0;
+    u8 g16r16_target = 0;
+    u32 vs_major = 0, vs_minor = 0, ps_major = 0, ps_minor = 0;
+    u8 hdr_supported = 0;
+    u8 ps20_four_textures = 0;
+    D3DFORMAT depth_format = D3DFMT_UNKNOWN;
+    u32 stencil_bits = 0;
+    u32 clip_plane_count = 0;
+    u32 dynamic_usage = 0;
+    String adapter_description;
+
+    IDirect3DSurface9* extra_depth_surface = nullptr;
+    u32 extra_depth_width = 0, extra_depth_height = 0;
+    IDirect3DTexture9* render_texture = nullptr;
+    u32 render_texture_width = 0, render_texture_height = 0;
+    IDirect3DSurface9* shadow_depth_surface = nullptr;
+    u32 shadow_depth_width = 0, shadow_depth_height = 0;
+
+    i32 bound_vertex_shader = -1;
+    i32 bound_pixel_shader = -1;
+    u32 vertex_shader_switches = 0;
+    u32 pixel_shader_switches = 0;
+
+    DeviceListener* listener_head = nullptr;
+    DeviceListener* listener_tail = nullptr;
+
+    void* light_slots[kLightSlots] = {};
+    u32 light_count = 0;
+
+    // What the model readers of the scene take as their shared scale.
+    float model_scale = 0.0f;
+    // Set by the shadow-map pass while it wants colour writes off.
+    u8 shadow_colour_off = 0;
+
+    u32 render_states[kRenderStateCount] = {};
+    u32 stage_states[kStages][kStageStateCount] = {};
+    IDirect3DBaseTexture9* bound_texture[kStages] = {};
+    u32 filter_presets[kStages][kFilterPresets][4] = {};
+
+    IDirect3DVertexBuffer9* vertex_buffers[kVertexKinds] = {};
+    u32 vertex_positions[kVertexKinds] = {};
+    IDirect3DIndexBuffer9* index_buffer = nullptr;
+    u32 index_position = 0;
+    IDirect3DVertexBuffer9* last_buffer = nullptr;
+    i32 last_kind = 127;
+    u32 last_first_vertex = 0;
+    u32 last_stride = 0;
+    u32 last_vertex_count = 0;
+    u32 last_first_index = 0;
+    u32 last_index_count = 0;
+
+    u32 stats[kStatCounters] = {};
+    u32 last_stats[kStatCounters] = {};
+    u32 stat_sums[kStatCounters] = {};
+    u32 stat_averages[kStatCounters] = {};
+    u32 stat_frames = 0;
+    u32 stat_period_start = 0;
+    // Command logs of this frame and of the last one, by index.
+    DynArray command_logs[2];
+    i32 writing_log = 0;
+
+    MaterialState pending{};
+    MaterialState current{};
+    u32 changed = 0;
+    i32 effect_clock = 0;
+    u8 vertex_shader_in_use = 0;
+    i32 mirrored = 0;
+    u32 animation_time = 0;
+    u32 texture_transform_requests[kStages] = {};
+    u8 light_maps_enabled = 0;
+    u8 part_has_light_map = 0;
+    // The game configuration's shader-effects switch, pushed by its apply.
+    u8 shader_effects = 0;
+
+    u32 ms_type_requested = 0;
+    u32 ms_type_applied = 0;
+    u32 ms_levels = 0;
+    u32 ms_quality_requested = 0;
+    u32 ms_quality_applied = 0;
+    u8 ms_suppressed = 0;
+    float brightness = 0.0f;
+    float contrast = 0.0f;
+    float gamma = 0.0f;
+    i32 color_offsets[3] = {};
+
+    PresetSizeFn preset_size = nullptr;
+    PresetSelectFn preset_select = nullptr;
+
+private:
+    bool create_device_fail(const char* message);
+    void clear_and_present_all();
+    void probe_clip_planes();
+    void set_render_state_direct(D3DRENDERSTATETYPE state, u32 value);
+    void apply_blend_mode();
+    void apply_stage_mode();
+    void apply_filter_preset();
+    void apply_raster_word();
+    void apply_texture_animations();
+    void apply_texture_transform_requests();
+    void bind_shaders();
+    void compute_blend_and_tint_stages();
+    void undo_stage_program(u32 previous);
+    void run_stage_program(u32 mode);
+    void run_glow_mask_program(u32 mode);
+    void set_layer_stages(i32 layers);
+    void set_reflection(i32 stage, u32 texcoord, bool viewer_and_normals = true);
+    void issue_cull(u32 cull_bits);
+};
+
+extern Sys3d sys3d;
+
+const char* d3d_error_name(HRESULT result);
+u32 format_bits_per_pixel(D3DFORMAT format);
+u32 format_bytes_per_pixel(D3DFORMAT format);
+D3DFORMAT texture_kind_to_d3d_format(i32 kind);
+i32 d3d_format_to_texture_kind(D3DFORMAT format);

@@ -1,0 +1,162 @@
+// The order of one tick's steps and of a game-mode switch.
+#include <cstring>
+
+#include "engine/app/entry.h"
+#include "engine/app/input_device.h"
+#include "engine/app/video_config.h"
+#include "sys_test_support.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class TickSteps : public SysFixture {};
+
+TEST_F(TickSteps, ModeSwitchLeavesEntersAndKeepsTheCitysClock) {
+    app.speed = 12;
+    app.running = 1;
+    app.set_game_mode(GAME_MODE_CITY, true);
+    EXPECT_EQ(hooks.calls, (Calls{"enter 3"}));
+    EXPECT_EQ(app.speed, 1);  // nothing restored: speed 1
+    EXPECT_EQ(app.prev_game_mode, 0);
+
+    app.speed = 4;
+    hooks.calls.clear();
+    app.set_game_mode(GAME_MODE_PLACE, true);
+    EXPECT_EQ(hooks.calls, (Calls{"leave 3", "enter 4", "save_clock"}));
+    EXPECT_EQ(app.prev_game_mode, GAME_MODE_CITY);
+    EXPECT_EQ(app.speed, 1);
+
+    app.speed = 2;
+    hooks.calls.clear();
+    app.set_game_mode(GAME_MODE_CITY, true);
+    EXPECT_EQ(hooks.calls, (Calls{"leave 4", "enter 3", "restore_clock"}));
+    EXPECT_EQ(app.speed, 2);  // the city's copy was restored: speed kept
+
+    // The same mode again: left and entered, the previous mode kept.
+    hooks.calls.clear();
+    app.set_game_mode(GAME_MODE_CITY, true);
+    EXPECT_EQ(hooks.calls, (Calls{"leave 3", "enter 3", "restore_clock"}));
+    EXPECT_EQ(app.prev_game_mode, GAME_MODE_PLACE);
+    EXPECT_EQ(app.speed, 1);
+
+    // Mode 0 before a saved game loads: nothing is entered, speed untouched.
+    app.speed = 4;
+    hooks.calls.clear();
+    app.set_game_mode(GAME_MODE_NONE, false);
+    EXPECT_EQ(hooks.calls, (Calls{"leave 3"}));
+    EXPECT_EQ(app.game_mode, GAME_MODE_NONE);
+    EXPECT_EQ(app.speed, 4);
+}
+
+TEST_F(TickSteps, OneTickRunsItsStepsInOrder) {
+    app.active = 1;
+    app.speed = 1;
+    app.running = 1;
+    app.game_mode = GAME_MODE_PLACE;
+    app.run_tick();
+    EXPECT_EQ(hooks.calls, (Calls{"draw 4", "stage", "input 4", "keys", "clock", "script 4", "panels", "cues",
+                                  "render 4"}));
+}
+
+TEST_F(TickSteps, PresentSkipCounterCountsDownPerTick) {
+    app.active = 1;
+    present_skip_count = 2;
+    app.run_tick();
+    EXPECT_EQ(present_skip_count, 1);
+    app.run_tick();
+    app.run_tick();
+    EXPECT_EQ(present_skip_count, 0);
+}
+
+TEST_F(TickSteps, NoGameInstalledStillRunsTheLoop) {
+    tick_hooks = nullptr;
+    app.active = 1;
+    app.speed = 1;
+    app.close_requested = 1;
+    app.set_game_mode(GAME_MODE_CITY, true);
+    app.run_tick();
+    EXPECT_EQ(app.frames_drawn, 1);
+    EXPECT_EQ(app.quit, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class AppKeys : public SysFixture {
+protected:
+    void SetUp() override {
+        SysFixture::SetUp();
+        std::memset(object_display_flags, 1, sizeof(object_display_flags));
+    }
+    void TearDown() override {
+        input_device.event_type = 0;
+        input_device.event_key = 0;
+        input_device.event_modifiers = 0;
+        user_folder_path[0] = 0;
+        SysFixture::TearDown();
+    }
+    void press(i32 key, u16 modifiers) {
+        input_device.event_type = 2;
+        input_device.event_is_mouse = 0;
+        input_device.event_is_controller = 0;
+        input_device.event_key = key;
+        input_device.event_modifiers = modifiers;
+        app.process_app_keys();
+    }
+    std::vector<int> cleared() const {
+        std::vector<int> kinds;
+        for (int k = 0; k < OBJECT_KIND_COUNT; ++k)
+            if (!object_display_flags[k]) kinds.push_back(k);
+        return kinds;
+    }
+};
+
+TEST_F(AppKeys, CtrlDigitsToggleDisplayFlags) {
+    const u16 ctrl = InputDevice::LEFT_CTRL, alt = InputDevice::RIGHT_ALT, shift = InputDevice::LEFT_SHIFT;
+    press(2, ctrl | shift);  // Ctrl+1, Shift ignored
+    EXPECT_EQ(cleared(), (std::vector<int>{40, 41}));
+    press(2, ctrl | alt);  // Ctrl+1 needs Alt up
+    EXPECT_EQ(cleared(), (std::vector<int>{40, 41}));
+    press(2, InputDevice::RIGHT_CTRL);
+    EXPECT_TRUE(cleared().empty());
+    press(3, ctrl | alt);
+    EXPECT_EQ(cleared(), (std::vector<int>{48, 49}));
+    press(3, ctrl);
+    press(4, ctrl);
+    EXPECT_EQ(cleared(), (std::vector<int>{38, 39}));
+    press(4, ctrl);
+    press(5, ctrl);
+    EXPECT_EQ(cleared(), (std::vector<int>{28, 29, 30, 31, 32, 33, 34, 35, 36, 37}));
+    press(5, ctrl);  // twice leaves every flag as it was
+    EXPECT_TRUE(cleared().empty());
+    press(5, 0);  // no Ctrl
+    press(6, ctrl);  // Ctrl+5 is not a display-flag key
+    EXPECT_TRUE(cleared().empty());
+    input_device.event_type = 6;  // a release is not a press
+    input_device.event_key = 5;
+    input_device.event_modifiers = ctrl;
+    app.process_app_keys();
+    EXPECT_TRUE(cleared().empty());
+}
+
+TEST_F(AppKeys, AltEnterFlipsAndSavesEvenWithoutAMatchingMode) {
+    TempDir dir;
+    std::strcpy(user_folder_path, (dir.path() + "/").c_str());
+    video_config.width = 12345;  // no such display mode
+    video_config.height = 3;
+    video_config.windowed = 1;
+    press(28, InputDevice::LEFT_ALT);
+    EXPECT_EQ(video_config.windowed, 0);
+    std::string saved = TempDir::read(dir.file("VCONFIG.DAT"));
+    ASSERT_EQ(saved.size(), 29u);
+    EXPECT_EQ(saved[28], 0);
+    press(28, InputDevice::LEFT_ALT);
+    EXPECT_EQ(video_config.windowed, 1);
+    press(28, InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL);  // refused with Ctrl held
+    EXPECT_EQ(video_config.windowed, 1);
+}
+
+}  // namespace
