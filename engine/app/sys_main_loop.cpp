@@ -92,6 +92,9 @@ void Sys::main_loop(i32 resume_flag) {
         run_tick();
         frame_regulator.end_frame();
     }
+    // A scripted run says how far it got, for the person or test that started it.
+    if (close_after_ticks)
+        std::printf("vantrello: ran %u ticks, drew %d frames\n", unsigned(ticks_run), int(frames_drawn));
     cpu_usage.release();
 }
 

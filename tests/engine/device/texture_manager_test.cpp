@@ -309,3 +309,34 @@ TEST_F(ManagerTest, DeinitReleasesEverything) {
     EXPECT_EQ(texture_manager.unnamed.count, 0);
     EXPECT_EQ(sys3d.listener_head, nullptr);
 }
+
+TEST_F(ManagerTest, LevelOverrideAndContainerBackgroundLoad) {
+    tmp.write("TEXTURE/FULL.TGA", tga(0xFF112233u, 16));
+    datagen::write_res_lx(tmp.file("TEXTURE/PACK.RES"),
+                          {{"packed.tga", tga(0xFF445566u, 8)}, {"chain.dds", datagen::dds_file(
+                                                                       datagen::DdsFormat::A8R8G8B8,
+                                                                       datagen::mip_chain(datagen::solid_image(
+                                                                           8, 8, 0xFF000000u)))}});
+    async_file_loader.start();
+    start();
+    TextureBase* full = texture_manager.load("full", 1, false, false);
+    EXPECT_EQ(full->level_count, 5u);  // a TGA gets the full chain
+    TextureBase* chain = texture_manager.load("chain", 1, false, false);
+    EXPECT_EQ(chain->level_count, 4u);  // the DDS header's count
+    texture_manager.set_level_override(1);
+    EXPECT_EQ(texture_manager.level_override(), 1);
+    texture_manager.caching = 0;
+    texture_manager.release(full);
+    texture_manager.caching = 1;
+    full = texture_manager.load("full", 1, false, false);
+    EXPECT_EQ(full->level_count, 1u);
+
+    TextureBase* packed = texture_manager.load("packed", 1, true, false);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(packed->level_count, 1u);  // the override is copied at the start of the load
+    texture_manager.wait_for_loads();
+    EXPECT_TRUE(packed->is_ready());
+    EXPECT_EQ(packed->width, 8);
+    EXPECT_EQ(packed->level_count, 1u);
+    for (TextureBase* t : {full, chain, packed}) texture_manager.release(t);
+}
