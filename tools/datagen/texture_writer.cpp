@@ -199,7 +199,7 @@ std::string tga_file(const Image& image, int bits, bool rle, bool top_down) {
     put_u8(out, 0);               // no image id
     put_u8(out, 0);               // no colour map
     put_u8(out, rle ? 10 : 2);    // true colour, run-length or raw
-    out.append(5, '\0');          // colour map specification
+    out.append(5, '\0');          // colour map: first index, length, entry size
     put_u16(out, 0);              // x origin
     put_u16(out, 0);              // y origin
     put_u16(out, unsigned(image.width));
