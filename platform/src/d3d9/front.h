@@ -45,6 +45,10 @@ public:
 };
 
 Backend& backend();
+// The recording backend; another one (GL) may be installed in its place and
+// forward the call log and the memory copies of Clear/StretchRect to it.
+Backend& headless_d3d_backend();
+void install_d3d_backend(Backend* backend);  // null: headless again
 
 // ---------------------------------------------------------------------------
 // Reference counting

@@ -245,7 +245,13 @@ DeviceImpl* newest_device() { return live_devices().empty() ? nullptr : live_dev
 
 }  // namespace
 
-Backend& backend() { return headless(); }
+namespace {
+Backend* installed_backend = nullptr;
+}  // namespace
+
+Backend& backend() { return installed_backend ? *installed_backend : headless(); }
+Backend& headless_d3d_backend() { return headless(); }
+void install_d3d_backend(Backend* b) { installed_backend = b; }
 
 const char* d3d_call_name(D3DCall call) {
     const auto index = static_cast<std::size_t>(call);

@@ -1,0 +1,39 @@
+#pragma once
+// The OpenGL backend of the Direct3D 9 layer, chosen by tests and offline
+// tools regardless of VANTRELLO_VIDEO. Draws are rasterised by OpenGL 4.5
+// core on a surfaceless EGL context; the memory copies of every surface stay
+// the truth (Clear, StretchRect and locks work on them as under the headless
+// backend), so targets read back after each draw and textures upload when
+// their bytes changed. The call log and fault injection of
+// d3d9_headless.h keep working.
+#include <vector>
+
+#include "platform/d3d9types.h"
+#include "platform/win_types.h"
+
+namespace plat {
+
+// Switches the layer to the GL backend. False, and the layer stays
+// headless, when no EGL device offers OpenGL 4.5 core; `why` then names the
+// reason (for a test's skip message).
+bool d3d_use_egl_backend(const char** why = nullptr);
+// Switches the layer to the GL backend drawing in `window`'s SDL window
+// (an OpenGL 4.5 core context of its own; Present flips, scales and applies
+// the gamma ramp there and swaps). For the "gl" video backend, once the main
+// window exists and before the device is created. False when the window has
+// no SDL window or no such context can be made; the layer stays as it was.
+// The process then renders in that window's context for good.
+bool d3d_use_window_gl_backend(HWND window);
+// Back to the headless backend (GL objects are kept for a later switch).
+void d3d_use_headless_backend();
+// Programs compiled and linked since the process started.
+unsigned d3d_gl_programs_built();
+
+// Without a display, Present draws into an offscreen "window" of this size
+// (0 x 0: the back buffer's size) through the same pass as on screen:
+// scaled, through the gamma ramp, with the device cursor in full screen.
+void d3d_gl_set_window_size(UINT width, UINT height);
+// That window's pixels as A8R8G8B8, row 0 on top; false before a Present.
+bool d3d_gl_window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height);
+
+}  // namespace plat

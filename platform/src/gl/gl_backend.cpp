@@ -1,0 +1,646 @@
+// The OpenGL backend of the Direct3D 9 layer. The front end's memory copy of
+// every surface is the truth: Clear, StretchRect and locks work on it through
+// the headless backend, a draw first uploads what changed since GL last saw
+// it (target, depth-stencil, bound textures), rasterises, and reads the
+// target and depth-stencil back.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "../d3d9/front.h"
+#include "../egl/egl_context.h"
+#include "../ffp/ffp.h"
+#include "gl_formats.h"
+#include "gl_present.h"
+#include "gl_program_interface.h"
+#include "gl_state.h"
+#include "platform/d3d9_gl.h"
+#include "platform/video.h"
+
+namespace plat::gl {
+namespace {
+
+// One GL texture per texture resource (all its levels and faces), or per
+// standalone surface (back buffers, depth-stencil surfaces, plain surfaces).
+struct GlTexture {
+    GLuint name = 0;
+    GLenum target = GL_TEXTURE_2D;
+    const GlFormat* format = nullptr;
+    UINT levels = 1;
+    // What GL holds of each image (face * levels + level); an image is
+    // uploaded again when the front end's bytes differ.
+    std::vector<std::vector<BYTE>> shadow;
+};
+
+// Where a surface's pixels are in GL.
+struct Image {
+    GlTexture* texture = nullptr;
+    GLenum image_target = GL_TEXTURE_2D;
+    UINT level = 0;
+    UINT index = 0;  // into shadow
+};
+
+struct Program {
+    GLuint name = 0;
+};
+
+GLenum primitive_mode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+    case D3DPT_POINTLIST: return GL_POINTS;
+    case D3DPT_LINELIST: return GL_LINES;
+    case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+    case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+    default: return GL_TRIANGLES;
+    }
+}
+
+UINT primitive_vertices(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return count * 2;
+    case D3DPT_LINESTRIP: return count + 1;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return count + 2;
+    default: return count * 3;
+    }
+}
+
+bool attribute(GLuint location, const VertexAttribute& a, GLsizei stride) {
+    if (a.offset < 0) return false;
+    const void* at = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.offset));
+    switch (a.type) {
+    case D3DDECLTYPE_FLOAT1:
+    case D3DDECLTYPE_FLOAT2:
+    case D3DDECLTYPE_FLOAT3:
+    case D3DDECLTYPE_FLOAT4:
+        glVertexAttribPointer(location, a.type - D3DDECLTYPE_FLOAT1 + 1, GL_FLOAT, GL_FALSE, stride, at);
+        break;
+    case D3DDECLTYPE_D3DCOLOR: glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_UBYTE4: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at); break;
+    case D3DDECLTYPE_UBYTE4N: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_SHORT2: glVertexAttribPointer(location, 2, GL_SHORT, GL_FALSE, stride, at); break;
+    case D3DDECLTYPE_SHORT4: glVertexAttribPointer(location, 4, GL_SHORT, GL_FALSE, stride, at); break;
+    case D3DDECLTYPE_SHORT2N: glVertexAttribPointer(location, 2, GL_SHORT, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_SHORT4N: glVertexAttribPointer(location, 4, GL_SHORT, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_USHORT2N: glVertexAttribPointer(location, 2, GL_UNSIGNED_SHORT, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_USHORT4N: glVertexAttribPointer(location, 4, GL_UNSIGNED_SHORT, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_FLOAT16_2: glVertexAttribPointer(location, 2, GL_HALF_FLOAT, GL_FALSE, stride, at); break;
+    case D3DDECLTYPE_FLOAT16_4: glVertexAttribPointer(location, 4, GL_HALF_FLOAT, GL_FALSE, stride, at); break;
+    case D3DDECLTYPE_DEC3N: glVertexAttribPointer(location, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, at); break;
+    case D3DDECLTYPE_UDEC3:
+        glVertexAttribPointer(location, 4, GL_UNSIGNED_INT_2_10_10_10_REV, GL_FALSE, stride, at);
+        break;
+    default: return false;
+    }
+    glEnableVertexAttribArray(location);
+    return true;
+}
+
+GLuint compile(GLenum kind, const std::string& source, bool* ok) {
+    GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint status = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (!status) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL: a generated %s program does not compile:\n%s\n",
+                     kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        *ok = false;
+    }
+    return shader;
+}
+
+class GlBackend final : public Backend {
+public:
+    bool start(const char** why) {
+        if (window) return make_current();
+        if (!egl::make_current(why)) return false;
+        return start_objects();
+    }
+
+    // Renders in the SDL window's own context from now on (the surfaceless
+    // one is then never used again in this process).
+    bool start_in_window(SDL_Window* native) {
+        if (window) return window == native && make_current();
+        if (started) return false;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GLContext context = SDL_GL_CreateContext(native);
+        if (!context) {
+            std::fprintf(stderr, "GL: no OpenGL 4.5 core context for the window: %s\n", SDL_GetError());
+            return false;
+        }
+        window = native;
+        window_context = context;
+        if (!make_current()) return false;
+        return start_objects();
+    }
+
+    bool make_current() {
+        if (window) return SDL_GL_MakeCurrent(window, window_context) == 0;
+        return egl::make_current();
+    }
+
+    bool start_objects() {
+        if (started) return true;
+        started = true;
+        // Direct3D's conventions: depth 0..1 in clip space, row 0 on top.
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        glGenVertexArrays(1, &vao);
+        glGenBuffers(1, &vertex_buffer);
+        glGenBuffers(1, &index_buffer);
+        glGenFramebuffers(1, &framebuffer);
+        glGenFramebuffers(1, &read_framebuffer);
+        glGenSamplers(ffp::MAX_STAGES, samplers);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        return true;
+    }
+
+    HRESULT enter(D3DCall call) override { return headless_d3d_backend().enter(call); }
+    void note_render_state(D3DRENDERSTATETYPE state, DWORD value) override {
+        headless_d3d_backend().note_render_state(state, value);
+    }
+    void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
+        headless_d3d_backend().note_stage_state(stage, type, value);
+    }
+    void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
+        headless_d3d_backend().note_sampler_state(sampler, type, value);
+    }
+    void clear(DeviceImpl& device, const RECT* rects, UINT count, DWORD flags, D3DCOLOR color, float z,
+               DWORD stencil) override {
+        SurfaceImpl* depth = device.depth_stencil.get();
+        if (depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
+            const bool whole = count == 1 && rects[0].left == 0 && rects[0].top == 0 &&
+                               rects[0].right >= static_cast<LONG>(depth->width) &&
+                               rects[0].bottom >= static_cast<LONG>(depth->height);
+            const GlFormat* f = gl_format(depth->format);
+            const bool every_plane = (flags & D3DCLEAR_ZBUFFER) && (!f || !f->stencil || (flags & D3DCLEAR_STENCIL));
+            // A partial clear keeps depth that only GL holds: fetch it first.
+            if (whole && every_plane) depth_pending.erase(depth->serial());
+            else sync_depth_to_memory(*depth);
+        }
+        headless_d3d_backend().clear(device, rects, count, flags, color, z, stencil);
+    }
+    // Colour copies between formats that hold red, green and blue run on
+    // GL, so linear filtering is GL's; the rest (depth, alpha-only and
+    // luminance formats) are copied in memory.
+    void stretch_rect(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d,
+                      D3DTEXTUREFILTERTYPE filter) override {
+        if (blit(source, s, dest, d, filter)) return;
+        if (source.usage & D3DUSAGE_DEPTHSTENCIL) {
+            sync_depth_to_memory(source);
+            depth_pending.erase(dest.serial());
+        }
+        headless_d3d_backend().stretch_rect(source, s, dest, d, filter);
+    }
+
+    // Depth that cannot be locked is read back only when memory needs it
+    // (a clear of part of it, a copy); until then GL's copy is the newer.
+    static bool depth_in_gl_only(const SurfaceImpl& depth) { return !depth.lockable(); }
+
+    void sync_depth_to_memory(SurfaceImpl& depth) {
+        auto pending = depth_pending.find(depth.serial());
+        if (pending == depth_pending.end() || !started || !make_current()) return;
+        depth_pending.erase(pending);
+        Image image = image_of(depth);
+        if (!image.texture || !image.texture->format->depth) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        attach(image.texture->format->internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                       : GL_DEPTH_ATTACHMENT,
+               image);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) read_back(image, depth);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    bool blit(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d, D3DTEXTUREFILTERTYPE filter) {
+        if (((source.usage | dest.usage) & D3DUSAGE_DEPTHSTENCIL) || !started || !make_current()) return false;
+        auto plain_colour = [](const GlTexture* t) {
+            return t && !t->format->depth && t->format->client_format != 0 && t->format->swizzle[0] == GL_RED &&
+                   t->format->swizzle[1] == GL_GREEN && t->format->swizzle[2] == GL_BLUE;
+        };
+        Image from = image_of(source), to = image_of(dest);
+        if (!plain_colour(from.texture) || !plain_colour(to.texture)) return false;
+        upload(from, source);
+        upload(to, dest);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from.image_target, from.texture->name,
+                               static_cast<GLint>(from.level));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, to.image_target, to.texture->name,
+                               static_cast<GLint>(to.level));
+        const bool complete = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+                              glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) {
+            glDisable(GL_SCISSOR_TEST);
+            // Rows count from the top in memory and in GL alike: no flip.
+            glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
+                              filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+            read_back(to, dest);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
+    void present(DeviceImpl& device) override {
+        headless_d3d_backend().present(device);
+        if (!started || !make_current()) return;
+        collect_garbage();
+        if (device.back_buffers.empty()) return;
+        SurfaceImpl& back = *device.back_buffers.front();
+        Image image = image_of(back);
+        if (!image.texture || image.texture->format->depth) return;
+        upload(image, back);
+        if (window) {
+            int drawable_width = 0, drawable_height = 0;
+            SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            SDL_GL_SetSwapInterval(device.params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+            present_pass.run({image.texture->name, back.width, back.height}, device.gamma,
+                             device.params.Windowed ? nullptr : &device.cursor, drawable_width, drawable_height, true);
+            SDL_GL_SwapWindow(window);
+            return;
+        }
+        const int width = static_cast<int>(window_width ? window_width : back.width);
+        const int height = static_cast<int>(window_height ? window_height : back.height);
+        if (width != window_texture_width || height != window_texture_height) {
+            if (window_texture) glDeleteTextures(1, &window_texture);
+            glGenTextures(1, &window_texture);
+            glBindTexture(GL_TEXTURE_2D, window_texture);
+            glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
+            window_texture_width = width;
+            window_texture_height = height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, window_texture, 0);
+        // The device cursor is drawn by the layer only in full screen;
+        // windowed, the window system's own pointer is the cursor.
+        present_pass.run({image.texture->name, back.width, back.height}, device.gamma,
+                         device.params.Windowed ? nullptr : &device.cursor, width, height, false);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        presented = true;
+    }
+
+    void set_window_size(UINT width, UINT height) {
+        window_width = width;
+        window_height = height;
+    }
+
+    bool window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height) {
+        if (window) {
+            // What the last Present drew: the software rasteriser keeps the
+            // back buffer through the swap (the front one reads black under
+            // Xvfb), which is all a screenshot test needs.
+            if (!make_current()) return false;
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            std::vector<DWORD> rows(static_cast<std::size_t>(w) * h);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+            glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+            glReadBuffer(GL_BACK);
+            argb->resize(rows.size());
+            for (int y = 0; y < h; ++y)
+                std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * w], w, &(*argb)[static_cast<std::size_t>(y) * w]);
+            *width = static_cast<UINT>(w);
+            *height = static_cast<UINT>(h);
+            return true;
+        }
+        if (!presented || !make_current()) return false;
+        argb->assign(static_cast<std::size_t>(window_texture_width) * window_texture_height, 0);
+        glBindTexture(GL_TEXTURE_2D, window_texture);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb->data());
+        *width = static_cast<UINT>(window_texture_width);
+        *height = static_cast<UINT>(window_texture_height);
+        return true;
+    }
+
+    void draw(DeviceImpl& device, const DrawCall& call) override {
+        headless_d3d_backend().draw(device, call);
+        if (!started || !make_current()) return;
+        SurfaceImpl* target = device.render_target.get();
+        if (!target || call.primitive_count == 0) return;
+        if (textures.size() > 4096) collect_garbage();
+
+        Image colour = image_of(*target);
+        if (!colour.texture || colour.texture->format->depth) return;
+        upload(colour, *target);
+        SurfaceImpl* depth = device.depth_stencil.get();
+        Image depth_image;
+        if (depth && depth->width >= target->width && depth->height >= target->height) {
+            depth_image = image_of(*depth);
+            if (depth_image.texture && depth_image.texture->format->depth) upload(depth_image, *depth);
+            else depth_image = Image{};
+        }
+
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        attach(GL_COLOR_ATTACHMENT0, colour);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        if (depth_image.texture)
+            attach(depth_image.texture->format->stencil || depth_image.texture->format->internal == GL_DEPTH24_STENCIL8
+                       ? GL_DEPTH_STENCIL_ATTACHMENT
+                       : GL_DEPTH_ATTACHMENT,
+                   depth_image);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
+
+        const ffp::FfpKey key = ffp::build_key(device, call.layout, call.type);
+        const GLuint program = program_for(key);
+        if (!program) return;
+        glUseProgram(program);
+        upload_uniforms(device, program);
+        bind_textures(device);
+
+        TargetInfo info;
+        info.alpha_only = target->format == D3DFMT_A8;
+        info.has_depth = depth_image.texture != nullptr;
+        info.has_stencil = info.has_depth && depth_image.texture->format->stencil;
+        apply_render_states(device, info);
+
+        fetch_and_draw(call);
+
+        read_back(colour, *target);
+        const DWORD* rs = device.render_states;
+        if (info.has_depth && ((rs[D3DRS_ZENABLE] && rs[D3DRS_ZWRITEENABLE]) || (info.has_stencil && rs[D3DRS_STENCILENABLE]))) {
+            if (depth_in_gl_only(*depth)) depth_pending.insert(depth->serial());
+            else read_back(depth_image, *depth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    unsigned programs_built = 0;
+
+private:
+    GlTexture* texture_for(unsigned serial, GLenum target, D3DFORMAT format, UINT width, UINT height, UINT levels,
+                           UINT faces) {
+        auto found = textures.find(serial);
+        if (found != textures.end()) return &found->second;
+        const GlFormat* f = gl_format(format);
+        if (!f || width == 0 || height == 0) return nullptr;
+        GlTexture& t = textures[serial];
+        t.target = target;
+        t.format = f;
+        t.levels = std::max(levels, 1u);
+        t.shadow.resize(static_cast<std::size_t>(faces) * t.levels);
+        glGenTextures(1, &t.name);
+        glBindTexture(target, t.name);
+        glTexStorage2D(target, static_cast<GLsizei>(t.levels), f->internal, static_cast<GLsizei>(width),
+                       static_cast<GLsizei>(height));
+        glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, f->swizzle);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.levels - 1));
+        return &t;
+    }
+
+    Image image_of(SurfaceImpl& surface) {
+        Image image;
+        if (auto* texture = dynamic_cast<TextureImpl*>(surface.container)) {
+            const auto& levels = texture->levels;
+            auto at = std::find(levels.begin(), levels.end(), &surface);
+            if (at == levels.end() || levels.empty()) return image;
+            image.texture = texture_for(texture->serial(), GL_TEXTURE_2D, texture->format, levels[0]->width,
+                                        levels[0]->height, static_cast<UINT>(levels.size()), 1);
+            image.level = image.index = static_cast<UINT>(at - levels.begin());
+        } else if (auto* cube = dynamic_cast<CubeTextureImpl*>(surface.container)) {
+            const auto& surfaces = cube->surfaces;
+            auto at = std::find(surfaces.begin(), surfaces.end(), &surface);
+            if (at == surfaces.end() || cube->level_count == 0) return image;
+            image.texture = texture_for(cube->serial(), GL_TEXTURE_CUBE_MAP, cube->format, surfaces[0]->width,
+                                        surfaces[0]->height, cube->level_count, 6);
+            image.index = static_cast<UINT>(at - surfaces.begin());
+            image.level = image.index % cube->level_count;
+            image.image_target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + image.index / cube->level_count;
+        } else {
+            image.texture = texture_for(surface.serial(), GL_TEXTURE_2D, surface.format, surface.width,
+                                        surface.height, 1, 1);
+        }
+        return image;
+    }
+
+    void upload(const Image& image, const SurfaceImpl& surface) {
+        std::vector<BYTE>& shadow = image.texture->shadow[image.index];
+        if (shadow == surface.bytes || surface.bytes.empty()) return;
+        const GlFormat& f = *image.texture->format;
+        glBindTexture(image.texture->target, image.texture->name);
+        const auto level = static_cast<GLint>(image.level);
+        const auto w = static_cast<GLsizei>(surface.width), h = static_cast<GLsizei>(surface.height);
+        if (f.client_format == 0) {
+            glCompressedTexSubImage2D(image.image_target, level, 0, 0, w, h, f.internal,
+                                      static_cast<GLsizei>(surface.bytes.size()), surface.bytes.data());
+        } else {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(surface.pitch / surface.bytes_per_pixel));
+            glTexSubImage2D(image.image_target, level, 0, 0, w, h, f.client_format, f.client_type,
+                            surface.bytes.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        }
+        shadow = surface.bytes;
+    }
+
+    void read_back(const Image& image, SurfaceImpl& surface) {
+        const GlFormat& f = *image.texture->format;
+        if (f.client_format == 0 || surface.bytes_per_pixel == 0) return;
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(surface.pitch / surface.bytes_per_pixel));
+        glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height),
+                     f.client_format, f.client_type, surface.bytes.data());
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        image.texture->shadow[image.index] = surface.bytes;
+    }
+
+    void attach(GLenum attachment, const Image& image) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, image.image_target, image.texture->name,
+                               static_cast<GLint>(image.level));
+    }
+
+    // Uploads every changed level of a bound texture and binds it to its unit.
+    void bind_textures(const DeviceImpl& device) {
+        for (UINT stage = 0; stage < ffp::MAX_STAGES; ++stage) {
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+            glBindSampler(stage, 0);
+            ResourceCore* core = device.textures[stage].get();
+            std::vector<SurfaceImpl*>* images = nullptr;
+            if (auto* texture = dynamic_cast<TextureImpl*>(core)) images = &texture->levels;
+            else if (auto* cube = dynamic_cast<CubeTextureImpl*>(core)) images = &cube->surfaces;
+            if (!images || images->empty()) continue;
+            Image first = image_of(*images->front());
+            if (!first.texture) continue;
+            for (SurfaceImpl* s : *images) upload(image_of(*s), *s);
+            glActiveTexture(GL_TEXTURE0 + stage);
+            glBindTexture(first.texture->target, first.texture->name);
+            apply_sampler_states(device, stage, samplers[stage], first.texture->levels);
+            glBindSampler(stage, samplers[stage]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    GLuint program_for(const ffp::FfpKey& key) {
+        auto found = programs.find(key);
+        if (found != programs.end()) return found->second;
+        const ffp::FfpSource source = ffp::generate(key);
+        bool ok = true;
+        GLuint vs = compile(GL_VERTEX_SHADER, source.vertex_source, &ok);
+        GLuint fs = compile(GL_FRAGMENT_SHADER, source.fragment_source, &ok);
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        for (int i = 0; i < ATTR_COUNT; ++i) glBindAttribLocation(program, static_cast<GLuint>(i), attribute_names[i]);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!ok || !linked) {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "GL: a generated program does not link:\n%s\n", log);
+            glDeleteProgram(program);
+            program = 0;
+        }
+        ++programs_built;
+        programs.emplace(key, program);
+        return program;
+    }
+
+    void fetch_and_draw(const DrawCall& call) {
+        glBindVertexArray(vao);
+        glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
+        const GLsizei stride = static_cast<GLsizei>(call.stride);
+        // Only the vertices the draw reads are uploaded; the first of them
+        // becomes vertex 0 (indexed draws: the lowest index read).
+        long long first_vertex = call.start_vertex, vertex_span = call.vertices_read;
+        GLint gl_base_vertex = 0;
+        if (call.indexed) {
+            DWORD low = 0xFFFFFFFFu, high = 0;
+            for (UINT i = 0; i < call.index_count; ++i) {
+                DWORD index = 0;
+                std::memcpy(&index, call.index_data + static_cast<std::size_t>(i) * call.index_size, call.index_size);
+                low = std::min(low, index);
+                high = std::max(high, index);
+            }
+            if (call.index_count == 0) low = high = 0;
+            first_vertex = static_cast<long long>(call.base_vertex) + low;
+            vertex_span = static_cast<long long>(high - low) + 1;
+            gl_base_vertex = -static_cast<GLint>(low);
+        }
+        // The front end has checked that every vertex read lies in the stream.
+        const std::size_t first_byte = static_cast<std::size_t>(std::max(first_vertex, 0LL)) * call.stride;
+        const std::size_t byte_count =
+            std::min<std::size_t>(static_cast<std::size_t>(vertex_span) * call.stride,
+                                  call.stream_bytes - std::min<std::size_t>(first_byte, call.stream_bytes));
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(byte_count), call.stream + first_byte, GL_STREAM_DRAW);
+
+        const VertexLayout& l = call.layout;
+        for (GLuint i = 0; i < ATTR_COUNT; ++i) glDisableVertexAttribArray(i);
+        attribute(ATTR_POSITION, l.position, stride);
+        if (!attribute(ATTR_BLEND_WEIGHT, l.blend_weight, stride)) glVertexAttrib4f(ATTR_BLEND_WEIGHT, 0, 0, 0, 0);
+        if (!attribute(ATTR_BLEND_INDICES, l.blend_indices, stride)) glVertexAttrib4f(ATTR_BLEND_INDICES, 0, 0, 0, 0);
+        if (!attribute(ATTR_NORMAL, l.normal, stride)) glVertexAttrib4f(ATTR_NORMAL, 0, 0, 0, 0);
+        if (!attribute(ATTR_POINT_SIZE, l.point_size, stride)) glVertexAttrib4f(ATTR_POINT_SIZE, 1, 0, 0, 0);
+        if (!attribute(ATTR_DIFFUSE, l.diffuse, stride)) glVertexAttrib4f(ATTR_DIFFUSE, 1, 1, 1, 1);
+        if (!attribute(ATTR_SPECULAR, l.specular, stride)) glVertexAttrib4f(ATTR_SPECULAR, 0, 0, 0, 0);
+        for (UINT i = 0; i < 8; ++i) {
+            const GLuint at = ATTR_TEXCOORD0 + i;
+            if (i >= l.tex_count || !attribute(at, l.tex[i], stride)) glVertexAttrib4f(at, 0, 0, 0, 1);
+        }
+
+        const GLenum mode = primitive_mode(call.type);
+        if (call.indexed) {
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.index_count) * call.index_size,
+                         call.index_data, GL_STREAM_DRAW);
+            glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.index_count),
+                                     call.index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr,
+                                     gl_base_vertex);
+        } else {
+            const UINT count = std::min(call.vertices_read, primitive_vertices(call.type, call.primitive_count));
+            glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+        }
+        glBindVertexArray(0);
+    }
+
+    // Drops the GL objects of resources that no longer exist.
+    void collect_garbage() {
+        if (!started || !make_current()) return;
+        std::unordered_set<unsigned> alive;
+        for (DeviceImpl* device : live_devices())
+            for (ResourceCore* r : device->resources) alive.insert(r->serial());
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (alive.count(it->first)) {
+                ++it;
+                continue;
+            }
+            glDeleteTextures(1, &it->second.name);
+            depth_pending.erase(it->first);
+            it = textures.erase(it);
+        }
+    }
+
+    bool started = false;
+    SDL_Window* window = nullptr;
+    SDL_GLContext window_context = nullptr;
+    bool presented = false;
+    UINT window_width = 0, window_height = 0;
+    GLuint window_texture = 0;
+    int window_texture_width = 0, window_texture_height = 0;
+    PresentPass present_pass;
+    GLuint vao = 0, vertex_buffer = 0, index_buffer = 0, framebuffer = 0, read_framebuffer = 0;
+    GLuint samplers[ffp::MAX_STAGES] = {};
+    std::unordered_map<unsigned, GlTexture> textures;
+    std::unordered_set<unsigned> depth_pending;  // depth surfaces GL holds newer than memory
+    std::unordered_map<ffp::FfpKey, GLuint, ffp::FfpKeyHash> programs;
+};
+
+GlBackend& gl_backend() {
+    static auto* b = new GlBackend;
+    return *b;
+}
+
+}  // namespace
+}  // namespace plat::gl
+
+namespace plat {
+
+bool d3d_use_egl_backend(const char** why) {
+    if (!gl::gl_backend().start(why)) return false;
+    install_d3d_backend(&gl::gl_backend());
+    return true;
+}
+
+bool d3d_use_window_gl_backend(HWND window) {
+    auto* native = static_cast<SDL_Window*>(native_window(window));
+    if (!native || !gl::gl_backend().start_in_window(native)) return false;
+    install_d3d_backend(&gl::gl_backend());
+    return true;
+}
+
+void d3d_use_headless_backend() { install_d3d_backend(nullptr); }
+
+unsigned d3d_gl_programs_built() { return gl::gl_backend().programs_built; }
+
+void d3d_gl_set_window_size(UINT width, UINT height) { gl::gl_backend().set_window_size(width, height); }
+
+bool d3d_gl_window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height) {
+    return argb && width && height && gl::gl_backend().window_pixels(argb, width, height);
+}
+
+}  // namespace plat

@@ -1,0 +1,156 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "gl_present.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace plat::gl {
+namespace {
+
+// One quad from a rectangle in normalised target coordinates (0..1, top
+// left origin); the gamma table is applied when u_gamma_on is set.
+const char* const vertex_source = R"(#version 450 core
+uniform vec4 u_rect;  // left, top, right, bottom in 0..1
+out vec2 uv;
+void main() {
+    vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+    uv = corner;
+    vec2 p = mix(u_rect.xy, u_rect.zw, corner);
+    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const fragment_source = R"(#version 450 core
+uniform sampler2D u_image;
+uniform usampler2D u_gamma;  // 256 x 1, one 16-bit entry per channel
+uniform bool u_gamma_on;
+in vec2 uv;
+out vec4 colour;
+void main() {
+    vec4 c = texture(u_image, uv);
+    if (u_gamma_on) {
+        ivec3 i = ivec3(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);
+        c.r = float(texelFetch(u_gamma, ivec2(i.r, 0), 0).r) / 65535.0;
+        c.g = float(texelFetch(u_gamma, ivec2(i.g, 0), 0).g) / 65535.0;
+        c.b = float(texelFetch(u_gamma, ivec2(i.b, 0), 0).b) / 65535.0;
+    }
+    colour = c;
+}
+)";
+
+GLuint stage(GLenum kind, const char* source) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        std::fprintf(stderr, "GL: the present pass does not compile:\n%s\n", log);
+    }
+    return shader;
+}
+
+bool identity(const D3DGAMMARAMP& ramp) {
+    for (int i = 0; i < 256; ++i) {
+        const WORD v = static_cast<WORD>(i * 257);
+        if (ramp.red[i] != v || ramp.green[i] != v || ramp.blue[i] != v) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PresentPass::start() {
+    started = true;
+    GLuint vs = stage(GL_VERTEX_SHADER, vertex_source), fs = stage(GL_FRAGMENT_SHADER, fragment_source);
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    glGenVertexArrays(1, &vao);
+    glGenTextures(1, &gamma);
+    glBindTexture(GL_TEXTURE_2D, gamma);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA16UI, 256, 1);
+    // Integer textures are complete only with nearest filtering.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &cursor_texture);
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, const CursorState* cursor, int width,
+                      int height, bool bottom_up) {
+    if (!started) start();
+    if (width <= 0 || height <= 0 || source.width == 0 || source.height == 0) return;
+
+    // Windows count rows from the bottom: flip the clip origin for the pass.
+    if (bottom_up) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glUseProgram(program);
+    glBindVertexArray(vao);
+
+    const bool gamma_on = !identity(ramp);
+    if (gamma_on) {
+        std::vector<WORD> table(256 * 4);
+        for (int i = 0; i < 256; ++i) {
+            table[4 * i] = ramp.red[i];
+            table[4 * i + 1] = ramp.green[i];
+            table[4 * i + 2] = ramp.blue[i];
+            table[4 * i + 3] = 0xFFFF;
+        }
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glBindTexture(GL_TEXTURE_2D, gamma);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, table.data());
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, gamma);
+    glBindSampler(1, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source.texture);
+    glBindSampler(0, sampler);
+    glUniform1i(glGetUniformLocation(program, "u_image"), 0);
+    glUniform1i(glGetUniformLocation(program, "u_gamma"), 1);
+    glUniform1i(glGetUniformLocation(program, "u_gamma_on"), gamma_on ? 1 : 0);
+    glUniform4f(glGetUniformLocation(program, "u_rect"), 0.0f, 0.0f, 1.0f, 1.0f);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    if (cursor && cursor->visible && cursor->width && cursor->height &&
+        cursor->pixels.size() >= static_cast<std::size_t>(cursor->width) * cursor->height) {
+        glBindTexture(GL_TEXTURE_2D, cursor_texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(cursor->width),
+                     static_cast<GLsizei>(cursor->height), 0, GL_BGRA, GL_UNSIGNED_BYTE, cursor->pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        // The cursor is in back-buffer pixels; the window may be scaled.
+        const float left = static_cast<float>(cursor->x - static_cast<int>(cursor->hot_x)) / source.width;
+        const float top = static_cast<float>(cursor->y - static_cast<int>(cursor->hot_y)) / source.height;
+        glUniform4f(glGetUniformLocation(program, "u_rect"), left, top,
+                    left + static_cast<float>(cursor->width) / source.width,
+                    top + static_cast<float>(cursor->height) / source.height);
+        glUniform1i(glGetUniformLocation(program, "u_gamma_on"), 0);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glBlendEquation(GL_FUNC_ADD);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glDisable(GL_BLEND);
+    }
+    glBindSampler(0, 0);
+    glBindVertexArray(0);
+    if (bottom_up) glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+}
+
+}  // namespace plat::gl
