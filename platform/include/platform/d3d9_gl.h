@@ -1,11 +1,10 @@
 #pragma once
 // The OpenGL backend of the Direct3D 9 layer, chosen by tests and offline
 // tools regardless of VANTRELLO_VIDEO. Draws are rasterised by OpenGL 4.5
-// core on a surfaceless EGL context; the memory copies of every surface stay
-// the truth (Clear, StretchRect and locks work on them as under the headless
-// backend), so targets read back after each draw and textures upload when
-// their bytes changed. The call log and fault injection of
-// d3d9_headless.h keep working.
+// core on a surfaceless EGL context; locks see the same bytes as under the
+// headless backend: a target drawn on GL reads back when it is next locked,
+// and memory changed by an unlock uploads when GL next uses it. The call
+// log and fault injection of d3d9_headless.h keep working.
 #include <vector>
 
 #include "platform/d3d9types.h"
@@ -28,6 +27,15 @@ bool d3d_use_window_gl_backend(HWND window);
 void d3d_use_headless_backend();
 // Programs compiled and linked since the process started.
 unsigned d3d_gl_programs_built();
+
+// Copies between memory and GL since the process started: surface images
+// read back from GL, surface images uploaded, buffers uploaded.
+struct D3dGlTraffic {
+    unsigned readbacks = 0;
+    unsigned uploads = 0;
+    unsigned buffer_uploads = 0;
+};
+D3dGlTraffic d3d_gl_traffic();
 
 // Without a display, Present draws into an offscreen "window" of this size
 // (0 x 0: the back buffer's size) through the same pass as on screen:

@@ -430,6 +430,7 @@ HRESULT DeviceImpl::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface
     cursor.width = impl->width;
     cursor.height = impl->height;
     cursor.pixels.assign(static_cast<std::size_t>(impl->width) * impl->height, 0);
+    backend().surface_read(*impl);
     for (UINT y = 0; y < impl->height; ++y)
         std::memcpy(&cursor.pixels[static_cast<std::size_t>(y) * impl->width], impl->pixel(0, y),
                     static_cast<std::size_t>(impl->width) * 4);

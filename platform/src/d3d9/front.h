@@ -20,6 +20,7 @@ namespace plat {
 class DeviceImpl;
 class Direct3DImpl;
 class SurfaceImpl;
+class ResourceCore;
 struct DrawCall;
 
 // ---------------------------------------------------------------------------
@@ -42,6 +43,16 @@ public:
                               D3DTEXTUREFILTERTYPE filter) = 0;
     virtual void draw(DeviceImpl& device, const DrawCall& call) = 0;
     virtual void present(DeviceImpl& device) = 0;
+    // A backend may hold a surface's pixels newer than its memory copy
+    // (after a draw) or hold an older copy than memory (after a lock). The
+    // front end calls surface_read before it reads a surface's bytes (locks,
+    // the cursor image) and surface_written after it changed them (unlock);
+    // clear and stretch_rect keep their own accounts, since only the backend
+    // knows where it did the work.
+    virtual void surface_read(SurfaceImpl& surface) = 0;
+    virtual void surface_written(SurfaceImpl& surface) = 0;
+    // After an unlock of a vertex or index buffer (the resource).
+    virtual void buffer_written(ResourceCore& buffer) = 0;
 };
 
 Backend& backend();

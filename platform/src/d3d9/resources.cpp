@@ -284,6 +284,7 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
         }
     }
     if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) std::fill(bytes.begin(), bytes.end(), DISCARDED);
+    else backend().surface_read(*this);
     read_only_lock = (flags & D3DLOCK_READONLY) != 0;
     if (read_only_lock) {
         // Writes through a read-only lock must not reach the surface.
@@ -304,6 +305,8 @@ HRESULT SurfaceImpl::unlock() {
         read_only_copy.clear();
         read_only_copy.shrink_to_fit();
         read_only_lock = false;
+    } else {
+        backend().surface_written(*this);
     }
     return D3D_OK;
 }
@@ -526,13 +529,18 @@ HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags)
         if (data) *data = nullptr;
         return hr;
     }
-    return buffer.lock(usage, offset, size, data, flags);
+    // A discarding lock changes the bytes already.
+    hr = buffer.lock(usage, offset, size, data, flags);
+    if (SUCCEEDED(hr)) backend().buffer_written(*this);
+    return hr;
 }
 
 HRESULT VertexBufferImpl::Unlock() {
     HRESULT hr = backend().enter(D3DCall::VertexBuffer_Unlock);
     if (FAILED(hr)) return hr;
-    return buffer.unlock();
+    hr = buffer.unlock();
+    if (SUCCEEDED(hr)) backend().buffer_written(*this);
+    return hr;
 }
 
 HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
@@ -560,13 +568,18 @@ HRESULT IndexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) 
         if (data) *data = nullptr;
         return hr;
     }
-    return buffer.lock(usage, offset, size, data, flags);
+    // A discarding lock changes the bytes already.
+    hr = buffer.lock(usage, offset, size, data, flags);
+    if (SUCCEEDED(hr)) backend().buffer_written(*this);
+    return hr;
 }
 
 HRESULT IndexBufferImpl::Unlock() {
     HRESULT hr = backend().enter(D3DCall::IndexBuffer_Unlock);
     if (FAILED(hr)) return hr;
-    return buffer.unlock();
+    hr = buffer.unlock();
+    if (SUCCEEDED(hr)) backend().buffer_written(*this);
+    return hr;
 }
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* desc) {

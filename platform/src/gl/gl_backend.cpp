@@ -1,8 +1,9 @@
-// The OpenGL backend of the Direct3D 9 layer. The front end's memory copy of
-// every surface is the truth: Clear, StretchRect and locks work on it through
-// the headless backend, a draw first uploads what changed since GL last saw
-// it (target, depth-stencil, bound textures), rasterises, and reads the
-// target and depth-stencil back.
+// The OpenGL backend of the Direct3D 9 layer. Each surface image has a copy
+// in memory (the front end's bytes) and one in GL, and a mark of which is
+// newer: a lock's unlock makes memory newer, and the next use on GL uploads
+// it; a draw or a blit makes GL newer, and the next read of the bytes (a
+// lock, the cursor image, a copy or clear in memory) reads it back. Vertex
+// and index buffers upload when an unlock changed them.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <SDL.h>
@@ -26,6 +27,8 @@
 namespace plat::gl {
 namespace {
 
+enum class Newer : unsigned char { Memory, Neither, Gl };
+
 // One GL texture per texture resource (all its levels and faces), or per
 // standalone surface (back buffers, depth-stencil surfaces, plain surfaces).
 struct GlTexture {
@@ -33,9 +36,8 @@ struct GlTexture {
     GLenum target = GL_TEXTURE_2D;
     const GlFormat* format = nullptr;
     UINT levels = 1;
-    // What GL holds of each image (face * levels + level); an image is
-    // uploaded again when the front end's bytes differ.
-    std::vector<std::vector<BYTE>> shadow;
+    // Which copy of each image (face * levels + level) is newer.
+    std::vector<Newer> newer;
 };
 
 // Where a surface's pixels are in GL.
@@ -43,7 +45,14 @@ struct Image {
     GlTexture* texture = nullptr;
     GLenum image_target = GL_TEXTURE_2D;
     UINT level = 0;
-    UINT index = 0;  // into shadow
+    UINT index = 0;  // into newer
+    Newer& state() const { return texture->newer[index]; }
+};
+
+// The GL copy of a vertex or index buffer.
+struct GlBuffer {
+    GLuint name = 0;
+    bool dirty = true;
 };
 
 struct Program {
@@ -72,9 +81,9 @@ UINT primitive_vertices(D3DPRIMITIVETYPE type, UINT count) {
     }
 }
 
-bool attribute(GLuint location, const VertexAttribute& a, GLsizei stride) {
+bool attribute(GLuint location, const VertexAttribute& a, GLsizei stride, std::uintptr_t base) {
     if (a.offset < 0) return false;
-    const void* at = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a.offset));
+    const void* at = reinterpret_cast<const void*>(base + static_cast<std::uintptr_t>(a.offset));
     switch (a.type) {
     case D3DDECLTYPE_FLOAT1:
     case D3DDECLTYPE_FLOAT2:
@@ -159,8 +168,6 @@ public:
         // Direct3D's conventions: depth 0..1 in clip space, row 0 on top.
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glGenVertexArrays(1, &vao);
-        glGenBuffers(1, &vertex_buffer);
-        glGenBuffers(1, &index_buffer);
         glGenFramebuffers(1, &framebuffer);
         glGenFramebuffers(1, &read_framebuffer);
         glGenSamplers(ffp::MAX_STAGES, samplers);
@@ -181,18 +188,25 @@ public:
     }
     void clear(DeviceImpl& device, const RECT* rects, UINT count, DWORD flags, D3DCOLOR color, float z,
                DWORD stencil) override {
+        auto whole = [&](const SurfaceImpl& surface) {
+            return count == 1 && rects[0].left == 0 && rects[0].top == 0 &&
+                   rects[0].right >= static_cast<LONG>(surface.width) &&
+                   rects[0].bottom >= static_cast<LONG>(surface.height);
+        };
+        // A partial clear keeps pixels that only GL may hold: fetch them
+        // first. A whole one overwrites them all.
+        SurfaceImpl* target = device.render_target.get();
+        if (target && (flags & D3DCLEAR_TARGET) && !whole(*target)) surface_read(*target);
         SurfaceImpl* depth = device.depth_stencil.get();
-        if (depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
-            const bool whole = count == 1 && rects[0].left == 0 && rects[0].top == 0 &&
-                               rects[0].right >= static_cast<LONG>(depth->width) &&
-                               rects[0].bottom >= static_cast<LONG>(depth->height);
+        const bool depth_planes = depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+        if (depth_planes) {
             const GlFormat* f = gl_format(depth->format);
             const bool every_plane = (flags & D3DCLEAR_ZBUFFER) && (!f || !f->stencil || (flags & D3DCLEAR_STENCIL));
-            // A partial clear keeps depth that only GL holds: fetch it first.
-            if (whole && every_plane) depth_pending.erase(depth->serial());
-            else sync_depth_to_memory(*depth);
+            if (!whole(*depth) || !every_plane) surface_read(*depth);
         }
         headless_d3d_backend().clear(device, rects, count, flags, color, z, stencil);
+        if (target && (flags & D3DCLEAR_TARGET)) surface_written(*target);
+        if (depth_planes) surface_written(*depth);
     }
     // Colour copies between formats that hold red, green and blue run on
     // GL, so linear filtering is GL's; the rest (depth, alpha-only and
@@ -200,34 +214,43 @@ public:
     void stretch_rect(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d,
                       D3DTEXTUREFILTERTYPE filter) override {
         if (blit(source, s, dest, d, filter)) return;
-        if (source.usage & D3DUSAGE_DEPTHSTENCIL) {
-            sync_depth_to_memory(source);
-            depth_pending.erase(dest.serial());
-        }
+        surface_read(source);
+        // A depth copy replaces the whole destination.
+        if (!((source.usage | dest.usage) & D3DUSAGE_DEPTHSTENCIL)) surface_read(dest);
         headless_d3d_backend().stretch_rect(source, s, dest, d, filter);
+        surface_written(dest);
     }
 
-    // Depth that cannot be locked is read back only when memory needs it
-    // (a clear of part of it, a copy); until then GL's copy is the newer.
-    static bool depth_in_gl_only(const SurfaceImpl& depth) { return !depth.lockable(); }
-
-    void sync_depth_to_memory(SurfaceImpl& depth) {
-        auto pending = depth_pending.find(depth.serial());
-        if (pending == depth_pending.end() || !started || !make_current()) return;
-        depth_pending.erase(pending);
-        Image image = image_of(depth);
-        if (!image.texture || !image.texture->format->depth) return;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-        attach(image.texture->format->internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                                       : GL_DEPTH_ATTACHMENT,
-               image);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) read_back(image, depth);
+    void surface_read(SurfaceImpl& surface) override {
+        Image image = find_image(surface);
+        if (!image.texture || image.state() != Newer::Gl || !make_current()) return;
+        GLint previous = 0;
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        const GlFormat& f = *image.texture->format;
+        const GLenum attachment = !f.depth ? GL_COLOR_ATTACHMENT0
+                                  : f.internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                                      : GL_DEPTH_ATTACHMENT;
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, image.image_target, image.texture->name,
+                               static_cast<GLint>(image.level));
+        glReadBuffer(f.depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
+        if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) read_back(image, surface);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+        image.state() = Newer::Neither;
+    }
+
+    void surface_written(SurfaceImpl& surface) override {
+        Image image = find_image(surface);
+        if (image.texture) image.state() = Newer::Memory;
+    }
+
+    void buffer_written(ResourceCore& buffer) override {
+        auto found = buffers.find(buffer.serial());
+        if (found != buffers.end()) found->second.dirty = true;
     }
 
     bool blit(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d, D3DTEXTUREFILTERTYPE filter) {
@@ -254,8 +277,7 @@ public:
             // Rows count from the top in memory and in GL alike: no flip.
             glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, GL_COLOR_BUFFER_BIT,
                               filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-            read_back(to, dest);
+            to.state() = Newer::Gl;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return complete;
@@ -377,31 +399,32 @@ public:
         info.has_stencil = info.has_depth && depth_image.texture->format->stencil;
         apply_render_states(device, info);
 
-        fetch_and_draw(call);
+        fetch_and_draw(device, call);
 
-        read_back(colour, *target);
+        colour.state() = Newer::Gl;
         const DWORD* rs = device.render_states;
-        if (info.has_depth && ((rs[D3DRS_ZENABLE] && rs[D3DRS_ZWRITEENABLE]) || (info.has_stencil && rs[D3DRS_STENCILENABLE]))) {
-            if (depth_in_gl_only(*depth)) depth_pending.insert(depth->serial());
-            else read_back(depth_image, *depth);
-        }
+        const bool depth_written = (rs[D3DRS_ZENABLE] && rs[D3DRS_ZWRITEENABLE]) ||
+                                   (info.has_stencil && rs[D3DRS_STENCILENABLE]);
+        if (info.has_depth && depth_written) depth_image.state() = Newer::Gl;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     unsigned programs_built = 0;
+    D3dGlTraffic traffic;
 
 private:
     GlTexture* texture_for(unsigned serial, GLenum target, D3DFORMAT format, UINT width, UINT height, UINT levels,
-                           UINT faces) {
+                           UINT faces, bool create) {
         auto found = textures.find(serial);
         if (found != textures.end()) return &found->second;
+        if (!create) return nullptr;
         const GlFormat* f = gl_format(format);
         if (!f || width == 0 || height == 0) return nullptr;
         GlTexture& t = textures[serial];
         t.target = target;
         t.format = f;
         t.levels = std::max(levels, 1u);
-        t.shadow.resize(static_cast<std::size_t>(faces) * t.levels);
+        t.newer.assign(static_cast<std::size_t>(faces) * t.levels, Newer::Memory);
         glGenTextures(1, &t.name);
         glBindTexture(target, t.name);
         glTexStorage2D(target, static_cast<GLsizei>(t.levels), f->internal, static_cast<GLsizei>(width),
@@ -411,34 +434,39 @@ private:
         return &t;
     }
 
-    Image image_of(SurfaceImpl& surface) {
+    Image image_of(SurfaceImpl& surface) { return image_of(surface, true); }
+    // The image if GL has made it already.
+    Image find_image(SurfaceImpl& surface) { return started ? image_of(surface, false) : Image{}; }
+
+    Image image_of(SurfaceImpl& surface, bool create) {
         Image image;
         if (auto* texture = dynamic_cast<TextureImpl*>(surface.container)) {
             const auto& levels = texture->levels;
             auto at = std::find(levels.begin(), levels.end(), &surface);
             if (at == levels.end() || levels.empty()) return image;
             image.texture = texture_for(texture->serial(), GL_TEXTURE_2D, texture->format, levels[0]->width,
-                                        levels[0]->height, static_cast<UINT>(levels.size()), 1);
+                                        levels[0]->height, static_cast<UINT>(levels.size()), 1, create);
             image.level = image.index = static_cast<UINT>(at - levels.begin());
         } else if (auto* cube = dynamic_cast<CubeTextureImpl*>(surface.container)) {
             const auto& surfaces = cube->surfaces;
             auto at = std::find(surfaces.begin(), surfaces.end(), &surface);
             if (at == surfaces.end() || cube->level_count == 0) return image;
             image.texture = texture_for(cube->serial(), GL_TEXTURE_CUBE_MAP, cube->format, surfaces[0]->width,
-                                        surfaces[0]->height, cube->level_count, 6);
+                                        surfaces[0]->height, cube->level_count, 6, create);
             image.index = static_cast<UINT>(at - surfaces.begin());
             image.level = image.index % cube->level_count;
             image.image_target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + image.index / cube->level_count;
         } else {
             image.texture = texture_for(surface.serial(), GL_TEXTURE_2D, surface.format, surface.width,
-                                        surface.height, 1, 1);
+                                        surface.height, 1, 1, create);
         }
         return image;
     }
 
     void upload(const Image& image, const SurfaceImpl& surface) {
-        std::vector<BYTE>& shadow = image.texture->shadow[image.index];
-        if (shadow == surface.bytes || surface.bytes.empty()) return;
+        if (image.state() != Newer::Memory || surface.bytes.empty()) return;
+        image.state() = Newer::Neither;
+        ++traffic.uploads;
         const GlFormat& f = *image.texture->format;
         glBindTexture(image.texture->target, image.texture->name);
         const auto level = static_cast<GLint>(image.level);
@@ -452,7 +480,6 @@ private:
                             surface.bytes.data());
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
-        shadow = surface.bytes;
     }
 
     void read_back(const Image& image, SurfaceImpl& surface) {
@@ -462,7 +489,7 @@ private:
         glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height),
                      f.client_format, f.client_type, surface.bytes.data());
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-        image.texture->shadow[image.index] = surface.bytes;
+        ++traffic.readbacks;
     }
 
     void attach(GLenum attachment, const Image& image) {
@@ -521,59 +548,55 @@ private:
         return program;
     }
 
-    void fetch_and_draw(const DrawCall& call) {
-        glBindVertexArray(vao);
-        glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
-        const GLsizei stride = static_cast<GLsizei>(call.stride);
-        // Only the vertices the draw reads are uploaded; the first of them
-        // becomes vertex 0 (indexed draws: the lowest index read).
-        long long first_vertex = call.start_vertex, vertex_span = call.vertices_read;
-        GLint gl_base_vertex = 0;
-        if (call.indexed) {
-            DWORD low = 0xFFFFFFFFu, high = 0;
-            for (UINT i = 0; i < call.index_count; ++i) {
-                DWORD index = 0;
-                std::memcpy(&index, call.index_data + static_cast<std::size_t>(i) * call.index_size, call.index_size);
-                low = std::min(low, index);
-                high = std::max(high, index);
-            }
-            if (call.index_count == 0) low = high = 0;
-            first_vertex = static_cast<long long>(call.base_vertex) + low;
-            vertex_span = static_cast<long long>(high - low) + 1;
-            gl_base_vertex = -static_cast<GLint>(low);
+    // The GL copy of a buffer's bytes, uploaded whole when an unlock changed them.
+    GLuint buffer_for(ResourceCore& resource, GLenum target, const std::vector<BYTE>& bytes) {
+        GlBuffer& b = buffers[resource.serial()];
+        if (!b.name) glGenBuffers(1, &b.name);
+        glBindBuffer(target, b.name);
+        if (b.dirty) {
+            glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+                         (resource.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+            b.dirty = false;
+            ++traffic.buffer_uploads;
         }
-        // The front end has checked that every vertex read lies in the stream.
-        const std::size_t first_byte = static_cast<std::size_t>(std::max(first_vertex, 0LL)) * call.stride;
-        const std::size_t byte_count =
-            std::min<std::size_t>(static_cast<std::size_t>(vertex_span) * call.stride,
-                                  call.stream_bytes - std::min<std::size_t>(first_byte, call.stream_bytes));
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(byte_count), call.stream + first_byte, GL_STREAM_DRAW);
+        return b.name;
+    }
+
+    void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
+        glBindVertexArray(vao);
+        VertexBufferImpl& stream = *device.streams[0].buffer.get();
+        buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer.bytes);
+        const GLsizei stride = static_cast<GLsizei>(call.stride);
+        const std::uintptr_t base = device.streams[0].offset;
 
         const VertexLayout& l = call.layout;
         for (GLuint i = 0; i < ATTR_COUNT; ++i) glDisableVertexAttribArray(i);
-        attribute(ATTR_POSITION, l.position, stride);
-        if (!attribute(ATTR_BLEND_WEIGHT, l.blend_weight, stride)) glVertexAttrib4f(ATTR_BLEND_WEIGHT, 0, 0, 0, 0);
-        if (!attribute(ATTR_BLEND_INDICES, l.blend_indices, stride)) glVertexAttrib4f(ATTR_BLEND_INDICES, 0, 0, 0, 0);
-        if (!attribute(ATTR_NORMAL, l.normal, stride)) glVertexAttrib4f(ATTR_NORMAL, 0, 0, 0, 0);
-        if (!attribute(ATTR_POINT_SIZE, l.point_size, stride)) glVertexAttrib4f(ATTR_POINT_SIZE, 1, 0, 0, 0);
-        if (!attribute(ATTR_DIFFUSE, l.diffuse, stride)) glVertexAttrib4f(ATTR_DIFFUSE, 1, 1, 1, 1);
-        if (!attribute(ATTR_SPECULAR, l.specular, stride)) glVertexAttrib4f(ATTR_SPECULAR, 0, 0, 0, 0);
+        attribute(ATTR_POSITION, l.position, stride, base);
+        if (!attribute(ATTR_BLEND_WEIGHT, l.blend_weight, stride, base))
+            glVertexAttrib4f(ATTR_BLEND_WEIGHT, 0, 0, 0, 0);
+        if (!attribute(ATTR_BLEND_INDICES, l.blend_indices, stride, base))
+            glVertexAttrib4f(ATTR_BLEND_INDICES, 0, 0, 0, 0);
+        if (!attribute(ATTR_NORMAL, l.normal, stride, base)) glVertexAttrib4f(ATTR_NORMAL, 0, 0, 0, 0);
+        if (!attribute(ATTR_POINT_SIZE, l.point_size, stride, base)) glVertexAttrib4f(ATTR_POINT_SIZE, 1, 0, 0, 0);
+        if (!attribute(ATTR_DIFFUSE, l.diffuse, stride, base)) glVertexAttrib4f(ATTR_DIFFUSE, 1, 1, 1, 1);
+        if (!attribute(ATTR_SPECULAR, l.specular, stride, base)) glVertexAttrib4f(ATTR_SPECULAR, 0, 0, 0, 0);
         for (UINT i = 0; i < 8; ++i) {
             const GLuint at = ATTR_TEXCOORD0 + i;
-            if (i >= l.tex_count || !attribute(at, l.tex[i], stride)) glVertexAttrib4f(at, 0, 0, 0, 1);
+            if (i >= l.tex_count || !attribute(at, l.tex[i], stride, base)) glVertexAttrib4f(at, 0, 0, 0, 1);
         }
 
+        // The front end has checked that every vertex read lies in the stream.
         const GLenum mode = primitive_mode(call.type);
         if (call.indexed) {
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.index_count) * call.index_size,
-                         call.index_data, GL_STREAM_DRAW);
+            IndexBufferImpl& indices = *device.indices.get();
+            buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer.bytes);
+            const std::uintptr_t first = static_cast<std::uintptr_t>(call.index_data - indices.buffer.bytes.data());
             glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.index_count),
-                                     call.index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr,
-                                     gl_base_vertex);
+                                     call.index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<const void*>(first), call.base_vertex);
         } else {
             const UINT count = std::min(call.vertices_read, primitive_vertices(call.type, call.primitive_count));
-            glDrawArrays(mode, 0, static_cast<GLsizei>(count));
+            glDrawArrays(mode, static_cast<GLint>(call.start_vertex), static_cast<GLsizei>(count));
         }
         glBindVertexArray(0);
     }
@@ -590,8 +613,15 @@ private:
                 continue;
             }
             glDeleteTextures(1, &it->second.name);
-            depth_pending.erase(it->first);
             it = textures.erase(it);
+        }
+        for (auto it = buffers.begin(); it != buffers.end();) {
+            if (alive.count(it->first)) {
+                ++it;
+                continue;
+            }
+            glDeleteBuffers(1, &it->second.name);
+            it = buffers.erase(it);
         }
     }
 
@@ -603,10 +633,10 @@ private:
     GLuint window_texture = 0;
     int window_texture_width = 0, window_texture_height = 0;
     PresentPass present_pass;
-    GLuint vao = 0, vertex_buffer = 0, index_buffer = 0, framebuffer = 0, read_framebuffer = 0;
+    GLuint vao = 0, framebuffer = 0, read_framebuffer = 0;
     GLuint samplers[ffp::MAX_STAGES] = {};
     std::unordered_map<unsigned, GlTexture> textures;
-    std::unordered_set<unsigned> depth_pending;  // depth surfaces GL holds newer than memory
+    std::unordered_map<unsigned, GlBuffer> buffers;
     std::unordered_map<ffp::FfpKey, GLuint, ffp::FfpKeyHash> programs;
 };
 
@@ -636,6 +666,8 @@ bool d3d_use_window_gl_backend(HWND window) {
 void d3d_use_headless_backend() { install_d3d_backend(nullptr); }
 
 unsigned d3d_gl_programs_built() { return gl::gl_backend().programs_built; }
+
+D3dGlTraffic d3d_gl_traffic() { return gl::gl_backend().traffic; }
 
 void d3d_gl_set_window_size(UINT width, UINT height) { gl::gl_backend().set_window_size(width, height); }
 

@@ -136,6 +136,10 @@ public:
     }
 
     void present(DeviceImpl&) override {}
+    // Memory is the only copy here.
+    void surface_read(SurfaceImpl&) override {}
+    void surface_written(SurfaceImpl&) override {}
+    void buffer_written(ResourceCore&) override {}
 
     void reset_log() {
         std::fill(std::begin(calls), std::end(calls), 0u);

@@ -1,0 +1,125 @@
+// Copies between the memory surfaces and GL happen only when the other
+// side needs them: a drawn target reads back when it is locked, memory
+// written by an unlock uploads once, buffers upload when an unlock changed
+// them.
+#include "gl_fixture.h"
+
+namespace {
+
+using gl_test::GlTest;
+using gl_test::H;
+using gl_test::W;
+using gl_test::ScreenVertex;
+using gl_test::SCREEN_FVF;
+using gl_test::TEXTURED_FVF;
+using gl_test::TexturedVertex;
+
+class GlTrafficTest : public GlTest {
+protected:
+    // A whole-target quad of `colour` in a managed vertex buffer.
+    IDirect3DVertexBuffer9* quad_buffer(D3DCOLOR colour) {
+        IDirect3DVertexBuffer9* buffer = nullptr;
+        EXPECT_EQ(device->CreateVertexBuffer(sizeof(ScreenVertex) * 4, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr),
+                  D3D_OK);
+        if (buffer) fill(buffer, colour);
+        return buffer;
+    }
+
+    static void fill(IDirect3DVertexBuffer9* buffer, D3DCOLOR colour) {
+        const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
+        const ScreenVertex v[4] = {{l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour}, {l, b, 0.5f, 1, colour},
+                                   {r, b, 0.5f, 1, colour}};
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(0, sizeof v, &data, 0), D3D_OK);
+        std::memcpy(data, v, sizeof v);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    }
+};
+
+TEST_F(GlTrafficTest, DrawsReadBackOnlyWhenTheTargetIsLocked) {
+    IDirect3DVertexBuffer9* buffer = quad_buffer(0xFFFF0000);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(device->SetFVF(SCREEN_FVF), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof(ScreenVertex)), D3D_OK);
+    const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    const plat::D3dGlTraffic drawn = plat::d3d_gl_traffic();
+    EXPECT_EQ(drawn.readbacks, before.readbacks);
+    // The cleared target and depth-stencil upload once; the vertices once.
+    EXPECT_EQ(drawn.uploads, before.uploads + 2);
+    EXPECT_EQ(drawn.buffer_uploads, before.buffer_uploads + 1);
+
+    EXPECT_EQ(pixel(3, 3), 0xFFFF0000u);
+    EXPECT_EQ(plat::d3d_gl_traffic().readbacks, before.readbacks + 1);
+    // Memory is current now: another lock copies nothing.
+    EXPECT_EQ(pixel(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(plat::d3d_gl_traffic().readbacks, before.readbacks + 1);
+    // A read-only lock changed nothing, so drawing again uploads nothing.
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(plat::d3d_gl_traffic().uploads, drawn.uploads);
+
+    // New vertices reach GL after their unlock.
+    fill(buffer, 0xFF00FF00);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(plat::d3d_gl_traffic().buffer_uploads, drawn.buffer_uploads + 1);
+    EXPECT_EQ(pixel(3, 3), 0xFF00FF00u);
+    ASSERT_EQ(device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
+    buffer->Release();
+}
+
+TEST_F(GlTrafficTest, TextureUploadsOncePerUnlock) {
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    auto paint = [&](DWORD argb) {
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < 2; ++y)
+            for (UINT x = 0; x < 2; ++x)
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &argb, 4);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    };
+    paint(0xFF0000FF);
+    select_texture();
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+    const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
+    for (int i = 0; i < 3; ++i) textured_quad();
+    // The target, the depth-stencil and the texture once each.
+    EXPECT_EQ(plat::d3d_gl_traffic().uploads, before.uploads + 3);
+    EXPECT_EQ(pixel(1, 6), 0xFF0000FFu);
+
+    paint(0xFFFFFF00);
+    textured_quad();
+    EXPECT_EQ(plat::d3d_gl_traffic().uploads, before.uploads + 4);
+    EXPECT_EQ(pixel(6, 1), 0xFFFFFF00u);
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    texture->Release();
+}
+
+TEST_F(GlTrafficTest, MemoryChangesMeetDrawnPixels) {
+    // A partial clear after a draw keeps what GL drew elsewhere.
+    screen_quad(-0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFF0000);
+    const D3DRECT corner = {0, 0, 2, 2};
+    ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    // A pixel written through a lock survives the next draw next to it.
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    const DWORD white = 0xFFFFFFFF;
+    std::memcpy(static_cast<BYTE*>(locked.pBits) + 7 * locked.Pitch + 7 * 4, &white, 4);
+    ASSERT_EQ(back->UnlockRect(), D3D_OK);
+    back->Release();
+    screen_quad(-0.5f, 3.5f, 3.5f, H - 0.5f, 0xFF00FF00);
+
+    const std::vector<DWORD> p = pixels();
+    for (UINT y = 0; y < H; ++y)
+        for (UINT x = 0; x < W; ++x) {
+            DWORD expected = 0xFFFF0000;
+            if (x < 2 && y < 2) expected = 0xFF0000FF;
+            if (x < 4 && y >= 4) expected = 0xFF00FF00;
+            if (x == 7 && y == 7) expected = white;
+            EXPECT_EQ(p[y * W + x], expected) << "pixel " << x << "," << y;
+        }
+}
+
+}  // namespace
