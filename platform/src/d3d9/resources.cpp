@@ -517,6 +517,32 @@ HRESULT BufferCore::unlock() {
     return D3D_OK;
 }
 
+namespace {
+
+// Vertex and index buffers lock alike; the backend hears of every change.
+HRESULT lock_buffer(ResourceCore& owner, BufferCore& buffer, D3DCall call, DWORD usage, UINT offset, UINT size,
+                    void** data, DWORD flags) {
+    HRESULT hr = backend().enter(call);
+    if (FAILED(hr)) {
+        if (data) *data = nullptr;
+        return hr;
+    }
+    // A discarding lock changes the bytes already.
+    hr = buffer.lock(usage, offset, size, data, flags);
+    if (SUCCEEDED(hr)) backend().buffer_written(owner);
+    return hr;
+}
+
+HRESULT unlock_buffer(ResourceCore& owner, BufferCore& buffer, D3DCall call) {
+    HRESULT hr = backend().enter(call);
+    if (FAILED(hr)) return hr;
+    hr = buffer.unlock();
+    if (SUCCEEDED(hr)) backend().buffer_written(owner);
+    return hr;
+}
+
+}  // namespace
+
 VertexBufferImpl::VertexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_usage, DWORD buffer_fvf,
                                    D3DPOOL buffer_pool)
     : ResourceImpl(owner, buffer_pool, buffer_usage), fvf(buffer_fvf) {
@@ -524,24 +550,10 @@ VertexBufferImpl::VertexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_
 }
 
 HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-    HRESULT hr = backend().enter(D3DCall::VertexBuffer_Lock);
-    if (FAILED(hr)) {
-        if (data) *data = nullptr;
-        return hr;
-    }
-    // A discarding lock changes the bytes already.
-    hr = buffer.lock(usage, offset, size, data, flags);
-    if (SUCCEEDED(hr)) backend().buffer_written(*this);
-    return hr;
+    return lock_buffer(*this, buffer, D3DCall::VertexBuffer_Lock, usage, offset, size, data, flags);
 }
 
-HRESULT VertexBufferImpl::Unlock() {
-    HRESULT hr = backend().enter(D3DCall::VertexBuffer_Unlock);
-    if (FAILED(hr)) return hr;
-    hr = buffer.unlock();
-    if (SUCCEEDED(hr)) backend().buffer_written(*this);
-    return hr;
-}
+HRESULT VertexBufferImpl::Unlock() { return unlock_buffer(*this, buffer, D3DCall::VertexBuffer_Unlock); }
 
 HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
     HRESULT hr = backend().enter(D3DCall::VertexBuffer_GetDesc);
@@ -563,24 +575,10 @@ IndexBufferImpl::IndexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_us
 }
 
 HRESULT IndexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-    HRESULT hr = backend().enter(D3DCall::IndexBuffer_Lock);
-    if (FAILED(hr)) {
-        if (data) *data = nullptr;
-        return hr;
-    }
-    // A discarding lock changes the bytes already.
-    hr = buffer.lock(usage, offset, size, data, flags);
-    if (SUCCEEDED(hr)) backend().buffer_written(*this);
-    return hr;
+    return lock_buffer(*this, buffer, D3DCall::IndexBuffer_Lock, usage, offset, size, data, flags);
 }
 
-HRESULT IndexBufferImpl::Unlock() {
-    HRESULT hr = backend().enter(D3DCall::IndexBuffer_Unlock);
-    if (FAILED(hr)) return hr;
-    hr = buffer.unlock();
-    if (SUCCEEDED(hr)) backend().buffer_written(*this);
-    return hr;
-}
+HRESULT IndexBufferImpl::Unlock() { return unlock_buffer(*this, buffer, D3DCall::IndexBuffer_Unlock); }
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* desc) {
     HRESULT hr = backend().enter(D3DCall::IndexBuffer_GetDesc);
