@@ -12,10 +12,12 @@
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "tests/platform/gl/gl_fixture.h"
 
 namespace {
 
-constexpr UINT W = 8, H = 8;
+using gl_test::H;
+using gl_test::W;
 
 struct Colour {
     float r, g, b, a;
@@ -47,26 +49,15 @@ struct LitVertex {
 };
 constexpr DWORD LIT_FVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
 
-class FfpPixelTest : public ::testing::Test {
+class FfpPixelTest : public gl_test::GlTest {
 protected:
+    // The shared device, without depth testing and culling: every case here
+    // draws one primitive and reads its colour.
     void SetUp() override {
-        plat::d3d_reset_hooks();
-        const char* why = "";
-        if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p = {};
-        p.BackBufferWidth = W;
-        p.BackBufferHeight = H;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-                  D3D_OK);
-        ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+        gl_test::GlTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
-        ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
 
     void TearDown() override {
@@ -74,49 +65,14 @@ protected:
             device->SetTexture(0, nullptr);
             EXPECT_EQ(texture->Release(), 0u);
         }
-        if (device) {
-            EXPECT_EQ(device->EndScene(), D3D_OK);
-            EXPECT_EQ(device->Release(), 0u);
-        }
-        if (d3d) {
-            EXPECT_EQ(d3d->Release(), 0u);
-        }
-        plat::d3d_use_headless_backend();
-        plat::d3d_reset_hooks();
+        gl_test::GlTest::TearDown();
     }
 
     DWORD centre() { return pixel_at(W / 2, H / 2); }
 
-    // One pixel of the back buffer as A8R8G8B8.
-    DWORD pixel_at(UINT x, UINT y) {
-        DWORD out = 0xDEADBEEF;
-        IDirect3DSurface9* back = nullptr;
-        EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
-        if (!back) return out;
-        D3DLOCKED_RECT locked = {};
-        EXPECT_EQ(back->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        if (locked.pBits) {
-            std::memcpy(&out, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
-            back->UnlockRect();
-        }
-        back->Release();
-        return out;
-    }
+    DWORD pixel_at(UINT x, UINT y) { return pixel(x, y); }
 
     void clear(D3DCOLOR colour) { ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1.0f, 0), D3D_OK); }
-
-    void draw(D3DPRIMITIVETYPE type, UINT count, const void* vertices, UINT bytes, UINT stride) {
-        IDirect3DVertexBuffer9* buffer = nullptr;
-        ASSERT_EQ(device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
-        void* data = nullptr;
-        ASSERT_EQ(buffer->Lock(0, bytes, &data, 0), D3D_OK);
-        std::memcpy(data, vertices, bytes);
-        ASSERT_EQ(buffer->Unlock(), D3D_OK);
-        ASSERT_EQ(device->SetStreamSource(0, buffer, 0, stride), D3D_OK);
-        EXPECT_EQ(device->DrawPrimitive(type, 0, count), D3D_OK);
-        ASSERT_EQ(device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
-        buffer->Release();
-    }
 
     // The whole target in one colour pair.
     void screen_quad(D3DCOLOR diffuse, D3DCOLOR specular = 0, float u = 0.5f, float v = 0.5f) {
@@ -171,8 +127,6 @@ protected:
                                                     << pixel;
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
     IDirect3DTexture9* texture = nullptr;
     D3DCOLOR triangle_diffuse = 0xFFFFFFFF;
 };
