@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/app/comm_alloc.h"
@@ -16,21 +15,9 @@ i32 CommClient::instances = 0;
 
 namespace {
 
-const char* flush_reason_text(i32 reason) {
-    switch (reason) {
-        case CommClient::FLUSH_WRITE: return "sending message";
-        case CommClient::FLUSH_CONNECTED: return "send message after connect";
-        case CommClient::FLUSH_EVENT: return "send during event";
-        case CommClient::FLUSH_COMPLETION: return "flush send message";
-        default: return "";
-    }
-}
-
 bool connect_under_way(i32 e) {
     return e == plat::WSAEWOULDBLOCK || e == plat::WSAEINPROGRESS || e == plat::WSAEALREADY;
 }
-
-bool is_reset(u32 e) { return e == u32(plat::WSAECONNABORTED) || e == u32(plat::WSAECONNRESET); }
 
 CommRecvBuffer* client_buffer(void* owner, i32) {
     auto* c = static_cast<CommClient*>(owner);
@@ -42,6 +29,16 @@ bool client_has_receiver(void* owner) { return static_cast<CommClient*>(owner)->
 void client_deliver(void* owner, i32, u8* data, i32 length) {
     auto* c = static_cast<CommClient*>(owner);
     if (c->receive_callback) c->receive_callback(c, data, length);
+}
+
+i32 client_send(void* owner, const u8* data, i32 length, u32* sent, i32* error) {
+    auto* c = static_cast<CommClient*>(owner);
+    CommSendBlock* block = c->alloc_send_block(data, length);
+    const i32 r = plat::WSASend(c->socket, &block->buffer, 1, sent, 0, &block->overlapped, comm_client_send_completion);
+    *error = r == 0 ? 0 : plat::WSAGetLastError();
+    if (block->intact()) block->status = *error;
+    if (r != 0 && *error != plat::WSA_IO_PENDING) c->release_send_block(block);
+    return r;
 }
 
 }  // namespace
@@ -87,13 +84,10 @@ CommClient::~CommClient() {
 }
 
 void CommClient::log(i32 threshold, const char* format, ...) {
-    if (!log_callback || log_level <= threshold) return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    comm_vlog(log_callback, log_level, threshold, format, args);
     va_end(args);
-    log_callback(text);
 }
 
 CommConnection* CommClient::record(i32 connection) {
@@ -233,67 +227,14 @@ i32 CommClient::write(const void* message, u16 length) {
     }
     if (!message && length) return 0;
     if (state == CONNECTED && connection_records[0].send_failed) return 0;
-    const u8* bytes = static_cast<const u8*>(message);
-    u8 work[kCommWorkArea];
-    i32 compressed = framing == kCommFramingCompressed && length ? comm_compress(bytes, length, work) : -1;
-    u8* frame = reserve_out(0, nullptr, comm_frame_length(framing, length, compressed));
-    comm_write_frame(frame, framing, bytes, length, work, compressed);
+    comm_queue_message(&connection_records[0], framing, static_cast<const u8*>(message), length);
     if (state == CONNECTED) flush(0, FLUSH_WRITE);
     return 1;
 }
 
 void CommClient::flush(i32 connection, i32 reason) {
     CommConnection* c = record(connection);
-    if (!c) return;
-    const char* why = flush_reason_text(reason);
-    for (;;) {
-        if (c->busy) return;
-        i32 length;
-        u8* data = peek_out(connection, &length);
-        if (!data) return;
-        CommSendBlock* block = alloc_send_block(data, length);
-        u32 sent = 0;
-        i32 r = plat::WSASend(socket, &block->buffer, 1, &sent, 0, &block->overlapped, comm_client_send_completion);
-        i32 e = r == 0 ? 0 : plat::WSAGetLastError();
-        if (block->intact()) block->status = e;
-        u32 now = misc.get_time_ms();
-        if (r == 0) {
-            // The completion routine releases the block.
-            if (sent >= u32(length) || sent == 0) {
-                log(501, "[%s, finish immediately]", why);
-                pop_out(connection);
-            } else {
-                // Keep the unsent rest queued rather than dropping it.
-                log(201, "[%s, finish partially, queue out partial message]", why);
-                consume_out(connection, i32(sent));
-            }
-            c->last_send_time = i32(now);
-            c->bytes_in_flight += i32(sent);
-            c->sends_in_flight += 1;
-            continue;
-        }
-        if (e == plat::WSA_IO_PENDING) {
-            pop_out(connection);
-            log(202, "[%s, pend success]", why);
-            c->last_send_time = i32(now);
-            c->bytes_in_flight += length;
-            c->sends_in_flight += 1;
-            c->busy = 1;
-            return;
-        }
-        release_send_block(block);
-        if (e == plat::WSAEWOULDBLOCK) {
-            log(201, "[%s busy, too many messages pending]", why);
-            c->busy = 1;
-        } else if (is_reset(u32(e))) {
-            log(103, "[%s fail, connection reset]", why);
-            clear_out(connection);
-            c->send_failed = 1;
-        } else {
-            log(103, "[%s fail, errno=%d]", why, e);
-        }
-        return;
-    }
+    if (c) comm_pump_sends({this, c, &client_send, log_callback, log_level}, reason);
 }
 
 void CommClient::on_send_complete(u32 error, u32, plat::WSAOVERLAPPED*, u32, CommSendBlock* block) {
@@ -302,29 +243,8 @@ void CommClient::on_send_complete(u32 error, u32, plat::WSAOVERLAPPED*, u32, Com
     const i32 length = i32(block->buffer.len);
     CommConnection* c = connections > 0 && socket == s ? record(0) : nullptr;
     release_send_block(block);
-    if (error == 0) {
-        ++sends_completed;
-        if (status != 0) log(501, "[async send message finish]");
-        if (!c) return;
-        c->busy = 0;
-        c->last_completion_time = i32(misc.get_time_ms());
-        c->bytes_in_flight -= length;
-        c->sends_in_flight -= 1;
-        if (c->sends_in_flight < 1) {
-            c->sends_in_flight = 0;
-            c->bytes_in_flight = 0;
-        }
-        flush(0, FLUSH_COMPLETION);
-    } else if (is_reset(error)) {
-        if (c) {
-            clear_out(0);
-            c->send_failed = 1;
-        }
-        log(201, "[async send message fails, connection reset]");
-    } else {
-        if (c) c->busy = 0;
-        log(201, "[async send message fails, %d]", i32(error));
-    }
+    if (error == 0) ++sends_completed;
+    if (comm_send_completed(c, error, status, length, log_callback, log_level)) flush(0, FLUSH_COMPLETION);
 }
 
 CommSendBlock* CommClient::alloc_send_block(const u8* data, i32 length) {
@@ -478,15 +398,7 @@ i32 CommClient::request_disconnect() {
 void CommClient::close() {
     if (!active && connections == 0 && !receive_buffers && !connection_records) return;
     for (i32 i = connections - 1; i >= 0; --i) {
-        state = DISCONNECTED;
-        connection_records[i].out.release();
-        if (receive_buffers) receive_buffers[i].release();
-        plat::WSAEventSelect(socket, nullptr, 0);
-        i32 k = slot();
-        if (k >= 0) {
-            plat::WSACloseEvent(event_set->get_handle(k));
-            event_set->create_event(k);
-        }
+        remove_connection(i);
         plat::closesocket(socket);
     }
     connections = 0;

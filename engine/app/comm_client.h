@@ -4,6 +4,7 @@
 // during the same waits. One connection at most.
 #include "engine/app/comm_connection.h"
 #include "engine/app/comm_scratch.h"
+#include "engine/app/comm_send_pump.h"
 #include "engine/base/dyn_array.h"
 #include "platform/net.h"
 
@@ -37,12 +38,17 @@ void comm_client_send_completion(u32 error, u32 bytes, plat::WSAOVERLAPPED* over
 class CommClient {
 public:
     using ReceiveCallback = void (*)(CommClient* client, u8* data, i32 length);
-    using LogCallback = void (*)(const char* text);
+    using LogCallback = CommLogCallback;
 
     // Connection states.
     enum : i32 { FAILED = -2, DISCONNECTED = -1, NOT_INITIATED = 0, CONNECTING = 1, CONNECTED = 2 };
     // Flush reasons.
-    enum : i32 { FLUSH_WRITE = 0, FLUSH_CONNECTED = 1, FLUSH_EVENT = 2, FLUSH_COMPLETION = 3 };
+    enum : i32 {
+        FLUSH_WRITE = kCommFlushWrite,
+        FLUSH_CONNECTED = kCommFlushConnected,
+        FLUSH_EVENT = kCommFlushEvent,
+        FLUSH_COMPLETION = kCommFlushCompletion
+    };
 
     CommClient();
     ~CommClient();

@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/app/comm_alloc.h"
@@ -18,18 +17,6 @@ namespace {
 
 i64 calendar_time() { return plat::calendar_seconds(); }
 
-const char* flush_reason_text(i32 reason) {
-    switch (reason) {
-        case 0: return "sending message";
-        case 1: return "send message after connect";
-        case 2: return "send during event";
-        case 3: return "flush send message";
-        default: return "";
-    }
-}
-
-bool is_reset(u32 e) { return e == u32(plat::WSAECONNABORTED) || e == u32(plat::WSAECONNRESET); }
-
 CommRecvBuffer* server_buffer(void* owner, i32 player_id) {
     auto* s = static_cast<CommServer*>(owner);
     i32 c = s->player_connection(player_id);
@@ -41,6 +28,23 @@ bool server_has_receiver(void* owner) { return static_cast<CommServer*>(owner)->
 void server_deliver(void* owner, i32 player_id, u8* data, i32 length) {
     auto* s = static_cast<CommServer*>(owner);
     if (s->receive_callback) s->receive_callback(s, player_id, data, length);
+}
+
+// The connection a flush serves, as it was when the flush began.
+struct ServerSend {
+    CommServer* server;
+    plat::SOCKET socket;
+    i32 player_id;
+};
+
+i32 server_send(void* context, const u8* data, i32 length, u32* sent, i32* error) {
+    auto* t = static_cast<ServerSend*>(context);
+    CommIoBlock* block = t->server->alloc_send_block(t->player_id, t->socket, data, length);
+    const i32 r = plat::WSASend(t->socket, &block->buffer, 1, sent, 0, &block->overlapped, comm_server_send_completion);
+    *error = r == 0 ? 0 : plat::WSAGetLastError();
+    if (block->is_send()) block->status = *error;
+    if (r != 0 && *error != plat::WSA_IO_PENDING) t->server->release_send_block(block);
+    return r;
 }
 
 }  // namespace
@@ -101,13 +105,10 @@ CommServer::~CommServer() {
 }
 
 void CommServer::log(i32 threshold, const char* format, ...) {
-    if (!log_callback || log_level <= threshold) return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    comm_vlog(log_callback, log_level, threshold, format, args);
     va_end(args);
-    log_callback(text);
 }
 
 i32 CommServer::start(CommEventSet* set, u16 port, ConnectCallback on_connect, ReceiveCallback on_receive,
@@ -339,7 +340,7 @@ void CommServer::on_receive_complete(u32 error, u32 bytes, CommIoBlock* block) {
                 if (!kept) connection_records[c].callback_flags |= CommConnection::DISCONNECT_ASKED;
             }
         }
-    } else if (error == 0 || is_reset(error)) {
+    } else if (error == 0 || comm_is_reset(error)) {
         if (c >= 0) {
             if (!connection_records[c].send_failed) log(302, "[async receive disconnect message]");
             connection_records[c].send_failed = 1;
@@ -365,68 +366,15 @@ i32 CommServer::write(i32 player_id, const void* message, u16 length) {
         return 0;
     }
     if (connection_records[c].send_failed || (!message && length)) return 0;
-    const u8* bytes = static_cast<const u8*>(message);
-    u8 work[kCommWorkArea];
-    i32 compressed = framing == kCommFramingCompressed && length ? comm_compress(bytes, length, work) : -1;
-    u8* frame = reserve_out(c, nullptr, comm_frame_length(framing, length, compressed));
-    comm_write_frame(frame, framing, bytes, length, work, compressed);
-    flush(c, 0);
+    comm_queue_message(&connection_records[c], framing, static_cast<const u8*>(message), length);
+    flush(c, kCommFlushWrite);
     return 1;
 }
 
 void CommServer::flush(i32 connection, i32 reason) {
     if (connection < 0 || connection >= connections) return;
-    CommConnection* c = &connection_records[connection];
-    const char* why = flush_reason_text(reason);
-    const plat::SOCKET s = sockets[connection];
-    const i32 id = player_ids[connection];
-    for (;;) {
-        if (c->busy) return;
-        i32 length;
-        u8* data = c->out.peek(&length);
-        if (!data) return;
-        CommIoBlock* block = alloc_send_block(id, s, data, length);
-        u32 sent = 0;
-        i32 r = plat::WSASend(s, &block->buffer, 1, &sent, 0, &block->overlapped, comm_server_send_completion);
-        i32 e = r == 0 ? 0 : plat::WSAGetLastError();
-        if (block->is_send()) block->status = e;
-        u32 now = misc.get_time_ms();
-        if (r == 0) {
-            if (sent >= u32(length) || sent == 0) {
-                log(501, "[%s, finish immediately]", why);
-                c->out.pop();
-            } else {
-                // Keep the unsent rest queued rather than dropping it.
-                log(201, "[%s, finish partially, queue out partial message]", why);
-                c->out.consume(i32(sent));
-            }
-            c->last_send_time = i32(now);
-            c->bytes_in_flight += i32(sent);
-            c->sends_in_flight += 1;
-            continue;
-        }
-        if (e == plat::WSA_IO_PENDING) {
-            c->out.pop();
-            log(202, "[%s, pend success]", why);
-            c->last_send_time = i32(now);
-            c->bytes_in_flight += length;
-            c->sends_in_flight += 1;
-            c->busy = 1;
-            return;
-        }
-        release_send_block(block);
-        if (e == plat::WSAEWOULDBLOCK) {
-            log(201, "[%s busy, too many messages pending]", why);
-            c->busy = 1;
-        } else if (is_reset(u32(e))) {
-            log(103, "[%s fail, connection reset]", why);
-            c->out.clear();
-            c->send_failed = 1;
-        } else {
-            log(103, "[%s fail, errno=%d]", why, e);
-        }
-        return;
-    }
+    ServerSend target{this, sockets[connection], player_ids[connection]};
+    comm_pump_sends({&target, &connection_records[connection], &server_send, log_callback, log_level}, reason);
 }
 
 void CommServer::on_send_complete(u32 error, u32, plat::WSAOVERLAPPED*, u32, CommIoBlock* block) {
@@ -437,29 +385,45 @@ void CommServer::on_send_complete(u32 error, u32, plat::WSAOVERLAPPED*, u32, Com
     i32 c = player_connection(id);
     if (c >= 0 && sockets[c] != s) c = -1;
     release_send_block(block);
-    if (error == 0) {
-        ++sends_completed;
-        if (status != 0) log(501, "[async send message finish]");
-        if (c < 0) return;
-        CommConnection& r = connection_records[c];
-        r.busy = 0;
-        r.last_completion_time = i32(misc.get_time_ms());
-        r.bytes_in_flight -= length;
-        r.sends_in_flight -= 1;
-        if (r.sends_in_flight < 1) {
-            r.sends_in_flight = 0;
-            r.bytes_in_flight = 0;
-        }
-        flush(c, 3);
-    } else if (is_reset(error)) {
-        if (c >= 0) {
-            connection_records[c].out.clear();
-            connection_records[c].send_failed = 1;
-        }
-        log(201, "[async send message fails, connection reset]");
+    if (error == 0) ++sends_completed;
+    if (comm_send_completed(c >= 0 ? &connection_records[c] : nullptr, error, status, length, log_callback, log_level))
+        flush(c, kCommFlushCompletion);
+}
+
+// Sets up a block handed out for a send or a receive of `length` bytes and
+// books it.
+static void arm_block(CommIoBlock* block, CommServer* owner, u32 front, u32 back, i32 player_id, plat::SOCKET s,
+                      u32 length, i32* in_use, i32* bytes) {
+    block->front_magic = front;
+    block->references = 1;
+    block->owner = owner;
+    block->status = plat::WSA_IO_PENDING;
+    block->socket = s;
+    block->player_id = player_id;
+    block->buffer.len = length;
+    block->buffer.buf = reinterpret_cast<char*>(block->data());
+    std::memset(&block->overlapped, 0, sizeof block->overlapped);
+    block->next_free = nullptr;
+    block->back_magic = back;
+    ++*in_use;
+    *bytes += i32(block->capacity + sizeof(CommIoBlock));
+}
+
+// Drops a reference; the last one takes the block off the books and keeps it
+// on the free list while that holds fewer than `keep`, else frees it.
+static void release_block(CommIoBlock* block, i32* in_use, i32* bytes, CommIoBlock** free_list, i32* free_count,
+                          i32 keep) {
+    if (!block || --block->references > 0) return;
+    block->front_magic = 0;
+    block->back_magic = 0;
+    --*in_use;
+    *bytes -= i32(block->capacity + sizeof(CommIoBlock));
+    if (*free_count < keep) {
+        block->next_free = *free_list;
+        *free_list = block;
+        ++*free_count;
     } else {
-        if (c >= 0) connection_records[c].busy = 0;
-        log(201, "[async send message fails, %d]", i32(error));
+        comm_free(block);
     }
 }
 
@@ -479,36 +443,15 @@ CommIoBlock* CommServer::alloc_send_block(i32 player_id, plat::SOCKET s, const u
         block = static_cast<CommIoBlock*>(comm_malloc(sizeof(CommIoBlock) + capacity));
         block->capacity = capacity;
     }
-    block->front_magic = CommIoBlock::kSendFront;
-    block->references = 1;
-    block->owner = this;
-    block->status = plat::WSA_IO_PENDING;
-    block->socket = s;
-    block->player_id = player_id;
-    block->buffer.len = u32(length);
-    block->buffer.buf = reinterpret_cast<char*>(block->data());
-    std::memset(&block->overlapped, 0, sizeof block->overlapped);
-    block->next_free = nullptr;
-    block->back_magic = CommIoBlock::kSendBack;
+    arm_block(block, this, CommIoBlock::kSendFront, CommIoBlock::kSendBack, player_id, s, u32(length),
+              &send_blocks_in_use, &send_block_bytes);
     if (length) std::memcpy(block->data(), data, size_t(length));
-    ++send_blocks_in_use;
-    send_block_bytes += i32(block->capacity + sizeof(CommIoBlock));
     return block;
 }
 
 void CommServer::release_send_block(CommIoBlock* block) {
-    if (!block || --block->references > 0) return;
-    block->front_magic = 0;
-    block->back_magic = 0;
-    --send_blocks_in_use;
-    send_block_bytes -= i32(block->capacity + sizeof(CommIoBlock));
-    if (free_send_count < send_factor * 32) {
-        block->next_free = free_send_blocks;
-        free_send_blocks = block;
-        ++free_send_count;
-    } else {
-        comm_free(block);
-    }
+    release_block(block, &send_blocks_in_use, &send_block_bytes, &free_send_blocks, &free_send_count,
+                  send_factor * 32);
 }
 
 CommIoBlock* CommServer::alloc_recv_block(i32 player_id, plat::SOCKET s) {
@@ -520,35 +463,14 @@ CommIoBlock* CommServer::alloc_recv_block(i32 player_id, plat::SOCKET s) {
         block = static_cast<CommIoBlock*>(comm_malloc(sizeof(CommIoBlock) + kCommBlockBytes));
         block->capacity = kCommBlockBytes;
     }
-    block->front_magic = CommIoBlock::kRecvFront;
-    block->references = 1;
-    block->owner = this;
-    block->status = plat::WSA_IO_PENDING;
-    block->socket = s;
-    block->player_id = player_id;
-    block->buffer.len = block->capacity;
-    block->buffer.buf = reinterpret_cast<char*>(block->data());
-    std::memset(&block->overlapped, 0, sizeof block->overlapped);
-    block->next_free = nullptr;
-    block->back_magic = CommIoBlock::kRecvBack;
-    ++recv_blocks_in_use;
-    recv_block_bytes += i32(block->capacity + sizeof(CommIoBlock));
+    arm_block(block, this, CommIoBlock::kRecvFront, CommIoBlock::kRecvBack, player_id, s, block->capacity,
+              &recv_blocks_in_use, &recv_block_bytes);
     return block;
 }
 
 void CommServer::release_recv_block(CommIoBlock* block) {
-    if (!block || --block->references > 0) return;
-    block->front_magic = 0;
-    block->back_magic = 0;
-    --recv_blocks_in_use;
-    recv_block_bytes -= i32(block->capacity + sizeof(CommIoBlock));
-    if (free_recv_count < receive_factor * 16) {
-        block->next_free = free_recv_blocks;
-        free_recv_blocks = block;
-        ++free_recv_count;
-    } else {
-        comm_free(block);
-    }
+    release_block(block, &recv_blocks_in_use, &recv_block_bytes, &free_recv_blocks, &free_recv_count,
+                  receive_factor * 16);
 }
 
 i32 CommServer::disconnect_player(i32 player_id) {

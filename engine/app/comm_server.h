@@ -6,7 +6,9 @@
 #include <atomic>
 
 #include "engine/app/comm_connection.h"
+#include "engine/app/comm_player_table.h"
 #include "engine/app/comm_scratch.h"
+#include "engine/app/comm_send_pump.h"
 #include "platform/net.h"
 
 class CommServer;
@@ -38,16 +40,6 @@ struct CommIoBlock {
     static CommIoBlock* from(plat::WSAOVERLAPPED* overlapped);
 };
 
-// The head of every player record; the caller's bytes follow it.
-struct CommPlayerRecord {
-    i32 next;
-    i32 previous;
-    i32 in_use;
-    i32 connection;
-    i64 time;  // seconds: when the id was last handed out or released
-};
-static_assert(sizeof(CommPlayerRecord) == 24, "the player record head is 24 bytes");
-
 void comm_server_send_completion(u32 error, u32 bytes, plat::WSAOVERLAPPED* overlapped, u32 flags);
 void comm_server_recv_completion(u32 error, u32 bytes, plat::WSAOVERLAPPED* overlapped, u32 flags);
 
@@ -56,7 +48,7 @@ public:
     using ConnectCallback = void (*)(CommServer* server, i32 player_id, i32 connection);
     using ReceiveCallback = void (*)(CommServer* server, i32 player_id, u8* data, i32 length);
     using DisconnectCallback = void (*)(CommServer* server, i32 player_id, i32 connection, i32 closing);
-    using LogCallback = void (*)(const char* text);
+    using LogCallback = CommLogCallback;
     using TimeSource = i64 (*)();
 
     // A released id is not handed out again within this many seconds.
@@ -157,8 +149,7 @@ public:
 
 private:
     [[gnu::format(printf, 3, 4)]] void log(i32 threshold, const char* format, ...);
-    CommPlayerRecord read_player(i32 player_id) const;
-    void write_player(i32 player_id, const CommPlayerRecord& record);
+    CommPlayerTable players() const { return {player_table, record_size}; }
     bool post_receive(i32 player_id, plat::SOCKET s, bool log_failure);
     void drop_connection(i32 connection);
     void free_block_lists();

@@ -1,7 +1,6 @@
 #include "engine/app/comm_server_async.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/app/comm_alloc.h"
@@ -25,6 +24,15 @@ void free_chain(CommNode* node) {
     }
 }
 
+// A node's type, player and the first kDataBytes of the data.
+void fill_node(CommNode* node, u8 type, i32 player_id, const void* data, i32 length) {
+    node->type = type;
+    node->player_id = player_id;
+    i32 n = length < 0 ? 0 : (length > CommNode::kDataBytes ? CommNode::kDataBytes : length);
+    if (n) std::memcpy(node->data, data, size_t(n));
+    node->length = u16(n);
+}
+
 }  // namespace
 
 // The server thread's side.
@@ -39,8 +47,6 @@ struct CommAsyncThread {
     static void on_connect(CommServer* server, i32 player_id, i32) {
         CommAsyncServer* a = owner_of(server);
         CommNode* node = a->take_node();
-        node->type = CommNode::CONNECTED;
-        node->player_id = player_id;
         sockaddr_in peer{};
         plat::SOCKET s;
         int length = sizeof peer;
@@ -48,19 +54,14 @@ struct CommAsyncThread {
             plat::getpeername(s, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
             std::memset(&peer, 0, sizeof peer);
         static_assert(sizeof peer == 16, "the node carries a 16-byte IPv4 socket address");
-        std::memcpy(node->data, &peer, sizeof peer);
-        node->length = sizeof peer;
+        fill_node(node, CommNode::CONNECTED, player_id, &peer, i32(sizeof peer));
         report(a, node);
     }
 
     static void on_receive(CommServer* server, i32 player_id, u8* data, i32 length) {
         CommAsyncServer* a = owner_of(server);
         CommNode* node = a->take_node();
-        node->type = CommNode::RECEIVED;
-        node->player_id = player_id;
-        i32 n = length < 0 ? 0 : (length > CommNode::kDataBytes ? CommNode::kDataBytes : length);
-        if (n) std::memcpy(node->data, data, size_t(n));
-        node->length = u16(n);
+        fill_node(node, CommNode::RECEIVED, player_id, data, length);
         report(a, node);
     }
 
@@ -68,9 +69,7 @@ struct CommAsyncThread {
         if (closing) return;
         CommAsyncServer* a = owner_of(server);
         CommNode* node = a->take_node();
-        node->type = CommNode::DISCONNECTED;
-        node->player_id = player_id;
-        node->length = 0;
+        fill_node(node, CommNode::DISCONNECTED, player_id, nullptr, 0);
         report(a, node);
     }
 
@@ -145,13 +144,10 @@ CommAsyncServer::~CommAsyncServer() {
 }
 
 void CommAsyncServer::log(i32 threshold, const char* format, ...) {
-    if (!own_log_callback || log_level.load() <= threshold) return;
-    char text[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    comm_vlog(own_log_callback, log_level.load(), threshold, format, args);
     va_end(args);
-    own_log_callback(text);
 }
 
 i32 CommAsyncServer::start(CommEventSet* set, u16 port_number, ConnectCallback on_connect, ReceiveCallback on_receive,
@@ -280,11 +276,7 @@ CommNode* CommAsyncServer::take_all(std::atomic<CommNode*>& stack) {
 
 void CommAsyncServer::send_command(u8 type, i32 player_id, const void* data, i32 length) {
     CommNode* node = take_node();
-    node->type = type;
-    node->player_id = player_id;
-    i32 n = length < 0 ? 0 : (length > CommNode::kDataBytes ? CommNode::kDataBytes : length);
-    if (n) std::memcpy(node->data, data, size_t(n));
-    node->length = u16(n);
+    fill_node(node, type, player_id, data, length);
     push(commands, node);
     wake_event->set();
 }
@@ -340,37 +332,21 @@ void CommAsyncServer::step(u32 remaining_ms) {
     if (used_first) put_chain(used_first, used_last);
 }
 
-CommPlayerRecord CommAsyncServer::read_player(i32 player_id) const {
-    CommPlayerRecord r;
-    std::memcpy(&r, player_table + size_t(player_id - 1) * size_t(record_size), sizeof r);
-    return r;
-}
+bool CommAsyncServer::is_player(i32 player_id) const { return players().in_use(player_id, player_capacity); }
 
-void CommAsyncServer::write_player(i32 player_id, const CommPlayerRecord& record) {
-    std::memcpy(player_table + size_t(player_id - 1) * size_t(record_size), &record, sizeof record);
-}
-
-bool CommAsyncServer::is_player(i32 player_id) const {
-    return player_id >= 1 && player_id <= player_capacity && player_table && read_player(player_id).in_use;
-}
-
-u8* CommAsyncServer::find_player(i32 player_id) {
-    return is_player(player_id) ? player_table + size_t(player_id - 1) * size_t(record_size) : nullptr;
-}
+u8* CommAsyncServer::find_player(i32 player_id) { return is_player(player_id) ? players().at(player_id) : nullptr; }
 
 i32 CommAsyncServer::next_player(i32 player_id) const {
-    return is_player(player_id) ? read_player(player_id).next : 0;
+    return is_player(player_id) ? players().read(player_id).next : 0;
 }
 
 i32 CommAsyncServer::player_connection(i32 player_id) const {
-    if (!is_player(player_id)) return -1;
-    i32 c = read_player(player_id).connection;
-    return c >= 0 && c < connections && connection_ids[c] == player_id ? c : -1;
+    return players().connection_of(player_id, player_capacity, connection_ids, connections);
 }
 
 bool CommAsyncServer::get_player_address(i32 player_id, u32* address, u16* port_out) const {
     if (!is_player(player_id)) return false;
-    const u8* record = player_table + size_t(player_id - 1) * size_t(record_size);
+    const u8* record = players().at(player_id);
     if (address) std::memcpy(address, record + kAddressOffset, sizeof *address);
     if (port_out) std::memcpy(port_out, record + kPortOffset, sizeof *port_out);
     return true;
@@ -383,36 +359,17 @@ void CommAsyncServer::add_player(i32 player_id, const u8* address) {
         connection_capacity += 10;
         connection_ids = static_cast<i32*>(comm_realloc(connection_ids, sizeof(i32) * size_t(connection_capacity)));
     }
-    if (player_id > player_capacity) {
-        i32 grown = player_id + 10;
-        player_table = static_cast<u8*>(comm_realloc(player_table, size_t(grown) * size_t(record_size)));
-        std::memset(player_table + size_t(player_capacity) * size_t(record_size), 0,
-                    size_t(grown - player_capacity) * size_t(record_size));
-        player_capacity = grown;
-    }
+    if (player_id > player_capacity) comm_grow_players(&player_table, record_size, &player_capacity, player_id + 10);
     if (player_id > highest_id) highest_id = player_id;
-    u8* record = player_table + size_t(player_id - 1) * size_t(record_size);
-    std::memset(record, 0, size_t(record_size));
     const i32 c = connections++;
     connection_ids[c] = player_id;
-    CommPlayerRecord r{};
-    r.in_use = 1;
-    r.connection = c;
-    r.time = CommServer::time_source();
-    r.previous = last_used;
-    write_player(player_id, r);
-    if (last_used) {
-        CommPlayerRecord tail = read_player(last_used);
-        tail.next = player_id;
-        write_player(last_used, tail);
-    } else {
-        first_used = player_id;
-    }
-    last_used = player_id;
+    const CommPlayerTable t = players();
+    t.claim(player_id, c, CommServer::time_source(), &first_used, &last_used);
     log(302, "[a connection start, player id : %d]", player_id);
     sockaddr_in peer;
     std::memcpy(&peer, address, sizeof peer);
     if (peer.sin_family == AF_INET) {
+        u8* record = t.at(player_id);
         std::memcpy(record + kPortOffset, &peer.sin_port, sizeof peer.sin_port);
         std::memcpy(record + kAddressOffset, &peer.sin_addr.s_addr, sizeof peer.sin_addr.s_addr);
     }
@@ -424,31 +381,16 @@ void CommAsyncServer::add_player(i32 player_id, const u8* address) {
 void CommAsyncServer::remove_player(i32 player_id, i32 closing) {
     const i32 c = player_connection(player_id);
     if (c < 0) return;
-    CommPlayerRecord r = read_player(player_id);
-    if (r.previous) {
-        CommPlayerRecord p = read_player(r.previous);
-        p.next = r.next;
-        write_player(r.previous, p);
-    } else {
-        first_used = r.next;
-    }
-    if (r.next) {
-        CommPlayerRecord n = read_player(r.next);
-        n.previous = r.previous;
-        write_player(r.next, n);
-    } else {
-        last_used = r.previous;
-    }
+    const CommPlayerTable t = players();
+    t.unlink(player_id, &first_used, &last_used);
+    CommPlayerRecord r = t.read(player_id);
     r.in_use = 0;
-    r.next = r.previous = 0;
     r.time = CommServer::time_source();
-    write_player(player_id, r);
+    t.write(player_id, r);
     const i32 last = connections - 1;
     if (c != last) {
         connection_ids[c] = connection_ids[last];
-        CommPlayerRecord moved = read_player(connection_ids[c]);
-        moved.connection = c;
-        write_player(connection_ids[c], moved);
+        t.set_connection(connection_ids[c], c);
     }
     --connections;
     if (disconnect_callback) disconnect_callback(this, player_id, c, closing);

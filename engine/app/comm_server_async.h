@@ -28,7 +28,7 @@ public:
     using ConnectCallback = void (*)(CommAsyncServer* server, i32 player_id, i32 connection);
     using ReceiveCallback = void (*)(CommAsyncServer* server, i32 player_id, u8* data, i32 length);
     using DisconnectCallback = void (*)(CommAsyncServer* server, i32 player_id, i32 connection, i32 closing);
-    using LogCallback = void (*)(const char* text);
+    using LogCallback = CommLogCallback;
 
     // Bytes of the caller's player records: the head, two spare bytes, the
     // peer's port and IPv4 address (both network order).
@@ -109,8 +109,7 @@ private:
     void send_command(u8 type, i32 player_id, const void* data, i32 length);
     void add_player(i32 player_id, const u8* address);
     void remove_player(i32 player_id, i32 closing);
-    CommPlayerRecord read_player(i32 player_id) const;
-    void write_player(i32 player_id, const CommPlayerRecord& record);
+    CommPlayerTable players() const { return {player_table, record_size}; }
     i32 player_connection(i32 player_id) const;
     void free_all_nodes();
 };

@@ -479,13 +479,7 @@ void AsyncFileLoader::start() {
         ended_event.init(false, false);
         if (!thread.start(&thread_proc, this)) {
             // No loader thread after all: read at once from now on.
-            queue_lock.deinit();
-            current_lock.deinit();
-            work_event.deinit();
-            done_event.deinit();
-            spare_event.deinit();
-            quit_event.deinit();
-            ended_event.deinit();
+            free_thread_objects();
             mode = MODE_SYNC;
         }
     } else if (mode == MODE_DIRECT) {
@@ -520,15 +514,7 @@ void AsyncFileLoader::stop() {
         bool ended = ended_event.wait(10000) == plat::WAIT_OBJECT_0;
         thread.close();
         // A thread that did not end in time may still use them.
-        if (ended) {
-            queue_lock.deinit();
-            current_lock.deinit();
-            work_event.deinit();
-            done_event.deinit();
-            spare_event.deinit();
-            quit_event.deinit();
-            ended_event.deinit();
-        }
+        if (ended) free_thread_objects();
         if (thread_file != plat::INVALID_HANDLE_VALUE) {
             plat::close_file(thread_file);
             thread_file = plat::INVALID_HANDLE_VALUE;
@@ -539,6 +525,16 @@ void AsyncFileLoader::stop() {
         queue_lock.deinit();
     }
     started = 0;
+}
+
+void AsyncFileLoader::free_thread_objects() {
+    queue_lock.deinit();
+    current_lock.deinit();
+    work_event.deinit();
+    done_event.deinit();
+    spare_event.deinit();
+    quit_event.deinit();
+    ended_event.deinit();
 }
 
 void AsyncFileLoader::unlink(AsyncFile* r) {
@@ -556,53 +552,35 @@ void AsyncFileLoader::unlink(AsyncFile* r) {
     r->in_queue = 0;
 }
 
+// Links the request in between two neighbours, either of which may be null
+// (then the request becomes that end of the queue).
+void AsyncFileLoader::link_between(AsyncFile* r, AsyncFile* ahead, AsyncFile* behind) {
+    r->ahead = ahead;
+    r->behind = behind;
+    if (ahead)
+        ahead->behind = r;
+    else
+        queue_front = r;
+    if (behind)
+        behind->ahead = r;
+    else
+        queue_back = r;
+    r->in_queue = 1;
+}
+
 // Behind every request with a smaller or equal value: equal values are served
 // in arrival order.
 void AsyncFileLoader::insert_behind_equals(AsyncFile* r, i32 value) {
     AsyncFile* p = queue_back;
     while (p && p->priority > value) p = p->ahead;
-    if (p) {
-        r->ahead = p;
-        r->behind = p->behind;
-        if (p->behind)
-            p->behind->ahead = r;
-        else
-            queue_back = r;
-        p->behind = r;
-    } else {
-        r->ahead = nullptr;
-        r->behind = queue_front;
-        if (queue_front)
-            queue_front->ahead = r;
-        else
-            queue_back = r;
-        queue_front = r;
-    }
-    r->in_queue = 1;
+    link_between(r, p, p ? p->behind : queue_front);
 }
 
 // Ahead of every request with an equal or greater value.
 void AsyncFileLoader::insert_ahead_of_equals(AsyncFile* r, i32 value) {
     AsyncFile* p = queue_front;
     while (p && p->priority < value) p = p->behind;
-    if (p) {
-        r->behind = p;
-        r->ahead = p->ahead;
-        if (p->ahead)
-            p->ahead->behind = r;
-        else
-            queue_front = r;
-        p->ahead = r;
-    } else {
-        r->behind = nullptr;
-        r->ahead = queue_back;
-        if (queue_back)
-            queue_back->behind = r;
-        else
-            queue_front = r;
-        queue_back = r;
-    }
-    r->in_queue = 1;
+    link_between(r, p ? p->ahead : queue_back, p);
 }
 
 void AsyncFileLoader::enqueue(AsyncFile* r) {

@@ -147,9 +147,12 @@ private:
     friend class AsyncFile;
     // Queue links; call with queue_lock held.
     void unlink(AsyncFile* request);
+    void link_between(AsyncFile* request, AsyncFile* ahead, AsyncFile* behind);
     void insert_behind_equals(AsyncFile* request, i32 value);
     void insert_ahead_of_equals(AsyncFile* request, i32 value);
     bool has_current();
+    // The locks and events of mode 1.
+    void free_thread_objects();
     void serve_current();
 };
 

@@ -157,6 +157,49 @@ TEST_F(AsyncFileTest, SamePriorityAgainMovesAheadOfItsEquals) {
     }
 }
 
+// Moving a request to either end of the queue keeps the links toward the
+// front and toward the back in step.
+TEST_F(AsyncFileTest, RequeuedToEitherEndKeepsBothDirections) {
+    start(AsyncFileLoader::MODE_THREAD);
+    std::string file = dir.write("plain.bin", "xyz");
+    AsyncFile hold, a, b, c;
+    hold.open(make_fifo("hold").c_str(), true);
+    for (AsyncFile* r : {&a, &b, &c}) r->open(file.c_str());
+    hold.read(nullptr, 0, 1, nullptr, nullptr);
+    c.set_priority(120);
+    for (AsyncFile* r : {&a, &b, &c}) r->read(nullptr, 0, -1, nullptr, nullptr);
+    auto back_to_front = [] {
+        std::vector<AsyncFile*> order;
+        async_file_loader.queue_lock.enter();
+        for (AsyncFile* p = async_file_loader.queue_back; p; p = p->ahead) order.insert(order.begin(), p);
+        async_file_loader.queue_lock.leave();
+        return order;
+    };
+    struct Step {
+        AsyncFile* request;
+        i32 priority;
+        std::vector<AsyncFile*> order;
+    };
+    const Step steps[] = {
+        {&b, 100, {&b, &a, &c}},  // ahead of its equals, at the front
+        {&c, 120, {&b, &a, &c}},  // no equal and nothing greater: the back
+        {&a, 130, {&b, &c, &a}},  // behind everything
+        {&c, 50, {&c, &b, &a}},   // ahead of everything
+    };
+    for (const Step& s : steps) {
+        s.request->set_priority(s.priority);
+        EXPECT_EQ(queue_front_to_back(), s.order);
+        EXPECT_EQ(back_to_front(), s.order);
+    }
+    feed(hold.path, "!");
+    // Bounded: a broken queue would leave a request that is never served.
+    for (AsyncFile* r : {&a, &b, &c}) {
+        for (int ms = 0; ms < 5000 && !r->is_done(); ++ms) plat::sleep_alertable(1);
+        ASSERT_TRUE(r->is_done());
+        EXPECT_EQ(bytes_of(*r), "xyz");
+    }
+}
+
 struct Feeder {
     std::string fifo;
     std::string bytes;
