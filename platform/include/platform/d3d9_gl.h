@@ -42,6 +42,8 @@ D3dGlTraffic d3d_gl_traffic();
 // scaled, through the gamma ramp, with the device cursor in full screen.
 void d3d_gl_set_window_size(UINT width, UINT height);
 // That window's pixels as A8R8G8B8, row 0 on top; false before a Present.
+// With a real window (d3d_use_window_gl_backend), its client area as the
+// window system shows it after the last Present's swap.
 bool d3d_gl_window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height);
 
 }  // namespace plat

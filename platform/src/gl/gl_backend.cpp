@@ -21,6 +21,7 @@
 #include "gl_present.h"
 #include "gl_program_interface.h"
 #include "gl_state.h"
+#include "window_image.h"
 #include "platform/d3d9_gl.h"
 #include "platform/video.h"
 
@@ -186,28 +187,34 @@ public:
     void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
         headless_d3d_backend().note_sampler_state(sampler, type, value);
     }
+    // A clear runs on GL when GL holds the newer copy of a surface or the
+    // clear replaces all of it, so a frame that clears, draws and presents
+    // copies nothing; memory catches up when the surface is next locked.
+    // Otherwise (memory is newer and part of it stays) it runs in memory.
     void clear(DeviceImpl& device, const RECT* rects, UINT count, DWORD flags, D3DCOLOR color, float z,
                DWORD stencil) override {
-        auto whole = [&](const SurfaceImpl& surface) {
-            return count == 1 && rects[0].left == 0 && rects[0].top == 0 &&
-                   rects[0].right >= static_cast<LONG>(surface.width) &&
-                   rects[0].bottom >= static_cast<LONG>(surface.height);
-        };
-        // A partial clear keeps pixels that only GL may hold: fetch them
-        // first. A whole one overwrites them all.
+        DWORD in_memory = flags;
         SurfaceImpl* target = device.render_target.get();
-        if (target && (flags & D3DCLEAR_TARGET) && !whole(*target)) surface_read(*target);
+        if (target && (flags & D3DCLEAR_TARGET) && clear_colour_on_gl(*target, rects, count, color))
+            in_memory &= ~D3DCLEAR_TARGET;
         SurfaceImpl* depth = device.depth_stencil.get();
-        const bool depth_planes = depth && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
-        if (depth_planes) {
-            const GlFormat* f = gl_format(depth->format);
-            const bool every_plane = (flags & D3DCLEAR_ZBUFFER) && (!f || !f->stencil || (flags & D3DCLEAR_STENCIL));
-            if (!whole(*depth) || !every_plane) surface_read(*depth);
-        }
-        headless_d3d_backend().clear(device, rects, count, flags, color, z, stencil);
-        if (target && (flags & D3DCLEAR_TARGET)) surface_written(*target);
-        if (depth_planes) surface_written(*depth);
+        const DWORD depth_planes = flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+        if (depth && depth_planes && clear_depth_on_gl(*depth, rects, count, depth_planes, z, stencil))
+            in_memory &= ~depth_planes;
+        if (!in_memory) return;
+
+        // A partial clear in memory keeps pixels that only GL may hold:
+        // fetch them first. A whole one overwrites them all.
+        const bool target_in_memory = target && (in_memory & D3DCLEAR_TARGET);
+        if (target_in_memory && !covers(*target, rects, count)) surface_read(*target);
+        const bool depth_in_memory = depth && (in_memory & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+        if (depth_in_memory && !(covers(*depth, rects, count) && every_depth_plane(*depth, in_memory)))
+            surface_read(*depth);
+        headless_d3d_backend().clear(device, rects, count, in_memory, color, z, stencil);
+        if (target_in_memory) surface_written(*target);
+        if (depth_in_memory) surface_written(*depth);
     }
+
     // Colour copies between formats that hold red, green and blue run on
     // GL, so linear filtering is GL's; the rest (depth, alpha-only and
     // luminance formats) are copied in memory.
@@ -329,9 +336,10 @@ public:
 
     bool window_pixels(std::vector<DWORD>* argb, UINT* width, UINT* height) {
         if (window) {
-            // What the last Present drew: the software rasteriser keeps the
-            // back buffer through the swap (the front one reads black under
-            // Xvfb), which is all a screenshot test needs.
+            // What the window shows; where the window system cannot tell
+            // (not X11), what the last Present drew: the software
+            // rasteriser keeps the back buffer through the swap.
+            if (shown_window_pixels(window, argb, width, height)) return true;
             if (!make_current()) return false;
             int w = 0, h = 0;
             SDL_GL_GetDrawableSize(window, &w, &h);
@@ -340,10 +348,10 @@ public:
             glReadBuffer(GL_BACK);
             glPixelStorei(GL_PACK_ROW_LENGTH, 0);
             glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-            glReadBuffer(GL_BACK);
             argb->resize(rows.size());
             for (int y = 0; y < h; ++y)
-                std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * w], w, &(*argb)[static_cast<std::size_t>(y) * w]);
+                std::copy_n(&rows[static_cast<std::size_t>(h - 1 - y) * w], w,
+                            &(*argb)[static_cast<std::size_t>(y) * w]);
             *width = static_cast<UINT>(w);
             *height = static_cast<UINT>(h);
             return true;
@@ -413,6 +421,116 @@ public:
     D3dGlTraffic traffic;
 
 private:
+    static bool covers(const SurfaceImpl& surface, const RECT* rects, UINT count) {
+        if (count != 1) return false;
+        const RECT& r = rects[0];
+        return r.left <= 0 && r.top <= 0 && r.right >= static_cast<LONG>(surface.width) &&
+               r.bottom >= static_cast<LONG>(surface.height);
+    }
+
+    static bool every_depth_plane(const SurfaceImpl& depth, DWORD flags) {
+        return (flags & D3DCLEAR_ZBUFFER) && ((flags & D3DCLEAR_STENCIL) || !format_has(depth.format, FMT_STENCIL));
+    }
+
+    // The GL image a clear of `surface` runs on, or none when it belongs in
+    // memory.
+    Image clear_image(SurfaceImpl& surface, bool replaces_all) {
+        if (!started || !make_current()) return {};
+        Image image = replaces_all ? image_of(surface) : find_image(surface);
+        if (!image.texture || image.texture->format->client_format == 0) return {};
+        if (!replaces_all && image.state() == Newer::Memory) return {};
+        return image;
+    }
+
+    // `rect` cut to the surface; false when nothing is left.
+    static bool inside(const SurfaceImpl& surface, const RECT& rect, GLint* x, GLint* y, GLsizei* w, GLsizei* h) {
+        const LONG left = std::max<LONG>(rect.left, 0), top = std::max<LONG>(rect.top, 0);
+        const LONG right = std::min<LONG>(rect.right, static_cast<LONG>(surface.width));
+        const LONG bottom = std::min<LONG>(rect.bottom, static_cast<LONG>(surface.height));
+        if (left >= right || top >= bottom) return false;
+        *x = left;
+        *y = top;
+        *w = right - left;
+        *h = bottom - top;
+        return true;
+    }
+
+    // Fills with the bytes memory would hold, so GL and memory agree to
+    // the bit whatever the format's rounding.
+    bool clear_colour_on_gl(SurfaceImpl& target, const RECT* rects, UINT count, D3DCOLOR color) {
+        float rgba[4];
+        color_to_rgba(color, rgba);
+        BYTE pixel[16] = {};
+        if (!target.bytes_per_pixel || !encode_color(target.format, rgba, pixel)) return false;
+        const Image image = clear_image(target, covers(target, rects, count));
+        if (!image.texture || image.texture->format->depth) return false;
+        const GlFormat& f = *image.texture->format;
+        const GLint layer = image.texture->target == GL_TEXTURE_CUBE_MAP
+                                ? static_cast<GLint>(image.image_target - GL_TEXTURE_CUBE_MAP_POSITIVE_X)
+                                : 0;
+        for (UINT i = 0; i < count; ++i) {
+            GLint x, y;
+            GLsizei w, h;
+            if (inside(target, rects[i], &x, &y, &w, &h))
+                glClearTexSubImage(image.texture->name, static_cast<GLint>(image.level), x, y, layer, w, h, 1,
+                                   f.client_format, f.client_type, pixel);
+        }
+        image.state() = Newer::Gl;
+        return true;
+    }
+
+    // Depth and stencil clear through the framebuffer, so that one plane
+    // can keep its values. The depth value is the one memory would store,
+    // nudged by a quarter step so that GL's conversion, rounding or
+    // truncating, lands on the same integer.
+    bool clear_depth_on_gl(SurfaceImpl& depth, const RECT* rects, UINT count, DWORD planes, float z,
+                           DWORD stencil) {
+        BYTE word[4] = {};
+        if (!encode_depth(depth.format, z, stencil, true, true, word)) return false;
+        const Image image = clear_image(depth, covers(depth, rects, count) && every_depth_plane(depth, planes));
+        if (!image.texture || !image.texture->format->depth) return false;
+        const DWORD bits = static_cast<DWORD>(word[0]) | static_cast<DWORD>(word[1]) << 8 |
+                           static_cast<DWORD>(word[2]) << 16 | static_cast<DWORD>(word[3]) << 24;
+        double value = 0;
+        switch (depth.format) {
+        case D3DFMT_D16:
+        case D3DFMT_D16_LOCKABLE: value = ((bits & 0xFFFF) + 0.25) / 65535.0; break;
+        case D3DFMT_D32: value = (bits + 0.25) / 4294967295.0; break;
+        default: value = ((bits >> 8) + 0.25) / 16777215.0; break;
+        }
+        const GlFormat& f = *image.texture->format;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        attach(f.internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, image);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (complete) {
+            GLbitfield mask = 0;
+            if (planes & D3DCLEAR_ZBUFFER) {
+                mask |= GL_DEPTH_BUFFER_BIT;
+                glDepthMask(GL_TRUE);
+                glClearDepth(std::min(value, 1.0));
+            }
+            if ((planes & D3DCLEAR_STENCIL) && f.stencil) {
+                mask |= GL_STENCIL_BUFFER_BIT;
+                glStencilMask(0xFF);
+                glClearStencil(static_cast<GLint>(stencil & 0xFF));
+            }
+            glEnable(GL_SCISSOR_TEST);
+            for (UINT i = 0; i < count; ++i) {
+                GLint x, y;
+                GLsizei w, h;
+                if (!inside(depth, rects[i], &x, &y, &w, &h)) continue;
+                glScissor(x, y, w, h);
+                glClear(mask);
+            }
+            glDisable(GL_SCISSOR_TEST);
+            image.state() = Newer::Gl;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
+
     GlTexture* texture_for(unsigned serial, GLenum target, D3DFORMAT format, UINT width, UINT height, UINT levels,
                            UINT faces, bool create) {
         auto found = textures.find(serial);
