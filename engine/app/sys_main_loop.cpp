@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
@@ -15,13 +16,13 @@ constexpr u32 kMaxElapsedMs = 1000;
 
 // Two "a/b" floats of a game-play key; missing or unreadable values stay.
 void read_limit_pair(const char* key, float* out) {
-    if (!tick_hooks) return;
-    const char* text = tick_hooks->game_play_text("MOUSELIM", key);
+    if (!game_play_hook) return;
+    const char* text = game_play_hook->text("MOUSELIM", key);
     if (text) std::sscanf(text, "%f/%f", &out[0], &out[1]);
 }
 
 u32 read_game_play_uint(const char* section, const char* key) {
-    const char* text = tick_hooks ? tick_hooks->game_play_text(section, key) : nullptr;
+    const char* text = game_play_hook ? game_play_hook->text(section, key) : nullptr;
     return text ? u32(std::strtoul(text, nullptr, 10)) : 0;
 }
 

@@ -9,9 +9,6 @@ class TickHooks {
 public:
     virtual ~TickHooks() = default;
 
-    // A game-play table value (section, key), null when there is none.
-    virtual const char* game_play_text(const char* section, const char* key) = 0;
-
     // Sys::draw_frame: the current view's scene, then the performance stage.
     virtual void draw_view(i32 mode) = 0;
     virtual void draw_stage() = 0;
