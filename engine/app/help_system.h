@@ -1,0 +1,97 @@
+#pragma once
+// Hover help: panels register the element under the mouse every frame, and
+// once the mouse has rested on it a title box (and, with the fuller setting,
+// a text box) is shown below the pointer. Texts come from the help file
+// (entries found by a short code) or are handed over directly.
+#include "engine/base/types.h"
+
+#pragma pack(push, 1)
+// One entry of the help file. The text is kept as an offset into
+// `HelpSystem::texts` rather than a pointer, so the record keeps its 76 bytes
+// on a 64-bit build and stays valid when the buffer moves.
+struct HelpEntry {
+    char code[9];  // empty when the code line does not begin with a letter
+    char title[61];
+    u32 text_offset;
+    u16 text_length;  // terminator included
+};
+#pragma pack(pop)
+static_assert(sizeof(HelpEntry) == 76, "a help entry is 76 bytes");
+
+// Where the boxes go, in screen pixels: both share the left edge; a box
+// covers [y, y + height) rows and [x, x + width) columns.
+struct HelpBoxLayout {
+    i32 x;
+    i32 title_y, title_width, title_height;
+    i32 text_y, text_width, text_height;
+};
+
+class HelpSystem {
+public:
+    static constexpr i32 MAX_ENTRIES = 600;
+    static constexpr i32 CODE_LENGTH = 8;
+    static constexpr i32 ENTRY_TITLE_LENGTH = 60;
+    static constexpr i32 CUSTOM_TITLE_LENGTH = 80;
+    static constexpr i32 CUSTOM_TEXT_LENGTH = 400;
+    static constexpr i32 PASS_PICTURES = 1;
+    static constexpr i32 PASS_TEXT = 4;
+    static constexpr i32 PASS_ALL = 7;
+    static constexpr u32 TITLE_DELAY_MS = 200;
+    static constexpr u32 TEXT_DELAY_MS = 800;
+
+    HelpSystem();
+    ~HelpSystem();
+
+    // Reads "RESOURCE\" + `file_name` once; later calls do nothing.
+    void load(const char* file_name);
+    void release();
+    void parse(const char* path);
+
+    // Register the element for this frame when the mouse lies in its area:
+    // the rectangle (x1, y1)-(x2, y2) when x3 is -1, else the triangle of the
+    // three points. Nonzero when registered.
+    i32 set_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* help_code, i32 x3 = -1, i32 y3 = -1);
+    i32 set_custom_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* title, const char* text, i32 x3 = -1,
+                        i32 y3 = -1);
+
+    // Draws the registered help in this pass; the text pass clears the
+    // registration for the next frame.
+    i32 disp(i32 pass_flags);
+    // The rest timer: whether a box is due, with `level` set to what it shows.
+    bool hover_state();
+    i32 draw_box(i32 x, i32 y, const char* title, const char* text, i32 pass_flags);
+    HelpEntry* find(const char* help_code);
+    const char* entry_text(const HelpEntry* entry) const;
+
+    // Places the measured boxes: below the pointer by the cursor image's
+    // height, above it when the text box would pass the screen's last row,
+    // moved left to end at the last column. At level 2 both boxes take the
+    // larger width.
+    static HelpBoxLayout place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width,
+                                     i32 screen_height, i32 level, i32 title_width, i32 title_height,
+                                     i32 text_width, i32 text_height);
+
+    // State, in the order the system keeps it.
+    u8 loaded;
+    char custom_title[CUSTOM_TITLE_LENGTH + 1];
+    char custom_text[CUSTOM_TEXT_LENGTH + 1];
+    char code[CODE_LENGTH + 1];
+    i16 anchor_x, anchor_y;
+    i16 area[6];  // x1, y1, x2, y2, x3, y3; x3 -1 for a rectangle
+    i16 prev_area[6];
+    i16 rest_x, rest_y;
+    u32 rest_since;
+    i16 entry_count;
+    i16 first_coded, coded_end;
+    HelpEntry* entries;
+    char* texts;
+    u32 texts_size;
+    i16 level;
+
+private:
+    void allocate_entries();
+    void store_area(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3);
+    bool mouse_in(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) const;
+};
+
+extern HelpSystem help_system;
