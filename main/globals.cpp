@@ -7,6 +7,8 @@
 #include "engine/app/config.h"
 #include "engine/app/crash_handler.h"
 #include "engine/app/entry.h"
+#include "engine/app/game_play_hook.h"
+#include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/profiler.h"
@@ -26,6 +28,10 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/texts/text_tables.h"
+#include "engine/ui2d/display_mode.h"
+#include "game/flow/game.h"
+#include "game/flow/game_play.h"
+#include "game/flow/game_play_bridge.h"
 #include "game/res/room_res.h"
 
 Mem mem;                            // 9: before every global that could allocate
@@ -38,9 +44,12 @@ Surface screen_surface;             // 16 (back_buffer_target)
 Surface depth_surface;              // 17 (depth_target)
 TextureManager texture_manager;     // 18
 AsyncFileLoader async_file_loader;  // 19
+DisplayMode current_display_mode;   // not in the construction table: beside the canvas (25)
+i32 current_display_preset = 2;     // not in the construction table: the preset the engine start selects
 MsgBox msg_box;                     // 26
 InputDevice input_device;           // 27
 MouseCursor mouse_cursor;           // 28
+HelpSystem help_system;             // 29
 GameSet game_set;                   // 32
 TxtRes text_basic;                  // 55
 TxtRes text_ckcont;                 // 56
@@ -69,9 +78,11 @@ TxtRes text_tipsin;                 // 78
 TxtRes text_new;                    // 79
 TxtRes text_new2;                   // 80
 TxtRes text_tgame;                  // 81
+GamePlay game_play_res;             // 86
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
 CpuUsage cpu_usage;                 // 316
+Game game;                          // 319
 TextureDirectory texture_directory; // 329
 Sys sys;                            // 337
 CrashHandler crash_handler;         // 340
@@ -81,6 +92,8 @@ u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by S
 i32 present_skip_count;             // frames not shown after a scene change
 float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;              // installed by the game
+GamePlayHook* game_play_hook;       // installed by the program's main
+GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
 CommEventSet comm_event_set;        // 377: the crash report's event set
 CommClient comm_client;             // 378: sends the crash report
 // Plain records and values of the program entry, not in the construction

@@ -1,14 +1,17 @@
 #include "engine/app/config.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/app/config_file.h"
 #include "engine/app/entry.h"
+#include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
 #include "engine/app/video_config.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/device/sys3d.h"
+#include "engine/ui2d/display_mode.h"
 #include "platform/files.h"
 
 // Every field of CONFIG.DAT with its offset, in file order.
@@ -129,10 +132,22 @@ constexpr u8 kPresetSecond[8] = {1, 1, 1, 0, 0, 0, 0, 0};
 constexpr i32 kObjectDetailByQuality[5] = {0, 10, 20, 30, 30};
 constexpr i32 kShadowDetailByQuality[5] = {0, 10, 10, 20, 30};
 
-// The top step of the music-volume slider. The game-play table that names
-// it ("SOUND", "musVol10") is read by the game flow; until that reader is in
-// place the top step stands for full volume.
+// Full volume, for a run without the game's table (a program that installs
+// no game-play hook).
 constexpr i16 kDefaultMusicVolume = 100;
+
+// The volume of the music slider's top step ("SOUND", "musVol10"). Defaults
+// are set before the game loads its resources, so the table is loaded for
+// this one value when the game does not hold it yet.
+i16 default_music_volume() {
+    if (!game_play_hook) return kDefaultMusicVolume;
+    const bool was_loaded = game_play_hook->loaded();
+    if (!was_loaded) game_play_hook->load();
+    const char* text = game_play_hook->text("SOUND", "musVol10");
+    const i16 volume = text ? i16(std::strtol(text, nullptr, 10)) : kDefaultMusicVolume;
+    if (!was_loaded) game_play_hook->release();
+    return volume;
+}
 
 bool option_file_exists() {
     char path[File::kMaxPath + 1];
@@ -237,7 +252,7 @@ void GameConfig::set_defaults() {
     context_help = 2;
     carried_54 = 0;
     music_on = 1;
-    music_volume = kDefaultMusicVolume;
+    music_volume = default_music_volume();
     sound_volume = 100;
     sound_effects_on = 1;
     carried_5b = 100;
@@ -248,8 +263,7 @@ void GameConfig::set_defaults() {
     carried_67 = 0;
     carried_6b = 100;
     carried_6f = 100;
-    // The interface's display presets are not in place yet: the first one.
-    display_preset = 0;
+    display_preset = current_display_preset;
     game_clock_mode = 0;
     clock_restore = 1;
     carried_7f = 100;

@@ -11,6 +11,7 @@
 #include "engine/device/sys3d.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/video.h"
 #include "platform/win32.h"
 
 namespace {
@@ -45,6 +46,9 @@ void append_path(char* path, const char* part) {
 
 int start_game(HINSTANCE instance) {
     if (select_cpu_math_module()) return 0;
+    // A window on the display when there is one (or VANTRELLO_VIDEO says
+    // so); otherwise headless on the virtual clock.
+    plat::choose_video_backend();
 
     bool heap_marker = misc.file_exists("check_heap_memory.sys");
     if (heap_marker) heap_log = std::fopen(plat::resolve_path("heap_memory.log").c_str(), "w");

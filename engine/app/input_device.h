@@ -8,6 +8,7 @@
 // time stamps are used as they come. Main thread only.
 #include "engine/app/controller.h"
 #include "engine/base/types.h"
+#include "engine/ui2d/display_mode.h"
 #include "platform/win_types.h"
 
 class IDirectInput8;
@@ -40,22 +41,6 @@ struct InputButton {
     i32 click_count;
     u32 press_time;
     u32 release_time;
-};
-
-// The leading fields of the current display-mode record, as the devices
-// read them: the bounds of the cursor and wheel, and the display size that
-// scales the window cursor in windowed mode.
-struct DisplayModeHead {
-    i32 mode;
-    i32 width;
-    i32 height;
-    i32 depth;
-    i32 x_min;
-    i32 y_min;
-    i32 x_max;
-    i32 y_max;
-    i32 z_min;
-    i32 z_max;
 };
 
 // True when p lies inside or on the edge of the triangle a, b, c given in
@@ -208,7 +193,7 @@ public:
     // stay as they are) and the device layer's windowed flag (null: full
     // screen).
     HWND window = nullptr;
-    const DisplayModeHead* display_mode = nullptr;
+    const DisplayMode* display_mode = nullptr;
     const u8* windowed_flag = nullptr;
 
     // Offsets of the nested push_origin calls, undone by pop_origin.

@@ -221,6 +221,14 @@ void MouseCursor::show_at() {
     sys3d.device->ShowCursor(TRUE);
 }
 
+void MouseCursor::draw(i32 clip_x1, i32 clip_y1, i32 clip_x2, i32 clip_y2, i32 x, i32 y, i32 n) {
+    if (!initialised) return;
+    if (n > 0 && n != shape) set_shape(n);
+    x = x < clip_x1 ? clip_x1 : (x > clip_x2 ? clip_x2 : x);
+    y = y < clip_y1 ? clip_y1 : (y > clip_y2 ? clip_y2 : y);
+    move_to(x, y);
+}
+
 void MouseCursor::hide() {
     if (sys3d.device) sys3d.device->ShowCursor(FALSE);
 }

@@ -43,6 +43,10 @@ public:
     void set_shape(i32 n);
     void move_to(i32 x, i32 y);
     void show_at();
+    // Before a frame is presented: the device draws the cursor itself, so
+    // drawing keeps it at (x, y), held inside the clip rectangle, with
+    // shape n (-1: the current one).
+    void draw(i32 clip_x1, i32 clip_y1, i32 clip_x2, i32 clip_y2, i32 x, i32 y, i32 n);
     void hide();
 
     void set_custom_image(const u8* custom, i32 hot_x_value, i32 hot_y_value);

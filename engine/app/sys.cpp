@@ -1,22 +1,23 @@
 #include "engine/app/sys.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/app/config.h"
+#include "engine/app/entry.h"
+#include "engine/app/help_system.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/base/code_page.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
+#include "engine/device/texture_directory.h"
 #include "engine/texts/text_tables.h"
+#include "engine/ui2d/display_mode.h"
 #include "platform/d3d9.h"
 
 namespace {
-// The window's client size before the device takes its display mode: the
-// default display-mode preset (1024 x 768) with 500 pixels more width.
-constexpr i32 kDefaultModeWidth = 1024;
-constexpr i32 kDefaultModeHeight = 768;
 constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr DWORD kWindowExStyle = WS_EX_APPWINDOW;
 }  // namespace
@@ -64,12 +65,17 @@ i32 Sys::init(HINSTANCE program_instance) {
     speed = 1;
     paused_speed = 1;
     running = 1;
+    // The thumbnails of saved games are textures found by name.
+    char save_folder[261 + 8];
+    std::snprintf(save_folder, sizeof(save_folder), "%sSAVE\\", user_folder_path);
+    texture_directory.add_folder(save_folder, true, nullptr, true);
     return 1;
 }
 
 i32 Sys::init_data() {
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
+    help_system.load("HELP.RES");
     game_set.init();
     // A data set without an STD set has no tables to open; the readers that
     // need one report it by name.
@@ -81,6 +87,7 @@ i32 Sys::init_data() {
 
 void Sys::release_data() {
     game_set.deinit();
+    help_system.release();
     for (i32 i = kTextTableCount - 1; i >= 0; --i) text_tables[i].res->deinit();
     game_config.save();
 }
@@ -147,8 +154,11 @@ i32 Sys::create_window() {
         if (!RegisterClassA(&window_class)) return 0;
     }
 
-    u32 client_w = kDefaultModeWidth + 500;
-    u32 client_h = kDefaultModeHeight;
+    // The device sets the final size when it takes its display mode.
+    const DisplayMode* preset = get_display_mode(current_display_preset);
+    if (!preset) preset = get_display_mode(2);
+    u32 client_w = u32(preset->width + 500);
+    u32 client_h = u32(preset->height);
     RECT rect{0, 0, LONG(client_w), LONG(client_h)};
     if (IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION)) {
         D3DDISPLAYMODE desktop{};

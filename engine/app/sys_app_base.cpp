@@ -1,12 +1,24 @@
 #include "engine/app/sys_app_base.h"
 
+#include <cstdio>
+
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/video_config.h"
 #include "engine/base/async_file.h"
 #include "engine/base/res_lx.h"
+#include "engine/base/error.h"
+#include "engine/base/misc.h"
+#include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/display_mode.h"
+#include "platform/d3d9_gl.h"
+#include "platform/d3dx9.h"
+#include "platform/files.h"
+#include "platform/video.h"
 
 SysAppBaseQV::SysAppBaseQV() : flags{}, scratch(nullptr), windowed(1) {}
 
@@ -18,7 +30,14 @@ i32 SysAppBaseQV::init(HINSTANCE program_instance) {
     scratch = shared_read_buffer();
     idle_hook();
     if (!SysBase::init(program_instance)) return 0;
+    attach_window_renderer();
     return init_resource_dirs();
+}
+
+void SysAppBaseQV::attach_window_renderer() {
+    if (!window || plat::video_backend() != plat::VideoBackend::gl) return;
+    if (!plat::d3d_use_window_gl_backend(window))
+        std::fprintf(stderr, "vantrello: no OpenGL context for the window; drawing headless\n");
 }
 
 bool SysAppBaseQV::is_windowed() const {
@@ -28,8 +47,19 @@ bool SysAppBaseQV::is_windowed() const {
 bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state > 2; }
 
 i32 SysAppBaseQV::init_resource_dirs() {
+    select_display_mode(current_display_preset);
+    if (!sys3d.init()) return 0;
+    windowed = is_windowed() ? 1 : 0;
+    display_format.init(sys3d.device);
+    display_format.load_palette("RESOURCE\\PAL_STD.RES");
+    screen_surface.attach(sys3d.back_buffer);
+    if (!screen_surface.surface) return 0;
+    depth_surface.attach(sys3d.depth_surface);
     async_file_loader.start();
+    texture_directory.init();
+    texture_manager.init();
     input_device.windowed_flag = &windowed;
+    input_device.display_mode = &current_display_mode;
     input_device.init(instance, window, nullptr);
     mouse_cursor.init(i32(sys3d.back_buffer_count()));
     mouse_cursor.set_shape(1);
@@ -40,19 +70,37 @@ i32 SysAppBaseQV::init_resource_dirs() {
 void SysAppBaseQV::release_engine() {
     mouse_cursor.deinit();
     input_device.release_devices();
+    texture_manager.deinit();
+    texture_directory.deinit();
     async_file_loader.stop();
     game_config.save();
     video_config.save();
+    if (display_format.is_ready()) {
+        screen_surface.unlock();
+        screen_surface.release();
+        depth_surface.release();
+        display_format.release();
+    }
     sys3d.shutdown();
 }
 
 void SysAppBaseQV::restore_device() {
-    if (sys3d.device && sys3d.test_cooperative_level() > 0) sys3d.reset();
+    if (sys3d.test_cooperative_level() <= 0) return;
+    // A reset needs every reference to the old swap chain given back.
+    screen_surface.release();
+    depth_surface.release();
+    sys3d.reset();
+    screen_surface.replace(sys3d.back_buffer);
+    depth_surface.replace(sys3d.depth_surface);
 }
 
 void SysAppBaseQV::set_display_mode(u8 windowed_flag, i32 mode, u8 force) {
     if (!sys3d.display_change_needed(windowed_flag != 0, mode, force != 0)) return;
+    screen_surface.release();
+    depth_surface.release();
     sys3d.set_display_mode(windowed_flag != 0, mode);
+    screen_surface.replace(sys3d.back_buffer);
+    depth_surface.replace(sys3d.depth_surface);
     windowed = is_windowed() ? 1 : 0;
     input_device.release_devices();
     input_device.init(instance, window, nullptr);
@@ -70,7 +118,30 @@ void SysAppBaseQV::apply_video_config(u8 force) {
 }
 
 void SysAppBaseQV::present() {
-    if (device_ready()) sys3d.present();
+    if (!device_ready()) return;
+    mouse_cursor.draw(0, 0, current_display_mode.width - 1, current_display_mode.height - 1, input_device.x,
+                      input_device.y, -1);
+    sys3d.present();
+}
+
+void SysAppBaseQV::capture_screen() {
+    if (!device_ready() || sys3d.test_cooperative_level() != 0) return;
+    plat::create_folder("Screenshot");
+    char path[32];
+    bool found = false;
+    for (i32 i = 0; i < 100 && !found; ++i) {
+        std::snprintf(path, sizeof(path), "Screenshot\\KQ%s%d.BMP", i < 10 ? "0" : "", int(i));
+        found = !misc.file_exists(path);
+    }
+    if (!found) return;
+    // Without the marker "capture_interface.sys" the shot is to show the 3D
+    // view alone, drawn again without the interface. That redraw belongs to
+    // the views, which this build does not have yet: the back buffer is
+    // saved as the last frame left it in both cases.
+    if (D3DXSaveSurfaceToFileA(path, D3DXIFF_BMP, sys3d.back_buffer, nullptr, nullptr) != D3D_OK) return;
+    char text[96];
+    std::snprintf(text, sizeof(text), "The current screen has been captured to file %s.", path);
+    msg_box.show(text);
 }
 
 void SysAppBaseQV::shutdown() {

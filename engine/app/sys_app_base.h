@@ -17,10 +17,13 @@ public:
     virtual void set_display_mode(u8 windowed_flag, i32 mode, u8 force);
 
     i32 init(HINSTANCE instance);
+    // On the "gl" video backend the device draws into the main window.
+    void attach_window_renderer();
     i32 init_resource_dirs();
     void release_engine();
     void apply_video_config(u8 force);
     void present();
+    void capture_screen();
     void empty_hook() {}
 
     // The device's presentation mode; windowed while there is no device.

@@ -5,14 +5,22 @@
 #include "engine/app/sys.h"
 #include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/texture_manager.h"
 #include "engine/app/tick_hooks.h"
 
 void Sys::draw_frame() {
     sys3d.begin_frame_stats();
-    if (tick_hooks) {
-        if (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE) tick_hooks->draw_view(game_mode);
-        tick_hooks->draw_stage();
+    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) {
+        tick_hooks->draw_view(game_mode);
+    } else if (sys3d.device && sys3d.device_state > 2) {
+        // No view draws this frame, and a swap chain that is flipped keeps
+        // whatever its buffers held before: clear to black so that every
+        // presented frame is a defined one.
+        DWORD what = D3DCLEAR_TARGET | (sys3d.depth_surface ? D3DCLEAR_ZBUFFER : 0);
+        sys3d.device->Clear(0, nullptr, what, 0xFF000000, 1.0f, 0);
     }
+    texture_manager.update_loads(false);
+    if (tick_hooks) tick_hooks->draw_stage();
     sys3d.end_frame_stats();
 }
 

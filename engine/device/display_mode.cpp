@@ -7,6 +7,7 @@
 #include "engine/app/video_config.h"
 #include "engine/base/error.h"
 #include "engine/device/sys3d.h"
+#include "engine/ui2d/display_mode.h"
 #include "platform/msgbox.h"
 #include "platform/win32.h"
 
@@ -91,11 +92,8 @@ D3DFORMAT Sys3d::choose_back_buffer_format(u32 adapter_index, D3DFORMAT adapter_
 }
 
 i32 Sys3d::find_display_mode(i32 width, i32 height) const {
-    if (!preset_size)
-        return -1;
-    i32 w = 0, h = 0;
-    for (i32 preset = 0; preset_size(preset, &w, &h); ++preset) {
-        if (w == width && h == height)
+    for (i32 preset = 0; const DisplayMode* mode = get_display_mode(preset); ++preset) {
+        if (mode->width == width && mode->height == height)
             return preset;
     }
     return -1;
@@ -248,9 +246,10 @@ void Sys3d::fit_window(const RECT& mode_rect, const RECT& desktop_rect, bool win
 }
 
 void Sys3d::set_display_mode(bool windowed, i32 preset) {
-    i32 width = 0, height = 0;
-    if (device_state < 2 || !preset_size || !preset_size(preset, &width, &height))
+    const DisplayMode* wanted = get_display_mode(preset);
+    if (device_state < 2 || !wanted)
         return;
+    i32 width = wanted->width, height = wanted->height;
     device_type = D3DDEVTYPE_HAL;
     video_config.windowed = windowed ? 1 : 0;
     video_config.width = width;
@@ -284,18 +283,19 @@ void Sys3d::set_display_mode(bool windowed, i32 preset) {
         desktop_mode = {display.Width, display.Height, display.RefreshRate, display.Format};
 
     i32 matching = find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height));
-    if (matching >= 0 && preset_select)
-        preset_select(matching);
+    if (matching >= 0)
+        ::select_display_mode(matching);
 }
 
 bool Sys3d::display_change_needed(bool windowed, i32 preset, bool force) {
     if (force)
         return true;
-    i32 width = 0, height = 0;
-    if (!preset_size || !preset_size(preset, &width, &height))
+    const DisplayMode* wanted = get_display_mode(preset);
+    if (!wanted)
         return false;
-    if ((present_params.Windowed != 0) == windowed && static_cast<u32>(width) == present_params.BackBufferWidth &&
-        static_cast<u32>(height) == present_params.BackBufferHeight)
+    if ((present_params.Windowed != 0) == windowed &&
+        static_cast<u32>(wanted->width) == present_params.BackBufferWidth &&
+        static_cast<u32>(wanted->height) == present_params.BackBufferHeight)
         return false;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "engine/app/sys.h"
 #include "engine/app/video_config.h"
 #include "engine/base/misc.h"
+#include "engine/ui2d/display_mode.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9math.h"
 #include "platform/msgbox.h"
@@ -246,8 +247,8 @@ bool Sys3d::create_device() {
     ms_quality_applied = ms_quality_requested;
 
     i32 preset = find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height));
-    if (preset >= 0 && preset_select)
-        preset_select(preset);
+    if (preset >= 0)
+        ::select_display_mode(preset);
 
     listener_head = nullptr;
     listener_tail = nullptr;

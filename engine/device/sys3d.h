@@ -24,12 +24,6 @@ struct DisplayModeRecord {
 
 class Sys3d {
 public:
-    // Display-mode presets of the interface: the size of preset n, false
-    // past the last; and the selection of a preset, which rescales the
-    // interface. Installed by the interface layer.
-    using PresetSizeFn = bool (*)(i32 preset, i32* width, i32* height);
-    using PresetSelectFn = void (*)(i32 preset);
-
     static constexpr i32 kStages = 8;
     static constexpr i32 kFilterPresets = 7;
     static constexpr i32 kLightSlots = 8;
@@ -252,9 +246,6 @@ public:
     float contrast = 0.0f;
     float gamma = 0.0f;
     i32 color_offsets[3] = {};
-
-    PresetSizeFn preset_size = nullptr;
-    PresetSelectFn preset_select = nullptr;
 
 private:
     bool create_device_fail(const char* message);

@@ -4,6 +4,8 @@
 
 #include "tools/datagen/codepage_writer.h"
 #include "tools/datagen/cursor_writer.h"
+#include "tools/datagen/game_play_writer.h"
+#include "tools/datagen/help_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -15,6 +17,8 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_game_sets(src, out);
     sample_text_tables(src, out);
     sample_cursors(src, out);
+    sample_help(src, out);
+    sample_game_play(src, out);
 }
 
 }  // namespace datagen

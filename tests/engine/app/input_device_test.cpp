@@ -75,7 +75,7 @@ protected:
         return types;
     }
 
-    DisplayModeHead mode = {2, 640, 480, 16, 0, 0, 639, 479, 0, 100};
+    DisplayMode mode = *get_display_mode(0);  // 640 x 480, wheel 0..100
     InputDevice dev;
 };
 
@@ -393,8 +393,9 @@ TEST(PointInTriangle, EdgesCountAndOrderMatters) {
     } cases[] = {{1, 1, true}, {0, 0, true}, {5, 0, true}, {5, 5, true}, {6, 6, false}, {-1, 0, false}, {0, 11, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(point_in_triangle(0, 0, 10, 0, 0, 10, c.px, c.py), c.inside) << c.px << "," << c.py;
-        if (c.px != 0 || c.py != 0)
+        if (c.px != 0 || c.py != 0) {
             EXPECT_FALSE(point_in_triangle(0, 0, 0, 10, 10, 0, c.px, c.py)) << c.px << "," << c.py;
+        }
     }
 }
 
@@ -422,7 +423,7 @@ TEST(InputDeviceWindowed, FollowsTheWindowCursorScaledToTheDisplayWithoutClampin
                              nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
 
-    DisplayModeHead mode = {2, 640, 480, 16, 0, 0, 639, 479, 0, 100};
+    DisplayMode mode = *get_display_mode(0);  // 640 x 480, wheel 0..100
     const u8 windowed = 1;
     InputDevice dev;
     dev.display_mode = &mode;

@@ -257,13 +257,6 @@ TEST(MouseCursorSample, TheSampleSetHasEightShapesThatFit) {
 
 namespace {
 
-bool preset_640(i32 preset, i32* width, i32* height) {
-    if (preset < 0 || preset > 8) return false;
-    *width = 640;
-    *height = 480;
-    return true;
-}
-
 // The window system's cursor counter, left as it was.
 int windows_cursor_count() {
     const int count = ShowCursor(TRUE) - 1;
@@ -280,7 +273,6 @@ protected:
         baseline = plat::d3d_live_objects();
         video_config.reset();
         video_config.windowed = 1;  // full screen needs a window; the tests have none
-        sys3d.preset_size = preset_640;
         ASSERT_TRUE(sys3d.init());
     }
     void TearDown() override {

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
 #include "platform/clock.h"
 #include "platform/video.h"
 #include "platform/window_inject.h"
 
-class RecordingHooks : public TickHooks {
+class RecordingHooks : public TickHooks, public GamePlayHook {
 public:
     std::vector<std::string> calls;
     std::map<std::string, std::string> game_play;
@@ -24,7 +25,10 @@ public:
     // Ends a runaway loop so a broken test fails instead of hanging.
     int stop_after_clock_steps = 100000;
 
-    const char* game_play_text(const char* section, const char* key) override {
+    bool loaded() override { return true; }
+    void load() override {}
+    void release() override {}
+    const char* text(const char* section, const char* key) override {
         auto it = game_play.find(std::string(section) + "/" + key);
         return it == game_play.end() ? nullptr : it->second.c_str();
     }
@@ -74,9 +78,11 @@ protected:
         plat::set_virtual_time(plat::VIRTUAL_CLOCK_START);
         hooks.owner = &app;
         tick_hooks = &hooks;
+        game_play_hook = &hooks;
     }
     void TearDown() override {
         tick_hooks = nullptr;
+        game_play_hook = nullptr;
         if (app.window) DestroyWindow(app.window);
         plat::reset_windows();
         plat::use_virtual_clock(false);

@@ -44,7 +44,6 @@ TEST_F(Sys3dTest, DisplayModeSelectionRules) {
         video_config.refresh_rate = c.refresh;
         video_config.adapter = 3;  // beyond the adapter count
         Sys3d sys;
-        sys.preset_size = preset_size;
         ASSERT_TRUE(sys.create_direct3d());
         u32 adapter = 9;
         D3DFORMAT format = D3DFMT_UNKNOWN;
@@ -153,8 +152,9 @@ TEST_F(Sys3dTest, DisplayModeChangeResetsAndWritesTheConfiguration) {
     EXPECT_EQ(video_config.width, 640);
     EXPECT_EQ(video_config.refresh_rate, 0);
     EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::Reset), 1u);
-    EXPECT_EQ(selected_preset, 0);
-    EXPECT_EQ(s->find_display_mode(1366, 768), 6);
+    EXPECT_EQ(current_display_mode.mode, 0);
+    EXPECT_EQ(s->find_display_mode(1366, 768), 5);
+    EXPECT_EQ(s->find_display_mode(1200, 900), 6);
     EXPECT_EQ(s->find_display_mode(1366, 767), -1);
 
     plat::d3d_reset_log();

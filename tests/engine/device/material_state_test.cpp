@@ -251,7 +251,6 @@ TEST_F(Sys3dTest, ResetReissuesTheMaterialState) {
 
 // Texture animations drive the global device layer.
 TEST_F(Sys3dTest, TextureAnimationsLastOneApply) {
-    sys3d.preset_size = preset_size;
     ASSERT_TRUE(sys3d.init());
     TexelTimeLinearCurve u(0.0f, 0.0f, 1.0f, 1000);
     TexCoordAnimation animation;
@@ -270,5 +269,4 @@ TEST_F(Sys3dTest, TextureAnimationsLastOneApply) {
     EXPECT_EQ(sys3d.stage_states[2][SS_texturetransformflags], static_cast<u32>(D3DTTFF_DISABLE));
     EXPECT_EQ(sys3d.current_state().texture_animation[2], nullptr);
     sys3d.shutdown();
-    sys3d.preset_size = nullptr;
 }

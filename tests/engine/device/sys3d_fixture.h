@@ -1,30 +1,18 @@
 #pragma once
 // A Sys3d of its own on the headless device, windowed, started in a fresh
-// working folder (for the marker files) with the nine interface resolutions
-// as the display-mode presets. Every test must leave no object of the layer alive.
+// working folder (for the marker files) with the interface's nine display-mode
+// presets. Every test must leave no object of the layer alive.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
+#include "engine/ui2d/display_mode.h"
 #include "platform/d3d9_headless.h"
 #include "tests/support/temp_dir.h"
 
 namespace sys3d_test {
-
-inline bool preset_size(i32 preset, i32* width, i32* height) {
-    static const i32 sizes[9][2] = {{640, 480},   {800, 600},  {1024, 768}, {1200, 900}, {1280, 960},
-                                    {1280, 1024}, {1366, 768}, {1600, 900}, {1920, 1080}};
-    if (preset < 0 || preset >= 9)
-        return false;
-    *width = sizes[preset][0];
-    *height = sizes[preset][1];
-    return true;
-}
-
-inline i32 selected_preset = -1;
-inline void preset_select(i32 preset) { selected_preset = preset; }
 
 class Sys3dTest : public ::testing::Test {
 protected:
@@ -36,10 +24,9 @@ protected:
         video_config.reset();
         // Full screen needs a window; the tests have none.
         video_config.windowed = 1;
-        selected_preset = -1;
+        // Cleared so that a test sees the preset the device selects.
+        current_display_mode = DisplayMode{};
         s = std::make_unique<Sys3d>();
-        s->preset_size = preset_size;
-        s->preset_select = preset_select;
     }
 
     void TearDown() override {

@@ -40,7 +40,7 @@ TEST_F(Sys3dTest, StartsWithTheCapabilitiesOfTheHeadlessDevice) {
     EXPECT_EQ(s->g16r16_target, 1u);
     EXPECT_EQ(s->model_scale, 1000.0f);
     EXPECT_EQ(s->desktop_mode.width, 1920u);
-    EXPECT_EQ(selected_preset, 2);
+    EXPECT_EQ(current_display_mode.mode, 2);
     // Every buffer of the swap chain was cleared and shown once.
     EXPECT_EQ(s->back_buffer_count(), 3u);
     EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::Clear), 3u);
@@ -73,7 +73,6 @@ TEST_F(Sys3dTest, MarkerFilesAndCapsChooseVertexProcessing) {
             caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
         plat::d3d_set_caps(caps);
         Sys3d sys;
-        sys.preset_size = preset_size;
         ASSERT_TRUE(sys.init());
         EXPECT_EQ(sys.vertex_processing, c.processing) << c.markers.size();
         EXPECT_EQ(behaviour_flags(sys), c.flags);
@@ -105,7 +104,6 @@ TEST_F(Sys3dTest, AdapterDescriptionDecidesVertexShadersButNotSkinning) {
         plat::d3d_set_caps(caps);
         plat::d3d_set_adapter_description(c.description);
         Sys3d sys;
-        sys.preset_size = preset_size;
         ASSERT_TRUE(sys.init());
         EXPECT_EQ(sys.vertex_shaders_usable, c.usable) << c.description;
         EXPECT_EQ(sys.gpu_skinning, c.skinning) << c.description;
@@ -351,7 +349,6 @@ TEST_F(Sys3dTest, ClipPlanesAreProbedWhenTheCapsReportNone) {
         plat::d3d_set_caps(caps);
         plat::d3d_inject_failure(plat::D3DCall::SetClipPlane, D3DERR_INVALIDCALL, c.skip);
         Sys3d sys;
-        sys.preset_size = preset_size;
         ASSERT_TRUE(sys.init());
         EXPECT_EQ(sys.clip_plane_count, c.planes) << c.skip;
         DWORD enabled = 99;
@@ -380,7 +377,6 @@ TEST_F(Sys3dTest, CreationFailuresNameTheirStep) {
             video_config.windowed = 0;
         plat::d3d_inject_failure(c.call, D3DERR_INVALIDCALL);
         Sys3d sys;
-        sys.preset_size = preset_size;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(sys.init()) << c.message;
         std::string out = testing::internal::GetCapturedStderr();

@@ -21,8 +21,6 @@ protected:
         cwd = new ScopedCwd(tmp.path());
         video_config.reset();
         video_config.windowed = 1;
-        sys3d.preset_size = sys3d_test::preset_size;
-        sys3d.preset_select = sys3d_test::preset_select;
         ASSERT_TRUE(sys3d.init());
         plat::d3d_reset_log();
     }
