@@ -35,6 +35,8 @@ constexpr i32 kKeyPressed = 2;
 constexpr i32 kKeyEnter = 28;
 constexpr i32 kKey1 = 2;
 constexpr i32 kKey4 = 5;
+constexpr i32 kKeyS = 31;
+constexpr i32 kKeyPrintScreen = 183;
 
 void toggle_display_flags(i32 first, i32 last) {
     for (i32 kind = first; kind <= last; ++kind) object_display_flags[kind] = !object_display_flags[kind];
@@ -53,6 +55,10 @@ void Sys::process_app_keys() {
         i32 mode = sys3d.find_display_mode(video_config.width, video_config.height);
         if (mode >= 0) set_display_mode(video_config.windowed, mode, 1);
         video_config.save();
+        return;
+    }
+    if ((key == kKeyS && alt && !ctrl) || key == kKeyPrintScreen) {
+        capture_screen();
         return;
     }
     if (!ctrl || key < kKey1 || key > kKey4) return;

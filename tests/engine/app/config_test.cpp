@@ -293,6 +293,9 @@ TEST(VideoConfigSettings, AntialiasingQualityIsCutToTheDeviceLevels) {
 }
 
 TEST_F(UserFolder, FailedWriteKeepsTheOldFile) {
+    // Earlier tests in this binary leave the network service thread running;
+    // a forked child would see its memory as leaked, so the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     std::vector<u8> old(216, 0x42);
     put("CONFIG.DAT", old);
     // A folder where the temporary file would go makes its creation fail.

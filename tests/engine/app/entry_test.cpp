@@ -41,6 +41,9 @@ int run_tool(const char* first, const char* second = nullptr) {
 }
 
 TEST(CommandLineTools, EveryToolNameInAnyCaseEndsTheProcess) {
+    // Earlier tests in this binary leave the network service thread running;
+    // a forked child would see its memory as leaked, so the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* names[][2] = {
         {"INTRO", "intro"},          {"OPINION", "Opinion"},        {"SCRIPT", "script"},
         {"SCRIPT_DIFF", "Script_Diff"}, {"CHECKLOCALIZE", "checkLocalize"}, {"TESTSCRIPT", "testscript"},

@@ -180,6 +180,9 @@ TEST_F(HelpSystemTest, StopsAtSixHundredEntries) {
 }
 
 TEST_F(HelpSystemTest, MissingFileIsFatal) {
+    // Earlier tests in this binary leave the network service thread running;
+    // a forked child would see its memory as leaked, so the child starts afresh.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     ScopedCwd cwd(dir.path());
     EXPECT_EXIT(help.load("NOHELP.RES"), ::testing::ExitedWithCode(254), "NOHELP.RES");
 }

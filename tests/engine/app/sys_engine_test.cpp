@@ -257,3 +257,36 @@ TEST_F(SysEngine, ScreenshotDoesNothingWhenAllNamesAreTakenOrTheDeviceIsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SysEngine, AltSAndPrintScreenTakeScreenshots) {
+    start();
+    struct Case {
+        i32 key;
+        u16 modifiers;
+        bool shot;
+    } cases[] = {
+        {31, InputDevice::LEFT_ALT, true},                               // Alt+S
+        {31, InputDevice::RIGHT_ALT | InputDevice::LEFT_SHIFT, true},    // either case
+        {31, InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL, false},     // refused with Ctrl held
+        {31, 0, false},                                                  // S alone
+        {183, 0, true},                                                  // Print Screen
+    };
+    int taken = 0;
+    for (const Case& c : cases) {
+        input_device.event_type = 2;
+        input_device.event_is_mouse = 0;
+        input_device.event_is_controller = 0;
+        input_device.event_key = c.key;
+        input_device.event_modifiers = c.modifiers;
+        ::testing::internal::CaptureStderr();
+        app.process_app_keys();
+        ::testing::internal::GetCapturedStderr();
+        if (c.shot) ++taken;
+        EXPECT_EQ(TempDir::read(dir.file(shot(taken - 1))).substr(0, 2), taken ? "BM" : "") << c.key;
+        EXPECT_EQ(TempDir::read(dir.file(shot(taken))), "") << c.key << " " << c.modifiers;
+    }
+}
+
+}  // namespace
