@@ -9,11 +9,12 @@
 
 namespace d3d9_test {
 
-inline D3DPRESENT_PARAMETERS windowed_params(UINT width = 64, UINT height = 48) {
+inline D3DPRESENT_PARAMETERS windowed_params(UINT width = 64, UINT height = 48,
+                                              D3DFORMAT format = D3DFMT_X8R8G8B8) {
     D3DPRESENT_PARAMETERS p = {};
     p.BackBufferWidth = width;
     p.BackBufferHeight = height;
-    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferFormat = format;
     p.BackBufferCount = 1;
     p.SwapEffect = D3DSWAPEFFECT_DISCARD;
     p.Windowed = TRUE;

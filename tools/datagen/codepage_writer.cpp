@@ -1,5 +1,6 @@
 #include "tools/datagen/codepage_writer.h"
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/source_text.h"
 
 #include <charconv>
 #include <filesystem>
@@ -19,13 +20,6 @@ void check_line(const std::string& value, size_t max, const char* what) {
     if (skipped_by_reader(value[0])) bad(std::string(what) + " begins with a character the reader skips");
     for (char c : value)
         if (c == '\r' || c == '\n' || c == 26 || c == 0) bad(std::string(what) + " holds a line end, byte 26 or NUL");
-}
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -50,18 +44,12 @@ void write_codepage(const std::string& path, const CodePageSpec& spec) {
 CodePageSpec parse_codepage_source(const std::string& source, const std::string& where) {
     CodePageSpec spec;
     bool have_locale = false, have_code_page = false, have_mode = false;
-    size_t start = 0;
-    int line_no = 0;
-    while (start < source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string::npos) end = source.size();
-        std::string line = trim(source.substr(start, end - start));
-        start = end + 1;
-        ++line_no;
+    const std::vector<std::string> lines = source_lines(source);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int line_no = int(i) + 1;
+        std::string line = trim(lines[i]);
         if (line.empty() || line[0] == '#') continue;
-        auto fail = [&](const std::string& what) {
-            throw std::invalid_argument(where + ":" + std::to_string(line_no) + ": " + what);
-        };
+        auto fail = [&](const std::string& what) { source_error(where, line_no, what); };
         size_t colon = line.find(':');
         if (colon == std::string::npos) fail("expected \"key: value\"");
         std::string key = trim(line.substr(0, colon));

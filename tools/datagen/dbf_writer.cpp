@@ -8,6 +8,7 @@
 #include "tools/datagen/cp850.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/source_text.h"
 
 namespace datagen {
 namespace {
@@ -21,13 +22,6 @@ int to_int(const std::string& text, const std::string& spec) {
     return v;
 }
 
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
-
 }  // namespace
 
 DbfColumn parse_dbf_column(const std::string& spec) {
@@ -35,7 +29,7 @@ DbfColumn parse_dbf_column(const std::string& spec) {
     size_t start = 0;
     for (;;) {
         size_t colon = spec.find(':', start);
-        parts.push_back(trim(spec.substr(start, colon - start)));
+        parts.push_back(trim(spec.substr(start, colon - start), " "));
         if (colon == std::string::npos) break;
         start = colon + 1;
     }
@@ -75,7 +69,7 @@ std::string dbf_field(const DbfColumn& column, const std::string& value) {
         text.resize(width, ' ');
         return text;
     }
-    std::string t = trim(value);
+    std::string t = trim(value, " ");
     if (t.empty()) return std::string(width, ' ');
     double number = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), number);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/source_text.h"
 #include "tools/datagen/cp850.h"
 
 namespace datagen {
@@ -55,13 +56,6 @@ std::string wrap(const std::string& line) {
         start = cut + 1;
     }
     return out + line.substr(start);
-}
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 
 // UTF-8 to code page 1252; an empty result and `ok` false for malformed
@@ -147,17 +141,11 @@ std::vector<HelpEntrySpec> parse_help_source(const std::string& source, const st
     std::set<std::string> codes;
     bool in_text = false;    // a text line has been taken for the current entry
     bool pending_break = false;
-    size_t start = 0;
-    int line_no = 0;
-    while (start < source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string::npos) end = source.size();
-        std::string line = trim(source.substr(start, end - start));
-        start = end + 1;
-        ++line_no;
-        auto fail = [&](const std::string& what) {
-            throw std::invalid_argument(where + ":" + std::to_string(line_no) + ": " + what);
-        };
+    const std::vector<std::string> lines = source_lines(source);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int line_no = int(i) + 1;
+        std::string line = trim(lines[i]);
+        auto fail = [&](const std::string& what) { source_error(where, line_no, what); };
         if (!line.empty() && line[0] == '#') continue;
         bool ok = true;
         line = to_cp1252(line, ok);

@@ -7,6 +7,7 @@
 
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/source_text.h"
 
 namespace fs = std::filesystem;
 
@@ -14,18 +15,7 @@ namespace datagen {
 namespace {
 
 std::vector<std::string> read_lines(const fs::path& path) {
-    std::string text = read_file(path.string());
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t nl = text.find('\n', start);
-        if (nl == std::string::npos) nl = text.size();
-        std::string line = text.substr(start, nl - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = nl + 1;
-    }
-    return lines;
+    return source_lines(read_file(path.string()));
 }
 
 std::vector<std::string> split_csv(const std::string& line, const fs::path& where) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/source_text.h"
 #include "tools/datagen/cp850.h"
 
 namespace datagen {
@@ -28,21 +29,12 @@ constexpr size_t kFormattedMax = 255;
 class LineError {
 public:
     LineError(const std::string& where, int line) : where(where), line(line) {}
-    [[noreturn]] void operator()(const std::string& why) const {
-        throw std::invalid_argument(where + ":" + std::to_string(line) + ": " + why);
-    }
+    [[noreturn]] void operator()(const std::string& why) const { source_error(where, line, why); }
 
 private:
     const std::string& where;
     int line;
 };
-
-std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
 
 std::string lower(std::string s) {
     for (char& c : s)
@@ -79,7 +71,8 @@ std::vector<TextArgKind> parse_kinds(const std::string& field, const LineError& 
     size_t start = 0;
     for (;;) {
         size_t comma = field.find(',', start);
-        std::string k = trim(field.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string k =
+            trim(field.substr(start, comma == std::string::npos ? std::string::npos : comma - start), " \t");
         if (k == "number")
             kinds.push_back(TextArgKind::number);
         else if (k == "short")
@@ -221,10 +214,10 @@ bool split_entry(const std::string& line, std::string field[4]) {
     for (int f = 0; f < 3; ++f) {
         size_t bar = line.find('|', start);
         if (bar == std::string::npos) return false;
-        field[f] = trim(line.substr(start, bar - start));
+        field[f] = trim(line.substr(start, bar - start), " \t");
         start = bar + 1;
     }
-    std::string text = trim(line.substr(start));
+    std::string text = trim(line.substr(start), " \t");
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 's') {
@@ -247,10 +240,10 @@ TextListEntry parse_entry(const std::string& line, const std::string& key, const
     e.key = key;
     const std::string& head = field[0];
     size_t at = head.find('@');
-    if (!parse_count(trim(head.substr(0, at)), e.number))
+    if (!parse_count(trim(head.substr(0, at), " \t"), e.number))
         fail("an entry begins with its number (0 or above): \"" + head + "\"");
     if (at != std::string::npos) {
-        if (!parse_count(trim(head.substr(at + 1)), e.id) || e.id < 1)
+        if (!parse_count(trim(head.substr(at + 1), " \t"), e.id) || e.id < 1)
             fail("an id after @ is a number from 1: \"" + head + "\"");
         e.explicit_id = true;
     }
@@ -320,19 +313,12 @@ TextList parse_text_list(const std::string& source, const std::string& where, co
     std::string key;
     std::map<std::pair<std::string, std::int32_t>, int> numbers;
     std::map<std::int32_t, int> ids;
-    size_t start = 0;
-    int line_no = 0;
-    // A byte-order mark may open a UTF-8 file.
-    if (source.compare(0, 3, "\xEF\xBB\xBF") == 0) start = 3;
-    while (start < source.size()) {
-        size_t nl = source.find('\n', start);
-        if (nl == std::string::npos) nl = source.size();
-        std::string raw = source.substr(start, nl - start);
-        start = nl + 1;
-        ++line_no;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const std::vector<std::string> lines = source_lines(source);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int line_no = int(i) + 1;
+        const std::string& raw = lines[i];
         const LineError fail(where, line_no);
-        std::string line = trim(raw);
+        std::string line = trim(raw, " \t");
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
             if (line.back() != ']') fail("a section line reads [KEY]");

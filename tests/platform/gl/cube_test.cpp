@@ -19,6 +19,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "tests/platform/d3d9_fixture.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9math.h"
 
@@ -83,15 +84,7 @@ protected:
         if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p = {};
-        p.BackBufferWidth = SIZE;
-        p.BackBufferHeight = SIZE;
-        p.BackBufferFormat = D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
+        D3DPRESENT_PARAMETERS p = d3d9_test::windowed_params(SIZE, SIZE);
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
                   D3D_OK);
 

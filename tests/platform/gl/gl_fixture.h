@@ -12,6 +12,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "tests/platform/d3d9_fixture.h"
 
 namespace gl_test {
 
@@ -46,12 +47,7 @@ protected:
         if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         ASSERT_NE(d3d, nullptr);
-        D3DPRESENT_PARAMETERS p = {};
-        p.BackBufferWidth = W;
-        p.BackBufferHeight = H;
-        p.BackBufferFormat = back_buffer_format;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        D3DPRESENT_PARAMETERS p = d3d9_test::windowed_params(W, H, back_buffer_format);
         p.Windowed = full_screen ? FALSE : TRUE;
         HWND window = nullptr;
         if (full_screen) {
@@ -59,8 +55,6 @@ protected:
             plat::d3d_set_adapter_modes(&mode, 1);
             window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(1));  // never dereferenced
         }
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D24S8;
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
                   D3D_OK);
         ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);

@@ -16,6 +16,7 @@
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "tests/platform/d3d9_fixture.h"
 #include "platform/video.h"
 #include "platform/win32.h"
 
@@ -72,16 +73,8 @@ TEST(GlWindowTest, PresentedFrameReachesTheWindowFlippedScaledAndThroughTheRamp)
     }
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS pp{};
-    pp.BackBufferWidth = BACK_W;
-    pp.BackBufferHeight = BACK_H;
-    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-    pp.BackBufferCount = 1;
-    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    D3DPRESENT_PARAMETERS pp = d3d9_test::windowed_params(BACK_W, BACK_H);
     pp.hDeviceWindow = window;
-    pp.Windowed = TRUE;
-    pp.EnableAutoDepthStencil = TRUE;
-    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
 
