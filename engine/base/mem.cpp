@@ -82,13 +82,28 @@ void release_piece(MemHeader* h) {
 
 }  // namespace
 
+namespace {
+
+// Every header check runs this over 26 or 27 bytes, on every allocation and
+// release: a byte at a time through a table rather than a bit at a time.
+struct Crc8Table {
+    u8 next[256];
+    constexpr Crc8Table() : next{} {
+        for (int byte = 0; byte < 256; ++byte) {
+            u8 reg = u8(byte);
+            for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x80) ? u8((reg << 1) ^ 0x4B) : u8(reg << 1);
+            next[byte] = reg;
+        }
+    }
+};
+constexpr Crc8Table kCrc8;
+
+}  // namespace
+
 u8 crc8(const void* data, size_t len) {
     const u8* bytes = static_cast<const u8*>(data);
     u8 reg = 0;
-    for (size_t i = 0; i < len; ++i) {
-        reg ^= bytes[i];
-        for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x80) ? u8((reg << 1) ^ 0x4B) : u8(reg << 1);
-    }
+    for (size_t i = 0; i < len; ++i) reg = kCrc8.next[reg ^ bytes[i]];
     return reg;
 }
 
@@ -146,6 +161,7 @@ void* Mem::alloc_block(i32 size, const char* file, int line, bool zero) {
         error.mem_exhausted();
         out_of_memory_under_report();
     }
+    ++made;
     h->init(size, file, line);
     std::memset(data_of(h), zero ? 0x00 : 0xEE, size_t(size));
     MemTail* tail = tail_of(h);
@@ -193,6 +209,7 @@ void* Mem::resize(void* ptr, i32 size, const char* file, int line) {
         error.mem_exhausted();
         out_of_memory_under_report();
     }
+    ++made;
     h->init_from(*old, size, file, line);
     std::memcpy(data_of(h), data_of(old), size_t(size < old->size ? size : old->size));
     MemTail* tail = tail_of(h);

@@ -61,12 +61,16 @@ public:
     MemHeader* last_block() const { return last; }
     // Live blocks, walking the list (tests and diagnostics).
     i32 block_count() const;
+    // Blocks made since the start: allocations and resizes that moved a
+    // block. Checks compare it around a path that must not allocate.
+    u64 blocks_made() const { return made; }
 
 private:
     void* alloc_block(i32 size, const char* file, int line, bool zero);
 
     MemHeader* first = nullptr;
     MemHeader* last = nullptr;
+    u64 made = 0;
 };
 
 extern Mem mem;

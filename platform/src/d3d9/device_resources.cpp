@@ -232,7 +232,8 @@ HRESULT DeviceImpl::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D
     // Clearing covers the viewport only, cut further by the rectangles.
     const RECT view = {static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y),
                        static_cast<LONG>(viewport.X + viewport.Width), static_cast<LONG>(viewport.Y + viewport.Height)};
-    std::vector<RECT> areas;
+    std::vector<RECT>& areas = clear_areas;
+    areas.clear();
     if (rect_count == 0) {
         areas.push_back(view);
     } else {

@@ -555,6 +555,8 @@ public:
 
     D3DGAMMARAMP gamma;
     CursorState cursor;
+    // Clear's areas, kept so that a steady frame's clears allocate nothing.
+    std::vector<RECT> clear_areas;
 
 protected:
     void on_external_zero() override;

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "../d3d9/front.h"
 #include "../egl/egl_context.h"
@@ -722,11 +721,14 @@ private:
     // Drops the GL objects of resources that no longer exist.
     void collect_garbage() {
         if (!started || !make_current()) return;
-        std::unordered_set<unsigned> alive;
+        // Kept between calls so that a steady frame's present allocates nothing.
+        alive.clear();
         for (DeviceImpl* device : live_devices())
-            for (ResourceCore* r : device->resources) alive.insert(r->serial());
+            for (ResourceCore* r : device->resources) alive.push_back(r->serial());
+        std::sort(alive.begin(), alive.end());
+        auto is_alive = [this](unsigned serial) { return std::binary_search(alive.begin(), alive.end(), serial); };
         for (auto it = textures.begin(); it != textures.end();) {
-            if (alive.count(it->first)) {
+            if (is_alive(it->first)) {
                 ++it;
                 continue;
             }
@@ -734,7 +736,7 @@ private:
             it = textures.erase(it);
         }
         for (auto it = buffers.begin(); it != buffers.end();) {
-            if (alive.count(it->first)) {
+            if (is_alive(it->first)) {
                 ++it;
                 continue;
             }
@@ -756,6 +758,7 @@ private:
     std::unordered_map<unsigned, GlTexture> textures;
     std::unordered_map<unsigned, GlBuffer> buffers;
     std::unordered_map<ffp::FfpKey, GLuint, ffp::FfpKeyHash> programs;
+    std::vector<unsigned> alive;
 };
 
 GlBackend& gl_backend() {

@@ -2,8 +2,10 @@
 // every draw, writes the pixels of Clear and StretchRect into the targets'
 // memory, and injects the failures tests ask for. It never rasterises.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
+#include <vector>
 #include <unordered_map>
 
 #include "../d3d9/front.h"
@@ -88,14 +90,24 @@ public:
             float rgba[4];
             color_to_rgba(color, rgba);
             BYTE pixel[16];
+            const BYTE keep_none[16] = {};
             if (target.bytes_per_pixel && encode_color(target.format, rgba, pixel))
-                for_each_pixel(target, rects, count, [&](BYTE* p) { std::memcpy(p, pixel, target.bytes_per_pixel); });
+                fill_rects(target, rects, count, pixel, keep_none);
         }
         const bool depth = flags & D3DCLEAR_ZBUFFER, stencil_plane = flags & D3DCLEAR_STENCIL;
         if (depth || stencil_plane) {
             SurfaceImpl& surface = *device.depth_stencil.get();
-            for_each_pixel(surface, rects, count,
-                           [&](BYTE* p) { encode_depth(surface.format, z, stencil, depth, stencil_plane, p); });
+            // A depth pixel's bits are either written or kept (the plane not
+            // cleared, the X bits): encoding over all-zero and all-one pixels
+            // tells which, so the encoding runs once per clear, not per pixel.
+            BYTE zeros[16] = {}, ones[16], keep[16];
+            std::memset(ones, 0xFF, sizeof ones);
+            if (surface.bytes_per_pixel && surface.bytes_per_pixel <= sizeof zeros &&
+                encode_depth(surface.format, z, stencil, depth, stencil_plane, zeros) &&
+                encode_depth(surface.format, z, stencil, depth, stencil_plane, ones)) {
+                for (UINT i = 0; i < surface.bytes_per_pixel; ++i) keep[i] = BYTE(zeros[i] ^ ones[i]);
+                fill_rects(surface, rects, count, zeros, keep);
+            }
         }
     }
 
@@ -129,10 +141,36 @@ public:
     void draw(DeviceImpl& device, const DrawCall& call) override {
         const unsigned number = draw_total++;
         if (history == 0) return;
-        records.emplace_back();
-        DrawRecord& r = records.back();
-        fill_record(r, number, device, call);
-        while (records.size() > history) records.pop_front();
+        DrawRecord* r = nullptr;
+        if (kept < history) {
+            if (oldest != 0) {
+                std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(oldest),
+                            ring.begin() + static_cast<std::ptrdiff_t>(kept));
+                oldest = 0;
+            }
+            if (kept == ring.size()) ring.push_back(std::make_unique<DrawRecord>());
+            r = ring[kept++].get();
+        } else {
+            // A full log overwrites its oldest record, whose lists keep their
+            // room: a steady stream of draws allocates nothing.
+            r = ring[oldest].get();
+            oldest = (oldest + 1) % kept;
+        }
+        fill_record(*r, number, device, call);
+    }
+
+    // Record i of the kept ones, oldest first.
+    const DrawRecord& kept_record(std::size_t i) const { return *ring[(oldest + i) % kept]; }
+
+    void keep_at_most(std::size_t count) {
+        if (kept <= count) return;
+        // Oldest first from slot 0, then the ones to drop move behind the rest.
+        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(oldest),
+                    ring.begin() + static_cast<std::ptrdiff_t>(kept));
+        std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(kept - count),
+                    ring.begin() + static_cast<std::ptrdiff_t>(kept));
+        oldest = 0;
+        kept = count;
     }
 
     void present(DeviceImpl&) override {}
@@ -146,7 +184,8 @@ public:
         render_states.clear();
         stage_states.clear();
         sampler_states.clear();
-        records.clear();
+        kept = 0;
+        oldest = 0;
         draw_total = 0;
     }
 
@@ -155,21 +194,58 @@ public:
     std::unordered_map<std::uint64_t, unsigned> render_states;
     std::unordered_map<std::uint64_t, unsigned> stage_states;
     std::unordered_map<std::uint64_t, unsigned> sampler_states;
-    std::deque<DrawRecord> records;
+    // The last `history` draws: slots 0..kept-1 of the ring, oldest at
+    // `oldest`. Slots are reused, never freed, so a record's vectors keep
+    // their capacity.
+    std::vector<std::unique_ptr<DrawRecord>> ring;
+    std::size_t oldest = 0;
+    std::size_t kept = 0;
     unsigned draw_total = 0;
     unsigned history = 256;
 
 private:
-    template <class Fn>
-    static void for_each_pixel(SurfaceImpl& surface, const RECT* rects, UINT count, Fn fn) {
+    // Each pixel of the rectangles becomes (pixel & keep) | set. Clears
+    // cover whole targets every frame: a row is built once and copied.
+    void fill_rects(SurfaceImpl& surface, const RECT* rects, UINT count, const BYTE* set, const BYTE* keep) {
+        const UINT bpp = surface.bytes_per_pixel;
+        bool keeps = false;
+        for (UINT i = 0; i < bpp; ++i) keeps |= keep[i] != 0;
         for (UINT i = 0; i < count; ++i) {
+            const LONG left = std::max<LONG>(rects[i].left, 0), top = std::max<LONG>(rects[i].top, 0);
             const LONG right = std::min<LONG>(rects[i].right, static_cast<LONG>(surface.width));
             const LONG bottom = std::min<LONG>(rects[i].bottom, static_cast<LONG>(surface.height));
-            for (LONG y = rects[i].top; y < bottom; ++y)
-                for (LONG x = rects[i].left; x < right; ++x)
-                    fn(surface.pixel(static_cast<UINT>(x), static_cast<UINT>(y)));
+            if (left >= right || top >= bottom) continue;
+            const std::size_t row_bytes = static_cast<std::size_t>(right - left) * bpp;
+            if (!keeps) {
+                if (clear_row.size() < row_bytes) clear_row.resize(row_bytes);
+                for (std::size_t at = 0; at < row_bytes; at += bpp) std::memcpy(&clear_row[at], set, bpp);
+            }
+            for (LONG y = top; y < bottom; ++y) {
+                BYTE* row = surface.pixel(static_cast<UINT>(left), static_cast<UINT>(y));
+                if (!keeps) {
+                    std::memcpy(row, clear_row.data(), row_bytes);
+                    continue;
+                }
+                if (bpp == 4) {
+                    std::uint32_t keep32, set32;
+                    std::memcpy(&keep32, keep, 4);
+                    std::memcpy(&set32, set, 4);
+                    for (std::size_t at = 0; at < row_bytes; at += 4) {
+                        std::uint32_t v;
+                        std::memcpy(&v, row + at, 4);
+                        v = (v & keep32) | set32;
+                        std::memcpy(row + at, &v, 4);
+                    }
+                    continue;
+                }
+                for (std::size_t at = 0; at < row_bytes; at += bpp)
+                    for (UINT b = 0; b < bpp; ++b) row[at + b] = BYTE((row[at + b] & keep[b]) | set[b]);
+            }
         }
     }
+
+    // The row pattern of the last clear; it only grows.
+    std::vector<BYTE> clear_row;
 
     static void fill_record(DrawRecord& r, unsigned number, DeviceImpl& device, const DrawCall& call) {
         r.number = number;
@@ -296,20 +372,21 @@ void d3d_reset_log() { headless().reset_log(); }
 unsigned d3d_draw_count() { return headless().draw_total; }
 
 const DrawRecord* d3d_draw(unsigned number) {
-    for (const DrawRecord& r : headless().records)
-        if (r.number == number) return &r;
+    const HeadlessBackend& b = headless();
+    for (std::size_t i = 0; i < b.kept; ++i)
+        if (b.kept_record(i).number == number) return &b.kept_record(i);
     return nullptr;
 }
 
 const DrawRecord* d3d_last_draw() {
-    const auto& records = headless().records;
-    return records.empty() ? nullptr : &records.back();
+    const HeadlessBackend& b = headless();
+    return b.kept == 0 ? nullptr : &b.kept_record(b.kept - 1);
 }
 
 void d3d_set_draw_history(unsigned records) {
     HeadlessBackend& b = headless();
     b.history = records;
-    while (b.records.size() > records) b.records.pop_front();
+    b.keep_at_most(records);
 }
 
 void d3d_inject_failure(D3DCall call, HRESULT result, unsigned skip, unsigned count) {

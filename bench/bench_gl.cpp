@@ -1,0 +1,219 @@
+// The GL backend of the D3D9 layer on a surfaceless EGL context: a steady
+// frame of one clear, a few hundred small textured quads and a present, and
+// draws that switch between fixed-function states, so each one looks its
+// program up in the backend's cache. Also counts the C++ heap allocations
+// per frame and per draw (zero in steady state). Skips with a message when
+// there is no EGL device.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/d3d9.h"
+#include "platform/d3d9_gl.h"
+#include "platform/d3d9_headless.h"
+
+namespace {
+// Allocations of the benchmark's own thread while a loop is timed (the GL
+// driver's worker threads allocate as they please).
+std::atomic<unsigned long> heap_allocations{0};
+thread_local bool counting = false;
+}  // namespace
+
+// A place for a debugger's breakpoint when the count is not zero.
+extern "C" __attribute__((noinline)) void bench_gl_allocation() { asm volatile(""); }
+
+// GCC cannot see that these replace the whole family together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (counting) {
+        heap_allocations.fetch_add(1, std::memory_order_relaxed);
+        bench_gl_allocation();
+    }
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr UINT kWidth = 1024, kHeight = 768;
+constexpr int kTextures = 4;
+constexpr UINT kTextureSize = 32;
+
+struct Vertex {
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+    float u, v;
+};
+constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+IDirect3D9* d3d = nullptr;
+IDirect3DDevice9* device = nullptr;
+IDirect3DTexture9* textures[kTextures] = {};
+IDirect3DVertexBuffer9* quads = nullptr;
+UINT quad_count = 0;
+
+bool check(HRESULT hr, const char* what) {
+    if (hr == D3D_OK) return true;
+    std::fprintf(stderr, "bench_gl: %s failed (0x%08lX)\n", what, static_cast<unsigned long>(hr));
+    return false;
+}
+
+// A device with a depth buffer, a few small textures of their own colour and
+// one buffer of 24 x 24-pixel quads on a grid.
+bool start(UINT quads_wanted) {
+    const char* why = "";
+    if (!plat::d3d_use_egl_backend(&why)) {
+        std::fprintf(stderr, "bench_gl: no EGL device with OpenGL 4.5 core (%s); nothing to measure\n", why);
+        return false;
+    }
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = {};
+    p.BackBufferWidth = kWidth;
+    p.BackBufferHeight = kHeight;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    p.BackBufferCount = 1;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (!d3d || !check(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+                       "CreateDevice"))
+        return false;
+    for (int t = 0; t < kTextures; ++t) {
+        if (!check(device->CreateTexture(kTextureSize, kTextureSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                         &textures[t], nullptr),
+                   "CreateTexture"))
+            return false;
+        D3DLOCKED_RECT locked = {};
+        if (!check(textures[t]->LockRect(0, &locked, nullptr, 0), "LockRect")) return false;
+        for (UINT y = 0; y < kTextureSize; ++y)
+            for (UINT x = 0; x < kTextureSize; ++x) {
+                const DWORD argb = 0xFF000000u | (0x40u * t) << 16 | (x * 8) << 8 | (y * 8);
+                std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch + x * 4, &argb, 4);
+            }
+        textures[t]->UnlockRect(0);
+    }
+    quad_count = quads_wanted;
+    const UINT bytes = quad_count * 4 * sizeof(Vertex);
+    if (!check(device->CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, &quads, nullptr), "CreateVertexBuffer"))
+        return false;
+    Vertex* v = nullptr;
+    if (!check(quads->Lock(0, bytes, reinterpret_cast<void**>(&v), 0), "Lock")) return false;
+    for (UINT q = 0; q < quad_count; ++q) {
+        const float x = float(q % 40) * 25.0f - 0.5f, y = float(q / 40 % 30) * 25.0f - 0.5f, s = 24.0f;
+        const float z = 0.1f + 0.8f * float(q) / float(quad_count);
+        Vertex* o = v + q * 4;
+        o[0] = {x, y, z, 1, 0xFFFFFFFF, 0, 0};
+        o[1] = {x + s, y, z, 1, 0xFFFFFFFF, 1, 0};
+        o[2] = {x, y + s, z, 1, 0xFFFFFFFF, 0, 1};
+        o[3] = {x + s, y + s, z, 1, 0xFFFFFFFF, 1, 1};
+    }
+    quads->Unlock();
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    device->SetFVF(kFvf);
+    device->SetStreamSource(0, quads, 0, sizeof(Vertex));
+    return true;
+}
+
+void stop() {
+    if (device) {
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetTexture(0, nullptr);
+    }
+    if (quads) quads->Release();
+    for (IDirect3DTexture9*& t : textures)
+        if (t) t->Release();
+    if (device) device->Release();
+    if (d3d) d3d->Release();
+    plat::d3d_use_headless_backend();
+}
+
+void frame(UINT draws) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+    device->BeginScene();
+    for (UINT q = 0; q < draws; ++q) {
+        device->SetTexture(0, textures[q % kTextures]);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, (q % quad_count) * 4, 2);
+    }
+    device->EndScene();
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+// Arg: quads per frame.
+void BM_Frame(benchmark::State& state) {
+    const UINT draws = static_cast<UINT>(state.range(0));
+    for (int i = 0; i < 3; ++i) frame(draws);
+    const unsigned long before = heap_allocations.load();
+    const unsigned programs = plat::d3d_gl_programs_built();
+    counting = true;
+    for (auto _ : state) frame(draws);
+    counting = false;
+    state.SetItemsProcessed(state.iterations() * draws);
+    state.counters["heap_allocs_per_frame"] =
+        benchmark::Counter(double(heap_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
+}
+BENCHMARK(BM_Frame)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+
+// Each draw changes the fixed-function state (alpha test, fog, the stage's
+// operation), so each one builds its key and finds its program in the cache.
+void BM_ProgramCacheLookup(benchmark::State& state) {
+    auto set_state = [](UINT k) {
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, k & 1);
+        device->SetRenderState(D3DRS_FOGENABLE, (k >> 1) & 1);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, (k & 4) ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE);
+    };
+    device->BeginScene();
+    device->SetTexture(0, textures[0]);
+    // The driver compiles its own variants of each state lazily: let it.
+    for (UINT k = 0; k < 64; ++k) {
+        set_state(k);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+        if (k % 8 == 7) device->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    const unsigned programs = plat::d3d_gl_programs_built();
+    const unsigned long before = heap_allocations.load();
+    UINT k = 0;
+    counting = true;
+    for (auto _ : state) {
+        set_state(k++);
+        device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    }
+    counting = false;
+    device->EndScene();
+    set_state(0);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["heap_allocs_per_draw"] =
+        benchmark::Counter(double(heap_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
+}
+BENCHMARK(BM_ProgramCacheLookup);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!start(400)) {
+        stop();
+        return 0;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop();
+    return 0;
+}

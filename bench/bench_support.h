@@ -1,0 +1,24 @@
+#pragma once
+// What the benchmark programs share: a temporary folder holding the sample
+// data set, built by the project's own writers, and the working folder moved
+// into it for the program's run.
+#include <string>
+
+class BenchData {
+public:
+    BenchData();
+    ~BenchData();
+    BenchData(const BenchData&) = delete;
+    BenchData& operator=(const BenchData&) = delete;
+
+    // The data set's folder (the game's working folder) and a per-user
+    // folder beside it.
+    const std::string& path() const { return root; }
+    std::string home() const { return root + "/home"; }
+    // Runs with the working folder in the data set until the object goes.
+    void enter();
+
+private:
+    std::string root;
+    std::string old_cwd;
+};

@@ -1,0 +1,78 @@
+// On GL, a frame that repeats (clear, textured draws switching between two
+// states, present) finds its programs in the cache and copies nothing
+// between memory and GL once it has been seen. (That it allocates nothing
+// either is measured by bench_gl: the driver's own allocations on the
+// drawing thread would drown a count here.)
+#include "gl_fixture.h"
+
+namespace {
+
+using gl_test::GlTest;
+using gl_test::H;
+using gl_test::TEXTURED_FVF;
+using gl_test::TexturedVertex;
+using gl_test::W;
+
+class GlSteadyFrame : public GlTest {
+protected:
+    void TearDown() override {
+        if (device) {
+            device->SetStreamSource(0, nullptr, 0, 0);
+            device->SetTexture(0, nullptr);
+        }
+        if (quad) quad->Release();
+        if (texture) texture->Release();
+        GlTest::TearDown();
+    }
+
+    void frame() {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+        for (int i = 0; i < 20; ++i) {
+            ASSERT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, i % 2), D3D_OK);
+            ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        }
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+    }
+
+    IDirect3DTexture9* texture = nullptr;
+    IDirect3DVertexBuffer9* quad = nullptr;
+};
+
+TEST_F(GlSteadyFrame, RepeatedFramesBuildAndCopyNothing) {
+    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (UINT y = 0; y < 2; ++y) std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, 0xFF, 8);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    select_texture();
+    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+
+    const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
+    const TexturedVertex v[4] = {{l, t, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                 {l, b, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    ASSERT_EQ(device->CreateVertexBuffer(sizeof v, 0, 0, D3DPOOL_MANAGED, &quad, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(quad->Lock(0, sizeof v, &data, 0), D3D_OK);
+    std::memcpy(data, v, sizeof v);
+    ASSERT_EQ(quad->Unlock(), D3D_OK);
+    ASSERT_EQ(device->SetFVF(TEXTURED_FVF), D3D_OK);
+    // Alpha test on and off are two programs (the texture passes either).
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAREF, 0), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, quad, 0, sizeof v[0]), D3D_OK);
+
+    frame();
+    const unsigned programs = plat::d3d_gl_programs_built();
+    const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(plat::d3d_gl_programs_built(), programs);
+    const plat::D3dGlTraffic after = plat::d3d_gl_traffic();
+    EXPECT_EQ(after.uploads, before.uploads);
+    EXPECT_EQ(after.buffer_uploads, before.buffer_uploads);
+    EXPECT_EQ(after.readbacks, before.readbacks);
+    EXPECT_EQ(pixel(4, 4), 0xFFFFFFFFu);  // the frames were drawn
+}
+
+}  // namespace
