@@ -3,10 +3,14 @@
 #include "engine/app/entry.h"
 #include "engine/app/game_play_hook.h"
 #include "game/flow/game_play_bridge.h"
+#include "platform/d3d9_headless.h"
 
 int main(int argc, char** argv) {
     // Installed here rather than with the globals: test programs link the
     // same globals and install hooks of their own.
     game_play_hook = &game_play_bridge;
+    // The device layer's record of past draws serves tests only; the game
+    // would pay for decoding every vertex of every draw.
+    plat::d3d_set_draw_history(0);
     return win_main(nullptr, argc, argv);
 }
