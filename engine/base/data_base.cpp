@@ -157,7 +157,7 @@ char DataBase::field_type(const char* name) const {
 
 i32 DataBase::field_offset(const char* name) const {
     const DbfFieldDescriptor* d = find_field(name);
-    return d ? i32(d->displacement) - 1 : -1;
+    return d ? i32(d->displacement - 1u) : -1;
 }
 
 i32 DataBase::field_length(const char* name) const {
@@ -210,7 +210,8 @@ void DataBase::write(const char* path) {
     if (!writable()) return;
     const i32 size = record_size();
     std::vector<u8> data(size_t(record_count()) * size_t(size));
-    for (i32 n = 1; n <= record_count(); ++n)
+    // Records of no field data leave the vector without storage to copy to.
+    for (i32 n = 1; n <= record_count() && size > 0; ++n)
         std::memcpy(data.data() + size_t(n - 1) * size_t(size), record_data(n), size_t(size));
     write_table(path, header, descriptors, n_fields, data.data(), record_count(), size);
 }
@@ -220,7 +221,7 @@ void DataBase::write_append(const char* record, const char* path) {
     const i32 size = record_size();
     const i32 count = record_count();
     std::vector<u8> data(size_t(count + 1) * size_t(size));
-    for (i32 n = 1; n <= count; ++n)
+    for (i32 n = 1; n <= count && size > 0; ++n)
         std::memcpy(data.data() + size_t(n - 1) * size_t(size), record_data(n), size_t(size));
     if (size > 0) std::memcpy(data.data() + size_t(count) * size_t(size), record, size_t(size));
     write_table(path, header, descriptors, n_fields, data.data(), count + 1, size);
@@ -269,7 +270,7 @@ void DataBase::write_add_field(const DbfFieldDescriptor& descriptor, const char*
         std::memcpy(row, record_data(n), size_t(old_size));
         std::memset(row + old_size, ' ', size_t(length));
         row[new_size] = n == count ? kFileEnd : ' ';
-        std::memcpy(data.data() + size_t(n - 1) * size_t(new_size), row, size_t(new_size));
+        if (new_size > 0) std::memcpy(data.data() + size_t(n - 1) * size_t(new_size), row, size_t(new_size));
     }
 
     write_table(path, header, fields, n_fields + 1, data.data(), count, new_size);
@@ -306,9 +307,9 @@ void DataBase::write_remove_field(const char* name, const char* path) {
     const DbfFieldDescriptor* gone = find_field(name);
     if (!gone) return write(path);
     const i32 size = record_size();
-    const i32 at = i32(gone->displacement) - 1;
+    const i32 at = i32(gone->displacement - 1u);
     const i32 length = descriptor_length(*gone);
-    if (at < 0 || at + length > size) {
+    if (at < 0 || i64(at) + length > size) {
         error.fatal("Cannot write DataBase");
         return;
     }

@@ -30,6 +30,8 @@ void Error::init() {
 
 bool Error::reporting() { return report_guard; }
 
+void Error::clear_reporting() { report_guard = false; }
+
 void Error::report(const char* text, bool fatal_report) {
     if (before_box) before_box();
     plat::output_debug_string(text);

@@ -26,6 +26,9 @@ public:
 
     // True while a report is in progress (nested reports return at once).
     static bool reporting();
+    // Ends a report whose hook unwound instead of letting the process end
+    // (fuzzing treats a fatal as a rejection and goes on to the next input).
+    static void clear_reporting();
 
 private:
     void report(const char* text, bool fatal_report);

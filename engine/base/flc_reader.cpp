@@ -1,6 +1,5 @@
 #include "engine/base/flc_reader.h"
 
-#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -20,7 +19,7 @@ int FlcReader::open_mem(const void* block, u32 size) {
 int FlcReader::attach(TFAnimation* anim) {
     if (!anim) return 0;
     u64 frame_bytes = u64(anim->width) * anim->height;
-    if (!TFAnimation_GetInfo(anim, &info) || frame_bytes > u64(INT32_MAX)) {
+    if (!TFAnimation_GetInfo(anim, &info) || frame_bytes > TF_MAX_FRAME_BYTES) {
         TFAnimation_Delete(anim);
         return 0;
     }

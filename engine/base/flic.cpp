@@ -477,7 +477,7 @@ bool TFBuffers_Alloc(TFAnimation* anim) {
         anim->user_buffers = 0;
     }
     u64 frame_bytes = u64(anim->width) * anim->height;
-    if (frame_bytes > u64(INT32_MAX)) {
+    if (frame_bytes > TF_MAX_FRAME_BYTES) {
         TFError_Report("Memory allocation error in TFBuffers_Alloc()");
         return false;
     }

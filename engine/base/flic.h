@@ -26,6 +26,9 @@ enum TFSourceKind : i16 {
 constexpr int TF_HEADER_SIZE = 128;
 constexpr int TF_PALETTE_SIZE = 768;
 constexpr u16 TF_FRAME_MAGIC = 0xF1FA;
+// The largest frame buffers are made for (8192 x 8192 pixels): a damaged
+// header cannot make the decoder claim gigabytes.
+constexpr u64 TF_MAX_FRAME_BYTES = u64(1) << 26;
 
 // FLIC chunk types that are decoded; all others are skipped.
 enum TFChunkType : u16 {

@@ -106,7 +106,7 @@ u8* ResDb::read_from_file(u32 offset) {
 }
 
 const char* ResDb::linked_field(i32 n, i32 width) {
-    if (!is_open || !table || field_offset < 0 || field_offset + width > table->record_size()) return nullptr;
+    if (!is_open || !table || field_offset < 0 || i64(field_offset) + width > table->record_size()) return nullptr;
     const char* record = table->read(n);
     return record ? record + field_offset : nullptr;
 }

@@ -17,6 +17,7 @@ namespace {
 // 512 (and the terminator), so a line that fills the 512th is too long.
 constexpr int kLineMax = 512;
 constexpr int kKeyMax = 8;
+constexpr int kUnitPad = 2;
 
 const char kNothing[] = "";
 
@@ -90,7 +91,9 @@ bool read_table(TxtRes& table, FileTxt& txt, const char* path) {
         if (line[0] == 0) break;
         if (read >= n) return damaged(path, "it holds more entry lines than its entry count");
         i32 size = static_cast<i32>(std::strlen(line)) + 1;
-        table.entries[read].text = static_cast<char*>(MEM_ALLOC(size));
+        // Two more zero bytes: walked in two-byte units, a text of odd length
+        // still meets a whole zero unit before the end of its block.
+        table.entries[read].text = static_cast<char*>(MEM_ALLOC_ZERO(size + kUnitPad));
         std::memcpy(table.entries[read].text, line, static_cast<size_t>(size));
         ++read;
     }
@@ -107,7 +110,9 @@ bool read_table(TxtRes& table, FileTxt& txt, const char* path) {
         std::memcpy(e.key, bar1 + 1, static_cast<size_t>(bar2 - bar1 - 1));
         e.key[bar2 - bar1 - 1] = 0;
         e.number = field_to_i32(bar2 + 1, bar3);
-        std::memmove(e.text, bar3 + 1, std::strlen(bar3 + 1) + 1);
+        const size_t rest = std::strlen(bar3 + 1);
+        std::memmove(e.text, bar3 + 1, rest + 1);
+        std::memset(e.text + rest + 1, 0, kUnitPad);
         misc.collapse_spaces(e.text, -1);
     }
     return true;

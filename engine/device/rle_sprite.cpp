@@ -39,8 +39,12 @@ u8 rle_code_at(const RleSprite* sprite, int x, int y, u32 stream_bytes) {
     if (x < 0 || y < 0 || x >= sprite->width || y >= sprite->height) return RLE_TRANSPARENT;
     const u8* end = sprite->codes() + stream_bytes;
     RleStreamPos pos = rle_skip({sprite->codes(), 0}, u32(y) * sprite->width + u32(x), end);
-    if (pos.at >= end) return RLE_TRANSPARENT;
-    u8 code = *pos.at;
+    const u8* at = pos.at;
+    // The skip stops in front of an empty run (0xF8 0) that follows the
+    // pixels passed; the point is the code behind it.
+    while (at + 1 < end && at[0] == RLE_RUN && at[1] == 0) at += 2;
+    if (at >= end) return RLE_TRANSPARENT;
+    u8 code = *at;
     return code < RLE_RUN ? code : RLE_TRANSPARENT;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -340,6 +342,24 @@ TEST_F(D3DXTexture, TruncatedFilesAreInvalidData) {
         IDirect3DTexture9* whole = load(c.file);
         if (whole) whole->Release();
     }
+}
+
+// The one-block JPEG claiming 16000 x 16000 pixels: its data end after the
+// first block, so it is refused as soon as a row comes out damaged rather
+// than after every row of the picture has been filled in (which took
+// seconds and a gigabyte).
+TEST_F(D3DXTexture, JpegClaimingAHugePictureIsRefusedAtOnce) {
+    Bytes file = grey_jpeg();
+    const std::uint8_t marker[] = {0xFF, 0xC0};
+    const size_t sof = size_t(std::search(file.begin(), file.end(), std::begin(marker), std::end(marker)) - file.begin());
+    ASSERT_LT(sof + 8, file.size());
+    file[sof + 5] = file[sof + 7] = 16000 >> 8;
+    file[sof + 6] = file[sof + 8] = 16000 & 0xFF;
+    const auto start = std::chrono::steady_clock::now();
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, file.data(), UINT(file.size()), &t), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 // Headers whose numbers do not fit together are refused as well.

@@ -54,18 +54,22 @@ bool decode_jpeg(const std::uint8_t* data, size_t size, Picture& out) {
     out.width = width;
     out.height = height;
     out.format = D3DFMT_X8R8G8B8;
-    out.argb.assign(size_t(width) * height, 0);
+    // Rows are added as they decode, and decoding stops at the first
+    // warning: a few bytes claiming a huge picture must not make every row
+    // of it be filled in.
+    out.argb.clear();
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, width * 3, 1);
     while (info.output_scanline < height) {
         const std::uint32_t y = info.output_scanline;
-        if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+        if (jpeg_read_scanlines(&info, row, 1) != 1 || trap.mgr.num_warnings != 0) break;
+        out.argb.resize(size_t(y + 1) * width);
         std::uint32_t* dst = out.argb.data() + size_t(y) * width;
         for (std::uint32_t x = 0; x < width; x++)
             dst[x] = 0xFF000000u | std::uint32_t(row[0][3 * x]) << 16 | std::uint32_t(row[0][3 * x + 1]) << 8 |
                      row[0][3 * x + 2];
     }
-    const bool complete = info.output_scanline == height;
-    jpeg_finish_decompress(&info);
+    const bool complete = info.output_scanline == height && out.argb.size() == size_t(width) * height;
+    if (complete) jpeg_finish_decompress(&info);
     const bool clean = trap.mgr.num_warnings == 0;
     jpeg_destroy_decompress(&info);
     return complete && clean;

@@ -277,4 +277,38 @@ TEST(DataBaseDeath, WritersNeedTheWholeTableInMemory) {
     }
 }
 
+// Records that hold nothing but their deletion flag: every writer copies no
+// field data and still writes each record.
+TEST(DataBase, WritersOnRecordsWithoutFieldData) {
+    const std::string image = std::string("\x03\x66\x01\x01", 4) + le(2, 4) + le(33, 2) + le(1, 2) +
+                              std::string(20, '\0') + "\x0D" + "  " + "\x1A";
+    TempDir dir;
+    DataBase db;
+    db.open_mem(image.data(), i32(image.size()), true, "BARE");
+    ASSERT_EQ(db.record_size(), 0);
+    db.write(dir.file("SAME.DBF").c_str());
+    EXPECT_EQ(TempDir::read(dir.file("SAME.DBF")), image);
+    db.write_append("", dir.file("MORE.DBF").c_str());
+    EXPECT_EQ(TempDir::read(dir.file("MORE.DBF")), image.substr(0, 4) + le(3, 4) + image.substr(8, 25) + "   \x1A");
+    db.add_field("NOTHING", 'C', 0, 0, dir.file("ADD.DBF").c_str());
+    EXPECT_EQ(db.field_count(), 1);
+    EXPECT_EQ(db.record_count(), 2);
+}
+
+// A displacement beyond the signed range gives an offset no record reaches,
+// and removing that field is refused instead of cutting at a wrapped position.
+TEST(DataBaseDeath, FieldDisplacementBeyondTheSignedRange) {
+    for (u32 displacement : {0x80000000u, 0x80000001u}) {
+        const std::string image = std::string("\x03\x66\x01\x01", 4) + le(1, 4) + le(65, 2) + le(3, 2) +
+                                  std::string(20, '\0') + descriptor("FAR", 'C', displacement, 2, 0) + "\x0D" +
+                                  " ab" + "\x1A";
+        DataBase db;
+        db.open_mem(image.data(), i32(image.size()), true, "FAR");
+        EXPECT_TRUE(db.field_offset("FAR") >= db.record_size() || db.field_offset("FAR") < 0);
+        TempDir dir;
+        EXPECT_EXIT(db.write_remove_field("FAR", dir.file("CUT.DBF").c_str()), testing::ExitedWithCode(254),
+                    "Cannot write DataBase");
+    }
+}
+
 }  // namespace

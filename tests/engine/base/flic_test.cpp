@@ -354,6 +354,24 @@ TEST_F(Flic, OpeningFailuresAndBuffers) {
     EXPECT_EQ(mem.block_count(), blocks - 3);
 }
 
+// A header claiming 65535 x 32000 pixels gets no buffers: neither the
+// decoder's own nor the reader's (they would be 2 GB).
+TEST_F(Flic, HugeFrameGetsNoBuffers) {
+    Bytes file = bytes_of(hand_header(0, 0, 1) + hand_frame(std::string("\x06\0\0\0\x0D\0", 6), 1));
+    file[8] = file[9] = char(0xFF);
+    file[10] = char(32000 & 0xFF), file[11] = char(32000 >> 8);
+    const i32 blocks = mem.block_count();
+    TFAnimation* a = TFAnimation_NewMem(file.data(), u32(file.size()));
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(TFBuffers_Alloc(a));
+    EXPECT_EQ(last_message(), "Memory allocation error in TFBuffers_Alloc()");
+    EXPECT_EQ(a->pixels, nullptr);
+    TFAnimation_Delete(a);
+    FlcReader reader;
+    EXPECT_EQ(reader.open_mem(file.data(), u32(file.size())), 0);
+    EXPECT_EQ(mem.block_count(), blocks);
+}
+
 // Decodes every frame of an image cut to `length` bytes (an exact heap copy,
 // so a read past it is caught). True when all frames decoded.
 bool decode_all(const std::string& file, size_t length) {

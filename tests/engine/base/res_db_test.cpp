@@ -125,6 +125,11 @@ TEST(ResDb, RecordAddressedReads) {
     ResDb off;
     off.open_linked(path.c_str(), &table, 8, false);
     EXPECT_EQ(off.read_for_record(1), nullptr);
+    // So is one whose end lies beyond the largest offset.
+    ResDb far;
+    far.open_linked(path.c_str(), &table, 0x7FFFFFFE, false);
+    EXPECT_EQ(far.read_for_record(1), nullptr);
+    EXPECT_EQ(far.seek_for_record(1), nullptr);
 }
 
 }  // namespace

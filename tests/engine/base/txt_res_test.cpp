@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/code_page.h"
 #include "engine/base/mem.h"
+#include "engine/base/text_format.h"
+#include "tests/engine/base/code_page_guard.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -152,6 +155,22 @@ TEST(TxtResDeath, DamagedAndTruncatedFilesAreFatal) {
         EXPECT_EXIT(load(path), ::testing::ExitedWithCode(254), b.message) << b.name;
     }
     EXPECT_EXIT(load(dir.file("MISSING.TXR")), ::testing::ExitedWithCode(254), "Error opening file .*MISSING.TXR");
+}
+
+// Walked in two-byte units, a text of odd length has its terminator half in
+// the last unit: the walk must still end on a zero unit inside the text's block.
+class TxtResUnits : public CodePageTest {};
+
+TEST_F(TxtResUnits, OddLengthTextsEndInsideTheirBlockInTwoByteUnits) {
+    TempDir dir;
+    std::string path = dir.write("T_ODD.TXR", "T\r\n2\r\n#\r\n1|K|1|abc\r\n2|K|2|a %1s\r\n");
+    TxtRes t;
+    t.load(path.c_str());
+    use_mode(2);
+    EXPECT_EQ(char_routines->char_count(t.get_raw("K", 1)), 2);
+    EXPECT_EQ(char_routines->char_count(t.get_raw("K", 2)), 3);
+    EXPECT_EQ(t.get_text("K", 1), t.get_raw("K", 1));
+    EXPECT_NE(t.get_text("K", 2, "\0\0"), nullptr);
 }
 
 }  // namespace

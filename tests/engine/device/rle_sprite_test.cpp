@@ -292,4 +292,20 @@ TEST(RleDraw, ShortStreamStopsAtItsEnd) {
     EXPECT_EQ(rle_code_at(sprite.get(), 3, 1, sprite.stream_bytes()), RLE_TRANSPARENT);
 }
 
+// Empty runs (0xF8 0) pass no pixel: the point query sees the code behind
+// them, as drawing does.
+TEST(RleDraw, EmptyRunsPassNoPixel) {
+    Sprite sprite(4, 1, std::vector<u8>{0xF8, 0x00, 0x05, 0x06, 0xF8, 0x00, 0xF8, 0x00, 0x07, 0xFF, 0xF8, 0x00});
+    const u8 expected[4] = {0x05, 0x06, 0x07, RLE_TRANSPARENT};
+    u8 drawn[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    u8 identity[256];
+    for (int i = 0; i < 256; i++) identity[i] = u8(i);
+    rle_remap_8(drawn, 4, 0, 0, sprite.get(), identity, sprite.stream_bytes());
+    for (int x = 0; x < 4; x++) {
+        EXPECT_EQ(rle_code_at(sprite.get(), x, 0, sprite.stream_bytes()), expected[x]) << x;
+        if (x < 3) EXPECT_EQ(drawn[x], expected[x]) << x;
+    }
+    EXPECT_EQ(drawn[3], 0xEE);
+}
+
 }  // namespace

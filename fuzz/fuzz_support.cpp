@@ -1,0 +1,139 @@
+#include "fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "platform/msgbox.h"
+
+namespace fuzz {
+namespace {
+
+std::string temp_folder;
+int home_folder = -1;
+
+void throw_rejected() { throw FuzzRejected{}; }
+
+void remove_folder() {
+    std::error_code ignored;
+    if (!temp_folder.empty()) std::filesystem::remove_all(temp_folder, ignored);
+}
+
+std::string native(const char* name) {
+    std::string path(name);
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+}  // namespace
+
+void init() {
+    if (!temp_folder.empty()) return;
+    char pattern[] = "/tmp/vantrello-fuzz-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    temp_folder = pattern;
+    std::atexit(remove_folder);
+    home_folder = open(".", O_RDONLY | O_DIRECTORY);
+    error.on_fatal_start = throw_rejected;
+    plat::set_message_box_answer(plat::IDNO);
+}
+
+const std::string& folder() { return temp_folder; }
+
+void enter_folder() {
+    if (chdir(temp_folder.c_str()) != 0) {
+        std::perror("chdir");
+        std::abort();
+    }
+}
+
+void leave_folder() {
+    if (home_folder < 0 || fchdir(home_folder) != 0) {
+        std::perror("fchdir");
+        std::abort();
+    }
+}
+
+const char* put(const char* name, const void* data, size_t size) {
+    init();
+    std::filesystem::path path = std::filesystem::path(temp_folder) / native(name);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    if (!out) {
+        std::perror(path.c_str());
+        std::abort();
+    }
+    return name;
+}
+
+const char* put(const char* name, const std::string& bytes) {
+    return put(name, bytes.data(), bytes.size());
+}
+
+std::string read(const char* name) {
+    std::ifstream in(std::filesystem::path(temp_folder) / native(name), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+void setup(int* argc, char*** argv, const std::vector<std::string>& seeds) {
+    init();
+    bool has_prefix = false;
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-artifact_prefix=", 17) == 0) has_prefix = true;
+    if (!has_prefix) {
+        static std::string prefix = "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
+        static std::vector<char*> args;
+        args.assign(*argv, *argv + *argc);
+        args.push_back(prefix.data());
+        args.push_back(nullptr);
+        *argc += 1;
+        *argv = args.data();
+    }
+    for (int i = 1; i < *argc; ++i) {
+        const char* arg = (*argv)[i];
+        if (arg[0] == '-') continue;
+        // A single input to replay is a file, not a corpus.
+        if (std::filesystem::is_regular_file(arg)) return;
+        std::filesystem::path corpus(arg);
+        std::error_code ec;
+        std::filesystem::create_directories(corpus, ec);
+        if (!std::filesystem::is_directory(corpus)) return;
+        for (size_t n = 0; n < seeds.size(); ++n) {
+            std::ofstream out(corpus / ("seed-" + std::to_string(n)), std::ios::binary | std::ios::trunc);
+            out.write(seeds[n].data(), std::streamsize(seeds[n].size()));
+        }
+        return;
+    }
+}
+
+int heap_mark() { return mem.block_count(); }
+
+void heap_release_to(int mark) {
+    for (int n = mem.block_count(); n > mark; --n) {
+        MemHeader* newest = mem.last_block();
+        if (!newest) break;
+        MEM_DEL(reinterpret_cast<u8*>(newest) + sizeof(MemHeader));
+    }
+}
+
+void end_rejection(int mark) {
+    Error::clear_reporting();
+    heap_release_to(mark);
+}
+
+}  // namespace fuzz

@@ -1,0 +1,82 @@
+#pragma once
+// What every fuzz target shares.
+//
+// A fatal report is the right answer to a bad input, so the fatal path is
+// turned into a FuzzRejected exception that `fuzz::attempt` catches; the
+// process goes on to the next input. Yes/no questions are answered No at
+// once. Inputs are presented to readers as files in a private temporary
+// working folder, under the name the reader opens.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FuzzRejected {};
+
+namespace fuzz {
+
+// Once per process (every entry point calls it; later calls do nothing):
+// the fatal hook, the No answer, and a fresh temporary folder that is removed
+// at exit.
+void init();
+
+// The temporary folder; `attempt` runs its body with it as the working
+// folder (and then goes back, so libFuzzer's relative paths keep working).
+const std::string& folder();
+void enter_folder();
+void leave_folder();
+
+// Writes bytes as the file `name` in the system's form ("RESOURCE\X.RES"),
+// inside the temporary folder, creating its folders. Returns the name.
+const char* put(const char* name, const void* data, size_t size);
+const char* put(const char* name, const std::string& bytes);
+std::string read(const char* name);
+
+// Blocks of the tracked heap, for giving back what a rejected reader left.
+int heap_mark();
+// Deletes the blocks allocated after the mark (newest first). Only for
+// blocks nothing refers to any more.
+void heap_release_to(int mark);
+
+// Clears the report in progress and gives the heap back to the mark.
+void end_rejection(int mark);
+
+// Runs the body; a fatal report inside it ends it with false. Blocks the
+// body left on the tracked heap are given back when it was rejected, so the
+// objects under test live inside the body (their destructors run first).
+template <class Body>
+bool attempt(Body&& body) {
+    init();
+    int mark = heap_mark();
+    enter_folder();
+    bool accepted = true;
+    try {
+        body();
+    } catch (const FuzzRejected&) {
+        end_rejection(mark);
+        accepted = false;
+    }
+    leave_folder();
+    return accepted;
+}
+
+// For LLVMFuzzerInitialize: writes the seed inputs as files seed-<n> into the
+// first corpus folder named on the command line (created when missing), so a
+// run starts from well-formed data made by the project's own writers. Without
+// an -artifact_prefix, one naming the starting folder is added: a crash
+// happens inside the temporary folder, which would otherwise receive it.
+void setup(int* argc, char*** argv, const std::vector<std::string>& seeds);
+
+// A short fixed-size view of the fuzz input for targets that split it.
+struct Bytes {
+    const uint8_t* data;
+    size_t size;
+    // Takes one byte (0 when none is left).
+    uint8_t take() {
+        if (!size) return 0;
+        --size;
+        return *data++;
+    }
+};
+
+}  // namespace fuzz
