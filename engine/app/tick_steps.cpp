@@ -19,6 +19,9 @@ void Sys::draw_frame() {
         DWORD what = D3DCLEAR_TARGET | (sys3d.depth_surface ? D3DCLEAR_ZBUFFER : 0);
         sys3d.device->Clear(0, nullptr, what, 0xFF000000, 1.0f, 0);
     }
+    // Textures released two frames ago and not asked for since leave the
+    // cache; then at most two background loads complete.
+    texture_manager.purge(2);
     texture_manager.update_loads(false);
     if (tick_hooks) tick_hooks->draw_stage();
     sys3d.end_frame_stats();

@@ -12,13 +12,16 @@
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
 #include "engine/ui2d/display_mode.h"
 #include "platform/d3d9_headless.h"
 #include "platform/msgbox.h"
+#include "platform/sync.h"
 #include "sys_test_support.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/cursor_writer.h"
+#include "tools/datagen/texture_writer.h"
 
 namespace {
 
@@ -287,6 +290,32 @@ TEST_F(SysEngine, AltSAndPrintScreenTakeScreenshots) {
         EXPECT_EQ(TempDir::read(dir.file(shot(taken - 1))).substr(0, 2), taken ? "BM" : "") << c.key;
         EXPECT_EQ(TempDir::read(dir.file(shot(taken))), "") << c.key << " " << c.modifiers;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SysEngine, DrawnFramesAgeTheTextureCacheAndCompleteBackgroundLoads) {
+    dir.write("TEXTURE/CRATE.TGA", datagen::tga_file(datagen::solid_image(4, 4, 0xFF804020), 32, false));
+    start();
+    TextureBase* loading = texture_manager.load("CRATE", TextureManager::LOAD_IMAGE, true, false);
+    ASSERT_NE(loading, nullptr);
+    ASSERT_EQ(texture_manager.pending.count, 1);
+    // The loader thread reads the file; a drawn frame completes the load.
+    for (int i = 0; i < 200 && texture_manager.pending.count; ++i) {
+        plat::sleep_alertable(5);
+        app.draw_frame();
+    }
+    EXPECT_EQ(texture_manager.pending.count, 0);
+
+    texture_manager.release(loading);
+    ASSERT_EQ(texture_manager.cache.count, 1);
+    app.draw_frame();
+    app.draw_frame();
+    EXPECT_EQ(texture_manager.cache.count, 1) << "a released texture survives two frames";
+    app.draw_frame();
+    EXPECT_EQ(texture_manager.cache.count, 0);
 }
 
 }  // namespace
