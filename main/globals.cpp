@@ -27,8 +27,13 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
 #include "engine/ui2d/display_mode.h"
+#include "engine/ui2d/font.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
@@ -44,6 +49,9 @@ Surface screen_surface;             // 16 (back_buffer_target)
 Surface depth_surface;              // 17 (depth_target)
 TextureManager texture_manager;     // 18
 AsyncFileLoader async_file_loader;  // 19
+Scene main_scene;                   // 20
+View main_view;                     // 24
+Canvas2D canvas;                    // 25
 DisplayMode current_display_mode;   // not in the construction table: beside the canvas (25)
 i32 current_display_preset = 2;     // not in the construction table: the preset the engine start selects
 MsgBox msg_box;                     // 26
@@ -51,6 +59,28 @@ InputDevice input_device;           // 27
 MouseCursor mouse_cursor;           // 28
 HelpSystem help_system;             // 29
 GameSet game_set;                   // 32
+Font2D font_futura_12_bold_outline; // 33
+Font2D font_futura_14_bold;         // 34
+Font2D font_cc_large_font;          // 35
+Font2D font_verdana_10;             // 36
+Font2D font_verdana_10_bold;        // 37
+Font2D font_verdana10_reg_outline;  // 38
+Font2D font_verdana10_bold_outline; // 39
+Font2D font_verdana10_reg_outline_shadow; // 40
+Font2D font_verdana10_bold_outline_shadow; // 41
+Font2D font_verdana_12;             // 42
+Font2D font_verdana_12_bold;        // 43
+Font2D font_verdana12_bold_outline; // 44
+Font2D font_verdana12_bold_outline_shadow; // 45
+Font2D font_zapf_chancery_20;       // 46
+Font2D font_poster_bodoni_20;       // 47
+Font2D font_impact_20;              // 48
+Font2D font_blacklight_d_20;        // 49
+Font2D font_baker_signet_14;        // 50
+Font2D font_square721_14;           // 51
+Font2D font_glass_gauge_14;         // 52
+Font2D font_futura_xblk_12_bold_shadow_crop; // 53
+Font2D font_futura_xblk_20_bold_shadow_crop; // 54
 TxtRes text_basic;                  // 55
 TxtRes text_ckcont;                 // 56
 TxtRes text_mess;                   // 57
@@ -79,6 +109,7 @@ TxtRes text_new;                    // 79
 TxtRes text_new2;                   // 80
 TxtRes text_tgame;                  // 81
 GamePlay game_play_res;             // 86
+BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
 CpuUsage cpu_usage;                 // 316
@@ -111,3 +142,8 @@ char* crash_report_text;
 char crash_short_field[33];
 char crash_long_field[129];
 MemUsage mem_usage;                 // the memory profiler, not in the construction table
+// The scene's debug switches (Ctrl+5..7 toggle them), on at start.
+i32 sky_switch = 1;
+u8 owner_kind10_switch = 1;
+u8 owner_kind3_switch = 1;
+i32 hdr_pass;                       // the post-processing pass in progress

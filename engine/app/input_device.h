@@ -102,6 +102,9 @@ public:
     void reset_modifiers();
     void on_key(i32 key, u32 data, u32 time);
     i32 poll_controllers() { return controllers.poll_controllers(-1); }
+    // Non-zero while logical button n (control position) of the first game
+    // controller is on.
+    i32 controller_button(i32 n) const { return controllers.state[0].control_on(n); }
 
     // Cursor, in display pixels.
     i32 is_mouse_in_area(i32 x1, i32 y1, i32 x2, i32 y2) const;

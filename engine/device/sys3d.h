@@ -82,6 +82,12 @@ public:
     void set_filter_preset(i32 stage, i32 preset, u32 mag, u32 min, u32 mip, u32 anisotropy);
     void set_depth_only_states();
     void reissue_state_caches();
+    // The cached setters the mesh paths use (plane_draw_state.cpp).
+    void set_cull_mode(u32 value);
+    void set_z_enable(u32 value);
+    void set_z_write_enable(u32 value);
+    void set_texcoord_index(i32 stage, u32 value);
+    void set_light_map_allowed(u8 allowed);
 
     // ---- vertex formats, dynamic buffers, statistics ----------------------
     void create_dynamic_buffers();
@@ -233,6 +239,14 @@ public:
     u32 texture_transform_requests[kStages] = {};
     u8 light_maps_enabled = 0;
     u8 part_has_light_map = 0;
+    // Copies of the transforms last set by the views and the mesh paths;
+    // world_mode is 1 while the world is the identity, 2 while it is a mesh
+    // node's, 0 before either.
+    u32 world_mode = 0;
+    D3DMATRIX world_matrix{};
+    D3DMATRIX object_matrix{};
+    D3DMATRIX view_matrix{};
+    D3DMATRIX projection_matrix{};
     // The game configuration's shader-effects switch, pushed by its apply.
     u8 shader_effects = 0;
 

@@ -1,9 +1,33 @@
 #pragma once
-// The 2D canvas. So far: the scaling of rectangles and points from the
-// 640 x 480 virtual screen to the current display mode. Rectangles are
-// inclusive (left, top, right, bottom); every operation answers true and
-// writes its results through the output arguments.
+// The 2D canvas through which all interface drawing passes. During a frame
+// panels, widgets, fonts and fades add quads, lines and points; nothing
+// reaches the device until the frame's end, when the canvas renders the
+// whole batch as one mesh and empties it.
+//
+// The canvas is a view with an orthographic camera of one scene unit per
+// screen pixel over a private scene whose one group holds the batch mesh.
+// Screen pixel (x, y) is the scene point (x - W/2, y - H/2, 0), W and H the
+// size of the current display mode.
+//
+// Colours are 0xAARRGGBB. Modes a, b and c choose the texture-stage set-up
+// of a textured primitive (see the material tables in canvas.cpp); blend is
+// handed to the renderer unchanged. Source rectangles are inclusive texture
+// pixels, -1 meaning the texture's edge. Every drawing call answers true
+// when it added its primitives and false when it added nothing (texture not
+// ready, batch full, bitmap missing).
+//
+// Also: the scaling of rectangles and points from the 640 x 480 virtual
+// screen to the current display mode (canvas_scale.cpp). Rectangles are
+// inclusive (left, top, right, bottom); every scaling operation answers
+// true and writes its results through the output arguments.
 #include "engine/base/types.h"
+#include "engine/scene/view.h"
+
+class BmpRes;
+class Plane;
+class Scene;
+class TextureBase;
+struct Material;
 
 struct ScreenRect {
     i16 left;
@@ -17,10 +41,85 @@ struct ScreenPoint {
     i16 y;
 };
 
-class Canvas2D {
+class Canvas2D : public View {
 public:
     static constexpr i32 kVirtualWidth = 640;
     static constexpr i32 kVirtualHeight = 480;
+
+    // What one frame's batch may hold; a call that would pass either limit
+    // adds nothing.
+    static constexpr i32 kMaxVertices = 0x3000;
+    static constexpr i32 kMaxPrimitives = 5461;
+
+    Canvas2D();
+    ~Canvas2D();
+
+    // Builds (or rebuilds) the view, its scene and the batch mesh for the
+    // size of the current display mode.
+    bool recreate();
+    // Frees the view's data and the scene with its mesh.
+    bool free();
+    bool can_render();
+    // Draws the batch and empties it.
+    bool render();
+    bool clear_batch();
+
+    bool draw_point(i16 x, i16 y, u32 colour);
+    bool draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour2);
+    bool draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32 colour1, u32 colour2, u32 colour3);
+
+    // A quad over pixels x1..x2, y1..y2 (half a pixel beyond them on every
+    // side), turned by `rotation` quarter turns of the texture and by
+    // `angle` radians about its centre (clockwise on the screen).
+    bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a, i32 mode_b,
+                     i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32 blend,
+                     float angle);
+    // `put_texture` in the argument order of the full-screen passes;
+    // `unused` is not read.
+    bool put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32 unused, u32 colour, TextureBase* texture, i32 blend,
+                         i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
+                         i32 rotation, float angle);
+    // An outline `thickness` pixels wide inside x1..x2, y1..y2.
+    bool draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture, i32 mode_a,
+                    i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                    float angle);
+    // The texture (or its source rectangle) at (x, y) at natural size, or
+    // stretched to `right` and `bottom` when they are not -1.
+    bool put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
+                           i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
+                           float angle);
+    // The named bitmap of a loaded set; the source rectangle is relative to
+    // the bitmap. Its texture must already be loaded by the set's user.
+    bool put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
+                    i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
+                    float angle);
+    // `put_bitmap` with the destination scaled from the virtual screen.
+    bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
+                           i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
+                           i16 bottom, float angle);
+    // A box from the nine bitmaps `base`"0" .. `base`"8": corners at natural
+    // size, edges and centre stretched. Answers the number of pieces drawn.
+    i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
+                i32 mode_c, float angle);
+
+    // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
+    // the colour's alpha is replaced by the fade's. With `box` set, x, y,
+    // right and bottom are the box of `put_box` and `name` its base name.
+    bool put_box_fade_in(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour,
+                         i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
+                         i32 rotation, i16 right, i16 bottom, i32 box, float angle);
+    void put_box_fade_out(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour,
+                          i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
+                          i32 rotation, i16 right, i16 bottom, i32 box, float angle);
+    // The bitmap moving from (from_x, from_y) to (to_x, to_y).
+    bool put_bitmap_slide(u32 start, u32 duration, i16 from_x, i16 from_y, i16 to_x, i16 to_y, const char* name,
+                          BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,
+                          i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom, float angle);
+    // The bitmap whose right edge moves from `right_from` to `right_to`;
+    // `unused1` and `unused2` are not read.
+    bool put_bitmap_stretch(u32 start, u32 duration, i16 right_from, i16 right_to, i16 x, i16 y, const char* name,
+                            BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,
+                            i32 src_x2, i32 src_y2, i32 rotation, i32 unused1, i32 unused2, float angle);
 
     // Factors 1 and the rectangle unchanged while the current mode is 0.
     static bool scale_rect(const ScreenRect& in, float* sx, float* sy, ScreenRect* out);
@@ -32,4 +131,21 @@ public:
     static bool scale_rect_from_layout(const ScreenRect& in, i32 layout, ScreenRect* out);
     // Points on the edges of their bounding box move with the scaled box.
     static bool scale_triangle(const ScreenPoint in[3], float* sx, float* sy, ScreenPoint out[3]);
+
+    // The canvas's own scene; null until the first `recreate`.
+    Scene* own_scene;
+
+    // The mesh that collects the frame's primitives; null before `recreate`.
+    Plane* batch() const;
+
+private:
+    // Fills `m` as the material of a primitive drawn with these arguments.
+    static void build_material(Material* m, TextureBase* texture, i32 mode_a, i32 mode_b, i32 mode_c, i32 blend);
+    // The material index for the next primitive: the plane's last material
+    // when it equals `m`, else a new one appended after it, so that the
+    // materials keep the order of the calls.
+    static i32 use_material(Plane* plane, const Material* m);
+    static bool has_room(const Plane* plane, i32 vertices, i32 primitives);
 };
+
+extern Canvas2D canvas;

@@ -4,6 +4,7 @@
 
 #include "tools/datagen/codepage_writer.h"
 #include "tools/datagen/cursor_writer.h"
+#include "tools/datagen/font_writer.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
 #include "tools/datagen/set_writer.h"
@@ -19,6 +20,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_cursors(src, out);
     sample_help(src, out);
     sample_game_play(src, out);
+    sample_fonts(src, out);
 }
 
 }  // namespace datagen

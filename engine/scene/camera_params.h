@@ -1,0 +1,22 @@
+#pragma once
+// The ten-value camera block in which every subsystem stores, copies and
+// blends cameras: an orbit around a target point, seen either in
+// perspective or orthographically. Copied as one block.
+#include "engine/base/types.h"
+#include "platform/d3d9types.h"
+
+struct CameraParams {
+    i32 projection;  // 0 perspective, 1 orthographic
+    D3DVECTOR target;
+    float heading;   // radians
+    float pitch;
+    float roll;      // applied only when not 0
+    float distance;  // eye backed off from the target; applied only when not 0
+    float zoom;      // vertical field of view = arctan(zoom)
+    float ortho_scale;  // world units per pixel of the view rectangle
+
+    void init();
+    // Moves the target in the ground plane by an offset turned by the heading.
+    void pan(float dx, float dy);
+};
+static_assert(sizeof(CameraParams) == 40, "camera block layout");

@@ -1,0 +1,388 @@
+#include "engine/scene/plane.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/vertex_format.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "platform/d3dx9math.h"
+
+namespace {
+
+template <class T>
+void free_block(T*& block) {
+    if (block) {
+        MEM_DEL(block);
+        block = nullptr;
+    }
+}
+
+template <class T>
+void resize_block(T*& block, i32 count) {
+    block = static_cast<T*>(MEM_RESIZE(block, i32(count * sizeof(T))));
+}
+
+void empty_strips(Plane* mesh, bool free_arrays) {
+    mesh->strip_length_total = 0;
+    mesh->strip_index_count = 0;
+    if (free_arrays) {
+        free_block(mesh->strip_lengths);
+        free_block(mesh->strip_indices);
+        mesh->strip_capacity = 0;
+    }
+    mesh->has_strips = 0;
+    mesh->use_strips = 0;
+}
+
+}  // namespace
+
+void Plane::init(u8 kind_, u8 dynamic_) {
+    std::memset(static_cast<void*>(this), 0, sizeof(Plane));
+    kind = kind_;
+    dynamic = dynamic_;
+    all_opaque = 0xFF;
+    listener.init(nullptr, nullptr, 0);
+}
+
+void Plane::init_like(const Plane* other) {
+    init(other->kind, other->dynamic);
+    flags_a = other->flags_a & (0x04 | 0x08 | 0x10 | 0x20 | 0x80);
+    flags_b = other->flags_b & (FLAG_B_GLOW | FLAG_B_LIGHT_MAP);
+    effect_index = other->effect_index;
+}
+
+void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 nodes_wanted) {
+    release_data();
+
+    if (nodes_wanted <= 0) {
+        if (!lod_parent)
+            error.fatal("A mesh without nodes needs a level parent to borrow them from");
+        owns_nodes = 0;
+        node_count = lod_parent->node_count;
+        nodes = lod_parent->nodes;
+    } else {
+        owns_nodes = 1;
+        node_count = u8(nodes_wanted);
+        nodes = new TransformNode[node_count];
+        scale_nodes = new TransformNode[node_count];
+        unscale_nodes = new TransformNode[node_count];
+        for (i32 i = 0; i < node_count; i++) {
+            nodes[i].set_callback(this, on_node_changed);
+            scale_nodes[i].set_callback(this, on_node_changed);
+            unscale_nodes[i].set_callback(this, on_node_changed);
+            scale_nodes[i].mode = TransformNode::MODE_SCALE;
+            unscale_nodes[i].mode = TransformNode::MODE_UNSCALE;
+        }
+    }
+
+    listener.init(on_device_event, this, 0);
+
+    reserve_vertices(vertices_wanted, kVertexExtra);
+    reserve_triangles(triangles, kTriangleExtra);
+    reserve_materials(material_total);
+
+    surface_mode = 0;
+    color.color_bgra_from_argb(0xFFFFFFFFu);
+    caster_level = 0;
+    receiver_level = 0;
+    detail_levels[0] = 1;
+    detail_levels[1] = 0;
+    reflection_thresholds[0] = 1;
+    reflection_thresholds[1] = 0;
+}
+
+void Plane::free() {
+    release_data();
+    // The level meshes are destroyed and this mesh leaves its level parent
+    // here once levels of detail exist.
+}
+
+void Plane::release_data() {
+    source = nullptr;
+    shared = 0;
+    for (i32 level = kLodLevels - 1; level >= 0; level--)
+        if (lods[level])
+            lods[level]->release_data();
+    lod_count = 0;
+    free_block(sort_slots);
+    free_block(material_vertex_ranges);
+    free_block(material_ends);
+
+    if (index_buffer) {
+        index_buffer->Release();
+        index_buffer = nullptr;
+    }
+    if (vertex_buffer) {
+        vertex_buffer->Release();
+        vertex_buffer = nullptr;
+    }
+
+    for (i32 i = material_count - 1; i >= 0; i--) materials[i].release_textures();
+    free_block(materials);
+    free_block(material_matrices);
+    free_block(reflection_stages);
+    material_capacity = 0;
+    material_count = 0;
+
+    for (void*& array : vertices) free_block(array);
+    vertex_count = 0;
+    vertex_capacity = 0;
+
+    free_block(indices);
+    free_block(triangle_materials);
+    triangle_count = 0;
+    triangle_capacity = 0;
+
+    empty_strips(this, true);
+
+    if (listener.owner) {
+        listener.owner->remove_device_listener(&listener);
+        listener.reset();
+    }
+
+    release_nodes();
+    node_count = 0;
+    free_block(shadow_edges);
+
+    for (Plane** owned : {&shadow_mesh, &shadow_volume}) {
+        if (*owned) {
+            (*owned)->free();
+            delete *owned;
+            *owned = nullptr;
+        }
+    }
+    linked_by = nullptr;
+
+    if (is_reflector && reflector_group) {
+        reflector_group->remove_reflector(this);
+        is_reflector = 0;
+    }
+    effect_index = 0;
+}
+
+void Plane::clear() {
+    source = nullptr;
+    shared = 0;
+    triangle_count = 0;
+    has_lines = 0;
+    empty_strips(this, false);
+    vertex_count = 0;
+    for (i32 i = material_count - 1; i >= 0; i--) materials[i].release_textures();
+    material_count = 0;
+    invalidate(CHANGE_ALL);
+}
+
+i32 Plane::reserve_vertices(i32 n, i32 extra) {
+    if (vertex_capacity < vertex_count + n) {
+        // A shared copy takes its own arrays here once copies exist.
+        vertex_capacity = vertex_count + n + extra;
+        const VertexFormatInfo* format = vertex_format_info(kind);
+        if (kind >= 1 && kind <= kVertexSlots && format)
+            vertices[kind - 1] = MEM_RESIZE(vertices[kind - 1], i32(vertex_capacity * format->size));
+    }
+    i32 first = vertex_count;
+    vertex_count += n;
+    return first;
+}
+
+i32 Plane::reserve_triangles(i32 n, i32 extra) {
+    if (triangle_capacity < triangle_count + n) {
+        // A shared copy takes its own arrays here once copies exist.
+        triangle_capacity = triangle_count + n + extra;
+        resize_block(indices, triangle_capacity * 3);
+        resize_block(triangle_materials, triangle_capacity);
+    }
+    i32 first = triangle_count;
+    triangle_count += n;
+    return first;
+}
+
+i32 Plane::reserve_materials(i32 n) {
+    i32 first = material_count;
+    i32 total = first + n;
+    if (total > material_capacity) {
+        material_capacity = total + 1;
+        resize_block(materials, material_capacity);
+        resize_block(material_matrices, material_capacity);
+        resize_block(reflection_stages, material_capacity);
+        if (has_strips)
+            resize_block(strip_lengths, material_capacity);
+    }
+    material_count = total;
+    for (i32 i = first; i < total; i++) {
+        materials[i].init();
+        D3DXMatrixIdentity(&material_matrices[i]);
+        reflection_stages[i] = 0xFFFFFFFFu;
+        if (has_strips)
+            strip_lengths[i] = 0;
+    }
+
+    // Draw-order ids: the first four live in the mesh, more in a block that
+    // spans the capacity.
+    bool passes_four = sort_slots_ready && first <= 4 && total > 4;
+    if (sort_slots || passes_four) {
+        bool created = sort_slots == nullptr;
+        resize_block(sort_slots, material_capacity);
+        if (created)
+            std::memset(sort_slots, 0, material_capacity * sizeof(u32));
+        if (passes_four)
+            std::memcpy(sort_slots, sort_slot_ids, sizeof(sort_slot_ids));
+        for (i32 i = first; i < total; i++) sort_slots[i] = 0;
+    }
+    for (i32 i = first; i < total && i < 4; i++) sort_slot_ids[i] = 0;
+    return first;
+}
+
+void* Plane::get_vertices(i32* out_size) {
+    if (shared && source)
+        return source->get_vertices(out_size);
+    const VertexFormatInfo* format = vertex_format_info(kind);
+    if (kind < 1 || kind > kVertexSlots || !format) {
+        if (out_size)
+            *out_size = 0;
+        return nullptr;
+    }
+    if (out_size)
+        *out_size = i32(format->size);
+    return vertices[kind - 1];
+}
+
+void Plane::set_triangle(i32 n, i32 material, u16 i0, u16 i1, u16 i2) {
+    // A shared copy takes its own arrays here once copies exist.
+    triangle_materials[n] = u16(material);
+    indices[n * 3] = i0;
+    indices[n * 3 + 1] = i1;
+    indices[n * 3 + 2] = i2;
+}
+
+void Plane::set_line(i32 n, i32 material, u16 i0, u16 i1) {
+    set_triangle(n, material, i0, i1, kNoIndex);
+    has_lines = 1;
+}
+
+void Plane::set_point(i32 n, i32 material, u16 i0) {
+    set_triangle(n, material, i0, kNoIndex, kNoIndex);
+    has_lines = 1;
+}
+
+void Plane::invalidate(i32 bits) {
+    dirty |= u32(bits);
+    if (bits & CHANGE_PRIMITIVES) {
+        free_block(material_ends);
+        free_block(material_vertex_ranges);
+    }
+    if (bits & (CHANGE_MATERIALS | CHANGE_VERTICES | CHANGE_PRIMITIVES))
+        changed = 1;
+}
+
+void Plane::sort_triangles_by_material(i32 reorder) {
+    if (triangle_count <= 1 || material_count <= 1) {
+        free_block(material_ends);
+        free_block(material_vertex_ranges);
+        return;
+    }
+
+    if (reorder) {
+        // Counting sort, stable within each material. Primitives whose
+        // material index is out of range go last, in their order, into a
+        // bucket of their own; the counters are wide enough for any count.
+        i32 buckets = material_count + 1;
+        i32* next = static_cast<i32*>(MEM_ALLOC_ZERO(buckets * i32(sizeof(i32))));
+        for (i32 t = 0; t < triangle_count; t++) {
+            i32 m = triangle_materials[t];
+            next[m < material_count ? m : material_count]++;
+        }
+        i32 start = 0;
+        for (i32 b = 0; b < buckets; b++) {
+            i32 count = next[b];
+            next[b] = start;
+            start += count;
+        }
+        u16* sorted_indices = static_cast<u16*>(MEM_ALLOC(triangle_count * 3 * i32(sizeof(u16))));
+        u16* sorted_materials = static_cast<u16*>(MEM_ALLOC(triangle_count * i32(sizeof(u16))));
+        for (i32 t = 0; t < triangle_count; t++) {
+            i32 m = triangle_materials[t];
+            i32 to = next[m < material_count ? m : material_count]++;
+            std::memcpy(&sorted_indices[to * 3], &indices[t * 3], 3 * sizeof(u16));
+            sorted_materials[to] = u16(m);
+        }
+        MEM_DEL(indices);
+        MEM_DEL(triangle_materials);
+        indices = sorted_indices;
+        triangle_materials = sorted_materials;
+        triangle_capacity = triangle_count;
+
+        free_block(material_ends);
+        resize_block(material_ends, material_count);
+        for (i32 m = 0; m < material_count; m++) material_ends[m] = u16(next[m]);
+        MEM_DEL(next);
+    } else {
+        resize_block(material_ends, material_count);
+        std::memset(material_ends, 0, material_count * sizeof(u16));
+        for (i32 t = 0; t < triangle_count; t++)
+            if (triangle_materials[t] < material_count)
+                material_ends[triangle_materials[t]] = u16(t + 1);
+    }
+
+    resize_block(material_vertex_ranges, material_count);
+    for (i32 m = 0; m < material_count; m++) {
+        material_vertex_ranges[m].low = u16(vertex_count - 1);
+        material_vertex_ranges[m].high = 0;
+    }
+    for (i32 t = 0; t < triangle_count; t++) {
+        i32 m = triangle_materials[t];
+        if (m >= material_count)
+            continue;
+        PlaneVertexRange& range = material_vertex_ranges[m];
+        for (i32 k = 0; k < 3; k++) {
+            u16 index = indices[t * 3 + k];
+            if (index == kNoIndex)
+                continue;
+            if (index < range.low)
+                range.low = index;
+            if (index > range.high)
+                range.high = index;
+        }
+    }
+}
+
+bool Plane::has_pass(i32 pass) const {
+    if (material_count == 0)
+        return pass == 1 && triangle_count > 0;
+    for (i32 i = 0; i < material_count; i++) {
+        if (materials[i].pass == pass)
+            return true;
+        if (pass == 3 && (materials[i].material_flags & Material::MATERIAL_TRANSLUCENT))
+            return true;
+    }
+    return false;
+}
+
+bool Plane::passes_detail_filter(const View* view) const {
+    for (i32 i = 0; i < 2; i++)
+        if (view->detail_thresholds[i] > 0 && detail_levels[i] >= view->detail_thresholds[i])
+            return true;
+    return false;
+}
+
+bool Plane::is_ready() const {
+    if (shared && source)
+        return source->is_ready();
+    if (vertex_count == 0 || triangle_count == 0)
+        return false;
+    // With `check_effects` set, a material whose texture effect is in its off
+    // phase makes the mesh not ready here once texture controls exist.
+    return true;
+}
+
+void Plane::set_owner(void* new_owner) {
+    owner = new_owner;
+    if (lod_count)
+        for (i32 level = kLodLevels - 1; level >= 0; level--)
+            if (lods[level])
+                lods[level]->owner = new_owner;
+}

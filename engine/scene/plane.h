@@ -1,0 +1,222 @@
+#pragma once
+// Plane: the engine's mesh. One vertex array in one of the vertex formats,
+// primitives (triangles, lines, points) over 16-bit vertex indices with one
+// material index each, the materials, the transform nodes that place the
+// mesh (node 0) and, for skinned meshes, its bones, and the device vertex
+// and index buffers made from the data. Every array lives on the tracked
+// heap; node arrays, level meshes and shadow meshes are heap objects.
+#include "engine/base/types.h"
+#include "engine/scene/colour.h"
+#include "engine/scene/device_listener.h"
+#include "engine/scene/material.h"
+#include "engine/scene/transform_node.h"
+#include "platform/d3d9.h"
+
+class SceneGroup;
+class View;
+
+// Lowest and highest vertex index used by one material's primitives.
+struct PlaneVertexRange {
+    u16 low;
+    u16 high;
+};
+
+class Plane {
+public:
+    static constexpr i32 kVertexSlots = 9;  // kinds 1 to 9
+    static constexpr i32 kLodLevels = 4;
+    static constexpr u16 kNoIndex = 0xFFFF;
+    static constexpr i32 kVertexExtra = 31;
+    static constexpr i32 kTriangleExtra = 7;
+
+    // Invalidation bits: material state, vertex data, primitives / strips.
+    enum : i32 { CHANGE_MATERIALS = 0x1, CHANGE_VERTICES = 0x2, CHANGE_PRIMITIVES = 0x4, CHANGE_ALL = -1 };
+    enum : u8 {
+        FLAG_A_TANGENTS = 0x01,
+        FLAG_A_TANGENT_SKIN = 0x02,
+        FLAG_A_TANGENT_LIGHTING = 0x04,
+        FLAG_A_TINT = 0x10,
+    };
+    enum : u8 { FLAG_B_GLOW = 0x01, FLAG_B_LIGHT_MAP = 0x02 };
+
+    Plane() { init(0, 0); }
+    Plane(u8 kind_, u8 dynamic_) { init(kind_, dynamic_); }
+    Plane(const Plane&) = delete;
+    Plane& operator=(const Plane&) = delete;
+
+    // ---- life cycle ---------------------------------------------------------
+    void init(u8 kind_, u8 dynamic_);
+    // An empty mesh with the vertex kind, dynamic switch, shader feature
+    // flags and effect record of `other`.
+    void init_like(const Plane* other);
+    // Discards everything, then sets the mesh up with that many vertices,
+    // primitives and materials (the counts are set; the caller fills them)
+    // and `node_count` new nodes, or the nodes of `lod_parent` when 0.
+    void alloc(i32 vertices, i32 triangles, i32 material_total, i32 nodes_wanted);
+    // Releases everything; the mesh may be deleted afterwards.
+    void free();
+    void release_data();
+    // Empties the mesh for refilling, keeping its arrays.
+    void clear();
+    void release_nodes();
+
+    // ---- filling ------------------------------------------------------------
+    // Each returns the index of the first new entry. A reserve that fits
+    // changes no capacity; one that does not grows to the need plus `extra`.
+    i32 reserve_vertices(i32 n, i32 extra);
+    i32 reserve_triangles(i32 n, i32 extra);
+    i32 reserve_materials(i32 n);
+    // The vertex array of the mesh's kind (the source's for a shared copy),
+    // with the vertex size in bytes written to `out_size` when given.
+    void* get_vertices(i32* out_size);
+    void set_triangle(i32 n, i32 material, u16 i0, u16 i1, u16 i2);
+    void set_line(i32 n, i32 material, u16 i0, u16 i1);
+    void set_point(i32 n, i32 material, u16 i0);
+    void invalidate(i32 bits);
+    void sort_triangles_by_material(i32 reorder);
+
+    // ---- queries ------------------------------------------------------------
+    bool has_pass(i32 pass) const;
+    bool is_glow() const { return (flags_b & FLAG_B_GLOW) != 0; }
+    bool passes_detail_filter(const View* view) const;
+    bool is_ready() const;
+    void set_owner(void* new_owner);
+    void set_reflector_group(SceneGroup* group) { reflector_group = group; }
+
+    // ---- bone chains --------------------------------------------------------
+    void set_node_scale(i32 n, float sx, float sy, float sz, bool keep_children_unscaled);
+    void set_node_offset(i32 n, float x, float y, float z);
+    void set_node_rotation(i32 n, float heading, float pitch, float roll);
+
+    // ---- device buffers -----------------------------------------------------
+    // 1 when it built or refreshed the device data, 0 when it did nothing.
+    i32 upload();
+    // The device-reset callback: event 0 drops the buffers, 1 rebuilds them.
+    static void on_device_event(void* mesh, i32 event, u32 data);
+
+    // ---- drawing (plane_draw.cpp, plane_draw_state.cpp) ----
+    void draw(View* view, i32 pass, i32 effect, Material* materials_used);
+    void draw_filtered(View* view, i32 pass, i32 filter, i32 reserved);
+    void draw_material(View* view, i32 pass, i32 index, Material* material, i32 first);
+    void draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind);
+    void redraw_material(View* view, i32 pass, i32 index, Material* material, i32 effect);
+    void redraw(View* view, i32 pass, i32 effect);
+    u32 feature_mask(const View* view) const;
+    void bind_texture_animation(const char* model_name, u8 variant);
+    void apply_texture_animation(i32 material);
+    void upload_bone_matrices();
+    u32 set_surface_mode(u32 mode);
+    void on_surface_mode_1();
+    void on_surface_mode_1_draw();
+    // The change callback of the mesh's nodes; nothing to do.
+    static void on_node_changed(void*) {}
+
+private:
+    // One run of primitives drawn with one material, and its vertex range.
+    struct DrawRun {
+        i32 material;
+        i32 end;
+        u16 low;
+        u16 high;
+    };
+    bool caster_skipped() const;
+    // A shared copy reads its source's primitives for the length of a draw.
+    void borrow_source();
+    void return_source();
+    void set_world_transform(bool blend_matrix);
+    void set_blend_matrix();
+    void bind_buffers();
+    DrawRun find_run(i32 cursor) const;
+    void set_vertex_range(i32 m, DrawRun* run) const;
+    void draw_run(i32 cursor, const DrawRun& run) const;
+    void draw_primitives(const DrawRun& run, i32 primitive_kind, i32 first, i32 count) const;
+    i32 primitive_kind_of(i32 n) const;
+    bool reflection_stage(const Material* material, i32 m, u32* stage) const;
+    void begin_reflection(i32 m, u32 stage) const;
+    static void end_reflection(u32 stage);
+    static bool material_in_pass(const Material* material, i32 pass);
+    static void bind_textures(const Material* material);
+    static void apply_fog(View* view);
+    // Everything of a material that goes to the device before the commit.
+    void set_material_state(View* view, const Material* material, i32 animation_index, u32 mesh_flags);
+    // The first primitive of material i's run in a mesh sorted by material.
+    bool material_run_start(i32 i, i32* start) const;
+    static bool passes_stage_filter(u32 filter, i32 stage_mode);
+
+public:
+    static u32 tint_of(ColorBGRA mesh_color, ColorBGRA material_color);
+    // ---- end of drawing ----
+
+    // ---- fields -------------------------------------------------------------
+    TransformNode* nodes;
+    TransformNode* scale_nodes;
+    TransformNode* unscale_nodes;
+    u32 nodes_split;
+    u8 kind;
+    u8 dynamic;
+    u8 node_count;
+    u8 owns_nodes;
+    u8 has_lines;
+    // 0xFF until computed; then 1 when no material draws in pass 2.
+    u8 all_opaque;
+    u8 changed;
+    u8 shared;
+    Plane* source;
+    i32 vertex_count;
+    i32 vertex_capacity;
+    // The vertices already hold node 0's transform.
+    i32 baked;
+    void* vertices[kVertexSlots];
+    ColorBGRA color;
+    i32 triangle_count;
+    i32 triangle_capacity;
+    u16* indices;
+    u16* triangle_materials;
+    u16* material_ends;
+    PlaneVertexRange* material_vertex_ranges;
+    u8 use_strips;
+    u8 has_strips;
+    u16 strip_length_total;
+    u16* strip_lengths;
+    i32 strip_capacity;
+    i32 strip_index_count;
+    u16* strip_indices;
+    i32 material_count;
+    i32 material_capacity;
+    Material* materials;
+    u32 check_effects;
+    // 1-based texture-animation record; -1 none found, 0 not looked up.
+    i32 effect_index;
+    u32 effect_value;
+    i32 owner_kind;
+    void* owner;
+    SceneGroup* reflector_group;
+    D3DVECTOR position;
+    D3DMATRIX* material_matrices;
+    u32* reflection_stages;
+    i32 detail_levels[2];
+    i32 reflection_thresholds[2];
+    u32 dirty;
+    IDirect3DVertexBuffer9* vertex_buffer;
+    IDirect3DIndexBuffer9* index_buffer;
+    DeviceListener listener;
+    i32 sort_slots_ready;
+    u32 sort_slot_ids[4];
+    u32* sort_slots;
+    Plane* lods[kLodLevels];
+    float lod_distance;
+    i8 lod_count;
+    i8 lod_level;
+    Plane* lod_parent;
+    Plane* shadow_mesh;
+    Plane* shadow_volume;
+    Plane* linked_by;
+    u8 flags_a;
+    u8 flags_b;
+    u16* shadow_edges;
+    u32 stencil_mark;
+    u32 surface_mode;
+    i8 caster_level;
+    i8 receiver_level;
+    i16 is_reflector;
+};

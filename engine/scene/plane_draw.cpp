@@ -1,0 +1,438 @@
+// Plane::draw: one mesh onto the device for one view and one pass, one
+// indexed draw per run of triangles of one material, each after the
+// material's state has been handed to the device layer and committed.
+#include "engine/app/config.h"
+#include "engine/base/error.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture.h"
+#include "engine/device/vertex_format.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
+
+namespace {
+
+const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+
+constexpr i32 kPrimPoint = 1;
+constexpr i32 kPrimLine = 2;
+constexpr i32 kPrimTriangle = 4;
+
+// A billboard made for the 2D overlay, drawn in a 3D view.
+bool uses_canvas_projection(const Plane& mesh, const View* view) {
+    return mesh.owner_kind == 6 && !view->billboard_flag;
+}
+
+void set_device_world(const D3DMATRIX& m) {
+    sys3d.world_matrix = m;
+    sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Steps shared with the other render paths
+
+bool Plane::caster_skipped() const {
+    return caster_level == 0 || caster_level > game_config.object_detail_threshold;
+}
+
+void Plane::borrow_source() {
+    if (!shared || !source)
+        return;
+    const Plane& src = *source;
+    vertex_count = src.vertex_count;
+    triangle_count = src.triangle_count;
+    indices = src.indices;
+    triangle_materials = src.triangle_materials;
+    material_ends = src.material_ends;
+    material_vertex_ranges = src.material_vertex_ranges;
+    has_strips = src.has_strips;
+    strip_length_total = src.strip_length_total;
+    strip_lengths = src.strip_lengths;
+    strip_capacity = src.strip_capacity;
+    strip_index_count = src.strip_index_count;
+    strip_indices = src.strip_indices;
+}
+
+void Plane::return_source() {
+    if (!shared)
+        return;
+    vertex_count = 0;
+    triangle_count = 0;
+    indices = nullptr;
+    triangle_materials = nullptr;
+    material_ends = nullptr;
+    material_vertex_ranges = nullptr;
+    has_strips = 0;
+    strip_length_total = 0;
+    strip_lengths = nullptr;
+    strip_capacity = 0;
+    strip_index_count = 0;
+    strip_indices = nullptr;
+}
+
+void Plane::set_world_transform(bool blend_matrix) {
+    if (baked) {
+        if (sys3d.world_mode != 1) {
+            sys3d.world_mode = 1;
+            set_device_world(kIdentity);
+        }
+        sys3d.object_matrix = kIdentity;
+        if (nodes) {
+            nodes[0].update_world(1);
+            sys3d.object_matrix = nodes[0].world;
+        }
+    } else {
+        sys3d.world_mode = 2;
+        if (nodes) {
+            nodes[0].update_world(1);
+            set_device_world(nodes[0].world);
+        } else {
+            set_device_world(kIdentity);
+        }
+        sys3d.object_matrix = sys3d.world_matrix;
+    }
+    if (blend_matrix)
+        set_blend_matrix();
+}
+
+void Plane::set_blend_matrix() {
+    if (kind != 8 || sys3d.caps.MaxVertexBlendMatrices <= 1)
+        return;
+    const D3DMATRIX* second = &kIdentity;
+    if (node_count >= 2 && nodes) {
+        nodes[1].update_world(1);
+        second = &nodes[1].world;
+    }
+    sys3d.device->SetTransform(D3DTS_WORLDMATRIX(1), second);
+}
+
+void Plane::bind_buffers() {
+    if (dynamic) {
+        const u8 data_kind = shared && source ? source->kind : kind;
+        const void* data = get_vertices(nullptr);
+        sys3d.append_vertices(data_kind, data, static_cast<u32>(vertex_count));
+        sys3d.append_indices(indices, static_cast<u32>(triangle_count) * 3, 0);
+        return;
+    }
+    if (shared && source && !vertex_buffer) {
+        Plane& src = *source;
+        // A source that was never drawn has no buffers to lend yet.
+        if (!src.vertex_buffer || !src.index_buffer)
+            src.upload();
+        vertex_buffer = src.vertex_buffer;
+        index_buffer = src.index_buffer;
+        if (vertex_buffer)
+            vertex_buffer->AddRef();
+        if (index_buffer)
+            index_buffer->AddRef();
+    }
+    const VertexFormatInfo* info = vertex_format_info(kind);
+    HRESULT result = sys3d.device->SetStreamSource(0, vertex_buffer, 0, info ? info->size : 0);
+    if (result != D3D_OK)
+        error.fatal("Cannot set vertex buffer (%s)", d3d_error_name(result));
+    result = sys3d.device->SetIndices(index_buffer);
+    if (result != D3D_OK)
+        error.fatal("Cannot set index buffer (%s)", d3d_error_name(result));
+    // The shared dynamic buffers must bind themselves again after this.
+    sys3d.last_buffer = nullptr;
+    if (sys3d.pending.vertex_kind != kind)
+        sys3d.set_vertex_kind(kind);
+}
+
+Plane::DrawRun Plane::find_run(i32 cursor) const {
+    DrawRun run;
+    run.material = triangle_materials[cursor];
+    const i32 m = run.material;
+    if (triangle_count < 2 || material_count < 2) {
+        run.end = triangle_count;
+    } else if (material_ends && m < material_count) {
+        run.end = material_ends[m];
+    } else {
+        run.end = cursor + 1;
+        while (run.end < triangle_count && triangle_materials[run.end] == m)
+            ++run.end;
+    }
+    // Tables made from primitives that were not grouped by material can
+    // point behind the cursor or past the list: never loop, never overrun.
+    if (run.end <= cursor)
+        run.end = cursor + 1;
+    if (run.end > triangle_count)
+        run.end = triangle_count;
+    set_vertex_range(m, &run);
+    return run;
+}
+
+void Plane::set_vertex_range(i32 m, DrawRun* run) const {
+    run->low = 0;
+    run->high = static_cast<u16>(vertex_count > 0 ? vertex_count - 1 : 0);
+    if (material_vertex_ranges && m >= 0 && m < material_count &&
+        material_vertex_ranges[m].low <= material_vertex_ranges[m].high) {
+        run->low = material_vertex_ranges[m].low;
+        run->high = material_vertex_ranges[m].high;
+    }
+}
+
+bool Plane::material_in_pass(const Material* material, i32 pass) {
+    return material->pass == pass || (pass == 3 && material->is_translucent());
+}
+
+void Plane::bind_textures(const Material* material) {
+    for (i32 stage = 0; stage < Material::kStages; ++stage) {
+        const TextureBase* texture = material->textures[stage];
+        IDirect3DBaseTexture9* device_texture = texture ? texture->device_texture : nullptr;
+        if (device_texture != sys3d.bound_texture[stage]) {
+            sys3d.device->SetTexture(static_cast<DWORD>(stage), device_texture);
+            sys3d.bound_texture[stage] = device_texture;
+        }
+    }
+}
+
+u32 Plane::tint_of(ColorBGRA mesh_color, ColorBGRA material_color) {
+    const u32 b = mesh_color.b * material_color.b / 255;
+    const u32 g = mesh_color.g * material_color.g / 255;
+    const u32 r = mesh_color.r * material_color.r / 255;
+    const u32 a = mesh_color.a * material_color.a / 255;
+    return b | g << 8 | r << 16 | a << 24;
+}
+
+bool Plane::reflection_stage(const Material* material, i32 m, u32* stage) const {
+    if (game_config.reflection_level != 2 && game_config.reflection_level != 3)
+        return false;
+    if (!(material->reflection_amount > 0) || m < 0 || m >= material_count || !reflection_stages)
+        return false;
+    const u32 s = reflection_stages[m];
+    if (s >= static_cast<u32>(Material::kStages))
+        return false;
+    *stage = s;
+    return true;
+}
+
+void Plane::begin_reflection(i32 m, u32 stage) const {
+    sys3d.device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &material_matrices[m]);
+    sys3d.texture_transform_requests[stage] = D3DTTFF_COUNT4 | D3DTTFF_PROJECTED;
+    sys3d.set_texcoord_index(static_cast<i32>(stage), stage | D3DTSS_TCI_CAMERASPACEPOSITION);
+}
+
+void Plane::end_reflection(u32 stage) {
+    sys3d.device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + stage), &kIdentity);
+    sys3d.texture_transform_requests[stage] = 0;
+    sys3d.set_texcoord_index(static_cast<i32>(stage), stage);
+}
+
+void Plane::apply_fog(View* view) {
+    const u32 flags = sys3d.current.effect_flags;
+    if ((!(flags & 0xE) && !(flags & 0x800)) || (flags & 0x2000)) {
+        // The view's fog object is switched off here once fog exists.
+        return;
+    }
+    // The fixed-function commit gives fog no texture stage.
+    view->bind_fog(-1);
+}
+
+void Plane::set_material_state(View* view, const Material* material, i32 animation_index, u32 mesh_flags) {
+    D3DMATERIAL9 d3d_material;
+    sys3d.device->SetMaterial(material->get_d3d_material(&d3d_material));
+    bind_textures(material);
+    sys3d.set_blend_mode(static_cast<u32>(material->shade_mode));
+    sys3d.set_stage_mode(static_cast<u32>(material->stage_mode));
+    sys3d.set_effect_clock(material->effect_control);
+    sys3d.select_filter_preset(static_cast<u32>(material->filter_mode));
+    if (flags_a & FLAG_A_TINT)
+        sys3d.set_tint_color(tint_of(color, material->color));
+    sys3d.set_effect_flags(sys3d.filter_effect_flags(mesh_flags | material->shader_flags(view)));
+    sys3d.set_raster_word(material->flags);
+    sys3d.set_glow_pass(hdr_pass);
+    const bool light_map = (flags_b & FLAG_B_LIGHT_MAP) && (material->material_flags & Material::MATERIAL_TINTABLE);
+    sys3d.set_light_map_allowed(light_map ? 1 : 0);
+    apply_texture_animation(animation_index);
+}
+
+void Plane::draw_primitives(const DrawRun& run, i32 primitive_kind, i32 first, i32 count) const {
+    if (dynamic) {
+        if (primitive_kind == kPrimPoint)
+            sys3d.draw_primitive(kPrimPoint, indices[first * 3], static_cast<u32>(count));
+        else
+            sys3d.draw_indexed(primitive_kind, static_cast<u32>(first) * 3, static_cast<u32>(count));
+        return;
+    }
+    if (primitive_kind == kPrimPoint) {
+        sys3d.device->DrawPrimitive(D3DPT_POINTLIST, indices[first * 3], static_cast<UINT>(count));
+        return;
+    }
+    const D3DPRIMITIVETYPE type = primitive_kind == kPrimLine ? D3DPT_LINELIST : D3DPT_TRIANGLELIST;
+    sys3d.device->DrawIndexedPrimitive(type, 0, run.low, static_cast<UINT>(run.high - run.low + 1),
+                                       static_cast<UINT>(first) * 3, static_cast<UINT>(count));
+    if (type == D3DPT_TRIANGLELIST)
+        sys3d.stats[0] += static_cast<u32>(count);
+}
+
+i32 Plane::primitive_kind_of(i32 n) const {
+    const u16* idx = indices + n * 3;
+    if (idx[2] != kNoIndex)
+        return kPrimTriangle;
+    return idx[1] == kNoIndex ? kPrimPoint : kPrimLine;
+}
+
+void Plane::draw_run(i32 cursor, const DrawRun& run) const {
+    if (!has_lines) {
+        draw_primitives(run, kPrimTriangle, cursor, run.end - cursor);
+        return;
+    }
+    // Lines and points (whose unused indices are 0xFFFF) cannot go through a
+    // triangle list: sub-runs of one primitive kind, each drawn as its kind.
+    i32 n = cursor;
+    while (n < run.end) {
+        const i32 prim = primitive_kind_of(n);
+        i32 stop = n + 1;
+        if (prim == kPrimTriangle) {
+            while (stop < run.end && primitive_kind_of(stop) == kPrimTriangle)
+                ++stop;
+            draw_primitives(run, kPrimTriangle, n, stop - n);
+        } else if (prim == kPrimLine) {
+            draw_primitives(run, kPrimLine, n, 1);
+        } else {
+            while (stop < run.end && primitive_kind_of(stop) == kPrimPoint &&
+                   indices[stop * 3] == indices[(stop - 1) * 3] + 1)
+                ++stop;
+            draw_primitives(run, kPrimPoint, n, stop - n);
+        }
+        n = stop;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Plane::draw
+
+void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
+    (void)effect;  // the commit of this device layer takes no effect number
+
+    if (pass == 2 && all_opaque == 1)
+        return;
+    if (!has_pass(pass))
+        return;
+    if (is_glow())
+        ++view->glow_mesh_count;
+
+    Scene* lights_off = nullptr;
+    if (view->shadow_pass) {
+        if (caster_skipped())
+            return;
+        if (view->scene) {
+            lights_off = view->scene;
+            lights_off->lights_off();
+        }
+    }
+
+    // The level of detail is chosen here (by the view's mode and level) and a
+    // level mesh drawn in this mesh's place once level meshes exist.
+
+    upload();
+    if (surface_mode == 1)
+        on_surface_mode_1_draw();
+    // Tangent frames of baked tangent-lit meshes are computed here, once, in
+    // pass 1, once the tangent builder exists.
+
+    Material* mats = materials_used ? materials_used : materials;
+    borrow_source();
+
+    const bool canvas_projection = uses_canvas_projection(*this, view);
+    if (canvas_projection) {
+        // Only the depth scale of the canvas's matrices: the billboard's own
+        // node places it in clip space.
+        D3DMATRIX projection = kIdentity;
+        D3DMATRIX device_view = kIdentity;
+        const D3DMATRIX* canvas_projection_matrix = canvas.get_projection();
+        projection._22 = canvas_projection_matrix->_22;
+        projection._33 = canvas_projection_matrix->_33;
+        device_view._33 = canvas.get_device_view_matrix()->_33;
+        sys3d.world_mode = 2;
+        if (nodes) {
+            nodes[0].update_world(1);
+            set_device_world(nodes[0].world);
+        } else {
+            set_device_world(kIdentity);
+        }
+        sys3d.projection_matrix = projection;
+        sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+        sys3d.view_matrix = device_view;
+        sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+        sys3d.set_z_enable(1);
+        sys3d.set_z_write_enable(1);
+        sys3d.object_matrix = sys3d.world_matrix;
+        set_blend_matrix();
+    } else {
+        set_world_transform(true);
+    }
+
+    if (triangle_count > 0 && vertex_count > 0)
+        bind_buffers();
+
+    // The stencil reference of stencil-marked meshes is set here once
+    // stencil marks exist.
+
+    const u32 mesh_flags = feature_mask(view) | view->shader_flags();
+
+    Material default_material;
+    bool default_made = false;
+
+    for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
+        const DrawRun run = find_run(cursor);
+        const i32 m = run.material;
+        Material* material;
+        if (m < material_count) {
+            material = &mats[m];
+        } else {
+            if (!default_made) {
+                default_material.init();
+                default_made = true;
+            }
+            material = &default_material;
+        }
+        if (!material_in_pass(material, pass)) {
+            cursor = run.end;
+            continue;
+        }
+
+        set_material_state(view, material, m, mesh_flags);
+        // The vertex-shader set's scatter scale (far clip / 2000 for stage
+        // mode 33, else 1) is set here once vertex shaders exist, and the
+        // frames of a texture effect (stage mode top byte 1) are switched
+        // here once the texture-effect table exists.
+        u32 reflect = 0;
+        const bool reflects = reflection_stage(material, m, &reflect);
+        if (reflects)
+            begin_reflection(m, reflect);
+
+        sys3d.apply_material_state();
+
+        if (reflects)
+            sys3d.set_texcoord_index(static_cast<i32>(reflect), reflect | D3DTSS_TCI_CAMERASPACEPOSITION);
+        apply_fog(view);
+        view->apply_clip_planes();
+        if (kind == 7)
+            upload_bone_matrices();
+        // Vertex format 8 in shadow views loads its two blend matrices into
+        // the vertex shader here once vertex shaders exist.
+
+        draw_run(cursor, run);
+
+        if (reflects)
+            end_reflection(reflect);
+        cursor = run.end;
+    }
+
+    return_source();
+    if (canvas_projection) {
+        sys3d.projection_matrix = *canvas.get_projection();
+        sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+        sys3d.view_matrix = *canvas.get_device_view_matrix();
+        sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+    }
+    if (default_made)
+        default_material.release_textures();
+    if (lights_off)
+        lights_off->restore_lights();
+}

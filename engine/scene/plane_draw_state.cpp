@@ -1,0 +1,100 @@
+// The small operations with which the mesh render paths set up the device
+// for one mesh and one material: the mesh's shader feature bits, its
+// texture-coordinate animations, its bone matrices, its surface mode, and
+// the cached device setters the paths call for every material.
+#include "engine/app/config.h"
+#include "engine/device/sys3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+
+// ---------------------------------------------------------------------------
+// Plane
+
+u32 Plane::feature_mask(const View* view) const {
+    u32 mask = 0;
+    // The configured caster and receiver levels are the detail thresholds
+    // that the quality level sets.
+    if (view->shadow_pass) {
+        if (caster_level != 0 && game_config.object_detail_threshold >= caster_level)
+            mask |= 0x2000;
+    } else if (view->shadow_receive) {
+        if (receiver_level != 0 && game_config.shadow_detail_threshold >= receiver_level)
+            mask |= 0x4000;
+    }
+    if (flags_a & 0x04)
+        mask |= 0x1;
+    if (flags_a & 0x08)
+        mask |= 0x40;
+    // A shadow caster is drawn into the depth map, where the tint means nothing.
+    if ((flags_a & 0x10) && !(mask & 0x2000))
+        mask |= 0x80;
+    if (flags_a & 0x20)
+        mask |= 0x200;
+    if (flags_a & 0x40)
+        mask |= 0x800;
+    if ((flags_b & FLAG_B_GLOW) && hdr_pass == 2)
+        mask |= 0x10000;
+    return mask;
+}
+
+void Plane::bind_texture_animation(const char* model_name, u8 variant) {
+    if (effect_index != 0 || material_count == 0 || !model_name || !model_name[0])
+        return;
+    (void)variant;
+    // The texture-animation table is searched here (name, variant) once it
+    // exists; until then no record is found, and a miss is not retried.
+    effect_index = -1;
+}
+
+void Plane::apply_texture_animation(i32 material) {
+    for (i32 stage = 0; stage < Sys3d::kStages; ++stage)
+        sys3d.set_texture_animation(stage, nullptr);
+    if (effect_index > 0 && material >= 0) {
+        // The record's entries for this material set their stages' animations
+        // here once the texture-animation table exists.
+        sys3d.animation_time = effect_value;
+    } else {
+        sys3d.animation_time = 0;
+    }
+}
+
+void Plane::upload_bone_matrices() {
+    // The bones go to the vertex-shader set's "hardware_bone_matrix" constant
+    // in batches of 40 (three registers per bone) once vertex shaders exist;
+    // without a vertex-shader set the device skins nothing and there is no
+    // receiver.
+}
+
+u32 Plane::set_surface_mode(u32 mode) {
+    surface_mode = mode;
+    if (mode == 1) {
+        on_surface_mode_1();
+        on_surface_mode_1_draw();
+    }
+    return mode;
+}
+
+// Hooks of surface mode 1, kept for the meshes that ask for it.
+void Plane::on_surface_mode_1() {}
+void Plane::on_surface_mode_1_draw() {}
+
+// ---------------------------------------------------------------------------
+// Sys3d: the cached setters of the mesh paths
+
+void Sys3d::set_cull_mode(u32 value) { set_render_state(RS_cullmode, value); }
+
+void Sys3d::set_z_enable(u32 value) { set_render_state(RS_zenable, value); }
+
+void Sys3d::set_z_write_enable(u32 value) { set_render_state(RS_zwriteenable, value); }
+
+void Sys3d::set_texcoord_index(i32 stage, u32 value) { set_stage_state(stage, SS_texcoordindex, value); }
+
+void Sys3d::set_light_map_allowed(u8 allowed) {
+    part_has_light_map = allowed;
+    const i32 effective = light_maps_enabled && allowed ? 1 : 0;
+    pending.light_map_layer = effective;
+    // The pixel-shader choice depends on it: a change must reach the commit.
+    if (effective != current.light_map_layer)
+        changed = 1;
+}

@@ -1,0 +1,340 @@
+// The further mesh render paths. Four serve the drawing of many body parts or
+// many instances of one mesh: one material at a time, with the full state or
+// with the state the previous draw left on the device. The fifth draws a scene
+// group's main mesh through a stage-mode filter.
+#include "engine/device/sys3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+
+bool Plane::material_run_start(i32 i, i32* start) const {
+    if (i == 0) {
+        *start = 0;
+        return true;
+    }
+    // Material i > 0 is found only through the table of a sorted mesh.
+    if (!material_ends || i < 0 || i > material_count)
+        return false;
+    *start = material_ends[i - 1];
+    return true;
+}
+
+bool Plane::passes_stage_filter(u32 filter, i32 stage_mode) {
+    const u32 mode = static_cast<u32>(stage_mode);
+    if (filter == 0 || filter > 0x3000000)
+        return true;
+    if (filter < 0x10000)
+        return filter == mode;
+    return mode >= 0x10000;
+}
+
+// ---------------------------------------------------------------------------
+
+void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i32 first) {
+    if (pass == 2 && all_opaque == 1)
+        return;
+    if (!has_pass(pass))
+        return;
+    if (is_glow())
+        ++view->glow_mesh_count;
+    Scene* lights_off = nullptr;
+    if (view->shadow_pass) {
+        if (caster_skipped())
+            return;
+        if (view->scene) {
+            lights_off = view->scene;
+            lights_off->lights_off();
+        }
+    }
+    // A level mesh is drawn here in this mesh's place (with the same five
+    // arguments) once level meshes exist.
+    upload();
+    if (surface_mode == 1)
+        on_surface_mode_1_draw();
+    // Tangent frames are computed here, as in Plane::draw, once the tangent
+    // builder exists.
+    borrow_source();
+
+    // A billboard gets its node's world matrix here like any other mesh.
+    if (first == 1)
+        set_world_transform(true);
+    if (triangle_count > 0 && vertex_count > 0)
+        bind_buffers();
+    // The stencil reference is set here once stencil marks exist.
+
+    Material default_material;
+    bool default_made = false;
+    i32 start = 0;
+    const bool has_run = vertex_count > 0 && material_run_start(index, &start) && start < triangle_count &&
+                         !(material_ends && index < material_count && material_ends[index] == 0);
+    if (has_run) {
+        DrawRun run = find_run(start);
+        const i32 m = run.material;
+        const Material* used = material;
+        if (!used) {
+            if (m < material_count) {
+                used = &materials[m];
+            } else {
+                default_material.init();
+                default_made = true;
+                used = &default_material;
+            }
+        }
+        if (material_in_pass(used, pass)) {
+            const u32 mesh_flags = feature_mask(view) | view->shader_flags();
+            set_material_state(view, used, index, mesh_flags);
+            // The frames of a texture effect are switched here once the
+            // texture-effect table exists.
+            u32 reflect = 0;
+            const bool reflects = reflection_stage(used, m, &reflect);
+            if (reflects)
+                begin_reflection(m, reflect);
+
+            const i32 shader_before = sys3d.current.vertex_shader_id;
+            sys3d.apply_material_state();
+            // Another vertex shader needs its fog and bones again.
+            if (sys3d.current.vertex_shader_id != shader_before)
+                first = 1;
+            if (first == 1) {
+                apply_fog(view);
+                if (kind == 7)
+                    upload_bone_matrices();
+            }
+            view->apply_clip_planes();
+            // Vertex format 8 in shadow views loads its blend matrices into
+            // the vertex shader here once vertex shaders exist.
+
+            draw_run(start, run);
+            if (reflects)
+                end_reflection(reflect);
+        }
+    }
+
+    return_source();
+    if (default_made)
+        default_material.release_textures();
+    if (lights_off)
+        lights_off->restore_lights();
+}
+
+void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind) {
+    if (pass == 2 && all_opaque == 1)
+        return;
+    if (is_glow())
+        ++view->glow_mesh_count;
+    Scene* lights_off = nullptr;
+    if (view->shadow_pass) {
+        if (caster_skipped())
+            return;
+        if (view->scene) {
+            lights_off = view->scene;
+            lights_off->lights_off();
+        }
+    }
+    upload();
+    borrow_source();
+    if (rebind == 1 && triangle_count > 0 && vertex_count > 0)
+        bind_buffers();
+
+    i32 start = 0;
+    if (vertex_count > 0 && material_run_start(index, &start) && start < triangle_count) {
+        DrawRun run;
+        run.material = index;
+        if (material_count < 2)
+            run.end = triangle_count;
+        else
+            run.end = material_ends ? material_ends[index] : start;
+        if (run.end > triangle_count)
+            run.end = triangle_count;
+        if (run.end > start) {
+            set_vertex_range(index, &run);
+            if (index < material_count)
+                bind_textures(&materials[index]);
+            view->apply_clip_planes();
+            draw_run(start, run);
+        }
+    }
+
+    return_source();
+    if (lights_off)
+        lights_off->restore_lights();
+}
+
+void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material, i32 effect) {
+    (void)effect;  // the commit takes no effect number on this device layer
+    if (pass == 2 && all_opaque == 1)
+        return;
+    Scene* lights_off = nullptr;
+    if (view->shadow_pass) {
+        if (caster_skipped())
+            return;
+        if (view->scene) {
+            lights_off = view->scene;
+            lights_off->lights_off();
+        }
+    }
+    upload();
+    borrow_source();
+    if (kind != 7)
+        set_world_transform(false);
+
+    const Material* used = material;
+    if (!used && index >= 0 && index < material_count)
+        used = &materials[index];
+    i32 start = 0;
+    if (used && vertex_count > 0 && material_run_start(index, &start) && start < triangle_count) {
+        DrawRun run;
+        run.material = index;
+        run.end = material_ends ? (index < material_count ? material_ends[index] : start) : triangle_count;
+        if (run.end > triangle_count)
+            run.end = triangle_count;
+        if (run.end > start && material_in_pass(used, pass)) {
+            set_vertex_range(index, &run);
+            D3DMATERIAL9 d3d_material;
+            sys3d.device->SetMaterial(used->get_d3d_material(&d3d_material));
+            view->apply_clip_planes();
+            sys3d.apply_material_state();
+            if (kind == 7)
+                upload_bone_matrices();
+            // Vertex format 8 in shadow views loads its blend matrices into
+            // the vertex shader here once vertex shaders exist.
+            draw_run(start, run);
+        }
+    }
+
+    return_source();
+    if (lights_off)
+        lights_off->restore_lights();
+}
+
+void Plane::redraw(View* view, i32 pass, i32 effect) {
+    (void)effect;  // the commit takes no effect number on this device layer
+    if (pass == 2 && all_opaque == 1)
+        return;
+    Scene* lights_off = nullptr;
+    if (view->shadow_pass) {
+        if (caster_skipped())
+            return;
+        if (view->scene) {
+            lights_off = view->scene;
+            lights_off->lights_off();
+        }
+    }
+    upload();
+    borrow_source();
+    if (kind != 7)
+        set_world_transform(false);
+
+    if (triangle_count > 0 && vertex_count > 0 && triangle_materials[0] < material_count) {
+        DrawRun run;
+        run.material = triangle_materials[0];
+        run.end = triangle_count;
+        set_vertex_range(run.material, &run);
+        if (material_in_pass(&materials[run.material], pass)) {
+            view->apply_clip_planes();
+            sys3d.apply_material_state();
+            if (kind == 7)
+                upload_bone_matrices();
+            // Vertex format 8 in shadow views loads its blend matrices into
+            // the vertex shader here once vertex shaders exist.
+            draw_run(0, run);
+        }
+    }
+
+    return_source();
+    if (lights_off)
+        lights_off->restore_lights();
+}
+
+// ---------------------------------------------------------------------------
+
+void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
+    (void)reserved;
+    if (pass == 2 && all_opaque == 1)
+        return;
+    const u32 stage_filter = static_cast<u32>(filter);
+    if (stage_filter >= 1 && stage_filter <= 0x3000000) {
+        bool any = false;
+        for (i32 i = 0; i < material_count && !any; ++i)
+            any = passes_stage_filter(stage_filter, materials[i].stage_mode);
+        if (!any)
+            return;
+    }
+    Scene* lights_off = nullptr;
+    if (view->shadow_pass) {
+        if (caster_skipped())
+            return;
+        if (view->scene) {
+            lights_off = view->scene;
+            lights_off->lights_off();
+        }
+    }
+    // A level mesh is drawn here in this mesh's place (with the same four
+    // arguments) once level meshes exist.
+    upload();
+    if (surface_mode == 1)
+        on_surface_mode_1_draw();
+    // Tangent frames are computed here, as in Plane::draw, once the tangent
+    // builder exists.
+    if (!has_pass(pass)) {
+        if (lights_off)
+            lights_off->restore_lights();
+        return;
+    }
+    borrow_source();
+    set_world_transform(true);
+    if (triangle_count > 0 && vertex_count > 0)
+        bind_buffers();
+    // The stencil reference is set here once stencil marks exist, and the
+    // vertex-shader set's scatter scale (from the first material's stage
+    // mode) once vertex shaders exist.
+
+    const u32 mesh_flags = feature_mask(view) | view->shader_flags();
+    Material default_material;
+    bool default_made = false;
+
+    for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
+        const DrawRun run = find_run(cursor);
+        const i32 m = run.material;
+        Material* material;
+        if (m < material_count) {
+            material = &materials[m];
+        } else {
+            if (!default_made) {
+                default_material.init();
+                default_made = true;
+            }
+            material = &default_material;
+        }
+        if (!passes_stage_filter(stage_filter, material->stage_mode) || !material_in_pass(material, pass)) {
+            cursor = run.end;
+            continue;
+        }
+
+        set_material_state(view, material, m, mesh_flags);
+        // The frames of a texture effect are chosen by the clock here once
+        // the texture-effect table exists.
+        u32 reflect = 0;
+        const bool reflects = reflection_stage(material, m, &reflect);
+        if (reflects)
+            begin_reflection(m, reflect);
+        sys3d.apply_material_state();
+        apply_fog(view);
+        view->apply_clip_planes();
+        if (kind == 7)
+            upload_bone_matrices();
+        // Vertex format 8 in shadow views loads its blend matrices into the
+        // vertex shader here once vertex shaders exist.
+
+        draw_run(cursor, run);
+        if (reflects)
+            end_reflection(reflect);
+        cursor = run.end;
+    }
+
+    return_source();
+    if (default_made)
+        default_material.release_textures();
+    if (lights_off)
+        lights_off->restore_lights();
+}

@@ -1,0 +1,322 @@
+#include "engine/scene/scene.h"
+
+#include <cstring>
+
+#include "engine/base/mem.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/scene_index.h"
+
+namespace {
+
+// Grows a tracked array of pointers to `capacity` entries.
+template <typename T>
+T** grow_pointers(T** array, i32 capacity, const char* file, int line) {
+    return static_cast<T**>(mem.resize(array, capacity * i32(sizeof(T*)), file, line));
+}
+
+// Frees a tracked block when there is one and clears the reference.
+template <typename T>
+void free_block(T*& block) {
+    if (block) MEM_DEL(block);
+    block = nullptr;
+}
+
+// Removes entry n of an array of `count` entries, closing the gap.
+template <typename T>
+void close_gap(T* array, i32 n, i32 count) {
+    std::memmove(&array[n], &array[n + 1], size_t(count - n - 1) * sizeof(T));
+}
+
+void delete_plane(Plane* mesh) {
+    if (!mesh) return;
+    mesh->free();
+    delete mesh;
+}
+
+// Meshes the caller allocated from the tracked heap.
+void free_tracked_plane(Plane* mesh) {
+    if (!mesh) return;
+    mesh->free();
+    MEM_DEL(mesh);
+}
+
+}  // namespace
+
+SkyPlane::~SkyPlane() {
+    release_data();
+    free();
+}
+
+void BillboardQueueNode::destroy() {
+    if (!next) return;
+    next->destroy();
+    delete next;
+    next = nullptr;
+}
+
+// ---- lifetime ---------------------------------------------------------------
+
+void Scene::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+void Scene::init() {
+    free();
+    num_groups = 0;
+    num_lights = 0;
+    flags = 0;
+    billboard_queue = new BillboardQueueNode{};
+}
+
+void Scene::free() {
+    clear(nullptr);
+    free_block(occluders);
+    num_occluders = occluder_capacity = 0;
+    selected_occluders = 0;
+    free_block(actor_sort_list);
+    actor_sort_capacity = 0;
+    free_block(visible);
+    visible_count = visible_capacity = 0;
+    free_block(groups);
+    num_groups = group_capacity = 0;
+    free_block(lights);
+    num_lights = light_capacity = 0;
+    free_block(actors);
+    num_actors = actor_capacity = 0;
+    delete_plane(occluder_mesh);
+    occluder_mesh = nullptr;
+    occluder_debug = 0;
+    occluders_enabled = 1;
+    free_billboards();
+    if (billboard_queue) {
+        billboard_queue->destroy();
+        delete billboard_queue;
+        billboard_queue = nullptr;
+    }
+    free_block(query_list);
+}
+
+void Scene::destroy() { free(); }
+
+void Scene::clear(const Box3* box) {
+    free_index();
+    while (num_occluders > 0) remove_occluder(num_occluders - 1);
+    while (num_groups > 0) {
+        SceneGroup* group = groups[--num_groups];
+        group->destroy();
+        delete group;
+    }
+    clear_lights();
+    set_mesh(nullptr);
+    set_sky_layer(nullptr);
+    set_aux_mesh(nullptr);
+    if (box) bounds = *box;
+    free_extra_mesh();
+    clear_actors();
+    free_shadow_mesh();
+}
+
+// ---- scene meshes -----------------------------------------------------------
+
+void Scene::set_mesh(Plane* mesh) {
+    if (mesh == sky_mesh) return;
+    delete static_cast<SkyPlane*>(sky_mesh);
+    sky_mesh = mesh;
+}
+
+void Scene::set_sky_layer(Plane* mesh) {
+    if (mesh == sky_layer_mesh) return;
+    delete static_cast<SkyPlane*>(sky_layer_mesh);
+    sky_layer_mesh = mesh;
+}
+
+void Scene::set_extra_mesh(Plane* mesh) {
+    if (mesh == extra_mesh) return;
+    free_extra_mesh();
+    extra_mesh = mesh;
+}
+
+void Scene::free_extra_mesh() {
+    free_tracked_plane(extra_mesh);
+    extra_mesh = nullptr;
+}
+
+void Scene::set_shadow_mesh(Plane* mesh) {
+    if (mesh == shadow_mesh) return;
+    free_shadow_mesh();
+    shadow_mesh = mesh;
+}
+
+void Scene::free_shadow_mesh() {
+    free_tracked_plane(shadow_mesh);
+    shadow_mesh = nullptr;
+}
+
+void Scene::set_aux_mesh(Plane* mesh) {
+    delete_plane(aux_mesh);
+    aux_mesh = mesh;
+}
+
+// ---- groups -----------------------------------------------------------------
+
+SceneGroup* Scene::add_group() {
+    if (num_groups >= group_capacity) {
+        group_capacity = num_groups + 8;
+        groups = grow_pointers(groups, group_capacity, __FILE__, __LINE__);
+        query_list = grow_pointers(query_list, group_capacity, __FILE__, __LINE__);
+    }
+    free_index();
+    SceneGroup* group = new SceneGroup;
+    group->reset();
+    group->scene = this;
+    groups[num_groups++] = group;
+    return group;
+}
+
+void Scene::remove_group(SceneGroup* group) {
+    for (i32 i = 0; i < num_groups; ++i) {
+        if (groups[i] != group) continue;
+        free_index();
+        group->destroy();
+        delete group;
+        close_gap(groups, i, num_groups);
+        --num_groups;
+        return;
+    }
+}
+
+SceneGroup* Scene::get_group(i32 n) const {
+    if (n < 1 || n > num_groups) return nullptr;
+    return groups[n - 1];
+}
+
+void Scene::set_all_groups_shown(u8 flag) {
+    for (i32 i = 0; i < num_groups; ++i) groups[i]->set_shown(flag);
+}
+
+// ---- lights -----------------------------------------------------------------
+// The light list stays empty until scene lights exist; the walks below are
+// complete for that list.
+
+void Scene::clear_lights() {
+    // Each light is destroyed and deleted here, last first, once scene lights exist.
+    num_lights = 0;
+}
+
+SceneLight* Scene::get_light(i32 n) const {
+    if (n < 0 || n >= num_lights) return nullptr;
+    return lights[n];
+}
+
+void Scene::lights_on() {
+    // Each light's on-device state is remembered in saved_light_on, then the
+    // light is switched off and on again when enabled, once scene lights exist.
+}
+
+void Scene::lights_off() {
+    // Each light's on-device state is remembered and the light switched off
+    // here once scene lights exist.
+}
+
+void Scene::restore_lights() {
+    // Each light is switched off, then on again when enabled and remembered
+    // on, here once scene lights exist.
+}
+
+void Scene::lights_on_level(i32 unused, i32 level) {
+    (void)unused;
+    (void)level;
+    // Lights are remembered and switched off, then the enabled ones (and, at
+    // level 0 or above the receiver level, the others) switched on here once
+    // scene lights exist.
+}
+
+// ---- actors -----------------------------------------------------------------
+
+void Scene::add_actor(Actor* actor) {
+    for (i32 i = 0; i < num_actors; ++i)
+        if (actors[i] == actor) return;
+    if (num_actors >= actor_capacity) {
+        actor_capacity = num_actors + 16;
+        actors = grow_pointers(actors, actor_capacity, __FILE__, __LINE__);
+    }
+    actors[num_actors++] = actor;
+    // The actor is told its scene (Actor::set_scene (this)) here once actors exist.
+}
+
+void Scene::remove_actor(Actor* actor) {
+    // The actor is told it has no scene (Actor::set_scene (null)) here once actors exist.
+    for (i32 i = 0; i < num_actors; ++i) {
+        if (actors[i] != actor) continue;
+        close_gap(actors, i, num_actors);
+        --num_actors;
+        return;
+    }
+}
+
+void Scene::clear_actors() {
+    // Every listed actor, last first, is told it has no scene here once actors exist.
+    num_actors = 0;
+}
+
+Actor* Scene::get_actor(i32 n) const {
+    if (n < 1 || n > num_actors) return nullptr;
+    return actors[n - 1];
+}
+
+// ---- billboards -------------------------------------------------------------
+
+i32 Scene::add_billboard(Billboard* billboard) {
+    for (i32 i = 0; i < billboard_count; ++i)
+        if (billboards[i] == billboard) return i + 1;
+    billboards = grow_pointers(billboards, billboard_count + 1, __FILE__, __LINE__);
+    billboards[billboard_count++] = billboard;
+    return billboard_count;
+}
+
+void Scene::remove_billboard(Billboard* billboard) {
+    for (i32 i = 0; i < billboard_count; ++i) {
+        if (billboards[i] != billboard) continue;
+        close_gap(billboards, i, billboard_count);
+        --billboard_count;
+        return;
+    }
+}
+
+void Scene::free_billboards() {
+    // Each billboard is released (its plane freed) and deleted here once billboards exist.
+    free_block(billboards);
+    billboard_count = 0;
+}
+
+// ---- occluders --------------------------------------------------------------
+
+i32 Scene::add_occluder() {
+    if (num_occluders >= occluder_capacity) {
+        occluder_capacity = num_occluders + 8;
+        occluders = static_cast<Occluder*>(MEM_RESIZE(occluders, occluder_capacity * i32(sizeof(Occluder))));
+    }
+    occluders[num_occluders] = Occluder{};
+    return num_occluders++;
+}
+
+void Scene::remove_occluder(i32 n) {
+    if (n < 0 || n >= num_occluders) return;
+    close_gap(occluders, n, num_occluders);
+    --num_occluders;
+    if (n < selected_occluders) --selected_occluders;
+}
+
+// ---- other ------------------------------------------------------------------
+
+void Scene::set_sun_light(SceneLight* light) {
+    (void)light;
+    // Only a device with a vertex-shader set stores the sun light and writes its
+    // device light index into the set; that set does not exist yet.
+}
+
+void Scene::set_stencil_marks(bool on) {
+    if (on)
+        flags |= 0x10;
+    else
+        flags &= ~0x10u;
+}

@@ -1,0 +1,204 @@
+#pragma once
+// Scene: what a View renders. It holds scene groups with their meshes and
+// actors, scene lights, a flat list of free actors, billboards, the sky
+// meshes and a few meshes of its own, occluders, and the spatial index with
+// the visible-group list of the current view. Scenes are embedded by value in
+// their owners and set up and torn down through reset/init/clear/free.
+#include "engine/base/types.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/vector.h"
+
+class Actor;
+class Billboard;
+class SceneGroup;
+class SceneLight;
+class View;
+struct SceneIndexNode;
+
+// The mesh type of the scene's two sky meshes. The scene deletes its sky
+// meshes as SkyPlanes, so whatever is given to Scene::set_mesh and
+// Scene::set_sky_layer must be one.
+class SkyPlane : public Plane {
+public:
+    SkyPlane() = default;
+    SkyPlane(u8 kind_, u8 dynamic_) : Plane(kind_, dynamic_) {}
+    // Releases the device data and frees the mesh.
+    ~SkyPlane();
+
+    float sky_value = 0.0f;
+};
+
+// A quad that hides what lies behind it. The corners are given by whoever
+// adds it; the planes are completed by the view each frame.
+struct Occluder {
+    D3DVECTOR corners[4];
+    D3DXPLANE planes[5];
+    i32 plane_count;
+};
+
+// What the primary light pick found (the chosen light's direction and colour,
+// the best and second-best values).
+struct PrimaryLightInfo {
+    i32 first_found;
+    i32 spare;
+    i32 found_count;
+    float best_value;
+    float second_value;
+    D3DVECTOR direction;
+    float color[4];
+};
+
+// A node of the sorted billboard queue; the head node holds no billboard.
+struct BillboardQueueNode {
+    Billboard* billboard;
+    BillboardQueueNode* next;
+    // Deletes every node after this one (the rest of the chain first).
+    void destroy();
+};
+
+class Scene {
+public:
+    static constexpr i32 kMaxLights = 512;
+
+    // ---- lifetime ------------------------------------------------------------
+    void reset();
+    void init();
+    void free();
+    void destroy();
+    // Empties the scene but keeps its arrays; box, when given, becomes the bounds.
+    void clear(const Box3* box);
+
+    // ---- scene meshes --------------------------------------------------------
+    void set_mesh(Plane* mesh);
+    void set_sky_layer(Plane* mesh);
+    void set_extra_mesh(Plane* mesh);
+    void free_extra_mesh();
+    void set_shadow_mesh(Plane* mesh);
+    void free_shadow_mesh();
+    // Releases what the slot holds without comparing: never pass the mesh it holds.
+    void set_aux_mesh(Plane* mesh);
+
+    // ---- groups (1-based) ----------------------------------------------------
+    SceneGroup* add_group();
+    void remove_group(SceneGroup* group);
+    i32 group_count() const { return num_groups; }
+    SceneGroup* get_group(i32 n) const;
+    void set_all_groups_shown(u8 flag);
+    i32 get_visible_count() const { return visible_count; }
+
+    // ---- lights (0-based) ----------------------------------------------------
+    void clear_lights();
+    SceneLight* get_light(i32 n) const;
+    i32 light_count() const { return num_lights; }
+    void lights_on();
+    void lights_off();
+    void restore_lights();
+    void lights_on_level(i32 unused, i32 level);
+
+    // ---- actors (the flat list, 1-based) -------------------------------------
+    void add_actor(Actor* actor);
+    void remove_actor(Actor* actor);
+    void clear_actors();
+    i32 actor_count() const { return num_actors; }
+    Actor* get_actor(i32 n) const;
+
+    // ---- billboards ----------------------------------------------------------
+    i32 add_billboard(Billboard* billboard);
+    void remove_billboard(Billboard* billboard);
+    void free_billboards();
+
+    // ---- occluders -----------------------------------------------------------
+    i32 add_occluder();
+    i32 occluder_count() const { return num_occluders; }
+    Occluder* get_occluder(i32 n) const { return &occluders[n]; }
+    void remove_occluder(i32 n);
+    void set_occluder_debug(i32 flag) { occluder_debug = flag; }
+    void set_occluders_enabled(i32 flag) { occluders_enabled = flag; }
+    void select_occluders(View* view);
+    void end_occluders() { selected_occluders = 0; }
+
+    // ---- other ---------------------------------------------------------------
+    void set_sun_light(SceneLight* light);
+    void set_tier_passes(i32 flag) { tier_passes = flag; }
+    i32 get_tier_passes() const { return tier_passes; }
+    bool stencil_marks_on() const { return (flags & 0x10) != 0; }
+    void set_stencil_marks(bool on);
+    u32 get_flags() const { return flags; }
+    bool is_ready() const { return true; }
+
+    // ---- spatial index and visible groups (scene_index.cpp) -----------------
+    void build_index();
+    void free_index();
+    SceneGroup** query_box(const Box3* box, i32* count);
+    SceneGroup** collect_in_frustum(View* view, i32* count);
+    void collect_visible(View* view);
+    static void sort_visible_groups(SceneGroup** list, i32 count, const D3DXPLANE* camera_plane);
+    SceneIndexNode* build_index_range(i32 start, i32 end);
+
+    // ---- drawing (scene_draw.cpp) --------------------------------------------
+    void draw(View* view);
+    void draw_billboards(View* view);
+    void draw_sky(View* view);
+    void draw_sky_mesh(View* view, Plane* mesh);
+    void draw_sky_billboards(View* view);
+    bool needs_visibility(View* view) const;
+    void draw_pass(View* view, i32 pass);
+    void draw_groups(View* view, i32 pass, i32 tier, i32 mode);
+    void reset_tier_counts();
+
+    // ---- fields --------------------------------------------------------------
+    Box3 bounds;
+    Plane* sky_mesh;
+    Plane* sky_layer_mesh;
+    Plane* aux_mesh;
+    i32 tier_passes;
+    i32 num_groups;
+    i32 group_capacity;
+    SceneGroup** groups;
+    SceneIndexNode* index;
+    SceneGroup** visible;
+    i32 visible_count;
+    i32 visible_capacity;
+    i32 num_lights;
+    i32 light_capacity;
+    SceneLight** lights;
+    u8 saved_light_on[kMaxLights];
+    Occluder* occluders;
+    i32 num_occluders;
+    i32 occluder_capacity;
+    i32 selected_occluders;
+    i32 occluder_debug;
+    i32 occluders_enabled;
+    u8 current_light_set;
+    Plane* extra_mesh;
+    Plane* shadow_mesh;
+    i32 num_actors;
+    i32 actor_capacity;
+    Actor** actors;
+    Plane* occluder_mesh;
+    PrimaryLightInfo primary_light;
+    SceneLight* sun_light;
+    u32 flags;
+    BillboardQueueNode* billboard_queue;
+    i32 billboard_count;
+    Billboard** billboards;
+    SceneGroup** query_list;
+    i32 actor_sort_capacity;
+    Actor** actor_sort_list;
+    u16 draw_counter;
+
+private:
+    void build_occluder_mesh();
+};
+
+// The world scene of the game's 3D screens.
+extern Scene main_scene;
+
+// Switches of the application shell that the scene drawing reads; all three
+// start at 1 and only debug keys flip them.
+extern i32 sky_switch;
+extern u8 owner_kind10_switch;
+extern u8 owner_kind3_switch;
+// The post-processing pass in progress: 2 while the view is drawn again into
+// the glow target, 0 outside post-processing.
+extern i32 hdr_pass;

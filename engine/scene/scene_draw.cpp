@@ -1,0 +1,304 @@
+// Drawing a scene into a view: the sky, the visible groups in the opaque,
+// translucent and glow passes, the scene's own meshes, the per-frame
+// occluder selection and the billboards after the scene.
+#include <cmath>
+#include <cstring>
+
+#include "engine/device/sys3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
+
+namespace {
+
+constexpr u32 kAllMaterials = 0x3000001;
+constexpr i32 kOccluderOwnerKind = 9;
+constexpr i32 kOccluderShadeMode = 14;
+constexpr float kFadeStart = 1450.0f;
+constexpr float kFadeEnd = 3072.0f;
+
+void draw_scene_mesh(Plane* mesh, View* view, i32 pass) {
+    if (mesh && mesh->is_ready()) mesh->draw(view, pass, 0, nullptr);
+}
+
+}  // namespace
+
+// ---- the entry ---------------------------------------------------------------
+
+void Scene::draw(View* view) {
+    draw_sky(view);
+    draw_sky_billboards(view);
+    view->arm_user_clip_planes();
+    select_occluders(view);
+    lights_on();
+    current_light_set = 0;
+    if (needs_visibility(view)) collect_visible(view);
+
+    if (stencil_marks_on() && sys3d.stencil_bits >= 4) {
+        // The render paths set the reference value per mesh.
+        sys3d.set_stencilenable(1);
+        IDirect3DDevice9* device = sys3d.device;
+        device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+        device->SetRenderState(D3DRS_STENCILFAIL, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_KEEP);
+        device->SetRenderState(D3DRS_STENCILMASK, 0xFFFFFFFF);
+        device->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF);
+    }
+
+    if (hdr_pass == 2) {
+        // The glow pass draws the visible list of the pass before it again.
+        draw_pass(view, 3);
+    } else {
+        draw_counter = 1;
+        draw_pass(view, 1);
+        draw_scene_mesh(shadow_mesh, view, 1);
+        // Each listed actor that is drawable and passes its cull is drawn in
+        // pass 1 here once actors exist.
+        draw_scene_mesh(extra_mesh, view, 1);
+        if (occluder_debug) draw_scene_mesh(occluder_mesh, view, 1);
+        draw_scene_mesh(shadow_mesh, view, 2);
+        draw_pass(view, 2);
+        // The listed actors are drawn again in pass 2 here once actors exist.
+        draw_scene_mesh(extra_mesh, view, 2);
+    }
+
+    // A last group with a light set of its own left the scene lights off.
+    if (current_light_set == 0) lights_off();
+    end_occluders();
+    view->disarm_user_clip_planes();
+}
+
+bool Scene::needs_visibility(View* view) const {
+    (void)view;
+    return hdr_pass != 2;
+}
+
+// ---- sky --------------------------------------------------------------------
+
+void Scene::draw_sky(View* view) {
+    if (!sky_switch || view->shadow_pass) return;
+    if (sky_mesh) draw_sky_mesh(view, sky_mesh);
+    if (sky_layer_mesh) draw_sky_mesh(view, sky_layer_mesh);
+}
+
+void Scene::draw_sky_mesh(View* view, Plane* mesh) {
+    if (view->camera.projection != 0) return;
+    if (!mesh->is_ready()) return;
+    if (view->billboard_flag && !mesh->passes_detail_filter(view)) return;
+    if (hdr_pass == 2 && !mesh->is_glow()) return;
+    TransformNode* camera = view->get_camera_node();
+    camera->update_world(1);
+    // The sky follows the camera horizontally and stays below it.
+    if (mesh->nodes) {
+        TransformNode* node = &mesh->nodes[0];
+        node->local._41 = camera->world._41;
+        node->local._42 = camera->world._42;
+        node->local._43 = view->sky_height_set ? view->sky_height : 0.9f * camera->world._43;
+        node->touch();
+    }
+    mesh->draw(view, 1, 0, nullptr);
+}
+
+void Scene::draw_sky_billboards(View* view) {
+    if (!sky_switch || view->shadow_pass || hdr_pass == 2) return;
+    // The sky billboards (kind 2: sun and moon) are oriented, tested against
+    // the view and drawn with fog off here once billboards exist.
+}
+
+void Scene::draw_billboards(View* view) {
+    if (view->shadow_pass) return;
+    // The scene's billboards other than the sky's are oriented, tested and
+    // drawn here, and then the planes of the queued billboards, once
+    // billboards exist. The queue is empty at the start of every frame.
+    if (billboard_queue) billboard_queue->destroy();
+}
+
+// ---- occluders --------------------------------------------------------------
+
+void Scene::select_occluders(View* view) {
+    if (!occluders_enabled) {
+        selected_occluders = 0;
+        return;
+    }
+    view->update_matrices();
+    selected_occluders = 0;
+    // Each accepted record moves to the front; the record swapped into its
+    // place has not been tested yet, so the same position is tested again.
+    i32 i = num_occluders - 1;
+    while (i >= selected_occluders) {
+        if (!view->build_occluder(&occluders[i])) {
+            --i;
+            continue;
+        }
+        if (i != selected_occluders) {
+            Occluder t = occluders[i];
+            occluders[i] = occluders[selected_occluders];
+            occluders[selected_occluders] = t;
+        }
+        ++selected_occluders;
+    }
+    if (occluder_debug) build_occluder_mesh();
+}
+
+void Scene::build_occluder_mesh() {
+    if (occluder_mesh) occluder_mesh->clear();
+    if (selected_occluders == 0) return;
+    if (!occluder_mesh) {
+        occluder_mesh = new Plane(4, 1);
+        occluder_mesh->alloc(0, 0, 0, 1);
+        occluder_mesh->owner_kind = kOccluderOwnerKind;
+    }
+    Plane* m = occluder_mesh;
+    // Emptying the mesh drops its material; the one material is made again.
+    if (m->material_count == 0) {
+        i32 k = m->reserve_materials(1);
+        m->materials[k].shade_mode = kOccluderShadeMode;
+        m->materials[k].set_ambient(ColorBGRA{0, 0, 0, 255});
+    }
+    for (i32 o = 0; o < selected_occluders; ++o) {
+        i32 v = m->reserve_vertices(4, 16);
+        i32 size = 0;
+        u8* bytes = static_cast<u8*>(m->get_vertices(&size));
+        for (i32 c = 0; c < 4; ++c) {
+            u8* vertex = bytes + i64(v + c) * size;
+            std::memcpy(vertex, &occluders[o].corners[c], sizeof(D3DVECTOR));
+            std::memcpy(vertex + 12, &default_material_color, sizeof(ColorBGRA));
+            std::memset(vertex + 16, 0, 8);
+        }
+        // Both faces of the quad.
+        i32 t = m->reserve_triangles(4, 8);
+        u16 a = u16(v), b = u16(v + 1), c = u16(v + 2), d = u16(v + 3);
+        m->set_triangle(t, 0, b, a, c);
+        m->set_triangle(t + 1, 0, c, a, d);
+        m->set_triangle(t + 2, 0, b, c, a);
+        m->set_triangle(t + 3, 0, a, c, d);
+    }
+    m->invalidate(Plane::CHANGE_ALL);
+    m->sort_triangles_by_material(1);
+}
+
+// ---- passes and groups ------------------------------------------------------
+
+void Scene::draw_pass(View* view, i32 pass) {
+    switch (pass) {
+        case 1:
+            draw_groups(view, 1, 1, 0);
+            draw_groups(view, 1, 0, 0);
+            break;
+        case 2:
+            draw_groups(view, 2, 0, 0);
+            if (!tier_passes) {
+                draw_groups(view, 2, 1, 0);
+            } else {
+                reset_tier_counts();
+                draw_groups(view, 2, 1, 1);
+                draw_groups(view, 2, 2, 2);
+                draw_groups(view, 2, 3, 2);
+            }
+            break;
+        case 3:
+            draw_groups(view, 3, 1, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
+    // Translucent groups are drawn farthest first: the list is in draw order.
+    bool backwards = pass == 2;
+    for (i32 k = 0; k < visible_count; ++k) {
+        SceneGroup* group = visible[backwards ? visible_count - 1 - k : k];
+        if (mode == 2 && group->tier_counts[tier] == 0) continue;
+        // The sun's device light index is written into the vertex-shader set
+        // here once that set and scene lights exist. The group's portal planes
+        // are added to the view here once portals exist.
+        if (group->light_set != current_light_set) {
+            if (group->light_set)
+                lights_off();
+            else
+                lights_on();
+            current_light_set = group->light_set;
+        }
+        group->lights_on();
+        if (tier == 0) {
+            group->draw(view, pass, 0, kAllMaterials, mode == 1);
+            group->draw(view, pass, 0, 0, mode == 1);
+        } else {
+            group->draw(view, pass, tier, 0, mode == 1);
+        }
+        group->lights_off();
+    }
+}
+
+void Scene::reset_tier_counts() {
+    for (i32 i = 0; i < visible_count; ++i) visible[i]->reset_tier_counts();
+}
+
+// ---- one group --------------------------------------------------------------
+
+void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tiers) {
+    (void)count_tiers;
+    if (tier == 0) {
+        if (filter != 0) {
+            if (mesh_visible(view)) mesh->draw_filtered(view, pass, i32(filter), 0);
+            return;
+        }
+        if (detail_mesh && detail_mesh->is_ready() && fade_detail_mesh(view))
+            detail_mesh->draw(view, pass, 0, nullptr);
+        // The group's own actor is drawn here, when drawable and its fade
+        // allows, once actors exist.
+        return;
+    }
+    // The actor chain is collected, culled, sorted (opaque or translucent
+    // order, or the view's actor_sort_callback), counted by tier, batched by
+    // definition and stamped with the scene's draw_counter here once actors
+    // exist; until then the chain is empty.
+}
+
+bool SceneGroup::mesh_visible(View* view) const {
+    if (!mesh || !mesh->is_ready()) return false;
+    if (mesh->owner_kind == 10 && !owner_kind10_switch) return false;
+    if (mesh->owner_kind == 3 && !owner_kind3_switch) return false;
+    if (view->billboard_flag && !mesh->passes_detail_filter(view)) return false;
+    if (bounding_sphere.radius == 0.0f) return true;
+    return view->test_sphere(&bounding_sphere, 0.0f) != 0 && !view->sphere_occluded(&bounding_sphere, 0.0f);
+}
+
+namespace {
+
+float ground_distance(const View* view, const Box3& bounds) {
+    D3DVECTOR centre;
+    bounds.center(&centre);
+    float dx = view->camera.target.x - centre.x;
+    float dy = view->camera.target.y - centre.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+bool fade_mesh_by_distance(Plane* mesh, float d) {
+    if (d <= kFadeStart) {
+        if (mesh) mesh->flags_a &= u8(~Plane::FLAG_A_TINT);
+        return true;
+    }
+    if (d > kFadeEnd) return false;
+    if (!mesh) return true;
+    mesh->flags_a |= Plane::FLAG_A_TINT;
+    i32 alpha = i32((d - kFadeStart) / (kFadeEnd - kFadeStart) * -255.0f + 255.0f);
+    ColorRGBA tint = {255, 255, 255, u8(alpha)};
+    mesh->color.copy_color_swap_rb(tint);
+    for (i32 i = 0; i < mesh->material_count; ++i) mesh->materials[i].flags &= ~0xF00u;
+    return true;
+}
+
+bool SceneGroup::fade_detail_mesh(View* view) { return fade_mesh_by_distance(detail_mesh, ground_distance(view, bounds)); }
+
+bool SceneGroup::fade_group_actor(View* view) {
+    // The group actor's main mesh is tinted here once actors exist; the
+    // distance decides whether it is drawn.
+    return fade_mesh_by_distance(nullptr, ground_distance(view, bounds));
+}

@@ -1,0 +1,157 @@
+#include "engine/scene/scene_group.h"
+
+#include <cstring>
+
+#include "engine/base/mem.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+
+namespace {
+
+void delete_plane(Plane*& mesh) {
+    if (!mesh) return;
+    mesh->free();
+    delete mesh;
+    mesh = nullptr;
+}
+
+// Byte offset of the diffuse colour within a vertex, by vertex kind; -1 for
+// the kinds whose vertices carry no colour that lighting is baked into.
+i32 baked_colour_offset(i32 kind) {
+    switch (kind) {
+        case 1: return 24;
+        case 2: return 24;
+        case 4: return 12;
+        case 5: return 24;
+        case 7: return 60;
+        case 8: return 28;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+void SceneGroup::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+void SceneGroup::init(const Box3* box) {
+    free();
+    bounds = *box;
+    mesh = nullptr;
+    detail_mesh = nullptr;
+    group_actor = nullptr;
+    light_set = 0;
+    shown = 1;
+}
+
+void SceneGroup::free() {
+    portal_plane_count = 0;
+    clear_actors();
+    clear_lights();
+    if (lights) MEM_DEL(lights);
+    lights = nullptr;
+    light_capacity = 0;
+    delete_plane(mesh);
+    delete_plane(detail_mesh);
+    // The group actor's definition and then the actor are destroyed and
+    // deleted here once actors exist.
+    group_actor = nullptr;
+    if (reflectors) MEM_DEL(reflectors);
+    reflectors = nullptr;
+    num_reflectors = reflector_capacity = 0;
+}
+
+void SceneGroup::destroy() { free(); }
+
+void SceneGroup::set_mesh(Plane* new_mesh, const Sphere* sphere) {
+    if (new_mesh == mesh) return;
+    delete_plane(mesh);
+    mesh = new_mesh;
+    bounding_sphere = *sphere;
+    if (mesh) mesh->set_reflector_group(this);
+}
+
+// ---- actor chain ------------------------------------------------------------
+// The chain links live in the actors; it stays empty until actors exist.
+
+void SceneGroup::add_actor(Actor* actor) {
+    (void)actor;
+    // The actor leaves the chain of the group it names, enters this chain at
+    // the newest end and is told its group (Actor::set_group) here once actors exist.
+}
+
+void SceneGroup::remove_actor(Actor* actor) {
+    (void)actor;
+    // The actor is unlinked from the chain of the group it names and told it
+    // has no group (Actor::set_group (null)) here once actors exist.
+}
+
+void SceneGroup::clear_actors() {
+    // Each actor from the newest end loses its chain links and is told it has
+    // no group here once actors exist.
+    oldest_actor = nullptr;
+    newest_actor = nullptr;
+}
+
+// ---- lights -----------------------------------------------------------------
+// The light list stays empty until scene lights exist.
+
+void SceneGroup::clear_lights() {
+    // Each light is destroyed and deleted here, last first, once scene lights exist.
+    num_lights = 0;
+}
+
+SceneLight* SceneGroup::get_light(i32 n) const {
+    if (n < 0 || n >= num_lights) return nullptr;
+    return lights[n];
+}
+
+void SceneGroup::lights_on() {
+    // Every enabled light is switched on here, in list order, once scene lights exist.
+}
+
+void SceneGroup::lights_off() {
+    // Every enabled light is switched off here, last first, once scene lights exist.
+}
+
+void SceneGroup::reset_tier_counts() {
+    for (i32 tier = 1; tier < kTiers; ++tier) tier_counts[tier] = 0;
+}
+
+// ---- reflectors -------------------------------------------------------------
+
+void SceneGroup::add_reflector(Plane* reflector) {
+    if (num_reflectors >= reflector_capacity) {
+        reflector_capacity += 4;
+        reflectors = static_cast<Plane**>(MEM_RESIZE(reflectors, reflector_capacity * i32(sizeof(Plane*))));
+    }
+    reflectors[num_reflectors++] = reflector;
+}
+
+void SceneGroup::remove_reflector(Plane* reflector) {
+    for (i32 i = num_reflectors - 1; i >= 0; --i) {
+        if (reflectors[i] != reflector) continue;
+        reflectors[i] = reflectors[num_reflectors - 1];
+        --num_reflectors;
+        return;
+    }
+}
+
+// ---- baked lighting ---------------------------------------------------------
+
+void SceneGroup::bake_lighting(Plane* target, ColorRGBA base) {
+    // The group's lights that take part (intensity above 0, static, on, kind
+    // enabled) are gathered here once scene lights exist; with none taking
+    // part every vertex gets the base colour.
+    i32 offset = baked_colour_offset(target->kind);
+    i32 size = 0;
+    u8* bytes = static_cast<u8*>(target->get_vertices(&size));
+    if (offset < 0 || !bytes) return;
+    for (i32 v = 0; v < target->vertex_count; ++v) {
+        // Stored blue, green, red, alpha; alpha is kept.
+        u8* colour = bytes + i64(v) * size + offset;
+        colour[0] = base.b;
+        colour[1] = base.g;
+        colour[2] = base.r;
+    }
+    target->invalidate(Plane::CHANGE_VERTICES);
+}

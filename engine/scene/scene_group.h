@@ -1,0 +1,99 @@
+#pragma once
+// SceneGroup: one region of a Scene. A box in the world with a main mesh, an
+// optional detail mesh and an actor of its own, the chain of actors standing
+// in it, lights of its own and the meshes of the region that reflect. The
+// scene's spatial index is built over the group boxes.
+#include "engine/base/types.h"
+#include "engine/scene/colour.h"
+#include "engine/scene/vector.h"
+
+class Actor;
+class Plane;
+class Scene;
+class SceneLight;
+class View;
+struct SceneIndexNode;
+
+// A portal of a group; groups never get one, the list stays empty.
+struct ScenePortal;
+
+class SceneGroup {
+public:
+    static constexpr i32 kMaxPortalPlanes = 6;
+    static constexpr i32 kTiers = 4;
+
+    // ---- lifetime ------------------------------------------------------------
+    void reset();
+    void init(const Box3* box);
+    void free();
+    void destroy();
+
+    // The sphere's radius 0 draws the main mesh without a frustum test.
+    void set_mesh(Plane* mesh, const Sphere* sphere);
+
+    // ---- actor chain ---------------------------------------------------------
+    void add_actor(Actor* actor);
+    void remove_actor(Actor* actor);
+    void clear_actors();
+
+    // ---- lights (0-based) ----------------------------------------------------
+    void clear_lights();
+    SceneLight* get_light(i32 n) const;
+    void lights_on();
+    void lights_off();
+
+    void reset_tier_counts();
+    u8 is_shown() const { return shown; }
+    void set_shown(u8 flag) { shown = flag; }
+
+    // ---- reflectors ----------------------------------------------------------
+    void add_reflector(Plane* mesh);
+    void remove_reflector(Plane* mesh);
+    bool has_reflectors() const { return num_reflectors > 0; }
+    i32 reflector_count() const { return num_reflectors; }
+    Plane* get_reflector(i32 n) const { return reflectors[n]; }
+
+    // Static lighting from the group's own lights into a mesh's vertex colours.
+    void bake_lighting(Plane* mesh, ColorRGBA base);
+
+    // ---- drawing (scene_draw.cpp) --------------------------------------------
+    void draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tiers);
+    bool mesh_visible(View* view) const;
+    bool fade_detail_mesh(View* view);
+    bool fade_group_actor(View* view);
+
+    // ---- fields --------------------------------------------------------------
+    Scene* scene;
+    SceneIndexNode* index_node;
+    Box3 bounds;
+    Plane* mesh;
+    Sphere bounding_sphere;
+    Actor* group_actor;
+    Plane* detail_mesh;
+    ScenePortal** portals;
+    i32 portal_count;
+    i32 portal_capacity;
+    i32 portal_entries;
+    u8 portal_done;
+    u8 clip_ready;
+    D3DXPLANE portal_planes[kMaxPortalPlanes];
+    i32 portal_plane_count;
+    i32 draw_priority;
+    Actor* oldest_actor;
+    Actor* newest_actor;
+    i32 num_lights;
+    i32 light_capacity;
+    SceneLight** lights;
+    u8 light_set;
+    u8 shown;
+    i32 tier_counts[kTiers];
+    i32 reflector_capacity;
+    i32 num_reflectors;
+    Plane** reflectors;
+    i32 sorter_light_set_id;
+};
+
+// Fades a mesh with the ground distance d from the camera target: untinted up
+// to 1450, fading to alpha 0 at 3072, not drawn beyond. Returns whether the
+// mesh is drawn.
+bool fade_mesh_by_distance(Plane* mesh, float d);

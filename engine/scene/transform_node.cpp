@@ -1,0 +1,99 @@
+#include "engine/scene/transform_node.h"
+
+#include "platform/d3dx9math.h"
+#include "platform/vmath.h"
+
+TransformNode::TransformNode() : TransformNode(nullptr, nullptr) {}
+
+TransformNode::TransformNode(void* user_, Callback callback_)
+    : parent(nullptr),
+      prev_sibling(nullptr),
+      next_sibling(nullptr),
+      first_child(nullptr),
+      last_child(nullptr),
+      mode(MODE_PLAIN),
+      dirty(0),
+      callback(callback_),
+      user(user_) {
+    D3DXMatrixIdentity(&local);
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixIdentity(&scale_matrix);
+}
+
+TransformNode::~TransformNode() { set_parent(nullptr); }
+
+void TransformNode::set_parent(TransformNode* new_parent) {
+    if (new_parent == parent)
+        return;
+    if (parent) {
+        if (prev_sibling)
+            prev_sibling->next_sibling = next_sibling;
+        else
+            parent->first_child = next_sibling;
+        if (next_sibling)
+            next_sibling->prev_sibling = prev_sibling;
+        else
+            parent->last_child = prev_sibling;
+        prev_sibling = nullptr;
+        next_sibling = nullptr;
+    }
+    parent = new_parent;
+    if (parent) {
+        prev_sibling = parent->last_child;
+        if (prev_sibling)
+            prev_sibling->next_sibling = this;
+        else
+            parent->first_child = this;
+        parent->last_child = this;
+    }
+}
+
+void TransformNode::set_callback(void* user_, Callback callback_) {
+    user = user_;
+    callback = callback_;
+}
+
+i32 TransformNode::update_world(i32 parent_test) {
+    if (parent_test && parent && parent->update_world(1))
+        dirty = 1;
+    if (!dirty)
+        return 0;
+
+    if (!parent) {
+        world = local;
+        D3DXMatrixIdentity(&scale_matrix);
+    } else if (mode == MODE_SCALE) {
+        // A scale node's own matrix reaches the world through the bone below.
+        world = parent->world;
+        scale_matrix = parent->scale_matrix;
+    } else if (mode == MODE_UNSCALE) {
+        matrix_multiply(&world, &local, &parent->world);
+        scale_matrix = parent->scale_matrix;
+    } else if (parent->mode == MODE_SCALE) {
+        // A bone under its scale node: its offset follows the scale of the
+        // bone above, then the scale node's own matrix applies.
+        D3DMATRIX m = local;
+        m._41 *= parent->scale_matrix._11;
+        m._42 *= parent->scale_matrix._22;
+        m._43 *= parent->scale_matrix._33;
+        D3DMATRIX scaled;
+        matrix_multiply(&scaled, &parent->local, &m);
+        matrix_multiply(&world, &scaled, &parent->world);
+        scale_matrix = parent->local;
+    } else {
+        matrix_multiply(&world, &local, &parent->world);
+        D3DXMatrixIdentity(&scale_matrix);
+    }
+
+    if (callback)
+        callback(user);
+    for (TransformNode* child = first_child; child; child = child->next_sibling) child->dirty = 1;
+    dirty = 0;
+    return 1;
+}
+
+i32 TransformNode::update_tree() {
+    i32 result = update_world(0);
+    for (TransformNode* child = first_child; child; child = child->next_sibling) result |= child->update_tree();
+    return result;
+}

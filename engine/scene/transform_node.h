@@ -1,0 +1,56 @@
+#pragma once
+// A node of the transform hierarchy: a local matrix, a world matrix derived
+// lazily from the parent's, and links to parent, siblings and children.
+// Changing `local` marks the node dirty; the world matrix is recomputed when
+// someone asks for it, after its ancestors. Scale nodes (mode 1) and unscale
+// nodes (mode 2) let a bone be scaled without the scale spreading to the
+// bones below it.
+#include "engine/base/types.h"
+#include "platform/d3d9types.h"
+
+class TransformNode {
+public:
+    using Callback = void (*)(void* user);
+
+    enum : i32 { MODE_PLAIN = 0, MODE_SCALE = 1, MODE_UNSCALE = 2 };
+
+    TransformNode();
+    TransformNode(void* user, Callback callback);
+    // Detaches from the parent; the children keep pointing here.
+    ~TransformNode();
+    TransformNode(const TransformNode&) = delete;
+    TransformNode& operator=(const TransformNode&) = delete;
+
+    void set_parent(TransformNode* new_parent);
+    void set_callback(void* user_, Callback callback_);
+    // 1 when `world` was recomputed, 0 when the node was clean. With the
+    // parent test the ancestors are brought up to date first.
+    i32 update_world(i32 parent_test);
+    // This node, then every child's subtree in order; the OR of the results.
+    i32 update_tree();
+
+    // What every writer of `local` owes the node: dirty, and the callback.
+    void touch() {
+        dirty = 1;
+        if (callback)
+            callback(user);
+    }
+    void set_local(const D3DMATRIX* m) {
+        local = *m;
+        touch();
+    }
+
+    D3DMATRIX local;
+    TransformNode* parent;
+    TransformNode* prev_sibling;
+    TransformNode* next_sibling;
+    TransformNode* first_child;
+    TransformNode* last_child;
+    i32 mode;
+    i32 dirty;
+    D3DMATRIX world;
+    // The bone scale handed down a split chain; identity for plain chains.
+    D3DMATRIX scale_matrix;
+    Callback callback;
+    void* user;
+};

@@ -1,0 +1,217 @@
+// One frame of one view: transforms, viewport, background colour and clear,
+// then the scene between BeginScene and EndScene. Presenting the frame is the
+// main loop's business, not the view's.
+#include "engine/app/config.h"
+#include "engine/device/sys3d.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+
+namespace {
+
+// The sky mesh's stage mode that makes the clear take the background colour.
+constexpr i32 kSkyBackgroundStageMode = 23;
+
+bool sky_shows_background(const Scene* scene) {
+    if (!sky_switch || !scene || !scene->sky_mesh) return false;
+    const Plane* sky = scene->sky_mesh;
+    return sky->material_count > 0 && sky->materials && sky->materials[0].stage_mode == kSkyBackgroundStageMode;
+}
+
+}  // namespace
+
+void View::draw(i32 billboards) {
+    // A view with an object glow or a post-processor hands the frame to it
+    // here once those exist. The frame with shadow maps (quality levels 1 to
+    // 4, `render_with_shadows`) is taken here once the shadow-map pass
+    // exists; until then every view takes the plain frame.
+    render(billboards);
+}
+
+void View::step_adaptive_limit() {
+    if (!adaptive_enabled) return;
+    if (adaptive_limit == 0.0f) {
+        adaptive_limit = adaptive_limit_max;
+        return;
+    }
+    if (adaptive_count < adaptive_target) {
+        adaptive_limit += 100.0f;
+        if (adaptive_limit > adaptive_limit_max) adaptive_limit = adaptive_limit_max;
+    } else if (adaptive_count > adaptive_target) {
+        adaptive_limit -= 100.0f;
+        if (adaptive_limit < 10.0f) adaptive_limit = 10.0f;
+    }
+}
+
+void View::begin_frame() {
+    step_adaptive_limit();
+    adaptive_count = 0;
+    // The first draw of the frame must set its shaders.
+    sys3d.vertex_shader_switches = 0;
+    sys3d.pixel_shader_switches = 0;
+    sys3d.bound_vertex_shader = -1;
+    sys3d.bound_pixel_shader = -1;
+}
+
+void View::send_transforms() {
+    // The vertex-shader set's view and projection change bits are set here
+    // once the vertex-shader set exists.
+    sys3d.view_matrix = device_view_matrix;
+    sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+    sys3d.projection_matrix = device_projection_matrix;
+    sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+    sys3d.device->SetViewport(&viewport);
+}
+
+void View::clear_frame(bool shadow_frame) {
+    ColorRGBA background{0, 0, 0, 0};
+    if (background_callback) background_callback(this, &background);
+    set_fog_color(background);
+
+    if (!clear_target && !clear_depth) return;
+    DWORD flags = 0;
+    D3DCOLOR value = 0;
+    if (clear_target) {
+        flags |= D3DCLEAR_TARGET;
+        if (sky_shows_background(scene)) {
+            value = u32(background.r) << 16 | u32(background.g) << 8 | background.b;
+        } else {
+            clear_color.a = shadow_frame && scene && scene->sky_mesh ? 255 : 0;
+            value = clear_color.color_bgra_to_argb();
+        }
+    }
+    if (clear_depth) {
+        flags |= D3DCLEAR_ZBUFFER;
+        if (sys3d.stencil_bits > 0) flags |= D3DCLEAR_STENCIL;
+    }
+    sys3d.device->Clear(0, nullptr, flags, value, 1.0f, 0);
+}
+
+void View::render(i32 billboards) {
+    // Nothing to draw with before `init` or without a device.
+    if (!camera_node || !sys3d.device) return;
+    begin_frame();
+    // The reflection pre-pass runs here once the device has a reflection
+    // depth surface and meshes can render their reflections.
+    // The vertex-shader set's constants are all marked changed here, and the
+    // fog object starts its frame, once both exist.
+    update_matrices();
+    send_transforms();
+    clear_frame(false);
+
+    if (!scene || !scene->is_ready()) return;
+    if (FAILED(sys3d.device->BeginScene())) return;
+    rendering = 1;
+    scene->draw(this);
+    if (billboards == 1) scene->draw_billboards(this);
+    sys3d.device->EndScene();
+    previous_camera = camera;
+    rendering = 0;
+}
+
+void View::render_with_shadows(i32 billboards) {
+    if (!camera_node || !sys3d.device) return;
+    begin_frame();
+    if (!sys3d.shadow_depth_surface || !sys3d.shader_model_ok || !sys3d.g16r16_target) {
+        // This device cannot draw shadow maps: later frames take the plain one.
+        game_config.set_quality_level(0);
+        return;
+    }
+    // The reflection pre-pass, the vertex-shader constants and the fog frame
+    // start run here as in `render`, once they exist.
+    update_matrices();
+    send_transforms();
+    clear_frame(true);
+
+    // The shadow maps are rendered here (when the shadow filter callback is
+    // unset or agrees) once the shadow-map pass exists.
+    render_main_pass(billboards);
+    previous_camera = camera;
+}
+
+void View::render_main_pass(i32 billboards) {
+    if (!camera_node || !sys3d.device) return;
+    // The fog object starts its frame here once fog exists.
+    shadow_pass = 0;
+    shadow_receive = 1;
+    changed = 1;
+    update_matrices();
+    send_transforms();
+    // The vertex- and pixel-shader sets take this view as their current view
+    // here, for the shadow matrices of its lights, once they exist.
+
+    // Drawing after a failed BeginScene would reach a device outside its
+    // scene, so the pass is skipped then.
+    if (SUCCEEDED(sys3d.device->BeginScene())) {
+        rendering = 1;
+        if (scene) {
+            scene->draw(this);
+            if (billboards == 1) scene->draw_billboards(this);
+        }
+        sys3d.device->EndScene();
+        rendering = 0;
+    }
+    shadow_pass = 0;
+    shadow_receive = 0;
+    if (sys3d.bound_texture[5]) {
+        sys3d.bound_texture[5] = nullptr;
+        sys3d.device->SetTexture(5, nullptr);
+    }
+}
+
+void View::render_billboards() {
+    if (!sys3d.device || !scene || !scene->is_ready()) return;
+    if (FAILED(sys3d.device->BeginScene())) return;
+    rendering = 1;
+    scene->draw_billboards(this);
+    sys3d.device->EndScene();
+    previous_camera = camera;
+    rendering = 0;
+}
+
+void View::render_scene() {
+    update_matrices();
+    // A view with a draw-order sorter would run its sorted frame here; no
+    // view has one.
+}
+
+// ---- fog and feature flags ------------------------------------------------------
+
+void View::set_fog_range(float start, float end) {
+    fog_start = start;
+    fog_end = end;
+    // The fog object takes the range with the fog colour here once fog exists.
+}
+
+void View::set_fog_color(ColorRGBA colour) {
+    fog_color.copy_color_swap_rb(colour);
+    // The fog object takes the colour with the range, and the texture-fog
+    // volume with the scene's bounds, here once fog exists.
+}
+
+void View::set_fog_volume(float a, float b, float c) {
+    fog_volume[0] = a;
+    fog_volume[1] = c;
+    fog_volume[2] = b;
+    // The fog object takes the new volume here once fog exists.
+}
+
+void View::bind_fog(i32 stage) {
+    (void)stage;
+    // With fog enabled and the applied shader flags asking for fog (0x2 or
+    // 0x800) the fog object binds to the stage here, and otherwise switches
+    // device fog off, once fog exists. A view has no fog object until then.
+}
+
+u32 View::shader_flags() const {
+    u32 flags = u32(extra_shader_flags);
+    if (fog_enabled) flags |= u32(fog_mode);
+    if (reflections_enabled) flags |= 0x20;
+    if (hdr_target) flags |= 0x8000;
+    return flags;
+}
+
+bool View::reflections_wanted() const {
+    return reflections_enabled && hdr_pass != 2 && hdr_pass != 3;
+}

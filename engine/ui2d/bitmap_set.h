@@ -1,0 +1,65 @@
+#pragma once
+// Bitmap sets: named rectangles of interface textures (button faces, panel
+// backgrounds, icons, box pieces). A set is one table of the game set
+// "INTERFAC"; it can also be kept in RESOURCE\BMP_<set>.BIN, a cache read
+// instead of the table while it is not older than RESOURCE\INTERFAC.SET.
+// The marker files GENBIN.SYS (write caches) and REGENBIN.SYS (ignore them)
+// in the working folder switch the cache on and off. A set holds no
+// textures: its users load the textures its entries name.
+#include "engine/base/types.h"
+
+class File;
+class FileMem;
+
+#pragma pack(push, 1)
+// The same 56 bytes in memory and in the cache file.
+struct BmpEntry {
+    char name[9];  // 8 characters and NUL
+    char texture[33];  // 32 characters and NUL
+    i16 left;  // -1: 0
+    i16 top;  // -1: 0
+    i16 right;  // -1: the texture's width - 1
+    i16 bottom;  // -1: the texture's height - 1
+    i16 rotate;  // quarter turns; odd swaps width and height
+    i16 width;
+    i16 height;
+};
+#pragma pack(pop)
+static_assert(sizeof(BmpEntry) == 56, "a bitmap entry is 56 bytes");
+
+class BmpRes {
+public:
+    // The cache: loaded flag (1 byte), count (i32), an unused 32-bit value,
+    // then the entries.
+    static constexpr i32 kCacheHeaderSize = 9;
+
+    BmpRes() {}
+    ~BmpRes() { free(); }
+    BmpRes(const BmpRes&) = delete;
+    BmpRes& operator=(const BmpRes&) = delete;
+
+    // From the cache when it is current, otherwise from the table (writing
+    // the cache when GENBIN.SYS exists).
+    void load(const char* set_name);
+    void free();
+    // The first entry named so, letter case ignored; null when none or not loaded.
+    BmpEntry* find_bitmap(const char* name);
+    // Entry n (1-based), without a range test.
+    BmpEntry* entry(i32 n) { return &entries[n - 1]; }
+
+    bool cache_is_current(const char* set_name);
+    void read_table(const char* set_name);
+    void write_cache(File* file);
+    // A cache image whose count promises more entries than it holds is fatal,
+    // naming the file.
+    void read_cache(FileMem* image);
+    // True when the image holds the same count and byte-equal entries.
+    bool cache_matches(FileMem* image);
+
+    // State, in the order the system keeps it.
+    u8 loaded = 0;
+    i32 count = 0;
+    BmpEntry* entries = nullptr;
+};
+
+extern BmpRes demo_screen_res;

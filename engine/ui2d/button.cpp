@@ -1,0 +1,453 @@
+#include "engine/ui2d/button.h"
+
+#include <cstring>
+
+#include "engine/app/help_system.h"
+#include "engine/app/input_device.h"
+#include "engine/base/misc.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+
+namespace {
+
+constexpr const char* kDefaultSound = "I_BUTTON";
+
+// Copies `text` when it fits in `limit` characters; true when copied.
+bool copy_if_fits(char* dst, const char* text, size_t limit) {
+    if (!text || std::strlen(text) > limit) return false;
+    std::memcpy(dst, text, std::strlen(text) + 1);
+    return true;
+}
+
+// Copies at most `limit` characters of `text`.
+void copy_cut(char* dst, const char* text, size_t limit) {
+    if (!text) return;
+    size_t n = std::strlen(text);
+    if (n > limit) n = limit;
+    std::memcpy(dst, text, n);
+    dst[n] = 0;
+}
+
+bool given(const char* name) { return name && *name; }
+
+}  // namespace
+
+Button2D::Button2D() {
+    for (i16& v : draw_rect) v = -1;
+    for (i16& v : hit_shape) v = 0;
+    for (i16& v : hit_rect) v = 0;
+    std::memset(faces, 0, sizeof faces);
+    click_sound[0] = 0;
+    help_key[0] = help_title[0] = help_text[0] = 0;
+    disabled_help_key[0] = disabled_help_title[0] = disabled_help_text[0] = 0;
+    caption[0] = 0;
+}
+
+// ---------------------------------------------------------------- creation
+
+bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, const char* pressed, const char* over,
+                      const char* disabled, u8 release_mode_in, u8 down_in, u8 scale_in, u8 enabled_in,
+                      u8 visible_in, u8 box_in, i16 width, i16 height) {
+    if (!bitmap_set) return false;
+    set = bitmap_set;
+
+    const char* size_name = given(normal)    ? normal
+                            : given(pressed) ? pressed
+                            : given(over)    ? over
+                            : given(disabled) ? disabled
+                                              : nullptr;
+    const BmpEntry* size_bitmap = size_name ? set->find_bitmap(size_name) : nullptr;
+    if (!box_in && !size_bitmap) return false;
+
+    const i16 w = box_in ? width : size_bitmap->width;
+    const i16 h = box_in ? height : size_bitmap->height;
+    draw_rect[0] = x;
+    draw_rect[1] = y;
+    draw_rect[2] = i16(x + w - 1);
+    draw_rect[3] = i16(y + h - 1);
+    std::memcpy(hit_rect, draw_rect, sizeof hit_rect);
+
+    const char* names[4] = {normal, pressed, over, disabled};
+    for (i32 i = 0; i < 4; ++i) {
+        if (!copy_if_fits(faces[i].name, names[i], kNameLength)) faces[i].name[0] = 0;
+        faces[i].mode_c = 0;
+    }
+
+    release_mode = release_mode_in;
+    down = down_in;
+    scale = scale_in;
+    enabled = enabled_in;
+    visible = visible_in;
+    box = box_in;
+    drawn = 0;
+    hit_kind = 0;
+    help_kind = 1;
+    copy_if_fits(help_key, pressed, kNameLength);
+    std::strcpy(click_sound, kDefaultSound);
+    created = 1;
+    return true;
+}
+
+bool Button2D::create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback, u8 release_mode_in,
+                             u8 down_in, u8 scale_in, u8 enabled_in, u8 visible_in) {
+    create_rect(left, top, right, bottom, release_mode_in, down_in, scale_in, enabled_in, visible_in);
+    draw_callback = callback;
+    return true;
+}
+
+bool Button2D::create_rect(i16 left, i16 top, i16 right, i16 bottom, u8 release_mode_in, u8 down_in, u8 scale_in,
+                           u8 enabled_in, u8 visible_in) {
+    draw_rect[0] = hit_rect[0] = left;
+    draw_rect[1] = hit_rect[1] = top;
+    draw_rect[2] = hit_rect[2] = right;
+    draw_rect[3] = hit_rect[3] = bottom;
+    release_mode = release_mode_in;
+    down = down_in;
+    scale = scale_in;
+    enabled = enabled_in;
+    visible = visible_in;
+    drawn = 0;
+    hit_kind = 0;
+    help_kind = 1;
+    std::strcpy(click_sound, kDefaultSound);
+    created = 1;
+    return true;
+}
+
+void Button2D::deinit() {
+    set = nullptr;
+    caption_font = nullptr;
+    draw_callback = nullptr;
+    created = 0;
+}
+
+// ---------------------------------------------------------------- setters
+
+void Button2D::set_face(i32 state, const char* name, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c) {
+    if (!created || state < NORMAL || state > DISABLED) return;
+    ButtonFace& f = faces[state];
+    copy_if_fits(f.name, name, kNameLength);
+    f.colour = colour;
+    f.mode_a = mode_a;
+    f.mode_b = mode_b;
+    f.mode_c = mode_c;
+}
+
+void Button2D::set_click_sound(const char* name) {
+    if (!created) return;
+    copy_if_fits(click_sound, name, kSoundLength);
+}
+
+void Button2D::set_help_bitmap(const char* key) {
+    if (!created) return;
+    copy_if_fits(help_key, key, kNameLength);
+    help_kind = 1;
+}
+
+void Button2D::set_help_text(const char* title, const char* text) {
+    if (!created) return;
+    copy_cut(help_title, title, kTitleLength);
+    copy_cut(help_text, text, kTextLength);
+    help_kind = 2;
+}
+
+void Button2D::set_disabled_help_bitmap(const char* key) {
+    if (!created) return;
+    copy_if_fits(disabled_help_key, key, kNameLength);
+    disabled_help_kind = 1;
+}
+
+void Button2D::set_disabled_help_text(const char* title, const char* text) {
+    if (!created) return;
+    copy_cut(disabled_help_title, title, kTitleLength);
+    copy_cut(disabled_help_text, text, kTextLength);
+    disabled_help_kind = 2;
+}
+
+void Button2D::set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c,
+                           i16 down_dx, i16 down_dy) {
+    if (!created) return;
+    copy_if_fits(caption, text, kCaptionLength);
+    caption_font = font;
+    caption_colour = colour;
+    caption_mode_a = mode_a;
+    caption_mode_b = mode_b;
+    caption_mode_c = mode_c;
+    caption_dx = down_dx;
+    caption_dy = down_dy;
+}
+
+void Button2D::set_hit_rect(i16 left, i16 top, i16 right, i16 bottom, u8 relative) {
+    hit_kind = 0;
+    const i16 dx = relative ? draw_rect[0] : 0;
+    const i16 dy = relative ? draw_rect[1] : 0;
+    hit_rect[0] = i16(left + dx);
+    hit_rect[1] = i16(top + dy);
+    hit_rect[2] = i16(right + dx);
+    hit_rect[3] = i16(bottom + dy);
+}
+
+void Button2D::set_hit_shape(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u8 relative) {
+    hit_kind = 1;
+    const i16 dx = relative ? draw_rect[0] : 0;
+    const i16 dy = relative ? draw_rect[1] : 0;
+    const i16 points[6] = {x1, y1, x2, y2, x3, y3};
+    for (i32 i = 0; i < 6; i += 2) {
+        hit_shape[i] = i16(points[i] + dx);
+        hit_shape[i + 1] = i16(points[i + 1] + dy);
+    }
+}
+
+void Button2D::move(i16 x, i16 y, i16 right, i16 bottom, u8 relative) {
+    const i16 draw_w = i16(draw_rect[2] - draw_rect[0]);  // width - 1
+    const i16 draw_h = i16(draw_rect[3] - draw_rect[1]);
+    if (hit_kind == 1) {
+        // The shape moves with the rectangle's top-left corner; a right or
+        // bottom of -1 keeps the width or height, as for a rectangle.
+        const i16 dx = relative ? x : i16(x - draw_rect[0]);
+        const i16 dy = relative ? y : i16(y - draw_rect[1]);
+        for (i32 i = 0; i < 6; i += 2) {
+            hit_shape[i] = i16(hit_shape[i] + dx);
+            hit_shape[i + 1] = i16(hit_shape[i + 1] + dy);
+        }
+        if (relative) {
+            draw_rect[0] = i16(draw_rect[0] + x);
+            draw_rect[1] = i16(draw_rect[1] + y);
+            draw_rect[2] = i16(draw_rect[2] + (right == -1 ? x : right));
+            draw_rect[3] = i16(draw_rect[3] + (bottom == -1 ? y : bottom));
+        } else {
+            draw_rect[0] = x;
+            draw_rect[1] = y;
+            draw_rect[2] = right == -1 ? i16(x + draw_w) : right;
+            draw_rect[3] = bottom == -1 ? i16(y + draw_h) : bottom;
+        }
+        return;
+    }
+    if (relative) {
+        draw_rect[0] = i16(draw_rect[0] + x);
+        draw_rect[1] = i16(draw_rect[1] + y);
+        hit_rect[0] = i16(hit_rect[0] + x);
+        hit_rect[1] = i16(hit_rect[1] + y);
+        if (right == -1) {
+            draw_rect[2] = i16(draw_rect[2] + x);
+            hit_rect[2] = i16(hit_rect[0] + draw_w);
+        } else {
+            draw_rect[2] = i16(draw_rect[2] + right);
+            hit_rect[2] = i16(hit_rect[2] + right);
+        }
+        if (bottom == -1) {
+            draw_rect[3] = i16(draw_rect[3] + y);
+            hit_rect[3] = i16(hit_rect[1] + draw_h);
+        } else {
+            draw_rect[3] = i16(draw_rect[3] + bottom);
+            hit_rect[3] = i16(hit_rect[3] + bottom);
+        }
+        return;
+    }
+    draw_rect[0] = x;
+    draw_rect[1] = y;
+    draw_rect[2] = right == -1 ? i16(x + draw_w) : right;
+    draw_rect[3] = bottom == -1 ? i16(y + draw_h) : bottom;
+    std::memcpy(hit_rect, draw_rect, sizeof hit_rect);
+}
+
+// ---------------------------------------------------------------- drawing
+
+bool Button2D::disp(i32 pass) {
+    if (!created) return false;
+    if (!visible) {
+        drawn = 0;
+        return false;
+    }
+
+    ScreenRect r = {draw_rect[0], draw_rect[1], draw_rect[2], draw_rect[3]};
+    float sx = 1.0f, sy = 1.0f;
+    if (scale) {
+        const ScreenRect in = r;
+        Canvas2D::scale_rect(in, &sx, &sy, &r);
+    }
+    i32 shape[6] = {};
+    if (hit_kind == 1) screen_hit_area(shape);
+
+    const u8 kind = enabled ? help_kind : disabled_help_kind;
+    const char* key = enabled ? help_key : disabled_help_key;
+    const char* title = enabled ? help_title : disabled_help_title;
+    const char* text = enabled ? help_text : disabled_help_text;
+    i32 a[6] = {r.left, r.top, r.right, r.bottom, -1, -1};
+    if (hit_kind == 1) std::memcpy(a, shape, sizeof a);
+    if (kind == 1)
+        help_system.set_help(a[0], a[1], a[2], a[3], key, a[4], a[5]);
+    else if (kind == 2)
+        help_system.set_custom_help(a[0], a[1], a[2], a[3], title, text, a[4], a[5]);
+
+    if (draw_callback) {
+        if (!draw_callback(this, pass)) return false;
+        drawn = 1;
+        return true;
+    }
+    if ((pass & 2) && pass != 7) return false;
+
+    i32 state = NORMAL;
+    if (!enabled)
+        state = DISABLED;
+    else if (down)
+        state = PRESSED;
+    else if (hit_kind == 1 ? input_device.cursor_in_triangle(shape[0], shape[1], shape[2], shape[3], shape[4],
+                                                              shape[5])
+                           : input_device.is_mouse_in_area(r.left, r.top, r.right, r.bottom))
+        state = OVER;
+    const ButtonFace& face = faces[state];
+    if (!face.name[0] || !set) return false;
+
+    if (pass & 1) {
+        if (box)
+            canvas.put_box(r.left, r.top, r.right, r.bottom, face.name, set, face.colour, face.mode_a, face.mode_b,
+                           face.mode_c, 0.0f);
+        else
+            canvas.put_bitmap(r.left, r.top, face.name, set, face.colour, face.mode_a, face.mode_b, face.mode_c, -1,
+                              -1, -1, -1, 0, r.right, r.bottom, 0.0f);
+    }
+    drawn = 1;
+
+    if ((pass & 4) && caption[0] && caption_font) {
+        const i32 dx = down ? misc.round(double(caption_dx) * sx) : 0;
+        const i32 dy = down ? misc.round(double(caption_dy) * sy) : 0;
+        caption_font->center_paragraph(r.left + dx, r.top + dy, r.right, r.bottom, caption, caption_colour, 2, 0,
+                                       caption_mode_a, caption_mode_b, caption_mode_c, sx, sy, 2);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- input
+
+void Button2D::screen_hit_area(i32 out[6]) const {
+    if (hit_kind == 1) {
+        ScreenPoint p[3] = {{hit_shape[0], hit_shape[1]}, {hit_shape[2], hit_shape[3]}, {hit_shape[4], hit_shape[5]}};
+        if (scale) {
+            float sx, sy;
+            const ScreenPoint in[3] = {p[0], p[1], p[2]};
+            Canvas2D::scale_triangle(in, &sx, &sy, p);
+        }
+        for (i32 i = 0; i < 3; ++i) {
+            out[2 * i] = p[i].x;
+            out[2 * i + 1] = p[i].y;
+        }
+        return;
+    }
+    ScreenRect r = {hit_rect[0], hit_rect[1], hit_rect[2], hit_rect[3]};
+    if (scale) {
+        float sx, sy;
+        const ScreenRect in = r;
+        Canvas2D::scale_rect(in, &sx, &sy, &r);
+    }
+    out[0] = r.left;
+    out[1] = r.top;
+    out[2] = r.right;
+    out[3] = r.bottom;
+    out[4] = out[5] = -1;
+}
+
+bool Button2D::press_inside(const i32 area[6], i32 button) const {
+    if (hit_kind == 1) return input_device.press_count_in_triangle(area, button) != 0;
+    return input_device.press_count_in_area(area[0], area[1], area[2], area[3], button) != 0;
+}
+
+bool Button2D::release_inside(const i32 area[6], i32 button) const {
+    if (hit_kind == 1) return input_device.release_in_triangle(area, button) != 0;
+    return input_device.release_in_area(area[0], area[1], area[2], area[3], button) != 0;
+}
+
+void Button2D::play_click() {
+    if (!click_sound[0]) return;
+    // The click sound plays here (play_sound_effect at the listener's
+    // position) once the audio system exists.
+}
+
+i32 Button2D::detect(i32 c1, i32 c2, i32 controller, u8 right_allowed, u8 keep_down, i32 repeat) {
+    if (!created || !visible || !enabled || !drawn) return 0;
+    i32 area[6];
+    screen_hit_area(area);
+
+    if (release_mode && down) {
+        i32 value = 0;
+        bool repeating = false;
+        const bool inside = hit_kind == 1 ? input_device.cursor_in_triangle(area[0], area[1], area[2], area[3],
+                                                                            area[4], area[5]) != 0
+                                          : input_device.is_mouse_in_area(area[0], area[1], area[2], area[3]) != 0;
+        if (activation == BY_LEFT || activation == BY_RIGHT) {
+            const i32 button = activation == BY_LEFT ? 0 : 1;
+            const i32 sign = button + 1;
+            if (release_inside(area, button))
+                value = sign;
+            else if (input_device.release(button) || !input_device.is_button_down(button))
+                value = -sign;
+            else if (inside && repeat != 0) {
+                value = sign * repeat;
+                repeating = true;
+            }
+        } else if (activation == BY_CONTROLLER) {
+            if (!(controller & 0x80) && !input_device.controller_button(controller)) value = 4;
+        } else if (input_device.held_char != activation) {
+            value = 3;
+        }
+
+        if (repeating) {
+            const u32 now = misc.get_time_ms();
+            // Signed: within the first 400 ms the difference is negative.
+            if (i32(now - press_time - kRepeatDelay) < i32(kRepeatInterval)) return 0;
+            press_time = now - kRepeatDelay;
+            return -value;
+        }
+        if (value == 0) return 0;
+        down = 0;
+        return value < 0 ? 0 : value;
+    }
+
+    i32 hit = 0;
+    i32 typed = 0;
+    if (press_inside(area, 0)) {
+        hit = 1;
+    } else if (right_allowed && press_inside(area, 1)) {
+        hit = 2;
+    } else if (!(controller & 0x80) && input_device.controller_button(controller)) {
+        hit = 4;
+    } else if (input_device.event_char) {
+        typed = input_device.event_char;
+        const i32 upper = typed >= 'a' && typed <= 'z' ? typed - 32 : typed;
+        if (upper == c1 || upper == c2 || upper == shortcut) hit = 3;
+    }
+    if (!hit) return 0;
+
+    play_click();
+    if (release_mode) {
+        activation = hit == 1 ? BY_LEFT : hit == 2 ? BY_RIGHT : hit == 4 ? BY_CONTROLLER : typed;
+        down = 1;
+        press_time = misc.get_time_ms();
+        return 0;
+    }
+    down = keep_down ? 1 : u8(!down);
+    return hit;
+}
+
+i32 Button2D::detect_double_click(u8 right_allowed) {
+    if (!created || !visible || !enabled || !drawn) return 0;
+    i32 area[6];
+    screen_hit_area(area);
+    auto double_press = [&](i32 button) {
+        return hit_kind == 1 ? input_device.double_press_in_triangle(area, button) != 0
+                             : input_device.double_press_in_area(area[0], area[1], area[2], area[3], button) != 0;
+    };
+    i32 result = 0;
+    if (double_press(0)) {
+        result = 1;
+        activation = BY_LEFT;
+    } else if (right_allowed && double_press(1)) {
+        result = 2;
+        activation = BY_RIGHT;
+    }
+    if (!result) return 0;
+    down = 1;
+    play_click();
+    return result;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The push button of every panel: a rectangle drawn from one of four faces of
+// a bitmap set (normal, pressed, mouse-over, disabled) or by a draw callback,
+// with a click sound, hover help and an optional caption. `detect` reports a
+// left (1) or right (2) click, a shortcut character (3), a controller button
+// (4), or, while held in release mode, the negated repeat value.
+#include "engine/base/types.h"
+#include "engine/ui2d/frame.h"
+
+class BmpRes;
+class Font2D;
+class Button2D;
+
+// Draws the button in the pass instead of its faces; true when it drew.
+using ButtonDrawFn = bool (*)(Button2D* button, i32 pass);
+
+#pragma pack(push, 1)
+struct ButtonFace {
+    char name[9];  // bitmap name, 8 characters and NUL
+    u32 colour;
+    i16 mode_a, mode_b, mode_c;
+};
+#pragma pack(pop)
+static_assert(sizeof(ButtonFace) == 19, "a button face is 19 bytes");
+
+class Button2D : public Widget2D {
+public:
+    enum State : i32 { NORMAL = 0, PRESSED = 1, OVER = 2, DISABLED = 3 };
+    enum Activation : i32 { BY_LEFT = 0, BY_RIGHT = 1, BY_CONTROLLER = 3 };
+
+    static constexpr i32 kNameLength = 8;
+    static constexpr i32 kSoundLength = 32;
+    static constexpr i32 kTitleLength = 80;
+    static constexpr i32 kTextLength = 200;
+    static constexpr i32 kCaptionLength = 256;
+    // The first repeat comes kRepeatDelay + kRepeatInterval ms after the press.
+    static constexpr u32 kRepeatDelay = 400;
+    static constexpr u32 kRepeatInterval = 100;
+
+    Button2D();
+
+    // Creation; each is true when the button is created. Names may be null.
+    bool create(i16 x, i16 y, BmpRes* set, const char* normal, const char* pressed, const char* over,
+                const char* disabled, u8 release_mode, u8 down, u8 scale, u8 enabled, u8 visible, u8 box,
+                i16 width, i16 height);
+    bool create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback, u8 release_mode, u8 down,
+                       u8 scale, u8 enabled, u8 visible);
+    bool create_rect(i16 left, i16 top, i16 right, i16 bottom, u8 release_mode, u8 down, u8 scale, u8 enabled,
+                     u8 visible);
+    void deinit();
+
+    // Setters: names and captions over their limit leave the old value, help
+    // titles and texts are cut. These do nothing on a button not created.
+    void set_face(i32 state, const char* name, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c);
+    void set_click_sound(const char* name);
+    void set_help_bitmap(const char* key);
+    void set_help_text(const char* title, const char* text);
+    void set_disabled_help_bitmap(const char* key);
+    void set_disabled_help_text(const char* title, const char* text);
+    void set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c,
+                     i16 down_dx, i16 down_dy);
+    // The hit area and the position work on any button.
+    void set_hit_rect(i16 left, i16 top, i16 right, i16 bottom, u8 relative);
+    void set_hit_shape(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u8 relative);
+    // right / bottom -1 keep the width / height.
+    void move(i16 x, i16 y, i16 right, i16 bottom, u8 relative);
+
+    // Pass 1 pictures, 2 lines, 4 text, 7 all; true when it drew.
+    bool disp(i32 pass);
+    // `controller` with bit 7 set (255) means none.
+    i32 detect(i32 c1, i32 c2, i32 controller, u8 right_allowed, u8 keep_down, i32 repeat);
+    i32 detect_double_click(u8 right_allowed);
+
+    // State, in the order the system keeps it (after the widget header).
+    i32 activation = 0;
+    u8 created = 0;
+    i16 draw_rect[4];  // left, top, right, bottom
+    i16 hit_shape[6];  // three points
+    i16 hit_rect[4];
+    u8 release_mode = 0;
+    u8 down = 0;
+    u8 drawn = 0;
+    u8 hit_kind = 0;  // 0 rectangle, 1 three-point shape
+    u8 box = 0;  // faces are nine-part boxes filling the draw rectangle
+    u8 help_kind = 0;  // 0 none, 1 help key, 2 title and text
+    u8 disabled_help_kind = 0;
+    u32 press_time = 0;
+    u16 shortcut = 0;
+    BmpRes* set = nullptr;
+    ButtonFace faces[4];
+    char click_sound[kSoundLength + 1];
+    char help_key[kNameLength + 1];
+    char help_title[kTitleLength + 1];
+    char help_text[kTextLength + 1];
+    char disabled_help_key[kNameLength + 1];
+    char disabled_help_title[kTitleLength + 1];
+    char disabled_help_text[kTextLength + 1];
+    char caption[kCaptionLength + 1];
+    Font2D* caption_font = nullptr;
+    u32 caption_colour = 0;
+    i16 caption_mode_a = 0, caption_mode_b = 0, caption_mode_c = 0;
+    i16 caption_dx = 0, caption_dy = 0;
+    ButtonDrawFn draw_callback = nullptr;
+
+private:
+    // The hit area on the screen: the rectangle, or the six shape coordinates.
+    void screen_hit_area(i32 out[6]) const;
+    bool press_inside(const i32 area[6], i32 button) const;
+    bool release_inside(const i32 area[6], i32 button) const;
+    void play_click();
+};

@@ -1,0 +1,300 @@
+#include "engine/ui2d/canvas.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/base/mem.h"
+#include "engine/device/surface.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/ui2d/display_mode.h"
+
+namespace {
+
+// Texture-stage set-up of a textured primitive by its modes a, b and c; the
+// renderer interprets the values.
+const i32 kModeA[5] = {2, 1, 0, 3, 4};
+const i32 kModeB[5] = {32, 16, 0, 48, 64};
+const i32 kModeC[5] = {2, 1, 0, 0, 0};
+
+i32 mode_index(i32 mode) { return mode < 0 || mode > 4 ? 0 : mode; }
+
+// The layout of a vertex of kind 4.
+struct CanvasVertex {
+    float x, y, z;
+    ColorBGRA colour;
+    float u, v;
+};
+static_assert(sizeof(CanvasVertex) == 24, "the canvas mesh has 24-byte vertices");
+
+CanvasVertex* vertex_array(Plane* plane) { return static_cast<CanvasVertex*>(plane->get_vertices(nullptr)); }
+
+void set_vertex(CanvasVertex* v, float x, float y, u32 colour, float u, float tv) {
+    v->x = x;
+    v->y = y;
+    v->z = 0.0f;
+    v->colour.color_bgra_from_argb(colour);
+    v->u = u;
+    v->v = tv;
+}
+
+float half_width() { return float(current_display_mode.width) / 2.0f; }
+float half_height() { return float(current_display_mode.height) / 2.0f; }
+
+}  // namespace
+
+Canvas2D::Canvas2D() {
+    View::reset();
+    own_scene = nullptr;
+}
+
+Canvas2D::~Canvas2D() {
+    free();
+    View::destroy();
+}
+
+Plane* Canvas2D::batch() const {
+    if (!own_scene) return nullptr;
+    SceneGroup* group = own_scene->get_group(1);
+    return group ? group->mesh : nullptr;
+}
+
+bool Canvas2D::recreate() {
+    const i32 w = current_display_mode.width;
+    const i32 h = current_display_mode.height;
+    // A rebuild without `free` first must not leave the old camera node and
+    // fog behind.
+    if (camera_node) View::free();
+    View::init();
+
+    CameraParams params;
+    params.init();
+    params.projection = 1;
+    params.heading = 1.5707964f;
+    params.pitch = -1.5707964f;
+    params.distance = near_clip + 2.0f;
+    params.ortho_scale = 1.0f;
+    set_camera(&params);
+
+    set_viewport(&screen_surface, sys3d.device, 0, 0, w - 1, h - 1);
+    set_clear(0, 0, clear_color.color_bgra_to_argb());
+    mark_changed();
+
+    if (!own_scene) {
+        own_scene = new (MEM_ALLOC(sizeof(Scene))) Scene;
+        own_scene->reset();
+        own_scene->init();
+        set_scene(own_scene);
+    } else {
+        // A rebuilt canvas keeps one group, not one per rebuild.
+        own_scene->init();
+    }
+
+    SceneGroup* group = own_scene->add_group();
+    Box3 box;
+    box.min = D3DVECTOR{-float(w), -float(h), 0.0f};
+    box.max = D3DVECTOR{float(w), float(h), far_orthographic};
+    group->init(&box);
+
+    Plane* plane = new Plane(4, 1);
+    plane->alloc(0, 0, 0, 1);
+    plane->owner_kind = 8;
+    Sphere placement{};
+    group->set_mesh(plane, &placement);
+
+    own_scene->build_index();
+    return true;
+}
+
+bool Canvas2D::free() {
+    View::free();
+    if (own_scene) {
+        own_scene->destroy();
+        own_scene->~Scene();
+        MEM_DEL(own_scene);
+        own_scene = nullptr;
+    }
+    scene = nullptr;
+    return true;
+}
+
+bool Canvas2D::can_render() { return is_valid(); }
+
+bool Canvas2D::render() {
+    View::render(1);
+    clear_batch();
+    return true;
+}
+
+bool Canvas2D::clear_batch() {
+    Plane* plane = batch();
+    if (plane) {
+        plane->clear();
+        own_scene->get_group(1)->clear_actors();
+    }
+    return true;
+}
+
+void Canvas2D::build_material(Material* m, TextureBase* texture, i32 mode_a, i32 mode_b, i32 mode_c, i32 blend) {
+    m->init();
+    m->shade_mode = blend;
+    m->pass = 2;
+    if (texture) {
+        // No reference is taken here: this record is only compared. The
+        // mesh's own copy takes one when it is appended.
+        m->textures[0] = texture;
+        m->stage_mode = 0x10000 | kModeA[mode_index(mode_a)] | kModeB[mode_index(mode_b)];
+        m->filter_mode = kModeC[mode_index(mode_c)];
+    } else {
+        m->stage_mode = 0x10000;
+        m->filter_mode = 2;
+    }
+}
+
+i32 Canvas2D::use_material(Plane* plane, const Material* m) {
+    const i32 last = plane->material_count - 1;
+    if (last >= 0 && plane->materials[last].equals(m)) return last;
+    const i32 n = plane->reserve_materials(1);
+    Material* added = &plane->materials[n];
+    TextureBase* texture = m->textures[0];
+    *added = *m;
+    added->textures[0] = nullptr;
+    added->set_texture(0, texture);
+    return n;
+}
+
+bool Canvas2D::has_room(const Plane* plane, i32 vertices, i32 primitives) {
+    return plane->vertex_count + vertices <= kMaxVertices && plane->triangle_count + primitives <= kMaxPrimitives;
+}
+
+bool Canvas2D::draw_point(i16 x, i16 y, u32 colour) {
+    Plane* plane = batch();
+    if (!plane || !has_room(plane, 1, 1)) return false;
+    Material m;
+    build_material(&m, nullptr, 0, 0, 0, 3);
+    const i32 mat = use_material(plane, &m);
+    const i32 v = plane->reserve_vertices(1, Plane::kVertexExtra);
+    set_vertex(&vertex_array(plane)[v], float(x) - half_width(), float(y) - half_height(), colour, 0.0f, 0.0f);
+    plane->set_point(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v));
+    return true;
+}
+
+bool Canvas2D::draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour2) {
+    // The end point is drawn first: a line list leaves out its last pixel.
+    if (!draw_point(x2, y2, colour2)) return false;
+    Plane* plane = batch();
+    if (!has_room(plane, 2, 1)) return false;
+    Material m;
+    build_material(&m, nullptr, 0, 0, 0, 3);
+    const i32 mat = use_material(plane, &m);
+    const i32 v = plane->reserve_vertices(2, Plane::kVertexExtra);
+    CanvasVertex* verts = vertex_array(plane);
+    const float hw = half_width(), hh = half_height();
+    set_vertex(&verts[v], float(x1) - hw, float(y1) - hh, colour1, 0.0f, 0.0f);
+    set_vertex(&verts[v + 1], float(x2) - hw, float(y2) - hh, colour2, 1.0f, 0.0f);
+    plane->set_line(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v), u16(v + 1));
+    return true;
+}
+
+bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32 colour1, u32 colour2,
+                             u32 colour3) {
+    Plane* plane = batch();
+    if (!plane || !has_room(plane, 3, 1)) return false;
+    Material m;
+    build_material(&m, nullptr, 0, 0, 0, 3);
+    const i32 mat = use_material(plane, &m);
+
+    const i16 xs[3] = {x1, x2, x3};
+    const i16 ys[3] = {y1, y2, y3};
+    const u32 colours[3] = {colour1, colour2, colour3};
+    const float us[3] = {0.0f, 1.0f, 1.0f};
+    const float vs[3] = {0.0f, 0.0f, 1.0f};
+    i16 min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
+    for (i32 i = 1; i < 3; ++i) {
+        if (xs[i] < min_x) min_x = xs[i];
+        if (xs[i] > max_x) max_x = xs[i];
+        if (ys[i] < min_y) min_y = ys[i];
+        if (ys[i] > max_y) max_y = ys[i];
+    }
+    const i32 v = plane->reserve_vertices(3, Plane::kVertexExtra);
+    CanvasVertex* verts = vertex_array(plane);
+    for (i32 i = 0; i < 3; ++i) {
+        // Corners on the bounding box move out half a pixel so that the
+        // triangle covers its edge pixels as a quad would.
+        float x = float(xs[i]) - half_width();
+        float y = float(ys[i]) - half_height();
+        if (xs[i] == min_x) x -= 0.5f;
+        else if (xs[i] == max_x) x += 0.5f;
+        if (ys[i] == min_y) y -= 0.5f;
+        else if (ys[i] == max_y) y += 0.5f;
+        set_vertex(&verts[v + i], x, y, colours[i], us[i], vs[i]);
+    }
+    plane->set_triangle(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v), u16(v + 2), u16(v + 1));
+    return true;
+}
+
+bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a,
+                           i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                           i32 blend, float angle) {
+    Plane* plane = batch();
+    if (!plane) return false;
+    if (texture && !texture->is_ready()) return false;
+
+    const float left = float(x1) - 0.5f - half_width();
+    const float right = float(x2) + 0.5f - half_width();
+    const float top = float(y1) - 0.5f - half_height();
+    const float bottom = float(y2) + 0.5f - half_height();
+
+    float tu1 = 0.0f, tv1 = 0.0f, tu2 = 0.0f, tv2 = 0.0f;
+    if (texture && texture->width > 0 && texture->height > 0) {
+        const float tw = float(texture->width);
+        const float th = float(texture->height);
+        tu1 = src_x1 == -1 ? 0.0f : float(src_x1) / tw;
+        tv1 = src_y1 == -1 ? 0.0f : float(src_y1) / th;
+        tu2 = src_x2 == -1 ? 1.0f : float(src_x2 + 1) / tw;
+        tv2 = src_y2 == -1 ? 1.0f : float(src_y2 + 1) / th;
+        // Half a texel in from the far edges, so the filter never samples
+        // the texel beyond the source rectangle.
+        tu2 -= 0.5f / tw;
+        tv2 -= 0.5f / th;
+    }
+
+    if (!has_room(plane, 4, 2)) return false;
+
+    Material m;
+    build_material(&m, texture, mode_a, mode_b, mode_c, blend);
+    const i32 mat = use_material(plane, &m);
+
+    float cx[4] = {left, right, right, left};
+    float cy[4] = {top, top, bottom, bottom};
+    if (angle > 0.0f) {
+        const float mid_x = float(i32((left + right) / 2.0f));
+        const float mid_y = float(i32((top + bottom) / 2.0f));
+        const float c = std::cos(angle), s = std::sin(angle);
+        for (i32 i = 0; i < 4; ++i) {
+            const float dx = cx[i] - mid_x, dy = cy[i] - mid_y;
+            cx[i] = dx * c - dy * s + mid_x;
+            cy[i] = dx * s + dy * c + mid_y;
+        }
+    }
+
+    const float tex_u[4] = {tu1, tu2, tu2, tu1};
+    const float tex_v[4] = {tv1, tv1, tv2, tv2};
+    const i32 v = plane->reserve_vertices(4, Plane::kVertexExtra);
+    CanvasVertex* verts = vertex_array(plane);
+    for (i32 i = 0; i < 4; ++i) {
+        // Negative quarter turns count backwards instead of indexing outside
+        // the four corners.
+        const i32 corner = ((i + rotation) % 4 + 4) % 4;
+        set_vertex(&verts[v + i], cx[i], cy[i], colour, tex_u[corner], tex_v[corner]);
+    }
+    const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
+    plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));
+    plane->set_triangle(t + 1, mat, u16(v + 1), u16(v + 3), u16(v + 2));
+    return true;
+}

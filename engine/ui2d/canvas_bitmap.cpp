@@ -1,0 +1,153 @@
+// The canvas calls built on put_texture: outlines, whole textures, bitmaps
+// of bitmap sets and nine-piece boxes.
+#include <cstdio>
+
+#include "engine/device/texture.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+
+namespace {
+
+// Settles the destination of a bitmap, optionally scales it from the
+// virtual screen, and draws it.
+bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set, u32 colour,
+                 i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                 i16 right, i16 bottom, float angle) {
+    if (!name || !set || !set->loaded) return false;
+    const BmpEntry* bitmap = set->find_bitmap(name);
+    if (!bitmap) return false;
+    // The set's user has loaded the texture; the canvas takes no reference.
+    TextureBase* texture = texture_manager.find(bitmap->texture);
+    if (!texture || !texture->is_ready()) return false;
+
+    const i32 left = bitmap->left == -1 ? 0 : bitmap->left;
+    const i32 top = bitmap->top == -1 ? 0 : bitmap->top;
+    const i32 bitmap_right = bitmap->right == -1 ? texture->width - 1 : bitmap->right;
+    const i32 bitmap_bottom = bitmap->bottom == -1 ? texture->height - 1 : bitmap->bottom;
+
+    const i32 sx1 = src_x1 == -1 ? left : left + src_x1;
+    const i32 sy1 = src_y1 == -1 ? top : top + src_y1;
+    const i32 sx2 = src_x2 == -1 ? bitmap_right : left + src_x2;
+    const i32 sy2 = src_y2 == -1 ? bitmap_bottom : top + src_y2;
+
+    const i32 turns = bitmap->rotate + rotation;
+    const i32 source_w = sx2 - sx1 + 1;
+    const i32 source_h = sy2 - sy1 + 1;
+    const i32 screen_w = (turns & 1) ? source_h : source_w;
+    const i32 screen_h = (turns & 1) ? source_w : source_h;
+
+    ScreenRect dest;
+    dest.left = x;
+    dest.top = y;
+    dest.right = right != -1 ? right : i16(x + screen_w - 1);
+    dest.bottom = bottom != -1 ? bottom : i16(y + screen_h - 1);
+    if (scaled) {
+        float sx, sy;
+        ScreenRect in = dest;
+        Canvas2D::scale_rect(in, &sx, &sy, &dest);
+    }
+    return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, colour, texture, mode_a, mode_b,
+                                 mode_c, sx1, sy1, sx2, sy2, turns, 3, angle);
+}
+
+struct BoxPiece {
+    bool set;
+    i32 left, top, right, bottom;
+};
+
+}  // namespace
+
+bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, u32 colour, TextureBase* texture, i32 blend,
+                               i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
+                               i32 rotation, float angle) {
+    return put_texture(x1, y1, x2, y2, colour, texture, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
+                       rotation, blend, angle);
+}
+
+bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture,
+                          i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
+                          i32 rotation, float angle) {
+    const i32 t = thickness;
+    const i32 sides[4][4] = {
+        {x1, y1, x2 - t, y1 + t - 1},      // top
+        {x1, y1 + t, x1 + t - 1, y2},      // left
+        {x1 + t, y2 - t + 1, x2, y2},      // bottom
+        {x2 - t + 1, y1, x2, y2 - t},      // right
+    };
+    for (const auto& s : sides) {
+        if (!put_texture(i16(s[0]), i16(s[1]), i16(s[2]), i16(s[3]), colour, texture, mode_a, mode_b, mode_c, src_x1,
+                         src_y1, src_x2, src_y2, rotation, 3, angle))
+            return false;
+    }
+    return true;
+}
+
+bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b,
+                                 i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                                 i16 right, i16 bottom, float angle) {
+    if (!texture || !texture->is_ready()) return false;
+    const i32 source_w = (src_x2 == -1 ? texture->width - 1 : src_x2) + 1 - (src_x1 == -1 ? 0 : src_x1);
+    const i32 source_h = (src_y2 == -1 ? texture->height - 1 : src_y2) + 1 - (src_y1 == -1 ? 0 : src_y1);
+    const i32 screen_w = (rotation & 1) ? source_h : source_w;
+    const i32 screen_h = (rotation & 1) ? source_w : source_h;
+    const i16 r = right != -1 ? right : i16(x + screen_w - 1);
+    const i16 b = bottom != -1 ? bottom : i16(y + screen_h - 1);
+    return put_texture(x, y, r, b, colour, texture, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2, rotation,
+                       3, angle);
+}
+
+bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
+                          i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
+                          i16 bottom, float angle) {
+    return draw_bitmap(this, false, x, y, name, set, colour, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
+                       rotation, right, bottom, angle);
+}
+
+bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
+                                 i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                                 i16 right, i16 bottom, float angle) {
+    return draw_bitmap(this, true, x, y, name, set, colour, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
+                       rotation, right, bottom, angle);
+}
+
+i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a,
+                      i32 mode_b, i32 mode_c, float angle) {
+    if (!base || !set) return 0;
+    // Bitmap names hold at most 8 characters; a longer base finds nothing.
+    char names[9][40];
+    for (i32 k = 0; k < 9; ++k) std::snprintf(names[k], sizeof names[k], "%.38s%d", base, k);
+
+    BoxPiece p[9] = {};
+    const i32 corners[4] = {0, 2, 6, 8};
+    for (i32 k : corners) {
+        const BmpEntry* bitmap = set->find_bitmap(names[k]);
+        if (!bitmap) continue;
+        const i32 w = bitmap->width, h = bitmap->height;
+        const bool at_left = k == 0 || k == 6;
+        const bool at_top = k == 0 || k == 2;
+        p[k].set = true;
+        p[k].left = at_left ? x1 : x2 - w + 1;
+        p[k].right = at_left ? x1 + w - 1 : x2;
+        p[k].top = at_top ? y1 : y2 - h + 1;
+        p[k].bottom = at_top ? y1 + h - 1 : y2;
+    }
+    auto between = [&p](i32 k, i32 a, i32 b, i32 left, i32 top, i32 right, i32 bottom) {
+        if (!p[a].set || !p[b].set) return;
+        p[k] = BoxPiece{true, left, top, right, bottom};
+    };
+    between(1, 0, 2, p[0].right + 1, p[0].top, p[2].left - 1, p[2].bottom);
+    between(3, 0, 6, p[0].left, p[0].bottom + 1, p[6].right, p[6].top - 1);
+    between(5, 2, 8, p[2].left, p[2].bottom + 1, p[8].right, p[8].top - 1);
+    between(7, 6, 8, p[6].right + 1, p[6].top, p[8].left - 1, p[8].bottom);
+    between(4, 0, 8, p[0].right + 1, p[0].bottom + 1, p[8].left - 1, p[8].top - 1);
+
+    i32 drawn = 0;
+    for (i32 k = 0; k < 9; ++k) {
+        if (!p[k].set || p[k].right < p[k].left || p[k].bottom < p[k].top) continue;
+        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set, colour, mode_a, mode_b, mode_c, -1, -1, -1, -1,
+                       0, i16(p[k].right), i16(p[k].bottom), angle))
+            ++drawn;
+    }
+    return drawn;
+}

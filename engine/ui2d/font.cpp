@@ -1,0 +1,663 @@
+#include "engine/ui2d/font.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/app/help_system.h"
+#include "engine/base/error.h"
+#include "engine/base/mb_ptr.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/display_mode.h"
+
+i32 Font2D::last_line_count = 0;
+i32 Font2D::paragraph_lines = 0;
+const char* Font2D::paragraph_stop = nullptr;
+
+namespace {
+
+constexpr u32 kNewline = 10;
+constexpr u32 kTab = 9;
+constexpr u32 kSpace = 32;
+constexpr u32 kEndOfText = 26;
+constexpr u32 kUnderscore = '_';
+constexpr u32 kDigitOne = 49;
+constexpr i32 kTextBlend = 3;
+
+i32 scaled(i32 value, float scale) { return misc.round(double(value) * double(scale)); }
+
+// Whether a pixel of the locked level has a glyph pixel; outside the level
+// nothing is set, so a cell that runs past the texture's edge reads as empty
+// there instead of reading past the locked bytes.
+struct PixelScan {
+    const u8* bits;
+    i32 pitch;
+    i32 width;
+    i32 height;
+    D3DFORMAT format;
+
+    bool set(i32 x, i32 y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const u8* row = bits + i64(y) * pitch;
+        switch (format) {
+        case D3DFMT_A8R8G8B8: return row[x * 4 + 3] != 0;
+        case D3DFMT_A1R5G5B5: return (read16(row + x * 2) & 0x8000u) != 0;
+        case D3DFMT_A4R4G4B4: return (read16(row + x * 2) & 0xF000u) != 0;
+        case D3DFMT_A8: return row[x] != 0;
+        case D3DFMT_A8R3G3B2: return (read16(row + x * 2) & 0xFF00u) != 0;
+        default: return true;
+        }
+    }
+    bool row_set(i32 y, i32 left, i32 right) const {
+        for (i32 x = left; x <= right; x++)
+            if (set(x, y)) return true;
+        return false;
+    }
+    bool column_set(i32 x, i32 top, i32 bottom) const {
+        for (i32 y = top; y <= bottom; y++)
+            if (set(x, y)) return true;
+        return false;
+    }
+    static u32 read16(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8); }
+};
+
+// Narrows the cell (left, top)-(right, bottom) to the pixels of its glyph:
+// rows first, then the columns within the rows found. An empty cell shrinks
+// to its bottom-right pixel.
+void glyph_extent(const PixelScan& scan, i32& left, i32& top, i32& right, i32& bottom) {
+    i32 t = top;
+    while (t <= bottom && !scan.row_set(t, left, right)) t++;
+    top = t <= bottom ? t : bottom;
+    i32 b = bottom;
+    while (b >= top && !scan.row_set(b, left, right)) b--;
+    bottom = b >= top ? b : top;
+    i32 l = left;
+    while (l <= right && !scan.column_set(l, top, bottom)) l++;
+    left = l <= right ? l : right;
+    i32 r = right;
+    while (r >= left && !scan.column_set(r, top, bottom)) r--;
+    right = r >= left ? r : left;
+}
+
+void check_d3d(HRESULT result, int line) {
+    if (FAILED(result)) error.run(d3d_error_name(result), __FILE__, line);
+}
+
+u32 upper_if(u32 c, i32 upper) { return upper == 1 ? char_routines->to_upper(c) : c; }
+
+// Copies the characters from start up to end into a line buffer of
+// Font2D::kLineBuffer bytes, cutting at a character boundary when the line
+// would not fit.
+void copy_line(char* buffer, const char* start, const char* end) {
+    MbPtr p;
+    p.set(start);
+    char* out = buffer;
+    char* limit = buffer + Font2D::kLineBuffer - 1;
+    while (p.get_ptr() < end && p.get_char() != 0) {
+        MbPtr next = p;
+        next.next();
+        i64 n = next.get_ptr() - p.get_ptr();
+        if (out + n > limit) break;
+        std::memcpy(out, p.get_ptr(), size_t(n));
+        out += n;
+        p = next;
+    }
+    *out = 0;
+}
+
+}  // namespace
+
+Font2D::Font2D()
+    : loaded(0),
+      texture_name{},
+      texture(nullptr),
+      first(0),
+      last(0),
+      max_width(0),
+      max_height(0),
+      font_height(0),
+      line_height(0),
+      digit_width(0),
+      spacing(0),
+      reduction(0),
+      glyphs(nullptr),
+      glyph_count(0) {}
+
+bool Font2D::init(const char* name, i32 cell_width, i32 cell_height, i32 per_row, i32 first_char, i32 last_char,
+                  i32 gap, i32 char_spacing, i32 width_reduction, i32 /*unused*/) {
+    if (loaded) free();
+    texture = texture_manager.load(name, TextureManager::LOAD_IMAGE, false, false);
+    texture_manager.wait_for_loads();
+    std::snprintf(texture_name, sizeof(texture_name), "%s", name ? name : "");
+    if (!texture || !texture->is_ready())
+        error.fatal("sorry, your 3D graphics card is not capable of running Vantrello 2. The game will quite now.");
+
+    first = u16(first_char);
+    last = u16(last_char);
+    glyph_count = last_char >= first_char ? last_char - first_char + 1 : 0;
+    if (glyph_count > 0) glyphs = static_cast<Glyph2D*>(MEM_ALLOC_ZERO(size_t(glyph_count) * sizeof(Glyph2D)));
+
+    IDirect3DTexture9* image = nullptr;
+    check_d3d(texture->device_texture->QueryInterface(&image), __LINE__);
+    D3DSURFACE_DESC desc{};
+    check_d3d(image->GetLevelDesc(0, &desc), __LINE__);
+    D3DLOCKED_RECT locked{};
+    check_d3d(image->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), __LINE__);
+    PixelScan scan{static_cast<const u8*>(locked.pBits), i32(locked.Pitch), i32(desc.Width), i32(desc.Height),
+                   desc.Format};
+
+    i32 x = gap, y = gap, column = 0;
+    i32 widest = 0, tallest = 0, top_min = cell_height, bottom_max = 0;
+    for (i32 i = 0; i < glyph_count; i++) {
+        i32 left = x, top = y, right = x + cell_width - 1, bottom = y + cell_height - 1;
+        glyph_extent(scan, left, top, right, bottom);
+        Glyph2D& g = glyphs[i];
+        g.x1 = i16(left);
+        g.y1 = i16(top);
+        g.x2 = i16(right);
+        g.y2 = i16(bottom);
+        g.width = i16(right - left + 1);
+        g.height = i16(bottom - top + 1);
+        g.y_offset = i16(top - y);
+        g.code = u32(first_char + i);
+        if (g.width > widest) widest = g.width;
+        if (g.height > tallest) tallest = g.height;
+        if (top - y < top_min) top_min = top - y;
+        if (bottom - y > bottom_max) bottom_max = bottom - y;
+
+        x += cell_width + gap;
+        if (i32(desc.Width) < x + cell_width || ++column == per_row) {
+            x = gap;
+            y += cell_height + gap;
+            column = 0;
+        }
+    }
+
+    max_width = u16(widest);
+    max_height = u16(tallest);
+    if (glyph_count == 0) top_min = 0;
+    font_height = u16(bottom_max - top_min + 1);
+    for (i32 i = 0; i < glyph_count; i++) glyphs[i].y_offset = i16(glyphs[i].y_offset - top_min);
+    line_height = u16(tallest);
+    const Glyph2D* one = glyph(kDigitOne);
+    digit_width = u16(one ? one->width : 0);
+    spacing = u16(char_spacing);
+    reduction = u16(width_reduction);
+    if (width_reduction != 0)
+        for (i32 i = 0; i < glyph_count; i++) glyphs[i].width = i16(glyphs[i].width - width_reduction);
+
+    check_d3d(image->UnlockRect(0), __LINE__);
+    image->Release();
+    loaded = 1;
+    return true;
+}
+
+bool Font2D::free() {
+    if (glyphs) MEM_DEL(glyphs);
+    glyphs = nullptr;
+    glyph_count = 0;
+    if (texture) texture_manager.release(texture);
+    texture = nullptr;
+    loaded = 0;
+    return true;
+}
+
+const Glyph2D* Font2D::glyph(u32 c) const {
+    if (!glyphs || c < first || c > last) return nullptr;
+    u32 i = c - first;
+    if (i >= u32(glyph_count)) return nullptr;
+    return &glyphs[i];
+}
+
+bool Font2D::has_glyph(u32 c) const {
+    const Glyph2D* g = glyph(c);
+    return g && g->width > 0;
+}
+
+i32 Font2D::char_advance(u32 c, float hs, i32 d) const {
+    if (has_glyph(c)) return scaled(glyph(c)->width, hs);
+    return d;
+}
+
+i32 Font2D::text_width(const char* text, i32 count, i32 wrap, i32 upper, float hs) {
+    const i32 d = scaled(digit_width, hs);
+    const i32 s = scaled(spacing, hs);
+    i32 line = 0, word = 0, widest = 0, lines = 1;
+    u32 previous = 0;
+    MbPtr p;
+    p.set(text);
+    for (i32 n = 0; count < 0 || n < count; n++) {
+        u32 c = p.get_char();
+        if (c == 0) break;
+        c = upper_if(c, upper);
+        if (wrap && line - s > wrap) {
+            widest = wrap;
+            line = word;
+            lines++;
+        }
+        if (c == kNewline) {
+            if (line > widest) widest = line;
+            line = 0;
+            word = 0;
+            lines++;
+        } else {
+            if (c == kSpace) {
+                line += d;
+                word = 0;
+            } else if (c == kTab) {
+                line += 8 * d;
+                word = 0;
+            } else {
+                i32 w = char_advance(c, hs, d);
+                line += w;
+                word += w;
+            }
+            if (wrap && word > wrap) {
+                line -= word - wrap;
+                word = wrap;
+            } else if (word > 0) {
+                word += s;
+            }
+        }
+        line += s;
+        previous = c;
+        p.next();
+    }
+    if (wrap && line - s > wrap) {
+        widest = wrap;
+        line = word;
+        lines++;
+    }
+    line -= s;
+    if (previous == kNewline) lines--;
+    last_line_count = lines;
+    return line > widest ? line : widest;
+}
+
+i32 Font2D::last_text_height(i32 gap, float vs) const {
+    return last_line_count * scaled(line_height, vs) + (last_line_count - 1) * scaled(gap, vs);
+}
+
+i32 Font2D::line_height_scaled(float scale) const { return scaled(line_height, scale); }
+
+i32 Font2D::digit_width_scaled(float scale) const { return scaled(digit_width, scale); }
+
+bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, float hs,
+                        float vs) {
+    i32 w = scaled(g.width, hs);
+    i32 h = scaled(g.height, vs);
+    i32 top = y + scaled(g.y_offset, vs);
+    return canvas.put_texture(i16(x), i16(top), i16(x + w - 1), i16(top + h - 1), colour, texture, mode_a, mode_b,
+                              mode_c, g.x1, g.y1, g.x2, g.y2, 0, kTextBlend, 0.0f);
+}
+
+i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a, i32 mode_b,
+                     i32 mode_c, float hs, float vs) {
+    if (!loaded) return x;
+    const i32 screen_width = current_display_mode.width;
+    const i32 d = scaled(digit_width, hs);
+    const i32 s = scaled(spacing, hs);
+    bool cut = false;
+    i32 cut_limit = 0;
+    if (limit < 0 || limit >= screen_width) {
+        limit = screen_width - 1;
+    } else if (text_width(text, -1, 0, upper, hs) > limit - x + 1) {
+        cut = true;
+        cut_limit = limit - 3 * (char_advance('.', hs, d) + s);
+        if (cut_limit < 0) cut_limit = 0;
+    }
+
+    const i32 start_x = x;
+    bool ellipsis = false;
+    MbPtr p;
+    p.set(text);
+    for (u32 c; (c = p.get_char()) != 0; p.next()) {
+        c = upper_if(c, upper);
+        if (limit < x) break;
+        if (cut) {
+            if (cut_limit < x) {
+                ellipsis = true;
+                break;
+            }
+            i32 w = has_glyph(c) ? scaled(glyph(c)->width, hs) : c == kSpace ? d : 0;
+            if ((has_glyph(c) || c == kSpace) && x + w - 1 > cut_limit) {
+                ellipsis = true;
+                break;
+            }
+        }
+        if (c == kSpace) {
+            if (x + d - 1 > limit) break;
+            x += d;
+        } else if (has_glyph(c)) {
+            const Glyph2D& g = *glyph(c);
+            i32 w = scaled(g.width, hs);
+            if (x + w - 1 > limit) break;
+            if (w > 0) draw_glyph(g, x, y, colour, mode_a, mode_b, mode_c, hs, vs);
+            x += w;
+        } else {
+            x += c == kTab ? 8 * d : d;
+        }
+        x += s;
+    }
+    if (!ellipsis) return x - 1;
+
+    i32 dots_end = put_text(x, y, "...", colour, -1, upper, mode_a, mode_b, mode_c, hs, vs);
+    help_system.set_custom_help(start_x, y, limit < dots_end ? limit : dots_end, y + scaled(line_height, hs), text,
+                                "", -1, -1);
+    return x - 1;
+}
+
+i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
+                           i32 mode_c, float hs, float vs) {
+    if (!loaded) return right;
+    i32 x = right - text_width(text, -1, 0, upper, hs) + 1;
+    put_text(x, y, text, colour, right, upper, mode_a, mode_b, mode_c, hs, vs);
+    return x;
+}
+
+i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a,
+                        i32 mode_b, i32 mode_c, float hs, float vs) {
+    if (!loaded) return x1;
+    i32 w = text_width(text, -1, 0, upper, hs);
+    i32 x = x1 + (x2 - x1 - w + 1) / 2;
+    if (x < x1) x = x1;
+    if (x < 0) x = 0;
+    i32 y = y1 + (y2 - y1 - scaled(line_height, vs) + 1) / 2;
+    return put_text(x, y, text, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs);
+}
+
+i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper,
+                             i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs) {
+    if (!loaded) return x;
+    i32 y = (y1 + y2 - scaled(font_height, vs) + 1) / 2;
+    return put_text(x, y, text, colour, limit, upper, mode_a, mode_b, mode_c, hs, vs);
+}
+
+i32 Font2D::put_char(i32 x, i32 y, u32 c, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 rotation, i32 right,
+                     i32 bottom) {
+    if (!loaded || !has_glyph(c)) return 0;
+    const Glyph2D& g = *glyph(c);
+    canvas.put_texture_image(i16(x), i16(y), texture, colour, mode_a, mode_b, mode_c, g.x1, g.y1, g.x2, g.y2,
+                             rotation, i16(right), i16(bottom), 0.0f);
+    return 0;
+}
+
+i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 first_shown,
+                          i32 draw, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 highlight,
+                          i32 glyph_limit) {
+    if (!loaded) return 0;
+    const i32 lh = scaled(line_height, vs);
+    if (y1 + lh - 1 > y2) return 0;
+    if (draw && (x1 > x2 || y1 > y2 || x1 < 0 || y1 < 0 || x2 >= current_display_mode.width ||
+                 y2 >= current_display_mode.height))
+        return 0;
+    const i32 d = scaled(digit_width, hs);
+    const i32 s = scaled(spacing, hs);
+    const i32 advance = scaled(line_height + gap, vs);
+
+    i32 lines = 0, x = x1, y = y1, drawn = 0;
+    bool lit = false;
+    auto shown = [&] { return lines >= first_shown - 1; };
+    // Ends the line; false when the next one does not fit the rectangle.
+    auto new_line = [&] {
+        if (shown()) {
+            y += advance;
+            if (y + lh - 1 > y2) return false;
+        }
+        lines++;
+        x = x1;
+        return true;
+    };
+    auto is_separator = [](u32 c) {
+        return c == 0 || c == kEndOfText || c == kSpace || c == kTab || c == kNewline;
+    };
+    auto is_marker = [&](u32 c) { return highlight && c == kUnderscore; };
+    // Places the characters from p up to end (a measured part of a word).
+    auto place = [&](MbPtr p, const char* end) {
+        for (; p.get_ptr() < end; p.next()) {
+            u32 c = p.get_char();
+            if (is_marker(c)) {
+                lit = !lit;
+                x += s;
+                continue;
+            }
+            if (has_glyph(c)) {
+                const Glyph2D& g = *glyph(c);
+                i32 w = scaled(g.width, hs);
+                if (x + w - 1 > x2) return;
+                if (draw && shown()) {
+                    if (glyph_limit == -1 || drawn < glyph_limit)
+                        draw_glyph(g, x, y, lit ? kHighlightColour : colour, mode_a, mode_b, mode_c, hs, vs);
+                    drawn++;
+                }
+                x += w + s;
+            } else {
+                x += d + s;
+            }
+        }
+    };
+
+    MbPtr p;
+    p.set(text);
+    for (;;) {
+        u32 c = p.get_char();
+        if (c == 0 || c == kEndOfText) break;
+        if (c == kNewline) {
+            p.next();
+            if (!new_line()) break;
+            continue;
+        }
+        if (c == kSpace || c == kTab) {
+            i32 w = c == kTab ? 8 * d : d;
+            // A blank that does not fit is dropped; the next word wraps.
+            if (x + w <= x2 + 1) x += w + s;
+            p.next();
+            continue;
+        }
+        MbPtr q = p;
+        i32 word = 0;
+        bool overflow = false;
+        for (u32 k; !is_separator(k = q.get_char()); q.next()) {
+            if (is_marker(k)) {
+                word += s;
+                continue;
+            }
+            i32 w = char_advance(k, hs, d);
+            if (x + word + w - 1 > x2) {
+                overflow = true;
+                break;
+            }
+            word += w + s;
+        }
+        if (!overflow) {
+            place(p, q.get_ptr());
+            p = q;
+            continue;
+        }
+        if (x == x1) {
+            // A word wider than the line is broken where it overflows.
+            if (q.equals(p)) break;
+            place(p, q.get_ptr());
+            p = q;
+        }
+        if (!new_line()) break;
+    }
+
+    MbPtr stop = p;
+    if (stop.get_ptr() == text && stop.get_char() != 0) stop.next();
+    paragraph_stop = stop.get_ptr();
+    paragraph_lines = lines + 1;
+    return 1;
+}
+
+void Font2D::end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x,
+                              u32 colour, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs,
+                              i32 alignment) {
+    char buffer[kLineBuffer];
+    const char* line = start;
+    if (end) {
+        copy_line(buffer, start, end);
+        line = buffer;
+    }
+    switch (alignment) {
+    case 1: put_text(x1, y, line, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs); break;
+    case 2: put_text(x1 + (x2 - line_end_x) / 2, y, line, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs); break;
+    case 3: put_text_right(x2, y, line, colour, upper, mode_a, mode_b, mode_c, hs, vs); break;
+    default: break;
+    }
+}
+
+i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 upper,
+                             i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment) {
+    if (!loaded) return 0;
+    const i32 d = scaled(digit_width, hs);
+    const i32 s = scaled(spacing, hs);
+    const i32 lh = scaled(line_height, vs);
+    const i32 advance = scaled(line_height + gap, vs);
+
+    // The first pass measures where the last line lands; the second draws
+    // the block moved down to sit in the middle of the rectangle.
+    i32 ylast = y1;
+    for (i32 pass = 1; pass <= 2; pass++) {
+        i32 y = y1;
+        if (pass == 2) {
+            i32 centred = y1 + (y2 + 1 - ylast - scaled(font_height, vs)) / 2;
+            if (centred > y1) y = centred;
+        }
+        i32 x = x1;
+        const char* line_start = nullptr;  // null while the line is empty
+        const char* line_end = nullptr;    // after the line's last complete word
+        i32 line_end_x = x1;
+        const char* after_last_space = nullptr;
+        bool in_word = false;
+        i32 word_x = x1;
+        bool stopped = false;
+
+        auto end_line = [&](const char* end, i32 end_x) {
+            if (pass == 2 && line_start && end)
+                end_wrapped_line(line_start, end, x1, x2, y, end_x, colour, upper, mode_a, mode_b, mode_c, hs, vs,
+                                 alignment);
+            y += advance;
+            if (y2 < y + lh) stopped = true;
+            line_start = nullptr;
+            line_end = nullptr;
+            after_last_space = nullptr;
+            in_word = false;
+        };
+
+        MbPtr p;
+        p.set(text);
+        for (u32 c; !stopped && (c = p.get_char()) != 0;) {
+            c = upper_if(c, upper);
+            if (c == kSpace || c == kNewline) {
+                if (in_word) {
+                    line_end = p.get_ptr();
+                    line_end_x = x;
+                    in_word = false;
+                }
+                if (c == kNewline) {
+                    end_line(line_end, line_end_x);
+                    x = x1;
+                } else if (line_start && x + d > x2) {
+                    end_line(line_end, line_end_x);
+                    x = x1;
+                } else if (line_start) {
+                    x += d + s;
+                    MbPtr after = p;
+                    after.next();
+                    after_last_space = after.get_ptr();
+                }
+                p.next();
+                continue;
+            }
+            i32 w = has_glyph(c) ? scaled(glyph(c)->width, hs) : c == kTab ? 8 * d : d;
+            if (!line_start) {
+                line_start = p.get_ptr();
+                x = x1;
+            }
+            if (!in_word) {
+                in_word = true;
+                word_x = x;
+            }
+            if (x + w > x2) {
+                if (line_end) {
+                    const char* next_start = after_last_space ? after_last_space : p.get_ptr();
+                    i32 carried = x - word_x;
+                    end_line(line_end, line_end_x);
+                    line_start = next_start;
+                    x = x1 + carried;
+                } else {
+                    end_line(p.get_ptr(), x);
+                    line_start = p.get_ptr();
+                    x = x1;
+                }
+                in_word = true;
+                word_x = x1;
+                if (stopped) break;
+            }
+            x += w + s;
+            p.next();
+        }
+        if (!stopped) {
+            if (line_start) {
+                if (pass == 2)
+                    end_wrapped_line(line_start, nullptr, x1, x2, y, x, colour, upper, mode_a, mode_b, mode_c, hs,
+                                     vs, alignment);
+            } else {
+                y -= advance;
+            }
+        }
+        if (pass == 1) ylast = y;
+    }
+    return 1;
+}
+
+i32 Font2D::measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines,
+                          i32* first_lines, float hs, float vs) {
+    i32 total = 0, first_rect = 0;
+    bool first_done = false;
+    MbPtr p;
+    p.set(text);
+    while (p.get_char() != 0 && p.get_char() != kEndOfText) {
+        // A rectangle lower than one line lays nothing out: stop rather
+        // than count the same text for ever.
+        if (!put_paragraph(x1, y1, x2, y2, p.get_ptr(), 0xFFFFFFFFu, gap, 1, 0, 1, 2, 0, hs, vs, 0, -1)) break;
+        if (!first_done) {
+            first_rect = paragraph_lines;
+            first_done = true;
+        }
+        total += paragraph_lines;
+        p.set(paragraph_stop);
+    }
+    if (total_lines) *total_lines = total;
+    if (first_lines) *first_lines = first_rect;
+    return total;
+}
+
+const FontSpec font_specs[kFontCount] = {
+    {&font_futura_12_bold_outline, "font_futura_12_bold_outline", 18, 18, 53, 33, 255, 1, 0, 0},
+    {&font_futura_14_bold, "font_futura_14_bold", 18, 18, 53, 33, 255, 1, 0, 0},
+    {&font_cc_large_font, "CC_large_font", 28, 28, 53, 33, 255, 1, 0, 0},
+    {&font_verdana_10, "font_verdana_10", 12, 12, 39, 33, 255, 1, 1, 0},
+    {&font_verdana_10_bold, "font_verdana_10_bold", 12, 12, 39, 33, 255, 1, 1, 0},
+    {&font_verdana10_reg_outline, "verdana10_reg_outline", 14, 14, 69, 33, 255, 1, 0, 0},
+    {&font_verdana10_bold_outline, "verdana10_bold_outline", 14, 14, 69, 33, 255, 1, 0, 0},
+    {&font_verdana10_reg_outline_shadow, "verdana10_reg_outline_shadow", 17, 17, 56, 33, 255, 1, 0, 0},
+    {&font_verdana10_bold_outline_shadow, "verdana10_bold_outline_shadow", 17, 17, 56, 33, 255, 1, 0, 0},
+    {&font_verdana_12, "font_verdana_12", 14, 14, 34, 33, 255, 1, 1, 0},
+    {&font_verdana_12_bold, "font_verdana_12_bold", 14, 14, 34, 33, 255, 1, 1, 0},
+    {&font_verdana12_bold_outline, "verdana12_bold_outline", 16, 16, 60, 33, 255, 1, 0, 0},
+    {&font_verdana12_bold_outline_shadow, "verdana12_bold_outline_shadow", 19, 19, 51, 33, 255, 1, 0, 0},
+    {&font_futura_xblk_12_bold_shadow_crop, "FUTURA XBLK 12 BOLD SHADOW crop", 18, 18, 25, 33, 57, 1, 1, 0},
+    {&font_futura_xblk_20_bold_shadow_crop, "FUTURA XBLK 20 BOLD SHADOW crop", 28, 28, 25, 33, 57, 1, 1, 0},
+    {&font_zapf_chancery_20, "zapf chancery 20", 28, 28, 35, 33, 255, 1, 1, 0},
+    {&font_square721_14, "square721 14", 20, 20, 48, 33, 255, 1, 1, 0},
+    {&font_poster_bodoni_20, "poster bodoni 20", 28, 28, 35, 33, 255, 1, 1, 0},
+    {&font_impact_20, "impact 20", 28, 28, 35, 33, 255, 1, 1, 0},
+    {&font_glass_gauge_14, "glass gauge 14", 20, 20, 48, 33, 255, 1, 1, 0},
+    {&font_blacklight_d_20, "blacklight d 20", 28, 28, 35, 33, 255, 1, 1, 0},
+    {&font_baker_signet_14, "baker signet 14", 20, 20, 48, 33, 255, 1, 1, 0},
+};

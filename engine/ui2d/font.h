@@ -1,0 +1,137 @@
+#pragma once
+// Proportional bitmap fonts cut from a texture whose glyphs sit in a grid of
+// equal cells. Building a font scans every cell for the pixels its glyph
+// really covers, so narrow letters take little room. Every text operation
+// takes horizontal and vertical scale factors (the 640 x 480 layout at any
+// screen size); scaled sizes are rounded one character at a time, so a
+// text's scaled width is the sum of the rounded glyph widths.
+//
+// Text is walked in the active code page; a character code indexes the
+// glyph table directly. Drawing goes through the canvas, one quad a glyph.
+#include "engine/base/types.h"
+
+class TextureBase;
+
+struct Glyph2D {
+    i16 y_offset;  // glyph top below the highest glyph top of the font
+    i16 x1, y1, x2, y2;  // the glyph's pixels in the texture, inclusive
+    i16 width;  // x2 - x1 + 1 less the width reduction: the advance
+    i16 height;
+    u32 code;
+    u32 reserved[2];
+};
+
+class Font2D {
+public:
+    static constexpr i32 kNameMax = 36;
+    static constexpr i32 kLineBuffer = 512;
+    static constexpr u32 kHighlightColour = 0xFF00CCFFu;
+
+    Font2D();
+
+    // The last argument is accepted and not used. A font that is loaded is
+    // freed and rebuilt. A missing or unready texture is fatal.
+    bool init(const char* texture_name, i32 cell_width, i32 cell_height, i32 per_row, i32 first, i32 last, i32 gap,
+              i32 spacing, i32 reduction, i32 unused = 0);
+    bool free();
+
+    bool has_glyph(u32 c) const;
+    const Glyph2D* glyph(u32 c) const;
+
+    // count < 0: the whole text; wrap 0: no wrapping; upper 1: measure in
+    // upper case. Records the line count for last_text_height.
+    i32 text_width(const char* text, i32 count, i32 wrap, i32 upper, float hs);
+    i32 last_text_height(i32 gap, float vs) const;
+    i32 line_height_scaled(float scale) const;
+    i32 digit_width_scaled(float scale) const;
+
+    // Draws one line; a limit < 0 (or at the screen's right edge or beyond)
+    // never cuts. Returns the x after the text minus 1.
+    i32 put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a, i32 mode_b,
+                 i32 mode_c, float hs, float vs);
+    i32 put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
+                       i32 mode_c, float hs, float vs);
+    i32 center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a,
+                    i32 mode_b, i32 mode_c, float hs, float vs);
+    i32 put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a,
+                         i32 mode_b, i32 mode_c, float hs, float vs);
+    // Greedy word wrap into the rectangle. 0 when the rectangle is invalid
+    // or lower than one line, else 1. Lines before first_shown take no room;
+    // glyph_limit -1: no limit on the glyphs drawn.
+    i32 put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 first_shown,
+                      i32 draw, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 highlight,
+                      i32 glyph_limit);
+    // Word wrap centred vertically; alignment 1 left, 2 centred, 3 right.
+    i32 center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 upper,
+                         i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment);
+    // Lines the text takes laid out like put_paragraph in rectangles of this
+    // size one after another: in total and in the first one.
+    i32 measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines,
+                      i32* first_lines, float hs, float vs);
+    i32 put_char(i32 x, i32 y, u32 c, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 rotation, i32 right,
+                 i32 bottom);
+
+    u8 loaded;
+    char texture_name[kNameMax + 1];
+    TextureBase* texture;
+    u16 first;
+    u16 last;
+    u16 max_width;
+    u16 max_height;
+    u16 font_height;
+    u16 line_height;
+    u16 digit_width;
+    u16 spacing;
+    u16 reduction;
+    Glyph2D* glyphs;
+    i32 glyph_count;
+
+    // Kept for the whole module: the lines of the last text_width, and of
+    // the last put_paragraph its line count and where its layout stopped.
+    static i32 last_line_count;
+    static i32 paragraph_lines;
+    static const char* paragraph_stop;
+
+private:
+    // Width of one character as text_width and put_paragraph measure it:
+    // the scaled glyph width, or the digit width d without a glyph.
+    i32 char_advance(u32 c, float hs, i32 d) const;
+    bool draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, float hs,
+                    float vs);
+    void end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x,
+                          u32 colour, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs,
+                          i32 alignment);
+};
+
+// The parameters with which the application shell builds each global font.
+struct FontSpec {
+    Font2D* font;
+    const char* texture;
+    i32 cell_width, cell_height, per_row, first, last, gap, spacing, reduction;
+};
+
+constexpr i32 kFontCount = 22;
+extern const FontSpec font_specs[kFontCount];
+
+extern Font2D font_futura_12_bold_outline;
+extern Font2D font_futura_14_bold;
+extern Font2D font_cc_large_font;
+extern Font2D font_verdana_10;
+extern Font2D font_verdana_10_bold;
+extern Font2D font_verdana10_reg_outline;
+extern Font2D font_verdana10_bold_outline;
+extern Font2D font_verdana10_reg_outline_shadow;
+extern Font2D font_verdana10_bold_outline_shadow;
+extern Font2D font_verdana_12;
+extern Font2D font_verdana_12_bold;
+extern Font2D font_verdana12_bold_outline;
+extern Font2D font_verdana12_bold_outline_shadow;
+extern Font2D font_zapf_chancery_20;
+extern Font2D font_poster_bodoni_20;
+extern Font2D font_impact_20;
+extern Font2D font_blacklight_d_20;
+extern Font2D font_baker_signet_14;
+extern Font2D font_square721_14;
+extern Font2D font_glass_gauge_14;
+extern Font2D font_futura_xblk_12_bold_shadow_crop;
+extern Font2D font_futura_xblk_20_bold_shadow_crop;

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/app/config.h"
+#include "engine/base/mem.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
+#include "tests/engine/device/texture_fixture.h"
+
+using plat::d3d_draw;
+using plat::d3d_draw_count;
+
+namespace {
+
+struct Vertex1 {
+    float x, y, z;
+    float nx, ny, nz;
+    u32 colour;
+    float u, v;
+};
+static_assert(sizeof(Vertex1) == 36);
+
+// A kind-1 mesh with one triangle per material; the vertices of material m
+// carry the tag id * 10 + m in their normal's x, so each draw names its
+// mesh and material.
+Plane* fill_tagged(Plane* mesh, i32 id, const std::vector<i32>& passes, const D3DVECTOR& at) {
+    const i32 n = i32(passes.size());
+    mesh->alloc(n * 3, n, n, 1);
+    auto* v = static_cast<Vertex1*>(mesh->get_vertices(nullptr));
+    for (i32 m = 0; m < n; ++m) {
+        for (i32 k = 0; k < 3; ++k)
+            v[m * 3 + k] = Vertex1{at.x + k, at.y + (k == 2), at.z, float(id * 10 + m), 0, 1, 0xFFFFFFFFu, 0, 0};
+        mesh->set_triangle(m, m, u16(m * 3), u16(m * 3 + 1), u16(m * 3 + 2));
+        mesh->materials[m].pass = passes[m];
+        if (passes[m] == 2) mesh->materials[m].shade_mode = 6;
+    }
+    mesh->baked = 1;
+    mesh->invalidate(-1);
+    mesh->sort_triangles_by_material(1);
+    return mesh;
+}
+
+Plane* tagged_mesh(i32 id, const std::vector<i32>& passes, const D3DVECTOR& at) {
+    return fill_tagged(new Plane(1, 0), id, passes, at);
+}
+
+// The scene's shadow and extra meshes come from the tracked heap.
+Plane* tracked_tagged_mesh(i32 id, const std::vector<i32>& passes, const D3DVECTOR& at) {
+    return fill_tagged(new (MEM_ALLOC(sizeof(Plane))) Plane(1, 0), id, passes, at);
+}
+
+// The tags of the draws since the log was reset, in draw order.
+std::vector<int> drawn_tags() {
+    std::vector<int> tags;
+    for (unsigned i = 0; i < d3d_draw_count(); ++i) {
+        const plat::DrawRecord* d = d3d_draw(i);
+        if (d && !d->vertices.empty()) tags.push_back(int(d->vertices[0].normal[0]));
+    }
+    return tags;
+}
+
+class SceneDrawTest : public texture_test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        blocks = mem.block_count();
+        saved_config = game_config;
+        scene.reset();
+        scene.init();
+        view.reset();
+        view.init();
+        view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
+        CameraParams cam;
+        cam.init();
+        cam.target = {100, 200, 0};
+        cam.heading = 0.3f;
+        cam.pitch = 1.0f;
+        cam.distance = 300;
+        view.set_camera(&cam);
+        view.set_scene(&scene);
+        view.update_matrices();
+        const D3DMATRIX* m = view.get_camera_matrix();
+        axis = {m->_31, m->_32, m->_33};
+        right = {m->_11, m->_12, m->_13};
+        eye = {m->_41, m->_42, m->_43};
+    }
+    void TearDown() override {
+        hdr_pass = 0;
+        scene.free();
+        view.free();
+        game_config = saved_config;
+        EXPECT_EQ(mem.block_count(), blocks) << "the scene or its meshes left blocks on the tracked heap";
+        DeviceTest::TearDown();
+    }
+
+    D3DVECTOR ahead(float forward, float side = 0) const {
+        return {eye.x + axis.x * forward + right.x * side, eye.y + axis.y * forward + right.y * side,
+                eye.z + axis.z * forward + right.z * side};
+    }
+
+    // A group around a point ahead of the camera with a tagged main mesh.
+    SceneGroup* add_group(i32 id, float forward, const std::vector<i32>& passes, float sphere_radius = 0) {
+        D3DVECTOR c = ahead(forward);
+        Box3 b = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
+        SceneGroup* g = scene.add_group();
+        g->init(&b);
+        Sphere s = {c, sphere_radius};
+        g->set_mesh(tagged_mesh(id, passes, c), &s);
+        return g;
+    }
+
+    void frame() {
+        plat::d3d_reset_log();
+        view.render(0);
+    }
+
+    Scene scene;
+    View view;
+    GameConfig saved_config;
+    D3DVECTOR axis{}, right{}, eye{};
+    i32 blocks = 0;
+};
+
+}  // namespace
+
+TEST_F(SceneDrawTest, OpaqueNearestFirstThenTranslucentFarthestFirst) {
+    add_group(1, 400, {1, 2});
+    add_group(2, 200, {1, 2});
+    SceneGroup* urgent = add_group(3, 600, {1, 2});
+    add_group(4, 300, {2});
+    frame();
+    // Pass 1: higher priority first, then nearest first; pass 2 walks the
+    // same list backwards, so the farthest translucent group comes first.
+    EXPECT_EQ(drawn_tags(), (std::vector<int>{20, 10, 30, 31, 11, 40, 21}));
+
+    urgent->draw_priority = 1;
+    frame();
+    EXPECT_EQ(drawn_tags(), (std::vector<int>{30, 20, 10, 11, 40, 21, 31}));
+}
+
+TEST_F(SceneDrawTest, GlowPassReusesTheVisibleListAndDrawsNoGroupMesh) {
+    add_group(1, 200, {1, 3});
+    frame();
+    ASSERT_EQ(scene.visible_count, 1);
+    // A second group would be collected by a main pass, not by the glow pass.
+    add_group(2, 300, {1});
+    SceneGroup* first = scene.visible[0];
+    hdr_pass = 2;
+    frame();
+    EXPECT_EQ(scene.visible_count, 1);
+    EXPECT_EQ(scene.visible[0], first);
+    EXPECT_TRUE(drawn_tags().empty()) << "the glow pass draws only the actors of the group chains";
+    hdr_pass = 0;
+    frame();
+    EXPECT_EQ(scene.visible_count, 2);
+}
+
+TEST_F(SceneDrawTest, BoundingSphereGatesTheMainMesh) {
+    // Both boxes are in view; the spheres decide.
+    SceneGroup* off = add_group(1, 200, {1}, 5);
+    add_group(2, 300, {1}, 0);
+    add_group(3, 400, {1}, 5);
+    off->bounding_sphere.centre = ahead(-500);
+    frame();
+    EXPECT_EQ(drawn_tags(), (std::vector<int>{20, 30})) << "radius 0 draws without a frustum test";
+
+    owner_kind3_switch = 0;
+    off->mesh->owner_kind = 3;
+    scene.get_group(3)->mesh->owner_kind = 3;
+    frame();
+    owner_kind3_switch = 1;
+    EXPECT_EQ(drawn_tags(), (std::vector<int>{20}));
+}
+
+TEST_F(SceneDrawTest, DetailMeshFadesWithGroundDistance) {
+    struct Case {
+        float d;
+        bool drawn;
+        bool tinted;
+        int alpha;
+    };
+    const Case cases[] = {{0, true, false, 255},       {1450, true, false, 255}, {2261, true, true, 127},
+                          {3072, true, true, 0},       {3072.5f, false, false, 0}};
+    for (const Case& c : cases) {
+        Plane mesh(1, 0);
+        mesh.alloc(3, 1, 2, 1);
+        mesh.materials[0].flags = 0xFFFF;
+        mesh.flags_a = c.tinted ? 0 : Plane::FLAG_A_TINT;
+        EXPECT_EQ(fade_mesh_by_distance(&mesh, c.d), c.drawn) << c.d;
+        if (c.drawn) {
+            EXPECT_EQ((mesh.flags_a & Plane::FLAG_A_TINT) != 0, c.tinted) << c.d;
+            if (c.tinted) {
+                EXPECT_EQ(mesh.color.a, c.alpha) << c.d;
+                EXPECT_EQ(mesh.color.r, 255);
+                EXPECT_EQ(mesh.materials[0].flags, 0xF0FFu);
+            }
+        }
+        mesh.free();
+    }
+
+    // Through the scene: ground distance from the camera target (x and y only).
+    D3DVECTOR c = ahead(200);
+    Box3 b = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
+    SceneGroup* g = scene.add_group();
+    g->init(&b);
+    g->detail_mesh = tagged_mesh(5, {1}, c);
+    frame();
+    float dx = c.x - 100, dy = c.y - 200;
+    bool near = dx * dx + dy * dy <= 3072.0f * 3072.0f;
+    ASSERT_TRUE(near);
+    EXPECT_EQ(drawn_tags(), (std::vector<int>{50}));
+    CameraParams cam = view.camera;
+    cam.target.x += 4000;
+    cam.target.z += 1e6f;
+    view.set_camera(&cam);
+    frame();
+    EXPECT_TRUE(drawn_tags().empty());
+}
+
+TEST_F(SceneDrawTest, SkyFollowsTheCameraBelowIt) {
+    SkyPlane* sky = new SkyPlane(1, 0);
+    sky->alloc(3, 1, 1, 1);
+    sky->set_triangle(0, 0, 0, 1, 2);
+    sky->invalidate(-1);
+    scene.set_mesh(sky);
+    frame();
+    EXPECT_EQ(d3d_draw_count(), 1u);
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._41, eye.x);
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._42, eye.y);
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._43, 0.9f * eye.z);
+
+    view.sky_height_set = 1;
+    view.sky_height = -40;
+    frame();
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._43, -40.0f);
+
+    // Not in the glow pass unless it glows; never with an orthographic camera.
+    hdr_pass = 2;
+    frame();
+    EXPECT_EQ(d3d_draw_count(), 0u);
+    hdr_pass = 0;
+    sky_switch = 0;
+    frame();
+    sky_switch = 1;
+    EXPECT_EQ(d3d_draw_count(), 0u);
+    CameraParams cam = view.camera;
+    cam.projection = 1;
+    view.set_camera(&cam);
+    frame();
+    EXPECT_EQ(d3d_draw_count(), 0u);
+}
+
+TEST_F(SceneDrawTest, StencilMarksSetTheStencilStatesOnce) {
+    add_group(1, 200, {1});
+    scene.set_stencil_marks(true);
+    const u32 saved_bits = sys3d.stencil_bits;
+    sys3d.stencil_bits = 8;
+    frame();
+    EXPECT_EQ(plat::d3d_render_state_count(D3DRS_STENCILFUNC, D3DCMP_ALWAYS), 1u);
+    EXPECT_EQ(plat::d3d_render_state_count(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE), 1u);
+    EXPECT_EQ(plat::d3d_render_state_count(D3DRS_STENCILWRITEMASK, 0xFFFFFFFF), 1u);
+    sys3d.stencil_bits = 2;
+    frame();
+    EXPECT_EQ(plat::d3d_render_state_count(D3DRS_STENCILFUNC), 0u) << "too few stencil bits";
+    sys3d.stencil_bits = saved_bits;
+}
+
+TEST_F(SceneDrawTest, OccludersHideGroupsAndTheSceneMeshesFrameThePasses) {
+    const D3DMATRIX* m = view.get_camera_matrix();
+    D3DVECTOR up = {m->_21, m->_22, m->_23};
+    auto corner = [&](float forward, float side, float height) {
+        D3DVECTOR p = ahead(forward, side);
+        return D3DVECTOR{p.x + up.x * height, p.y + up.y * height, p.z + up.z * height};
+    };
+    // One quad behind the eye, which cannot occlude, and one ahead, whose
+    // shadow at 400 units is 80 units wide on each side.
+    Occluder* behind = scene.get_occluder(scene.add_occluder());
+    behind->corners[0] = corner(-100, -20, -20);
+    behind->corners[1] = corner(-100, 20, -20);
+    behind->corners[2] = corner(-100, 20, 20);
+    behind->corners[3] = corner(-100, -20, 20);
+    Occluder* front = scene.get_occluder(scene.add_occluder());
+    front->corners[0] = corner(100, -20, -20);
+    front->corners[1] = corner(100, 20, -20);
+    front->corners[2] = corner(100, 20, 20);
+    front->corners[3] = corner(100, -20, 20);
+
+    add_group(1, 400, {1, 2});
+    SceneGroup* beside = add_group(2, 400, {1, 2});
+    D3DVECTOR c = ahead(400, 150);
+    beside->bounds = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
+    scene.free_index();
+
+    scene.set_shadow_mesh(tracked_tagged_mesh(7, {1, 2}, ahead(300)));
+    scene.set_extra_mesh(tracked_tagged_mesh(8, {1, 2}, ahead(300)));
+    scene.set_occluder_debug(1);
+
+    frame();
+    EXPECT_EQ(scene.selected_occluders, 0) << "the selection lasts one draw";
+    ASSERT_NE(scene.occluder_mesh, nullptr);
+    EXPECT_EQ(scene.occluder_mesh->vertex_count, 4) << "only the quad ahead was selected";
+    EXPECT_EQ(scene.occluder_mesh->triangle_count, 4);
+    EXPECT_EQ(scene.get_occluder(0)->corners[0].x, corner(100, -20, -20).x) << "selected records move to the front";
+    // Group 1 lies in the quad's shadow; the occluder mesh is tagged 0.
+    EXPECT_EQ(drawn_tags(), (std::vector<int>{20, 70, 80, 0, 71, 21, 81}));
+
+    scene.set_occluders_enabled(0);
+    frame();
+    std::vector<int> tags = drawn_tags();
+    EXPECT_NE(std::find(tags.begin(), tags.end(), 10), tags.end()) << "without occluders group 1 shows";
+    EXPECT_EQ(scene.occluder_mesh->vertex_count, 4) << "not rebuilt while occluders are off";
+}

@@ -1,0 +1,227 @@
+// What a button adds to the canvas batch, on the headless device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/config.h"
+#include "engine/base/async_file.h"
+#include "engine/base/mem_file.h"
+#include "engine/device/texture.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/plane.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/button.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "tests/engine/device/texture_fixture.h"
+#include "tests/engine/ui2d/widget_input.h"
+#include "tools/datagen/font_writer.h"
+#include "tools/datagen/interface_set_writer.h"
+#include "tools/datagen/texture_writer.h"
+
+namespace {
+
+struct Vtx {
+    float x, y, z;
+    u32 colour;
+    float u, v;
+};
+static_assert(sizeof(Vtx) == 24);
+
+// The faces lie side by side in a 256 x 32 texture; "frm0".."frm8" are the
+// nine pieces of a box face, 4 x 4 pixels each.
+std::vector<datagen::BitmapRow> face_rows() {
+    std::vector<datagen::BitmapRow> rows = {
+        {"btn_u", "BUTTONS", 0, 0, 39, 19, 0, 40, 20},
+        {"btn_d", "BUTTONS", 40, 0, 79, 29, 0, 40, 30},
+        {"btn_o", "BUTTONS", 80, 0, 119, 19, 0, 40, 20},
+        {"btn_x", "BUTTONS", 120, 0, 159, 19, 0, 40, 20},
+    };
+    for (int k = 0; k < 9; ++k) rows.push_back({"frm" + std::to_string(k), "BUTTONS", 4 * k, 20, 4 * k + 3, 23, 0, 4, 4});
+    return rows;
+}
+
+class ButtonDrawTest : public texture_test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        input = std::make_unique<WidgetInput>();
+        game_config.texture_quality = 1;
+        tmp.write("TEXTURE/ITEM/BUTTONS.TGA",
+                  datagen::tga_file(datagen::solid_image(256, 32, 0xFF808080u), 32, false));
+        write_caption_font();
+        texture_directory.init();
+        texture_manager.init();
+        texture = texture_manager.load("buttons", 1, false, false);
+        ASSERT_TRUE(texture && texture->is_ready());
+        const std::string image = datagen::bitmap_cache_image(face_rows());
+        FileMem mem;
+        mem.open_mem(image.data(), i32(image.size()), true, false);
+        faces.read_cache(&mem);
+        input->mouse(600, 400);
+    }
+    void TearDown() override {
+        canvas.free();
+        faces.free();
+        if (texture) texture_manager.release(texture);
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+        input.reset();
+        DeviceTest::TearDown();
+    }
+
+    // A caption font with two solid glyphs, 'O' and 'K', in 8 x 8 cells.
+    void write_caption_font() {
+        datagen::GlyphSet glyphs;
+        glyphs.width = glyphs.height = 4;
+        glyphs.shapes['O'] = {"####", "#..#", "#..#", "####"};
+        glyphs.shapes['K'] = {"#..#", "###.", "###.", "#..#"};
+        const datagen::FontLayout layout = {8, 8, 16, 32, 127, 1};
+        tmp.write("TEXTURE/INTERFACE/CAPFONT.TGA",
+                  datagen::tga_file(datagen::font_image(layout, glyphs, datagen::FONT_PLAIN), 32, false));
+    }
+
+    // The canvas for display preset n, emptied.
+    void canvas_for(i32 n) {
+        select_display_mode(n);
+        ASSERT_TRUE(canvas.recreate());
+        plane = canvas.batch();
+        ASSERT_NE(plane, nullptr);
+    }
+    const Vtx* verts() const { return static_cast<const Vtx*>(plane->get_vertices(nullptr)); }
+    // Screen rectangle covered by the quad at vertex v: corners 0 and 2.
+    void expect_covers(i32 v, i32 x1, i32 y1, i32 x2, i32 y2) {
+        const float hw = current_display_mode.width / 2.0f, hh = current_display_mode.height / 2.0f;
+        const Vtx* q = verts() + v;
+        EXPECT_FLOAT_EQ(q[0].x, x1 - 0.5f - hw);
+        EXPECT_FLOAT_EQ(q[0].y, y1 - 0.5f - hh);
+        EXPECT_FLOAT_EQ(q[2].x, x2 + 0.5f - hw);
+        EXPECT_FLOAT_EQ(q[2].y, y2 + 0.5f - hh);
+    }
+    // The texture column a quad starts at.
+    float first_column(i32 v) const { return verts()[v].u * 256.0f; }
+
+    std::unique_ptr<WidgetInput> input;
+    TextureBase* texture = nullptr;
+    BmpRes faces;
+    Plane* plane = nullptr;
+};
+
+TEST_F(ButtonDrawTest, EachStateDrawsItsFaceStretchedToTheButton) {
+    canvas_for(0);
+    Button2D b;
+    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", 0, 0, 1, 1, 1, 0, 0, 0));
+    struct Case {
+        const char* what;
+        u8 enabled, down;
+        i32 mouse_x;
+        float column;
+    };
+    const Case cases[] = {
+        {"normal", 1, 0, 600, 0}, {"pressed", 1, 1, 600, 40}, {"over", 1, 0, 120, 80}, {"disabled", 0, 1, 120, 120}};
+    for (const Case& c : cases) {
+        canvas.clear_batch();
+        b.enabled = c.enabled;
+        b.down = c.down;
+        input->mouse(c.mouse_x, 110);
+        EXPECT_TRUE(b.disp(1)) << c.what;
+        ASSERT_EQ(plane->vertex_count, 4) << c.what;
+        expect_covers(0, 100, 100, 139, 119);  // the taller pressed face too
+        EXPECT_NEAR(first_column(0), c.column, 0.5f) << c.what;
+    }
+
+    // The lines pass and a text pass without a caption add nothing.
+    canvas.clear_batch();
+    EXPECT_FALSE(b.disp(2));
+    EXPECT_TRUE(b.disp(4));
+    EXPECT_EQ(plane->vertex_count, 0);
+    EXPECT_TRUE(b.disp(7));
+    EXPECT_EQ(plane->vertex_count, 4);
+}
+
+TEST_F(ButtonDrawTest, ScaledButtonsDrawOnTheScaledRectangle) {
+    canvas_for(1);  // 800 x 600
+    Button2D b;
+    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", nullptr, nullptr, nullptr, 0, 0, 1, 1, 1, 0, 0, 0));
+    EXPECT_TRUE(b.disp(1));
+    ASSERT_EQ(plane->vertex_count, 4);
+    expect_covers(0, 125, 125, 174, 149);
+
+    canvas.clear_batch();
+    b.scale = 0;
+    EXPECT_TRUE(b.disp(1));
+    expect_covers(0, 100, 100, 139, 119);
+}
+
+TEST_F(ButtonDrawTest, BoxFacesFillTheGivenSize) {
+    canvas_for(0);
+    Button2D b;
+    ASSERT_TRUE(b.create(10, 20, &faces, "frm", nullptr, nullptr, nullptr, 0, 0, 0, 1, 1, 1, 50, 30));
+    EXPECT_TRUE(b.disp(1));
+    ASSERT_EQ(plane->vertex_count, 9 * 4);
+    expect_covers(0, 10, 20, 13, 23);  // the top-left corner at natural size
+    expect_covers(8 * 4, 56, 46, 59, 49);  // the bottom-right corner ends the box
+}
+
+class ButtonCaptionTest : public ButtonDrawTest {
+protected:
+    void SetUp() override {
+        ButtonDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(font.init("capfont", 8, 8, 16, 32, 127, 1, 1, 0, 0));
+    }
+    void TearDown() override {
+        font.free();
+        ButtonDrawTest::TearDown();
+    }
+    Font2D font;
+};
+
+// The caption is centred in the button's (scaled) rectangle whose left and
+// top move by the down offsets, scaled and rounded, while it is down.
+TEST_F(ButtonCaptionTest, CaptionRectangleMovesByTheScaledDownOffsets) {
+    struct Case {
+        i32 preset;
+        i32 left, top, right, bottom;  // the scaled button
+        float scale_x, scale_y;
+        i32 dx, dy;  // the offsets 2 and 3, scaled and rounded
+    };
+    const Case cases[] = {
+        {0, 100, 100, 139, 119, 1.0f, 1.0f, 2, 3},
+        {1, 125, 125, 174, 149, 1.25f, 1.25f, 3, 4},  // round(2.5) = 3, round(3.75) = 4
+    };
+    for (const Case& c : cases) {
+        canvas_for(c.preset);
+        Button2D b;
+        ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", nullptr, nullptr, 0, 0, 1, 1, 1, 0, 0, 0));
+        b.set_caption("OK", &font, 0xFF000000u, 0, 0, 0, 2, 3);
+        for (u8 down : {0, 1}) {
+            b.down = down;
+            canvas.clear_batch();
+            EXPECT_TRUE(b.disp(4));  // text only: no face
+            const std::vector<Vtx> drawn(verts(), verts() + plane->vertex_count);
+            ASSERT_EQ(drawn.size(), 8u) << c.preset;
+
+            canvas.clear_batch();
+            const i32 dx = down ? c.dx : 0, dy = down ? c.dy : 0;
+            font.center_paragraph(c.left + dx, c.top + dy, c.right, c.bottom, "OK", 0xFF000000u, 2, 0, 0, 0, 0,
+                                  c.scale_x, c.scale_y, 2);
+            ASSERT_EQ(plane->vertex_count, 8);
+            for (size_t i = 0; i < drawn.size(); ++i) {
+                EXPECT_FLOAT_EQ(drawn[i].x, verts()[i].x) << c.preset << " down " << int(down) << " vertex " << i;
+                EXPECT_FLOAT_EQ(drawn[i].y, verts()[i].y) << c.preset << " down " << int(down) << " vertex " << i;
+            }
+        }
+
+        canvas.clear_batch();
+        b.set_caption(nullptr, nullptr, 0, 0, 0, 0, 0, 0);  // no font: no caption
+        EXPECT_TRUE(b.disp(4));
+        EXPECT_EQ(plane->vertex_count, 0);
+    }
+}
+
+}  // namespace
