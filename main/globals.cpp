@@ -38,6 +38,7 @@
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/res/room_res.h"
+#include "interface/frontend/demo_screen.h"
 
 Mem mem;                            // 9: before every global that could allocate
 Error error;                        // 10: no destructor work
@@ -113,6 +114,7 @@ BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
 CpuUsage cpu_usage;                 // 316
+DemoScreen demo_screen;             // 285
 Game game;                          // 319
 TextureDirectory texture_directory; // 329
 Sys sys;                            // 337

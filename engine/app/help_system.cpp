@@ -6,9 +6,13 @@
 
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/text_file.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/display_mode.h"
+#include "engine/ui2d/font.h"
 
 namespace {
 
@@ -209,15 +213,52 @@ i32 HelpSystem::disp(i32 pass_flags) {
 }
 
 i32 HelpSystem::draw_box(i32 x, i32 y, const char* title, const char* text, i32 pass_flags) {
-    (void)x;
-    (void)y;
-    (void)text;
     if ((pass_flags & PASS_PICTURES) && pass_flags != PASS_ALL) return 0;
     if (game_config.context_help == 0) return 0;
     if (!title || !title[0]) return 0;
+
+    Font2D& title_font = font_verdana_12_bold;
+    Font2D& text_font = font_verdana_10;
+    const i32 title_width = measure_box(title_font, title);
+    const i32 title_height = box_lines(title_font, title, title_width) * (title_font.font_height + 4) + 5;
+    const bool has_text = text && text[0];
+    const i32 text_width = has_text ? measure_box(text_font, text) : 0;
+    const i32 text_height = has_text ? box_lines(text_font, text, text_width) * (text_font.font_height + 4) + 5 : 0;
     if (level == 0) return 0;
-    // Measuring the boxes, placing them with place_boxes and drawing them arrive with the 2D fonts and canvas.
+
+    HelpBoxLayout box = place_boxes(x, y, mouse_cursor.height, current_display_mode.width,
+                                    current_display_mode.height, level, title_width, title_height, text_width,
+                                    text_height);
+    draw_one_box(title_font, title, box.x, box.title_y, box.title_width, box.title_height, kTitleFill,
+                 kTitleInk, pass_flags);
+    if (level == 2 && has_text)
+        draw_one_box(text_font, text, box.x, box.text_y, box.text_width, box.text_height, kTextFill, kTextInk,
+                     pass_flags);
     return 1;
+}
+
+// The box's width: the text's width wrapped at the widest a box may be,
+// plus the insets on both sides.
+i32 HelpSystem::measure_box(Font2D& font, const char* text) {
+    return font.text_width(text, -1, kWrapWidth, 0, 1.0f) + 2 * kInsetX;
+}
+
+// The lines the text takes laid out inside a box of that width.
+i32 HelpSystem::box_lines(Font2D& font, const char* text, i32 box_width) {
+    i32 total = 0, first = 0;
+    font.measure_lines(0, 0, box_width - 2 * kInsetX - 1, 0x7FFF, text, kLineGap, &total, &first, 1.0f, 1.0f);
+    return total;
+}
+
+void HelpSystem::draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 width, i32 height, u32 fill,
+                              u32 ink, i32 pass_flags) {
+    const i32 right = x + width - 1, bottom = y + height - 1;
+    if (pass_flags & PASS_LINES)
+        canvas.put_texture(i16(x), i16(y), i16(right), i16(bottom), fill, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3,
+                           0.0f);
+    if (pass_flags & PASS_TEXT)
+        font.put_paragraph(x + kInsetX, y + kInsetTop, right - kInsetX, bottom - kInsetBottom, text, ink, kLineGap, 1,
+                           1, 1, 2, 0, 1.0f, 1.0f, 0, -1);
 }
 
 HelpBoxLayout HelpSystem::place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width,

@@ -20,6 +20,8 @@ static_assert(sizeof(HelpEntry) == 76, "a help entry is 76 bytes");
 
 // Where the boxes go, in screen pixels: both share the left edge; a box
 // covers [y, y + height) rows and [x, x + width) columns.
+class Font2D;
+
 struct HelpBoxLayout {
     i32 x;
     i32 title_y, title_width, title_height;
@@ -34,6 +36,7 @@ public:
     static constexpr i32 CUSTOM_TITLE_LENGTH = 80;
     static constexpr i32 CUSTOM_TEXT_LENGTH = 400;
     static constexpr i32 PASS_PICTURES = 1;
+    static constexpr i32 PASS_LINES = 2;
     static constexpr i32 PASS_TEXT = 4;
     static constexpr i32 PASS_ALL = 7;
     static constexpr u32 TITLE_DELAY_MS = 200;
@@ -67,9 +70,26 @@ public:
     // height, above it when the text box would pass the screen's last row,
     // moved left to end at the last column. At level 2 both boxes take the
     // larger width.
+    static i32 measure_box(Font2D& font, const char* text);
+    static i32 box_lines(Font2D& font, const char* text, i32 box_width);
+    static void draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 width, i32 height, u32 fill, u32 ink,
+                             i32 pass_flags);
     static HelpBoxLayout place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width,
                                      i32 screen_height, i32 level, i32 title_width, i32 title_height,
                                      i32 text_width, i32 text_height);
+
+    // The boxes: text wrapped at kWrapWidth, inset kInsetX left and right,
+    // kInsetTop above and kInsetBottom below, lines kLineGap apart; a
+    // translucent grey title box in white, a light text box in black.
+    static constexpr i32 kWrapWidth = 390;
+    static constexpr i32 kInsetX = 5;
+    static constexpr i32 kInsetTop = 4;
+    static constexpr i32 kInsetBottom = 2;
+    static constexpr i32 kLineGap = 4;
+    static constexpr u32 kTitleFill = 0xCC666666u;
+    static constexpr u32 kTitleInk = 0xFFFFFFFFu;
+    static constexpr u32 kTextFill = 0xCCCCCCCCu;
+    static constexpr u32 kTextInk = 0xFF000000u;
 
     // State, in the order the system keeps it.
     u8 loaded;

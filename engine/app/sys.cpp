@@ -15,6 +15,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/display_mode.h"
+#include "engine/ui2d/font.h"
 #include "platform/d3d9.h"
 
 namespace {
@@ -75,6 +76,9 @@ i32 Sys::init(HINSTANCE program_instance) {
 i32 Sys::init_data() {
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
+    for (const FontSpec& f : font_specs)
+        f.font->init(f.texture, f.cell_width, f.cell_height, f.per_row, f.first, f.last, f.gap, f.spacing,
+                     f.reduction, 0);
     help_system.load("HELP.RES");
     game_set.init();
     // A data set without an STD set has no tables to open; the readers that
@@ -88,6 +92,7 @@ i32 Sys::init_data() {
 void Sys::release_data() {
     game_set.deinit();
     help_system.release();
+    for (const FontSpec& f : font_specs) f.font->free();
     for (i32 i = kTextTableCount - 1; i >= 0; --i) text_tables[i].res->deinit();
     game_config.save();
 }

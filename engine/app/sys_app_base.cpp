@@ -14,6 +14,9 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
 #include "engine/ui2d/display_mode.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3dx9.h"
@@ -58,6 +61,13 @@ i32 SysAppBaseQV::init_resource_dirs() {
     async_file_loader.start();
     texture_directory.init();
     texture_manager.init();
+    // HDR defaults are set here once the HDR pipeline exists.
+    main_scene.init();
+    main_view.init();
+    main_view.set_viewport(&screen_surface, &depth_surface, 0, 0, current_display_mode.width - 1,
+                           current_display_mode.height - 1);
+    main_view.set_scene(&main_scene);
+    canvas.recreate();
     input_device.windowed_flag = &windowed;
     input_device.display_mode = &current_display_mode;
     input_device.init(instance, window, nullptr);
@@ -70,12 +80,17 @@ i32 SysAppBaseQV::init_resource_dirs() {
 void SysAppBaseQV::release_engine() {
     mouse_cursor.deinit();
     input_device.release_devices();
+    canvas.free();
+    main_view.free();
+    main_scene.free();
     texture_manager.deinit();
     texture_directory.deinit();
     async_file_loader.stop();
     game_config.save();
     video_config.save();
     if (display_format.is_ready()) {
+        main_view.free();
+        main_scene.free();
         screen_surface.unlock();
         screen_surface.release();
         depth_surface.release();
@@ -98,10 +113,14 @@ void SysAppBaseQV::set_display_mode(u8 windowed_flag, i32 mode, u8 force) {
     if (!sys3d.display_change_needed(windowed_flag != 0, mode, force != 0)) return;
     screen_surface.release();
     depth_surface.release();
+    canvas.free();
     sys3d.set_display_mode(windowed_flag != 0, mode);
     screen_surface.replace(sys3d.back_buffer);
     depth_surface.replace(sys3d.depth_surface);
     windowed = is_windowed() ? 1 : 0;
+    // The place view's and the city view's 3D views take the new back buffer
+    // here once those views exist.
+    canvas.recreate();
     input_device.release_devices();
     input_device.init(instance, window, nullptr);
     if (device_ready()) {

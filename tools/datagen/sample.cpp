@@ -7,6 +7,7 @@
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
+#include "tools/datagen/picture_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -20,6 +21,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_cursors(src, out);
     sample_help(src, out);
     sample_game_play(src, out);
+    sample_pictures(src, out);
     sample_fonts(src, out);
 }
 

@@ -1,0 +1,108 @@
+#include "interface/frontend/demo_screen.h"
+
+#include <cstdio>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/display_mode.h"
+
+DemoScreen::DemoScreen() : mode(0), open(0), page(0), saved_camera(nullptr) {}
+
+DemoScreen::~DemoScreen() { deinit(); }
+
+void DemoScreen::init() {
+    open = 0;
+    page = 0;
+    if (!saved_camera) saved_camera = static_cast<CameraParams*>(MEM_ALLOC_ZERO(sizeof(CameraParams)));
+    const i16 y = i16(current_display_mode.height - 51);
+    const i32 centre = (current_display_mode.width - 1) / 2;
+    // Placed in screen pixels, so the buttons are not scaled.
+    next_button.create(i16(centre - 82), y, &demo_screen_res, "demoNx_u", "demoNx_d", "demoNx_o", nullptr, 0, 0, 0, 1,
+                       1, 0, 0, 0);
+    quit_button.create(i16(centre + 36), y, &demo_screen_res, "demoCl_u", "demoCl_d", "demoCl_o", nullptr, 0, 0, 0, 1,
+                       1, 0, 0, 0);
+    next_button.set_help_text("Next", "Advance to the next screen.");
+    quit_button.set_help_text("Quit", "Quit the game now.");
+}
+
+void DemoScreen::deinit() {
+    open = 0;
+    page = 0;
+    if (saved_camera) {
+        MEM_DEL(saved_camera);
+        saved_camera = nullptr;
+    }
+    next_button.deinit();
+    quit_button.deinit();
+}
+
+void DemoScreen::open_screen(i32 new_mode) {
+    mode = new_mode;
+    open = 1;
+    page = 0;
+    // The city view's input flag is cleared here once the city view exists.
+    sys.pause();
+    // Once the city view exists its camera is saved into saved_camera and
+    // turned to look at nothing (target (0, 0, -1000), heading 0, pitch pi/2,
+    // distance 10) so that nothing shows behind the pictures.
+}
+
+void DemoScreen::close_screen() {
+    open = 0;
+    // The main menu's pictures load and the main menu shows here once the
+    // front end exists; the city view's input flag is set again.
+    sys.resume();
+    // The city view gets saved_camera back here once the city view exists.
+}
+
+void DemoScreen::quit() {
+    if (mode == 0)
+        close_screen();
+    else
+        sys.quit = 1;
+}
+
+i32 DemoScreen::detect(u8 consume) {
+    if (!open) return 0;
+    const i32 used = consume ? 1 : 0;
+    if (page == 0) {
+        if (input_device.press_count(0) > 0) {
+            page = 1;
+            return 1;
+        }
+        return used;
+    }
+    if (page < kPages - 1 && next_button.detect(0, 0, 255, 0, 0, 0)) {
+        ++page;
+        return 1;
+    }
+    if (quit_button.detect(0, 0, 255, 0, 0, 0)) {
+        quit();
+        return 1;
+    }
+    return used;
+}
+
+void DemoScreen::disp(i32 picture) {
+    if (!open) return;
+    if (picture == 0) picture = page;
+    const i16 right = i16(current_display_mode.width - 1), bottom = i16(current_display_mode.height - 1);
+    char name[16];
+    std::snprintf(name, sizeof name, "demo%d", picture);
+    if (TextureBase* slide = texture_manager.load(name, 1, false, false)) {
+        canvas.put_texture(0, 0, right, bottom, 0xFFFFFFFFu, slide, 0, 0, 0, 0, 0, 1023, 767, 0, 3, 0.0f);
+        texture_manager.release(slide);
+    }
+    if (page >= 1)
+        canvas.put_texture(0, i16(bottom - kBandHeight + 1), right, bottom, kBandColour, nullptr, 0, 0, 0, -1, -1, -1,
+                           -1, 0, 3, 0.0f);
+    // The button faces lie in "DEMO"; drawing finds it only while it is held.
+    TextureBase* faces = texture_manager.load("DEMO", 1, false, false);
+    if (page >= 1 && page < kPages - 1) next_button.disp(7);
+    if (page >= 1) quit_button.disp(7);
+    if (faces) texture_manager.release(faces);
+}

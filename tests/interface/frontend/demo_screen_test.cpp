@@ -1,0 +1,223 @@
+// The demo screen's pages, buttons and drawing on the headless device, with
+// its button faces in a bitmap set of our own and slides written here.
+#include "interface/frontend/demo_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/base/async_file.h"
+#include "engine/base/mem.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/plane.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "tests/engine/device/texture_fixture.h"
+#include "tests/engine/ui2d/widget_input.h"
+#include "tools/datagen/texture_writer.h"
+
+namespace {
+
+struct Vtx {
+    float x, y, z;
+    u32 colour;
+    float u, v;
+};
+
+struct Quad {
+    int left, top, right, bottom;
+    u32 colour;
+};
+
+// The faces as the sample set lays them out: 80 x 32 each, Next on the top
+// row, Quit below, in "DEMO".
+void fill_faces(BmpRes* set) {
+    static const char* names[6] = {"demoNx_u", "demoNx_d", "demoNx_o", "demoCl_u", "demoCl_d", "demoCl_o"};
+    set->free();
+    set->entries = static_cast<BmpEntry*>(MEM_ALLOC_ZERO(6 * sizeof(BmpEntry)));
+    for (int i = 0; i < 6; ++i) {
+        BmpEntry& e = set->entries[i];
+        std::strcpy(e.name, names[i]);
+        std::strcpy(e.texture, "DEMO");
+        e.left = i16((i % 3) * 80);
+        e.top = i16((i / 3) * 32);
+        e.right = i16(e.left + 79);
+        e.bottom = i16(e.top + 31);
+        e.width = 80;
+        e.height = 32;
+    }
+    set->count = 6;
+    set->loaded = 1;
+}
+
+class DemoScreenTest : public texture_test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        input = new WidgetInput();  // also selects the 640 x 480 mode
+        game_config.texture_quality = 1;
+        tmp.write("TEXTURE/INTERFACE/DEMO.TGA", datagen::tga_file(datagen::solid_image(256, 64, 0xFF3A7D44u), 32, true));
+        for (const char* slide : {"demo0", "demo1", "demo6"})
+            tmp.write(std::string("TEXTURE/INTERFACE/") + slide + ".TGA",
+                      datagen::tga_file(datagen::solid_image(1024, 768, 0xFF204060u), 32, true));
+        texture_directory.init();
+        texture_manager.init();
+        ASSERT_TRUE(canvas.recreate());
+        fill_faces(&demo_screen_res);
+        saved_running = sys.running;
+        saved_quit = sys.quit;
+        sys.running = 1;
+        screen = new DemoScreen();
+        screen->init();
+    }
+
+    void TearDown() override {
+        delete screen;
+        sys.running = saved_running;
+        sys.quit = saved_quit;
+        demo_screen_res.free();
+        canvas.free();
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+        delete input;
+        DeviceTest::TearDown();
+    }
+
+    static std::vector<Quad> quads() {
+        std::vector<Quad> out;
+        Plane* plane = canvas.batch();
+        const Vtx* v = static_cast<const Vtx*>(plane->get_vertices(nullptr));
+        for (int q = 0; q + 3 < plane->vertex_count; q += 4)
+            out.push_back({int(v[q].x + 0.5f + 320.0f), int(v[q].y + 0.5f + 240.0f), int(v[q + 2].x - 0.5f + 320.0f),
+                           int(v[q + 2].y - 0.5f + 240.0f), v[q].colour});
+        return out;
+    }
+
+    // Draws the screen (which marks the buttons drawn) and then clicks at
+    // (x, y): the press and the release in two ticks.
+    i32 click(i32 x, i32 y) {
+        screen->disp(0);
+        canvas.clear_batch();
+        input->press(0, x, y);
+        i32 used = screen->detect(0);
+        input->release(0, x, y);
+        used |= screen->detect(0);
+        input->idle();
+        return used;
+    }
+
+    // Next sits at x = (640 - 1) / 2 - 82 = 237, Quit at 355; both at y = 429.
+    static constexpr i32 kNextX = 237 + 40, kQuitX = 355 + 40, kButtonY = 429 + 16;
+
+    WidgetInput* input = nullptr;
+    DemoScreen* screen = nullptr;
+    u8 saved_running = 0, saved_quit = 0;
+};
+
+TEST_F(DemoScreenTest, ButtonsArePlacedFromTheScreenSizeWithTheirTips) {
+    EXPECT_EQ(screen->next_button.draw_rect[0], 237);
+    EXPECT_EQ(screen->next_button.draw_rect[1], 429);
+    EXPECT_EQ(screen->next_button.draw_rect[2], 237 + 79);
+    EXPECT_EQ(screen->quit_button.draw_rect[0], 355);
+    EXPECT_STREQ(screen->next_button.help_title, "Next");
+    EXPECT_STREQ(screen->next_button.help_text, "Advance to the next screen.");
+    EXPECT_STREQ(screen->quit_button.help_title, "Quit");
+    EXPECT_STREQ(screen->quit_button.help_text, "Quit the game now.");
+    ASSERT_NE(screen->saved_camera, nullptr);
+}
+
+TEST_F(DemoScreenTest, ClosedScreenDrawsAndTakesNothing) {
+    screen->disp(0);
+    EXPECT_TRUE(quads().empty());
+    input->press(0, 10, 10);
+    EXPECT_EQ(screen->detect(1), 0);
+}
+
+TEST_F(DemoScreenTest, PagesAdvanceToTheLastWhereOnlyQuitWorks) {
+    screen->open_screen(0);
+    EXPECT_EQ(sys.running, 0);  // the game pauses behind the slides
+    EXPECT_EQ(screen->page, 0);
+    input->press(0, 5, 5);  // any press leaves the title page
+    EXPECT_EQ(screen->detect(0), 1);
+    EXPECT_EQ(screen->page, 1);
+    for (int page = 2; page <= 6; ++page) {
+        EXPECT_EQ(click(kNextX, kButtonY), 1);
+        EXPECT_EQ(screen->page, page);
+    }
+    EXPECT_EQ(click(kNextX, kButtonY), 0);  // no Next on the last page
+    EXPECT_EQ(screen->page, 6);
+    EXPECT_EQ(click(kQuitX, kButtonY), 1);
+    EXPECT_EQ(screen->open, 0);  // mode 0: Quit closes
+    EXPECT_EQ(sys.running, 1);
+    EXPECT_EQ(sys.quit, saved_quit);
+}
+
+TEST_F(DemoScreenTest, QuitInModeOneEndsTheGame) {
+    screen->open_screen(1);
+    input->press(0, 5, 5);
+    screen->detect(0);
+    EXPECT_EQ(click(kQuitX, kButtonY), 1);
+    EXPECT_EQ(sys.quit, 1);
+    EXPECT_EQ(screen->open, 1);
+}
+
+TEST_F(DemoScreenTest, ConsumeFlagCountsTheInputAsUsed) {
+    screen->open_screen(0);
+    input->idle();
+    EXPECT_EQ(screen->detect(0), 0);
+    EXPECT_EQ(screen->detect(1), 1);
+    EXPECT_EQ(screen->page, 0);
+}
+
+TEST_F(DemoScreenTest, DrawingShowsTheSlideTheBandAndTheButtonsOfThePage) {
+    screen->open_screen(0);
+    screen->disp(0);  // title page: the slide alone
+    std::vector<Quad> q = quads();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].left, 0);
+    EXPECT_EQ(q[0].top, 0);
+    EXPECT_EQ(q[0].right, 639);
+    EXPECT_EQ(q[0].bottom, 479);
+    EXPECT_EQ(q[0].colour, 0xFFFFFFFFu);
+
+    canvas.clear_batch();
+    screen->page = 1;
+    screen->disp(0);  // slide, band, Next, Quit
+    q = quads();
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(q[1].top, 480 - 65);
+    EXPECT_EQ(q[1].bottom, 479);
+    EXPECT_EQ(q[1].colour, 0xA0000000u);
+    EXPECT_EQ(q[2].left, 237);
+    EXPECT_EQ(q[3].left, 355);
+
+    canvas.clear_batch();
+    screen->page = 3;  // no "demo3" texture: band and buttons only
+    screen->disp(0);
+    EXPECT_EQ(quads().size(), 3u);
+
+    canvas.clear_batch();
+    screen->page = 6;
+    screen->disp(0);  // the last page has Quit alone
+    q = quads();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(q[2].left, 355);
+}
+
+TEST_F(DemoScreenTest, DeinitFreesTheCameraBlockAndButtons) {
+    screen->deinit();
+    EXPECT_EQ(screen->saved_camera, nullptr);
+    EXPECT_EQ(screen->next_button.created, 0);
+    EXPECT_EQ(screen->quit_button.created, 0);
+    screen->init();  // and it builds again, as after a display-mode change
+    EXPECT_NE(screen->saved_camera, nullptr);
+    EXPECT_EQ(screen->next_button.created, 1);
+}
+
+}  // namespace
