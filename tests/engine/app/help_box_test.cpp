@@ -20,21 +20,9 @@
 #include "engine/ui2d/font.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tools/datagen/font_writer.h"
+#include "tests/engine/ui2d/canvas_batch.h"
 
 namespace {
-
-struct Vtx {
-    float x, y, z;
-    u32 colour;
-    float u, v;
-};
-
-// One quad of the batch in screen pixels (inclusive) with its colour.
-struct Quad {
-    int left, top, right, bottom;
-    u32 colour;
-    bool textured;
-};
 
 class HelpBoxTest : public texture_test::DeviceTest {
 protected:
@@ -71,16 +59,6 @@ protected:
         DeviceTest::TearDown();
     }
 
-    static std::vector<Quad> quads() {
-        std::vector<Quad> out;
-        Plane* plane = canvas.batch();
-        const Vtx* v = static_cast<const Vtx*>(plane->get_vertices(nullptr));
-        for (int q = 0; q + 3 < plane->vertex_count; q += 4)
-            out.push_back({int(v[q].x + 0.5f + 320.0f), int(v[q].y + 0.5f + 240.0f), int(v[q + 2].x - 0.5f + 320.0f),
-                           int(v[q + 2].y - 0.5f + 240.0f), v[q].colour, v[q].u != 0.0f || v[q + 2].u != 0.0f});
-        return out;
-    }
-
     static int box_width(Font2D& font, const char* text) { return font.text_width(text, -1, 390, 0, 1.0f) + 10; }
 
     u8 saved_help = 0;
@@ -94,7 +72,7 @@ TEST_F(HelpBoxTest, LinesPassFillsBothBoxesBelowThePointer) {
     const char* title = "Kitchen";
     const char* text = "Where the chefs cook the dishes of the menu.";
     EXPECT_EQ(help_system.draw_box(100, 50, title, text, HelpSystem::PASS_LINES), 1);
-    std::vector<Quad> q = quads();
+    std::vector<CanvasQuad> q = canvas_quads();
     ASSERT_EQ(q.size(), 2u);
     const int width = std::max(box_width(font_verdana_12_bold, title), box_width(font_verdana_10, text));
     const int title_height = (font_verdana_12_bold.font_height + 4) + 5;
@@ -113,9 +91,9 @@ TEST_F(HelpBoxTest, LinesPassFillsBothBoxesBelowThePointer) {
 TEST_F(HelpBoxTest, TextPassDrawsTitleWhiteAndTextBlackInsideTheInsets) {
     help_system.level = 2;
     ASSERT_EQ(help_system.draw_box(100, 50, "Menu", "Dishes and prices.", HelpSystem::PASS_ALL), 1);
-    std::vector<Quad> q = quads();
+    std::vector<CanvasQuad> q = canvas_quads();
     ASSERT_GE(q.size(), 4u);
-    const Quad title_box = q[0];
+    const CanvasQuad title_box = q[0];
     // Fills and glyphs interleave by box: fill, its glyphs, fill, its glyphs.
     size_t i = 1;
     int title_glyphs = 0, text_glyphs = 0;
@@ -127,7 +105,7 @@ TEST_F(HelpBoxTest, TextPassDrawsTitleWhiteAndTextBlackInsideTheInsets) {
         EXPECT_LE(q[i].bottom, title_box.bottom - 2);
     }
     ASSERT_LT(i, q.size());
-    const Quad text_box = q[i++];
+    const CanvasQuad text_box = q[i++];
     EXPECT_EQ(text_box.colour, 0xCCCCCCCCu);
     for (; i < q.size(); ++i, ++text_glyphs) {
         EXPECT_TRUE(q[i].textured);
@@ -163,14 +141,14 @@ TEST_F(HelpBoxTest, WhatEachLevelAndPassDraws) {
         help_system.level = c.level;
         game_config.context_help = c.context_help;
         EXPECT_EQ(help_system.draw_box(10, 10, c.title, "Text", c.pass), c.result);
-        EXPECT_EQ(quads().size(), c.quads);
+        EXPECT_EQ(canvas_quads().size(), c.quads);
     }
 }
 
 TEST_F(HelpBoxTest, BoxesNearTheBottomRightGoAboveAndEndAtTheLastColumn) {
     help_system.level = 2;
     ASSERT_EQ(help_system.draw_box(630, 470, "Close", "Close this panel.", HelpSystem::PASS_LINES), 1);
-    std::vector<Quad> q = quads();
+    std::vector<CanvasQuad> q = canvas_quads();
     ASSERT_EQ(q.size(), 2u);
     EXPECT_EQ(q[0].bottom, 470 - 1);       // the title just above the pointer
     EXPECT_EQ(q[1].bottom, q[0].top - 1);  // the text above the title
@@ -182,7 +160,7 @@ TEST_F(HelpBoxTest, LongTitlesWrapAtTheBoxLimit) {
     const char* title =
         "A very long title that keeps going well past the widest box the help system is willing to show on screen";
     ASSERT_EQ(help_system.draw_box(0, 0, title, "", HelpSystem::PASS_LINES), 1);
-    std::vector<Quad> q = quads();
+    std::vector<CanvasQuad> q = canvas_quads();
     ASSERT_EQ(q.size(), 1u);
     const int width = q[0].right - q[0].left + 1;
     const int height = q[0].bottom - q[0].top + 1;

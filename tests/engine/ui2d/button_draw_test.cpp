@@ -20,15 +20,11 @@
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/interface_set_writer.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/engine/ui2d/canvas_batch.h"
 
 namespace {
 
-struct Vtx {
-    float x, y, z;
-    u32 colour;
-    float u, v;
-};
-static_assert(sizeof(Vtx) == 24);
+using Vtx = CanvasVertex;
 
 // The faces lie side by side in a 256 x 32 texture; "frm0".."frm8" are the
 // nine pieces of a box face, 4 x 4 pixels each.

@@ -22,15 +22,11 @@
 #include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/engine/ui2d/canvas_batch.h"
 
 namespace {
 
-struct Vtx {
-    float x, y, z;
-    u32 colour;  // read back as 0xAARRGGBB
-    float u, v;
-};
-static_assert(sizeof(Vtx) == 24);
+using Vtx = CanvasVertex;
 
 constexpr float kPi = 3.14159265f;
 

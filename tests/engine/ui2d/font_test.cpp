@@ -21,15 +21,11 @@
 #include "tests/engine/device/texture_fixture.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/engine/ui2d/canvas_batch.h"
 
 namespace {
 
-struct Vtx {
-    float x, y, z;
-    u32 colour;
-    float u, v;
-};
-static_assert(sizeof(Vtx) == 24);
+using Vtx = CanvasVertex;
 
 // The test font: cells of 10 x 12, eleven to a row of a 128-pixel texture,
 // characters '!' to 'Z'. Every glyph is 6 wide and 8 high, starting one

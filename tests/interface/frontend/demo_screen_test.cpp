@@ -19,19 +19,9 @@
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/engine/ui2d/canvas_batch.h"
 
 namespace {
-
-struct Vtx {
-    float x, y, z;
-    u32 colour;
-    float u, v;
-};
-
-struct Quad {
-    int left, top, right, bottom;
-    u32 colour;
-};
 
 // The faces as the sample set lays them out: 80 x 32 each, Next on the top
 // row, Quit below, in "DEMO".
@@ -89,16 +79,6 @@ protected:
         DeviceTest::TearDown();
     }
 
-    static std::vector<Quad> quads() {
-        std::vector<Quad> out;
-        Plane* plane = canvas.batch();
-        const Vtx* v = static_cast<const Vtx*>(plane->get_vertices(nullptr));
-        for (int q = 0; q + 3 < plane->vertex_count; q += 4)
-            out.push_back({int(v[q].x + 0.5f + 320.0f), int(v[q].y + 0.5f + 240.0f), int(v[q + 2].x - 0.5f + 320.0f),
-                           int(v[q + 2].y - 0.5f + 240.0f), v[q].colour});
-        return out;
-    }
-
     // Draws the screen (which marks the buttons drawn) and then clicks at
     // (x, y): the press and the release in two ticks.
     i32 click(i32 x, i32 y) {
@@ -134,7 +114,7 @@ TEST_F(DemoScreenTest, ButtonsArePlacedFromTheScreenSizeWithTheirTips) {
 
 TEST_F(DemoScreenTest, ClosedScreenDrawsAndTakesNothing) {
     screen->disp(0);
-    EXPECT_TRUE(quads().empty());
+    EXPECT_TRUE(canvas_quads().empty());
     input->press(0, 10, 10);
     EXPECT_EQ(screen->detect(1), 0);
 }
@@ -178,7 +158,7 @@ TEST_F(DemoScreenTest, ConsumeFlagCountsTheInputAsUsed) {
 TEST_F(DemoScreenTest, DrawingShowsTheSlideTheBandAndTheButtonsOfThePage) {
     screen->open_screen(0);
     screen->disp(0);  // title page: the slide alone
-    std::vector<Quad> q = quads();
+    std::vector<CanvasQuad> q = canvas_quads();
     ASSERT_EQ(q.size(), 1u);
     EXPECT_EQ(q[0].left, 0);
     EXPECT_EQ(q[0].top, 0);
@@ -189,7 +169,7 @@ TEST_F(DemoScreenTest, DrawingShowsTheSlideTheBandAndTheButtonsOfThePage) {
     canvas.clear_batch();
     screen->page = 1;
     screen->disp(0);  // slide, band, Next, Quit
-    q = quads();
+    q = canvas_quads();
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[1].top, 480 - 65);
     EXPECT_EQ(q[1].bottom, 479);
@@ -200,12 +180,12 @@ TEST_F(DemoScreenTest, DrawingShowsTheSlideTheBandAndTheButtonsOfThePage) {
     canvas.clear_batch();
     screen->page = 3;  // no "demo3" texture: band and buttons only
     screen->disp(0);
-    EXPECT_EQ(quads().size(), 3u);
+    EXPECT_EQ(canvas_quads().size(), 3u);
 
     canvas.clear_batch();
     screen->page = 6;
     screen->disp(0);  // the last page has Quit alone
-    q = quads();
+    q = canvas_quads();
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[2].left, 355);
 }
