@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/scene/msg_box_guard.h"
 #include "platform/msgbox.h"
 
 const char* const game_title = "Vantrello 2";
@@ -18,6 +19,14 @@ bool report_guard = false;
 // messages are the usual reason for a long text, and cutting them hides
 // exactly the part that names the file.
 constexpr size_t kTextRoom = 1024;
+
+// Keeps the display and the cursors aside for as long as a box is up, also
+// when the box is left by an exception.
+struct BoxScope {
+    MsgBoxGuard guard;
+    BoxScope() { guard.enter(); }
+    ~BoxScope() { guard.leave(); }
+};
 
 }  // namespace
 
@@ -93,6 +102,7 @@ bool MsgBox::ask(const char* text, void* owner, unsigned style) {
         style = plat::MB_YESNO | plat::MB_ICONWARNING;
         if (!owner) style |= plat::MB_TASKMODAL;
     }
+    BoxScope scope;
     int answer = plat::message_box(owner, text, game_title, style);
     return answer == plat::IDYES || answer == plat::IDOK;
 }
@@ -103,5 +113,6 @@ void MsgBox::show(const char* text, void* owner, unsigned style) {
         style = plat::MB_ICONQUESTION | plat::MB_OK;
         if (!owner) style |= plat::MB_TASKMODAL;
     }
+    BoxScope scope;
     plat::message_box(owner, text, game_title, style);
 }

@@ -3,11 +3,14 @@
 // stepping aside.
 #include <gtest/gtest.h>
 
+#include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/base/error.h"
 #include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/msg_box_guard.h"
 #include "platform/d3d9_headless.h"
+#include "platform/msgbox.h"
 #include "platform/win32.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,6 +67,36 @@ TEST(MsgBoxGuard, SwapChainStepsAsideWithADevice) {
     EXPECT_GT(plat::d3d_call_count(plat::D3DCall::Present), after_enter);
     sys3d.shutdown();
     plat::d3d_reset_hooks();
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own boxes run inside the guard: the game cursor comes back as it
+// was and the clicks that closed the box (the next two input events) are
+// dropped.
+TEST(MsgBoxGuard, GameBoxesRunInsideTheGuard) {
+    plat::set_message_box_answer(plat::IDYES);
+    for (bool ask : {false, true}) {
+        for (i32 i = 0; i < 3; ++i) {
+            input_device.ring[i] = InputEvent{};
+            input_device.ring[i].type = InputDevice::LEFT_RELEASE;
+        }
+        input_device.ring_read = 0;
+        input_device.ring_write = 3;
+        mouse_cursor.hidden = 0;
+        if (ask)
+            EXPECT_TRUE(msg_box.ask("Leave the game?"));
+        else
+            msg_box.show("Saved.");
+        EXPECT_EQ(mouse_cursor.hidden, 0);
+        EXPECT_EQ((input_device.ring_write - input_device.ring_read + InputDevice::RING_SIZE) % InputDevice::RING_SIZE,
+                  1)
+            << "two of the three events are gone";
+    }
+    input_device.ring_read = input_device.ring_write = 0;
+    plat::set_message_box_answer(0);
 }
 
 }  // namespace
