@@ -6,6 +6,7 @@
 #include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/scene.h"
 #include "engine/app/tick_hooks.h"
 
 void Sys::draw_frame() {
@@ -37,7 +38,7 @@ namespace {
 constexpr i32 kKeyPressed = 2;
 constexpr i32 kKeyEnter = 28;
 constexpr i32 kKey1 = 2;
-constexpr i32 kKey4 = 5;
+constexpr i32 kKey7 = 8;
 constexpr i32 kKeyS = 31;
 constexpr i32 kKeyPrintScreen = 183;
 
@@ -64,7 +65,7 @@ void Sys::process_app_keys() {
         capture_screen();
         return;
     }
-    if (!ctrl || key < kKey1 || key > kKey4) return;
+    if (!ctrl || key < kKey1 || key > kKey7) return;
     switch (key - kKey1 + 1) {
     case 1:
         if (!alt) toggle_display_flags(40, 41);
@@ -77,6 +78,15 @@ void Sys::process_app_keys() {
         break;
     case 4:
         toggle_display_flags(28, 37);
+        break;
+    case 5:
+        owner_kind10_switch = !owner_kind10_switch;
+        break;
+    case 6:
+        sky_switch = !sky_switch;
+        break;
+    case 7:
+        owner_kind3_switch = !owner_kind3_switch;
         break;
     }
 }

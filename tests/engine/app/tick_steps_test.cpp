@@ -4,6 +4,7 @@
 #include "engine/app/entry.h"
 #include "engine/app/input_device.h"
 #include "engine/app/video_config.h"
+#include "engine/scene/scene.h"
 #include "sys_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -135,10 +136,36 @@ TEST_F(AppKeys, CtrlDigitsToggleDisplayFlags) {
     press(5, 0);  // no Ctrl
     press(6, ctrl);  // Ctrl+5 is not a display-flag key
     EXPECT_TRUE(cleared().empty());
+    press(6, ctrl);
     input_device.event_type = 6;  // a release is not a press
     input_device.event_key = 5;
     input_device.event_modifiers = ctrl;
     app.process_app_keys();
+    EXPECT_TRUE(cleared().empty());
+}
+
+TEST_F(AppKeys, CtrlFiveToSevenToggleTheSceneSwitches) {
+    const u16 ctrl = InputDevice::LEFT_CTRL;
+    struct Case {
+        i32 key;
+        i32 kind10, sky, kind3;
+    } cases[] = {
+        {6, 0, 1, 1},  // Ctrl+5: the first scene switch
+        {7, 0, 0, 1},  // Ctrl+6: the view-render switch
+        {8, 0, 0, 0},  // Ctrl+7: the second scene switch
+        {6, 1, 0, 0},
+        {7, 1, 1, 0},
+        {8, 1, 1, 1},
+        {9, 1, 1, 1},  // Ctrl+8 is no key of the application
+    };
+    for (const Case& c : cases) {
+        press(c.key, ctrl);
+        EXPECT_EQ(owner_kind10_switch, c.kind10) << c.key;
+        EXPECT_EQ(sky_switch, c.sky) << c.key;
+        EXPECT_EQ(owner_kind3_switch, c.kind3) << c.key;
+    }
+    press(7, 0);  // without Ctrl nothing changes
+    EXPECT_EQ(sky_switch, 1);
     EXPECT_TRUE(cleared().empty());
 }
 
