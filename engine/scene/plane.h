@@ -12,6 +12,7 @@
 #include "engine/scene/transform_node.h"
 #include "platform/d3d9.h"
 
+class Scene;
 class SceneGroup;
 class View;
 
@@ -94,7 +95,7 @@ public:
     // The device-reset callback: event 0 drops the buffers, 1 rebuilds them.
     static void on_device_event(void* mesh, i32 event, u32 data);
 
-    // ---- drawing (plane_draw.cpp, plane_draw_state.cpp) ----
+    // ---- drawing (plane_draw.cpp, plane_draw_variants.cpp, plane_draw_state.cpp) ----
     void draw(View* view, i32 pass, i32 effect, Material* materials_used);
     void draw_filtered(View* view, i32 pass, i32 filter, i32 reserved);
     void draw_material(View* view, i32 pass, i32 index, Material* material, i32 first);
@@ -120,9 +121,23 @@ private:
         u16 high;
     };
     bool caster_skipped() const;
+    // In the shadow-map pass: false when the mesh casts no shadow at the
+    // configured detail; otherwise the scene's lights stay off for the draw
+    // and `*lights_off` is the scene whose lights `finish_draw` switches on.
+    bool enter_shadow_pass(View* view, Scene** lights_off);
+    // The first steps of `draw` and `draw_material`: the pass tests, the
+    // glow count and the shadow-map pass; false when the mesh is not drawn.
+    bool begin_full_draw(View* view, i32 pass, Scene** lights_off);
+    // The end of every path: borrowed fields returned, lights on again.
+    void finish_draw(Scene* lights_off);
     // A shared copy reads its source's primitives for the length of a draw.
     void borrow_source();
     void return_source();
+    // The fields a shared copy borrows: `from`'s, or zero when null.
+    void set_borrowed_fields(const Plane* from);
+    // The first steps of the two redraw paths, up to the world transform;
+    // false when the mesh is not drawn.
+    bool begin_redraw(View* view, i32 pass, Scene** lights_off);
     void set_world_transform(bool blend_matrix);
     void set_blend_matrix();
     void bind_buffers();
@@ -139,6 +154,20 @@ private:
     static void apply_fog(View* view);
     // Everything of a material that goes to the device before the commit.
     void set_material_state(View* view, const Material* material, i32 animation_index, u32 mesh_flags);
+    // `mats`[m], or for an index past the materials the default material,
+    // made in `*fallback` on first use.
+    Material* material_or_default(Material* mats, i32 m, Material* fallback, bool* fallback_made) const;
+    // Every run whose material passes the stage filter and the pass, each
+    // with its material's full state.
+    void draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bool texcoord_after_commit);
+    // The full state of one material, the commit, then the run. Fog and
+    // bones are set when `first` is 1 or the commit chose another vertex
+    // shader; `texcoord_after_commit` sets a reflection stage's coordinate
+    // index again after the commit.
+    void draw_run_with_state(View* view, const Material* material, i32 m, i32 animation_index, u32 mesh_flags,
+                             i32 cursor, const DrawRun& run, i32 first, bool texcoord_after_commit);
+    // The redraw paths' end of a run: clip planes, commit, bones, draw.
+    void redraw_run(View* view, i32 cursor, const DrawRun& run);
     // The first primitive of material i's run in a mesh sorted by material.
     bool material_run_start(i32 i, i32* start) const;
     static bool passes_stage_filter(u32 filter, i32 stage_mode);

@@ -29,6 +29,17 @@ void set_device_world(const D3DMATRIX& m) {
     sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
 }
 
+// Node 0's world matrix, or the identity for a mesh without nodes.
+void set_node_world(TransformNode* nodes) {
+    sys3d.world_mode = 2;
+    if (nodes) {
+        nodes[0].update_world(1);
+        set_device_world(nodes[0].world);
+    } else {
+        set_device_world(kIdentity);
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -38,39 +49,59 @@ bool Plane::caster_skipped() const {
     return caster_level == 0 || caster_level > game_config.object_detail_threshold;
 }
 
+bool Plane::enter_shadow_pass(View* view, Scene** lights_off) {
+    *lights_off = nullptr;
+    if (!view->shadow_pass)
+        return true;
+    if (caster_skipped())
+        return false;
+    if (view->scene) {
+        *lights_off = view->scene;
+        view->scene->lights_off();
+    }
+    return true;
+}
+
+bool Plane::begin_full_draw(View* view, i32 pass, Scene** lights_off) {
+    if (pass == 2 && all_opaque == 1)
+        return false;
+    if (!has_pass(pass))
+        return false;
+    if (is_glow())
+        ++view->glow_mesh_count;
+    return enter_shadow_pass(view, lights_off);
+}
+
+void Plane::finish_draw(Scene* lights_off) {
+    return_source();
+    if (lights_off)
+        lights_off->restore_lights();
+}
+
 void Plane::borrow_source() {
-    if (!shared || !source)
-        return;
-    const Plane& src = *source;
-    vertex_count = src.vertex_count;
-    triangle_count = src.triangle_count;
-    indices = src.indices;
-    triangle_materials = src.triangle_materials;
-    material_ends = src.material_ends;
-    material_vertex_ranges = src.material_vertex_ranges;
-    has_strips = src.has_strips;
-    strip_length_total = src.strip_length_total;
-    strip_lengths = src.strip_lengths;
-    strip_capacity = src.strip_capacity;
-    strip_index_count = src.strip_index_count;
-    strip_indices = src.strip_indices;
+    if (shared && source)
+        set_borrowed_fields(source);
 }
 
 void Plane::return_source() {
-    if (!shared)
-        return;
-    vertex_count = 0;
-    triangle_count = 0;
-    indices = nullptr;
-    triangle_materials = nullptr;
-    material_ends = nullptr;
-    material_vertex_ranges = nullptr;
-    has_strips = 0;
-    strip_length_total = 0;
-    strip_lengths = nullptr;
-    strip_capacity = 0;
-    strip_index_count = 0;
-    strip_indices = nullptr;
+    if (shared)
+        set_borrowed_fields(nullptr);
+}
+
+// One list for lending and returning, so that nothing borrowed stays behind.
+void Plane::set_borrowed_fields(const Plane* from) {
+    vertex_count = from ? from->vertex_count : 0;
+    triangle_count = from ? from->triangle_count : 0;
+    indices = from ? from->indices : nullptr;
+    triangle_materials = from ? from->triangle_materials : nullptr;
+    material_ends = from ? from->material_ends : nullptr;
+    material_vertex_ranges = from ? from->material_vertex_ranges : nullptr;
+    has_strips = from ? from->has_strips : 0;
+    strip_length_total = from ? from->strip_length_total : 0;
+    strip_lengths = from ? from->strip_lengths : nullptr;
+    strip_capacity = from ? from->strip_capacity : 0;
+    strip_index_count = from ? from->strip_index_count : 0;
+    strip_indices = from ? from->strip_indices : nullptr;
 }
 
 void Plane::set_world_transform(bool blend_matrix) {
@@ -85,13 +116,7 @@ void Plane::set_world_transform(bool blend_matrix) {
             sys3d.object_matrix = nodes[0].world;
         }
     } else {
-        sys3d.world_mode = 2;
-        if (nodes) {
-            nodes[0].update_world(1);
-            set_device_world(nodes[0].world);
-        } else {
-            set_device_world(kIdentity);
-        }
+        set_node_world(nodes);
         sys3d.object_matrix = sys3d.world_matrix;
     }
     if (blend_matrix)
@@ -303,28 +328,89 @@ void Plane::draw_run(i32 cursor, const DrawRun& run) const {
     }
 }
 
+Material* Plane::material_or_default(Material* mats, i32 m, Material* fallback, bool* fallback_made) const {
+    if (m < material_count)
+        return &mats[m];
+    if (!*fallback_made) {
+        fallback->init();
+        *fallback_made = true;
+    }
+    return fallback;
+}
+
+void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32 animation_index, u32 mesh_flags,
+                                i32 cursor, const DrawRun& run, i32 first, bool texcoord_after_commit) {
+    set_material_state(view, material, animation_index, mesh_flags);
+    // Once vertex shaders exist, the vertex-shader set's scatter scale (far
+    // clip / 2000 for stage mode 33, else 1) is set here; the filtered path
+    // sets it once per call instead. Once the texture-effect table exists,
+    // the frames of a texture effect (stage mode top byte 1) are switched
+    // here; the filtered path chooses them by the clock.
+    u32 reflect = 0;
+    const bool reflects = reflection_stage(material, m, &reflect);
+    if (reflects)
+        begin_reflection(m, reflect);
+
+    const i32 shader_before = sys3d.current.vertex_shader_id;
+    sys3d.apply_material_state();
+    // Another vertex shader needs its fog and bones again.
+    if (sys3d.current.vertex_shader_id != shader_before)
+        first = 1;
+
+    // The commit may have changed the reflection stage's coordinates.
+    if (reflects && texcoord_after_commit)
+        sys3d.set_texcoord_index(static_cast<i32>(reflect), reflect | D3DTSS_TCI_CAMERASPACEPOSITION);
+    if (first == 1)
+        apply_fog(view);
+    view->apply_clip_planes();
+    if (first == 1 && kind == 7)
+        upload_bone_matrices();
+    // Vertex format 8 in shadow views loads its two blend matrices into the
+    // vertex shader here once vertex shaders exist.
+
+    draw_run(cursor, run);
+
+    if (reflects)
+        end_reflection(reflect);
+}
+
+void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bool texcoord_after_commit) {
+    const u32 mesh_flags = feature_mask(view) | view->shader_flags();
+    Material default_material;
+    bool default_made = false;
+
+    for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
+        const DrawRun run = find_run(cursor);
+        const i32 m = run.material;
+        const Material* material = material_or_default(mats, m, &default_material, &default_made);
+        if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass))
+            draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
+        cursor = run.end;
+    }
+
+    if (default_made)
+        default_material.release_textures();
+}
+
+void Plane::redraw_run(View* view, i32 cursor, const DrawRun& run) {
+    view->apply_clip_planes();
+    sys3d.apply_material_state();
+    if (kind == 7)
+        upload_bone_matrices();
+    // Vertex format 8 in shadow views loads its blend matrices into the
+    // vertex shader here once vertex shaders exist.
+    draw_run(cursor, run);
+}
+
 // ---------------------------------------------------------------------------
 // Plane::draw
 
 void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     (void)effect;  // the commit of this device layer takes no effect number
 
-    if (pass == 2 && all_opaque == 1)
+    Scene* lights_off;
+    if (!begin_full_draw(view, pass, &lights_off))
         return;
-    if (!has_pass(pass))
-        return;
-    if (is_glow())
-        ++view->glow_mesh_count;
-
-    Scene* lights_off = nullptr;
-    if (view->shadow_pass) {
-        if (caster_skipped())
-            return;
-        if (view->scene) {
-            lights_off = view->scene;
-            lights_off->lights_off();
-        }
-    }
 
     // The level of detail is chosen here (by the view's mode and level) and a
     // level mesh drawn in this mesh's place once level meshes exist.
@@ -348,13 +434,7 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
         projection._22 = canvas_projection_matrix->_22;
         projection._33 = canvas_projection_matrix->_33;
         device_view._33 = canvas.get_device_view_matrix()->_33;
-        sys3d.world_mode = 2;
-        if (nodes) {
-            nodes[0].update_world(1);
-            set_device_world(nodes[0].world);
-        } else {
-            set_device_world(kIdentity);
-        }
+        set_node_world(nodes);
         sys3d.projection_matrix = projection;
         sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
         sys3d.view_matrix = device_view;
@@ -373,66 +453,13 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     // The stencil reference of stencil-marked meshes is set here once
     // stencil marks exist.
 
-    const u32 mesh_flags = feature_mask(view) | view->shader_flags();
+    draw_runs(view, pass, mats, 0, true);
 
-    Material default_material;
-    bool default_made = false;
-
-    for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
-        const DrawRun run = find_run(cursor);
-        const i32 m = run.material;
-        Material* material;
-        if (m < material_count) {
-            material = &mats[m];
-        } else {
-            if (!default_made) {
-                default_material.init();
-                default_made = true;
-            }
-            material = &default_material;
-        }
-        if (!material_in_pass(material, pass)) {
-            cursor = run.end;
-            continue;
-        }
-
-        set_material_state(view, material, m, mesh_flags);
-        // The vertex-shader set's scatter scale (far clip / 2000 for stage
-        // mode 33, else 1) is set here once vertex shaders exist, and the
-        // frames of a texture effect (stage mode top byte 1) are switched
-        // here once the texture-effect table exists.
-        u32 reflect = 0;
-        const bool reflects = reflection_stage(material, m, &reflect);
-        if (reflects)
-            begin_reflection(m, reflect);
-
-        sys3d.apply_material_state();
-
-        if (reflects)
-            sys3d.set_texcoord_index(static_cast<i32>(reflect), reflect | D3DTSS_TCI_CAMERASPACEPOSITION);
-        apply_fog(view);
-        view->apply_clip_planes();
-        if (kind == 7)
-            upload_bone_matrices();
-        // Vertex format 8 in shadow views loads its two blend matrices into
-        // the vertex shader here once vertex shaders exist.
-
-        draw_run(cursor, run);
-
-        if (reflects)
-            end_reflection(reflect);
-        cursor = run.end;
-    }
-
-    return_source();
     if (canvas_projection) {
         sys3d.projection_matrix = *canvas.get_projection();
         sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
         sys3d.view_matrix = *canvas.get_device_view_matrix();
         sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
     }
-    if (default_made)
-        default_material.release_textures();
-    if (lights_off)
-        lights_off->restore_lights();
+    finish_draw(lights_off);
 }

@@ -28,24 +28,24 @@ bool Plane::passes_stage_filter(u32 filter, i32 stage_mode) {
     return mode >= 0x10000;
 }
 
+bool Plane::begin_redraw(View* view, i32 pass, Scene** lights_off) {
+    if (pass == 2 && all_opaque == 1)
+        return false;
+    if (!enter_shadow_pass(view, lights_off))
+        return false;
+    upload();
+    borrow_source();
+    if (kind != 7)
+        set_world_transform(false);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i32 first) {
-    if (pass == 2 && all_opaque == 1)
+    Scene* lights_off;
+    if (!begin_full_draw(view, pass, &lights_off))
         return;
-    if (!has_pass(pass))
-        return;
-    if (is_glow())
-        ++view->glow_mesh_count;
-    Scene* lights_off = nullptr;
-    if (view->shadow_pass) {
-        if (caster_skipped())
-            return;
-        if (view->scene) {
-            lights_off = view->scene;
-            lights_off->lights_off();
-        }
-    }
     // A level mesh is drawn here in this mesh's place (with the same five
     // arguments) once level meshes exist.
     upload();
@@ -70,51 +70,17 @@ void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i
     if (has_run) {
         DrawRun run = find_run(start);
         const i32 m = run.material;
-        const Material* used = material;
-        if (!used) {
-            if (m < material_count) {
-                used = &materials[m];
-            } else {
-                default_material.init();
-                default_made = true;
-                used = &default_material;
-            }
-        }
+        const Material* used =
+            material ? material : material_or_default(materials, m, &default_material, &default_made);
         if (material_in_pass(used, pass)) {
             const u32 mesh_flags = feature_mask(view) | view->shader_flags();
-            set_material_state(view, used, index, mesh_flags);
-            // The frames of a texture effect are switched here once the
-            // texture-effect table exists.
-            u32 reflect = 0;
-            const bool reflects = reflection_stage(used, m, &reflect);
-            if (reflects)
-                begin_reflection(m, reflect);
-
-            const i32 shader_before = sys3d.current.vertex_shader_id;
-            sys3d.apply_material_state();
-            // Another vertex shader needs its fog and bones again.
-            if (sys3d.current.vertex_shader_id != shader_before)
-                first = 1;
-            if (first == 1) {
-                apply_fog(view);
-                if (kind == 7)
-                    upload_bone_matrices();
-            }
-            view->apply_clip_planes();
-            // Vertex format 8 in shadow views loads its blend matrices into
-            // the vertex shader here once vertex shaders exist.
-
-            draw_run(start, run);
-            if (reflects)
-                end_reflection(reflect);
+            draw_run_with_state(view, used, m, index, mesh_flags, start, run, first, false);
         }
     }
 
-    return_source();
     if (default_made)
         default_material.release_textures();
-    if (lights_off)
-        lights_off->restore_lights();
+    finish_draw(lights_off);
 }
 
 void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind) {
@@ -122,15 +88,9 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
         return;
     if (is_glow())
         ++view->glow_mesh_count;
-    Scene* lights_off = nullptr;
-    if (view->shadow_pass) {
-        if (caster_skipped())
-            return;
-        if (view->scene) {
-            lights_off = view->scene;
-            lights_off->lights_off();
-        }
-    }
+    Scene* lights_off;
+    if (!enter_shadow_pass(view, &lights_off))
+        return;
     upload();
     borrow_source();
     if (rebind == 1 && triangle_count > 0 && vertex_count > 0)
@@ -143,7 +103,7 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
         if (material_count < 2)
             run.end = triangle_count;
         else
-            run.end = material_ends ? material_ends[index] : start;
+            run.end = material_ends && index < material_count ? material_ends[index] : start;
         if (run.end > triangle_count)
             run.end = triangle_count;
         if (run.end > start) {
@@ -155,28 +115,14 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
         }
     }
 
-    return_source();
-    if (lights_off)
-        lights_off->restore_lights();
+    finish_draw(lights_off);
 }
 
 void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material, i32 effect) {
     (void)effect;  // the commit takes no effect number on this device layer
-    if (pass == 2 && all_opaque == 1)
+    Scene* lights_off;
+    if (!begin_redraw(view, pass, &lights_off))
         return;
-    Scene* lights_off = nullptr;
-    if (view->shadow_pass) {
-        if (caster_skipped())
-            return;
-        if (view->scene) {
-            lights_off = view->scene;
-            lights_off->lights_off();
-        }
-    }
-    upload();
-    borrow_source();
-    if (kind != 7)
-        set_world_transform(false);
 
     const Material* used = material;
     if (!used && index >= 0 && index < material_count)
@@ -192,58 +138,29 @@ void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material,
             set_vertex_range(index, &run);
             D3DMATERIAL9 d3d_material;
             sys3d.device->SetMaterial(used->get_d3d_material(&d3d_material));
-            view->apply_clip_planes();
-            sys3d.apply_material_state();
-            if (kind == 7)
-                upload_bone_matrices();
-            // Vertex format 8 in shadow views loads its blend matrices into
-            // the vertex shader here once vertex shaders exist.
-            draw_run(start, run);
+            redraw_run(view, start, run);
         }
     }
 
-    return_source();
-    if (lights_off)
-        lights_off->restore_lights();
+    finish_draw(lights_off);
 }
 
 void Plane::redraw(View* view, i32 pass, i32 effect) {
     (void)effect;  // the commit takes no effect number on this device layer
-    if (pass == 2 && all_opaque == 1)
+    Scene* lights_off;
+    if (!begin_redraw(view, pass, &lights_off))
         return;
-    Scene* lights_off = nullptr;
-    if (view->shadow_pass) {
-        if (caster_skipped())
-            return;
-        if (view->scene) {
-            lights_off = view->scene;
-            lights_off->lights_off();
-        }
-    }
-    upload();
-    borrow_source();
-    if (kind != 7)
-        set_world_transform(false);
 
     if (triangle_count > 0 && vertex_count > 0 && triangle_materials[0] < material_count) {
         DrawRun run;
         run.material = triangle_materials[0];
         run.end = triangle_count;
         set_vertex_range(run.material, &run);
-        if (material_in_pass(&materials[run.material], pass)) {
-            view->apply_clip_planes();
-            sys3d.apply_material_state();
-            if (kind == 7)
-                upload_bone_matrices();
-            // Vertex format 8 in shadow views loads its blend matrices into
-            // the vertex shader here once vertex shaders exist.
-            draw_run(0, run);
-        }
+        if (material_in_pass(&materials[run.material], pass))
+            redraw_run(view, 0, run);
     }
 
-    return_source();
-    if (lights_off)
-        lights_off->restore_lights();
+    finish_draw(lights_off);
 }
 
 // ---------------------------------------------------------------------------
@@ -260,15 +177,9 @@ void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
         if (!any)
             return;
     }
-    Scene* lights_off = nullptr;
-    if (view->shadow_pass) {
-        if (caster_skipped())
-            return;
-        if (view->scene) {
-            lights_off = view->scene;
-            lights_off->lights_off();
-        }
-    }
+    Scene* lights_off;
+    if (!enter_shadow_pass(view, &lights_off))
+        return;
     // A level mesh is drawn here in this mesh's place (with the same four
     // arguments) once level meshes exist.
     upload();
@@ -289,52 +200,7 @@ void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     // vertex-shader set's scatter scale (from the first material's stage
     // mode) once vertex shaders exist.
 
-    const u32 mesh_flags = feature_mask(view) | view->shader_flags();
-    Material default_material;
-    bool default_made = false;
+    draw_runs(view, pass, materials, stage_filter, false);
 
-    for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
-        const DrawRun run = find_run(cursor);
-        const i32 m = run.material;
-        Material* material;
-        if (m < material_count) {
-            material = &materials[m];
-        } else {
-            if (!default_made) {
-                default_material.init();
-                default_made = true;
-            }
-            material = &default_material;
-        }
-        if (!passes_stage_filter(stage_filter, material->stage_mode) || !material_in_pass(material, pass)) {
-            cursor = run.end;
-            continue;
-        }
-
-        set_material_state(view, material, m, mesh_flags);
-        // The frames of a texture effect are chosen by the clock here once
-        // the texture-effect table exists.
-        u32 reflect = 0;
-        const bool reflects = reflection_stage(material, m, &reflect);
-        if (reflects)
-            begin_reflection(m, reflect);
-        sys3d.apply_material_state();
-        apply_fog(view);
-        view->apply_clip_planes();
-        if (kind == 7)
-            upload_bone_matrices();
-        // Vertex format 8 in shadow views loads its blend matrices into the
-        // vertex shader here once vertex shaders exist.
-
-        draw_run(cursor, run);
-        if (reflects)
-            end_reflection(reflect);
-        cursor = run.end;
-    }
-
-    return_source();
-    if (default_made)
-        default_material.release_textures();
-    if (lights_off)
-        lights_off->restore_lights();
+    finish_draw(lights_off);
 }

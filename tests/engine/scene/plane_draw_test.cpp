@@ -9,21 +9,15 @@
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/engine/scene/scene_fixture.h"
 
 using plat::D3DCall;
 using plat::d3d_call_count;
 using plat::d3d_draw;
 using plat::d3d_draw_count;
+using scene_test::Vertex1;
 
 namespace {
-
-struct Vertex1 {
-    float x, y, z;
-    float nx, ny, nz;
-    u32 colour;
-    float u, v;
-};
-static_assert(sizeof(Vertex1) == 36);
 
 // A kind-1 mesh with one triangle per entry of `tri_materials`, each on
 // three vertices of its own; vertex i lies at x = i.
@@ -597,6 +591,20 @@ TEST_F(PlaneDrawTest, SameStateAndRedrawsSetNoMaterialOfTheirOwn) {
     mesh.free();
 }
 
+// One past the last material names no run, even where triangles of an
+// unknown material follow the last run: nothing is drawn and the end table
+// is not read beyond its last entry.
+TEST_F(PlaneDrawTest, SameStateDrawOfAMaterialPastTheLastDrawsNothing) {
+    Plane mesh;
+    build_mesh(mesh, {0, 1, 2}, 2);
+    mesh.sort_triangles_by_material(1);
+    mesh.draw(&view, 1, 0, nullptr);
+    plat::d3d_reset_log();
+    mesh.draw_material_same_state(&view, 1, 2, 0);
+    EXPECT_EQ(d3d_draw_count(), 0u);
+    mesh.free();
+}
+
 TEST_F(PlaneDrawTest, DrawFilteredDrawsTheRunsWhoseStageModePasses) {
     struct Case {
         u32 filter;
@@ -631,5 +639,59 @@ TEST_F(PlaneDrawTest, DrawFilteredDrawsTheRunsWhoseStageModePasses) {
             EXPECT_EQ(d3d_call_count(D3DCall::CreateVertexBuffer), 0u) << "a mesh no material of which passes is skipped";
         }
         mesh.free();
+    }
+}
+
+TEST_F(PlaneDrawTest, ReflectionProjectionHoldsForItsRunOnly) {
+    // Run 0's stage mode 12 gives stages 0 to 3 their own coordinate index
+    // back when the next commit replaces it, which undoes the reflection's
+    // index on stage 1: Plane::draw sets it again after the commit, the
+    // filtered and per-material paths keep what the commit left.
+    game_config.reflection_level = 2;
+    struct Case {
+        const char* path;
+        void (*draw_both_runs)(Plane* mesh, View* view);
+        u32 index_at_draw;
+    };
+    const Case cases[] = {
+        {"draw", [](Plane* mesh, View* v) { mesh->draw(v, 1, 0, nullptr); }, 1 | D3DTSS_TCI_CAMERASPACEPOSITION},
+        {"draw_filtered", [](Plane* mesh, View* v) { mesh->draw_filtered(v, 1, 0x3000001, 0); }, 1},
+        {"draw_material",
+         [](Plane* mesh, View* v) {
+             mesh->draw_material(v, 1, 0, nullptr, 1);
+             mesh->draw_material(v, 1, 1, nullptr, 0);
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Plane mesh;
+        build_mesh(mesh, {0, 1}, 2);
+        mesh.materials[0].stage_mode = 12;
+        mesh.materials[1].reflection_amount = 0.5f;
+        mesh.reflection_stages[1] = 1;
+        mesh.material_matrices[1]._41 = 0.25f;
+        mesh.sort_triangles_by_material(1);
+
+        c.draw_both_runs(&mesh, &view);
+
+        ASSERT_GE(d3d_draw_count(), 2u);
+        const plat::DrawRecord* plain = d3d_draw(d3d_draw_count() - 2);
+        const plat::DrawRecord* reflecting = d3d_draw(d3d_draw_count() - 1);
+        EXPECT_EQ(plain->stage_states[1][D3DTSS_TEXCOORDINDEX], 1u);
+        EXPECT_EQ(plain->texture_transforms[1]._41, 0.0f);
+        EXPECT_EQ(reflecting->texture_transforms[1]._41, 0.25f);
+        EXPECT_EQ(reflecting->stage_states[1][D3DTSS_TEXTURETRANSFORMFLAGS],
+                  static_cast<DWORD>(D3DTTFF_COUNT4 | D3DTTFF_PROJECTED));
+        EXPECT_EQ(reflecting->stage_states[1][D3DTSS_TEXCOORDINDEX], c.index_at_draw);
+
+        // Undone after the run.
+        D3DMATRIX after;
+        sys3d.device->GetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + 1), &after);
+        EXPECT_EQ(after._41, 0.0f);
+        EXPECT_EQ(sys3d.stage_states[1][SS_texcoordindex], 1u);
+        EXPECT_EQ(sys3d.texture_transform_requests[1], 0u);
+        mesh.free();
+        plat::d3d_reset_log();
     }
 }

@@ -11,19 +11,13 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/engine/scene/scene_fixture.h"
 
 using plat::d3d_draw;
 using plat::d3d_draw_count;
+using scene_test::Vertex1;
 
 namespace {
-
-struct Vertex1 {
-    float x, y, z;
-    float nx, ny, nz;
-    u32 colour;
-    float u, v;
-};
-static_assert(sizeof(Vertex1) == 36);
 
 // A kind-1 mesh with one triangle per material; the vertices of material m
 // carry the tag id * 10 + m in their normal's x, so each draw names its
@@ -74,20 +68,7 @@ protected:
         scene.init();
         view.reset();
         view.init();
-        view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
-        CameraParams cam;
-        cam.init();
-        cam.target = {100, 200, 0};
-        cam.heading = 0.3f;
-        cam.pitch = 1.0f;
-        cam.distance = 300;
-        view.set_camera(&cam);
-        view.set_scene(&scene);
-        view.update_matrices();
-        const D3DMATRIX* m = view.get_camera_matrix();
-        axis = {m->_31, m->_32, m->_33};
-        right = {m->_11, m->_12, m->_13};
-        eye = {m->_41, m->_42, m->_43};
+        camera = scene_test::aim_view(&view, &scene, {100, 200, 0}, 0.3f, 1.0f, 300);
     }
     void TearDown() override {
         hdr_pass = 0;
@@ -98,14 +79,9 @@ protected:
         DeviceTest::TearDown();
     }
 
-    D3DVECTOR ahead(float forward, float side = 0) const {
-        return {eye.x + axis.x * forward + right.x * side, eye.y + axis.y * forward + right.y * side,
-                eye.z + axis.z * forward + right.z * side};
-    }
-
     // A group around a point ahead of the camera with a tagged main mesh.
     SceneGroup* add_group(i32 id, float forward, const std::vector<i32>& passes, float sphere_radius = 0) {
-        D3DVECTOR c = ahead(forward);
+        D3DVECTOR c = camera.ahead(forward);
         Box3 b = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
         SceneGroup* g = scene.add_group();
         g->init(&b);
@@ -122,7 +98,7 @@ protected:
     Scene scene;
     View view;
     GameConfig saved_config;
-    D3DVECTOR axis{}, right{}, eye{};
+    scene_test::CameraBasis camera{};
     i32 blocks = 0;
 };
 
@@ -165,7 +141,7 @@ TEST_F(SceneDrawTest, BoundingSphereGatesTheMainMesh) {
     SceneGroup* off = add_group(1, 200, {1}, 5);
     add_group(2, 300, {1}, 0);
     add_group(3, 400, {1}, 5);
-    off->bounding_sphere.centre = ahead(-500);
+    off->bounding_sphere.centre = camera.ahead(-500);
     frame();
     EXPECT_EQ(drawn_tags(), (std::vector<int>{20, 30})) << "radius 0 draws without a frustum test";
 
@@ -204,7 +180,7 @@ TEST_F(SceneDrawTest, DetailMeshFadesWithGroundDistance) {
     }
 
     // Through the scene: ground distance from the camera target (x and y only).
-    D3DVECTOR c = ahead(200);
+    D3DVECTOR c = camera.ahead(200);
     Box3 b = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
     SceneGroup* g = scene.add_group();
     g->init(&b);
@@ -230,9 +206,9 @@ TEST_F(SceneDrawTest, SkyFollowsTheCameraBelowIt) {
     scene.set_mesh(sky);
     frame();
     EXPECT_EQ(d3d_draw_count(), 1u);
-    EXPECT_FLOAT_EQ(sky->nodes[0].local._41, eye.x);
-    EXPECT_FLOAT_EQ(sky->nodes[0].local._42, eye.y);
-    EXPECT_FLOAT_EQ(sky->nodes[0].local._43, 0.9f * eye.z);
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._41, camera.eye.x);
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._42, camera.eye.y);
+    EXPECT_FLOAT_EQ(sky->nodes[0].local._43, 0.9f * camera.eye.z);
 
     view.sky_height_set = 1;
     view.sky_height = -40;
@@ -274,7 +250,7 @@ TEST_F(SceneDrawTest, OccludersHideGroupsAndTheSceneMeshesFrameThePasses) {
     const D3DMATRIX* m = view.get_camera_matrix();
     D3DVECTOR up = {m->_21, m->_22, m->_23};
     auto corner = [&](float forward, float side, float height) {
-        D3DVECTOR p = ahead(forward, side);
+        D3DVECTOR p = camera.ahead(forward, side);
         return D3DVECTOR{p.x + up.x * height, p.y + up.y * height, p.z + up.z * height};
     };
     // One quad behind the eye, which cannot occlude, and one ahead, whose
@@ -292,12 +268,12 @@ TEST_F(SceneDrawTest, OccludersHideGroupsAndTheSceneMeshesFrameThePasses) {
 
     add_group(1, 400, {1, 2});
     SceneGroup* beside = add_group(2, 400, {1, 2});
-    D3DVECTOR c = ahead(400, 150);
+    D3DVECTOR c = camera.ahead(400, 150);
     beside->bounds = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
     scene.free_index();
 
-    scene.set_shadow_mesh(tracked_tagged_mesh(7, {1, 2}, ahead(300)));
-    scene.set_extra_mesh(tracked_tagged_mesh(8, {1, 2}, ahead(300)));
+    scene.set_shadow_mesh(tracked_tagged_mesh(7, {1, 2}, camera.ahead(300)));
+    scene.set_extra_mesh(tracked_tagged_mesh(8, {1, 2}, camera.ahead(300)));
     scene.set_occluder_debug(1);
 
     frame();

@@ -12,23 +12,14 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "tests/engine/scene/scene_fixture.h"
 
 namespace {
 
 Box3 cube(float x, float y, float z, float half) { return Box3{{x - half, y - half, z - half}, {x + half, y + half, z + half}}; }
 
-class SceneIndexTest : public ::testing::Test {
+class SceneIndexTest : public scene_test::SceneFixture {
 protected:
-    void SetUp() override {
-        blocks = mem.block_count();
-        scene.reset();
-        scene.init();
-    }
-    void TearDown() override {
-        scene.free();
-        EXPECT_EQ(mem.block_count(), blocks);
-    }
-
     SceneGroup* add(const Box3& b) {
         SceneGroup* g = scene.add_group();
         g->init(&b);
@@ -54,9 +45,6 @@ protected:
         collect_leaves(n->left, out);
         collect_leaves(n->right, out);
     }
-
-    Scene scene;
-    i32 blocks = 0;
 };
 
 }  // namespace
@@ -180,24 +168,10 @@ TEST_F(SceneIndexTest, ViewWalkFindsExactlyTheGroupsInTheFrustum) {
     View view;
     view.reset();
     view.init();
-    view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
-    CameraParams cam;
-    cam.init();
-    cam.target = {1000, 2000, 0};
-    cam.heading = 0.7f;
-    cam.pitch = 0.9f;
-    cam.distance = 500;
-    view.set_camera(&cam);
-    view.set_scene(&scene);
-    view.update_matrices();
-    const D3DMATRIX* m = view.get_camera_matrix();
-    // The camera's basis: its viewing axis is the third row, its position the fourth.
-    D3DVECTOR right = {m->_11, m->_12, m->_13};
-    D3DVECTOR axis = {m->_31, m->_32, m->_33};
-    D3DVECTOR eye = {m->_41, m->_42, m->_43};
+    const scene_test::CameraBasis camera = scene_test::aim_view(&view, &scene, {1000, 2000, 0}, 0.7f, 0.9f, 500);
     auto at = [&](float forward, float side, float half) {
-        return cube(eye.x + axis.x * forward + right.x * side, eye.y + axis.y * forward + right.y * side,
-                    eye.z + axis.z * forward + right.z * side, half);
+        const D3DVECTOR c = camera.ahead(forward, side);
+        return cube(c.x, c.y, c.z, half);
     };
     struct Case {
         const char* name;
@@ -234,7 +208,7 @@ TEST_F(SceneIndexTest, ViewWalkFindsExactlyTheGroupsInTheFrustum) {
     // The visible list comes nearest first.
     for (i32 i = 1; i < scene.visible_count; ++i) {
         D3DXPLANE plane;
-        plane_from_point_normal(&plane, &eye, &axis);
+        plane_from_point_normal(&plane, &camera.eye, &camera.axis);
         EXPECT_LE(compare_visible_groups(&scene.visible[i - 1], &scene.visible[i], &plane), 0);
     }
     view.free();

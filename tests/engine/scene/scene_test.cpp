@@ -8,6 +8,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_index.h"
+#include "tests/engine/scene/scene_fixture.h"
 
 namespace {
 
@@ -27,21 +28,7 @@ T* fake(int& slot) {
     return reinterpret_cast<T*>(&slot);
 }
 
-class SceneTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        blocks = mem.block_count();
-        scene.reset();
-        scene.init();
-    }
-    void TearDown() override {
-        scene.free();
-        EXPECT_EQ(mem.block_count(), blocks) << "the scene left blocks on the tracked heap";
-    }
-
-    Scene scene;
-    i32 blocks = 0;
-};
+using SceneTest = scene_test::SceneFixture;
 
 }  // namespace
 

@@ -346,7 +346,9 @@ TEST_F(ViewCameraTest, SphereAndPointTests) {
         Sphere s{c.centre, c.radius};
         EXPECT_EQ(view.test_sphere(&s, c.margin), c.expected)
             << c.centre.x << "," << c.centre.y << "," << c.centre.z << " r " << c.radius;
-        if (c.radius == 0) EXPECT_EQ(view.test_point(&c.centre, c.margin), c.expected);
+        if (c.radius == 0) {
+            EXPECT_EQ(view.test_point(&c.centre, c.margin), c.expected);
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/app/config.h"
-#include "engine/app/video_config.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/plane.h"
@@ -14,7 +13,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "platform/d3d9_headless.h"
-#include "tests/support/temp_dir.h"
+#include "tests/engine/device/texture_fixture.h"
 
 namespace {
 
@@ -22,15 +21,12 @@ using plat::D3DCall;
 
 // The global device layer on the headless device, a scene, and a view of
 // 50 x 30 pixels at (10, 20) of the back buffer.
-class ViewDrawTest : public ::testing::Test {
+class ViewDrawTest : public texture_test::DeviceTest {
 protected:
     void SetUp() override {
-        plat::d3d_reset_hooks();
-        baseline = plat::d3d_live_objects();
-        cwd = new ScopedCwd(tmp.path());
-        video_config.reset();
-        video_config.windowed = 1;
-        ASSERT_TRUE(sys3d.init());
+        DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         back.attach(sys3d.back_buffer);
         scene.reset();
         scene.init();
@@ -45,10 +41,7 @@ protected:
         view.free();
         scene.free();
         back.release();
-        sys3d.shutdown();
-        EXPECT_EQ(plat::d3d_live_objects(), baseline) << "an object of the layer outlived the test";
-        plat::d3d_reset_hooks();
-        delete cwd;
+        DeviceTest::TearDown();
     }
 
     u32 pixel(i32 x, i32 y) {
@@ -58,9 +51,6 @@ protected:
         return value;
     }
 
-    TempDir tmp;
-    ScopedCwd* cwd = nullptr;
-    unsigned baseline = 0;
     Surface back;
     int companion = 0;
     Scene scene;

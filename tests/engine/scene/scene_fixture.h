@@ -1,0 +1,69 @@
+#pragma once
+// Fixtures that several scene tests build their cases on.
+#include <gtest/gtest.h>
+
+#include "engine/base/mem.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+
+namespace scene_test {
+
+// A vertex of kind 1: position, normal, colour, one texture coordinate.
+struct Vertex1 {
+    float x, y, z;
+    float nx, ny, nz;
+    u32 colour;
+    float u, v;
+};
+static_assert(sizeof(Vertex1) == 36);
+
+// A fresh scene for each test, which must give back every block it took
+// from the tracked heap.
+class SceneFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        blocks = mem.block_count();
+        scene.reset();
+        scene.init();
+    }
+    void TearDown() override {
+        scene.free();
+        EXPECT_EQ(mem.block_count(), blocks) << "the scene left blocks on the tracked heap";
+    }
+
+    Scene scene;
+    i32 blocks = 0;
+};
+
+// Where a view's camera stands and looks: the rows of its camera matrix.
+struct CameraBasis {
+    D3DVECTOR right;
+    D3DVECTOR axis;
+    D3DVECTOR eye;
+
+    // The point `forward` along the viewing axis and `side` to the right.
+    D3DVECTOR ahead(float forward, float side = 0) const {
+        return {eye.x + axis.x * forward + right.x * side, eye.y + axis.y * forward + right.y * side,
+                eye.z + axis.z * forward + right.z * side};
+    }
+};
+
+// Gives an initialised view a 640 x 480 viewport on `scene` and a camera
+// orbiting `target`, with its matrices up to date.
+inline CameraBasis aim_view(View* view, Scene* scene, D3DVECTOR target, float heading, float pitch,
+                            float distance) {
+    view->set_viewport(nullptr, nullptr, 0, 0, 639, 479);
+    CameraParams cam;
+    cam.init();
+    cam.target = target;
+    cam.heading = heading;
+    cam.pitch = pitch;
+    cam.distance = distance;
+    view->set_camera(&cam);
+    view->set_scene(scene);
+    view->update_matrices();
+    const D3DMATRIX* m = view->get_camera_matrix();
+    return CameraBasis{{m->_11, m->_12, m->_13}, {m->_31, m->_32, m->_33}, {m->_41, m->_42, m->_43}};
+}
+
+}  // namespace scene_test
