@@ -35,10 +35,12 @@ protected:
         datagen::sample_fonts((root / "data/src").string(), tmp.path());
         texture_directory.init();
         texture_manager.init();
-        for (const FontSpec& spec : font_specs)
-            if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10)
+        for (const FontSpec& spec : font_specs) {
+            if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10) {
                 ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row,
                                             spec.first, spec.last, spec.gap, spec.spacing, spec.reduction, 0));
+            }
+        }
         ASSERT_TRUE(canvas.recreate());
         saved_help = game_config.context_help;
         saved_cursor_height = mouse_cursor.height;

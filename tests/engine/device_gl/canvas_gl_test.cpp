@@ -21,6 +21,7 @@
 #include "platform/d3d9_headless.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
 
 namespace {
 
@@ -75,16 +76,7 @@ protected:
         plat::d3d_reset_hooks();
     }
 
-    std::vector<u32> back_buffer() {
-        std::vector<u32> out(size_t(W) * H, 0xDEADBEEFu);
-        D3DLOCKED_RECT locked = {};
-        EXPECT_EQ(sys3d.back_buffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        if (!locked.pBits) return out;
-        for (int y = 0; y < H; ++y)
-            std::memcpy(&out[size_t(y) * W], static_cast<const u8*>(locked.pBits) + y * locked.Pitch, W * 4);
-        sys3d.back_buffer->UnlockRect();
-        return out;
-    }
+    std::vector<u32> back_buffer() { return read_back_buffer(W, H, "canvas"); }
 
     TempDir tmp;
     ScopedCwd* cwd = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/d3d9_headless.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
 
 namespace {
 
@@ -192,34 +193,7 @@ protected:
         ASSERT_EQ(sys3d.device->EndScene(), D3D_OK);
     }
 
-    // The back buffer as 0xAARRGGBB words, row 0 on top; written as a BMP
-    // to VANTRELLO_IMAGE_DIR under `name` when that is set.
-    std::vector<u32> back_buffer(const std::string& name) {
-        std::vector<u32> out(size_t(W) * H, 0xDEADBEEFu);
-        D3DLOCKED_RECT locked = {};
-        EXPECT_NE(sys3d.back_buffer, nullptr);
-        if (!sys3d.back_buffer) return out;
-        EXPECT_EQ(sys3d.back_buffer->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
-        if (!locked.pBits) return out;
-        for (int y = 0; y < H; ++y)
-            std::memcpy(&out[size_t(y) * W], static_cast<const u8*>(locked.pBits) + y * locked.Pitch, W * 4);
-        sys3d.back_buffer->UnlockRect();
-        if (const char* dir = std::getenv("VANTRELLO_IMAGE_DIR"); dir && dir[0]) {
-            datagen::Image image;
-            image.width = W;
-            image.height = H;
-            image.pixels.assign(out.begin(), out.end());
-            std::string path = std::string(dir) + "/device_gl_" + name + ".bmp";
-            std::string bytes = datagen::bmp_file(image, 24);
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(bytes.data(), 1, bytes.size(), f);
-                std::fclose(f);
-            } else {
-                ADD_FAILURE() << "cannot write " << path;
-            }
-        }
-        return out;
-    }
+    std::vector<u32> back_buffer(const std::string& name) { return read_back_buffer(W, H, name); }
 
     TextureBase* load_quad() {
         TextureBase* t = texture_manager.load("quad", TextureManager::LOAD_IMAGE, false, false);

@@ -1,0 +1,197 @@
+// The interface drawn for real on the GL backend with the sample data's own
+// fonts, slides and button faces: the demo screen's second page with a help
+// box over it, through the canvas, the mesh drawing and the device layer.
+// Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/app/config.h"
+#include "engine/app/help_system.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/sys.h"
+#include "engine/app/video_config.h"
+#include "engine/base/async_file.h"
+#include "engine/base/mem.h"
+#include "engine/device/surface.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/display_mode.h"
+#include "engine/ui2d/font.h"
+#include "interface/frontend/demo_screen.h"
+#include "platform/d3d9_gl.h"
+#include "platform/d3d9_headless.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/font_writer.h"
+#include "tools/datagen/picture_writer.h"
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+// The demo faces as the sample bitmap set lays them out in "DEMO".
+void fill_demo_faces() {
+    static const char* names[6] = {"demoNx_u", "demoNx_d", "demoNx_o", "demoCl_u", "demoCl_d", "demoCl_o"};
+    demo_screen_res.free();
+    demo_screen_res.entries = static_cast<BmpEntry*>(MEM_ALLOC_ZERO(6 * sizeof(BmpEntry)));
+    for (int i = 0; i < 6; ++i) {
+        BmpEntry& e = demo_screen_res.entries[i];
+        std::strcpy(e.name, names[i]);
+        std::strcpy(e.texture, "DEMO");
+        e.left = i16((i % 3) * 80);
+        e.top = i16((i / 3) * 32);
+        e.right = i16(e.left + 79);
+        e.bottom = i16(e.top + 31);
+        e.width = 80;
+        e.height = 32;
+    }
+    demo_screen_res.count = 6;
+    demo_screen_res.loaded = 1;
+}
+
+int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
+
+// Each channel within `tolerance` of the expected one.
+bool near(u32 got, u32 want, int tolerance) {
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(got, shift) - channel(want, shift)) > tolerance) return false;
+    return true;
+}
+
+// `over` at alpha a (0..255) blended onto `under`.
+u32 blend(u32 over, int a, u32 under) {
+    u32 out = 0;
+    for (int shift : {0, 8, 16}) {
+        const int v = (channel(over, shift) * a + channel(under, shift) * (255 - a) + 127) / 255;
+        out |= u32(v) << shift;
+    }
+    return out;
+}
+
+class InterfaceGlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::d3d_reset_hooks();
+        const char* why = "";
+        if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
+        on_gl = true;
+        baseline = plat::d3d_live_objects();
+        const D3DDISPLAYMODE mode = {UINT(W), UINT(H), 60, D3DFMT_X8R8G8B8};
+        plat::d3d_set_adapter_modes(&mode, 1);
+        plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
+        cwd = new ScopedCwd(tmp.path());
+        const std::string src = (std::filesystem::path(__FILE__).parent_path() / "../../../data/src").string();
+        datagen::sample_fonts(src, tmp.path());
+        datagen::sample_pictures(src, tmp.path());
+        video_config.reset();
+        video_config.windowed = 1;
+        video_config.width = W;
+        video_config.height = H;
+        current_display_mode = DisplayMode{};
+        game_config.texture_quality = 1;
+        ASSERT_TRUE(sys3d.init());
+        ASSERT_EQ(current_display_mode.width, W);
+        texture_directory.init();
+        texture_manager.init();
+        screen_surface.attach(sys3d.back_buffer);
+        for (const FontSpec& spec : font_specs) {
+            if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10) {
+                ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row,
+                                            spec.first, spec.last, spec.gap, spec.spacing, spec.reduction, 0));
+            }
+        }
+        ASSERT_TRUE(canvas.recreate());
+        fill_demo_faces();
+        saved_running = sys.running;
+        sys.running = 1;
+        saved_help = game_config.context_help;
+        saved_cursor_height = mouse_cursor.height;
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        demo_screen.deinit();
+        sys.running = saved_running;
+        game_config.context_help = saved_help;
+        mouse_cursor.height = saved_cursor_height;
+        help_system.level = 0;
+        demo_screen_res.free();
+        canvas.free();
+        font_verdana_12_bold.free();
+        font_verdana_10.free();
+        screen_surface.release();
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+        sys3d.shutdown();
+        EXPECT_EQ(plat::d3d_live_objects(), baseline) << "an object of the layer outlived the test";
+        delete cwd;
+        plat::d3d_use_headless_backend();
+        plat::d3d_reset_hooks();
+    }
+
+    TempDir tmp;
+    ScopedCwd* cwd = nullptr;
+    unsigned baseline = 0;
+    bool on_gl = false;
+    u8 saved_running = 0, saved_help = 0;
+    i32 saved_cursor_height = 0;
+};
+
+TEST_F(InterfaceGlTest, DemoPageWithAHelpBoxReachesTheScreen) {
+    demo_screen.init();
+    demo_screen.open_screen(0);
+    demo_screen.page = 1;
+    game_config.context_help = 2;
+    mouse_cursor.height = 32;
+    help_system.level = 2;
+
+    // The panel passes in their order, then the help box's lines and text.
+    demo_screen.disp(0);
+    ASSERT_EQ(help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.",
+                                   HelpSystem::PASS_LINES),
+              1);
+    ASSERT_EQ(help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.",
+                                   HelpSystem::PASS_TEXT),
+              1);
+    ASSERT_TRUE(canvas.can_render());
+    ASSERT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_TRUE(canvas.render());
+    const std::vector<u32> px = read_back_buffer(W, H, "demo_page");
+    auto at = [&px](int x, int y) { return px[size_t(y) * W + x] & 0xFFFFFFu; };
+
+    // The slide fills the screen: its wall colour at the top left.
+    EXPECT_TRUE(near(at(8, 8), 0xB8C9A3u, 2)) << std::hex << at(8, 8);
+    // The band darkens the bottom 65 rows of the floor colour.
+    EXPECT_TRUE(near(at(8, 470), blend(0, 160, 0xE9DCC3u), 3)) << std::hex << at(8, 470);
+    EXPECT_TRUE(near(at(8, 414), 0xE9DCC3u, 2)) << std::hex << at(8, 414);
+    // The Next face's body and its white arrow; Quit's body beside it.
+    EXPECT_TRUE(near(at(241, 433), 0x3A7D44u, 2)) << std::hex << at(241, 433);
+    EXPECT_TRUE(near(at(237 + 30, 429 + 15), 0xF2F2F2u, 2)) << std::hex << at(267, 444);
+    EXPECT_TRUE(near(at(359, 433), 0xB33951u, 2)) << std::hex << at(359, 433);
+
+    // The title box: translucent grey over the wall, below the pointer by
+    // the cursor's height, with white letters inside.
+    EXPECT_TRUE(near(at(101, 83), blend(0x666666u, 204, 0xB8C9A3u), 3)) << std::hex << at(101, 83);
+    const int title_bottom = 82 + font_verdana_12_bold.font_height + 4 + 5 - 1;
+    int white = 0;
+    for (int y = 82; y <= title_bottom; ++y)
+        for (int x = 100; x < 300; ++x) white += near(at(x, y), 0xFFFFFFu, 8) ? 1 : 0;
+    EXPECT_GT(white, 20) << "the title's letters";
+    // The text box below it: light grey with black letters.
+    int black = 0;
+    for (int y = title_bottom + 1; y < title_bottom + 40; ++y)
+        for (int x = 100; x < 400; ++x) black += near(at(x, y), 0x000000u, 8) ? 1 : 0;
+    EXPECT_GT(black, 20) << "the text's letters";
+    EXPECT_TRUE(near(at(101, title_bottom + 2), blend(0xCCCCCCu, 204, 0xB8C9A3u), 3))
+        << std::hex << at(101, title_bottom + 2);
+}
+
+}  // namespace
