@@ -21,6 +21,7 @@
 #include "engine/ui2d/display_mode.h"
 #include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/support/heap_allocations.h"
 #include "tools/datagen/texture_writer.h"
 #include "tests/engine/ui2d/canvas_batch.h"
 
@@ -196,6 +197,35 @@ TEST_F(CanvasTest, RenderDrawsTheBatchAndEmptiesIt) {
     EXPECT_EQ(c.own_scene, nullptr);
     EXPECT_EQ(c.scene, nullptr);
     EXPECT_FALSE(c.can_render());
+    screen_surface.release();
+}
+
+// Once the batch has grown to a frame's size, drawing and rendering the same
+// frame again allocates nothing, on the heap or the tracked heap.
+TEST_F(CanvasTest, SteadyFramesAllocateNothing) {
+    if (!HeapAllocations::available()) GTEST_SKIP() << "needs the sanitizer allocation hooks";
+    plat::d3d_set_draw_history(0);
+    screen_surface.attach(sys3d.back_buffer);
+    ASSERT_TRUE(c.recreate());
+    auto frame = [this] {
+        for (i16 i = 0; i < 40; ++i) {
+            quad(i16(i * 10), 0, i16(i * 10 + 8), 8, nullptr, 0xCC666666u);
+            quad(i16(i * 10), 20, i16(i * 10 + 8), 28, i % 2 ? wide : other);
+        }
+        c.draw_line(0, 100, 200, 100, 0xFFFFFFFFu, 0xFF000000u);
+        c.draw_triangle(0, 200, 50, 250, 0, 250, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu);
+        ASSERT_TRUE(c.render());
+    };
+    frame();
+    frame();
+    const u64 blocks = mem.blocks_made();
+    {
+        HeapAllocations heap;
+        for (int i = 0; i < 5; ++i) frame();
+        EXPECT_EQ(heap.made(), 0u);
+    }
+    EXPECT_EQ(mem.blocks_made(), blocks);
+    plat::d3d_set_draw_history(256);
     screen_surface.release();
 }
 
