@@ -1,8 +1,9 @@
 // The application's tick on the headless device: the engine started as the
 // program starts it on the sample data set, then one tick of the main loop
 // per iteration (frame clear, input, clock, present) on the virtual clock.
-// Besides the time, it counts the tracked heap's blocks made per tick, which
-// is zero in steady state.
+// A second benchmark draws a busy interface frame through the canvas with the
+// sample fonts and renders it. Besides the time, both count the tracked
+// heap's blocks made per iteration, which is zero in steady state.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +18,10 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/sys3d.h"
+#include "engine/app/help_system.h"
+#include "engine/app/config.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
 #include "platform/clock.h"
 #include "platform/d3d9_headless.h"
 #include "platform/video.h"
@@ -76,6 +81,49 @@ void BM_Tick(benchmark::State& state) {
     state.counters["heap_blocks_per_tick"] = per_tick(double(mem.blocks_made() - made));
 }
 BENCHMARK(BM_Tick);
+
+// Two help boxes, a paragraph of body text, a panel's worth of filled and
+// outlined rectangles and a column of single lines: some 1,500 quads.
+void interface_frame() {
+    help_system.level = 2;
+    help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.", HelpSystem::PASS_LINES);
+    help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.", HelpSystem::PASS_TEXT);
+    for (i16 row = 0; row < 12; ++row)
+        for (i16 col = 0; col < 16; ++col) {
+            const i16 x = i16(20 + col * 60), y = i16(200 + row * 40);
+            canvas.put_texture(x, y, i16(x + 50), i16(y + 30), 0xCC336699u, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3,
+                               0.0f);
+            canvas.draw_frame(x, y, i16(x + 50), i16(y + 30), 0xFFFFFFFFu, 1, nullptr, 0, 0, 0, -1, -1, -1, -1, 0,
+                              0.0f);
+        }
+    font_verdana_10.put_paragraph(520, 40, 1000, 180,
+                                  "The kitchen keeps four chefs busy from noon to midnight. Orders come in from the "
+                                  "floor, dishes go out hot, and the dining room fills again before the last table "
+                                  "is cleared. Prices follow the market; the menu follows the season.",
+                                  0xFFFFFFFFu, 4, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1);
+    for (i32 line = 0; line < 10; ++line)
+        font_verdana_12_bold.put_text(20, 20 + line * 16, "Restaurant figures of the month", 0xFFFFCC00u, 400, 0, 1,
+                                      2, 0, 1.0f, 1.0f);
+    canvas.render();
+}
+
+void BM_InterfaceFrame(benchmark::State& state) {
+    const u8 saved_help = game_config.context_help;
+    game_config.context_help = 2;
+    // As in the program: the headless device keeps no record of past draws.
+    plat::d3d_set_draw_history(0);
+    for (int i = 0; i < 4; ++i) interface_frame();
+    const u64 made = mem.blocks_made();
+    const unsigned draws = plat::d3d_draw_count();
+    for (auto _ : state) interface_frame();
+    state.SetItemsProcessed(state.iterations());
+    auto per_frame = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
+    state.counters["heap_blocks_per_frame"] = per_frame(double(mem.blocks_made() - made));
+    state.counters["draws_per_frame"] = per_frame(double(plat::d3d_draw_count() - draws));
+    game_config.context_help = saved_help;
+    help_system.level = 0;
+}
+BENCHMARK(BM_InterfaceFrame);
 
 }  // namespace
 
