@@ -34,6 +34,9 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
+#include "engine/ui2d/popup_window.h"
+#include "engine/ui2d/text_box.h"
+#include "engine/ui2d/text_box_multi.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
@@ -109,7 +112,10 @@ TxtRes text_tipsin;                 // 78
 TxtRes text_new;                    // 79
 TxtRes text_new2;                   // 80
 TxtRes text_tgame;                  // 81
+PopUpWin rt_popup_window;           // 83
+PopUpWin popup_window;              // 84
 GamePlay game_play_res;             // 86
+BmpRes popup_win_res;               // 99
 BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
@@ -149,3 +155,8 @@ i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;
 u8 owner_kind3_switch = 1;
 i32 hdr_pass;                       // the post-processing pass in progress
+// The keyboard focus of the text boxes and their caret blink, zeroed.
+TextBox2D* text_box_focus;
+TextBox2DMulti* text_box_multi_focus;
+u32 text_box_blink_start;
+u32 text_box_multi_blink_start;
