@@ -7,6 +7,9 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/scene.h"
+#include "engine/ui2d/popup_window.h"
+#include "engine/ui2d/text_box.h"
+#include "engine/ui2d/text_box_multi.h"
 #include "engine/app/tick_hooks.h"
 
 void Sys::draw_frame() {
@@ -93,9 +96,15 @@ void Sys::process_app_keys() {
 
 void Sys::process_input() {
     input_device.next_event();
+    // A pop-up message takes the tick's input first, and while it shows
+    // nothing behind it does.
+    if (popup_window.detect() != 0 || popup_window.is_shown()) return;
     process_app_keys();
     if (!tick_hooks) return;
     tick_hooks->view_input(game_mode);
+    // A text box with the keyboard keeps the game's own keys away from it.
+    // The running tutorial lesson stops them here too once the tutorial exists.
+    if (text_box_focus || text_box_multi_focus) return;
     tick_hooks->game_keys(game_mode);
 }
 

@@ -5,6 +5,8 @@
 #include "engine/app/input_device.h"
 #include "engine/app/video_config.h"
 #include "engine/scene/scene.h"
+#include "engine/ui2d/popup_window.h"
+#include "engine/ui2d/text_box.h"
 #include "sys_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -184,6 +186,34 @@ TEST_F(AppKeys, AltEnterFlipsAndSavesEvenWithoutAMatchingMode) {
     EXPECT_EQ(video_config.windowed, 1);
     press(28, InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL);  // refused with Ctrl held
     EXPECT_EQ(video_config.windowed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// What stops the tick's input on its way: a pop-up message that shows takes
+// it all; a text box with the keyboard lets the view have it but not the
+// game's own keys.
+TEST_F(AppKeys, PopUpAndTextBoxFocusStopTheInput) {
+    std::memset(object_display_flags, 1, sizeof(object_display_flags));
+    hooks.calls.clear();
+    popup_window.state |= PopUpWin::kShown;
+    app.process_input();
+    popup_window.state &= u8(~PopUpWin::kShown);
+    EXPECT_TRUE(hooks.calls.empty());
+
+    TextBox2D field;
+    text_box_focus = &field;
+    app.process_input();
+    text_box_focus = nullptr;
+    ASSERT_EQ(hooks.calls.size(), 1u);
+    EXPECT_EQ(hooks.calls[0].rfind("input", 0), 0u);
+
+    hooks.calls.clear();
+    app.process_input();
+    ASSERT_EQ(hooks.calls.size(), 2u);
+    EXPECT_EQ(hooks.calls[1], "keys");
 }
 
 }  // namespace
