@@ -46,6 +46,10 @@ struct Material {
     u32 shader_flags(const View* view) const;
     D3DMATERIAL9* get_d3d_material(D3DMATERIAL9* out) const;
     bool is_translucent() const;
+    // The stored image of the material in a mesh record, its textures by
+    // kind and name (plane_record.cpp).
+    i32 write_record(class File& file) const;
+    i32 read_record(class FileMem& file, u8 texture_flag);
 
     ColorBGRA diffuse;
     ColorBGRA ambient;

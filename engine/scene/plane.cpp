@@ -26,18 +26,6 @@ void resize_block(T*& block, i32 count) {
     block = static_cast<T*>(MEM_RESIZE(block, i32(count * sizeof(T))));
 }
 
-void empty_strips(Plane* mesh, bool free_arrays) {
-    mesh->strip_length_total = 0;
-    mesh->strip_index_count = 0;
-    if (free_arrays) {
-        free_block(mesh->strip_lengths);
-        free_block(mesh->strip_indices);
-        mesh->strip_capacity = 0;
-    }
-    mesh->has_strips = 0;
-    mesh->use_strips = 0;
-}
-
 }  // namespace
 
 void Plane::init(u8 kind_, u8 dynamic_) {
@@ -97,8 +85,8 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
 
 void Plane::free() {
     release_data();
-    // The level meshes are destroyed and this mesh leaves its level parent
-    // here once levels of detail exist.
+    destroy_lods();
+    set_lod_parent(nullptr, lod_level);
 }
 
 void Plane::release_data() {
@@ -137,7 +125,7 @@ void Plane::release_data() {
     triangle_count = 0;
     triangle_capacity = 0;
 
-    empty_strips(this, true);
+    clear_strips(1);
 
     if (listener.owner) {
         listener.owner->remove_device_listener(&listener);
@@ -169,7 +157,7 @@ void Plane::clear() {
     shared = 0;
     triangle_count = 0;
     has_lines = 0;
-    empty_strips(this, false);
+    clear_strips(0);
     vertex_count = 0;
     for (i32 i = material_count - 1; i >= 0; i--) materials[i].release_textures();
     material_count = 0;
@@ -178,7 +166,7 @@ void Plane::clear() {
 
 i32 Plane::reserve_vertices(i32 n, i32 extra) {
     if (vertex_capacity < vertex_count + n) {
-        // A shared copy takes its own arrays here once copies exist.
+        restore_arrays();
         vertex_capacity = vertex_count + n + extra;
         const VertexFormatInfo* format = vertex_format_info(kind);
         if (kind >= 1 && kind <= kVertexSlots && format)
@@ -191,7 +179,7 @@ i32 Plane::reserve_vertices(i32 n, i32 extra) {
 
 i32 Plane::reserve_triangles(i32 n, i32 extra) {
     if (triangle_capacity < triangle_count + n) {
-        // A shared copy takes its own arrays here once copies exist.
+        restore_arrays();
         triangle_capacity = triangle_count + n + extra;
         resize_block(indices, triangle_capacity * 3);
         resize_block(triangle_materials, triangle_capacity);
@@ -252,7 +240,7 @@ void* Plane::get_vertices(i32* out_size) {
 }
 
 void Plane::set_triangle(i32 n, i32 material, u16 i0, u16 i1, u16 i2) {
-    // A shared copy takes its own arrays here once copies exist.
+    restore_arrays();
     triangle_materials[n] = u16(material);
     indices[n * 3] = i0;
     indices[n * 3 + 1] = i1;

@@ -248,4 +248,111 @@ public:
     i8 caster_level;
     i8 receiver_level;
     i16 is_reflector;
+
+    // ---- tangent frames, baking, levels of detail, picking ----
+    // A vertex in the five-texture-set layout of kind 2.
+    struct Vertex2 {
+        D3DVECTOR position;
+        D3DVECTOR normal;
+        u32 colour;
+        float tex[5][2];
+    };
+    // Tangent, normal copy and binormal of every vertex of a kind-5 mesh,
+    // from the positions and the first texture coordinates; once per mesh.
+    i32 compute_tangents();
+    // Node 0's transform moved into the vertices of the level meshes, this
+    // mesh and its shadow mesh, each once, so they draw with identity.
+    void bake_transforms();
+    // The unit direction in the first vertex's tangent plane in which the
+    // second texture coordinate decreases.
+    D3DVECTOR* triangle_tangent(D3DVECTOR* out, Vertex2 first, Vertex2 second, Vertex2 third);
+    // Stage 0 of the first material becomes the bump-environment map ("-EB")
+    // of the height image that was there, made once and then found by name.
+    // False when there is nothing to build from or the texture cannot be made.
+    bool build_bump_env_texture();
+
+    // Levels 1 to 4; level 0 is the mesh itself. A null `mesh` makes an
+    // empty one like this mesh. Returns the level mesh.
+    Plane* set_lod(i32 level, Plane* mesh);
+    i32 remove_lod(i32 level);
+    void destroy_lods();
+    void set_lod_params(i32 count, float distance);
+    Plane* set_lod_parent(Plane* parent, i32 level);
+    i32 select_lod(const View* view) const;
+    // The mesh of slot `*level`; with `fallback` the nearest lower one that
+    // exists, `*level` lowered to it. Null means: draw the mesh itself.
+    Plane* get_lod(i32* level, bool fallback) const;
+    // Moves with `from`'s bones: its node arrays, not owned.
+    Plane* share_nodes(Plane* from);
+    // The level this mesh draws as for `view`, or null for itself.
+    Plane* lod_for_view(const View* view) const;
+
+    // 0 when the world-space segment meets no triangle, else 1 + the index of
+    // the nearest triangle hit, its segment parameter written to `t_out`.
+    i32 intersect_ray(float* t_out, const struct Segment* segment, u8 two_sided);
+
+    // ---- mesh files and records ----
+    // Static mesh files (versions 0, 50, 500, 501): 1 read, 0 refused. A
+    // damaged or cut file is fatal, naming the file.
+    i32 read(class FileMem& file, u8 texture_flag);
+    i32 read_v0(class FileMem& file, u8 texture_flag);
+    i32 read_v50(class FileMem& file, u8 texture_flag);
+    i32 read_v100(class FileMem& file, u8 texture_flag);
+    i32 read_v500(class FileMem& file, u8 texture_flag, bool with_colours);
+    // A version-50 file of a kind-1 mesh; 0 for another kind or a failed write.
+    i32 write(class File& file) { return write_v50(file); }
+    i32 write_v50(class File& file);
+    // Slices of a read: 1 finished, 0 failed, -1 call again from the state's
+    // resume position.
+    i32 read_step(class FileMem& file, struct MeshLoadState* state, u8 texture_flag);
+    i32 read_v500_step(class FileMem& file, struct MeshLoadState* state, bool with_colours);
+    // The mesh exactly as built: kind, node matrices, materials, vertices,
+    // primitives and strips.
+    i32 write_record(class File& file);
+    i32 read_record(class FileMem& file, u8 texture_flag);
+
+    // ---- copies, appending, conversion, strips, private copies and links ----
+    // Makes this fresh (or freed) mesh a copy of `other`: with `share` it
+    // owns materials and nodes but reads the vertices, primitives and strips
+    // of the first mesh of the copy chain until it first writes them.
+    void copy_from(Plane* other, i32 share);
+    void copy_materials(const Plane* other);
+    // Material mode 0 adds copies of all of `other`'s materials; 1 reuses an
+    // equal one among those this mesh had before the call; 2 among all of
+    // its current ones. Without `keep_coordinates` the appended vertices
+    // are taken from `other`'s node 0 space into this mesh's.
+    void append(Plane* other, i32 keep_coordinates, i32 material_mode);
+    // False (nothing changed) for a pair of kinds that has no conversion.
+    // Kind 5 without vertex shaders becomes kind 2.
+    bool convert_vertex_format(u8 target, class Skin* skin);
+    void copy_strips(Plane* other);
+    // Grows the strip of `material` by n triangles; returns where in
+    // `strip_indices` the caller writes (n + 2 indices for a new strip).
+    i32 reserve_strip(i32 material, i32 n);
+    void clear_strips(i32 free_arrays);
+    void set_use_strips(u8 on);
+
+    // A shared copy takes its own copies of its source's data: 1 when data
+    // were copied, 0 otherwise.
+    i32 restore_arrays();
+    Plane* get_shadow_mesh() const { return shadow_mesh; }
+    Plane* get_shadow_volume() const { return shadow_volume; }
+    // The mesh becomes owned by this one; one replaced is handed back to
+    // whoever holds it.
+    void set_shadow_mesh(Plane* mesh);
+    void set_shadow_volume(Plane* mesh);
+    void register_reflector();
+    void unregister_reflector();
+    // The cube texture `name` into every environment-mapped material.
+    void set_environment_map(const char* name);
+    void update_all_opaque();
+    void set_detail_level(i32 index, i32 value, bool clear);
+    void set_reflection_threshold(i32 index, i32 value, bool clear);
+    // Translucent drawing at `alpha`, and back from an untouched copy of
+    // the model.
+    void fade(u8 alpha);
+    void unfade(const Plane* model, u8 modulate);
+    // The red, green and blue of every own vertex's diffuse colour from the
+    // 0xAARRGGBB `value` (kinds 1, 2, 4, 5 and 8).
+    void set_vertex_colors(u32 value);
 };

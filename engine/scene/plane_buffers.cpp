@@ -10,15 +10,6 @@
 
 namespace {
 
-// Whether any material draws in the alpha-blended pass decides whether pass
-// 2 can skip the mesh outright.
-void recompute_all_opaque(Plane* mesh) {
-    mesh->all_opaque = 1;
-    for (i32 i = 0; i < mesh->material_count; i++)
-        if (mesh->materials[i].pass == 2)
-            mesh->all_opaque = 0;
-}
-
 void register_listener(Plane* mesh) {
     if (mesh->listener.owner)
         return;
@@ -107,7 +98,7 @@ i32 Plane::upload() {
     if (!(dirty & (CHANGE_VERTICES | CHANGE_PRIMITIVES)) && (dynamic || (vertex_buffer && index_buffer)))
         return 0;
 
-    recompute_all_opaque(this);
+    update_all_opaque();
     if (dynamic) {
         dirty = 0;
         return 1;

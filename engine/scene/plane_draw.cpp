@@ -412,14 +412,18 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     if (!begin_full_draw(view, pass, &lights_off))
         return;
 
-    // The level of detail is chosen here (by the view's mode and level) and a
-    // level mesh drawn in this mesh's place once level meshes exist.
+    if (Plane* level_mesh = lod_for_view(view)) {
+        if (lights_off)
+            lights_off->restore_lights();
+        level_mesh->draw(view, pass, 0, nullptr);
+        return;
+    }
 
     upload();
     if (surface_mode == 1)
         on_surface_mode_1_draw();
-    // Tangent frames of baked tangent-lit meshes are computed here, once, in
-    // pass 1, once the tangent builder exists.
+    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS))
+        compute_tangents();
 
     Material* mats = materials_used ? materials_used : materials;
     borrow_source();

@@ -46,13 +46,17 @@ void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i
     Scene* lights_off;
     if (!begin_full_draw(view, pass, &lights_off))
         return;
-    // A level mesh is drawn here in this mesh's place (with the same five
-    // arguments) once level meshes exist.
+    if (Plane* level_mesh = lod_for_view(view)) {
+        if (lights_off)
+            lights_off->restore_lights();
+        level_mesh->draw_material(view, pass, index, material, first);
+        return;
+    }
     upload();
     if (surface_mode == 1)
         on_surface_mode_1_draw();
-    // Tangent frames are computed here, as in Plane::draw, once the tangent
-    // builder exists.
+    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS))
+        compute_tangents();
     borrow_source();
 
     // A billboard gets its node's world matrix here like any other mesh.
@@ -180,13 +184,17 @@ void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     Scene* lights_off;
     if (!enter_shadow_pass(view, &lights_off))
         return;
-    // A level mesh is drawn here in this mesh's place (with the same four
-    // arguments) once level meshes exist.
+    if (Plane* level_mesh = lod_for_view(view)) {
+        if (lights_off)
+            lights_off->restore_lights();
+        level_mesh->draw_filtered(view, pass, filter, reserved);
+        return;
+    }
     upload();
     if (surface_mode == 1)
         on_surface_mode_1_draw();
-    // Tangent frames are computed here, as in Plane::draw, once the tangent
-    // builder exists.
+    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS))
+        compute_tangents();
     if (!has_pass(pass)) {
         if (lights_off)
             lights_off->restore_lights();

@@ -12,35 +12,11 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/view.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/engine/scene/scene_fixture.h"
 
 namespace {
 
-// The texture manager over the headless device, without a cache, so that a
-// texture whose last reference goes is destroyed at once.
-class MaterialTest : public texture_test::DeviceTest {
-protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        texture_directory.init();
-        texture_manager.init();
-        texture_manager.caching = 0;
-    }
-    void TearDown() override {
-        texture_manager.caching = 1;
-        texture_manager.deinit();
-        texture_directory.deinit();
-        async_file_loader.stop();
-        DeviceTest::TearDown();
-    }
-    // A named texture with one reference, the test's.
-    TextureBase* texture(const char* name) {
-        TextureBase* t = texture_manager.create_texture_2d();
-        t->set_name(name);
-        return t;
-    }
-};
+using MaterialTest = scene_test::UncachedTextureTest;
 
 Material fresh() {
     Material m;

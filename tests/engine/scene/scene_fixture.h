@@ -2,9 +2,14 @@
 // Fixtures that several scene tests build their cases on.
 #include <gtest/gtest.h>
 
+#include "engine/base/async_file.h"
 #include "engine/base/mem.h"
+#include "engine/device/texture.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "tests/engine/device/texture_fixture.h"
 
 namespace scene_test {
 
@@ -16,6 +21,32 @@ struct Vertex1 {
     float u, v;
 };
 static_assert(sizeof(Vertex1) == 36);
+
+// The texture manager over the headless device, without a cache, so that a
+// texture whose last reference goes is destroyed at once.
+class UncachedTextureTest : public texture_test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        texture_directory.init();
+        texture_manager.init();
+        texture_manager.caching = 0;
+    }
+    void TearDown() override {
+        texture_manager.caching = 1;
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+        DeviceTest::TearDown();
+    }
+    // A named texture held by the manager, with one reference (the test's).
+    TextureBase* texture(const char* name) {
+        TextureBase* t = texture_manager.create_texture_2d();
+        t->set_name(name);
+        return t;
+    }
+};
 
 // A fresh scene for each test, which must give back every block it took
 // from the tracked heap.
