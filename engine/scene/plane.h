@@ -142,6 +142,10 @@ private:
     void set_blend_matrix();
     void bind_buffers();
     DrawRun find_run(i32 cursor) const;
+    // Entries in the run tables (material ends, vertex ranges) being drawn
+    // from: a shared copy borrows its source's, which may hold fewer entries
+    // than the copy has materials.
+    i32 run_table_count() const { return shared && source ? source->material_count : material_count; }
     void set_vertex_range(i32 m, DrawRun* run) const;
     void draw_run(i32 cursor, const DrawRun& run) const;
     void draw_primitives(const DrawRun& run, i32 primitive_kind, i32 first, i32 count) const;

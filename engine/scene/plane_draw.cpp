@@ -173,7 +173,7 @@ Plane::DrawRun Plane::find_run(i32 cursor) const {
     const i32 m = run.material;
     if (triangle_count < 2 || material_count < 2) {
         run.end = triangle_count;
-    } else if (material_ends && m < material_count) {
+    } else if (material_ends && m >= 0 && m < run_table_count()) {
         run.end = material_ends[m];
     } else {
         run.end = cursor + 1;
@@ -193,7 +193,7 @@ Plane::DrawRun Plane::find_run(i32 cursor) const {
 void Plane::set_vertex_range(i32 m, DrawRun* run) const {
     run->low = 0;
     run->high = static_cast<u16>(vertex_count > 0 ? vertex_count - 1 : 0);
-    if (material_vertex_ranges && m >= 0 && m < material_count &&
+    if (material_vertex_ranges && m >= 0 && m < run_table_count() &&
         material_vertex_ranges[m].low <= material_vertex_ranges[m].high) {
         run->low = material_vertex_ranges[m].low;
         run->high = material_vertex_ranges[m].high;

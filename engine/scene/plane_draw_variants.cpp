@@ -13,7 +13,7 @@ bool Plane::material_run_start(i32 i, i32* start) const {
         return true;
     }
     // Material i > 0 is found only through the table of a sorted mesh.
-    if (!material_ends || i < 0 || i > material_count)
+    if (!material_ends || i < 0 || i > run_table_count())
         return false;
     *start = material_ends[i - 1];
     return true;
@@ -70,7 +70,7 @@ void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i
     bool default_made = false;
     i32 start = 0;
     const bool has_run = vertex_count > 0 && material_run_start(index, &start) && start < triangle_count &&
-                         !(material_ends && index < material_count && material_ends[index] == 0);
+                         !(material_ends && index < run_table_count() && material_ends[index] == 0);
     if (has_run) {
         DrawRun run = find_run(start);
         const i32 m = run.material;
@@ -107,7 +107,7 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
         if (material_count < 2)
             run.end = triangle_count;
         else
-            run.end = material_ends && index < material_count ? material_ends[index] : start;
+            run.end = material_ends && index < run_table_count() ? material_ends[index] : start;
         if (run.end > triangle_count)
             run.end = triangle_count;
         if (run.end > start) {
@@ -135,7 +135,7 @@ void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material,
     if (used && vertex_count > 0 && material_run_start(index, &start) && start < triangle_count) {
         DrawRun run;
         run.material = index;
-        run.end = material_ends ? (index < material_count ? material_ends[index] : start) : triangle_count;
+        run.end = material_ends ? (index < run_table_count() ? material_ends[index] : start) : triangle_count;
         if (run.end > triangle_count)
             run.end = triangle_count;
         if (run.end > start && material_in_pass(used, pass)) {
