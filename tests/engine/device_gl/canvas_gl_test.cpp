@@ -22,6 +22,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
 
 namespace {
 
@@ -30,34 +31,20 @@ constexpr int W = 640, H = 480;
 // Four texels of one row, each channel different.
 const u32 kTexels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u};
 
-class CanvasGlTest : public ::testing::Test {
+class CanvasGlTest : public GlDeviceTest {
 protected:
-    void SetUp() override {
-        plat::d3d_reset_hooks();
-        const char* why = "";
-        if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
-        on_gl = true;
-        baseline = plat::d3d_live_objects();
-        const D3DDISPLAYMODE mode = {UINT(W), UINT(H), 60, D3DFMT_X8R8G8B8};
-        plat::d3d_set_adapter_modes(&mode, 1);
-        plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
-        cwd = new ScopedCwd(tmp.path());
+    void prepare_files() override {
         datagen::Image image;
         image.width = 4;
         image.height = 4;
         for (int y = 0; y < 4; ++y)
             for (u32 texel : kTexels) image.pixels.push_back(texel);
         tmp.write("TEXTURE/ITEM/ROW.TGA", datagen::tga_file(image, 32, false));
-        video_config.reset();
-        video_config.windowed = 1;
-        video_config.width = W;
-        video_config.height = H;
-        current_display_mode = DisplayMode{};
-        game_config.texture_quality = 1;
-        ASSERT_TRUE(sys3d.init());
-        ASSERT_EQ(current_display_mode.width, W);
-        texture_directory.init();
-        texture_manager.init();
+    }
+
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
         screen_surface.attach(sys3d.back_buffer);
         ASSERT_TRUE(c.recreate());
     }
@@ -66,22 +53,11 @@ protected:
         if (!on_gl) return;
         c.free();
         screen_surface.release();
-        texture_manager.deinit();
-        texture_directory.deinit();
-        async_file_loader.stop();
-        sys3d.shutdown();
-        EXPECT_EQ(plat::d3d_live_objects(), baseline) << "an object of the layer outlived the test";
-        delete cwd;
-        plat::d3d_use_headless_backend();
-        plat::d3d_reset_hooks();
+        GlDeviceTest::TearDown();
     }
 
     std::vector<u32> back_buffer() { return read_back_buffer(W, H, "canvas"); }
 
-    TempDir tmp;
-    ScopedCwd* cwd = nullptr;
-    unsigned baseline = 0;
-    bool on_gl = false;
     Canvas2D c;
 };
 

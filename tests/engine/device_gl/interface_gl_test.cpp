@@ -31,30 +31,12 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/picture_writer.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/interface/frontend/demo_faces.h"
 
 namespace {
 
 constexpr int W = 640, H = 480;
-
-// The demo faces as the sample bitmap set lays them out in "DEMO".
-void fill_demo_faces() {
-    static const char* names[6] = {"demoNx_u", "demoNx_d", "demoNx_o", "demoCl_u", "demoCl_d", "demoCl_o"};
-    demo_screen_res.free();
-    demo_screen_res.entries = static_cast<BmpEntry*>(MEM_ALLOC_ZERO(6 * sizeof(BmpEntry)));
-    for (int i = 0; i < 6; ++i) {
-        BmpEntry& e = demo_screen_res.entries[i];
-        std::strcpy(e.name, names[i]);
-        std::strcpy(e.texture, "DEMO");
-        e.left = i16((i % 3) * 80);
-        e.top = i16((i / 3) * 32);
-        e.right = i16(e.left + 79);
-        e.bottom = i16(e.top + 31);
-        e.width = 80;
-        e.height = 32;
-    }
-    demo_screen_res.count = 6;
-    demo_screen_res.loaded = 1;
-}
 
 int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
 
@@ -75,31 +57,17 @@ u32 blend(u32 over, int a, u32 under) {
     return out;
 }
 
-class InterfaceGlTest : public ::testing::Test {
+class InterfaceGlTest : public GlDeviceTest {
 protected:
-    void SetUp() override {
-        plat::d3d_reset_hooks();
-        const char* why = "";
-        if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
-        on_gl = true;
-        baseline = plat::d3d_live_objects();
-        const D3DDISPLAYMODE mode = {UINT(W), UINT(H), 60, D3DFMT_X8R8G8B8};
-        plat::d3d_set_adapter_modes(&mode, 1);
-        plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
-        cwd = new ScopedCwd(tmp.path());
+    void prepare_files() override {
         const std::string src = (std::filesystem::path(__FILE__).parent_path() / "../../../data/src").string();
         datagen::sample_fonts(src, tmp.path());
         datagen::sample_pictures(src, tmp.path());
-        video_config.reset();
-        video_config.windowed = 1;
-        video_config.width = W;
-        video_config.height = H;
-        current_display_mode = DisplayMode{};
-        game_config.texture_quality = 1;
-        ASSERT_TRUE(sys3d.init());
-        ASSERT_EQ(current_display_mode.width, W);
-        texture_directory.init();
-        texture_manager.init();
+    }
+
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
         screen_surface.attach(sys3d.back_buffer);
         for (const FontSpec& spec : font_specs) {
             if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10) {
@@ -108,7 +76,7 @@ protected:
             }
         }
         ASSERT_TRUE(canvas.recreate());
-        fill_demo_faces();
+        fill_demo_faces(&demo_screen_res);
         saved_running = sys.running;
         sys.running = 1;
         saved_help = game_config.context_help;
@@ -127,20 +95,9 @@ protected:
         font_verdana_12_bold.free();
         font_verdana_10.free();
         screen_surface.release();
-        texture_manager.deinit();
-        texture_directory.deinit();
-        async_file_loader.stop();
-        sys3d.shutdown();
-        EXPECT_EQ(plat::d3d_live_objects(), baseline) << "an object of the layer outlived the test";
-        delete cwd;
-        plat::d3d_use_headless_backend();
-        plat::d3d_reset_hooks();
+        GlDeviceTest::TearDown();
     }
 
-    TempDir tmp;
-    ScopedCwd* cwd = nullptr;
-    unsigned baseline = 0;
-    bool on_gl = false;
     u8 saved_running = 0, saved_help = 0;
     i32 saved_cursor_height = 0;
 };

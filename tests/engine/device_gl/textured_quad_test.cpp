@@ -25,6 +25,7 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
 
 namespace {
 
@@ -126,42 +127,10 @@ std::vector<u32> expected_image(u32 (*pixel)(u32 texel, u32 arg), u32 arg,
     return ::testing::AssertionFailure() << bad << " pixels differ:" << text;
 }
 
-class DeviceGlTest : public ::testing::Test {
+class DeviceGlTest : public GlDeviceTest {
 protected:
-    void SetUp() override {
-        plat::d3d_reset_hooks();
-        const char* why = "";
-        if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
-        on_gl = true;
-        baseline = plat::d3d_live_objects();
-        const D3DDISPLAYMODE mode = {UINT(W), UINT(H), 60, D3DFMT_X8R8G8B8};
-        plat::d3d_set_adapter_modes(&mode, 1);
-        plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
-        cwd = new ScopedCwd(tmp.path());
+    void prepare_files() override {
         tmp.write("TEXTURE/ITEM/QUAD.TGA", datagen::tga_file(texel_image(), 32, false));
-        video_config.reset();
-        video_config.windowed = 1;
-        video_config.width = W;
-        video_config.height = H;
-        current_display_mode = DisplayMode{};
-        game_config.texture_quality = 1;
-        ASSERT_TRUE(sys3d.init());
-        ASSERT_EQ(sys3d.present_params.BackBufferWidth, UINT(W));
-        ASSERT_EQ(sys3d.present_params.BackBufferHeight, UINT(H));
-        texture_directory.init();
-        texture_manager.init();
-    }
-
-    void TearDown() override {
-        if (!on_gl) return;
-        texture_manager.deinit();
-        texture_directory.deinit();
-        async_file_loader.stop();
-        sys3d.shutdown();
-        EXPECT_EQ(plat::d3d_live_objects(), baseline) << "an object of the layer outlived the test";
-        delete cwd;
-        plat::d3d_use_headless_backend();
-        plat::d3d_reset_hooks();
     }
 
     void material(u32 blend_mode) {
@@ -204,10 +173,6 @@ protected:
         return t;
     }
 
-    TempDir tmp;
-    ScopedCwd* cwd = nullptr;
-    unsigned baseline = 0;
-    bool on_gl = false;
 };
 
 TEST_F(DeviceGlTest, QuadShowsTheTextureModulatedAndBlended) {

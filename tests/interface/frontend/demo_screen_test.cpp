@@ -20,29 +20,9 @@
 #include "tests/engine/ui2d/widget_input.h"
 #include "tools/datagen/texture_writer.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/interface/frontend/demo_faces.h"
 
 namespace {
-
-// The faces as the sample set lays them out: 80 x 32 each, Next on the top
-// row, Quit below, in "DEMO".
-void fill_faces(BmpRes* set) {
-    static const char* names[6] = {"demoNx_u", "demoNx_d", "demoNx_o", "demoCl_u", "demoCl_d", "demoCl_o"};
-    set->free();
-    set->entries = static_cast<BmpEntry*>(MEM_ALLOC_ZERO(6 * sizeof(BmpEntry)));
-    for (int i = 0; i < 6; ++i) {
-        BmpEntry& e = set->entries[i];
-        std::strcpy(e.name, names[i]);
-        std::strcpy(e.texture, "DEMO");
-        e.left = i16((i % 3) * 80);
-        e.top = i16((i / 3) * 32);
-        e.right = i16(e.left + 79);
-        e.bottom = i16(e.top + 31);
-        e.width = 80;
-        e.height = 32;
-    }
-    set->count = 6;
-    set->loaded = 1;
-}
 
 class DemoScreenTest : public texture_test::DeviceTest {
 protected:
@@ -58,7 +38,7 @@ protected:
         texture_directory.init();
         texture_manager.init();
         ASSERT_TRUE(canvas.recreate());
-        fill_faces(&demo_screen_res);
+        fill_demo_faces(&demo_screen_res);
         saved_running = sys.running;
         saved_quit = sys.quit;
         sys.running = 1;

@@ -1,0 +1,68 @@
+#pragma once
+// The global 3D device started windowed at 640 x 480 on the GL backend over
+// a surfaceless EGL context, in a fresh working folder, with the texture
+// directory and manager running. A fixture writes its files into `tmp` in
+// `prepare_files`, before the device and the texture directory start.
+// Skipped where no EGL device offers OpenGL 4.5 core. Every test must leave
+// no object of the layer alive.
+#include <gtest/gtest.h>
+
+#include "engine/app/config.h"
+#include "engine/app/video_config.h"
+#include "engine/base/async_file.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/display_mode.h"
+#include "platform/d3d9_gl.h"
+#include "platform/d3d9_headless.h"
+#include "tests/support/temp_dir.h"
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 640, kHeight = 480;
+
+    virtual void prepare_files() {}
+
+    void SetUp() override {
+        plat::d3d_reset_hooks();
+        const char* why = "";
+        if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
+        on_gl = true;
+        baseline = plat::d3d_live_objects();
+        const D3DDISPLAYMODE mode = {UINT(kWidth), UINT(kHeight), 60, D3DFMT_X8R8G8B8};
+        plat::d3d_set_adapter_modes(&mode, 1);
+        plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
+        cwd = new ScopedCwd(tmp.path());
+        prepare_files();
+        video_config.reset();
+        video_config.windowed = 1;
+        video_config.width = kWidth;
+        video_config.height = kHeight;
+        current_display_mode = DisplayMode{};
+        game_config.texture_quality = 1;
+        ASSERT_TRUE(sys3d.init());
+        ASSERT_EQ(sys3d.present_params.BackBufferWidth, UINT(kWidth));
+        ASSERT_EQ(sys3d.present_params.BackBufferHeight, UINT(kHeight));
+        ASSERT_EQ(current_display_mode.width, kWidth);
+        texture_directory.init();
+        texture_manager.init();
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+        sys3d.shutdown();
+        EXPECT_EQ(plat::d3d_live_objects(), baseline) << "an object of the layer outlived the test";
+        delete cwd;
+        plat::d3d_use_headless_backend();
+        plat::d3d_reset_hooks();
+    }
+
+    TempDir tmp;
+    ScopedCwd* cwd = nullptr;
+    unsigned baseline = 0;
+    bool on_gl = false;
+};
