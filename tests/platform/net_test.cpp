@@ -53,7 +53,9 @@ protected:
         a.sin_addr.s_addr = plat::inet_addr("127.0.0.1");
         a.sin_port = htons(port);
         int r = plat::WSAConnect(s, reinterpret_cast<sockaddr*>(&a), sizeof a, nullptr, nullptr, nullptr, nullptr);
-        if (r != 0) EXPECT_EQ(plat::WSAGetLastError(), WSAEINPROGRESS);
+        if (r != 0) {
+            EXPECT_EQ(plat::WSAGetLastError(), WSAEINPROGRESS);
+        }
         return s;
     }
 

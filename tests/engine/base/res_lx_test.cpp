@@ -126,7 +126,9 @@ TEST(ResLX, ReadsInEveryMode) {
             u8* p = res.read_by_name(kItems[i].name.c_str());
             ASSERT_NE(p, nullptr);
             EXPECT_EQ(text(p, res.item_size(n)), kItems[i].data);
-            if (m.shared && !m.whole) EXPECT_EQ(p, shared_read_buffer());
+            if (m.shared && !m.whole) {
+                EXPECT_EQ(p, shared_read_buffer());
+            }
         }
         EXPECT_EQ(res.read(0), nullptr);
         EXPECT_EQ(res.read(res.count + 1), nullptr);
@@ -207,7 +209,9 @@ TEST(ResLX, ReadIntoCallerBuffer) {
             SCOPED_TRACE(testing::Message() << c.name << " size " << c.size << " skip " << c.skip);
             std::memset(buf, '#', sizeof buf);
             EXPECT_EQ(res.read_into(c.name, buf, c.size, c.skip), c.ok);
-            if (c.got) EXPECT_EQ(std::string(buf, std::strlen(c.got)), c.got);
+            if (c.got) {
+                EXPECT_EQ(std::string(buf, std::strlen(c.got)), c.got);
+            }
             EXPECT_EQ(res.user_buffer, nullptr);
         }
         // The item buffer is not disturbed by reads into a caller buffer.

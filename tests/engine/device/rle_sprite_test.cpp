@@ -303,7 +303,9 @@ TEST(RleDraw, EmptyRunsPassNoPixel) {
     rle_remap_8(drawn, 4, 0, 0, sprite.get(), identity, sprite.stream_bytes());
     for (int x = 0; x < 4; x++) {
         EXPECT_EQ(rle_code_at(sprite.get(), x, 0, sprite.stream_bytes()), expected[x]) << x;
-        if (x < 3) EXPECT_EQ(drawn[x], expected[x]) << x;
+        if (x < 3) {
+            EXPECT_EQ(drawn[x], expected[x]) << x;
+        }
     }
     EXPECT_EQ(drawn[3], 0xEE);
 }
