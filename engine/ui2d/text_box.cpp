@@ -16,26 +16,31 @@ TextBox2D::TextBox2D() {}
 void TextBox2D::create(i16 left_in, i16 top_in, i16 right_in, const char* initial, i16 max_length_in,
                        Font2D* font_in, u32 colour_in, i16 mode_a_in, i16 mode_b_in, i16 mode_c_in,
                        u8 alignment_in, u8 scale_in) {
+    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in,
+           alignment_in, scale_in);
+    kill_focus();
+    free();
+    text = static_cast<char*>(MEM_ALLOC_ZERO(size_t(max_length) + 1));
+    set_text(initial);
+}
+
+void TextBox2D::set_up(i16 left_in, i16 top_in, i16 right_in, i16 max_length_in, Font2D* font_in, u32 colour_in,
+                       i16 mode_a_in, i16 mode_b_in, i16 mode_c_in, u8 alignment_in, u8 scale_in) {
     left = left_in;
     top = top_in;
     right = right_in;
     font = font_in;
-    colour = colour_in;
-    caret_colour = colour_in;
+    colour = caret_colour = colour_in;
     mode_a = mode_a_in;
     mode_b = mode_b_in;
     mode_c = mode_c_in;
     alignment = alignment_in;
     scale = scale_in;
-    kill_focus();
     mouse_selecting = 0;
     caret = anchor = 0;
     repeat_count = 0;
     // A negative maximum would size the buffer from a wrapped value.
     max_length = max_length_in > 0 ? u16(max_length_in) : 0;
-    free();
-    text = static_cast<char*>(MEM_ALLOC_ZERO(size_t(max_length) + 1));
-    set_text(initial);
 }
 
 void TextBox2D::create_aligned(i16 left_in, i16 top_in, i16 right_in, i16 bottom_in, const char* initial,

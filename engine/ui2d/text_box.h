@@ -94,6 +94,10 @@ protected:
     // device counts a new repeat step) and whether Shift went with it; 0
     // when there is none.
     i32 next_key(bool* shift);
+    // The fields both kinds of box take at creation; the caret, the
+    // selection and the key repeat start over.
+    void set_up(i16 left, i16 top, i16 right, i16 max_length, Font2D* font, u32 colour, i16 mode_a, i16 mode_b,
+                i16 mode_c, u8 alignment, u8 scale);
     // The box on the screen and its scale factors.
     void screen_rect(i32* l, i32* t, i32* r, i32* b, float* sx, float* sy) const;
     void clamp_caret();

@@ -22,22 +22,10 @@ TextBox2DMulti::TextBox2DMulti() {}
 void TextBox2DMulti::create(i16 left_in, i16 top_in, i16 right_in, i16 bottom_in, const char* initial,
                             i16 max_length_in, Font2D* font_in, u32 colour_in, i16 mode_a_in, i16 mode_b_in,
                             i16 mode_c_in, u8 alignment_in, u8 scale_in) {
-    left = left_in;
-    top = top_in;
-    right = right_in;
+    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in,
+           alignment_in, scale_in);
     bottom = bottom_in;
-    font = font_in;
-    colour = caret_colour = colour_in;
-    mode_a = mode_a_in;
-    mode_b = mode_b_in;
-    mode_c = mode_c_in;
-    alignment = alignment_in;
-    scale = scale_in;
     kill_focus();
-    mouse_selecting = 0;
-    caret = anchor = 0;
-    repeat_count = 0;
-    max_length = max_length_in > 0 ? u16(max_length_in) : 0;
     const i32 lines = font_in ? (bottom_in - top_in + 1) / (font_in->line_height + kLineGap) : 0;
     max_lines = u8(lines < 0 ? 0 : lines > 255 ? 255 : lines);
     free();
