@@ -4,11 +4,12 @@
 
 #include "engine/app/config.h"
 #include "engine/app/crash_handler.h"
+#include "engine/app/msg_box_guard.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/video.h"
@@ -82,16 +83,6 @@ int start_game(HINSTANCE instance) {
 }  // namespace
 
 void error_fatal_hook() {}
-
-// A message box over the 3D display: the front buffer must hold the last
-// frame while the box is up, and the swap chain is restored after it.
-void enter_system_dialog() {
-    if (sys3d.device_state >= 3) sys3d.present_fill_buffers();
-}
-
-void leave_system_dialog() {
-    if (sys3d.device_state >= 3) sys3d.present_repeat();
-}
 
 bool load_config_files() {
     if (!display_options.load(nullptr)) display_options.set_defaults();

@@ -12,9 +12,9 @@
 #include "engine/base/code_page.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/texture_directory.h"
 #include "engine/texts/text_tables.h"
-#include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
 #include "platform/d3d9.h"
 

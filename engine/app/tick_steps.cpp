@@ -3,14 +3,14 @@
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
 #include "engine/scene/scene.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "engine/ui2d/text_box_multi.h"
-#include "engine/app/tick_hooks.h"
 
 void Sys::draw_frame() {
     sys3d.begin_frame_stats();

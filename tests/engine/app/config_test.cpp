@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/config_file.h"
 #include "engine/app/entry.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/base/config_file.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "platform/win32.h"
 #include "tests/support/temp_dir.h"

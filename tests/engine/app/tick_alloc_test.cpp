@@ -8,10 +8,10 @@
 
 #include "engine/app/entry.h"
 #include "engine/app/input_device.h"
-#include "engine/app/video_config.h"
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "sys_test_support.h"
 #include "tests/support/temp_dir.h"

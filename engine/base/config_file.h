@@ -13,6 +13,10 @@ class File;
 
 enum class RecordLoad { missing, wrong_size, read };
 
+// The per-user folder, always ending in a backslash (empty until the shell's
+// create_save_folder has run).
+extern char user_folder_path[261];
+
 // user_folder_path followed by `name` into `out` (at least 261 bytes); a path
 // longer than 260 characters is fatal.
 void user_file_path(char* out, const char* name);

@@ -5,10 +5,10 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/app/msg_box_guard.h"
 #include "engine/base/error.h"
-#include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
-#include "engine/scene/msg_box_guard.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "platform/msgbox.h"
 #include "platform/win32.h"
@@ -73,28 +73,41 @@ TEST(MsgBoxGuard, SwapChainStepsAsideWithADevice) {
 
 namespace {
 
-// The game's own boxes run inside the guard: the game cursor comes back as it
-// was and the clicks that closed the box (the next two input events) are
-// dropped.
-TEST(MsgBoxGuard, GameBoxesRunInsideTheGuard) {
+// With the shell's hooks installed, the game's own boxes run inside the
+// guard: the game cursor comes back as it was and the clicks that closed the
+// box (the next two input events) are dropped. Without them a box leaves the
+// input alone.
+TEST(MsgBoxGuard, GameBoxesRunInsideTheGuardThroughTheReporterHooks) {
     plat::set_message_box_answer(plat::IDYES);
-    for (bool ask : {false, true}) {
+    auto queue_three_releases = [] {
         for (i32 i = 0; i < 3; ++i) {
             input_device.ring[i] = InputEvent{};
             input_device.ring[i].type = InputDevice::LEFT_RELEASE;
         }
         input_device.ring_read = 0;
         input_device.ring_write = 3;
+    };
+    auto queued = [] {
+        return (input_device.ring_write - input_device.ring_read + InputDevice::RING_SIZE) % InputDevice::RING_SIZE;
+    };
+    queue_three_releases();
+    msg_box.show("No hooks.");
+    EXPECT_EQ(queued(), 3);
+
+    error.before_box = enter_system_dialog;
+    error.after_box = leave_system_dialog;
+    for (bool ask : {false, true}) {
+        queue_three_releases();
         mouse_cursor.hidden = 0;
         if (ask)
             EXPECT_TRUE(msg_box.ask("Leave the game?"));
         else
             msg_box.show("Saved.");
         EXPECT_EQ(mouse_cursor.hidden, 0);
-        EXPECT_EQ((input_device.ring_write - input_device.ring_read + InputDevice::RING_SIZE) % InputDevice::RING_SIZE,
-                  1)
-            << "two of the three events are gone";
+        EXPECT_EQ(queued(), 1) << "two of the three events are gone";
     }
+    error.before_box = nullptr;
+    error.after_box = nullptr;
     input_device.ring_read = input_device.ring_write = 0;
     plat::set_message_box_answer(0);
 }

@@ -1,4 +1,4 @@
-#include "engine/scene/msg_box_guard.h"
+#include "engine/app/msg_box_guard.h"
 
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
@@ -10,7 +10,13 @@ namespace {
 // Where the system cursor was when the last box closed; every box opens with
 // the cursor there.
 POINT saved_cursor = {0, 0};
+
+MsgBoxGuard system_dialog_guard;
 }  // namespace
+
+void enter_system_dialog() { system_dialog_guard.enter(); }
+
+void leave_system_dialog() { system_dialog_guard.leave(); }
 
 void MsgBoxGuard::enter() {
     SetCursorPos(saved_cursor.x, saved_cursor.y);

@@ -1,6 +1,6 @@
-#include "engine/app/video_config.h"
+#include "engine/device/video_config.h"
 
-#include "engine/app/config_file.h"
+#include "engine/base/config_file.h"
 #include "engine/base/file.h"
 #include "engine/device/sys3d.h"
 

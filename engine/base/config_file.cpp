@@ -1,8 +1,7 @@
-#include "engine/app/config_file.h"
+#include "engine/base/config_file.h"
 
 #include <cstring>
 
-#include "engine/app/entry.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "platform/files.h"
