@@ -117,8 +117,8 @@ i32 PathMesh::read(FileMem& file) {
         }
     }
 
-    // A polygon record holds at least its ten fixed values and three corners.
-    i32 polygon_total = in.ok ? in.count(13 * 4) : 0;
+    // A polygon record holds at least its nine fixed values and three corners.
+    i32 polygon_total = in.ok ? in.count(12 * 4) : 0;
     if (polygon_total > 0) {
         if (!polygons) {
             polygons = static_cast<BlockArray*>(MEM_ALLOC_ZERO(i32(sizeof(BlockArray))));
