@@ -17,6 +17,8 @@
 namespace {
 
 constexpr i32 kLeadingRecordBytes = 128;
+// Blocks from this size on carry 0 as their length.
+constexpr i64 kLongBlock = 65536;
 constexpr i32 kHeightsNone = 0, kHeightsOneByOne = 1, kHeightsBlock = 2;
 // Plasma keeps its sizes in 16 bits.
 constexpr i32 kMaxGridCells = 32767;
@@ -54,6 +56,18 @@ public:
             return fail("a block is cut off") != 0 || false;
         file.seek(i32(at));
         return file.read(buffer, size);
+    }
+
+    // The next block carries exactly `size` bytes (its length header is the
+    // size, or 0 from 65536 bytes on) and they are all there.
+    bool block_fits(i64 size) {
+        if (left() < 2)
+            return false;
+        u32 at = file.tell();
+        u16 stored = file.read_word();
+        file.seek(i32(at));
+        const i64 expected = size >= kLongBlock ? 0 : size;
+        return stored == expected && left() >= 2 + size;
     }
 
     i32 fail(const char* why) {
@@ -174,17 +188,22 @@ i32 PathMesh::read(FileMem& file) {
         cell_depth = in.value();
         if (in.ok && (!grid_size_ok(wide) || !grid_size_ok(deep) || cell_width <= 0 || cell_depth <= 0))
             in.fail("the height grid has no cells or no cell size");
+        // The heights are checked against the bytes left before the grid is
+        // made, so a damaged size cannot ask for more memory than the file
+        // could fill.
+        const i64 heights = i64(wide) * deep;
+        if (in.ok && mode == kHeightsOneByOne && heights * 4 > in.left())
+            in.fail("the heights are cut off");
+        if (in.ok && mode == kHeightsBlock && !in.block_fits(heights * 2))
+            in.fail("the height block is cut off or of another size");
+        if (in.ok && mode != kHeightsOneByOne && mode != kHeightsBlock)
+            in.fail("the height mode is unknown");
         if (in.ok) {
             height_grid = new_grid(wide - 1, deep - 1);
-            i64 heights = i64(wide) * deep;
-            if (mode == kHeightsOneByOne) {
-                if (heights * 4 > in.left())
-                    in.fail("the heights are cut off");
-                else
-                    read_heights_rows(in, *height_grid);
-            } else if (mode == kHeightsBlock) {
+            if (mode == kHeightsOneByOne)
+                read_heights_rows(in, *height_grid);
+            else
                 in.block(height_grid->points, i32(heights * 2));
-            }
         }
         i32 details = in.ok ? in.count(6 * 4 + 4 * 4) : 0;
         if (details > 0) {

@@ -26,7 +26,7 @@ float edge_distance_sq(const MeshPolygon& p, i32 i, float x, float y) {
     return segment_distance_sq(float(a->x), float(a->y), float(b->x), float(b->y), x, y);
 }
 
-i32 centre(const MeshPolygon* p, i32 axis) { return (p->bounds[axis] + p->bounds[axis + 3]) / 2; }
+i32 centre(const MeshPolygon* p, i32 axis) { return i32((i64(p->bounds[axis]) + p->bounds[axis + 3]) / 2); }
 
 bool ranges_meet(i32 a0, i32 a1, i32 b0, i32 b1) { return (b0 >= a0 && b0 <= a1) || (a0 >= b0 && a0 <= b1); }
 
@@ -201,13 +201,13 @@ PathMeshTreeCell* PathMesh::build_cells(PathMeshTreeCell* parent, i32 first, i32
                 cbox[k + 3] = c;
         }
     }
-    i32 extent[3];
-    for (i32 k = 0; k < 3; k++) extent[k] = cbox[k + 3] - cbox[k];
+    i64 extent[3];
+    for (i32 k = 0; k < 3; k++) extent[k] = i64(cbox[k + 3]) - cbox[k];
     const i32 axis = extent[0] >= extent[1] && extent[0] >= extent[2] ? 0 : extent[1] >= extent[2] ? 1 : 2;
     PathMeshTreeCell* cell = static_cast<PathMeshTreeCell*>(tree->get(tree->add(nullptr)));
     cell->axis = axis;
     for (i32 k = 0; k < 6; k++) cell->bounds[k] = box[k];
-    for (i32 k = 0; k < 3; k++) cell->split_point[k] = (cbox[k] + cbox[k + 3]) / 2;
+    for (i32 k = 0; k < 3; k++) cell->split_point[k] = i32((i64(cbox[k]) + cbox[k + 3]) / 2);
     if (end - first == 1) {
         cell->polygon = tree_work[first];
         return cell;

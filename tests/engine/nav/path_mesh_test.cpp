@@ -103,6 +103,28 @@ TEST(PathMeshFile, DetailGridsAndLargeHeightBlocksRoundTrip) {
     EXPECT_EQ(again.detail_grids[3 * 255 + 2]->get(1, 1), 5);
 }
 
+TEST(PathMeshFile, HeightsOneByOne) {
+    datagen::WalkMesh src = nav_test::source("pillar_room");
+    src.has_grid = false;
+    std::string bytes = datagen::write_walk_mesh(src);
+    bytes.resize(bytes.size() - 4);  // no height mode 0
+    auto put = [&](int v) {
+        for (int k = 0; k < 4; k++) bytes.push_back(char((unsigned(v) >> (8 * k)) & 0xFF));
+    };
+    for (int v : {1, 0, 0, 3, 2, 200, 200}) put(v);
+    for (int v : {1, 2, 3, 4, 5, 6}) put(v);
+    put(0);
+    PathMesh mesh;
+    ASSERT_TRUE(nav_test::read_bytes(mesh, bytes));
+    ASSERT_NE(mesh.height_grid, nullptr);
+    EXPECT_EQ(mesh.height_grid->width, 2);
+    EXPECT_EQ(mesh.height_grid->height, 1);
+    EXPECT_EQ(mesh.height_grid->get(2, 1), 6);
+    bytes.resize(bytes.size() - 8);  // a height and the detail count missing
+    PathMesh cut;
+    EXPECT_FALSE(nav_test::read_bytes(cut, bytes));
+}
+
 TEST(PathMeshFile, OneWayLinkLeavesTheNeighbourAlone) {
     datagen::WalkMesh src = nav_test::source("l_corridor");
     src.links = {{1, 4, 2, 0}};
@@ -155,6 +177,17 @@ TEST(PathMeshFile, DamagedFilesAreRefusedAndLeaveTheMeshEmpty) {
         PathMesh mesh;
         EXPECT_FALSE(nav_test::read_bytes(mesh, bytes.substr(0, n))) << n;
         EXPECT_EQ(mesh.polygon_count(), 0);
+    }
+
+    // The height section: a mode of its own, a block of another length.
+    const size_t mode_at = bytes.size() - 4 - (2 + 9 * 2) - 6 * 4 - 4;
+    ASSERT_EQ(bytes[mode_at], 2);
+    for (auto [at, value] : {std::pair{mode_at, 3}, {mode_at + 4 + 24, 17}}) {
+        std::string bad = bytes;
+        bad[at] = char(value);
+        PathMesh mesh;
+        EXPECT_FALSE(nav_test::read_bytes(mesh, bad)) << at;
+        EXPECT_EQ(mesh.height_grid, nullptr);
     }
 
     // Counts far beyond the file are refused before anything is made.
