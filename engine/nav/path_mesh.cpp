@@ -104,14 +104,14 @@ void MeshPolygon::begin_search(i32 stamp, MeshPolygon* parent) {
     search_stamp = stamp;
     search_parent = nullptr;
     search_next = nullptr;
-    i32 sx = 0, sy = 0, sz = 0;
+    i64 sx = 0, sy = 0, sz = 0;
     for (i32 i = 0; i < vertex_count; i++) {
         sx += vertices[i]->x;
         sy += vertices[i]->y;
         sz += vertices[i]->z;
     }
-    search_x = sx / vertex_count;
-    search_y = sy / vertex_count;
+    search_x = i32(sx / vertex_count);
+    search_y = i32(sy / vertex_count);
     search_z = i16(sz / vertex_count);
     if (search_child_capacity < vertex_count) {
         if (search_children)

@@ -34,17 +34,17 @@ float MeshPolygon::height_at(float x, float y) const {
     const MeshPoint* p1 = vertices[0];
     const MeshPoint* p2 = vertices[1];
     const MeshPoint* p3 = vertices[2];
-    const i32 ax = p1->x - p2->x, ay = p1->y - p2->y;
-    const i32 bx = p3->x - p2->x, by = p3->y - p2->y;
-    const i64 det = i64(ax) * by - i64(ay) * bx;
+    const i64 ax = i64(p1->x) - p2->x, ay = i64(p1->y) - p2->y;
+    const i64 bx = i64(p3->x) - p2->x, by = i64(p3->y) - p2->y;
+    const i64 det = ax * by - ay * bx;
     const float dx = x - float(p2->x), dy = y - float(p2->y);
     if (det != 0)
-        return float(p2->z) + (float(p1->z - p2->z) * (float(by) * dx - float(bx) * dy) +
-                               float(p3->z - p2->z) * (float(ax) * dy - float(ay) * dx)) /
+        return float(p2->z) + ((float(p1->z) - float(p2->z)) * (float(by) * dx - float(bx) * dy) +
+                               (float(p3->z) - float(p2->z)) * (float(ax) * dy - float(ay) * dx)) /
                                   float(det);
     if (ax != 0 || ay != 0)
         return float(p2->z) +
-               float(p1->z - p2->z) * (float(ax) * dx + float(ay) * dy) / (float(ax) * ax + float(ay) * ay);
+               (float(p1->z) - float(p2->z)) * (float(ax) * dx + float(ay) * dy) / (float(ax) * float(ax) + float(ay) * float(ay));
     return float(p2->z);
 }
 

@@ -35,7 +35,7 @@ i32 PathMesh::clip_segment_3d(i32* next, D3DVECTOR* exit, i32 id, const D3DVECTO
         if (den == 0 || t2 < 0 || t2 > den)
             continue;
         const float t = t1 / den;
-        if (mx * float(b->y - a->y) - my * float(b->x - a->x) < 0) {
+        if (mx * (float(b->y) - float(a->y)) - my * (float(b->x) - float(a->x)) < 0) {
             if (t < entering)
                 entering = t;
         } else if (t > leaving) {

@@ -76,7 +76,7 @@ bool MeshPolygon::check_move_rec(float x0, float y0, float x1, float y1, D3DVECT
     for (i32 i = 1; i <= vertex_count; i++) {
         const MeshPoint* c1 = vertices[i - 1];
         const MeshPoint* c2 = vertices[i % vertex_count];
-        if ((x0 - float(c1->x)) * float(c2->y - c1->y) - (y0 - float(c1->y)) * float(c2->x - c1->x) >= 0)
+        if ((x0 - float(c1->x)) * (float(c2->y) - float(c1->y)) - (y0 - float(c1->y)) * (float(c2->x) - float(c1->x)) >= 0)
             continue;
         if (wall_distance_sq(*this, i, x1, y1) >= r2)
             continue;

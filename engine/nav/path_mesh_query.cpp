@@ -60,7 +60,7 @@ bool MeshPolygon::contains(float x, float y, float radius, u8 allow_closed) {
     for (i32 i = 1; i <= vertex_count; i++) {
         const MeshPoint* a = vertices[i - 1];
         const MeshPoint* b = vertices[i % vertex_count];
-        if ((x - float(a->x)) * float(b->y - a->y) - (y - float(a->y)) * float(b->x - a->x) > 0)
+        if ((x - float(a->x)) * (float(b->y) - float(a->y)) - (y - float(a->y)) * (float(b->x) - float(a->x)) > 0)
             return false;
         if (radius > 0 && edge_distance_sq(*this, i, x, y) < r2) {
             if (!is_wall(i)) {

@@ -90,9 +90,9 @@ void WayPointList::add_portal(i32 ax, i32 ay, i32 az, i32 bx, i32 by, i32 bz) {
     w.portal_b[0] = bx;
     w.portal_b[1] = by;
     w.portal_b[2] = bz;
-    w.point[0] = float(ax + bx) / 2;
-    w.point[1] = float(ay + by) / 2;
-    w.point[2] = float(az + bz) / 2;
+    w.point[0] = float(i64(ax) + bx) / 2;
+    w.point[1] = float(i64(ay) + by) / 2;
+    w.point[2] = float(i64(az) + bz) / 2;
     entries.append(&w);
 }
 
@@ -239,7 +239,7 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
         segment_intersection_f(0, 0, tx, ty, l0x, l0y, r0x, r0y, &t1, &u, &den);
         if (den != 0 && u < den) {
             for (i32 k = 0; k < 3; k++)
-                w->point[k] = float(w->portal_a[k]) + float(w->portal_b[k] - w->portal_a[k]) * u / den;
+                w->point[k] = float(w->portal_a[k]) + (float(w->portal_b[k]) - float(w->portal_a[k])) * u / den;
         }
     }
     for (i32 i = n - 1; i >= 1; i--) {
