@@ -39,6 +39,8 @@
 #include "engine/ui2d/text_box_multi.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "engine/nav/mesh_instances.h"
+#include "engine/nav/path_mesh.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/res/room_res.h"
 #include "interface/frontend/demo_screen.h"
@@ -135,6 +137,8 @@ GamePlayHook* game_play_hook;       // installed by the program's main
 GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
 CommEventSet comm_event_set;        // 377: the crash report's event set
 CommClient comm_client;             // 378: sends the crash report
+MeshInstanceList mesh_instances;    // the placed walk meshes: zero, and empty, since the game places none
+i32 visit_counter;                  // stamps of the walk mesh's disc tests; the physics world resets it
 // Plain records and values of the program entry, not in the construction
 // table: they need no construction and start zeroed.
 DisplayOptions display_options;
