@@ -14,6 +14,7 @@ static constexpr float kParallelEdge = 0.0001f;
 static float component(const D3DVECTOR& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 bool sweep_obb_face(float* t, const OrientedBox3& box, D3DVECTOR v, PlaneEq plane, D3DVECTOR size) {
+    if (!all_finite(box, v, plane, size)) return false;
     int axis;
     float n;
     if (plane.a != 0) {
