@@ -2,6 +2,22 @@
 
 #include <cmath>
 
+i32 quadratic_roots(float* minus, float* plus, float a, float b, float c) {
+    float disc = b * b - 4 * a * c;
+    float k = 1 / (2 * a);
+    if (disc == 0) {
+        *minus = *plus = -b * k;
+        return 1;
+    }
+    if (disc > 0) {
+        float s = std::sqrt(disc);
+        *minus = (-b - s) * k;
+        *plus = (-b + s) * k;
+        return 2;
+    }
+    return 0;
+}
+
 i32 solve_quadratic(float* r1, float* r2, float a, float b, float c) {
     if (a == 0) {
         // No equation left to solve rather than an infinite root.
@@ -10,20 +26,7 @@ i32 solve_quadratic(float* r1, float* r2, float a, float b, float c) {
         *r1 = *r2;
         return 1;
     }
-    float disc = b * b - 4 * a * c;
-    float k = 1 / (2 * a);
-    if (disc == 0) {
-        *r2 = -b * k;
-        *r1 = *r2;
-        return 1;
-    }
-    if (disc > 0) {
-        float s = std::sqrt(disc);
-        *r1 = (-b - s) * k;
-        *r2 = (-b + s) * k;
-        return 2;
-    }
-    return 0;
+    return quadratic_roots(r1, r2, a, b, c);
 }
 
 namespace {

@@ -5,6 +5,9 @@
 // polynomial in double precision.
 #include "engine/base/types.h"
 
+// The roots (-b - s) / 2a and (-b + s) / 2a of a x^2 + b x + c with a != 0
+// and s the root of the discriminant: 0, 1 (a double root in both) or 2.
+i32 quadratic_roots(float* minus, float* plus, float a, float b, float c);
 // Roots of a x^2 + b x + c: 0, 1 or 2; for a > 0, *r1 is the smaller root.
 // With a = 0 the linear root goes to both outputs, and a = b = 0 has none.
 // Roots that are not found leave the outputs as they were.

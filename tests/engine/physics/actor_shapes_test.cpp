@@ -145,7 +145,7 @@ float point_obb_distance(const D3DVECTOR& p, const OrientedBox3& b) {
 // frame the pair is tested. Checked against small time steps in the world.
 TEST(ActorShapes, SweptPairsAgreeWithBruteForce) {
     physics_test::Cases rng;
-    int hits = 0, misses = 0;
+    physics_test::SweepTally tally;
     for (int n = 0; n < 300; n++) {
         SCOPED_TRACE(testing::Message() << "case " << n);
         D3DVECTOR lo = rng.vec(-1, 0);
@@ -189,24 +189,20 @@ TEST(ActorShapes, SweptPairsAgreeWithBruteForce) {
             SCOPED_TRACE(m.what);
             TestActor a(m.shape, scale_a, start, rng.uniform(-3, 3));
             auto gap = [&](float t) { return m.gap(a, t); };
-            if (gap(0) < 1e-3f) continue;
-            physics_test::BruteContact brute = physics_test::brute_first_contact(gap);
-            if (brute.grazing) continue;
-            float t = kUntouched, t_swapped = kUntouched;
-            bool hit = sweep_actor_shapes(&t, a.actor, &va, b.actor, &vb);
-            ASSERT_EQ(hit, brute.hit);
+            auto query = [&](float* t) { return sweep_actor_shapes(t, a.actor, &va, b.actor, &vb); };
+            float t;
+            if (!physics_test::expect_first_contact(gap, query, &tally, &t)) continue;
+            // The same pair asked the other way round.
+            float t_swapped = kUntouched;
+            bool hit = t != physics_test::kUntouchedT;
             ASSERT_EQ(sweep_actor_shapes(&t_swapped, b.actor, &vb, a.actor, &va), hit);
             if (hit) {
-                EXPECT_NEAR(t, brute.t, 5e-4f);
                 EXPECT_NEAR(t_swapped, t, 1e-5f);
-                hits++;
-            } else {
-                misses++;
             }
         }
     }
-    EXPECT_GT(hits, 40);
-    EXPECT_GT(misses, 40);
+    EXPECT_GT(tally.hits, 40);
+    EXPECT_GT(tally.misses, 40);
 }
 
 TEST(ActorShapes, SweptSpheresAndCylindersSeeRelativeMotion) {

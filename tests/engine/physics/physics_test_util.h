@@ -4,6 +4,7 @@
 // contact of a sweep found by brute force over small time steps.
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
 
 #include "engine/physics/shapes.h"
@@ -13,6 +14,8 @@ namespace physics_test {
 
 // Every random table starts from this seed, so a failure repeats.
 constexpr unsigned kSeed = 20261213;
+// What an out t holds before a query, to see that a miss leaves it alone.
+constexpr float kUntouchedT = -7;
 
 class Cases {
 public:
@@ -108,6 +111,34 @@ inline BruteContact brute_first_contact(const std::function<float(float)>& gap, 
     }
     out.grazing = std::fabs(smallest) < tolerance;
     return out;
+}
+
+// Counts of the cases a random cross-check compared, so that a test can tell
+// that it saw both outcomes.
+struct SweepTally {
+    int hits = 0;
+    int misses = 0;
+};
+
+// Compares a sweep with the brute-force first contact of its gap function:
+// the same answer, and t within `tolerance`. Grazing cases are skipped, and
+// with `from_apart` so are cases that start in contact. Answers whether the
+// case was compared; *t holds the sweep's t when it reported contact.
+inline bool expect_first_contact(const std::function<float(float)>& gap, const std::function<bool(float*)>& query,
+                                 SweepTally* tally, float* t, bool from_apart = true, float tolerance = 5e-4f) {
+    if (from_apart && gap(0) < 1e-3f) return false;
+    BruteContact brute = brute_first_contact(gap);
+    if (brute.grazing) return false;
+    *t = kUntouchedT;
+    bool hit = query(t);
+    EXPECT_EQ(hit, brute.hit);
+    if (hit && brute.hit) {
+        EXPECT_NEAR(*t, brute.t, tolerance);
+    } else if (!hit) {
+        EXPECT_EQ(*t, kUntouchedT);
+    }
+    (hit ? tally->hits : tally->misses)++;
+    return true;
 }
 
 }  // namespace physics_test

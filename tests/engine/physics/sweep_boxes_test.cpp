@@ -154,7 +154,7 @@ TEST(SweptBoxes, CirclePreCheck) {
 // agrees with the first overlap found by small time steps.
 TEST(SweptBoxes, RandomTurnedBoxesAgreeWithBruteForce) {
     physics_test::Cases rng;
-    int hits = 0, misses = 0;
+    physics_test::SweepTally tally;
     for (int n = 0; n < 300; n++) {
         SCOPED_TRACE(testing::Message() << "case " << n);
         D3DMATRIX turn_a, turn_b;
@@ -179,18 +179,8 @@ TEST(SweptBoxes, RandomTurnedBoxesAgreeWithBruteForce) {
             SCOPED_TRACE(s.what);
             auto gap = [&](float t) { return physics_test::obb_separation(physics_test::moved(a, scaled(v, t)),
                                                                           s.fixed_obb); };
-            if (gap(0) < 1e-3f) continue;  // starting in contact is another matter
-            physics_test::BruteContact brute = physics_test::brute_first_contact(gap);
-            if (brute.grazing) continue;
-            float t = kUntouched;
-            bool hit = s.query(&t);
-            ASSERT_EQ(hit, brute.hit);
-            if (hit) {
-                EXPECT_NEAR(t, brute.t, 5e-4f);
-                hits++;
-            } else {
-                misses++;
-            }
+            float t;
+            physics_test::expect_first_contact(gap, s.query, &tally, &t);
         }
         // The axis-aligned box moving against the oriented one is the same
         // contact with the roles exchanged.
@@ -203,8 +193,8 @@ TEST(SweptBoxes, RandomTurnedBoxesAgreeWithBruteForce) {
             EXPECT_NEAR(t1, t2, 5e-4f);
         }
     }
-    EXPECT_GT(hits, 50);
-    EXPECT_GT(misses, 50);
+    EXPECT_GT(tally.hits, 50);
+    EXPECT_GT(tally.misses, 50);
 }
 
 }  // namespace

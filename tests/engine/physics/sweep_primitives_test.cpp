@@ -131,7 +131,7 @@ TEST(SweptPrimitives, SphereAgainstHorizontalCircle) {
 // contact is the brute-force first contact within a step.
 TEST(SweptPrimitives, RandomSweepsAgreeWithBruteForce) {
     physics_test::Cases rng;
-    int hits = 0, misses = 0;
+    physics_test::SweepTally tally;
     for (int n = 0; n < 300; n++) {
         SCOPED_TRACE(testing::Message() << "case " << n);
         D3DVECTOR p = rng.vec(-6, 6), v = rng.vec(-10, 10), q = rng.vec(-3, 3);
@@ -162,21 +162,12 @@ TEST(SweptPrimitives, RandomSweepsAgreeWithBruteForce) {
         };
         for (const Sweep& s : sweeps) {
             SCOPED_TRACE(s.what);
-            physics_test::BruteContact brute = physics_test::brute_first_contact(s.gap);
-            if (brute.grazing) continue;
-            float t = kUntouched;
-            bool hit = s.query(&t);
-            ASSERT_EQ(hit, brute.hit);
-            if (hit) {
-                EXPECT_NEAR(t, brute.t, 3e-4f);
-                hits++;
-            } else {
-                misses++;
-            }
+            float t;
+            physics_test::expect_first_contact(s.gap, s.query, &tally, &t, false, 3e-4f);
         }
     }
-    EXPECT_GT(hits, 50);
-    EXPECT_GT(misses, 50);
+    EXPECT_GT(tally.hits, 50);
+    EXPECT_GT(tally.misses, 50);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(SweptAgainstCylinders, CylindersSpheresAndSegments) {
 // reported contact is the first contact found by small time steps.
 TEST(SweptAgainstTargets, RandomSweepsAgreeWithBruteForce) {
     physics_test::Cases rng;
-    int hits = 0, misses = 0;
+    physics_test::SweepTally tally;
     for (int n = 0; n < 300; n++) {
         SCOPED_TRACE(testing::Message() << "case " << n);
         D3DVECTOR lo = rng.vec(-2, 0);
@@ -246,22 +246,12 @@ TEST(SweptAgainstTargets, RandomSweepsAgreeWithBruteForce) {
         };
         for (const Sweep& s : sweeps) {
             SCOPED_TRACE(s.what);
-            if (s.gap(0) < 1e-3f) continue;
-            physics_test::BruteContact brute = physics_test::brute_first_contact(s.gap);
-            if (brute.grazing) continue;
-            float t = kUntouched;
-            bool hit = s.query(&t);
-            ASSERT_EQ(hit, brute.hit);
-            if (hit) {
-                EXPECT_NEAR(t, brute.t, 5e-4f);
-                hits++;
-            } else {
-                misses++;
-            }
+            float t;
+            physics_test::expect_first_contact(s.gap, s.query, &tally, &t);
         }
     }
-    EXPECT_GT(hits, 100);
-    EXPECT_GT(misses, 100);
+    EXPECT_GT(tally.hits, 100);
+    EXPECT_GT(tally.misses, 100);
 }
 
 }  // namespace
