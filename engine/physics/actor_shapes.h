@@ -20,8 +20,8 @@ struct CollisionShape {
 
 // What the pair tests read of an actor: its shape, its uniform scale and its
 // root transform node, whose world matrix carries model coordinates into the
-// world (an actor without a node stands at the origin unturned). The actor
-// class hands these three over here once it exists.
+// world (an actor without a node stands at the origin unturned). An actor
+// hands these three over here once Actor exists.
 struct ShapedActor {
     CollisionShape shape;
     float scale;

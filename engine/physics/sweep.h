@@ -2,9 +2,12 @@
 // Swept queries of the physics geometry: one shape moves by v during a step
 // (start + t v, t in 0..1) against a fixed one. True with the contact
 // fraction written to *t (0 when they already touch), false with *t left as
-// it was. Features are asked in a fixed order and the first that reports
-// contact decides; their times are not compared. Zero-size shapes and
-// non-finite input never report contact.
+// it was. Features are asked in a fixed order and the first face that
+// reports contact decides. Non-finite input, a sphere or cylinder of zero
+// radius or height, a plane without a normal, an empty box (min above max)
+// and, in the two-way box sweeps, a box without extent in the ground plane
+// never report contact; the primitive face and slab tests take a box of zero
+// size as the point it is.
 #include "engine/physics/shapes.h"
 
 // Point and sphere primitives. The planes are approached from their front.
