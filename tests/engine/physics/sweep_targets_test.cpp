@@ -54,6 +54,15 @@ TEST(SweptAgainstBoxes, Spheres) {
         // Inside the box the faces are approached only from outside.
         {"deep inside", [](float* t) { return sphere_box(t, {1, 1, 1}, 0.5f, {5, 0, 0}); }, false, 0},
         {"inside, near an edge", [](float* t) { return sphere_box(t, {1.8f, 1.8f, 1}, 0.5f, {5, 0, 0}); }, true, 0},
+        // Skimming the top at exactly r above it: the sphere touches the near
+        // top edge, not the face, once it reaches it.
+        {"grazing over the top", [](float* t) { return sphere_box(t, {-3, 1, 2.5f}, 0.5f, {6, 0, 0}); }, true, 0.5f},
+        {"parallel to a face, clear of it", [](float* t) { return sphere_box(t, {-3, 1, 2.6f}, 0.5f, {6, 0, 0}); },
+         false, 0},
+        {"standing on a face, not moving", [](float* t) { return sphere_box(t, {1, 1, 2.5f}, 0.5f, {0, 0, 0}); },
+         true, 0},
+        {"standing clear, not moving", [](float* t) { return sphere_box(t, {1, 1, 2.6f}, 0.5f, {0, 0, 0}); }, false,
+         0},
         {"zero radius", [](float* t) { return sphere_box(t, {-3, 1, 1}, 0, {5, 0, 0}); }, false, 0},
         {"non-finite", [](float* t) { return sphere_box(t, {-3, kNaN, 1}, 0.5f, {5, 0, 0}); }, false, 0},
         // A box moving onto a fixed sphere is the sphere moving the other way.
@@ -86,6 +95,12 @@ TEST(SweptAgainstBoxes, CylindersAndSegments) {
         {"zero height", [](float* t) { return cylinder_box(t, {-3, 1, 1}, 1, 0, {5, 0, 0}); }, false, 0},
         {"beside +x within its radius", [](float* t) { return cylinder_box(t, {2.5f, 1, 1}, 1, 1, {3, 0, 0}); },
          true, 0},
+        {"beside +x within its radius, not moving",
+         [](float* t) { return cylinder_box(t, {2.5f, 1, 1}, 1, 1, {0, 0, 0}); }, true, 0},
+        {"beside +x clear of it, not moving", [](float* t) { return cylinder_box(t, {3.1f, 1, 1}, 1, 1, {0, 0, 0}); },
+         false, 0},
+        {"sliding along +x clear of it", [](float* t) { return cylinder_box(t, {3.1f, -5, 1}, 1, 1, {0, 10, 0}); },
+         false, 0},
         {"onto the -x side", [](float* t) { return cylinder_box(t, {-3, 1, 1}, 0.5f, 1, {5, 0, 0}); }, true, 0.5f},
         {"onto the +y side", [](float* t) { return cylinder_box(t, {1, 5, 1}, 1, 1, {0, -4, 0}); }, true, 0.5f},
         {"side missed in height", [](float* t) { return cylinder_box(t, {-3, 1, 3.1f}, 0.5f, 2, {5, 0, 0}); }, false,
