@@ -272,20 +272,21 @@ void SpriteDef::finish() {
         for (DirectionSlot& d : animations[i].directions) d = DirectionSlot{0, 0, 0, 0, 0};
     i32 cursor = 0;
     for (i32 i = 0; i < frame_count; i++) {
-        const Frame& f = frames[i];
+        // Frames are packed: work on copies, never on references to fields.
+        const Frame f = frames[i];
         while (cursor < animation_count && animations[cursor].id < f.animation) cursor++;
         if (cursor >= animation_count || animations[cursor].id != f.animation)
             continue;
         DirectionSlot& d = animations[cursor].directions[f.direction];
         if (f.linear_frame >= 0)
-            d.highest_linear = std::max(d.highest_linear, f.linear_frame);
+            d.highest_linear = std::max<i16>(d.highest_linear, f.linear_frame);
         if (d.count == 0) {
             d.first = i16(i);
             d.count = 1;
         } else {
             d.count = i16(i - d.first + 1);
         }
-        d.highest_sub = std::max(d.highest_sub, f.sub_frame);
+        d.highest_sub = std::max<i8>(d.highest_sub, f.sub_frame);
     }
     for (i32 i = 0; i < frame_count; i++) {
         Frame& f = frames[i];
@@ -303,7 +304,7 @@ void SpriteDef::finish() {
     }
     rect = Rect{0, 0, 0, 0};
     for (i32 i = 0; i < frame_count; i++) {
-        const Frame& f = frames[i];
+        const Frame f = frames[i];
         rect.min_x = std::min(rect.min_x, f.offset_x);
         rect.min_y = std::min(rect.min_y, f.offset_y);
         rect.max_x = std::max<i16>(rect.max_x, i16(f.offset_x + f.rect_w));
