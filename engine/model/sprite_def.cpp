@@ -56,7 +56,14 @@ static_assert(sizeof(Vertex1) == 36);
 }  // namespace
 
 SpriteDef* SpriteDef::read(FileTxt& text) {
-    if (!is(text.get_token(), "sprite"))
+    // Comments are comments wherever they stand, also before the first word.
+    const char* first = text.get_token();
+    while (first && first[0] == '#') {
+        if (!text.at_line_end())
+            text.get_rest_of_line();
+        first = text.get_token();
+    }
+    if (!is(first, "sprite"))
         return nullptr;
     SpriteDef* def = static_cast<SpriteDef*>(MEM_ALLOC_ZERO(sizeof(SpriteDef)));
     const char* sprite_name = text.get_token();
