@@ -105,6 +105,9 @@ void Skin::deform(Plane* mesh) {
                             extra[a]->records, sizeof(SkinVertex), matrices, matrix_stride);
         }
     }
+    // The vertices now hold their world positions: drawn with no world
+    // transform of their own.
+    mesh->baked = 1;
     const i32 rebuild = mesh->changed;
     mesh->invalidate(Plane::CHANGE_VERTICES);
     mesh->changed = u8(rebuild);

@@ -39,8 +39,7 @@ protected:
         delete cwd;
         UncachedTextureTest::TearDown();
     }
-    // The lowest point of the deformed mesh below the left thigh's joint:
-    // the left foot.
+    // Where the left foot's bone is after posing the walk at `time`.
     D3DVECTOR left_foot(float time) {
         Plane* mesh = def.model->mesh;
         i32 walk = anim.find_animation_number("walk", 0, nullptr);
@@ -71,11 +70,11 @@ TEST_F(SampleModels, ThePersonWalks) {
 
     D3DVECTOR stride = left_foot(0);
     D3DVECTOR passing = left_foot(500);
-    // A quarter turn of the thigh swings the foot forward and back along z
-    // by tens of centimetres; the foot stays below the hips.
-    EXPECT_GT(std::fabs(stride.z - passing.z), 30);
-    EXPECT_LT(stride.y, 40);
-    EXPECT_LT(passing.y, 40);
+    // The thigh's swing moves the foot forward and back along y by tens of
+    // centimetres; the foot stays below the knees (z is up).
+    EXPECT_GT(std::fabs(stride.y - passing.y), 30);
+    EXPECT_LT(stride.z, 40);
+    EXPECT_LT(passing.z, 40);
 }
 
 TEST_F(SampleModels, TheChairAndTheSign) {

@@ -66,6 +66,7 @@ TEST_F(SkinTest, DeformBlendsTwoBonesByWeight) {
     EXPECT_FLOAT_EQ(v[4], 0.25f);
     EXPECT_FLOAT_EQ(v[5], 0);
     EXPECT_EQ(mesh.changed, 0) << "the rebuild flag is put back";
+    EXPECT_EQ(mesh.baked, 1) << "drawn without a world transform of its own";
     EXPECT_NE(mesh.dirty & Plane::CHANGE_VERTICES, 0u);
 }
 
