@@ -11,6 +11,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/model/bone_tree.h"
+#include "engine/scene/mesh_in.h"
 #include "engine/scene/plane.h"
 #include "platform/vmath.h"
 
@@ -364,14 +365,14 @@ void AnimDef::apply_material_tracks(Plane* mesh, float t) {
             const ColorKey& b = s.k1 >= 0 ? track.keys[s.k1] : a;
             const float mix[3] = {a.red + (b.red - a.red) * s.f, a.green + (b.green - a.green) * s.f,
                                   a.blue + (b.blue - a.blue) * s.f};
-            for (i32 c = 0; c < 3; c++) rgb[c] = u8(std::clamp(mix[c], 0.0f, 1.0f) * 255.0f);
+            for (i32 c = 0; c < 3; c++) rgb[c] = mesh_unit_byte(mix[c]);
         }
         if (alpha_tracks && alpha_tracks[j].count > 0) {
             const AlphaTrack& track = alpha_tracks[j];
             KeySpan s = find_span(track.keys, track.count, t, nullptr);
             const AlphaKey& a = track.keys[s.k0];
             const AlphaKey& b = s.k1 >= 0 ? track.keys[s.k1] : a;
-            alpha = u8(std::clamp(a.alpha + (b.alpha - a.alpha) * s.f, 0.0f, 1.0f) * 255.0f);
+            alpha = mesh_unit_byte(a.alpha + (b.alpha - a.alpha) * s.f);
             material->pass = 2;
             material->flags = (material->flags & ~0xF00u) | 0x100u;
             if (material->shade_mode == 0)

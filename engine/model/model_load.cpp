@@ -108,9 +108,15 @@ void Model3d::load(const char* path, i32 kind_, u8 read_option, i32 level_mask) 
     loaded = 1;
 }
 
-void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
-    mesh = new Plane(1, 0);
-    read_static(mesh, family.path);
+namespace {
+
+// The main mesh, then the detail levels the mask allows above the main
+// file's own level that exist, each read by `read`(mesh, path, level) and
+// uploaded; the levels share the main mesh's bones. Returns the levels read.
+template <typename Read>
+i32 read_main_and_levels(Plane* mesh, const char* name, i16 kind, const ModelFamily& family, i32 level_mask,
+                         Read read) {
+    read(mesh, family.path, 0);
     mesh->bind_texture_animation(name, u8(kind));
     mesh->changed = 0;
     mesh->upload();
@@ -121,15 +127,25 @@ void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
         if (!(level_mask & (1 << (l - 1))) || l <= family.own_level || !model_file_exists(member))
             continue;
         Plane* lod = mesh->set_lod(l, nullptr);
-        read_static(lod, member);
+        read(lod, member, l);
         lod->share_nodes(mesh);
         lod->changed = 0;
         lod->upload();
         levels++;
     }
+    return levels;
+}
+
+}  // namespace
+
+void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
+    mesh = new Plane(1, 0);
+    i32 levels = read_main_and_levels(mesh, name, kind, family, level_mask,
+                                      [](Plane* m, const char* path, i32) { read_static(m, path); });
     compute_bounds_from_mesh();
     is_static = 1;
     mesh->set_lod_params(levels, std::max(radius, lod_min_distance));
+    char member[kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {
         Plane* shadow = new Plane(1, 1);
@@ -144,27 +160,14 @@ void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
 void Model3d::load_skinned(const ModelFamily& family, u8 read_option, i32 level_mask) {
     mesh = new Plane(1, 0);
     skin = skin_new();
-    read_skinned(mesh, skin, family.path, read_option);
-    mesh->bind_texture_animation(name, u8(kind));
-    mesh->changed = 0;
-    mesh->upload();
-    i32 levels = 0;
-    char member[kPath];
-    for (i32 l = 1; l <= Plane::kLodLevels; l++) {
-        family.level(member, l);
-        if (!(level_mask & (1 << (l - 1))) || l <= family.own_level || !model_file_exists(member))
-            continue;
-        Plane* lod = mesh->set_lod(l, nullptr);
-        read_skinned(lod, skin->set_level_skin(l, nullptr), member, read_option);
-        lod->share_nodes(mesh);
-        lod->changed = 0;
-        lod->upload();
-        levels++;
-    }
+    i32 levels = read_main_and_levels(mesh, name, kind, family, level_mask, [&](Plane* m, const char* path, i32 l) {
+        read_skinned(m, l == 0 ? skin : skin->set_level_skin(l, nullptr), path, read_option);
+    });
     take_bounds_from_skin();
     is_static = 0;
     mesh->set_lod_params(levels, std::max(radius, lod_min_distance));
     skin->set_level_count(levels);
+    char member[kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {
         Plane* shadow = new Plane(1, 0);

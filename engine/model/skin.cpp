@@ -87,7 +87,8 @@ void Skin::deform(Plane* mesh) {
     const VertexFormatInfo* format = vertex_format_info(mesh->kind);
     D3DVECTOR scratch;
     const bool has_normal = format && !format->no_normal;
-    D3DVECTOR* normals = has_normal ? reinterpret_cast<D3DVECTOR*>(vertices + format->normal_offset) : &scratch;
+    D3DVECTOR* normals =
+        has_normal && vertices ? reinterpret_cast<D3DVECTOR*>(vertices + format->normal_offset) : &scratch;
     const i32 normal_stride = has_normal ? size : 0;
     const D3DMATRIX* matrices = &mesh->nodes[0].world;
     const i32 matrix_stride = i32(sizeof(TransformNode));

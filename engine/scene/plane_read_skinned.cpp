@@ -108,30 +108,20 @@ struct SkinnedReader {
         skin->normalize(v);
     }
 
-    void set_vertex(i32 v, ColorBGRA colour, float u, float tv) {
-        if (device()) {
-            Vertex7* out = static_cast<Vertex7*>(mesh->vertices[kKindDevice - 1]) + v;
-            out->colour = colour;
-            out->u = u;
-            out->v = tv;
-        } else {
-            Vertex1* out = static_cast<Vertex1*>(mesh->vertices[kKindProcessor - 1]) + v;
-            out->colour = colour;
-            out->u = u;
-            out->v = tv;
-        }
+    // The colour and texture coordinate of vertex `v`, in either layout;
+    // a null colour keeps the vertex's own.
+    void set_vertex(i32 v, const ColorBGRA* colour, float u, float tv) {
+        if (device())
+            fill(static_cast<Vertex7*>(mesh->vertices[kKindDevice - 1]) + v, colour, u, tv);
+        else
+            fill(static_cast<Vertex1*>(mesh->vertices[kKindProcessor - 1]) + v, colour, u, tv);
     }
-
-    void set_uv(i32 v, float u, float tv) {
-        if (device()) {
-            Vertex7* out = static_cast<Vertex7*>(mesh->vertices[kKindDevice - 1]) + v;
-            out->u = u;
-            out->v = tv;
-        } else {
-            Vertex1* out = static_cast<Vertex1*>(mesh->vertices[kKindProcessor - 1]) + v;
-            out->u = u;
-            out->v = tv;
-        }
+    template <typename V>
+    static void fill(V* out, const ColorBGRA* colour, float u, float tv) {
+        if (colour)
+            out->colour = *colour;
+        out->u = u;
+        out->v = tv;
     }
 
     // Vertices and skin vertices in step.
@@ -189,7 +179,7 @@ i32 SkinnedReader::read_v0() {
         i32 x = in.count(4);
         read_influences(base + i, b, Form::V0, true);
         in.skip(i64(x) * 4);
-        set_vertex(base + i, default_material_color, 0, 0);
+        set_vertex(base + i, &default_material_color, 0, 0);
     }
     for (i32 i = 0; i < m; i++) {
         const std::vector<u16>& list = corners[size_t(i)];
@@ -201,7 +191,7 @@ i32 SkinnedReader::read_v0() {
                 u16 vi = c[corner * 2], ti = c[corner * 2 + 1];
                 if (vi >= v || ti >= u)
                     in.damaged();
-                set_uv(base + vi, coords[size_t(ti) * 2], coords[size_t(ti) * 2 + 1]);
+                set_vertex(base + vi, nullptr, coords[size_t(ti) * 2], coords[size_t(ti) * 2 + 1]);
             }
             mesh->set_triangle(first + k, first_material + i, u16(base + c[0]), u16(base + c[2]),
                                u16(base + c[4]));
@@ -241,7 +231,7 @@ i32 SkinnedReader::read_v50() {
             i32 b = in.count(20);
             in.skip(i64(x) * 4);
             read_influences(base + k, b, Form::V50, true);
-            set_vertex(base + k, default_material_color, uv[0], uv[1]);
+            set_vertex(base + k, &default_material_color, uv[0], uv[1]);
         }
     }
     if (!device())
@@ -306,7 +296,7 @@ i32 SkinnedReader::read_v500(bool with_colours) {
             // Skinned on the processor, only the two strongest-listed
             // influences of the whole-file read are kept.
             read_influences(base + k, b, Form::V500, false);
-            set_vertex(base + k, colour, uv[0], uv[1]);
+            set_vertex(base + k, &colour, uv[0], uv[1]);
         }
         if (uses_colours)
             material->flags |= 0x1000;

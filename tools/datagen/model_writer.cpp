@@ -10,14 +10,6 @@
 namespace datagen {
 namespace {
 
-void put_i32(std::string& out, std::int32_t v) { put_u32(out, std::uint32_t(v)); }
-
-void put_f32(std::string& out, float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put_u32(out, bits);
-}
-
 void put_floats(std::string& out, const float* f, int n) {
     for (int i = 0; i < n; i++) put_f32(out, f[i]);
 }
@@ -42,6 +34,14 @@ void put_quadruple(std::string& out, const MeshColour& c) {
     put_floats(out, c.data(), 3);
 }
 
+// Colour triples ambient, diffuse, specular, then the texture number.
+void put_list_material(std::string& out, const SkinnedMaterial& m) {
+    put_floats(out, m.ambient.data(), 3);
+    put_floats(out, m.diffuse.data(), 3);
+    put_floats(out, m.specular.data(), 3);
+    put_i32(out, m.texture);
+}
+
 void write_v0(std::string& out, const SkinnedMesh& mesh) {
     std::int32_t total = 0;
     for (const SkinnedMaterial& m : mesh.materials) total += std::int32_t(m.vertices.size());
@@ -53,10 +53,7 @@ void write_v0(std::string& out, const SkinnedMesh& mesh) {
     std::int32_t base = 0;
     for (const SkinnedMaterial& m : mesh.materials) {
         put_i32(out, std::int32_t(m.triangles.size() / 3));
-        put_floats(out, m.ambient.data(), 3);
-        put_floats(out, m.diffuse.data(), 3);
-        put_floats(out, m.specular.data(), 3);
-        put_i32(out, m.texture);
+        put_list_material(out, m);
         for (std::uint16_t c : m.triangles) {
             put_u16(out, unsigned(base + c));
             put_u16(out, unsigned(base + c));
@@ -85,10 +82,7 @@ void write_v50(std::string& out, const SkinnedMesh& mesh) {
     for (const SkinnedMaterial& m : mesh.materials) {
         put_i32(out, std::int32_t(m.triangles.size() / 3));
         put_i32(out, std::int32_t(m.vertices.size()));
-        put_floats(out, m.ambient.data(), 3);
-        put_floats(out, m.diffuse.data(), 3);
-        put_floats(out, m.specular.data(), 3);
-        put_i32(out, m.texture);
+        put_list_material(out, m);
         for (std::uint16_t c : m.triangles) put_u16(out, c);
         for (const SkinnedVertex& v : m.vertices) {
             put_floats(out, v.uv.data(), 2);

@@ -68,6 +68,25 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
+// Calls `take`(words, "file:line") for every line of the source with words.
+template <typename Take>
+void for_each_line(const std::string& path, Take take) {
+    std::istringstream text(read_file(path));
+    std::string line;
+    int number = 0;
+    while (std::getline(text, line)) {
+        number++;
+        std::vector<std::string> w = words(line);
+        if (!w.empty())
+            take(w, path + ":" + std::to_string(number));
+    }
+}
+
+std::string upper_case(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
 float num(const std::vector<std::string>& w, size_t i, const std::string& where) {
     if (i >= w.size())
         throw std::runtime_error(where + ": missing value");
@@ -208,15 +227,8 @@ void sample_person(const std::string& path, const std::string& out) {
     std::vector<Bone> bones;
     std::vector<Animation> animations;
     std::map<std::string, int> index;
-    std::istringstream text(read_file(path));
-    std::string line, model;
-    int number = 0;
-    while (std::getline(text, line)) {
-        number++;
-        const std::string where = path + ":" + std::to_string(number);
-        std::vector<std::string> w = words(line);
-        if (w.empty())
-            continue;
+    std::string model;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
             model = w.at(1);
         } else if (w[0] == "bone") {
@@ -249,9 +261,8 @@ void sample_person(const std::string& path, const std::string& out) {
         } else {
             throw std::runtime_error(where + ": unknown line");
         }
-    }
-    std::string upper = model;
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    });
+    const std::string upper = upper_case(model);
 
     std::vector<BoneEntry> entries;
     for (size_t b = 0; b < bones.size(); b++) {
@@ -297,16 +308,9 @@ void sample_person(const std::string& path, const std::string& out) {
 }
 
 void sample_chair(const std::string& path, const std::string& out) {
-    std::istringstream text(read_file(path));
-    std::string line, model;
+    std::string model;
     std::vector<Box> boxes;
-    int number = 0;
-    while (std::getline(text, line)) {
-        number++;
-        const std::string where = path + ":" + std::to_string(number);
-        std::vector<std::string> w = words(line);
-        if (w.empty())
-            continue;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
             model = w.at(1);
         } else if (w[0] == "box") {
@@ -321,9 +325,8 @@ void sample_chair(const std::string& path, const std::string& out) {
         } else {
             throw std::runtime_error(where + ": unknown line");
         }
-    }
-    std::string upper = model;
-    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    });
+    const std::string upper = upper_case(model);
     for (int level = 0; level <= 1; level++) {
         MeshV500 mesh;
         mesh.colours = true;

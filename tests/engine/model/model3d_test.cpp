@@ -74,12 +74,7 @@ protected:
         bone_name_res.deinit();
         UncachedTextureTest::TearDown();
     }
-    void put(std::string path, const std::string& bytes) {
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        dir.write(path, bytes);
-    }
+    void put(const std::string& path, const std::string& bytes) { model_test::put_file(dir, path, bytes); }
     TempDir dir;
     ScopedCwd* cwd = nullptr;
     Model3d model;

@@ -24,6 +24,14 @@ struct Image {
     }
 };
 
+// Writes a file of `dir` named in the system's form (backslashes).
+inline void put_file(TempDir& dir, std::string system_path, const std::string& bytes) {
+    for (char& c : system_path)
+        if (c == '\\')
+            c = '/';
+    dir.write(system_path, bytes);
+}
+
 // A test inside its own working folder with the bone-name registry filled.
 class ModelTest : public ::testing::Test {
 protected:
@@ -37,14 +45,7 @@ protected:
         delete cwd;
         bone_name_res.deinit();
     }
-    // Writes a file of the working folder (system path form, backslashes).
-    void put(const std::string& system_path, const std::string& bytes) {
-        std::string p = system_path;
-        for (char& c : p)
-            if (c == '\\')
-                c = '/';
-        dir.write(p, bytes);
-    }
+    void put(const std::string& system_path, const std::string& bytes) { put_file(dir, system_path, bytes); }
     TempDir dir;
     ScopedCwd* cwd = nullptr;
     i32 blocks = 0;
