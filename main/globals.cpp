@@ -28,6 +28,9 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/model/bone_tree.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/mesh_in.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
@@ -57,6 +60,8 @@ TextureManager texture_manager;     // 18
 AsyncFileLoader async_file_loader;  // 19
 Scene main_scene;                   // 20
 View main_view;                     // 24
+BoneNameTable bone_name_res;        // the bone-name registry: empty until resource loading fills it
+float lod_min_distance = 500;       // the 3D engine's least first-level distance, as the resource set-up leaves it
 Canvas2D canvas;                    // 25
 DisplayMode current_display_mode;   // not in the construction table: beside the canvas (25)
 i32 current_display_preset = 2;     // not in the construction table: the preset the engine start selects
@@ -133,6 +138,7 @@ u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by S
 i32 present_skip_count;             // frames not shown after a scene change
 float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;              // installed by the game
+LoadInputPump load_input_pump;      // installed by the shell: polls input during long model reads
 GamePlayHook* game_play_hook;       // installed by the program's main
 GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
 CommEventSet comm_event_set;        // 377: the crash report's event set

@@ -9,6 +9,7 @@
 #include "engine/app/help_system.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/tick_hooks.h"
+#include "engine/scene/mesh_in.h"
 #include "engine/base/code_page.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
@@ -59,6 +60,8 @@ Sys::~Sys() { shutdown(); }
 
 i32 Sys::init(HINSTANCE program_instance) {
     if (!SysAppBaseQV::init(program_instance)) return 0;
+    // Long model reads keep the input devices polled.
+    load_input_pump = [] { sys.update_input(); };
     mouse_cursor.set_shape(8);
     if (!init_data()) return 0;
     std::strcpy(music_folder, "MUSIC\\");

@@ -239,4 +239,10 @@ bool FileTxt::peek_token(char** text) {
 
 bool FileTxt::has_token() { return get_token(false) != nullptr; }
 
+bool FileTxt::at_line_end() {
+    const char* p = read_pos;
+    while (*p != kCr && *p != kEndByte && is_delimiter(*p)) ++p;
+    return *p == kCr || *p == kEndByte;
+}
+
 bool FileTxt::skip_token() { return get_token(true) != nullptr; }

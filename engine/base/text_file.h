@@ -57,6 +57,8 @@ public:
     bool match_token(const char* word);
     bool peek_token(char** text);
     bool has_token();
+    // True when nothing but delimiters is left on the current line.
+    bool at_line_end();
     bool skip_token();
 
     char* read_pos;  // the current position; the end byte at the end

@@ -297,23 +297,29 @@ public:
 
     // ---- mesh files and records ----
     // Static mesh files (versions 0, 50, 500, 501): 1 read, 0 refused. A
-    // damaged or cut file is fatal, naming the file.
+    // damaged or cut file is refused too, with a log line naming the file.
     i32 read(class FileMem& file, u8 texture_flag);
     i32 read_v0(class FileMem& file, u8 texture_flag);
     i32 read_v50(class FileMem& file, u8 texture_flag);
     i32 read_v100(class FileMem& file, u8 texture_flag);
     i32 read_v500(class FileMem& file, u8 texture_flag, bool with_colours);
+    // Skinned model mesh files (versions 0, 50, 500, 501) into this mesh and
+    // `skin`: 1 read, 0 refused (version 100 and unknown versions, and a
+    // damaged or cut file, logged with its name).
+    i32 read_skinned(class FileMem& file, class Skin* skin, u8 hardware_skinning, u8 texture_flag);
     // A version-50 file of a kind-1 mesh; 0 for another kind or a failed write.
     i32 write(class File& file) { return write_v50(file); }
     i32 write_v50(class File& file);
     // Slices of a read: 1 finished, 0 failed, -1 call again from the state's
     // resume position.
     i32 read_step(class FileMem& file, struct MeshLoadState* state, u8 texture_flag);
+    i32 read_step_checked(class FileMem& file, struct MeshLoadState* state, u8 texture_flag);
     i32 read_v500_step(class FileMem& file, struct MeshLoadState* state, bool with_colours);
     // The mesh exactly as built: kind, node matrices, materials, vertices,
     // primitives and strips.
     i32 write_record(class File& file);
     i32 read_record(class FileMem& file, u8 texture_flag);
+    i32 read_record_checked(class FileMem& file, u8 texture_flag);
 
     // ---- copies, appending, conversion, strips, private copies and links ----
     // Makes this fresh (or freed) mesh a copy of `other`: with `share` it
@@ -329,6 +335,9 @@ public:
     // False (nothing changed) for a pair of kinds that has no conversion.
     // Kind 5 without vertex shaders becomes kind 2.
     bool convert_vertex_format(u8 target, class Skin* skin);
+    // Registers the tangents and binormals of a kind-5 mesh with its skin so
+    // that skinning turns them too; 1 when done, 0 when not applicable.
+    i32 add_tangent_skinning(class Skin* skin);
     void copy_strips(Plane* other);
     // Grows the strip of `material` by n triangles; returns where in
     // `strip_indices` the caller writes (n + 2 indices for a new strip).

@@ -7,6 +7,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/vertex_format.h"
+#include "engine/model/skin.h"
 #include "engine/scene/plane.h"
 
 namespace {
@@ -106,9 +107,13 @@ bool Plane::convert_vertex_format(u8 target, Skin* skin) {
 
     if (target == 5) {
         if (old_kind == 7 && skin) {
-            // The skin deforms the mesh into kind-5 positions here, the
-            // tangents are computed and skinned, and it deforms again, once
-            // skins exist.
+            // The device kept only bone-space offsets: the skin gives the
+            // vertices positions first, the tangent frames follow them, and
+            // a second deformation turns the frames with the bones.
+            skin->deform(this);
+            compute_tangents();
+            add_tangent_skinning(skin);
+            skin->deform(this);
         } else if (old_kind != 7) {
             compute_tangents();
         }

@@ -2,6 +2,7 @@
 // forms (versions 0 and 50), and the pieces the strip-form readers share
 // (texture records, strips, strip-form vertices).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -44,10 +45,14 @@ u8 mesh_unit_byte(float f) {
 
 namespace {
 
-ColorBGRA colour_rgb(MeshIn& in) {
+}  // namespace
+
+ColorBGRA mesh_colour_rgb(MeshIn& in) {
     float r = in.real(), g = in.real(), b = in.real();
     return ColorBGRA{mesh_unit_byte(b), mesh_unit_byte(g), mesh_unit_byte(r), 255};
 }
+
+namespace {
 
 // One texture record: the shared texture of that name, the embedded image,
 // or the texture loaded by name. Null when none can be had.
@@ -81,16 +86,20 @@ TextureBase* read_texture_record(MeshIn& in, u8 texture_flag, bool cube_names) {
                                 texture_flag != 0, false);
 }
 
-void make_blended(Material* material) {
+}  // namespace
+
+void mesh_make_blended(Material* material) {
     material->pass = 2;
     material->shade_mode = 10;
     material->stage_mode = 0x20000;
 }
 
-// The texture records of the triangle-list versions: each goes to the
-// materials that name it, and the reader's reference is dropped at once.
-void read_list_textures(MeshIn& in, Plane* mesh, i32 first_material, const std::vector<i32>& numbers,
-                        i32 texture_total, u8 texture_flag, bool bit31_keeps_opaque) {
+namespace {
+
+}  // namespace
+
+void mesh_read_list_textures(MeshIn& in, Plane* mesh, i32 first_material, const std::vector<i32>& numbers,
+                             i32 texture_total, u8 texture_flag, bool bit31_keeps_opaque) {
     for (i32 j = 0; j < texture_total; j++) {
         TextureBase* texture = read_texture_record(in, texture_flag, true);
         for (size_t i = 0; i < numbers.size(); i++) {
@@ -103,14 +112,12 @@ void read_list_textures(MeshIn& in, Plane* mesh, i32 first_material, const std::
             Material* material = &mesh->materials[first_material + i32(i)];
             material->set_texture(0, texture);
             if (texture && !keep_opaque && texture->has_translucent_alpha() == 1)
-                make_blended(material);
+                mesh_make_blended(material);
         }
         if (texture)
             texture_manager.release(texture);
     }
 }
-
-}  // namespace
 
 void mesh_check_vertex_total(MeshIn& in, Plane* mesh, i32 more) {
     // Indices are 16-bit.
@@ -211,18 +218,27 @@ bool mesh_read_strip_vertices(MeshIn& in, Plane* mesh, i32 base, i32 count, bool
     return uses_colours;
 }
 
+void log_damaged_file(const char* what, const char* name) {
+    std::fprintf(stderr, "%s file \"%s\" is damaged or cut short\n", what, name);
+}
+
 i32 Plane::read(FileMem& file, u8 texture_flag) {
     mesh_start(this);
-    MeshIn in{file};
-    i32 version = in.long_value();
-    owner_kind = 4;
-    switch (version) {
-    case 0: return read_v0(file, texture_flag);
-    case 50: return read_v50(file, texture_flag);
-    case 100: return read_v100(file, texture_flag);
-    case 500: return read_v500(file, texture_flag, false);
-    case 501: return read_v500(file, texture_flag, true);
-    default: return 0;
+    try {
+        MeshIn in{file};
+        i32 version = in.long_value();
+        owner_kind = 4;
+        switch (version) {
+        case 0: return read_v0(file, texture_flag);
+        case 50: return read_v50(file, texture_flag);
+        case 100: return read_v100(file, texture_flag);
+        case 500: return read_v500(file, texture_flag, false);
+        case 501: return read_v500(file, texture_flag, true);
+        default: return 0;
+        }
+    } catch (const FileDamaged&) {
+        log_damaged_file("Mesh", file.name);
+        return 0;
     }
 }
 
@@ -242,15 +258,15 @@ i32 Plane::read_v0(FileMem& file, u8 texture_flag) {
     for (i32 i = 0; i < m; i++) {
         Material* material = &materials[first_material + i];
         i32 n = in.count(12);
-        material->set_ambient(colour_rgb(in));
-        material->set_diffuse(colour_rgb(in));
-        material->set_specular(colour_rgb(in), 32.0f);
+        material->set_ambient(mesh_colour_rgb(in));
+        material->set_diffuse(mesh_colour_rgb(in));
+        material->set_specular(mesh_colour_rgb(in), 32.0f);
         numbers[size_t(i)] = in.long_value();
         in.need(i64(n) * 12);
         corners[size_t(i)].resize(size_t(n) * 6);
         for (u16& c : corners[size_t(i)]) c = in.word();
     }
-    read_list_textures(in, this, first_material, numbers, t, texture_flag, false);
+    mesh_read_list_textures(in, this, first_material, numbers, t, texture_flag, false);
 
     in.need(i64(u) * 8);
     std::vector<float> coords(size_t(u) * 2);
@@ -302,16 +318,20 @@ i32 Plane::read_v50(FileMem& file, u8 texture_flag) {
     MeshIn in{file};
     i32 m = in.count(48);
     i32 t = in.count(24);
-    i32 levels = in.count(8);
+    // A level record holds one pair of counts per material: with no
+    // materials it takes no bytes and there is nothing to read.
+    i32 levels = in.count(8 * i64(m));
+    if (m == 0)
+        levels = 0;
     i32 first_material = reserve_materials(m);
     std::vector<i32> numbers(size_t(m), 0);
     for (i32 i = 0; i < m; i++) {
         Material* material = &materials[first_material + i];
         i32 n = in.count(6);
         i32 w = in.count(32);
-        material->set_ambient(colour_rgb(in));
-        material->set_diffuse(colour_rgb(in));
-        material->set_specular(colour_rgb(in), 32.0f);
+        material->set_ambient(mesh_colour_rgb(in));
+        material->set_diffuse(mesh_colour_rgb(in));
+        material->set_specular(mesh_colour_rgb(in), 32.0f);
         numbers[size_t(i)] = in.long_value();
         mesh_check_vertex_total(in, this, w);
         in.need(i64(n) * 6 + i64(w) * 32);
@@ -326,7 +346,7 @@ i32 Plane::read_v50(FileMem& file, u8 texture_flag) {
         }
         mesh_read_strip_vertices(in, this, base, w, false);
     }
-    read_list_textures(in, this, first_material, numbers, t, texture_flag, true);
+    mesh_read_list_textures(in, this, first_material, numbers, t, texture_flag, true);
     for (i32 l = 0; l < levels; l++)
         for (i32 i = 0; i < m; i++) {
             i32 a = in.count(6);

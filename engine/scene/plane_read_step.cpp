@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
@@ -32,6 +31,17 @@ void MeshLoadState::free() {
 }
 
 i32 Plane::read_step(FileMem& file, MeshLoadState* state, u8 texture_flag) {
+    try {
+        return read_step_checked(file, state, texture_flag);
+    } catch (const FileDamaged&) {
+        log_damaged_file("Mesh", file.name);
+        state->stage = MeshLoadState::STAGE_IDLE;
+        state->result = 0;
+        return 0;
+    }
+}
+
+i32 Plane::read_step_checked(FileMem& file, MeshLoadState* state, u8 texture_flag) {
     if (state->stage == MeshLoadState::STAGE_IDLE) {
         state->texture_flag = texture_flag;
         mesh_start(this);
@@ -108,7 +118,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
             mesh_read_strip(in, this, s->first_material + s->current_material, s->first_material + s->material_total,
                             s->strip_length, s->first_vertex, s->vertex_total);
             s->strip_triangles = triangle_count - s->first_triangle;
-            sys.update_input();
+            pump_load_input();
             s->stage = MeshLoadState::STAGE_VERTICES;
         } else {
             in.need(i64(s->vertex_total) * record_size);
@@ -116,7 +126,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
                 material->flags |= 0x1000;
             else
                 material->set_ambient(default_material_color);
-            sys.update_input();
+            pump_load_input();
             s->current_material++;
             s->stage = MeshLoadState::STAGE_HEADER;
         }
@@ -155,7 +165,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
         s->stage = MeshLoadState::STAGE_EXTENSIONS;
     }
     mesh_read_extensions(in, this, s->first_material, s->material_total, s->texture_table, s->texture_total);
-    sys.update_input();
+    pump_load_input();
     for (i32 j = 0; j < s->texture_total; j++)
         if (s->texture_table[j])
             texture_manager.release(s->texture_table[j]);

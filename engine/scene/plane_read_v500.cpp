@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/base/mem_file.h"
 #include "engine/device/sys3d.h"
@@ -162,13 +161,20 @@ void apply_reflection(MeshIn& in, Plane* mesh, Material* material, const BumpRec
 }  // namespace
 
 void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total,
-                          TextureBase* const* table, i32 texture_total) {
+                          TextureBase* const* table, i32 texture_total, MeshExtensionForm form) {
+    constexpr i32 kDetailTag = 4;
     // A tag cut off by the end of the file ends the blocks like tag 0.
     while (in.remaining() >= 4) {
         i32 tag = in.long_value();
         if (tag < 1 || tag > 8)
             return;
-        if (tag == 3) {
+        if (form.skinned) {
+            // Skinned files keep the detail texture under tag 3 and end at 4.
+            if (tag == kDetailTag)
+                return;
+            if (tag == 3)
+                tag = kDetailTag;
+        } else if (tag == 3) {
             if (in.long_value() != 0 && mesh->kind == 1)
                 for (i32 i = 0; i < mesh->vertex_count; i++) {
                     float* normal = reinterpret_cast<float*>(static_cast<u8*>(mesh->vertices[0]) + i * 36 + 12);
@@ -206,8 +212,12 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                 u8 blend = 0;
                 in.bytes(&blend, 1);
                 if (shine != -1) {
-                    material->power = 32.0f;
-                    material->specular.r = material->specular.g = material->specular.b = 255;
+                    if (form.skinned) {
+                        material->power = 50.0f;
+                    } else {
+                        material->power = 32.0f;
+                        material->specular.r = material->specular.g = material->specular.b = 255;
+                    }
                     material->stage_mode = 19;
                     material->set_texture(1, base_texture);
                     material->set_texture(2, base_texture);
@@ -296,7 +306,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                         break;
                     if (!converted) {
                         converted = true;
-                        mesh->convert_vertex_format(5, nullptr);
+                        mesh->convert_vertex_format(5, form.skin);
                         if (mesh->kind == 5 && sys3d.bump_shader_path)
                             mesh->flags_a |= Plane::FLAG_A_TANGENT_LIGHTING;
                     }
@@ -357,6 +367,12 @@ void mesh_read_levels(MeshIn& in, Plane* mesh, i32 first_material, i32 material_
         mesh->set_lod_params(levels, 2 * level_size);
 }
 
+MeshTextureTable::~MeshTextureTable() {
+    for (TextureBase* texture : list)
+        if (texture)
+            texture_manager.release(texture);
+}
+
 i32 Plane::read_v500(FileMem& file, u8 texture_flag, bool with_colours) {
     MeshIn in{file};
     i32 m = in.count(92);
@@ -385,17 +401,18 @@ i32 Plane::read_v500(FileMem& file, u8 texture_flag, bool with_colours) {
         mesh_check_vertex_total(in, this, count);
         i32 base = reserve_vertices(count, kVertexExtra);
         mesh_read_strip(in, this, first_material + i, first_material + m, length, base, count);
-        sys.update_input();
+        pump_load_input();
         in.need(i64(count) * record_size);
         if (mesh_read_strip_vertices(in, this, base, count, with_colours))
             material->flags |= 0x1000;
         else
             material->set_ambient(default_material_color);
-        sys.update_input();
+        pump_load_input();
     }
     set_use_strips(1);
 
-    std::vector<TextureBase*> table(size_t(t), nullptr);
+    MeshTextureTable held(t);
+    std::vector<TextureBase*>& table = held.list;
     for (i32 j = 0; j < t; j++) {
         TextureBase* texture = mesh_read_texture(in, texture_flag, false);
         table[size_t(j)] = texture;
@@ -403,15 +420,12 @@ i32 Plane::read_v500(FileMem& file, u8 texture_flag, bool with_colours) {
             if (numbers[size_t(i)] == j)
                 materials[first_material + i].set_texture(0, texture);
         if (texture)
-            sys.update_input();
+            pump_load_input();
     }
     invalidate(CHANGE_ALL);
     sort_triangles_by_material(0);
     mesh_read_levels(in, this, first_material, m, levels, level_size);
     mesh_read_extensions(in, this, first_material, m, table.data(), t);
-    sys.update_input();
-    for (TextureBase* texture : table)
-        if (texture)
-            texture_manager.release(texture);
+    pump_load_input();
     return 1;
 }

@@ -2,6 +2,7 @@
 // conversion (the city map's mesh cache).
 #include <cstring>
 
+#include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/device/texture.h"
@@ -160,6 +161,17 @@ i32 Plane::write_record(File& file) {
 }
 
 i32 Plane::read_record(FileMem& file, u8 texture_flag) {
+    // A record lies inside a larger file its owner trusts: damage there
+    // stays fatal.
+    try {
+        return read_record_checked(file, texture_flag);
+    } catch (const FileDamaged&) {
+        error.fatal("Mesh file \"%s\" is damaged or cut short", file.name);
+        return 0;
+    }
+}
+
+i32 Plane::read_record_checked(FileMem& file, u8 texture_flag) {
     MeshIn in{file};
     i32 stored_kind = in.long_value();
     i32 nodes_stored = in.long_value();

@@ -4,6 +4,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/device/vertex_format.h"
+#include "engine/model/skin.h"
 #include "engine/scene/plane.h"
 #include "platform/vmath.h"
 
@@ -184,4 +185,27 @@ D3DVECTOR* Plane::triangle_tangent(D3DVECTOR* out, Vertex2 first, Vertex2 second
     *out = sub(scaled(e1, b), scaled(e2, a));
     vector_normalize(out);
     return out;
+}
+
+i32 Plane::add_tangent_skinning(Skin* skin) {
+    if (!skin || kind != 5 || !(flags_a & FLAG_A_TANGENTS) || (flags_a & FLAG_A_TANGENT_SKIN))
+        return 0;
+    constexpr i32 kTangent = 36, kBinormal = 60;
+    const Skin::Array& main = skin->main;
+    i32 tangents = skin->add_vertices2(main.count);
+    i32 binormals = skin->add_vertices3(main.count);
+    i32 size = 0;
+    const u8* verts = static_cast<const u8*>(get_vertices(&size));
+    const D3DVECTOR origin{0, 0, 0};
+    for (i32 i = 0; i < main.count && i < vertex_count; i++) {
+        const auto* tangent = reinterpret_cast<const D3DVECTOR*>(verts + i * size + kTangent);
+        const auto* binormal = reinterpret_cast<const D3DVECTOR*>(verts + i * size + kBinormal);
+        const SkinVertex& r = main.records[i];
+        for (i32 k = 0; k < r.count && k < SkinVertex::kMaxInfluences; k++) {
+            skin->add_bone2(tangents + i, r.influences[k].bone, &origin, tangent, r.influences[k].weight);
+            skin->add_bone3(binormals + i, r.influences[k].bone, &origin, binormal, r.influences[k].weight);
+        }
+    }
+    flags_a |= FLAG_A_TANGENT_SKIN;
+    return 1;
 }

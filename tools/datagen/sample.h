@@ -9,4 +9,7 @@ namespace datagen {
 // Output is deterministic: the same sources give the same bytes.
 void sample_all(const std::string& src, const std::string& out);
 
+// The sample models and animations into MODEL/ and ANIM/.
+void sample_models(const std::string& src, const std::string& out);
+
 }  // namespace datagen

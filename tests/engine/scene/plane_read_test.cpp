@@ -328,7 +328,7 @@ TEST_F(PlaneRead, BumpRecordsSetUpTheStagesAndConvertTheMeshOnce) {
     texture_manager.release(stone);
 }
 
-TEST_F(PlaneRead, DamagedFilesAreFatalAndNameTheFile) {
+TEST_F(PlaneRead, DamagedFilesAreRefusedWithALogLineNamingTheFile) {
     const std::string v0 = [] {
         datagen::MeshV0 f;
         datagen::MeshV0Material m;
@@ -360,9 +360,33 @@ TEST_F(PlaneRead, DamagedFilesAreFatalAndNameTheFile) {
         SCOPED_TRACE(c.what);
         Image img(c.bytes);
         Mesh mesh;
-        EXPECT_EXIT(mesh->read(img.file, 0), ::testing::ExitedWithCode(254),
-                    "Mesh file \"MODEL.TEST.SMO\" is damaged or cut short");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(mesh->read(img.file, 0), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Mesh file \"MODEL\\TEST.SMO\" is damaged or cut short\n");
+
+        // The resumable read takes the same failure, whatever slice meets it.
+        Image again(c.bytes);
+        Mesh sliced;
+        MeshLoadState state;
+        state.init();
+        ::testing::internal::CaptureStderr();
+        i32 result = -1;
+        for (i32 calls = 0; result == -1 && calls < 100; calls++) result = sliced->read_step(again.file, &state, 0);
+        EXPECT_EQ(result, 0);
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("is damaged or cut short"), std::string::npos);
+        state.free();
     }
+}
+
+TEST_F(PlaneRead, Version50WithoutMaterialsReadsItsEmptyLevelRecords) {
+    datagen::MeshV50 file;
+    file.levels = 1;  // one level record: a pair of counts per material, so none
+    Image img(datagen::write_mesh_v50(file));
+    Mesh mesh;
+    EXPECT_EQ(mesh->read(img.file, 0), 1);
+    EXPECT_EQ(mesh->material_count, 0);
+    EXPECT_EQ(mesh->vertex_count, 0);
 }
 
 TEST_F(PlaneRead, WrittenVersion50ReadsBackTheSameMesh) {

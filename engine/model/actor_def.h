@@ -1,0 +1,48 @@
+#pragma once
+// The shared, loaded form of one model file: a static model, a skinned
+// model with its bone data, or a sprite. Any number of actors point to one
+// definition; it holds the model object and the map from an animation
+// definition's bone tracks to the model's bones. Its creator loads it by
+// folder and name and destroys it once no actor of it is left.
+#include "engine/base/types.h"
+
+class AnimDef;
+class FileMem;
+class Model3d;
+class Plane;
+
+class ActorDef {
+public:
+    // The skeleton argument that selects a sprite (compared exactly).
+    static constexpr const char* kSpriteSkeleton = ".SPR";
+
+    void reset();
+    // `skeleton` null reads "<dir><name>.SMO", ".SPR" the sprite, any other
+    // text the skinned ".AM1" with its ".AM3" bone data matched to `anim`.
+    void load(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim,
+              i32 level_mask);
+    void load_with_mesh(const char* dir, const char* name, const char* skeleton, AnimDef* anim, Plane* mesh);
+    void attach_model(Plane* mesh, const float* bounds);
+    void finish_load();
+    i32 read_bone_file(const char* dir, const char* name, AnimDef* anim);
+    i32 read_bone_data(FileMem* image, AnimDef* anim);
+    bool is_idle() const { return load_state == 0; }
+    // Stepwise loads are not started by anything; with none under way there
+    // is nothing to cancel.
+    void cancel_load() { load_state = 0; }
+    void destroy();
+
+    u8 loaded;
+    u8 load_state;
+    AnimDef* anim;
+    Model3d* model;
+    i32* bone_map;
+    i32 batch_ready;
+    // 0 until looked up; the texture-animation entry, or -1 for none.
+    i32 texanim_index;
+
+private:
+    Model3d* new_model(const char* dir, const char* name, const char* skeleton, char* path, i32* kind);
+    // The bone map and linking shared by both bone readers.
+    i32 match_bones(AnimDef* anim_);
+};

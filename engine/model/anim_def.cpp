@@ -1,0 +1,500 @@
+// Animation definitions: keys and their search, named animations across
+// parts, posing a mesh's bones and materials, parent-relative keys and key
+// reduction. Reading and writing the files is in anim_file.cpp.
+#include "engine/model/anim_def.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/mem.h"
+#include "engine/model/bone_tree.h"
+#include "engine/scene/mesh_in.h"
+#include "engine/scene/plane.h"
+#include "platform/vmath.h"
+
+// ---- keys ------------------------------------------------------------------
+
+void AnimKey::to_matrix(D3DMATRIX* out) const {
+    D3DXMatrixRotationQuaternion(out, &rotation);
+    matrix_multiply_translation(out, &translation);
+}
+
+void AnimKey::set_from_matrix(float t, const D3DMATRIX* m) {
+    time = t;
+    D3DXQuaternionRotationMatrix(&rotation, m);
+    translation = D3DVECTOR{m->_41, m->_42, m->_43};
+}
+
+AnimKey AnimKey::interpolate(const AnimKey& a, const AnimKey& b, float f) {
+    AnimKey out;
+    out.time = a.time + (b.time - a.time) * f;
+    D3DXQuaternionSlerp(&out.rotation, &a.rotation, &b.rotation, f);
+    out.translation = D3DVECTOR{a.translation.x + (b.translation.x - a.translation.x) * f,
+                                a.translation.y + (b.translation.y - a.translation.y) * f,
+                                a.translation.z + (b.translation.z - a.translation.z) * f};
+    return out;
+}
+
+namespace {
+
+// The key search shared by bone, colour and alpha tracks: the window next to
+// a valid hint first, else a bisection over the range the hint leaves.
+template <typename Key>
+KeySpan find_span(const Key* keys, i32 count, float t, i32* hint) {
+    if (count <= 0)
+        return {-1, -1, 0};
+    i32 k0;
+    if (count == 1 || t <= keys[0].time) {
+        k0 = 0;
+    } else if (t >= keys[count - 1].time) {
+        k0 = count - 1;
+    } else {
+        i32 lo = 0, hi = count - 1;
+        i32 h = hint ? *hint : -1;
+        if (h >= 0 && h < count) {
+            i32 w0 = t >= keys[h].time ? h : std::max(h - 4, 0);
+            i32 w1 = t >= keys[h].time ? std::min(h + 4, count - 1) : h;
+            if (t >= keys[w0].time && t <= keys[w1].time) {
+                lo = w0;
+                hi = w1;
+            } else if (t >= keys[h].time) {
+                lo = h;
+            } else {
+                hi = h;
+            }
+        }
+        // keys[lo].time <= t <= keys[hi].time: find the last key at or before t.
+        while (hi - lo > 1) {
+            i32 mid = (lo + hi) / 2;
+            if (keys[mid].time <= t)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        k0 = keys[hi].time <= t ? hi : lo;
+    }
+    if (hint)
+        *hint = k0;
+    if (k0 + 1 >= count || t <= keys[0].time || t >= keys[count - 1].time)
+        return {k0, -1, 0};
+    float span = keys[k0 + 1].time - keys[k0].time;
+    return {k0, k0 + 1, span > 0 ? (t - keys[k0].time) / span : 0};
+}
+
+template <typename Track>
+void free_track_array(Track*& tracks, i32 n) {
+    if (!tracks)
+        return;
+    for (i32 i = 0; i < n; i++)
+        if (tracks[i].keys)
+            MEM_DEL(tracks[i].keys);
+    MEM_DEL(tracks);
+    tracks = nullptr;
+}
+
+}  // namespace
+
+i32 AnimTrack::grow(i32 n) {
+    i32 old = count;
+    if (n <= 0)
+        return old;
+    keys = static_cast<AnimKey*>(MEM_RESIZE(keys, i32((count + n) * sizeof(AnimKey))));
+    std::memset(keys + count, 0, size_t(n) * sizeof(AnimKey));
+    count += n;
+    return old;
+}
+
+void AnimTrack::free() {
+    if (keys)
+        MEM_DEL(keys);
+    keys = nullptr;
+    count = 0;
+}
+
+KeySpan AnimTrack::find_keys(float t, i32* hint) const { return find_span(keys, count, t, hint); }
+
+namespace {
+
+constexpr float kReduceWindowMs = 250.1f;
+constexpr float kReduceRotation = 0.003f;
+constexpr float kReduceTranslation = 0.03f;
+
+bool close_to(const AnimKey& key, const AnimKey& guess) {
+    const float* q = &key.rotation.x;
+    const float* g = &guess.rotation.x;
+    bool same = true, negated = true;
+    for (i32 i = 0; i < 4; i++) {
+        same = same && std::fabs(q[i] - g[i]) <= kReduceRotation;
+        negated = negated && std::fabs(q[i] + g[i]) <= kReduceRotation;
+    }
+    const float* p = &key.translation.x;
+    const float* h = &guess.translation.x;
+    for (i32 i = 0; i < 3; i++)
+        if (std::fabs(p[i] - h[i]) > kReduceTranslation)
+            return false;
+    return same || negated;
+}
+
+}  // namespace
+
+void AnimTrack::reduce() {
+    if (count <= 2)
+        return;
+    i32 kept = 0;
+    i32 i = 0;
+    while (true) {
+        keys[kept++] = keys[i];
+        if (i >= count - 1)
+            break;
+        i32 j = i + 1;
+        while (j + 1 < count && keys[j + 1].time < keys[i].time + kReduceWindowMs) j++;
+        for (; j > i + 1; j--) {
+            bool all = true;
+            for (i32 m = i + 1; m < j && all; m++) {
+                float f = (keys[m].time - keys[i].time) / (keys[j].time - keys[i].time);
+                all = close_to(keys[m], AnimKey::interpolate(keys[i], keys[j], f));
+            }
+            if (all)
+                break;
+        }
+        i = j > i ? j : i + 1;
+    }
+    if (kept < count) {
+        keys = static_cast<AnimKey*>(MEM_RESIZE(keys, i32(kept * sizeof(AnimKey))));
+        count = kept;
+    }
+}
+
+// ---- the definition --------------------------------------------------------
+
+void AnimDef::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+void AnimDef::store_names(const char* folder_, const char* name_) {
+    if (name[0] == 0 && name_ && std::strlen(name_) < size_t(kNameChars))
+        std::strcpy(name, name_);
+    if (folder[0] == 0 && folder_ && std::strlen(folder_) < size_t(kFolderChars))
+        std::strcpy(folder, folder_);
+}
+
+i32 AnimDef::add_part(const char* folder_, const char* name_, bool header_only) {
+    if (part_count >= kMaxParts)
+        return part_count;
+    AnimDef* part = static_cast<AnimDef*>(MEM_ALLOC_ZERO(sizeof(AnimDef)));
+    part->reset();
+    part->load(folder_, name_, header_only);
+    part->id_kind = id_kind;
+    part->is_part = 1;
+    parts[part_count++] = part;
+    return part_count;
+}
+
+bool AnimDef::remove_part(i32 k) {
+    if (k < 1 || k > part_count)
+        return false;
+    AnimDef* gone = parts[k - 1];
+    for (i32 i = k; i < part_count; i++) parts[i - 1] = parts[i];
+    parts[--part_count] = nullptr;
+    gone->release(false);
+    MEM_DEL(gone);
+    return true;
+}
+
+void AnimDef::build_name_index() {
+    if (name_index)
+        MEM_DEL(name_index);
+    name_index = nullptr;
+    if (anim_count <= 0)
+        return;
+    name_index = static_cast<i32*>(MEM_ALLOC(i32(anim_count * sizeof(i32))));
+    for (i32 i = 0; i < anim_count; i++) name_index[i] = i;
+    std::stable_sort(name_index, name_index + anim_count,
+                     [this](i32 a, i32 b) { return strcasecmp(anims[a].name, anims[b].name) < 0; });
+}
+
+i32 AnimDef::find_by_name(const char* wanted) const {
+    if (anim_count <= 0 || !name_index || !wanted)
+        return 0;
+    auto cmp = [&](i32 at) { return strcasecmp(wanted, anims[name_index[at]].name); };
+    if (cmp(0) < 0 || cmp(anim_count - 1) > 0)
+        return 0;
+    i32 lo = 0, hi = anim_count - 1;
+    while (hi - lo > 1) {
+        i32 mid = (lo + hi) / 2;
+        if (cmp(mid) < 0)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    if (cmp(lo) == 0)
+        return name_index[lo] + 1;
+    if (cmp(hi) == 0)
+        return name_index[hi] + 1;
+    return 0;
+}
+
+AnimDef::Found AnimDef::find_animation(const char* wanted, u8 kind, void* owner) {
+    if (anim_count <= 0)
+        return {0, 0};
+    if (i32 n = find_by_name(wanted))
+        return {n, 0};
+    for (i32 k = 1; k <= part_count; k++) {
+        Found in_part = parts[k - 1]->find_animation(wanted, kind, owner);
+        if (in_part.number != 0)
+            return {in_part.number, k};
+    }
+    return {0, 0};
+}
+
+u16 AnimDef::find_animation_number(const char* wanted, u8 kind, void* owner) {
+    return u16(find_animation(wanted, kind, owner).number);
+}
+
+AnimRecord* AnimDef::get_animation(i32 n, i32 k) {
+    AnimDef* def = k == 0 ? this : get_part(k);
+    if (!def || n < 1 || n > def->anim_count)
+        return nullptr;
+    return &def->anims[n - 1];
+}
+
+void AnimDef::set_options_all(i32 attribute, u8 option) {
+    for (i32 i = 1; i <= anim_count; i++) set_options(i, attribute, option);
+}
+
+void AnimDef::set_options(i32 n, i32 attribute, u8 option) {
+    if (n < 1 || n > anim_count)
+        return;
+    anims[n - 1].attribute = attribute;
+    anims[n - 1].option = option;
+}
+
+i32 AnimDef::set_options_by_name(const char* wanted, i32 attribute, u8 option) {
+    i32 n = find_by_name(wanted);
+    if (n != 0)
+        set_options(n, attribute, option);
+    return n;
+}
+
+i64 AnimDef::key_bytes() const {
+    i64 total = 0;
+    for (i32 i = 0; i < track_count; i++) total += i64(tracks[i].count) * i64(sizeof(AnimKey));
+    return total;
+}
+
+// ---- posing ----------------------------------------------------------------
+
+void AnimDef::apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, const i32* bone_map,
+                            AnimKey* blend_keys, float blend_time, AnimDef** hint_owner, i32* hints) {
+    if (k != 0) {
+        if (AnimDef* part = get_part(k))
+            part->apply_to_mesh(mesh, n, 0, time, loop, bone_map, blend_keys, blend_time, hint_owner, hints);
+        return;
+    }
+    if (state == STATE_HEADER)
+        load(folder, name, false);
+    // Animation number 0 names nothing: the bones stay as they are.
+    const AnimRecord* record = get_animation(n, 0);
+    if (!record || !mesh)
+        return;
+    const float start = record->start, end = record->end, duration = end - start;
+    float t;
+    bool blend;
+    if (loop) {
+        t = duration > 0 ? start + std::fmod(time, duration) : start;
+        blend = time < duration;
+    } else {
+        t = start + std::clamp(time, 0.0f, std::max(duration, 0.0f));
+        blend = true;
+    }
+    const bool own_hints = hint_owner && *hint_owner == this;
+    for (i32 i = 0; i < track_count; i++) {
+        i32 target = bone_map ? bone_map[i] : i;
+        // Tracks for bones the mesh does not have drive nothing.
+        if (target < 0 || target >= mesh->node_count)
+            continue;
+        const AnimTrack& track = tracks[i];
+        if (track.count <= 0)
+            continue;
+        i32 hint = own_hints && hints ? hints[target] : -1;
+        KeySpan span = track.find_keys(t, &hint);
+        if (hint_owner && hints)
+            hints[target] = hint;
+        AnimKey k0 = track.keys[span.k0];
+        const AnimKey* k1 = span.k1 >= 0 ? &track.keys[span.k1] : nullptr;
+        float f = span.f;
+        if (blend_keys && blend) {
+            i32 blend_hint = hint;
+            const AnimKey* b;
+            if (duration <= blend_time) {
+                KeySpan at_end = track.find_keys(end, &blend_hint);
+                b = &track.keys[at_end.k1 >= 0 && at_end.f >= 0.25f ? at_end.k1 : at_end.k0];
+            } else {
+                KeySpan ahead = track.find_keys(start + blend_time, &blend_hint);
+                b = &track.keys[ahead.k1 >= 0 && ahead.f > 0 ? ahead.k1 : ahead.k0];
+            }
+            if (t < b->time) {
+                blend_keys[target].time = start;
+                k0 = blend_keys[target];
+                k1 = b;
+                f = b->time > start ? (t - start) / (b->time - start) : 0;
+            }
+        }
+        AnimKey pose = k1 ? AnimKey::interpolate(k0, *k1, f) : k0;
+        TransformNode* node = &mesh->nodes[target];
+        pose.to_matrix(&node->local);
+        node->touch();
+    }
+    if (hint_owner)
+        *hint_owner = this;
+    if (color_tracks || alpha_tracks)
+        apply_material_tracks(mesh, t);
+}
+
+void AnimDef::apply_material_tracks(Plane* mesh, float t) {
+    const i32 n = std::min(material_track_count, mesh->material_count);
+    for (i32 j = 0; j < n; j++) {
+        Material* material = &mesh->materials[j];
+        u8 rgb[3] = {255, 255, 255};
+        u8 alpha = 255;
+        if (color_tracks && color_tracks[j].count > 0) {
+            const ColorTrack& track = color_tracks[j];
+            KeySpan s = find_span(track.keys, track.count, t, nullptr);
+            const ColorKey& a = track.keys[s.k0];
+            const ColorKey& b = s.k1 >= 0 ? track.keys[s.k1] : a;
+            const float mix[3] = {a.red + (b.red - a.red) * s.f, a.green + (b.green - a.green) * s.f,
+                                  a.blue + (b.blue - a.blue) * s.f};
+            for (i32 c = 0; c < 3; c++) rgb[c] = mesh_unit_byte(mix[c]);
+        }
+        if (alpha_tracks && alpha_tracks[j].count > 0) {
+            const AlphaTrack& track = alpha_tracks[j];
+            KeySpan s = find_span(track.keys, track.count, t, nullptr);
+            const AlphaKey& a = track.keys[s.k0];
+            const AlphaKey& b = s.k1 >= 0 ? track.keys[s.k1] : a;
+            alpha = mesh_unit_byte(a.alpha + (b.alpha - a.alpha) * s.f);
+            material->pass = 2;
+            material->flags = (material->flags & ~0xF00u) | 0x100u;
+            if (material->shade_mode == 0)
+                material->shade_mode = 10;
+            else if (material->shade_mode == 14)
+                material->shade_mode = 15;
+            else if (material->shade_mode == 20)
+                material->shade_mode = 21;
+        }
+        material->color = ColorBGRA{rgb[2], rgb[1], rgb[0], alpha};
+    }
+    mesh->flags_a |= Plane::FLAG_A_TINT;
+    mesh->invalidate(Plane::CHANGE_MATERIALS);
+}
+
+// ---- parent-relative keys --------------------------------------------------
+
+void AnimDef::make_keys_relative() {
+    if (!bones || !bones->nodes || keys_relative)
+        return;
+    for (i32 i = 0; i < bones->count && i < track_count; i++)
+        if (bones->parent(i) == BoneTree::kTop)
+            make_subtree_relative(i);
+    keys_relative = 1;
+}
+
+void AnimDef::make_subtree_relative(i32 node) {
+    for (i32 c = bones->last_child(node); c != BoneTree::kNone; c = bones->prev_sibling(c))
+        make_subtree_relative(c);
+    i32 p = bones->parent(node);
+    if (p >= 0)
+        make_node_relative(node, p);
+}
+
+void AnimDef::make_node_relative(i32 child, i32 parent) {
+    // Bones past the tracks have no keys to convert or to convert against.
+    if (child >= track_count || parent >= track_count)
+        return;
+    const AnimTrack& p = tracks[parent];
+    AnimTrack& c = tracks[child];
+    if (p.count == 0)
+        return;
+    i32 j = 1;
+    for (i32 i = 0; i < c.count; i++) {
+        AnimKey& key = c.keys[i];
+        AnimKey parent_pose;
+        if (p.count < 2) {
+            parent_pose = p.keys[0];
+        } else {
+            while (key.time > p.keys[j].time && j + 1 < p.count) j++;
+            const AnimKey& a = p.keys[j - 1];
+            const AnimKey& b = p.keys[j];
+            float span = b.time - a.time;
+            float f = span != 0 ? (key.time - a.time) / span : 0;
+            parent_pose = f <= 0.001f ? a : f >= 0.999f ? b : AnimKey::interpolate(a, b, f);
+        }
+        D3DMATRIX child_m, parent_m, inverse, relative;
+        key.to_matrix(&child_m);
+        parent_pose.to_matrix(&parent_m);
+        matrix_inverse(&inverse, &parent_m);
+        matrix_multiply(&relative, &child_m, &inverse);
+        key.set_from_matrix(key.time, &relative);
+    }
+}
+
+void AnimDef::reduce_keys() {
+    for (i32 i = 0; i < track_count; i++) tracks[i].reduce();
+}
+
+// ---- release ---------------------------------------------------------------
+
+void AnimDef::free_material_tracks() {
+    free_track_array(color_tracks, material_track_count);
+    free_track_array(alpha_tracks, material_track_count);
+    material_track_count = 0;
+    if (events) {
+        if (events->events)
+            MEM_DEL(events->events);
+        MEM_DEL(events);
+        events = nullptr;
+    }
+}
+
+void AnimDef::free_tracks(bool keep_array) {
+    if (!tracks)
+        return;
+    for (i32 i = 0; i < track_count; i++) tracks[i].free();
+    if (!keep_array) {
+        MEM_DEL(tracks);
+        tracks = nullptr;
+    }
+}
+
+void AnimDef::release(bool keep_header) {
+    if (state == STATE_EMPTY)
+        return;
+    if (bones) {
+        bones->deinit();
+        MEM_DEL(bones);
+        bones = nullptr;
+    }
+    free_material_tracks();
+    keys_relative = 0;
+    if (keep_header) {
+        free_tracks(true);
+        state = STATE_HEADER;
+        return;
+    }
+    free_tracks(false);
+    if (name_index)
+        MEM_DEL(name_index);
+    name_index = nullptr;
+    if (anims)
+        MEM_DEL(anims);
+    anims = nullptr;
+    track_count = 0;
+    anim_count = 0;
+    for (i32 k = part_count; k >= 1; k--) {
+        parts[k - 1]->release(false);
+        MEM_DEL(parts[k - 1]);
+        parts[k - 1] = nullptr;
+    }
+    part_count = 0;
+    state = STATE_EMPTY;
+}

@@ -1,0 +1,174 @@
+#pragma once
+// Animations of one skeleton. Per bone a track of keys (time in ms, rotation
+// quaternion, translation), optional colour and alpha tracks per material,
+// named animations that are time ranges of the tracks, the skeleton's bone
+// tree and up to 25 parts searched after the definition's own animations.
+// Loaded from an ".AM2" source or its ".AMT" cache with ".AM3" bone data,
+// then used to pose a mesh's bones at any time, looping or clamped, blending
+// out of a pose captured when the animation started.
+#include "engine/base/types.h"
+#include "platform/d3dx9math.h"
+
+class BoneTree;
+class FileMem;
+class File;
+class Plane;
+
+struct AnimKey {
+    float time;
+    D3DXQUATERNION rotation;
+    D3DVECTOR translation;
+
+    void to_matrix(D3DMATRIX* out) const;
+    void set_from_matrix(float t, const D3DMATRIX* m);
+    static AnimKey interpolate(const AnimKey& a, const AnimKey& b, float f);
+};
+static_assert(sizeof(AnimKey) == 32);
+
+// Where a time falls in a track: the key at or before it, the key after it
+// (-1 none) and the fraction between them (0 without a second key).
+struct KeySpan {
+    i32 k0;
+    i32 k1;
+    float f;
+};
+
+struct AnimTrack {
+    i32 count;
+    AnimKey* keys;
+
+    // Grows by n keys; returns the old count (the new keys follow it).
+    i32 grow(i32 n);
+    void free();
+    // k0 -1 for an empty track. `hint` (may be null) is the key found last
+    // time for this bone and is set to the new k0.
+    KeySpan find_keys(float t, i32* hint) const;
+    void reduce();
+};
+
+struct ColorKey {
+    float time, red, green, blue;
+};
+struct ColorTrack {
+    i32 count;
+    ColorKey* keys;
+};
+struct AlphaKey {
+    float time, alpha;
+};
+struct AlphaTrack {
+    i32 count;
+    AlphaKey* keys;
+};
+
+struct AnimEvent {
+    u8 value[4];
+    i32 bone;  // kNone for none (-1 in files)
+    char name[50];
+    u8 flag;
+};
+struct AnimEventList {
+    i32 count;
+    AnimEvent* events;
+};
+
+struct AnimRecord {
+    char name[51];
+    u8 option;
+    i32 attribute;
+    float start;
+    float end;
+    u8 source_keys;
+};
+
+class AnimDef {
+public:
+    static constexpr i32 kMaxParts = 25;
+    static constexpr i32 kFolderChars = 256;
+    static constexpr i32 kNameChars = 32;
+    static constexpr i32 kRecordName = 50;
+    enum : i8 { STATE_EMPTY = 0, STATE_HEADER = 1, STATE_LOADED = 2 };
+
+    // The cache rules fixed when the engine is built.
+    static constexpr bool use_animation_cache = true;
+    static constexpr bool write_animation_cache = false;
+    static constexpr bool reduce_animation_keys = false;
+
+    void reset();
+
+    // ---- loading (anim_file.cpp) ----
+    void load(const char* folder, const char* name, bool header_only);
+    void load_from_images(FileMem* source, FileMem* bones, const char* folder, const char* name, bool header_only);
+    // 1 read; 0 for a cut or damaged file (logged, naming it), which keeps
+    // what was read before the damage.
+    i32 read_am2(FileMem& image);
+    // 0 also when the header is refused.
+    i32 read_amt(FileMem& image);
+    void read_header_only(FileMem& image);
+    i32 write_amt(File& file) const;
+    i32 attach_bone_data(const char* folder, const char* name);
+    i32 attach_bone_image(FileMem* image);
+    void make_keys_relative();
+    void reduce_keys();
+    void release(bool keep_header);
+
+    // ---- parts and names ----
+    i32 add_part(const char* folder, const char* name, bool header_only);
+    AnimDef* get_part(i32 k) const { return k >= 1 && k <= part_count ? parts[k - 1] : nullptr; }
+    bool remove_part(i32 k);
+    struct Found {
+        i32 number;
+        i32 part;
+    };
+    Found find_animation(const char* name, u8 kind, void* owner);
+    u16 find_animation_number(const char* name, u8 kind, void* owner);
+    i32 find_by_name(const char* name) const;
+    AnimRecord* get_animation(i32 n, i32 k);
+    void build_name_index();
+
+    // ---- posing ----
+    void apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, const i32* bone_map, AnimKey* blend_keys,
+                       float blend_time, AnimDef** hint_owner, i32* hints);
+
+    void set_options_all(i32 attribute, u8 option);
+    void set_options(i32 n, i32 attribute, u8 option);
+    i32 set_options_by_name(const char* name, i32 attribute, u8 option);
+    i64 key_bytes() const;
+
+    i8 state;
+    i8 bg_stage;
+    u16 id_kind;
+    u16 id_number;
+    char folder[kFolderChars + 1];
+    char name[kNameChars + 1];
+    i32 track_count;
+    i32 anim_count;
+    u8 header_extra[8];
+    AnimRecord* anims;
+    i32* name_index;
+    AnimTrack* tracks;
+    BoneTree* bones;
+    i32 keys_relative;
+    i16 part_count;
+    u8 is_part;
+    i32 material_track_count;
+    ColorTrack* color_tracks;
+    AlphaTrack* alpha_tracks;
+    AnimEventList* events;
+    AnimDef* parts[kMaxParts];
+
+private:
+    void make_subtree_relative(i32 node);
+    void make_node_relative(i32 child, i32 parent);
+    void apply_material_tracks(Plane* mesh, float t);
+    void free_material_tracks();
+    void free_tracks(bool keep_array);
+    void store_names(const char* folder_, const char* name_);
+    // The body of the source and cache forms after their headers.
+    void read_am2_header(class MeshIn& in);
+    bool read_amt_header(class MeshIn& in);
+    void read_tracks(class MeshIn& in, bool source_form);
+    void read_extras(class MeshIn& in);
+    void finish_load_from(FileMem* source, bool cache, FileMem* bone_image, bool bones_from_image,
+                          const char* folder_, const char* name_);
+};

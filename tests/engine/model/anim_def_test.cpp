@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/base/file.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
+#include "engine/scene/plane.h"
+#include "tests/engine/model/model_fixture.h"
+#include "tools/datagen/model_writer.h"
+
+using datagen::AnimationSource;
+using datagen::SourceKey;
+
+namespace {
+
+SourceKey at(float time, float x, float y = 0, float z = 0) {
+    SourceKey k;
+    k.time = time;
+    k.translation = {x, y, z};
+    return k;
+}
+
+class AnimDefTest : public model_test::ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        def.reset();
+        part_blocks = 0;
+    }
+    void TearDown() override {
+        def.release(false);
+        mesh.free();
+        ModelTest::TearDown();
+    }
+    void write_source(const char* name, const AnimationSource& source) {
+        put(std::string("ANIM\\") + name + ".AM2", datagen::write_animation_source(source));
+    }
+    // A mesh with `bones` bone nodes and one material.
+    void make_mesh(i32 bones) {
+        mesh.alloc(0, 0, 1, bones);
+        mesh.materials[0].init();
+    }
+    D3DVECTOR where(i32 bone) const {
+        const D3DMATRIX& m = mesh.nodes[bone].local;
+        return D3DVECTOR{m._41, m._42, m._43};
+    }
+    AnimDef def;
+    Plane mesh{1, 0};
+    i32 part_blocks;
+};
+
+TEST_F(AnimDefTest, LoopingWrapsAndClampingHoldsTheLastKey) {
+    AnimationSource s;
+    s.animations = {{"walk", 1, 1000, 2000}};
+    s.tracks = {{at(1000, 0), at(2000, 10)}};
+    write_source("WALK", s);
+    def.load("ANIM\\", "WALK", false);
+    ASSERT_EQ(def.state, AnimDef::STATE_LOADED);
+    EXPECT_STREQ(def.name, "WALK");
+    EXPECT_STREQ(def.folder, "ANIM\\");
+    make_mesh(1);
+    i32 n = def.find_animation_number("WALK", 0, nullptr);
+    ASSERT_EQ(n, 1);
+    // A captured pose far away shows whether a blend happened.
+    AnimKey captured{};
+    captured.rotation.w = 1;
+    captured.translation = {-100, 0, 0};
+    def.apply_to_mesh(&mesh, n, 0, 2500, true, nullptr, &captured, 300, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(where(0).x, 5) << "2.5 durations loop to half way, without a blend";
+    def.apply_to_mesh(&mesh, n, 0, 2500, false, nullptr, nullptr, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(where(0).x, 10) << "past its end a one-shot animation holds the last key";
+    EXPECT_EQ(mesh.nodes[0].dirty, 1);
+}
+
+TEST_F(AnimDefTest, StartsBlendOutOfTheCapturedPose) {
+    AnimationSource s;
+    s.animations = {{"wave", 0, 0, 1000}};
+    s.tracks = {{at(0, 0), at(320, 32), at(1000, 100)}, {}};
+    write_source("WAVE", s);
+    def.load("ANIM\\", "WAVE", false);
+    make_mesh(2);
+    mesh.nodes[1].local._41 = 77;  // a track without keys leaves its bone alone
+    AnimKey captured[2] = {};
+    captured[0].rotation.w = 1;
+    captured[0].translation = {-100, 0, 0};
+    AnimDef* owner = nullptr;
+    i32 hints[2] = {-1, -1};
+    def.apply_to_mesh(&mesh, 1, 0, 160, false, nullptr, captured, 300, &owner, hints);
+    EXPECT_FLOAT_EQ(where(0).x, -34) << "half way from the captured pose to the key after start + 300";
+    EXPECT_EQ(owner, &def);
+    EXPECT_EQ(hints[0], 0);
+    def.apply_to_mesh(&mesh, 1, 0, 320, false, nullptr, captured, 300, &owner, hints);
+    EXPECT_FLOAT_EQ(where(0).x, 32);
+    def.apply_to_mesh(&mesh, 1, 0, 660, false, nullptr, captured, 300, &owner, hints);
+    EXPECT_FLOAT_EQ(where(0).x, 66);
+    EXPECT_EQ(hints[0], 1);
+    EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 77);
+}
+
+TEST_F(AnimDefTest, BoneMapsRouteTracksAndSkipMissingBones) {
+    AnimationSource s;
+    s.animations = {{"idle", 0, 0, 100}};
+    s.tracks = {{at(0, 1)}, {at(0, 2)}};
+    write_source("IDLE", s);
+    def.load("ANIM\\", "IDLE", false);
+    make_mesh(2);
+    mesh.nodes[0].local._41 = 9;
+    const i32 map[2] = {BoneTree::kNone, 0};
+    def.apply_to_mesh(&mesh, 1, 0, 0, false, map, nullptr, 0, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(where(0).x, 2);
+    EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 0);
+}
+
+TEST_F(AnimDefTest, NamesAreFoundInTheDefinitionThenInItsParts) {
+    AnimationSource main, first, second;
+    main.animations = {{"idle", 0, 0, 10}, {"walk", 0, 10, 20}};
+    first.animations = {{"sit", 0, 0, 10}};
+    second.animations = {{"Walk", 0, 0, 10}, {"run", 0, 10, 20}};
+    write_source("MAIN", main);
+    write_source("PART1", first);
+    write_source("PART2", second);
+    def.load("ANIM\\", "MAIN", false);
+    def.id_kind = 3;
+    EXPECT_EQ(def.add_part("ANIM\\", "PART1", false), 1);
+    EXPECT_EQ(def.add_part("ANIM\\", "PART2", false), 2);
+    EXPECT_EQ(def.get_part(2)->id_kind, 3);
+    EXPECT_EQ(def.get_part(2)->is_part, 1);
+    struct Case {
+        const char* name;
+        i32 number, part;
+    } cases[] = {{"WALK", 2, 0}, {"run", 2, 2}, {"Sit", 1, 1}, {"aaa", 0, 0}, {"zzz", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnimDef::Found f = def.find_animation(c.name, 0, nullptr);
+        EXPECT_EQ(f.number, c.number);
+        EXPECT_EQ(f.part, c.part);
+    }
+    EXPECT_STREQ(def.get_animation(2, 2)->name, "run");
+    EXPECT_FALSE(def.remove_part(3));
+    EXPECT_TRUE(def.remove_part(1));
+    EXPECT_EQ(def.find_animation("run", 0, nullptr).part, 1) << "later parts move down";
+}
+
+TEST_F(AnimDefTest, AnAlphaTrackMakesTheMaterialBlendedAndKeepsItWhite) {
+    AnimationSource s;
+    s.animations = {{"fade", 0, 0, 1000}};
+    s.tracks = {{at(0, 0)}};
+    s.materials = {{{}, {{0, 1}, {1000, 0}}}};
+    write_source("FADE", s);
+    def.load("ANIM\\", "FADE", false);
+    make_mesh(1);
+    mesh.materials[0].shade_mode = 0;
+    mesh.materials[0].pass = 1;
+    def.apply_to_mesh(&mesh, 1, 0, 500, false, nullptr, nullptr, 0, nullptr, nullptr);
+    const Material& m = mesh.materials[0];
+    EXPECT_EQ(m.color.r, 255);
+    EXPECT_EQ(m.color.g, 255);
+    EXPECT_EQ(m.color.b, 255);
+    EXPECT_EQ(m.color.a, 127);
+    EXPECT_EQ(m.pass, 2);
+    EXPECT_EQ(m.shade_mode, 10);
+    EXPECT_EQ(m.flags & 0xF00, 0x100u);
+    EXPECT_NE(mesh.flags_a & Plane::FLAG_A_TINT, 0);
+}
+
+TEST_F(AnimDefTest, KeysBecomeRelativeToTheirParentBones) {
+    AnimationSource s;
+    s.animations = {{"reach", 0, 0, 100}};
+    // Parent turned a quarter about x and moved; the child one unit along
+    // the parent's y axis, which the turn points along model z.
+    SourceKey parent = datagen::rotation_x_key(0, float(M_PI / 2), {1, 0, 0});
+    SourceKey child = datagen::rotation_x_key(0, float(M_PI / 2), {1, 0, 1});
+    s.tracks = {{parent}, {child}};
+    write_source("REACH", s);
+    put("ANIM\\REACH.AM3", datagen::write_bone_data({{0, "bip01", {1}}, {1, "bip01 head", {}}}));
+    def.load("ANIM\\", "REACH", false);
+    ASSERT_NE(def.bones, nullptr);
+    EXPECT_EQ(def.keys_relative, 1);
+    const AnimKey& root = def.tracks[0].keys[0];
+    const AnimKey& local = def.tracks[1].keys[0];
+    EXPECT_FLOAT_EQ(root.translation.x, 1) << "top-level bones stay in model space";
+    EXPECT_NEAR(local.translation.x, 0, 1e-5);
+    EXPECT_NEAR(local.translation.y, 1, 1e-5);
+    EXPECT_NEAR(local.translation.z, 0, 1e-5);
+    EXPECT_NEAR(std::fabs(local.rotation.w), 1, 1e-5) << "no turn left relative to the parent";
+}
+
+TEST_F(AnimDefTest, ACurrentCacheIsReadAndANewerSourceOrBoneFileWins) {
+    namespace fs = std::filesystem;
+    AnimationSource source, cached;
+    source.animations = {{"from source", 0, 0, 10}};
+    source.tracks = {{at(0, 1)}};
+    cached.animations = {{"from cache", 0, 0, 10}};
+    cached.tracks = {{at(0, 2)}};
+    write_source("C", cached);
+    {
+        AnimDef maker;
+        maker.reset();
+        maker.load("ANIM\\", "C", false);
+        File out;
+        ASSERT_TRUE(out.create("ANIM\\MAN.AMT", true, false));
+        EXPECT_EQ(maker.write_amt(out), 1);
+        out.close();
+        maker.release(false);
+    }
+    write_source("MAN", source);
+    put("ANIM\\MAN.AM3", datagen::write_bone_data({{0, "bip01", {}}}));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time("ANIM/MAN.AM2", now - std::chrono::hours(2));
+    fs::last_write_time("ANIM/MAN.AM3", now - std::chrono::hours(2));
+    fs::last_write_time("ANIM/MAN.AMT", now - std::chrono::hours(1));
+
+    def.load("ANIM\\", "MAN", false);
+    EXPECT_EQ(def.find_by_name("from cache"), 1);
+    EXPECT_NE(def.bones, nullptr) << "the bone data are read beside the cache";
+    def.release(false);
+
+    fs::last_write_time("ANIM/MAN.AM3", now);
+    def.load("ANIM\\", "MAN", false);
+    EXPECT_EQ(def.find_by_name("from source"), 1) << "bone data newer than the cache";
+    def.release(false);
+
+    fs::remove("ANIM/MAN.AM3");
+    def.load("ANIM\\", "MAN", false);
+    EXPECT_EQ(def.find_by_name("from cache"), 1) << "without bone data a newer cache still counts";
+    EXPECT_EQ(def.bones, nullptr);
+}
+
+TEST_F(AnimDefTest, TheCacheHoldsWhatTheSourceLoadMade) {
+    AnimationSource s;
+    s.header = {1, 2, 3, 4, 5, 6, 7, 8};
+    s.animations = {{"a", 1, 0, 500}, {"b", 0, 500, 900}};
+    s.tracks = {{datagen::rotation_x_key(0, 0.5f, {1, 2, 3}), at(500, 4)}, {at(100, 5)}};
+    s.materials = {{{{0, 1, 0.5f, 0.25f}}, {}}, {{}, {{0, 0.5f}}}};
+    s.events = {{{9, 8, 7, 6}, -1, "step", 1}, {{1, 1, 1, 1}, 1, "land", 0}};
+    write_source("FULL", s);
+    def.load("ANIM\\", "FULL", false);
+    ASSERT_NE(def.events, nullptr);
+    EXPECT_EQ(def.events->events[0].bone, BoneTree::kNone) << "-1 in the file is none in memory";
+    File out;
+    ASSERT_TRUE(out.create("ANIM\\FULL.AMT", true, false));
+    ASSERT_EQ(def.write_amt(out), 1);
+    out.close();
+
+    AnimDef back;
+    back.reset();
+    FileMem image;
+    ASSERT_TRUE(image.open("ANIM\\FULL.AMT", true, false));
+    ASSERT_EQ(back.read_amt(image), 1);
+    ASSERT_EQ(back.track_count, 2);
+    ASSERT_EQ(back.anim_count, 2);
+    EXPECT_EQ(std::memcmp(back.header_extra, def.header_extra, 8), 0);
+    for (i32 i = 0; i < 2; i++) {
+        ASSERT_EQ(back.tracks[i].count, def.tracks[i].count);
+        EXPECT_EQ(std::memcmp(back.tracks[i].keys, def.tracks[i].keys, size_t(def.tracks[i].count) * 32), 0);
+        EXPECT_STREQ(back.anims[i].name, def.anims[i].name);
+        EXPECT_EQ(back.anims[i].attribute, def.anims[i].attribute);
+        EXPECT_EQ(back.anims[i].end, def.anims[i].end);
+    }
+    ASSERT_EQ(back.material_track_count, 2);
+    EXPECT_EQ(back.color_tracks[0].count, 1);
+    EXPECT_FLOAT_EQ(back.color_tracks[0].keys[0].green, 0.5f);
+    EXPECT_EQ(back.color_tracks[1].count, 0);
+    EXPECT_EQ(back.alpha_tracks[1].count, 1);
+    ASSERT_NE(back.events, nullptr);
+    EXPECT_EQ(back.events->events[0].bone, BoneTree::kNone);
+    EXPECT_EQ(back.events->events[1].bone, 1);
+    EXPECT_STREQ(back.events->events[1].name, "land");
+    back.state = AnimDef::STATE_LOADED;
+    back.release(false);
+}
+
+TEST_F(AnimDefTest, CutAndDamagedSourcesKeepWhatWasReadAndAreLogged) {
+    AnimationSource s;
+    s.animations = {{"a", 0, 0, 100}};
+    s.tracks = {{at(0, 1), at(100, 2)}, {at(0, 3)}};
+    const std::string whole = datagen::write_animation_source(s);
+    std::string huge = whole;
+    const size_t first_track = 16 + 62;
+    huge[first_track + 3] = 0x7F;  // a key count far past the file
+    struct Case {
+        const char* what;
+        std::string bytes;
+        i32 keys0;
+    } cases[] = {
+        {"cut in the second track", whole.substr(0, whole.size() - 20), 2},
+        {"key count past the end", huge, 0},
+        {"cut in the header", whole.substr(0, 10), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimDef d;
+        d.reset();
+        model_test::Image img(c.bytes, "ANIM\\CUT.AM2");
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(d.read_am2(img.file), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Animation file \"ANIM\\CUT.AM2\" is damaged or cut short\n");
+        if (c.keys0 >= 0)
+            EXPECT_EQ(d.tracks[0].count, c.keys0);
+        d.state = AnimDef::STATE_LOADED;
+        d.release(false);
+    }
+}
+
+TEST_F(AnimDefTest, AMissingSourceIsFatal) {
+    EXPECT_EXIT(def.load("ANIM\\", "NONE", false), ::testing::ExitedWithCode(254),
+                "Error loading Animation : ANIM.NONE.AM2");
+}
+
+TEST_F(AnimDefTest, KeyReductionKeepsEndsAndTheWindow) {
+    AnimTrack t{};
+    const i32 n = 21;
+    t.grow(n);
+    for (i32 i = 0; i < n; i++) {
+        t.keys[i].time = float(i * 50);
+        t.keys[i].rotation = (i % 2) ? D3DXQUATERNION(0, 0, 0, -1) : D3DXQUATERNION(0, 0, 0, 1);
+        t.keys[i].translation = {float(i), 0, 0};  // a straight line: every middle key is redundant
+    }
+    t.reduce();
+    EXPECT_LT(t.count, n);
+    EXPECT_EQ(t.keys[0].time, 0);
+    EXPECT_EQ(t.keys[t.count - 1].time, 1000);
+    for (i32 i = 1; i < t.count; i++) EXPECT_LE(t.keys[i].time - t.keys[i - 1].time, 250.1f);
+    t.free();
+}
+
+}  // namespace

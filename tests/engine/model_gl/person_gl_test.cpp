@@ -1,0 +1,137 @@
+// The sample person drawn through a scene and a view on the GL device at two
+// times of its walk: the legs move, so the pictures differ inside the
+// figure's screen box and nowhere outside it. With VANTRELLO_IMAGE_DIR set
+// both pictures are written there for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "engine/device/surface.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
+#include "engine/model/model3d.h"
+#include "engine/model/skin.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/engine/scene/scene_fixture.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+constexpr u32 kBackground = 0x336699u;
+
+struct ScreenBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int pixels = 0;
+    void add(int x, int y) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+        pixels++;
+    }
+    bool contains(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+class PersonGlTest : public GlDeviceTest {
+protected:
+    void prepare_files() override {
+        const std::filesystem::path src =
+            std::filesystem::path(source_root) / "data/src";
+        datagen::sample_models(src.string(), tmp.path());
+    }
+    void SetUp() override {
+        source_root = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..").string();
+        GlDeviceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bone_name_res.init_fixed();
+        anim.load("ANIM\\", "MAN", false);
+        def.load("MODEL\\", "MAN", 0, "MAN", &anim, 0);
+        back.attach(sys3d.back_buffer);
+        scene.reset();
+        scene.init();
+        view.reset();
+        view.init();
+        // From the person's left side, level with the hips, so that the
+        // legs swing across the picture.
+        scene_test::aim_view(&view, &scene, {0, 0, 90}, 0, 0, 300);
+        view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
+        view.set_clear(1, 1, 0xFF000000u | kBackground);
+        Box3 box = {{-60, -60, 0}, {60, 60, 200}};
+        group = scene.add_group();
+        group->init(&box);
+        Sphere sphere = {{0, 0, 100}, 120};
+        // The group draws the model's mesh; the model keeps owning it.
+        group->set_mesh(def.model->mesh, &sphere);
+    }
+    void TearDown() override {
+        if (on_gl) {
+            group->mesh = nullptr;
+            view.free();
+            scene.free();
+            back.release();
+            def.destroy();
+            anim.release(false);
+            bone_name_res.deinit();
+        }
+        GlDeviceTest::TearDown();
+    }
+    std::vector<u32> frame_at(float time, const char* name) {
+        Plane* mesh = def.model->mesh;
+        anim.apply_to_mesh(mesh, anim.find_animation_number("walk", 0, nullptr), 0, time, true, def.bone_map,
+                           nullptr, 0, nullptr, nullptr);
+        def.model->skin->deform(mesh);
+        view.render(1);
+        return read_back_buffer(kWidth, kHeight, name);
+    }
+    static ScreenBox figure(const std::vector<u32>& image) {
+        ScreenBox b;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                if ((image[size_t(y * kWidth + x)] & 0xFFFFFFu) != kBackground)
+                    b.add(x, y);
+        return b;
+    }
+
+    std::string source_root;
+    AnimDef anim{};
+    ActorDef def{};
+    Surface back;
+    int companion = 0;
+    Scene scene;
+    View view;
+    SceneGroup* group = nullptr;
+};
+
+TEST_F(PersonGlTest, TheWalkMovesTheLegsAndNothingElse) {
+    std::vector<u32> stride = frame_at(0, "person_walk_0ms");
+    std::vector<u32> passing = frame_at(250, "person_walk_250ms");
+    ScreenBox a = figure(stride), b = figure(passing);
+    ASSERT_GT(a.pixels, 500) << "the person is drawn";
+    // Plausible: a standing figure, taller than wide, inside the picture.
+    EXPECT_GT(a.bottom - a.top, a.right - a.left);
+    EXPECT_GT(a.top, 0);
+    EXPECT_LT(a.bottom, kHeight - 1);
+    int changed = 0, changed_low = 0;
+    const int hips = a.top + (a.bottom - a.top) / 2;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++) {
+            const size_t i = size_t(y * kWidth + x);
+            if (stride[i] == passing[i])
+                continue;
+            changed++;
+            if (y > hips)
+                changed_low++;
+            EXPECT_TRUE(a.contains(x, y) || b.contains(x, y)) << "outside the figure at " << x << ", " << y;
+        }
+    EXPECT_GT(changed, 100) << "the two times give different pictures";
+    EXPECT_GT(changed_low, changed / 2) << "mostly the legs move";
+}
+
+}  // namespace

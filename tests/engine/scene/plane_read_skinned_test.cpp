@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/device/sys3d.h"
+#include "engine/model/skin.h"
+#include "tests/engine/scene/mesh_file_fixture.h"
+#include "tools/datagen/bytes.h"
+#include "tools/datagen/model_writer.h"
+
+using namespace mesh_test;
+using datagen::SkinnedMesh;
+using datagen::SkinnedVertex;
+using datagen::SkinWeight;
+
+namespace {
+
+// One material, one triangle, two bones: vertex 0 on bone 0, vertex 1 on
+// bone 1, vertex 2 shared 1:3 (weights as written, normalised on reading).
+SkinnedMesh triangle_mesh(std::int32_t version) {
+    SkinnedMesh m;
+    m.version = version;
+    m.bones = 2;
+    m.sphere = {1, 2, 3, 10};
+    datagen::SkinnedMaterial mat;
+    mat.triangles = {0, 1, 2};
+    mat.strip = {0, 1, 2};
+    SkinnedVertex a, b, c;
+    a.uv = {0.25f, 0.5f};
+    a.influences = {SkinWeight{0, 1, {1, 0, 0}, {0, 1, 0}}};
+    b.influences = {SkinWeight{1, 1, {0, 2, 0}, {0, 1, 0}}};
+    c.influences = {SkinWeight{0, 1, {4, 0, 0}, {0, 1, 0}}, SkinWeight{1, 3, {0, 0, 4}, {0, 1, 0}}};
+    mat.vertices = {a, b, c};
+    m.materials = {mat};
+    return m;
+}
+
+struct Read {
+    Plane mesh{1, 0};
+    Skin skin{};
+    Read() { skin.reset(); }
+    ~Read() {
+        skin.destroy();
+        mesh.free();
+    }
+    i32 run(const std::string& bytes, u8 hardware = 0) {
+        Image img(bytes, "MODEL\\MAN.AM1");
+        return mesh.read_skinned(img.file, &skin, hardware, 0);
+    }
+};
+
+class PlaneReadSkinned : public MeshFileTest {
+protected:
+    void TearDown() override {
+        sys3d.gpu_skinning = 0;
+        sys3d.cube_maps = 0;
+        MeshFileTest::TearDown();
+    }
+};
+
+TEST_F(PlaneReadSkinned, EveryVersionReadsTheSameTriangleAndSkin) {
+    for (std::int32_t version : {0, 50, 500, 501}) {
+        SCOPED_TRACE(version);
+        Read r;
+        ASSERT_EQ(r.run(datagen::write_skinned_mesh(triangle_mesh(version))), 1);
+        EXPECT_EQ(r.mesh.kind, 1);
+        EXPECT_EQ(r.mesh.node_count, 2);
+        EXPECT_EQ(r.mesh.owner_kind, 4);
+        ASSERT_EQ(r.mesh.vertex_count, 3);
+        ASSERT_EQ(r.mesh.triangle_count, 1);
+        EXPECT_EQ(r.mesh.indices[0], 0);
+        EXPECT_EQ(r.mesh.indices[1], 1);
+        EXPECT_EQ(r.mesh.indices[2], 2);
+        ASSERT_EQ(r.skin.main.count, 3);
+        const SkinVertex& shared = r.skin.main.records[2];
+        ASSERT_EQ(shared.count, 2);
+        EXPECT_FLOAT_EQ(shared.influences[0].weight, 0.25f);
+        EXPECT_FLOAT_EQ(shared.influences[1].weight, 0.75f);
+        EXPECT_EQ(shared.influences[1].bone, 1);
+        const scene_test::Vertex1* v = static_cast<const scene_test::Vertex1*>(r.mesh.vertices[0]);
+        EXPECT_FLOAT_EQ(v[0].u, 0.25f);
+        EXPECT_FLOAT_EQ(v[0].v, 0.5f);
+        if (version >= 500) {
+            EXPECT_EQ(r.skin.bounds_from_file, 1);
+            EXPECT_FLOAT_EQ(r.skin.bound_radius, 5) << "half the file's diameter";
+            EXPECT_FLOAT_EQ(r.skin.bound_center.z, 3);
+        } else {
+            EXPECT_FLOAT_EQ(r.skin.bound_radius, 4) << "log2(2) x the longest offset";
+        }
+        if (version != 0) {
+            // Skinned once on reading, the bones at rest: the weighted offsets.
+            EXPECT_FLOAT_EQ(v[2].x, 1);
+            EXPECT_FLOAT_EQ(v[2].z, 3);
+        }
+    }
+}
+
+TEST_F(PlaneReadSkinned, DeviceSkinningNeedsTheDeviceAndABoneCountItCanHold) {
+    sys3d.gpu_skinning = 1;
+    struct Case {
+        std::int32_t bones;
+        u8 wish;
+        u8 kind;
+    } cases[] = {{2, 1, 7}, {2, 0, 1}, {0, 1, 1}, {41, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bones);
+        SkinnedMesh m = triangle_mesh(501);
+        m.bones = c.bones;
+        if (c.bones == 0)
+            for (auto& v : m.materials[0].vertices) v.influences.clear();
+        Read r;
+        ASSERT_EQ(r.run(datagen::write_skinned_mesh(m), c.wish), 1);
+        EXPECT_EQ(r.mesh.kind, c.kind);
+        if (c.kind != 7)
+            continue;
+        struct V7 {
+            float offset[2][3];
+            float normal[2][3];
+            u16 bone3[2];
+            float weight[2];
+            u32 colour;
+            float u, v;
+        };
+        const V7* v = static_cast<const V7*>(r.mesh.vertices[6]);
+        EXPECT_FLOAT_EQ(v[2].offset[0][0], 4);
+        EXPECT_FLOAT_EQ(v[2].offset[1][2], 4);
+        EXPECT_EQ(v[2].bone3[1], 3) << "bone numbers times three";
+        EXPECT_FLOAT_EQ(v[2].weight[1], 3) << "the file's weights go into the vertex";
+        EXPECT_EQ(v[0].bone3[1], 0) << "a missing second influence is bone 0";
+        EXPECT_FLOAT_EQ(v[0].weight[1], 0);
+        EXPECT_FLOAT_EQ(v[0].u, 0.25f);
+    }
+}
+
+TEST_F(PlaneReadSkinned, UnreadVersionsAreRefusedAfterTheReset) {
+    for (std::int32_t version : {100, 7}) {
+        SCOPED_TRACE(version);
+        std::string bytes;
+        datagen::put_u32(bytes, std::uint32_t(version));
+        datagen::put_u32(bytes, 3);
+        Read r;
+        EXPECT_EQ(r.run(bytes), 0);
+        EXPECT_EQ(r.mesh.node_count, 3);
+        EXPECT_EQ(r.mesh.kind, 1);
+    }
+}
+
+TEST_F(PlaneReadSkinned, ProcessorSkinnedStripFormsKeepTwoInfluences) {
+    SkinnedMesh m = triangle_mesh(500);
+    m.bones = 3;
+    m.materials[0].vertices[2].influences.push_back(SkinWeight{2, 1, {0, 0, 0}, {0, 1, 0}});
+    Read r;
+    ASSERT_EQ(r.run(datagen::write_skinned_mesh(m)), 1);
+    EXPECT_EQ(r.skin.main.records[2].count, 2);
+}
+
+TEST_F(PlaneReadSkinned, StripsVertexColoursAndExtensionBlocks) {
+    SkinnedMesh m = triangle_mesh(501);
+    m.materials[0].strip = {0, 1, 2, 2, 1, 0};  // the repeats make no triangle
+    datagen::SkinnedMaterial white = m.materials[0];
+    white.strip = {0, 1, 2};
+    m.materials[0].vertices[1].rgb = {1, 0, 0};
+    m.materials.push_back(white);
+    std::string detail;  // tag 3: detail texture none, a reflection name
+    for (int i = 0; i < 2; i++) {
+        datagen::put_u16(detail, 0xFFFF);
+        datagen::put_u16(detail, 1);
+        detail += std::string("shiny.tga").append(11, '\0');
+    }
+    std::string glow;  // tag 7: both switches on for every material
+    for (int i = 0; i < 2; i++) {
+        datagen::put_u32(glow, 1);
+        datagen::put_u16(glow, 1);
+    }
+    m.extensions = {{3, detail}, {7, glow}, {4, ""}, {7, "never read"}};
+    Read r;
+    ASSERT_EQ(r.run(datagen::write_skinned_mesh(m)), 1);
+    EXPECT_EQ(r.mesh.triangle_count, 3);
+    EXPECT_NE(r.mesh.materials[0].flags & 0x1000, 0u) << "a coloured vertex after the first";
+    EXPECT_EQ(r.mesh.materials[1].flags & 0x1000, 0u);
+    EXPECT_EQ(r.mesh.materials[1].ambient.r, default_material_color.r);
+    EXPECT_EQ(r.mesh.materials[0].material_flags & Material::MATERIAL_FLAG_SKIN_B, Material::MATERIAL_FLAG_SKIN_B);
+    EXPECT_EQ(r.mesh.materials[1].pass, 3) << "the block after a reflection name is read in step";
+    EXPECT_EQ(r.mesh.use_strips, 1);
+}
+
+TEST_F(PlaneReadSkinned, DamagedFilesAreRefusedWithALogLineNamingTheFile) {
+    auto with = [](auto change) {
+        SkinnedMesh m = triangle_mesh(501);
+        change(m);
+        return datagen::write_skinned_mesh(m);
+    };
+    const std::string whole = datagen::write_skinned_mesh(triangle_mesh(501));
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"influence past the bones", with([](SkinnedMesh& m) { m.materials[0].vertices[0].influences[0].bone = 2; })},
+        {"negative influence bone", with([](SkinnedMesh& m) { m.materials[0].vertices[0].influences[0].bone = -1; })},
+        {"strip index past the material", with([](SkinnedMesh& m) { m.materials[0].strip = {0, 1, 3}; })},
+        {"triangle vertex past the table", [] {
+             SkinnedMesh m = triangle_mesh(50);
+             m.materials[0].triangles = {0, 1, 5};
+             return datagen::write_skinned_mesh(m);
+         }()},
+        {"version 0 corner past the vertices", [] {
+             SkinnedMesh m = triangle_mesh(0);
+             m.materials[0].triangles = {0, 1, 9};
+             return datagen::write_skinned_mesh(m);
+         }()},
+        {"cut in the vertices", whole.substr(0, whole.size() - 30)},
+        {"cut in the header", whole.substr(0, 6)},
+        {"bone count past a mesh's nodes", with([](SkinnedMesh& m) { m.bones = 300; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Read r;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(r.run(c.bytes), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mesh file \"MODEL\\MAN.AM1\" is damaged or cut short\n");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The sample models: a skinned person built from boxes on a skeleton, with
+// an idle and a walk animation, a detail level and a shadow mesh; a static
+// chair with a detail level; a sprite. Sources: data/src/models.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/bytes.h"
+#include "tools/datagen/model_writer.h"
+#include "tools/datagen/sample.h"
+
+namespace datagen {
+namespace {
+
+using Vec = std::array<float, 3>;
+// Row-vector matrices: p' = p x M, translation in the fourth row.
+using Mat = std::array<std::array<float, 4>, 4>;
+
+Mat identity() { return {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
+
+Mat multiply(const Mat& a, const Mat& b) {
+    Mat out{};
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++)
+            for (int k = 0; k < 4; k++) out[r][c] += a[r][k] * b[k][c];
+    return out;
+}
+
+Mat turn_and_move(float degrees, const Vec& t) {
+    SourceKey k = rotation_x_key(0, degrees * float(M_PI) / 180.0f, t);
+    Mat m = identity();
+    for (int r = 0; r < 3; r++)
+        for (int c = 0; c < 3; c++) m[r][c] = k.rotation[r][c];
+    for (int c = 0; c < 3; c++) m[3][c] = t[c];
+    return m;
+}
+
+// Words of a line; double quotes keep blanks inside a word; "#" starts a
+// comment outside quotes.
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::string w;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && c == '#') {
+            break;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+            if (any)
+                out.push_back(w);
+            w.clear();
+            any = false;
+        } else {
+            w += c;
+            any = true;
+        }
+    }
+    if (any)
+        out.push_back(w);
+    return out;
+}
+
+// Calls `take`(words, "file:line") for every line of the source with words.
+template <typename Take>
+void for_each_line(const std::string& path, Take take) {
+    std::istringstream text(read_file(path));
+    std::string line;
+    int number = 0;
+    while (std::getline(text, line)) {
+        number++;
+        std::vector<std::string> w = words(line);
+        if (!w.empty())
+            take(w, path + ":" + std::to_string(number));
+    }
+}
+
+std::string upper_case(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+float num(const std::vector<std::string>& w, size_t i, const std::string& where) {
+    if (i >= w.size())
+        throw std::runtime_error(where + ": missing value");
+    return std::stof(w[i]);
+}
+
+struct Box {
+    Vec centre{}, half{}, rgb{};
+    int level = 0;
+};
+
+// Triangles of a box: 4 corners per face, winding facing out (clockwise
+// seen from outside, as the device culls).
+struct Faces {
+    std::vector<Vec> positions, normals;
+    std::vector<std::uint16_t> triangles;
+};
+
+Faces box_faces(const Box& b) {
+    Faces f;
+    for (int axis = 0; axis < 3; axis++)
+        for (int side : {-1, 1}) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const auto first = std::uint16_t(f.positions.size());
+            for (int corner = 0; corner < 4; corner++) {
+                Vec p = b.centre;
+                p[size_t(axis)] += float(side) * b.half[size_t(axis)];
+                p[size_t(u)] += (corner & 1 ? 1.0f : -1.0f) * b.half[size_t(u)];
+                p[size_t(v)] += (corner & 2 ? 1.0f : -1.0f) * b.half[size_t(v)];
+                Vec n{};
+                n[size_t(axis)] = float(side);
+                f.positions.push_back(p);
+                f.normals.push_back(n);
+            }
+            for (std::array<int, 3> t : {std::array<int, 3>{0, 1, 2}, std::array<int, 3>{2, 1, 3}}) {
+                const Vec& a = f.positions[first + size_t(t[0])];
+                const Vec& b2 = f.positions[first + size_t(t[1])];
+                const Vec& c = f.positions[first + size_t(t[2])];
+                Vec e1{b2[0] - a[0], b2[1] - a[1], b2[2] - a[2]}, e2{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                float along = (e1[1] * e2[2] - e1[2] * e2[1]) * (axis == 0 ? float(side) : 0) +
+                              (e1[2] * e2[0] - e1[0] * e2[2]) * (axis == 1 ? float(side) : 0) +
+                              (e1[0] * e2[1] - e1[1] * e2[0]) * (axis == 2 ? float(side) : 0);
+                if (along < 0)
+                    std::swap(t[1], t[2]);
+                for (int k : t) f.triangles.push_back(std::uint16_t(first + k));
+            }
+        }
+    return f;
+}
+
+// One strip through a triangle list: degenerate joins, each triangle placed
+// at an even position so that its winding is kept.
+std::vector<std::uint16_t> strip_of(const std::vector<std::uint16_t>& tris) {
+    std::vector<std::uint16_t> s;
+    for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        if (!s.empty()) {
+            s.push_back(s.back());
+            s.push_back(tris[i]);
+            s.push_back(tris[i]);
+            if ((s.size() - 1) % 2 != 0)
+                s.push_back(tris[i]);
+        }
+        if (s.empty() || s.back() != tris[i] || (s.size() - 1) % 2 != 0)
+            s.push_back(tris[i]);
+        s.push_back(tris[i + 1]);
+        s.push_back(tris[i + 2]);
+    }
+    return s;
+}
+
+struct Bone {
+    std::string name;
+    int parent = -1;
+    Vec joint{}, world{};
+    Box box;
+};
+
+struct KeyPoint {
+    float time, degrees;
+};
+
+struct Animation {
+    std::string name;
+    float length = 0;
+    std::map<int, std::vector<KeyPoint>> keys;  // by bone
+};
+
+float angle_at(const std::vector<KeyPoint>& keys, float t) {
+    if (keys.empty())
+        return 0;
+    if (t <= keys.front().time)
+        return keys.front().degrees;
+    for (size_t i = 1; i < keys.size(); i++)
+        if (t <= keys[i].time) {
+            float f = (t - keys[i - 1].time) / std::max(keys[i].time - keys[i - 1].time, 1.0f);
+            return keys[i - 1].degrees + (keys[i].degrees - keys[i - 1].degrees) * f;
+        }
+    return keys.back().degrees;
+}
+
+SkinnedMesh person_mesh(const std::vector<Bone>& bones, int min_level, std::int32_t version) {
+    SkinnedMesh mesh;
+    mesh.version = version;
+    mesh.bones = std::int32_t(bones.size());
+    SkinnedMaterial mat;
+    mat.texture = -1;
+    std::vector<std::uint16_t> tris;
+    Vec lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (size_t b = 0; b < bones.size(); b++) {
+        const Box& box = bones[b].box;
+        if (box.half[0] <= 0 || box.level < min_level)
+            continue;
+        Faces f = box_faces(box);
+        const auto base = std::uint16_t(mat.vertices.size());
+        for (size_t i = 0; i < f.positions.size(); i++) {
+            SkinnedVertex v;
+            v.rgb = {box.rgb[0] / 255.0f, box.rgb[1] / 255.0f, box.rgb[2] / 255.0f};
+            v.influences = {SkinWeight{std::int32_t(b), 1, f.positions[i], f.normals[i]}};
+            mat.vertices.push_back(v);
+            for (int k = 0; k < 3; k++) {
+                float w = f.positions[i][size_t(k)] + bones[b].world[size_t(k)];
+                lo[size_t(k)] = std::min(lo[size_t(k)], w);
+                hi[size_t(k)] = std::max(hi[size_t(k)], w);
+            }
+        }
+        for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+    }
+    mat.triangles = tris;
+    mat.strip = strip_of(tris);
+    mesh.materials = {mat};
+    float diameter = 0;
+    for (int k = 0; k < 3; k++) diameter = std::max(diameter, hi[size_t(k)] - lo[size_t(k)]);
+    mesh.sphere = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, diameter * 1.2f};
+    return mesh;
+}
+
+void sample_person(const std::string& path, const std::string& out) {
+    std::vector<Bone> bones;
+    std::vector<Animation> animations;
+    std::map<std::string, int> index;
+    std::string model;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] == "model") {
+            model = w.at(1);
+        } else if (w[0] == "bone") {
+            Bone b;
+            b.name = w.at(1);
+            if (w.at(2) != "-") {
+                if (!index.count(w[2]))
+                    throw std::runtime_error(where + ": unknown parent " + w[2]);
+                b.parent = index[w[2]];
+            }
+            for (int k = 0; k < 3; k++) {
+                b.joint[size_t(k)] = num(w, size_t(3 + k), where);
+                b.box.centre[size_t(k)] = num(w, size_t(6 + k), where);
+                b.box.half[size_t(k)] = num(w, size_t(9 + k), where);
+                b.box.rgb[size_t(k)] = num(w, size_t(12 + k), where);
+            }
+            b.box.level = int(num(w, 15, where));
+            for (int k = 0; k < 3; k++)
+                b.world[size_t(k)] = b.joint[size_t(k)] + (b.parent >= 0 ? bones[size_t(b.parent)].world[size_t(k)] : 0);
+            index[b.name] = int(bones.size());
+            bones.push_back(b);
+        } else if (w[0] == "animation") {
+            animations.push_back({w.at(1), num(w, 2, where), {}});
+        } else if (w[0] == "key") {
+            auto a = std::find_if(animations.begin(), animations.end(),
+                                  [&](const Animation& x) { return x.name == w.at(1); });
+            if (a == animations.end() || !index.count(w.at(3)))
+                throw std::runtime_error(where + ": unknown animation or bone");
+            a->keys[index[w[3]]].push_back({num(w, 2, where), num(w, 4, where)});
+        } else {
+            throw std::runtime_error(where + ": unknown line");
+        }
+    });
+    const std::string upper = upper_case(model);
+
+    std::vector<BoneEntry> entries;
+    for (size_t b = 0; b < bones.size(); b++) {
+        BoneEntry e{std::int32_t(b), bones[b].name, {}};
+        for (size_t c = 0; c < bones.size(); c++)
+            if (bones[c].parent == int(b))
+                e.children.push_back(std::int32_t(c));
+        entries.push_back(e);
+    }
+    const std::string bone_data = write_bone_data(entries);
+    write_file(out + "/MODEL/" + upper + ".AM1", write_skinned_mesh(person_mesh(bones, 0, 501)));
+    write_file(out + "/MODEL/" + upper + "#2.AM1", write_skinned_mesh(person_mesh(bones, 1, 501)));
+    write_file(out + "/MODEL/" + upper + "#S.AM1", write_skinned_mesh(person_mesh(bones, 1, 50)));
+    write_file(out + "/MODEL/" + upper + ".AM3", bone_data);
+
+    // The animations one after another on one time line, a gap between them
+    // so that no two keys of a track share a time; keys every 50 ms.
+    constexpr float kStep = 50, kGap = 100;
+    AnimationSource source;
+    source.tracks.resize(bones.size());
+    float start = 0;
+    for (const Animation& a : animations) {
+        source.animations.push_back({a.name, 1, start, start + a.length});
+        for (float t = 0; t <= a.length + 0.5f; t += kStep) {
+            std::vector<Mat> model_space(bones.size());
+            for (size_t b = 0; b < bones.size(); b++) {
+                auto found = a.keys.find(int(b));
+                float degrees = found == a.keys.end() ? 0 : angle_at(found->second, t);
+                Mat local = turn_and_move(degrees, bones[b].joint);
+                model_space[b] = bones[b].parent >= 0 ? multiply(local, model_space[size_t(bones[b].parent)]) : local;
+                SourceKey k;
+                k.time = start + t;
+                for (int r = 0; r < 3; r++)
+                    for (int c = 0; c < 3; c++) k.rotation[size_t(r)][size_t(c)] = model_space[b][size_t(r)][size_t(c)];
+                for (int c = 0; c < 3; c++) k.translation[size_t(c)] = model_space[b][3][size_t(c)];
+                source.tracks[b].push_back(k);
+            }
+        }
+        start += a.length + kGap;
+    }
+    write_file(out + "/ANIM/" + upper + ".AM2", write_animation_source(source));
+    write_file(out + "/ANIM/" + upper + ".AM3", bone_data);
+}
+
+void sample_chair(const std::string& path, const std::string& out) {
+    std::string model;
+    std::vector<Box> boxes;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] == "model") {
+            model = w.at(1);
+        } else if (w[0] == "box") {
+            Box b;
+            for (int k = 0; k < 3; k++) {
+                b.centre[size_t(k)] = num(w, size_t(1 + k), where);
+                b.half[size_t(k)] = num(w, size_t(4 + k), where);
+                b.rgb[size_t(k)] = num(w, size_t(7 + k), where);
+            }
+            b.level = int(num(w, 10, where));
+            boxes.push_back(b);
+        } else {
+            throw std::runtime_error(where + ": unknown line");
+        }
+    });
+    const std::string upper = upper_case(model);
+    for (int level = 0; level <= 1; level++) {
+        MeshV500 mesh;
+        mesh.colours = true;
+        MeshStripMaterial mat;
+        mat.texture = -1;
+        mat.colours[1] = {1, 1, 1, 1};
+        std::vector<std::uint16_t> tris;
+        for (const Box& b : boxes) {
+            if (b.level < level)
+                continue;
+            Faces f = box_faces(b);
+            const auto base = std::uint16_t(mat.part.vertices.size());
+            for (size_t i = 0; i < f.positions.size(); i++) {
+                MeshVertex v;
+                v.position = f.positions[i];
+                v.normal = f.normals[i];
+                v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
+                mat.part.vertices.push_back(v);
+            }
+            for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+        }
+        mat.part.strip = strip_of(tris);
+        mesh.materials = {mat};
+        write_file(out + "/MODEL/" + upper + (level ? "#2" : "") + ".SMO", write_mesh_v500(mesh));
+    }
+}
+
+// A sprite text is already readable: its lines get the CR LF ends the text
+// reader splits on.
+void sample_sprite(const std::string& path, const std::string& out, const std::string& name) {
+    std::istringstream text(read_file(path));
+    std::string line, crlf;
+    while (std::getline(text, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        crlf += line + "\r\n";
+    }
+    write_file(out + "/MODEL/" + name + ".SPR", crlf);
+}
+
+}  // namespace
+
+void sample_models(const std::string& src, const std::string& out) {
+    const std::string dir = src + "/models";
+    sample_person(dir + "/man.txt", out);
+    sample_chair(dir + "/chair.txt", out);
+    sample_sprite(dir + "/sign.spr", out, "SIGN");
+}
+
+}  // namespace datagen
