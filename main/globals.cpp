@@ -40,6 +40,8 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/res/animation_res.h"
+#include "game/res/head_body_res.h"
 #include "game/res/room_res.h"
 #include "interface/frontend/demo_screen.h"
 
@@ -118,7 +120,9 @@ GamePlay game_play_res;             // 86
 BmpRes popup_win_res;               // 99
 BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
+AnimationRes animation_res;         // the animation sets, loaded first among the tables
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
+ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319

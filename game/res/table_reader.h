@@ -12,6 +12,10 @@
 //   void RoomRes::init() { deinit(); load_table("ROOM", kSourceSize, read_record); loaded = 1; }
 #include "engine/base/types.h"
 
+// Whole texts equal ignoring ASCII letter case (names of models, animations,
+// textures ... compare this way).
+bool equal_ignoring_case(const char* a, const char* b);
+
 class TableReader {
 public:
     TableReader() { clear(); }
