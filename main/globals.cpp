@@ -42,6 +42,7 @@
 #include "game/flow/game_play_bridge.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/model_res.h"
 #include "game/res/room_res.h"
 #include "interface/frontend/demo_screen.h"
 
@@ -123,6 +124,7 @@ DateInfo date_info;                 // not in the construction table: it holds n
 AnimationRes animation_res;         // the animation sets, loaded first among the tables
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
 ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
+ModelRes model_res;                 // bodies, heads and unique models of the units
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319

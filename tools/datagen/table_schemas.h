@@ -14,4 +14,21 @@ constexpr const char* kRoomColumns = "CODE:C:8,NAME:C:25,NOTE:C:50,VALUE_A:N:5,V
 constexpr const char* kAnimateColumns =
     "KIND:C:8,NAME:C:20,CUSTOM:C:1,KEEP:C:1,NOTE:C:20,FILE1:C:20,FILE2:C:20,FILE3:C:20,FILE4:C:20,FILE5:C:20,FILE6:C:20,FILE7:C:20,FILE8:C:20,FILE9:C:20,FILE10:C:20,FILE11:C:20,FILE12:C:20,FILE13:C:20,FILE14:C:20,FILE15:C:20,FILE16:C:20,FILE17:C:20,FILE18:C:20,FILE19:C:20,FILE20:C:20,FILE21:C:20,FILE22:C:20,FILE23:C:20,FILE24:C:20,FILE25:C:20";
 
+// M_CLASS: name 0-19, gender letter 20, two letters 21 and 22, animation
+// record name 23-42, custom-appearance animation record name 43-62.
+constexpr const char* kModelClassColumns = "NAME:C:20,GENDER:C:1,LETTER1:C:1,LETTER2:C:1,ANIM:C:20,CUSTOMANIM:C:20";
+// M_TEX: name 0-19, part 20-27, texture file 28-47, code 48-50.
+constexpr const char* kModelTexColumns = "NAME:C:20,PART:C:8,FILE:C:20,CODE:C:3";
+// M_UNIQ: class 0-19, job 20-27, model 28-47, idle letter 48, heavy flag 49,
+// action names at 50 and 70, seconds at 90-93, a third action name at 94.
+constexpr const char* kModelUniqueColumns =
+    "CLASS:C:20,JOB:C:8,MODEL:C:20,IDLE:C:1,HEAVY:C:1,ACTION1:C:20,ACTION2:C:20,TIME:N:4,ACTION3:C:20";
+// M_BODY (and TEXTURE\M_BODYx.DBF): class, job, model, texture level 48-55,
+// extra-texture flag 56, three texture names at 57, 77 and 97.
+constexpr const char* kModelBodyColumns =
+    "CLASS:C:20,JOB:C:8,MODEL:C:20,TEXLEVEL:C:8,EXTRATEX:C:1,TEX1:C:20,TEX2:C:20,TEX3:C:20";
+// M_HEAD (and TEXTURE\M_HEADx.DBF): class, job, model, texture level 48-67,
+// extra-texture flag 68, one texture name at 69.
+constexpr const char* kModelHeadColumns = "CLASS:C:20,JOB:C:8,MODEL:C:20,TEXLEVEL:C:20,EXTRATEX:C:1,TEX1:C:20";
+
 }  // namespace datagen
