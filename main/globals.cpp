@@ -44,6 +44,7 @@
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
 #include "game/res/room_res.h"
+#include "game/res/uniform_res.h"
 #include "interface/frontend/demo_screen.h"
 
 Mem mem;                            // 9: before every global that could allocate
@@ -125,6 +126,7 @@ AnimationRes animation_res;         // the animation sets, loaded first among th
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
 ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
 ModelRes model_res;                 // bodies, heads and unique models of the units
+UnifRes uniform_res;                // staff uniforms, after the model tables
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319

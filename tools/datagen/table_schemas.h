@@ -31,4 +31,10 @@ constexpr const char* kModelBodyColumns =
 // extra-texture flag 68, one texture name at 69.
 constexpr const char* kModelHeadColumns = "CLASS:C:20,JOB:C:8,MODEL:C:20,TEXLEVEL:C:20,EXTRATEX:C:1,TEX1:C:20";
 
+// UNIFORM: name 0-19, job code 20-27. UNIFTCLS: uniform name, cuisine class
+// code 20-21. UNIFTMDL: uniform name, body model name 20-39.
+constexpr const char* kUniformColumns = "NAME:C:20,JOB:C:8";
+constexpr const char* kUniformClassColumns = "NAME:C:20,CLASS:C:2";
+constexpr const char* kUniformModelColumns = "NAME:C:20,MODEL:C:20";
+
 }  // namespace datagen
