@@ -43,6 +43,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
+#include "game/res/name_tables.h"
 #include "game/res/room_res.h"
 #include "game/res/uniform_res.h"
 #include "interface/frontend/demo_screen.h"
@@ -123,10 +124,17 @@ BmpRes popup_win_res;               // 99
 BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
 AnimationRes animation_res;         // the animation sets, loaded first among the tables
+CountryRes country_res;             // the name and code tables, in their loading order
+SDateRes s_date_res;
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
 ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
 ModelRes model_res;                 // bodies, heads and unique models of the units
 UnifRes uniform_res;                // staff uniforms, after the model tables
+RestNameRes restaurant_name_res;
+UnitNameRes unit_name_res;          // after country_res
+AdvtURes advent_unit_res;           // after unit_name_res
+CookContNameRes cook_cont_name_res;
+CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319

@@ -37,4 +37,21 @@ constexpr const char* kUniformColumns = "NAME:C:20,JOB:C:8";
 constexpr const char* kUniformClassColumns = "NAME:C:20,CLASS:C:2";
 constexpr const char* kUniformModelColumns = "NAME:C:20,MODEL:C:20";
 
+// COUNTRY: code 0-7, name 8-27.
+constexpr const char* kCountryColumns = "CODE:C:8,NAME:C:20";
+// NAME: code 0-14, display name 15-29, given-name flag 30, country 31-37,
+// sex 38, kind letter 39, reserved flag 40.
+constexpr const char* kUnitNameColumns = "CODE:C:15,NAME:C:15,GIVEN:C:1,COUNTRY:C:7,SEX:C:1,KIND:C:1,RESERVED:C:1";
+// RESTNAME: name 0-31, a second text 32-95.
+constexpr const char* kRestNameColumns = "NAME:C:32,SECOND:C:64";
+// CCCOMNAM: code 0-7, name 8-107, unique model 108-127.
+constexpr const char* kCompetitorColumns = "CODE:C:8,NAME:C:100,MODEL:C:20";
+// CCNAME: code 0-7, name 8-107, a note 108-307 (not read), kind letter 308.
+constexpr const char* kContestColumns = "CODE:C:8,NAME:C:100,NOTE:C:200,KIND:C:1";
+// ADVTUNIT: two script names 0-31 and 32-63, given and family name codes at
+// 64 and 79.
+constexpr const char* kAdventUnitColumns = "SCRIPT:C:32,SCRIPT2:C:32,GIVEN:C:15,FAMILY:C:15";
+// SDATE: name 0-31, year 32-35, month 36-37, day 38-39, weekday 40.
+constexpr const char* kSpecialDateColumns = "NAME:C:32,YEAR:N:4,MONTH:N:2,DAY:N:2,WEEKDAY:N:1";
+
 }  // namespace datagen
