@@ -40,12 +40,14 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
 #include "game/res/uniform_res.h"
+#include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
 
 Mem mem;                            // 9: before every global that could allocate
@@ -131,6 +133,8 @@ ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, 
 ModelRes model_res;                 // bodies, heads and unique models of the units
 UnifRes uniform_res;                // staff uniforms, after the model tables
 RestNameRes restaurant_name_res;
+ScriptRes script_res;               // the script archives, open for the whole run
+AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;          // after country_res
 AdvtURes advent_unit_res;           // after unit_name_res
 CookContNameRes cook_cont_name_res;
