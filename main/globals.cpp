@@ -47,6 +47,9 @@
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
 #include "game/res/uniform_res.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_name_res.h"
+#include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
 
@@ -133,6 +136,9 @@ ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, 
 ModelRes model_res;                 // bodies, heads and unique models of the units
 UnifRes uniform_res;                // staff uniforms, after the model tables
 RestNameRes restaurant_name_res;
+RNameRes road_name_res;             // street names, before the map items
+RoadLaneRes road_res_2;             // lane data of the road models
+StreetLightRes street_light_res;    // street-light types
 ScriptRes script_res;               // the script archives, open for the whole run
 AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;          // after country_res

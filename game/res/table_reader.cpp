@@ -22,6 +22,13 @@ bool equal_ignoring_case(const char* a, const char* b) {
     return *a == *b;
 }
 
+int compare_ignoring_case(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char x = static_cast<unsigned char>(lower(*a)), y = static_cast<unsigned char>(lower(*b));
+        if (x != y || !x) return int(x) - int(y);
+    }
+}
+
 void TableReader::clear() {
     count = 0;
     loaded = 0;

@@ -15,6 +15,8 @@
 // Whole texts equal ignoring ASCII letter case (names of models, animations,
 // textures ... compare this way).
 bool equal_ignoring_case(const char* a, const char* b);
+// Orders texts as strcmp does, ASCII letters folded to lower case.
+int compare_ignoring_case(const char* a, const char* b);
 
 class DataBase;
 

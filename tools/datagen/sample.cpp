@@ -8,6 +8,7 @@
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
 #include "tools/datagen/picture_writer.h"
+#include "tools/datagen/road_lane_writer.h"
 #include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/txr_writer.h"
@@ -25,6 +26,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_pictures(src, out);
     sample_fonts(src, out);
     sample_script_archives(src, out);
+    sample_road_lanes(src, out);
 }
 
 }  // namespace datagen

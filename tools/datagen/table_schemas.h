@@ -54,4 +54,11 @@ constexpr const char* kAdventUnitColumns = "SCRIPT:C:32,SCRIPT2:C:32,GIVEN:C:15,
 // SDATE: name 0-31, year 32-35, month 36-37, day 38-39, weekday 40.
 constexpr const char* kSpecialDateColumns = "NAME:C:32,YEAR:N:4,MONTH:N:2,DAY:N:2,WEEKDAY:N:1";
 
+// ROADNAME: code 0-7, name 8-71.
+constexpr const char* kRoadNameColumns = "CODE:C:8,NAME:C:64";
+// SLIGHT: lamp name 0-31, glow texture 32-63, flicker flag 64, five 8-wide
+// glow numbers from 65, glow axis mode 105-109.
+constexpr const char* kStreetLightColumns =
+    "NAME:C:32,GLOW:C:32,FLICKER:C:1,ALONG:N:8:2,ACROSS:N:8:2,ABOVE:N:8:2,WIDTH:N:8:2,HEIGHT:N:8:2,AXIS:C:5";
+
 }  // namespace datagen
