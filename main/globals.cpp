@@ -43,6 +43,7 @@
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
@@ -139,6 +140,8 @@ RestNameRes restaurant_name_res;
 RNameRes road_name_res;             // street names, before the map items
 RoadLaneRes road_res_2;             // lane data of the road models
 StreetLightRes street_light_res;    // street-light types
+MapItemRes map_item_res;            // property records of everything a city places
+MapItemArray map_item_array;        // the objects placed in the city on show
 ScriptRes script_res;               // the script archives, open for the whole run
 AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;          // after country_res

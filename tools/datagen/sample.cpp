@@ -7,6 +7,7 @@
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
+#include "tools/datagen/map_item_writer.h"
 #include "tools/datagen/picture_writer.h"
 #include "tools/datagen/road_lane_writer.h"
 #include "tools/datagen/script_archive_writer.h"
@@ -27,6 +28,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_fonts(src, out);
     sample_script_archives(src, out);
     sample_road_lanes(src, out);
+    sample_map_items(src, out);
 }
 
 }  // namespace datagen
