@@ -42,11 +42,13 @@
 #include "game/flow/game_play_bridge.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
+#include "game/res/campaign_vars.h"
 #include "game/res/head_body_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
+#include "game/res/scenario_res.h"
 #include "game/res/uniform_res.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
@@ -142,6 +144,8 @@ RoadLaneRes road_res_2;             // lane data of the road models
 StreetLightRes street_light_res;    // street-light types
 MapItemRes map_item_res;            // property records of everything a city places
 MapItemArray map_item_array;        // the objects placed in the city on show
+CmpgnRes campaign_res;              // the two campaigns' scenarios
+CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
 AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;          // after country_res

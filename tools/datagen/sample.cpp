@@ -10,6 +10,7 @@
 #include "tools/datagen/map_item_writer.h"
 #include "tools/datagen/picture_writer.h"
 #include "tools/datagen/road_lane_writer.h"
+#include "tools/datagen/scenario_writer.h"
 #include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/txr_writer.h"
@@ -29,6 +30,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_script_archives(src, out);
     sample_road_lanes(src, out);
     sample_map_items(src, out);
+    sample_campaigns(src, out);
 }
 
 }  // namespace datagen
