@@ -44,11 +44,13 @@
 #include "game/res/animation_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/head_body_res.h"
+#include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
+#include "game/res/texture_res.h"
 #include "game/res/uniform_res.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
@@ -142,9 +144,12 @@ RestNameRes restaurant_name_res;
 RNameRes road_name_res;             // street names, before the map items
 RoadLaneRes road_res_2;             // lane data of the road models
 StreetLightRes street_light_res;    // street-light types
+ItemSetRes item_set_res;            // furniture sets, before the map items
 MapItemRes map_item_res;            // property records of everything a city places
 MapItemArray map_item_array;        // the objects placed in the city on show
 CmpgnRes campaign_res;              // the two campaigns' scenarios
+TextureRes floor_texture_res;       // floor textures, after room_res
+TextureRes wall_texture_res;
 CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
 AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES

@@ -61,4 +61,22 @@ constexpr const char* kRoadNameColumns = "CODE:C:8,NAME:C:64";
 constexpr const char* kStreetLightColumns =
     "NAME:C:32,GLOW:C:32,FLICKER:C:1,ALONG:N:8:2,ACROSS:N:8:2,ABOVE:N:8:2,WIDTH:N:8:2,HEIGHT:N:8:2,AXIS:C:5";
 
+// SETCLASS: code 0-31, name 32-63.
+constexpr const char* kSetClassColumns = "CODE:C:32,NAME:C:32";
+// SETTYPE: class code 0-31, code 32-63, name 64-95, a note 96-159 (not
+// read), kind letter 160, six room codes of 8 from 161.
+constexpr const char* kSetTypeColumns = "CLASS:C:32,CODE:C:32,NAME:C:32,NOTE:C:64,KIND:C:1,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8";
+// SET: class code 0-31, type code 32-63, code 64-94, name 95-126, a note
+// 127-190 (not read), width 191-192, depth 193-194, then eight items of 27:
+// item name 20, x 2, y 2, a value 2, direction letter 1.
+constexpr const char* kSetColumns =
+    "CLASS:C:32,TYPE:C:32,CODE:C:31,NAME:C:32,NOTE:C:64,WIDTH:N:2,DEPTH:N:2,ITEM1:C:20,X1:N:2,Y1:N:2,V1:N:2,DIR1:C:1,ITEM2:C:20,X2:N:2,Y2:N:2,V2:N:2,DIR2:C:1,ITEM3:C:20,X3:N:2,Y3:N:2,V3:N:2,DIR3:C:1,ITEM4:C:20,X4:N:2,Y4:N:2,V4:N:2,DIR4:C:1,ITEM5:C:20,X5:N:2,Y5:N:2,V5:N:2,DIR5:C:1,ITEM6:C:20,X6:N:2,Y6:N:2,V6:N:2,DIR6:C:1,ITEM7:C:20,X7:N:2,Y7:N:2,V7:N:2,DIR7:C:1,ITEM8:C:20,X8:N:2,Y8:N:2,V8:N:2,DIR8:C:1";
+// SETTHM: set code 0-30, firm code 31-38.
+constexpr const char* kSetThemeColumns = "SET:C:31,FIRM:C:8";
+// FLOOR_T and WALL_T: code 0-31, name 32-63, a note 64-127 (not read), width
+// 128-129, height 130-131, six room codes of 8 from 132, a value 180-182.
+constexpr const char* kTextureColumns = "CODE:C:32,NAME:C:32,NOTE:C:64,WIDTH:N:2,HEIGHT:N:2,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8,VALUE:N:3";
+// FLOORTHM and WALLTHM: texture code 0-31, firm code 32-39.
+constexpr const char* kTextureThemeColumns = "TEXTURE:C:32,FIRM:C:8";
+
 }  // namespace datagen
