@@ -20,6 +20,30 @@ int compare_ignoring_case(const char* a, const char* b);
 
 class DataBase;
 
+// Sorting by a record's `code` text (byte order) and finding in that order:
+// the 1-based position of the code, or -1 when none (the convention of the
+// tables numbered in code order).
+template <class T>
+int compare_record_codes(const void* a, const void* b) {
+    return __builtin_strcmp(static_cast<const T*>(a)->code, static_cast<const T*>(b)->code);
+}
+
+template <class T>
+i32 find_sorted_code(const T* records, i32 count, const char* code) {
+    if (!code) return -1;
+    i32 lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        const i32 mid = (lo + hi) / 2;
+        const int c = __builtin_strcmp(records[mid].code, code);
+        if (c == 0) return mid + 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
 class TableReader {
 public:
     TableReader() { clear(); }
