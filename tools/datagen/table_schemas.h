@@ -79,4 +79,28 @@ constexpr const char* kTextureColumns = "CODE:C:32,NAME:C:32,NOTE:C:64,WIDTH:N:2
 // FLOORTHM and WALLTHM: texture code 0-31, firm code 32-39.
 constexpr const char* kTextureThemeColumns = "TEXTURE:C:32,FIRM:C:8";
 
+// SUPPLIER: code 0-7, name 8-47, a note 48-127 (not read), flag 128.
+constexpr const char* kSupplierColumns = "CODE:C:8,NAME:C:40,NOTE:C:80,FLAG:C:1";
+// SUPPINGR: supplier code 0-7, ingredient code 8-15, price factor 16-24,
+// quality 25-31, description 32-55.
+constexpr const char* kSupplyColumns = "SUPPLIER:C:8,INGRED:C:8,FACTOR:N:9:2,QUALITY:N:7,DESC:C:24";
+// BEVERAGE: code 0-7, name 8-27, a note 28-67 (not read), cuisine type
+// 68-75, cost 76-80, price factor 81-85, flag 86, three ingredient codes of 8
+// from 87, container 111-126, cooking method 127-134, minutes 135-137,
+// eating method 138-145, its value 146-148.
+constexpr const char* kBeverageColumns =
+    "CODE:C:8,NAME:C:20,NOTE:C:40,CUISINE:C:8,COST:N:5:2,FACTOR:N:5:2,FLAG:C:1,INGRED1:C:8,INGRED2:C:8,"
+    "INGRED3:C:8,CONTAINER:C:16,METHOD:C:8,MINUTES:N:3,EATING:C:8,EATVALUE:N:3";
+// AWARD: code 0-63, name 64-191.
+constexpr const char* kAwardColumns = "CODE:C:64,NAME:C:128";
+// SHADOW: shape name 0-7, a text 8-39, x1 y1 x2 y2 of 4 from 40, a digit
+// 56, footprint width 57-60 and depth 61-64.
+constexpr const char* kShadowColumns =
+    "NAME:C:8,TEXT:C:32,X1:N:4,Y1:N:4,X2:N:4,Y2:N:4,DIGIT:N:1,WIDTH:N:4,DEPTH:N:4";
+// TABLWARE: item type name 0-31, item name 32-51, cuisine class 52-53, x
+// 54-55, y 56-57, direction 58, permanent 59, second flag 60, second item
+// type 61-92, second item 93-112.
+constexpr const char* kTablewareColumns =
+    "TYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,DIR:C:1,PERM:C:1,FLAG2:C:1,TYPE2:C:32,ITEM2:C:20";
+
 }  // namespace datagen
