@@ -45,7 +45,28 @@
 #include "engine/nav/mesh_instances.h"
 #include "engine/nav/path_mesh.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/res/anim_sequence.h"
+#include "game/res/animation_res.h"
+#include "game/res/award_res.h"
+#include "game/res/beverage_res.h"
+#include "game/res/campaign_vars.h"
+#include "game/res/head_body_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/map_item_res.h"
+#include "game/res/model_res.h"
+#include "game/res/name_tables.h"
 #include "game/res/room_res.h"
+#include "game/res/scenario_res.h"
+#include "game/res/shadow_res.h"
+#include "game/res/supplier_res.h"
+#include "game/res/tableware_res.h"
+#include "game/res/texture_res.h"
+#include "game/res/uniform_res.h"
+#include "game/res/unit_constants.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_name_res.h"
+#include "game/roads/street_light_res.h"
+#include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
 
 Mem mem;                            // 9: before every global that could allocate
@@ -125,7 +146,37 @@ GamePlay game_play_res;             // 86
 BmpRes popup_win_res;               // 99
 BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
+AnimationRes animation_res;         // the animation sets, loaded first among the tables
+CountryRes country_res;             // the name and code tables, in their loading order
+SDateRes s_date_res;
+BeverRes beverage_res;              // after the ingredient and recipe tables
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
+ShadowRes shadow_res;               // fake shadow shapes
+ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
+ModelRes model_res;                 // bodies, heads and unique models of the units
+UnifRes uniform_res;                // staff uniforms, after the model tables
+RestNameRes restaurant_name_res;
+RNameRes road_name_res;             // street names, before the map items
+RoadLaneRes road_res_2;             // lane data of the road models
+StreetLightRes street_light_res;    // street-light types
+ItemSetRes item_set_res;            // furniture sets, before the map items
+MapItemRes map_item_res;            // property records of everything a city places
+MapItemArray map_item_array;        // the objects placed in the city on show
+CmpgnRes campaign_res;              // the two campaigns' scenarios
+TextureRes floor_texture_res;       // floor textures, after room_res
+TextureRes wall_texture_res;
+SupplierRes supplier_res;           // after the ingredient table
+AwardRes award_res;
+AwardArray award_array;             // the awards won, saved with the game
+TablewareRes tableware_res;         // after the item and recipe tables
+UnitConstants unit_constants;       // read with the game-play table
+CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
+ScriptRes script_res;               // the script archives, open for the whole run
+AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
+UnitNameRes unit_name_res;          // after country_res
+AdvtURes advent_unit_res;           // after unit_name_res
+CookContNameRes cook_cont_name_res;
+CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319
