@@ -17,6 +17,7 @@
 #include "engine/app/sys_link.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/app/video_config.h"
+#include "engine/audio/sound3d.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
@@ -124,6 +125,7 @@ DemoScreen demo_screen;             // 285
 Game game;                          // 319
 TextureDirectory texture_directory; // 329
 Sys sys;                            // 337
+Sound3d sound3d;                    // 338
 CrashHandler crash_handler;         // 340
 SysLink sys_link;                   // 346
 FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)
