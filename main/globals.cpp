@@ -18,6 +18,7 @@
 #include "engine/app/tick_hooks.h"
 #include "engine/app/video_config.h"
 #include "engine/audio/sound3d.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
@@ -120,6 +121,7 @@ BmpRes popup_win_res;               // 99
 BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
+SoundRes sound_res;                 // 217
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319

@@ -23,6 +23,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_game_play(src, out);
     sample_pictures(src, out);
     sample_fonts(src, out);
+    sample_sounds(src, out);
 }
 
 }  // namespace datagen

@@ -9,4 +9,7 @@ namespace datagen {
 // Output is deterministic: the same sources give the same bytes.
 void sample_all(const std::string& src, const std::string& out);
 
+// The wave archive, the tutorial voice packs and the MUSIC folder.
+void sample_sounds(const std::string& src_dir, const std::string& out_dir);
+
 }  // namespace datagen
