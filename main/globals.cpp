@@ -17,7 +17,9 @@
 #include "engine/app/sys_link.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/app/video_config.h"
+#include "engine/audio/music.h"
 #include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
 #include "engine/audio/sound_res.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
@@ -126,6 +128,8 @@ CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319
 TextureDirectory texture_directory; // 329
+DirectMusicManager music_manager;   // 335 (com_library: its construction initialises COM)
+SoundMan sound_man;                 // 336
 Sys sys;                            // 337
 Sound3d sound3d;                    // 338
 CrashHandler crash_handler;         // 340
@@ -135,6 +139,7 @@ u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by S
 i32 present_skip_count;             // frames not shown after a scene change
 float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;              // installed by the game
+DirectMusicScript* music_script;    // the music script, null without music
 GamePlayHook* game_play_hook;       // installed by the program's main
 GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
 CommEventSet comm_event_set;        // 377: the crash report's event set

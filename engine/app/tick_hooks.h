@@ -43,6 +43,10 @@ public:
     virtual void release_game() = 0;
     // The city view's camera position while it has a 3D view; false otherwise.
     virtual bool camera_position(float out[3]) = 0;
+    // Whether a full-screen front-end screen (campaign selection, sandbox
+    // set-up, credits or the demo screen) is open: ambience and the city's
+    // music repeats keep quiet then.
+    virtual bool front_end_screen_open() { return false; }
 };
 
 // Null until the game installs its hooks.

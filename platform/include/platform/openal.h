@@ -23,6 +23,7 @@ enum : int {
     DIRECTION = 0x1005,
     VELOCITY = 0x1006,
     LOOPING = 0x1007,
+    BUFFER = 0x1009,
     GAIN = 0x100A,
     MIN_GAIN = 0x100D,
     MAX_GAIN = 0x100E,

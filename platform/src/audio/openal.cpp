@@ -14,6 +14,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/dmusic.h"
 #include "platform/files.h"
 
 namespace plat::al {
@@ -42,6 +43,7 @@ bool device_open() { return g_open; }
 
 void close_device() {
     if (!g_open) return;
+    plat::dm::forget_device();
     if (g_music_context) {
         ALCcontext* main = alcGetCurrentContext();
         if (main == g_music_context) alcMakeContextCurrent(nullptr);

@@ -1,57 +1,10 @@
 #include "engine/audio/sound_res.h"
 
-#include "engine/base/game_set.h"
 #include "platform/openal.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "tools/datagen/res_writer.h"
-#include "tools/datagen/set_writer.h"
-#include "tools/datagen/table_schemas.h"
 
-namespace {
-
-using datagen::DbfRow;
-
-DbfRow row(const std::string& name, const std::string& pattern, const std::string& variants,
-           const std::string& loop = "N", const std::string& fast = "N", const std::string& group = "",
-           const std::string& anim = "", const std::string& start = "0", const std::string& end = "0") {
-    return {name, pattern, variants, "0.75", "0.9", "1.1", "300", "5000", "1.5", loop, fast, group, anim, start, end};
-}
-
-const std::vector<DbfRow> kRows = {
-    row("W_STEP", "W_STEP%1d", "3", "N", "Y", "W", "walk", "10", "300"),
-    row("AMB_CAR", "AMB_CAR", "1", "Y", "Y"),
-    row("U_CHEER", "U_CHEER%1d_%2d", "3"),
-    row("_FIRST", "NONE_SUCH", "0"),
-    row("amb_cc", "AMB_CC", "1", "Y"),
-};
-
-}  // namespace
-
-class SoundResTest : public AudioTest {
-protected:
-    void SetUp() override {
-        AudioTest::SetUp();
-        datagen::write_set(dir.file("RESOURCE/STD.SET"), "STD", "Standard game",
-                           {{"SOUND", datagen::parse_dbf_columns(datagen::kSoundColumns), kRows}});
-        std::vector<datagen::ResItem> waves;
-        for (const char* name : {"W_STEP1", "W_STEP2", "W_STEP3", "AMB_CAR", "U_CHEER2_1", "U_CHEER2_0"})
-            waves.push_back({name, test_wave()});
-        dir.write("RESOURCE/WAVE.RES", datagen::res_lx_image(waves));
-        cwd = std::make_unique<ScopedCwd>(dir.path());
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-        sound_res.init();
-    }
-    void TearDown() override {
-        sound_res.deinit();
-        game_set.deinit();
-        cwd.reset();
-        AudioTest::TearDown();
-    }
-    TempDir dir;
-    std::unique_ptr<ScopedCwd> cwd;
-};
+using SoundResTest = SoundTableTest;
 
 TEST_F(SoundResTest, RowsAreSortedIgnoringCaseAndFieldsConverted) {
     ASSERT_EQ(sound_res.count, 5);
