@@ -115,7 +115,6 @@ public:
     std::uint32_t buffer = 0;
     char clip[kMaxName + 1] = {};
     bool loop = false;
-    char search[kMaxName + 1] = {};
 };
 
 Loader* create_loader();

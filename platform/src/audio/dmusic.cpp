@@ -250,8 +250,13 @@ HRESULT Loader::load_object_from_file(Kind kind, const char* file, Object** out)
         break;
     }
     case Kind::segment: {
+        // The clip's path as found, so that it plays wherever the search folder points later.
+        std::string path = file;
+        if (!std::ifstream(resolve_path(file))) path = std::string(search) + file;
+        if (!std::ifstream(resolve_path(path.c_str())) || path.size() > size_t(kMaxName))
+            return record("load", file, int(kind), E_FAIL);
         Segment* seg = new Segment;
-        copy_name(seg->clip, file);
+        copy_name(seg->clip, path.c_str());
         *out = seg;
         break;
     }
@@ -303,7 +308,7 @@ AudioPath* Performance::get_default_audio_path() { return default_path; }
 
 HRESULT Performance::play_segment(Segment* segment, std::uint32_t, AudioPath*) {
     if (!segment) return E_POINTER;
-    return play_clip(search, segment->clip, segment->repeats != 0);
+    return play_clip("", segment->clip, segment->repeats != 0);
 }
 
 HRESULT Performance::stop(Segment*) {
