@@ -133,12 +133,17 @@ void SoundMan::init() {
 }
 
 void SoundMan::read_settings() {
+    // Read while resources load; a table the game does not hold yet is
+    // loaded for these keys alone.
+    const bool was_loaded = !game_play_hook || game_play_hook->loaded();
+    if (!was_loaded) game_play_hook->load();
     ambi_min_z = sound_key_float("ambiMinZ");
     ambi_max_z = sound_key_float("ambiMaxZ");
     horn_rand = u8(sound_key_int("hornRand"));
     horn_min_c = u8(sound_key_int("hornMinC"));
     horn_max_c = u8(sound_key_int("hornMaxC"));
     unit_timer_range = u16(sound_key_int("unitTmRg"));
+    if (!was_loaded) game_play_hook->release();
 }
 
 void SoundMan::deinit() {
@@ -376,7 +381,7 @@ void SoundMan::play_voice_buffer() {
 
 bool SoundMan::can_play_ambience() {
     if (!sys.running || !sound3d.listener || sys.quit) return false;
-    return !(tick_hooks && tick_hooks->front_end_screen_open());
+    return !(tick_hooks && tick_hooks->front_end_screen_open(false));
 }
 
 void SoundMan::place_listener(View* view) {
