@@ -16,6 +16,10 @@
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/sys_link.h"
 #include "engine/app/tick_hooks.h"
+#include "engine/audio/music.h"
+#include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
@@ -177,11 +181,15 @@ UnitNameRes unit_name_res;          // after country_res
 AdvtURes advent_unit_res;           // after unit_name_res
 CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
+SoundRes sound_res;                 // 217
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319
 TextureDirectory texture_directory; // 329
+DirectMusicManager music_manager;   // 335 (com_library: its construction initialises COM)
+SoundMan sound_man;                 // 336
 Sys sys;                            // 337
+Sound3d sound3d;                    // 338
 CrashHandler crash_handler;         // 340
 SysLink sys_link;                   // 346
 FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)
@@ -190,6 +198,7 @@ i32 present_skip_count;             // frames not shown after a scene change
 float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;              // installed by the game
 LoadInputPump load_input_pump;      // installed by the shell: polls input during long model reads
+DirectMusicScript* music_script;    // the music script, null without music
 GamePlayHook* game_play_hook;       // installed by the program's main
 GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
 CommEventSet comm_event_set;        // 377: the crash report's event set

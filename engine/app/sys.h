@@ -49,6 +49,7 @@ public:
     void after_draw();
     void process_input();
     void process_frame();
+    void sound_step();
     void set_game_mode(i32 mode, bool restore_speed_flag);
     // The application's own keys of the tick's input event.
     void process_app_keys();
@@ -88,6 +89,13 @@ public:
     // VANTRELLO_TICKS: the loop posts WM_CLOSE after this many ticks (0 = never).
     u32 close_after_ticks;
     u32 ticks_run;
+
+    // The music cue repeats: "cbm~Dela" of section "SOUND", read on the
+    // first tick, and the real time of each view's last repeat.
+    u8 music_cue_delay_read;
+    u32 music_cue_delay;
+    u32 city_cue_time;
+    u32 place_cue_time;
 };
 
 extern Sys sys;

@@ -102,5 +102,12 @@ constexpr const char* kShadowColumns =
 // type 61-92, second item 93-112.
 constexpr const char* kTablewareColumns =
     "TYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,DIR:C:1,PERM:C:1,FLAG2:C:1,TYPE2:C:32,ITEM2:C:20";
+// SOUND: name 0-9, record-name pattern 10-57, variants 58, gain 60, pitch
+// range 66 and 71, reference and maximum distance 76 and 84, rolloff 92, the
+// loop, fast and group letters 99-101, animation name 102, time window 122
+// and 127.
+constexpr const char* kSoundColumns =
+    "NAME:C:10,PATTERN:C:48,VARIANTS:N:2,GAIN:N:6:2,PITCHMIN:N:5:2,PITCHMAX:N:5:2,REFDIST:N:8,MAXDIST:N:8,"
+    "ROLLOFF:N:7:2,LOOP:C:1,FAST:C:1,GROUP:C:1,ANIM:C:20,WINSTART:N:5,WINEND:N:5";
 
 }  // namespace datagen
