@@ -53,7 +53,8 @@ Sys::Sys()
       cycle_mark(0),
       fps_measured_at(0),
       close_after_ticks(0),
-      ticks_run(0) {}
+      ticks_run(0),
+      first_frame_seconds(0) {}
 
 Sys::~Sys() { shutdown(); }
 

@@ -426,12 +426,15 @@ HRESULT DeviceImpl::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface
     if (!power_of_two(impl->width) || !power_of_two(impl->height) || hot_x >= impl->width ||
         hot_y >= impl->height)
         return D3DERR_INVALIDCALL;
+    static unsigned shapes_made = 0;
+    cursor.shape = ++shapes_made;
     cursor.hot_x = hot_x;
     cursor.hot_y = hot_y;
     cursor.width = impl->width;
     cursor.height = impl->height;
     cursor.pixels.assign(static_cast<std::size_t>(impl->width) * impl->height, 0);
     backend().surface_read(*impl);
+    impl->settle();
     for (UINT y = 0; y < impl->height; ++y)
         std::memcpy(&cursor.pixels[static_cast<std::size_t>(y) * impl->width], impl->pixel(0, y),
                     static_cast<std::size_t>(impl->width) * 4);

@@ -149,6 +149,39 @@ public:
     virtual D3DRESOURCETYPE type() const = 0;
 };
 
+// Clears of a surface that its bytes do not show yet, oldest first: each
+// pixel of a fill's rectangle becomes (pixel & keep) | set. Clearing a
+// whole target every frame costs nothing until something reads the pixels
+// (a lock, the cursor image, a copy, an upload to GL), which settles the
+// fills into the bytes first. A fill that replaces every pixel of an
+// earlier one drops it, and masked fills of one rectangle merge, so a
+// steady frame's clears keep the list short.
+class PendingFills {
+public:
+    static constexpr UINT MAX_PIXEL_BYTES = 16;
+    // `rect` is cut to the surface.
+    void add(SurfaceImpl& surface, const RECT& rect, const BYTE* set, const BYTE* keep);
+    // Writes every fill into the bytes and forgets them.
+    void settle(SurfaceImpl& surface);
+    // Forgets the fills: the bytes were replaced from elsewhere.
+    void drop() { fills.clear(); }
+    bool empty() const { return fills.empty(); }
+    // True when every pixel of `rect` will read as one value, which goes to
+    // `pixel` (bytes_per_pixel bytes).
+    bool uniform_over(const RECT& rect, UINT bytes_per_pixel, BYTE* pixel) const;
+
+private:
+    struct Fill {
+        RECT rect;
+        BYTE set[MAX_PIXEL_BYTES];
+        BYTE keep[MAX_PIXEL_BYTES];
+        bool keeps;  // some bits of the old pixel stay
+    };
+    // Beyond this many, the fills are settled rather than kept.
+    static constexpr std::size_t MAX_FILLS = 32;
+    std::vector<Fill> fills;  // keeps its room: a steady frame allocates nothing
+};
+
 class SurfaceImpl final : public ResourceImpl<IDirect3DSurface9> {
 public:
     enum class Owner { Standalone, Level, SwapChain };
@@ -187,6 +220,9 @@ public:
     UINT pitch;
     UINT bytes_per_pixel;  // 0 for block formats
     std::vector<BYTE> bytes;
+    PendingFills pending;  // clears the bytes do not show yet
+    // Makes the bytes show every clear; before anything reads them.
+    void settle() { pending.settle(*this); }
     bool locked = false;
     bool read_only_lock = false;
     std::vector<BYTE> read_only_copy;

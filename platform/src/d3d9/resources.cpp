@@ -283,8 +283,13 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
             offset = static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
         }
     }
-    if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) std::fill(bytes.begin(), bytes.end(), DISCARDED);
-    else backend().surface_read(*this);
+    if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) {
+        std::fill(bytes.begin(), bytes.end(), DISCARDED);
+        pending.drop();
+    } else {
+        backend().surface_read(*this);
+        settle();
+    }
     read_only_lock = (flags & D3DLOCK_READONLY) != 0;
     if (read_only_lock) {
         // Writes through a read-only lock must not reach the surface.
