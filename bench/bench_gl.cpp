@@ -54,6 +54,8 @@ bool start(UINT quads_wanted) {
         std::fprintf(stderr, "bench_gl: no EGL device with OpenGL 4.5 core (%s); nothing to measure\n", why);
         return false;
     }
+    // As in the program: the layer keeps no record of past draws.
+    plat::d3d_set_draw_history(0);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = {};
     p.BackBufferWidth = kWidth;

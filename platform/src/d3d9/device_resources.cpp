@@ -352,7 +352,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex,
     call.start_index = start_index;
     call.index_count = vertices_for(type, primitive_count);
     call.index_size = indices->format == D3DFMT_INDEX32 ? 4 : 2;
-    const std::vector<BYTE>& index_bytes = indices->buffer.bytes;
+    const ByteBuffer& index_bytes = indices->buffer.bytes;
     const unsigned long long first = static_cast<unsigned long long>(start_index) * call.index_size;
     const unsigned long long end = first + static_cast<unsigned long long>(call.index_count) * call.index_size;
     if (end > index_bytes.size()) return D3DERR_INVALIDCALL;

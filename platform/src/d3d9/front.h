@@ -9,6 +9,9 @@
 // An object is destroyed when both reach zero. Resources keep their device
 // alive internally; a device whose external count reaches zero drops its
 // bindings so that the resources and then the device can go.
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "formats.h"
@@ -16,6 +19,32 @@
 #include "platform/d3d9_headless.h"
 
 namespace plat {
+
+// Memory of surfaces and buffers: it starts zeroed without being written,
+// so a large target that is never read is never touched. (Large blocks
+// from calloc are fresh pages of the system's zeroes.) Only growth without
+// a value (resize) takes this path; assign and copies write as usual.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    // Value-initialising is a no-op: calloc's memory is zero already.
+    template <class U>
+    void construct(U*) {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const ZeroedAllocator&) const { return true; }
+};
+using ByteBuffer = std::vector<BYTE, ZeroedAllocator<BYTE>>;
 
 class DeviceImpl;
 class Direct3DImpl;
@@ -219,13 +248,13 @@ public:
     IDirect3DBaseTexture9* container_texture;
     UINT pitch;
     UINT bytes_per_pixel;  // 0 for block formats
-    std::vector<BYTE> bytes;
+    ByteBuffer bytes;
     PendingFills pending;  // clears the bytes do not show yet
     // Makes the bytes show every clear; before anything reads them.
     void settle() { pending.settle(*this); }
     bool locked = false;
     bool read_only_lock = false;
-    std::vector<BYTE> read_only_copy;
+    ByteBuffer read_only_copy;
     ULONG swap_chain_refs = 0;  // references the application holds on a swap-chain surface
 };
 
@@ -283,7 +312,7 @@ public:
 
 // Vertex and index buffers share their bookkeeping.
 struct BufferCore {
-    std::vector<BYTE> bytes;
+    ByteBuffer bytes;
     UINT lock_count = 0;
     HRESULT lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags);
     HRESULT unlock();

@@ -58,7 +58,7 @@ struct GlBuffer {
 // A linked program and where its uniforms are.
 struct Program {
     GLuint name = 0;
-    UniformLocations uniforms;
+    ProgramUniforms uniforms;
 };
 
 // What the draw framebuffer has attached.
@@ -314,6 +314,7 @@ public:
         if (!image.texture || image.texture->format->depth) return;
         upload(image, back);
         draw_framebuffer_bound = false;
+        units_known = false;  // the present pass binds units of its own
         if (window) {
             int drawable_width = 0, drawable_height = 0;
             SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
@@ -330,6 +331,7 @@ public:
         if (width != window_texture_width || height != window_texture_height) {
             if (window_texture) glDeleteTextures(1, &window_texture);
             glGenTextures(1, &window_texture);
+            use_scratch_unit();
             glBindTexture(GL_TEXTURE_2D, window_texture);
             glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
             window_texture_width = width;
@@ -379,6 +381,7 @@ public:
         }
         if (!presented || !make_current()) return false;
         argb->assign(static_cast<std::size_t>(window_texture_width) * window_texture_height, 0);
+        use_scratch_unit();
         glBindTexture(GL_TEXTURE_2D, window_texture);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb->data());
@@ -421,7 +424,7 @@ public:
         if (!use_draw_targets(wanted)) return;
 
         const ffp::FfpKey key = ffp::build_key(device, call.layout, call.type);
-        const Program* program = program_for(key);
+        Program* program = program_for(key);
         if (!program) return;
         glUseProgram(program->name);
         upload_uniforms(device, program->uniforms);
@@ -578,6 +581,7 @@ private:
         t.levels = std::max(levels, 1u);
         t.newer.assign(static_cast<std::size_t>(faces) * t.levels, Newer::Memory);
         glGenTextures(1, &t.name);
+        use_scratch_unit();
         glBindTexture(target, t.name);
         glTexStorage2D(target, static_cast<GLsizei>(t.levels), f->internal, static_cast<GLsizei>(width),
                        static_cast<GLsizei>(height));
@@ -621,6 +625,7 @@ private:
         image.state() = Newer::Neither;
         ++traffic.uploads;
         const GlFormat& f = *image.texture->format;
+        use_scratch_unit();
         glBindTexture(image.texture->target, image.texture->name);
         const auto level = static_cast<GLint>(image.level);
         const auto w = static_cast<GLsizei>(surface.width), h = static_cast<GLsizei>(surface.height);
@@ -672,31 +677,56 @@ private:
                                static_cast<GLint>(image.level));
     }
 
-    // Uploads every changed level of a bound texture and binds it to its unit.
+    // Texture work outside the draws (uploads, new textures, the window's
+    // image) binds on a unit of its own, so the draws' units keep what
+    // they were given.
+    static void use_scratch_unit() { glActiveTexture(GL_TEXTURE0 + kScratchUnit); }
+
+    // Uploads every changed level of a bound texture and binds it to its
+    // unit. Units, and sampler objects, that already hold what the stage
+    // asks for are left alone.
     void bind_textures(const DeviceImpl& device) {
         for (UINT stage = 0; stage < ffp::MAX_STAGES; ++stage) {
-            glActiveTexture(GL_TEXTURE0 + stage);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-            glBindSampler(stage, 0);
             ResourceCore* core = device.textures[stage].get();
             std::vector<SurfaceImpl*>* images = nullptr;
             if (auto* texture = dynamic_cast<TextureImpl*>(core)) images = &texture->levels;
             else if (auto* cube = dynamic_cast<CubeTextureImpl*>(core)) images = &cube->surfaces;
-            if (!images || images->empty()) continue;
-            Image first = image_of(*images->front());
-            if (!first.texture) continue;
-            for (SurfaceImpl* s : *images) upload(image_of(*s), *s);
-            glActiveTexture(GL_TEXTURE0 + stage);
-            glBindTexture(first.texture->target, first.texture->name);
-            apply_sampler_states(device, stage, samplers[stage], first.texture->levels);
-            glBindSampler(stage, samplers[stage]);
+            GlTexture* texture = nullptr;
+            if (images && !images->empty()) texture = image_of(*images->front()).texture;
+            if (texture && std::find(texture->newer.begin(), texture->newer.end(), Newer::Memory) != texture->newer.end())
+                for (SurfaceImpl* s : *images) upload(image_of(*s), *s);
+
+            UnitState& unit = units[stage];
+            const GLuint name = texture ? texture->name : 0;
+            const GLenum target = texture ? texture->target : GL_TEXTURE_2D;
+            if (!units_known || unit.texture != name || unit.target != target) {
+                glActiveTexture(GL_TEXTURE0 + stage);
+                if (!units_known) {
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+                    glBindSampler(stage, samplers[stage]);
+                } else if (unit.texture && unit.target != target) {
+                    glBindTexture(unit.target, 0);
+                }
+                glBindTexture(target, name);
+                unit.texture = name;
+                unit.target = target;
+            }
+            if (!texture) continue;
+            const DWORD* states = device.sampler_states[stage];
+            if (!unit.sampler_known || unit.levels != texture->levels ||
+                std::memcmp(unit.sampler_states, states, sizeof unit.sampler_states) != 0) {
+                apply_sampler_states(device, stage, samplers[stage], texture->levels);
+                std::memcpy(unit.sampler_states, states, sizeof unit.sampler_states);
+                unit.levels = texture->levels;
+                unit.sampler_known = true;
+            }
         }
-        glActiveTexture(GL_TEXTURE0);
+        units_known = true;
     }
 
     // The linked program of a state key, or null when it does not build.
-    const Program* program_for(const ffp::FfpKey& key) {
+    Program* program_for(const ffp::FfpKey& key) {
         auto found = programs.find(key);
         if (found != programs.end()) return found->second.name ? &found->second : nullptr;
         const ffp::FfpSource source = ffp::generate(key);
@@ -728,7 +758,7 @@ private:
     }
 
     // The GL copy of a buffer's bytes, uploaded whole when an unlock changed them.
-    GLuint buffer_for(ResourceCore& resource, GLenum target, const std::vector<BYTE>& bytes) {
+    GLuint buffer_for(ResourceCore& resource, GLenum target, const ByteBuffer& bytes) {
         GlBuffer& b = buffers[resource.serial()];
         if (!b.name) glGenBuffers(1, &b.name);
         glBindBuffer(target, b.name);
@@ -794,8 +824,9 @@ private:
                 ++it;
                 continue;
             }
-            // A name may come back for another texture: attach afresh.
+            // A name may come back for another texture: attach and bind afresh.
             draw_targets_known = false;
+            units_known = false;
             glDeleteTextures(1, &it->second.name);
             it = textures.erase(it);
         }
@@ -828,6 +859,18 @@ private:
     bool draw_targets_complete = false;
     bool draw_framebuffer_bound = false;  // it is GL's current framebuffer
     int swap_interval = -1;  // last set on the window, -1 none yet
+    // What each stage's unit holds, and the sampler states its sampler
+    // object was given.
+    struct UnitState {
+        GLuint texture = 0;
+        GLenum target = GL_TEXTURE_2D;
+        bool sampler_known = false;
+        UINT levels = 0;
+        DWORD sampler_states[SAMPLER_STATE_SLOTS] = {};
+    };
+    static constexpr GLuint kScratchUnit = ffp::MAX_STAGES;
+    UnitState units[ffp::MAX_STAGES];
+    bool units_known = false;
     GLuint samplers[ffp::MAX_STAGES] = {};
     std::unordered_map<unsigned, GlTexture> textures;
     std::unordered_map<unsigned, GlBuffer> buffers;

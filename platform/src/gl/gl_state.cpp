@@ -228,17 +228,19 @@ void apply_sampler_states(const DeviceImpl& device, DWORD stage, GLuint sampler,
 
 namespace {
 
-void vec4s(GLint at, const float* v, GLsizei count) {
-    if (at >= 0) glUniform4fv(at, count, v);
+void vec4s(Uniform& u, const float* v, GLsizei count) {
+    if (u.changed(v, 4 * static_cast<std::size_t>(count))) glUniform4fv(u.at, count, v);
 }
-void vec4(GLint at, float x, float y, float z, float w) {
-    if (at >= 0) glUniform4f(at, x, y, z, w);
+void vec4(Uniform& u, float x, float y, float z, float w) {
+    const float v[4] = {x, y, z, w};
+    vec4s(u, v, 1);
 }
-void scalar(GLint at, float v) {
-    if (at >= 0) glUniform1f(at, v);
+void scalar(Uniform& u, float v) {
+    if (u.changed(&v, 1)) glUniform1f(u.at, v);
 }
-void matrices(GLint at, const D3DMATRIX* m, GLsizei count) {
-    if (at >= 0) glUniformMatrix4fv(at, count, GL_TRUE, &m[0].m[0][0]);
+void matrices(Uniform& u, const D3DMATRIX* m, GLsizei count) {
+    if (u.changed(&m[0].m[0][0], 16 * static_cast<std::size_t>(count)))
+        glUniformMatrix4fv(u.at, count, GL_TRUE, &m[0].m[0][0]);
 }
 
 void colour_value(const D3DCOLORVALUE& c, float* out) {
@@ -250,7 +252,14 @@ void colour_value(const D3DCOLORVALUE& c, float* out) {
 
 }  // namespace
 
-void upload_uniforms(const DeviceImpl& device, const UniformLocations& at) {
+bool Uniform::changed(const float* values, std::size_t count) {
+    if (at < 0) return false;
+    if (sent.size() == count && std::memcmp(sent.data(), values, count * sizeof(float)) == 0) return false;
+    sent.assign(values, values + count);
+    return true;
+}
+
+void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
     const DWORD* rs = device.render_states;
     const D3DVIEWPORT9& vp = device.viewport;
 
@@ -312,7 +321,8 @@ void upload_uniforms(const DeviceImpl& device, const UniformLocations& at) {
     const float height = vp.Height ? static_cast<float>(vp.Height) : 1.0f;
     vec4(at.half_pixel, 1.0f / width, -1.0f / height, as_float(rs[D3DRS_DEPTHBIAS]), 0.0f);
     vec4(at.screen, static_cast<float>(vp.X), static_cast<float>(vp.Y), width, height);
-    if (at.depth_range >= 0) glUniform2f(at.depth_range, vp.MinZ, vp.MaxZ);
+    const float depth_range[2] = {vp.MinZ, vp.MaxZ};
+    if (at.depth_range.changed(depth_range, 2)) glUniform2f(at.depth_range.at, vp.MinZ, vp.MaxZ);
     vec4(at.fog, as_float(rs[D3DRS_FOGSTART]), as_float(rs[D3DRS_FOGEND]), as_float(rs[D3DRS_FOGDENSITY]), 0.0f);
 
     color_of(rs[D3DRS_TEXTUREFACTOR], c);
@@ -337,39 +347,44 @@ void upload_uniforms(const DeviceImpl& device, const UniformLocations& at) {
 
 }
 
-void UniformLocations::find(GLuint program) {
-    auto at = [program](const char* name) { return glGetUniformLocation(program, name); };
-    world = at("u_world");
-    view = at("u_view");
-    projection = at("u_projection");
-    texture_matrix = at("u_texture_matrix");
-    material = at("u_material");
-    material_power = at("u_material_power");
-    ambient = at("u_ambient");
-    light_diffuse = at("u_light_diffuse");
-    light_specular = at("u_light_specular");
-    light_ambient = at("u_light_ambient");
-    light_position = at("u_light_position");
-    light_direction = at("u_light_direction");
-    light_attenuation = at("u_light_attenuation");
-    light_spot = at("u_light_spot");
-    clip_plane = at("u_clip_plane");
-    point = at("u_point");
-    point_scale = at("u_point_scale");
-    half_pixel = at("u_half_pixel");
-    screen = at("u_screen");
-    depth_range = at("u_depth_range");
-    fog = at("u_fog");
-    texture_factor = at("u_texture_factor");
-    stage_constant = at("u_stage_constant");
-    bump_matrix = at("u_bump_matrix");
-    bump_luminance = at("u_bump_luminance");
-    alpha_ref = at("u_alpha_ref");
-    fog_color = at("u_fog_color");
+void ProgramUniforms::find(GLuint program) {
+    // Room for the largest value (eight matrices), so sending never allocates.
+    constexpr std::size_t kMostFloats = 8 * 16;
+    auto at = [program](Uniform& u, const char* name) {
+        u.at = glGetUniformLocation(program, name);
+        u.sent.reserve(kMostFloats);
+    };
+    at(world, "u_world");
+    at(view, "u_view");
+    at(projection, "u_projection");
+    at(texture_matrix, "u_texture_matrix");
+    at(material, "u_material");
+    at(material_power, "u_material_power");
+    at(ambient, "u_ambient");
+    at(light_diffuse, "u_light_diffuse");
+    at(light_specular, "u_light_specular");
+    at(light_ambient, "u_light_ambient");
+    at(light_position, "u_light_position");
+    at(light_direction, "u_light_direction");
+    at(light_attenuation, "u_light_attenuation");
+    at(light_spot, "u_light_spot");
+    at(clip_plane, "u_clip_plane");
+    at(point, "u_point");
+    at(point_scale, "u_point_scale");
+    at(half_pixel, "u_half_pixel");
+    at(screen, "u_screen");
+    at(depth_range, "u_depth_range");
+    at(fog, "u_fog");
+    at(texture_factor, "u_texture_factor");
+    at(stage_constant, "u_stage_constant");
+    at(bump_matrix, "u_bump_matrix");
+    at(bump_luminance, "u_bump_luminance");
+    at(alpha_ref, "u_alpha_ref");
+    at(fog_color, "u_fog_color");
     char name[16];
     for (int i = 0; i < 8; ++i) {
         std::snprintf(name, sizeof name, "u_sampler%d", i);
-        const GLint sampler = at(name);
+        const GLint sampler = glGetUniformLocation(program, name);
         if (sampler >= 0) glProgramUniform1i(program, sampler, i);
     }
 }

@@ -4,6 +4,9 @@
 // and the fixed-function uniforms of a linked program.
 #include <GL/glcorearb.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "../d3d9/front.h"
 
 namespace plat::gl {
@@ -18,21 +21,29 @@ void apply_render_states(const DeviceImpl& device, const TargetInfo& target);
 // Sampler object `sampler` takes the sampler states of stage `stage`;
 // `levels` is the bound texture's level count.
 void apply_sampler_states(const DeviceImpl& device, DWORD stage, GLuint sampler, UINT levels);
-// Where a linked program keeps the fixed-function uniforms (-1 for those
-// it does not use), found once when it is linked rather than by name on
-// every draw.
-struct UniformLocations {
-    GLint world = -1, view = -1, projection = -1, texture_matrix = -1;
-    GLint material = -1, material_power = -1, ambient = -1;
-    GLint light_diffuse = -1, light_specular = -1, light_ambient = -1, light_position = -1, light_direction = -1,
-          light_attenuation = -1, light_spot = -1;
-    GLint clip_plane = -1, point = -1, point_scale = -1, half_pixel = -1, screen = -1, depth_range = -1, fog = -1;
-    GLint texture_factor = -1, stage_constant = -1, bump_matrix = -1, bump_luminance = -1, alpha_ref = -1,
-          fog_color = -1;
+// One uniform of a linked program and the values last sent to it.
+struct Uniform {
+    GLint at = -1;  // -1: the program does not use it
+    std::vector<float> sent;
+    // True (and remembered) when `values` differ from what was sent.
+    bool changed(const float* values, std::size_t count);
+};
+
+// The fixed-function uniforms of a linked program, found once when it is
+// linked rather than by name on every draw. Values that did not change
+// since the program last had them are not sent again: every change of a
+// uniform makes the software rasteriser keep another copy of them all.
+struct ProgramUniforms {
+    Uniform world, view, projection, texture_matrix;
+    Uniform material, material_power, ambient;
+    Uniform light_diffuse, light_specular, light_ambient, light_position, light_direction, light_attenuation,
+        light_spot;
+    Uniform clip_plane, point, point_scale, half_pixel, screen, depth_range, fog;
+    Uniform texture_factor, stage_constant, bump_matrix, bump_luminance, alpha_ref, fog_color;
     // Also points the program's samplers at their units, which never change.
     void find(GLuint program);
 };
 
-void upload_uniforms(const DeviceImpl& device, const UniformLocations& at);
+void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at);
 
 }  // namespace plat::gl

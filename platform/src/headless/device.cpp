@@ -120,7 +120,7 @@ public:
         if ((source.usage | dest.usage) & D3DUSAGE_DEPTHSTENCIL) {
             // Whole surfaces of one format and size: the bytes and the
             // clears not yet in them.
-            dest.bytes = source.bytes;
+            std::memcpy(dest.bytes.data(), source.bytes.data(), std::min(dest.bytes.size(), source.bytes.size()));
             dest.pending = source.pending;
             return;
         }
