@@ -62,7 +62,8 @@ Sys::Sys()
       music_cue_delay_read(0),
       music_cue_delay(0),
       city_cue_time(0),
-      place_cue_time(0) {}
+      place_cue_time(0),
+      first_frame_seconds(0) {}
 
 Sys::~Sys() { shutdown(); }
 

@@ -33,6 +33,11 @@ public:
 
     void run(i32 resume);
     void main_loop(i32 resume);
+    // The main loop in its parts: the state it starts from, and one pass,
+    // which handles one pending message or else waits for the next tick and
+    // runs it. The loop makes passes until `quit` is set.
+    void begin_main_loop(i32 resume);
+    void loop_pass();
     // One pass of the loop's tick (drawing, input, clock, logic, present).
     void run_tick();
     void update_input();
@@ -86,7 +91,7 @@ public:
     u8 force_draw;
     u64 cycle_mark;
     u32 fps_measured_at;
-    // VANTRELLO_TICKS: the loop posts WM_CLOSE after this many ticks (0 = never).
+    // VANTRELLO_TICKS: the loop ends after this many ticks (0 = never).
     u32 close_after_ticks;
     u32 ticks_run;
 
@@ -96,6 +101,9 @@ public:
     u32 music_cue_delay;
     u32 city_cue_time;
     u32 place_cue_time;
+    // Real seconds from the process's start to the end of the main loop's
+    // first drawn frame (0 before it).
+    double first_frame_seconds;
 };
 
 extern Sys sys;

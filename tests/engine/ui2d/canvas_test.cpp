@@ -203,7 +203,6 @@ TEST_F(CanvasTest, RenderDrawsTheBatchAndEmptiesIt) {
 // Once the batch has grown to a frame's size, drawing and rendering the same
 // frame again allocates nothing, on the heap or the tracked heap.
 TEST_F(CanvasTest, SteadyFramesAllocateNothing) {
-    if (!HeapAllocations::available()) GTEST_SKIP() << "needs the sanitizer allocation hooks";
     plat::d3d_set_draw_history(0);
     screen_surface.attach(sys3d.back_buffer);
     ASSERT_TRUE(c.recreate());
