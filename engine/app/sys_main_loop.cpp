@@ -8,6 +8,7 @@
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/base/misc.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -77,6 +78,11 @@ void Sys::main_loop(i32 resume_flag) {
     ticks_run = 0;
 
     while (!quit) {
+        // SIGTERM or SIGINT: the run ends as after a closed window.
+        if (plat::stop_requested()) {
+            quit = 1;
+            break;
+        }
         MSG msg;
         if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!GetMessageA(&msg, nullptr, 0, 0)) {
