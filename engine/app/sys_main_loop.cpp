@@ -9,6 +9,7 @@
 #include "engine/app/tick_hooks.h"
 #include "engine/base/misc.h"
 #include "platform/clock.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -79,6 +80,11 @@ void Sys::begin_main_loop(i32 resume_flag) {
 }
 
 void Sys::loop_pass() {
+    // SIGTERM or SIGINT: the run ends as after a closed window.
+    if (plat::stop_requested()) {
+        quit = 1;
+        return;
+    }
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
         if (!GetMessageA(&msg, nullptr, 0, 0)) {

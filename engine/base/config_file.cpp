@@ -4,6 +4,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/file.h"
+#include "engine/base/file_replace.h"
 #include "platform/files.h"
 
 void user_file_path(char* out, const char* name) {
@@ -33,26 +34,7 @@ bool read_user_record(File& file, u8* image, i32 size) {
 
 bool save_user_record(const char* name, const u8* image, i32 size) {
     char path[File::kMaxPath + 1];
-    char temp_name[File::kMaxPath + 1];
-    size_t length = std::strlen(name);
-    if (length + 5 > size_t(File::kMaxPath)) {
-        error.fatal("The path of %s in the user folder is too long.", name);
-        return false;
-    }
-    std::memcpy(temp_name, name, length);
-    std::memcpy(temp_name + length, ".TMP", 5);
-    char temp_path[File::kMaxPath + 1];
     user_file_path(path, name);
-    user_file_path(temp_path, temp_name);
-    {
-        File file;
-        file.create(temp_path, true, false);
-        file.write(image, size);
-    }
-    if (!plat::rename_file(temp_path, path, true)) {
-        plat::delete_file(temp_path);
-        error.fatal("Error creating file %s", path);
-        return false;
-    }
+    replace_file(path, image, size);
     return true;
 }

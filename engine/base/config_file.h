@@ -1,8 +1,8 @@
 #pragma once
 // Fixed-size records kept in the per-user folder. A record is accepted only
-// when its file has exactly the record's size; it is written to a temporary
-// file beside the real one and renamed over it, so a write that fails part
-// way leaves the previous file whole.
+// when its file has exactly the record's size; it is written through a
+// FileReplace, so a write that fails part way, a kill or a power loss leaves
+// the previous file whole.
 #include <cstring>
 #include <type_traits>
 
@@ -30,7 +30,8 @@ RecordLoad open_user_record(const char* name, File& file, i32 size);
 bool read_user_record(File& file, u8* image, i32 size);
 
 // Writes the `size` bytes of `image` as the file `name` of the per-user
-// folder. Failing to create or write the temporary file is fatal.
+// folder. Failing to create, write or put in place the temporary file is
+// fatal.
 bool save_user_record(const char* name, const u8* image, i32 size);
 
 // One field of a record from and to its little-endian image (arrays element

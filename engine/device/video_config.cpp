@@ -37,8 +37,20 @@ i32 VideoConfig::load(const char* name) {
 i32 VideoConfig::read_record(File& file) {
     u8 image[kSize];
     if (!read_user_record(file, image, kSize)) return 0;
-    from_bytes(image);
+    VideoConfig read;
+    read.from_bytes(image);
+    // Values no device takes would fail every start, and be saved back at
+    // the end of it: they count as no file at all.
+    if (!read.is_usable()) return 0;
+    *this = read;
     return 1;
+}
+
+bool VideoConfig::is_usable() const {
+    auto within = [](i32 value, i32 low, i32 high) { return value >= low && value <= high; };
+    return adapter >= 0 && within(width, 1, kMaxSide) && within(height, 1, kMaxSide) &&
+           within(refresh_rate, 0, kMaxRefreshRate) && within(multisample_type, 0, D3DMULTISAMPLE_16_SAMPLES) &&
+           multisample_quality >= 0 && windowed <= 1;
 }
 
 i32 VideoConfig::write(const char* name) {
