@@ -9,12 +9,6 @@
 
 namespace datagen {
 
-namespace {
-
-void put_i32(std::string& out, int v) { put_u32(out, std::uint32_t(v)); }
-
-}  // namespace
-
 std::string write_walk_mesh(const WalkMesh& mesh) {
     std::string out;
     put_i32(out, 0);
