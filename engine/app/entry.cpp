@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/app/config.h"
-#include "engine/app/config_file.h"
 #include "engine/app/crash_handler.h"
 #include "engine/app/msg_box_guard.h"
 #include "engine/app/sys.h"
+#include "engine/base/config_file.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
