@@ -333,21 +333,29 @@ bool EngineAudio::fill(ds::Buffer* b, int file, u32 at, u32 bytes, u32 restart, 
     return SUCCEEDED(b->unlock(p1, n1, nullptr, 0));
 }
 
-u32 EngineAudio::play_stream(const char* path, SoundLevel level) {
-    if (!sound_ready || !effects_enabled) return 0;
+// Opens a WAV file for streaming, positioned at its sample data; the first
+// 128 bytes land in `header`. A file that cannot be opened is reported.
+int EngineAudio::open_wave_stream(const char* path, u8* header, u32* offset, u32* size) {
     const int file = plat::open_file(path, plat::FileMode::read);
     if (file == plat::INVALID_HANDLE_VALUE) {
         error.message("Cannot open %s", path);
-        return 0;
+        return file;
     }
-    u8 header[kHeaderBytes] = {};
     const i32 got = read_up_to(file, header, kHeaderBytes);
-    u32 offset = 0, size = 0;
-    if (got < kFormatAt + 16 || !find_wav_data_chunk(header, got, &offset, &size) ||
-        plat::seek_file(file, offset, plat::FILE_BEGIN) < 0) {
+    if (got < kFormatAt + 16 || !find_wav_data_chunk(header, got, offset, size) ||
+        plat::seek_file(file, *offset, plat::FILE_BEGIN) < 0) {
         plat::close_file(file);
-        return 0;
+        return plat::INVALID_HANDLE_VALUE;
     }
+    return file;
+}
+
+u32 EngineAudio::play_stream(const char* path, SoundLevel level) {
+    if (!sound_ready || !effects_enabled) return 0;
+    u8 header[kHeaderBytes] = {};
+    u32 offset = 0, size = 0;
+    const int file = open_wave_stream(path, header, &offset, &size);
+    if (file == plat::INVALID_HANDLE_VALUE) return 0;
     u32 chunk = kFirstChunk;
     u32 remainder = size % (kQuarters * kFirstChunk);
     for (u32 c = kSmallestChunk; c <= kFirstChunk; c += kChunkStep) {
@@ -398,19 +406,10 @@ void EngineAudio::set_stream_volume(u32 id, SoundLevel level) {
 
 i32 EngineAudio::play_music_stream(const char* path, u32 restart_offset, SoundLevel level) {
     if (!sound_ready || !effects_enabled) return 0;
-    const int file = plat::open_file(path, plat::FileMode::read);
-    if (file == plat::INVALID_HANDLE_VALUE) {
-        error.message("Cannot open %s", path);
-        return 0;
-    }
     u8 header[kHeaderBytes] = {};
-    const i32 got = read_up_to(file, header, kHeaderBytes);
     u32 offset = 0, size = 0;
-    if (got < kFormatAt + 16 || !find_wav_data_chunk(header, got, &offset, &size) ||
-        plat::seek_file(file, offset, plat::FILE_BEGIN) < 0) {
-        plat::close_file(file);
-        return 0;
-    }
+    const int file = open_wave_stream(path, header, &offset, &size);
+    if (file == plat::INVALID_HANDLE_VALUE) return 0;
     i32 n = -1;
     for (i32 i = 0; i < kStreams && n < 0; ++i)
         if (!playing(music[i].buffer)) n = i;

@@ -137,6 +137,7 @@ private:
     void close_cd();
     u32 play_one_shot(const u8* image, i32 size, SoundLevel level);
     plat::ds::Buffer* new_buffer(const u8* header, u32 bytes);
+    int open_wave_stream(const char* path, u8* header, u32* offset, u32* size);
     bool fill(plat::ds::Buffer* b, int file, u32 at, u32 bytes, u32 restart, u8 silence, bool* ended);
     static u32 next_play_id(u32* counter);
 };
