@@ -16,6 +16,8 @@
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/sys_link.h"
 #include "engine/app/tick_hooks.h"
+#include "engine/audio/effect_queue.h"
+#include "engine/audio/engine_audio.h"
 #include "engine/audio/music.h"
 #include "engine/audio/sound3d.h"
 #include "engine/audio/sound_man.h"
@@ -190,6 +192,8 @@ DirectMusicManager music_manager;   // 335 (com_library: its construction initia
 SoundMan sound_man;                 // 336
 Sys sys;                            // 337
 Sound3d sound3d;                    // 338
+EngineAudio engine_audio;           // not in the construction table: constructed, never started
+MusicPlaylist music_playlist;       // 339
 CrashHandler crash_handler;         // 340
 SysLink sys_link;                   // 346
 FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)

@@ -79,6 +79,8 @@ public:
     char music_folder[261];
     u8 close_requested;
     u8 movie_player;
+    // The engine playlist tries CD tracks before files while this is set.
+    u8 cd_music_option;
 
     // The frame-skip keys of the "SYS" game-play section, read once.
     u8 frame_skip_read;

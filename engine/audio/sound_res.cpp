@@ -144,6 +144,7 @@ void SoundRes::deinit() {
     if (entries) MEM_DEL(entries);
     entries = nullptr;
     count = 0;
+    ticks = 0;
 }
 
 void SoundRes::ticker() {

@@ -101,8 +101,15 @@ void buffer_data(Name buffer, int format, const void* data, int size, int freque
 }
 
 namespace {
+// Far above any real sample rate, and inside an int.
+constexpr float kHighestRate = 1000000.0f;
+
 bool take_wave(void* data, ALenum format, ALsizei size, ALfloat frequency, Wave* out) {
     if (!data) return false;
+    if (!(frequency >= 1.0f && frequency <= kHighestRate) || size < 0) {
+        std::free(data);
+        return false;
+    }
     out->format = format;
     out->data = data;
     out->size = size;
@@ -138,7 +145,8 @@ bool wave_image_sound(const void* image, int size) {
             if (length < kPcmFmtSize) return false;
             const unsigned channels = le16(chunk + 10), bits = le16(chunk + 22);
             if (le16(chunk + 8) != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return false;
-            if (le32(chunk + 12) == 0) return false;
+            const std::uint32_t rate = le32(chunk + 12);
+            if (rate == 0 || rate > std::uint32_t(kHighestRate)) return false;
             have_format = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             return have_format;

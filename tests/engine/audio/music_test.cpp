@@ -3,9 +3,12 @@
 #include <set>
 #include <string>
 
+#include "engine/app/game_play_hook.h"
+#include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "platform/clock.h"
 #include "platform/openal.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tools/datagen/wave_writer.h"
@@ -162,4 +165,64 @@ TEST(MusicNoDevice, CallsAreRecordedOnly) {
     EXPECT_EQ(manager.init(nullptr, 128, 1), S_OK);
     EXPECT_EQ(manager.set_volume(-100, 0), dm::E_UNEXPECTED);  // no default path yet
     manager.shutdown();
+}
+
+namespace {
+
+class CueDelay : public GamePlayHook {
+public:
+    bool loaded() override { return true; }
+    void load() override {}
+    void release() override {}
+    const char* text(const char* section, const char* key) override {
+        return std::string(section) == "SOUND" && std::string(key) == "cbm~Dela" ? "1000" : nullptr;
+    }
+};
+
+int routine_calls() {
+    int n = 0;
+    for (int i = 0; i < dm::log_count(); ++i)
+        if (std::string(dm::log_entry(i)->what) == "call_routine") ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(MusicTest, TheTickRepeatsTheCityAndPlaceCuesOnRealTime) {
+    write_music(std::string(kScript) + "MusicRestaurant2 = stop\nMusicRestaurant3 = stop\nMusicRestaurant4 = stop\n"
+                                       "MusicRestaurant5 = stop\nMusicRestaurant6 = stop\nMusicAdventure1 = stop\n"
+                                       "MusicAdventure2 = stop\nMusicAdventure3 = stop\n");
+    start_music(nullptr);
+    ASSERT_NE(music_script, nullptr);
+    CueDelay delay;
+    game_play_hook = &delay;
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(500000);
+    sys.music_cue_delay_read = 0;
+    sys.city_cue_time = sys.place_cue_time = 0;
+    sys.game_mode = GAME_MODE_CITY;
+    dm::clear_log();
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 1);
+    EXPECT_EQ(last_routine().rfind("MusicRestaurant", 0), 0u);
+    plat::advance_virtual_clock(1000);  // not more than the delay
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 1);
+    plat::advance_virtual_clock(1);
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 2);
+
+    sys.game_mode = GAME_MODE_PLACE;
+    sys.sound_step();
+    EXPECT_EQ(last_routine().rfind("MusicAdventure", 0), 0u);
+    plat::advance_virtual_clock(SoundMan::kAdventureCueMs);
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 3);
+    plat::advance_virtual_clock(1);
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 4);
+
+    sys.game_mode = GAME_MODE_NONE;
+    game_play_hook = nullptr;
+    plat::use_virtual_clock(false);
 }

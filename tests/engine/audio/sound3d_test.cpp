@@ -180,7 +180,9 @@ TEST_F(AudioTest, BadWaveImagesLeaveTheBufferUnloaded) {
     lying[42] = char(0xFF);
     std::string not_pcm = wave;
     not_pcm[20] = 3;  // a float format
-    for (const std::string& image : {cut, lying, not_pcm, std::string("RIFF"), std::string(64, 'x')}) {
+    std::string wild_rate = wave;
+    wild_rate.replace(24, 4, std::string("\xAF\xFF\xFF\xFF", 4));
+    for (const std::string& image : {cut, lying, not_pcm, wild_rate, std::string("RIFF"), std::string(64, 'x')}) {
         SoundBuffer* b = sound3d.create_buffer();
         b->load_memory(image.data(), i32(image.size()));
         EXPECT_EQ(b->loaded, 0);
