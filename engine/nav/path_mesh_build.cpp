@@ -69,6 +69,9 @@ private:
     bool admissible(i32 a, i32 b, i32 c);
     i64 score(i32 a, i32 b, i32 c);
     i32 find_front(i32 a, i32 b);
+    // Edge `number` of the new triangle t runs from `from` to `to`: a front
+    // edge waiting there is closed by t; otherwise its back becomes one.
+    void close_or_push(MeshPolygon* t, i16 number, i32 from, i32 to);
 
     PathMesh& mesh;
     MeshLog log;
@@ -200,6 +203,18 @@ i32 MeshBuilder::find_front(i32 a, i32 b) {
             return k;
     }
     return 0;
+}
+
+void MeshBuilder::close_or_push(MeshPolygon* t, i16 number, i32 from, i32 to) {
+    if (const i32 k = find_front(from, to)) {
+        const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
+        if (e->owner)
+            t->link(number, e->owner, e->edge);
+        front.remove(k);
+        return;
+    }
+    FrontEdge e{to, from, 0, number, t};
+    front.append(&e);
 }
 
 i32 MeshBuilder::run(i32 secondary) {
@@ -404,26 +419,10 @@ i32 MeshBuilder::run(i32 secondary) {
             if (taken.owner)
                 t->link(1, taken.owner, taken.edge);
         }
-        if (const i32 k = find_front(b, c)) {
-            const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-            if (e->owner)
-                t->link(2, e->owner, e->edge);
-            front.remove(k);
-        } else {
-            FrontEdge e{c, b, 0, 2, t};
-            front.append(&e);
-        }
+        close_or_push(t, 2, b, c);
         if (node(b).next != c)
             enter_edge(b, c);
-        if (const i32 k = find_front(c, a)) {
-            const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-            if (e->owner)
-                t->link(3, e->owner, e->edge);
-            front.remove(k);
-        } else {
-            FrontEdge e{a, c, 0, 3, t};
-            front.append(&e);
-        }
+        close_or_push(t, 3, c, a);
         if (node(a).prev != c)
             enter_edge(c, a);
     }
