@@ -110,10 +110,7 @@ i32 MeshBuilder::find_or_add(MeshPoint* p) {
 void MeshBuilder::enter_edge(i32 a, i32 b) {
     FrontEdge e{a, b, 0, 0, nullptr};
     const i32 id = edges.append(&e);
-    const MeshPoint* p = node(a).point;
-    const MeshPoint* q = node(b).point;
-    edge_index.insert({u32(id), 0}, p->x < q->x ? p->x : q->x, p->y < q->y ? p->y : q->y, p->x < q->x ? q->x : p->x,
-                      p->y < q->y ? q->y : p->y);
+    PathMesh::index_line(id, node(a).point->x, node(a).point->y, node(b).point->x, node(b).point->y, &edge_index);
 }
 
 i32 MeshBuilder::check_loops(DynArray& starts) {
@@ -350,10 +347,8 @@ i32 MeshBuilder::run(i32 secondary) {
         if (const i32 t = node(n).assist_next) {
             FrontEdge ae{n, t, 0, 0, nullptr};
             const i32 id = assist.append(&ae);
-            const MeshPoint* p = node(n).point;
-            const MeshPoint* q = node(t).point;
-            assist_index.insert({u32(id), 0}, p->x < q->x ? p->x : q->x, p->y < q->y ? p->y : q->y,
-                                p->x < q->x ? q->x : p->x, p->y < q->y ? q->y : p->y);
+            PathMesh::index_line(id, node(n).point->x, node(n).point->y, node(t).point->x, node(t).point->y,
+                                 &assist_index);
         }
     }
 
@@ -433,6 +428,10 @@ i32 MeshBuilder::run(i32 secondary) {
         log("Normal finish, %d points, %d path lines, result in %d triangles", point_total, line_total,
             mesh.polygons->count() - old_count);
     return 1;
+}
+
+i32 PathMesh::index_line(i32 id, i32 ax, i32 ay, i32 bx, i32 by, SpatialIndex* index) {
+    return index->insert({u32(id), 0}, ax < bx ? ax : bx, ay < by ? ay : by, ax < bx ? bx : ax, ay < by ? by : ay);
 }
 
 i32 PathMesh::build(i32 secondary, MeshLog log) {
