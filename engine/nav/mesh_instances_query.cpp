@@ -3,7 +3,6 @@
 // where a moving point stands and how steep the ground is there, laying a
 // way onto the meshes, and a path search between two world points.
 #include <cmath>
-#include <initializer_list>
 #include <limits>
 
 #include "engine/nav/mesh_geometry.h"
@@ -326,14 +325,7 @@ i32 find_world_path(const WorldPathRequest& r) {
 void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 polygon, WayPointList* out,
                               const WayPointList& in, float ox, float oy, float sx, float sy, float sz, float) {
     out->empty();
-    out->origin.point[0] = sx;
-    out->origin.point[1] = sy;
-    out->origin.point[2] = sz;
-    for (i32* p : {out->origin.portal_a, out->origin.portal_b}) {
-        p[0] = i32(sx);
-        p[1] = i32(sy);
-        p[2] = i32(sz);
-    }
+    set_way_point_f(out->origin, sx, sy, sz);
     if (k < 0 || k >= count)
         return;
     MeshInstance* inst = &instances[k];
@@ -344,15 +336,7 @@ void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 pol
         WayPoint w;
         const MeshPolygon* p = mesh->polygon(polygon);
         const i32 h = p ? i32(p->height_at(float(x), float(y))) : 0;
-        const i32 wx = x + inst->offset_x, wy = y + inst->offset_y;
-        w.point[0] = float(wx);
-        w.point[1] = float(wy);
-        w.point[2] = float(h);
-        for (i32* e : {w.portal_a, w.portal_b}) {
-            e[0] = wx;
-            e[1] = wy;
-            e[2] = h;
-        }
+        set_way_point(w, x + inst->offset_x, y + inst->offset_y, h);
         out->push_destination(w);
     };
     for (i32 i = 1; i <= in.count() && mesh; i++) {

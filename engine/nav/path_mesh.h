@@ -19,6 +19,7 @@ class DynArray;
 class FileMem;
 class Plasma;
 class PathMesh;
+class SpatialIndex;
 class WayPointList;
 
 struct MeshPoint {
@@ -232,6 +233,8 @@ public:
 
     // Construction from the input; 1 on success (or nothing to do), 0 on failure.
     i32 build(i32 secondary, MeshLog log);
+    // Enters a line under key {id, 0} with the box of its two ends.
+    static i32 index_line(i32 id, i32 ax, i32 ay, i32 bx, i32 by, SpatialIndex* index);
 
     BlockArray* points;
     BlockArray* path_lines;

@@ -69,6 +69,9 @@ private:
     bool admissible(i32 a, i32 b, i32 c);
     i64 score(i32 a, i32 b, i32 c);
     i32 find_front(i32 a, i32 b);
+    // Edge `number` of the new triangle t runs from `from` to `to`: a front
+    // edge waiting there is closed by t; otherwise its back becomes one.
+    void close_or_push(MeshPolygon* t, i16 number, i32 from, i32 to);
 
     PathMesh& mesh;
     MeshLog log;
@@ -107,10 +110,7 @@ i32 MeshBuilder::find_or_add(MeshPoint* p) {
 void MeshBuilder::enter_edge(i32 a, i32 b) {
     FrontEdge e{a, b, 0, 0, nullptr};
     const i32 id = edges.append(&e);
-    const MeshPoint* p = node(a).point;
-    const MeshPoint* q = node(b).point;
-    edge_index.insert({u32(id), 0}, p->x < q->x ? p->x : q->x, p->y < q->y ? p->y : q->y, p->x < q->x ? q->x : p->x,
-                      p->y < q->y ? q->y : p->y);
+    PathMesh::index_line(id, node(a).point->x, node(a).point->y, node(b).point->x, node(b).point->y, &edge_index);
 }
 
 i32 MeshBuilder::check_loops(DynArray& starts) {
@@ -200,6 +200,18 @@ i32 MeshBuilder::find_front(i32 a, i32 b) {
             return k;
     }
     return 0;
+}
+
+void MeshBuilder::close_or_push(MeshPolygon* t, i16 number, i32 from, i32 to) {
+    if (const i32 k = find_front(from, to)) {
+        const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
+        if (e->owner)
+            t->link(number, e->owner, e->edge);
+        front.remove(k);
+        return;
+    }
+    FrontEdge e{to, from, 0, number, t};
+    front.append(&e);
 }
 
 i32 MeshBuilder::run(i32 secondary) {
@@ -335,10 +347,8 @@ i32 MeshBuilder::run(i32 secondary) {
         if (const i32 t = node(n).assist_next) {
             FrontEdge ae{n, t, 0, 0, nullptr};
             const i32 id = assist.append(&ae);
-            const MeshPoint* p = node(n).point;
-            const MeshPoint* q = node(t).point;
-            assist_index.insert({u32(id), 0}, p->x < q->x ? p->x : q->x, p->y < q->y ? p->y : q->y,
-                                p->x < q->x ? q->x : p->x, p->y < q->y ? q->y : p->y);
+            PathMesh::index_line(id, node(n).point->x, node(n).point->y, node(t).point->x, node(t).point->y,
+                                 &assist_index);
         }
     }
 
@@ -404,26 +414,10 @@ i32 MeshBuilder::run(i32 secondary) {
             if (taken.owner)
                 t->link(1, taken.owner, taken.edge);
         }
-        if (const i32 k = find_front(b, c)) {
-            const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-            if (e->owner)
-                t->link(2, e->owner, e->edge);
-            front.remove(k);
-        } else {
-            FrontEdge e{c, b, 0, 2, t};
-            front.append(&e);
-        }
+        close_or_push(t, 2, b, c);
         if (node(b).next != c)
             enter_edge(b, c);
-        if (const i32 k = find_front(c, a)) {
-            const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-            if (e->owner)
-                t->link(3, e->owner, e->edge);
-            front.remove(k);
-        } else {
-            FrontEdge e{a, c, 0, 3, t};
-            front.append(&e);
-        }
+        close_or_push(t, 3, c, a);
         if (node(a).prev != c)
             enter_edge(c, a);
     }
@@ -434,6 +428,10 @@ i32 MeshBuilder::run(i32 secondary) {
         log("Normal finish, %d points, %d path lines, result in %d triangles", point_total, line_total,
             mesh.polygons->count() - old_count);
     return 1;
+}
+
+i32 PathMesh::index_line(i32 id, i32 ax, i32 ay, i32 bx, i32 by, SpatialIndex* index) {
+    return index->insert({u32(id), 0}, ax < bx ? ax : bx, ay < by ? ay : by, ax < bx ? bx : ax, ay < by ? by : ay);
 }
 
 i32 PathMesh::build(i32 secondary, MeshLog log) {

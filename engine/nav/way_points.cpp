@@ -12,7 +12,16 @@
 
 namespace {
 
-void set_point(WayPoint& w, i32 x, i32 y, i32 z) {
+constexpr float kBandScale = 2.5f;
+constexpr i32 kLookAhead = 8;
+// Way points closer than this on x and y to their predecessor are dropped.
+constexpr float kMergeDistance = 0.5f;
+
+float cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
+
+}  // namespace
+
+void set_way_point(WayPoint& w, i32 x, i32 y, i32 z) {
     w.point[0] = float(x);
     w.point[1] = float(y);
     w.point[2] = float(z);
@@ -23,7 +32,7 @@ void set_point(WayPoint& w, i32 x, i32 y, i32 z) {
     }
 }
 
-void set_point_f(WayPoint& w, float x, float y, float z) {
+void set_way_point_f(WayPoint& w, float x, float y, float z) {
     w.point[0] = x;
     w.point[1] = y;
     w.point[2] = z;
@@ -33,15 +42,6 @@ void set_point_f(WayPoint& w, float x, float y, float z) {
         p[2] = i32(z);
     }
 }
-
-constexpr float kBandScale = 2.5f;
-constexpr i32 kLookAhead = 8;
-// Way points closer than this on x and y to their predecessor are dropped.
-constexpr float kMergeDistance = 0.5f;
-
-float cross(float ax, float ay, float bx, float by) { return ax * by - ay * bx; }
-
-}  // namespace
 
 void WayPointList::init() {
     entries.init(i32(sizeof(WayPoint)), kGrowStep, 0);
@@ -62,24 +62,24 @@ void WayPointList::assign(const WayPointList& other) {
 
 void WayPointList::reset(i32 sx, i32 sy, i32 sz, i32 gx, i32 gy, i32 gz) {
     entries.clear(true);
-    set_point(origin, sx, sy, sz);
+    set_way_point(origin, sx, sy, sz);
     WayPoint goal;
-    set_point(goal, gx, gy, gz);
+    set_way_point(goal, gx, gy, gz);
     entries.append(&goal);
 }
 
 void WayPointList::reset_f(float sx, float sy, float sz, float gx, float gy, float gz) {
     entries.clear(true);
-    set_point_f(origin, sx, sy, sz);
+    set_way_point_f(origin, sx, sy, sz);
     WayPoint goal;
-    set_point_f(goal, gx, gy, gz);
+    set_way_point_f(goal, gx, gy, gz);
     entries.append(&goal);
 }
 
 void WayPointList::set_destination(i32 x, i32 y, i32 z) {
     if (entries.count == 0)
         return;
-    set_point(*static_cast<WayPoint*>(entries.get(1)), x, y, z);
+    set_way_point(*static_cast<WayPoint*>(entries.get(1)), x, y, z);
 }
 
 void WayPointList::add_portal(i32 ax, i32 ay, i32 az, i32 bx, i32 by, i32 bz) {

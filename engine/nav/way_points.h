@@ -14,6 +14,11 @@ struct WayPoint {
 };
 static_assert(sizeof(WayPoint) == 36, "a way point is packed as 36 bytes");
 
+// Puts the point at (x, y, z) with both portal ends there; the float form
+// keeps the point's fractions and truncates the portal ends.
+void set_way_point(WayPoint& w, i32 x, i32 y, i32 z);
+void set_way_point_f(WayPoint& w, float x, float y, float z);
+
 class WayPointList {
 public:
     static constexpr i32 kGrowStep = 16;

@@ -125,6 +125,39 @@ TEST(PathMeshFile, HeightsOneByOne) {
     EXPECT_FALSE(nav_test::read_bytes(cut, bytes));
 }
 
+TEST(PathMeshFile, OutlineCornersAreSavedAsPoints) {
+    // Polygons built from an outline hold its corners, which are no mesh
+    // points; the file names them as points after the mesh's own.
+    PathMesh mesh;
+    mesh.add_point(500, 500, 0);  // one point of the mesh's own, unused
+    const i32 o = mesh.add_outline();
+    for (auto [x, y] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}}) mesh.add_outline_corner(o, x, y, 3);
+    ASSERT_EQ(mesh.build(0, nullptr), 1);  // no path lines yet: nothing is built
+    ASSERT_EQ(mesh.polygon_count(), 0);
+    mesh.add_point(600, 500, 0);
+    mesh.add_point(600, 600, 0);
+    mesh.add_path_line(1, 2);
+    mesh.add_path_line(2, 3);
+    mesh.add_path_line(3, 1);
+    ASSERT_EQ(mesh.build(0, nullptr), 1);
+    ASSERT_EQ(mesh.polygon_count(), 3);
+
+    TempDir dir;
+    std::string path = dir.path() + "/outline.msh";
+    ASSERT_EQ(mesh.save(path.c_str()), 1);
+    PathMesh again;
+    ASSERT_EQ(again.load(path.c_str()), 1);
+    EXPECT_EQ(again.point_count(), 3 + 4);
+    ASSERT_EQ(again.polygon_count(), 3);
+    for (i32 i = 1; i <= 3; i++)
+        for (i32 c = 0; c < 3; c++) {
+            EXPECT_EQ(again.polygon(i)->vertices[c]->x, mesh.polygon(i)->vertices[c]->x);
+            EXPECT_EQ(again.polygon(i)->vertices[c]->y, mesh.polygon(i)->vertices[c]->y);
+            EXPECT_EQ(again.polygon(i)->vertices[c]->z, mesh.polygon(i)->vertices[c]->z);
+        }
+    EXPECT_EQ(again.polygon(2)->edge_to(again.polygon(3)) != 0, mesh.polygon(2)->edge_to(mesh.polygon(3)) != 0);
+}
+
 TEST(PathMeshFile, OneWayLinkLeavesTheNeighbourAlone) {
     datagen::WalkMesh src = nav_test::source("l_corridor");
     src.links = {{1, 4, 2, 0}};
