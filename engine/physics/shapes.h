@@ -6,9 +6,9 @@
 //
 // Swept queries move one shape by v (start + t v, t in 0..1) against a fixed
 // one and answer true with t written (0 when already touching), or false with
-// t untouched. Overlap queries count touching as overlapping. Degenerate input
-// (a zero radius, height or edge where the query needs one, a non-finite
-// value) answers "no contact", and no query divides by zero.
+// t untouched. Overlap queries count touching as overlapping. No query
+// divides by zero; what degenerate input answers is said in sweep.h and
+// overlap.h.
 #include <cmath>
 
 #include "engine/scene/vector.h"
