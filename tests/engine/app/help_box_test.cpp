@@ -20,6 +20,7 @@
 #include "engine/ui2d/font.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/support/sample_source.h"
 #include "tools/datagen/font_writer.h"
 
 namespace {
@@ -31,8 +32,7 @@ protected:
         if (HasFatalFailure()) return;
         select_display_mode(0);
         game_config.texture_quality = 1;
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_fonts((root / "data/src").string(), tmp.path());
+        datagen::sample_fonts(sample_source_dir(), tmp.path());
         texture_directory.init();
         texture_manager.init();
         for (const FontSpec& spec : font_specs) {

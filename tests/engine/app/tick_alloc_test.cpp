@@ -14,6 +14,7 @@
 #include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "sys_test_support.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
 
@@ -24,8 +25,7 @@ protected:
     void SetUp() override {
         SysFixture::SetUp();
         plat::d3d_reset_hooks();
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_all((root / "data/src").string(), dir.path());
+        datagen::sample_all(sample_source_dir(), dir.path());
         cwd = std::make_unique<ScopedCwd>(dir.path());
         std::strcpy(user_folder_path, (home.path() + "/").c_str());
         video_config.reset();

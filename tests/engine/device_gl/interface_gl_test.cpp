@@ -30,6 +30,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend/demo_faces.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/picture_writer.h"
@@ -60,7 +61,7 @@ u32 blend(u32 over, int a, u32 under) {
 class InterfaceGlTest : public GlDeviceTest {
 protected:
     void prepare_files() override {
-        const std::string src = (std::filesystem::path(__FILE__).parent_path() / "../../../data/src").string();
+        const std::string src = sample_source_dir();
         datagen::sample_fonts(src, tmp.path());
         datagen::sample_pictures(src, tmp.path());
     }

@@ -20,6 +20,7 @@
 #include "engine/ui2d/canvas.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/support/sample_source.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -484,8 +485,7 @@ TEST_F(FontTest, UnloadedFontDrawsNothing) {
 
 // The sample data's 22 fonts build as the application shell builds them.
 TEST_F(FontTest, SampleFontsAllBuild) {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-    datagen::sample_fonts((root / "data/src").string(), tmp.path());
+    datagen::sample_fonts(sample_source_dir(), tmp.path());
     texture_manager.deinit();
     texture_directory.deinit();
     texture_directory.init();
