@@ -47,7 +47,7 @@ bool SysAppBaseQV::is_windowed() const {
     return sys3d.device ? sys3d.present_params.Windowed != 0 : windowed != 0;
 }
 
-bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state > 2; }
+bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state >= DEVICE_STATE_READY; }
 
 i32 SysAppBaseQV::init_resource_dirs() {
     select_display_mode(current_display_preset);
