@@ -28,8 +28,8 @@ SysAppBaseQV::SysAppBaseQV() : flags{}, scratch(nullptr), windowed(1) {}
 void SysAppBaseQV::idle_hook() {}
 
 i32 SysAppBaseQV::init(HINSTANCE program_instance) {
-    flags[4] = 1;
-    flags[1] = 0;
+    flags[FLAG_FAST_MODE] = 1;
+    flags[FLAG_CLEARED_AT_START] = 0;
     scratch = shared_read_buffer();
     idle_hook();
     if (!SysBase::init(program_instance)) return 0;

@@ -8,14 +8,6 @@
 namespace datagen {
 namespace {
 
-void put_i32(std::string& out, std::int32_t v) { put_u32(out, std::uint32_t(v)); }
-
-void put_f32(std::string& out, float f) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    put_u32(out, bits);
-}
-
 void put_name(std::string& out, const std::string& name, size_t field) {
     if (name.size() > field)
         throw std::runtime_error("mesh name too long: " + name);
