@@ -1,7 +1,9 @@
 // Every global object of the program, in its fixed construction order.
 // C++ constructs the globals of one translation unit in the order they are
-// defined here, and destroys them in reverse. Later subsystems insert their
-// globals at their positions in this order (the number is the position).
+// defined here, and destroys them in reverse: the heap and the error reporter
+// first, then the device and the scene, the 2D toolkit, the texts, the game
+// and the shell. Later subsystems insert their globals beside the objects
+// they are built on.
 #include "engine/app/comm_client.h"
 #include "engine/app/comm_event_set.h"
 #include "engine/app/config.h"
@@ -36,6 +38,8 @@
 #include "engine/device/video_config.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
+#include "engine/nav/mesh_instances.h"
+#include "engine/nav/path_mesh.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -48,8 +52,6 @@
 #include "engine/ui2d/text_box_multi.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
-#include "engine/nav/mesh_instances.h"
-#include "engine/nav/path_mesh.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
@@ -75,83 +77,83 @@
 #include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
 
-Mem mem;                            // 9: before every global that could allocate
-Error error;                        // 10: no destructor work
-Misc misc;                          // 11: seeded by the program entry
-Misc entry_misc;                    // 12: used by the program entry only
-Sys3d sys3d;                        // 14
-DisplayFormat display_format;       // 15 (vga_buffer)
-Surface screen_surface;             // 16 (back_buffer_target)
-Surface depth_surface;              // 17 (depth_target)
-TextureManager texture_manager;     // 18
-AsyncFileLoader async_file_loader;  // 19
-Scene main_scene;                   // 20
-View main_view;                     // 24
+Mem mem;                            // before every global that could allocate
+Error error;                        // no destructor work
+Misc misc;                          // seeded by the program entry
+Misc entry_misc;                    // used by the program entry only
+Sys3d sys3d;
+DisplayFormat display_format;
+Surface screen_surface;
+Surface depth_surface;
+TextureManager texture_manager;
+AsyncFileLoader async_file_loader;
+Scene main_scene;
+View main_view;
 BoneNameTable bone_name_res;        // the bone-name registry: empty until resource loading fills it
 float lod_min_distance = 500;       // the 3D engine's least first-level distance, as the resource set-up leaves it
-Canvas2D canvas;                    // 25
-DisplayMode current_display_mode;   // not in the construction table: beside the canvas (25)
-i32 current_display_preset = 2;     // not in the construction table: the preset the engine start selects
-MsgBox msg_box;                     // 26
-InputDevice input_device;           // 27
-MouseCursor mouse_cursor;           // 28
-HelpSystem help_system;             // 29
-GameSet game_set;                   // 32
-Font2D font_futura_12_bold_outline; // 33
-Font2D font_futura_14_bold;         // 34
-Font2D font_cc_large_font;          // 35
-Font2D font_verdana_10;             // 36
-Font2D font_verdana_10_bold;        // 37
-Font2D font_verdana10_reg_outline;  // 38
-Font2D font_verdana10_bold_outline; // 39
-Font2D font_verdana10_reg_outline_shadow; // 40
-Font2D font_verdana10_bold_outline_shadow; // 41
-Font2D font_verdana_12;             // 42
-Font2D font_verdana_12_bold;        // 43
-Font2D font_verdana12_bold_outline; // 44
-Font2D font_verdana12_bold_outline_shadow; // 45
-Font2D font_zapf_chancery_20;       // 46
-Font2D font_poster_bodoni_20;       // 47
-Font2D font_impact_20;              // 48
-Font2D font_blacklight_d_20;        // 49
-Font2D font_baker_signet_14;        // 50
-Font2D font_square721_14;           // 51
-Font2D font_glass_gauge_14;         // 52
-Font2D font_futura_xblk_12_bold_shadow_crop; // 53
-Font2D font_futura_xblk_20_bold_shadow_crop; // 54
-TxtRes text_basic;                  // 55
-TxtRes text_ckcont;                 // 56
-TxtRes text_mess;                   // 57
-TxtRes text_rg;                     // 58
-TxtRes text_inter;                  // 59
-TxtRes text_gameop;                 // 60
-TxtRes text_help;                   // 61
-TxtRes text_help2;                  // 62
-TxtRes text_help3;                  // 63
-TxtRes text_idetail;                // 64
-TxtRes text_pdetail;                // 65
-TxtRes text_chefin;                 // 66
-TxtRes text_botbar;                 // 67
-TxtRes text_recipe;                 // 68
-TxtRes text_sandb;                  // 69
-TxtRes text_custin;                 // 70
-TxtRes text_advent;                 // 71
-TxtRes text_progre;                 // 72
-TxtRes text_error;                  // 73
-TxtRes text_restin;                 // 74
-TxtRes text_chefas;                 // 75
-TxtRes text_cust4;                  // 76
-TxtRes text_winlos;                 // 77
-TxtRes text_tipsin;                 // 78
-TxtRes text_new;                    // 79
-TxtRes text_new2;                   // 80
-TxtRes text_tgame;                  // 81
-PopUpWin rt_popup_window;           // 83
-PopUpWin popup_window;              // 84
-GamePlay game_play_res;             // 86
-BmpRes popup_win_res;               // 99
-BmpRes demo_screen_res;             // 111
-DateInfo date_info;                 // not in the construction table: it holds no data
+Canvas2D canvas;
+DisplayMode current_display_mode;   // beside the canvas (25)
+i32 current_display_preset = 2;     // the preset the engine start selects
+MsgBox msg_box;
+InputDevice input_device;
+MouseCursor mouse_cursor;
+HelpSystem help_system;
+GameSet game_set;
+Font2D font_futura_12_bold_outline;
+Font2D font_futura_14_bold;
+Font2D font_cc_large_font;
+Font2D font_verdana_10;
+Font2D font_verdana_10_bold;
+Font2D font_verdana10_reg_outline;
+Font2D font_verdana10_bold_outline;
+Font2D font_verdana10_reg_outline_shadow;
+Font2D font_verdana10_bold_outline_shadow;
+Font2D font_verdana_12;
+Font2D font_verdana_12_bold;
+Font2D font_verdana12_bold_outline;
+Font2D font_verdana12_bold_outline_shadow;
+Font2D font_zapf_chancery_20;
+Font2D font_poster_bodoni_20;
+Font2D font_impact_20;
+Font2D font_blacklight_d_20;
+Font2D font_baker_signet_14;
+Font2D font_square721_14;
+Font2D font_glass_gauge_14;
+Font2D font_futura_xblk_12_bold_shadow_crop;
+Font2D font_futura_xblk_20_bold_shadow_crop;
+TxtRes text_basic;
+TxtRes text_ckcont;
+TxtRes text_mess;
+TxtRes text_rg;
+TxtRes text_inter;
+TxtRes text_gameop;
+TxtRes text_help;
+TxtRes text_help2;
+TxtRes text_help3;
+TxtRes text_idetail;
+TxtRes text_pdetail;
+TxtRes text_chefin;
+TxtRes text_botbar;
+TxtRes text_recipe;
+TxtRes text_sandb;
+TxtRes text_custin;
+TxtRes text_advent;
+TxtRes text_progre;
+TxtRes text_error;
+TxtRes text_restin;
+TxtRes text_chefas;
+TxtRes text_cust4;
+TxtRes text_winlos;
+TxtRes text_tipsin;
+TxtRes text_new;
+TxtRes text_new2;
+TxtRes text_tgame;
+PopUpWin rt_popup_window;
+PopUpWin popup_window;
+GamePlay game_play_res;
+BmpRes popup_win_res;
+BmpRes demo_screen_res;
+DateInfo date_info;                 // it holds no data
 AnimationRes animation_res;         // the animation sets, loaded first among the tables
 CountryRes country_res;             // the name and code tables, in their loading order
 SDateRes s_date_res;
@@ -183,19 +185,19 @@ UnitNameRes unit_name_res;          // after country_res
 AdvtURes advent_unit_res;           // after unit_name_res
 CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
-SoundRes sound_res;                 // 217
-CpuUsage cpu_usage;                 // 316
-DemoScreen demo_screen;             // 285
-Game game;                          // 319
-TextureDirectory texture_directory; // 329
-DirectMusicManager music_manager;   // 335 (com_library: its construction initialises COM)
-SoundMan sound_man;                 // 336
-Sys sys;                            // 337
-Sound3d sound3d;                    // 338
-EngineAudio engine_audio;           // not in the construction table: constructed, never started
-MusicPlaylist music_playlist;       // 339
-CrashHandler crash_handler;         // 340
-SysLink sys_link;                   // 346
+SoundRes sound_res;
+CpuUsage cpu_usage;
+DemoScreen demo_screen;
+Game game;
+TextureDirectory texture_directory;
+DirectMusicManager music_manager;
+SoundMan sound_man;
+Sys sys;
+Sound3d sound3d;
+EngineAudio engine_audio;           // constructed, never started
+MusicPlaylist music_playlist;
+CrashHandler crash_handler;
+SysLink sys_link;
 FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)
 u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by Sys::init_data
 i32 present_skip_count;             // frames not shown after a scene change
@@ -205,8 +207,8 @@ LoadInputPump load_input_pump;      // installed by the shell: polls input durin
 DirectMusicScript* music_script;    // the music script, null without music
 GamePlayHook* game_play_hook;       // installed by the program's main
 GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
-CommEventSet comm_event_set;        // 377: the crash report's event set
-CommClient comm_client;             // 378: sends the crash report
+CommEventSet comm_event_set;        // the crash report's event set
+CommClient comm_client;             // sends the crash report
 MeshInstanceList mesh_instances;    // the placed walk meshes: zero, and empty, since the game places none
 i32 visit_counter;                  // stamps of the walk mesh's disc tests; the physics world resets it
 // Plain records and values of the program entry, not in the construction
@@ -223,7 +225,7 @@ int instance_lock = -1;             // the single-instance lock, held for the wh
 char* crash_report_text;
 char crash_short_field[33];
 char crash_long_field[129];
-MemUsage mem_usage;                 // the memory profiler, not in the construction table
+MemUsage mem_usage;                 // the memory profiler
 // The scene's debug switches (Ctrl+5..7 toggle them), on at start.
 i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;

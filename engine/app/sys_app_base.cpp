@@ -29,8 +29,8 @@ SysAppBaseQV::SysAppBaseQV() : flags{}, scratch(nullptr), windowed(1) {}
 void SysAppBaseQV::idle_hook() {}
 
 i32 SysAppBaseQV::init(HINSTANCE program_instance) {
-    flags[4] = 1;
-    flags[1] = 0;
+    flags[FLAG_FAST_MODE] = 1;
+    flags[FLAG_CLEARED_AT_START] = 0;
     scratch = shared_read_buffer();
     idle_hook();
     if (!SysBase::init(program_instance)) return 0;
@@ -48,7 +48,7 @@ bool SysAppBaseQV::is_windowed() const {
     return sys3d.device ? sys3d.present_params.Windowed != 0 : windowed != 0;
 }
 
-bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state > 2; }
+bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state >= DEVICE_STATE_READY; }
 
 i32 SysAppBaseQV::init_resource_dirs() {
     select_display_mode(current_display_preset);

@@ -30,8 +30,11 @@ public:
     bool is_windowed() const;
     void set_windowed(bool on) { windowed = on ? 1 : 0; }
     bool device_ready() const;
-    bool fast_mode() const { return flags[4] != 0; }
+    bool fast_mode() const { return flags[FLAG_FAST_MODE] != 0; }
 
+    // Slots of `flags`: the 500-ticks fast mode (set at start), and one that
+    // every start clears and nothing reads yet.
+    enum : i32 { FLAG_CLEARED_AT_START = 1, FLAG_FAST_MODE = 4 };
     u8 flags[8];
     // The read buffer the resource containers share (owned by them).
     u8* scratch;

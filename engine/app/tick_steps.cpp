@@ -22,7 +22,7 @@ void Sys::draw_frame() {
     sys3d.begin_frame_stats();
     if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) {
         tick_hooks->draw_view(game_mode);
-    } else if (sys3d.device && sys3d.device_state > 2) {
+    } else if (sys3d.device && sys3d.device_state >= DEVICE_STATE_READY) {
         // No view draws this frame, and a swap chain that is flipped keeps
         // whatever its buffers held before: clear to black so that every
         // presented frame is a defined one.

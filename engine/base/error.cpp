@@ -58,26 +58,26 @@ void Error::report(const char* text, bool fatal_report) {
 }
 
 void Error::fatal(const char* format, ...) {
-    if (report_guard) return;
-    report_guard = true;
-    if (on_fatal_start) on_fatal_start();
-    char text[kTextRoom];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    report_formatted(true, format, args);
     va_end(args);
-    report(text, true);
 }
 
 void Error::message(const char* format, ...) {
-    if (report_guard) return;
-    report_guard = true;
-    char text[kTextRoom];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    report_formatted(false, format, args);
     va_end(args);
-    report(text, false);
+}
+
+void Error::report_formatted(bool fatal_report, const char* format, va_list args) {
+    if (report_guard) return;
+    report_guard = true;
+    if (fatal_report && on_fatal_start) on_fatal_start();
+    char text[kTextRoom];
+    std::vsnprintf(text, sizeof text, format, args);
+    report(text, fatal_report);
 }
 
 void Error::run(const char* text, const char* file, int line) {

@@ -2,6 +2,7 @@
 // Error reporting: faults are reported, not returned. A fatal report shows
 // its text in a box titled with the game's name and ends the process with
 // exit code -2; a message shows the box and returns.
+#include <cstdarg>
 
 extern const char* const game_title;  // "Vantrello 2"
 
@@ -31,6 +32,7 @@ public:
     static void clear_reporting();
 
 private:
+    void report_formatted(bool fatal_report, const char* format, va_list args);
     void report(const char* text, bool fatal_report);
 };
 

@@ -156,16 +156,16 @@ bool Sys3d::init() {
 }
 
 bool Sys3d::create_direct3d() {
-    while (device_state < 1) {
+    while (device_state < DEVICE_STATE_DIRECT3D) {
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         if (!d3d)
             return false;
         if (D3DXCreateMatrixStack(0, &matrix_stack) != D3D_OK)
             matrix_stack = nullptr;
-        device_state = 1;
+        device_state = DEVICE_STATE_DIRECT3D;
     }
-    if (device_state < 2)
-        device_state = 2;
+    if (device_state < DEVICE_STATE_ADAPTER)
+        device_state = DEVICE_STATE_ADAPTER;
     return true;
 }
 
@@ -175,7 +175,7 @@ bool Sys3d::create_device_fail(const char* message) {
 }
 
 bool Sys3d::create_device() {
-    if (device_state < 2)
+    if (device_state < DEVICE_STATE_ADAPTER)
         return false;
     present_counter = 0;
     device_type = D3DDEVTYPE_HAL;
@@ -252,7 +252,7 @@ bool Sys3d::create_device() {
 
     listener_head = nullptr;
     listener_tail = nullptr;
-    device_state = 3;
+    device_state = DEVICE_STATE_READY;
 
     if (device->GetDeviceCaps(&caps) != D3D_OK)
         return create_device_fail("Cannot retrieve device caps");
@@ -404,7 +404,7 @@ u32 Sys3d::back_buffer_count() const {
 }
 
 void Sys3d::present() {
-    if (device_state <= 2)
+    if (device_state < DEVICE_STATE_READY)
         return;
     device->Present(nullptr, nullptr, nullptr, nullptr);
     ++present_counter;
@@ -414,14 +414,14 @@ void Sys3d::present() {
 }
 
 void Sys3d::present_fill_buffers() {
-    if (device_state <= 2 || present_counter == 0)
+    if (device_state < DEVICE_STATE_READY || present_counter == 0)
         return;
     for (u32 i = present_counter; i < back_buffer_count(); ++i)
         device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void Sys3d::present_repeat() {
-    if (device_state <= 2 || present_counter == 0)
+    if (device_state < DEVICE_STATE_READY || present_counter == 0)
         return;
     for (u32 i = 0; i < present_counter; ++i)
         device->Present(nullptr, nullptr, nullptr, nullptr);
@@ -599,5 +599,5 @@ void Sys3d::shutdown() {
     release_ref(d3d);
     listener_head = nullptr;
     listener_tail = nullptr;
-    device_state = 0;
+    device_state = DEVICE_STATE_NONE;
 }

@@ -22,6 +22,15 @@ struct DisplayModeRecord {
     u32 format;
 };
 
+// How far the device has come up: Direct3D and the matrix stack exist, the
+// adapter is ready for a display mode, the device is created and drawable.
+enum DeviceState : u32 {
+    DEVICE_STATE_NONE = 0,
+    DEVICE_STATE_DIRECT3D = 1,
+    DEVICE_STATE_ADAPTER = 2,
+    DEVICE_STATE_READY = 3,
+};
+
 class Sys3d {
 public:
     static constexpr i32 kStages = 8;
@@ -148,7 +157,7 @@ public:
     void reset_gamma_ramp();
 
     // ---- fields -----------------------------------------------------------
-    u32 device_state = 0;
+    u32 device_state = DEVICE_STATE_NONE;
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     IDirect3DSurface9* back_buffer = nullptr;

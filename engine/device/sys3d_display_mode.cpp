@@ -247,7 +247,7 @@ void Sys3d::fit_window(const RECT& mode_rect, const RECT& desktop_rect, bool win
 
 void Sys3d::set_display_mode(bool windowed, i32 preset) {
     const DisplayMode* wanted = get_display_mode(preset);
-    if (device_state < 2 || !wanted)
+    if (device_state < DEVICE_STATE_ADAPTER || !wanted)
         return;
     i32 width = wanted->width, height = wanted->height;
     device_type = D3DDEVTYPE_HAL;

@@ -112,7 +112,7 @@ UINT dds_levels(const u8* header) {
 }
 
 // The device texture of one kind from file bytes; levels 0: the file decides.
-HRESULT texture_from_memory(const u8* data, i32 size, UINT levels, IDirect3DTexture9** out) {
+HRESULT image_from_bytes(const u8* data, i32 size, UINT levels, IDirect3DTexture9** out) {
     if (levels)
         return D3DXCreateTextureFromFileInMemoryEx(sys3d.device, data, UINT(size), D3DX_DEFAULT, D3DX_DEFAULT, levels,
                                                    0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
@@ -120,7 +120,7 @@ HRESULT texture_from_memory(const u8* data, i32 size, UINT levels, IDirect3DText
     return D3DXCreateTextureFromFileInMemory(sys3d.device, data, UINT(size), out);
 }
 
-HRESULT cube_from_memory(const u8* data, i32 size, UINT levels, IDirect3DCubeTexture9** out) {
+HRESULT cube_from_bytes(const u8* data, i32 size, UINT levels, IDirect3DCubeTexture9** out) {
     if (levels)
         return D3DXCreateCubeTextureFromFileInMemoryEx(sys3d.device, data, UINT(size), D3DX_DEFAULT, levels, 0,
                                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
@@ -128,7 +128,7 @@ HRESULT cube_from_memory(const u8* data, i32 size, UINT levels, IDirect3DCubeTex
     return D3DXCreateCubeTextureFromFileInMemory(sys3d.device, data, UINT(size), out);
 }
 
-HRESULT texture_from_file(const char* path, UINT levels, IDirect3DTexture9** out) {
+HRESULT image_from_file(const char* path, UINT levels, IDirect3DTexture9** out) {
     if (levels)
         return D3DXCreateTextureFromFileExA(sys3d.device, path, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0,
                                             D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
@@ -152,6 +152,39 @@ bool adopt_bump(TextureBase* t, IDirect3DTexture9* height_image) {
     static_cast<TextureBumpEnv*>(t)->attach(bump, TEXTURE_KIND_CUBE);
     bump->Release();
     return true;
+}
+
+// Where a texture's file is: its bytes in memory, or else the file at `path`.
+struct TextureSource {
+    const u8* data;
+    i32 size;
+    const char* path;
+};
+
+// Creates the device texture of the load kind from its source and attaches
+// it (a bump map is built from the height image read).
+HRESULT create_and_attach(TextureBase* t, i32 kind, const TextureSource& source, UINT levels) {
+    if (kind == TextureManager::LOAD_CUBE) {
+        IDirect3DCubeTexture9* cube = nullptr;
+        const HRESULT r = source.path ? cube_from_file(source.path, levels, &cube)
+                                      : cube_from_bytes(source.data, source.size, levels, &cube);
+        if (r == D3D_OK && cube) {
+            static_cast<TextureCube*>(t)->attach(cube, TEXTURE_KIND_CUBE);
+            cube->Release();
+        }
+        return r;
+    }
+    IDirect3DTexture9* image = nullptr;
+    const HRESULT r = source.path ? image_from_file(source.path, levels, &image)
+                                  : image_from_bytes(source.data, source.size, levels, &image);
+    if (r == D3D_OK && image) {
+        if (kind == TextureManager::LOAD_IMAGE)
+            static_cast<Texture2DImage*>(t)->attach(image, TEXTURE_KIND_IMAGE);
+        else
+            adopt_bump(t, image);
+        image->Release();
+    }
+    return r;
 }
 
 }  // namespace
@@ -343,25 +376,8 @@ void TextureManager::load_now(TextureBase* t, i32 kind, const char* path, ResLX*
         if (file_size >= 32 && is_dds(header, 32)) levels = dds_levels(header);
     }
 
-    HRESULT r = E_FAIL;
-    if (kind == LOAD_CUBE) {
-        IDirect3DCubeTexture9* cube = nullptr;
-        r = container ? cube_from_memory(data, size, levels, &cube) : cube_from_file(path, levels, &cube);
-        if (r == D3D_OK && cube) {
-            static_cast<TextureCube*>(t)->attach(cube, TEXTURE_KIND_CUBE);
-            cube->Release();
-        }
-    } else {
-        IDirect3DTexture9* image = nullptr;
-        r = container ? texture_from_memory(data, size, levels, &image) : texture_from_file(path, levels, &image);
-        if (r == D3D_OK && image) {
-            if (kind == LOAD_IMAGE)
-                static_cast<Texture2DImage*>(t)->attach(image, TEXTURE_KIND_IMAGE);
-            else
-                adopt_bump(t, image);
-            image->Release();
-        }
-    }
+    const TextureSource source = container ? TextureSource{data, size, nullptr} : TextureSource{nullptr, 0, path};
+    const HRESULT r = create_and_attach(t, kind, source, levels);
     if (r != D3D_OK) {
         if (container)
             error.message("Cannot read texture RESX\\%1s!", t->name);
@@ -408,22 +424,7 @@ void TextureManager::complete(TextureBase* t, i32 kind, const u8* buffer, i32 by
     if (buffer && bytes > 0 && request && request->error == AsyncFile::ERROR_NONE) {
         UINT levels = t->level_count;
         if (!levels && bytes >= 32 && is_dds(buffer, bytes)) levels = dds_levels(buffer);
-        if (kind == LOAD_CUBE) {
-            IDirect3DCubeTexture9* cube = nullptr;
-            if (cube_from_memory(buffer, bytes, levels, &cube) == D3D_OK && cube) {
-                static_cast<TextureCube*>(t)->attach(cube, TEXTURE_KIND_CUBE);
-                cube->Release();
-            }
-        } else {
-            IDirect3DTexture9* image = nullptr;
-            if (texture_from_memory(buffer, bytes, levels, &image) == D3D_OK && image) {
-                if (kind == LOAD_IMAGE)
-                    static_cast<Texture2DImage*>(t)->attach(image, TEXTURE_KIND_IMAGE);
-                else
-                    adopt_bump(t, image);
-                image->Release();
-            }
-        }
+        create_and_attach(t, kind, TextureSource{buffer, bytes, nullptr}, levels);
     }
     if (request) {
         t->load_request = nullptr;

@@ -19,6 +19,7 @@ inline void put_u32(std::string& out, std::uint32_t v) {
 
 inline void put_i32(std::string& out, std::int32_t v) { put_u32(out, std::uint32_t(v)); }
 
+// An IEEE single by its bits.
 inline void put_f32(std::string& out, float f) {
     std::uint32_t bits;
     std::memcpy(&bits, &f, 4);

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tools/datagen/bytes.h"
+
 namespace datagen {
 namespace {
 
@@ -16,11 +18,6 @@ void put_i16(std::string& out, int v) {
     const unsigned u = unsigned(v) & 0xFFFFu;
     out.push_back(char(u & 0xFF));
     out.push_back(char(u >> 8));
-}
-
-void put_i32(std::string& out, long v) {
-    const unsigned long u = static_cast<unsigned long>(v) & 0xFFFFFFFFul;
-    for (int i = 0; i < 4; ++i) out.push_back(char((u >> (8 * i)) & 0xFF));
 }
 
 }  // namespace
@@ -54,7 +51,7 @@ SetTable bitmap_table(const std::string& set_name, const std::vector<BitmapRow>&
 std::string bitmap_cache_image(const std::vector<BitmapRow>& rows) {
     std::string out;
     out.push_back('\1');
-    put_i32(out, long(rows.size()));
+    put_i32(out, std::int32_t(rows.size()));
     put_i32(out, 0);
     for (const BitmapRow& r : rows) {
         put_text(out, r.name, 9, "bitmap name");

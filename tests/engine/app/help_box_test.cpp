@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -20,15 +19,10 @@
 #include "engine/ui2d/font.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/support/sample_source.h"
 #include "tools/datagen/font_writer.h"
 
 namespace {
-
-// The source tree, fixed while the working folder is still the build
-// folder that __FILE__ is relative to: the fixtures move into folders of
-// their own before the sample sources are read.
-const std::filesystem::path kSourceRoot =
-    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
 
 
 class HelpBoxTest : public texture_test::DeviceTest {
@@ -38,8 +32,7 @@ protected:
         if (HasFatalFailure()) return;
         select_display_mode(0);
         game_config.texture_quality = 1;
-        const std::filesystem::path& root = kSourceRoot;
-        datagen::sample_fonts((root / "data/src").string(), tmp.path());
+        datagen::sample_fonts(sample_source_dir(), tmp.path());
         texture_directory.init();
         texture_manager.init();
         for (const FontSpec& spec : font_specs) {

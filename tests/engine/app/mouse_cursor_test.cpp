@@ -11,6 +11,7 @@
 #include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "platform/win32.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/cursor_writer.h"
@@ -235,9 +236,8 @@ TEST_F(MouseCursorTest, DamagedResourcesAreFatal) {
 }
 
 TEST(MouseCursorSample, TheSampleSetHasEightShapesThatFit) {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
     TempDir dir;
-    datagen::sample_cursors((root / "data/src").string(), dir.path());
+    datagen::sample_cursors(sample_source_dir(), dir.path());
     ScopedCwd cwd(dir.path());
     MouseCursor cursor;
     cursor.init(2);

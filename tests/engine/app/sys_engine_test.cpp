@@ -88,7 +88,7 @@ TEST_F(SysEngine, StartWiresTheEngineAndStopReleasesEverything) {
     start();
     // The device took the configured 1024 x 768, which selected preset 2
     // after the start had selected the current preset.
-    EXPECT_EQ(sys3d.device_state, 3u);
+    EXPECT_EQ(sys3d.device_state, DEVICE_STATE_READY);
     EXPECT_EQ(current_display_mode.mode, 2);
     EXPECT_EQ(current_display_mode.width, 1024);
     EXPECT_TRUE(display_format.is_ready());

@@ -19,6 +19,7 @@
 #include "platform/d3d9_headless.h"
 #include "sys_test_support.h"
 #include "tests/support/heap_allocations.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
 
@@ -29,8 +30,7 @@ protected:
     void SetUp() override {
         SysFixture::SetUp();
         plat::d3d_reset_hooks();
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_all((root / "data/src").string(), dir.path());
+        datagen::sample_all(sample_source_dir(), dir.path());
         cwd = std::make_unique<ScopedCwd>(dir.path());
         std::strcpy(user_folder_path, (home.path() + "/").c_str());
         video_config.reset();

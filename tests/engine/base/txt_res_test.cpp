@@ -10,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/text_format.h"
 #include "tests/engine/base/code_page_guard.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -111,9 +112,8 @@ TEST(TxtRes, ReadsWhatTheWriterWrites) {
 }
 
 TEST(TxtRes, SampleTable) {
-    std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
     TempDir dir;
-    datagen::sample_text_tables((root / "data/src").string(), dir.path());
+    datagen::sample_text_tables(sample_source_dir(), dir.path());
     TxtRes t;
     t.load(dir.file("RESOURCE/T_BASIC.TXR").c_str());
     // The wording belongs to the text list; the table must load whole and format.

@@ -8,24 +8,11 @@
 
 #include "engine/device/pixel_rect.h"
 #include "tests/engine/device/surface_fixture.h"
+#include "tests/engine/device/test_palettes.h"
 
 namespace {
 
 const PixelImage* as_image(const std::vector<u8>& block) { return reinterpret_cast<const PixelImage*>(block.data()); }
-
-// Palettes whose entry i is easy to recognise: 0x100 + i for 16-bit
-// destinations, 0xC0DE00 + i (with a top byte the 24-bit members drop).
-struct Palettes {
-    u16 p16[256];
-    u32 p32[256];
-    Palettes() {
-        for (int i = 0; i < 256; i++) {
-            p16[i] = u16(0x100 + i);
-            p32[i] = 0x77C0DE00u + u32(i);
-        }
-    }
-    u32 entry(int bytes, int i) const { return bytes == 2 ? p16[i] : bytes == 3 ? p32[i] & 0xFFFFFF : p32[i]; }
-};
 
 // Every 8-bit member by pixel size, whole and windowed.
 using Blit8 = void (*)(u8*, i32, int, int, const PixelImage*, const Palettes&);

@@ -84,27 +84,27 @@ TEST_F(Sys3dTest, BackBufferCandidatesFollowTheAdapterFormat) {
 }
 
 TEST_F(Sys3dTest, FastModeFlipsAndPresentsImmediately) {
-    const u8 saved = sys.flags[4];
-    sys.flags[4] = 1;
+    const u8 saved = sys.flags[Sys::FLAG_FAST_MODE];
+    sys.flags[Sys::FLAG_FAST_MODE] = 1;
     ASSERT_TRUE(s->init());
     EXPECT_EQ(s->present_params.SwapEffect, D3DSWAPEFFECT_FLIP);
     EXPECT_EQ(s->present_params.PresentationInterval, D3DPRESENT_INTERVAL_IMMEDIATE);
     EXPECT_EQ(s->present_params.BackBufferCount, 2u);
-    sys.flags[4] = 0;
+    sys.flags[Sys::FLAG_FAST_MODE] = 0;
     s->shutdown();
     ASSERT_TRUE(s->init());
     EXPECT_EQ(s->present_params.SwapEffect, D3DSWAPEFFECT_DISCARD);
     EXPECT_EQ(s->present_params.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
-    sys.flags[4] = saved;
+    sys.flags[Sys::FLAG_FAST_MODE] = saved;
 }
 
 TEST_F(Sys3dTest, MultisamplingDiscardsWhateverTheFastMode) {
-    const u8 saved = sys.flags[4];
-    sys.flags[4] = 1;
+    const u8 saved = sys.flags[Sys::FLAG_FAST_MODE];
+    sys.flags[Sys::FLAG_FAST_MODE] = 1;
     video_config.multisample_type = 1;
     video_config.multisample_quality = 3;
     ASSERT_TRUE(s->init());
-    sys.flags[4] = saved;
+    sys.flags[Sys::FLAG_FAST_MODE] = saved;
     EXPECT_EQ(s->present_params.BackBufferCount, 3u);
     EXPECT_EQ(s->present_params.SwapEffect, D3DSWAPEFFECT_DISCARD);
     EXPECT_EQ(s->present_params.MultiSampleType, D3DMULTISAMPLE_NONMASKABLE);

@@ -6,6 +6,7 @@
 
 #include "engine/device/pixel_format.h"
 #include "tests/engine/device/surface_fixture.h"
+#include "tests/engine/device/test_palettes.h"
 #include "tools/datagen/bitmap_writer.h"
 
 namespace {
@@ -18,18 +19,6 @@ struct Sprite {
     Sprite(int w, int h, const std::string& stream) : Sprite(w, h, std::vector<u8>(stream.begin(), stream.end())) {}
     const RleSprite* get() const { return reinterpret_cast<const RleSprite*>(bytes.data()); }
     u32 stream_bytes() const { return u32(bytes.size() - 4); }
-};
-
-struct Palettes {
-    u16 p16[256];
-    u32 p32[256];
-    Palettes() {
-        for (int i = 0; i < 256; i++) {
-            p16[i] = u16(0x100 + i);
-            p32[i] = 0x77C0DE00u + u32(i);
-        }
-    }
-    u32 entry(int bytes, int i) const { return bytes == 2 ? p16[i] : bytes == 3 ? p32[i] & 0xFFFFFF : p32[i]; }
 };
 
 TEST(RleSkip, RunLengthsAndCutRuns) {

@@ -18,7 +18,7 @@ DWORD behaviour_flags(Sys3d& s) {
 
 TEST_F(Sys3dTest, StartsWithTheCapabilitiesOfTheHeadlessDevice) {
     ASSERT_TRUE(s->init());
-    EXPECT_EQ(s->device_state, 3u);
+    EXPECT_EQ(s->device_state, DEVICE_STATE_READY);
     EXPECT_EQ(s->vertex_processing, 2u);
     EXPECT_EQ(behaviour_flags(*s), D3DCREATE_HARDWARE_VERTEXPROCESSING);
     EXPECT_EQ(s->present_params.BackBufferWidth, 1024u);

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -30,17 +29,12 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend/demo_faces.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/picture_writer.h"
 
 namespace {
-
-// The source tree, fixed while the working folder is still the build
-// folder that __FILE__ is relative to: the fixtures move into folders of
-// their own before the sample sources are read.
-const std::filesystem::path kSourceRoot =
-    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
 
 
 constexpr int W = 640, H = 480;
@@ -67,7 +61,7 @@ u32 blend(u32 over, int a, u32 under) {
 class InterfaceGlTest : public GlDeviceTest {
 protected:
     void prepare_files() override {
-        const std::string src = (kSourceRoot / "data/src").string();
+        const std::string src = sample_source_dir();
         datagen::sample_fonts(src, tmp.path());
         datagen::sample_pictures(src, tmp.path());
     }
@@ -156,6 +150,51 @@ TEST_F(InterfaceGlTest, DemoPageWithAHelpBoxReachesTheScreen) {
     EXPECT_GT(black, 20) << "the text's letters";
     EXPECT_TRUE(near(at(101, title_bottom + 2), blend(0xCCCCCCu, 204, 0xB8C9A3u), 3))
         << std::hex << at(101, title_bottom + 2);
+}
+
+// The player's texts are code page 1252: the sample font draws its accented
+// letters, and "ê" is not a plain "e" (ink above the letter where the "e" of
+// "Crepe" has none).
+TEST_F(InterfaceGlTest, SampleFontDrawsCodePage1252Letters) {
+    Font2D& font = font_verdana_12_bold;
+    const char* const accented = "Cr\xEApe";  // "Crêpe"
+    const char* const plain = "Crepe";
+    // Every printable character: 0x81, 0x8D, 0x8F, 0x90 and 0x9D are
+    // unassigned in code page 1252, 0xA0 is a space.
+    for (u32 c = 33; c <= 255; ++c) {
+        if (c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D || c == 0xA0) continue;
+        EXPECT_TRUE(font.has_glyph(c)) << "a glyph for code " << c;
+    }
+    constexpr int kLeft = 40, kAccentedTop = 40, kPlainTop = 120;
+    font.put_text(kLeft, kAccentedTop, accented, 0xFFFFFFFFu, -1, 0, 1, 2, 0, 1.0f, 1.0f);
+    font.put_text(kLeft, kPlainTop, plain, 0xFFFFFFFFu, -1, 0, 1, 2, 0, 1.0f, 1.0f);
+    ASSERT_TRUE(canvas.can_render());
+    ASSERT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
+    ASSERT_TRUE(canvas.render());
+    const std::vector<u32> px = read_back_buffer(W, H, "crepe");
+    auto inked = [&px](int x, int y) { return near(px[size_t(y) * W + x] & 0xFFFFFFu, 0xFFFFFFu, 64); };
+
+    // The letter's columns: after "Cr", as wide as the letter.
+    const int from = kLeft + font.text_width("Cr", -1, 0, 0, 1.0f);
+    const int to = kLeft + font.text_width("Cr\xEA", -1, 0, 0, 1.0f);
+    ASSERT_GT(to, from);
+    const int rows = font.line_height_scaled(1.0f);
+    // Ink per row of the letter's cell, for the accented and the plain word.
+    std::vector<int> accented_ink(size_t(rows), 0), plain_ink(size_t(rows), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int x = from; x < to; ++x) {
+            accented_ink[size_t(r)] += inked(x, kAccentedTop + r) ? 1 : 0;
+            plain_ink[size_t(r)] += inked(x, kPlainTop + r) ? 1 : 0;
+        }
+    int plain_top = 0;
+    while (plain_top < rows && plain_ink[size_t(plain_top)] == 0) ++plain_top;
+    ASSERT_LT(plain_top, rows) << "the plain e has ink";
+    int above = 0;
+    for (int r = 0; r < plain_top; ++r) above += accented_ink[size_t(r)];
+    EXPECT_GT(above, 0) << "the circumflex above the e";
+    int body = 0;
+    for (int r = plain_top; r < rows; ++r) body += accented_ink[size_t(r)];
+    EXPECT_GT(body, 0) << "the e under the circumflex";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/scene/plane.h"
 #include "platform/d3d9_headless.h"
 #include "platform/d3dx9math.h"
+#include "tests/engine/device/device_listeners.h"
 #include "tests/engine/device/texture_fixture.h"
 
 namespace {
@@ -69,12 +70,7 @@ protected:
         const u8* i = reinterpret_cast<const u8*>(p->indices);
         EXPECT_EQ(index_bytes(p->index_buffer, ib), std::vector<u8>(i, i + ib));
     }
-    static bool registered(const Plane* p) {
-        for (DeviceListener* l = sys3d.listener_head; l; l = l->next)
-            if (l == &p->listener)
-                return true;
-        return false;
-    }
+    static bool registered(const Plane* p) { return device_listener_registered(&p->listener); }
 
     // Freed before the device goes, whatever the test did.
     Plane meshes[4];

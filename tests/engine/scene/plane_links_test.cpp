@@ -8,6 +8,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/plane.h"
+#include "tests/engine/device/device_listeners.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -53,12 +54,7 @@ protected:
         p->invalidate(Plane::CHANGE_ALL);
         return p;
     }
-    static bool registered(const Plane* p) {
-        for (DeviceListener* l = sys3d.listener_head; l; l = l->next)
-            if (l == &p->listener)
-                return true;
-        return false;
-    }
+    static bool registered(const Plane* p) { return device_listener_registered(&p->listener); }
 
     Plane meshes[4];
     i32 used = 0;

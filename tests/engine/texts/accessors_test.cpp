@@ -14,6 +14,7 @@
 #include "generated/texts/t_advent.h"
 #include "generated/texts/t_error.h"
 #include "tests/engine/texts/text_entry_checks.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -37,8 +38,7 @@ class SampleTexts : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new TempDir;
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_text_tables((root / "data/src").string(), dir->path());
+        datagen::sample_text_tables(sample_source_dir(), dir->path());
         ScopedCwd cwd(dir->path());
         for (int i = 0; i < text_list_check_count; ++i) {
             const TextListCheck& t = text_list_checks[i];

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "engine/texts/text_special.h"
-#include "generated/texts/t_basic.h"
 #include "engine/texts/text_tables.h"
+#include "generated/texts/t_basic.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -180,8 +181,7 @@ namespace {
 class BasicSpecialSample : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_text_tables((root / "data/src").string(), dir.path());
+        datagen::sample_text_tables(sample_source_dir(), dir.path());
         text_basic.load(dir.file("RESOURCE/T_BASIC.TXR").c_str());
     }
     void TearDown() override { text_basic.deinit(); }

@@ -9,6 +9,7 @@
 #include "engine/texts/text_special.h"
 #include "engine/texts/text_tables.h"
 #include "generated/texts/t_basic.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -19,8 +20,7 @@ class DateTexts : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new TempDir;
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_text_tables((root / "data/src").string(), dir->path());
+        datagen::sample_text_tables(sample_source_dir(), dir->path());
         ScopedCwd cwd(dir->path());
         t_basic_open();
     }

@@ -12,6 +12,7 @@
 #include "engine/texts/text_tables.h"
 #include "generated/texts/t_inter.h"
 #include "generated/texts/t_recipe.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -61,8 +62,7 @@ namespace {
 class CkcontSpecialSample : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_text_tables((root / "data/src").string(), dir.path());
+        datagen::sample_text_tables(sample_source_dir(), dir.path());
         text_ckcont.load(dir.file("RESOURCE/T_CKCONT.TXR").c_str());
     }
     void TearDown() override { text_ckcont.deinit(); }

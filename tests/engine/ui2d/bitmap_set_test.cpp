@@ -9,6 +9,7 @@
 
 #include "engine/base/game_set.h"
 #include "engine/base/mem_file.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/interface_set_writer.h"
 
@@ -191,7 +192,7 @@ TEST_F(BmpResTest, CacheMatchesComparesCountAndBytes) {
 // The sample data's demo screen faces: 80 x 32 pictures of the "DEMO" texture.
 TEST(BmpResSample, DemoSetHoldsTheSixButtonFaces) {
     TempDir out;
-    datagen::sample_game_sets((fs::path(__FILE__).parent_path() / "../../../data/src").string(), out.path());
+    datagen::sample_game_sets(sample_source_dir(), out.path());
     ScopedCwd cwd(out.path());
     game_set.init();
     BmpRes demo;

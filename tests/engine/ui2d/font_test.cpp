@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,11 @@
 #include "engine/ui2d/canvas.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/support/sample_source.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/texture_writer.h"
 
 namespace {
-
-// The source tree, fixed while the working folder is still the build
-// folder that __FILE__ is relative to: the fixtures move into folders of
-// their own before the sample sources are read.
-const std::filesystem::path kSourceRoot =
-    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
 
 
 using Vtx = CanvasVertex;
@@ -491,8 +485,7 @@ TEST_F(FontTest, UnloadedFontDrawsNothing) {
 
 // The sample data's 22 fonts build as the application shell builds them.
 TEST_F(FontTest, SampleFontsAllBuild) {
-    const std::filesystem::path& root = kSourceRoot;
-    datagen::sample_fonts((root / "data/src").string(), tmp.path());
+    datagen::sample_fonts(sample_source_dir(), tmp.path());
     texture_manager.deinit();
     texture_directory.deinit();
     texture_directory.init();

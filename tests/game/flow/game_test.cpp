@@ -8,6 +8,7 @@
 
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/game_play_writer.h"
@@ -69,9 +70,8 @@ TEST_F(GamePlayFolder, BridgeAnswersOnlyFromALoadedTable) {
 // The sample set's table holds every key the program reads so far, in the
 // form its readers convert.
 TEST(GamePlaySample, HoldsTheKeysTheProgramReads) {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
     TempDir dir;
-    datagen::sample_game_play((root / "data/src").string(), dir.path());
+    datagen::sample_game_play(sample_source_dir(), dir.path());
     ScopedCwd cwd(dir.path());
     game.load_game_play_res();
 

@@ -9,6 +9,7 @@
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "game/res/room_res.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/sample.h"
@@ -143,10 +144,9 @@ TEST_F(RoomResTest, EmptyTable) {
 }
 
 TEST_F(RoomResTest, SampleSetHoldsTheRoomKinds) {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-    const std::string csv = datagen::read_file((root / "data/src/sets/STD/ROOM.csv").string());
+    const std::string csv = datagen::read_file(sample_source_dir() + "/sets/STD/ROOM.csv");
     EXPECT_EQ(csv.substr(0, csv.find('\n')), datagen::kRoomColumns);
-    datagen::sample_all((root / "data/src").string(), dir.path());
+    datagen::sample_all(sample_source_dir(), dir.path());
     ScopedCwd cwd(dir.path());
     open_set();
     room_res.init();

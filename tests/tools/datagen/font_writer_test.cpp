@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 
@@ -123,8 +124,7 @@ TEST(FontWriter, StyleFromTheName) {
 
 TEST(FontWriter, SampleWritesAllFontTexturesFromTheSource) {
     TempDir out;
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-    datagen::sample_fonts((root / "data/src").string(), out.path());
+    datagen::sample_fonts(sample_source_dir(), out.path());
     for (const datagen::FontTexture& font : datagen::font_textures) {
         const std::string bytes = TempDir::read(out.file(std::string("TEXTURE/INTERFACE/") + font.name + ".TGA"));
         ASSERT_GE(bytes.size(), 18u) << font.name;

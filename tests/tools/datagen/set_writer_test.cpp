@@ -7,11 +7,10 @@
 #include <string>
 
 #include "engine/base/game_set.h"
+#include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string source_dir() { return (std::filesystem::path(__FILE__).parent_path() / "../../../data/src").string(); }
 
 TEST(SetWriter, HeaderLimits) {
     EXPECT_NO_THROW(datagen::set_header_image("ABCDEFGH", std::string(60, 'd')));
@@ -24,8 +23,8 @@ TEST(SetWriter, HeaderLimits) {
 // The sample sets come out the same every time and load in the engine.
 TEST(SampleSets, BuildAndLoad) {
     TempDir a, b;
-    datagen::sample_game_sets(source_dir(), a.path());
-    datagen::sample_game_sets(source_dir(), b.path());
+    datagen::sample_game_sets(sample_source_dir(), a.path());
+    datagen::sample_game_sets(sample_source_dir(), b.path());
     for (const char* name : {"RESOURCE/STD.SET", "RESOURCE/INTERFAC.SET"}) {
         std::string bytes = TempDir::read(a.file(name));
         EXPECT_FALSE(bytes.empty()) << name;

@@ -1,0 +1,3 @@
+#include "tests/support/sample_source.h"
+
+std::string sample_source_dir() { return VANTRELLO_SOURCE_DIR "/data/src"; }
