@@ -24,7 +24,6 @@
 
 namespace {
 
-
 class HelpBoxTest : public texture_test::DeviceTest {
 protected:
     void SetUp() override {

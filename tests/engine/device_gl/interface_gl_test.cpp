@@ -36,7 +36,6 @@
 
 namespace {
 
-
 constexpr int W = 640, H = 480;
 
 int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }

@@ -25,7 +25,6 @@
 
 namespace {
 
-
 using Vtx = CanvasVertex;
 
 // The test font: cells of 10 x 12, eleven to a row of a 128-pixel texture,
