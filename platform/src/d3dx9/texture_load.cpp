@@ -1,6 +1,7 @@
 // Textures and cube textures from image files in memory or on disk.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "image_codec.h"
@@ -271,6 +272,9 @@ HRESULT fill_face(const Target& target, const Source& src, UINT face, bool raw, 
     }
     Picture base;
     if (!flat_picture(src, key, base)) return D3DERR_NOTAVAILABLE;
+    // A picture of the right size goes in as it is, not through a copy.
+    if (base.width == width && base.height == height)
+        return store_chain(target, format, std::move(base), 0, levels, mip_filter);
     return store_chain(target, format, fit(base, width, height, keep_pixels, filter), 0, levels, mip_filter);
 }
 
