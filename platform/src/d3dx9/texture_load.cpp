@@ -1,6 +1,7 @@
 // Textures and cube textures from image files in memory or on disk.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "image_codec.h"
@@ -95,8 +96,10 @@ struct Target {
     }
 };
 
-// Copies `rows` rows of `row_size` bytes into the locked level.
-HRESULT store_rows(const Target& target, UINT level, size_t row_size, UINT rows, const std::uint8_t* src) {
+// Fills `rows` rows of `row_size` bytes of the locked level, each through
+// `write_row(y, row)`.
+template <class WriteRow>
+HRESULT write_rows(const Target& target, UINT level, size_t row_size, UINT rows, WriteRow write_row) {
     D3DLOCKED_RECT locked{};
     HRESULT hr = target.lock(level, &locked);
     if (FAILED(hr)) return hr;
@@ -105,26 +108,23 @@ HRESULT store_rows(const Target& target, UINT level, size_t row_size, UINT rows,
         return D3DERR_INVALIDCALL;
     }
     auto* dst = static_cast<std::uint8_t*>(locked.pBits);
-    for (UINT y = 0; y < rows; y++) std::memcpy(dst + size_t(y) * size_t(locked.Pitch), src + size_t(y) * row_size, row_size);
+    for (UINT y = 0; y < rows; y++) write_row(y, dst + size_t(y) * size_t(locked.Pitch));
     target.unlock(level);
     return D3D_OK;
+}
+
+// Copies `rows` rows of `row_size` bytes into the locked level.
+HRESULT store_rows(const Target& target, UINT level, size_t row_size, UINT rows, const std::uint8_t* src) {
+    return write_rows(target, level, row_size, rows,
+                      [&](UINT y, std::uint8_t* row) { std::memcpy(row, src + size_t(y) * row_size, row_size); });
 }
 
 // Packs the picture's rows straight into the locked level.
 HRESULT store_picture(const Target& target, UINT level, D3DFORMAT format, const Picture& pic) {
     const size_t row_size = size_t(pic.width) * (format_bits(format) / 8);
-    D3DLOCKED_RECT locked{};
-    HRESULT hr = target.lock(level, &locked);
-    if (FAILED(hr)) return hr;
-    if (!locked.pBits || locked.Pitch < 0 || size_t(locked.Pitch) < row_size) {
-        target.unlock(level);
-        return D3DERR_INVALIDCALL;
-    }
-    auto* dst = static_cast<std::uint8_t*>(locked.pBits);
-    for (UINT y = 0; y < pic.height; y++)
-        pack_pixels(format, &pic.argb[size_t(y) * pic.width], pic.width, dst + size_t(y) * size_t(locked.Pitch));
-    target.unlock(level);
-    return D3D_OK;
+    return write_rows(target, level, row_size, pic.height, [&](UINT y, std::uint8_t* row) {
+        pack_pixels(format, &pic.argb[size_t(y) * pic.width], pic.width, row);
+    });
 }
 
 Picture unpack_level(D3DFORMAT format, UINT width, UINT height, const std::uint8_t* bytes) {
@@ -272,6 +272,9 @@ HRESULT fill_face(const Target& target, const Source& src, UINT face, bool raw, 
     }
     Picture base;
     if (!flat_picture(src, key, base)) return D3DERR_NOTAVAILABLE;
+    // A picture of the right size goes in as it is, not through a copy.
+    if (base.width == width && base.height == height)
+        return store_chain(target, format, std::move(base), 0, levels, mip_filter);
     return store_chain(target, format, fit(base, width, height, keep_pixels, filter), 0, levels, mip_filter);
 }
 
