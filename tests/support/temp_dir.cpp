@@ -20,6 +20,8 @@ TempDir::~TempDir() {
     fs::remove_all(dir, ec);
 }
 
+std::string source_root() { return VANTRELLO_SOURCE_DIR; }
+
 std::string TempDir::file(const std::string& name) const { return dir + "/" + name; }
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {

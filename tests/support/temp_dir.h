@@ -22,6 +22,10 @@ private:
     std::string dir;
 };
 
+// The project's source folder (data/src lies below it), as an absolute
+// path: right whatever the working folder of the test is.
+std::string source_root();
+
 // Runs the body with the working folder changed to `dir`, restoring it after.
 class ScopedCwd {
 public:

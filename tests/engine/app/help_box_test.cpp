@@ -31,8 +31,9 @@ protected:
         if (HasFatalFailure()) return;
         select_display_mode(0);
         game_config.texture_quality = 1;
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-        datagen::sample_fonts((root / "data/src").string(), tmp.path());
+        // The fixture works in a temporary folder: the sources are found by
+        // their absolute path.
+        datagen::sample_fonts(source_root() + "/data/src", tmp.path());
         texture_directory.init();
         texture_manager.init();
         for (const FontSpec& spec : font_specs) {

@@ -60,7 +60,9 @@ u32 blend(u32 over, int a, u32 under) {
 class InterfaceGlTest : public GlDeviceTest {
 protected:
     void prepare_files() override {
-        const std::string src = (std::filesystem::path(__FILE__).parent_path() / "../../../data/src").string();
+        // The fixture works in a temporary folder: the sources are found by
+        // their absolute path.
+        const std::string src = source_root() + "/data/src";
         datagen::sample_fonts(src, tmp.path());
         datagen::sample_pictures(src, tmp.path());
     }

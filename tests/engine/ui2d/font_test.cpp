@@ -484,8 +484,9 @@ TEST_F(FontTest, UnloadedFontDrawsNothing) {
 
 // The sample data's 22 fonts build as the application shell builds them.
 TEST_F(FontTest, SampleFontsAllBuild) {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
-    datagen::sample_fonts((root / "data/src").string(), tmp.path());
+    // The fixture works in a temporary folder: the sources are found by their
+    // absolute path.
+    datagen::sample_fonts(source_root() + "/data/src", tmp.path());
     texture_manager.deinit();
     texture_directory.deinit();
     texture_directory.init();
