@@ -140,8 +140,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
-    static bool ready = comm_compressor_ready();
-    (void)ready;
     run = Run{};
     run.disconnect_at_third = data[0] & 8;
     const i32 framing = (data[0] >> 1) & 3;

@@ -83,7 +83,8 @@ int start_game(HINSTANCE instance) {
     bool video_missing = load_config_files();
 
     if (!sys.init(instance)) {
-        if (sys3d.device_state < 3) reset_refused_video_settings();
+        // Direct3D stood but refused the device: the settings are to blame.
+        if (sys3d.device_state == 2) reset_refused_video_settings();
         return 0;
     }
     error.on_fatal_start = error_fatal_hook;

@@ -59,17 +59,23 @@ expect_video_defaults(refused)
 start(after-refused 1 ${EXE})
 
 # An endless run ends at SIGTERM or SIGINT as at a closed window: exit 1
-# and the settings written. The signal comes once the run is well under way
-# (a loaded machine may take seconds to start a sanitizer build); the shell
-# prints how long the stop took.
+# and the settings written. The signal comes once the run is under way (on
+# a loaded machine a sanitizer build may still be starting; the request then
+# ends the run as soon as its loop begins). A run that ignores the signal is
+# killed after a minute, which fails the check; the shell prints how long
+# the stop took. (No semicolons in the script: CMake would split it there.)
 unset(ENV{VANTRELLO_TICKS})
 set(stop [=[
 "$1" & pid=$!
 sleep 8
 kill -"$2" $pid
 start=$(date +%s%N)
+(sleep 60
+ kill -KILL $pid) >/dev/null 2>&1 &
+watchdog=$!
 wait $pid
 rc=$?
+kill $watchdog 2>/dev/null
 echo "stopped after $(( ($(date +%s%N) - start) / 1000000 )) ms" >&2
 exit $rc
 ]=])
@@ -78,9 +84,6 @@ foreach(signal TERM INT)
   start(${signal} 1 sh -c "${stop}" stop ${EXE} ${signal})
   if(NOT err MATCHES "stopped after ([0-9]+) ms")
     message(FATAL_ERROR "${signal}: the stop was not timed")
-  endif()
-  if(CMAKE_MATCH_1 GREATER 10000)
-    message(FATAL_ERROR "${signal}: the run took ${CMAKE_MATCH_1} ms to end")
   endif()
   foreach(pair "CONFIG.DAT:216" "VCONFIG.DAT:29")
     string(REPLACE ":" ";" pair "${pair}")

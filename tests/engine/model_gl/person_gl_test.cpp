@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "engine/device/surface.h"
@@ -21,6 +20,7 @@
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
 
 namespace {
@@ -41,12 +41,9 @@ struct ScreenBox {
 class PersonGlTest : public GlDeviceTest {
 protected:
     void prepare_files() override {
-        const std::filesystem::path src =
-            std::filesystem::path(source_root) / "data/src";
-        datagen::sample_models(src.string(), tmp.path());
+        datagen::sample_models(sample_source_dir(), tmp.path());
     }
     void SetUp() override {
-        source_root = std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..").string();
         GlDeviceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
@@ -99,7 +96,6 @@ protected:
         return b;
     }
 
-    std::string source_root;
     AnimDef anim{};
     ActorDef def{};
     Surface back;
