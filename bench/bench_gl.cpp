@@ -1,50 +1,29 @@
-// The GL backend of the D3D9 layer on a surfaceless EGL context: a steady
-// frame of one clear, a few hundred small textured quads and a present, and
+// The GL backend of the D3D9 layer on a surfaceless EGL context at 640 x 480:
+// a steady frame of one clear, many small textured quads and a present, and
 // draws that switch between fixed-function states, so each one looks its
-// program up in the backend's cache. Also counts the C++ heap allocations
-// per frame and per draw (zero in steady state). Skips with a message when
-// there is no EGL device.
+// program up in the backend's cache. Reports how many simple textured draws
+// fit a 33 ms frame (with the rasteriser's work finished), and counts the
+// whole process's heap allocations per frame and per draw (zero in steady
+// state). Skips with a message when there is no EGL device.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
-
-namespace {
-// Allocations of the benchmark's own thread while a loop is timed (the GL
-// driver's worker threads allocate as they please).
-std::atomic<unsigned long> heap_allocations{0};
-thread_local bool counting = false;
-}  // namespace
-
-// A place for a debugger's breakpoint when the count is not zero.
-extern "C" __attribute__((noinline)) void bench_gl_allocation() { asm volatile(""); }
-
-// GCC cannot see that these replace the whole family together.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting) {
-        heap_allocations.fetch_add(1, std::memory_order_relaxed);
-        bench_gl_allocation();
-    }
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
-constexpr UINT kWidth = 1024, kHeight = 768;
+constexpr UINT kWidth = 640, kHeight = 480;
+// Quads of kQuadSize pixels on a grid of kQuadStep over the whole target.
+constexpr UINT kQuadSize = 16, kQuadStep = 20;
+constexpr UINT kColumns = kWidth / kQuadStep, kRows = kHeight / kQuadStep;
+constexpr double kFrameSeconds = 0.033;
 constexpr int kTextures = 4;
 constexpr UINT kTextureSize = 32;
 
@@ -68,13 +47,15 @@ bool check(HRESULT hr, const char* what) {
 }
 
 // A device with a depth buffer, a few small textures of their own colour and
-// one buffer of 24 x 24-pixel quads on a grid.
+// one buffer of small quads on a grid.
 bool start(UINT quads_wanted) {
     const char* why = "";
     if (!plat::d3d_use_egl_backend(&why)) {
         std::fprintf(stderr, "bench_gl: no EGL device with OpenGL 4.5 core (%s); nothing to measure\n", why);
         return false;
     }
+    // As in the program: the layer keeps no record of past draws.
+    plat::d3d_set_draw_history(0);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = {};
     p.BackBufferWidth = kWidth;
@@ -109,7 +90,8 @@ bool start(UINT quads_wanted) {
     Vertex* v = nullptr;
     if (!check(quads->Lock(0, bytes, reinterpret_cast<void**>(&v), 0), "Lock")) return false;
     for (UINT q = 0; q < quad_count; ++q) {
-        const float x = float(q % 40) * 25.0f - 0.5f, y = float(q / 40 % 30) * 25.0f - 0.5f, s = 24.0f;
+        const float x = float(q % kColumns * kQuadStep) - 0.5f, y = float(q / kColumns % kRows * kQuadStep) - 0.5f;
+        const float s = float(kQuadSize);
         const float z = 0.1f + 0.8f * float(q) / float(quad_count);
         Vertex* o = v + q * 4;
         o[0] = {x, y, z, 1, 0xFFFFFFFF, 0, 0};
@@ -153,21 +135,29 @@ void frame(UINT draws) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// Arg: quads per frame.
+// Arg: quads per frame. Each frame ends with the rasteriser's work done,
+// so the wall time is what the frame really takes.
 void BM_Frame(benchmark::State& state) {
     const UINT draws = static_cast<UINT>(state.range(0));
     for (int i = 0; i < 3; ++i) frame(draws);
-    const unsigned long before = heap_allocations.load();
+    plat::d3d_gl_finish();
     const unsigned programs = plat::d3d_gl_programs_built();
-    counting = true;
-    for (auto _ : state) frame(draws);
-    counting = false;
+    HeapAllocations heap;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        frame(draws);
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations() * draws);
     state.counters["heap_allocs_per_frame"] =
-        benchmark::Counter(double(heap_allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
+    const double seconds_per_frame = wall.count() / double(state.iterations());
+    state.counters["draws_per_33ms_frame"] = benchmark::Counter(double(draws) * kFrameSeconds / seconds_per_frame);
 }
-BENCHMARK(BM_Frame)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)->Arg(100)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each draw changes the fixed-function state (alpha test, fog, the stage's
 // operation), so each one builds its key and finds its program in the cache.
@@ -186,19 +176,18 @@ void BM_ProgramCacheLookup(benchmark::State& state) {
         if (k % 8 == 7) device->Present(nullptr, nullptr, nullptr, nullptr);
     }
     const unsigned programs = plat::d3d_gl_programs_built();
-    const unsigned long before = heap_allocations.load();
     UINT k = 0;
-    counting = true;
+    HeapAllocations heap;
     for (auto _ : state) {
         set_state(k++);
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     }
-    counting = false;
+    const unsigned long allocations = heap.made();
     device->EndScene();
     set_state(0);
     state.SetItemsProcessed(state.iterations());
     state.counters["heap_allocs_per_draw"] =
-        benchmark::Counter(double(heap_allocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
 }
 BENCHMARK(BM_ProgramCacheLookup);

@@ -1,9 +1,11 @@
-// The application's tick on the headless device: the engine started as the
-// program starts it on the sample data set, then one tick of the main loop
-// per iteration (frame clear, input, clock, present) on the virtual clock.
-// A second benchmark draws a busy interface frame through the canvas with the
-// sample fonts and renders it. Besides the time, both count the tracked
-// heap's blocks made per iteration, which is zero in steady state.
+// The application's main loop on the headless device: the engine started as
+// the program starts it on the sample data set, then per iteration the
+// loop's passes up to and including one tick (message pump, frame clear,
+// input, clock, present) on the virtual clock, exactly as the program runs
+// them. A second benchmark draws a busy interface frame through the canvas
+// with the sample fonts and renders it. Besides the time, both count the
+// tracked heap's blocks and the whole process's heap allocations per
+// iteration, which are zero in steady state.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -25,16 +27,15 @@
 #include "platform/clock.h"
 #include "platform/d3d9_headless.h"
 #include "platform/video.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
-constexpr i32 kTickRate = 500;
-constexpr u32 kTickMs = 1000 / kTickRate;
-
-// The start of `start_game` and of `Sys::run` and `Sys::main_loop` up to the
-// first tick, without the loop itself.
+// The start of `start_game` and of `Sys::run` up to the first tick of the
+// main loop, without the loop itself.
 bool start_engine(const BenchData& data) {
     setenv("VANTRELLO_DOCUMENTS", data.home().c_str(), 1);
+    unsetenv("VANTRELLO_TICKS");
     if (!plat::select_video_backend(plat::VideoBackend::headless)) return false;
     plat::use_virtual_clock(true);
     create_save_folder(nullptr);
@@ -43,26 +44,16 @@ bool start_engine(const BenchData& data) {
     if (sys3d.device) sys3d.create_depth_surface(1024, 1024);
     sys.set_game_mode(GAME_MODE_CITY, true);
     input_device.drain();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
     // A headless window is never shown, so nothing activates it.
     sys.active = 1;
-    cpu_usage.init(nullptr);
-    cpu_usage.read_time_stamp(&sys.cycle_mark);
-    const u32 now = misc.get_time_ms();
-    frame_regulator.init(kTickRate, kTickRate, 0, now);
-    sys.last_tick_time = now;
-    sys.game_time_ms = now;
+    sys.begin_main_loop(0);
     return true;
 }
 
+// The main loop's passes up to and including its next tick.
 void tick() {
-    plat::advance_virtual_clock(kTickMs);
-    sys.run_tick();
-    frame_regulator.end_frame();
+    const u32 ran = sys.ticks_run;
+    while (sys.ticks_run == ran && !sys.quit) sys.loop_pass();
 }
 
 void BM_Tick(benchmark::State& state) {
@@ -72,13 +63,16 @@ void BM_Tick(benchmark::State& state) {
     const i32 drawn = sys.frames_drawn;
     const unsigned clears = plat::d3d_call_count(plat::D3DCall::Clear);
     const unsigned presents = plat::d3d_call_count(plat::D3DCall::Present);
+    HeapAllocations heap;
     for (auto _ : state) tick();
+    const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
     auto per_tick = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
     state.counters["frames_per_tick"] = per_tick(sys.frames_drawn - drawn);
     state.counters["clears_per_tick"] = per_tick(plat::d3d_call_count(plat::D3DCall::Clear) - clears);
     state.counters["presents_per_tick"] = per_tick(plat::d3d_call_count(plat::D3DCall::Present) - presents);
     state.counters["heap_blocks_per_tick"] = per_tick(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_tick(double(allocations));
 }
 BENCHMARK(BM_Tick);
 
@@ -115,10 +109,13 @@ void BM_InterfaceFrame(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) interface_frame();
     const u64 made = mem.blocks_made();
     const unsigned draws = plat::d3d_draw_count();
+    HeapAllocations heap;
     for (auto _ : state) interface_frame();
+    const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
     auto per_frame = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
     state.counters["heap_blocks_per_frame"] = per_frame(double(mem.blocks_made() - made));
+    state.counters["allocs_per_frame"] = per_frame(double(allocations));
     state.counters["draws_per_frame"] = per_frame(double(plat::d3d_draw_count() - draws));
     game_config.context_help = saved_help;
     help_system.level = 0;

@@ -75,32 +75,6 @@ bool feed_piece(Owner& o) {
     return true;
 }
 
-// The frames the sending side writes, for the seeds.
-std::string frames(i32 framing, const std::vector<std::string>& messages) {
-    std::string out;
-    for (const std::string& m : messages) {
-        const u16 n = u16(m.size());
-        const u8* bytes = reinterpret_cast<const u8*>(m.data());
-        u8 work[kCommWorkArea];
-        const i32 compressed = framing == kCommFramingCompressed ? comm_compress(bytes, n, work) : -1;
-        std::string frame(size_t(comm_frame_length(framing, n, compressed)), '\0');
-        comm_write_frame(reinterpret_cast<u8*>(frame.data()), framing, bytes, n, work, compressed);
-        out += frame;
-    }
-    return out;
-}
-
-// The stream cut into pieces of `step` bytes, each behind its length byte.
-std::string in_pieces(const std::string& stream, size_t step) {
-    std::string out;
-    for (size_t at = 0; at < stream.size(); at += step) {
-        const std::string part = stream.substr(at, step);
-        out.push_back(char(part.size()));
-        out += part;
-    }
-    return out;
-}
-
 // Sealed mode: the input after byte 0 is a list of bodies (length byte, u16
 // n, then the stored bytes) sealed with correct check values, so hostile
 // compressed bodies and sizes get past the checks to the decompressor.
@@ -124,7 +98,7 @@ std::string sealed(i32 framing, fuzz::Bytes in, size_t step) {
         in.data += s;
         in.size -= s;
     }
-    return in_pieces(stream, step);
+    return fuzz::in_pieces(stream, step);
 }
 
 }  // namespace
@@ -136,10 +110,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
                                                "\x01\x02\x03\xff"};
     std::vector<std::string> seeds;
     for (u8 framing = 0; framing < 3; framing++) {
-        const std::string stream = frames(framing, messages);
-        seeds.push_back(std::string(1, char(framing)) + in_pieces(stream, 200));
-        seeds.push_back(std::string(1, char(framing | 4)) + in_pieces(stream, 7));
-        seeds.push_back(std::string(1, char(framing | 8)) + in_pieces(stream, 131));
+        const std::string stream = fuzz::comm_frames(framing, messages);
+        seeds.push_back(std::string(1, char(framing)) + fuzz::in_pieces(stream, 200));
+        seeds.push_back(std::string(1, char(framing | 4)) + fuzz::in_pieces(stream, 7));
+        seeds.push_back(std::string(1, char(framing | 8)) + fuzz::in_pieces(stream, 131));
     }
     // Sealed bodies: compressed messages that fit a length byte, and a plain one.
     std::string bodies;

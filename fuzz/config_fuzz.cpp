@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/app/config.h"
-#include "engine/app/video_config.h"
+#include "engine/device/video_config.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

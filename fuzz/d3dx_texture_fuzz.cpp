@@ -12,25 +12,6 @@
 
 namespace {
 
-IDirect3DDevice9* device() {
-    static IDirect3DDevice9* dev = [] {
-        IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        IDirect3DDevice9* made = nullptr;
-        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made) !=
-                        D3D_OK)
-            __builtin_trap();
-        return made;
-    }();
-    return dev;
-}
-
 // A baseline grey 8 x 8 JPEG made by hand: one DC code, end of block.
 std::string grey_jpeg() {
     std::string j = {'\xFF', '\xD8', '\xFF', '\xDB', 0x00, 0x43, 0x00, 16};
@@ -55,7 +36,7 @@ datagen::Image picture(int w, int h) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::init();
-    device();
+    fuzz::headless_device();
     using namespace datagen;
     const Image small = picture(5, 3), square = picture(8, 8);
     std::vector<std::string> files = {tga_file(small, 24, false), tga_file(small, 32, true, true),
@@ -81,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> file(data + 1, data + size);
     const UINT n = UINT(file.size());
     const void* bytes = file.empty() ? nullptr : file.data();
-    IDirect3DDevice9* dev = device();
+    IDirect3DDevice9* dev = fuzz::headless_device();
     fuzz::attempt([&] {
         const UINT side = (mode >> 4) ? UINT(mode >> 4) * 3 : D3DX_DEFAULT;
         switch (mode & 3) {

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/comm_framing.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
+#include "platform/d3d9.h"
 #include "platform/msgbox.h"
 
 namespace fuzz {
@@ -134,6 +136,51 @@ void heap_release_to(int mark) {
 void end_rejection(int mark) {
     Error::clear_reporting();
     heap_release_to(mark);
+}
+
+std::string comm_frames(int framing, const std::vector<std::string>& messages) {
+    std::string out;
+    for (const std::string& m : messages) {
+        const u16 n = u16(m.size());
+        const u8* bytes = reinterpret_cast<const u8*>(m.data());
+        u8 work[kCommWorkArea];
+        const i32 compressed = framing == kCommFramingCompressed ? comm_compress(bytes, n, work) : -1;
+        std::string frame(size_t(comm_frame_length(framing, n, compressed)), '\0');
+        comm_write_frame(reinterpret_cast<u8*>(frame.data()), framing, bytes, n, work, compressed);
+        out += frame;
+    }
+    return out;
+}
+
+std::string in_pieces(const std::string& stream, size_t step) {
+    std::string out;
+    for (size_t at = 0; at < stream.size(); at += step) {
+        const std::string part = stream.substr(at, step);
+        out.push_back(char(part.size()));
+        out += part;
+    }
+    return out;
+}
+
+IDirect3DDevice9* headless_device() {
+    // Both stay reachable for the life of the process: the leak check runs
+    // after every input.
+    static IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    static IDirect3DDevice9* device = [] {
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = 64;
+        pp.BackBufferHeight = 64;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        IDirect3DDevice9* made = nullptr;
+        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made) !=
+                        D3D_OK)
+            __builtin_trap();
+        return made;
+    }();
+    return device;
 }
 
 }  // namespace fuzz

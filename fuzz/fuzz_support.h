@@ -12,6 +12,7 @@
 #include <vector>
 
 struct FuzzRejected {};
+class IDirect3DDevice9;
 
 namespace fuzz {
 
@@ -66,6 +67,15 @@ bool attempt(Body&& body) {
 // an -artifact_prefix, one naming the starting folder is added: a crash
 // happens inside the temporary folder, which would otherwise receive it.
 void setup(int* argc, char*** argv, const std::vector<std::string>& seeds);
+
+// The network frames a sender of `framing` writes for the messages.
+std::string comm_frames(int framing, const std::vector<std::string>& messages);
+// The stream cut into pieces of `step` bytes, each behind its length byte
+// (the form of the network targets' inputs).
+std::string in_pieces(const std::string& stream, size_t step);
+
+// One headless 64 x 64 device for the whole process, made on first use.
+IDirect3DDevice9* headless_device();
 
 // A short fixed-size view of the fuzz input for targets that split it.
 struct Bytes {

@@ -16,17 +16,22 @@
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/sys_link.h"
 #include "engine/app/tick_hooks.h"
-#include "engine/app/video_config.h"
+#include "engine/audio/music.h"
+#include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/mesh_in.h"
@@ -35,15 +40,37 @@
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "engine/ui2d/text_box_multi.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "engine/nav/mesh_instances.h"
+#include "engine/nav/path_mesh.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/res/anim_sequence.h"
+#include "game/res/animation_res.h"
+#include "game/res/award_res.h"
+#include "game/res/beverage_res.h"
+#include "game/res/campaign_vars.h"
+#include "game/res/head_body_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/map_item_res.h"
+#include "game/res/model_res.h"
+#include "game/res/name_tables.h"
 #include "game/res/room_res.h"
+#include "game/res/scenario_res.h"
+#include "game/res/shadow_res.h"
+#include "game/res/supplier_res.h"
+#include "game/res/tableware_res.h"
+#include "game/res/texture_res.h"
+#include "game/res/uniform_res.h"
+#include "game/res/unit_constants.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_name_res.h"
+#include "game/roads/street_light_res.h"
+#include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
 
 Mem mem;                            // 9: before every global that could allocate
@@ -123,12 +150,46 @@ GamePlay game_play_res;             // 86
 BmpRes popup_win_res;               // 99
 BmpRes demo_screen_res;             // 111
 DateInfo date_info;                 // not in the construction table: it holds no data
+AnimationRes animation_res;         // the animation sets, loaded first among the tables
+CountryRes country_res;             // the name and code tables, in their loading order
+SDateRes s_date_res;
+BeverRes beverage_res;              // after the ingredient and recipe tables
 RoomRes room_res;                   // a table reader of the game set, loaded with the resources
+ShadowRes shadow_res;               // fake shadow shapes
+ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
+ModelRes model_res;                 // bodies, heads and unique models of the units
+UnifRes uniform_res;                // staff uniforms, after the model tables
+RestNameRes restaurant_name_res;
+RNameRes road_name_res;             // street names, before the map items
+RoadLaneRes road_res_2;             // lane data of the road models
+StreetLightRes street_light_res;    // street-light types
+ItemSetRes item_set_res;            // furniture sets, before the map items
+MapItemRes map_item_res;            // property records of everything a city places
+MapItemArray map_item_array;        // the objects placed in the city on show
+CmpgnRes campaign_res;              // the two campaigns' scenarios
+TextureRes floor_texture_res;       // floor textures, after room_res
+TextureRes wall_texture_res;
+SupplierRes supplier_res;           // after the ingredient table
+AwardRes award_res;
+AwardArray award_array;             // the awards won, saved with the game
+TablewareRes tableware_res;         // after the item and recipe tables
+UnitConstants unit_constants;       // read with the game-play table
+CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
+ScriptRes script_res;               // the script archives, open for the whole run
+AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
+UnitNameRes unit_name_res;          // after country_res
+AdvtURes advent_unit_res;           // after unit_name_res
+CookContNameRes cook_cont_name_res;
+CookContCompNameRes cook_cont_comp_name_res;  // after model_res
+SoundRes sound_res;                 // 217
 CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319
 TextureDirectory texture_directory; // 329
+DirectMusicManager music_manager;   // 335 (com_library: its construction initialises COM)
+SoundMan sound_man;                 // 336
 Sys sys;                            // 337
+Sound3d sound3d;                    // 338
 CrashHandler crash_handler;         // 340
 SysLink sys_link;                   // 346
 FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)
@@ -137,10 +198,13 @@ i32 present_skip_count;             // frames not shown after a scene change
 float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;              // installed by the game
 LoadInputPump load_input_pump;      // installed by the shell: polls input during long model reads
+DirectMusicScript* music_script;    // the music script, null without music
 GamePlayHook* game_play_hook;       // installed by the program's main
 GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
 CommEventSet comm_event_set;        // 377: the crash report's event set
 CommClient comm_client;             // 378: sends the crash report
+MeshInstanceList mesh_instances;    // the placed walk meshes: zero, and empty, since the game places none
+i32 visit_counter;                  // stamps of the walk mesh's disc tests; the physics world resets it
 // Plain records and values of the program entry, not in the construction
 // table: they need no construction and start zeroed.
 DisplayOptions display_options;

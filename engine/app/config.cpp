@@ -3,15 +3,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/app/config_file.h"
 #include "engine/app/entry.h"
 #include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/base/config_file.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/video_config.h"
 #include "platform/files.h"
 
 // Every field of CONFIG.DAT with its offset, in file order.

@@ -1,14 +1,18 @@
 #include "engine/app/entry.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/app/config.h"
 #include "engine/app/crash_handler.h"
+#include "engine/app/msg_box_guard.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/base/config_file.h"
 #include "engine/base/error.h"
+#include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/video.h"
@@ -44,6 +48,27 @@ void append_path(char* path, const char* part) {
     std::memcpy(path + have, part, add + 1);
 }
 
+// A device that refused the stored display settings would refuse every
+// later start as well: the defaults go into the file for the next start, and
+// the message names the file so the player knows where the settings live.
+void reset_refused_video_settings() {
+    char path[File::kMaxPath + 1];
+    user_file_path(path, "VCONFIG.DAT");
+    u8 refused[VideoConfig::kSize];
+    u8 defaults[VideoConfig::kSize];
+    video_config.to_bytes(refused);
+    video_config.set_defaults();
+    video_config.to_bytes(defaults);
+    video_config.save();
+    const std::string shown = plat::resolve_path(path);
+    if (std::memcmp(refused, defaults, sizeof refused) != 0)
+        error.message("The 3D device could not be set up with the display settings in %s; they are set back to "
+                      "their defaults for the next start.",
+                      shown.c_str());
+    else
+        error.message("The 3D device could not be set up with the default display settings in %s.", shown.c_str());
+}
+
 int start_game(HINSTANCE instance) {
     if (select_cpu_math_module()) return 0;
     // A window on the display when there is one (or VANTRELLO_VIDEO says
@@ -57,7 +82,10 @@ int start_game(HINSTANCE instance) {
 
     bool video_missing = load_config_files();
 
-    if (!sys.init(instance)) return 0;
+    if (!sys.init(instance)) {
+        if (sys3d.device_state < 3) reset_refused_video_settings();
+        return 0;
+    }
     error.on_fatal_start = error_fatal_hook;
     error.before_box = enter_system_dialog;
     error.after_box = leave_system_dialog;
@@ -82,16 +110,6 @@ int start_game(HINSTANCE instance) {
 }  // namespace
 
 void error_fatal_hook() {}
-
-// A message box over the 3D display: the front buffer must hold the last
-// frame while the box is up, and the swap chain is restored after it.
-void enter_system_dialog() {
-    if (sys3d.device_state >= 3) sys3d.present_fill_buffers();
-}
-
-void leave_system_dialog() {
-    if (sys3d.device_state >= 3) sys3d.present_repeat();
-}
 
 bool load_config_files() {
     if (!display_options.load(nullptr)) display_options.set_defaults();
@@ -157,6 +175,9 @@ void create_save_folder(void* window) {
 }
 
 int win_main(void* instance, int argc, char** argv) {
+    // Before anything can install handlers of its own (the window system,
+    // the controllers).
+    plat::install_stop_signals();
     instance_lock = plat::acquire_instance_lock("VANTRELLO MUTEX");
     if (instance_lock < 0) return 0;
 

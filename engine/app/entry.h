@@ -3,15 +3,13 @@
 // folder, the configuration files, then the application object's run.
 #include <cstdio>
 
+#include "engine/base/config_file.h"
 #include "engine/base/types.h"
 
 // Available physical memory in bytes, taken once at start.
 extern u32 available_physical_memory;
 // Open only while "check_heap_memory.sys" exists; nothing writes to it.
 extern FILE* heap_log;
-// The per-user folder, always ending in a backslash (empty until
-// create_save_folder has run).
-extern char user_folder_path[261];
 // Set when CONFIG.DAT was missing or not of its exact size.
 extern u8 config_missing;
 // The single-instance lock, held for the life of the process.
@@ -38,8 +36,6 @@ bool load_config_files();
 // separator or the terminator. Answers the token's length.
 int next_token(const char* text, int* start, int* end);
 
-// The error reporter's hooks: nothing to do at a fatal report; around a
-// message box the 3D display keeps its last frame.
+// The error reporter's hook at a fatal report: nothing to do. Its box hooks
+// are the message-box guard's (app/msg_box_guard.h).
 void error_fatal_hook();
-void enter_system_dialog();
-void leave_system_dialog();

@@ -10,8 +10,8 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/text_file.h"
+#include "engine/device/display_mode.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
 
 namespace {

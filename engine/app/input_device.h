@@ -8,7 +8,7 @@
 // time stamps are used as they come. Main thread only.
 #include "engine/app/controller.h"
 #include "engine/base/types.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/display_mode.h"
 #include "platform/win_types.h"
 
 class IDirectInput8;

@@ -112,7 +112,15 @@ void MouseCursor::load_shapes() {
     shapes = static_cast<Shape*>(MEM_ALLOC_ZERO(shape_count > 0 ? i32(shape_count * sizeof(Shape)) : 1));
     for (i32 n = 1; n <= shape_count; ++n) {
         const char* record = table.read(n);
-        const u8* image = images.read(get32(reinterpret_cast<const u8*>(record + IMAGE_FIELD)));
+        const u32 offset = get32(reinterpret_cast<const u8*>(record + IMAGE_FIELD));
+        // An image position outside the image file is damage of the table
+        // that holds it, not of the image file.
+        if (images.is_open && u64(offset) + 4 > images.size()) {
+            error.fatal("Resource file %s is damaged: cursor shape %d has its image at %u, past the end of %s.",
+                        TABLE_FILE, n, offset, IMAGE_FILE);
+            return;
+        }
+        const u8* image = images.read(offset);
         if (!image) {
             error.fatal("Cursor shape %d: %s is not open.", n, IMAGE_FILE);
             return;

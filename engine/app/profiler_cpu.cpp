@@ -12,6 +12,7 @@
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
 #include "engine/device/sys3d.h"
+#include "engine/texts/date_text.h"
 #include "platform/sync.h"
 
 namespace {
@@ -356,9 +357,9 @@ void CpuUsage::write_report(const char* file_name) {
         char time_buffer[kTimeTextSize];
         String line;
         line.assign("Date: ");
-        line.append(date_info.date_text(date_info.today(), 1, 0));
+        line.append(date_text(date_info.today(), 1, 0));
         line.append("  Time: ");
-        line.append(date_info.time_text(time_buffer, date_info.now_minutes(), false, true));
+        line.append(time_text(time_buffer, date_info.now_minutes(), false, true));
         sink.put(line.c_str());
         sink.put("");
         tree_lines(*this, sink);

@@ -9,13 +9,17 @@
 #include "engine/app/help_system.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/tick_hooks.h"
-#include "engine/scene/mesh_in.h"
+#include "engine/audio/music.h"
+#include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/code_page.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/texture_directory.h"
+#include "engine/scene/mesh_in.h"
 #include "engine/texts/text_tables.h"
-#include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
 #include "platform/d3d9.h"
 
@@ -54,7 +58,12 @@ Sys::Sys()
       cycle_mark(0),
       fps_measured_at(0),
       close_after_ticks(0),
-      ticks_run(0) {}
+      ticks_run(0),
+      music_cue_delay_read(0),
+      music_cue_delay(0),
+      city_cue_time(0),
+      place_cue_time(0),
+      first_frame_seconds(0) {}
 
 Sys::~Sys() { shutdown(); }
 
@@ -65,6 +74,7 @@ i32 Sys::init(HINSTANCE program_instance) {
     mouse_cursor.set_shape(8);
     if (!init_data()) return 0;
     std::strcpy(music_folder, "MUSIC\\");
+    start_music(window);
     anim_factor = 1.0f;
     speed = 1;
     paused_speed = 1;
@@ -77,6 +87,7 @@ i32 Sys::init(HINSTANCE program_instance) {
 }
 
 i32 Sys::init_data() {
+    sound3d.init();
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
     for (const FontSpec& f : font_specs)
@@ -89,15 +100,22 @@ i32 Sys::init_data() {
     i32 std_set = game_set.find_set("STD");
     if (std_set) game_set.open_set(std_set);
     std::memset(object_display_flags, 1, sizeof(object_display_flags));
+    // The SOUND table and the sound manager belong to the game's resource
+    // loading; they start here until that loading exists.
+    if (std_set) sound_res.init();
+    sound_man.init();
     return 1;
 }
 
 void Sys::release_data() {
+    sound_man.deinit();
+    sound_res.deinit();
     game_set.deinit();
     help_system.release();
     for (const FontSpec& f : font_specs) f.font->free();
     for (i32 i = kTextTableCount - 1; i >= 0; --i) text_tables[i].res->deinit();
     game_config.save();
+    sound3d.deinit();
 }
 
 void Sys::shutdown() {
@@ -108,11 +126,17 @@ void Sys::shutdown() {
     if (!initialised) return;
     quit = 1;
     if (tick_hooks) tick_hooks->release_game();
+    release_music_script();
     release_data();
+    music_manager.shutdown();
     SysAppBaseQV::shutdown();
 }
 
-void Sys::deactivate() { SysAppBaseQV::deactivate(); }
+void Sys::deactivate() {
+    SysAppBaseQV::deactivate();
+    sound_man.stop_all(false, true);
+    sound_man.set_music_volume(0);
+}
 
 void Sys::activate() { SysAppBaseQV::activate(); }
 

@@ -33,6 +33,11 @@ public:
 
     void run(i32 resume);
     void main_loop(i32 resume);
+    // The main loop in its parts: the state it starts from, and one pass,
+    // which handles one pending message or else waits for the next tick and
+    // runs it. The loop makes passes until `quit` is set.
+    void begin_main_loop(i32 resume);
+    void loop_pass();
     // One pass of the loop's tick (drawing, input, clock, logic, present).
     void run_tick();
     void update_input();
@@ -49,6 +54,7 @@ public:
     void after_draw();
     void process_input();
     void process_frame();
+    void sound_step();
     void set_game_mode(i32 mode, bool restore_speed_flag);
     // The application's own keys of the tick's input event.
     void process_app_keys();
@@ -85,9 +91,19 @@ public:
     u8 force_draw;
     u64 cycle_mark;
     u32 fps_measured_at;
-    // VANTRELLO_TICKS: the loop posts WM_CLOSE after this many ticks (0 = never).
+    // VANTRELLO_TICKS: the loop ends after this many ticks (0 = never).
     u32 close_after_ticks;
     u32 ticks_run;
+
+    // The music cue repeats: "cbm~Dela" of section "SOUND", read on the
+    // first tick, and the real time of each view's last repeat.
+    u8 music_cue_delay_read;
+    u32 music_cue_delay;
+    u32 city_cue_time;
+    u32 place_cue_time;
+    // Real seconds from the process's start to the end of the main loop's
+    // first drawn frame (0 before it).
+    double first_frame_seconds;
 };
 
 extern Sys sys;

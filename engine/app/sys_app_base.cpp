@@ -5,19 +5,20 @@
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
-#include "engine/app/video_config.h"
 #include "engine/base/async_file.h"
-#include "engine/base/res_lx.h"
 #include "engine/base/error.h"
+#include "engine/base/file_replace.h"
 #include "engine/base/misc.h"
+#include "engine/base/res_lx.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3dx9.h"
 #include "platform/files.h"
@@ -157,7 +158,10 @@ void SysAppBaseQV::capture_screen() {
     // view alone, drawn again without the interface. That redraw belongs to
     // the views, which this build does not have yet: the back buffer is
     // saved as the last frame left it in both cases.
-    if (D3DXSaveSurfaceToFileA(path, D3DXIFF_BMP, sys3d.back_buffer, nullptr, nullptr) != D3D_OK) return;
+    FileReplace shot;
+    if (!shot.prepare(path)) return;
+    if (D3DXSaveSurfaceToFileA(shot.temp_path(), D3DXIFF_BMP, sys3d.back_buffer, nullptr, nullptr) != D3D_OK) return;
+    if (!shot.commit()) return;
     char text[96];
     std::snprintf(text, sizeof(text), "The current screen has been captured to file %s.", path);
     msg_box.show(text);

@@ -8,6 +8,8 @@
 #include "engine/app/sys_frame_regulator.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/base/misc.h"
+#include "platform/clock.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ bool Sys::draw_allowed() {
 
 void Sys::update_input() { input_device.poll(); }
 
-void Sys::main_loop(i32 resume_flag) {
+void Sys::begin_main_loop(i32 resume_flag) {
     static bool limits_read = false;
     if (!limits_read) {
         read_limit_pair("minCamDs", &camera_distance_limits[0]);
@@ -75,27 +77,40 @@ void Sys::main_loop(i32 resume_flag) {
     SetCursor(nullptr);
     close_after_ticks = ticks_from_environment();
     ticks_run = 0;
+}
 
-    while (!quit) {
-        MSG msg;
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!GetMessageA(&msg, nullptr, 0, 0)) {
-                quit = 1;
-                break;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-            continue;
-        }
-        DWORD wait = MsgWaitForMultipleObjectsEx(0, nullptr, frame_regulator.ms_to_next_tick(misc.get_time_ms()),
-                                                 QS_ALLINPUT, MWMO_ALERTABLE);
-        if (wait != WAIT_TIMEOUT || frame_regulator.ms_to_next_tick(misc.get_time_ms()) != 0) continue;
-        run_tick();
-        frame_regulator.end_frame();
+void Sys::loop_pass() {
+    // SIGTERM or SIGINT: the run ends as after a closed window.
+    if (plat::stop_requested()) {
+        quit = 1;
+        return;
     }
-    // A scripted run says how far it got, for the person or test that started it.
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (!GetMessageA(&msg, nullptr, 0, 0)) {
+            quit = 1;
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        return;
+    }
+    DWORD wait = MsgWaitForMultipleObjectsEx(0, nullptr, frame_regulator.ms_to_next_tick(misc.get_time_ms()),
+                                             QS_ALLINPUT, MWMO_ALERTABLE);
+    if (wait != WAIT_TIMEOUT || frame_regulator.ms_to_next_tick(misc.get_time_ms()) != 0) return;
+    run_tick();
+    frame_regulator.end_frame();
+    if (frames_drawn > 0 && first_frame_seconds == 0) first_frame_seconds = plat::seconds_since_process_start();
+}
+
+void Sys::main_loop(i32 resume_flag) {
+    begin_main_loop(resume_flag);
+    while (!quit) loop_pass();
+    // A scripted run says how far it got, and how long start-up took, for
+    // the person or test that started it.
     if (close_after_ticks)
-        std::printf("vantrello: ran %u ticks, drew %d frames\n", unsigned(ticks_run), int(frames_drawn));
+        std::printf("vantrello: ran %u ticks, drew %d frames, first frame %.3f s after start\n", unsigned(ticks_run),
+                    int(frames_drawn), first_frame_seconds);
     cpu_usage.release();
 }
 
@@ -161,11 +176,8 @@ void Sys::run_tick() {
         if (present_skip_count > 0) --present_skip_count;
     }
 
+    // A scripted run ends with exactly its ticks: no tick follows this one.
+    // The window then goes as at any end of the loop.
     ++ticks_run;
-    if (close_after_ticks && ticks_run == close_after_ticks) {
-        if (window)
-            PostMessageA(window, WM_CLOSE, 0, 0);
-        else
-            quit = 1;
-    }
+    if (close_after_ticks && ticks_run == close_after_ticks) quit = 1;
 }

@@ -22,8 +22,9 @@ public:
 
     // Sys::process_frame, in this order: the game clock; the game script and
     // the view's step (only while the game speed is not 0); the panels and
-    // the resource tickers; the music cues, the views' scripted transitions,
-    // the tips and the cars.
+    // the resource tickers; (the engine's sound step: the SOUND table's
+    // ticker, the volumes and the music cue repeats); the views' scripted
+    // transitions, the tips and the cars.
     virtual void clock_step() = 0;
     virtual void script_and_view_step(i32 mode) = 0;
     virtual void panels_and_tickers(i32 mode) = 0;
@@ -43,6 +44,10 @@ public:
     virtual void release_game() = 0;
     // The city view's camera position while it has a 3D view; false otherwise.
     virtual bool camera_position(float out[3]) = 0;
+    // Whether a full-screen front-end screen (campaign selection, sandbox
+    // set-up, credits or the demo screen; with the flag also the main menu)
+    // is open: ambience and the city's music repeats keep quiet then.
+    virtual bool front_end_screen_open(bool /*with_main_menu*/) { return false; }
 };
 
 // Null until the game installs its hooks.

@@ -1,16 +1,22 @@
 // The steps of one tick that the main loop calls, and the game-mode switch.
+#include <cstdlib>
+
 #include "engine/app/config.h"
+#include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
+#include "engine/base/misc.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
 #include "engine/scene/scene.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "engine/ui2d/text_box_multi.h"
-#include "engine/app/tick_hooks.h"
 
 void Sys::draw_frame() {
     sys3d.begin_frame_stats();
@@ -44,6 +50,9 @@ constexpr i32 kKey1 = 2;
 constexpr i32 kKey7 = 8;
 constexpr i32 kKeyS = 31;
 constexpr i32 kKeyPrintScreen = 183;
+constexpr i32 kStopMusicCue = 1;
+constexpr i32 kCityMusicCue = 4;
+constexpr i32 kPlaceMusicCue = 5;
 
 void toggle_display_flags(i32 first, i32 last) {
     for (i32 kind = first; kind <= last; ++kind) object_display_flags[kind] = !object_display_flags[kind];
@@ -113,9 +122,41 @@ void Sys::process_frame() {
         tick_hooks->clock_step();
         if (speed != 0) tick_hooks->script_and_view_step(game_mode);
         tick_hooks->panels_and_tickers(game_mode);
-        tick_hooks->cues_and_transitions(game_mode);
     }
+    sound_step();
+    if (tick_hooks) tick_hooks->cues_and_transitions(game_mode);
     if (close_requested) quit = 1;
+}
+
+// The last resource ticker, the volumes (so that a changed option takes
+// effect on the next tick without a call to the sound layer), then the
+// repeats of the city's and the places' music cues on real time.
+void Sys::sound_step() {
+    sound_res.ticker();
+    // The music volume is halved here while a tutorial lesson runs, once the tutorial exists.
+    sound_man.set_music_volume(game_config.music_volume);
+    sound_man.set_listener_gain(game_config.sound_volume);
+
+    if (!music_cue_delay_read) {
+        const char* text = game_play_hook ? game_play_hook->text("SOUND", "cbm~Dela") : nullptr;
+        music_cue_delay = text ? u32(std::strtoul(text, nullptr, 10)) : 0;
+        music_cue_delay_read = 1;
+    }
+    const u32 now = misc.get_time_ms();
+    if (game_mode == GAME_MODE_CITY) {
+        if (tick_hooks && tick_hooks->front_end_screen_open(true)) return;
+        if (now - city_cue_time > music_cue_delay) {
+            sound_man.play_music_cue(kCityMusicCue);
+            city_cue_time = now;
+        }
+    } else if (game_mode == GAME_MODE_PLACE) {
+        // The intro place's intro, ending and epilogue scripts and places
+        // with arenas keep their own music; they are tested here once places exist.
+        if (now - place_cue_time > SoundMan::kAdventureCueMs) {
+            sound_man.play_music_cue(kPlaceMusicCue);
+            place_cue_time = now;
+        }
+    }
 }
 
 void Sys::set_game_mode(i32 mode, bool restore_speed_flag) {
@@ -125,6 +166,8 @@ void Sys::set_game_mode(i32 mode, bool restore_speed_flag) {
     if (mode != game_mode) {
         prev_game_mode = game_mode;
         game_mode = i8(mode);
+        if (game_mode != GAME_MODE_NONE) sound_man.play_music_cue(kStopMusicCue);
+        sound_man.stop_all(true, true);
         game_config.apply();
     }
     // Entering runs even when the mode did not change.

@@ -30,8 +30,9 @@ i32 Object::save(File& file) {
 
 i32 Object::load(File& file) {
     u8 block[SAVE_BLOCK_SIZE];
-    // A short read leaves the fields as they were rather than half-filled.
-    if (!file.read(block, SAVE_BLOCK_SIZE)) return 1;
+    // A block cut short by the end of the file fails the load and leaves
+    // the fields as they were: nothing is taken from bytes that never came.
+    if (!file.read_whole(block, SAVE_BLOCK_SIZE)) return 0;
     kind = i32(u32(block[0]) | u32(block[1]) << 8 | u32(block[2]) << 16 | u32(block[3]) << 24);
     position.x = get_f32(block + 4);
     position.y = get_f32(block + 8);

@@ -30,6 +30,8 @@ public:
     virtual void init() {}
     virtual void deinit() {}
     virtual i32 save(File& file);
+    // 1 when the whole block was read; 0 when the file ended before it did
+    // (the fields are then left as they were).
     virtual i32 load(File& file);
     virtual void first_hook(i32) {}
     virtual void second_hook(i32) {}

@@ -5,7 +5,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
-#include "engine/device/rle_sprite.h"
+#include "engine/base/rle.h"
 
 namespace {
 

@@ -6,8 +6,6 @@
 #include <ctime>
 
 #include "engine/base/misc.h"
-#include "engine/texts/text_special.h"
-#include "generated/texts/t_basic.h"
 #include "platform/clock.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -178,42 +176,6 @@ float DateInfo::now_minutes() {
     std::tm tm{};
     if (!localtime_r(&t, &tm)) return 0.0f;
     return static_cast<float>(tm.tm_hour * 60 + tm.tm_min) + static_cast<float>(tm.tm_sec) / 60.0f;
-}
-
-const char* DateInfo::date_text(i32 day_number, i32 form, i32 weekday_form) {
-    // A formatted text holds at most 255 bytes; the weekday adds " (" and ")".
-    static char result[2 * 256 + 4];
-    result[0] = 0;
-    const Date date = date_of(day_number);
-    if (date.year < 0) return result;
-    const char* text = form ? t_basic_date_2(date.day, date.month, date.year)
-                            : t_basic_date_1(date.day, date.month, date.year);
-    std::snprintf(result, sizeof result, "%s", text);
-    if (weekday_form) {
-        const char* name = t_basic_date_5_or_6(weekday(day_number), weekday_form == 1 ? 0 : 1);
-        const size_t used = std::strlen(result);
-        std::snprintf(result + used, sizeof result - used, " (%s)", name);
-    }
-    return result;
-}
-
-char* DateInfo::time_text(char* buffer, float minutes, bool with_seconds, bool twelve_hour) {
-    const i32 h = static_cast<i32>(minutes / 60);
-    const i32 m = static_cast<i32>(minutes - 60.0f * static_cast<float>(h));
-    const i32 s = static_cast<i32>((minutes - 60.0f * static_cast<float>(h) - static_cast<float>(m)) * 60.0f);
-    if (twelve_hour) {
-        const i32 shown = h == 0 ? 12 : h <= 12 ? h : h - 12;
-        const char* half = h <= 11 ? t_basic_ampm_1() : t_basic_ampm_2();
-        if (with_seconds)
-            std::snprintf(buffer, kTimeTextSize, "%d:%.2d:%.2d %s", shown, m, s, half);
-        else
-            std::snprintf(buffer, kTimeTextSize, "%d:%.2d %s", shown, m, half);
-    } else if (with_seconds) {
-        std::snprintf(buffer, kTimeTextSize, "%d:%.2d:%.2d", h, m, s);
-    } else {
-        std::snprintf(buffer, kTimeTextSize, "%d:%.2d", h, m);
-    }
-    return buffer;
 }
 
 char* DateInfo::time_text_hhmm(char* buffer, float minutes) {

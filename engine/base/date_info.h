@@ -2,12 +2,13 @@
 // The calendar: day numbers (Julian day numbers of the proleptic Gregorian
 // calendar: 1 January of year 1 is 1721426, 1 January 2002 is 2452276,
 // 31 December 9999 is 5373484, the last one accepted; -1 is no date), the
-// dates and times of file time stamps and of the clock, and the date and time
-// texts, whose wording comes from T_BASIC.TXR. Times of day are minutes since
-// midnight, seconds being fractions of a minute. Weekdays run 1 (Monday) to 7.
+// dates and times of file time stamps and of the clock, and the clock texts
+// that need no wording (the worded date and time texts are in
+// texts/date_text.h). Times of day are minutes since midnight, seconds being
+// fractions of a minute. Weekdays run 1 (Monday) to 7.
 #include "engine/base/types.h"
 
-// A time_text buffer: the clock digits and the longest AM/PM text.
+// A time text buffer: the clock digits and the longest AM/PM text.
 constexpr int kTimeTextSize = 288;
 
 class DateInfo {
@@ -43,13 +44,6 @@ public:
     i32 today();
     float now_minutes();
 
-    // The date as "DATE" 2 (form non-zero) or 1 of T_BASIC, followed for a
-    // non-zero weekday form by " (" weekday ")" ("DATE" 6 for form 1, else 5).
-    // Empty outside kFirstDay..kLastDay. Valid until the next call.
-    const char* date_text(i32 day_number, i32 form, i32 weekday_form);
-    // "h:mm[:ss]" on the 24-hour clock, or the 12-hour hour followed by the
-    // AM or PM text. `buffer` holds kTimeTextSize bytes.
-    char* time_text(char* buffer, float minutes, bool with_seconds, bool twelve_hour);
     // "hhmm"; `buffer` holds kTimeTextSize bytes.
     char* time_text_hhmm(char* buffer, float minutes);
     // A four-digit number hhmm as "hh:mm"; valid until the next call.

@@ -198,9 +198,11 @@ bool DynArray::write_file(File& file) const {
 }
 
 // The record is checked before the array is touched: a record that cannot
-// describe an array (negative sizes, more elements than room, a body beyond
-// 2 GB, another element size than this array's, elements the file does not
-// hold) makes the read fail with the array unchanged.
+// describe an array (negative sizes, more elements than room, room for more
+// than kMaxLoadedBody bytes, another element size than this array's,
+// elements the file does not hold) makes the read fail with the array
+// unchanged. The room is allocated as saved, so a damaged capacity must not
+// be able to ask for gigabytes.
 bool DynArray::read_body(File& file) {
     u8 record[kRecordBytes];
     if (!has_block(file, kRecordBytes)) return false;
@@ -211,7 +213,7 @@ bool DynArray::read_body(File& file) {
     i32 f_size = get32(record + 16);
     if (f_capacity < 0 || f_count < 0 || f_count > f_capacity || f_grow < 0 || f_size < 0) return false;
     if (f_capacity > 0 && f_size == 0) return false;
-    if (i64(f_capacity) * f_size > INT32_MAX) return false;
+    if (i64(f_capacity) * f_size > kMaxLoadedBody) return false;
     if (elem_size != 0 && f_size != elem_size) return false;
     i64 element_bytes = i64(f_count) * f_size;
     if (element_bytes > 0 && !has_block(file, element_bytes)) return false;

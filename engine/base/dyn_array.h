@@ -19,6 +19,9 @@ public:
     enum : i32 { KEY_I32 = 1, KEY_I16 = 2, KEY_I8 = 3, KEY_TEXT_POINTER = 4, KEY_TEXT = 5 };
 
     static constexpr i32 kRecordBytes = 32;
+    // The most room a loaded array may ask for, far above any array a saved
+    // game holds.
+    static constexpr i64 kMaxLoadedBody = i64(64) << 20;
 
     DynArray()
         : capacity(0), grow_step(0), current(0), count(0), elem_size(0), sort_key_offset(-1), sort_key_type(0),

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "engine/scene/msg_box_guard.h"
 #include "platform/msgbox.h"
 
 const char* const game_title = "Vantrello 2";
@@ -20,12 +19,16 @@ bool report_guard = false;
 // exactly the part that names the file.
 constexpr size_t kTextRoom = 1024;
 
-// Keeps the display and the cursors aside for as long as a box is up, also
-// when the box is left by an exception.
+// Runs the reporter's hooks around a box (the shell installs the ones that
+// put the display and the cursors aside), also when the box is left by an
+// exception.
 struct BoxScope {
-    MsgBoxGuard guard;
-    BoxScope() { guard.enter(); }
-    ~BoxScope() { guard.leave(); }
+    BoxScope() {
+        if (error.before_box) error.before_box();
+    }
+    ~BoxScope() {
+        if (error.after_box) error.after_box();
+    }
 };
 
 }  // namespace
@@ -42,13 +45,14 @@ bool Error::reporting() { return report_guard; }
 void Error::clear_reporting() { report_guard = false; }
 
 void Error::report(const char* text, bool fatal_report) {
-    if (before_box) before_box();
-    plat::output_debug_string(text);
-    plat::output_debug_string("\n");
-    plat::show_cursor(true);
-    plat::message_box(plat::main_window(), text, game_title, plat::MB_ICONERROR | plat::MB_OK);
-    plat::show_cursor(false);
-    if (after_box) after_box();
+    {
+        BoxScope scope;
+        plat::output_debug_string(text);
+        plat::output_debug_string("\n");
+        plat::show_cursor(true);
+        plat::message_box(plat::main_window(), text, game_title, plat::MB_ICONERROR | plat::MB_OK);
+        plat::show_cursor(false);
+    }
     if (fatal_report) std::exit(-2);
     report_guard = false;
 }

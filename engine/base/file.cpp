@@ -129,7 +129,14 @@ bool File::write_failed() {
     return false;
 }
 
-bool File::read(void* buffer, i32 length) {
+bool File::read(void* buffer, i32 length) { return read_block(buffer, length, nullptr); }
+
+bool File::read_whole(void* buffer, i32 length) {
+    bool whole = false;
+    return read_block(buffer, length, &whole) && whole;
+}
+
+bool File::read_block(void* buffer, i32 length, bool* whole) {
     if (length < 0) return false;
     u8* bytes = static_cast<u8*>(buffer);
     u32 position = tell();
@@ -137,14 +144,17 @@ bool File::read(void* buffer, i32 length) {
         bool ok = true;
         u32 stored = 0;
         u32 want = u32(length);
+        u32 got = 0;
+        u32 prefix_got = 2;
         if (record_header) {
             u8 prefix[2] = {0, 0};
-            ok = raw_read(prefix, 2);
+            ok = raw_read(prefix, 2, &prefix_got);
             stored = get16(prefix);
             // A prefix of 0 stands for a block too long to record: read what is asked.
             if (stored != 0) want = std::min(want, stored);
         }
-        if (ok) ok = raw_read(bytes, want);
+        if (ok) ok = raw_read(bytes, want, &got);
+        if (whole) *whole = prefix_got == 2 && got == want;
         if (ok && stored != 0) {
             if (stored > u32(length))
                 ok = skip(stored - u32(length));

@@ -52,6 +52,9 @@ public:
     u32 seek(i32 offset, int origin = -1);
 
     bool read(void* buffer, i32 length);
+    // As read, but false when the end of the file came before the whole
+    // block (for a record-header block: its prefix and its stored bytes).
+    bool read_whole(void* buffer, i32 length);
     bool write(const void* buffer, i32 length);
     bool read_array(void* buffer, i32 count, i32 element_size);
     bool write_array(const void* buffer, i32 count, i32 element_size);
@@ -94,6 +97,8 @@ private:
     // After a failed read: with the report flag asks whether to retry and on
     // Yes returns to `position` (true); otherwise false.
     bool retry_read(u32 position);
+    // read's work; `whole` (may be null) tells whether every byte came.
+    bool read_block(void* buffer, i32 length, bool* whole);
     bool write_failed();
     bool read_array_once(u8* buffer, i32 count, i32 element_size);
 };

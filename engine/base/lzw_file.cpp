@@ -7,6 +7,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/file.h"
+#include "engine/base/file_replace.h"
 #include "engine/base/lzw.h"
 #include "engine/base/mem.h"
 #include "platform/files.h"
@@ -64,23 +65,6 @@ u8* read_whole(const char* path, i32* size) {
     in.close();
     *size = i32(n);
     return data;
-}
-
-// Writes a whole file beside its final place and then puts it there, so a
-// failed write never destroys the file it replaces.
-void write_whole(const char* path, const void* data, i32 size) {
-    std::string temp = std::string(path) + ".tmp";
-    File out;
-    if (temp.size() > size_t(File::kMaxPath)) {
-        out.create(path, true, false);
-        out.write(data, size);
-        out.close();
-        return;
-    }
-    out.create(temp.c_str(), true, false);
-    out.write(data, size);
-    out.close();
-    if (!plat::rename_file(temp.c_str(), path, true)) error.fatal("Error writing file %s", path);
 }
 
 // Bit counts are 32-bit: a code takes at most 16 bits per input byte, and
@@ -179,7 +163,7 @@ i32 LzwFile::expand_file(const char* path) {
     const char* last_dot = strrchr(name, '.');
     if (last_dot && memchr(name, '.', size_t(last_dot - name))) out.resize(size_t(last_dot - path));
 
-    write_whole(out.c_str(), data, length);
+    replace_file(out.c_str(), data, length);
     MEM_DEL(data);
     MEM_DEL(packed);
     return 1;
@@ -196,10 +180,7 @@ void LzwFile::pack_file(const char* name) {
     u8* data = read_whole(name, &size);
     i32 packed_size = 0;
     u8* packed = pack_block(coder, data, size, &packed_size, name);
-    File out;
-    out.create((std::string(name) + ".lzw").c_str(), true, false);
-    out.write(packed, packed_size);
-    out.close();
+    replace_file((std::string(name) + ".lzw").c_str(), packed, packed_size);
     MEM_DEL(packed);
     MEM_DEL(data);
 }

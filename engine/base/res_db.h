@@ -22,6 +22,9 @@ public:
     void open_linked(const char* path, DataBase* table, i32 field_offset, bool shared_buffer);
     void close();
 
+    // The container's length in bytes; 0 when it is closed.
+    u64 size() { return !is_open ? 0 : whole_in_memory ? u64(data_size) : u64(file.size()); }
+
     // The item's bytes (behind its length); null when the container is closed.
     u8* read(u32 offset);
     // The item whose offset record n of the linked table holds; null when the

@@ -1,10 +1,12 @@
 #include "engine/base/res_lx.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
 #include "engine/base/byte_order.h"
 
 namespace {
@@ -29,8 +31,23 @@ ResIndexed::~ResIndexed() { close(); }
 u32 ResIndexed::item_offset(i32 i) const { return get32(index + size_t(i - 1) * size_t(record_width()) + name_width); }
 
 void ResIndexed::damaged(const char* path, const char* why) {
-    error.fatal("Resource file %s is damaged: %s.", path, why);
+    if (quiet)
+        std::fprintf(stderr, "Resource file %s is damaged: %s.\n", path, why);
+    else
+        error.fatal("Resource file %s is damaged: %s.", path, why);
     release();
+}
+
+bool ResIndexed::try_open(const char* path, bool whole) {
+    if (is_open) close();
+    if (!misc.file_exists(path)) {
+        std::fprintf(stderr, "Resource file %s is missing.\n", path);
+        return false;
+    }
+    quiet = true;
+    open(path, whole, false);
+    quiet = false;
+    return is_open;
 }
 
 void ResIndexed::open(const char* path, bool whole, bool shared) {

@@ -33,6 +33,10 @@ public:
 
     // The whole-in-memory flag wins over the shared-buffer flag.
     void open(const char* path, bool whole_in_memory, bool shared_buffer);
+    // For readers whose caller treats a bad container as a missing one: a
+    // missing or damaged container is reported on stderr by name and left
+    // closed instead of ending the program. Answers whether it opened.
+    bool try_open(const char* path, bool whole_in_memory);
     void close();
 
     // 1-based item number of the name (case-sensitive), 0 when none.
@@ -85,6 +89,7 @@ private:
     i32 count_width;
     i32 name_width;
     CompareFn compare;
+    bool quiet = false;
 };
 
 #pragma pack(push, 1)

@@ -5,49 +5,6 @@
 #include "engine/device/pixel_access.h"
 #include "engine/device/pixel_format.h"
 
-RleStreamPos rle_skip(RleStreamPos pos, u32 n, const u8* end) {
-    const u8* at = pos.at;
-    u32 carried = pos.carried;
-    while (n > 0) {
-        if (at >= end) return {end, 0};
-        const u8* run_start = at;
-        u8 code = *at++;
-        if (code < RLE_RUN) {
-            n--;
-            carried = 0;
-            continue;
-        }
-        u32 length;
-        if (code == RLE_RUN) {
-            if (at >= end) return {end, 0};
-            length = *at++;
-        } else {
-            length = 256u - code;
-        }
-        u32 left = length > carried ? length - carried : 0;
-        if (n >= left) {
-            n -= left;
-            carried = 0;
-            continue;
-        }
-        return {run_start, u8(carried + n)};
-    }
-    return {at, u8(carried)};
-}
-
-u8 rle_code_at(const RleSprite* sprite, int x, int y, u32 stream_bytes) {
-    if (x < 0 || y < 0 || x >= sprite->width || y >= sprite->height) return RLE_TRANSPARENT;
-    const u8* end = sprite->codes() + stream_bytes;
-    RleStreamPos pos = rle_skip({sprite->codes(), 0}, u32(y) * sprite->width + u32(x), end);
-    const u8* at = pos.at;
-    // The skip stops in front of an empty run (0xF8 0) that follows the
-    // pixels passed; the point is the code behind it.
-    while (at + 1 < end && at[0] == RLE_RUN && at[1] == 0) at += 2;
-    if (at >= end) return RLE_TRANSPARENT;
-    u8 code = *at;
-    return code < RLE_RUN ? code : RLE_TRANSPARENT;
-}
-
 namespace {
 
 // Decodes the window (sx1, sy1)-(sx2, sy2) of the sprite drawn at (x, y) and

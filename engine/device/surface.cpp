@@ -4,6 +4,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/file.h"
+#include "engine/base/file_replace.h"
 #include "engine/base/mem.h"
 #include "engine/device/blit.h"
 #include "engine/device/palette.h"
@@ -426,8 +427,9 @@ i32 Surface::write_bmp(const char* path) {
     put_u16(header + 26, 1);
     put_u16(header + 28, 24);
     put_u32(header + 34, image_size);
-    File f;
-    f.create(path, true, false);
+    FileReplace shot;
+    shot.begin(path);
+    File& f = shot.file;
     f.write(header, 54);
 
     D3DGAMMARAMP ramp;
@@ -448,7 +450,7 @@ i32 Surface::write_bmp(const char* path) {
         f.write(row, i32(row_size));
     }
     MEM_DEL(row);
-    f.close();
+    const bool written = shot.commit();
     pop_lock();
-    return 1;
+    return written ? 1 : 0;
 }

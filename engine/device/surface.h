@@ -101,7 +101,9 @@ public:
     static void build_map8(const u8* colours, i32 count, u8* map);
     // Ramp entry / 256; -1 for a channel other than 0-2.
     static i32 gamma_channel(const D3DGAMMARAMP* ramp, i32 channel, i32 value);
-    // Uncompressed 24-bit BMP through the device's gamma ramp; returns 1.
+    // Uncompressed 24-bit BMP through the device's gamma ramp, written
+    // through a FileReplace; 1 when it is in place, 0 when putting it there
+    // failed (the old file stays).
     i32 write_bmp(const char* path);
 
     IDirect3DSurface9* surface;

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/base/error.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/base/error.h"
 #include "engine/base/misc.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/video_config.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9math.h"
 #include "platform/msgbox.h"

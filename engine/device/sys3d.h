@@ -7,10 +7,10 @@
 #include "engine/base/dyn_array.h"
 #include "engine/base/string.h"
 #include "engine/base/types.h"
+#include "engine/device/device_listener.h"
 #include "engine/device/material_state.h"
 #include "engine/device/render_state.h"
 #include "engine/device/vertex_format.h"
-#include "engine/scene/device_listener.h"
 #include "platform/d3d9.h"
 
 class ID3DXMatrixStack;

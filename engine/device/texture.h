@@ -6,7 +6,7 @@
 // the default pool and re-create themselves around device resets through
 // their device listener.
 #include "engine/base/types.h"
-#include "engine/scene/device_listener.h"
+#include "engine/device/device_listener.h"
 #include "platform/d3d9.h"
 
 class AsyncFile;

@@ -261,6 +261,12 @@ void TextureDirectory::scan_folder(i32 group, i32 folder) {
     if (subs > 0) {
         g->folders[folder].sub_scan = 1;
         if (plat::FindHandle* h = plat::find_first(pattern, &fd)) {
+            // A damaged container below ends the scan in a fatal report; the
+            // search is closed on that way out as well.
+            struct CloseSearch {
+                plat::FindHandle* search;
+                ~CloseSearch() { plat::find_close(search); }
+            } close_search{h};
             do {
                 char child[260];
                 if (std::snprintf(child, sizeof(child), "%s\\%s", path, fd.name) >= i32(sizeof(child))) continue;
@@ -273,7 +279,6 @@ void TextureDirectory::scan_folder(i32 group, i32 folder) {
                 }
                 g = &groups[group];
             } while (plat::find_next(h, &fd));
-            plat::find_close(h);
         }
     }
     g->folders[folder].sub_scan = 2;

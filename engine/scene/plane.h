@@ -6,8 +6,8 @@
 // and index buffers made from the data. Every array lives on the tracked
 // heap; node arrays, level meshes and shadow meshes are heap objects.
 #include "engine/base/types.h"
+#include "engine/device/device_listener.h"
 #include "engine/scene/colour.h"
-#include "engine/scene/device_listener.h"
 #include "engine/scene/material.h"
 #include "engine/scene/transform_node.h"
 #include "platform/d3d9.h"

@@ -7,6 +7,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/file.h"
+#include "engine/base/file_replace.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -66,10 +67,10 @@ void BmpRes::load(const char* set_name) {
     read_table(set_name);
     loaded = 1;
     if (misc.file_exists(kWriteCaches)) {
-        File cache;
-        if (cache.create(path, true, false)) {
-            write_cache(&cache);
-            cache.close();
+        FileReplace cache;
+        if (cache.begin(path)) {
+            write_cache(&cache.file);
+            cache.commit();
         }
     }
 }

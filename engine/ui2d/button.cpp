@@ -4,6 +4,7 @@
 
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
+#include "engine/audio/sound_man.h"
 #include "engine/base/misc.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -360,8 +361,7 @@ bool Button2D::release_inside(const i32 area[6], i32 button) const {
 
 void Button2D::play_click() {
     if (!click_sound[0]) return;
-    // The click sound plays here (play_sound_effect at the listener's
-    // position) once the audio system exists.
+    sound_man.play_sound_effect(SoundEffect{click_sound, 0.0f, 0.0f, 0.0f});
 }
 
 i32 Button2D::detect(i32 c1, i32 c2, i32 controller, u8 right_allowed, u8 keep_down, i32 repeat) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
-#include "engine/ui2d/display_mode.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 
 namespace {
 

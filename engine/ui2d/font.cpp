@@ -8,10 +8,10 @@
 #include "engine/base/mb_ptr.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 
 i32 Font2D::last_line_count = 0;
 i32 Font2D::paragraph_lines = 0;

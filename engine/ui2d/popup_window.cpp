@@ -5,9 +5,9 @@
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
 
 namespace {

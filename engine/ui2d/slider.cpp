@@ -2,8 +2,8 @@
 
 #include "engine/app/input_device.h"
 #include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 
 namespace {
 

@@ -12,6 +12,38 @@
 //   void RoomRes::init() { deinit(); load_table("ROOM", kSourceSize, read_record); loaded = 1; }
 #include "engine/base/types.h"
 
+// Whole texts equal ignoring ASCII letter case (names of models, animations,
+// textures ... compare this way).
+bool equal_ignoring_case(const char* a, const char* b);
+// Orders texts as strcmp does, ASCII letters folded to lower case.
+int compare_ignoring_case(const char* a, const char* b);
+
+class DataBase;
+
+// Sorting by a record's `code` text (byte order) and finding in that order:
+// the 1-based position of the code, or -1 when none (the convention of the
+// tables numbered in code order).
+template <class T>
+int compare_record_codes(const void* a, const void* b) {
+    return __builtin_strcmp(static_cast<const T*>(a)->code, static_cast<const T*>(b)->code);
+}
+
+template <class T>
+i32 find_sorted_code(const T* records, i32 count, const char* code) {
+    if (!code) return -1;
+    i32 lo = 0, hi = count - 1;
+    while (lo <= hi) {
+        const i32 mid = (lo + hi) / 2;
+        const int c = __builtin_strcmp(records[mid].code, code);
+        if (c == 0) return mid + 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
 class TableReader {
 public:
     TableReader() { clear(); }
@@ -24,6 +56,32 @@ public:
 
     i32 count;
     u8 loaded;
+
+    // Opens `name` in the open game set (fatal when the set lacks it) and
+    // checks that its records hold `source_size` bytes (fatal otherwise,
+    // naming the table): readers that fill their own structures start here.
+    static DataBase* open_table(const char* name, i32 source_size);
+    static void check_record_size(DataBase* db, const char* name, i32 source_size);
+    // n zeroed records of `size` bytes (null for none); a count that cannot be
+    // allocated is fatal, naming the table.
+    static void* alloc_records(const char* name, i32 n, i32 size);
+
+    // Conversions of source fields (offset from the record's first data byte,
+    // width in characters). A text keeps its leading spaces and loses its
+    // trailing ones; dst holds width + 1 bytes.
+    static void text_field(char* dst, const char* source, i32 offset, i32 width);
+    // A text the player sees: also from code page 850 to 1252.
+    static void shown_text_field(char* dst, const char* source, i32 offset, i32 width);
+    // Trimmed on both sides (codes and names that are looked up).
+    static void trimmed_field(char* dst, const char* source, i32 offset, i32 width);
+    // As the C library reads numbers: leading spaces skipped, up to the first
+    // character that is not part of the number; blank gives 0.
+    static i32 int_field(const char* source, i32 offset, i32 width);
+    static float float_field(const char* source, i32 offset, i32 width);
+    // 1 for "Y", 0 otherwise.
+    static u8 flag_field(const char* source, i32 offset);
+    // 1 for "Y" or "y".
+    static u8 yes_field(const char* source, i32 offset);
 
 protected:
     using ReadRecord = void (*)(void* record, const char* source, i32 n);
@@ -41,19 +99,6 @@ protected:
     // The first record whose NUL-terminated text at `offset` in the record
     // equals `key` (byte for byte, or ignoring ASCII case); 0 when none.
     i32 find_text(const char* key, i32 offset, bool ignore_case) const;
-
-    // Conversions of source fields (offset from the record's first data byte,
-    // width in characters). A text keeps its leading spaces and loses its
-    // trailing ones; dst holds width + 1 bytes.
-    static void text_field(char* dst, const char* source, i32 offset, i32 width);
-    // A text the player sees: also from code page 850 to 1252.
-    static void shown_text_field(char* dst, const char* source, i32 offset, i32 width);
-    // As the C library reads numbers: leading spaces skipped, up to the first
-    // character that is not part of the number; blank gives 0.
-    static i32 int_field(const char* source, i32 offset, i32 width);
-    static float float_field(const char* source, i32 offset, i32 width);
-    // 1 for "Y", 0 otherwise.
-    static u8 flag_field(const char* source, i32 offset);
 
     void* records;
     i32 record_size;

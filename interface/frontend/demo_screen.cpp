@@ -5,10 +5,10 @@
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 
 DemoScreen::DemoScreen() : mode(0), open(0), page(0), saved_camera(nullptr) {}
 

@@ -73,7 +73,6 @@ protected:
 };
 
 TEST_F(SteadyFrame, RepeatedFramesAllocateNothing) {
-    if (!HeapAllocations::available()) GTEST_SKIP() << "allocations are counted in sanitizer builds only";
     d3d_set_draw_history(16);
     // The log fills up and every list has grown to its size.
     for (int i = 0; i < 3; ++i) frame(10);

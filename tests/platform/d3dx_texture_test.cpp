@@ -165,9 +165,18 @@ TEST_F(D3DXTexture, TgaAndBmpLoadPixelForPixel) {
         const std::vector<std::uint32_t> got = pixels(t, 0);
         for (int y = 0; y < 2; y++)
             for (int x = 0; x < 4; x++) EXPECT_EQ(got[size_t(y) * 4 + size_t(x)], src.at(std::min(x, 2), y)) << x << "," << y;
-        // Level 1 (2 x 1): each pixel the rounded average of a 2 x 2 block.
+        // Level 1 (2 x 1): each channel of each pixel the rounded average of
+        // a 2 x 2 block of level 0.
         const std::vector<std::uint32_t> mip = pixels(t, 1);
         EXPECT_EQ(mip[1] & 0xFF, (0x90u + 0x90u + 0x0Cu + 0x0Cu + 2) / 4);
+        for (std::size_t x = 0; x < 2; x++) {
+            const std::uint32_t block[4] = {got[2 * x], got[2 * x + 1], got[4 + 2 * x], got[4 + 2 * x + 1]};
+            for (int shift = 0; shift < 32; shift += 8) {
+                std::uint32_t sum = 2;
+                for (std::uint32_t p : block) sum += (p >> shift) & 0xFF;
+                EXPECT_EQ((mip[x] >> shift) & 0xFF, sum / 4) << "pixel " << x << ", bits from " << shift;
+            }
+        }
         t->Release();
     }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -282,3 +283,25 @@ TEST(MemoryStatus, ReportsConsistentFigures) {
 }
 
 }  // namespace
+
+// SIGTERM and SIGINT become a stop request the main loop reads; the first
+// one gives the default actions back, so a second one ends the process.
+TEST(StopSignals, FirstSignalRequestsAStopASecondEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (int first : {SIGTERM, SIGINT}) {
+        plat::clear_stop_request();
+        plat::install_stop_signals();
+        EXPECT_FALSE(plat::stop_requested());
+        ASSERT_EQ(raise(first), 0);
+        EXPECT_TRUE(plat::stop_requested()) << first;
+        plat::clear_stop_request();
+    }
+    EXPECT_EXIT(
+        {
+            plat::install_stop_signals();
+            raise(SIGINT);
+            if (plat::stop_requested()) raise(SIGTERM);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}

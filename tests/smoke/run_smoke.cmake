@@ -5,6 +5,8 @@
 set(ENV{VANTRELLO_VIDEO} headless)
 set(ENV{VANTRELLO_TICKS} 60)
 set(ENV{VANTRELLO_SEED} 12345)
+set(ENV{ALSOFT_DRIVERS} null)
+set(ENV{ALSOFT_CONF} /dev/null)
 
 function(run_game tag work home)
   if(NOT EXISTS ${work})

@@ -25,6 +25,9 @@ file(COPY ${DATA}/ DESTINATION ${WORK}/run)
 file(MAKE_DIRECTORY ${WORK}/home)
 set(ENV{VANTRELLO_DOCUMENTS} ${WORK}/home)
 set(ENV{VANTRELLO_TICKS} 60)
+# Sound on OpenAL Soft's null output.
+set(ENV{ALSOFT_DRIVERS} null)
+set(ENV{ALSOFT_CONF} /dev/null)
 execute_process(COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" ${GAME}
   WORKING_DIRECTORY ${WORK}/run
   RESULT_VARIABLE rc

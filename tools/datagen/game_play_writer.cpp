@@ -1,5 +1,6 @@
 #include "tools/datagen/game_play_writer.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "tools/datagen/bytes.h"
@@ -71,10 +72,14 @@ void write_game_play(const std::string& path, const std::vector<std::string>& te
 }
 
 void sample_game_play(const std::string& src_dir, const std::string& out_dir) {
-    const std::string src = src_dir + "/gameplay/GAMEPLAY.txt";
-    const std::string text = read_file(src);
-    check_game_play_text(text, src);
-    write_game_play(out_dir + "/RESOURCE/GAMEPLAY.RES", {text});
+    std::vector<std::string> texts;
+    for (const char* name : {"GAMEPLAY.txt", "UNITS.txt"}) {
+        const std::string src = src_dir + "/gameplay/" + name;
+        if (texts.size() && !std::filesystem::exists(src)) continue;  // the tuning text is optional
+        texts.push_back(read_file(src));
+        check_game_play_text(texts.back(), src);
+    }
+    write_game_play(out_dir + "/RESOURCE/GAMEPLAY.RES", texts);
 }
 
 }  // namespace datagen

@@ -25,7 +25,8 @@ std::string game_play_image(const std::vector<std::string>& texts);
 
 void write_game_play(const std::string& path, const std::vector<std::string>& texts);
 
-// Writes out_dir/RESOURCE/GAMEPLAY.RES from src_dir/gameplay/GAMEPLAY.txt.
+// Writes out_dir/RESOURCE/GAMEPLAY.RES from src_dir/gameplay/GAMEPLAY.txt and
+// UNITS.txt when present (the unit, firm and shadow tuning), one record each.
 void sample_game_play(const std::string& src_dir, const std::string& out_dir);
 
 }  // namespace datagen

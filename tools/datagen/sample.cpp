@@ -7,7 +7,11 @@
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
+#include "tools/datagen/map_item_writer.h"
 #include "tools/datagen/picture_writer.h"
+#include "tools/datagen/road_lane_writer.h"
+#include "tools/datagen/scenario_writer.h"
+#include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/txr_writer.h"
 
@@ -24,6 +28,11 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_pictures(src, out);
     sample_fonts(src, out);
     sample_models(src, out);
+    sample_script_archives(src, out);
+    sample_road_lanes(src, out);
+    sample_map_items(src, out);
+    sample_campaigns(src, out);
+    sample_sounds(src, out);
 }
 
 }  // namespace datagen

@@ -11,5 +11,7 @@ void sample_all(const std::string& src, const std::string& out);
 
 // The sample models and animations into MODEL/ and ANIM/.
 void sample_models(const std::string& src, const std::string& out);
+// The wave archive, the tutorial voice packs and the MUSIC folder.
+void sample_sounds(const std::string& src_dir, const std::string& out_dir);
 
 }  // namespace datagen

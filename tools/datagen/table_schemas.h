@@ -9,4 +9,105 @@ namespace datagen {
 // and 93, a fourth at 98.
 constexpr const char* kRoomColumns = "CODE:C:8,NAME:C:25,NOTE:C:50,VALUE_A:N:5,VALUE_B:N:5,VALUE_C:N:5,VALUE_D:N:2";
 
+// ANIMATE: set kind 0-7, set name 8-27, custom-appearance flag 28, keep flag
+// 29, a note 30-49 (not read), then 25 further file names of 20 characters.
+constexpr const char* kAnimateColumns =
+    "KIND:C:8,NAME:C:20,CUSTOM:C:1,KEEP:C:1,NOTE:C:20,FILE1:C:20,FILE2:C:20,FILE3:C:20,FILE4:C:20,FILE5:C:20,FILE6:C:20,FILE7:C:20,FILE8:C:20,FILE9:C:20,FILE10:C:20,FILE11:C:20,FILE12:C:20,FILE13:C:20,FILE14:C:20,FILE15:C:20,FILE16:C:20,FILE17:C:20,FILE18:C:20,FILE19:C:20,FILE20:C:20,FILE21:C:20,FILE22:C:20,FILE23:C:20,FILE24:C:20,FILE25:C:20";
+
+// M_CLASS: name 0-19, gender letter 20, two letters 21 and 22, animation
+// record name 23-42, custom-appearance animation record name 43-62.
+constexpr const char* kModelClassColumns = "NAME:C:20,GENDER:C:1,LETTER1:C:1,LETTER2:C:1,ANIM:C:20,CUSTOMANIM:C:20";
+// M_TEX: name 0-19, part 20-27, texture file 28-47, code 48-50.
+constexpr const char* kModelTexColumns = "NAME:C:20,PART:C:8,FILE:C:20,CODE:C:3";
+// M_UNIQ: class 0-19, job 20-27, model 28-47, idle letter 48, heavy flag 49,
+// action names at 50 and 70, seconds at 90-93, a third action name at 94.
+constexpr const char* kModelUniqueColumns =
+    "CLASS:C:20,JOB:C:8,MODEL:C:20,IDLE:C:1,HEAVY:C:1,ACTION1:C:20,ACTION2:C:20,TIME:N:4,ACTION3:C:20";
+// M_BODY (and TEXTURE\M_BODYx.DBF): class, job, model, texture level 48-55,
+// extra-texture flag 56, three texture names at 57, 77 and 97.
+constexpr const char* kModelBodyColumns =
+    "CLASS:C:20,JOB:C:8,MODEL:C:20,TEXLEVEL:C:8,EXTRATEX:C:1,TEX1:C:20,TEX2:C:20,TEX3:C:20";
+// M_HEAD (and TEXTURE\M_HEADx.DBF): class, job, model, texture level 48-67,
+// extra-texture flag 68, one texture name at 69.
+constexpr const char* kModelHeadColumns = "CLASS:C:20,JOB:C:8,MODEL:C:20,TEXLEVEL:C:20,EXTRATEX:C:1,TEX1:C:20";
+
+// UNIFORM: name 0-19, job code 20-27. UNIFTCLS: uniform name, cuisine class
+// code 20-21. UNIFTMDL: uniform name, body model name 20-39.
+constexpr const char* kUniformColumns = "NAME:C:20,JOB:C:8";
+constexpr const char* kUniformClassColumns = "NAME:C:20,CLASS:C:2";
+constexpr const char* kUniformModelColumns = "NAME:C:20,MODEL:C:20";
+
+// COUNTRY: code 0-7, name 8-27.
+constexpr const char* kCountryColumns = "CODE:C:8,NAME:C:20";
+// NAME: code 0-14, display name 15-29, given-name flag 30, country 31-37,
+// sex 38, kind letter 39, reserved flag 40.
+constexpr const char* kUnitNameColumns = "CODE:C:15,NAME:C:15,GIVEN:C:1,COUNTRY:C:7,SEX:C:1,KIND:C:1,RESERVED:C:1";
+// RESTNAME: name 0-31, a second text 32-95.
+constexpr const char* kRestNameColumns = "NAME:C:32,SECOND:C:64";
+// CCCOMNAM: code 0-7, name 8-107, unique model 108-127.
+constexpr const char* kCompetitorColumns = "CODE:C:8,NAME:C:100,MODEL:C:20";
+// CCNAME: code 0-7, name 8-107, a note 108-307 (not read), kind letter 308.
+constexpr const char* kContestColumns = "CODE:C:8,NAME:C:100,NOTE:C:200,KIND:C:1";
+// ADVTUNIT: two script names 0-31 and 32-63, given and family name codes at
+// 64 and 79.
+constexpr const char* kAdventUnitColumns = "SCRIPT:C:32,SCRIPT2:C:32,GIVEN:C:15,FAMILY:C:15";
+// SDATE: name 0-31, year 32-35, month 36-37, day 38-39, weekday 40.
+constexpr const char* kSpecialDateColumns = "NAME:C:32,YEAR:N:4,MONTH:N:2,DAY:N:2,WEEKDAY:N:1";
+
+// ROADNAME: code 0-7, name 8-71.
+constexpr const char* kRoadNameColumns = "CODE:C:8,NAME:C:64";
+// SLIGHT: lamp name 0-31, glow texture 32-63, flicker flag 64, five 8-wide
+// glow numbers from 65, glow axis mode 105-109.
+constexpr const char* kStreetLightColumns =
+    "NAME:C:32,GLOW:C:32,FLICKER:C:1,ALONG:N:8:2,ACROSS:N:8:2,ABOVE:N:8:2,WIDTH:N:8:2,HEIGHT:N:8:2,AXIS:C:5";
+
+// SETCLASS: code 0-31, name 32-63.
+constexpr const char* kSetClassColumns = "CODE:C:32,NAME:C:32";
+// SETTYPE: class code 0-31, code 32-63, name 64-95, a note 96-159 (not
+// read), kind letter 160, six room codes of 8 from 161.
+constexpr const char* kSetTypeColumns = "CLASS:C:32,CODE:C:32,NAME:C:32,NOTE:C:64,KIND:C:1,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8";
+// SET: class code 0-31, type code 32-63, code 64-94, name 95-126, a note
+// 127-190 (not read), width 191-192, depth 193-194, then eight items of 27:
+// item name 20, x 2, y 2, a value 2, direction letter 1.
+constexpr const char* kSetColumns =
+    "CLASS:C:32,TYPE:C:32,CODE:C:31,NAME:C:32,NOTE:C:64,WIDTH:N:2,DEPTH:N:2,ITEM1:C:20,X1:N:2,Y1:N:2,V1:N:2,DIR1:C:1,ITEM2:C:20,X2:N:2,Y2:N:2,V2:N:2,DIR2:C:1,ITEM3:C:20,X3:N:2,Y3:N:2,V3:N:2,DIR3:C:1,ITEM4:C:20,X4:N:2,Y4:N:2,V4:N:2,DIR4:C:1,ITEM5:C:20,X5:N:2,Y5:N:2,V5:N:2,DIR5:C:1,ITEM6:C:20,X6:N:2,Y6:N:2,V6:N:2,DIR6:C:1,ITEM7:C:20,X7:N:2,Y7:N:2,V7:N:2,DIR7:C:1,ITEM8:C:20,X8:N:2,Y8:N:2,V8:N:2,DIR8:C:1";
+// SETTHM: set code 0-30, firm code 31-38.
+constexpr const char* kSetThemeColumns = "SET:C:31,FIRM:C:8";
+// FLOOR_T and WALL_T: code 0-31, name 32-63, a note 64-127 (not read), width
+// 128-129, height 130-131, six room codes of 8 from 132, a value 180-182.
+constexpr const char* kTextureColumns = "CODE:C:32,NAME:C:32,NOTE:C:64,WIDTH:N:2,HEIGHT:N:2,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8,VALUE:N:3";
+// FLOORTHM and WALLTHM: texture code 0-31, firm code 32-39.
+constexpr const char* kTextureThemeColumns = "TEXTURE:C:32,FIRM:C:8";
+
+// SUPPLIER: code 0-7, name 8-47, a note 48-127 (not read), flag 128.
+constexpr const char* kSupplierColumns = "CODE:C:8,NAME:C:40,NOTE:C:80,FLAG:C:1";
+// SUPPINGR: supplier code 0-7, ingredient code 8-15, price factor 16-24,
+// quality 25-31, description 32-55.
+constexpr const char* kSupplyColumns = "SUPPLIER:C:8,INGRED:C:8,FACTOR:N:9:2,QUALITY:N:7,DESC:C:24";
+// BEVERAGE: code 0-7, name 8-27, a note 28-67 (not read), cuisine type
+// 68-75, cost 76-80, price factor 81-85, flag 86, three ingredient codes of 8
+// from 87, container 111-126, cooking method 127-134, minutes 135-137,
+// eating method 138-145, its value 146-148.
+constexpr const char* kBeverageColumns =
+    "CODE:C:8,NAME:C:20,NOTE:C:40,CUISINE:C:8,COST:N:5:2,FACTOR:N:5:2,FLAG:C:1,INGRED1:C:8,INGRED2:C:8,"
+    "INGRED3:C:8,CONTAINER:C:16,METHOD:C:8,MINUTES:N:3,EATING:C:8,EATVALUE:N:3";
+// AWARD: code 0-63, name 64-191.
+constexpr const char* kAwardColumns = "CODE:C:64,NAME:C:128";
+// SHADOW: shape name 0-7, a text 8-39, x1 y1 x2 y2 of 4 from 40, a digit
+// 56, footprint width 57-60 and depth 61-64.
+constexpr const char* kShadowColumns =
+    "NAME:C:8,TEXT:C:32,X1:N:4,Y1:N:4,X2:N:4,Y2:N:4,DIGIT:N:1,WIDTH:N:4,DEPTH:N:4";
+// TABLWARE: item type name 0-31, item name 32-51, cuisine class 52-53, x
+// 54-55, y 56-57, direction 58, permanent 59, second flag 60, second item
+// type 61-92, second item 93-112.
+constexpr const char* kTablewareColumns =
+    "TYPE:C:32,ITEM:C:20,CLASS:C:2,X:N:2,Y:N:2,DIR:C:1,PERM:C:1,FLAG2:C:1,TYPE2:C:32,ITEM2:C:20";
+// SOUND: name 0-9, record-name pattern 10-57, variants 58, gain 60, pitch
+// range 66 and 71, reference and maximum distance 76 and 84, rolloff 92, the
+// loop, fast and group letters 99-101, animation name 102, time window 122
+// and 127.
+constexpr const char* kSoundColumns =
+    "NAME:C:10,PATTERN:C:48,VARIANTS:N:2,GAIN:N:6:2,PITCHMIN:N:5:2,PITCHMAX:N:5:2,REFDIST:N:8,MAXDIST:N:8,"
+    "ROLLOFF:N:7:2,LOOP:C:1,FAST:C:1,GROUP:C:1,ANIM:C:20,WINSTART:N:5,WINEND:N:5";
+
 }  // namespace datagen

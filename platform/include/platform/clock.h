@@ -10,6 +10,11 @@ std::uint32_t time_ms();
 // Seconds since 1 January 1970 (the calendar time used for seeds).
 std::int64_t calendar_seconds();
 
+// Real seconds since the process started (the kernel's start time where
+// it can tell, else the first moment this library ran), whatever the
+// virtual clock says. For reports of how long start-up took.
+double seconds_since_process_start();
+
 // The virtual clock: while it is on, time_ms() answers a counter that moves
 // only when a message wait with a timeout finds nothing to do (it advances by
 // the timeout and returns at once) or through advance_virtual_clock. Runs

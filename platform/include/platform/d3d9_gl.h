@@ -28,6 +28,10 @@ void d3d_use_headless_backend();
 // Programs compiled and linked since the process started.
 unsigned d3d_gl_programs_built();
 
+// Waits until GL has done all the work queued so far (for measurements: the
+// rasteriser may still be drawing after a frame's calls return).
+void d3d_gl_finish();
+
 // Copies between memory and GL since the process started: surface images
 // read back from GL, surface images uploaded, buffers uploaded.
 struct D3dGlTraffic {

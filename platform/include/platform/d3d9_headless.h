@@ -280,6 +280,9 @@ struct CursorState {
     UINT width;   // 0 before SetCursorProperties
     UINT height;
     std::vector<DWORD> pixels;  // A8R8G8B8, row by row
+    // Which image: a new number, unique in the process, for each image
+    // SetCursorProperties takes; 0 before the first.
+    unsigned shape = 0;
 };
 // The cursor and gamma ramp of the most recently created live device;
 // false when there is none.

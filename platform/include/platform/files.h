@@ -41,6 +41,12 @@ std::int64_t seek_file(FileHandle handle, std::int64_t offset, int origin);
 std::int64_t tell_file(FileHandle handle);
 // -1 for a bad handle.
 std::int64_t file_size(FileHandle handle);
+// Waits until the file's data and size are on the storage device; false when
+// the device reports a failure or the handle is bad.
+bool flush_file(FileHandle handle);
+// The same for the folder that holds `path` (its list of names), so that a
+// rename into it survives a power loss.
+bool flush_folder_of(const char* path);
 
 // One entry of a folder search.
 struct FindData {

@@ -22,6 +22,19 @@ bool instance_lock_path(const char* name, const char* folder, char* out, int cap
 
 }  // namespace plat
 
+// ---- Stop requests ----
+namespace plat {
+
+// SIGTERM and SIGINT become a request to stop that the main loop takes up
+// like a closed window, so settings are saved and the run ends normally. A
+// second signal of either kind while the first is pending ends the process
+// at once (the usual way out of a run that no longer reads the request).
+void install_stop_signals();
+bool stop_requested();
+void clear_stop_request();
+
+}  // namespace plat
+
 // ---- Documents folder ----
 constexpr int CSIDL_PERSONAL = 5;
 

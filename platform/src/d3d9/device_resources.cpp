@@ -352,7 +352,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex,
     call.start_index = start_index;
     call.index_count = vertices_for(type, primitive_count);
     call.index_size = indices->format == D3DFMT_INDEX32 ? 4 : 2;
-    const std::vector<BYTE>& index_bytes = indices->buffer.bytes;
+    const ByteBuffer& index_bytes = indices->buffer.bytes;
     const unsigned long long first = static_cast<unsigned long long>(start_index) * call.index_size;
     const unsigned long long end = first + static_cast<unsigned long long>(call.index_count) * call.index_size;
     if (end > index_bytes.size()) return D3DERR_INVALIDCALL;
@@ -426,12 +426,15 @@ HRESULT DeviceImpl::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface
     if (!power_of_two(impl->width) || !power_of_two(impl->height) || hot_x >= impl->width ||
         hot_y >= impl->height)
         return D3DERR_INVALIDCALL;
+    static unsigned shapes_made = 0;
+    cursor.shape = ++shapes_made;
     cursor.hot_x = hot_x;
     cursor.hot_y = hot_y;
     cursor.width = impl->width;
     cursor.height = impl->height;
     cursor.pixels.assign(static_cast<std::size_t>(impl->width) * impl->height, 0);
     backend().surface_read(*impl);
+    impl->settle();
     for (UINT y = 0; y < impl->height; ++y)
         std::memcpy(&cursor.pixels[static_cast<std::size_t>(y) * impl->width], impl->pixel(0, y),
                     static_cast<std::size_t>(impl->width) * 4);

@@ -9,6 +9,9 @@
 // An object is destroyed when both reach zero. Resources keep their device
 // alive internally; a device whose external count reaches zero drops its
 // bindings so that the resources and then the device can go.
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "formats.h"
@@ -16,6 +19,32 @@
 #include "platform/d3d9_headless.h"
 
 namespace plat {
+
+// Memory of surfaces and buffers: it starts zeroed without being written,
+// so a large target that is never read is never touched. (Large blocks
+// from calloc are fresh pages of the system's zeroes.) Only growth without
+// a value (resize) takes this path; assign and copies write as usual.
+template <class T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <class U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    // Value-initialising is a no-op: calloc's memory is zero already.
+    template <class U>
+    void construct(U*) {}
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const ZeroedAllocator&) const { return true; }
+};
+using ByteBuffer = std::vector<BYTE, ZeroedAllocator<BYTE>>;
 
 class DeviceImpl;
 class Direct3DImpl;
@@ -149,6 +178,39 @@ public:
     virtual D3DRESOURCETYPE type() const = 0;
 };
 
+// Clears of a surface that its bytes do not show yet, oldest first: each
+// pixel of a fill's rectangle becomes (pixel & keep) | set. Clearing a
+// whole target every frame costs nothing until something reads the pixels
+// (a lock, the cursor image, a copy, an upload to GL), which settles the
+// fills into the bytes first. A fill that replaces every pixel of an
+// earlier one drops it, and masked fills of one rectangle merge, so a
+// steady frame's clears keep the list short.
+class PendingFills {
+public:
+    static constexpr UINT MAX_PIXEL_BYTES = 16;
+    // `rect` is cut to the surface.
+    void add(SurfaceImpl& surface, const RECT& rect, const BYTE* set, const BYTE* keep);
+    // Writes every fill into the bytes and forgets them.
+    void settle(SurfaceImpl& surface);
+    // Forgets the fills: the bytes were replaced from elsewhere.
+    void drop() { fills.clear(); }
+    bool empty() const { return fills.empty(); }
+    // True when every pixel of `rect` will read as one value, which goes to
+    // `pixel` (bytes_per_pixel bytes).
+    bool uniform_over(const RECT& rect, UINT bytes_per_pixel, BYTE* pixel) const;
+
+private:
+    struct Fill {
+        RECT rect;
+        BYTE set[MAX_PIXEL_BYTES];
+        BYTE keep[MAX_PIXEL_BYTES];
+        bool keeps;  // some bits of the old pixel stay
+    };
+    // Beyond this many, the fills are settled rather than kept.
+    static constexpr std::size_t MAX_FILLS = 32;
+    std::vector<Fill> fills;  // keeps its room: a steady frame allocates nothing
+};
+
 class SurfaceImpl final : public ResourceImpl<IDirect3DSurface9> {
 public:
     enum class Owner { Standalone, Level, SwapChain };
@@ -186,10 +248,13 @@ public:
     IDirect3DBaseTexture9* container_texture;
     UINT pitch;
     UINT bytes_per_pixel;  // 0 for block formats
-    std::vector<BYTE> bytes;
+    ByteBuffer bytes;
+    PendingFills pending;  // clears the bytes do not show yet
+    // Makes the bytes show every clear; before anything reads them.
+    void settle() { pending.settle(*this); }
     bool locked = false;
     bool read_only_lock = false;
-    std::vector<BYTE> read_only_copy;
+    ByteBuffer read_only_copy;
     ULONG swap_chain_refs = 0;  // references the application holds on a swap-chain surface
 };
 
@@ -247,7 +312,7 @@ public:
 
 // Vertex and index buffers share their bookkeeping.
 struct BufferCore {
-    std::vector<BYTE> bytes;
+    ByteBuffer bytes;
     UINT lock_count = 0;
     HRESULT lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags);
     HRESULT unlock();

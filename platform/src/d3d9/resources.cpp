@@ -159,7 +159,7 @@ SurfaceImpl::SurfaceImpl(DeviceImpl* owner_device, D3DFORMAT surface_format, UIN
     const FormatInfo* info = format_info(format);
     bytes_per_pixel = (info && !info->block) ? info->bytes : 0;
     pitch = format_pitch(format, width);
-    bytes.assign(static_cast<std::size_t>(pitch) * format_rows(format, height), 0);
+    bytes.resize(static_cast<std::size_t>(pitch) * format_rows(format, height));
     if (owner == Owner::SwapChain) external = 0;  // the device owns it; the application borrows
 }
 
@@ -283,12 +283,18 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
             offset = static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
         }
     }
-    if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) std::fill(bytes.begin(), bytes.end(), DISCARDED);
-    else backend().surface_read(*this);
+    if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) {
+        std::fill(bytes.begin(), bytes.end(), DISCARDED);
+        pending.drop();
+    } else {
+        backend().surface_read(*this);
+        settle();
+    }
     read_only_lock = (flags & D3DLOCK_READONLY) != 0;
     if (read_only_lock) {
         // Writes through a read-only lock must not reach the surface.
-        read_only_copy = bytes;
+        read_only_copy.resize(bytes.size());
+        std::memcpy(read_only_copy.data(), bytes.data(), bytes.size());
         out->pBits = read_only_copy.data() + offset;
     } else {
         out->pBits = bytes.data() + offset;
@@ -546,7 +552,7 @@ HRESULT unlock_buffer(ResourceCore& owner, BufferCore& buffer, D3DCall call) {
 VertexBufferImpl::VertexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_usage, DWORD buffer_fvf,
                                    D3DPOOL buffer_pool)
     : ResourceImpl(owner, buffer_pool, buffer_usage), fvf(buffer_fvf) {
-    buffer.bytes.assign(length, 0);
+    buffer.bytes.resize(length);
 }
 
 HRESULT VertexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {
@@ -571,7 +577,7 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
 IndexBufferImpl::IndexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_usage, D3DFORMAT index_format,
                                  D3DPOOL buffer_pool)
     : ResourceImpl(owner, buffer_pool, buffer_usage), format(index_format) {
-    buffer.bytes.assign(length, 0);
+    buffer.bytes.resize(length);
 }
 
 HRESULT IndexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {

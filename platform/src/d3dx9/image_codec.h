@@ -73,6 +73,8 @@ bool format_has_alpha(D3DFORMAT format);
 bool can_convert(D3DFORMAT format);
 std::uint32_t unpack_pixel(D3DFORMAT format, const std::uint8_t* pixel);
 void pack_pixel(D3DFORMAT format, std::uint32_t argb, std::uint8_t* pixel);
+// `count` pixels, one after another.
+void pack_pixels(D3DFORMAT format, const std::uint32_t* argb, size_t count, std::uint8_t* out);
 
 // A channel value of `bits` bits widened to 8 bits (0 -> 0, max -> 255).
 std::uint32_t widen_channel(std::uint32_t value, std::uint32_t bits);

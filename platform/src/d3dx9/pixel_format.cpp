@@ -1,6 +1,7 @@
 #include "image_codec.h"
 
 #include <bit>
+#include <cstring>
 
 namespace plat::d3dx {
 namespace {
@@ -142,6 +143,24 @@ std::uint32_t unpack_pixel(D3DFORMAT format, const std::uint8_t* pixel) {
         return a << 24 | lum << 16 | lum << 8 | lum;
     }
     return a << 24 | channel_in(word, l->r, 0) << 16 | channel_in(word, l->g, 0) << 8 | channel_in(word, l->b, 0);
+}
+
+void pack_pixels(D3DFORMAT format, const std::uint32_t* argb, size_t count, std::uint8_t* out) {
+    static_assert(std::endian::native == std::endian::little, "pixel words are stored little-endian");
+    // The common 32-bit layouts are the words themselves (X written as ones).
+    if (format == D3DFMT_A8R8G8B8) {
+        std::memcpy(out, argb, count * 4);
+        return;
+    }
+    if (format == D3DFMT_X8R8G8B8) {
+        for (size_t i = 0; i < count; ++i) {
+            const std::uint32_t word = argb[i] | 0xFF000000u;
+            std::memcpy(out + 4 * i, &word, 4);
+        }
+        return;
+    }
+    const size_t pixel = format_bits(format) / 8;
+    for (size_t i = 0; i < count; ++i) pack_pixel(format, argb[i], out + i * pixel);
 }
 
 void pack_pixel(D3DFORMAT format, std::uint32_t argb, std::uint8_t* pixel) {

@@ -110,11 +110,21 @@ HRESULT store_rows(const Target& target, UINT level, size_t row_size, UINT rows,
     return D3D_OK;
 }
 
+// Packs the picture's rows straight into the locked level.
 HRESULT store_picture(const Target& target, UINT level, D3DFORMAT format, const Picture& pic) {
-    const size_t pixel = format_bits(format) / 8;
-    std::vector<std::uint8_t> packed(size_t(pic.width) * pic.height * pixel);
-    for (size_t i = 0; i < pic.argb.size(); i++) pack_pixel(format, pic.argb[i], packed.data() + i * pixel);
-    return store_rows(target, level, size_t(pic.width) * pixel, pic.height, packed.data());
+    const size_t row_size = size_t(pic.width) * (format_bits(format) / 8);
+    D3DLOCKED_RECT locked{};
+    HRESULT hr = target.lock(level, &locked);
+    if (FAILED(hr)) return hr;
+    if (!locked.pBits || locked.Pitch < 0 || size_t(locked.Pitch) < row_size) {
+        target.unlock(level);
+        return D3DERR_INVALIDCALL;
+    }
+    auto* dst = static_cast<std::uint8_t*>(locked.pBits);
+    for (UINT y = 0; y < pic.height; y++)
+        pack_pixels(format, &pic.argb[size_t(y) * pic.width], pic.width, dst + size_t(y) * size_t(locked.Pitch));
+    target.unlock(level);
+    return D3D_OK;
 }
 
 Picture unpack_level(D3DFORMAT format, UINT width, UINT height, const std::uint8_t* bytes) {
@@ -180,6 +190,16 @@ Picture fit(const Picture& src, UINT width, UINT height, bool keep_pixels, DWORD
     return out;
 }
 
+// Each 8-bit channel of four pixels averaged, rounding halves up: two
+// channels at a time in 16-bit lanes, where four sums cannot overflow.
+std::uint32_t average4(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+    constexpr std::uint32_t kLanes = 0x00FF00FF, kHalf = 0x00020002;
+    const std::uint32_t even = ((a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + kHalf) >> 2;
+    const std::uint32_t odd =
+        (((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) + ((d >> 8) & kLanes) + kHalf) >> 2;
+    return (even & kLanes) | (odd & kLanes) << 8;
+}
+
 // The next mip level: the average of each 2 x 2 block, or its first pixel
 // with the point filter.
 Picture half(const Picture& src, DWORD mip_filter) {
@@ -188,21 +208,17 @@ Picture half(const Picture& src, DWORD mip_filter) {
     out.height = std::max(1u, src.height / 2);
     out.format = src.format;
     out.argb.resize(size_t(out.width) * out.height);
-    for (UINT y = 0; y < out.height; y++)
+    const bool point = (mip_filter & 0xFFFF) == D3DX_FILTER_POINT;
+    for (UINT y = 0; y < out.height; y++) {
+        const UINT y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
+        const std::uint32_t* top = &src.argb[size_t(y0) * src.width];
+        const std::uint32_t* bottom = &src.argb[size_t(y1) * src.width];
+        std::uint32_t* row = &out.argb[size_t(y) * out.width];
         for (UINT x = 0; x < out.width; x++) {
             const UINT x0 = std::min(2 * x, src.width - 1), x1 = std::min(2 * x + 1, src.width - 1);
-            const UINT y0 = std::min(2 * y, src.height - 1), y1 = std::min(2 * y + 1, src.height - 1);
-            std::uint32_t v = src.at(x0, y0);
-            if ((mip_filter & 0xFFFF) != D3DX_FILTER_POINT) {
-                const std::uint32_t c[4] = {src.at(x0, y0), src.at(x1, y0), src.at(x0, y1), src.at(x1, y1)};
-                v = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    v |= ((channel(c[0], shift) + channel(c[1], shift) + channel(c[2], shift) + channel(c[3], shift) + 2) /
-                          4)
-                         << shift;
-            }
-            out.argb[size_t(y) * out.width + x] = v;
+            row[x] = point ? top[x0] : average4(top[x0], top[x1], bottom[x0], bottom[x1]);
         }
+    }
     return out;
 }
 

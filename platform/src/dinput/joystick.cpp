@@ -27,6 +27,9 @@ constexpr BYTE MARK_DATA4[8] = {'V', 'T', 'J', 'O', 'Y', 'S', 'T', 'K'};
 bool sdl_joysticks_ready() {
     static int ready = 0;
     if (ready == 0) {
+        // SDL would take SIGTERM and SIGINT for an event nobody reads; the
+        // program's own stop request handles them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         ready = SDL_WasInit(SDL_INIT_JOYSTICK) || SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0 ? 1 : -1;
         // Nobody reads joystick events; devices are read by polling.
         if (ready == 1) SDL_JoystickEventState(SDL_IGNORE);

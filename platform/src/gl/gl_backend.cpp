@@ -55,8 +55,22 @@ struct GlBuffer {
     bool dirty = true;
 };
 
+// A linked program and where its uniforms are.
 struct Program {
     GLuint name = 0;
+    ProgramUniforms uniforms;
+};
+
+// What the draw framebuffer has attached.
+struct DrawTargets {
+    GLuint colour = 0;
+    GLenum colour_target = GL_TEXTURE_2D;
+    UINT colour_level = 0;
+    GLuint depth = 0;  // none when 0
+    GLenum depth_target = GL_TEXTURE_2D;
+    UINT depth_level = 0;
+    GLenum depth_attachment = GL_DEPTH_ATTACHMENT;
+    bool operator==(const DrawTargets&) const = default;
 };
 
 GLenum primitive_mode(D3DPRIMITIVETYPE type) {
@@ -168,7 +182,8 @@ public:
         // Direct3D's conventions: depth 0..1 in clip space, row 0 on top.
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glGenVertexArrays(1, &vao);
-        glGenFramebuffers(1, &framebuffer);
+        glGenFramebuffers(1, &draw_framebuffer);
+        glGenFramebuffers(1, &work_framebuffer);
         glGenFramebuffers(1, &read_framebuffer);
         glGenSamplers(ffp::MAX_STAGES, samplers);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -272,7 +287,8 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, from.image_target, from.texture->name,
                                static_cast<GLint>(from.level));
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, work_framebuffer);
+        draw_framebuffer_bound = false;
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, to.image_target, to.texture->name,
                                static_cast<GLint>(to.level));
@@ -297,11 +313,14 @@ public:
         Image image = image_of(back);
         if (!image.texture || image.texture->format->depth) return;
         upload(image, back);
+        draw_framebuffer_bound = false;
+        units_known = false;  // the present pass binds units of its own
         if (window) {
             int drawable_width = 0, drawable_height = 0;
             SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            SDL_GL_SetSwapInterval(device.params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+            const int interval = device.params.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+            if (interval != swap_interval && SDL_GL_SetSwapInterval(interval) == 0) swap_interval = interval;
             present_pass.run({image.texture->name, back.width, back.height}, device.gamma,
                              device.params.Windowed ? nullptr : &device.cursor, drawable_width, drawable_height, true);
             SDL_GL_SwapWindow(window);
@@ -312,12 +331,13 @@ public:
         if (width != window_texture_width || height != window_texture_height) {
             if (window_texture) glDeleteTextures(1, &window_texture);
             glGenTextures(1, &window_texture);
+            use_scratch_unit();
             glBindTexture(GL_TEXTURE_2D, window_texture);
             glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
             window_texture_width = width;
             window_texture_height = height;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, work_framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, window_texture, 0);
         // The device cursor is drawn by the layer only in full screen;
@@ -326,6 +346,10 @@ public:
                          device.params.Windowed ? nullptr : &device.cursor, width, height, false);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         presented = true;
+    }
+
+    void finish() {
+        if (started && make_current()) glFinish();
     }
 
     void set_window_size(UINT width, UINT height) {
@@ -357,6 +381,7 @@ public:
         }
         if (!presented || !make_current()) return false;
         argb->assign(static_cast<std::size_t>(window_texture_width) * window_texture_height, 0);
+        use_scratch_unit();
         glBindTexture(GL_TEXTURE_2D, window_texture);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, argb->data());
@@ -383,21 +408,26 @@ public:
             else depth_image = Image{};
         }
 
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        attach(GL_COLOR_ATTACHMENT0, colour);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        if (depth_image.texture)
-            attach(depth_image.texture->format->stencil || depth_image.texture->format->internal == GL_DEPTH24_STENCIL8
-                       ? GL_DEPTH_STENCIL_ATTACHMENT
-                       : GL_DEPTH_ATTACHMENT,
-                   depth_image);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return;
+        DrawTargets wanted;
+        wanted.colour = colour.texture->name;
+        wanted.colour_target = colour.image_target;
+        wanted.colour_level = colour.level;
+        if (depth_image.texture) {
+            wanted.depth = depth_image.texture->name;
+            wanted.depth_target = depth_image.image_target;
+            wanted.depth_level = depth_image.level;
+            wanted.depth_attachment =
+                depth_image.texture->format->stencil || depth_image.texture->format->internal == GL_DEPTH24_STENCIL8
+                    ? GL_DEPTH_STENCIL_ATTACHMENT
+                    : GL_DEPTH_ATTACHMENT;
+        }
+        if (!use_draw_targets(wanted)) return;
 
         const ffp::FfpKey key = ffp::build_key(device, call.layout, call.type);
-        const GLuint program = program_for(key);
+        Program* program = program_for(key);
         if (!program) return;
-        glUseProgram(program);
-        upload_uniforms(device, program);
+        glUseProgram(program->name);
+        upload_uniforms(device, program->uniforms);
         bind_textures(device);
 
         TargetInfo info;
@@ -413,7 +443,6 @@ public:
         const bool depth_written = (rs[D3DRS_ZENABLE] && rs[D3DRS_ZWRITEENABLE]) ||
                                    (info.has_stencil && rs[D3DRS_STENCILENABLE]);
         if (info.has_depth && depth_written) depth_image.state() = Newer::Gl;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     unsigned programs_built = 0;
@@ -432,12 +461,20 @@ private:
     }
 
     // The GL image a clear of `surface` runs on, or none when it belongs in
-    // memory.
+    // memory. Targets always clear on GL (a partial clear of one whose
+    // newer copy is in memory uploads it first, once), so a frame's clears
+    // never cost a copy in memory; other surfaces clear on GL only when GL
+    // holds their pixels or the clear replaces them all.
     Image clear_image(SurfaceImpl& surface, bool replaces_all) {
         if (!started || !make_current()) return {};
-        Image image = replaces_all ? image_of(surface) : find_image(surface);
+        const bool target = surface.owner == SurfaceImpl::Owner::SwapChain ||
+                            (surface.usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL));
+        Image image = replaces_all || target ? image_of(surface) : find_image(surface);
         if (!image.texture || image.texture->format->client_format == 0) return {};
-        if (!replaces_all && image.state() == Newer::Memory) return {};
+        if (!replaces_all && image.state() == Newer::Memory) {
+            if (!target) return {};
+            upload(image, surface);
+        }
         return image;
     }
 
@@ -498,7 +535,8 @@ private:
         default: value = ((bits >> 8) + 0.25) / 16777215.0; break;
         }
         const GlFormat& f = *image.texture->format;
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, work_framebuffer);
+        draw_framebuffer_bound = false;
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         attach(f.internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, image);
@@ -543,6 +581,7 @@ private:
         t.levels = std::max(levels, 1u);
         t.newer.assign(static_cast<std::size_t>(faces) * t.levels, Newer::Memory);
         glGenTextures(1, &t.name);
+        use_scratch_unit();
         glBindTexture(target, t.name);
         glTexStorage2D(target, static_cast<GLsizei>(t.levels), f->internal, static_cast<GLsizei>(width),
                        static_cast<GLsizei>(height));
@@ -580,11 +619,13 @@ private:
         return image;
     }
 
-    void upload(const Image& image, const SurfaceImpl& surface) {
+    void upload(const Image& image, SurfaceImpl& surface) {
         if (image.state() != Newer::Memory || surface.bytes.empty()) return;
+        surface.settle();
         image.state() = Newer::Neither;
         ++traffic.uploads;
         const GlFormat& f = *image.texture->format;
+        use_scratch_unit();
         glBindTexture(image.texture->target, image.texture->name);
         const auto level = static_cast<GLint>(image.level);
         const auto w = static_cast<GLsizei>(surface.width), h = static_cast<GLsizei>(surface.height);
@@ -602,6 +643,8 @@ private:
     void read_back(const Image& image, SurfaceImpl& surface) {
         const GlFormat& f = *image.texture->format;
         if (f.client_format == 0 || surface.bytes_per_pixel == 0) return;
+        // GL's copy is the newer one, clears kept for memory included.
+        surface.pending.drop();
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(surface.pitch / surface.bytes_per_pixel));
         glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height),
                      f.client_format, f.client_type, surface.bytes.data());
@@ -609,37 +652,83 @@ private:
         ++traffic.readbacks;
     }
 
+    // Binds the draw framebuffer with `wanted` attached, touching GL only
+    // for what changed; false when GL cannot draw into it.
+    bool use_draw_targets(const DrawTargets& wanted) {
+        if (!draw_framebuffer_bound) {
+            glBindFramebuffer(GL_FRAMEBUFFER, draw_framebuffer);
+            draw_framebuffer_bound = true;
+        }
+        if (draw_targets_known && draw_targets == wanted) return draw_targets_complete;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, wanted.colour_target, wanted.colour,
+                               static_cast<GLint>(wanted.colour_level));
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        if (wanted.depth)
+            glFramebufferTexture2D(GL_FRAMEBUFFER, wanted.depth_attachment, wanted.depth_target, wanted.depth,
+                                   static_cast<GLint>(wanted.depth_level));
+        draw_targets = wanted;
+        draw_targets_known = true;
+        draw_targets_complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        return draw_targets_complete;
+    }
+
     void attach(GLenum attachment, const Image& image) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, image.image_target, image.texture->name,
                                static_cast<GLint>(image.level));
     }
 
-    // Uploads every changed level of a bound texture and binds it to its unit.
+    // Texture work outside the draws (uploads, new textures, the window's
+    // image) binds on a unit of its own, so the draws' units keep what
+    // they were given.
+    static void use_scratch_unit() { glActiveTexture(GL_TEXTURE0 + kScratchUnit); }
+
+    // Uploads every changed level of a bound texture and binds it to its
+    // unit. Units, and sampler objects, that already hold what the stage
+    // asks for are left alone.
     void bind_textures(const DeviceImpl& device) {
         for (UINT stage = 0; stage < ffp::MAX_STAGES; ++stage) {
-            glActiveTexture(GL_TEXTURE0 + stage);
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-            glBindSampler(stage, 0);
             ResourceCore* core = device.textures[stage].get();
             std::vector<SurfaceImpl*>* images = nullptr;
             if (auto* texture = dynamic_cast<TextureImpl*>(core)) images = &texture->levels;
             else if (auto* cube = dynamic_cast<CubeTextureImpl*>(core)) images = &cube->surfaces;
-            if (!images || images->empty()) continue;
-            Image first = image_of(*images->front());
-            if (!first.texture) continue;
-            for (SurfaceImpl* s : *images) upload(image_of(*s), *s);
-            glActiveTexture(GL_TEXTURE0 + stage);
-            glBindTexture(first.texture->target, first.texture->name);
-            apply_sampler_states(device, stage, samplers[stage], first.texture->levels);
-            glBindSampler(stage, samplers[stage]);
+            GlTexture* texture = nullptr;
+            if (images && !images->empty()) texture = image_of(*images->front()).texture;
+            if (texture && std::find(texture->newer.begin(), texture->newer.end(), Newer::Memory) != texture->newer.end())
+                for (SurfaceImpl* s : *images) upload(image_of(*s), *s);
+
+            UnitState& unit = units[stage];
+            const GLuint name = texture ? texture->name : 0;
+            const GLenum target = texture ? texture->target : GL_TEXTURE_2D;
+            if (!units_known || unit.texture != name || unit.target != target) {
+                glActiveTexture(GL_TEXTURE0 + stage);
+                if (!units_known) {
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+                    glBindSampler(stage, samplers[stage]);
+                } else if (unit.texture && unit.target != target) {
+                    glBindTexture(unit.target, 0);
+                }
+                glBindTexture(target, name);
+                unit.texture = name;
+                unit.target = target;
+            }
+            if (!texture) continue;
+            const DWORD* states = device.sampler_states[stage];
+            if (!unit.sampler_known || unit.levels != texture->levels ||
+                std::memcmp(unit.sampler_states, states, sizeof unit.sampler_states) != 0) {
+                apply_sampler_states(device, stage, samplers[stage], texture->levels);
+                std::memcpy(unit.sampler_states, states, sizeof unit.sampler_states);
+                unit.levels = texture->levels;
+                unit.sampler_known = true;
+            }
         }
-        glActiveTexture(GL_TEXTURE0);
+        units_known = true;
     }
 
-    GLuint program_for(const ffp::FfpKey& key) {
+    // The linked program of a state key, or null when it does not build.
+    Program* program_for(const ffp::FfpKey& key) {
         auto found = programs.find(key);
-        if (found != programs.end()) return found->second;
+        if (found != programs.end()) return found->second.name ? &found->second : nullptr;
         const ffp::FfpSource source = ffp::generate(key);
         bool ok = true;
         GLuint vs = compile(GL_VERTEX_SHADER, source.vertex_source, &ok);
@@ -661,12 +750,15 @@ private:
             program = 0;
         }
         ++programs_built;
-        programs.emplace(key, program);
-        return program;
+        Program& built = programs[key];
+        built.name = program;
+        if (!program) return nullptr;
+        built.uniforms.find(program);
+        return &built;
     }
 
     // The GL copy of a buffer's bytes, uploaded whole when an unlock changed them.
-    GLuint buffer_for(ResourceCore& resource, GLenum target, const std::vector<BYTE>& bytes) {
+    GLuint buffer_for(ResourceCore& resource, GLenum target, const ByteBuffer& bytes) {
         GlBuffer& b = buffers[resource.serial()];
         if (!b.name) glGenBuffers(1, &b.name);
         glBindBuffer(target, b.name);
@@ -732,6 +824,9 @@ private:
                 ++it;
                 continue;
             }
+            // A name may come back for another texture: attach and bind afresh.
+            draw_targets_known = false;
+            units_known = false;
             glDeleteTextures(1, &it->second.name);
             it = textures.erase(it);
         }
@@ -753,11 +848,33 @@ private:
     GLuint window_texture = 0;
     int window_texture_width = 0, window_texture_height = 0;
     PresentPass present_pass;
-    GLuint vao = 0, framebuffer = 0, read_framebuffer = 0;
+    GLuint vao = 0;
+    // Draws render through `draw_framebuffer` alone and leave it bound with
+    // its targets: changing the framebuffer makes the software rasteriser
+    // finish everything queued before the draw can go on. Clears, copies
+    // and the present use `work_framebuffer`.
+    GLuint draw_framebuffer = 0, work_framebuffer = 0, read_framebuffer = 0;
+    DrawTargets draw_targets;
+    bool draw_targets_known = false;     // draw_targets is what is attached
+    bool draw_targets_complete = false;
+    bool draw_framebuffer_bound = false;  // it is GL's current framebuffer
+    int swap_interval = -1;  // last set on the window, -1 none yet
+    // What each stage's unit holds, and the sampler states its sampler
+    // object was given.
+    struct UnitState {
+        GLuint texture = 0;
+        GLenum target = GL_TEXTURE_2D;
+        bool sampler_known = false;
+        UINT levels = 0;
+        DWORD sampler_states[SAMPLER_STATE_SLOTS] = {};
+    };
+    static constexpr GLuint kScratchUnit = ffp::MAX_STAGES;
+    UnitState units[ffp::MAX_STAGES];
+    bool units_known = false;
     GLuint samplers[ffp::MAX_STAGES] = {};
     std::unordered_map<unsigned, GlTexture> textures;
     std::unordered_map<unsigned, GlBuffer> buffers;
-    std::unordered_map<ffp::FfpKey, GLuint, ffp::FfpKeyHash> programs;
+    std::unordered_map<ffp::FfpKey, Program, ffp::FfpKeyHash> programs;
     std::vector<unsigned> alive;
 };
 
@@ -787,6 +904,8 @@ bool d3d_use_window_gl_backend(HWND window) {
 void d3d_use_headless_backend() { install_d3d_backend(nullptr); }
 
 unsigned d3d_gl_programs_built() { return gl::gl_backend().programs_built; }
+
+void d3d_gl_finish() { gl::gl_backend().finish(); }
 
 D3dGlTraffic d3d_gl_traffic() { return gl::gl_backend().traffic; }
 

@@ -2,7 +2,7 @@
 #include "gl_present.h"
 
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
 namespace plat::gl {
 namespace {
@@ -84,6 +84,38 @@ void PresentPass::start() {
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    rect_at = glGetUniformLocation(program, "u_rect");
+    gamma_on_at = glGetUniformLocation(program, "u_gamma_on");
+    glProgramUniform1i(program, glGetUniformLocation(program, "u_image"), 0);
+    glProgramUniform1i(program, glGetUniformLocation(program, "u_gamma"), 1);
+}
+
+void PresentPass::use_ramp(const D3DGAMMARAMP& ramp) {
+    if (ramp_known && std::memcmp(&ramp, &ramp_in_gl, sizeof ramp) == 0) return;
+    ramp_in_gl = ramp;
+    ramp_known = true;
+    gamma_on = !identity(ramp);
+    if (!gamma_on) return;
+    WORD table[256 * 4];
+    for (int i = 0; i < 256; ++i) {
+        table[4 * i] = ramp.red[i];
+        table[4 * i + 1] = ramp.green[i];
+        table[4 * i + 2] = ramp.blue[i];
+        table[4 * i + 3] = 0xFFFF;
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glBindTexture(GL_TEXTURE_2D, gamma);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, table);
+}
+
+void PresentPass::use_cursor(const CursorState& cursor) {
+    glBindTexture(GL_TEXTURE_2D, cursor_texture);
+    if (cursor.shape == cursor_shape && cursor_shape != 0) return;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(cursor.width), static_cast<GLsizei>(cursor.height),
+                 0, GL_BGRA, GL_UNSIGNED_BYTE, cursor.pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    cursor_shape = cursor.shape;
 }
 
 void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, const CursorState* cursor, int width,
@@ -104,44 +136,27 @@ void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, con
     glUseProgram(program);
     glBindVertexArray(vao);
 
-    const bool gamma_on = !identity(ramp);
-    if (gamma_on) {
-        std::vector<WORD> table(256 * 4);
-        for (int i = 0; i < 256; ++i) {
-            table[4 * i] = ramp.red[i];
-            table[4 * i + 1] = ramp.green[i];
-            table[4 * i + 2] = ramp.blue[i];
-            table[4 * i + 3] = 0xFFFF;
-        }
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glBindTexture(GL_TEXTURE_2D, gamma);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 256, 1, GL_RGBA_INTEGER, GL_UNSIGNED_SHORT, table.data());
-    }
+    use_ramp(ramp);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gamma);
     glBindSampler(1, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source.texture);
     glBindSampler(0, sampler);
-    glUniform1i(glGetUniformLocation(program, "u_image"), 0);
-    glUniform1i(glGetUniformLocation(program, "u_gamma"), 1);
-    glUniform1i(glGetUniformLocation(program, "u_gamma_on"), gamma_on ? 1 : 0);
-    glUniform4f(glGetUniformLocation(program, "u_rect"), 0.0f, 0.0f, 1.0f, 1.0f);
+    glUniform1i(gamma_on_at, gamma_on ? 1 : 0);
+    glUniform4f(rect_at, 0.0f, 0.0f, 1.0f, 1.0f);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     if (cursor && cursor->visible && cursor->width && cursor->height &&
         cursor->pixels.size() >= static_cast<std::size_t>(cursor->width) * cursor->height) {
-        glBindTexture(GL_TEXTURE_2D, cursor_texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(cursor->width),
-                     static_cast<GLsizei>(cursor->height), 0, GL_BGRA, GL_UNSIGNED_BYTE, cursor->pixels.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        use_cursor(*cursor);
         // The cursor is in back-buffer pixels; the window may be scaled.
         const float left = static_cast<float>(cursor->x - static_cast<int>(cursor->hot_x)) / source.width;
         const float top = static_cast<float>(cursor->y - static_cast<int>(cursor->hot_y)) / source.height;
-        glUniform4f(glGetUniformLocation(program, "u_rect"), left, top,
+        glUniform4f(rect_at, left, top,
                     left + static_cast<float>(cursor->width) / source.width,
                     top + static_cast<float>(cursor->height) / source.height);
-        glUniform1i(glGetUniformLocation(program, "u_gamma_on"), 0);
+        glUniform1i(gamma_on_at, 0);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glBlendEquation(GL_FUNC_ADD);

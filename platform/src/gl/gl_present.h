@@ -23,12 +23,23 @@ public:
 
 private:
     void start();
+    // Uploads the ramp when it differs from the one GL has.
+    void use_ramp(const D3DGAMMARAMP& ramp);
+    // Re-makes the cursor's texture when its image changed.
+    void use_cursor(const CursorState& cursor);
+
     bool started = false;
     GLuint program = 0;
+    GLint rect_at = -1, gamma_on_at = -1;
     GLuint vao = 0;
     GLuint gamma = 0;
     GLuint cursor_texture = 0;
     GLuint sampler = 0;
+    // The ramp in the gamma texture, and whether it is not the identity.
+    D3DGAMMARAMP ramp_in_gl{};
+    bool ramp_known = false;
+    bool gamma_on = false;
+    unsigned cursor_shape = 0;  // CursorState::shape in the texture, 0 none
 };
 
 }  // namespace plat::gl

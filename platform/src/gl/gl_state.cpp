@@ -228,26 +228,20 @@ void apply_sampler_states(const DeviceImpl& device, DWORD stage, GLuint sampler,
 
 namespace {
 
-struct Uniforms {
-    GLuint program;
-    GLint location(const char* name) const { return glGetUniformLocation(program, name); }
-    void vec4s(const char* name, const float* v, GLsizei count) const {
-        const GLint at = location(name);
-        if (at >= 0) glUniform4fv(at, count, v);
-    }
-    void vec4(const char* name, float x, float y, float z, float w) const {
-        const float v[4] = {x, y, z, w};
-        vec4s(name, v, 1);
-    }
-    void scalar(const char* name, float v) const {
-        const GLint at = location(name);
-        if (at >= 0) glUniform1f(at, v);
-    }
-    void matrices(const char* name, const D3DMATRIX* m, GLsizei count) const {
-        const GLint at = location(name);
-        if (at >= 0) glUniformMatrix4fv(at, count, GL_TRUE, &m[0].m[0][0]);
-    }
-};
+void vec4s(Uniform& u, const float* v, GLsizei count) {
+    if (u.changed(v, 4 * static_cast<std::size_t>(count))) glUniform4fv(u.at, count, v);
+}
+void vec4(Uniform& u, float x, float y, float z, float w) {
+    const float v[4] = {x, y, z, w};
+    vec4s(u, v, 1);
+}
+void scalar(Uniform& u, float v) {
+    if (u.changed(&v, 1)) glUniform1f(u.at, v);
+}
+void matrices(Uniform& u, const D3DMATRIX* m, GLsizei count) {
+    if (u.changed(&m[0].m[0][0], 16 * static_cast<std::size_t>(count)))
+        glUniformMatrix4fv(u.at, count, GL_TRUE, &m[0].m[0][0]);
+}
 
 void colour_value(const D3DCOLORVALUE& c, float* out) {
     out[0] = c.r;
@@ -258,26 +252,32 @@ void colour_value(const D3DCOLORVALUE& c, float* out) {
 
 }  // namespace
 
-void upload_uniforms(const DeviceImpl& device, GLuint program) {
-    const Uniforms u{program};
+bool Uniform::changed(const float* values, std::size_t count) {
+    if (at < 0) return false;
+    if (sent.size() == count && std::memcmp(sent.data(), values, count * sizeof(float)) == 0) return false;
+    sent.assign(values, values + count);
+    return true;
+}
+
+void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
     const DWORD* rs = device.render_states;
     const D3DVIEWPORT9& vp = device.viewport;
 
-    u.matrices("u_world", device.world, 4);
-    u.matrices("u_view", &device.view, 1);
-    u.matrices("u_projection", &device.projection, 1);
-    u.matrices("u_texture_matrix", device.texture_transforms, 8);
+    matrices(at.world, device.world, 4);
+    matrices(at.view, &device.view, 1);
+    matrices(at.projection, &device.projection, 1);
+    matrices(at.texture_matrix, device.texture_transforms, 8);
 
     float material[16];
     colour_value(device.material.Diffuse, material);
     colour_value(device.material.Ambient, material + 4);
     colour_value(device.material.Specular, material + 8);
     colour_value(device.material.Emissive, material + 12);
-    u.vec4s("u_material", material, 4);
-    u.scalar("u_material_power", device.material.Power);
+    vec4s(at.material, material, 4);
+    scalar(at.material_power, device.material.Power);
     float c[4];
     color_of(rs[D3DRS_AMBIENT], c);
-    u.vec4s("u_ambient", c, 1);
+    vec4s(at.ambient, c, 1);
 
     DWORD indices[ffp::MAX_LIGHTS];
     const int count = ffp::active_lights(device, indices);
@@ -304,31 +304,29 @@ void upload_uniforms(const DeviceImpl& device, GLuint program) {
         spot[4 * k + 2] = std::cos(l.Phi * 0.5f);
     }
     if (count > 0) {
-        u.vec4s("u_light_diffuse", diffuse, count);
-        u.vec4s("u_light_specular", specular, count);
-        u.vec4s("u_light_ambient", ambient, count);
-        u.vec4s("u_light_position", position, count);
-        u.vec4s("u_light_direction", direction, count);
-        u.vec4s("u_light_attenuation", attenuation, count);
-        u.vec4s("u_light_spot", spot, count);
+        vec4s(at.light_diffuse, diffuse, count);
+        vec4s(at.light_specular, specular, count);
+        vec4s(at.light_ambient, ambient, count);
+        vec4s(at.light_position, position, count);
+        vec4s(at.light_direction, direction, count);
+        vec4s(at.light_attenuation, attenuation, count);
+        vec4s(at.light_spot, spot, count);
     }
-    u.vec4s("u_clip_plane", &device.clip_planes[0][0], 6);
-    u.vec4("u_point", as_float(rs[D3DRS_POINTSIZE]), as_float(rs[D3DRS_POINTSIZE_MIN]),
+    vec4s(at.clip_plane, &device.clip_planes[0][0], 6);
+    vec4(at.point, as_float(rs[D3DRS_POINTSIZE]), as_float(rs[D3DRS_POINTSIZE_MIN]),
            as_float(rs[D3DRS_POINTSIZE_MAX]), static_cast<float>(vp.Height));
-    u.vec4("u_point_scale", as_float(rs[D3DRS_POINTSCALE_A]), as_float(rs[D3DRS_POINTSCALE_B]),
+    vec4(at.point_scale, as_float(rs[D3DRS_POINTSCALE_A]), as_float(rs[D3DRS_POINTSCALE_B]),
            as_float(rs[D3DRS_POINTSCALE_C]), 0.0f);
     const float width = vp.Width ? static_cast<float>(vp.Width) : 1.0f;
     const float height = vp.Height ? static_cast<float>(vp.Height) : 1.0f;
-    u.vec4("u_half_pixel", 1.0f / width, -1.0f / height, as_float(rs[D3DRS_DEPTHBIAS]), 0.0f);
-    u.vec4("u_screen", static_cast<float>(vp.X), static_cast<float>(vp.Y), width, height);
-    {
-        const GLint at = u.location("u_depth_range");
-        if (at >= 0) glUniform2f(at, vp.MinZ, vp.MaxZ);
-    }
-    u.vec4("u_fog", as_float(rs[D3DRS_FOGSTART]), as_float(rs[D3DRS_FOGEND]), as_float(rs[D3DRS_FOGDENSITY]), 0.0f);
+    vec4(at.half_pixel, 1.0f / width, -1.0f / height, as_float(rs[D3DRS_DEPTHBIAS]), 0.0f);
+    vec4(at.screen, static_cast<float>(vp.X), static_cast<float>(vp.Y), width, height);
+    const float depth_range[2] = {vp.MinZ, vp.MaxZ};
+    if (at.depth_range.changed(depth_range, 2)) glUniform2f(at.depth_range.at, vp.MinZ, vp.MaxZ);
+    vec4(at.fog, as_float(rs[D3DRS_FOGSTART]), as_float(rs[D3DRS_FOGEND]), as_float(rs[D3DRS_FOGDENSITY]), 0.0f);
 
     color_of(rs[D3DRS_TEXTUREFACTOR], c);
-    u.vec4s("u_texture_factor", c, 1);
+    vec4s(at.texture_factor, c, 1);
     float constants[32], bump[32], luminance[32] = {};
     for (int i = 0; i < 8; ++i) {
         const DWORD* ts = device.stage_states[i];
@@ -340,18 +338,54 @@ void upload_uniforms(const DeviceImpl& device, GLuint program) {
         luminance[4 * i] = as_float(ts[D3DTSS_BUMPENVLSCALE]);
         luminance[4 * i + 1] = as_float(ts[D3DTSS_BUMPENVLOFFSET]);
     }
-    u.vec4s("u_stage_constant", constants, 8);
-    u.vec4s("u_bump_matrix", bump, 8);
-    u.vec4s("u_bump_luminance", luminance, 8);
-    u.scalar("u_alpha_ref", static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
+    vec4s(at.stage_constant, constants, 8);
+    vec4s(at.bump_matrix, bump, 8);
+    vec4s(at.bump_luminance, luminance, 8);
+    scalar(at.alpha_ref, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
     color_of(rs[D3DRS_FOGCOLOR], c);
-    u.vec4s("u_fog_color", c, 1);
+    vec4s(at.fog_color, c, 1);
 
+}
+
+void ProgramUniforms::find(GLuint program) {
+    // Room for the largest value (eight matrices), so sending never allocates.
+    constexpr std::size_t kMostFloats = 8 * 16;
+    auto at = [program](Uniform& u, const char* name) {
+        u.at = glGetUniformLocation(program, name);
+        u.sent.reserve(kMostFloats);
+    };
+    at(world, "u_world");
+    at(view, "u_view");
+    at(projection, "u_projection");
+    at(texture_matrix, "u_texture_matrix");
+    at(material, "u_material");
+    at(material_power, "u_material_power");
+    at(ambient, "u_ambient");
+    at(light_diffuse, "u_light_diffuse");
+    at(light_specular, "u_light_specular");
+    at(light_ambient, "u_light_ambient");
+    at(light_position, "u_light_position");
+    at(light_direction, "u_light_direction");
+    at(light_attenuation, "u_light_attenuation");
+    at(light_spot, "u_light_spot");
+    at(clip_plane, "u_clip_plane");
+    at(point, "u_point");
+    at(point_scale, "u_point_scale");
+    at(half_pixel, "u_half_pixel");
+    at(screen, "u_screen");
+    at(depth_range, "u_depth_range");
+    at(fog, "u_fog");
+    at(texture_factor, "u_texture_factor");
+    at(stage_constant, "u_stage_constant");
+    at(bump_matrix, "u_bump_matrix");
+    at(bump_luminance, "u_bump_luminance");
+    at(alpha_ref, "u_alpha_ref");
+    at(fog_color, "u_fog_color");
     char name[16];
     for (int i = 0; i < 8; ++i) {
         std::snprintf(name, sizeof name, "u_sampler%d", i);
-        const GLint at = u.location(name);
-        if (at >= 0) glUniform1i(at, i);
+        const GLint sampler = glGetUniformLocation(program, name);
+        if (sampler >= 0) glProgramUniform1i(program, sampler, i);
     }
 }
 

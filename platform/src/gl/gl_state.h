@@ -4,6 +4,9 @@
 // and the fixed-function uniforms of a linked program.
 #include <GL/glcorearb.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "../d3d9/front.h"
 
 namespace plat::gl {
@@ -18,6 +21,29 @@ void apply_render_states(const DeviceImpl& device, const TargetInfo& target);
 // Sampler object `sampler` takes the sampler states of stage `stage`;
 // `levels` is the bound texture's level count.
 void apply_sampler_states(const DeviceImpl& device, DWORD stage, GLuint sampler, UINT levels);
-void upload_uniforms(const DeviceImpl& device, GLuint program);
+// One uniform of a linked program and the values last sent to it.
+struct Uniform {
+    GLint at = -1;  // -1: the program does not use it
+    std::vector<float> sent;
+    // True (and remembered) when `values` differ from what was sent.
+    bool changed(const float* values, std::size_t count);
+};
+
+// The fixed-function uniforms of a linked program, found once when it is
+// linked rather than by name on every draw. Values that did not change
+// since the program last had them are not sent again: every change of a
+// uniform makes the software rasteriser keep another copy of them all.
+struct ProgramUniforms {
+    Uniform world, view, projection, texture_matrix;
+    Uniform material, material_power, ambient;
+    Uniform light_diffuse, light_specular, light_ambient, light_position, light_direction, light_attenuation,
+        light_spot;
+    Uniform clip_plane, point, point_scale, half_pixel, screen, depth_range, fog;
+    Uniform texture_factor, stage_constant, bump_matrix, bump_luminance, alpha_ref, fog_color;
+    // Also points the program's samplers at their units, which never change.
+    void find(GLuint program);
+};
+
+void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at);
 
 }  // namespace plat::gl

@@ -1,6 +1,7 @@
 // The headless backend of the Direct3D 9 layer: it records every call and
-// every draw, writes the pixels of Clear and StretchRect into the targets'
-// memory, and injects the failures tests ask for. It never rasterises.
+// every draw, keeps the pixels of Clear and StretchRect for the targets'
+// memory (written there once something reads it), and injects the failures
+// tests ask for. It never rasterises.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -83,16 +84,18 @@ public:
         ++sampler_states[key(sampler | 0x8000u, type, value)];
     }
 
+    // Clears are kept with the surface and reach its bytes only when
+    // something reads them: a frame that nobody reads costs no pixel work.
     void clear(DeviceImpl& device, const RECT* rects, UINT count, DWORD flags, D3DCOLOR color, float z,
                DWORD stencil) override {
         if (flags & D3DCLEAR_TARGET) {
             SurfaceImpl& target = *device.render_target.get();
             float rgba[4];
             color_to_rgba(color, rgba);
-            BYTE pixel[16];
-            const BYTE keep_none[16] = {};
+            BYTE pixel[PendingFills::MAX_PIXEL_BYTES];
+            const BYTE keep_none[PendingFills::MAX_PIXEL_BYTES] = {};
             if (target.bytes_per_pixel && encode_color(target.format, rgba, pixel))
-                fill_rects(target, rects, count, pixel, keep_none);
+                for (UINT i = 0; i < count; ++i) target.pending.add(target, rects[i], pixel, keep_none);
         }
         const bool depth = flags & D3DCLEAR_ZBUFFER, stencil_plane = flags & D3DCLEAR_STENCIL;
         if (depth || stencil_plane) {
@@ -100,13 +103,14 @@ public:
             // A depth pixel's bits are either written or kept (the plane not
             // cleared, the X bits): encoding over all-zero and all-one pixels
             // tells which, so the encoding runs once per clear, not per pixel.
-            BYTE zeros[16] = {}, ones[16], keep[16];
+            BYTE zeros[PendingFills::MAX_PIXEL_BYTES] = {}, ones[PendingFills::MAX_PIXEL_BYTES],
+                 keep[PendingFills::MAX_PIXEL_BYTES] = {};
             std::memset(ones, 0xFF, sizeof ones);
             if (surface.bytes_per_pixel && surface.bytes_per_pixel <= sizeof zeros &&
                 encode_depth(surface.format, z, stencil, depth, stencil_plane, zeros) &&
                 encode_depth(surface.format, z, stencil, depth, stencil_plane, ones)) {
                 for (UINT i = 0; i < surface.bytes_per_pixel; ++i) keep[i] = BYTE(zeros[i] ^ ones[i]);
-                fill_rects(surface, rects, count, zeros, keep);
+                for (UINT i = 0; i < count; ++i) surface.pending.add(surface, rects[i], zeros, keep);
             }
         }
     }
@@ -114,9 +118,15 @@ public:
     void stretch_rect(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d,
                       D3DTEXTUREFILTERTYPE) override {
         if ((source.usage | dest.usage) & D3DUSAGE_DEPTHSTENCIL) {
-            dest.bytes = source.bytes;
+            // Whole surfaces of one format and size: the bytes and the
+            // clears not yet in them.
+            std::memcpy(dest.bytes.data(), source.bytes.data(), std::min(dest.bytes.size(), source.bytes.size()));
+            dest.pending = source.pending;
             return;
         }
+        if (copy_as_fill(source, s, dest, d)) return;
+        source.settle();
+        dest.settle();
         // Point sampling at pixel centres, whatever filter was asked for.
         const long long sw = s.right - s.left, sh = s.bottom - s.top;
         const long long dw = d.right - d.left, dh = d.bottom - d.top;
@@ -204,48 +214,22 @@ public:
     unsigned history = 256;
 
 private:
-    // Each pixel of the rectangles becomes (pixel & keep) | set. Clears
-    // cover whole targets every frame: a row is built once and copied.
-    void fill_rects(SurfaceImpl& surface, const RECT* rects, UINT count, const BYTE* set, const BYTE* keep) {
-        const UINT bpp = surface.bytes_per_pixel;
-        bool keeps = false;
-        for (UINT i = 0; i < bpp; ++i) keeps |= keep[i] != 0;
-        for (UINT i = 0; i < count; ++i) {
-            const LONG left = std::max<LONG>(rects[i].left, 0), top = std::max<LONG>(rects[i].top, 0);
-            const LONG right = std::min<LONG>(rects[i].right, static_cast<LONG>(surface.width));
-            const LONG bottom = std::min<LONG>(rects[i].bottom, static_cast<LONG>(surface.height));
-            if (left >= right || top >= bottom) continue;
-            const std::size_t row_bytes = static_cast<std::size_t>(right - left) * bpp;
-            if (!keeps) {
-                if (clear_row.size() < row_bytes) clear_row.resize(row_bytes);
-                for (std::size_t at = 0; at < row_bytes; at += bpp) std::memcpy(&clear_row[at], set, bpp);
-            }
-            for (LONG y = top; y < bottom; ++y) {
-                BYTE* row = surface.pixel(static_cast<UINT>(left), static_cast<UINT>(y));
-                if (!keeps) {
-                    std::memcpy(row, clear_row.data(), row_bytes);
-                    continue;
-                }
-                if (bpp == 4) {
-                    std::uint32_t keep32, set32;
-                    std::memcpy(&keep32, keep, 4);
-                    std::memcpy(&set32, set, 4);
-                    for (std::size_t at = 0; at < row_bytes; at += 4) {
-                        std::uint32_t v;
-                        std::memcpy(&v, row + at, 4);
-                        v = (v & keep32) | set32;
-                        std::memcpy(row + at, &v, 4);
-                    }
-                    continue;
-                }
-                for (std::size_t at = 0; at < row_bytes; at += bpp)
-                    for (UINT b = 0; b < bpp; ++b) row[at + b] = BYTE((row[at + b] & keep[b]) | set[b]);
-            }
+    // A copy out of one cleared value is a clear of the destination: true
+    // when the copy was kept as one.
+    static bool copy_as_fill(SurfaceImpl& source, const RECT& s, SurfaceImpl& dest, const RECT& d) {
+        constexpr UINT n = PendingFills::MAX_PIXEL_BYTES;
+        BYTE value[n] = {}, converted[n] = {};
+        const BYTE keep_none[n] = {};
+        if (source.bytes_per_pixel > n || !source.pending.uniform_over(s, source.bytes_per_pixel, value)) return false;
+        if (source.format == dest.format) {
+            std::memcpy(converted, value, n);
+        } else {
+            float rgba[4];
+            if (!decode_color(source.format, value, rgba) || !encode_color(dest.format, rgba, converted)) return false;
         }
+        dest.pending.add(dest, d, converted, keep_none);
+        return true;
     }
-
-    // The row pattern of the last clear; it only grows.
-    std::vector<BYTE> clear_row;
 
     static void fill_record(DrawRecord& r, unsigned number, DeviceImpl& device, const DrawCall& call) {
         r.number = number;

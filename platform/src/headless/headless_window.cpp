@@ -1,6 +1,7 @@
 // Windows without a window system: records only, a cursor inside a fixed
 // desktop, a clipboard in memory; and the queue of injected events.
 #include <algorithm>
+#include <vector>
 
 #include "../win32/window_core.h"
 #include "platform/clock.h"
@@ -94,9 +95,13 @@ struct Injected {
     int b;
 };
 
+// Events wait in `events`; the pump swaps them into `batch` and translates
+// them there. Both lists keep their room, so the pump allocates nothing.
 struct InjectQueue {
     std::mutex lock;
-    std::deque<Injected> events;
+    std::vector<Injected> events;
+    std::vector<Injected> batch;
+    bool pumping = false;
 };
 
 InjectQueue& injected() {
@@ -168,14 +173,19 @@ void translate(const Injected& e) {
 WindowBackend& headless_backend() { return headless(); }
 
 void pump_injected() {
-    std::deque<Injected> batch;
+    InjectQueue& q = injected();
     {
-        InjectQueue& q = injected();
         std::lock_guard<std::mutex> guard(q.lock);
-        if (q.events.empty()) return;
-        batch.swap(q.events);
+        // One thread pumps at a time; a pump from inside a translation
+        // leaves the new events for the next one.
+        if (q.events.empty() || q.pumping) return;
+        q.pumping = true;
+        q.batch.swap(q.events);
     }
-    for (const Injected& e : batch) translate(e);
+    for (const Injected& e : q.batch) translate(e);
+    std::lock_guard<std::mutex> guard(q.lock);
+    q.batch.clear();
+    q.pumping = false;
 }
 
 bool injected_pending() {

@@ -248,6 +248,25 @@ std::int64_t file_size(FileHandle handle) {
     return std::int64_t(st.st_size);
 }
 
+bool flush_file(FileHandle handle) {
+    if (!valid(handle)) return false;
+    int result;
+    do result = ::fsync(handle);
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool flush_folder_of(const char* path) {
+    std::string real = resolve_path(path);
+    size_t slash = real.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : real.substr(0, slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = flush_file(fd);
+    ::close(fd);
+    return ok;
+}
+
 class FindHandle {
 public:
     std::vector<FindData> entries;

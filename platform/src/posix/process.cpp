@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -272,3 +273,36 @@ void GetSystemTime(SYSTEMTIME* out) {
     CoFileTimeNow(&now);
     FileTimeToSystemTime(&now, out);
 }
+
+namespace plat {
+namespace {
+
+volatile sig_atomic_t stop_signal_seen = 0;
+
+void on_stop_signal(int) {
+    stop_signal_seen = 1;
+    // A second signal of either kind takes its default action: a run that
+    // does not stop by itself can still be ended.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGTERM, &fallback, nullptr);
+    sigaction(SIGINT, &fallback, nullptr);
+}
+
+}  // namespace
+
+void install_stop_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool stop_requested() { return stop_signal_seen != 0; }
+
+void clear_stop_request() { stop_signal_seen = 0; }
+
+}  // namespace plat

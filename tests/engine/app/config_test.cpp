@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/config_file.h"
 #include "engine/app/entry.h"
 #include "engine/app/sys.h"
-#include "engine/app/video_config.h"
+#include "engine/base/config_file.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -272,6 +272,56 @@ TEST_F(UserFolder, VideoConfigFieldsSitAtTheirOffsets) {
     EXPECT_EQ(get_u32(defaults, 12), 32u);
     EXPECT_EQ(get_u32(defaults, 16), 60u);
     EXPECT_EQ(defaults[28], 0);
+}
+
+// A file of the right size whose values no device takes counts as no file:
+// the record stays as it was (the caller takes the defaults) and the next
+// write stores good values.
+TEST_F(UserFolder, VideoConfigWithValuesNoDeviceTakesIsIgnored) {
+    struct Case {
+        const char* what;
+        size_t at;
+        u32 value;
+    };
+    const Case cases[] = {
+        {"negative adapter", 0, 0xFFFFFFFF}, {"zero width", 4, 0},          {"huge height", 8, 100000},
+        {"negative refresh", 16, 0xFFFFFFFF}, {"unknown multisample", 20, 17}, {"negative quality", 24, 0xFFFFFFFF},
+        {"windowed flag 2", 28, 2},
+    };
+    std::vector<u8> good(29, 0);
+    put_u32(good, 4, 16384);
+    put_u32(good, 8, 1);
+    put_u32(good, 12, 32);
+    put_u32(good, 16, 1000);
+    put_u32(good, 20, 16);
+    put_u32(good, 24, 7);
+    good[28] = 1;
+    put("VCONFIG.DAT", good);
+    video_config.reset();
+    ASSERT_EQ(video_config.load("VCONFIG.DAT"), 1) << "values at the ends of their ranges are taken";
+    for (const Case& c : cases) {
+        std::vector<u8> bad = good;
+        if (c.at == 28)
+            bad[28] = u8(c.value);
+        else
+            put_u32(bad, c.at, c.value);
+        put("VCONFIG.DAT", bad);
+        video_config.reset();
+        EXPECT_EQ(video_config.load("VCONFIG.DAT"), 0) << c.what;
+        EXPECT_EQ(video_config.width, 1024) << c.what;
+    }
+
+    // What a player was locked out by: 29 bytes of 0xFF. Start-up takes the
+    // defaults, as for a missing file, and they are what gets written.
+    put("VCONFIG.DAT", std::vector<u8>(29, 0xFF));
+    EXPECT_TRUE(load_config_files());
+    ASSERT_EQ(video_config.save(), 1);
+    std::vector<u8> written = get("VCONFIG.DAT");
+    ASSERT_EQ(written.size(), 29u);
+    EXPECT_EQ(get_u32(written, 0), 0u);
+    EXPECT_EQ(get_u32(written, 4), 1024u);
+    EXPECT_EQ(get_u32(written, 20), 0u);
+    EXPECT_EQ(written[28], 0);
 }
 
 TEST(VideoConfigSettings, AntialiasingQualityIsCutToTheDeviceLevels) {

@@ -12,15 +12,15 @@
 #include "engine/app/help_system.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/base/async_file.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/plane.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 #include "engine/ui2d/font.h"
 #include "tests/engine/device/texture_fixture.h"
-#include "tools/datagen/font_writer.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tools/datagen/font_writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "platform/win32.h"
 #include "tests/support/temp_dir.h"
@@ -214,7 +214,8 @@ TEST_F(MouseCursorTest, DamagedResourcesAreFatal) {
         },
         ::testing::ExitedWithCode(254), "I_CURSOR.RES");
 
-    // A position past the end of the image file.
+    // A position past the end of the image file: the table holding it is
+    // the damaged file.
     datagen::write_file(dir.file("RESOURCE/CURSOR.RES"),
                         datagen::cursor_table_image({shape("A", 0, 0, 2, 2, "abcd")}, {4000}));
     EXPECT_EXIT(
@@ -222,7 +223,7 @@ TEST_F(MouseCursorTest, DamagedResourcesAreFatal) {
             MouseCursor c;
             c.init(1);
         },
-        ::testing::ExitedWithCode(254), "I_CURSOR.RES");
+        ::testing::ExitedWithCode(254), "file RESOURCE.CURSOR\\.RES is damaged: cursor shape 1 .*4000");
 
     std::filesystem::remove(dir.file("RESOURCE/CURSOR.RES"));
     EXPECT_EXIT(

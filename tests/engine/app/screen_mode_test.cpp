@@ -2,8 +2,8 @@
 // from the 640 x 480 virtual screen.
 #include <gtest/gtest.h>
 
+#include "engine/device/display_mode.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 
 namespace {
 

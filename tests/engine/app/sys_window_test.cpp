@@ -187,16 +187,18 @@ TEST_F(SysWindow, TicksVariableEndsTheLoopByItself) {
     u32 start = plat::time_ms();
     app.main_loop(0);
     unsetenv("VANTRELLO_TICKS");
-    // The close is posted after tick 5; tick 6's logic step turns it into quit.
-    EXPECT_EQ(app.ticks_run, 6u);
-    EXPECT_EQ(app.ticks_processed, 1 + 6);
-    EXPECT_EQ(app.frames_drawn, 6);
-    EXPECT_EQ(app.close_requested, 1);
+    // Exactly five ticks ran; the loop ended after the fifth by itself.
+    EXPECT_EQ(app.ticks_run, 5u);
+    EXPECT_EQ(app.ticks_processed, 1 + 5);
+    EXPECT_EQ(app.frames_drawn, 5);
+    EXPECT_EQ(app.quit, 1);
     EXPECT_TRUE(IsWindow(app.window));
+    // The first drawn frame's moment since the process started is noted.
+    EXPECT_GT(app.first_frame_seconds, 0.0);
     // Exactly one 2 ms tick interval of virtual time per tick; the first
-    // tick measures from itself, so five intervals reach the game clock.
-    EXPECT_EQ(plat::time_ms() - start, 6u * 2);
-    EXPECT_EQ(app.game_time_ms, start + 5u * 2 * 2);
+    // tick measures from itself, so four intervals reach the game clock.
+    EXPECT_EQ(plat::time_ms() - start, 5u * 2);
+    EXPECT_EQ(app.game_time_ms, start + 4u * 2 * 2);
     EXPECT_FALSE(plat::cursor_visible());
 }
 

@@ -1,19 +1,24 @@
-// The steady-state tick allocates nothing: after a few warm-up ticks, further
-// ticks of the started engine on the headless device (frame clear or the
-// view's draw, input with the mouse moving, clock, present) make no block of
-// the tracked heap, not even one they free again within the tick.
+// The steady-state loop allocates nothing: after a few warm-up ticks,
+// further passes of the main loop with the started engine on the headless
+// device (the message pump, the frame clear or the view's draw, input with
+// the mouse moving, clock, present) make no block of the tracked heap, and
+// no heap allocation anywhere in the process, not even one they free again
+// within the tick.
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "engine/app/entry.h"
 #include "engine/app/input_device.h"
-#include "engine/app/video_config.h"
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "sys_test_support.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
 
@@ -41,6 +46,7 @@ protected:
         ASSERT_EQ(app.init(nullptr), 1);
         ASSERT_TRUE(app.device_ready());
         app.active = 1;
+        app.begin_main_loop(0);
     }
 
     void TearDown() override {
@@ -53,16 +59,12 @@ protected:
         SysFixture::TearDown();
     }
 
-    // One pass of the main loop: pending messages, then the tick.
+    // Passes of the main loop up to and including the next tick.
     void tick(int n) {
         plat::inject_mouse_motion(n % 2 ? 3 : -3, 1);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        plat::advance_virtual_clock(2);
-        app.run_tick();
+        const u32 ran = app.ticks_run;
+        for (int pass = 0; pass < 100 && app.ticks_run == ran && !app.quit; ++pass) app.loop_pass();
+        ASSERT_EQ(app.ticks_run, ran + 1);
     }
 
     TempDir dir;
@@ -95,7 +97,12 @@ TEST_F(TickAlloc, SteadyTicksMakeNoHeapBlock) {
         const unsigned presents = plat::d3d_call_count(plat::D3DCall::Present);
         const int draws = hooks.draws;
         const i32 mouse_y = input_device.y;
+        // The test's own record of the hooks' calls (short texts) must not
+        // grow while the game's allocations are counted.
+        hooks.calls.reserve(hooks.calls.size() + kTicks * 16);
+        HeapAllocations heap;
         for (int i = 0; i < kTicks; ++i) tick(i);
+        EXPECT_EQ(heap.made(), 0u);
         EXPECT_EQ(mem.blocks_made(), made);
         EXPECT_EQ(mem.block_count(), blocks);
         // The ticks did their work: every one drew and presented a frame.
@@ -106,9 +113,27 @@ TEST_F(TickAlloc, SteadyTicksMakeNoHeapBlock) {
     }
 }
 
-// The count itself sees what the tick would do wrong: a block made and
-// freed again within a tick leaves the live blocks as they were.
-TEST_F(TickAlloc, TheCountSeesABlockFreedAgain) {
+// The counts themselves see what the tick would do wrong: a block made and
+// freed again within a tick leaves the live blocks as they were; the
+// process's count sees the C library's and the C++ allocations of any
+// thread.
+TEST_F(TickAlloc, TheCountsSeeABlockFreedAgain) {
+    {
+        HeapAllocations heap;
+        // Through volatile pointers, so the compiler cannot drop the pairs.
+        void* volatile block = std::malloc(24);
+        std::free(block);
+        void* volatile object = ::operator new(16);
+        ::operator delete(object);
+        std::thread([] {
+            void* volatile zeroed = std::calloc(4, 8);
+            std::free(zeroed);
+        }).join();
+        // The thread's own start allocates too: at least the three blocks.
+        EXPECT_GE(heap.made(), 3u);
+        heap.restart();
+        EXPECT_EQ(heap.made(), 0u);
+    }
     const u64 made = mem.blocks_made();
     const i32 blocks = mem.block_count();
     MEM_DEL(MEM_ALLOC(16));

@@ -3,7 +3,7 @@
 
 #include "engine/app/entry.h"
 #include "engine/app/input_device.h"
-#include "engine/app/video_config.h"
+#include "engine/device/video_config.h"
 #include "engine/scene/scene.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"

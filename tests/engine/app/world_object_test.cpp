@@ -57,6 +57,44 @@ TEST(WorldObject, SaveBlockBytesAndRoundTrip) {
     EXPECT_EQ(b.get_scale(), 2.0f);
 }
 
+// A block the file ends inside fails the load and leaves the object as it
+// was; a record-header block stored shorter than 32 bytes (an older, smaller
+// record) is whole and zero-filled.
+TEST(WorldObject, LoadRefusesABlockCutShort) {
+    const std::string full(32, '\x11');
+    const u32 fill_bits = 0x11111111;
+    float fill;
+    std::memcpy(&fill, &fill_bits, 4);
+    struct Case {
+        const char* what;
+        bool record_header;
+        std::string bytes;
+        i32 result;
+        i32 kind;
+        float scale;
+    };
+    const Case cases[] = {
+        {"empty file", false, "", 0, 7, 3.0f},
+        {"31 of 32 bytes", false, full.substr(0, 31), 0, 7, 3.0f},
+        {"prefix cut", true, std::string("\x20", 1), 0, 7, 3.0f},
+        {"stored block cut", true, std::string("\x20\x00", 2) + full.substr(0, 10), 0, 7, 3.0f},
+        {"short stored block", true, std::string("\x04\x00", 2) + full.substr(0, 4), 1, 0x11111111, 0.0f},
+        {"whole block", false, full, 1, 0x11111111, fill},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string path = dir.write("obj.bin", c.bytes);
+        Object o;
+        o.kind = 7;
+        o.set_scale(3.0f);
+        File f;
+        ASSERT_TRUE(f.open(path.c_str(), false, c.record_header));
+        EXPECT_EQ(o.load(f), c.result) << c.what;
+        EXPECT_EQ(o.kind, c.kind) << c.what;
+        EXPECT_EQ(o.get_scale(), c.scale) << c.what;
+    }
+}
+
 TEST(WorldObject, PositionAnglesAndAnswers) {
     Object o;
     o.kind = 7;

@@ -125,6 +125,7 @@ TEST(DynArrayFile, DamagedRecordsFailAndLeaveArrayUnchanged) {
         {"negative capacity", record(-1, 1, 0, 4)},
         {"negative count", record(4, 1, -2, 4)},
         {"body beyond 2 GB", record(0x40000000, 1, 0, 4)},
+        {"room beyond 64 MB", record(0x01000001, 1, 0, 4)},
         {"other element size", record(2, 1, 1, 8) + std::string(8, 'x')},
         {"elements cut short", record(4, 1, 3, 4) + std::string(11, 'x')},
     };

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "engine/app/video_config.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,8 +5,8 @@
 // layer alive.
 #include <gtest/gtest.h>
 
-#include "engine/app/video_config.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_headless.h"
 #include "tests/engine/device/sys3d_fixture.h"
 #include "tests/support/temp_dir.h"

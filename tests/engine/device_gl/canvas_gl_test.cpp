@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "engine/app/config.h"
-#include "engine/app/video_config.h"
 #include "engine/base/async_file.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
-#include "tests/support/temp_dir.h"
-#include "tools/datagen/texture_writer.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/texture_writer.h"
 
 namespace {
 

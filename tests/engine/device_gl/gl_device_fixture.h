@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/config.h"
-#include "engine/app/video_config.h"
 #include "engine/base/async_file.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/video_config.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
 #include "tests/support/temp_dir.h"

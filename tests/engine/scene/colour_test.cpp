@@ -1,7 +1,8 @@
 #include "engine/scene/colour.h"
-#include "engine/scene/device_listener.h"
 
 #include <gtest/gtest.h>
+
+#include "engine/device/device_listener.h"
 
 #include <cstring>
 

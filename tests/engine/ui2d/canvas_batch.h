@@ -4,9 +4,9 @@
 // pixels of the current display mode.
 #include <vector>
 
+#include "engine/device/display_mode.h"
 #include "engine/scene/plane.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/ui2d/display_mode.h"
 
 struct CanvasVertex {
     float x, y, z;

@@ -10,6 +10,7 @@
 #include "engine/app/config.h"
 #include "engine/base/async_file.h"
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_directory.h"
@@ -18,12 +19,11 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/bitmap_set.h"
-#include "engine/ui2d/display_mode.h"
 #include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
+#include "tests/engine/ui2d/canvas_batch.h"
 #include "tests/support/heap_allocations.h"
 #include "tools/datagen/texture_writer.h"
-#include "tests/engine/ui2d/canvas_batch.h"
 
 namespace {
 
@@ -203,7 +203,6 @@ TEST_F(CanvasTest, RenderDrawsTheBatchAndEmptiesIt) {
 // Once the batch has grown to a frame's size, drawing and rendering the same
 // frame again allocates nothing, on the heap or the tracked heap.
 TEST_F(CanvasTest, SteadyFramesAllocateNothing) {
-    if (!HeapAllocations::available()) GTEST_SKIP() << "needs the sanitizer allocation hooks";
     plat::d3d_set_draw_history(0);
     screen_surface.attach(sys3d.back_buffer);
     ASSERT_TRUE(c.recreate());

@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "engine/app/input_device.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/display_mode.h"
 #include "tests/engine/ui2d/widget_input.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/app/controller.h"
 #include "engine/app/input_device.h"
-#include "engine/ui2d/display_mode.h"
+#include "engine/device/display_mode.h"
 
 class WidgetInput {
 public:

@@ -9,17 +9,24 @@
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "tests/support/temp_dir.h"
+#include "tools/datagen/bytes.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/sample.h"
 
 namespace {
+
+// Resolved before any test changes the working folder.
+const std::filesystem::path kUnitsSource =
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../../data/src/gameplay/UNITS.txt");
 
 // A working folder holding RESOURCE\GAMEPLAY.RES; the game's table is left
 // released.
 class GamePlayFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        datagen::write_game_play(dir.file("RESOURCE/GAMEPLAY.RES"), {"{SOUND}\n[musVol10]85\n{SYS}\n[MinPDur]33\n"});
+        // The unit constants are read with the table: their keys come along.
+        datagen::write_game_play(dir.file("RESOURCE/GAMEPLAY.RES"),
+                                 {"{SOUND}\n[musVol10]85\n{SYS}\n[MinPDur]33\n", datagen::read_file(kUnitsSource.string())});
     }
     void TearDown() override { game.release_game_play_res(); }
 
@@ -34,8 +41,9 @@ TEST_F(GamePlayFolder, LoadAndReleaseTheTable) {
     EXPECT_STREQ(game_play_text_or_fatal("SOUND", "musVol10"), "85");
 
     // A second load replaces the table instead of adding its keys again.
+    const u16 sections = game_play_res.section_count;
     game.load_game_play_res();
-    ASSERT_EQ(game_play_res.section_count, 2);
+    ASSERT_EQ(game_play_res.section_count, sections);
     EXPECT_EQ(game_play_res.find_section("SOUND")->key_count, 1);
 
     game.release_game_play_res();

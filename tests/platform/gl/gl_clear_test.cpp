@@ -55,9 +55,10 @@ TEST_F(GlClearTest, SteadyFrameOfClearDrawPresentCopiesNothing) {
         ASSERT_EQ(device->BeginScene(), D3D_OK);
         if (frame == 0) after_first = plat::d3d_gl_traffic();
     }
-    // The first frame uploads the vertices and the depth-stencil whose
-    // depth alone the fixture cleared in memory; the target never.
-    EXPECT_EQ(after_first.uploads, start.uploads + 1);
+    // The first frame uploads the vertices only: every clear ran on GL
+    // (the fixture's depth-only clear put the depth-stencil there once),
+    // and the target never goes up.
+    EXPECT_EQ(after_first.uploads, start.uploads);
     EXPECT_EQ(after_first.buffer_uploads, start.buffer_uploads + 1);
     EXPECT_EQ(after_first.readbacks, start.readbacks);
     const plat::D3dGlTraffic steady = plat::d3d_gl_traffic();

@@ -45,10 +45,10 @@ TEST_F(GlTrafficTest, DrawsReadBackOnlyWhenTheTargetIsLocked) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
     const plat::D3dGlTraffic drawn = plat::d3d_gl_traffic();
     EXPECT_EQ(drawn.readbacks, before.readbacks);
-    // The target was cleared on GL; the depth-stencil, whose depth alone
-    // was cleared while memory held the newer copy, uploads once; the
-    // vertices once.
-    EXPECT_EQ(drawn.uploads, before.uploads + 1);
+    // The target and the depth-stencil were cleared on GL (the depth alone:
+    // the depth-stencil went up once for that clear, before the draws);
+    // the vertices upload once.
+    EXPECT_EQ(drawn.uploads, before.uploads);
     EXPECT_EQ(drawn.buffer_uploads, before.buffer_uploads + 1);
 
     EXPECT_EQ(pixel(3, 3), 0xFFFF0000u);
@@ -85,13 +85,13 @@ TEST_F(GlTrafficTest, TextureUploadsOncePerUnlock) {
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
     const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
     for (int i = 0; i < 3; ++i) textured_quad();
-    // The depth-stencil and the texture once each.
-    EXPECT_EQ(plat::d3d_gl_traffic().uploads, before.uploads + 2);
+    // The texture once (the depth-stencil went up for the fixture's clear).
+    EXPECT_EQ(plat::d3d_gl_traffic().uploads, before.uploads + 1);
     EXPECT_EQ(pixel(1, 6), 0xFF0000FFu);
 
     paint(0xFFFFFF00);
     textured_quad();
-    EXPECT_EQ(plat::d3d_gl_traffic().uploads, before.uploads + 3);
+    EXPECT_EQ(plat::d3d_gl_traffic().uploads, before.uploads + 2);
     EXPECT_EQ(pixel(6, 1), 0xFFFFFF00u);
     ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
     texture->Release();

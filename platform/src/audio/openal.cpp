@@ -1,0 +1,232 @@
+// OpenAL Soft and freealut behind platform/openal.h. The device name of the
+// original platform ("DirectSound3D") means nothing here: ALUT opens the
+// default device, which the OpenAL configuration (ALSOFT_DRIVERS for tests)
+// chooses.
+#include "platform/openal.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alut.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/dmusic.h"
+#include "platform/files.h"
+
+namespace plat::al {
+namespace {
+
+bool g_open = false;
+int g_open_error = 0;
+ALCcontext* g_music_context = nullptr;
+
+}  // namespace
+
+bool open_device() {
+    if (g_open) return false;
+    if (!alutInit(nullptr, nullptr)) {
+        g_open_error = int(alutGetError());
+        return false;
+    }
+    g_open_error = 0;
+    g_open = true;
+    return true;
+}
+
+int open_error() { return g_open_error; }
+
+bool device_open() { return g_open; }
+
+void close_device() {
+    if (!g_open) return;
+    plat::dm::forget_device();
+    if (g_music_context) {
+        ALCcontext* main = alcGetCurrentContext();
+        if (main == g_music_context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(g_music_context);
+        g_music_context = nullptr;
+    }
+    alutExit();
+    g_open = false;
+}
+
+void* music_context() {
+    if (!g_open) return nullptr;
+    if (!g_music_context) {
+        ALCcontext* main = alcGetCurrentContext();
+        if (!main) return nullptr;
+        g_music_context = alcCreateContext(alcGetContextsDevice(main), nullptr);
+    }
+    return g_music_context;
+}
+
+ContextScope::ContextScope(void* context) : previous(alcGetCurrentContext()), switched(false) {
+    if (context && context != previous) {
+        alcMakeContextCurrent(static_cast<ALCcontext*>(context));
+        switched = true;
+    }
+}
+
+ContextScope::~ContextScope() {
+    if (switched) alcMakeContextCurrent(static_cast<ALCcontext*>(previous));
+}
+
+bool gen_buffer(Name* out) {
+    ALuint name = 0;
+    alGetError();
+    alGenBuffers(1, &name);
+    if (alGetError() != AL_NO_ERROR || !alIsBuffer(name)) return false;
+    *out = name;
+    return true;
+}
+
+bool gen_source(Name* out) {
+    ALuint name = 0;
+    alGetError();
+    alGenSources(1, &name);
+    if (alGetError() != AL_NO_ERROR || !alIsSource(name)) return false;
+    *out = name;
+    return true;
+}
+
+void delete_buffer(Name buffer) { alDeleteBuffers(1, &buffer); }
+void delete_source(Name source) { alDeleteSources(1, &source); }
+
+void buffer_data(Name buffer, int format, const void* data, int size, int frequency) {
+    alBufferData(buffer, ALenum(format), data, size, frequency);
+}
+
+namespace {
+bool take_wave(void* data, ALenum format, ALsizei size, ALfloat frequency, Wave* out) {
+    if (!data) return false;
+    out->format = format;
+    out->data = data;
+    out->size = size;
+    out->frequency = int(frequency);
+    // ALUT has no notion of a looping WAV.
+    out->loop = false;
+    return true;
+}
+}  // namespace
+
+namespace {
+
+std::uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
+unsigned le16(const unsigned char* p) { return p[0] | p[1] << 8; }
+
+// ALUT's memory reader trusts the chunk sizes it meets and can read past a
+// short or lying image. Only a RIFF WAVE of PCM whose "fmt " and "data"
+// chunks lie wholly inside the image reaches it.
+bool wave_image_sound(const void* image, int size) {
+    const unsigned char* p = static_cast<const unsigned char*>(image);
+    constexpr int kRiffHeader = 12;
+    constexpr int kChunkHeader = 8;
+    constexpr std::uint32_t kPcmFmtSize = 16;
+    if (size < kRiffHeader || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) return false;
+    bool have_format = false;
+    std::uint64_t at = kRiffHeader;
+    while (at + kChunkHeader <= std::uint64_t(size)) {
+        const unsigned char* chunk = p + at;
+        const std::uint64_t length = le32(chunk + 4);
+        const std::uint64_t body = at + kChunkHeader;
+        if (body + length > std::uint64_t(size)) return false;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (length < kPcmFmtSize) return false;
+            const unsigned channels = le16(chunk + 10), bits = le16(chunk + 22);
+            if (le16(chunk + 8) != 1 || channels < 1 || channels > 2 || (bits != 8 && bits != 16)) return false;
+            if (le32(chunk + 12) == 0) return false;
+            have_format = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            return have_format;
+        }
+        at = body + length + (length & 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool load_wave_memory(const void* image, int size, Wave* out) {
+    *out = Wave{};
+    if (!image || !wave_image_sound(image, size)) return false;
+    ALenum format = 0;
+    ALsizei length = 0;
+    ALfloat frequency = 0;
+    void* data = alutLoadMemoryFromFileImage(image, size, &format, &length, &frequency);
+    return take_wave(data, format, length, frequency, out);
+}
+
+bool load_wave_file(const char* path, Wave* out) {
+    *out = Wave{};
+    // Through memory, so that a file gets the same checks as an image.
+    std::ifstream in(resolve_path(path), std::ios::binary);
+    if (!in) return false;
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kLargest = 0x7FFFFFFF;
+    if (bytes.size() > kLargest) return false;
+    return load_wave_memory(bytes.data(), int(bytes.size()), out);
+}
+
+void free_wave(Wave* wave) {
+    std::free(wave->data);
+    *wave = Wave{};
+}
+
+void source_f(Name source, int param, float value) { alSourcef(source, ALenum(param), value); }
+void source_i(Name source, int param, int value) { alSourcei(source, ALenum(param), value); }
+void source_3f(Name source, int param, const float value[3]) { alSourcefv(source, ALenum(param), value); }
+
+float get_source_f(Name source, int param) {
+    ALfloat v = 0;
+    alGetSourcef(source, ALenum(param), &v);
+    return v;
+}
+
+int get_source_i(Name source, int param) {
+    ALint v = 0;
+    alGetSourcei(source, ALenum(param), &v);
+    return v;
+}
+
+void get_source_3f(Name source, int param, float out[3]) { alGetSourcefv(source, ALenum(param), out); }
+
+void play(Name source) { alSourcePlay(source); }
+void pause(Name source) { alSourcePause(source); }
+void stop(Name source) { alSourceStop(source); }
+void rewind(Name source) { alSourceRewind(source); }
+
+void queue(Name source, Name buffer) { alSourceQueueBuffers(source, 1, &buffer); }
+
+int unqueue(Name source, int count, Name* out) {
+    if (count <= 0) return 0;
+    alGetError();
+    alSourceUnqueueBuffers(source, count, out);
+    return alGetError() == AL_NO_ERROR ? count : 0;
+}
+
+void listener_f(int param, float value) { alListenerf(ALenum(param), value); }
+void listener_3f(int param, const float value[3]) { alListenerfv(ALenum(param), value); }
+void listener_orientation(const float at_then_up[6]) { alListenerfv(AL_ORIENTATION, at_then_up); }
+
+float get_listener_f(int param) {
+    ALfloat v = 0;
+    alGetListenerf(ALenum(param), &v);
+    return v;
+}
+
+void get_listener_fv(int param, float* out) { alGetListenerfv(ALenum(param), out); }
+
+void distance_model(int model) { alDistanceModel(ALenum(model)); }
+void doppler_factor(float factor) { alDopplerFactor(factor); }
+void doppler_velocity(float velocity) { alDopplerVelocity(velocity); }
+
+float get_state_f(int param) {
+    if (param == DISTANCE_MODEL) return float(alGetInteger(AL_DISTANCE_MODEL));
+    return alGetFloat(ALenum(param));
+}
+
+}  // namespace plat::al

@@ -1,0 +1,165 @@
+#include "engine/audio/music.h"
+
+#include <set>
+#include <string>
+
+#include "engine/audio/sound_man.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "platform/openal.h"
+#include "tests/engine/audio/audio_fixture.h"
+#include "tools/datagen/wave_writer.h"
+
+namespace dm = plat::dm;
+
+namespace {
+
+std::string last_routine() {
+    const dm::LogEntry* e = dm::log_entry(dm::log_count() - 1);
+    return e && std::string(e->what) == "call_routine" ? e->name : "";
+}
+
+}  // namespace
+
+class MusicTest : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        cwd = std::make_unique<ScopedCwd>(dir.path());
+        dm::clear_log();
+    }
+    void TearDown() override {
+        release_music_script();
+        music_manager.shutdown();
+        cwd.reset();
+        AudioTest::TearDown();
+    }
+    void write_music(const std::string& script) {
+        dir.write("MUSIC/script1.spt", script);
+        dir.write("MUSIC/audiopath1.aud", "vantrello audio path 1\nchannels = 2\n");
+        dir.write("MUSIC/title.wav", test_wave(200));
+    }
+    TempDir dir;
+    std::unique_ptr<ScopedCwd> cwd;
+};
+
+const char* const kScript =
+    "vantrello music script 1\n"
+    "StopMusic = stop\n"
+    "MusicTitleTrack = play title.wav loop\n"
+    "IntroMusic = play title.wav\n"
+    "MusicRestaurant1 = play title.wav loop\n";
+
+TEST_F(MusicTest, WithoutTheMusicFolderNothingIsCreatedAndCuesAreSilent) {
+    start_music(nullptr);
+    EXPECT_EQ(music_script, nullptr);
+    EXPECT_EQ(music_manager.loader, nullptr);
+    EXPECT_EQ(music_manager.performance, nullptr);
+    EXPECT_EQ(music_manager.set_volume(0, 0), dm::E_UNEXPECTED);
+    for (int cue = -1; cue <= 30; ++cue) sound_man.play_music_cue(cue);
+    EXPECT_EQ(dm::log_count(), 0);
+}
+
+TEST_F(MusicTest, CuesCallTheirRoutinesAndOnlyThose) {
+    write_music(kScript);
+    start_music(nullptr);
+    ASSERT_NE(music_script, nullptr);
+    for (int cue : {0, 30, -1, -128, 127, 256}) {
+        const int before = dm::log_count();
+        sound_man.play_music_cue(cue);
+        EXPECT_EQ(dm::log_count(), before) << cue;
+    }
+    // 259 wraps to the signed 8-bit cue 3.
+    for (int cue : {1, 2, 3, 6, 10, 29, 259}) {
+        sound_man.play_music_cue(cue);
+        EXPECT_EQ(last_routine(), music_cue_routine(int(static_cast<signed char>(cue)))) << cue;
+    }
+    std::set<std::string> restaurant, adventure;
+    for (int i = 0; i < 200; ++i) {
+        sound_man.play_music_cue(4);
+        restaurant.insert(last_routine());
+        sound_man.play_music_cue(5);
+        adventure.insert(last_routine());
+    }
+    EXPECT_EQ(restaurant, (std::set<std::string>{"MusicRestaurant1", "MusicRestaurant2", "MusicRestaurant3",
+                                                 "MusicRestaurant4", "MusicRestaurant5", "MusicRestaurant6"}));
+    EXPECT_EQ(adventure, (std::set<std::string>{"MusicAdventure1", "MusicAdventure2", "MusicAdventure3"}));
+}
+
+TEST_F(MusicTest, RoutinesPlayAndStopClipsOnTheMusicContext) {
+    write_music(kScript);
+    start_music(nullptr);
+    ASSERT_NE(music_script, nullptr);
+    dm::Performance* p = music_manager.performance;
+    EXPECT_EQ(music_script->invoke_routine("MusicTitleTrack"), S_OK);
+    EXPECT_STREQ(p->current_clip(), "title.wav");
+    EXPECT_TRUE(p->current_loops());
+    EXPECT_NE(p->source, 0u);
+    EXPECT_EQ(p->is_playing(nullptr), S_OK);
+    // The sound-effect volume does not reach the music.
+    sound_man.set_listener_gain(0);
+    {
+        plat::al::ContextScope scope(plat::al::music_context());
+        EXPECT_FLOAT_EQ(plat::al::get_listener_f(plat::al::GAIN), 1.0f);
+    }
+    EXPECT_EQ(music_script->invoke_routine("NoSuchRoutine"), E_FAIL);
+    EXPECT_STREQ(p->current_clip(), "title.wav");
+    EXPECT_EQ(music_script->invoke_routine("StopMusic"), S_OK);
+    EXPECT_STREQ(p->current_clip(), "");
+    EXPECT_EQ(p->is_playing(nullptr), S_FALSE);
+    EXPECT_EQ(music_script->invoke_routine(std::string(300, 'a').c_str()), E_INVALIDARG);
+}
+
+TEST_F(MusicTest, VolumeStepsAreHundredthsOfADecibel) {
+    write_music(kScript);
+    start_music(nullptr);
+    music_script->invoke_routine("MusicTitleTrack");
+    dm::Performance* p = music_manager.performance;
+    struct Case {
+        int volume;
+        long mb;
+        float gain;
+    };
+    for (const Case& c : {Case{100, 0, 1.0f}, Case{50, -4800, 0.003981f}, Case{0, -9600, 0.0f}}) {
+        sound_man.set_music_volume(c.volume);
+        EXPECT_EQ(music_manager.get_default_audio_path()->volume(), c.mb) << c.volume;
+        plat::al::ContextScope scope(plat::al::music_context());
+        EXPECT_NEAR(plat::al::get_source_f(p->source, plat::al::GAIN), c.gain, 1e-5f) << c.volume;
+    }
+}
+
+TEST_F(MusicTest, ForeignOrBrokenScriptsLeaveTheMusicOff) {
+    const std::string riff = std::string("RIFF\x10\0\0\0DMSCfoo", 15);
+    for (const std::string& script :
+         {riff, std::string("vantrello music script 1\nBroken line\n"),
+          std::string("vantrello music script 1\nA = dance title.wav\n"), std::string("")}) {
+        write_music(script);
+        start_music(nullptr);
+        EXPECT_EQ(music_script, nullptr) << script;
+        release_music_script();
+        music_manager.shutdown();
+    }
+}
+
+TEST_F(MusicTest, SegmentsNeedADownloadBeforeTheyPlay) {
+    write_music(kScript);
+    start_music(nullptr);
+    DirectMusicSegment* seg = nullptr;
+    ASSERT_EQ(music_manager.create_segment_from_file(&seg, "title.wav", false, false), S_OK);
+    EXPECT_EQ(seg->play(0, nullptr), E_FAIL);
+    EXPECT_EQ(seg->download(nullptr), S_OK);
+    EXPECT_EQ(seg->play(0, nullptr), S_OK);
+    EXPECT_TRUE(seg->is_playing());
+    seg->stop(0);
+    EXPECT_FALSE(seg->is_playing());
+    seg->~DirectMusicSegment();
+    MEM_DEL(seg);
+}
+
+TEST(MusicNoDevice, CallsAreRecordedOnly) {
+    DirectMusicManager manager;
+    EXPECT_EQ(manager.set_volume(-100, 0), dm::E_UNEXPECTED);
+    EXPECT_EQ(manager.init(nullptr, 128, 1), S_OK);
+    EXPECT_EQ(manager.set_volume(-100, 0), dm::E_UNEXPECTED);  // no default path yet
+    manager.shutdown();
+}

@@ -1,0 +1,197 @@
+#include <cmath>
+#include <vector>
+
+#include "engine/scene/camera_params.h"
+#include "platform/openal.h"
+#include "tests/engine/audio/audio_fixture.h"
+
+namespace al = plat::al;
+
+namespace {
+
+void expect_vec(const float* got, float x, float y, float z) {
+    EXPECT_NEAR(got[0], x, 1e-4f);
+    EXPECT_NEAR(got[1], y, 1e-4f);
+    EXPECT_NEAR(got[2], z, 1e-4f);
+}
+
+SoundBuffer* loaded_buffer() {
+    SoundBuffer* b = sound3d.create_buffer();
+    std::string wave = test_wave();
+    b->load_memory(wave.data(), i32(wave.size()));
+    return b;
+}
+
+}  // namespace
+
+TEST_F(AudioTest, InitPlacesTheListenerAtTheDefaultCamera) {
+    EXPECT_FLOAT_EQ(al::get_listener_f(al::GAIN), 1.0f);
+    float v[6];
+    al::get_listener_fv(al::POSITION, v);
+    expect_vec(v, -100.0f, 0.0f, 0.0f);
+    al::get_listener_fv(al::ORIENTATION, v);
+    expect_vec(v, 1.0f, 0.0f, 0.0f);
+    expect_vec(v + 3, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(int(al::get_state_f(al::DISTANCE_MODEL)), al::INVERSE_DISTANCE_CLAMPED);
+    EXPECT_FLOAT_EQ(al::get_state_f(al::DOPPLER_FACTOR), 0.0f);
+    EXPECT_FLOAT_EQ(al::get_state_f(al::DOPPLER_VELOCITY), 343.0f);
+}
+
+TEST_F(AudioTest, ListenerFollowsACameraLookingStraightDown) {
+    CameraParams c;
+    c.init();
+    c.heading = 0.0f;
+    c.pitch = float(M_PI / 2);
+    c.distance = 50.0f;
+    sound3d.listener->set_from_camera(c);
+    float v[6];
+    al::get_listener_fv(al::POSITION, v);
+    expect_vec(v, 0.0f, 0.0f, 50.0f);
+    al::get_listener_fv(al::ORIENTATION, v);
+    expect_vec(v, 0.0f, 0.0f, -1.0f);
+    expect_vec(v + 3, 1.0f, 0.0f, 0.0f);
+}
+
+TEST_F(AudioTest, MutedGainsReachOpenAlAsZeroAndComeBack) {
+    SoundSource* s = sound3d.create_source();
+    s->set_gain(0.5f);
+    s->set_mute(true);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::GAIN), 0.0f);
+    s->set_gain(0.25f);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::GAIN), 0.0f);
+    s->set_mute(false);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::GAIN), 0.25f);
+    sound3d.listener->set_gain(0.4f);
+    sound3d.listener->set_mute(true);
+    EXPECT_FLOAT_EQ(al::get_listener_f(al::GAIN), 0.0f);
+    sound3d.listener->set_mute(false);
+    EXPECT_FLOAT_EQ(al::get_listener_f(al::GAIN), 0.4f);
+}
+
+TEST_F(AudioTest, NewSourcesGetTheDefaults) {
+    SoundSource* s = sound3d.create_source();
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::CONE_INNER_ANGLE), 360.0f);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::CONE_OUTER_ANGLE), 360.0f);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::REFERENCE_DISTANCE), 1000.0f);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::MAX_DISTANCE), 10000000.0f);
+    EXPECT_FLOAT_EQ(al::get_source_f(s->name, al::PITCH), 1.0f);
+    EXPECT_EQ(s->get_state(), SOUND_STATE_INITIAL);
+}
+
+TEST_F(AudioTest, ListsStaySortedAndGrowAndShrinkBy32) {
+    std::vector<SoundBuffer*> made;
+    for (int i = 0; i < 33; ++i) made.push_back(sound3d.create_buffer());
+    EXPECT_EQ(sound3d.buffer_count, 33);
+    EXPECT_EQ(sound3d.buffer_capacity, 64);
+    for (int i = 1; i < sound3d.buffer_count; ++i) EXPECT_LT(sound3d.buffers[i - 1]->name, sound3d.buffers[i]->name);
+    for (SoundBuffer* b : made) EXPECT_EQ(sound3d.find_buffer(b->name), b);
+    sound3d.delete_buffer(made[10]);
+    EXPECT_EQ(sound3d.buffer_count, 32);
+    EXPECT_EQ(sound3d.buffer_capacity, 32);
+    made.erase(made.begin() + 10);
+    for (SoundBuffer* b : made) sound3d.delete_buffer(b);
+    EXPECT_EQ(sound3d.buffer_count, 0);
+    EXPECT_EQ(sound3d.buffer_capacity, 0);
+    EXPECT_EQ(sound3d.buffers, nullptr);
+}
+
+TEST_F(AudioTest, ReleasingANeverPlayedSourceUnqueuesItsBuffer) {
+    SoundBuffer* b = loaded_buffer();
+    SoundSource* s = sound3d.create_source();
+    s->queue(b);
+    EXPECT_EQ(b->use_count, 1);
+    s->release();
+    EXPECT_EQ(s->buffers_queued(), 0);
+    EXPECT_EQ(b->use_count, 0);
+}
+
+TEST_F(AudioTest, StoppedLoopingSourceCanBeUnqueued) {
+    SoundBuffer* b = loaded_buffer();
+    SoundSource* s = sound3d.create_source();
+    s->queue(b);
+    s->set_looping(1);
+    s->play();
+    s->stop();
+    s->unqueue(s->buffers_queued());
+    EXPECT_EQ(s->buffers_queued(), 0);
+    EXPECT_EQ(b->use_count, 0);
+    EXPECT_EQ(s->looping, 1);
+}
+
+TEST_F(AudioTest, SharedBufferIsDeletedOnlyAfterItsLastUnqueue) {
+    SoundBuffer* b = loaded_buffer();
+    const u32 name = b->name;
+    b->set_delete_when_unqueued(true);
+    SoundSource* s1 = sound3d.create_source();
+    SoundSource* s2 = sound3d.create_source();
+    s1->queue(b);
+    s2->queue(b);
+    s1->release();
+    ASSERT_EQ(sound3d.find_buffer(name), b);
+    EXPECT_EQ(b->use_count, 1);
+    s2->release();
+    EXPECT_EQ(sound3d.find_buffer(name), nullptr);
+}
+
+TEST_F(AudioTest, UnqueueTakesMoreThanOneBatch) {
+    SoundBuffer* b = loaded_buffer();
+    SoundSource* s = sound3d.create_source();
+    for (int i = 0; i < 130; ++i) s->queue(b);
+    EXPECT_EQ(s->buffers_queued(), 130);
+    s->release();
+    EXPECT_EQ(s->buffers_queued(), 0);
+    EXPECT_EQ(b->use_count, 0);
+}
+
+TEST_F(AudioTest, AShortSoundPlaysToItsEnd) {
+    SoundBuffer* b = loaded_buffer();
+    ASSERT_EQ(b->loaded, 1);
+    EXPECT_EQ(b->format, al::FORMAT_MONO16);
+    EXPECT_EQ(b->frequency, 22050);
+    SoundSource* s = sound3d.create_source();
+    s->queue(b);
+    s->play();
+    EXPECT_TRUE(wait_stopped(s));
+    // A finished queue stays queued until someone takes it off.
+    EXPECT_EQ(s->buffers_queued(), 1);
+}
+
+TEST_F(AudioTest, PcmFormatsFollowChannelsAndBits) {
+    SoundBuffer* b = sound3d.create_buffer();
+    const std::vector<u8> pcm(64, 0x80);
+    struct Case {
+        int channels, bits, format;
+    };
+    for (const Case& c : {Case{1, 8, al::FORMAT_MONO8}, Case{2, 8, al::FORMAT_STEREO8}, Case{1, 16, al::FORMAT_MONO16},
+                          Case{2, 16, al::FORMAT_STEREO16}, Case{3, 16, al::FORMAT_STEREO16}}) {
+        b->set_pcm(pcm.data(), i32(pcm.size()), c.channels, 11025, c.bits);
+        EXPECT_EQ(b->format, c.format) << c.channels << "x" << c.bits;
+    }
+    EXPECT_EQ(b->loaded, 1);
+}
+
+TEST_F(AudioTest, BadWaveImagesLeaveTheBufferUnloaded) {
+    std::string wave = test_wave();
+    std::string cut = wave.substr(0, 30);
+    std::string lying = wave;
+    lying[40] = char(0xFF);  // the data chunk claims far more than follows
+    lying[41] = char(0xFF);
+    lying[42] = char(0xFF);
+    std::string not_pcm = wave;
+    not_pcm[20] = 3;  // a float format
+    for (const std::string& image : {cut, lying, not_pcm, std::string("RIFF"), std::string(64, 'x')}) {
+        SoundBuffer* b = sound3d.create_buffer();
+        b->load_memory(image.data(), i32(image.size()));
+        EXPECT_EQ(b->loaded, 0);
+    }
+}
+
+TEST(Sound3dOff, EverythingIsNullOrNothing) {
+    Sound3d off;
+    EXPECT_EQ(off.create_source(), nullptr);
+    EXPECT_EQ(off.create_buffer(), nullptr);
+    off.set_distance_model(1);
+    EXPECT_EQ(off.distance_model, 0);
+    off.deinit();
+}

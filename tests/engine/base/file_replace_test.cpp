@@ -1,0 +1,145 @@
+// Replacing a player's file: the old file stands until the new one is whole
+// on the device, and the order is flush the data, rename, flush the folder.
+// fsync and rename are interposed here to see that order.
+#include "engine/base/file_replace.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+bool recording = false;
+std::vector<std::string> calls;
+
+std::string path_of(int fd) {
+    char link[64];
+    char target[PATH_MAX + 1] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, target, PATH_MAX);
+    return n > 0 ? std::string(target, size_t(n)) : std::string("?");
+}
+
+// Names relative to the test's folder, so the expectations stay short.
+std::string relative(const std::string& path, const std::string& base) {
+    if (path == base) return ".";
+    return path.rfind(base + "/", 0) == 0 ? path.substr(base.size() + 1) : path;
+}
+
+std::string real_dir(const TempDir& dir) {
+    char real[PATH_MAX + 1];
+    return realpath(dir.path().c_str(), real) ? std::string(real) : dir.path();
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    using Fn = int (*)(int);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
+    if (recording) calls.push_back("fsync " + path_of(fd));
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    using Fn = int (*)(const char*, const char*);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "rename"));
+    if (recording) calls.push_back(std::string("rename ") + from + " " + to);
+    return real(from, to);
+}
+
+namespace {
+
+struct Recording {
+    Recording() {
+        calls.clear();
+        recording = true;
+    }
+    ~Recording() { recording = false; }
+    std::vector<std::string> relative_to(const std::string& base) const {
+        std::vector<std::string> out;
+        for (const std::string& call : calls) {
+            std::string line;
+            size_t start = 0;
+            while (start <= call.size()) {
+                size_t space = call.find(' ', start);
+                if (space == std::string::npos) space = call.size();
+                if (!line.empty()) line += ' ';
+                line += start == 0 ? call.substr(0, space) : relative(call.substr(start, space - start), base);
+                start = space + 1;
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+};
+
+TEST(FileReplace, FlushesTheDataRenamesThenFlushesTheFolder) {
+    TempDir dir;
+    const std::string base = real_dir(dir);
+    const std::string target = base + "/SAVE.DAT";
+    dir.write("SAVE.DAT", "old");
+    {
+        Recording record;
+        replace_file(target.c_str(), "new bytes", 9);
+        EXPECT_EQ(record.relative_to(base),
+                  (std::vector<std::string>{"fsync SAVE.DAT.TMP", "rename SAVE.DAT.TMP SAVE.DAT", "fsync ."}));
+    }
+    EXPECT_EQ(TempDir::read(target), "new bytes");
+    EXPECT_FALSE(plat::file_exists((target + ".TMP").c_str()));
+}
+
+TEST(FileReplace, AWriterByNameIsFlushedThroughAHandleOfItsOwn) {
+    TempDir dir;
+    const std::string base = real_dir(dir);
+    const std::string target = base + "/SHOT.BMP";
+    FileReplace shot;
+    ASSERT_TRUE(shot.prepare(target.c_str()));
+    std::FILE* out = std::fopen(shot.temp_path(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("picture", out);
+    std::fclose(out);
+    {
+        Recording record;
+        ASSERT_TRUE(shot.commit());
+        EXPECT_EQ(record.relative_to(base),
+                  (std::vector<std::string>{"fsync SHOT.BMP.TMP", "rename SHOT.BMP.TMP SHOT.BMP", "fsync ."}));
+    }
+    EXPECT_EQ(TempDir::read(target), "picture");
+}
+
+TEST(FileReplace, AnUnfinishedReplacementLeavesTheOldFile) {
+    TempDir dir;
+    const std::string target = dir.write("CONFIG.DAT", "old");
+    {
+        FileReplace replace;
+        ASSERT_TRUE(replace.begin(target.c_str()));
+        replace.file.write("half", 4);
+        EXPECT_TRUE(plat::file_exists((target + ".TMP").c_str()));
+    }
+    EXPECT_EQ(TempDir::read(target), "old");
+    EXPECT_FALSE(plat::file_exists((target + ".TMP").c_str()));
+
+    // A temporary that was never written (the writer by name failed) cannot
+    // be put in place: the old file stays.
+    FileReplace failed;
+    ASSERT_TRUE(failed.prepare(target.c_str()));
+    EXPECT_FALSE(failed.commit());
+    EXPECT_EQ(TempDir::read(target), "old");
+}
+
+TEST(FileReplace, ATemporaryNameThatDoesNotFitIsRefused) {
+    const std::string long_path(File::kMaxPath - 2, 'a');
+    FileReplace replace;
+    EXPECT_FALSE(replace.prepare(long_path.c_str()));
+    EXPECT_FALSE(replace.commit());
+}
+
+}  // namespace

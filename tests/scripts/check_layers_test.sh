@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The include-layer check on a small tree: a clean tree passes, and each kind
+# of violation, planted on its own, fails the check and is named by file.
+# Usage: check_layers_test.sh <path of scripts/check_layers>
+set -uo pipefail
+check=$1
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+failures=0
+
+put() {  # put <file> <line>
+    mkdir -p "$tree/$(dirname "$1")"
+    printf '%s\n' "$2" >"$tree/$1"
+}
+
+# A clean tree: each layer includes only what it may.
+put platform/src/sdl/window.cpp '#include <SDL.h>'
+put platform/src/gl/device.cpp '#include <GL/gl.h>'
+put engine/base/mem.cpp '#include "engine/base/mem.h"'
+put engine/device/sys3d.cpp '#include "engine/base/mem.h"'
+put engine/scene/view.cpp '#include "engine/device/sys3d.h"'
+put game/city/city.cpp '#include "engine/scene/view.h"'
+put interface/frontend/menu.cpp '#include "game/city/city.h"'
+put tests/engine/base/mem_test.cpp '#include <gtest/gtest.h>'
+
+if ! out=$(bash "$check" "$tree" 2>&1); then
+    echo "FAIL: the clean tree was refused:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+
+# Each planted file and the include that breaks a layer.
+cases=(
+    "engine/ui2d/canvas.cpp|#include <SDL2/SDL.h>"
+    "game/city/draw.cpp|#include <GL/glext.h>"
+    "tests/engine/device/egl_test.cpp|#include <EGL/egl.h>"
+    "engine/audio/sound.cpp|#include <AL/al.h>"
+    "platform/src/posix/files.cpp|#include \"engine/base/file.h\""
+    "engine/scene/scene.cpp|#include \"game/city/city.h\""
+    "engine/app/sys.cpp|#  include \"interface/frontend/menu.h\""
+    "engine/base/error.cpp|#include \"engine/app/msg_box_guard.h\""
+    "engine/base/date_info.cpp|#include \"generated/texts/t_basic.h\""
+    "engine/base/bitmap.h|#include \"engine/device/rle_sprite.h\""
+    "engine/device/texture.h|#include \"engine/scene/device_listener.h\""
+)
+for c in "${cases[@]}"; do
+    file=${c%%|*}
+    line=${c#*|}
+    existed=0
+    [[ -e $tree/$file ]] && existed=1 && cp "$tree/$file" "$tree/$file.keep"
+    put "$file" "$line"
+    if out=$(bash "$check" "$tree" 2>&1); then
+        echo "FAIL: not caught: $file: $line"
+        failures=$((failures + 1))
+    elif [[ $out != *"$file:1:"* ]]; then
+        echo "FAIL: caught, but the report does not name $file:"
+        echo "$out"
+        failures=$((failures + 1))
+    fi
+    if ((existed)); then mv "$tree/$file.keep" "$tree/$file"; else rm "$tree/$file"; fi
+done
+
+echo "$(( ${#cases[@]} + 1 - failures )) passed, $failures failed"
+((failures == 0))

@@ -1,0 +1,37 @@
+#include "tools/datagen/script_archive_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "tools/datagen/bytes.h"
+
+namespace fs = std::filesystem;
+
+namespace datagen {
+
+std::string script_archive_image(const std::vector<ResItem>& scripts) {
+    std::vector<ResItem> items;
+    for (const ResItem& s : scripts) {
+        std::string name = s.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        items.push_back({name, s.data + std::string(1, '\0')});
+    }
+    return res_lx_image(items);
+}
+
+void sample_script_archives(const std::string& src_dir, const std::string& out_dir) {
+    for (const char* archive : {"SSCRIPT", "CCSCRIPT", "RANDCUST", "CANIM", "FSCRIPT", "TILEGAME"}) {
+        std::vector<fs::path> files;
+        const fs::path folder = fs::path(src_dir) / "scripts" / archive;
+        if (fs::is_directory(folder))
+            for (const fs::directory_entry& e : fs::directory_iterator(folder))
+                if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        std::vector<ResItem> scripts;
+        for (const fs::path& f : files) scripts.push_back({f.stem().string(), read_file(f.string())});
+        write_file(out_dir + "/RESOURCE/" + archive + ".RES", script_archive_image(scripts));
+    }
+}
+
+}  // namespace datagen
