@@ -14,6 +14,7 @@
 #include "engine/model/bone_tree.h"
 #include "engine/model/skin.h"
 #include "engine/model/sprite_def.h"
+#include "engine/scene/mesh_load_state.h"
 #include "engine/scene/plane.h"
 #include "fuzz/fuzz_support.h"
 #include "tools/datagen/model_writer.h"
@@ -104,6 +105,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             image(file, "MODEL\\FUZZ.AM1");
             SkinnedMesh m;
             m.mesh.read_skinned(file, &m.skin, device, 0);
+        });
+        // The same bytes in slices, every budget check over its time.
+        fuzz::attempt([&] {
+            sys3d.gpu_skinning = device;
+            SkinnedMesh m;
+            SkinnedLoadState state;
+            state.init();
+            for (int calls = 0; calls < 64; calls++) {
+                FileMem file;
+                image(file, "MODEL\\FUZZ.AM1");
+                file.seek(state.resume_position);
+                if (m.mesh.read_skinned_step(file, &m.skin, &state, device, 0) != -1)
+                    break;
+            }
+            state.free();
         });
     }
     fuzz::attempt([&] {

@@ -22,6 +22,9 @@ struct MeshLoadState {
         free();
         init();
     }
+    // Gives back the texture table's references at the end of a read; the
+    // per-material texture numbers stay until `free`.
+    void release_texture_table();
 
     u8 texture_flag;
     i8 stage;
@@ -52,3 +55,26 @@ struct MeshLoadState {
 // Called before every budget check of the resumable reader; tests set it to
 // move the virtual clock on as the read goes.
 extern void (*mesh_step_probe)();
+
+// The time budget of one call of a resumable read, taken on entry.
+struct MeshStepBudget {
+    u32 entry;
+    MeshStepBudget();
+    bool spent() const;
+};
+
+// The progress of a skinned mesh read a little per frame: the same stages
+// (finishing and level records excepted) with the skinning wish and the
+// bone count read at the start, and the first skin vertex of the current
+// material.
+struct SkinnedLoadState : MeshLoadState {
+    void init();
+    void reset() {
+        free();
+        init();
+    }
+
+    u8 hardware_skinning;
+    i32 bone_count;
+    i32 first_skin_vertex;
+};

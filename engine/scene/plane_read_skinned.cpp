@@ -8,15 +8,18 @@
 // A damaged or cut file, or one whose numbers point outside its own tables
 // (an influence past the bones, a vertex or coordinate past its table, a
 // strip index past its material), is refused with a log line naming it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
 #include "engine/model/skin.h"
 #include "engine/scene/mesh_in.h"
+#include "engine/scene/mesh_load_state.h"
 #include "engine/scene/plane.h"
 
 namespace {
@@ -247,61 +250,107 @@ ColorBGRA colour_argb(MeshIn& in) {
     return ColorBGRA{mesh_unit_byte(b), mesh_unit_byte(g), mesh_unit_byte(r), mesh_unit_byte(a)};
 }
 
-i32 SkinnedReader::read_v500(bool with_colours) {
-    constexpr i32 kQuadrupleBytes = 16;
-    i32 m = in.count(4 + 4 + 4 * kQuadrupleBytes + 4);
-    i32 t = in.count(24);
+// The header of a strip-form material (lengths, colours, texture number)
+// with its vertices and skin vertices reserved.
+struct V500Material {
+    i32 strip_length;
+    i32 vertex_total;
+    i32 texture_number;
+    i32 first_vertex;
+};
+
+constexpr i32 kQuadrupleBytes = 16;
+constexpr i32 kV500MaterialBytes = 4 + 4 + 4 * kQuadrupleBytes + 4;
+
+i32 v500_fixed_bytes(bool with_colours) { return 8 + (with_colours ? 12 : 0) + 8; }  // uv, colour, counts
+
+// The strip-form header after version and bones: material and texture
+// counts, an unused value and the bounding sphere, which goes to the skin.
+void read_v500_header(MeshIn& in, Skin* skin, i32* materials, i32* textures) {
+    *materials = in.count(kV500MaterialBytes);
+    *textures = in.count(24);
     in.long_value();
     float sphere[4];
     in.bytes(sphere, sizeof(sphere));
     skin->bound_center = D3DVECTOR{sphere[0], sphere[1], sphere[2]};
     skin->bound_radius = sphere[3] / 2;
     skin->bounds_from_file = 1;
+}
 
+V500Material read_v500_material(SkinnedReader& r, Material* material, bool with_colours) {
+    V500Material out{};
+    out.strip_length = r.in.count(0);
+    out.vertex_total = r.in.count(v500_fixed_bytes(with_colours));
+    ColorBGRA a = colour_argb(r.in), d = colour_argb(r.in), s = colour_argb(r.in);
+    colour_argb(r.in);
+    r.set_up_material(material, a, d, s);
+    out.texture_number = r.in.long_value();
+    out.first_vertex = r.reserve(out.vertex_total);
+    return out;
+}
+
+// The vertex records of one material. `all` adds every influence of a
+// processor-skinned vertex to the skin, else only the first two.
+void read_v500_vertices(SkinnedReader& r, Material* material, i32 base, i32 w, bool with_colours, bool all) {
+    MeshIn& in = r.in;
+    float first_rgb[3] = {1, 1, 1};
+    bool uses_colours = false;
+    for (i32 k = 0; k < w; k++) {
+        float uv[2] = {in.real(), in.real()};
+        ColorBGRA colour = default_material_color;
+        if (with_colours) {
+            float rgb[3] = {in.real(), in.real(), in.real()};
+            colour.r = mesh_unit_byte(rgb[0]);
+            colour.g = mesh_unit_byte(rgb[1]);
+            colour.b = mesh_unit_byte(rgb[2]);
+            if (k == 0) {
+                std::memcpy(first_rgb, rgb, sizeof(rgb));
+            } else if (!uses_colours) {
+                bool same = std::memcmp(rgb, first_rgb, sizeof(rgb)) == 0;
+                bool white = rgb[0] == 1.0f && rgb[1] == 1.0f && rgb[2] == 1.0f;
+                uses_colours = !same || !white;
+            }
+        }
+        i32 x = in.count(4);
+        i32 b = in.count(32);
+        in.skip(i64(x) * 4);
+        r.read_influences(base + k, b, Form::V500, all);
+        r.set_vertex(base + k, &colour, uv[0], uv[1]);
+    }
+    if (uses_colours)
+        material->flags |= 0x1000;
+    else
+        material->set_ambient(default_material_color);
+}
+
+// Texture records, each bound to the materials that name its number.
+void read_v500_textures(SkinnedReader& r, i32 first_material, i32 m, const i32* numbers, TextureBase** table,
+                        i32 t, u8 texture_flag) {
+    for (i32 j = 0; j < t; j++) {
+        TextureBase* texture = mesh_read_texture(r.in, texture_flag, true);
+        table[j] = texture;
+        for (i32 i = 0; i < m; i++)
+            if (numbers[i] == j)
+                r.mesh->materials[first_material + i].set_texture(0, texture);
+        pump_load_input();
+    }
+}
+
+i32 SkinnedReader::read_v500(bool with_colours) {
+    i32 m = 0, t = 0;
+    read_v500_header(in, skin, &m, &t);
     i32 first_material = mesh->reserve_materials(m);
     std::vector<i32> numbers(size_t(m), 0);
-    const i32 fixed_bytes = 8 + (with_colours ? 12 : 0) + 8;  // uv, colour, counts
     for (i32 i = 0; i < m; i++) {
         Material* material = &mesh->materials[first_material + i];
-        i32 length = in.count(0);
-        i32 w = in.count(fixed_bytes);
-        ColorBGRA a = colour_argb(in), d = colour_argb(in), s = colour_argb(in);
-        colour_argb(in);
-        set_up_material(material, a, d, s);
-        numbers[size_t(i)] = in.long_value();
-        i32 base = reserve(w);
-        mesh_read_strip(in, mesh, first_material + i, first_material + m, length, base, w);
+        V500Material head = read_v500_material(*this, material, with_colours);
+        numbers[size_t(i)] = head.texture_number;
+        mesh_read_strip(in, mesh, first_material + i, first_material + m, head.strip_length, head.first_vertex,
+                        head.vertex_total);
         pump_load_input();
-        float first_rgb[3] = {1, 1, 1};
-        bool uses_colours = false;
-        for (i32 k = 0; k < w; k++) {
-            float uv[2] = {in.real(), in.real()};
-            ColorBGRA colour = default_material_color;
-            if (with_colours) {
-                float rgb[3] = {in.real(), in.real(), in.real()};
-                colour.r = mesh_unit_byte(rgb[0]);
-                colour.g = mesh_unit_byte(rgb[1]);
-                colour.b = mesh_unit_byte(rgb[2]);
-                if (k == 0) {
-                    std::memcpy(first_rgb, rgb, sizeof(rgb));
-                } else if (!uses_colours) {
-                    bool same = std::memcmp(rgb, first_rgb, sizeof(rgb)) == 0;
-                    bool white = rgb[0] == 1.0f && rgb[1] == 1.0f && rgb[2] == 1.0f;
-                    uses_colours = !same || !white;
-                }
-            }
-            i32 x = in.count(4);
-            i32 b = in.count(32);
-            in.skip(i64(x) * 4);
-            // Skinned on the processor, only the two strongest-listed
-            // influences of the whole-file read are kept.
-            read_influences(base + k, b, Form::V500, false);
-            set_vertex(base + k, &colour, uv[0], uv[1]);
-        }
-        if (uses_colours)
-            material->flags |= 0x1000;
-        else
-            material->set_ambient(default_material_color);
+        // Skinned on the processor, only the two strongest-listed
+        // influences of the whole-file read are kept.
+        read_v500_vertices(*this, material, head.first_vertex, head.vertex_total, with_colours, false);
     }
     pump_load_input();
     if (!device())
@@ -309,18 +358,28 @@ i32 SkinnedReader::read_v500(bool with_colours) {
     mesh->set_use_strips(1);
 
     MeshTextureTable held(t);
-    for (i32 j = 0; j < t; j++) {
-        TextureBase* texture = mesh_read_texture(in, texture_flag, true);
-        held.list[size_t(j)] = texture;
-        for (i32 i = 0; i < m; i++)
-            if (numbers[size_t(i)] == j)
-                mesh->materials[first_material + i].set_texture(0, texture);
-        pump_load_input();
-    }
+    read_v500_textures(*this, first_material, m, numbers.data(), held.list.data(), t, texture_flag);
     mesh_read_extensions(in, mesh, first_material, m, held.list.data(), t, MeshExtensionForm{true, skin});
     pump_load_input();
     finish();
     return 1;
+}
+
+// The common start of both reads: version and bone count, then the mesh
+// reset to the vertex kind the skinning needs and the skin emptied.
+void start_skinned(Plane* mesh, MeshIn& in, Skin* skin, u8 hardware_skinning, i32* version, i32* bones) {
+    *version = in.long_value();
+    *bones = in.long_value();
+    if (*bones < 0 || *bones > 255)
+        in.damaged();
+    // A boneless level mesh borrows its parent's nodes; a boneless main
+    // mesh still has its own placement node.
+    mesh->alloc(0, 0, 0, *bones > 0 ? *bones : (mesh->lod_parent ? 0 : 1));
+    const bool on_device = hardware_skinning && sys3d.gpu_skinning && *bones >= 1 && *bones <= kMaxShaderBones;
+    // With no vertices yet the conversion only changes the kind.
+    mesh->convert_vertex_format(on_device ? kKindDevice : kKindProcessor, nullptr);
+    skin->clear();
+    mesh->owner_kind = 4;
 }
 
 }  // namespace
@@ -328,18 +387,8 @@ i32 SkinnedReader::read_v500(bool with_colours) {
 i32 Plane::read_skinned(FileMem& file, Skin* skin, u8 hardware_skinning, u8 texture_flag) {
     try {
         MeshIn in{file};
-        i32 version = in.long_value();
-        i32 bones = in.long_value();
-        if (bones < 0 || bones > 255)
-            in.damaged();
-        // A boneless level mesh borrows its parent's nodes; a boneless main
-        // mesh still has its own placement node.
-        alloc(0, 0, 0, bones > 0 ? bones : (lod_parent ? 0 : 1));
-        const bool on_device = hardware_skinning && sys3d.gpu_skinning && bones >= 1 && bones <= kMaxShaderBones;
-        // With no vertices yet the conversion only changes the kind.
-        convert_vertex_format(on_device ? kKindDevice : kKindProcessor, nullptr);
-        skin->clear();
-        owner_kind = 4;
+        i32 version = 0, bones = 0;
+        start_skinned(this, in, skin, hardware_skinning, &version, &bones);
         SkinnedReader reader{in, this, skin, bones, texture_flag};
         switch (version) {
         case 0: return reader.read_v0();
@@ -352,4 +401,118 @@ i32 Plane::read_skinned(FileMem& file, Skin* skin, u8 hardware_skinning, u8 text
         log_damaged_file("Mesh", file.name);
         return 0;
     }
+}
+
+void SkinnedLoadState::init() {
+    MeshLoadState::init();
+    hardware_skinning = 0;
+    bone_count = 0;
+    first_skin_vertex = 0;
+}
+
+i32 Plane::read_skinned_step(FileMem& file, Skin* skin, SkinnedLoadState* state, u8 hardware_skinning,
+                             u8 texture_flag) {
+    try {
+        if (state->stage == MeshLoadState::STAGE_IDLE) {
+            MeshIn in{file};
+            state->hardware_skinning = hardware_skinning;
+            state->texture_flag = texture_flag;
+            start_skinned(this, in, skin, hardware_skinning, &state->version, &state->bone_count);
+        }
+        i32 result = 0;
+        SkinnedReader reader{MeshIn{file}, this, skin, state->bone_count, state->texture_flag};
+        switch (state->version) {
+        case 0: result = reader.read_v0(); break;
+        case 50: result = reader.read_v50(); break;
+        case 500:
+        case 501: return read_skinned_v500_step(file, skin, state, state->version == 501);
+        default: result = 0; break;  // version 100 has no body that is read
+        }
+        state->result = i8(result);
+        state->resume_position = i32(file.tell());
+        return result;
+    } catch (const FileDamaged&) {
+        log_damaged_file("Mesh", file.name);
+        state->stage = MeshLoadState::STAGE_IDLE;
+        state->result = 0;
+        return 0;
+    }
+}
+
+i32 Plane::read_skinned_v500_step(FileMem& file, Skin* skin, SkinnedLoadState* s, bool with_colours) {
+    SkinnedReader r{MeshIn{file}, this, skin, s->bone_count, s->texture_flag};
+    const MeshStepBudget budget;
+
+    if (s->stage == MeshLoadState::STAGE_IDLE) {
+        read_v500_header(r.in, skin, &s->material_total, &s->texture_total);
+        s->texture_numbers = static_cast<i32*>(MEM_ALLOC_ZERO(i32(std::max(s->material_total, 1) * sizeof(i32))));
+        s->first_material = reserve_materials(s->material_total);
+        s->current_material = 0;
+        s->stage = MeshLoadState::STAGE_HEADER;
+    }
+
+    while (s->stage >= MeshLoadState::STAGE_HEADER && s->stage <= MeshLoadState::STAGE_VERTICES &&
+           s->current_material < s->material_total) {
+        if (budget.spent()) {
+            s->resume_position = i32(file.tell());
+            return -1;
+        }
+        Material* material = &materials[s->first_material + s->current_material];
+        if (s->stage == MeshLoadState::STAGE_HEADER) {
+            V500Material head = read_v500_material(r, material, with_colours);
+            s->strip_length = head.strip_length;
+            s->vertex_total = head.vertex_total;
+            s->texture_numbers[s->current_material] = head.texture_number;
+            s->first_vertex = head.first_vertex;
+            s->first_skin_vertex = head.first_vertex;  // skin vertices are reserved in step with the mesh's
+            s->stage = MeshLoadState::STAGE_STRIP;
+        } else if (s->stage == MeshLoadState::STAGE_STRIP) {
+            s->first_triangle = triangle_count;
+            s->strip_start = strip_index_count;
+            mesh_read_strip(r.in, this, s->first_material + s->current_material,
+                            s->first_material + s->material_total, s->strip_length, s->first_vertex,
+                            s->vertex_total);
+            s->strip_triangles = triangle_count - s->first_triangle;
+            pump_load_input();
+            s->stage = MeshLoadState::STAGE_VERTICES;
+        } else {
+            // Unlike the whole-file read, a processor-skinned vertex keeps
+            // every influence it lists.
+            read_v500_vertices(r, material, s->first_vertex, s->vertex_total, with_colours, !r.device());
+            pump_load_input();
+            s->current_material++;
+            s->stage = MeshLoadState::STAGE_HEADER;
+        }
+    }
+
+    if (s->stage >= MeshLoadState::STAGE_HEADER && s->stage <= MeshLoadState::STAGE_VERTICES) {
+        pump_load_input();
+        if (!r.device())
+            skin->deform(this);
+        set_use_strips(1);
+        s->texture_table = static_cast<TextureBase**>(
+            MEM_ALLOC_ZERO(i32(std::max(s->texture_total, 1) * sizeof(TextureBase*))));
+        s->current_texture = 0;
+        s->stage = MeshLoadState::STAGE_TEXTURES;
+    }
+
+    if (s->stage == MeshLoadState::STAGE_TEXTURES) {
+        if (budget.spent()) {
+            s->resume_position = i32(file.tell());
+            return -1;
+        }
+        read_v500_textures(r, s->first_material, s->material_total, s->texture_numbers, s->texture_table,
+                           s->texture_total, s->texture_flag);
+        s->current_texture = s->texture_total;
+        s->stage = MeshLoadState::STAGE_EXTENSIONS;
+    }
+    mesh_read_extensions(r.in, this, s->first_material, s->material_total, s->texture_table, s->texture_total,
+                         MeshExtensionForm{true, skin});
+    pump_load_input();
+    r.finish();
+    s->release_texture_table();
+    s->stage = MeshLoadState::STAGE_IDLE;
+    s->resume_position = i32(file.tell());
+    s->result = 1;
+    return 1;
 }

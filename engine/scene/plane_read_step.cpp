@@ -16,18 +16,30 @@ void (*mesh_step_probe)() = nullptr;
 
 void MeshLoadState::init() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
+void MeshLoadState::release_texture_table() {
+    if (!texture_table)
+        return;
+    for (i32 j = 0; j < texture_total; j++)
+        if (texture_table[j])
+            texture_manager.release(texture_table[j]);
+    MEM_DEL(texture_table);
+    texture_table = nullptr;
+}
+
 void MeshLoadState::free() {
-    if (texture_table) {
-        for (i32 j = 0; j < texture_total; j++)
-            if (texture_table[j])
-                texture_manager.release(texture_table[j]);
-        MEM_DEL(texture_table);
-        texture_table = nullptr;
-    }
+    release_texture_table();
     if (texture_numbers) {
         MEM_DEL(texture_numbers);
         texture_numbers = nullptr;
     }
+}
+
+MeshStepBudget::MeshStepBudget() : entry(misc.get_time_ms()) {}
+
+bool MeshStepBudget::spent() const {
+    if (mesh_step_probe)
+        mesh_step_probe();
+    return misc.get_time_ms() - entry > MeshLoadState::kBudgetMs;
 }
 
 i32 Plane::read_step(FileMem& file, MeshLoadState* state, u8 texture_flag) {
@@ -65,12 +77,7 @@ i32 Plane::read_step_checked(FileMem& file, MeshLoadState* state, u8 texture_fla
 
 i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
     MeshIn in{file};
-    const u32 entry = misc.get_time_ms();
-    auto spent = [&] {
-        if (mesh_step_probe)
-            mesh_step_probe();
-        return misc.get_time_ms() - entry > MeshLoadState::kBudgetMs;
-    };
+    const MeshStepBudget budget;
     const i32 record_size = with_colours ? 44 : 32;
 
     if (s->stage == MeshLoadState::STAGE_IDLE) {
@@ -88,7 +95,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
 
     while (s->stage >= MeshLoadState::STAGE_HEADER && s->stage <= MeshLoadState::STAGE_VERTICES &&
            s->current_material < s->material_total) {
-        if (spent()) {
+        if (budget.spent()) {
             s->resume_position = i32(file.tell());
             return -1;
         }
@@ -141,7 +148,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
     }
 
     if (s->stage == MeshLoadState::STAGE_TEXTURES) {
-        if (spent()) {
+        if (budget.spent()) {
             s->resume_position = i32(file.tell());
             return -1;
         }
@@ -166,11 +173,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
     }
     mesh_read_extensions(in, this, s->first_material, s->material_total, s->texture_table, s->texture_total);
     pump_load_input();
-    for (i32 j = 0; j < s->texture_total; j++)
-        if (s->texture_table[j])
-            texture_manager.release(s->texture_table[j]);
-    MEM_DEL(s->texture_table);
-    s->texture_table = nullptr;
+    s->release_texture_table();
     s->stage = MeshLoadState::STAGE_IDLE;
     s->resume_position = i32(file.tell());
     s->result = 1;

@@ -11,7 +11,9 @@
 #include "engine/base/mem_file.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/mesh_load_state.h"
 #include "engine/scene/plane.h"
+#include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
 
@@ -49,6 +51,24 @@ protected:
         UncachedTextureTest::TearDown();
     }
     i32 blocks = 0;
+};
+
+// Moves the virtual clock on by `step` at every budget check of a
+// resumable read, so the reads slice the same way on any machine.
+inline u32 probe_step = 0;
+inline i32 probe_checks = 0;
+inline void advance_probe() { plat::advance_virtual_clock(probe_step); }
+
+struct VirtualClock {
+    explicit VirtualClock(u32 step) {
+        plat::use_virtual_clock(true);
+        probe_step = step;
+        mesh_step_probe = advance_probe;
+    }
+    ~VirtualClock() {
+        mesh_step_probe = nullptr;
+        plat::use_virtual_clock(false);
+    }
 };
 
 }  // namespace mesh_test

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/device/sys3d.h"
 #include "engine/model/skin.h"
+#include "engine/scene/mesh_load_state.h"
 #include "tests/engine/scene/mesh_file_fixture.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/model_writer.h"
@@ -220,6 +223,153 @@ TEST_F(PlaneReadSkinned, DamagedFilesAreRefusedWithALogLineNamingTheFile) {
         EXPECT_EQ(r.run(c.bytes), 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mesh file \"MODEL\\MAN.AM1\" is damaged or cut short\n");
     }
+}
+
+// A read in slices, each call on a fresh image moved to the resume
+// position, as the per-frame loader does it.
+struct StepRead {
+    Plane mesh{1, 0};
+    Skin skin{};
+    SkinnedLoadState state{};
+    std::vector<std::pair<int, int>> stops;  // stage and material of every stop
+    StepRead() {
+        skin.reset();
+        state.init();
+    }
+    ~StepRead() {
+        state.free();
+        skin.destroy();
+        mesh.free();
+    }
+    i32 run(const std::string& bytes, u8 hardware = 0) {
+        i32 result = -1;
+        for (i32 calls = 0; result == -1 && calls < 100; calls++) {
+            Image img(bytes, "MODEL\\MAN.AM1");
+            img.file.seek(state.resume_position);
+            result = mesh.read_skinned_step(img.file, &skin, &state, hardware, 0);
+            if (result == -1)
+                stops.push_back({state.stage, state.current_material});
+        }
+        return result;
+    }
+};
+
+// Three materials, the middle one coloured, and an extension block.
+SkinnedMesh three_materials(std::int32_t version) {
+    SkinnedMesh m = triangle_mesh(version);
+    m.materials.push_back(m.materials[0]);
+    m.materials.push_back(m.materials[0]);
+    m.materials[1].vertices[1].rgb = {1, 0, 0};
+    std::string glow;
+    for (int i = 0; i < 3; i++) {
+        datagen::put_u32(glow, 1);
+        datagen::put_u16(glow, 1);
+    }
+    m.extensions = {{7, glow}};
+    return m;
+}
+
+TEST_F(PlaneReadSkinned, StepReadSlicesAtStageBoundariesAndEndsWithTheWholeRead) {
+    sys3d.gpu_skinning = 1;
+    struct Case {
+        std::int32_t version;
+        u8 hardware;
+        bool sliced;
+    } cases[] = {{0, 0, false}, {50, 0, false}, {500, 0, true}, {501, 0, true}, {501, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.version << " device " << int(c.hardware));
+        const std::string bytes = datagen::write_skinned_mesh(three_materials(c.version));
+        Read whole;
+        ASSERT_EQ(whole.run(bytes, c.hardware), 1);
+        VirtualClock clock(2);  // three checks spend the 5 ms budget
+        StepRead step;
+        ASSERT_EQ(step.run(bytes, c.hardware), 1);
+        EXPECT_EQ(step.state.stage, 0);
+        EXPECT_EQ(step.state.result, 1);
+        EXPECT_EQ(step.state.resume_position, i32(bytes.size()));
+        EXPECT_EQ(step.state.texture_table, nullptr);
+        if (c.sliced) {
+            ASSERT_GE(step.stops.size(), 2u);
+            // Three checks per call: before material 0's vertices, then
+            // after material 1's header.
+            EXPECT_EQ(step.stops[0], (std::pair<int, int>{3, 0}));
+            EXPECT_EQ(step.stops[1], (std::pair<int, int>{2, 1}));
+        } else {
+            EXPECT_TRUE(step.stops.empty());
+        }
+        EXPECT_EQ(step.mesh.kind, whole.mesh.kind);
+        EXPECT_EQ(step.mesh.node_count, whole.mesh.node_count);
+        EXPECT_EQ(step.mesh.owner_kind, 4);
+        ASSERT_EQ(step.mesh.vertex_count, whole.mesh.vertex_count);
+        ASSERT_EQ(step.mesh.triangle_count, whole.mesh.triangle_count);
+        const size_t vertex_bytes = step.mesh.kind == 7 ? 72 : 36;
+        EXPECT_EQ(0, std::memcmp(step.mesh.vertices[step.mesh.kind - 1], whole.mesh.vertices[whole.mesh.kind - 1],
+                                 size_t(whole.mesh.vertex_count) * vertex_bytes));
+        EXPECT_EQ(0, std::memcmp(step.mesh.indices, whole.mesh.indices, size_t(whole.mesh.triangle_count) * 6));
+        ASSERT_EQ(step.skin.main.count, whole.skin.main.count);
+        for (i32 v = 0; v < whole.skin.main.count; v++) {
+            ASSERT_EQ(step.skin.main.records[v].count, whole.skin.main.records[v].count);
+            EXPECT_FLOAT_EQ(step.skin.main.records[v].influences[0].weight,
+                            whole.skin.main.records[v].influences[0].weight);
+        }
+        EXPECT_FLOAT_EQ(step.skin.bound_radius, whole.skin.bound_radius);
+        for (i32 i = 0; i < whole.mesh.material_count; i++) {
+            EXPECT_EQ(step.mesh.materials[i].flags, whole.mesh.materials[i].flags);
+            EXPECT_EQ(step.mesh.materials[i].material_flags, whole.mesh.materials[i].material_flags);
+        }
+    }
+}
+
+TEST_F(PlaneReadSkinned, StepReadKeepsEveryInfluenceOfAProcessorSkinnedVertex) {
+    SkinnedMesh m = triangle_mesh(500);
+    m.bones = 3;
+    m.materials[0].vertices[2].influences.push_back(SkinWeight{2, 1, {0, 0, 0}, {0, 1, 0}});
+    StepRead step;
+    ASSERT_EQ(step.run(datagen::write_skinned_mesh(m)), 1);
+    EXPECT_EQ(step.skin.main.records[2].count, 3) << "the whole-file read keeps two";
+}
+
+TEST_F(PlaneReadSkinned, StepReadOfACutOrDamagedFileEndsWithTheFailureAndALogLine) {
+    const std::string whole = datagen::write_skinned_mesh(three_materials(501));
+    SkinnedMesh far = three_materials(501);
+    far.materials[2].vertices[0].influences[0].bone = 7;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        u32 clock_step;
+    } cases[] = {
+        {"cut in the texture records, one call", whole.substr(0, whole.size() - 4), 0},
+        {"cut in the vertices, sliced", whole.substr(0, whole.size() / 2), 2},
+        {"influence past the bones, sliced", datagen::write_skinned_mesh(far), 2},
+        {"cut in the header", whole.substr(0, 6), 0},
+        {"unread version", std::string("\x64\0\0\0\x02\0\0\0", 8), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualClock clock(c.clock_step);
+        StepRead step;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(step.run(c.bytes), 0);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (std::string(c.what) != "unread version") {
+            EXPECT_EQ(log, "Mesh file \"MODEL\\MAN.AM1\" is damaged or cut short\n");
+        }
+        EXPECT_EQ(step.state.stage, 0);
+        EXPECT_EQ(step.state.result, 0);
+    }
+}
+
+TEST_F(PlaneReadSkinned, StepReadGivenUpHalfWayFreesItsState) {
+    const std::string bytes = datagen::write_skinned_mesh(three_materials(501));
+    VirtualClock clock(6);  // every check is over the budget
+    StepRead step;
+    Image img(bytes, "MODEL\\MAN.AM1");
+    EXPECT_EQ(step.mesh.read_skinned_step(img.file, &step.skin, &step.state, 0, 0), -1);
+    EXPECT_EQ(step.state.stage, MeshLoadState::STAGE_HEADER);
+    EXPECT_NE(step.state.texture_numbers, nullptr);
+    step.state.reset();
+    EXPECT_EQ(step.state.texture_numbers, nullptr);
+    EXPECT_EQ(step.state.stage, 0);
 }
 
 }  // namespace

@@ -438,27 +438,6 @@ TEST_F(PlaneRead, WrittenVersion50ReadsBackTheSameMesh) {
     texture_manager.release(tile);
 }
 
-namespace {
-
-// Moves the virtual clock on by `step` at every budget check.
-u32 probe_step = 0;
-i32 probe_checks = 0;
-void advance_probe() { plat::advance_virtual_clock(probe_step); }
-
-struct VirtualClock {
-    explicit VirtualClock(u32 step) {
-        plat::use_virtual_clock(true);
-        probe_step = step;
-        mesh_step_probe = advance_probe;
-    }
-    ~VirtualClock() {
-        mesh_step_probe = nullptr;
-        plat::use_virtual_clock(false);
-    }
-};
-
-}  // namespace
-
 TEST_F(PlaneRead, StepReadOfVersion50FinishesAtOnce) {
     datagen::MeshV50 file;
     datagen::MeshV50Material a;
