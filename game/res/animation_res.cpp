@@ -36,8 +36,8 @@ void AnimationRes::deinit() {
         AnimationInfo& r = records[i];
         for (i32 k = 1; k <= ANIM_FILE_COUNT; ++k)
             if (r.file_names[k]) MEM_DEL(r.file_names[k]);
-        // The record's set is released (AnimDef::release) and freed here once
-        // animation definitions exist.
+        // The record's set is released (AnimDef::release) and freed here
+        // once animation definitions exist.
         if (r.use_stamps) MEM_DEL(r.use_stamps);
     }
     if (records) MEM_DEL(records);
@@ -95,8 +95,8 @@ AnimDef* AnimationRes::operator()(i32 n) {
     AnimationInfo& r = records[n - 1];
     if (!r.set) r.load_set(0);
     // A set that lacks some of its further files (the record's part count
-    // differs from name_count) loads them here once animation definitions
-    // exist.
+    // differs from name_count) loads them here
+    // once animation definitions exist.
     return r.set;
 }
 
@@ -114,8 +114,8 @@ i32 AnimationRes::find_record(const char* name) const {
 AnimDef* AnimationRes::find(const char* name, i16* record, i16* index, u8 load) {
     if (!name) return nullptr;
     // Loaded sets are searched by the file names their definitions carry,
-    // and a named file not loaded yet is loaded when `load` asks, here once
-    // animation definitions exist. Until then no set is ever loaded.
+    // and a named file not loaded yet is loaded when `load` asks, here
+    // once animation definitions exist. Until then no set is ever loaded.
     (void)record;
     (void)index;
     (void)load;

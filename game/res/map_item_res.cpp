@@ -388,8 +388,8 @@ MapItem::~MapItem() {
 }
 
 void MapItem::leave_sector() {
-    // The sector's list is mended (CityMapSector::remove_object) here once
-    // city map sectors exist; until then no item joins one.
+    // The sector's list is mended (CityMapSector::remove_object) here
+    // once city map sectors exist; until then no item joins one.
     sector = nullptr;
     next = previous = nullptr;
 }

@@ -165,8 +165,8 @@ i16 add_custom(Model*& models, i32& count, const char* name, i16 model_class, i1
 }
 
 void release_use(ModelUse& use) {
-    // The definition is destroyed (ActorDef::destroy) and freed here once
-    // actor definitions exist.
+    // The definition is destroyed (ActorDef::destroy) and freed here
+    // once actor definitions exist.
     use.definition = nullptr;
 }
 
@@ -183,8 +183,8 @@ ActorDef* use_definition(ModelUse& use) {
     use.last_use = sys.last_tick_time;
     // A missing definition is created and loaded with the class's animation
     // set (choosing the "%s#3" or "%s#2" detail variant by the model detail
-    // level, and the "x" textures for the extra table's models) here once
-    // actor definitions exist.
+    // level, and the "x" textures for the extra table's models) here
+    // once actor definitions exist.
     return use.definition;
 }
 

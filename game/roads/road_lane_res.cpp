@@ -303,8 +303,8 @@ void RoadLaneRes::build_index() {
 
 ActorDef* RoadLaneRecord::acquire_model() {
     // The model is loaded on first use from "ITEM\" + the map item's folder
-    // and its model file name (ActorDef::load) here once actor definitions
-    // exist.
+    // and its model file name (ActorDef::load) here
+    // once actor definitions exist.
     ++model_users;
     return model;
 }

@@ -17,8 +17,8 @@ void read_type(void* record, const char* src, i32 n) {
     TableReader::trimmed_field(axis, src, R::kAxisAt, R::kAxisWidth);
     r.glow_axis = equal_ignoring_case(axis, "xyOnZ") ? GLOW_XY_ON_Z : equal_ignoring_case(axis, "yzOnZ") ? GLOW_YZ_ON_Z
                                                                                                     : GLOW_FREE;
-    // The lamp model (kModelFolder + name) is loaded into `model` here once
-    // actor definitions exist.
+    // The lamp model (kModelFolder + name) is loaded into `model` here
+    // once actor definitions exist.
 }
 
 }  // namespace

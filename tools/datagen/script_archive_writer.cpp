@@ -9,6 +9,19 @@
 namespace fs = std::filesystem;
 
 namespace datagen {
+namespace {
+
+// The game's texts end their lines with CR LF (a lone LF ends no line).
+std::string crlf_lines(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string script_archive_image(const std::vector<ResItem>& scripts) {
     std::vector<ResItem> items;
@@ -29,7 +42,7 @@ void sample_script_archives(const std::string& src_dir, const std::string& out_d
                 if (e.is_regular_file()) files.push_back(e.path());
         std::sort(files.begin(), files.end());
         std::vector<ResItem> scripts;
-        for (const fs::path& f : files) scripts.push_back({f.stem().string(), read_file(f.string())});
+        for (const fs::path& f : files) scripts.push_back({f.stem().string(), crlf_lines(read_file(f.string()))});
         write_file(out_dir + "/RESOURCE/" + archive + ".RES", script_archive_image(scripts));
     }
 }

@@ -110,4 +110,24 @@ constexpr const char* kSoundColumns =
     "NAME:C:10,PATTERN:C:48,VARIANTS:N:2,GAIN:N:6:2,PITCHMIN:N:5:2,PITCHMAX:N:5:2,REFDIST:N:8,MAXDIST:N:8,"
     "ROLLOFF:N:7:2,LOOP:C:1,FAST:C:1,GROUP:C:1,ANIM:C:20,WINSTART:N:5,WINEND:N:5";
 
+// Tables of the city and the game flow that the sample scenarios name.
+// CITY: key name 0-23, title 24-47, a note 48-95 (not read), country 96-103,
+// 13 three-digit values from 104, population 143-150, a count 151-155, a value
+// 156-158, land-price factor 159-164, two shares at 165 and 168, then groups of
+// three-digit values from 171 to 305, map folder 306-313.
+constexpr const char* kCityColumns =
+    "NAME:C:24,TITLE:C:24,NOTE:C:48,COUNTRY:C:8,V1:N:3,V2:N:3,V3:N:3,V4:N:3,V5:N:3,V6:N:3,V7:N:3,V8:N:3,V9:N:3,V10:N:3,V11:N:3,V12:N:3,V13:N:3,POPUL:N:8,SECOND:N:5,THIRD:N:3,LANDPF:N:6:2,BASESH:N:3,SHARE:N:3,A1:N:3,A2:N:3,A3:N:3,A4:N:3,A5:N:3,A6:N:3,A7:N:3,A8:N:3,A9:N:3,A10:N:3,A11:N:3,A12:N:3,B1:N:3,B2:N:3,B3:N:3,B4:N:3,B5:N:3,B6:N:3,B7:N:3,C1:N:3,C2:N:3,C3:N:3,C4:N:3,C5:N:3,C6:N:3,C7:N:3,D1:N:3,D2:N:3,D3:N:3,D4:N:3,D5:N:3,D6:N:3,D7:N:3,E1:N:3,E2:N:3,E3:N:3,E4:N:3,F1:N:3,F2:N:3,F3:N:3,F4:N:3,G1:N:3,G2:N:3,G3:N:3,G4:N:3,MAP:C:8";
+// ECOND: kind name 0-29, name 30-79, value format 80-129, a note 130-229 (not
+// read), target range 230-241 and 242-253.
+constexpr const char* kEndConditionColumns = "KIND:C:30,NAME:C:50,FORMAT:C:50,NOTE:C:100,TMIN:N:12:2,TMAX:N:12:2";
+// PLACNAME: name 0-31, text 32-95, a note 96-223 (not read), start cell x
+// 224-226 and y 227-229, direction 230.
+constexpr const char* kPlaceNameColumns = "NAME:C:32,TEXT:C:64,NOTE:C:128,X:N:3,Y:N:3,DIR:N:1";
+// MESSAGE: scope, priority, post period, expiry and staff job of 8 from 0,
+// code 40-55, title 56-119, a note 120-247 (not read), two flags at 248 and
+// 249, value a 250-255, value b 256-263.
+constexpr const char* kMessageColumns =
+    "SCOPE:C:8,PRIORITY:C:8,POST:C:8,EXPIRY:C:8,JOB:C:8,CODE:C:16,TITLE:C:64,NOTE:C:128,FLAG1:C:1,FLAG2:C:1,"
+    "VALUEA:N:6,VALUEB:N:8";
+
 }  // namespace datagen

@@ -1,0 +1,259 @@
+// The sample data set opens through every table reader, and its tables
+// agree with each other: every name one table gives another resolves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/base/data_base.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "game/flow/game.h"
+#include "game/res/anim_sequence.h"
+#include "game/res/animation_res.h"
+#include "game/res/award_res.h"
+#include "game/res/beverage_res.h"
+#include "game/res/head_body_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/map_item_res.h"
+#include "game/res/model_res.h"
+#include "game/res/name_tables.h"
+#include "game/res/room_res.h"
+#include "game/res/scenario_res.h"
+#include "game/res/shadow_res.h"
+#include "game/res/supplier_res.h"
+#include "game/res/tableware_res.h"
+#include "game/res/texture_res.h"
+#include "game/res/uniform_res.h"
+#include "game/res/unit_constants.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_name_res.h"
+#include "game/roads/street_light_res.h"
+#include "game/script/script_res.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+const std::filesystem::path kSource =
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../../data/src");
+
+std::string upper(std::string text) {
+    for (char& c : text) c = misc.upper_char(c);
+    return text;
+}
+
+// The texts of one column of a game-set table that no reader here keeps.
+std::set<std::string> column(const char* table, i32 offset, i32 width) {
+    std::set<std::string> values;
+    DataBase* db = game_set.open_db(table);
+    for (i32 n = 1; n <= db->record_count(); ++n) {
+        char text[130];
+        misc.copy_field(text, db->read(n) + offset, width);
+        values.insert(text);
+    }
+    db->close();
+    return values;
+}
+
+class SampleDataTest : public testing::Test {
+protected:
+    void SetUp() override {
+        datagen::sample_all(kSource.string(), dir.path());
+        // The unit models themselves come with the model files of the set;
+        // the tables only ask that they are there.
+        for (const char* model : {"BodyMan.AM1", "BodyWoman.AM1", "HeadMan.SMO", "HeadWoman.SMO"})
+            dir.write(std::string("MODEL/INTERIOR/UNIT/") + model, "");
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        game.load_game_play_res();
+        // In the order of the game's resource loading.
+        animation_res.init();
+        country_res.init();
+        s_date_res.init();
+        beverage_res.init();
+        room_res.init();
+        shadow_res.init();
+        restaurant_name_res.init();
+        script_res.open();
+        cust_anim_res.init();
+        item_set_res.init();
+        road_name_res.init();
+        road_res_2.init();
+        street_light_res.init();
+        map_item_res.init();
+        model_head_body_res.init();
+        model_res.init();
+        uniform_res.init();
+        unit_name_res.init();
+        advent_unit_res.init();
+        campaign_res.init();
+        floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\");
+        wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\");
+        supplier_res.init();
+        award_res.init();
+        cook_cont_name_res.init();
+        cook_cont_comp_name_res.init();
+        tableware_res.init();
+    }
+    void TearDown() override {
+        tableware_res.deinit();
+        cook_cont_comp_name_res.deinit();
+        cook_cont_name_res.deinit();
+        award_res.free();
+        supplier_res.deinit();
+        wall_texture_res.deinit();
+        floor_texture_res.deinit();
+        campaign_res.deinit();
+        advent_unit_res.deinit();
+        unit_name_res.deinit();
+        uniform_res.deinit();
+        model_res.deinit();
+        model_head_body_res.deinit();
+        map_item_res.deinit();
+        street_light_res.deinit();
+        road_res_2.deinit();
+        road_name_res.deinit();
+        item_set_res.deinit();
+        cust_anim_res.deinit();
+        script_res.close();
+        restaurant_name_res.deinit();
+        shadow_res.deinit();
+        room_res.deinit();
+        beverage_res.free();
+        s_date_res.deinit();
+        country_res.deinit();
+        animation_res.deinit();
+        game.release_game_play_res();
+        game_set.deinit();
+    }
+
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+};
+
+TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
+    EXPECT_EQ(animation_res.count, 1);
+    EXPECT_EQ(animation_res.get(1)->name_count, 8);
+    EXPECT_EQ(model_res.body_count, 2);
+    EXPECT_EQ(model_res.head_count, 2);
+    EXPECT_EQ(uniform_res.count, 3);
+    EXPECT_EQ(beverage_res.count, 6);
+    EXPECT_EQ(supplier_res.count, 2);
+    EXPECT_EQ(award_res.count, 4);
+    EXPECT_GE(map_item_res.count, 10);
+    EXPECT_GE(cust_anim_res.group_count(), 3);
+    EXPECT_EQ(campaign_res.get(1)->scenario_count, 2);
+    EXPECT_GE(campaign_res.get(2)->scenario_count, 1);
+    EXPECT_GT(floor_texture_res.count, 0);
+    EXPECT_GT(wall_texture_res.count, 0);
+    EXPECT_GT(unit_constants.walk_mult_city, 0.0f);
+    EXPECT_GE(road_res_2.count, 2);
+
+    // The second campaign starts straight in a city.
+    const ScenarioInfo* start = campaign_res.get(2)->get(1);
+    EXPECT_STREQ(start->event_script, "");
+    for (i32 s = ScenarioInfo::PLACES; s <= ScenarioInfo::RECIPES; ++s) EXPECT_EQ(start->lists[s].count, 0) << s;
+    EXPECT_EQ(start->lists[ScenarioInfo::CITIES].count, 1);
+}
+
+TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
+    // Model classes name animation sets; bodies and heads name classes and
+    // model textures; uniforms name bodies.
+    for (i32 c = 1; c <= model_res.class_count; ++c) EXPECT_GT(model_res.model_class(c)->anim_record, 0) << c;
+    for (i32 b = 1; b <= model_res.body_count; ++b) {
+        const ModelBody* body = model_res.body(b);
+        EXPECT_GT(body->model_class, 0) << body->name;
+        for (const char* tex : body->texture_names)
+            if (tex[0]) {
+                EXPECT_GT(model_res.find_texture(tex), 0) << tex;
+            }
+    }
+    for (i32 h = 1; h <= model_res.head_count; ++h) {
+        EXPECT_GT(model_res.head(h)->model_class, 0);
+        EXPECT_GT(model_res.find_texture(model_res.head(h)->texture_names[0]), 0);
+    }
+    for (i32 u = 1; u <= uniform_res.count; ++u) {
+        const Uniform* uniform = uniform_res.get(u);
+        ASSERT_GT(uniform->models.count, 0) << uniform->name;
+        for (i32 m = 1; m <= uniform->models.count; ++m) EXPECT_GT(uniform->model(m), 0) << uniform->name;
+        EXPECT_GT(uniform->model_for_gender(1), 0) << uniform->name;
+        EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
+    }
+
+    // Sequence scripts play the sample animations.
+    std::set<std::string> animations;
+    const AnimationInfo* person = animation_res.get(1);
+    for (i32 k = 1; k <= person->name_count; ++k) animations.insert(person->file_names[k]);
+    for (i32 e = 1; e <= cust_anim_res.entry_count(); ++e) {
+        const SequenceEntry* entry = cust_anim_res.get_entry(e);
+        const char* played = entry->sequence_animation() ? entry->sequence_animation() : entry->stop_animation();
+        if (played) {
+            EXPECT_TRUE(animations.count(played)) << played;
+        }
+    }
+
+    // Item-set members, themes and textures' themes name what exists.
+    std::set<std::string> objects;
+    for (i32 n = 1; n <= map_item_res.count; ++n) objects.insert(upper(map_item_res.item(n)->model_name));
+    for (i32 s = 1; s <= item_set_res.set_count; ++s) {
+        const SetInfo* set = item_set_res.get_set(s);
+        EXPECT_GT(set->type, 0) << set->code;
+        EXPECT_GT(set->set_class, 0) << set->code;
+        ASSERT_GT(set->item_count, 0) << set->code;
+        for (i32 k = 0; k < set->item_count; ++k)
+            EXPECT_TRUE(objects.count(upper(set->items[k].code))) << set->code << " " << set->items[k].code;
+    }
+    for (i32 t = 1; t <= item_set_res.type_count; ++t)
+        EXPECT_NE(item_set_res.get_type(t)->rooms[0], 0) << item_set_res.get_type(t)->code;
+    for (TextureRes* list : {&floor_texture_res, &wall_texture_res})
+        for (i32 t = 1; t <= list->count; ++t) EXPECT_NE(list->get(t)->rooms[0], 0) << list->get(t)->code;
+
+    // Map items: roads have lane data, lamps a type, the firm its names.
+    for (i32 n = 1; n <= map_item_res.count; ++n) {
+        MapItemInfo* info = map_item_res.item(n);
+        if (info->as_road()) {
+            EXPECT_GT(info->as_road()->road_lane, 0) << info->item_path;
+        }
+        if (info->as_street_light()) {
+            EXPECT_GT(info->as_street_light()->light_kind, 0) << info->item_path;
+        }
+        if (MapItemInfoFirm* firm = info->as_firm()) {
+            EXPECT_GT(firm->restaurant_name, 0);
+            EXPECT_GT(firm->road_name, 0);
+        }
+    }
+    for (i32 r = 1; r <= road_res_2.count; ++r) EXPECT_GT(road_res_2.get(r)->map_item, 0) << road_res_2.get(r)->item_name;
+
+    // Offers, persons and names.
+    for (i32 s = 1; s <= supplier_res.count; ++s) EXPECT_GT(supplier_res.get(s)->offer_count, 0);
+    for (i32 n = 1; n <= unit_name_res.count; ++n) EXPECT_GT(unit_name_res.get(n)->country, 0) << unit_name_res.get(n)->code;
+    for (i32 a = 1; a <= advent_unit_res.count; ++a) {
+        EXPECT_GT(advent_unit_res.get(a)->given_name, 0);
+        EXPECT_GT(advent_unit_res.get(a)->family_name, 0);
+    }
+
+    // Scenarios name cities, places, restaurants and goals of the set.
+    const std::set<std::string> cities = column("CITY", 0, 24);
+    const std::set<std::string> goals = column("ECOND", 0, 30);
+    const std::set<std::string> places = column("PLACNAME", 0, 32);
+    EXPECT_EQ(std::count_if(cities.begin(), cities.end(), [](const std::string& c) { return c.rfind("MainMenu", 0) == 0; }),
+              1);
+    for (i32 c = 1; c <= 2; ++c)
+        for (i32 s = 1; s <= campaign_res.get(c)->scenario_count; ++s) {
+            const ScenarioInfo* scenario = campaign_res.get(c)->get(s);
+            const ScenarioList& city_list = scenario->lists[ScenarioInfo::CITIES];
+            for (i32 i = 1; i <= city_list.count; ++i) EXPECT_TRUE(cities.count(city_list.get(i)->key)) << city_list.get(i)->key;
+            const ScenarioList& place_list = scenario->lists[ScenarioInfo::PLACES];
+            for (i32 i = 1; i <= place_list.count; ++i) EXPECT_TRUE(places.count(place_list.get(i)->key));
+            const ScenarioList& firms = scenario->lists[ScenarioInfo::RESTAURANTS];
+            for (i32 i = 1; i <= firms.count; ++i) EXPECT_GT(restaurant_name_res.find(firms.get(i)->key), 0);
+            for (const ScenarioConditions* list : {&scenario->win, &scenario->lose})
+                for (i32 i = 1; i <= list->count; ++i) EXPECT_TRUE(goals.count(list->get(i)->kind_name)) << list->get(i)->kind_name;
+        }
+}
+
+}  // namespace
