@@ -24,6 +24,13 @@
 
 namespace {
 
+// The source tree, fixed while the working folder is still the build
+// folder that __FILE__ is relative to: the fixtures move into folders of
+// their own before the sample sources are read.
+const std::filesystem::path kSourceRoot =
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
+
+
 class HelpBoxTest : public texture_test::DeviceTest {
 protected:
     void SetUp() override {
@@ -31,7 +38,7 @@ protected:
         if (HasFatalFailure()) return;
         select_display_mode(0);
         game_config.texture_quality = 1;
-        const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
+        const std::filesystem::path& root = kSourceRoot;
         datagen::sample_fonts((root / "data/src").string(), tmp.path());
         texture_directory.init();
         texture_manager.init();

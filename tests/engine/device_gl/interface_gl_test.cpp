@@ -36,6 +36,13 @@
 
 namespace {
 
+// The source tree, fixed while the working folder is still the build
+// folder that __FILE__ is relative to: the fixtures move into folders of
+// their own before the sample sources are read.
+const std::filesystem::path kSourceRoot =
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
+
+
 constexpr int W = 640, H = 480;
 
 int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
@@ -60,7 +67,7 @@ u32 blend(u32 over, int a, u32 under) {
 class InterfaceGlTest : public GlDeviceTest {
 protected:
     void prepare_files() override {
-        const std::string src = (std::filesystem::path(__FILE__).parent_path() / "../../../data/src").string();
+        const std::string src = (kSourceRoot / "data/src").string();
         datagen::sample_fonts(src, tmp.path());
         datagen::sample_pictures(src, tmp.path());
     }

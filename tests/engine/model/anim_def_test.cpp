@@ -224,6 +224,13 @@ TEST_F(AnimDefTest, ACurrentCacheIsReadAndANewerSourceOrBoneFileWins) {
     EXPECT_EQ(def.find_by_name("from source"), 1) << "bone data newer than the cache";
     def.release(false);
 
+    fs::last_write_time("ANIM/MAN.AM3", now - std::chrono::hours(2));
+    fs::last_write_time("ANIM/MAN.AM2", now);
+    def.load("ANIM\\", "MAN", false);
+    EXPECT_EQ(def.find_by_name("from source"), 1) << "a source newer than the cache";
+    def.release(false);
+
+    fs::last_write_time("ANIM/MAN.AM2", now - std::chrono::hours(2));
     fs::remove("ANIM/MAN.AM3");
     def.load("ANIM\\", "MAN", false);
     EXPECT_EQ(def.find_by_name("from cache"), 1) << "without bone data a newer cache still counts";

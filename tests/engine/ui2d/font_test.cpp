@@ -25,6 +25,13 @@
 
 namespace {
 
+// The source tree, fixed while the working folder is still the build
+// folder that __FILE__ is relative to: the fixtures move into folders of
+// their own before the sample sources are read.
+const std::filesystem::path kSourceRoot =
+    std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
+
+
 using Vtx = CanvasVertex;
 
 // The test font: cells of 10 x 12, eleven to a row of a 128-pixel texture,
@@ -484,7 +491,7 @@ TEST_F(FontTest, UnloadedFontDrawsNothing) {
 
 // The sample data's 22 fonts build as the application shell builds them.
 TEST_F(FontTest, SampleFontsAllBuild) {
-    const std::filesystem::path root = std::filesystem::path(__FILE__).parent_path() / "../../..";
+    const std::filesystem::path& root = kSourceRoot;
     datagen::sample_fonts((root / "data/src").string(), tmp.path());
     texture_manager.deinit();
     texture_directory.deinit();
