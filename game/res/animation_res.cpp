@@ -8,6 +8,7 @@
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/model/anim_def.h"
 #include "game/res/head_body_res.h"
 #include "game/res/table_reader.h"
 
@@ -21,6 +22,15 @@ i16 set_kind(const char* text) {
 }
 
 bool yes(char c) { return c == 'Y' || c == 'y'; }
+
+constexpr const char* kAnimFolder = "ANIM\\";
+
+// The index of the last part of the set read from that file, 0 when none.
+i32 last_part_named(const AnimDef* set, const char* name) {
+    for (i32 k = set->part_count; k >= 1; --k)
+        if (equal_ignoring_case(set->get_part(k)->name, name)) return k;
+    return 0;
+}
 
 }  // namespace
 
@@ -36,8 +46,10 @@ void AnimationRes::deinit() {
         AnimationInfo& r = records[i];
         for (i32 k = 1; k <= ANIM_FILE_COUNT; ++k)
             if (r.file_names[k]) MEM_DEL(r.file_names[k]);
-        // The record's set is released (AnimDef::release) and freed here
-        // once animation definitions exist.
+        if (r.set) {
+            r.set->release(false);
+            MEM_DEL(r.set);
+        }
         if (r.use_stamps) MEM_DEL(r.use_stamps);
     }
     if (records) MEM_DEL(records);
@@ -93,10 +105,14 @@ AnimDef* AnimationRes::operator()(i32 n) {
         return nullptr;
     }
     AnimationInfo& r = records[n - 1];
-    if (!r.set) r.load_set(0);
-    // A set that lacks some of its further files (the record's part count
-    // differs from name_count) loads them here
-    // once animation definitions exist.
+    if (!r.set) {
+        r.load_set(0);
+    } else if (r.name_count != r.set->part_count) {
+        // Some further files were never loaded (only named ones were asked
+        // for by find): load those the set lacks.
+        for (i16 i = i16(r.name_count); i >= 1; --i)
+            if (r.file_names[i] && !last_part_named(r.set, r.file_names[i])) r.load_set(i);
+    }
     return r.set;
 }
 
@@ -113,26 +129,60 @@ i32 AnimationRes::find_record(const char* name) const {
 
 AnimDef* AnimationRes::find(const char* name, i16* record, i16* index, u8 load) {
     if (!name) return nullptr;
-    // Loaded sets are searched by the file names their definitions carry,
-    // and a named file not loaded yet is loaded when `load` asks, here
-    // once animation definitions exist. Until then no set is ever loaded.
-    (void)record;
-    (void)index;
-    (void)load;
+    for (i32 i = 0; i < count; ++i) {
+        AnimationInfo& r = records[i];
+        if (r.set) {
+            for (i16 k = 0; k <= r.set->part_count; ++k) {
+                const AnimDef* part = r.get_set(k);
+                if (part && equal_ignoring_case(part->name, name)) {
+                    *record = i16(i + 1);
+                    *index = k;
+                    return r.set;
+                }
+            }
+        } else if (!load) {
+            continue;
+        } else if (equal_ignoring_case(r.name, name)) {
+            r.load_set(0);
+            *record = i16(i + 1);
+            *index = 0;
+            return r.set;
+        }
+        if (!load) continue;
+        for (i16 j = 1; j <= r.name_count; ++j) {
+            if (!r.file_names[j] || !equal_ignoring_case(r.file_names[j], name)) continue;
+            r.load_set(j);
+            if (const i32 k = last_part_named(r.set, name)) {
+                *record = i16(i + 1);
+                *index = i16(k);
+                return r.set;
+            }
+        }
+    }
     return nullptr;
 }
 
 void AnimationInfo::load_set(i16 k) {
-    // The zero-filled AnimDef is created, given id_kind and id_number, and
-    // reads "ANIM\" + name with its further files (AnimDef::load and
-    // AnimDef::add_part) here once animation definitions exist.
-    (void)k;
+    if (!set) {
+        set = static_cast<AnimDef*>(MEM_ALLOC_ZERO(sizeof(AnimDef)));
+        set->reset();
+    }
+    set->id_kind = u16(kind);
+    set->id_number = u16(number);
+    if (k == 0) {
+        set->load(kAnimFolder, name, false);
+        for (i32 i = 1; i <= ANIM_FILE_COUNT; ++i)
+            if (file_names[i]) set->add_part(kAnimFolder, file_names[i], false);
+    } else {
+        if (set->state == AnimDef::STATE_EMPTY) set->load(kAnimFolder, name, false);
+        if (k <= ANIM_FILE_COUNT && file_names[k]) set->add_part(kAnimFolder, file_names[k], false);
+    }
     if (!use_stamps) use_stamps = static_cast<u32*>(MEM_ALLOC_ZERO(size_t(name_count + 1) * sizeof(u32)));
 }
 
 AnimDef* AnimationInfo::get_set(i16 k) {
-    // Part k of the set (AnimDef::get_part) here once animation definitions exist.
-    return k == 0 ? set : nullptr;
+    if (!set) return nullptr;
+    return k == 0 ? set : set->get_part(k);
 }
 
 void AnimationInfo::stamp_use(i16 k) {
@@ -141,7 +191,8 @@ void AnimationInfo::stamp_use(i16 k) {
 
 void AnimationInfo::release_set(i16 k) {
     if (use_stamps && k >= 0 && k <= name_count) use_stamps[k] = 0;
-    // Unless k is 0 with the keep flag set (and the set is not "INTRO"), the
-    // set's data is released when its state is 2 (AnimDef::release) here
-    // once animation definitions exist.
+    // The main set of a record marked "keep" stays, but for the intro's.
+    if (k == 0 && keep_loaded && !equal_ignoring_case(name, "INTRO")) return;
+    AnimDef* target = get_set(k);
+    if (target && target->state == AnimDef::STATE_LOADED) target->release(false);
 }

@@ -3,12 +3,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/data_base.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
 
@@ -165,8 +172,9 @@ i16 add_custom(Model*& models, i32& count, const char* name, i16 model_class, i1
 }
 
 void release_use(ModelUse& use) {
-    // The definition is destroyed (ActorDef::destroy) and freed here
-    // once actor definitions exist.
+    if (!use.definition) return;
+    use.definition->destroy();
+    MEM_DEL(use.definition);
     use.definition = nullptr;
 }
 
@@ -179,13 +187,75 @@ bool release_idle(ModelUse& use, u32 idle_ms) {
     return true;
 }
 
-ActorDef* use_definition(ModelUse& use) {
-    use.last_use = sys.last_tick_time;
-    // A missing definition is created and loaded with the class's animation
-    // set (choosing the "%s#3" or "%s#2" detail variant by the model detail
-    // level, and the "x" textures for the extra table's models) here
-    // once actor definitions exist.
+// Detail levels of the person models and the masks they are read with.
+constexpr i32 kPersonLevelMask = 3;
+constexpr i32 kUniqueLevelMask = 0;
+
+ActorDef* new_definition(ModelUse& use) {
+    use.definition = static_cast<ActorDef*>(MEM_ALLOC_ZERO(sizeof(ActorDef)));
+    use.definition->reset();
+    use.load_time = sys.last_tick_time;
     return use.definition;
+}
+
+AnimDef* class_animations(i32 model_class, bool custom) {
+    const ModelClass* c = model_res.model_class(model_class);
+    if (!c) return nullptr;
+    const i16 record = custom && c->custom_anim_record ? c->custom_anim_record : c->anim_record;
+    return record ? animation_res(record) : nullptr;
+}
+
+// The model's name, or its "#3" or "#2" variant when the model detail level
+// asks for it and the variant lies on disk (the packs do not count here).
+void detail_name(const ModelPart& m, const char* extension, char* out) {
+    std::snprintf(out, MODEL_NAME_LEN + 1, "%s", m.name);
+    static const char* const kVariants[] = {"%s#2", "%s#3"};
+    for (i32 level = game_config.model_detail >= 2 ? 2 : game_config.model_detail; level >= 1; --level) {
+        char variant[MODEL_NAME_LEN + 1], path[300];
+        std::snprintf(variant, sizeof variant, kVariants[level - 1], m.name);
+        std::snprintf(path, sizeof path, "%s%s%s", m.folder, variant, extension);
+        if (misc.file_exists(path)) {
+            std::snprintf(out, MODEL_NAME_LEN + 1, "%s", variant);
+            return;
+        }
+    }
+}
+
+// Models of the extra tables wear their textures' "x" variants where those
+// load; the material then holds the only reference.
+void use_extra_textures(ActorDef* def) {
+    Plane* mesh = def->model ? def->model->source_mesh() : nullptr;
+    if (!mesh) return;
+    for (i32 i = 0; i < mesh->material_count; ++i) {
+        Material& material = mesh->materials[i];
+        if (!material.textures[0] || !material.textures[0]->name[0]) continue;
+        char name[TextureBase::kNameMax + 2];
+        std::snprintf(name, sizeof name, "%sx", material.textures[0]->name);
+        TextureBase* variant = texture_manager.load(name, TextureManager::LOAD_IMAGE, false, false);
+        if (!variant) continue;
+        material.set_texture(0, variant);
+        texture_manager.release(variant);
+    }
+}
+
+ActorDef* part_definition(ModelPart& m, const char* extension, bool animated) {
+    ActorDef* def = new_definition(m.use);
+    // A custom appearance whose class has animations of its own plays them
+    // on its plain model; every other model picks its detail variant.
+    const ModelClass* c = model_res.model_class(m.model_class);
+    const bool custom = m.source == MODEL_FROM_CUSTOM && animated && c && c->custom_anim_record;
+    AnimDef* set = class_animations(m.model_class, custom);
+    char name[MODEL_NAME_LEN + 1];
+    if (custom)
+        std::snprintf(name, sizeof name, "%s", m.name);
+    else
+        detail_name(m, extension, name);
+    if (animated && set)
+        def->load(m.folder, name, 1, set->name, set, kPersonLevelMask);
+    else
+        def->load(m.folder, name, 1, animated ? "" : nullptr, nullptr, kPersonLevelMask);
+    if (m.source == MODEL_FROM_EXTRA) use_extra_textures(def);
+    return def;
 }
 
 }  // namespace
@@ -352,17 +422,30 @@ void ModelTexInfo::release_texture() {
     texture = nullptr;
 }
 
-ActorDef* ModelUnique::get_actor_def() { return use_definition(use); }
+ActorDef* ModelUnique::get_actor_def() {
+    use.last_use = sys.last_tick_time;
+    if (!use.definition) {
+        AnimDef* set = class_animations(model_class, false);
+        new_definition(use)->load(ModelRes::kUnitFolder, name, 1, set ? set->name : "", set, kUniqueLevelMask);
+    }
+    return use.definition;
+}
 void ModelUnique::touch() { use.last_use = sys.last_tick_time; }
 void ModelUnique::release_actor_def() { release_use(use); }
 bool ModelUnique::release_if_idle() { return release_idle(use, ModelRes::kUniqueIdleMs); }
 
-ActorDef* ModelBody::get_actor_def() { return use_definition(use); }
+ActorDef* ModelBody::get_actor_def() {
+    use.last_use = sys.last_tick_time;
+    return use.definition ? use.definition : part_definition(*this, kBodyLayout.extension, true);
+}
 void ModelBody::touch() { use.last_use = sys.last_tick_time; }
 void ModelBody::release_actor_def() { release_use(use); }
 bool ModelBody::release_if_idle() { return release_idle(use, kIdleMs); }
 
-ActorDef* ModelHead::get_actor_def() { return use_definition(use); }
+ActorDef* ModelHead::get_actor_def() {
+    use.last_use = sys.last_tick_time;
+    return use.definition ? use.definition : part_definition(*this, kHeadLayout.extension, false);
+}
 void ModelHead::touch() { use.last_use = sys.last_tick_time; }
 void ModelHead::release_actor_def() { release_use(use); }
 bool ModelHead::release_if_idle() { return release_idle(use, kIdleMs); }

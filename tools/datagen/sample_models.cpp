@@ -1,5 +1,6 @@
 // The sample models: a skinned person built from boxes on a skeleton, with
-// an idle and a walk animation, a detail level and a shadow mesh; a static
+// its animations, a detail level and a shadow mesh, written again as the
+// game's two bodies and its PERSON animation set; two box heads; a static
 // chair with a detail level; a sprite. Sources: data/src/models.
 #include <algorithm>
 #include <array>
@@ -280,31 +281,77 @@ void sample_person(const std::string& path, const std::string& out) {
 
     // The animations one after another on one time line, a gap between them
     // so that no two keys of a track share a time; keys every 50 ms.
-    constexpr float kStep = 50, kGap = 100;
-    AnimationSource source;
-    source.tracks.resize(bones.size());
-    float start = 0;
-    for (const Animation& a : animations) {
-        source.animations.push_back({a.name, 1, start, start + a.length});
-        for (float t = 0; t <= a.length + 0.5f; t += kStep) {
-            std::vector<Mat> model_space(bones.size());
-            for (size_t b = 0; b < bones.size(); b++) {
-                auto found = a.keys.find(int(b));
-                float degrees = found == a.keys.end() ? 0 : angle_at(found->second, t);
-                Mat local = turn_and_move(degrees, bones[b].joint);
-                model_space[b] = bones[b].parent >= 0 ? multiply(local, model_space[size_t(bones[b].parent)]) : local;
-                SourceKey k;
-                k.time = start + t;
-                for (int r = 0; r < 3; r++)
-                    for (int c = 0; c < 3; c++) k.rotation[size_t(r)][size_t(c)] = model_space[b][size_t(r)][size_t(c)];
-                for (int c = 0; c < 3; c++) k.translation[size_t(c)] = model_space[b][3][size_t(c)];
-                source.tracks[b].push_back(k);
+    auto animation_source = [&](const std::vector<Animation>& list) {
+        constexpr float kStep = 50, kGap = 100;
+        AnimationSource source;
+        source.tracks.resize(bones.size());
+        float start = 0;
+        for (const Animation& a : list) {
+            source.animations.push_back({a.name, 1, start, start + a.length});
+            for (float t = 0; t <= a.length + 0.5f; t += kStep) {
+                std::vector<Mat> model_space(bones.size());
+                for (size_t b = 0; b < bones.size(); b++) {
+                    auto found = a.keys.find(int(b));
+                    float degrees = found == a.keys.end() ? 0 : angle_at(found->second, t);
+                    Mat local = turn_and_move(degrees, bones[b].joint);
+                    model_space[b] =
+                        bones[b].parent >= 0 ? multiply(local, model_space[size_t(bones[b].parent)]) : local;
+                    SourceKey k;
+                    k.time = start + t;
+                    for (int r = 0; r < 3; r++)
+                        for (int c = 0; c < 3; c++) k.rotation[size_t(r)][size_t(c)] = model_space[b][size_t(r)][size_t(c)];
+                    for (int c = 0; c < 3; c++) k.translation[size_t(c)] = model_space[b][3][size_t(c)];
+                    source.tracks[b].push_back(k);
+                }
             }
+            start += a.length + kGap;
         }
-        start += a.length + kGap;
-    }
-    write_file(out + "/ANIM/" + upper + ".AM2", write_animation_source(source));
+        return write_animation_source(source);
+    };
+    write_file(out + "/ANIM/" + upper + ".AM2", animation_source(animations));
     write_file(out + "/ANIM/" + upper + ".AM3", bone_data);
+
+    // The game's person: the staff and guest bodies share this skeleton, and
+    // the animation table's PERSON set holds every animation in its main
+    // file and each one again in a file of its own.
+    const std::string unit = out + "/MODEL/INTERIOR/UNIT/";
+    for (const char* body : {"BODYMAN", "BODYWOMAN"}) {
+        write_file(unit + body + ".AM1", write_skinned_mesh(person_mesh(bones, 0, 501)));
+        write_file(unit + body + ".AM3", bone_data);
+    }
+    write_file(out + "/ANIM/PERSON.AM2", animation_source(animations));
+    write_file(out + "/ANIM/PERSON.AM3", bone_data);
+    for (const Animation& a : animations) {
+        write_file(out + "/ANIM/" + upper_case(a.name) + ".AM2", animation_source({a}));
+        write_file(out + "/ANIM/" + upper_case(a.name) + ".AM3", bone_data);
+    }
+}
+
+// A static mesh of the boxes drawn at a detail level.
+MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
+    MeshV500 mesh;
+    mesh.colours = true;
+    MeshStripMaterial mat;
+    mat.texture = -1;
+    mat.colours[1] = {1, 1, 1, 1};
+    std::vector<std::uint16_t> tris;
+    for (const Box& b : boxes) {
+        if (b.level < level)
+            continue;
+        Faces f = box_faces(b);
+        const auto base = std::uint16_t(mat.part.vertices.size());
+        for (size_t i = 0; i < f.positions.size(); i++) {
+            MeshVertex v;
+            v.position = f.positions[i];
+            v.normal = f.normals[i];
+            v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
+            mat.part.vertices.push_back(v);
+        }
+        for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+    }
+    mat.part.strip = strip_of(tris);
+    mesh.materials = {mat};
+    return mesh;
 }
 
 void sample_chair(const std::string& path, const std::string& out) {
@@ -327,31 +374,16 @@ void sample_chair(const std::string& path, const std::string& out) {
         }
     });
     const std::string upper = upper_case(model);
-    for (int level = 0; level <= 1; level++) {
-        MeshV500 mesh;
-        mesh.colours = true;
-        MeshStripMaterial mat;
-        mat.texture = -1;
-        mat.colours[1] = {1, 1, 1, 1};
-        std::vector<std::uint16_t> tris;
-        for (const Box& b : boxes) {
-            if (b.level < level)
-                continue;
-            Faces f = box_faces(b);
-            const auto base = std::uint16_t(mat.part.vertices.size());
-            for (size_t i = 0; i < f.positions.size(); i++) {
-                MeshVertex v;
-                v.position = f.positions[i];
-                v.normal = f.normals[i];
-                v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
-                mat.part.vertices.push_back(v);
-            }
-            for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
-        }
-        mat.part.strip = strip_of(tris);
-        mesh.materials = {mat};
-        write_file(out + "/MODEL/" + upper + (level ? "#2" : "") + ".SMO", write_mesh_v500(mesh));
-    }
+    for (int level = 0; level <= 1; level++)
+        write_file(out + "/MODEL/" + upper + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
+}
+
+// The sample heads: a box of skin each, a darker one for hair.
+void sample_heads(const std::string& out) {
+    const std::vector<Box> man = {{{0, 0, 11}, {9, 10, 11}, {230, 190, 160}, 1}, {{0, 2, 21}, {9, 9, 2}, {60, 40, 20}, 1}};
+    const std::vector<Box> woman = {{{0, 0, 11}, {8, 9, 11}, {200, 150, 120}, 1}, {{0, 4, 14}, {9, 6, 10}, {90, 60, 30}, 1}};
+    write_file(out + "/MODEL/INTERIOR/UNIT/HEADMAN.SMO", write_mesh_v500(box_mesh(man, 0)));
+    write_file(out + "/MODEL/INTERIOR/UNIT/HEADWOMAN.SMO", write_mesh_v500(box_mesh(woman, 0)));
 }
 
 // A sprite text is already readable: its lines get the CR LF ends the text
@@ -373,6 +405,7 @@ void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";
     sample_person(dir + "/man.txt", out);
     sample_chair(dir + "/chair.txt", out);
+    sample_heads(out);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
 }
 

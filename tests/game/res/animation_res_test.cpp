@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
 #include "game/res/head_body_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tools/datagen/head_body_writer.h"
+#include "tools/datagen/model_writer.h"
 #include "tools/datagen/table_schemas.h"
 
 namespace {
@@ -79,6 +82,67 @@ TEST_F(AnimationResTest, FindRecordBySetOrFileNameIgnoringCase) {
     EXPECT_EQ(animation_res.find("MAN_BASE", &record, &index, 0), nullptr);  // never loaded
     EXPECT_EQ(record, 7);
     EXPECT_EQ(index, 9);
+}
+
+// One animation named like its file, one bone track.
+void write_anim(TempDir& dir, const std::string& name) {
+    datagen::AnimationSource source;
+    source.animations = {{name, 1, 0, 100}};
+    source.tracks = {{datagen::rotation_x_key(0, 0, {0, 0, 0}), datagen::rotation_x_key(100, 0.5f, {0, 0, 0})}};
+    dir.write("ANIM/" + name + ".AM2", datagen::write_animation_source(source));
+}
+
+TEST_F(AnimationResTest, SetsLoadOnFirstUseWithTheirFurtherFiles) {
+    bone_name_res.init_fixed();
+    for (const char* name : {"MAN_BASE", "walk_a", "Sit_B", "STOVE12345678901234X", "ABCDEFGHIJKLMNOPQRS"})
+        write_anim(dir, name);
+    load();
+
+    // Searching loaded sets only finds nothing; loading a further file by
+    // name brings the main file with it, but not the other further file.
+    i16 record = 0, index = 0;
+    EXPECT_EQ(animation_res.find("sit_b", &record, &index, 0), nullptr);
+    AnimDef* man = animation_res.find("SIT_B", &record, &index, 1);
+    ASSERT_NE(man, nullptr);
+    EXPECT_EQ(record, 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(man->part_count, 1);
+    EXPECT_EQ(man->id_kind, ANIM_SET_UNIT);
+    EXPECT_EQ(man->id_number, 1);
+    EXPECT_STREQ(man->name, "MAN_BASE");
+
+    // By number the missing file is added; a second call adds nothing.
+    EXPECT_EQ(animation_res(1), man);
+    ASSERT_EQ(man->part_count, 2);
+    EXPECT_STREQ(man->get_part(2)->name, "walk_a");
+    EXPECT_EQ(animation_res(1)->part_count, 2);
+    EXPECT_EQ(animation_res.find("Walk_A", &record, &index, 0), man);
+    EXPECT_EQ(index, 2);
+    EXPECT_EQ(animation_res.find("man_base", &record, &index, 0), man);
+    EXPECT_EQ(index, 0);
+
+    // A set name loads the whole set.
+    AnimDef* stove = animation_res.find("stove12345678901234x", &record, &index, 1);
+    ASSERT_NE(stove, nullptr);
+    EXPECT_EQ(record, 2);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(stove->part_count, 1);
+    EXPECT_EQ(animation_res.get(2)->get_set(1), stove->get_part(1));
+    EXPECT_EQ(animation_res.get(2)->get_set(2), nullptr);
+
+    // Release spares the kept main set but frees a part's data.
+    AnimationInfo* info = animation_res.get(1);
+    info->release_set(0);
+    EXPECT_EQ(man->state, AnimDef::STATE_LOADED);
+    info->release_set(2);
+    EXPECT_EQ(man->get_part(2)->state, AnimDef::STATE_EMPTY);
+    animation_res.get(2)->release_set(0);
+    EXPECT_EQ(stove->state, AnimDef::STATE_EMPTY);
+    EXPECT_EQ(animation_res.get(2)->set, stove) << "the record keeps its definition";
+
+    EXPECT_EQ(animation_res.find("nothing", &record, &index, 1), nullptr);
+    animation_res.deinit();
+    bone_name_res.deinit();
 }
 
 TEST_F(AnimationResTest, RecordNumberOutsideTheTableIsFatal) {

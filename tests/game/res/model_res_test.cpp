@@ -4,11 +4,16 @@
 
 #include <string>
 
+#include "engine/app/config.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
 #include "tests/game/res/set_fixture.h"
 #include "tools/datagen/dbf_writer.h"
 #include "tools/datagen/head_body_writer.h"
+#include "tools/datagen/mesh_writer.h"
 #include "tools/datagen/table_schemas.h"
 
 namespace {
@@ -68,6 +73,50 @@ TEST_F(ModelResTest, ClassesTexturesAndTheirLookups) {
 
     for (auto [text, level] : {std::pair{"low", 1}, {"Medium", 2}, {"HIGH", 3}, {"", 0}, {"ULTRA", 0}})
         EXPECT_EQ(ModelRes::texture_level(text), level) << text;
+}
+
+// A static model of `triangles` triangles, so that each file tells itself apart.
+std::string static_model(int triangles) {
+    datagen::MeshV500 mesh;
+    datagen::MeshStripMaterial material;
+    material.texture = -1;
+    for (int i = 0; i < triangles + 2; ++i) {
+        datagen::MeshVertex v;
+        v.position = {float(i), float(i % 2), 0};
+        material.part.vertices.push_back(v);
+        material.part.strip.push_back(std::uint16_t(i));
+    }
+    mesh.materials = {material};
+    return datagen::write_mesh_v500(mesh);
+}
+
+TEST_F(ModelResTest, HeadsPickTheirDetailVariantFromPlainFiles) {
+    // Head1 has only a "#2" variant, Head2 none; a pack cannot offer one.
+    dir.write("MODEL/INTERIOR/UNIT/Head1.SMO", static_model(1));
+    dir.write("MODEL/INTERIOR/UNIT/Head1#2.SMO", static_model(2));
+    dir.write("MODEL/INTERIOR/UNIT/Head2.SMO", static_model(3));
+    const i32 saved = game_config.model_detail;
+    struct Case {
+        i32 detail;
+        i32 head;
+        i32 triangles;
+    } cases[] = {{2, 1, 2}, {1, 1, 2}, {0, 1, 1}, {2, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "detail " << c.detail << " head " << c.head);
+        game_config.model_detail = c.detail;
+        open({}, {{"WaiterFemale", "WAITER", "Head1", "", "", ""}, {"WaiterFemale", "WAITER", "Head2", "", "", ""}});
+        model_res.init();
+        ActorDef* def = model_res.head(c.head)->get_actor_def();
+        ASSERT_NE(def, nullptr);
+        ASSERT_NE(def->model, nullptr);
+        EXPECT_EQ(def->model->mesh->triangle_count, c.triangles);
+        EXPECT_EQ(model_res.head(c.head)->get_actor_def(), def);
+        model_res.head(c.head)->release_actor_def();
+        EXPECT_EQ(model_res.head(c.head)->use.definition, nullptr);
+        model_res.deinit();
+        animation_res.deinit();
+    }
+    game_config.model_detail = saved;
 }
 
 TEST_F(ModelResTest, ExtraTableBodiesFollowTheSetsOwn) {

@@ -11,6 +11,10 @@
 #include "engine/base/data_base.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
+#include "engine/model/model3d.h"
 #include "game/flow/game.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
@@ -63,10 +67,7 @@ class SampleDataTest : public testing::Test {
 protected:
     void SetUp() override {
         datagen::sample_all(kSource.string(), dir.path());
-        // The unit models themselves come with the model files of the set;
-        // the tables only ask that they are there.
-        for (const char* model : {"BodyMan.AM1", "BodyWoman.AM1", "HeadMan.SMO", "HeadWoman.SMO"})
-            dir.write(std::string("MODEL/INTERIOR/UNIT/") + model, "");
+        bone_name_res.init_fixed();
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
         game.load_game_play_res();
@@ -129,6 +130,7 @@ protected:
         animation_res.deinit();
         game.release_game_play_res();
         game_set.deinit();
+        bone_name_res.deinit();
     }
 
     TempDir dir;
@@ -183,6 +185,27 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         EXPECT_GT(uniform->model_for_gender(1), 0) << uniform->name;
         EXPECT_GT(uniform->model_for_gender(2), 0) << uniform->name;
     }
+
+    // Every body and head opens through the model loaders, the bodies with
+    // the class's animation set, whose every file loads.
+    for (i32 b = 1; b <= model_res.body_count; ++b) {
+        ActorDef* def = model_res.body(b)->get_actor_def();
+        ASSERT_NE(def->model, nullptr) << model_res.body(b)->name;
+        EXPECT_EQ(def->model->kind, Model3d::KIND_SKINNED) << model_res.body(b)->name;
+        ASSERT_NE(def->model->bone_tree, nullptr) << model_res.body(b)->name;
+        EXPECT_EQ(def->model->bone_tree->count, animation_res(1)->bones->count) << "the set's skeleton";
+        EXPECT_EQ(model_res.body(b)->get_actor_def(), def) << "created once";
+    }
+    for (i32 h = 1; h <= model_res.head_count; ++h) {
+        ActorDef* def = model_res.head(h)->get_actor_def();
+        ASSERT_NE(def->model, nullptr) << model_res.head(h)->name;
+        EXPECT_EQ(def->model->kind, Model3d::KIND_STATIC) << model_res.head(h)->name;
+    }
+    AnimDef* people = animation_res(1);
+    EXPECT_EQ(people->part_count, animation_res.get(1)->name_count);
+    for (i32 k = 1; k <= people->part_count; ++k)
+        EXPECT_NE(people->get_part(k)->find_animation_number(people->get_part(k)->name, 0, nullptr), 0)
+            << people->get_part(k)->name;
 
     // Sequence scripts play the sample animations.
     std::set<std::string> animations;
