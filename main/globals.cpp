@@ -47,6 +47,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "engine/nav/mesh_instances.h"
+#include "engine/physics/physics_world.h"
 #include "engine/nav/path_mesh.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/res/anim_sequence.h"
@@ -186,6 +187,7 @@ CpuUsage cpu_usage;                 // 316
 DemoScreen demo_screen;             // 285
 Game game;                          // 319
 TextureDirectory texture_directory; // 329
+PhysicsWorld physics_world;         // 330: constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;   // 335 (com_library: its construction initialises COM)
 SoundMan sound_man;                 // 336
 Sys sys;                            // 337
