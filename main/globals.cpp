@@ -40,6 +40,7 @@
 #include "engine/model/model3d.h"
 #include "engine/nav/mesh_instances.h"
 #include "engine/nav/path_mesh.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -190,6 +191,7 @@ CpuUsage cpu_usage;
 DemoScreen demo_screen;
 Game game;
 TextureDirectory texture_directory;
+PhysicsWorld physics_world;         // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;
 SoundMan sound_man;
 Sys sys;
