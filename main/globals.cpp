@@ -32,6 +32,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/mesh_in.h"
@@ -86,6 +87,7 @@ AsyncFileLoader async_file_loader;  // 19
 Scene main_scene;                   // 20
 View main_view;                     // 24
 BoneNameTable bone_name_res;        // the bone-name registry: empty until resource loading fills it
+u8 actor_class_disabled[256];         // per-class actor display switches, 0 = on
 float lod_min_distance = 500;       // the 3D engine's least first-level distance, as the resource set-up leaves it
 Canvas2D canvas;                    // 25
 DisplayMode current_display_mode;   // not in the construction table: beside the canvas (25)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_index.h"
@@ -240,11 +241,11 @@ void Scene::add_actor(Actor* actor) {
         actors = grow_pointers(actors, actor_capacity, __FILE__, __LINE__);
     }
     actors[num_actors++] = actor;
-    // The actor is told its scene (Actor::set_scene (this)) here once actors exist.
+    actor->set_scene(this);
 }
 
 void Scene::remove_actor(Actor* actor) {
-    // The actor is told it has no scene (Actor::set_scene (null)) here once actors exist.
+    actor->set_scene(nullptr);
     for (i32 i = 0; i < num_actors; ++i) {
         if (actors[i] != actor) continue;
         close_gap(actors, i, num_actors);
@@ -254,8 +255,7 @@ void Scene::remove_actor(Actor* actor) {
 }
 
 void Scene::clear_actors() {
-    // Every listed actor, last first, is told it has no scene here once actors exist.
-    num_actors = 0;
+    while (num_actors > 0) actors[--num_actors]->set_scene(nullptr);
 }
 
 Actor* Scene::get_actor(i32 n) const {
