@@ -37,6 +37,7 @@
 #include "engine/model/model3d.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -85,6 +86,7 @@ Surface depth_surface;              // 17 (depth_target)
 TextureManager texture_manager;     // 18
 AsyncFileLoader async_file_loader;  // 19
 Scene main_scene;                   // 20
+AmbientLightList ambient_lights;    // the ambient lights on the device, beside the scenes
 View main_view;                     // 24
 BoneNameTable bone_name_res;        // the bone-name registry: empty until resource loading fills it
 u8 actor_class_disabled[256];         // per-class actor display switches, 0 = on

@@ -7,6 +7,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_index.h"
+#include "engine/scene/scene_light.h"
 
 namespace {
 
@@ -195,12 +196,14 @@ void Scene::set_all_groups_shown(u8 flag) {
 }
 
 // ---- lights -----------------------------------------------------------------
-// The light list stays empty until scene lights exist; the walks below are
-// complete for that list.
 
 void Scene::clear_lights() {
-    // Each light is destroyed and deleted here, last first, once scene lights exist.
-    num_lights = 0;
+    while (num_lights > 0) {
+        SceneLight* light = lights[--num_lights];
+        light->detach_from_device();
+        light->free();
+        delete light;
+    }
 }
 
 SceneLight* Scene::get_light(i32 n) const {
@@ -209,18 +212,27 @@ SceneLight* Scene::get_light(i32 n) const {
 }
 
 void Scene::lights_on() {
-    // Each light's on-device state is remembered in saved_light_on, then the
-    // light is switched off and on again when enabled, once scene lights exist.
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        SceneLight* light = lights[i];
+        saved_light_on[i] = light->on_device;
+        light->detach_from_device();
+        if (light->is_enabled()) light->attach_to_device();
+    }
 }
 
 void Scene::lights_off() {
-    // Each light's on-device state is remembered and the light switched off
-    // here once scene lights exist.
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        saved_light_on[i] = lights[i]->on_device;
+        lights[i]->detach_from_device();
+    }
 }
 
 void Scene::restore_lights() {
-    // Each light is switched off, then on again when enabled and remembered
-    // on, here once scene lights exist.
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        SceneLight* light = lights[i];
+        light->detach_from_device();
+        if (light->is_enabled() && saved_light_on[i]) light->attach_to_device();
+    }
 }
 
 void Scene::lights_on_level(i32 unused, i32 level) {

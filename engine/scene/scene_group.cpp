@@ -7,6 +7,7 @@
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 
 namespace {
 
@@ -121,11 +122,14 @@ void SceneGroup::clear_actors() {
 }
 
 // ---- lights -----------------------------------------------------------------
-// The light list stays empty until scene lights exist.
 
 void SceneGroup::clear_lights() {
-    // Each light is destroyed and deleted here, last first, once scene lights exist.
-    num_lights = 0;
+    while (num_lights > 0) {
+        SceneLight* light = lights[--num_lights];
+        light->detach_from_device();
+        light->free();
+        delete light;
+    }
 }
 
 SceneLight* SceneGroup::get_light(i32 n) const {
@@ -134,11 +138,13 @@ SceneLight* SceneGroup::get_light(i32 n) const {
 }
 
 void SceneGroup::lights_on() {
-    // Every enabled light is switched on here, in list order, once scene lights exist.
+    for (i32 i = 0; i < num_lights; ++i)
+        if (lights[i]->is_enabled()) lights[i]->attach_to_device();
 }
 
 void SceneGroup::lights_off() {
-    // Every enabled light is switched off here, last first, once scene lights exist.
+    for (i32 i = num_lights - 1; i >= 0; --i)
+        if (lights[i]->is_enabled()) lights[i]->detach_from_device();
 }
 
 void SceneGroup::reset_tier_counts() {
