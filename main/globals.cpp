@@ -36,6 +36,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
 #include "engine/nav/mesh_instances.h"
@@ -43,6 +44,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -89,8 +91,10 @@ Surface depth_surface;
 TextureManager texture_manager;
 AsyncFileLoader async_file_loader;
 Scene main_scene;
+AmbientLightList ambient_lights;    // the ambient lights on the device, beside the scenes
 View main_view;
 BoneNameTable bone_name_res;        // the bone-name registry: empty until resource loading fills it
+u8 actor_class_disabled[256];         // per-class actor display switches, 0 = on
 float lod_min_distance = 500;       // the 3D engine's least first-level distance, as the resource set-up leaves it
 Canvas2D canvas;
 DisplayMode current_display_mode;   // beside the canvas (25)

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_index.h"
+#include "engine/scene/scene_light.h"
 
 namespace {
 
@@ -194,12 +196,14 @@ void Scene::set_all_groups_shown(u8 flag) {
 }
 
 // ---- lights -----------------------------------------------------------------
-// The light list stays empty until scene lights exist; the walks below are
-// complete for that list.
 
 void Scene::clear_lights() {
-    // Each light is destroyed and deleted here, last first, once scene lights exist.
-    num_lights = 0;
+    while (num_lights > 0) {
+        SceneLight* light = lights[--num_lights];
+        light->detach_from_device();
+        light->free();
+        delete light;
+    }
 }
 
 SceneLight* Scene::get_light(i32 n) const {
@@ -208,18 +212,27 @@ SceneLight* Scene::get_light(i32 n) const {
 }
 
 void Scene::lights_on() {
-    // Each light's on-device state is remembered in saved_light_on, then the
-    // light is switched off and on again when enabled, once scene lights exist.
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        SceneLight* light = lights[i];
+        saved_light_on[i] = light->on_device;
+        light->detach_from_device();
+        if (light->is_enabled()) light->attach_to_device();
+    }
 }
 
 void Scene::lights_off() {
-    // Each light's on-device state is remembered and the light switched off
-    // here once scene lights exist.
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        saved_light_on[i] = lights[i]->on_device;
+        lights[i]->detach_from_device();
+    }
 }
 
 void Scene::restore_lights() {
-    // Each light is switched off, then on again when enabled and remembered
-    // on, here once scene lights exist.
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        SceneLight* light = lights[i];
+        light->detach_from_device();
+        if (light->is_enabled() && saved_light_on[i]) light->attach_to_device();
+    }
 }
 
 void Scene::lights_on_level(i32 unused, i32 level) {
@@ -240,11 +253,11 @@ void Scene::add_actor(Actor* actor) {
         actors = grow_pointers(actors, actor_capacity, __FILE__, __LINE__);
     }
     actors[num_actors++] = actor;
-    // The actor is told its scene (Actor::set_scene (this)) here once actors exist.
+    actor->set_scene(this);
 }
 
 void Scene::remove_actor(Actor* actor) {
-    // The actor is told it has no scene (Actor::set_scene (null)) here once actors exist.
+    actor->set_scene(nullptr);
     for (i32 i = 0; i < num_actors; ++i) {
         if (actors[i] != actor) continue;
         close_gap(actors, i, num_actors);
@@ -254,8 +267,7 @@ void Scene::remove_actor(Actor* actor) {
 }
 
 void Scene::clear_actors() {
-    // Every listed actor, last first, is told it has no scene here once actors exist.
-    num_actors = 0;
+    while (num_actors > 0) actors[--num_actors]->set_scene(nullptr);
 }
 
 Actor* Scene::get_actor(i32 n) const {

@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 
 namespace {
 
@@ -52,8 +55,15 @@ void SceneGroup::free() {
     light_capacity = 0;
     delete_plane(mesh);
     delete_plane(detail_mesh);
-    // The group actor's definition and then the actor are destroyed and
-    // deleted here once actors exist.
+    if (group_actor) {
+        if (ActorDef* def = group_actor->def) {
+            def->destroy();
+            delete def;
+            group_actor->def = nullptr;
+        }
+        group_actor->free();
+        delete group_actor;
+    }
     group_actor = nullptr;
     if (reflectors) MEM_DEL(reflectors);
     reflectors = nullptr;
@@ -71,33 +81,55 @@ void SceneGroup::set_mesh(Plane* new_mesh, const Sphere* sphere) {
 }
 
 // ---- actor chain ------------------------------------------------------------
-// The chain links live in the actors; it stays empty until actors exist.
+// The chain links live in the actors, oldest to newest.
+
+namespace {
+
+void unlink_actor(SceneGroup* g, Actor* actor) {
+    if (actor->group_older) actor->group_older->group_newer = actor->group_newer;
+    else if (g->oldest_actor == actor) g->oldest_actor = actor->group_newer;
+    if (actor->group_newer) actor->group_newer->group_older = actor->group_older;
+    else if (g->newest_actor == actor) g->newest_actor = actor->group_older;
+    actor->group_older = actor->group_newer = nullptr;
+}
+
+}  // namespace
 
 void SceneGroup::add_actor(Actor* actor) {
-    (void)actor;
-    // The actor leaves the chain of the group it names, enters this chain at
-    // the newest end and is told its group (Actor::set_group) here once actors exist.
+    if (actor->group) unlink_actor(actor->group, actor);
+    actor->group_older = newest_actor;
+    actor->group_newer = nullptr;
+    if (newest_actor) newest_actor->group_newer = actor;
+    else oldest_actor = actor;
+    newest_actor = actor;
+    actor->set_group(this);
 }
 
 void SceneGroup::remove_actor(Actor* actor) {
-    (void)actor;
-    // The actor is unlinked from the chain of the group it names and told it
-    // has no group (Actor::set_group (null)) here once actors exist.
+    if (!actor->group) return;
+    unlink_actor(actor->group, actor);
+    actor->set_group(nullptr);
 }
 
 void SceneGroup::clear_actors() {
-    // Each actor from the newest end loses its chain links and is told it has
-    // no group here once actors exist.
+    while (Actor* actor = newest_actor) {
+        newest_actor = actor->group_older;
+        actor->group_older = actor->group_newer = nullptr;
+        actor->set_group(nullptr);
+    }
     oldest_actor = nullptr;
     newest_actor = nullptr;
 }
 
 // ---- lights -----------------------------------------------------------------
-// The light list stays empty until scene lights exist.
 
 void SceneGroup::clear_lights() {
-    // Each light is destroyed and deleted here, last first, once scene lights exist.
-    num_lights = 0;
+    while (num_lights > 0) {
+        SceneLight* light = lights[--num_lights];
+        light->detach_from_device();
+        light->free();
+        delete light;
+    }
 }
 
 SceneLight* SceneGroup::get_light(i32 n) const {
@@ -106,11 +138,13 @@ SceneLight* SceneGroup::get_light(i32 n) const {
 }
 
 void SceneGroup::lights_on() {
-    // Every enabled light is switched on here, in list order, once scene lights exist.
+    for (i32 i = 0; i < num_lights; ++i)
+        if (lights[i]->is_enabled()) lights[i]->attach_to_device();
 }
 
 void SceneGroup::lights_off() {
-    // Every enabled light is switched off here, last first, once scene lights exist.
+    for (i32 i = num_lights - 1; i >= 0; --i)
+        if (lights[i]->is_enabled()) lights[i]->detach_from_device();
 }
 
 void SceneGroup::reset_tier_counts() {

@@ -8,11 +8,13 @@
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
+#include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
+#include "engine/ui2d/actor_list.h"
 
 namespace {
 
@@ -129,6 +131,18 @@ bool Canvas2D::render() {
     View::render(1);
     clear_batch();
     return true;
+}
+
+void Canvas2D::add_actor(i32 x, i32 y, i32 unused, ModelHolder* holder, float heading, float pitch, float roll,
+                         float scale) {
+    (void)unused;
+    Actor* actor = holder->actor;
+    SceneGroup* group = own_scene->get_group(1);
+    actor->scale = scale;
+    const float depth = (group->bounds.min.z + group->bounds.max.z) * 0.5f;
+    actor->set_position_xyz(float(x) - float(width) / 2, float(y) - float(height) / 2, depth);
+    actor->set_angles(heading, pitch, roll);
+    group->add_actor(actor);
 }
 
 bool Canvas2D::clear_batch() {

@@ -63,6 +63,10 @@ public:
     // Draws the batch and empties it.
     bool render();
     bool clear_batch();
+    // Places the holder's actor in the canvas group for this frame, at (x, y)
+    // on the view, turned by the three angles and scaled.
+    void add_actor(i32 x, i32 y, i32 unused, class ModelHolder* holder, float heading, float pitch, float roll,
+                   float scale);
 
     bool draw_point(i16 x, i16 y, u32 colour);
     bool draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour2);

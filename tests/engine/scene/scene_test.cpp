@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_index.h"
@@ -54,7 +55,9 @@ TEST_F(SceneTest, FilledSceneFreesEverything) {
     scene.set_shadow_mesh(shadow);
     for (int i = 0; i < 9; ++i) scene.add_occluder();
     int slots[3];
-    scene.add_actor(fake<Actor>(slots[0]));
+    Actor listed;
+    listed.init();
+    scene.add_actor(&listed);
     scene.add_billboard(fake<Billboard>(slots[1]));
     i32 count = 0;
     Box3 all = box_of(-1000, -1000, -1000, 1000, 1000, 1000);
@@ -112,15 +115,19 @@ TEST_F(SceneTest, GroupsAreOneBasedAndKeepTheirOrder) {
 
 TEST_F(SceneTest, ActorAndBillboardListsHoldEachEntryOnce) {
     int slots[3];
-    Actor* a = fake<Actor>(slots[0]);
-    Actor* b = fake<Actor>(slots[1]);
+    Actor actors[2];
+    for (Actor& actor : actors) actor.init();
+    Actor* a = &actors[0];
+    Actor* b = &actors[1];
     scene.add_actor(a);
     scene.add_actor(b);
     scene.add_actor(a);
     EXPECT_EQ(scene.actor_count(), 2);
     EXPECT_EQ(scene.get_actor(1), a);
     EXPECT_EQ(scene.get_actor(3), nullptr);
+    EXPECT_EQ(a->scene, &scene);
     scene.remove_actor(a);
+    EXPECT_EQ(a->scene, nullptr);
     EXPECT_EQ(scene.get_actor(1), b);
     scene.remove_actor(a);
     EXPECT_EQ(scene.actor_count(), 1);

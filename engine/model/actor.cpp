@@ -1,0 +1,362 @@
+// Actor life cycle, placement and scene membership. The root node carries
+// position and orientation; the scale node is inserted under it only while
+// the scale is not +-1, so unscaled actors pay nothing for it. Moving or
+// turning an actor clears `posed_at` so that an animated mesh is posed again
+// at its next draw; scaling does not.
+#include "engine/model/actor.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/app/sys.h"
+#include "engine/app/world_object.h"
+#include "engine/base/mem.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/transform_node.h"
+
+namespace {
+
+void empty_node_callback(void*) {}
+
+D3DMATRIX identity_matrix() {
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+TransformNode* new_actor_node(Actor* actor) {
+    TransformNode* n = new TransformNode(actor, empty_node_callback);
+    n->local = identity_matrix();
+    return n;
+}
+
+// Moves every child of `from` under `to`, keeping their order.
+void move_children(TransformNode* from, TransformNode* to) {
+    while (TransformNode* child = from->first_child) child->set_parent(to);
+}
+
+bool is_unit_scale(float s) {
+    return std::fabs(std::fabs(s) - 1.0f) <= Actor::kUnitScaleTolerance;
+}
+
+D3DVECTOR transform_point(const D3DVECTOR& p, const D3DMATRIX& m) {
+    return D3DVECTOR{p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
+                     p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
+}
+
+i32 class_slot(i8 i) {
+    return i < 0 ? i + 1 : i;
+}
+
+}  // namespace
+
+// ---- life cycle -------------------------------------------------------------
+
+void Actor::init() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    scale = 1.0f;
+    visible = 1;
+    anim_speed = 1.0f;
+}
+
+void Actor::build() {
+    if (!node) {
+        node = new_actor_node(this);
+        node->touch();
+    }
+    // Bodies of parts are never requested by the game; every actor has one mesh.
+    Model3d* model = def->model;
+    model_kind = u8(model->kind);
+    mesh = new Plane();
+    mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
+    mesh->owner_kind = kMeshOwnerKind;
+    mesh->set_owner(this);
+    mesh->changed = 0;
+    for (TransformNode* array : {mesh->nodes, mesh->scale_nodes}) {
+        if (!array)
+            continue;
+        for (i32 i = 0; i < mesh->node_count; i++)
+            if (!array[i].parent)
+                array[i].set_parent(node);
+    }
+    bounds = model->box;
+    const Plane* from = model->mesh;
+    brightness_on = (from->flags_b >> 1) & 1;
+    alpha_on = from->flags_b & 1;
+    brightness = alpha = from->color.a;
+
+    hint_owner = nullptr;
+    const i32 bones = mesh->node_count;
+    if (bones > 0)
+        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
+    blend_on = 0;
+    if (model_kind == KIND_SKINNED && bones > 0)
+        key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(bones * i32(sizeof(i32))));
+    anim_index = model_kind == KIND_SPRITE ? 0 : 1;
+
+    anim_start = i32(sys.game_time_ms);
+    scale = 1.0f;
+    fade_start_alpha = 255;
+    user_flag = 1;
+    color_override = 0;
+    shadow_level = 0;
+    shadow_style = 0;
+    fade_started = 0;
+    alpha_factor[0] = alpha_factor[1] = alpha_factor[2] = 255;
+}
+
+void Actor::free() {
+    if (group)
+        group->remove_actor(this);
+    if (light_slots)
+        MEM_DEL(light_slots);
+    light_slots = nullptr;
+    hint_owner = nullptr;
+    if (key_hints)
+        MEM_DEL(key_hints);
+    key_hints = nullptr;
+    blend_on = 0;
+    if (blend_keys)
+        MEM_DEL(blend_keys);
+    blend_keys = nullptr;
+    if (free_callback)
+        free_callback(this);
+    if (mesh) {
+        mesh->free();
+        delete mesh;
+        mesh = nullptr;
+    }
+    draw_mesh = nullptr;
+    delete scale_node;
+    scale_node = nullptr;
+    delete node;
+    node = nullptr;
+    if (attach_kind != ATTACH_NONE) {
+        // Carried actors own their definition. Billboard carriers are not
+        // made by anything in the game, so there is no billboard to release.
+        if (def) {
+            def->destroy();
+            delete def;
+        }
+        def = nullptr;
+        attached = nullptr;
+    }
+    // The morph list stays empty: nothing adds morphs to actors.
+    morph_count = morph_capacity = 0;
+    draw_callback = nullptr;
+    for (i32 part = 0; part < kMaxParts; part++) set_part_color_count(part, 0);
+}
+
+// ---- placement --------------------------------------------------------------
+
+void Actor::touch_root() {
+    node->touch();
+    posed_at = 0;
+}
+
+void Actor::set_position(const D3DVECTOR& p) {
+    set_position_xyz(p.x, p.y, p.z);
+}
+
+void Actor::set_position_xyz(float x, float y, float z) {
+    node->local._41 = x;
+    node->local._42 = y;
+    node->local._43 = z;
+    touch_root();
+    if (group && group->num_lights > 0)
+        light_count = 0;
+}
+
+D3DVECTOR Actor::get_position() const {
+    return D3DVECTOR{node->local._41, node->local._42, node->local._43};
+}
+
+void Actor::set_orientation(const D3DMATRIX& m) {
+    matrix_copy_rotation(&node->local, &m);
+    touch_root();
+    if (!owner)
+        return;
+    matrix_to_angles(&m, &heading, &pitch, &roll);
+    owner->set_angle_x(heading);
+    owner->set_angle_y(pitch);
+    owner->set_angle_z(roll);
+}
+
+void Actor::get_orientation(D3DMATRIX* out) const {
+    *out = node->local;
+    out->_41 = out->_42 = out->_43 = 0.0f;
+}
+
+void Actor::get_world_matrix(D3DMATRIX* out) const {
+    if (node->parent) {
+        node->update_world(1);
+        *out = node->world;
+    } else {
+        *out = node->local;
+    }
+}
+
+void Actor::set_rotation_from_angles() {
+    D3DMATRIX m;
+    matrix_from_angles(&m, heading, pitch, roll);
+    matrix_copy_rotation(&node->local, &m);
+    touch_root();
+}
+
+void Actor::set_yaw(float h) {
+    heading = h;
+    set_rotation_from_angles();
+}
+
+void Actor::set_pitch(float p) {
+    pitch = p;
+    set_rotation_from_angles();
+}
+
+void Actor::set_roll(float r) {
+    roll = r;
+    set_rotation_from_angles();
+}
+
+void Actor::set_angles(float h, float p, float r) {
+    heading = h;
+    pitch = p;
+    roll = r;
+    set_rotation_from_angles();
+}
+
+void Actor::get_angles(float* h, float* p, float* r) const {
+    *h = heading;
+    *p = pitch;
+    *r = roll;
+}
+
+void Actor::set_scale(float s) {
+    scale = s;
+    if (is_unit_scale(s)) {
+        if (!scale_node)
+            return;
+        scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
+        if (TransformNode* above = scale_node->parent) {
+            move_children(scale_node, above);
+            scale_node->set_parent(nullptr);
+        }
+        scale_node->touch();
+        node->touch();
+        return;
+    }
+    if (!scale_node)
+        scale_node = new_actor_node(this);
+    scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
+    scale_node->touch();
+    if (scale_node->parent && scale_node->parent != node) {
+        move_children(scale_node, scale_node->parent);
+        scale_node->set_parent(nullptr);
+    }
+    if (scale_node->parent != node) {
+        move_children(node, scale_node);
+        scale_node->set_parent(node);
+    }
+    scale_node->touch();
+}
+
+void Actor::get_world_point(float out[4], bool in_world) const {
+    const Model3d* model = def->model;
+    D3DVECTOR centre = model->center;
+    float radius = model->radius;
+    if (in_world) {
+        const bool sprite = model_kind == KIND_SPRITE;
+        if (!sprite)
+            vec3_scale_in_place(&centre, scale);
+        if (attach_kind == ATTACH_NONE) {
+            if (node->parent) {
+                node->update_world(1);
+                centre = transform_point(centre, node->world);
+            } else {
+                centre = transform_point(centre, node->local);
+            }
+        } else if (attach_kind == ATTACH_OBJECT && attached) {
+            const Object* carrier = static_cast<const Object*>(attached);
+            centre.x += carrier->position.x;
+            centre.y += carrier->position.y;
+            centre.z += carrier->position.z;
+        }
+        if (!sprite)
+            radius *= scale;
+    }
+    out[0] = centre.x;
+    out[1] = centre.y;
+    out[2] = centre.z;
+    out[3] = radius;
+}
+
+// ---- scene membership -------------------------------------------------------
+
+void Actor::set_group(SceneGroup* g) {
+    group = g;
+    scene = g ? g->scene : nullptr;
+    if (mesh)
+        mesh->set_reflector_group(g);
+}
+
+void Actor::set_scene(Scene* s) {
+    // Leaving the group's chain as well keeps the chain from pointing at an
+    // actor that no longer knows it is there (and at it after it is freed).
+    if (group)
+        group->remove_actor(this);
+    group = nullptr;
+    scene = s;
+}
+
+// ---- small switches ---------------------------------------------------------
+
+void Actor::set_part_color_count(i32 part, i32 n) {
+    if (part < 0 || part >= kMaxParts)
+        return;
+    if (n < 1) {
+        if (part_colors[part])
+            MEM_DEL(part_colors[part]);
+        part_colors[part] = nullptr;
+        part_color_count[part] = 0;
+        return;
+    }
+    const i32 old = part_color_count[part];
+    part_colors[part] = static_cast<u32*>(MEM_RESIZE(part_colors[part], n * i32(sizeof(u32))));
+    for (i32 i = old; i < n; i++) part_colors[part][i] = 0;
+    part_color_count[part] = n;
+}
+
+void Actor::set_part_color(i32 part, i32 i, u32 colour) {
+    if (part < 0 || part >= kMaxParts || i < 0 || i >= part_color_count[part])
+        return;
+    part_colors[part][i] = colour;
+}
+
+void Actor::set_bone_scale(i32 bone, float sx, float sy, float sz, i32 mode) {
+    mesh->set_node_scale(bone, sx, sy, sz, mode != 0);
+    posed_at = 0;
+}
+
+void Actor::set_bone_offset(i32 bone, float x, float y, float z) {
+    mesh->set_node_offset(bone, x, y, z);
+    posed_at = 0;
+}
+
+void Actor::set_bone_rotation(i32 bone, float h, float p, float r) {
+    mesh->set_node_rotation(bone, h, p, r);
+    posed_at = 0;
+}
+
+bool Actor::class_enabled(i8 i) {
+    return actor_class_disabled[u8(class_slot(i))] == 0;
+}
+
+void Actor::set_class_enabled(i8 i, bool on) {
+    actor_class_disabled[u8(class_slot(i))] = on ? 0 : 1;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// SceneLight: one light of a scene, a scene group or an actor. It keeps the
+// light's description (place, angles, cone, range, colour, intensity,
+// attenuation), rebuilds the device light block when that changed, and puts
+// the light on the device or takes it off. Ambient lights are summed into the
+// device's ambient colour; the other kinds each hold one of the device's
+// eight light slots while applied.
+#include "engine/base/types.h"
+#include "engine/scene/colour.h"
+#include "platform/d3d9types.h"
+
+class SceneLight;
+class TextureBase;
+class TransformNode;
+class View;
+
+// Told when a light it watches is freed.
+class SceneLightListener {
+public:
+    virtual ~SceneLightListener() = default;
+    virtual void on_light_freed(SceneLight* light) = 0;
+};
+
+// The ambient lights on the device, in the order they were applied.
+struct AmbientLightList {
+    static constexpr i32 kCapacity = 20;
+    SceneLight* lights[kCapacity];
+    i32 count;
+};
+
+class SceneLight {
+public:
+    enum : u32 { KIND_AMBIENT = 1, KIND_DIRECTIONAL = 2, KIND_SPOT = 3, KIND_POINT = 4 };
+
+    void clear();
+    void set_kind(u32 k);
+    void copy(const SceneLight& other);
+    bool equals(const SceneLight& other) const;
+    TransformNode* get_node() const { return node; }
+    void mark_changed() { changed = 1; }
+    static void on_node_changed(void* light) { static_cast<SceneLight*>(light)->mark_changed(); }
+    i32 update();
+    bool is_enabled() const;
+    void attach_to_device();
+    void detach_from_device();
+    bool within_detail_level(const View* view) const;
+    void release_shadow_map();
+    void release_shadow_map_b();
+    void free();
+
+    // ---- fields (position through shadow_view are compared and copied as one range)
+    u32 kind;
+    TransformNode* node;
+    SceneLightListener* listener;
+    D3DVECTOR position;
+    float heading;
+    float pitch;
+    float back_off;
+    float theta;
+    float phi;
+    float range;
+    float intensity;
+    ColorRGBA color;
+    D3DVECTOR saved_position;
+    float saved_range;
+    float attenuation[3];
+    u8 on;
+    u8 override_set;
+    u8 override_value;
+    i32 detail_level;
+    u8 casts_shadow_volumes;
+    D3DMATRIX shadow_view_matrix;
+    D3DMATRIX shadow_projection_matrix;
+    u8 shadow_spare;
+    u8 on_device;
+    TextureBase* shadow_map;
+    TextureBase* shadow_map_b;
+    View* shadow_view;
+    i32 changed;
+    D3DLIGHT9 d3d_light;
+    i32 device_index;
+    // 1 for a copy: the shadow maps and view it carries belong to the light
+    // it was copied from, which alone releases them.
+    u8 borrows_targets;
+};
+
+// The device's ambient colour from the ambient list: the lights' colours
+// times intensity summed in list order (truncated after each light), each
+// channel clamped to 255, alpha 255. Opaque black with no ambient light on.
+u32 ambient_colour_of(const AmbientLightList& list);
+
+extern AmbientLightList ambient_lights;

@@ -1,0 +1,137 @@
+// Actor lists keep their actors in a pointer array whose removed slots go on
+// the array's free list, so the next added actor reuses the latest freed
+// position; the model holder restyles its actor's materials for drawing
+// blended and frees the actor with both its definitions.
+#include "engine/ui2d/actor_list.h"
+
+#include <cstring>
+
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
+
+namespace {
+
+// Stage modes and shade mode of a restyled material; pass 2 draws it blended.
+constexpr i32 kBlendedPass = 2;
+constexpr i32 kRestyledShadeMode = 3;
+constexpr i32 kAdoptedStageMode = 0x10022;
+constexpr i32 kModeClass = 0x10000;
+constexpr i32 kModeClassB = 0x20000;
+
+}  // namespace
+
+ActorList::ActorList() {
+    slots.init(i32(sizeof(Actor*)), kGrowStep, 0, 0);
+}
+
+ActorList::~ActorList() {
+    clear();
+}
+
+Actor* ActorList::get(i32 k) const {
+    if (k < 1 || k > slots.count)
+        return nullptr;
+    Actor* actor = nullptr;
+    std::memcpy(&actor, slots.body + size_t(k - 1) * sizeof(Actor*), sizeof(Actor*));
+    return actor;
+}
+
+i32 ActorList::add(ActorDef* def) {
+    Actor* actor = new Actor;
+    actor->init();
+    actor->def = def;
+    actor->anim = nullptr;
+    actor->build();
+    actor->list_index = slots.add(&actor);
+    return actor->list_index;
+}
+
+void ActorList::remove(i32 k) {
+    Actor* actor = get(k);
+    if (!actor)
+        return;
+    actor->free();
+    delete actor;
+    slots.remove(k);
+}
+
+void ActorList::clear() {
+    for (i32 k = slots.count; k >= 1; k--) remove(k);
+    slots.clear(true);
+}
+
+void ModelHolder::adopt(Actor* built) {
+    actor = built;
+    Plane* mesh = actor->mesh;
+    for (i32 i = 0; i < mesh->material_count; i++) {
+        Material& m = mesh->materials[i];
+        if (m.shade_mode != 0 && m.shade_mode != 10)
+            continue;
+        m.shade_mode = kRestyledShadeMode;
+        m.stage_mode = kAdoptedStageMode;
+        m.pass = kBlendedPass;
+        mesh->invalidate(Plane::CHANGE_MATERIALS);
+    }
+}
+
+void ModelHolder::load(const char* model, const char* animation) {
+    actor = new Actor;
+    actor->init();
+    ActorDef* def = new ActorDef;
+    def->reset();
+    actor->def = def;
+    if (animation) {
+        AnimDef* anim = new AnimDef;
+        anim->reset();
+        actor->anim = anim;
+        anim->load("ANIM\\", animation, false);
+        def->load("MODEL\\", model, 0, animation, anim, 0);
+    } else {
+        def->load("MODEL\\", model, 0, nullptr, nullptr, 0);
+    }
+    actor->build();
+    actor->shadow_level = 0;
+    actor->shadow_style = 0;
+
+    Plane* mesh = actor->mesh;
+    if (mesh->material_count < 1)
+        return;
+    Material& m = mesh->materials[0];
+    m.shade_mode = kRestyledShadeMode;
+    const i32 mode = m.stage_mode;
+    if (mode & kModeClassB) {
+        i32 restyled = kModeClassB;
+        if ((mode & 3) == 1 || (mode & 3) == 2)
+            restyled += mode & 3;
+        if ((mode & 0x30) == 0x10 || (mode & 0x30) == 0x20)
+            restyled += mode & 0x30;
+        m.stage_mode = restyled;
+    } else if (!(mode & kModeClass)) {
+        m.stage_mode = kModeClass + 2;
+    }
+    m.pass = kBlendedPass;
+    mesh->invalidate(Plane::CHANGE_MATERIALS);
+}
+
+void ModelHolder::free() {
+    if (!actor)
+        return;
+    if (AnimDef* anim = actor->anim) {
+        anim->release(false);
+        delete anim;
+        actor->anim = nullptr;
+    }
+    if (ActorDef* def = actor->def) {
+        def->destroy();
+        delete def;
+        actor->def = nullptr;
+    }
+    if (actor->group)
+        actor->group->remove_actor(actor);
+    actor->free();
+    delete actor;
+    actor = nullptr;
+}
