@@ -2,6 +2,9 @@
 # way a closed window does. Headless runs on a fresh copy of the sample data.
 set(ENV{VANTRELLO_VIDEO} headless)
 set(ENV{VANTRELLO_SEED} 12345)
+# Sound on OpenAL Soft's null output: the machine may have no sound card.
+set(ENV{ALSOFT_DRIVERS} null)
+set(ENV{ALSOFT_CONF} /dev/null)
 # A start the device refuses ends without taking the engine down piece by
 # piece; what it holds is not a leak of a running game.
 set(ENV{ASAN_OPTIONS} "detect_leaks=0")

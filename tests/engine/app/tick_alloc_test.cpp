@@ -13,6 +13,7 @@
 #include "engine/app/entry.h"
 #include "engine/app/input_device.h"
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
@@ -83,6 +84,13 @@ TEST_F(TickAlloc, SteadyTicksMakeNoHeapBlock) {
         {"city view paused", true, 0},
         {"city view fast", true, 4},
     };
+    // The city's music cue repeats every "cbm~Dela" ms (four minutes in the
+    // sample tuning table): an event that loads a clip, not a cost of every
+    // tick. No game-play table is loaded here, so set the repeat as the
+    // sample has it and start its timer now.
+    app.music_cue_delay = 240000;
+    app.music_cue_delay_read = 1;
+    app.city_cue_time = misc.get_time_ms();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tick_hooks = c.game ? &hooks : nullptr;
