@@ -96,8 +96,8 @@ void interface_frame() {
                                   "is cleared. Prices follow the market; the menu follows the season.",
                                   0xFFFFFFFFu, 4, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1);
     for (i32 line = 0; line < 10; ++line)
-        font_verdana_12_bold.put_text(20, 20 + line * 16, "Restaurant figures of the month", 0xFFFFCC00u, 400, 0, 1,
-                                      2, 0, 1.0f, 1.0f);
+        font_verdana_12_bold.put_text(20, 20 + line * 16, "Restaurant figures of the month", 0xFFFFCC00u, 400, 0, 1, 2,
+                                      0, 1.0f, 1.0f);
     canvas.render();
 }
 

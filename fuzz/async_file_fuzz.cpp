@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string container =
         datagen::res_lx_image({{"FIRST", "record one"}, {"SECOND", std::string(500, 'r')}, {"EMPTY", ""}});
     auto mode = [](int bits) { return std::string(1, char(bits)); };
-    fuzz::setup(argc, argv,
-                {mode(0) + framed, mode(2) + framed, mode(1) + container, mode(3) + container,
-                 mode(0) + framed.substr(0, 15)});
+    fuzz::setup(
+        argc, argv,
+        {mode(0) + framed, mode(2) + framed, mode(1) + container, mode(3) + container, mode(0) + framed.substr(0, 15)});
     return 0;
 }
 

@@ -37,12 +37,9 @@ void read_block(std::vector<u8>& block, int bytes_per_pixel) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::init();
     std::vector<std::string> seeds = {
-        datagen::bitmap_block(1, 5, 3, std::string(15, 'a')),
-        datagen::bitmap_block(2, 4, 2, std::string(16, 'b')),
-        datagen::bitmap_block(3, 3, 3, std::string(27, 'c')),
-        datagen::bitmap_block(4, 2, 7, std::string(56, 'd')),
-        datagen::mask_block(9, 3, std::vector<bool>(27, true)),
-        datagen::bitmap_block(1, 0, 9, ""),
+        datagen::bitmap_block(1, 5, 3, std::string(15, 'a')),   datagen::bitmap_block(2, 4, 2, std::string(16, 'b')),
+        datagen::bitmap_block(3, 3, 3, std::string(27, 'c')),   datagen::bitmap_block(4, 2, 7, std::string(56, 'd')),
+        datagen::mask_block(9, 3, std::vector<bool>(27, true)), datagen::bitmap_block(1, 0, 9, ""),
     };
     fuzz::setup(argc, argv, seeds);
     return 0;

@@ -44,8 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::setup(argc, argv,
                 {datagen::codepage_image({"English_United States.1252", 1252, 0, ""}),
                  datagen::codepage_image({"Japanese", 932, 1, ""}),
-                 datagen::codepage_image({"none", 0, 3, "81-9f,e0-fc"}),
-                 datagen::codepage_image({"none", 0, 2, ""})});
+                 datagen::codepage_image({"none", 0, 3, "81-9f,e0-fc"}), datagen::codepage_image({"none", 0, 2, ""})});
     return 0;
 }
 

@@ -16,10 +16,11 @@ namespace {
 std::string grey_jpeg() {
     std::string j = {'\xFF', '\xD8', '\xFF', '\xDB', 0x00, 0x43, 0x00, 16};
     j.append(63, '\1');
-    const unsigned char rest[] = {0xFF, 0xC0, 0x00, 0x0B, 8, 0x00, 8, 0x00, 8, 1, 1, 0x11, 0,
-                                  0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4,
-                                  0xFF, 0xC4, 0x00, 0x14, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                  0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0, 0x7B, 0xFF, 0xD9};
+    const unsigned char rest[] = {0xFF, 0xC0, 0x00, 0x0B, 8,    0x00, 8, 0x00, 8,    1,    1,    0x11, 0,    0xFF,
+                                  0xC4, 0x00, 0x14, 0x00, 1,    0,    0, 0,    0,    0,    0,    0,    0,    0,
+                                  0,    0,    0,    0,    0,    0,    4, 0xFF, 0xC4, 0x00, 0x14, 0x10, 1,    0,
+                                  0,    0,    0,    0,    0,    0,    0, 0,    0,    0,    0,    0,    0,    0,
+                                  0,    0xFF, 0xDA, 0x00, 0x08, 1,    1, 0x00, 0,    63,   0,    0x7B, 0xFF, 0xD9};
     j.append(reinterpret_cast<const char*>(rest), sizeof rest);
     return j;
 }
@@ -28,7 +29,8 @@ datagen::Image picture(int w, int h) {
     datagen::Image image{w, h, {}};
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++)
-            image.pixels.push_back(0x10000000u * uint32_t((x + y) % 16) | uint32_t(x * 40) << 16 | uint32_t(y * 30) << 8 | uint32_t(x ^ y));
+            image.pixels.push_back(0x10000000u * uint32_t((x + y) % 16) | uint32_t(x * 40) << 16 |
+                                   uint32_t(y * 30) << 8 | uint32_t(x ^ y));
     return image;
 }
 
@@ -39,10 +41,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::headless_device();
     using namespace datagen;
     const Image small = picture(5, 3), square = picture(8, 8);
-    std::vector<std::string> files = {tga_file(small, 24, false), tga_file(small, 32, true, true),
-                                      bmp_file(small, 24), bmp_file(small, 32), grey_jpeg()};
-    for (DdsFormat f : {DdsFormat::A8R8G8B8, DdsFormat::X8R8G8B8, DdsFormat::R5G6B5, DdsFormat::DXT1,
-                        DdsFormat::DXT3, DdsFormat::DXT5}) {
+    std::vector<std::string> files = {tga_file(small, 24, false), tga_file(small, 32, true, true), bmp_file(small, 24),
+                                      bmp_file(small, 32), grey_jpeg()};
+    for (DdsFormat f : {DdsFormat::A8R8G8B8, DdsFormat::X8R8G8B8, DdsFormat::R5G6B5, DdsFormat::DXT1, DdsFormat::DXT3,
+                        DdsFormat::DXT5}) {
         files.push_back(dds_file(f, mip_chain(square)));
         files.push_back(dds_file(f, {picture(6, 5)}));
     }
@@ -50,7 +52,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     files.push_back(dds_cube_file(DdsFormat::DXT1, {face, face, face, face, face, face}));
     files.push_back(dds_cube_file(DdsFormat::A8R8G8B8, {face, face, face, face, face, face}));
     std::vector<std::string> seeds;
-    for (size_t i = 0; i < files.size(); i++) seeds.push_back(std::string(1, char(i < files.size() - 2 ? i % 4 : 2)) + files[i]);
+    for (size_t i = 0; i < files.size(); i++)
+        seeds.push_back(std::string(1, char(i < files.size() - 2 ? i % 4 : 2)) + files[i]);
     fuzz::setup(argc, argv, seeds);
     return 0;
 }
@@ -66,38 +69,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::attempt([&] {
         const UINT side = (mode >> 4) ? UINT(mode >> 4) * 3 : D3DX_DEFAULT;
         switch (mode & 3) {
-            case 0: {
-                IDirect3DTexture9* t = nullptr;
-                if (D3DXCreateTextureFromFileInMemory(dev, bytes, n, &t) == D3D_OK && t) t->Release();
-                break;
-            }
-            case 1: {
-                IDirect3DTexture9* t = nullptr;
-                D3DXIMAGE_INFO info{};
-                const D3DCOLOR key = (mode & 4) ? 0xFF000000u : 0;
-                const D3DFORMAT format = (mode & 8) ? D3DFMT_A8R8G8B8 : D3DFMT_UNKNOWN;
-                if (D3DXCreateTextureFromFileInMemoryEx(dev, bytes, n, side, side, D3DX_DEFAULT, 0, format,
-                                                        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, key, &info,
-                                                        nullptr, &t) == D3D_OK &&
-                    t)
-                    t->Release();
-                break;
-            }
-            case 2: {
-                IDirect3DCubeTexture9* t = nullptr;
-                if (D3DXCreateCubeTextureFromFileInMemory(dev, bytes, n, &t) == D3D_OK && t) t->Release();
-                break;
-            }
-            case 3: {
-                IDirect3DCubeTexture9* t = nullptr;
-                D3DXIMAGE_INFO info{};
-                if (D3DXCreateCubeTextureFromFileInMemoryEx(dev, bytes, n, side, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
-                                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info,
-                                                            nullptr, &t) == D3D_OK &&
-                    t)
-                    t->Release();
-                break;
-            }
+        case 0: {
+            IDirect3DTexture9* t = nullptr;
+            if (D3DXCreateTextureFromFileInMemory(dev, bytes, n, &t) == D3D_OK && t) t->Release();
+            break;
+        }
+        case 1: {
+            IDirect3DTexture9* t = nullptr;
+            D3DXIMAGE_INFO info{};
+            const D3DCOLOR key = (mode & 4) ? 0xFF000000u : 0;
+            const D3DFORMAT format = (mode & 8) ? D3DFMT_A8R8G8B8 : D3DFMT_UNKNOWN;
+            if (D3DXCreateTextureFromFileInMemoryEx(dev, bytes, n, side, side, D3DX_DEFAULT, 0, format, D3DPOOL_MANAGED,
+                                                    D3DX_DEFAULT, D3DX_DEFAULT, key, &info, nullptr, &t) == D3D_OK &&
+                t)
+                t->Release();
+            break;
+        }
+        case 2: {
+            IDirect3DCubeTexture9* t = nullptr;
+            if (D3DXCreateCubeTextureFromFileInMemory(dev, bytes, n, &t) == D3D_OK && t) t->Release();
+            break;
+        }
+        case 3: {
+            IDirect3DCubeTexture9* t = nullptr;
+            D3DXIMAGE_INFO info{};
+            if (D3DXCreateCubeTextureFromFileInMemoryEx(dev, bytes, n, side, D3DX_DEFAULT, 0, D3DFMT_UNKNOWN,
+                                                        D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, &info, nullptr,
+                                                        &t) == D3D_OK &&
+                t)
+                t->Release();
+            break;
+        }
         }
     });
     return 0;

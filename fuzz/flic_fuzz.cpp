@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     for (size_t i = 20; i < 40; i++) c[i] = 0;
     const std::string anim = flic_file(
         w, h,
-        {flic_prefix_block(),
-         flic_frame({flic_palette_chunk(kFlicPalette256, palette), flic_byte_run_chunk(w, h, a)}),
+        {flic_prefix_block(), flic_frame({flic_palette_chunk(kFlicPalette256, palette), flic_byte_run_chunk(w, h, a)}),
          flic_frame({flic_palette_chunk(kFlicPalette64, palette2, &palette), flic_byte_delta_chunk(w, h, a, b)}),
          flic_frame({flic_word_delta_chunk(w, h, b, c)}), flic_frame({flic_copy_chunk(c)}),
          flic_frame({flic_black_chunk()}), flic_frame({})});

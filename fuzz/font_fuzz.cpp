@@ -38,8 +38,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     const std::string tga = datagen::tga_file(image, 32, true);
     datagen::FontLayout past = layout;
     past.last = 255;
-    fuzz::setup(argc, argv, {layout_bytes(layout) + tga, layout_bytes(past) + tga,
-                             layout_bytes({2, 2, 1, 48, 50, 0}) + tga.substr(0, 40)});
+    fuzz::setup(
+        argc, argv,
+        {layout_bytes(layout) + tga, layout_bytes(past) + tga, layout_bytes({2, 2, 1, 48, 50, 0}) + tga.substr(0, 40)});
     return 0;
 }
 

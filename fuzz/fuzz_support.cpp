@@ -81,9 +81,7 @@ const char* put(const char* name, const void* data, size_t size) {
     return name;
 }
 
-const char* put(const char* name, const std::string& bytes) {
-    return put(name, bytes.data(), bytes.size());
-}
+const char* put(const char* name, const std::string& bytes) { return put(name, bytes.data(), bytes.size()); }
 
 std::string read(const char* name) {
     std::ifstream in(std::filesystem::path(temp_folder) / native(name), std::ios::binary);
@@ -175,8 +173,8 @@ IDirect3DDevice9* headless_device() {
         pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
         pp.Windowed = TRUE;
         IDirect3DDevice9* made = nullptr;
-        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made) !=
-                        D3D_OK)
+        if (!d3d ||
+            d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &made) != D3D_OK)
             __builtin_trap();
         return made;
     }();

@@ -17,8 +17,7 @@ void look_up(GamePlay& table) {
     for (u16 s = 0; s < table.section_count && s < 64; ++s) {
         GamePlaySection* section = table.sections[s];
         GamePlaySection* found = table.find_section(section->name);
-        for (u16 k = 0; k < section->key_count && k < 64; ++k)
-            table.find_key(found, section->keys[k]->name);
+        for (u16 k = 0; k < section->key_count && k < 64; ++k) table.find_key(found, section->keys[k]->name);
         table.find_key(found, "NOSUCH");
     }
     table.find_section("NOSUCH");

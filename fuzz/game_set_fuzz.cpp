@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         {"STAFF", {{"NAME", 'C', 10, 0}}, {}},
         {"RELEASE", {{"V", 'N', 2, 0}}, {{"1"}}},
     };
-    fuzz::setup(argc, argv, {datagen::set_image("FUZZ", "A set to start from", tables),
-                             datagen::set_image("FUZZ", "", {})});
+    fuzz::setup(argc, argv,
+                {datagen::set_image("FUZZ", "A set to start from", tables), datagen::set_image("FUZZ", "", {})});
     return 0;
 }
 

@@ -54,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const u8 lo = in.take();
         grid.points[i] = i16(u16(lo | in.take() << 8));
     }
-    if (mode & 4) (mode & 8) ? grid.generate_keep_corners(mode & 1, (mode >> 4) * 8, i32(size)) : grid.generate(mode & 1, (mode >> 4) * 8, i32(size));
+    if (mode & 4)
+        (mode & 8) ? grid.generate_keep_corners(mode & 1, (mode >> 4) * 8, i32(size))
+                   : grid.generate(mode & 1, (mode >> 4) * 8, i32(size));
     if (mode & 2) {
         const i32 thresholds[3] = {1, 64, 200};
         i32 counts[3];

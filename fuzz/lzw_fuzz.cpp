@@ -77,30 +77,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact copy, so a read past the stream shows.
     std::vector<u8> block(body, body + n);
     switch (mode % 5) {
-        case 0:
-        case 2:
-            expand_stream(block.data(), n);
-            break;
-        // The packed files are expanded in full: kept short, as above.
-        case 1:
-            if (n > kFileLimit) break;
-            fuzz::attempt([&] {
-                fuzz::put("SAVE\\GAME.SAV.LZW", body, n);
-                LzwFile packed;
-                packed.expand_file("SAVE\\GAME.SAV.LZW");
-            });
-            break;
-        case 3:
-            if (n > kFileLimit) break;
-            fuzz::attempt([&] {
-                fuzz::put("PACK.ARC", body, n);
-                LzwFile archive;
-                archive.unpack_archive("PACK.ARC");
-            });
-            break;
-        case 4:
-            if (n <= 4096) round_trip(block.data(), n);
-            break;
+    case 0:
+    case 2: expand_stream(block.data(), n); break;
+    // The packed files are expanded in full: kept short, as above.
+    case 1:
+        if (n > kFileLimit) break;
+        fuzz::attempt([&] {
+            fuzz::put("SAVE\\GAME.SAV.LZW", body, n);
+            LzwFile packed;
+            packed.expand_file("SAVE\\GAME.SAV.LZW");
+        });
+        break;
+    case 3:
+        if (n > kFileLimit) break;
+        fuzz::attempt([&] {
+            fuzz::put("PACK.ARC", body, n);
+            LzwFile archive;
+            archive.unpack_archive("PACK.ARC");
+        });
+        break;
+    case 4:
+        if (n <= 4096) round_trip(block.data(), n);
+        break;
     }
     return 0;
 }

@@ -12,7 +12,12 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::vector<std::string> seeds = {
-        datagen::map_item_text({1, "CHAIR", "Normal Terrain Object", "RESTAURANT\\CHAIR", "ITEM\\CHAIR.SMO", "x",
+        datagen::map_item_text({1,
+                                "CHAIR",
+                                "Normal Terrain Object",
+                                "RESTAURANT\\CHAIR",
+                                "ITEM\\CHAIR.SMO",
+                                "x",
                                 {{"LoadLod", "23S"}, {"HasEmitter", "1"}, {"EmitterName", "Smoke"}, {"A", "1"}}}),
         datagen::key_value_text({{"Owner", "GROUP_AI_RECNO"}, {"Building", "CORNER"}, {"RestaurantName", "NONE"}}),
     };

@@ -83,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             file.seek(position);
             i32 result = mesh.p.read_step(file, &state, 0);
             position = state.resume_position;
-            if (result != -1)
-                break;
+            if (result != -1) break;
         }
         state.free();
     });

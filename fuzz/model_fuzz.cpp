@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     sprite.name = "sign";
     sprite.animated = true;
     sprite.animation_lines = {"walk 800 loop"};
-    sprite.frames = {{0, "walk", 0, "sign.tga", {0, 0, 8, 8}, {-4, -4}, 1}, {1, "walk", 400, "sign.tga", {8, 0, 8, 8}, {}, 2}};
+    sprite.frames = {{0, "walk", 0, "sign.tga", {0, 0, 8, 8}, {-4, -4}, 1},
+                     {1, "walk", 400, "sign.tga", {8, 0, 8, 8}, {}, 2}};
 
     fuzz::setup(argc, argv,
                 {datagen::write_skinned_mesh(skinned), v50, datagen::write_animation_source(anim),
@@ -116,8 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FileMem file;
                 image(file, "MODEL\\FUZZ.AM1");
                 file.seek(state.resume_position);
-                if (m.mesh.read_skinned_step(file, &m.skin, &state, device, 0) != -1)
-                    break;
+                if (m.mesh.read_skinned_step(file, &m.skin, &state, device, 0) != -1) break;
             }
             state.free();
         });
@@ -132,8 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mesh.alloc(0, 0, 2, 4);
         a.def.state = AnimDef::STATE_LOADED;
         a.def.build_name_index();
-        if (a.def.anim_count > 0)
-            a.def.apply_to_mesh(&mesh, 1, 0, 250, true, nullptr, nullptr, 0, nullptr, nullptr);
+        if (a.def.anim_count > 0) a.def.apply_to_mesh(&mesh, 1, 0, 250, true, nullptr, nullptr, 0, nullptr, nullptr);
         mesh.free();
     });
     fuzz::attempt([&] {

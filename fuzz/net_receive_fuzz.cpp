@@ -69,7 +69,8 @@ struct Network {
 
     template <class Done>
     void serve(Done done) {
-        net_test::pump_until(done, [&] { set.wait(5); }, kServeLimitMs);
+        net_test::pump_until(
+            done, [&] { set.wait(5); }, kServeLimitMs);
     }
 };
 

@@ -61,7 +61,8 @@ std::string with_mode(u8 mode, const std::string& image) { return std::string(1,
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::init();
     using datagen::ResItem;
-    std::vector<ResItem> items = {{"ALPHA", "first item"}, {"BETA", ""}, {"ALPHA", "dup"}, {"Z", std::string(300, 'z')}};
+    std::vector<ResItem> items = {
+        {"ALPHA", "first item"}, {"BETA", ""}, {"ALPHA", "dup"}, {"Z", std::string(300, 'z')}};
     std::vector<std::string> seeds;
     for (u8 mode = 0; mode < 3; ++mode) {
         seeds.push_back(with_mode(mode, datagen::res_x_image(items)));

@@ -23,7 +23,8 @@ std::string seed(u8 escape, u8 room, const std::string& data) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::init();
-    const std::string grid = datagen::rle_grid(40, 30, [](int x, int y) { return (x / 7 + y / 5) % 3 == 0 ? 0xFF : x % 4; });
+    const std::string grid =
+        datagen::rle_grid(40, 30, [](int x, int y) { return (x / 7 + y / 5) % 3 == 0 ? 0xFF : x % 4; });
     std::vector<std::string> seeds = {
         seed(0xFF, 80, grid),
         seed(0x00, 3, std::string(40, '\0') + "abcabc" + std::string(300, 'q')),

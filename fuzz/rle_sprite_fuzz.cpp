@@ -49,8 +49,8 @@ void draw_window(Canvas& c, const RleSprite* s, int x1, int y1, int x2, int y2, 
                                                                     palettes.p16, n);
     else
         (c.bytes == 3 ? (mirrored ? rle_draw_window_mirror_24 : rle_draw_window_24)
-                      : (mirrored ? rle_draw_window_mirror_32 : rle_draw_window_32))(
-            c.base(), c.pitch(), 0, 0, s, x1, y1, x2, y2, palettes.p32, n);
+                      : (mirrored ? rle_draw_window_mirror_32 : rle_draw_window_32))(c.base(), c.pitch(), 0, 0, s, x1,
+                                                                                     y1, x2, y2, palettes.p32, n);
 }
 
 void draw_whole(Canvas& c, const RleSprite* s, bool mirrored, u32 n) {

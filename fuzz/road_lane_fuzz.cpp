@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     cross.points = {{"CAR", 0, 1, 0}, {"WALKER", 2, 3, 0}, {"CAR", 5, 1, 0}};
     cross.lights = {{"CAR", 1, 1, 0, 90}};
     cross.sets = {{false, {1}, {{1, 3, 0.5f}}}, {true, {}, {{3, 1, 0}}}};
-    std::vector<std::string> seeds = {datagen::road_lane_text(cross), "RoadLanePointCount : 0\r\nRoadLaneSetCount : 0\r\n"};
+    std::vector<std::string> seeds = {datagen::road_lane_text(cross),
+                                      "RoadLanePointCount : 0\r\nRoadLaneSetCount : 0\r\n"};
     fuzz::setup(argc, argv, seeds);
     return 0;
 }

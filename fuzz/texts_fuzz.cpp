@@ -25,8 +25,8 @@
 namespace {
 
 constexpr const char* kPath = "RESOURCE\\T_FUZZ.TXR";
-constexpr uintptr_t kLowPage = 0x100100000000; // integers 0..4095
-constexpr uintptr_t kHighPage = 0x1001FFFFF000;// integers -4096..-1
+constexpr uintptr_t kLowPage = 0x100100000000;   // integers 0..4095
+constexpr uintptr_t kHighPage = 0x1001FFFFF000;  // integers -4096..-1
 constexpr size_t kPage = 4096;
 
 void map_page(uintptr_t at) {
@@ -97,17 +97,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const TxtResEntry& e = table.entries[i];
             table.get_raw(e.key, e.number);
             table.get_raw_by_id(e.id);
-            table.get_text(e.key, e.number, a[0], a[1], a[2], r[0 + pick % 2], r[1], r[2], r[3], r[4], r[5],
-                           r[6], r[7], a[3], a[4], a[5], a[6], a[7], a[8]);
-            table.get_text_by_id(e.id, a[0], a[1], a[2], r[pick % 8], r[1], r[2], r[3], r[4], r[5], r[6], r[7],
-                                 a[3], a[4], a[5], a[6], a[7], a[8]);
+            table.get_text(e.key, e.number, a[0], a[1], a[2], r[0 + pick % 2], r[1], r[2], r[3], r[4], r[5], r[6], r[7],
+                           a[3], a[4], a[5], a[6], a[7], a[8]);
+            table.get_text_by_id(e.id, a[0], a[1], a[2], r[pick % 8], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3],
+                                 a[4], a[5], a[6], a[7], a[8]);
         }
         // Lookups that may find nothing; a damaged table may hold them, so
         // they get arguments like every other call.
-        table.get_text("NOKEY", 0, a[0], a[1], a[2], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3], a[4],
-                       a[5], a[6], a[7], a[8]);
-        table.get_text_by_id(-5, a[0], a[1], a[2], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3], a[4],
-                             a[5], a[6], a[7], a[8]);
+        table.get_text("NOKEY", 0, a[0], a[1], a[2], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3], a[4], a[5],
+                       a[6], a[7], a[8]);
+        table.get_text_by_id(-5, a[0], a[1], a[2], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3], a[4], a[5],
+                             a[6], a[7], a[8]);
     });
     use_mode(0);
     return 0;

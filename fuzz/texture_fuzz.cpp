@@ -28,7 +28,8 @@ constexpr i32 kKinds[4] = {TextureManager::LOAD_IMAGE, TextureManager::LOAD_CUBE
 datagen::Image picture(int w, int h) {
     datagen::Image image{w, h, {}};
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) image.pixels.push_back(0x11000000u * u32((x + y) % 15) | u32(x * 40) << 16 | u32(y));
+        for (int x = 0; x < w; x++)
+            image.pixels.push_back(0x11000000u * u32((x + y) % 15) | u32(x * 40) << 16 | u32(y));
     return image;
 }
 

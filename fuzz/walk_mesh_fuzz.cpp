@@ -19,8 +19,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     datagen::WalkMesh one_way = room;
     one_way.has_grid = false;
     one_way.links.push_back({1, 3, 2, 0});
-    fuzz::setup(argc, argv,
-                {datagen::write_walk_mesh(room), datagen::write_walk_mesh(detailed), datagen::write_walk_mesh(one_way)});
+    fuzz::setup(
+        argc, argv,
+        {datagen::write_walk_mesh(room), datagen::write_walk_mesh(detailed), datagen::write_walk_mesh(one_way)});
     return 0;
 }
 
@@ -29,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FileMem file;
         file.open_mem(data, int(size), false, true);
         PathMesh mesh;
-        if (!mesh.read(file))
-            return;
+        if (!mesh.read(file)) return;
         mesh.find_polygon(10, 10, 5);
         mesh.nearest_polygon(-50, 20);
         float above_h = 0, below_h = 0;

@@ -80,10 +80,10 @@
 #include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
 
-Mem mem;                            // before every global that could allocate
-Error error;                        // no destructor work
-Misc misc;                          // seeded by the program entry
-Misc entry_misc;                    // used by the program entry only
+Mem mem;          // before every global that could allocate
+Error error;      // no destructor work
+Misc misc;        // seeded by the program entry
+Misc entry_misc;  // used by the program entry only
 Sys3d sys3d;
 DisplayFormat display_format;
 Surface screen_surface;
@@ -91,14 +91,14 @@ Surface depth_surface;
 TextureManager texture_manager;
 AsyncFileLoader async_file_loader;
 Scene main_scene;
-AmbientLightList ambient_lights;    // the ambient lights on the device, beside the scenes
+AmbientLightList ambient_lights;  // the ambient lights on the device, beside the scenes
 View main_view;
-BoneNameTable bone_name_res;        // the bone-name registry: empty until resource loading fills it
-u8 actor_class_disabled[256];         // per-class actor display switches, 0 = on
-float lod_min_distance = 500;       // the 3D engine's least first-level distance, as the resource set-up leaves it
+BoneNameTable bone_name_res;   // the bone-name registry: empty until resource loading fills it
+u8 actor_class_disabled[256];  // per-class actor display switches, 0 = on
+float lod_min_distance = 500;  // the 3D engine's least first-level distance, as the resource set-up leaves it
 Canvas2D canvas;
-DisplayMode current_display_mode;   // beside the canvas (25)
-i32 current_display_preset = 2;     // the preset the engine start selects
+DisplayMode current_display_mode;  // beside the canvas (25)
+i32 current_display_preset = 2;    // the preset the engine start selects
 MsgBox msg_box;
 InputDevice input_device;
 MouseCursor mouse_cursor;
@@ -158,27 +158,27 @@ PopUpWin popup_window;
 GamePlay game_play_res;
 BmpRes popup_win_res;
 BmpRes demo_screen_res;
-DateInfo date_info;                 // it holds no data
-AnimationRes animation_res;         // the animation sets, loaded first among the tables
-CountryRes country_res;             // the name and code tables, in their loading order
+DateInfo date_info;          // it holds no data
+AnimationRes animation_res;  // the animation sets, loaded first among the tables
+CountryRes country_res;      // the name and code tables, in their loading order
 SDateRes s_date_res;
-BeverRes beverage_res;              // after the ingredient and recipe tables
-RoomRes room_res;                   // a table reader of the game set, loaded with the resources
-ShadowRes shadow_res;               // fake shadow shapes
-ModelHeadBodyRes model_head_body_res; // the player's custom staff appearances, read with the model tables
-ModelRes model_res;                 // bodies, heads and unique models of the units
-UnifRes uniform_res;                // staff uniforms, after the model tables
+BeverRes beverage_res;                 // after the ingredient and recipe tables
+RoomRes room_res;                      // a table reader of the game set, loaded with the resources
+ShadowRes shadow_res;                  // fake shadow shapes
+ModelHeadBodyRes model_head_body_res;  // the player's custom staff appearances, read with the model tables
+ModelRes model_res;                    // bodies, heads and unique models of the units
+UnifRes uniform_res;                   // staff uniforms, after the model tables
 RestNameRes restaurant_name_res;
-RNameRes road_name_res;             // street names, before the map items
-RoadLaneRes road_res_2;             // lane data of the road models
-StreetLightRes street_light_res;    // street-light types
-ItemSetRes item_set_res;            // furniture sets, before the map items
-MapItemRes map_item_res;            // property records of everything a city places
-MapItemArray map_item_array;        // the objects placed in the city on show
-CmpgnRes campaign_res;              // the two campaigns' scenarios
-TextureRes floor_texture_res;       // floor textures, after room_res
+RNameRes road_name_res;           // street names, before the map items
+RoadLaneRes road_res_2;           // lane data of the road models
+StreetLightRes street_light_res;  // street-light types
+ItemSetRes item_set_res;          // furniture sets, before the map items
+MapItemRes map_item_res;          // property records of everything a city places
+MapItemArray map_item_array;      // the objects placed in the city on show
+CmpgnRes campaign_res;            // the two campaigns' scenarios
+TextureRes floor_texture_res;     // floor textures, after room_res
 TextureRes wall_texture_res;
-SupplierRes supplier_res;           // after the ingredient table
+SupplierRes supplier_res;  // after the ingredient table
 AwardRes award_res;
 AwardArray award_array;             // the awards won, saved with the game
 TablewareRes tableware_res;         // after the item and recipe tables
@@ -195,28 +195,28 @@ CpuUsage cpu_usage;
 DemoScreen demo_screen;
 Game game;
 TextureDirectory texture_directory;
-PhysicsWorld physics_world;         // constructed and destroyed, never initialised by the game
+PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;
 SoundMan sound_man;
 Sys sys;
 Sound3d sound3d;
-EngineAudio engine_audio;           // constructed, never started
+EngineAudio engine_audio;  // constructed, never started
 MusicPlaylist music_playlist;
 CrashHandler crash_handler;
 SysLink sys_link;
-FrameRegulator frame_regulator;     // the main loop's timer (a zeroed variable of the table)
+FrameRegulator frame_regulator;              // the main loop's timer (a zeroed variable of the table)
 u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by Sys::init_data
-i32 present_skip_count;             // frames not shown after a scene change
-float camera_distance_limits[4];    // from "MOUSELIM", read by the main loop
-TickHooks* tick_hooks;              // installed by the game
-LoadInputPump load_input_pump;      // installed by the shell: polls input during long model reads
-DirectMusicScript* music_script;    // the music script, null without music
-GamePlayHook* game_play_hook;       // installed by the program's main
-GamePlayBridge game_play_bridge;    // the game's game-play hook, no data of its own
-CommEventSet comm_event_set;        // the crash report's event set
-CommClient comm_client;             // sends the crash report
-MeshInstanceList mesh_instances;    // the placed walk meshes: zero, and empty, since the game places none
-i32 visit_counter;                  // stamps of the walk mesh's disc tests; the physics world resets it
+i32 present_skip_count;                      // frames not shown after a scene change
+float camera_distance_limits[4];             // from "MOUSELIM", read by the main loop
+TickHooks* tick_hooks;                       // installed by the game
+LoadInputPump load_input_pump;               // installed by the shell: polls input during long model reads
+DirectMusicScript* music_script;             // the music script, null without music
+GamePlayHook* game_play_hook;                // installed by the program's main
+GamePlayBridge game_play_bridge;             // the game's game-play hook, no data of its own
+CommEventSet comm_event_set;                 // the crash report's event set
+CommClient comm_client;                      // sends the crash report
+MeshInstanceList mesh_instances;             // the placed walk meshes: zero, and empty, since the game places none
+i32 visit_counter;                           // stamps of the walk mesh's disc tests; the physics world resets it
 // Plain records and values of the program entry, not in the construction
 // table: they need no construction and start zeroed.
 DisplayOptions display_options;
@@ -226,17 +226,17 @@ u32 available_physical_memory;
 FILE* heap_log;
 char user_folder_path[261];
 u8 config_missing;
-int instance_lock = -1;             // the single-instance lock, held for the whole run
+int instance_lock = -1;  // the single-instance lock, held for the whole run
 // Zeroed variables of the crash handler, no construction work.
 char* crash_report_text;
 char crash_short_field[33];
 char crash_long_field[129];
-MemUsage mem_usage;                 // the memory profiler
+MemUsage mem_usage;  // the memory profiler
 // The scene's debug switches (Ctrl+5..7 toggle them), on at start.
 i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;
 u8 owner_kind3_switch = 1;
-i32 hdr_pass;                       // the post-processing pass in progress
+i32 hdr_pass;  // the post-processing pass in progress
 // The keyboard focus of the text boxes and their caret blink, zeroed.
 TextBox2D* text_box_focus;
 TextBox2DMulti* text_box_multi_focus;

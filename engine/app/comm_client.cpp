@@ -64,10 +64,26 @@ void comm_client_send_completion(u32 error, u32 bytes, plat::WSAOVERLAPPED* over
 }
 
 CommClient::CommClient()
-    : active(0), framing(0), send_factor(1), receive_factor(1), receive_callback(nullptr), callback_value(0),
-      connections(0), server_address(0), server_port(0), socket(plat::INVALID_SOCKET), state(0),
-      receive_buffers(nullptr), connection_records(nullptr), event_set(nullptr), log_callback(nullptr),
-      log_level(300), sends_completed(0), reads_done(0), blocks_in_use(0), block_bytes_in_use(0) {
+    : active(0),
+      framing(0),
+      send_factor(1),
+      receive_factor(1),
+      receive_callback(nullptr),
+      callback_value(0),
+      connections(0),
+      server_address(0),
+      server_port(0),
+      socket(plat::INVALID_SOCKET),
+      state(0),
+      receive_buffers(nullptr),
+      connection_records(nullptr),
+      event_set(nullptr),
+      log_callback(nullptr),
+      log_level(300),
+      sends_completed(0),
+      reads_done(0),
+      blocks_in_use(0),
+      block_bytes_in_use(0) {
     scratch.init();
     free_send_blocks.init(i32(sizeof(CommSendBlock*)), 30, 0);
     if (instances++ == 0) {
@@ -218,12 +234,12 @@ i32 CommClient::write(const void* message, u16 length) {
         return 0;
     }
     switch (state) {
-        case NOT_INITIATED: log(201, "[cannot write, connection not initiated]"); return 0;
-        case DISCONNECTED: log(201, "[cannot write, connection disconnected]"); return 0;
-        case FAILED: log(201, "[cannot write, connection failed]"); return 0;
-        case CONNECTING: log(201, "[socket not connected, queueing out whole message]"); break;
-        case CONNECTED: break;
-        default: return 0;
+    case NOT_INITIATED: log(201, "[cannot write, connection not initiated]"); return 0;
+    case DISCONNECTED: log(201, "[cannot write, connection disconnected]"); return 0;
+    case FAILED: log(201, "[cannot write, connection failed]"); return 0;
+    case CONNECTING: log(201, "[socket not connected, queueing out whole message]"); break;
+    case CONNECTED: break;
+    default: return 0;
     }
     if (!message && length) return 0;
     if (state == CONNECTED && connection_records[0].send_failed) return 0;

@@ -21,8 +21,7 @@ static i32 take_frame(const CommDeframer& d, u8* p, i32 avail) {
     u16 n = u16(get_u16(p + 2));
     if (avail < s + 6) return 0;
     u16 c = u16(get_u16(p + 4 + s));
-    if (!d.has_receiver(d.owner) || u8(c + s) != 0xFF || n < s || !comm_unscramble(s, p + 4, p + 4, c))
-        return s + 6;
+    if (!d.has_receiver(d.owner) || u8(c + s) != 0xFF || n < s || !comm_unscramble(s, p + 4, p + 4, c)) return s + 6;
     if (s == n) {
         d.deliver(d.owner, d.key, p + 4, n);
         return s + 6;

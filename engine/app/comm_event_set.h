@@ -39,15 +39,27 @@ public:
     plat::Event** handles;
 
     CommEventSet()
-        : capacity(0), count(0), extra(0), first_client(0), clients(0), client_table(nullptr), first_server(0),
-          servers(0), server_table(nullptr), server_blocks(nullptr), first_async(0), asyncs(0), async_table(nullptr),
-          first_block(0), handles(nullptr) {}
+        : capacity(0),
+          count(0),
+          extra(0),
+          first_client(0),
+          clients(0),
+          client_table(nullptr),
+          first_server(0),
+          servers(0),
+          server_table(nullptr),
+          server_blocks(nullptr),
+          first_async(0),
+          asyncs(0),
+          async_table(nullptr),
+          first_block(0),
+          handles(nullptr) {}
     ~CommEventSet() { release(); }
     CommEventSet(const CommEventSet&) = delete;
     CommEventSet& operator=(const CommEventSet&) = delete;
 
-    void init(i32 client_count, CommClient** clients_in, i32 server_count, CommServer** servers_in,
-              i32 async_count, CommAsyncServer** asyncs_in);
+    void init(i32 client_count, CommClient** clients_in, i32 server_count, CommServer** servers_in, i32 async_count,
+              CommAsyncServer** asyncs_in);
     void release();
     // One alertable wait of at most `ms`, then dispatch.
     i32 wait(u32 ms);

@@ -12,7 +12,9 @@ CommPlayerRecord CommPlayerTable::read(i32 id) const {
     return r;
 }
 
-void CommPlayerTable::write(i32 id, const CommPlayerRecord& record) const { std::memcpy(at(id), &record, sizeof record); }
+void CommPlayerTable::write(i32 id, const CommPlayerRecord& record) const {
+    std::memcpy(at(id), &record, sizeof record);
+}
 
 bool CommPlayerTable::in_use(i32 id, i32 limit) const { return id >= 1 && id <= limit && records && read(id).in_use; }
 
@@ -77,6 +79,7 @@ void CommPlayerTable::unlink(i32 id, i32* first, i32* last) const {
 void comm_grow_players(u8** records, i32 record_size, i32* capacity, i32 wanted) {
     if (wanted <= *capacity) return;
     *records = static_cast<u8*>(comm_realloc(*records, size_t(wanted) * size_t(record_size)));
-    std::memset(*records + size_t(*capacity) * size_t(record_size), 0, size_t(wanted - *capacity) * size_t(record_size));
+    std::memset(*records + size_t(*capacity) * size_t(record_size), 0,
+                size_t(wanted - *capacity) * size_t(record_size));
     *capacity = wanted;
 }

@@ -10,11 +10,11 @@ namespace {
 
 const char* flush_reason_text(i32 reason) {
     switch (reason) {
-        case kCommFlushWrite: return "sending message";
-        case kCommFlushConnected: return "send message after connect";
-        case kCommFlushEvent: return "send during event";
-        case kCommFlushCompletion: return "flush send message";
-        default: return "";
+    case kCommFlushWrite: return "sending message";
+    case kCommFlushConnected: return "send message after connect";
+    case kCommFlushEvent: return "send during event";
+    case kCommFlushCompletion: return "flush send message";
+    default: return "";
     }
 }
 

@@ -82,15 +82,43 @@ void comm_server_recv_completion(u32 error, u32 bytes, plat::WSAOVERLAPPED* over
 }
 
 CommServer::CommServer(i32 size)
-    : active(0), framing(0), send_factor(1), receive_factor(1), backlog(128), connect_callback(nullptr),
-      receive_callback(nullptr), disconnect_callback(nullptr), owner(nullptr), listening_socket(plat::INVALID_SOCKET),
-      event_set(nullptr), connections(0), connection_capacity(0), sockets(nullptr), player_ids(nullptr),
-      connection_records(nullptr), log_callback(nullptr), log_level(300), sends_completed(0), receives_completed(0),
-      ids(0), player_capacity(0),
+    : active(0),
+      framing(0),
+      send_factor(1),
+      receive_factor(1),
+      backlog(128),
+      connect_callback(nullptr),
+      receive_callback(nullptr),
+      disconnect_callback(nullptr),
+      owner(nullptr),
+      listening_socket(plat::INVALID_SOCKET),
+      event_set(nullptr),
+      connections(0),
+      connection_capacity(0),
+      sockets(nullptr),
+      player_ids(nullptr),
+      connection_records(nullptr),
+      log_callback(nullptr),
+      log_level(300),
+      sends_completed(0),
+      receives_completed(0),
+      ids(0),
+      player_capacity(0),
       record_size(size < i32(sizeof(CommPlayerRecord)) ? i32(sizeof(CommPlayerRecord)) : size),
-      player_table(nullptr), first_used(0), last_used(0), first_free(0), last_free(0), send_blocks_in_use(0),
-      send_block_bytes(0), recv_blocks_in_use(0), recv_block_bytes(0), free_send_blocks(nullptr), free_send_count(0),
-      free_recv_blocks(nullptr), free_recv_count(0), bind_address(htonl(INADDR_LOOPBACK)) {
+      player_table(nullptr),
+      first_used(0),
+      last_used(0),
+      first_free(0),
+      last_free(0),
+      send_blocks_in_use(0),
+      send_block_bytes(0),
+      recv_blocks_in_use(0),
+      recv_block_bytes(0),
+      free_send_blocks(nullptr),
+      free_send_count(0),
+      free_recv_blocks(nullptr),
+      free_recv_count(0),
+      bind_address(htonl(INADDR_LOOPBACK)) {
     scratch.init();
     if (instances++ == 0) {
         plat::WSADATA data;
@@ -450,8 +478,7 @@ CommIoBlock* CommServer::alloc_send_block(i32 player_id, plat::SOCKET s, const u
 }
 
 void CommServer::release_send_block(CommIoBlock* block) {
-    release_block(block, &send_blocks_in_use, &send_block_bytes, &free_send_blocks, &free_send_count,
-                  send_factor * 32);
+    release_block(block, &send_blocks_in_use, &send_block_bytes, &free_send_blocks, &free_send_count, send_factor * 32);
 }
 
 CommIoBlock* CommServer::alloc_recv_block(i32 player_id, plat::SOCKET s) {

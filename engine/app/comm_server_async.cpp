@@ -78,11 +78,11 @@ struct CommAsyncThread {
         CommNode* last = nullptr;
         for (CommNode* node = first; node; node = node->next) {
             switch (node->type) {
-                case CommNode::DISCONNECTED: server.disconnect_player(node->player_id); break;
-                case CommNode::SEND: server.write(node->player_id, node->data, node->length); break;
-                case CommNode::SET_LOG_LEVEL: server.set_log_level(a->log_level.load()); break;
-                case CommNode::SET_LOG_CALLBACK: server.set_log_callback(a->log_callback.load()); break;
-                default: break;
+            case CommNode::DISCONNECTED: server.disconnect_player(node->player_id); break;
+            case CommNode::SEND: server.write(node->player_id, node->data, node->length); break;
+            case CommNode::SET_LOG_LEVEL: server.set_log_level(a->log_level.load()); break;
+            case CommNode::SET_LOG_CALLBACK: server.set_log_callback(a->log_callback.load()); break;
+            default: break;
             }
             last = node;
         }
@@ -128,13 +128,41 @@ struct CommAsyncThread {
 };
 
 CommAsyncServer::CommAsyncServer(i32 size)
-    : active(0), send_factor(1), receive_factor(1), backlog(128), framing(0), connect_callback(nullptr),
-      receive_callback(nullptr), disconnect_callback(nullptr), user_value(0), port(0), stop_flag(0), start_failed(0),
-      event_set(nullptr), connections(0), connection_capacity(0), connection_ids(nullptr), own_log_callback(nullptr),
-      log_callback(nullptr), log_level(300), sends_completed(0), receives_completed(0), highest_id(0),
-      player_capacity(0), record_size(size < kMinRecordBytes ? kMinRecordBytes : size), player_table(nullptr),
-      first_used(0), last_used(0), commands(nullptr), events(nullptr), pool(nullptr), pending_first(nullptr),
-      pending_last(nullptr), wake_event(nullptr), signal_event(nullptr), bind_address(htonl(INADDR_LOOPBACK)) {}
+    : active(0),
+      send_factor(1),
+      receive_factor(1),
+      backlog(128),
+      framing(0),
+      connect_callback(nullptr),
+      receive_callback(nullptr),
+      disconnect_callback(nullptr),
+      user_value(0),
+      port(0),
+      stop_flag(0),
+      start_failed(0),
+      event_set(nullptr),
+      connections(0),
+      connection_capacity(0),
+      connection_ids(nullptr),
+      own_log_callback(nullptr),
+      log_callback(nullptr),
+      log_level(300),
+      sends_completed(0),
+      receives_completed(0),
+      highest_id(0),
+      player_capacity(0),
+      record_size(size < kMinRecordBytes ? kMinRecordBytes : size),
+      player_table(nullptr),
+      first_used(0),
+      last_used(0),
+      commands(nullptr),
+      events(nullptr),
+      pool(nullptr),
+      pending_first(nullptr),
+      pending_last(nullptr),
+      wake_event(nullptr),
+      signal_event(nullptr),
+      bind_address(htonl(INADDR_LOOPBACK)) {}
 
 CommAsyncServer::~CommAsyncServer() {
     stop();
@@ -309,18 +337,18 @@ void CommAsyncServer::step(u32 remaining_ms) {
         used_last = node;
         const i32 id = node->player_id;
         switch (node->type) {
-            case CommNode::CONNECTED:
-                log(302, "[accept connection success]");
-                add_player(id, node->data);
-                break;
-            case CommNode::DISCONNECTED:
-                log(302, "[client disconnect]");
-                if (is_player(id)) remove_player(id, 0);
-                break;
-            case CommNode::RECEIVED:
-                if (is_player(id) && receive_callback) receive_callback(this, id, node->data, node->length);
-                break;
-            default: break;
+        case CommNode::CONNECTED:
+            log(302, "[accept connection success]");
+            add_player(id, node->data);
+            break;
+        case CommNode::DISCONNECTED:
+            log(302, "[client disconnect]");
+            if (is_player(id)) remove_player(id, 0);
+            break;
+        case CommNode::RECEIVED:
+            if (is_player(id) && receive_callback) receive_callback(this, id, node->data, node->length);
+            break;
+        default: break;
         }
         // A callback stopped the server: the nodes taken here are no longer
         // on any list it frees.

@@ -21,7 +21,8 @@ i32 CommServer::alloc_player_id(i32 connection) {
         players().unlink(id, &first_free, &last_free);
     }
     if (!id) {
-        if (ids >= player_capacity) comm_grow_players(&player_table, record_size, &player_capacity, player_capacity + 10);
+        if (ids >= player_capacity)
+            comm_grow_players(&player_table, record_size, &player_capacity, player_capacity + 10);
         id = ++ids;
     }
     players().claim(id, connection, now, &first_used, &last_used);

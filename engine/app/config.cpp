@@ -15,99 +15,99 @@
 #include "platform/files.h"
 
 // Every field of CONFIG.DAT with its offset, in file order.
-#define GAME_CONFIG_FIELDS(X) \
-    X(display_width, 0x00) \
-    X(display_height, 0x04) \
-    X(colour_depth, 0x08) \
-    X(display_mode, 0x0C) \
-    X(texture_quality, 0x10) \
-    X(carried_11, 0x11) \
-    X(system_option_12, 0x12) \
-    X(draw_distance, 0x13) \
-    X(city_change_flag, 0x17) \
-    X(place_brightness, 0x18) \
-    X(texture_filter_mode, 0x19) \
-    X(carried_1a, 0x1A) \
-    X(carried_1b, 0x1B) \
-    X(camera_animation, 0x1C) \
-    X(menu_animation, 0x1D) \
-    X(contest_flags, 0x1E) \
-    X(contest5_flag, 0x1F) \
-    X(first_campaign, 0x20) \
-    X(preset_first, 0x21) \
-    X(preset_second, 0x25) \
-    X(carried_26, 0x26) \
-    X(carried_27, 0x27) \
-    X(carried_29, 0x29) \
-    X(carried_2a, 0x2A) \
-    X(preset_position, 0x2B) \
-    X(carried_2c, 0x2C) \
-    X(carried_30, 0x30) \
-    X(carried_31, 0x31) \
-    X(cleared_35, 0x35) \
-    X(player_name, 0x38) \
-    X(carried_4e, 0x4E) \
-    X(mouse_speed, 0x4F) \
-    X(camera_speed, 0x50) \
-    X(carried_51, 0x51) \
-    X(context_help, 0x53) \
-    X(carried_54, 0x54) \
-    X(music_on, 0x55) \
-    X(music_volume, 0x56) \
-    X(sound_volume, 0x58) \
-    X(sound_effects_on, 0x5A) \
-    X(carried_5b, 0x5B) \
-    X(carried_5d, 0x5D) \
-    X(system_option_5e, 0x5E) \
-    X(carried_5f, 0x5F) \
-    X(carried_63, 0x63) \
-    X(carried_67, 0x67) \
-    X(carried_6b, 0x6B) \
-    X(carried_6f, 0x6F) \
-    X(display_preset, 0x73) \
-    X(game_clock_mode, 0x77) \
-    X(clock_restore, 0x7B) \
-    X(carried_7f, 0x7F) \
-    X(game_serial, 0x81) \
-    X(shader_effects, 0x83) \
-    X(carried_84, 0x84) \
-    X(specular, 0x85) \
-    X(detail_maps, 0x86) \
-    X(cleared_87, 0x87) \
-    X(carried_floats, 0x88) \
-    X(specular_method, 0x98) \
-    X(water_effects, 0x99) \
-    X(reflection_level, 0x9A) \
-    X(max_anisotropy, 0x9B) \
-    X(quality_level, 0x9C) \
+#define GAME_CONFIG_FIELDS(X)        \
+    X(display_width, 0x00)           \
+    X(display_height, 0x04)          \
+    X(colour_depth, 0x08)            \
+    X(display_mode, 0x0C)            \
+    X(texture_quality, 0x10)         \
+    X(carried_11, 0x11)              \
+    X(system_option_12, 0x12)        \
+    X(draw_distance, 0x13)           \
+    X(city_change_flag, 0x17)        \
+    X(place_brightness, 0x18)        \
+    X(texture_filter_mode, 0x19)     \
+    X(carried_1a, 0x1A)              \
+    X(carried_1b, 0x1B)              \
+    X(camera_animation, 0x1C)        \
+    X(menu_animation, 0x1D)          \
+    X(contest_flags, 0x1E)           \
+    X(contest5_flag, 0x1F)           \
+    X(first_campaign, 0x20)          \
+    X(preset_first, 0x21)            \
+    X(preset_second, 0x25)           \
+    X(carried_26, 0x26)              \
+    X(carried_27, 0x27)              \
+    X(carried_29, 0x29)              \
+    X(carried_2a, 0x2A)              \
+    X(preset_position, 0x2B)         \
+    X(carried_2c, 0x2C)              \
+    X(carried_30, 0x30)              \
+    X(carried_31, 0x31)              \
+    X(cleared_35, 0x35)              \
+    X(player_name, 0x38)             \
+    X(carried_4e, 0x4E)              \
+    X(mouse_speed, 0x4F)             \
+    X(camera_speed, 0x50)            \
+    X(carried_51, 0x51)              \
+    X(context_help, 0x53)            \
+    X(carried_54, 0x54)              \
+    X(music_on, 0x55)                \
+    X(music_volume, 0x56)            \
+    X(sound_volume, 0x58)            \
+    X(sound_effects_on, 0x5A)        \
+    X(carried_5b, 0x5B)              \
+    X(carried_5d, 0x5D)              \
+    X(system_option_5e, 0x5E)        \
+    X(carried_5f, 0x5F)              \
+    X(carried_63, 0x63)              \
+    X(carried_67, 0x67)              \
+    X(carried_6b, 0x6B)              \
+    X(carried_6f, 0x6F)              \
+    X(display_preset, 0x73)          \
+    X(game_clock_mode, 0x77)         \
+    X(clock_restore, 0x7B)           \
+    X(carried_7f, 0x7F)              \
+    X(game_serial, 0x81)             \
+    X(shader_effects, 0x83)          \
+    X(carried_84, 0x84)              \
+    X(specular, 0x85)                \
+    X(detail_maps, 0x86)             \
+    X(cleared_87, 0x87)              \
+    X(carried_floats, 0x88)          \
+    X(specular_method, 0x98)         \
+    X(water_effects, 0x99)           \
+    X(reflection_level, 0x9A)        \
+    X(max_anisotropy, 0x9B)          \
+    X(quality_level, 0x9C)           \
     X(object_detail_threshold, 0xA0) \
     X(shadow_detail_threshold, 0xA4) \
-    X(hdr, 0xA8) \
-    X(bloom, 0xA9) \
-    X(bright_pass_threshold, 0xAA) \
-    X(exposure, 0xAE) \
-    X(gaussian_scalar, 0xB2) \
-    X(city_map_effect, 0xB6) \
-    X(vertex_shader_switch, 0xB7) \
-    X(hardware_class, 0xB8) \
-    X(gamma_adjustment, 0xB9) \
-    X(exposure_adjustment, 0xBD) \
-    X(video_option_c1, 0xC1) \
-    X(video_option_c2, 0xC2) \
-    X(screen_glow, 0xC3) \
-    X(reflection_option, 0xC4) \
-    X(firm_detail, 0xC5) \
-    X(city_detail, 0xC6) \
-    X(kind40_option, 0xC7) \
-    X(water_option, 0xC8) \
-    X(shader_detail, 0xC9) \
-    X(object_glow, 0xCA) \
-    X(model_detail, 0xCB) \
-    X(quality_cap, 0xCF) \
-    X(multisample_levels, 0xD0) \
-    X(device_max_anisotropy, 0xD1) \
-    X(pixel_shader_class, 0xD2) \
-    X(texture_stage_class, 0xD3) \
+    X(hdr, 0xA8)                     \
+    X(bloom, 0xA9)                   \
+    X(bright_pass_threshold, 0xAA)   \
+    X(exposure, 0xAE)                \
+    X(gaussian_scalar, 0xB2)         \
+    X(city_map_effect, 0xB6)         \
+    X(vertex_shader_switch, 0xB7)    \
+    X(hardware_class, 0xB8)          \
+    X(gamma_adjustment, 0xB9)        \
+    X(exposure_adjustment, 0xBD)     \
+    X(video_option_c1, 0xC1)         \
+    X(video_option_c2, 0xC2)         \
+    X(screen_glow, 0xC3)             \
+    X(reflection_option, 0xC4)       \
+    X(firm_detail, 0xC5)             \
+    X(city_detail, 0xC6)             \
+    X(kind40_option, 0xC7)           \
+    X(water_option, 0xC8)            \
+    X(shader_detail, 0xC9)           \
+    X(object_glow, 0xCA)             \
+    X(model_detail, 0xCB)            \
+    X(quality_cap, 0xCF)             \
+    X(multisample_levels, 0xD0)      \
+    X(device_max_anisotropy, 0xD1)   \
+    X(pixel_shader_class, 0xD2)      \
+    X(texture_stage_class, 0xD3)     \
     X(detection_count, 0xD4)
 
 #define GAME_CONFIG_SPAN(field, offset) FieldSpan{offset, u32(sizeof(GameConfig::field))},
@@ -392,12 +392,8 @@ void GameConfig::apply_texture_filter() {
     const u32* preset = sys3d.get_filter_preset(0, 0);
     u32 mag = preset[0], min = preset[1], mip = preset[2], anisotropy = preset[3];
     switch (texture_filter_mode) {
-    case 0:
-        mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, mip = D3DTEXF_POINT, anisotropy = 1;
-        break;
-    case 1:
-        mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, mip = D3DTEXF_LINEAR, anisotropy = 1;
-        break;
+    case 0: mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, mip = D3DTEXF_POINT, anisotropy = 1; break;
+    case 1: mag = D3DTEXF_LINEAR, min = D3DTEXF_LINEAR, mip = D3DTEXF_LINEAR, anisotropy = 1; break;
     case 2: {
         u32 filter_caps = sys3d.caps.TextureFilterCaps;
         mag = (filter_caps & D3DPTFILTERCAPS_MAGFANISOTROPIC) ? D3DTEXF_ANISOTROPIC : D3DTEXF_LINEAR;
@@ -406,8 +402,7 @@ void GameConfig::apply_texture_filter() {
         anisotropy = max_anisotropy < 1 ? 1 : max_anisotropy;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     for (i32 stage = 0; stage < Sys3d::kStages; ++stage) sys3d.set_filter_preset(stage, 0, mag, min, mip, anisotropy);
 }
@@ -486,8 +481,7 @@ i32 GameConfig::texture_memory_score(u32 megabytes, i8* cap) {
 i32 GameConfig::adapter_score(const char* description) {
     char lower[512];
     size_t n = 0;
-    for (; description && description[n] && n + 1 < sizeof(lower); ++n)
-        lower[n] = misc.lower_char(description[n]);
+    for (; description && description[n] && n + 1 < sizeof(lower); ++n) lower[n] = misc.lower_char(description[n]);
     lower[n] = 0;
     if (std::strstr(lower, "geforce")) {
         i32 model = std::strstr(lower, "fx") ? model_number(lower, "fx", false) : model_number(lower, "geforce", false);
@@ -516,12 +510,9 @@ void GameConfig::detect_detail_level() {
     identifier.Description[sizeof(identifier.Description) - 1] = 0;
     const D3DCAPS9& caps = sys3d.caps;
     auto version = [](DWORD v) { return i32(D3DSHADER_VERSION_MAJOR(v) * 10 + D3DSHADER_VERSION_MINOR(v)); };
-    DetailFacts facts{identifier.Description,
-                      device->GetAvailableTextureMem() / 1024u / 1024u,
-                      version(caps.PixelShaderVersion),
-                      version(caps.VertexShaderVersion),
-                      i32(caps.MaxAnisotropy),
-                      i32(sys3d.ms_levels),
+    DetailFacts facts{identifier.Description,           device->GetAvailableTextureMem() / 1024u / 1024u,
+                      version(caps.PixelShaderVersion), version(caps.VertexShaderVersion),
+                      i32(caps.MaxAnisotropy),          i32(sys3d.ms_levels),
                       i32(caps.MaxSimultaneousTextures)};
     detect_from(facts);
 }

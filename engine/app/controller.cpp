@@ -104,10 +104,14 @@ BOOL GameController::on_object_found(const DIDEVICEOBJECTINSTANCE* object) {
             axis_max[a] = 1;
         }
         i32 slot = -1;
-        if (object->guidType == GUID_XAxis) slot = 0;
-        else if (object->guidType == GUID_YAxis) slot = 1;
-        else if (object->guidType == GUID_RzAxis) slot = 2;
-        else if (object->guidType == GUID_ZAxis) slot = 3;
+        if (object->guidType == GUID_XAxis)
+            slot = 0;
+        else if (object->guidType == GUID_YAxis)
+            slot = 1;
+        else if (object->guidType == GUID_RzAxis)
+            slot = 2;
+        else if (object->guidType == GUID_ZAxis)
+            slot = 3;
         if (slot >= 0) axis_map[slot] = i8(a + 1);
     } else if (type & DIDFT_POV) {
         if (axis_count >= kMaxAxes) return DIENUM_CONTINUE;

@@ -20,8 +20,8 @@ const char* const kStrings[] = {
 };
 
 constexpr i32 kControlIds[CrashDialog::kControls] = {
-    kCrashCtlShortField, kCrashCtlLongField, kCrashCtlIntro,      kCrashCtlHeadline, kCrashCtlShortLabel,
-    kCrashCtlLongLabel,  kCrashCtlShowReport, kCrashCtlOk,        kCrashCtlCancel,
+    kCrashCtlShortField, kCrashCtlLongField,  kCrashCtlIntro, kCrashCtlHeadline, kCrashCtlShortLabel,
+    kCrashCtlLongLabel,  kCrashCtlShowReport, kCrashCtlOk,    kCrashCtlCancel,
 };
 
 void copy_text(char* out, i32 capacity, const char* text) {
@@ -59,8 +59,8 @@ const char* crash_string(i32 id) {
 
 void crash_dialog_init(CrashDialog* dialog) {
     static const i32 kBindings[][2] = {
-        {kCrashCtlIntro, 2},      {kCrashCtlHeadline, 1},   {kCrashCtlShortLabel, 3},
-        {kCrashCtlLongLabel, 5},  {kCrashCtlShowReport, 4}, {kCrashCtlOk, 6},
+        {kCrashCtlIntro, 2},     {kCrashCtlHeadline, 1},   {kCrashCtlShortLabel, 3},
+        {kCrashCtlLongLabel, 5}, {kCrashCtlShowReport, 4}, {kCrashCtlOk, 6},
     };
     for (const auto& binding : kBindings) dialog->set_text(binding[0], crash_string(binding[1]));
     dialog->focus = kCrashCtlOk;
@@ -73,28 +73,24 @@ bool crash_dialog_proc(CrashDialog* dialog, u32 message, u32 command_id, u32 not
     }
     if (message != kCrashMsgCommand) return false;
     switch (command_id) {
-        case kCrashCtlOk:
-            if (notification != 0) return false;
-            // The fields keep their limits even when the control held more.
-            dialog->get_text(kCrashCtlShortField, crash_short_field, 33);
-            crash_short_field[32] = 0;
-            dialog->get_text(kCrashCtlLongField, crash_long_field, 129);
-            crash_long_field[128] = 0;
-            dialog->result = 1;
-            return true;
-        case kCrashCtlCancel:
-            dialog->result = 0;
-            return true;
-        case kCrashCtlShowReport:
-            plat::message_box(nullptr, crash_report_text ? crash_report_text : "", "Vantrello 2 Call Stack",
-                              plat::MB_OK | plat::MB_ICONERROR);
-            ++dialog->report_boxes;
-            return true;
-        case kCrashDialogTemplate:
-        case kCrashCtlShortField:
-            return true;
-        default:
-            return false;
+    case kCrashCtlOk:
+        if (notification != 0) return false;
+        // The fields keep their limits even when the control held more.
+        dialog->get_text(kCrashCtlShortField, crash_short_field, 33);
+        crash_short_field[32] = 0;
+        dialog->get_text(kCrashCtlLongField, crash_long_field, 129);
+        crash_long_field[128] = 0;
+        dialog->result = 1;
+        return true;
+    case kCrashCtlCancel: dialog->result = 0; return true;
+    case kCrashCtlShowReport:
+        plat::message_box(nullptr, crash_report_text ? crash_report_text : "", "Vantrello 2 Call Stack",
+                          plat::MB_OK | plat::MB_ICONERROR);
+        ++dialog->report_boxes;
+        return true;
+    case kCrashDialogTemplate:
+    case kCrashCtlShortField: return true;
+    default: return false;
     }
 }
 

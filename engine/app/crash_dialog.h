@@ -26,7 +26,7 @@ struct CrashDialog {
     i32 ids[kControls];
     char texts[kControls][256];
     i32 focus;
-    i32 result;  // -1 while open
+    i32 result;        // -1 while open
     i32 report_boxes;  // report message boxes shown (1007)
 
     CrashDialog();

@@ -190,14 +190,10 @@ char* crash_report_build(CrashHandler* handler, plat::EXCEPTION_POINTERS* pointe
         }
         auto x = [](u64 v) { return static_cast<unsigned long long>(v); };
         w.put("\r\nRegisters:");
-        w.put("\r\nRAX: %016llX  RBX: %016llX  RCX: %016llX  RDX: %016llX", x(c->Rax), x(c->Rbx), x(c->Rcx),
-              x(c->Rdx));
-        w.put("\r\nRSI: %016llX  RDI: %016llX  RSP: %016llX  RBP: %016llX", x(c->Rsi), x(c->Rdi), x(c->Rsp),
-              x(c->Rbp));
-        w.put("\r\nR8:  %016llX  R9:  %016llX  R10: %016llX  R11: %016llX", x(c->R8), x(c->R9), x(c->R10),
-              x(c->R11));
-        w.put("\r\nR12: %016llX  R13: %016llX  R14: %016llX  R15: %016llX", x(c->R12), x(c->R13), x(c->R14),
-              x(c->R15));
+        w.put("\r\nRAX: %016llX  RBX: %016llX  RCX: %016llX  RDX: %016llX", x(c->Rax), x(c->Rbx), x(c->Rcx), x(c->Rdx));
+        w.put("\r\nRSI: %016llX  RDI: %016llX  RSP: %016llX  RBP: %016llX", x(c->Rsi), x(c->Rdi), x(c->Rsp), x(c->Rbp));
+        w.put("\r\nR8:  %016llX  R9:  %016llX  R10: %016llX  R11: %016llX", x(c->R8), x(c->R9), x(c->R10), x(c->R11));
+        w.put("\r\nR12: %016llX  R13: %016llX  R14: %016llX  R15: %016llX", x(c->R12), x(c->R13), x(c->R14), x(c->R15));
         w.put("\r\nRIP: %016llX  EFlags: %08X", x(c->Rip), c->EFlags);
     }
     w.put("\r\nCall Stack:");

@@ -23,8 +23,13 @@ public:
     const char* preset_long_field;
 
     CrashHandler()
-        : kernel_module(nullptr), snapshot_entry(nullptr), first_module_entry(nullptr), next_module_entry(nullptr),
-          report_path_override(nullptr), preset_short_field(nullptr), preset_long_field(nullptr) {}
+        : kernel_module(nullptr),
+          snapshot_entry(nullptr),
+          first_module_entry(nullptr),
+          next_module_entry(nullptr),
+          report_path_override(nullptr),
+          preset_short_field(nullptr),
+          preset_long_field(nullptr) {}
 };
 
 extern CrashHandler crash_handler;

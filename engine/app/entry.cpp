@@ -62,9 +62,10 @@ void reset_refused_video_settings() {
     video_config.save();
     const std::string shown = plat::resolve_path(path);
     if (std::memcmp(refused, defaults, sizeof refused) != 0)
-        error.message("The 3D device could not be set up with the display settings in %s; they are set back to "
-                      "their defaults for the next start.",
-                      shown.c_str());
+        error.message(
+            "The 3D device could not be set up with the display settings in %s; they are set back to "
+            "their defaults for the next start.",
+            shown.c_str());
     else
         error.message("The 3D device could not be set up with the default display settings in %s.", shown.c_str());
 }
@@ -167,7 +168,8 @@ void create_save_folder(void* window) {
     char path[261] = {};
     // Without a documents folder the per-user files go below the working
     // folder rather than below the root of the file system.
-    if (SHGetSpecialFolderPathA(static_cast<HWND>(window), path, CSIDL_PERSONAL, TRUE) && path[0]) append_path(path, "\\");
+    if (SHGetSpecialFolderPathA(static_cast<HWND>(window), path, CSIDL_PERSONAL, TRUE) && path[0])
+        append_path(path, "\\");
     append_path(path, "My Games\\");
     plat::create_folder(path);
     append_path(path, "Vantrlelo 2\\");

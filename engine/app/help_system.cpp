@@ -134,8 +134,7 @@ i32 HelpSystem::set_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* help_code, 
     return 1;
 }
 
-i32 HelpSystem::set_custom_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* title, const char* text, i32 x3,
-                                i32 y3) {
+i32 HelpSystem::set_custom_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* title, const char* text, i32 x3, i32 y3) {
     if (!mouse_in(x1, y1, x2, y2, x3, y3)) return 0;
     code[0] = 0;
     store_area(x1, y1, x2, y2, x3, y3);
@@ -226,11 +225,10 @@ i32 HelpSystem::draw_box(i32 x, i32 y, const char* title, const char* text, i32 
     const i32 text_height = has_text ? box_lines(text_font, text, text_width) * (text_font.font_height + 4) + 5 : 0;
     if (level == 0) return 0;
 
-    HelpBoxLayout box = place_boxes(x, y, mouse_cursor.height, current_display_mode.width,
-                                    current_display_mode.height, level, title_width, title_height, text_width,
-                                    text_height);
-    draw_one_box(title_font, title, box.x, box.title_y, box.title_width, box.title_height, kTitleFill,
-                 kTitleInk, pass_flags);
+    HelpBoxLayout box = place_boxes(x, y, mouse_cursor.height, current_display_mode.width, current_display_mode.height,
+                                    level, title_width, title_height, text_width, text_height);
+    draw_one_box(title_font, title, box.x, box.title_y, box.title_width, box.title_height, kTitleFill, kTitleInk,
+                 pass_flags);
     if (level == 2 && has_text)
         draw_one_box(text_font, text, box.x, box.text_y, box.text_width, box.text_height, kTextFill, kTextInk,
                      pass_flags);
@@ -250,20 +248,18 @@ i32 HelpSystem::box_lines(Font2D& font, const char* text, i32 box_width) {
     return total;
 }
 
-void HelpSystem::draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 width, i32 height, u32 fill,
-                              u32 ink, i32 pass_flags) {
+void HelpSystem::draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 width, i32 height, u32 fill, u32 ink,
+                              i32 pass_flags) {
     const i32 right = x + width - 1, bottom = y + height - 1;
     if (pass_flags & PASS_LINES)
-        canvas.put_texture(i16(x), i16(y), i16(right), i16(bottom), fill, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3,
-                           0.0f);
+        canvas.put_texture(i16(x), i16(y), i16(right), i16(bottom), fill, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f);
     if (pass_flags & PASS_TEXT)
         font.put_paragraph(x + kInsetX, y + kInsetTop, right - kInsetX, bottom - kInsetBottom, text, ink, kLineGap, 1,
                            1, 1, 2, 0, 1.0f, 1.0f, 0, -1);
 }
 
-HelpBoxLayout HelpSystem::place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width,
-                                      i32 screen_height, i32 level, i32 title_width, i32 title_height,
-                                      i32 text_width, i32 text_height) {
+HelpBoxLayout HelpSystem::place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width, i32 screen_height,
+                                      i32 level, i32 title_width, i32 title_height, i32 text_width, i32 text_height) {
     HelpBoxLayout box{};
     if (level == 2) title_width = text_width = std::max(title_width, text_width);
     box.title_width = title_width;

@@ -54,8 +54,7 @@ public:
     // the rectangle (x1, y1)-(x2, y2) when x3 is -1, else the triangle of the
     // three points. Nonzero when registered.
     i32 set_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* help_code, i32 x3 = -1, i32 y3 = -1);
-    i32 set_custom_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* title, const char* text, i32 x3 = -1,
-                        i32 y3 = -1);
+    i32 set_custom_help(i32 x1, i32 y1, i32 x2, i32 y2, const char* title, const char* text, i32 x3 = -1, i32 y3 = -1);
 
     // Draws the registered help in this pass; the text pass clears the
     // registration for the next frame.
@@ -74,9 +73,8 @@ public:
     static i32 box_lines(Font2D& font, const char* text, i32 box_width);
     static void draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 width, i32 height, u32 fill, u32 ink,
                              i32 pass_flags);
-    static HelpBoxLayout place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width,
-                                     i32 screen_height, i32 level, i32 title_width, i32 title_height,
-                                     i32 text_width, i32 text_height);
+    static HelpBoxLayout place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width, i32 screen_height,
+                                     i32 level, i32 title_width, i32 title_height, i32 text_width, i32 text_height);
 
     // The boxes: text wrapped at kWrapWidth, inset kInsetX left and right,
     // kInsetTop above and kInsetBottom below, lines kLineGap apart; a

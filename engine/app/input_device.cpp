@@ -294,8 +294,7 @@ void InputDevice::on_mouse_item(u32 offset, u32 data, u32 time, bool& moved, i32
         if (middle != (down ? 4 : 0)) changed = 1;
         middle = down ? 4 : 0;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -339,9 +338,7 @@ void InputDevice::on_key(i32 key, u32 data, u32 time) {
     if (arrow) arrows = down ? u16(arrows | arrow) : u16(arrows & ~arrow);
 }
 
-void InputDevice::queue_event(i32 type, u32 time, i32 key) {
-    queue_event(type, time, key, 0, 0, controllers.state[0]);
-}
+void InputDevice::queue_event(i32 type, u32 time, i32 key) { queue_event(type, time, key, 0, 0, controllers.state[0]); }
 
 void InputDevice::queue_controller_event(void* owner, i32 type, u32 time, i32 controller, i32 position,
                                          const ControllerState& state) {

@@ -104,10 +104,10 @@ bool is_keypad_key(i32 key) { return (key >= 71 && key <= 83) || key == 55 || ke
 // The name of a key, or null; keypad keys are named by their digits while Num Lock is on.
 const char* key_name(i32 key, u32 state) {
     static const char* const f_keys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
-    static const char* const keypad_names[] = {"HOME", "UP",  "PAGE UP", nullptr,     "LEFT",   "CENTER", "RIGHT",
+    static const char* const keypad_names[] = {"HOME",  "UP",  "PAGE UP", nullptr,     "LEFT",   "CENTER", "RIGHT",
                                                nullptr, "END", "DOWN",    "PAGE DOWN", "INSERT", "DELETE"};
-    static const char* const keypad_digits[] = {"7", "8", "9", nullptr, "4", "5", "6",
-                                                nullptr, "1", "2", "3", "0", "."};
+    static const char* const keypad_digits[] = {"7",     "8", "9", nullptr, "4", "5", "6",
+                                                nullptr, "1", "2", "3",     "0", "."};
     if (key >= 59 && key <= 68) return f_keys[key - 59];
     if (key == 87) return "F11";
     if (key == 88) return "F12";

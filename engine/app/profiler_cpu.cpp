@@ -95,10 +95,29 @@ struct LineSink {
 }  // namespace
 
 CpuUsage::CpuUsage()
-    : state(0), highest_id(0), frames(0), history_slot(0), period_frame_cycles(0), average_frame_cycles(0),
-      frame_mark(0), last_cycles(nullptr), period_sum(nullptr), start_stamp(nullptr), nesting(nullptr),
-      average(nullptr), history(nullptr), history_counts(nullptr), cycles_per_second(0), labels(nullptr),
-      root(nullptr), current(nullptr), period_start(0), pool(nullptr), enabled(0), clock(nullptr), owns_pool(false) {}
+    : state(0),
+      highest_id(0),
+      frames(0),
+      history_slot(0),
+      period_frame_cycles(0),
+      average_frame_cycles(0),
+      frame_mark(0),
+      last_cycles(nullptr),
+      period_sum(nullptr),
+      start_stamp(nullptr),
+      nesting(nullptr),
+      average(nullptr),
+      history(nullptr),
+      history_counts(nullptr),
+      cycles_per_second(0),
+      labels(nullptr),
+      root(nullptr),
+      current(nullptr),
+      period_start(0),
+      pool(nullptr),
+      enabled(0),
+      clock(nullptr),
+      owns_pool(false) {}
 
 u64 CpuUsage::now() const { return (clock ? clock : &kSystemClock)->time_stamp(); }
 
@@ -198,8 +217,7 @@ void CpuUsage::leave_node(CpuUsageNode* node, u64 stamp) {
 
 void CpuUsage::enter(i32 id) {
     if (state != 1 || !enabled || id < 0 || id > highest_id || !current) return;
-    CpuUsageNode* node =
-        static_cast<CpuUsageNode*>(profile_find_or_make(current, labels, id, make_cpu_node));
+    CpuUsageNode* node = static_cast<CpuUsageNode*>(profile_find_or_make(current, labels, id, make_cpu_node));
     u64 stamp = now();
     enter_node(node, stamp);
     if (!label_ok(id)) return;

@@ -11,10 +11,10 @@ namespace {
 constexpr i32 kCategorySize = 70;
 
 const char kCategories[MemUsage::kCategories][kCategorySize] = {
-    "Unclassified", "Decor",    "Firm",       "Floor",           "Ingred",          "Item",
-    "Occupier",     "Recipe",   "Unit",       "Visitor",         "Actor",           "ActorDef",
-    "AnimDef",      "Plane",    "Plane materials", "Plane vertices", "Plane indices", "DynArray",
-    "Text Res",     "mem dummy1", "mem dummy2", "mem dummy3",    "mem dummy4",
+    "Unclassified",    "Decor",          "Firm",          "Floor",    "Ingred",   "Item",       "Occupier",
+    "Recipe",          "Unit",           "Visitor",       "Actor",    "ActorDef", "AnimDef",    "Plane",
+    "Plane materials", "Plane vertices", "Plane indices", "DynArray", "Text Res", "mem dummy1", "mem dummy2",
+    "mem dummy3",      "mem dummy4",
 };
 
 const char kIndent[] = ":  :  :  :  :  :  :  ";  // 21 characters, written in pieces

@@ -69,10 +69,14 @@ void profile_free_tree(ProfileNode* root, ProfileLabel* labels, i32 count, void 
             if (child) {
                 // Detach the child so the parent's list shrinks.
                 ProfileHook* h = &child->sibling_hook;
-                if (h->prev) h->prev->next = h->next;
-                else node->children.first = h->next;
-                if (h->next) h->next->prev = h->prev;
-                else node->children.last = h->prev;
+                if (h->prev)
+                    h->prev->next = h->next;
+                else
+                    node->children.first = h->next;
+                if (h->next)
+                    h->next->prev = h->prev;
+                else
+                    node->children.last = h->prev;
                 child->parent = node;
                 node = child;
                 continue;

@@ -92,8 +92,8 @@ i32 Sys::init_data() {
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
     for (const FontSpec& f : font_specs)
-        f.font->init(f.texture, f.cell_width, f.cell_height, f.per_row, f.first, f.last, f.gap, f.spacing,
-                     f.reduction, 0);
+        f.font->init(f.texture, f.cell_width, f.cell_height, f.per_row, f.first, f.last, f.gap, f.spacing, f.reduction,
+                     0);
     help_system.load("HELP.RES");
     game_set.init();
     // A data set without an STD set has no tables to open; the readers that
@@ -143,9 +143,7 @@ void Sys::activate() { SysAppBaseQV::activate(); }
 
 LRESULT Sys::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_CLOSE:
-        close_requested = 1;
-        return 0;
+    case WM_CLOSE: close_requested = 1; return 0;
     case WM_CUT:
     case WM_COPY: {
         HWND owner = reinterpret_cast<HWND>(wparam);
@@ -167,8 +165,7 @@ LRESULT Sys::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpara
     case WM_SYSCOMMAND:
         if ((wparam & 0xFFF0) == SC_KEYMENU) return 1;
         break;
-    default:
-        break;
+    default: break;
     }
     return SysAppBaseQV::handle_message(hwnd, message, wparam, lparam);
 }
@@ -207,8 +204,7 @@ i32 Sys::create_window() {
 
     sys_set_message_target(this);
     HWND created = CreateWindowExA(kWindowExStyle, "KQ", "Vantrello 2", kWindowStyle, rect.left, rect.top,
-                                   rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
-                                   nullptr);
+                                   rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     if (!created) return 0;
     UpdateWindow(created);
     SetFocus(created);

@@ -44,9 +44,7 @@ void SysAppBaseQV::attach_window_renderer() {
         std::fprintf(stderr, "vantrello: no OpenGL context for the window; drawing headless\n");
 }
 
-bool SysAppBaseQV::is_windowed() const {
-    return sys3d.device ? sys3d.present_params.Windowed != 0 : windowed != 0;
-}
+bool SysAppBaseQV::is_windowed() const { return sys3d.device ? sys3d.present_params.Windowed != 0 : windowed != 0; }
 
 bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_state >= DEVICE_STATE_READY; }
 
@@ -215,8 +213,7 @@ void sys_keep_aspect(WPARAM edge, RECT* r, i32 frame_w, i32 frame_h) {
         r->right = LONG(r->left + frame_w + h * 4 / 3);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -264,8 +261,7 @@ LRESULT SysAppBaseQV::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPA
         if (lparam) sys_keep_aspect(wparam, reinterpret_cast<RECT*>(lparam), frame_w, frame_h);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return SysBase::handle_message(hwnd, message, wparam, lparam);
 }

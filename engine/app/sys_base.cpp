@@ -67,15 +67,11 @@ void SysBase::activate() { deactivated = 0; }
 
 i32 SysBase::create_window() { return 0; }
 
-void SysBase::set_title(const char* text) {
-    SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-}
+void SysBase::set_title(const char* text) { SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
 
 LRESULT SysBase::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case WM_CREATE:
-        window = hwnd;
-        break;
+    case WM_CREATE: window = hwnd; break;
     case WM_DESTROY:
         window = nullptr;
         destroying = 1;
@@ -83,9 +79,7 @@ LRESULT SysBase::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
         destroying = 0;
         PostQuitMessage(0);
         break;
-    case WM_PAINT:
-        repaint = 1;
-        break;
+    case WM_PAINT: repaint = 1; break;
     case WM_ACTIVATEAPP:
         active = wparam != 0;
         if (active) {
@@ -95,10 +89,8 @@ LRESULT SysBase::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPARAM l
             deactivate();
         }
         break;
-    case WM_INPUTLANGCHANGEREQUEST:
-        return 0;
-    default:
-        break;
+    case WM_INPUTLANGCHANGEREQUEST: return 0;
+    default: break;
     }
     return DefWindowProcA(hwnd, message, wparam, lparam);
 }

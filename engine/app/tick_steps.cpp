@@ -82,24 +82,12 @@ void Sys::process_app_keys() {
     case 1:
         if (!alt) toggle_display_flags(40, 41);
         break;
-    case 2:
-        toggle_display_flags(48, 49);
-        break;
-    case 3:
-        toggle_display_flags(38, 39);
-        break;
-    case 4:
-        toggle_display_flags(28, 37);
-        break;
-    case 5:
-        owner_kind10_switch = !owner_kind10_switch;
-        break;
-    case 6:
-        sky_switch = !sky_switch;
-        break;
-    case 7:
-        owner_kind3_switch = !owner_kind3_switch;
-        break;
+    case 2: toggle_display_flags(48, 49); break;
+    case 3: toggle_display_flags(38, 39); break;
+    case 4: toggle_display_flags(28, 37); break;
+    case 5: owner_kind10_switch = !owner_kind10_switch; break;
+    case 6: sky_switch = !sky_switch; break;
+    case 7: owner_kind3_switch = !owner_kind3_switch; break;
     }
 }
 
@@ -161,8 +149,7 @@ void Sys::sound_step() {
 
 void Sys::set_game_mode(i32 mode, bool restore_speed_flag) {
     mouse_cursor.set_shape(8);
-    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE))
-        tick_hooks->leave_mode(game_mode);
+    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) tick_hooks->leave_mode(game_mode);
     if (mode != game_mode) {
         prev_game_mode = game_mode;
         game_mode = i8(mode);
@@ -171,8 +158,7 @@ void Sys::set_game_mode(i32 mode, bool restore_speed_flag) {
         game_config.apply();
     }
     // Entering runs even when the mode did not change.
-    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE))
-        tick_hooks->enter_mode(game_mode);
+    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) tick_hooks->enter_mode(game_mode);
     bool restored = false;
     if (tick_hooks && prev_game_mode == GAME_MODE_CITY && game_mode == GAME_MODE_PLACE) tick_hooks->save_clock();
     if (tick_hooks && game_mode == GAME_MODE_CITY && prev_game_mode == GAME_MODE_PLACE)

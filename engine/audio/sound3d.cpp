@@ -106,8 +106,7 @@ void Sound3d::init() {
     if (!al::open_device()) {
         char text[512];
         const char* reason = t_error_openal(2, al::open_error());
-        std::snprintf(text, sizeof(text), "%s\ndo you want to continue without sound effects?",
-                      reason ? reason : "");
+        std::snprintf(text, sizeof(text), "%s\ndo you want to continue without sound effects?", reason ? reason : "");
         device = nullptr;
         if (msg_box.ask(text, nullptr, plat::MB_YESNO | plat::MB_ICONINFORMATION)) return;
         std::exit(kExitNoSound);
@@ -230,10 +229,14 @@ void SoundBuffer::load_record(const char* container_path, const char* record_nam
 }
 
 void SoundBuffer::set_pcm(const void* data, i32 length, i32 channels, i32 rate, i32 bits) {
-    if (channels == 1 && bits == 8) format = al::FORMAT_MONO8;
-    else if (channels == 2 && bits == 8) format = al::FORMAT_STEREO8;
-    else if (channels == 1 && bits == 16) format = al::FORMAT_MONO16;
-    else if (channels == 2 && bits == 16) format = al::FORMAT_STEREO16;
+    if (channels == 1 && bits == 8)
+        format = al::FORMAT_MONO8;
+    else if (channels == 2 && bits == 8)
+        format = al::FORMAT_STEREO8;
+    else if (channels == 1 && bits == 16)
+        format = al::FORMAT_MONO16;
+    else if (channels == 2 && bits == 16)
+        format = al::FORMAT_STEREO16;
     size = length;
     frequency = rate;
     al::buffer_data(name, format, data, length, rate);
@@ -441,6 +444,6 @@ void SoundListener::set_from_camera(const CameraParams& c) {
     const D3DVECTOR a{cp * cy, cp * sy, -sp};
     const D3DVECTOR u{sp * cy, sp * sy, cp};
     set_orientation(a, u);
-    set_position(D3DVECTOR{c.target.x - c.distance * a.x, c.target.y - c.distance * a.y,
-                           c.target.z - c.distance * a.z});
+    set_position(
+        D3DVECTOR{c.target.x - c.distance * a.x, c.target.y - c.distance * a.y, c.target.z - c.distance * a.z});
 }

@@ -72,9 +72,7 @@ float distance2(const D3DVECTOR& a, const D3DVECTOR& b) {
 
 // A key of section "SOUND"; the game's own hook ends the program on a
 // missing one, another hook may answer null (taken as 0).
-const char* sound_key(const char* key) {
-    return game_play_hook ? game_play_hook->text("SOUND", key) : nullptr;
-}
+const char* sound_key(const char* key) { return game_play_hook ? game_play_hook->text("SOUND", key) : nullptr; }
 
 i32 sound_key_int(const char* key) {
     const char* t = sound_key(key);
@@ -109,7 +107,9 @@ void start_sound(SoundSource* s, SoundBuffer* b, const SoundEntry& e) {
 
 }  // namespace
 
-const char* music_cue_routine(i32 cue) { return cue >= 1 && cue <= SoundMan::kCueCount ? kCueRoutines[cue - 1] : nullptr; }
+const char* music_cue_routine(i32 cue) {
+    return cue >= 1 && cue <= SoundMan::kCueCount ? kCueRoutines[cue - 1] : nullptr;
+}
 
 // ---- SoundVoice ----
 

@@ -33,8 +33,8 @@ struct SoundVoice {
 // the actor, its owner object and its animation as they update the actor.
 struct ActorSound {
     Actor* actor;
-    i32 owner_kind;          // the owner object's kind code, 0 without an owner
-    D3DVECTOR point;         // the actor's reference point
+    i32 owner_kind;   // the owner object's kind code, 0 without an owner
+    D3DVECTOR point;  // the actor's reference point
     // Kind 2: the model file name of the owner's item (null: the id names no item).
     const char* item_model;
     // Other kinds: the current animation frame record (null name: none).
@@ -42,11 +42,11 @@ struct ActorSound {
     const char* frame_name;
     float frame_start;
     float frame_end;
-    u32 elapsed_ms;          // since the animation started, as last computed
+    u32 elapsed_ms;  // since the animation started, as last computed
     bool anim_loops;
-    u32 anim_start_ms;       // the actor's animation start time
-    u32 anim_clock_ms;       // the application's animation clock
-    bool male;               // unit gender or walker model gender is 1
+    u32 anim_start_ms;  // the actor's animation start time
+    u32 anim_clock_ms;  // the application's animation clock
+    bool male;          // unit gender or walker model gender is 1
 };
 
 class SoundMan {

@@ -266,7 +266,8 @@ i32 AsyncFile::read(void* caller_buffer, u32 read_offset, i32 read_size, AsyncFi
     user_data = ud;
 
     // Without a running loader the read happens at once rather than never.
-    if (!loader.started || loader.mode == AsyncFileLoader::MODE_SYNC || loader.mode == AsyncFileLoader::MODE_NOT_CHOSEN) {
+    if (!loader.started || loader.mode == AsyncFileLoader::MODE_SYNC ||
+        loader.mode == AsyncFileLoader::MODE_NOT_CHOSEN) {
         read_sync();
     } else if (loader.mode == AsyncFileLoader::MODE_THREAD) {
         state = QUEUED;
@@ -656,7 +657,8 @@ void AsyncFileLoader::finish_current(u32 system_error, i32 bytes) {
             r->bytes_read = bytes;
             r->set_done(AsyncFile::ERROR_NONE);
         } else {
-            r->set_done(system_error == plat::ERROR_FILE_NOT_FOUND ? AsyncFile::ERROR_NOT_FOUND : AsyncFile::ERROR_OTHER);
+            r->set_done(system_error == plat::ERROR_FILE_NOT_FOUND ? AsyncFile::ERROR_NOT_FOUND
+                                                                   : AsyncFile::ERROR_OTHER);
         }
     }
     if (thread_file != plat::INVALID_HANDLE_VALUE) {
@@ -704,7 +706,8 @@ void AsyncFileLoader::serve_current() {
     if (!still_current) return;
     u32 system_error = 0;
     u32 got = 0;
-    if (r->offset && plat::seek_file(thread_file, r->offset, plat::FILE_BEGIN) < 0) system_error = plat::ERROR_READ_FAULT;
+    if (r->offset && plat::seek_file(thread_file, r->offset, plat::FILE_BEGIN) < 0)
+        system_error = plat::ERROR_READ_FAULT;
     if (!system_error && r->framed) {
         if (read_frame(thread_file, r, false))
             got = u32(r->bytes_read);

@@ -89,20 +89,20 @@ u32 ascii_upper(u32 c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 u32 lower_1252(u32 c) {
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return c + 32;
     switch (c) {
-        case 0x8A: return 0x9A;
-        case 0x8C: return 0x9C;
-        case 0x8E: return 0x9E;
-        case 0x9F: return 0xFF;
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
     }
     return ascii_lower(c);
 }
 u32 upper_1252(u32 c) {
     if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 32;
     switch (c) {
-        case 0x9A: return 0x8A;
-        case 0x9C: return 0x8C;
-        case 0x9E: return 0x8E;
-        case 0xFF: return 0x9F;
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
     }
     return ascii_upper(c);
 }
@@ -316,7 +316,7 @@ i32 walk_compare(const char* a, const char* b, i32 limit, bool fold) {
 // not (1) for the counted forms.
 template <int M>
 i32 r_compare(const char* a, const char* b) {
-    return walk_compare<M == 3 ? 0 : M>(a, b, -1, false);
+    return walk_compare < M == 3 ? 0 : M > (a, b, -1, false);
 }
 
 template <int M>
@@ -327,7 +327,7 @@ i32 r_compare_chars(const char* a, const char* b, i32 n) {
 
 template <int M>
 i32 r_compare_bytes(const char* a, const char* b, i32 n) {
-    return walk_compare<M == 2 ? 2 : 0>(a, b, at_least_0(n) / kUnit<M>, false);
+    return walk_compare < M == 2 ? 2 : 0 > (a, b, at_least_0(n) / kUnit<M>, false);
 }
 
 // Collation follows character values: the program keeps no locale order.
@@ -369,11 +369,30 @@ char* convert_in_place(char* s) {
 template <int M>
 constexpr CharRoutines routines_of() {
     return CharRoutines{
-        r_get_char<M>,     r_next_char<M>,   r_put_char<M>,    r_char_count<M>,           r_byte_length<M>,
-        r_copy<M>,         r_copy_chars<M>,  r_copy_bytes<M>,  r_append<M>,               r_append_chars<M>,
-        r_append_bytes<M>, r_find_char<M>,   r_find_last_char<M>, r_find_string<M>,       r_compare<M>,
-        r_compare_chars<M>, r_compare_bytes<M>, r_collate<M>,  r_collate_chars<M>,        r_collate_nocase<M>,
-        r_collate_chars_nocase<M>, to_lower<M>, to_upper<M>,   convert_in_place<M, to_lower<M>>,
+        r_get_char<M>,
+        r_next_char<M>,
+        r_put_char<M>,
+        r_char_count<M>,
+        r_byte_length<M>,
+        r_copy<M>,
+        r_copy_chars<M>,
+        r_copy_bytes<M>,
+        r_append<M>,
+        r_append_chars<M>,
+        r_append_bytes<M>,
+        r_find_char<M>,
+        r_find_last_char<M>,
+        r_find_string<M>,
+        r_compare<M>,
+        r_compare_chars<M>,
+        r_compare_bytes<M>,
+        r_collate<M>,
+        r_collate_chars<M>,
+        r_collate_nocase<M>,
+        r_collate_chars_nocase<M>,
+        to_lower<M>,
+        to_upper<M>,
+        convert_in_place<M, to_lower<M>>,
         convert_in_place<M, to_upper<M>>,
     };
 }
@@ -411,14 +430,29 @@ struct Language {
 // Locale names as "language[_country][.code page]", the language given by
 // name, by its three-letter abbreviation or by its two-letter code.
 constexpr Language kLanguages[] = {
-    {"english", "enu", "en", 1252},       {"french", "fra", "fr", 1252},   {"german", "deu", "de", 1252},
-    {"italian", "ita", "it", 1252},       {"spanish", "esp", "es", 1252},  {"dutch", "nld", "nl", 1252},
-    {"portuguese", "ptg", "pt", 1252},    {"swedish", "sve", "sv", 1252},  {"danish", "dan", "da", 1252},
-    {"norwegian", "nor", "no", 1252},     {"finnish", "fin", "fi", 1252},  {"polish", "plk", "pl", 1250},
-    {"czech", "csy", "cs", 1250},         {"hungarian", "hun", "hu", 1250}, {"russian", "rus", "ru", 1251},
-    {"greek", "ell", "el", 1253},         {"turkish", "trk", "tr", 1254},  {"thai", "tha", "th", 874},
-    {"japanese", "jpn", "ja", 932},       {"korean", "kor", "ko", 949},    {"chinese", "chs", "zh", 936},
-    {"chinese-simplified", "chs", "zh-cn", 936}, {"chinese-traditional", "cht", "zh-tw", 950},
+    {"english", "enu", "en", 1252},
+    {"french", "fra", "fr", 1252},
+    {"german", "deu", "de", 1252},
+    {"italian", "ita", "it", 1252},
+    {"spanish", "esp", "es", 1252},
+    {"dutch", "nld", "nl", 1252},
+    {"portuguese", "ptg", "pt", 1252},
+    {"swedish", "sve", "sv", 1252},
+    {"danish", "dan", "da", 1252},
+    {"norwegian", "nor", "no", 1252},
+    {"finnish", "fin", "fi", 1252},
+    {"polish", "plk", "pl", 1250},
+    {"czech", "csy", "cs", 1250},
+    {"hungarian", "hun", "hu", 1250},
+    {"russian", "rus", "ru", 1251},
+    {"greek", "ell", "el", 1253},
+    {"turkish", "trk", "tr", 1254},
+    {"thai", "tha", "th", 874},
+    {"japanese", "jpn", "ja", 932},
+    {"korean", "kor", "ko", 949},
+    {"chinese", "chs", "zh", 936},
+    {"chinese-simplified", "chs", "zh-cn", 936},
+    {"chinese-traditional", "cht", "zh-tw", 950},
 };
 
 const Language* find_language(const char* name, size_t length) {
@@ -512,8 +546,10 @@ void parse_lead_list(const char* list) {
             u32 last;
             if (*p == '-') {
                 ++p;
-                if (parse_hex(&p, &last)) flag_leads(first, last);
-                else if (first <= 0xFF) flag_leads(first, first);
+                if (parse_hex(&p, &last))
+                    flag_leads(first, last);
+                else if (first <= 0xFF)
+                    flag_leads(first, first);
             } else if (first <= 0xFF) {
                 flag_leads(first, first);
             }
@@ -541,8 +577,7 @@ bool parse_decimal(const char* text, i64* out) {
 
 }  // namespace
 
-constexpr CharRoutines char_routines_mode[4] = {routines_of<0>(), routines_of<1>(), routines_of<2>(),
-                                                routines_of<3>()};
+constexpr CharRoutines char_routines_mode[4] = {routines_of<0>(), routines_of<1>(), routines_of<2>(), routines_of<3>()};
 
 // The text mode in force. Constant-initialised, so the single-byte routines
 // are in place before any constructor of a global runs.

@@ -113,10 +113,10 @@ i32 DateInfo::get_date_part(i32 day_number, char letter) {
     const Date date = date_of(day_number);
     if (date.year < 0) return -1;
     switch (letter) {
-        case 'D': return date.day;
-        case 'M': return date.month;
-        case 'Y': return date.year;
-        default: return 0;
+    case 'D': return date.day;
+    case 'M': return date.month;
+    case 'Y': return date.year;
+    default: return 0;
     }
 }
 

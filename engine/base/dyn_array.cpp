@@ -263,38 +263,36 @@ bool DynArray::match_field(const void* value, i32 field_offset, char type) const
     i32 room = elem_size - field_offset;
     const u8* field = at(current) + field_offset;
     switch (type) {
-        case 'C': {
-            // A fixed-width text: it may fill the field without a terminator.
-            const char* text = static_cast<const char*>(value);
-            i32 n = i32(std::strlen(text));
-            if (n > room || std::memcmp(field, text, size_t(n)) != 0) return false;
-            return n == room || field[n] == 0 || field[n] == ' ';
-        }
-        case 'P': {
-            if (room < i32(sizeof(char*))) return false;
-            const char* stored;
-            std::memcpy(&stored, field, sizeof stored);
-            if (stored == value) return true;
-            return stored && misc.field_equals(stored, static_cast<const char*>(value));
-        }
-        case 'c':
-            return room >= 1 && field[0] == *static_cast<const u8*>(value);
-        case 'i': {
-            if (room < 4) return false;
-            i32 a, b;
-            std::memcpy(&a, field, 4);
-            std::memcpy(&b, value, 4);
-            return a == b;
-        }
-        case 'd': {
-            if (room < 8) return false;
-            double a, b;
-            std::memcpy(&a, field, 8);
-            std::memcpy(&b, value, 8);
-            return !std::isnan(a) && !std::isnan(b) && a == b;
-        }
-        default:
-            return false;
+    case 'C': {
+        // A fixed-width text: it may fill the field without a terminator.
+        const char* text = static_cast<const char*>(value);
+        i32 n = i32(std::strlen(text));
+        if (n > room || std::memcmp(field, text, size_t(n)) != 0) return false;
+        return n == room || field[n] == 0 || field[n] == ' ';
+    }
+    case 'P': {
+        if (room < i32(sizeof(char*))) return false;
+        const char* stored;
+        std::memcpy(&stored, field, sizeof stored);
+        if (stored == value) return true;
+        return stored && misc.field_equals(stored, static_cast<const char*>(value));
+    }
+    case 'c': return room >= 1 && field[0] == *static_cast<const u8*>(value);
+    case 'i': {
+        if (room < 4) return false;
+        i32 a, b;
+        std::memcpy(&a, field, 4);
+        std::memcpy(&b, value, 4);
+        return a == b;
+    }
+    case 'd': {
+        if (room < 8) return false;
+        double a, b;
+        std::memcpy(&a, field, 8);
+        std::memcpy(&b, value, 8);
+        return !std::isnan(a) && !std::isnan(b) && a == b;
+    }
+    default: return false;
     }
 }
 
@@ -349,41 +347,39 @@ void DynArray::set_sort_key(i32 offset, i32 type) {
 i32 DynArray::insert_sorted(const void* element) {
     i32 width = 0;
     switch (sort_key_type) {
-        case KEY_I32: width = 4; break;
-        case KEY_I16: width = 2; break;
-        case KEY_I8: width = 1; break;
-        case KEY_TEXT_POINTER: width = i32(sizeof(char*)); break;
-        case KEY_TEXT: width = 1; break;
-        default: break;
+    case KEY_I32: width = 4; break;
+    case KEY_I16: width = 2; break;
+    case KEY_I8: width = 1; break;
+    case KEY_TEXT_POINTER: width = i32(sizeof(char*)); break;
+    case KEY_TEXT: width = 1; break;
+    default: break;
     }
-    if (!element || width == 0 || sort_key_offset < 0 || sort_key_offset + width > elem_size)
-        return append(element);
+    if (!element || width == 0 || sort_key_offset < 0 || sort_key_offset + width > elem_size) return append(element);
 
     const i32 off = sort_key_offset;
     const size_t text_room = size_t(elem_size - off);
     auto compare = [&](const u8* a, const u8* b) -> int {
         switch (sort_key_type) {
-            case KEY_I32: {
-                i32 x, y;
-                std::memcpy(&x, a, 4);
-                std::memcpy(&y, b, 4);
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
-            case KEY_I16: {
-                i16 x, y;
-                std::memcpy(&x, a, 2);
-                std::memcpy(&y, b, 2);
-                return x < y ? -1 : (x > y ? 1 : 0);
-            }
-            case KEY_I8: return i8(a[0]) < i8(b[0]) ? -1 : (i8(a[0]) > i8(b[0]) ? 1 : 0);
-            case KEY_TEXT_POINTER: {
-                const char *x, *y;
-                std::memcpy(&x, a, sizeof x);
-                std::memcpy(&y, b, sizeof y);
-                return std::strcmp(x ? x : "", y ? y : "");
-            }
-            default:
-                return std::strncmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), text_room);
+        case KEY_I32: {
+            i32 x, y;
+            std::memcpy(&x, a, 4);
+            std::memcpy(&y, b, 4);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case KEY_I16: {
+            i16 x, y;
+            std::memcpy(&x, a, 2);
+            std::memcpy(&y, b, 2);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        case KEY_I8: return i8(a[0]) < i8(b[0]) ? -1 : (i8(a[0]) > i8(b[0]) ? 1 : 0);
+        case KEY_TEXT_POINTER: {
+            const char *x, *y;
+            std::memcpy(&x, a, sizeof x);
+            std::memcpy(&y, b, sizeof y);
+            return std::strcmp(x ? x : "", y ? y : "");
+        }
+        default: return std::strncmp(reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), text_room);
         }
     };
     const u8* key = static_cast<const u8*>(element) + off;
@@ -420,11 +416,11 @@ void DynArrayB::init(i32 element_size, i32 step, i32 delay, i32 initial_capacity
 
 i32 DynArrayB::clock_now() const {
     switch (clock_kind) {
-        case CLOCK_INT: return *static_cast<const i32*>(clock_source);
-        case CLOCK_UINT: return i32(*static_cast<const u32*>(clock_source));
-        case CLOCK_FUNC: return reinterpret_cast<i32 (*)()>(clock_source)();
-        case CLOCK_FUNC_UINT: return i32(reinterpret_cast<u32 (*)()>(clock_source)());
-        default: return 0;
+    case CLOCK_INT: return *static_cast<const i32*>(clock_source);
+    case CLOCK_UINT: return i32(*static_cast<const u32*>(clock_source));
+    case CLOCK_FUNC: return reinterpret_cast<i32 (*)()>(clock_source)();
+    case CLOCK_FUNC_UINT: return i32(reinterpret_cast<u32 (*)()>(clock_source)());
+    default: return 0;
     }
 }
 

@@ -24,7 +24,13 @@ public:
     static constexpr i64 kMaxLoadedBody = i64(64) << 20;
 
     DynArray()
-        : capacity(0), grow_step(0), current(0), count(0), elem_size(0), sort_key_offset(-1), sort_key_type(0),
+        : capacity(0),
+          grow_step(0),
+          current(0),
+          count(0),
+          elem_size(0),
+          sort_key_offset(-1),
+          sort_key_type(0),
           body(nullptr) {}
     ~DynArray() { release(); }
     DynArray(const DynArray&) = delete;
@@ -102,7 +108,12 @@ public:
     using Create = void* (*)(DynArrayB& array);
 
     DynArrayB()
-        : free_list(nullptr), free_capacity(0), first(0), end(0), reuse_delay(0), clock_kind(CLOCK_NONE),
+        : free_list(nullptr),
+          free_capacity(0),
+          first(0),
+          end(0),
+          reuse_delay(0),
+          clock_kind(CLOCK_NONE),
           clock_source(nullptr) {}
     ~DynArrayB();
 

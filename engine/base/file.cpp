@@ -10,7 +10,6 @@
 
 namespace {
 
-
 // Questions name the whole path, however long: a cut path hides the part that
 // tells which file failed.
 constexpr size_t kQuestionRoom = File::kMaxPath + 64;

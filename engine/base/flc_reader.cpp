@@ -60,8 +60,8 @@ void FlcReader::get_rect(u8* dest, int x1, int y1, int x2, int y2) const {
     int width = open ? animation->width : 0;
     int height = open ? animation->height : 0;
     if (x1 < 0 || y1 < 0 || x2 >= width || y2 >= height)
-        error.fatal("FlcReader::get_rect : (%d, %d)-(%d, %d) is outside the %d x %d frame.", x1, y1, x2, y2,
-                    width, height);
+        error.fatal("FlcReader::get_rect : (%d, %d)-(%d, %d) is outside the %d x %d frame.", x1, y1, x2, y2, width,
+                    height);
     size_t row_bytes = size_t(x2 - x1 + 1);
     for (int y = y1; y <= y2; y++) {
         std::memcpy(dest, pixels + size_t(y) * size_t(width) + size_t(x1), row_bytes);

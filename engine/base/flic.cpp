@@ -25,7 +25,6 @@ const char* const kMsgFormat = "Animation format error in TFFrame_Decode()";
 const char* const kMsgShort = "Unexpected end of animation in TFFrame_Decode()";
 const char* const kMsgRead = "Error reading file in TFFrame_Decode()";
 
-
 // Reads from the bytes of one chunk; every step checks what is left.
 struct Cursor {
     const u8* at;
@@ -52,9 +51,7 @@ struct Cursor {
 };
 
 // True when the span [x, x + n) of row y lies inside the frame.
-bool fits(const TFAnimation* a, u32 x, u32 y, u32 n) {
-    return y < a->height && x <= a->width && n <= a->width - x;
-}
+bool fits(const TFAnimation* a, u32 x, u32 y, u32 n) { return y < a->height && x <= a->width && n <= a->width - x; }
 
 u8* row(const TFAnimation* a, u32 y) { return a->pixels + size_t(y) * a->width; }
 
@@ -183,25 +180,17 @@ bool decode_byte_run(TFAnimation* a, Cursor c) {
 bool decode_chunk(TFAnimation* a, u16 type, Cursor c) {
     size_t frame_bytes = size_t(a->width) * a->height;
     switch (type) {
-    case TF_CHUNK_PALETTE_256:
-        return decode_palette(a, c, false);
-    case TF_CHUNK_PALETTE_64:
-        return decode_palette(a, c, true);
-    case TF_CHUNK_WORD_DELTA:
-        return decode_word_delta(a, c);
-    case TF_CHUNK_BYTE_DELTA:
-        return decode_byte_delta(a, c);
-    case TF_CHUNK_BLACK:
-        std::memset(a->pixels, 0, frame_bytes);
-        return true;
-    case TF_CHUNK_BYTE_RUN:
-        return decode_byte_run(a, c);
+    case TF_CHUNK_PALETTE_256: return decode_palette(a, c, false);
+    case TF_CHUNK_PALETTE_64: return decode_palette(a, c, true);
+    case TF_CHUNK_WORD_DELTA: return decode_word_delta(a, c);
+    case TF_CHUNK_BYTE_DELTA: return decode_byte_delta(a, c);
+    case TF_CHUNK_BLACK: std::memset(a->pixels, 0, frame_bytes); return true;
+    case TF_CHUNK_BYTE_RUN: return decode_byte_run(a, c);
     case TF_CHUNK_COPY:
         if (!c.has(u32(frame_bytes))) return false;
         std::memcpy(a->pixels, c.at, frame_bytes);
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 

@@ -44,20 +44,20 @@ enum TFChunkType : u16 {
 struct TFAnimation {
     i16 source_kind;
     plat::FileHandle file;  // kinds 0 and 1
-    u32 file_start;      // where the header starts in the file
-    const u8* mem_block; // kind 2
+    u32 file_start;         // where the header starts in the file
+    const u8* mem_block;    // kind 2
     u32 mem_pos;
-    u32 mem_size;        // bytes of the block, for bounds
+    u32 mem_size;  // bytes of the block, for bounds
     u16 width;
     u16 height;
     u16 frame_count;
-    u16 frame;           // frames decoded so far, 0 before the first
-    u8 user_buffers;     // 1 when the buffers belong to the caller
+    u16 frame;        // frames decoded so far, 0 before the first
+    u8 user_buffers;  // 1 when the buffers belong to the caller
     u8* pixels;
     u8* palette;
     TFAnimation* prev;
     TFAnimation* next;
-    u8 loop;             // decoding past the last frame starts again at the first
+    u8 loop;  // decoding past the last frame starts again at the first
     TFPaletteCallback palette_callback;
 };
 

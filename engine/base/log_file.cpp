@@ -98,8 +98,7 @@ void LogFile::build_name(char* out, int room) {
         std::snprintf(folder, sizeof folder, "%s%04u%02u%02u\\", prefix, year, month, day);
         std::snprintf(out, size_t(room), "%s%02d%02d.log", folder, now.tm_hour, now.tm_min / 10 * 10);
     } else {
-        std::snprintf(out, size_t(room), "%s%04d%02d%02d.log", prefix, now.tm_year + 1900, now.tm_mon + 1,
-                      now.tm_mday);
+        std::snprintf(out, size_t(room), "%s%04d%02d%02d.log", prefix, now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
     }
 }
 
@@ -134,8 +133,7 @@ int LogFile::line_head(char* line, u32 flags) {
         n += std::snprintf(line + n, size_t(kMaxLine + 1 - n), "%02d-%02d-%02d ", now.tm_year % 100, now.tm_mon + 1,
                            now.tm_mday);
     if (flags & WITH_TIME)
-        n += std::snprintf(line + n, size_t(kMaxLine + 1 - n), "%02d:%02d:%02d ", now.tm_hour, now.tm_min,
-                           now.tm_sec);
+        n += std::snprintf(line + n, size_t(kMaxLine + 1 - n), "%02d:%02d:%02d ", now.tm_hour, now.tm_min, now.tm_sec);
     line[n] = 0;
     return n;
 }

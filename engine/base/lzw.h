@@ -16,7 +16,10 @@
 // learned before any memory is set aside.
 class BitStream {
 public:
-    BitStream() { total = 0; overrun = false; }
+    BitStream() {
+        total = 0;
+        overrun = false;
+    }
     virtual ~BitStream() {}
 
     virtual u32 get_bits(i32 n);
@@ -61,7 +64,13 @@ public:
     static constexpr u16 code_restart = 258;
     static constexpr u16 code_first = 259;
 
-    Lzw() { codes = nullptr; stack = nullptr; next_code = 0; width = 0; limit = 0; }
+    Lzw() {
+        codes = nullptr;
+        stack = nullptr;
+        next_code = 0;
+        width = 0;
+        limit = 0;
+    }
     ~Lzw() { free_tables(); }
 
     void alloc_tables();
@@ -105,7 +114,10 @@ class File;
 
 class LzwFile {
 public:
-    LzwFile() { file_count = 0; directory = nullptr; }
+    LzwFile() {
+        file_count = 0;
+        directory = nullptr;
+    }
     ~LzwFile();
 
     // Replaces a packed file by its content (the output name: lzw_file.cpp).

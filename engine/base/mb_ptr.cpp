@@ -9,9 +9,7 @@ const char kEmpty[2] = {0, 0};
 
 const char* text_or_empty(const char* p) { return p ? p : kEmpty; }
 
-bool in_set(const char* set, u32 c) {
-    return c != 0 && set && char_routines->find_char(set, c) != nullptr;
-}
+bool in_set(const char* set, u32 c) { return c != 0 && set && char_routines->find_char(set, c) != nullptr; }
 
 }  // namespace
 
@@ -100,9 +98,7 @@ MbPtr MbPtr::append_bytes(const char* source, i32 n) const {
     return *this;
 }
 
-i32 MbPtr::compare(const char* other) const {
-    return char_routines->compare(text_or_empty(ptr), text_or_empty(other));
-}
+i32 MbPtr::compare(const char* other) const { return char_routines->compare(text_or_empty(ptr), text_or_empty(other)); }
 
 i32 MbPtr::compare_chars(const char* other, i32 n) const {
     return char_routines->compare_chars(text_or_empty(ptr), text_or_empty(other), n);
@@ -112,9 +108,7 @@ i32 MbPtr::compare_bytes(const char* other, i32 n) const {
     return char_routines->compare_bytes(text_or_empty(ptr), text_or_empty(other), n);
 }
 
-i32 MbPtr::collate(const char* other) const {
-    return char_routines->collate(text_or_empty(ptr), text_or_empty(other));
-}
+i32 MbPtr::collate(const char* other) const { return char_routines->collate(text_or_empty(ptr), text_or_empty(other)); }
 
 i32 MbPtr::collate_chars(const char* other, i32 n) const {
     return char_routines->collate_chars(text_or_empty(ptr), text_or_empty(other), n);

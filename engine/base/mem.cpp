@@ -32,9 +32,7 @@ u32 low32(const void* p) { return u32(reinterpret_cast<uintptr_t>(p)); }
 BlockPrefix* prefix_of(MemHeader* h) {
     return reinterpret_cast<BlockPrefix*>(reinterpret_cast<u8*>(h) - sizeof(BlockPrefix));
 }
-MemHeader* header_of(void* data) {
-    return reinterpret_cast<MemHeader*>(static_cast<u8*>(data) - sizeof(MemHeader));
-}
+MemHeader* header_of(void* data) { return reinterpret_cast<MemHeader*>(static_cast<u8*>(data) - sizeof(MemHeader)); }
 u8* data_of(MemHeader* h) { return reinterpret_cast<u8*>(h) + sizeof(MemHeader); }
 MemTail* tail_of(MemHeader* h) { return reinterpret_cast<MemTail*>(data_of(h) + h->size); }
 void* piece_of(MemHeader* h) { return prefix_of(h); }
@@ -222,7 +220,8 @@ void* Mem::resize(void* ptr, i32 size, const char* file, int line) {
     set_next(h, next);
     if (prev) {
         if (!block_valid(prev) || prefix_of(prev)->next != old) {
-            error.fatal("Mem::resize - previous memory pointer not found.\nFile name : %s, line no. : %d \n", file, line);
+            error.fatal("Mem::resize - previous memory pointer not found.\nFile name : %s, line no. : %d \n", file,
+                        line);
             return ptr;
         }
         set_next(prev, h);

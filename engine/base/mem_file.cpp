@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // The image of an empty caller block, so that an open memory file always
 // has one and never falls through to a parent it does not have.
 u8 empty_image[1];

@@ -66,10 +66,9 @@ u32 isqrt64(u64 n) {
     return u32(r);
 }
 
-const char* const kUnits[] = {"zero",    "one",     "two",       "three",    "four",
-                              "five",    "six",     "seven",     "eight",    "nine",
-                              "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
-                              "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+const char* const kUnits[] = {"zero",     "one",     "two",     "three",     "four",     "five",    "six",
+                              "seven",    "eight",   "nine",    "ten",       "eleven",   "twelve",  "thirteen",
+                              "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
 
 // Words of 1..999.
@@ -359,10 +358,10 @@ const String& Misc::format_ordinal(i32 n) {
     const char* suffix = "th";
     if (n < 11 || n > 13) {
         switch (n % 10) {
-            case 1: suffix = "st"; break;
-            case 2: suffix = "nd"; break;
-            case 3: suffix = "rd"; break;
-            default: break;
+        case 1: suffix = "st"; break;
+        case 2: suffix = "nd"; break;
+        case 3: suffix = "rd"; break;
+        default: break;
         }
     }
     ordinal_result.append(suffix);
@@ -376,8 +375,8 @@ const char* Misc::int_to_text(i32 n) {
 
 const char* Misc::format_guid(const Guid& g) {
     std::snprintf(guid_result, sizeof guid_result, "{%08X-%04X-%04X-%02X%02X%02X%02X%02X%02X%02X%02X}", g.data1,
-                  g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5],
-                  g.data4[6], g.data4[7]);
+                  g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6],
+                  g.data4[7]);
     return guid_result;
 }
 
@@ -449,8 +448,7 @@ i32 Misc::distance(i32 x1, i32 y1, i32 x2, i32 y2) { return length2(x2 - x1, y2 
 
 i32 Misc::box_distance(i32 x1, i32 y1, i32 x2, i32 y2) { return std::max(std::abs(x1 - x2), std::abs(y1 - y2)); }
 
-i32 Misc::rect_distance(i32 left1, i32 top1, i32 right1, i32 bottom1, i32 left2, i32 top2, i32 right2,
-                        i32 bottom2) {
+i32 Misc::rect_distance(i32 left1, i32 top1, i32 right1, i32 bottom1, i32 left2, i32 top2, i32 right2, i32 bottom2) {
     i32 gap_x = std::max({0, left2 - right1, left1 - right2});
     i32 gap_y = std::max({0, top2 - bottom1, top1 - bottom2});
     return std::max(gap_x, gap_y);
@@ -531,11 +529,11 @@ void Misc::heading_steps(i32 degrees, i32& dx, i32& dy) {
 }
 
 void Misc::set_bit(u32& word, i32 index) {
-    static const u32 kMask[32] = {
-        0x1,       0x2,       0x4,       0x8,        0x10,       0x20,       0x40,       0x80,
-        0x100,     0x200,     0x400,     0x800,      0x1000,     0x2000,     0x4000,     0x8000,
-        0x10000,   0x20000,   0x40000,   0x80000,    0x100000,   0x200000,   0x400000,   0x800000,
-        0x1000000, 0x2000000, 0x4000000, 0x8000000,  0x10000000, 0x20000000, 0x40000000, 0x80000000};
+    static const u32 kMask[32] = {0x1,        0x2,        0x4,        0x8,       0x10,      0x20,      0x40,
+                                  0x80,       0x100,      0x200,      0x400,     0x800,     0x1000,    0x2000,
+                                  0x4000,     0x8000,     0x10000,    0x20000,   0x40000,   0x80000,   0x100000,
+                                  0x200000,   0x400000,   0x800000,   0x1000000, 0x2000000, 0x4000000, 0x8000000,
+                                  0x10000000, 0x20000000, 0x40000000, 0x80000000};
     word |= kMask[index & 31];
 }
 
@@ -743,10 +741,22 @@ void Misc::spiral_step_calc(i32 n, i32& dx, i32& dy) {
     i32 t = k % i32(2 * r);
     i32 ri = i32(r);
     switch (side) {
-        case 0: dx = ri; dy = -ri + 1 + t; break;
-        case 1: dx = ri - 1 - t; dy = ri; break;
-        case 2: dx = -ri; dy = ri - 1 - t; break;
-        default: dx = -ri + 1 + t; dy = -ri; break;
+    case 0:
+        dx = ri;
+        dy = -ri + 1 + t;
+        break;
+    case 1:
+        dx = ri - 1 - t;
+        dy = ri;
+        break;
+    case 2:
+        dx = -ri;
+        dy = ri - 1 - t;
+        break;
+    default:
+        dx = -ri + 1 + t;
+        dy = -ri;
+        break;
     }
 }
 

@@ -80,8 +80,7 @@ public:
     i32 length2(i32 dx, i32 dy);
     i32 distance(i32 x1, i32 y1, i32 x2, i32 y2);
     i32 box_distance(i32 x1, i32 y1, i32 x2, i32 y2);
-    i32 rect_distance(i32 left1, i32 top1, i32 right1, i32 bottom1, i32 left2, i32 top2, i32 right2,
-                      i32 bottom2);
+    i32 rect_distance(i32 left1, i32 top1, i32 right1, i32 bottom1, i32 left2, i32 top2, i32 right2, i32 bottom2);
     i32 mul_div(i32 a, i32 b, i32 c);
     u32 mul_div_unsigned(u32 a, u32 b, u32 c);
     u32 mul_div_round(u32 a, u32 b, u32 c);
@@ -125,8 +124,7 @@ public:
     void array_delete(void* base, i32 count, i32 size, i32 n);
     void array_insert(void* base, i32 count, i32 size, i32 n, const void* element);
     i32 bsearch(const void* key, const void* base, i32 count, i32 size, Compare compare, i32* insert_pos);
-    i32 bsearch_range(const void* key, const void* base, i32 count, i32 size, Compare compare, i32* first,
-                      i32* last);
+    i32 bsearch_range(const void* key, const void* base, i32 count, i32 size, Compare compare, i32* first, i32* last);
 
     // Offsets of a square spiral around the origin.
     void build_spiral_table();

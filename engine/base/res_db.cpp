@@ -8,10 +8,7 @@
 #include "engine/base/res_lx.h"
 #include "engine/base/byte_order.h"
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 ResDb::~ResDb() { close(); }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-
 void set_u32(u8* p, u32 v) {
     for (int i = 0; i < 4; ++i) p[i] = u8(v >> (8 * i));
 }

@@ -62,15 +62,15 @@ public:
 
     // State, in the order the system keeps it.
     File file;
-    u8* index = nullptr;         // N + 1 records as in the file
-    u8* data = nullptr;          // whole data, item buffer or the shared buffer
+    u8* index = nullptr;  // N + 1 records as in the file
+    u8* data = nullptr;   // whole data, item buffer or the shared buffer
     i32 item_buffer_size = 0;
     u8* sorted_index = nullptr;  // N records, offsets replaced by 0-based positions
     bool is_open = false;
     bool whole_in_memory = false;
     bool shared_buffer = false;
     i32 count = 0;
-    i32 item_in_buffer = -1;     // 0-based; -1 for none
+    i32 item_in_buffer = -1;  // 0-based; -1 for none
     u8* user_buffer = nullptr;
     i32 user_buffer_size = 0;
     i32 user_skip = 0;

@@ -87,8 +87,7 @@ i32 RunLength::pack(const void* data, i32 n, void* buffer, i32 buffer_size, u8 e
     return sink.full ? -1 : sink.count;
 }
 
-i32 RunLength::unpack(const void* packed, i32 packed_size, void* buffer, i32 buffer_size, u8 escape,
-                      i32* consumed) {
+i32 RunLength::unpack(const void* packed, i32 packed_size, void* buffer, i32 buffer_size, u8 escape, i32* consumed) {
     const u8* in = static_cast<const u8*>(packed);
     i32 at = 0;
     i32 written = unpack_with(

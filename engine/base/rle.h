@@ -20,8 +20,7 @@ public:
     // is too small.
     static i32 pack(const void* data, i32 n, void* buffer, i32 buffer_size, u8 escape);
     // `consumed` (may be null) gets the packed bytes read, end pair included.
-    static i32 unpack(const void* packed, i32 packed_size, void* buffer, i32 buffer_size, u8 escape,
-                      i32* consumed);
+    static i32 unpack(const void* packed, i32 packed_size, void* buffer, i32 buffer_size, u8 escape, i32* consumed);
     // -1 when a write fails (only without the file's report flag; with it the
     // failure is fatal there).
     static i32 pack_to_file(const void* data, i32 n, File& file, u8 escape);

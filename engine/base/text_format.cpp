@@ -30,10 +30,16 @@ bool is_block_code(u32 c) { return c == 'j' || c == 'p' || c == 'q' || c == '?';
 
 ArgKind kind_of_code(u32 c) {
     switch (c) {
-        case 'd': case 'r': case 'z': case 'j': case 'p': case 'q': case '?': return ArgKind::integer;
-        case 'f': return ArgKind::real;
-        case 's': return ArgKind::string;
-        default: return ArgKind::none;
+    case 'd':
+    case 'r':
+    case 'z':
+    case 'j':
+    case 'p':
+    case 'q':
+    case '?': return ArgKind::integer;
+    case 'f': return ArgKind::real;
+    case 's': return ArgKind::string;
+    default: return ArgKind::none;
     }
 }
 
@@ -160,13 +166,13 @@ int count_alternatives(MbPtr p) {
 
 int choose_alternative(u32 code, i32 value, MbPtr block) {
     switch (code) {
-        case 'j': {
-            int n = count_alternatives(block);
-            return (value < 1 || value > n) ? n : value;
-        }
-        case 'p': return (value == 0 || value == 1) ? 1 : 2;
-        case 'q': return value == 0 ? 1 : value == 1 ? 2 : 3;
-        default: return value != 0 ? 1 : 2;  // '?'
+    case 'j': {
+        int n = count_alternatives(block);
+        return (value < 1 || value > n) ? n : value;
+    }
+    case 'p': return (value == 0 || value == 1) ? 1 : 2;
+    case 'q': return value == 0 ? 1 : value == 1 ? 2 : 3;
+    default: return value != 0 ? 1 : 2;  // '?'
     }
 }
 
@@ -310,9 +316,9 @@ const char* format_text(const char* text, va_list args) {
     for (int k = 1; k <= taken; ++k) {
         argv[k].kind = kinds[k];
         switch (kinds[k]) {
-            case ArgKind::real: argv[k].f = va_arg(args, double); break;
-            case ArgKind::string: argv[k].s = va_arg(args, const char*); break;
-            default: argv[k].i = va_arg(args, int); break;
+        case ArgKind::real: argv[k].f = va_arg(args, double); break;
+        case ArgKind::string: argv[k].s = va_arg(args, const char*); break;
+        default: argv[k].i = va_arg(args, int); break;
         }
     }
 
@@ -355,18 +361,18 @@ const char* format_text(const char* text, va_list args) {
         }
         int style = ph.style == 0 ? 1 : ph.style;
         switch (ph.code) {
-            case 'd': out.put_bytes(format_int_text(a.i, style)); break;
-            case 'z':
-                if (a.i != 0) out.put_bytes(format_int_text(a.i, style));
-                break;
-            case 'f': out.put_bytes(format_float_text(a.f, style)); break;
-            case 's': out.put_text(a.s); break;
-            case 'r':
-                if (a.i != 0) out.put_bytes(format_roman(a.i));
-                break;
-            default:
-                if (p.get_char() == '{') p = emit_alternative(p, choose_alternative(ph.code, a.i, p), out);
-                break;
+        case 'd': out.put_bytes(format_int_text(a.i, style)); break;
+        case 'z':
+            if (a.i != 0) out.put_bytes(format_int_text(a.i, style));
+            break;
+        case 'f': out.put_bytes(format_float_text(a.f, style)); break;
+        case 's': out.put_text(a.s); break;
+        case 'r':
+            if (a.i != 0) out.put_bytes(format_roman(a.i));
+            break;
+        default:
+            if (p.get_char() == '{') p = emit_alternative(p, choose_alternative(ph.code, a.i, p), out);
+            break;
         }
     }
     return out.finish();

@@ -10,8 +10,7 @@ namespace {
 
 bool is_one_of(u32 value, std::initializer_list<u32> list) {
     for (u32 v : list)
-        if (v == value)
-            return true;
+        if (v == value) return true;
     return false;
 }
 
@@ -23,96 +22,76 @@ u32 top_byte(u32 mode) { return mode >> 24; }
 // Setters of the pending state
 
 void Sys3d::set_blend_mode(u32 value) {
-    if (value == pending.blend_mode)
-        return;
+    if (value == pending.blend_mode) return;
     pending.blend_mode = value;
-    if (value != current.blend_mode)
-        changed = 1;
+    if (value != current.blend_mode) changed = 1;
 }
 
 void Sys3d::set_stage_mode(u32 value) {
-    if (value == pending.stage_mode)
-        return;
+    if (value == pending.stage_mode) return;
     pending.stage_mode = value;
-    if (value != current.stage_mode)
-        changed = 1;
+    if (value != current.stage_mode) changed = 1;
 }
 
 void Sys3d::select_filter_preset(u32 value) {
-    if (value == pending.filter_preset)
-        return;
+    if (value == pending.filter_preset) return;
     pending.filter_preset = value;
-    if (value != current.filter_preset)
-        changed = 1;
+    if (value != current.filter_preset) changed = 1;
 }
 
 void Sys3d::set_effect_flags(u32 value) {
-    if (value == pending.effect_flags)
-        return;
+    if (value == pending.effect_flags) return;
     pending.effect_flags = value;
-    if (value != current.effect_flags)
-        changed = 1;
+    if (value != current.effect_flags) changed = 1;
 }
 
 void Sys3d::set_raster_word(u32 value) {
-    if (value == pending.raster_word)
-        return;
+    if (value == pending.raster_word) return;
     pending.raster_word = value;
-    if (value != current.raster_word)
-        changed = 1;
+    if (value != current.raster_word) changed = 1;
 }
 
 void Sys3d::set_tint_color(u32 value) {
-    if (value == current.tint_color && value == pending.tint_color)
-        return;
+    if (value == current.tint_color && value == pending.tint_color) return;
     pending.tint_color = value;
     changed = 1;
 }
 
 void Sys3d::set_glow_pass(i32 value) {
-    if (value == pending.glow_pass)
-        return;
+    if (value == pending.glow_pass) return;
     pending.glow_pass = value;
-    if (value != current.glow_pass)
-        changed = 1;
+    if (value != current.glow_pass) changed = 1;
 }
 
 void Sys3d::set_effect_clock(i32 value) { effect_clock = value; }
 
 void Sys3d::set_texture_animation(i32 stage, TexCoordAnimation* animation) {
     pending.texture_animation[stage] = animation;
-    if (animation != current.texture_animation[stage] || animation)
-        changed = 1;
+    if (animation != current.texture_animation[stage] || animation) changed = 1;
 }
 
 void Sys3d::set_vertex_kind(u8 kind) {
-    if (kind == pending.vertex_kind)
-        return;
+    if (kind == pending.vertex_kind) return;
     pending.vertex_kind = kind;
     changed = 1;
 }
 
 void Sys3d::set_light_map_layer(i32 layer) {
-    if (layer == pending.light_map_layer)
-        return;
+    if (layer == pending.light_map_layer) return;
     pending.light_map_layer = layer;
     changed = 1;
 }
 
 u32 Sys3d::filter_effect_flags(u32 flags) const {
-    if (flags & 0x800)
-        flags &= ~0xEu;
-    if (pending.blend_mode != 26)
-        flags &= ~0x20u;
+    if (flags & 0x800) flags &= ~0xEu;
+    if (pending.blend_mode != 26) flags &= ~0x20u;
     return flags;
 }
 
 void Sys3d::set_mirrored(i32 flag) {
-    if (flag == mirrored)
-        return;
+    if (flag == mirrored) return;
     mirrored = flag;
-    if (current.raster_word != kStaleRasterWord)
-        issue_cull(current.raster_word & 0xF);
+    if (current.raster_word != kStaleRasterWord) issue_cull(current.raster_word & 0xF);
 }
 
 static void make_stale(MaterialState& state) {
@@ -165,8 +144,7 @@ void Sys3d::reprime_material_state() {
     pending.effect_flags = current.effect_flags = kStaleEffectFlags;
     current.vertex_kind = kStaleVertexKind;
     pending.vertex_kind = kind;
-    if (kind != kStaleVertexKind)
-        changed = 1;
+    if (kind != kStaleVertexKind) changed = 1;
     set_effect_flags(flags);
     pending.light_map_layer = current.light_map_layer = -1;
 }
@@ -212,8 +190,7 @@ void Sys3d::compute_blend_and_tint_stages() {
         blend_stage = tint_stage = -1;
     }
 
-    if (mode >= 12 && mode <= 18 && !shader_effects)
-        tint_stage = -1;
+    if (mode >= 12 && mode <= 18 && !shader_effects) tint_stage = -1;
     if (blend_stage == -1 || (flags & 0xC) != 0xC) {
         flags &= ~0xCu;
         blend_stage = -1;
@@ -240,18 +217,12 @@ void Sys3d::apply_material_state() {
 
     u32 mode = pending.stage_mode;
     u32& flags = pending.effect_flags;
-    if ((flags & 0x40) && !is_one_of(mode, {22, 23, 27, 28, 29, 33, 36, 37}))
-        flags &= ~0x40u;
-    if (is_one_of(mode, {22, 23, 33}))
-        flags &= ~0xEu;
-    if (flags & 0x40)
-        flags = 0x40 | (flags & 0x4000) | (flags & 0x80);
-    if (pending.blend_mode == 26 && !(flags & 0x20))
-        pending.blend_mode = 0;
-    if (is_one_of(mode, {38, 39, 54, 55}))
-        flags |= 0x80;
-    if (top_byte(mode) == 1)
-        flags &= ~0x80u;
+    if ((flags & 0x40) && !is_one_of(mode, {22, 23, 27, 28, 29, 33, 36, 37})) flags &= ~0x40u;
+    if (is_one_of(mode, {22, 23, 33})) flags &= ~0xEu;
+    if (flags & 0x40) flags = 0x40 | (flags & 0x4000) | (flags & 0x80);
+    if (pending.blend_mode == 26 && !(flags & 0x20)) pending.blend_mode = 0;
+    if (is_one_of(mode, {38, 39, 54, 55})) flags |= 0x80;
+    if (top_byte(mode) == 1) flags &= ~0x80u;
 
     bool bump_path = bump_shader_path && pending.vertex_kind == 5 && (flags & 0x1) &&
                      (pending.blend_mode == 20 || pending.blend_mode == 21) &&
@@ -275,8 +246,7 @@ void Sys3d::apply_material_state() {
             pending.blend_mode = 0;
         else if (pending.blend_mode == 21)
             pending.blend_mode = 10;
-        if (mode == 9 || (mode >= 46 && mode <= 50))
-            pending.stage_mode = 1;
+        if (mode == 9 || (mode >= 46 && mode <= 50)) pending.stage_mode = 1;
         flags &= ~0x1u;
         compute_blend_and_tint_stages();
     }
@@ -331,8 +301,7 @@ void Sys3d::apply_texture_animations() {
 
 void Sys3d::apply_texture_transform_requests() {
     for (i32 stage = 0; stage < kStages; ++stage) {
-        if (texture_transform_requests[stage])
-            set_texturetransformflags(stage, texture_transform_requests[stage]);
+        if (texture_transform_requests[stage]) set_texturetransformflags(stage, texture_transform_requests[stage]);
     }
 }
 
@@ -345,8 +314,7 @@ void Sys3d::bind_shaders() {
 
     current.vertex_shader_id = -1;
     device->SetVertexShader(nullptr);
-    if (const VertexFormatInfo* info = vertex_format_info(current.vertex_kind))
-        device->SetFVF(info->fvf);
+    if (const VertexFormatInfo* info = vertex_format_info(current.vertex_kind)) device->SetFVF(info->fvf);
     vertex_shader_in_use = 0;
 
     if (current.vertex_kind != old_kind && caps.MaxVertexBlendMatrices > 1) {
@@ -445,10 +413,8 @@ u32 nibble_factor(u32 nibble) { return nibble <= 13 ? (nibble == 0 ? u32(D3DBLEN
 
 void Sys3d::apply_blend_mode() {
     const u32 mode = pending.blend_mode;
-    if (mode == current.blend_mode && pending.glow_pass == current.glow_pass)
-        return;
-    if (current.blend_mode == 48)
-        set_blendop(D3DBLENDOP_ADD);
+    if (mode == current.blend_mode && pending.glow_pass == current.glow_pass) return;
+    if (current.blend_mode == 48) set_blendop(D3DBLENDOP_ADD);
 
     if (pending.glow_pass == 2) {
         if (is_one_of(mode, {0, 1, 10, 11, 12, 14, 15, 19, 20, 21, 43})) {
@@ -468,20 +434,15 @@ void Sys3d::apply_blend_mode() {
     } else if (mode < 0x10000) {
         if (mode < 51) {
             const BlendRow& row = blend_rows[mode];
-            if (row.lighting != kDash)
-                set_lighting(static_cast<u32>(row.lighting));
-            if (row.ztest != kDash)
-                set_zenable(static_cast<u32>(row.ztest));
-            if (row.zwrite != kDash)
-                set_zwriteenable(static_cast<u32>(row.zwrite));
+            if (row.lighting != kDash) set_lighting(static_cast<u32>(row.lighting));
+            if (row.ztest != kDash) set_zenable(static_cast<u32>(row.ztest));
+            if (row.zwrite != kDash) set_zwriteenable(static_cast<u32>(row.zwrite));
             for (i32 stage = 0; stage < row.address_stages; ++stage) {
                 set_addressu(stage, row.address);
                 set_addressv(stage, row.address);
             }
             switch (row.blend) {
-            case kOff:
-                set_alphablendenable(0);
-                break;
+            case kOff: set_alphablendenable(0); break;
             case kOffKeepFactors:
                 set_alphablendenable(0);
                 set_srcblend(row.src);
@@ -499,15 +460,11 @@ void Sys3d::apply_blend_mode() {
                     set_destblend(row.dst);
                 }
                 break;
-            default:
-                break;
+            default: break;
             }
-            if (mode == 20 || mode == 21)
-                set_stencilenable(0);
-            if (mode == 48)
-                set_blendop(D3DBLENDOP_MAX);
-            if (row.alpha_test != kDash)
-                set_alphatestenable(static_cast<u32>(row.alpha_test));
+            if (mode == 20 || mode == 21) set_stencilenable(0);
+            if (mode == 48) set_blendop(D3DBLENDOP_MAX);
+            if (row.alpha_test != kDash) set_alphatestenable(static_cast<u32>(row.alpha_test));
             if (row.specular != kDash) {
                 set_localviewer(static_cast<u32>(row.specular));
                 set_specularenable(static_cast<u32>(row.specular));
@@ -531,12 +488,10 @@ void Sys3d::apply_blend_mode() {
 // Filter preset and raster word
 
 void Sys3d::apply_filter_preset() {
-    if (pending.filter_preset == current.filter_preset)
-        return;
+    if (pending.filter_preset == current.filter_preset) return;
     if (pending.filter_preset < static_cast<u32>(kFilterPresets)) {
         u32 stages = caps.MaxSimultaneousTextures > 2 ? caps.MaxSimultaneousTextures : 2;
-        if (stages > static_cast<u32>(kStages))
-            stages = kStages;
+        if (stages > static_cast<u32>(kStages)) stages = kStages;
         for (u32 stage = 0; stage < stages; ++stage)
             apply_filter_block(static_cast<i32>(stage), filter_presets[stage][pending.filter_preset]);
     }
@@ -545,29 +500,20 @@ void Sys3d::apply_filter_preset() {
 
 void Sys3d::issue_cull(u32 cull_bits) {
     switch (cull_bits) {
-    case 0:
-        set_cullmode(mirrored ? D3DCULL_CCW : D3DCULL_CW);
-        break;
-    case 1:
-        set_cullmode(mirrored ? D3DCULL_CW : D3DCULL_CCW);
-        break;
-    case 2:
-        set_cullmode(D3DCULL_NONE);
-        break;
-    default:
-        break;
+    case 0: set_cullmode(mirrored ? D3DCULL_CCW : D3DCULL_CW); break;
+    case 1: set_cullmode(mirrored ? D3DCULL_CW : D3DCULL_CCW); break;
+    case 2: set_cullmode(D3DCULL_NONE); break;
+    default: break;
     }
 }
 
 void Sys3d::apply_raster_word() {
     const u32 word = pending.raster_word;
-    if (word == current.raster_word)
-        return;
+    if (word == current.raster_word) return;
     issue_cull(word & 0xF);
     // Levels above 8 are used by no material; they leave the bias alone.
     u32 level = (word >> 4) & 0xF;
-    if (level <= 8)
-        set_depthbias(float_state_bits(static_cast<float>(-0.00001 * level)));
+    if (level <= 8) set_depthbias(float_state_bits(static_cast<float>(-0.00001 * level)));
     switch ((word >> 8) & 0xF) {
     case 0: set_alpharef(128); break;
     case 1: set_alpharef(4); break;

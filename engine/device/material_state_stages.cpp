@@ -87,8 +87,7 @@ void set_identity_texture_matrix(IDirect3DDevice9* device, i32 stage) {
 
 bool is_one_of(u32 value, std::initializer_list<u32> list) {
     for (u32 v : list)
-        if (v == value)
-            return true;
+        if (v == value) return true;
     return false;
 }
 
@@ -103,17 +102,37 @@ UndoRow undo_row(u32 mode) {
     switch (mode) {
     case 10: return {0x4, 0};
     case 11: return {0x3, 0};
-    case 12: case 13: case 16: case 17: case 18: return {0xF, 0};
-    case 14: case 15: return {0x7, 0};
-    case 20: case 21: case 24: case 31: case 38: case 39: case 55: return {0x2, 0};
-    case 25: case 28: case 30: return {0, 0x2};
+    case 12:
+    case 13:
+    case 16:
+    case 17:
+    case 18: return {0xF, 0};
+    case 14:
+    case 15: return {0x7, 0};
+    case 20:
+    case 21:
+    case 24:
+    case 31:
+    case 38:
+    case 39:
+    case 55: return {0x2, 0};
+    case 25:
+    case 28:
+    case 30: return {0, 0x2};
     case 26: return {0x6, 0x4};
     case 29: return {0, 0x4};
     case 32: return {0x1, 0};
-    case 40: case 41: case 42: case 43: return {0x1, 0x1};
-    case 44: case 54: case 57: case 60: return {0x3, 0x3};
+    case 40:
+    case 41:
+    case 42:
+    case 43: return {0x1, 0x1};
+    case 44:
+    case 54:
+    case 57:
+    case 60: return {0x3, 0x3};
     case 45: return {0x7, 0x7};
-    case 58: case 59: return {0x1, 0x1};
+    case 58:
+    case 59: return {0x1, 0x1};
     default: return {0, 0};
     }
 }
@@ -132,8 +151,7 @@ void Sys3d::set_reflection(i32 stage, u32 texcoord, bool viewer_and_normals) {
     view._41 = view._42 = view._43 = 0.0f;
     D3DMATRIX transposed;
     for (i32 r = 0; r < 4; ++r)
-        for (i32 c = 0; c < 4; ++c)
-            transposed.m[r][c] = view.m[c][r];
+        for (i32 c = 0; c < 4; ++c) transposed.m[r][c] = view.m[c][r];
     D3DMATRIX reflection{};
     reflection._13 = 1.0f;
     reflection._21 = -1.0f;
@@ -152,8 +170,7 @@ void Sys3d::set_layer_stages(i32 layers) {
         st.colour(stage, BLENDTEXTURE, T, C);
         st.alpha(stage, ADDSMOOTH, T, C);
     }
-    if (layers < kStages && caps.MaxTextureBlendStages > static_cast<u32>(layers))
-        st.off(layers);
+    if (layers < kStages && caps.MaxTextureBlendStages > static_cast<u32>(layers)) st.off(layers);
 }
 
 void Sys3d::undo_stage_program(u32 previous) {
@@ -161,26 +178,20 @@ void Sys3d::undo_stage_program(u32 previous) {
     const u32 top = previous >> 24;
     if (top == 1 || top == 2 || top == 3) {
         i32 stages = top == 1 ? 4 : top == 2 ? static_cast<i32>(previous & 0xFF) : kStages;
-        if (stages > kStages)
-            stages = kStages;
+        if (stages > kStages) stages = kStages;
         for (i32 stage = 0; stage < stages; ++stage) {
             st.wrap(stage);
             st.tc(stage, static_cast<u32>(stage));
-            if (top == 3)
-                set_identity_texture_matrix(device, 0);
+            if (top == 3) set_identity_texture_matrix(device, 0);
         }
-        if (top == 1)
-            set_identity_texture_matrix(device, 0);
+        if (top == 1) set_identity_texture_matrix(device, 0);
         return;
     }
-    if (previous >= 0x10000)
-        return;
+    if (previous >= 0x10000) return;
     UndoRow row = undo_row(previous);
     for (i32 stage = 0; stage < kStages; ++stage) {
-        if (row.own_index_mask & (1u << stage))
-            st.tc(stage, static_cast<u32>(stage));
-        if (row.wrap_mask & (1u << stage))
-            st.wrap(stage);
+        if (row.own_index_mask & (1u << stage)) st.tc(stage, static_cast<u32>(stage));
+        if (row.wrap_mask & (1u << stage)) st.wrap(stage);
     }
 }
 
@@ -234,8 +245,7 @@ void Sys3d::run_stage_program(u32 mode) {
             const u32 max_value = cls == 1 ? 4 : 2;
             for (i32 which = 0; which < 2; ++which) {
                 u32 value = (mode >> (which * 4)) & mask;
-                if (value > max_value)
-                    continue;
+                if (value > max_value) continue;
                 static const u32 ops[5] = {MOD, SEL2, SEL1, MOD2X, MOD4X};
                 u32 op = ops[value];
                 u32 a = op == SEL2 ? D : T;
@@ -254,8 +264,7 @@ void Sys3d::run_stage_program(u32 mode) {
             st.off(1);
         } else if (top == 2) {
             i32 n = static_cast<i32>(mode & 0xFF);
-            if (n > kStages)
-                n = kStages;
+            if (n > kStages) n = kStages;
             st.colour_sel(0, SEL1, T);
             st.alpha_sel(0, SEL1, T);
             for (i32 stage = 1; stage < n; ++stage) {
@@ -267,8 +276,7 @@ void Sys3d::run_stage_program(u32 mode) {
                 set_texturetransformflags(stage, D3DTTFF_COUNT3);
                 st.tc(stage, D3DTSS_TCI_CAMERASPACEPOSITION | static_cast<u32>(stage));
             }
-            if (n < kStages)
-                st.off(n);
+            if (n < kStages) st.off(n);
         } else if (top == 3) {
             const u32 k = (mode >> 8) & 0xFFFF;
             const u32 direction = mode & 0xFF;
@@ -302,9 +310,7 @@ void Sys3d::run_stage_program(u32 mode) {
         st.off(1);
         break;
     case 1:
-    case 56:
-        set_layer_stages(1);
-        break;
+    case 56: set_layer_stages(1); break;
     case 2:
     case 3:
     case 4: {
@@ -541,9 +547,7 @@ void Sys3d::run_stage_program(u32 mode) {
         st.clamp(1);
         st.off(2);
         break;
-    case 31:
-        st.tc(1, 0);
-        break;
+    case 31: st.tc(1, 0); break;
     case 32:
         st.tc(0, 0);
         st.tc(1, 0);
@@ -604,8 +608,7 @@ void Sys3d::run_stage_program(u32 mode) {
         st.colour(0, MOD, T, D);
         st.alpha_sel(0, SEL1, F);
         st.tc(0, 0);
-        if (mode == 54)
-            st.wrap(0);
+        if (mode == 54) st.wrap(0);
         st.colour(1, MODALPHA_ADDCOLOR, C, T);
         st.alpha_sel(1, SEL1, D);
         if (mode == 54)
@@ -674,17 +677,14 @@ void Sys3d::apply_stage_mode() {
         return;
 
     Stages st{*this};
-    for (i32 stage = 0; stage < kStages; ++stage)
-        set_texturetransformflags(stage, D3DTTFF_DISABLE);
+    for (i32 stage = 0; stage < kStages; ++stage) set_texturetransformflags(stage, D3DTTFF_DISABLE);
 
     const u32 previous = current.stage_mode;
     undo_stage_program(previous);
 
-    for (i32 stage = 0; stage < kStages; ++stage)
-        set_resultarg(stage, D3DTA_CURRENT);
+    for (i32 stage = 0; stage < kStages; ++stage) set_resultarg(stage, D3DTA_CURRENT);
     if (current.glow_pass == 2 && is_one_of(previous, {12, 13, 17, 18, 56})) {
-        for (i32 stage = 1; stage <= 3; ++stage)
-            st.tc(stage, static_cast<u32>(stage));
+        for (i32 stage = 1; stage <= 3; ++stage) st.tc(stage, static_cast<u32>(stage));
     }
 
     const u32 mode = pending.stage_mode;
@@ -706,10 +706,8 @@ void Sys3d::apply_stage_mode() {
             st.clamp(b);
             set_mipfilter(b, D3DTEXF_NONE);
             if (mode == 9 || (mode >= 46 && mode <= 50)) {
-                if (b + 1 < kStages)
-                    st.colour(b + 1, ADDSMOOTH, C, D);
-                if (b + 2 < kStages)
-                    st.off(b + 2);
+                if (b + 1 < kStages) st.colour(b + 1, ADDSMOOTH, C, D);
+                if (b + 2 < kStages) st.off(b + 2);
             } else if (b + 1 < kStages) {
                 st.off(b + 1);
             }
@@ -728,8 +726,7 @@ void Sys3d::apply_stage_mode() {
         } else if (!is_one_of(mode, {12, 13, 17, 18, 38, 39, 46, 47, 48, 49, 50, 56, 57})) {
             st.colour(t, MOD, F, C);
             st.alpha(t, MOD, F, C);
-            if (t + 1 < kStages)
-                st.off(t + 1);
+            if (t + 1 < kStages) st.off(t + 1);
         }
     }
     current.tint_stage = t;

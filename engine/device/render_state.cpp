@@ -27,15 +27,13 @@ DWORD float_state_bits(float value) {
 }
 
 HRESULT Sys3d::set_render_state(i32 index, u32 value) {
-    if (render_states[index] == value)
-        return D3D_OK;
+    if (render_states[index] == value) return D3D_OK;
     render_states[index] = value;
     return device->SetRenderState(render_state_of[index], value);
 }
 
 void Sys3d::set_stage_state(i32 stage, i32 index, u32 value) {
-    if (stage_states[stage][index] == value)
-        return;
+    if (stage_states[stage][index] == value) return;
     stage_states[stage][index] = value;
     if (stage_state_is_sampler[index])
         device->SetSamplerState(static_cast<DWORD>(stage), static_cast<D3DSAMPLERSTATETYPE>(stage_state_of[index]),
@@ -46,23 +44,19 @@ void Sys3d::set_stage_state(i32 stage, i32 index, u32 value) {
 }
 
 void Sys3d::mark_render_states_stale() {
-    for (u32& entry : render_states)
-        entry = 0xFFFFFFFFu;
+    for (u32& entry : render_states) entry = 0xFFFFFFFFu;
 }
 
 void Sys3d::mark_stage_states_stale(i32 stage) {
-    for (i32 i = 0; i < kStageStateCount; ++i)
-        stage_states[stage][i] = i < kFirstFilterEntry ? 0xFFFFFFFFu : 1u;
+    for (i32 i = 0; i < kStageStateCount; ++i) stage_states[stage][i] = i < kFirstFilterEntry ? 0xFFFFFFFFu : 1u;
 }
 
 void Sys3d::apply_render_states(const u32* values) {
-    for (i32 i = 0; i < kRenderStateCount; ++i)
-        set_render_state(i, values[i]);
+    for (i32 i = 0; i < kRenderStateCount; ++i) set_render_state(i, values[i]);
 }
 
 void Sys3d::apply_stage_states(i32 stage, const u32* values) {
-    for (i32 i = 0; i < kStageStateCount; ++i)
-        set_stage_state(stage, i, values[i]);
+    for (i32 i = 0; i < kStageStateCount; ++i) set_stage_state(stage, i, values[i]);
 }
 
 void Sys3d::apply_filter_block(i32 stage, const u32* values) {
@@ -111,22 +105,17 @@ void Sys3d::init_filter_presets() {
         {pyramid_mag, pyramid_min, D3DTEXF_LINEAR, 1},
         {gauss_mag, gauss_min, D3DTEXF_LINEAR, 1},
     };
-    for (i32 stage = 0; stage < kStages; ++stage)
-        std::memcpy(filter_presets[stage], table, sizeof table);
+    for (i32 stage = 0; stage < kStages; ++stage) std::memcpy(filter_presets[stage], table, sizeof table);
 }
 
 const u32* Sys3d::get_filter_preset(i32 stage, i32 preset) const { return filter_presets[stage][preset]; }
 
 void Sys3d::set_filter_preset(i32 stage, i32 preset, u32 mag, u32 min, u32 mip, u32 anisotropy) {
     DWORD fc = caps.TextureFilterCaps;
-    if (mag == D3DTEXF_ANISOTROPIC && !(fc & D3DPTFILTERCAPS_MAGFANISOTROPIC))
-        mag = D3DTEXF_LINEAR;
-    if (min == D3DTEXF_ANISOTROPIC && !(fc & D3DPTFILTERCAPS_MINFANISOTROPIC))
-        min = D3DTEXF_LINEAR;
-    if (mag == D3DTEXF_PYRAMIDALQUAD && !(fc & D3DPTFILTERCAPS_MAGFPYRAMIDALQUAD))
-        mag = D3DTEXF_LINEAR;
-    if (min == D3DTEXF_PYRAMIDALQUAD && !(fc & D3DPTFILTERCAPS_MINFPYRAMIDALQUAD))
-        min = D3DTEXF_LINEAR;
+    if (mag == D3DTEXF_ANISOTROPIC && !(fc & D3DPTFILTERCAPS_MAGFANISOTROPIC)) mag = D3DTEXF_LINEAR;
+    if (min == D3DTEXF_ANISOTROPIC && !(fc & D3DPTFILTERCAPS_MINFANISOTROPIC)) min = D3DTEXF_LINEAR;
+    if (mag == D3DTEXF_PYRAMIDALQUAD && !(fc & D3DPTFILTERCAPS_MAGFPYRAMIDALQUAD)) mag = D3DTEXF_LINEAR;
+    if (min == D3DTEXF_PYRAMIDALQUAD && !(fc & D3DPTFILTERCAPS_MINFPYRAMIDALQUAD)) min = D3DTEXF_LINEAR;
     u32* stored = filter_presets[stage][preset];
     if (stored[0] != mag || stored[1] != min || stored[2] != mip || stored[3] != anisotropy)
         current.filter_preset = kStaleFilterPreset;
@@ -141,8 +130,7 @@ void Sys3d::set_depth_only_states() {
     set_zwriteenable(1);
     set_alphablendenable(0);
     set_alphatestenable(0);
-    if (shadow_colour_off)
-        set_colorwriteenable(0);
+    if (shadow_colour_off) set_colorwriteenable(0);
 }
 
 void Sys3d::reissue_state_caches() {

@@ -118,8 +118,19 @@ u32 encode_rgb_channels(u8 red, u8 green, u8 blue) {
 // ---------------------------------------------------------------- surface
 
 Surface::Surface()
-    : surface(nullptr), owned(0), locked(0), bits(nullptr), pitch(0), lock_bits(nullptr), lock_pitch(0), width(0),
-      height(0), format(-1), bytes_per_pixel(0), lock_depth(0), lock_stack(0) {}
+    : surface(nullptr),
+      owned(0),
+      locked(0),
+      bits(nullptr),
+      pitch(0),
+      lock_bits(nullptr),
+      lock_pitch(0),
+      width(0),
+      height(0),
+      format(-1),
+      bytes_per_pixel(0),
+      lock_depth(0),
+      lock_stack(0) {}
 
 Surface::~Surface() { release(); }
 
@@ -262,42 +273,65 @@ void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32
         u32 n = packed_stream_bytes(image);
         if (part) {
             if (mirrored) {
-                if (bytes_per_pixel == 2) rle_draw_window_mirror_16(bits, pitch, x, y, s, left, top, right, bottom, map16, n);
-                else if (bytes_per_pixel == 3) rle_draw_window_mirror_24(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
-                else rle_draw_window_mirror_32(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                if (bytes_per_pixel == 2)
+                    rle_draw_window_mirror_16(bits, pitch, x, y, s, left, top, right, bottom, map16, n);
+                else if (bytes_per_pixel == 3)
+                    rle_draw_window_mirror_24(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                else
+                    rle_draw_window_mirror_32(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
             } else {
-                if (bytes_per_pixel == 2) rle_draw_window_16(bits, pitch, x, y, s, left, top, right, bottom, map16, n);
-                else if (bytes_per_pixel == 3) rle_draw_window_24(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
-                else rle_draw_window_32(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                if (bytes_per_pixel == 2)
+                    rle_draw_window_16(bits, pitch, x, y, s, left, top, right, bottom, map16, n);
+                else if (bytes_per_pixel == 3)
+                    rle_draw_window_24(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                else
+                    rle_draw_window_32(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
             }
         } else if (mirrored) {
-            if (bytes_per_pixel == 2) rle_draw_mirror_16(bits, pitch, x, y, s, map16, n);
-            else if (bytes_per_pixel == 3) rle_draw_mirror_24(bits, pitch, x, y, s, map32, n);
-            else rle_draw_mirror_32(bits, pitch, x, y, s, map32, n);
+            if (bytes_per_pixel == 2)
+                rle_draw_mirror_16(bits, pitch, x, y, s, map16, n);
+            else if (bytes_per_pixel == 3)
+                rle_draw_mirror_24(bits, pitch, x, y, s, map32, n);
+            else
+                rle_draw_mirror_32(bits, pitch, x, y, s, map32, n);
         } else {
-            if (bytes_per_pixel == 2) rle_draw_16(bits, pitch, x, y, s, map16, n);
-            else if (bytes_per_pixel == 3) rle_draw_24(bits, pitch, x, y, s, map32, n);
-            else rle_draw_32(bits, pitch, x, y, s, map32, n);
+            if (bytes_per_pixel == 2)
+                rle_draw_16(bits, pitch, x, y, s, map16, n);
+            else if (bytes_per_pixel == 3)
+                rle_draw_24(bits, pitch, x, y, s, map32, n);
+            else
+                rle_draw_32(bits, pitch, x, y, s, map32, n);
         }
         return;
     }
     const bool opaque = kind & OPAQUE;
-#define SURFACE_BLIT(stem, ...)                                                       \
-    do {                                                                              \
-        if (bytes_per_pixel == 2) stem##_16(bits, pitch, x, y, image, __VA_ARGS__ map16); \
-        else if (bytes_per_pixel == 3) stem##_24(bits, pitch, x, y, image, __VA_ARGS__ map32); \
-        else stem##_32(bits, pitch, x, y, image, __VA_ARGS__ map32);                  \
+#define SURFACE_BLIT(stem, ...)                                     \
+    do {                                                            \
+        if (bytes_per_pixel == 2)                                   \
+            stem##_16(bits, pitch, x, y, image, __VA_ARGS__ map16); \
+        else if (bytes_per_pixel == 3)                              \
+            stem##_24(bits, pitch, x, y, image, __VA_ARGS__ map32); \
+        else                                                        \
+            stem##_32(bits, pitch, x, y, image, __VA_ARGS__ map32); \
     } while (0)
     if (part) {
-        if (opaque && mirrored) SURFACE_BLIT(blit8_window_mirror, left, top, right, bottom,);
-        else if (opaque) SURFACE_BLIT(blit8_window, left, top, right, bottom,);
-        else if (mirrored) SURFACE_BLIT(blit8_keyed_window_mirror, left, top, right, bottom,);
-        else SURFACE_BLIT(blit8_keyed_window, left, top, right, bottom,);
+        if (opaque && mirrored)
+            SURFACE_BLIT(blit8_window_mirror, left, top, right, bottom, );
+        else if (opaque)
+            SURFACE_BLIT(blit8_window, left, top, right, bottom, );
+        else if (mirrored)
+            SURFACE_BLIT(blit8_keyed_window_mirror, left, top, right, bottom, );
+        else
+            SURFACE_BLIT(blit8_keyed_window, left, top, right, bottom, );
     } else {
-        if (opaque && mirrored) SURFACE_BLIT(blit8_mirror, );
-        else if (opaque) SURFACE_BLIT(blit8, );
-        else if (mirrored) SURFACE_BLIT(blit8_keyed_mirror, );
-        else SURFACE_BLIT(blit8_keyed, );
+        if (opaque && mirrored)
+            SURFACE_BLIT(blit8_mirror, );
+        else if (opaque)
+            SURFACE_BLIT(blit8, );
+        else if (mirrored)
+            SURFACE_BLIT(blit8_keyed_mirror, );
+        else
+            SURFACE_BLIT(blit8_keyed, );
     }
 #undef SURFACE_BLIT
 }
@@ -322,12 +356,12 @@ void Surface::draw_image_part(i32 x, i32 y, const PixelImage* image, i32 l, i32 
                               const u8*, const u16* map16, const u32* map32) {
     draw(PART, x, y, image, l, t, r, b, rgb, map16, map32);
 }
-void Surface::draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,
-                                     const u8* rgb, const u8*, const u16* map16, const u32* map32) {
+void Surface::draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
+                                     const u8*, const u16* map16, const u32* map32) {
     draw(PART | OPAQUE, x, y, image, l, t, r, b, rgb, map16, map32);
 }
-void Surface::draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,
-                                       const u8* rgb, const u8*, const u16* map16, const u32* map32) {
+void Surface::draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
+                                       const u8*, const u16* map16, const u32* map32) {
     draw(PART | MIRRORED, x, y, image, l, t, r, b, rgb, map16, map32);
 }
 void Surface::draw_image_part_opaque_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,
@@ -342,8 +376,8 @@ void Surface::draw_packed_image_mirrored(i32 x, i32 y, const PixelImage* image, 
                                          const u16* map16, const u32* map32) {
     draw(PACKED | MIRRORED, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
 }
-void Surface::draw_packed_image_part(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,
-                                     const u8* rgb, const u8*, const u16* map16, const u32* map32) {
+void Surface::draw_packed_image_part(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
+                                     const u8*, const u16* map16, const u32* map32) {
     draw(PACKED | PART, x, y, image, l, t, r, b, rgb, map16, map32);
 }
 void Surface::draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,

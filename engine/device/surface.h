@@ -72,15 +72,14 @@ public:
                              const u32* map32);
     void draw_image_opaque_mirrored(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8,
                                     const u16* map16, const u32* map32);
-    void draw_image_part(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
-                         const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
+    void draw_image_part(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom, const u8* rgb,
+                         const u8* map8, const u16* map16, const u32* map32);
     void draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
                                 const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
     void draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
                                   const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
     void draw_image_part_opaque_mirrored(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right,
-                                         i32 bottom, const u8* rgb, const u8* map8, const u16* map16,
-                                         const u32* map32);
+                                         i32 bottom, const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
     // Packed images: codes 0-238 indices, 239-247 shades, 248 n and 249-255 skips.
     void draw_packed_image(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8, const u16* map16,
                            const u32* map32);
@@ -89,8 +88,7 @@ public:
     void draw_packed_image_part(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
                                 const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
     void draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right,
-                                         i32 bottom, const u8* rgb, const u8* map8, const u16* map16,
-                                         const u32* map32);
+                                         i32 bottom, const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
 
     // Per-pixel access on a locked surface; coordinates are not checked.
     u32 get_pixel(i32 x, i32 y) const;

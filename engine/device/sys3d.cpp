@@ -35,21 +35,17 @@ u32 format_bits_per_pixel(D3DFORMAT format) {
     switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
-    case D3DFMT_A2R10G10B10:
-        return 32;
+    case D3DFMT_A2R10G10B10: return 32;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-        return 16;
-    default:
-        return 0;
+    case D3DFMT_A1R5G5B5: return 16;
+    default: return 0;
     }
 }
 
 u32 format_bytes_per_pixel(D3DFORMAT format) {
     switch (format) {
-    case D3DFMT_R8G8B8:
-        return 3;
+    case D3DFMT_R8G8B8: return 3;
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
     case D3DFMT_X8L8V8U8:
@@ -63,8 +59,7 @@ u32 format_bytes_per_pixel(D3DFORMAT format) {
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        return 4;
+    case D3DFMT_DXT5: return 4;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
@@ -77,16 +72,13 @@ u32 format_bytes_per_pixel(D3DFORMAT format) {
     case D3DFMT_L6V5U5:
     case D3DFMT_D16_LOCKABLE:
     case D3DFMT_D15S1:
-    case D3DFMT_D16:
-        return 2;
+    case D3DFMT_D16: return 2;
     case D3DFMT_R3G3B2:
     case D3DFMT_A8:
     case D3DFMT_P8:
     case D3DFMT_L8:
-    case D3DFMT_A4L4:
-        return 1;
-    default:
-        return 0;
+    case D3DFMT_A4L4: return 1;
+    default: return 0;
     }
 }
 
@@ -158,14 +150,11 @@ bool Sys3d::init() {
 bool Sys3d::create_direct3d() {
     while (device_state < DEVICE_STATE_DIRECT3D) {
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!d3d)
-            return false;
-        if (D3DXCreateMatrixStack(0, &matrix_stack) != D3D_OK)
-            matrix_stack = nullptr;
+        if (!d3d) return false;
+        if (D3DXCreateMatrixStack(0, &matrix_stack) != D3D_OK) matrix_stack = nullptr;
         device_state = DEVICE_STATE_DIRECT3D;
     }
-    if (device_state < DEVICE_STATE_ADAPTER)
-        device_state = DEVICE_STATE_ADAPTER;
+    if (device_state < DEVICE_STATE_ADAPTER) device_state = DEVICE_STATE_ADAPTER;
     return true;
 }
 
@@ -175,16 +164,13 @@ bool Sys3d::create_device_fail(const char* message) {
 }
 
 bool Sys3d::create_device() {
-    if (device_state < DEVICE_STATE_ADAPTER)
-        return false;
+    if (device_state < DEVICE_STATE_ADAPTER) return false;
     present_counter = 0;
     device_type = D3DDEVTYPE_HAL;
 
     vertex_processing = 2;
-    if (misc.file_exists("MIXEDVP.SYS"))
-        vertex_processing = 1;
-    if (misc.file_exists("SOFTVP.SYS"))
-        vertex_processing = 0;
+    if (misc.file_exists("MIXEDVP.SYS")) vertex_processing = 1;
+    if (misc.file_exists("SOFTVP.SYS")) vertex_processing = 0;
 
     D3DFORMAT mode_format = D3DFMT_UNKNOWN;
     u32 mode_index = 0;
@@ -197,13 +183,12 @@ bool Sys3d::create_device() {
         return create_device_fail("sys3d get display mode error");
     desktop_mode = {desktop.Width, desktop.Height, desktop.RefreshRate, desktop.Format};
 
-    if (d3d->GetDeviceCaps(adapter, device_type, &caps) != D3D_OK)
-        return false;
-    if (!(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT))
-        vertex_processing = 0;
+    if (d3d->GetDeviceCaps(adapter, device_type, &caps) != D3D_OK) return false;
+    if (!(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT)) vertex_processing = 0;
 
     ms_type_requested = static_cast<u32>(video_config.multisample_type);
-    ms_quality_requested = video_config.multisample_quality < 0 ? 0u : static_cast<u32>(video_config.multisample_quality);
+    ms_quality_requested =
+        video_config.multisample_quality < 0 ? 0u : static_cast<u32>(video_config.multisample_quality);
     ms_levels = ms_quality_requested + 1;
 
     fill_present_parameters(adapter, mode, desktop, video_config.windowed != 0);
@@ -247,15 +232,13 @@ bool Sys3d::create_device() {
     ms_quality_applied = ms_quality_requested;
 
     i32 preset = find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height));
-    if (preset >= 0)
-        ::select_display_mode(preset);
+    if (preset >= 0) ::select_display_mode(preset);
 
     listener_head = nullptr;
     listener_tail = nullptr;
     device_state = DEVICE_STATE_READY;
 
-    if (device->GetDeviceCaps(&caps) != D3D_OK)
-        return create_device_fail("Cannot retrieve device caps");
+    if (device->GetDeviceCaps(&caps) != D3D_OK) return create_device_fail("Cannot retrieve device caps");
 
     vs_major = D3DSHADER_VERSION_MAJOR(caps.VertexShaderVersion);
     vs_minor = caps.VertexShaderVersion & 0xFF;
@@ -269,18 +252,16 @@ bool Sys3d::create_device() {
     bool vs_capable = vs_major >= 1 && vertex_processing != 0;
     vertex_shaders_usable = 0;
     if (vs_capable) {
-        bool weak_card = description_has(adapter_description, "mx") &&
-                         description_has(adapter_description, "440") &&
+        bool weak_card = description_has(adapter_description, "mx") && description_has(adapter_description, "440") &&
                          description_has(adapter_description, "geforce4");
         vertex_shaders_usable = weak_card ? 0 : 1;
     }
-    bump_shader_path = (vertex_shaders_usable && caps.MaxSimultaneousTextures >= 4 &&
-                        (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3))
-                           ? 1
-                           : 0;
+    bump_shader_path =
+        (vertex_shaders_usable && caps.MaxSimultaneousTextures >= 4 && (caps.TextureOpCaps & D3DTEXOPCAPS_DOTPRODUCT3))
+            ? 1
+            : 0;
     gpu_skinning = vs_capable ? 1 : 0;
-    if (misc.file_exists("SOFTBONE.SYS"))
-        gpu_skinning = 0;
+    if (misc.file_exists("SOFTBONE.SYS")) gpu_skinning = 0;
 
     shader_model_ok = (caps.VertexShaderVersion & 0xFFFF) >= 0x0101 && (caps.PixelShaderVersion & 0xFFFF) >= 0x0104;
     {
@@ -310,11 +291,13 @@ bool Sys3d::create_device() {
         D3DSURFACE_DESC desc{};
         depth_format = depth_surface->GetDesc(&desc) == D3D_OK ? desc.Format : D3DFMT_UNKNOWN;
     }
-    stencil_bits = depth_format == D3DFMT_D15S1 ? 1 : depth_format == D3DFMT_D24S8 ? 8 : depth_format == D3DFMT_D24X4S4 ? 4 : 0;
+    stencil_bits = depth_format == D3DFMT_D15S1     ? 1
+                   : depth_format == D3DFMT_D24S8   ? 8
+                   : depth_format == D3DFMT_D24X4S4 ? 4
+                                                    : 0;
 
     clip_plane_count = caps.MaxUserClipPlanes;
-    if (clip_plane_count == 0)
-        probe_clip_planes();
+    if (clip_plane_count == 0) probe_clip_planes();
 
     clear_and_present_all();
 
@@ -342,10 +325,8 @@ bool Sys3d::create_device() {
 void Sys3d::probe_clip_planes() {
     static const float zero_plane[4] = {0, 0, 0, 0};
     for (u32 plane = 0; plane < 6; ++plane) {
-        if (device->SetClipPlane(plane, zero_plane) != D3D_OK)
-            break;
-        if (set_clipplaneenable(1u << plane) != D3D_OK)
-            break;
+        if (device->SetClipPlane(plane, zero_plane) != D3D_OK) break;
+        if (set_clipplaneenable(1u << plane) != D3D_OK) break;
         ++clip_plane_count;
     }
     set_clipplaneenable(0);
@@ -360,13 +341,10 @@ void Sys3d::clear_and_present_all() {
 }
 
 bool Sys3d::check_bump_env() {
-    if (!(caps.TextureOpCaps & (D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE)))
-        return false;
-    if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP))
-        return false;
+    if (!(caps.TextureOpCaps & (D3DTEXOPCAPS_BUMPENVMAP | D3DTEXOPCAPS_BUMPENVMAPLUMINANCE))) return false;
+    if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) return false;
     IDirect3DTexture9* texture = nullptr;
-    if (D3DXCreateTexture(device, 256, 256, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &texture) != D3D_OK)
-        return false;
+    if (D3DXCreateTexture(device, 256, 256, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &texture) != D3D_OK) return false;
     release_ref(texture);
     return caps.MaxTextureBlendStages >= 2 && has_cube_maps();
 }
@@ -381,55 +359,42 @@ bool Sys3d::has_ps20_four_textures() const {
 // Presentation, loss and reset
 
 i32 Sys3d::test_cooperative_level() {
-    if (!device)
-        return -1;
+    if (!device) return -1;
     HRESULT result = device->TestCooperativeLevel();
-    if (result == D3D_OK)
-        return 0;
-    if (result == D3DERR_DEVICENOTRESET)
-        return 1;
+    if (result == D3D_OK) return 0;
+    if (result == D3DERR_DEVICENOTRESET) return 1;
     return -1;
 }
 
 u32 Sys3d::back_buffer_count() const {
     switch (present_params.SwapEffect) {
     case D3DSWAPEFFECT_DISCARD:
-    case D3DSWAPEFFECT_FLIP:
-        return present_params.BackBufferCount + 1;
-    case D3DSWAPEFFECT_COPY:
-        return present_params.BackBufferCount;
-    default:
-        return 1;
+    case D3DSWAPEFFECT_FLIP: return present_params.BackBufferCount + 1;
+    case D3DSWAPEFFECT_COPY: return present_params.BackBufferCount;
+    default: return 1;
     }
 }
 
 void Sys3d::present() {
-    if (device_state < DEVICE_STATE_READY)
-        return;
+    if (device_state < DEVICE_STATE_READY) return;
     device->Present(nullptr, nullptr, nullptr, nullptr);
     ++present_counter;
     u32 count = back_buffer_count();
-    if (count != 0 && present_counter >= count)
-        present_counter %= count;
+    if (count != 0 && present_counter >= count) present_counter %= count;
 }
 
 void Sys3d::present_fill_buffers() {
-    if (device_state < DEVICE_STATE_READY || present_counter == 0)
-        return;
-    for (u32 i = present_counter; i < back_buffer_count(); ++i)
-        device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (device_state < DEVICE_STATE_READY || present_counter == 0) return;
+    for (u32 i = present_counter; i < back_buffer_count(); ++i) device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void Sys3d::present_repeat() {
-    if (device_state < DEVICE_STATE_READY || present_counter == 0)
-        return;
-    for (u32 i = 0; i < present_counter; ++i)
-        device->Present(nullptr, nullptr, nullptr, nullptr);
+    if (device_state < DEVICE_STATE_READY || present_counter == 0) return;
+    for (u32 i = 0; i < present_counter; ++i) device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
 void Sys3d::add_device_listener(DeviceListener* listener) {
-    if (listener->owner)
-        return;
+    if (listener->owner) return;
     listener->owner = this;
     listener->next = nullptr;
     listener->prev = listener_tail;
@@ -441,8 +406,7 @@ void Sys3d::add_device_listener(DeviceListener* listener) {
 }
 
 void Sys3d::remove_device_listener(DeviceListener* listener) {
-    if (!listener->owner)
-        return;
+    if (!listener->owner) return;
     if (listener->prev)
         listener->prev->next = listener->next;
     else if (listener_head == listener)
@@ -457,8 +421,7 @@ void Sys3d::remove_device_listener(DeviceListener* listener) {
 }
 
 void Sys3d::reset() {
-    if (!device)
-        return;
+    if (!device) return;
     for (DeviceListener* listener = listener_tail; listener;) {
         DeviceListener* prev = listener->prev;
         listener->callback(listener->user, 0, listener->data);
@@ -485,18 +448,13 @@ void Sys3d::reset() {
     ms_type_applied = ms_type_requested;
     ms_quality_applied = ms_quality_requested;
 
-    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer) != D3D_OK)
-        back_buffer = nullptr;
-    if (device->GetDepthStencilSurface(&depth_surface) != D3D_OK)
-        depth_surface = nullptr;
+    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back_buffer) != D3D_OK) back_buffer = nullptr;
+    if (device->GetDepthStencilSurface(&depth_surface) != D3D_OK) depth_surface = nullptr;
     create_dynamic_buffers();
 
-    if (had_depth)
-        create_depth_surface(depth_w, depth_h);
-    if (had_texture)
-        create_render_texture(texture_w, texture_h);
-    if (had_shadow)
-        create_shadow_depth_surface(shadow_w, shadow_h);
+    if (had_depth) create_depth_surface(depth_w, depth_h);
+    if (had_texture) create_render_texture(texture_w, texture_h);
+    if (had_shadow) create_shadow_depth_surface(shadow_w, shadow_h);
 
     for (DeviceListener* listener = listener_head; listener;) {
         DeviceListener* next = listener->next;
@@ -570,11 +528,9 @@ void Sys3d::release_shadow_depth_surface() {
 
 i32 Sys3d::alloc_light_index() {
     for (u32 i = 0; i < light_count; ++i) {
-        if (!light_slots[i])
-            return static_cast<i32>(i);
+        if (!light_slots[i]) return static_cast<i32>(i);
     }
-    if (light_count < kLightSlots)
-        return static_cast<i32>(light_count++);
+    if (light_count < kLightSlots) return static_cast<i32>(light_count++);
     return -1;
 }
 

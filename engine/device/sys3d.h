@@ -69,8 +69,9 @@ public:
 
     // ---- render-state cache -----------------------------------------------
 // Render-state setters answer the device's result when they issue the
-    // call and 0 when the cache already holds the value.
-#define SYS3D_RS_SETTER(name, state) HRESULT set_##name(u32 value) { return set_render_state(RS_##name, value); }
+// call and 0 when the cache already holds the value.
+#define SYS3D_RS_SETTER(name, state) \
+    HRESULT set_##name(u32 value) { return set_render_state(RS_##name, value); }
 #define SYS3D_SS_SETTER(name, kind, state) \
     void set_##name(i32 stage, u32 value) { set_stage_state(stage, SS_##name, value); }
     SYS3D_RENDER_STATES(SYS3D_RS_SETTER)
@@ -138,8 +139,7 @@ public:
     bool select_display_mode(u32* adapter, D3DFORMAT* format, u32* mode_index, D3DDISPLAYMODE* mode);
     D3DFORMAT choose_back_buffer_format(u32 adapter, D3DFORMAT adapter_format, bool windowed);
     D3DFORMAT choose_depth_format(u32 adapter, D3DFORMAT adapter_format, D3DFORMAT back_buffer_format);
-    void fill_present_parameters(u32 adapter, const D3DDISPLAYMODE& mode, const D3DDISPLAYMODE& desktop,
-                                 bool windowed);
+    void fill_present_parameters(u32 adapter, const D3DDISPLAYMODE& mode, const D3DDISPLAYMODE& desktop, bool windowed);
     void fit_window(const RECT& mode_rect, const RECT& desktop_rect, bool windowed);
     void set_display_mode(bool windowed, i32 preset);
     bool display_change_needed(bool windowed, i32 preset, bool force);

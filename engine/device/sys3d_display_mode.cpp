@@ -21,7 +21,7 @@ const D3DFORMAT mode_search_formats[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFM
                                          D3DFMT_R5G6B5};
 const D3DFORMAT depth_candidates[] = {D3DFMT_D24S8, D3DFMT_D24X4S4, D3DFMT_D32, D3DFMT_D16};
 
-const D3DFORMAT back_buffer_555[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5,  D3DFMT_A4R4G4B4,
+const D3DFORMAT back_buffer_555[] = {D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5, D3DFMT_A4R4G4B4,
                                      D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8};
 const D3DFORMAT back_buffer_16[] = {D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4,
                                     D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R8G8B8};
@@ -39,8 +39,8 @@ float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v
 
 D3DFORMAT Sys3d::choose_depth_format(u32 adapter_index, D3DFORMAT adapter_format, D3DFORMAT back_buffer_format) {
     for (D3DFORMAT depth : depth_candidates) {
-        if (d3d->CheckDeviceFormat(adapter_index, device_type, adapter_format, D3DUSAGE_DEPTHSTENCIL,
-                                   D3DRTYPE_SURFACE, depth) == D3D_OK &&
+        if (d3d->CheckDeviceFormat(adapter_index, device_type, adapter_format, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                   depth) == D3D_OK &&
             d3d->CheckDepthStencilMatch(adapter_index, device_type, adapter_format, back_buffer_format, depth) ==
                 D3D_OK)
             return depth;
@@ -54,14 +54,13 @@ D3DFORMAT Sys3d::choose_back_buffer_format(u32 adapter_index, D3DFORMAT adapter_
     u32 count = 1;
     if (windowed) {
         D3DDISPLAYMODE current_mode{};
-        if (d3d->GetAdapterDisplayMode(adapter_index, &current_mode) != D3D_OK)
-            return D3DFMT_UNKNOWN;
+        if (d3d->GetAdapterDisplayMode(adapter_index, &current_mode) != D3D_OK) return D3DFMT_UNKNOWN;
         single[0] = current_mode.Format;
     } else {
         switch (format_bytes_per_pixel(adapter_format)) {
         case 2:
             candidates = (adapter_format == D3DFMT_X1R5G5B5 || adapter_format == D3DFMT_A1R5G5B5) ? back_buffer_555
-                                                                                                   : back_buffer_16;
+                                                                                                  : back_buffer_16;
             count = 7;
             break;
         case 3:
@@ -72,20 +71,16 @@ D3DFORMAT Sys3d::choose_back_buffer_format(u32 adapter_index, D3DFORMAT adapter_
             candidates = back_buffer_32;
             count = 7;
             break;
-        default:
-            single[0] = adapter_format;
-            break;
+        default: single[0] = adapter_format; break;
         }
     }
     for (u32 i = 0; i < count; ++i) {
         D3DFORMAT candidate = candidates[i];
-        if (d3d->CheckDeviceFormat(adapter_index, device_type, adapter_format, D3DUSAGE_RENDERTARGET,
-                                   D3DRTYPE_SURFACE, candidate) != D3D_OK)
+        if (d3d->CheckDeviceFormat(adapter_index, device_type, adapter_format, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE,
+                                   candidate) != D3D_OK)
             continue;
-        if (d3d->CheckDeviceType(adapter_index, device_type, adapter_format, candidate, windowed) != D3D_OK)
-            continue;
-        if (choose_depth_format(adapter_index, adapter_format, candidate) == D3DFMT_UNKNOWN)
-            continue;
+        if (d3d->CheckDeviceType(adapter_index, device_type, adapter_format, candidate, windowed) != D3D_OK) continue;
+        if (choose_depth_format(adapter_index, adapter_format, candidate) == D3DFMT_UNKNOWN) continue;
         return candidate;
     }
     return D3DFMT_UNKNOWN;
@@ -93,20 +88,17 @@ D3DFORMAT Sys3d::choose_back_buffer_format(u32 adapter_index, D3DFORMAT adapter_
 
 i32 Sys3d::find_display_mode(i32 width, i32 height) const {
     for (i32 preset = 0; const DisplayMode* mode = get_display_mode(preset); ++preset) {
-        if (mode->width == width && mode->height == height)
-            return preset;
+        if (mode->width == width && mode->height == height) return preset;
     }
     return -1;
 }
 
-bool Sys3d::select_display_mode(u32* adapter_out, D3DFORMAT* format_out, u32* mode_index_out, D3DDISPLAYMODE* mode_out) {
+bool Sys3d::select_display_mode(u32* adapter_out, D3DFORMAT* format_out, u32* mode_index_out,
+                                D3DDISPLAYMODE* mode_out) {
     u32 adapters = d3d->GetAdapterCount();
-    if (adapters == 0)
-        return false;
-    if (adapters > kMaxAdapters)
-        adapters = kMaxAdapters;
-    if (video_config.adapter < 0 || static_cast<u32>(video_config.adapter) >= adapters)
-        video_config.adapter = 0;
+    if (adapters == 0) return false;
+    if (adapters > kMaxAdapters) adapters = kMaxAdapters;
+    if (video_config.adapter < 0 || static_cast<u32>(video_config.adapter) >= adapters) video_config.adapter = 0;
     u32 adapter_index = static_cast<u32>(video_config.adapter);
     bool windowed = video_config.windowed != 0;
 
@@ -122,13 +114,10 @@ bool Sys3d::select_display_mode(u32* adapter_out, D3DFORMAT* format_out, u32* mo
         u32 count = d3d->GetAdapterModeCount(adapter_index, format);
         for (u32 index = 0; index < count && !found; ++index) {
             D3DDISPLAYMODE mode{};
-            if (d3d->EnumAdapterModes(adapter_index, format, index, &mode) != D3D_OK)
-                continue;
-            if (find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height)) == -1)
-                continue;
+            if (d3d->EnumAdapterModes(adapter_index, format, index, &mode) != D3D_OK) continue;
+            if (find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height)) == -1) continue;
             u32 bits = format_bits_per_pixel(choose_back_buffer_format(adapter_index, mode.Format, windowed));
-            if (bits != 16 && bits != 32)
-                continue;
+            if (bits != 16 && bits != 32) continue;
             if (static_cast<i32>(mode.Width) == video_config.width &&
                 static_cast<i32>(mode.Height) == video_config.height &&
                 (static_cast<i32>(mode.RefreshRate) == video_config.refresh_rate || mode.RefreshRate == 0 ||
@@ -154,8 +143,7 @@ bool Sys3d::select_display_mode(u32* adapter_out, D3DFORMAT* format_out, u32* mo
                 smallest_index = index;
             }
         }
-        if (found)
-            break;
+        if (found) break;
     }
 
     if (!found) {
@@ -175,8 +163,7 @@ bool Sys3d::select_display_mode(u32* adapter_out, D3DFORMAT* format_out, u32* mo
             return false;
         }
     }
-    if (d3d->EnumAdapterModes(adapter_index, found_format, found_index, mode_out) != D3D_OK)
-        return false;
+    if (d3d->EnumAdapterModes(adapter_index, found_format, found_index, mode_out) != D3D_OK) return false;
     *adapter_out = adapter_index;
     *format_out = found_format;
     *mode_index_out = found_index;
@@ -198,11 +185,9 @@ void Sys3d::fill_present_parameters(u32 adapter_index, const D3DDISPLAYMODE& mod
     present_params.BackBufferCount = 2;
     present_params.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(ms_type_requested);
     present_params.MultiSampleQuality = ms_quality_requested;
-    if (ms_type_requested != 0)
-        present_params.BackBufferCount = ms_quality_requested != 0 ? ms_quality_requested : 1;
+    if (ms_type_requested != 0) present_params.BackBufferCount = ms_quality_requested != 0 ? ms_quality_requested : 1;
     present_params.SwapEffect = sys.fast_mode() ? D3DSWAPEFFECT_FLIP : D3DSWAPEFFECT_DISCARD;
-    if (ms_type_requested != 0)
-        present_params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    if (ms_type_requested != 0) present_params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     present_params.hDeviceWindow = static_cast<HWND>(plat::main_window());
     D3DFORMAT depth = choose_depth_format(adapter_index, mode.Format, present_params.BackBufferFormat);
     present_params.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN ? TRUE : FALSE;
@@ -214,8 +199,7 @@ void Sys3d::fill_present_parameters(u32 adapter_index, const D3DDISPLAYMODE& mod
 
 void Sys3d::fit_window(const RECT& mode_rect, const RECT& desktop_rect, bool windowed) {
     HWND window = static_cast<HWND>(plat::main_window());
-    if (!window)
-        return;
+    if (!window) return;
     LONG width = mode_rect.right - mode_rect.left;
     LONG height = mode_rect.bottom - mode_rect.top;
     LONG desktop_width = desktop_rect.right - desktop_rect.left;
@@ -247,8 +231,7 @@ void Sys3d::fit_window(const RECT& mode_rect, const RECT& desktop_rect, bool win
 
 void Sys3d::set_display_mode(bool windowed, i32 preset) {
     const DisplayMode* wanted = get_display_mode(preset);
-    if (device_state < DEVICE_STATE_ADAPTER || !wanted)
-        return;
+    if (device_state < DEVICE_STATE_ADAPTER || !wanted) return;
     i32 width = wanted->width, height = wanted->height;
     device_type = D3DDEVTYPE_HAL;
     video_config.windowed = windowed ? 1 : 0;
@@ -262,11 +245,9 @@ void Sys3d::set_display_mode(bool windowed, i32 preset) {
     u32 mode_index = 0;
     D3DDISPLAYMODE mode{};
     u32 adapter_index = adapter;
-    if (!select_display_mode(&adapter_index, &format, &mode_index, &mode))
-        return;
+    if (!select_display_mode(&adapter_index, &format, &mode_index, &mode)) return;
     D3DDISPLAYMODE display{};
-    if (d3d->GetAdapterDisplayMode(adapter_index, &display) != D3D_OK)
-        return;
+    if (d3d->GetAdapterDisplayMode(adapter_index, &display) != D3D_OK) return;
     adapter = adapter_index;
     check_multisample(ms_type_requested);
 
@@ -279,20 +260,16 @@ void Sys3d::set_display_mode(bool windowed, i32 preset) {
     if (!was_windowed)
         desktop_rect = {0, 0, static_cast<LONG>(desktop_mode.width), static_cast<LONG>(desktop_mode.height)};
     fit_window(mode_rect, desktop_rect, windowed);
-    if (was_windowed && !windowed)
-        desktop_mode = {display.Width, display.Height, display.RefreshRate, display.Format};
+    if (was_windowed && !windowed) desktop_mode = {display.Width, display.Height, display.RefreshRate, display.Format};
 
     i32 matching = find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height));
-    if (matching >= 0)
-        ::select_display_mode(matching);
+    if (matching >= 0) ::select_display_mode(matching);
 }
 
 bool Sys3d::display_change_needed(bool windowed, i32 preset, bool force) {
-    if (force)
-        return true;
+    if (force) return true;
     const DisplayMode* wanted = get_display_mode(preset);
-    if (!wanted)
-        return false;
+    if (!wanted) return false;
     if ((present_params.Windowed != 0) == windowed &&
         static_cast<u32>(wanted->width) == present_params.BackBufferWidth &&
         static_cast<u32>(wanted->height) == present_params.BackBufferHeight)
@@ -309,25 +286,21 @@ u32 Sys3d::check_multisample(u32 type) {
                                         present_params.Windowed, static_cast<D3DMULTISAMPLE_TYPE>(type),
                                         &levels) != D3D_OK)
         return 0;
-    if (type != 0)
-        ms_levels = levels;
+    if (type != 0) ms_levels = levels;
     return levels;
 }
 
 bool Sys3d::set_multisample(u32 quality, u32 type) {
     if (type != ms_type_requested || quality != ms_quality_requested) {
         if (type == ms_type_requested) {
-            if (quality >= ms_levels)
-                return false;
+            if (quality >= ms_levels) return false;
         } else {
-            if (quality >= check_multisample(type))
-                return false;
+            if (quality >= check_multisample(type)) return false;
         }
         ms_type_requested = type;
         ms_quality_requested = quality;
     }
-    if (type != 0)
-        ms_suppressed = 0;
+    if (type != 0) ms_suppressed = 0;
     return true;
 }
 
@@ -354,20 +327,17 @@ void Sys3d::set_gamma(float value) { gamma = clampf(value, 0.01f, 6.0f); }
 
 void Sys3d::set_color_offsets(i32 red, i32 green, i32 blue) {
     const i32 values[3] = {red, green, blue};
-    for (i32 i = 0; i < 3; ++i)
-        color_offsets[i] = values[i] < -255 ? -255 : values[i] > 255 ? 255 : values[i];
+    for (i32 i = 0; i < 3; ++i) color_offsets[i] = values[i] < -255 ? -255 : values[i] > 255 ? 255 : values[i];
 }
 
 void Sys3d::apply_gamma_ramp() {
-    if (!device)
-        return;
+    if (!device) return;
     D3DGAMMARAMP ramp{};
     WORD* channels[3] = {ramp.red, ramp.green, ramp.blue};
     for (i32 c = 0; c < 3; ++c) {
         for (i32 i = 0; i < 256; ++i) {
             float v = static_cast<float>(i + color_offsets[c]) * contrast + brightness * 128.0f;
-            if (v < 0.0f)
-                v = 0.0f;
+            if (v < 0.0f) v = 0.0f;
             float out = std::pow(v / 255.0f, 1.0f / gamma) * 65535.0f;
             out = clampf(out, 0.0f, 65535.0f);
             channels[c][i] = static_cast<WORD>(static_cast<u32>(out));
@@ -377,10 +347,8 @@ void Sys3d::apply_gamma_ramp() {
 }
 
 void Sys3d::reset_gamma_ramp() {
-    if (!device)
-        return;
+    if (!device) return;
     D3DGAMMARAMP ramp{};
-    for (i32 i = 0; i < 256; ++i)
-        ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(i * 65535 / 255);
+    for (i32 i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(i * 65535 / 255);
     device->SetGammaRamp(0, D3DSGR_CALIBRATE, &ramp);
 }

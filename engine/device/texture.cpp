@@ -208,11 +208,11 @@ i32 TextureBase::alpha_bits_from(bool has_desc, const D3DSURFACE_DESC& d) {
     return -1;
 }
 
-#define TEXTURE_ALPHA_BITS(Class)                                                       \
-    i32 Class::alpha_bits() {                                                           \
-        D3DSURFACE_DESC d{};                                                            \
+#define TEXTURE_ALPHA_BITS(Class)                                                              \
+    i32 Class::alpha_bits() {                                                                  \
+        D3DSURFACE_DESC d{};                                                                   \
         bool has = alpha_bit_count == -1 && texture && texture->GetLevelDesc(0, &d) == D3D_OK; \
-        return alpha_bits_from(has, d);                                                 \
+        return alpha_bits_from(has, d);                                                        \
     }
 TEXTURE_ALPHA_BITS(Texture2DImage)
 TEXTURE_ALPHA_BITS(TextureCube)
@@ -485,8 +485,8 @@ void TextureDepthStencil::register_listener() {
 i32 TextureDepthStencil::create(i32 width_, i32 height_, u32 levels, D3DFORMAT f) {
     if (f == D3DFMT_UNKNOWN) f = sys3d.depth_format;
     IDirect3DTexture9* t = nullptr;
-    if (D3DXCreateTexture(sys3d.device, UINT(width_), UINT(height_), levels, D3DUSAGE_DEPTHSTENCIL, f,
-                          D3DPOOL_DEFAULT, &t) != D3D_OK ||
+    if (D3DXCreateTexture(sys3d.device, UINT(width_), UINT(height_), levels, D3DUSAGE_DEPTHSTENCIL, f, D3DPOOL_DEFAULT,
+                          &t) != D3D_OK ||
         !t) {
         error.fatal("Cannot create texture");
         return 0;

@@ -23,7 +23,10 @@ TexelTimeConstantCurve::TexelTimeConstantCurve(float offset_, float value_, u32 
 float TexelTimeConstantCurve::value(u32) { return offset + constant; }
 
 TexelTimeLinearCurve::TexelTimeLinearCurve(float offset_, float from_, float to_, u32 duration_)
-    : TexelTimeCurve(offset_, duration_), from(from_), to(to_), slope(duration_ ? (to_ - from_) / float(duration_) : 0) {}
+    : TexelTimeCurve(offset_, duration_),
+      from(from_),
+      to(to_),
+      slope(duration_ ? (to_ - from_) / float(duration_) : 0) {}
 
 float TexelTimeLinearCurve::value(u32 t) {
     if (duration == 0) return offset + to;
@@ -69,7 +72,11 @@ float TexelTimeComposedCurve::value(u32 t) {
 }
 
 TexCoordAnimation::TexCoordAnimation()
-    : u_curve(nullptr), v_curve(nullptr), u_loops(1), v_loops(1), u_address(D3DTADDRESS_WRAP),
+    : u_curve(nullptr),
+      v_curve(nullptr),
+      u_loops(1),
+      v_loops(1),
+      u_address(D3DTADDRESS_WRAP),
       v_address(D3DTADDRESS_WRAP) {}
 
 void TexCoordAnimation::init(TexelTimeCurve* u, TexelTimeCurve* v) {

@@ -23,9 +23,7 @@ void ensure_capacity(T*& array, i32& capacity, i32 needed, i32 step) {
     capacity = cap;
 }
 
-void copy_text(char* dst, const char* src, size_t size) {
-    std::snprintf(dst, size, "%s", src);
-}
+void copy_text(char* dst, const char* src, size_t size) { std::snprintf(dst, size, "%s", src); }
 
 // Splits a file name at its last dot: the base must be 1..64 characters.
 bool split_file_name(const char* file, char* base, const char** extension) {
@@ -59,9 +57,7 @@ bool has_extension(const char* file, const char* ext) {
 
 }  // namespace
 
-TextureDirectory::TextureDirectory() {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-}
+TextureDirectory::TextureDirectory() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 TextureDirectory::~TextureDirectory() { deinit(); }
 

@@ -28,7 +28,7 @@ struct TexDirFile {
     char name[65];  // without extension
     i16 mask;       // extension bits present in the winning folder
     i32 folder;
-    i32 record;     // 1-based container record
+    i32 record;  // 1-based container record
 };
 
 // Key of `TextureDirectory::compare_name_and_record`.

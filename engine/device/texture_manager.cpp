@@ -123,24 +123,22 @@ HRESULT image_from_bytes(const u8* data, i32 size, UINT levels, IDirect3DTexture
 HRESULT cube_from_bytes(const u8* data, i32 size, UINT levels, IDirect3DCubeTexture9** out) {
     if (levels)
         return D3DXCreateCubeTextureFromFileInMemoryEx(sys3d.device, data, UINT(size), D3DX_DEFAULT, levels, 0,
-                                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                                       0, nullptr, nullptr, out);
+                                                       D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                       nullptr, nullptr, out);
     return D3DXCreateCubeTextureFromFileInMemory(sys3d.device, data, UINT(size), out);
 }
 
 HRESULT image_from_file(const char* path, UINT levels, IDirect3DTexture9** out) {
     if (levels)
-        return D3DXCreateTextureFromFileExA(sys3d.device, path, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0,
-                                            D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
-                                            nullptr, out);
+        return D3DXCreateTextureFromFileExA(sys3d.device, path, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN,
+                                            D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, out);
     return D3DXCreateTextureFromFileA(sys3d.device, path, out);
 }
 
 HRESULT cube_from_file(const char* path, UINT levels, IDirect3DCubeTexture9** out) {
     if (levels)
         return D3DXCreateCubeTextureFromFileExA(sys3d.device, path, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN,
-                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                out);
+                                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, out);
     return D3DXCreateCubeTextureFromFileA(sys3d.device, path, out);
 }
 
@@ -189,9 +187,7 @@ HRESULT create_and_attach(TextureBase* t, i32 kind, const TextureSource& source,
 
 }  // namespace
 
-TextureManager::TextureManager() {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-}
+TextureManager::TextureManager() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 TextureManager::~TextureManager() = default;
 
@@ -398,7 +394,7 @@ void TextureManager::start_background(TextureBase* t, i32 kind, const char* path
     if (level_count_override) t->level_count = u32(level_count_override);
     addr_insert(pending, t);
     add_ref(t);
-    AsyncFileCallback done = kind == LOAD_IMAGE ? &TextureManager::complete_image
+    AsyncFileCallback done = kind == LOAD_IMAGE  ? &TextureManager::complete_image
                              : kind == LOAD_CUBE ? &TextureManager::complete_cube
                                                  : &TextureManager::complete_bump;
     request->read(nullptr, 0, -1, done, t);
@@ -538,14 +534,16 @@ i32 TextureManager::file_has_alpha(const char* path) {
         i32 answer;
     };
     static const Template templates[] = {
-        {0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, 1}, {0x41, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, 0},
-        {0x41, 16, 0xF00, 0xF0, 0xF, 0xF000, 1},             {0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0, 0},
+        {0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, 1},
+        {0x41, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, 0},
+        {0x41, 16, 0xF00, 0xF0, 0xF, 0xF000, 1},
+        {0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0, 0},
         {0x40, 16, 0xF800, 0x7E0, 0x1F, 0, 0},
     };
     if (flags & 4) return 0;
     for (const Template& t : templates)
-        if (pf_size == 32 && fourcc == 0 && flags == t.flags && bits == t.bits && rm == t.r && gm == t.g &&
-            bm == t.b && am == t.a)
+        if (pf_size == 32 && fourcc == 0 && flags == t.flags && bits == t.bits && rm == t.r && gm == t.g && bm == t.b &&
+            am == t.a)
             return t.answer;
     return 0;
 }

@@ -11,9 +11,9 @@
 namespace {
 
 const VertexFormatInfo vertex_formats[kVertexKinds] = {
-    {0, 1, 1, 1, 28, 0, 0x144},      {1, 1, 0, 0, 36, 12, 0x152},   {2, 5, 0, 0, 68, 12, 0x552},
-    {3, 1, 0, 1, 28, 0, 0x10142},    {4, 1, 0, 1, 24, 0, 0x142},    {5, 1, 0, 0, 72, 12, 0x540452},
-    {6, 0, 0, 1, 20, 0, 0x62},       {7, 1, 0, 0, 72, 24, 0},       {8, 1, 0, 0, 40, 16, 0x156},
+    {0, 1, 1, 1, 28, 0, 0x144},    {1, 1, 0, 0, 36, 12, 0x152}, {2, 5, 0, 0, 68, 12, 0x552},
+    {3, 1, 0, 1, 28, 0, 0x10142},  {4, 1, 0, 1, 24, 0, 0x142},  {5, 1, 0, 0, 72, 12, 0x540452},
+    {6, 0, 0, 1, 20, 0, 0x62},     {7, 1, 0, 0, 72, 24, 0},     {8, 1, 0, 0, 40, 16, 0x156},
     {9, 3, 0, 0, 56, 12, 0x40252},
 };
 
@@ -37,8 +37,7 @@ D3DPRIMITIVETYPE primitive_type(i32 kind) {
 }  // namespace
 
 const VertexFormatInfo* vertex_format_info(i32 kind) {
-    if (kind < 0 || kind >= kVertexKinds)
-        return nullptr;
+    if (kind < 0 || kind >= kVertexKinds) return nullptr;
     return &vertex_formats[kind];
 }
 
@@ -47,16 +46,14 @@ void Sys3d::create_dynamic_buffers() {
         const VertexFormatInfo& info = vertex_formats[kind];
         DWORD fvf = kind == 5 ? 0 : info.fvf;
         DWORD usage = dynamic_usage | (kind == 6 ? D3DUSAGE_POINTS : 0);
-        HRESULT result =
-            device->CreateVertexBuffer(kDynamicVertices * info.size, usage, fvf, D3DPOOL_DEFAULT, &vertex_buffers[kind]);
-        if (result != D3D_OK)
-            error.fatal("Cannot create vertex buffer (%s)", d3d_error_name(result));
+        HRESULT result = device->CreateVertexBuffer(kDynamicVertices * info.size, usage, fvf, D3DPOOL_DEFAULT,
+                                                    &vertex_buffers[kind]);
+        if (result != D3D_OK) error.fatal("Cannot create vertex buffer (%s)", d3d_error_name(result));
         vertex_positions[kind] = 0;
     }
-    HRESULT result = device->CreateIndexBuffer(kDynamicIndices * 2, dynamic_usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                               &index_buffer);
-    if (result != D3D_OK)
-        error.fatal("Cannot create index buffer (%s)", d3d_error_name(result));
+    HRESULT result =
+        device->CreateIndexBuffer(kDynamicIndices * 2, dynamic_usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &index_buffer);
+    if (result != D3D_OK) error.fatal("Cannot create index buffer (%s)", d3d_error_name(result));
     index_position = 0;
     last_buffer = nullptr;
     last_kind = 127;
@@ -80,24 +77,21 @@ void Sys3d::release_dynamic_buffers() {
 
 u32 Sys3d::append_vertices(i32 kind, const void* source, u32 count) {
     const VertexFormatInfo* info = vertex_format_info(kind);
-    if (!info)
-        error.fatal("Cannot append vertices of unknown kind %d", kind);
+    if (!info) error.fatal("Cannot append vertices of unknown kind %d", kind);
     u32 stride = info->size;
     IDirect3DVertexBuffer9* buffer = vertex_buffers[kind];
     u32& position = vertex_positions[kind];
     void* data = nullptr;
     HRESULT result;
     // A block larger than the whole buffer cannot be locked.
-    if (count > kDynamicVertices)
-        error.fatal("Cannot lock vertex buffer (%s)", d3d_error_name(D3DERR_INVALIDCALL));
+    if (count > kDynamicVertices) error.fatal("Cannot lock vertex buffer (%s)", d3d_error_name(D3DERR_INVALIDCALL));
     if (position == 0 || position + count > kDynamicVertices) {
         position = 0;
         result = buffer->Lock(0, count * stride, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
     } else {
         result = buffer->Lock(position * stride, count * stride, &data, D3DLOCK_NOOVERWRITE);
     }
-    if (result != D3D_OK)
-        error.fatal("Cannot lock vertex buffer (%s)", d3d_error_name(result));
+    if (result != D3D_OK) error.fatal("Cannot lock vertex buffer (%s)", d3d_error_name(result));
     u32 first = position;
     position += count;
     last_buffer = buffer;
@@ -121,16 +115,14 @@ u32 Sys3d::append_vertices_of_kind(i32 kind, const void* source, u32 count) {
 u32 Sys3d::append_indices(const u16* source, u32 count, u16 base) {
     void* data = nullptr;
     HRESULT result;
-    if (count > kDynamicIndices)
-        error.fatal("Cannot lock index buffer (%s)", d3d_error_name(D3DERR_INVALIDCALL));
+    if (count > kDynamicIndices) error.fatal("Cannot lock index buffer (%s)", d3d_error_name(D3DERR_INVALIDCALL));
     if (index_position == 0 || index_position + count > kDynamicIndices) {
         index_position = 0;
         result = index_buffer->Lock(0, count * 2, &data, D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK);
     } else {
         result = index_buffer->Lock(index_position * 2, count * 2, &data, D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK);
     }
-    if (result != D3D_OK)
-        error.fatal("Cannot lock index buffer (%s)", d3d_error_name(result));
+    if (result != D3D_OK) error.fatal("Cannot lock index buffer (%s)", d3d_error_name(result));
     u32 first = index_position;
     last_first_index = first;
     last_index_count = count;
@@ -140,8 +132,7 @@ u32 Sys3d::append_indices(const u16* source, u32 count, u16 base) {
     if (base == 0) {
         std::memcpy(out, source, size_t(count) * 2);
     } else {
-        for (u32 i = 0; i < count; ++i)
-            out[i] = static_cast<u16>(source[i] + base);
+        for (u32 i = 0; i < count; ++i) out[i] = static_cast<u16>(source[i] + base);
     }
     index_buffer->Unlock();
     device->SetIndices(index_buffer);
@@ -151,16 +142,14 @@ u32 Sys3d::append_indices(const u16* source, u32 count, u16 base) {
 void Sys3d::draw_primitive(i32 primitive_kind, u32 start, u32 count) {
     device->DrawPrimitive(primitive_type(primitive_kind), last_first_vertex + start, count);
     D3DPRIMITIVETYPE type = primitive_type(primitive_kind);
-    if (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP)
-        stats[0] += count;
+    if (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP) stats[0] += count;
 }
 
 void Sys3d::draw_indexed(i32 primitive_kind, u32 start, u32 count) {
     D3DPRIMITIVETYPE type = primitive_type(primitive_kind);
     device->DrawIndexedPrimitive(type, static_cast<INT>(last_first_vertex), 0, last_vertex_count,
                                  last_first_index + start, count);
-    if (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP)
-        stats[0] += count;
+    if (type == D3DPT_TRIANGLELIST || type == D3DPT_TRIANGLESTRIP) stats[0] += count;
 }
 
 // ---------------------------------------------------------------------------
@@ -182,8 +171,7 @@ void Sys3d::init_frame_stats() {
 }
 
 void Sys3d::free_frame_stats() {
-    for (DynArray& log : command_logs)
-        log.release();
+    for (DynArray& log : command_logs) log.release();
 }
 
 void Sys3d::begin_frame_stats() {
@@ -194,8 +182,7 @@ void Sys3d::begin_frame_stats() {
 void Sys3d::end_frame_stats() {
     const u32 now_ms = sys.last_tick_time;
     std::memcpy(last_stats, stats, sizeof stats);
-    for (i32 i = 0; i < kStatCounters; ++i)
-        stat_sums[i] += stats[i];
+    for (i32 i = 0; i < kStatCounters; ++i) stat_sums[i] += stats[i];
     ++stat_frames;
     if (now_ms - stat_period_start >= kStatPeriodMs) {
         for (i32 i = 0; i < kStatCounters; ++i) {
@@ -230,15 +217,15 @@ void Sys3d::log_draw(u32 primitive_count) {
 bool Sys3d::write_command_log(const char* path) {
     const DynArray& log = command_logs[writing_log ^ 1];
     File file;
-    if (!file.create(path, false, false))
-        return false;
+    if (!file.create(path, false, false)) return false;
     char line[96];
     for (i32 n = 1; n <= log.count; ++n) {
         const u8* record = static_cast<const u8*>(log.get(n));
         i32 kind;
         std::memcpy(&kind, record, 4);
         if (kind == kLogTexture) {
-            i32 length = std::snprintf(line, sizeof line, "SetTexture :%s\r\n", reinterpret_cast<const char*>(record + 4));
+            i32 length =
+                std::snprintf(line, sizeof line, "SetTexture :%s\r\n", reinterpret_cast<const char*>(record + 4));
             file.write(line, length);
         } else if (kind == kLogDraw) {
             u32 count;

@@ -4,9 +4,11 @@
 #include "engine/base/file.h"
 #include "engine/device/sys3d.h"
 
-#define VIDEO_CONFIG_FIELDS(X)                                                                                  \
-    X(adapter, 0) X(width, 4) X(height, 8) X(colour_depth, 12) X(refresh_rate, 16) X(multisample_type, 20) \
-    X(multisample_quality, 24) X(windowed, 28)
+#define VIDEO_CONFIG_FIELDS(X) \
+    X(adapter, 0)              \
+    X(width, 4)                \
+    X(height, 8)               \
+    X(colour_depth, 12) X(refresh_rate, 16) X(multisample_type, 20) X(multisample_quality, 24) X(windowed, 28)
 #define VIDEO_CONFIG_SPAN(field, offset) FieldSpan{offset, u32(sizeof(VideoConfig::field))},
 constexpr FieldSpan kVideoConfigLayout[] = {VIDEO_CONFIG_FIELDS(VIDEO_CONFIG_SPAN)};
 static_assert(fields_are_contiguous(kVideoConfigLayout, VideoConfig::kSize));

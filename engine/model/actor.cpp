@@ -41,18 +41,14 @@ void move_children(TransformNode* from, TransformNode* to) {
     while (TransformNode* child = from->first_child) child->set_parent(to);
 }
 
-bool is_unit_scale(float s) {
-    return std::fabs(std::fabs(s) - 1.0f) <= Actor::kUnitScaleTolerance;
-}
+bool is_unit_scale(float s) { return std::fabs(std::fabs(s) - 1.0f) <= Actor::kUnitScaleTolerance; }
 
 D3DVECTOR transform_point(const D3DVECTOR& p, const D3DMATRIX& m) {
     return D3DVECTOR{p.x * m._11 + p.y * m._21 + p.z * m._31 + m._41, p.x * m._12 + p.y * m._22 + p.z * m._32 + m._42,
                      p.x * m._13 + p.y * m._23 + p.z * m._33 + m._43};
 }
 
-i32 class_slot(i8 i) {
-    return i < 0 ? i + 1 : i;
-}
+i32 class_slot(i8 i) { return i < 0 ? i + 1 : i; }
 
 }  // namespace
 
@@ -79,11 +75,9 @@ void Actor::build() {
     mesh->set_owner(this);
     mesh->changed = 0;
     for (TransformNode* array : {mesh->nodes, mesh->scale_nodes}) {
-        if (!array)
-            continue;
+        if (!array) continue;
         for (i32 i = 0; i < mesh->node_count; i++)
-            if (!array[i].parent)
-                array[i].set_parent(node);
+            if (!array[i].parent) array[i].set_parent(node);
     }
     bounds = model->box;
     const Plane* from = model->mesh;
@@ -93,8 +87,7 @@ void Actor::build() {
 
     hint_owner = nullptr;
     const i32 bones = mesh->node_count;
-    if (bones > 0)
-        blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
+    if (bones > 0) blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
     blend_on = 0;
     if (model_kind == KIND_SKINNED && bones > 0)
         key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(bones * i32(sizeof(i32))));
@@ -112,21 +105,16 @@ void Actor::build() {
 }
 
 void Actor::free() {
-    if (group)
-        group->remove_actor(this);
-    if (light_slots)
-        MEM_DEL(light_slots);
+    if (group) group->remove_actor(this);
+    if (light_slots) MEM_DEL(light_slots);
     light_slots = nullptr;
     hint_owner = nullptr;
-    if (key_hints)
-        MEM_DEL(key_hints);
+    if (key_hints) MEM_DEL(key_hints);
     key_hints = nullptr;
     blend_on = 0;
-    if (blend_keys)
-        MEM_DEL(blend_keys);
+    if (blend_keys) MEM_DEL(blend_keys);
     blend_keys = nullptr;
-    if (free_callback)
-        free_callback(this);
+    if (free_callback) free_callback(this);
     if (mesh) {
         mesh->free();
         delete mesh;
@@ -160,28 +148,22 @@ void Actor::touch_root() {
     posed_at = 0;
 }
 
-void Actor::set_position(const D3DVECTOR& p) {
-    set_position_xyz(p.x, p.y, p.z);
-}
+void Actor::set_position(const D3DVECTOR& p) { set_position_xyz(p.x, p.y, p.z); }
 
 void Actor::set_position_xyz(float x, float y, float z) {
     node->local._41 = x;
     node->local._42 = y;
     node->local._43 = z;
     touch_root();
-    if (group && group->num_lights > 0)
-        light_count = 0;
+    if (group && group->num_lights > 0) light_count = 0;
 }
 
-D3DVECTOR Actor::get_position() const {
-    return D3DVECTOR{node->local._41, node->local._42, node->local._43};
-}
+D3DVECTOR Actor::get_position() const { return D3DVECTOR{node->local._41, node->local._42, node->local._43}; }
 
 void Actor::set_orientation(const D3DMATRIX& m) {
     matrix_copy_rotation(&node->local, &m);
     touch_root();
-    if (!owner)
-        return;
+    if (!owner) return;
     matrix_to_angles(&m, &heading, &pitch, &roll);
     owner->set_angle_x(heading);
     owner->set_angle_y(pitch);
@@ -240,8 +222,7 @@ void Actor::get_angles(float* h, float* p, float* r) const {
 void Actor::set_scale(float s) {
     scale = s;
     if (is_unit_scale(s)) {
-        if (!scale_node)
-            return;
+        if (!scale_node) return;
         scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
         if (TransformNode* above = scale_node->parent) {
             move_children(scale_node, above);
@@ -251,8 +232,7 @@ void Actor::set_scale(float s) {
         node->touch();
         return;
     }
-    if (!scale_node)
-        scale_node = new_actor_node(this);
+    if (!scale_node) scale_node = new_actor_node(this);
     scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
     scale_node->touch();
     if (scale_node->parent && scale_node->parent != node) {
@@ -272,8 +252,7 @@ void Actor::get_world_point(float out[4], bool in_world) const {
     float radius = model->radius;
     if (in_world) {
         const bool sprite = model_kind == KIND_SPRITE;
-        if (!sprite)
-            vec3_scale_in_place(&centre, scale);
+        if (!sprite) vec3_scale_in_place(&centre, scale);
         if (attach_kind == ATTACH_NONE) {
             if (node->parent) {
                 node->update_world(1);
@@ -287,8 +266,7 @@ void Actor::get_world_point(float out[4], bool in_world) const {
             centre.y += carrier->position.y;
             centre.z += carrier->position.z;
         }
-        if (!sprite)
-            radius *= scale;
+        if (!sprite) radius *= scale;
     }
     out[0] = centre.x;
     out[1] = centre.y;
@@ -301,15 +279,13 @@ void Actor::get_world_point(float out[4], bool in_world) const {
 void Actor::set_group(SceneGroup* g) {
     group = g;
     scene = g ? g->scene : nullptr;
-    if (mesh)
-        mesh->set_reflector_group(g);
+    if (mesh) mesh->set_reflector_group(g);
 }
 
 void Actor::set_scene(Scene* s) {
     // Leaving the group's chain as well keeps the chain from pointing at an
     // actor that no longer knows it is there (and at it after it is freed).
-    if (group)
-        group->remove_actor(this);
+    if (group) group->remove_actor(this);
     group = nullptr;
     scene = s;
 }
@@ -317,11 +293,9 @@ void Actor::set_scene(Scene* s) {
 // ---- small switches ---------------------------------------------------------
 
 void Actor::set_part_color_count(i32 part, i32 n) {
-    if (part < 0 || part >= kMaxParts)
-        return;
+    if (part < 0 || part >= kMaxParts) return;
     if (n < 1) {
-        if (part_colors[part])
-            MEM_DEL(part_colors[part]);
+        if (part_colors[part]) MEM_DEL(part_colors[part]);
         part_colors[part] = nullptr;
         part_color_count[part] = 0;
         return;
@@ -333,8 +307,7 @@ void Actor::set_part_color_count(i32 part, i32 n) {
 }
 
 void Actor::set_part_color(i32 part, i32 i, u32 colour) {
-    if (part < 0 || part >= kMaxParts || i < 0 || i >= part_color_count[part])
-        return;
+    if (part < 0 || part >= kMaxParts || i < 0 || i >= part_color_count[part]) return;
     part_colors[part][i] = colour;
 }
 
@@ -353,10 +326,6 @@ void Actor::set_bone_rotation(i32 bone, float h, float p, float r) {
     posed_at = 0;
 }
 
-bool Actor::class_enabled(i8 i) {
-    return actor_class_disabled[u8(class_slot(i))] == 0;
-}
+bool Actor::class_enabled(i8 i) { return actor_class_disabled[u8(class_slot(i))] == 0; }
 
-void Actor::set_class_enabled(i8 i, bool on) {
-    actor_class_disabled[u8(class_slot(i))] = on ? 0 : 1;
-}
+void Actor::set_class_enabled(i8 i, bool on) { actor_class_disabled[u8(class_slot(i))] = on ? 0 : 1; }

@@ -19,8 +19,7 @@ namespace {
 constexpr i32 kPath = 261;
 
 void delete_model(Model3d*& model) {
-    if (!model)
-        return;
+    if (!model) return;
     model->destroy();
     MEM_DEL(model);
     model = nullptr;
@@ -48,37 +47,31 @@ Model3d* ActorDef::new_model(const char* dir, const char* name, const char* skel
 
 void ActorDef::load(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim_,
                     i32 level_mask) {
-    if (loaded)
-        return;
+    if (loaded) return;
     char path[kPath];
     i32 kind = 0;
     model = new_model(dir, name, skeleton, path, &kind);
     model->load(path, kind, read_option, level_mask);
-    if (skeleton)
-        read_bone_file(dir, name, anim_);
+    if (skeleton) read_bone_file(dir, name, anim_);
     batch_ready = 0;
     finish_load();
     loaded = 1;
 }
 
-void ActorDef::load_with_mesh(const char* dir, const char* name, const char* skeleton, AnimDef* anim_,
-                              Plane* mesh) {
-    if (loaded)
-        return;
+void ActorDef::load_with_mesh(const char* dir, const char* name, const char* skeleton, AnimDef* anim_, Plane* mesh) {
+    if (loaded) return;
     char path[kPath];
     i32 kind = 0;
     model = new_model(dir, name, skeleton, path, &kind);
     model->load_with_mesh(path, kind, mesh);
-    if (skeleton)
-        read_bone_file(dir, name, anim_);
+    if (skeleton) read_bone_file(dir, name, anim_);
     batch_ready = 0;
     finish_load();
     loaded = 1;
 }
 
 void ActorDef::attach_model(Plane* mesh, const float* bounds) {
-    if (loaded)
-        return;
+    if (loaded) return;
     model = static_cast<Model3d*>(MEM_ALLOC_ZERO(sizeof(Model3d)));
     model->reset();
     model->attach_mesh(mesh, bounds);
@@ -87,19 +80,16 @@ void ActorDef::attach_model(Plane* mesh, const float* bounds) {
 }
 
 void ActorDef::finish_load() {
-    if (texanim_index != 0 || !model)
-        return;
+    if (texanim_index != 0 || !model) return;
     // The texture-animation table's entry for the model's name and kind is
     // looked up here once that table exists; until then there is none.
     texanim_index = -1;
 }
 
 i32 ActorDef::match_bones(AnimDef* anim_) {
-    if (anim_->keys_relative)
-        model->link_bones();
+    if (anim_->keys_relative) model->link_bones();
     if (model->bone_tree && anim_->bones && model->bone_tree->needs_bone_map(*anim_->bones)) {
-        if (bone_map)
-            MEM_DEL(bone_map);
+        if (bone_map) MEM_DEL(bone_map);
         // One entry per track: the tracks outnumber the animation's bones
         // only in damaged data, and those tracks drive nothing.
         const i32 entries = std::max(anim_->track_count, anim_->bones->count);
@@ -111,13 +101,11 @@ i32 ActorDef::match_bones(AnimDef* anim_) {
 }
 
 i32 ActorDef::read_bone_file(const char* dir, const char* name, AnimDef* anim_) {
-    if (!anim_)
-        return 0;
+    if (!anim_) return 0;
     char path[kPath];
     std::snprintf(path, sizeof(path), "%s%s.AM3", dir, name);
     if (model_file_exists(path)) {
-        if (!model->read_bone_file(path))
-            return 0;
+        if (!model->read_bone_file(path)) return 0;
     } else if (!anim_->keys_relative || !model->copy_bone_tree(anim_->bones)) {
         return 0;
     }
@@ -125,11 +113,9 @@ i32 ActorDef::read_bone_file(const char* dir, const char* name, AnimDef* anim_) 
 }
 
 i32 ActorDef::read_bone_data(FileMem* image, AnimDef* anim_) {
-    if (!anim_)
-        return 0;
+    if (!anim_) return 0;
     if (image) {
-        if (!model->read_bone_data(*image))
-            return 0;
+        if (!model->read_bone_data(*image)) return 0;
     } else if (!anim_->keys_relative || !model->copy_bone_tree(anim_->bones)) {
         return 0;
     }
@@ -138,13 +124,11 @@ i32 ActorDef::read_bone_data(FileMem* image, AnimDef* anim_) {
 
 void ActorDef::destroy() {
     cancel_load();
-    if (!loaded)
-        return;
+    if (!loaded) return;
     // The batch meshes and matrices of batched drawing are freed here once
     // batched drawing exists.
     batch_ready = 0;
-    if (bone_map)
-        MEM_DEL(bone_map);
+    if (bone_map) MEM_DEL(bone_map);
     bone_map = nullptr;
     delete_model(model);
     loaded = 0;

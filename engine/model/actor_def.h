@@ -19,8 +19,7 @@ public:
     void reset();
     // `skeleton` null reads "<dir><name>.SMO", ".SPR" the sprite, any other
     // text the skinned ".AM1" with its ".AM3" bone data matched to `anim`.
-    void load(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim,
-              i32 level_mask);
+    void load(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim, i32 level_mask);
     void load_with_mesh(const char* dir, const char* name, const char* skeleton, AnimDef* anim, Plane* mesh);
     void attach_model(Plane* mesh, const float* bounds);
     void finish_load();

@@ -42,17 +42,14 @@ void anim_convert_folder(const char* pattern, bool recurse) {
     plat::FindData found;
     if (plat::FindHandle* search = plat::find_first(pattern, &found)) {
         do {
-            if (found.is_folder)
-                continue;
+            if (found.is_folder) continue;
             std::string name = found.name;
-            if (size_t dot = name.rfind('.'); dot != std::string::npos)
-                name.resize(dot);
+            if (size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
             load_and_release(folder.c_str(), name.c_str());
         } while (plat::find_next(search, &found));
         plat::find_close(search);
     }
-    if (!recurse)
-        return;
+    if (!recurse) return;
     const std::string every = folder + "*";
     if (plat::FindHandle* search = plat::find_first(every.c_str(), &found)) {
         do {
@@ -72,8 +69,7 @@ void anim_convert_packs(const char* am2_pack, const char* am3_pack, const char* 
     const std::string base = folder ? std::string(folder) : folder_of(am2_pack);
     for (i32 i = 1; i <= sources.count; i++) {
         i32 size = 0;
-        if (!sources.seek_item(i, &size))
-            continue;
+        if (!sources.seek_item(i, &size)) continue;
         FileMem source;
         source.open_file_part(&sources.file, size);
         char name[35] = {};

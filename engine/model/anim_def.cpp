@@ -44,8 +44,7 @@ namespace {
 // a valid hint first, else a bisection over the range the hint leaves.
 template <typename Key>
 KeySpan find_span(const Key* keys, i32 count, float t, i32* hint) {
-    if (count <= 0)
-        return {-1, -1, 0};
+    if (count <= 0) return {-1, -1, 0};
     i32 k0;
     if (count == 1 || t <= keys[0].time) {
         k0 = 0;
@@ -76,21 +75,17 @@ KeySpan find_span(const Key* keys, i32 count, float t, i32* hint) {
         }
         k0 = keys[hi].time <= t ? hi : lo;
     }
-    if (hint)
-        *hint = k0;
-    if (k0 + 1 >= count || t <= keys[0].time || t >= keys[count - 1].time)
-        return {k0, -1, 0};
+    if (hint) *hint = k0;
+    if (k0 + 1 >= count || t <= keys[0].time || t >= keys[count - 1].time) return {k0, -1, 0};
     float span = keys[k0 + 1].time - keys[k0].time;
     return {k0, k0 + 1, span > 0 ? (t - keys[k0].time) / span : 0};
 }
 
 template <typename Track>
 void free_track_array(Track*& tracks, i32 n) {
-    if (!tracks)
-        return;
+    if (!tracks) return;
     for (i32 i = 0; i < n; i++)
-        if (tracks[i].keys)
-            MEM_DEL(tracks[i].keys);
+        if (tracks[i].keys) MEM_DEL(tracks[i].keys);
     MEM_DEL(tracks);
     tracks = nullptr;
 }
@@ -99,8 +94,7 @@ void free_track_array(Track*& tracks, i32 n) {
 
 i32 AnimTrack::grow(i32 n) {
     i32 old = count;
-    if (n <= 0)
-        return old;
+    if (n <= 0) return old;
     keys = static_cast<AnimKey*>(MEM_RESIZE(keys, i32((count + n) * sizeof(AnimKey))));
     std::memset(keys + count, 0, size_t(n) * sizeof(AnimKey));
     count += n;
@@ -108,8 +102,7 @@ i32 AnimTrack::grow(i32 n) {
 }
 
 void AnimTrack::free() {
-    if (keys)
-        MEM_DEL(keys);
+    if (keys) MEM_DEL(keys);
     keys = nullptr;
     count = 0;
 }
@@ -133,22 +126,19 @@ bool close_to(const AnimKey& key, const AnimKey& guess) {
     const float* p = &key.translation.x;
     const float* h = &guess.translation.x;
     for (i32 i = 0; i < 3; i++)
-        if (std::fabs(p[i] - h[i]) > kReduceTranslation)
-            return false;
+        if (std::fabs(p[i] - h[i]) > kReduceTranslation) return false;
     return same || negated;
 }
 
 }  // namespace
 
 void AnimTrack::reduce() {
-    if (count <= 2)
-        return;
+    if (count <= 2) return;
     i32 kept = 0;
     i32 i = 0;
     while (true) {
         keys[kept++] = keys[i];
-        if (i >= count - 1)
-            break;
+        if (i >= count - 1) break;
         i32 j = i + 1;
         while (j + 1 < count && keys[j + 1].time < keys[i].time + kReduceWindowMs) j++;
         for (; j > i + 1; j--) {
@@ -157,8 +147,7 @@ void AnimTrack::reduce() {
                 float f = (keys[m].time - keys[i].time) / (keys[j].time - keys[i].time);
                 all = close_to(keys[m], AnimKey::interpolate(keys[i], keys[j], f));
             }
-            if (all)
-                break;
+            if (all) break;
         }
         i = j > i ? j : i + 1;
     }
@@ -173,15 +162,12 @@ void AnimTrack::reduce() {
 void AnimDef::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void AnimDef::store_names(const char* folder_, const char* name_) {
-    if (name[0] == 0 && name_ && std::strlen(name_) < size_t(kNameChars))
-        std::strcpy(name, name_);
-    if (folder[0] == 0 && folder_ && std::strlen(folder_) < size_t(kFolderChars))
-        std::strcpy(folder, folder_);
+    if (name[0] == 0 && name_ && std::strlen(name_) < size_t(kNameChars)) std::strcpy(name, name_);
+    if (folder[0] == 0 && folder_ && std::strlen(folder_) < size_t(kFolderChars)) std::strcpy(folder, folder_);
 }
 
 i32 AnimDef::add_part(const char* folder_, const char* name_, bool header_only) {
-    if (part_count >= kMaxParts)
-        return part_count;
+    if (part_count >= kMaxParts) return part_count;
     AnimDef* part = static_cast<AnimDef*>(MEM_ALLOC_ZERO(sizeof(AnimDef)));
     part->reset();
     part->load(folder_, name_, header_only);
@@ -192,8 +178,7 @@ i32 AnimDef::add_part(const char* folder_, const char* name_, bool header_only) 
 }
 
 bool AnimDef::remove_part(i32 k) {
-    if (k < 1 || k > part_count)
-        return false;
+    if (k < 1 || k > part_count) return false;
     AnimDef* gone = parts[k - 1];
     for (i32 i = k; i < part_count; i++) parts[i - 1] = parts[i];
     parts[--part_count] = nullptr;
@@ -203,11 +188,9 @@ bool AnimDef::remove_part(i32 k) {
 }
 
 void AnimDef::build_name_index() {
-    if (name_index)
-        MEM_DEL(name_index);
+    if (name_index) MEM_DEL(name_index);
     name_index = nullptr;
-    if (anim_count <= 0)
-        return;
+    if (anim_count <= 0) return;
     name_index = static_cast<i32*>(MEM_ALLOC(i32(anim_count * sizeof(i32))));
     for (i32 i = 0; i < anim_count; i++) name_index[i] = i;
     std::stable_sort(name_index, name_index + anim_count,
@@ -215,11 +198,9 @@ void AnimDef::build_name_index() {
 }
 
 i32 AnimDef::find_by_name(const char* wanted) const {
-    if (anim_count <= 0 || !name_index || !wanted)
-        return 0;
+    if (anim_count <= 0 || !name_index || !wanted) return 0;
     auto cmp = [&](i32 at) { return strcasecmp(wanted, anims[name_index[at]].name); };
-    if (cmp(0) < 0 || cmp(anim_count - 1) > 0)
-        return 0;
+    if (cmp(0) < 0 || cmp(anim_count - 1) > 0) return 0;
     i32 lo = 0, hi = anim_count - 1;
     while (hi - lo > 1) {
         i32 mid = (lo + hi) / 2;
@@ -228,22 +209,17 @@ i32 AnimDef::find_by_name(const char* wanted) const {
         else
             lo = mid;
     }
-    if (cmp(lo) == 0)
-        return name_index[lo] + 1;
-    if (cmp(hi) == 0)
-        return name_index[hi] + 1;
+    if (cmp(lo) == 0) return name_index[lo] + 1;
+    if (cmp(hi) == 0) return name_index[hi] + 1;
     return 0;
 }
 
 AnimDef::Found AnimDef::find_animation(const char* wanted, u8 kind, void* owner) {
-    if (anim_count <= 0)
-        return {0, 0};
-    if (i32 n = find_by_name(wanted))
-        return {n, 0};
+    if (anim_count <= 0) return {0, 0};
+    if (i32 n = find_by_name(wanted)) return {n, 0};
     for (i32 k = 1; k <= part_count; k++) {
         Found in_part = parts[k - 1]->find_animation(wanted, kind, owner);
-        if (in_part.number != 0)
-            return {in_part.number, k};
+        if (in_part.number != 0) return {in_part.number, k};
     }
     return {0, 0};
 }
@@ -254,8 +230,7 @@ u16 AnimDef::find_animation_number(const char* wanted, u8 kind, void* owner) {
 
 AnimRecord* AnimDef::get_animation(i32 n, i32 k) {
     AnimDef* def = k == 0 ? this : get_part(k);
-    if (!def || n < 1 || n > def->anim_count)
-        return nullptr;
+    if (!def || n < 1 || n > def->anim_count) return nullptr;
     return &def->anims[n - 1];
 }
 
@@ -264,16 +239,14 @@ void AnimDef::set_options_all(i32 attribute, u8 option) {
 }
 
 void AnimDef::set_options(i32 n, i32 attribute, u8 option) {
-    if (n < 1 || n > anim_count)
-        return;
+    if (n < 1 || n > anim_count) return;
     anims[n - 1].attribute = attribute;
     anims[n - 1].option = option;
 }
 
 i32 AnimDef::set_options_by_name(const char* wanted, i32 attribute, u8 option) {
     i32 n = find_by_name(wanted);
-    if (n != 0)
-        set_options(n, attribute, option);
+    if (n != 0) set_options(n, attribute, option);
     return n;
 }
 
@@ -285,19 +258,17 @@ i64 AnimDef::key_bytes() const {
 
 // ---- posing ----------------------------------------------------------------
 
-void AnimDef::apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, const i32* bone_map,
-                            AnimKey* blend_keys, float blend_time, AnimDef** hint_owner, i32* hints) {
+void AnimDef::apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, const i32* bone_map, AnimKey* blend_keys,
+                            float blend_time, AnimDef** hint_owner, i32* hints) {
     if (k != 0) {
         if (AnimDef* part = get_part(k))
             part->apply_to_mesh(mesh, n, 0, time, loop, bone_map, blend_keys, blend_time, hint_owner, hints);
         return;
     }
-    if (state == STATE_HEADER)
-        load(folder, name, false);
+    if (state == STATE_HEADER) load(folder, name, false);
     // Animation number 0 names nothing: the bones stay as they are.
     const AnimRecord* record = get_animation(n, 0);
-    if (!record || !mesh)
-        return;
+    if (!record || !mesh) return;
     const float start = record->start, end = record->end, duration = end - start;
     float t;
     bool blend;
@@ -312,15 +283,12 @@ void AnimDef::apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, co
     for (i32 i = 0; i < track_count; i++) {
         i32 target = bone_map ? bone_map[i] : i;
         // Tracks for bones the mesh does not have drive nothing.
-        if (target < 0 || target >= mesh->node_count)
-            continue;
+        if (target < 0 || target >= mesh->node_count) continue;
         const AnimTrack& track = tracks[i];
-        if (track.count <= 0)
-            continue;
+        if (track.count <= 0) continue;
         i32 hint = own_hints && hints ? hints[target] : -1;
         KeySpan span = track.find_keys(t, &hint);
-        if (hint_owner && hints)
-            hints[target] = hint;
+        if (hint_owner && hints) hints[target] = hint;
         AnimKey k0 = track.keys[span.k0];
         const AnimKey* k1 = span.k1 >= 0 ? &track.keys[span.k1] : nullptr;
         float f = span.f;
@@ -346,10 +314,8 @@ void AnimDef::apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, co
         pose.to_matrix(&node->local);
         node->touch();
     }
-    if (hint_owner)
-        *hint_owner = this;
-    if (color_tracks || alpha_tracks)
-        apply_material_tracks(mesh, t);
+    if (hint_owner) *hint_owner = this;
+    if (color_tracks || alpha_tracks) apply_material_tracks(mesh, t);
 }
 
 void AnimDef::apply_material_tracks(Plane* mesh, float t) {
@@ -391,30 +357,24 @@ void AnimDef::apply_material_tracks(Plane* mesh, float t) {
 // ---- parent-relative keys --------------------------------------------------
 
 void AnimDef::make_keys_relative() {
-    if (!bones || !bones->nodes || keys_relative)
-        return;
+    if (!bones || !bones->nodes || keys_relative) return;
     for (i32 i = 0; i < bones->count && i < track_count; i++)
-        if (bones->parent(i) == BoneTree::kTop)
-            make_subtree_relative(i);
+        if (bones->parent(i) == BoneTree::kTop) make_subtree_relative(i);
     keys_relative = 1;
 }
 
 void AnimDef::make_subtree_relative(i32 node) {
-    for (i32 c = bones->last_child(node); c != BoneTree::kNone; c = bones->prev_sibling(c))
-        make_subtree_relative(c);
+    for (i32 c = bones->last_child(node); c != BoneTree::kNone; c = bones->prev_sibling(c)) make_subtree_relative(c);
     i32 p = bones->parent(node);
-    if (p >= 0)
-        make_node_relative(node, p);
+    if (p >= 0) make_node_relative(node, p);
 }
 
 void AnimDef::make_node_relative(i32 child, i32 parent) {
     // Bones past the tracks have no keys to convert or to convert against.
-    if (child >= track_count || parent >= track_count)
-        return;
+    if (child >= track_count || parent >= track_count) return;
     const AnimTrack& p = tracks[parent];
     AnimTrack& c = tracks[child];
-    if (p.count == 0)
-        return;
+    if (p.count == 0) return;
     i32 j = 1;
     for (i32 i = 0; i < c.count; i++) {
         AnimKey& key = c.keys[i];
@@ -449,16 +409,14 @@ void AnimDef::free_material_tracks() {
     free_track_array(alpha_tracks, material_track_count);
     material_track_count = 0;
     if (events) {
-        if (events->events)
-            MEM_DEL(events->events);
+        if (events->events) MEM_DEL(events->events);
         MEM_DEL(events);
         events = nullptr;
     }
 }
 
 void AnimDef::free_tracks(bool keep_array) {
-    if (!tracks)
-        return;
+    if (!tracks) return;
     for (i32 i = 0; i < track_count; i++) tracks[i].free();
     if (!keep_array) {
         MEM_DEL(tracks);
@@ -467,8 +425,7 @@ void AnimDef::free_tracks(bool keep_array) {
 }
 
 void AnimDef::release(bool keep_header) {
-    if (state == STATE_EMPTY)
-        return;
+    if (state == STATE_EMPTY) return;
     if (bones) {
         bones->deinit();
         MEM_DEL(bones);
@@ -482,11 +439,9 @@ void AnimDef::release(bool keep_header) {
         return;
     }
     free_tracks(false);
-    if (name_index)
-        MEM_DEL(name_index);
+    if (name_index) MEM_DEL(name_index);
     name_index = nullptr;
-    if (anims)
-        MEM_DEL(anims);
+    if (anims) MEM_DEL(anims);
     anims = nullptr;
     track_count = 0;
     anim_count = 0;

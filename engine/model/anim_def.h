@@ -169,6 +169,6 @@ private:
     bool read_amt_header(class MeshIn& in);
     void read_tracks(class MeshIn& in, bool source_form);
     void read_extras(class MeshIn& in);
-    void finish_load_from(FileMem* source, bool cache, FileMem* bone_image, bool bones_from_image,
-                          const char* folder_, const char* name_);
+    void finish_load_from(FileMem* source, bool cache, FileMem* bone_image, bool bones_from_image, const char* folder_,
+                          const char* name_);
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr i32 kRecordBytes = 62;    // name, attribute, start, end
+constexpr i32 kRecordBytes = 62;     // name, attribute, start, end
 constexpr i32 kSourceKeyBytes = 52;  // time and twelve matrix floats
 constexpr i32 kEventBytes = 59;
 constexpr i32 kTagEnd = 0;
@@ -48,16 +48,14 @@ void AnimDef::read_am2_header(MeshIn& in) {
     in.need(i64(anims_in_file) * kRecordBytes);
     // A header-only definition keeps its records and reads them again.
     if (!anims || anims_in_file != anim_count) {
-        if (anims)
-            MEM_DEL(anims);
+        if (anims) MEM_DEL(anims);
         anims = anims_in_file > 0 ? static_cast<AnimRecord*>(MEM_ALLOC_ZERO(i32(anims_in_file * sizeof(AnimRecord))))
                                   : nullptr;
     }
     if (!tracks || tracks_in_file != track_count) {
         free_tracks(false);
-        tracks = tracks_in_file > 0
-                     ? static_cast<AnimTrack*>(MEM_ALLOC_ZERO(i32(tracks_in_file * sizeof(AnimTrack))))
-                     : nullptr;
+        tracks = tracks_in_file > 0 ? static_cast<AnimTrack*>(MEM_ALLOC_ZERO(i32(tracks_in_file * sizeof(AnimTrack))))
+                                    : nullptr;
     }
     track_count = tracks_in_file;
     anim_count = anims_in_file;
@@ -76,20 +74,16 @@ bool AnimDef::read_amt_header(MeshIn& in) {
     in.long_value();
     i32 relative = in.long_value();
     i32 anims_in_file = i16(in.word());
-    if (anims_in_file < 0 || i64(anims_in_file) * kRecordBytes > in.remaining())
-        in.damaged();
+    if (anims_in_file < 0 || i64(anims_in_file) * kRecordBytes > in.remaining()) in.damaged();
     if (state == STATE_HEADER) {
-        if (tracks_in_file != track_count || anims_in_file != anim_count)
-            return false;
-        if (anims_in_file != 0)
-            in.skip(8 + i64(anims_in_file) * kRecordBytes);
+        if (tracks_in_file != track_count || anims_in_file != anim_count) return false;
+        if (anims_in_file != 0) in.skip(8 + i64(anims_in_file) * kRecordBytes);
     } else {
-        if (anims_in_file == 0)
-            return false;
+        if (anims_in_file == 0) return false;
         track_count = tracks_in_file;
         anim_count = anims_in_file;
-        tracks = track_count > 0 ? static_cast<AnimTrack*>(MEM_ALLOC_ZERO(i32(track_count * sizeof(AnimTrack))))
-                                 : nullptr;
+        tracks =
+            track_count > 0 ? static_cast<AnimTrack*>(MEM_ALLOC_ZERO(i32(track_count * sizeof(AnimTrack)))) : nullptr;
         anims = static_cast<AnimRecord*>(MEM_ALLOC_ZERO(i32(anim_count * sizeof(AnimRecord))));
         in.bytes(header_extra, 8);
         for (i32 i = 0; i < anim_count; i++) {
@@ -131,10 +125,8 @@ void AnimDef::read_tracks(MeshIn& in, bool source_form) {
 void AnimDef::read_extras(MeshIn& in) {
     while (in.remaining() >= 4) {
         i32 tag = in.long_value();
-        if (tag == kTagEnd)
-            return;
-        if (tag != kTagMaterials)
-            continue;
+        if (tag == kTagEnd) return;
+        if (tag != kTagMaterials) continue;
         // A file holds one such section; a second replaces the first.
         free_material_tracks();
         i32 m = in.count(8);
@@ -142,16 +134,14 @@ void AnimDef::read_extras(MeshIn& in) {
         for (i32 j = 0; j < m; j++) {
             i32 colours = in.count(16);
             if (colours > 0) {
-                if (!color_tracks)
-                    color_tracks = static_cast<ColorTrack*>(MEM_ALLOC_ZERO(i32(m * sizeof(ColorTrack))));
+                if (!color_tracks) color_tracks = static_cast<ColorTrack*>(MEM_ALLOC_ZERO(i32(m * sizeof(ColorTrack))));
                 color_tracks[j].count = colours;
                 color_tracks[j].keys = static_cast<ColorKey*>(MEM_ALLOC(i32(colours * sizeof(ColorKey))));
                 in.bytes(color_tracks[j].keys, i64(colours) * 16);
             }
             i32 alphas = in.count(8);
             if (alphas > 0) {
-                if (!alpha_tracks)
-                    alpha_tracks = static_cast<AlphaTrack*>(MEM_ALLOC_ZERO(i32(m * sizeof(AlphaTrack))));
+                if (!alpha_tracks) alpha_tracks = static_cast<AlphaTrack*>(MEM_ALLOC_ZERO(i32(m * sizeof(AlphaTrack))));
                 alpha_tracks[j].count = alphas;
                 alpha_tracks[j].keys = static_cast<AlphaKey*>(MEM_ALLOC(i32(alphas * sizeof(AlphaKey))));
                 in.bytes(alpha_tracks[j].keys, i64(alphas) * 8);
@@ -166,8 +156,7 @@ void AnimDef::read_extras(MeshIn& in) {
                 AnimEvent& ev = events->events[i];
                 in.bytes(ev.value, 4);
                 ev.bone = in.long_value();
-                if (ev.bone == -1)
-                    ev.bone = -999;
+                if (ev.bone == -1) ev.bone = -999;
                 in.bytes(ev.name, sizeof(ev.name));
                 in.bytes(&ev.flag, 1);
             }
@@ -191,8 +180,7 @@ i32 AnimDef::read_am2(FileMem& image) {
 i32 AnimDef::read_amt(FileMem& image) {
     try {
         MeshIn in{image};
-        if (!read_amt_header(in))
-            return 0;
+        if (!read_amt_header(in)) return 0;
         read_tracks(in, false);
         read_extras(in);
         return 1;
@@ -206,8 +194,7 @@ void AnimDef::read_header_only(FileMem& image) {
     try {
         MeshIn in{image};
         // Always fresh records, without the source-keys mark.
-        if (anims)
-            MEM_DEL(anims);
+        if (anims) MEM_DEL(anims);
         anims = nullptr;
         anim_count = 0;
         read_am2_header(in);
@@ -218,8 +205,7 @@ void AnimDef::read_header_only(FileMem& image) {
 }
 
 i32 AnimDef::write_amt(File& file) const {
-    if (state != STATE_LOADED)
-        return 0;
+    if (state != STATE_LOADED) return 0;
     bool ok = file.write_long(track_count) && file.write_long(0) && file.write_long(keys_relative) &&
               file.write_short(i16(anim_count));
     if (anim_count != 0) {
@@ -257,8 +243,7 @@ i32 AnimDef::write_amt(File& file) const {
 }
 
 i32 AnimDef::attach_bone_image(FileMem* image) {
-    if (!image)
-        return 0;
+    if (!image) return 0;
     BoneTree* tree = static_cast<BoneTree*>(MEM_ALLOC_ZERO(sizeof(BoneTree)));
     tree->reset();
     i32 result = tree->read(*image);
@@ -273,8 +258,7 @@ i32 AnimDef::attach_bone_image(FileMem* image) {
 i32 AnimDef::attach_bone_data(const char* folder_, const char* name_) {
     Paths paths(folder_, name_);
     FileMem image;
-    if (!model_file_open(image, paths.bones, false))
-        return 0;
+    if (!model_file_open(image, paths.bones, false)) return 0;
     return attach_bone_image(&image);
 }
 
@@ -294,10 +278,8 @@ void AnimDef::finish_load_from(FileMem* source, bool cache, FileMem* bone_image,
     build_name_index();
     state = STATE_LOADED;
     i32 found = bones_from_image ? attach_bone_image(bone_image) : attach_bone_data(folder_, name_);
-    if (found)
-        make_keys_relative();
-    if constexpr (reduce_animation_keys)
-        reduce_keys();
+    if (found) make_keys_relative();
+    if constexpr (reduce_animation_keys) reduce_keys();
     if constexpr (write_animation_cache) {
         std::error_code ignored;
         std::filesystem::create_directory("ANIM_TMP", ignored);
@@ -315,8 +297,7 @@ namespace {
 // The cache is current when it is newer than the source and the bone data
 // is absent or older than it.
 bool cache_is_current(const Paths& paths) {
-    if (!AnimDef::use_animation_cache)
-        return false;
+    if (!AnimDef::use_animation_cache) return false;
     // A pack entry with a cache record makes the cache current here once the
     // model directory exists.
     return misc.file_exists(paths.cache) && misc.compare_file_time(paths.cache, paths.source) > 0 &&
@@ -326,12 +307,10 @@ bool cache_is_current(const Paths& paths) {
 }  // namespace
 
 void AnimDef::load(const char* folder_, const char* name_, bool header_only) {
-    if (state == STATE_LOADED || (state == STATE_HEADER && header_only))
-        return;
+    if (state == STATE_LOADED || (state == STATE_HEADER && header_only)) return;
     // A background load would be driven to its end here; nothing starts one.
     Paths paths(folder_, name_);
-    if (!model_file_exists(paths.source))
-        error.fatal("Error loading Animation : %1s", paths.source);
+    if (!model_file_exists(paths.source)) error.fatal("Error loading Animation : %1s", paths.source);
     store_names(folder_, name_);
     if (header_only) {
         FileMem image;
@@ -349,8 +328,7 @@ void AnimDef::load(const char* folder_, const char* name_, bool header_only) {
 
 void AnimDef::load_from_images(FileMem* source, FileMem* bone_image, const char* folder_, const char* name_,
                                bool header_only) {
-    if (state == STATE_LOADED || (state == STATE_HEADER && header_only) || !source)
-        return;
+    if (state == STATE_LOADED || (state == STATE_HEADER && header_only) || !source) return;
     store_names(folder_, name_);
     if (header_only) {
         read_header_only(*source);

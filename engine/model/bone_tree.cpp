@@ -22,8 +22,7 @@ void BoneTree::alloc(i32 n) {
 }
 
 void BoneTree::deinit() {
-    if (block)
-        MEM_DEL(block);
+    if (block) MEM_DEL(block);
     block = nullptr;
     nodes = nullptr;
 }
@@ -31,8 +30,7 @@ void BoneTree::deinit() {
 void BoneTree::copy(const BoneTree& other) {
     reset();
     count = other.count;
-    if (!other.block)
-        return;
+    if (!other.block) return;
     block = static_cast<BoneNode*>(MEM_ALLOC(i32((count + 1) * sizeof(BoneNode))));
     std::memcpy(block, other.block, size_t(count + 1) * sizeof(BoneNode));
     nodes = block + 1;
@@ -57,24 +55,20 @@ i32 BoneTree::read(FileMem& image) {
         for (i32 e = 0; e < n; e++) {
             Named entry{};
             entry.index = in.long_value();
-            if (entry.index < 0 || entry.index >= kMaxBones)
-                bad("bone index", entry.index);
+            if (entry.index < 0 || entry.index >= kMaxBones) bad("bone index", entry.index);
             in.bytes(entry.name, kNameBytes);
             named.push_back(entry);
             size = std::max(size, entry.index + 1);
             i32 children = in.count(4);
             for (i32 c = 0; c < children; c++) {
                 i32 child = in.long_value();
-                if (child < 0 || child >= kMaxBones)
-                    bad("child index", child);
-                if (child == entry.index)
-                    bad("bone that is its own child", child);
+                if (child < 0 || child >= kMaxBones) bad("child index", child);
+                if (child == entry.index) bad("bone that is its own child", child);
                 links.emplace_back(child, entry.index);
                 size = std::max(size, child + 1);
             }
         }
-        if (size > kMaxBones)
-            bad("bone count", size);
+        if (size > kMaxBones) bad("bone count", size);
     } catch (const FileDamaged&) {
         log_damaged_file("Bone data", image.name);
         return 0;
@@ -89,8 +83,7 @@ i32 BoneTree::read(FileMem& image) {
     for (i32 i = 0; i < size; i++) {
         i32 p = i;
         for (i32 steps = 0; p >= 0; steps++) {
-            if (steps > size)
-                bad("parent cycle through bone", i);
+            if (steps > size) bad("parent cycle through bone", i);
             p = nodes[p].parent;
         }
     }
@@ -99,8 +92,7 @@ i32 BoneTree::read(FileMem& image) {
 
 void BoneTree::set_parent(i32 i, i32 p) {
     BoneNode* n = &nodes[i];
-    if (n->parent == p)
-        return;
+    if (n->parent == p) return;
     if (n->parent != kNone) {
         BoneNode* old = &nodes[n->parent];
         if (n->prev != kNone)
@@ -113,8 +105,7 @@ void BoneTree::set_parent(i32 i, i32 p) {
             old->last_child = n->prev;
         n->parent = n->next = n->prev = kNone;
     }
-    if (p == kNone)
-        return;
+    if (p == kNone) return;
     BoneNode* np = &nodes[p];
     n->parent = p;
     n->prev = np->last_child;
@@ -129,11 +120,9 @@ void BoneTree::set_parent(i32 i, i32 p) {
 const char* BoneTree::bone_name(i32 i) const { return bone_name_res.name_of(nodes[i].name_id); }
 
 i32 BoneTree::find_bone(i32 id) const {
-    if (!nodes)
-        return kNone;
+    if (!nodes) return kNone;
     for (i32 i = 0; i < count; i++)
-        if (nodes[i].name_id == id)
-            return i;
+        if (nodes[i].name_id == id) return i;
     return kNone;
 }
 
@@ -143,23 +132,18 @@ i32 BoneTree::find_bone_by_name(const char* name) const {
 }
 
 bool BoneTree::has_names() const {
-    if (!nodes)
-        return false;
+    if (!nodes) return false;
     for (i32 i = 0; i < count; i++)
-        if (nodes[i].name_id != 0)
-            return true;
+        if (nodes[i].name_id != 0) return true;
     return false;
 }
 
 bool BoneTree::needs_bone_map(const BoneTree& source) const {
-    if (count < source.count)
-        return true;
-    if (!has_names() || !source.nodes)
-        return false;
+    if (count < source.count) return true;
+    if (!has_names() || !source.nodes) return false;
     for (i32 i = 0; i < source.count; i++) {
         i32 id = source.nodes[i].name_id;
-        if (id != 0 && id != nodes[i].name_id)
-            return true;
+        if (id != 0 && id != nodes[i].name_id) return true;
     }
     return false;
 }
@@ -197,9 +181,9 @@ void BoneNameTable::init(const Record* list, i32 n) {
 }
 
 void BoneNameTable::init_fixed() {
-    static const char* const fixed[] = {"bip01 head",      "bip01 L Hand", "bip01 R Hand",   "bip01",
-                                        "Bone Eyebrows",   "Bone Eyes",    "Bone Upper Lip", "Bone Lower Lips",
-                                        "Bone Smile",      "Bone Middle Jaw", "Bone Jaw"};
+    static const char* const fixed[] = {"bip01 head",    "bip01 L Hand",    "bip01 R Hand",   "bip01",
+                                        "Bone Eyebrows", "Bone Eyes",       "Bone Upper Lip", "Bone Lower Lips",
+                                        "Bone Smile",    "Bone Middle Jaw", "Bone Jaw"};
     constexpr i32 n = i32(sizeof(fixed) / sizeof(fixed[0]));
     Record list[n] = {};
     for (i32 i = 0; i < n; i++) {
@@ -211,8 +195,7 @@ void BoneNameTable::init_fixed() {
 
 void BoneNameTable::deinit() {
     records.release();
-    if (index)
-        MEM_DEL(index);
+    if (index) MEM_DEL(index);
     index = nullptr;
     index_capacity = 0;
 }
@@ -230,15 +213,13 @@ i32 BoneNameTable::lower_bound(const char* name) const {
 }
 
 i32 BoneNameTable::find(const char* name) const {
-    if (!name || records.count == 0)
-        return 0;
+    if (!name || records.count == 0) return 0;
     i32 at = lower_bound(name);
     return at < records.count && strcasecmp(name_of(index[at]), name) == 0 ? index[at] : 0;
 }
 
 i32 BoneNameTable::add(const char* name) {
-    if (records.elem_size == 0)
-        records.init(sizeof(Record), kGrowStep, kGrowStep);
+    if (records.elem_size == 0) records.init(sizeof(Record), kGrowStep, kGrowStep);
     Record r{};
     r.id = records.count + 1;
     std::strncpy(r.name, name, kNameChars);
@@ -254,15 +235,13 @@ i32 BoneNameTable::add(const char* name) {
 }
 
 i32 BoneNameTable::get_or_add(const char* name) {
-    if (!name)
-        return 0;
+    if (!name) return 0;
     i32 id = find(name);
     return id != 0 ? id : add(name);
 }
 
 const char* BoneNameTable::name_of(i32 id) const {
-    if (id == 0)
-        return "";
+    if (id == 0) return "";
     const Record* r = static_cast<const Record*>(records.get(id));
     return r ? r->name : nullptr;
 }

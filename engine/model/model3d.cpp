@@ -19,8 +19,7 @@
 void Model3d::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void Model3d::attach_mesh(Plane* new_mesh, const float* bounds) {
-    if (loaded)
-        return;
+    if (loaded) return;
     kind = KIND_STATIC;
     name[0] = 0;
     mesh = new_mesh;
@@ -36,8 +35,7 @@ void Model3d::attach_mesh(Plane* new_mesh, const float* bounds) {
 }
 
 Plane* Model3d::source_mesh() const {
-    if (!mesh)
-        return nullptr;
+    if (!mesh) return nullptr;
     return mesh->shared && mesh->source ? mesh->source : mesh;
 }
 
@@ -63,15 +61,13 @@ void Model3d::compute_bounds_from_mesh() {
 }
 
 void Model3d::take_bounds_from_skin() {
-    if (!skin)
-        return;
+    if (!skin) return;
     center = skin->bound_center;
     radius = skin->bound_radius;
 }
 
 void Model3d::compute_sprite_bounds() {
-    if (!sprite)
-        return;
+    if (!sprite) return;
     const SpriteDef::Rect& r = sprite->rect;
     const float ex = float(std::max(std::abs(i32(r.min_x)), std::abs(i32(r.max_x))));
     const float ey = float(std::max(std::abs(i32(r.min_y)), std::abs(i32(r.max_y))));
@@ -85,8 +81,7 @@ void Model3d::compute_sprite_bounds() {
 namespace {
 
 void free_bone_tree(BoneTree*& tree) {
-    if (!tree)
-        return;
+    if (!tree) return;
     tree->deinit();
     MEM_DEL(tree);
     tree = nullptr;
@@ -102,16 +97,14 @@ i32 Model3d::read_bone_data(FileMem& image) {
 }
 
 i32 Model3d::read_bone_file(const char* path) {
-    if (!model_file_exists(path))
-        return 0;
+    if (!model_file_exists(path)) return 0;
     FileMem image;
     model_file_open(image, path, true);
     return read_bone_data(image);
 }
 
 i32 Model3d::copy_bone_tree(const BoneTree* tree) {
-    if (!tree || !mesh || mesh->node_count != tree->count)
-        return 0;
+    if (!tree || !mesh || mesh->node_count != tree->count) return 0;
     free_bone_tree(bone_tree);
     bone_tree = static_cast<BoneTree*>(MEM_ALLOC_ZERO(sizeof(BoneTree)));
     bone_tree->copy(*tree);
@@ -119,8 +112,7 @@ i32 Model3d::copy_bone_tree(const BoneTree* tree) {
 }
 
 i32 Model3d::link_bones() {
-    if (bones_linked)
-        return 1;
+    if (bones_linked) return 1;
     if (bone_tree && bone_tree->nodes && mesh) {
         // A tree longer than the mesh's bone nodes links only the bones the
         // mesh has.
@@ -136,8 +128,7 @@ i32 Model3d::link_bones() {
 
 void Model3d::destroy() {
     cancel_load();
-    if (!loaded)
-        return;
+    if (!loaded) return;
     bones_linked = 0;
     free_bone_tree(bone_tree);
     if (sprite) {

@@ -13,7 +13,6 @@ bool model_file_exists(const char* path) {
 bool model_file_open(FileMem& image, const char* path, bool must_exist) {
     // A pack record is read here (the entry's pack, its record for this file
     // type) once the model directory exists.
-    if (!must_exist && !misc.file_exists(path))
-        return false;
+    if (!must_exist && !misc.file_exists(path)) return false;
     return image.open(path, must_exist, false);
 }

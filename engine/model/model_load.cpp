@@ -44,8 +44,7 @@ struct ModelFamily {
         std::snprintf(path, sizeof(path), "%s", given);
         const char* p = given;
         // A drive letter is dropped from the family's names.
-        if (p[0] && p[1] == ':')
-            p += 2;
+        if (p[0] && p[1] == ':') p += 2;
         const char* slash = std::max(std::strrchr(p, '\\'), std::strrchr(p, '/'));
         const char* file = slash ? slash + 1 : p;
         std::snprintf(dir, sizeof(dir), "%.*s", i32(file - p), p);
@@ -61,8 +60,7 @@ struct ModelFamily {
     // dir + base + suffix + extension.
     void member(char* out, const char* suffix, const char* extension) const {
         // A name too long for a path is cut; such a member is simply not found.
-        if (std::snprintf(out, kPath, "%s%s%s%s", dir, base, suffix, extension) >= kPath)
-            out[kPath - 1] = 0;
+        if (std::snprintf(out, kPath, "%s%s%s%s", dir, base, suffix, extension) >= kPath) out[kPath - 1] = 0;
     }
     void level(char* out, i32 l) const {
         char suffix[16];
@@ -85,8 +83,7 @@ void read_skinned(Plane* mesh, Skin* skin, const char* path, u8 option) {
     FileMem image;
     model_file_open(image, path, true);
     mesh->read_skinned(image, skin, option, 0);
-    if (mesh->kind != kKindDevice)
-        mesh->dynamic = 1;
+    if (mesh->kind != kKindDevice) mesh->dynamic = 1;
 }
 
 }  // namespace
@@ -94,8 +91,7 @@ void read_skinned(Plane* mesh, Skin* skin, const char* path, u8 option) {
 void Model3d::load(const char* path, i32 kind_, u8 read_option, i32 level_mask) {
     // A stepwise load of this model would be driven to its end here; nothing
     // starts one.
-    if (loaded)
-        return;
+    if (loaded) return;
     kind = i16(kind_);
     ModelFamily family(path);
     std::snprintf(name, sizeof(name), "%.*s", kNameChars, family.base);
@@ -124,8 +120,7 @@ i32 read_main_and_levels(Plane* mesh, const char* name, i16 kind, const ModelFam
     char member[kPath];
     for (i32 l = 1; l <= Plane::kLodLevels; l++) {
         family.level(member, l);
-        if (!(level_mask & (1 << (l - 1))) || l <= family.own_level || !model_file_exists(member))
-            continue;
+        if (!(level_mask & (1 << (l - 1))) || l <= family.own_level || !model_file_exists(member)) continue;
         Plane* lod = mesh->set_lod(l, nullptr);
         read(lod, member, l);
         lod->share_nodes(mesh);
@@ -185,20 +180,17 @@ void Model3d::attach_volume(const ModelFamily& family, i32 level_mask) {
     char member[kPath];
     // A skinned model's shadow volume is a static mesh file.
     family.member(member, "#V", kind == KIND_SKINNED ? ".SMO" : family.ext);
-    if (!(level_mask & MASK_VOLUME) || !model_file_exists(member))
-        return;
+    if (!(level_mask & MASK_VOLUME) || !model_file_exists(member)) return;
     Plane* volume = new Plane(1, 0);
     read_static(volume, member);
-    if (volume->material_count != 1)
-        error.message("Shadow volume model %s does not have exactly 1 material", member);
+    if (volume->material_count != 1) error.message("Shadow volume model %s does not have exactly 1 material", member);
     const bool two_sided = kind == KIND_SKINNED && sys3d.device && (sys3d.caps.StencilCaps & kTwoSidedStencil);
     for (i32 i = 0; i < volume->material_count; i++) {
         Material& m = volume->materials[i];
         m.stage_mode = kVolumeStageMode;
         m.shade_mode = kVolumeShadeMode;
         for (i32 s = 0; s < Material::kStages; s++) m.set_texture(s, nullptr);
-        if (two_sided)
-            m.flags = kTwoSidedVolumeFlags;
+        if (two_sided) m.flags = kTwoSidedVolumeFlags;
     }
     volume->invalidate(Plane::CHANGE_MATERIALS);
     if (kind == KIND_SKINNED) {
@@ -228,8 +220,7 @@ void Model3d::load_sprite(const ModelFamily& family) {
     i32 first = sprite->find_frames(0, 0, 0, &mirrored, &count);
     D3DMATRIX identity = {};
     identity._11 = identity._22 = identity._33 = identity._44 = 1;
-    if (first >= 0)
-        sprite->build_quads(mesh, first, count, &identity, mirrored, 1.0f);
+    if (first >= 0) sprite->build_quads(mesh, first, count, &identity, mirrored, 1.0f);
     mesh->bind_texture_animation(name, u8(kind));
     mesh->changed = 0;
     mesh->upload();
@@ -238,8 +229,7 @@ void Model3d::load_sprite(const ModelFamily& family) {
 }
 
 void Model3d::load_with_mesh(const char* path, i32 kind_, Plane* source) {
-    if (loaded)
-        return;
+    if (loaded) return;
     kind = i16(kind_);
     ModelFamily family(path);
     std::snprintf(name, sizeof(name), "%.*s", kNameChars, family.base);

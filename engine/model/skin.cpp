@@ -31,8 +31,7 @@ Skin* skin_new() {
 }
 
 void skin_delete(Skin* skin) {
-    if (!skin)
-        return;
+    if (!skin) return;
     skin->destroy();
     MEM_DEL(skin);
 }
@@ -52,8 +51,7 @@ i32 Skin::grow(Array& a, i32 n) {
 
 void Skin::free_array(Array& a) {
     for (i32 i = a.count - 1; i >= 0; i--) a.records[i].deinit();
-    if (a.records)
-        MEM_DEL(a.records);
+    if (a.records) MEM_DEL(a.records);
     a = Array{};
 }
 
@@ -64,8 +62,7 @@ void Skin::compute_bounds() {
         const SkinVertex& r = main.records[v];
         for (i32 i = 0; i < r.count && i < SkinVertex::kMaxInfluences; i++) {
             const SkinInfluence& in = r.influences[i];
-            if (!(in.weight > 0))
-                continue;
+            if (!(in.weight > 0)) continue;
             bones = std::max(bones, in.bone + 1);
             longest = std::max(longest, length(&in.position));
         }
@@ -79,8 +76,7 @@ void Skin::deform(Plane* mesh) {
         update_bones(mesh);
         return;
     }
-    if (mesh->shared && mesh->source)
-        mesh->restore_arrays();
+    if (mesh->shared && mesh->source) mesh->restore_arrays();
     i32 size = 0;
     u8* vertices = static_cast<u8*>(mesh->get_vertices(&size));
     update_bones(mesh);
@@ -115,18 +111,15 @@ void Skin::deform(Plane* mesh) {
 }
 
 Skin* Skin::set_level_skin(i32 n, Skin* skin) {
-    if (n < 1 || n > kLevels)
-        return nullptr;
+    if (n < 1 || n > kLevels) return nullptr;
     release_level_skin(n);
-    if (!skin)
-        skin = skin_new();
+    if (!skin) skin = skin_new();
     skin->attach_to(this, n);
     return skin;
 }
 
 void Skin::release_level_skin(i32 n) {
-    if (n < 1 || n > kLevels || !level_skins[n - 1])
-        return;
+    if (n < 1 || n > kLevels || !level_skins[n - 1]) return;
     Skin* gone = level_skins[n - 1];
     level_skins[n - 1] = nullptr;
     gone->owner = nullptr;
@@ -134,12 +127,10 @@ void Skin::release_level_skin(i32 n) {
 }
 
 void Skin::attach_to(Skin* new_owner, i32 n) {
-    if (new_owner == owner)
-        return;
+    if (new_owner == owner) return;
     if (owner) {
         for (Skin*& slot : owner->level_skins)
-            if (slot == this)
-                slot = nullptr;
+            if (slot == this) slot = nullptr;
         owner = nullptr;
     }
     if (new_owner && n >= 1 && n <= kLevels) {
@@ -149,11 +140,9 @@ void Skin::attach_to(Skin* new_owner, i32 n) {
 }
 
 void Skin::set_partner(Skin* skin) {
-    if (partner)
-        partner->partner_of = nullptr;
+    if (partner) partner->partner_of = nullptr;
     partner = skin;
-    if (skin)
-        skin->partner_of = this;
+    if (skin) skin->partner_of = this;
 }
 
 void Skin::clear() {

@@ -39,8 +39,7 @@ i32 number(FileTxt& text) {
 
 template <typename T>
 void grow(T*& array, i16& count, i16& capacity, i16 step) {
-    if (count < capacity)
-        return;
+    if (count < capacity) return;
     capacity = i16(capacity + step);
     array = static_cast<T*>(MEM_RESIZE(array, i32(capacity * sizeof(T))));
 }
@@ -59,12 +58,10 @@ SpriteDef* SpriteDef::read(FileTxt& text) {
     // Comments are comments wherever they stand, also before the first word.
     const char* first = text.get_token();
     while (first && first[0] == '#') {
-        if (!text.at_line_end())
-            text.get_rest_of_line();
+        if (!text.at_line_end()) text.get_rest_of_line();
         first = text.get_token();
     }
-    if (!is(first, "sprite"))
-        return nullptr;
+    if (!is(first, "sprite")) return nullptr;
     SpriteDef* def = static_cast<SpriteDef*>(MEM_ALLOC_ZERO(sizeof(SpriteDef)));
     const char* sprite_name = text.get_token();
     def->init(0, sprite_name ? sprite_name : "");
@@ -90,8 +87,7 @@ void SpriteDef::add_animation(const char* anim_name, i16 id, i32 length, u8 loop
 }
 
 void SpriteDef::parse_animation_line(const char* line) {
-    if (!animated)
-        add_default_animation();
+    if (!animated) add_default_animation();
     char copy[kAnimationLineChars + 1] = {};
     std::strncpy(copy, line ? line : "", kAnimationLineChars);
     const char* words[3] = {};
@@ -116,8 +112,7 @@ void SpriteDef::parse_animation_line(const char* line) {
 
 i16 SpriteDef::texture_index(const char* texture_name) {
     for (i16 i = 0; i < texture_count; i++)
-        if (strcasecmp(textures[i].name, texture_name) == 0)
-            return i;
+        if (strcasecmp(textures[i].name, texture_name) == 0) return i;
     grow(textures, texture_count, texture_capacity, kTextureGrow);
     TextureEntry& e = textures[texture_count];
     std::memset(&e, 0, sizeof(e));
@@ -132,8 +127,7 @@ void SpriteDef::append_frame(const Frame& frame) {
 
 void SpriteDef::parse(FileTxt& text) {
     auto skip_comment = [&] {
-        if (!text.at_line_end())
-            text.get_rest_of_line();
+        if (!text.at_line_end()) text.get_rest_of_line();
     };
     // Header.
     text.get_token();  // "{"
@@ -160,10 +154,8 @@ void SpriteDef::parse(FileTxt& text) {
             parse_animation_line(text.at_line_end() ? "" : text.get_rest_of_line());
         }
     }
-    if (!closed)
-        return;
-    if (animation_count == 0)
-        add_default_animation();
+    if (!closed) return;
+    if (animation_count == 0) add_default_animation();
 
     Frame f{};
     f.red = f.green = f.blue = f.alpha = 255;
@@ -173,8 +165,7 @@ void SpriteDef::parse(FileTxt& text) {
             skip_comment();
             continue;
         }
-        if (!is(t, "frame"))
-            continue;
+        if (!is(t, "frame")) continue;
         text.get_token();  // "{"
         bool gave_sub = false, gave_time = false, known = true;
         char missing[kAnimNameChars + 1] = {};
@@ -238,8 +229,7 @@ void SpriteDef::parse(FileTxt& text) {
         }
         if (!gave_sub) {
             bool same = f.time == previous_time && f.linear_frame == previous_linear;
-            if (animated ? (!gave_time || same) : (gave_time && same))
-                f.sub_frame = i8(f.sub_frame + 1);
+            if (animated ? (!gave_time || same) : (gave_time && same)) f.sub_frame = i8(f.sub_frame + 1);
         }
         if (!known) {
             error.message("sprite %s animation %s not found", name, missing);
@@ -260,16 +250,12 @@ void SpriteDef::finish() {
     std::stable_sort(animations, animations + animation_count,
                      [](const Animation& a, const Animation& b) { return a.id < b.id; });
     std::stable_sort(frames, frames + frame_count, [](const Frame& a, const Frame& b) {
-        if (a.animation != b.animation)
-            return a.animation < b.animation;
-        if (a.direction != b.direction)
-            return a.direction < b.direction;
+        if (a.animation != b.animation) return a.animation < b.animation;
+        if (a.direction != b.direction) return a.direction < b.direction;
         if (a.time != -1 && b.time != -1) {
-            if (a.time != b.time)
-                return a.time < b.time;
+            if (a.time != b.time) return a.time < b.time;
         } else if (a.linear_frame != -1 && b.linear_frame != -1) {
-            if (a.linear_frame != b.linear_frame)
-                return a.linear_frame < b.linear_frame;
+            if (a.linear_frame != b.linear_frame) return a.linear_frame < b.linear_frame;
         } else {
             return false;
         }
@@ -282,11 +268,9 @@ void SpriteDef::finish() {
         // Frames are packed: work on copies, never on references to fields.
         const Frame f = frames[i];
         while (cursor < animation_count && animations[cursor].id < f.animation) cursor++;
-        if (cursor >= animation_count || animations[cursor].id != f.animation)
-            continue;
+        if (cursor >= animation_count || animations[cursor].id != f.animation) continue;
         DirectionSlot& d = animations[cursor].directions[f.direction];
-        if (f.linear_frame >= 0)
-            d.highest_linear = std::max<i16>(d.highest_linear, f.linear_frame);
+        if (f.linear_frame >= 0) d.highest_linear = std::max<i16>(d.highest_linear, f.linear_frame);
         if (d.count == 0) {
             d.first = i16(i);
             d.count = 1;
@@ -297,14 +281,11 @@ void SpriteDef::finish() {
     }
     for (i32 i = 0; i < frame_count; i++) {
         Frame& f = frames[i];
-        if (f.linear_frame < 0 || f.time != -1)
-            continue;
+        if (f.linear_frame < 0 || f.time != -1) continue;
         i32 found = -1;
         for (i32 k = 0; k < animation_count; k++)
-            if (animations[k].id == f.animation)
-                found = k;
-        if (found < 0)
-            continue;
+            if (animations[k].id == f.animation) found = k;
+        if (found < 0) continue;
         const Animation& an = animations[found];
         u64 length = u64(u32(an.length));
         f.time = i32(length * u64(f.linear_frame) / u64(an.directions[f.direction].highest_linear + 1));
@@ -321,8 +302,7 @@ void SpriteDef::finish() {
 
 i32 SpriteDef::find_animation(const char* wanted) const {
     for (i32 i = 0; i < animation_count; i++)
-        if (wanted && strcasecmp(animations[i].name, wanted) == 0)
-            return i;
+        if (wanted && strcasecmp(animations[i].name, wanted) == 0) return i;
     return -1;
 }
 
@@ -347,23 +327,20 @@ i32 SpriteDef::find_frames_by_name(const char* wanted, i32 direction, u32 time, 
 
 i32 SpriteDef::find_frames(i32 a, i32 d, u32 t, u8* mirrored, i32* count) const {
     *count = 0;
-    if (a < 0 || a >= animation_count)
-        return -1;
+    if (a < 0 || a >= animation_count) return -1;
     *mirrored = 0;
     if (d >= bitmap_dirs) {
         *mirrored = 1;
         d = 2 * bitmap_dirs - d - 2;
     }
-    if (d < 0 || d >= bitmap_dirs || d >= kDirections)
-        return -1;
+    if (d < 0 || d >= bitmap_dirs || d >= kDirections) return -1;
     const Animation& an = animations[a];
     if (an.loop && an.length != 0)
         t %= u32(an.length);
     else
         t = std::min(t, u32(an.length));
     const DirectionSlot& slot = an.directions[d];
-    if (slot.count <= 0)
-        return -1;
+    if (slot.count <= 0) return -1;
     const i32 f = slot.first, last = f + slot.count - 1, g = slot.highest_sub;
     auto time_of = [&](i32 i) { return u32(frames[i].time); };
     i32 result, upper;
@@ -376,13 +353,11 @@ i32 SpriteDef::find_frames(i32 a, i32 d, u32 t, u8* mirrored, i32* count) const 
                 if (t < time_of(o)) {
                     hi = o;
                     i32 l2 = o - 2 * g - 4;
-                    if (l2 > f && time_of(l2) < t)
-                        lo = l2;
+                    if (l2 > f && time_of(l2) < t) lo = l2;
                 } else {
                     lo = o;
                     i32 h2 = o + 4 + 2 * g;
-                    if (h2 < last && t < time_of(h2))
-                        hi = h2;
+                    if (h2 < last && t < time_of(h2)) hi = h2;
                 }
             }
             while (hi - lo > 1) {
@@ -415,18 +390,15 @@ i32 SpriteDef::find_frames(i32 a, i32 d, u32 t, u8* mirrored, i32* count) const 
 }
 
 void SpriteDef::lock_textures(u8 option) {
-    if (texture_locks++ > 0)
-        return;
+    if (texture_locks++ > 0) return;
     for (i32 i = 0; i < texture_count; i++)
         textures[i].texture = texture_manager.load(textures[i].name, TextureManager::LOAD_IMAGE, option != 0, false);
 }
 
 void SpriteDef::unlock_textures() {
-    if (texture_locks <= 0 || --texture_locks > 0)
-        return;
+    if (texture_locks <= 0 || --texture_locks > 0) return;
     for (i32 i = 0; i < texture_count; i++) {
-        if (textures[i].texture)
-            texture_manager.release(textures[i].texture);
+        if (textures[i].texture) texture_manager.release(textures[i].texture);
         textures[i].texture = nullptr;
     }
 }
@@ -450,12 +422,10 @@ void SpriteDef::build_quads_colored(Plane* mesh, i32 first, i32 count, const D3D
     }
     mesh->clear();
     for (i32 i = 0; i < count; i++) {
-        if (first + i < 0 || first + i >= frame_count)
-            break;
+        if (first + i < 0 || first + i >= frame_count) break;
         const Frame& f = frames[first + i];
         TextureBase* tex = texture(f.texture);
-        if (tex && !tex->is_ready())
-            continue;
+        if (tex && !tex->is_ready()) continue;
         float left = 0, top = 0, right = 0, bottom = 0;
         if (tex && tex->width > 0 && tex->height > 0) {
             left = float(f.rect_x) / float(tex->width);
@@ -481,13 +451,12 @@ void SpriteDef::build_quads_colored(Plane* mesh, i32 first, i32 count, const D3D
 
         u8 rgb[3] = {f.red, f.green, f.blue};
         for (i32 k = 0; k < n; k++)
-            if (colours[k].frame == i)
-                rgb[0] = colours[k].red, rgb[1] = colours[k].green, rgb[2] = colours[k].blue;
+            if (colours[k].frame == i) rgb[0] = colours[k].red, rgb[1] = colours[k].green, rgb[2] = colours[k].blue;
         // Stored red/blue-swapped, as the device expects vertex colours.
         const u32 colour = u32(f.alpha) << 24 | u32(rgb[0]) << 16 | u32(rgb[1]) << 8 | rgb[2];
         const float x0 = f.offset_x, y0 = f.offset_y, x1 = f.offset_x + f.rect_w, y1 = f.offset_y + f.rect_h;
-        const float corners[4][4] = {{x0, y0, left, top}, {x0, y1, left, bottom}, {x1, y0, right, top},
-                                     {x1, y1, right, bottom}};
+        const float corners[4][4] = {
+            {x0, y0, left, top}, {x0, y1, left, bottom}, {x1, y0, right, top}, {x1, y1, right, bottom}};
         i32 v = mesh->reserve_vertices(4, Plane::kVertexExtra);
         Vertex1* out = static_cast<Vertex1*>(mesh->vertices[0]) + v;
         for (i32 c = 0; c < 4; c++) {
@@ -511,12 +480,9 @@ void SpriteDef::destroy() {
         texture_locks = 1;
         unlock_textures();
     }
-    if (animations)
-        MEM_DEL(animations);
-    if (frames)
-        MEM_DEL(frames);
-    if (textures)
-        MEM_DEL(textures);
+    if (animations) MEM_DEL(animations);
+    if (frames) MEM_DEL(frames);
+    if (textures) MEM_DEL(textures);
     animations = nullptr;
     frames = nullptr;
     textures = nullptr;

@@ -29,7 +29,8 @@ i32 BlockPool::alloc(const void* source) {
                 block_capacity = needed + 15;
                 blocks = static_cast<u8**>(MEM_RESIZE(blocks, i32(sizeof(u8*)) * block_capacity));
             }
-            for (i32 k = block_count; k < needed; k++) blocks[k] = static_cast<u8*>(MEM_ALLOC(per_block * element_size));
+            for (i32 k = block_count; k < needed; k++)
+                blocks[k] = static_cast<u8*>(MEM_ALLOC(per_block * element_size));
             block_count = needed;
         }
     }
@@ -61,10 +62,8 @@ void BlockPool::clear() {
 
 void BlockPool::free() {
     for (i32 k = block_count - 1; k >= 0; k--) MEM_DEL(blocks[k]);
-    if (blocks)
-        MEM_DEL(blocks);
-    if (free_slots)
-        MEM_DEL(free_slots);
+    if (blocks) MEM_DEL(blocks);
+    if (free_slots) MEM_DEL(free_slots);
     blocks = nullptr;
     block_capacity = 0;
     block_count = 0;
@@ -86,15 +85,13 @@ void BlockArray::reserve(i32 capacity) {
 }
 
 i32 BlockArray::add(const void* source) {
-    if (index_count >= index_capacity)
-        reserve(index_count + per_block + index_capacity);
+    if (index_count >= index_capacity) reserve(index_count + per_block + index_capacity);
     index[index_count++] = alloc(source);
     return index_count;
 }
 
 i32 BlockArray::add_zeroed(i32 n) {
-    if (index_capacity < index_count + n)
-        reserve(n + index_count + per_block + index_capacity);
+    if (index_capacity < index_count + n) reserve(n + index_count + per_block + index_capacity);
     i32 first = index_count + 1;
     for (i32 k = 0; k < n; k++) index[index_count++] = alloc(nullptr);
     return first;
@@ -112,8 +109,7 @@ void BlockArray::clear() {
 }
 
 void BlockArray::free() {
-    if (index)
-        MEM_DEL(index);
+    if (index) MEM_DEL(index);
     index = nullptr;
     index_capacity = 0;
     index_count = 0;

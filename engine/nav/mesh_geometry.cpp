@@ -29,8 +29,7 @@ i64 segment_intersection(i32 a, i32 b, i32 c, i32 d, i32 e, i32 f, i32 g, i32 h,
 bool shrink_segment(float* ax, float* ay, float* bx, float* by, float amount) {
     float dx = *bx - *ax, dy = *by - *ay;
     float len_sq = dx * dx + dy * dy;
-    if (4 * amount * amount >= len_sq)
-        return false;
+    if (4 * amount * amount >= len_sq) return false;
     float k = amount / std::sqrt(len_sq);
     *ax += dx * k;
     *ay += dy * k;
@@ -84,8 +83,7 @@ bool segment_crosses_triangle(i32 ax, i32 ay, i32 bx, i32 by, i32 x1, i32 y1, i3
         const i64 edx = i64(ex) - sx, edy = i64(ey) - sy;
         const i64 u = edx * (i64(ay) - ey) - edy * (i64(ax) - ex);
         const i64 w = edx * (i64(by) - ey) - edy * (i64(bx) - ex);
-        if (u <= 0 && w <= 0)
-            return false;
+        if (u <= 0 && w <= 0) return false;
         i64 t1, t2, den;
         if (u < 0 && w > 0) {
             if (segment_intersection(ax, ay, bx, by, sx, sy, ex, ey, &t1, &t2, &den) != 0 &&
@@ -110,8 +108,7 @@ bool point_near_line(i32 ax, i32 ay, i32 bx, i32 by, i32 px, i32 py, i32 radius)
     const i64 h = (i64(px) - ax) * dx + (i64(py) - ay) * dy;
     const i64 r2 = i64(radius) * radius;
     if (l > 0) {
-        if (h < 0 || h > l)
-            return false;
+        if (h < 0 || h > l) return false;
         const i64 fx = ax + i64(double(dx) * (double(h) / double(l)));
         const i64 fy = ay + i64(double(dy) * (double(h) / double(l)));
         const i64 ex = px - fx, ey = py - fy;

@@ -4,17 +4,14 @@
 #include "engine/base/misc.h"
 
 PathMesh* MeshInstance::mesh(i32 selector) const {
-    if ((selector & 0xFFFF) != 0)
-        return first_mesh ? first_mesh : second_mesh;
+    if ((selector & 0xFFFF) != 0) return first_mesh ? first_mesh : second_mesh;
     return second_mesh ? second_mesh : first_mesh;
 }
 
 bool MeshInstanceList::add(PathMesh* first, PathMesh* second, i32 offset_x, i32 offset_y, const Box3* bounds) {
     for (i32 i = 0; i < count; i++)
-        if (entries[i].first_mesh == first && entries[i].second_mesh == second)
-            return true;
-    if (count >= kCapacity)
-        return false;
+        if (entries[i].first_mesh == first && entries[i].second_mesh == second) return true;
+    if (count >= kCapacity) return false;
     MeshInstance& e = entries[count++];
     e.first_mesh = first;
     e.second_mesh = second;
@@ -39,7 +36,6 @@ void MeshInstanceList::remove(PathMesh* first, PathMesh* second) {
 
 MeshInstance* MeshInstanceList::find(const PathMesh* mesh) {
     for (i32 i = 0; i < count; i++)
-        if (entries[i].first_mesh == mesh || entries[i].second_mesh == mesh)
-            return &entries[i];
+        if (entries[i].first_mesh == mesh || entries[i].second_mesh == mesh) return &entries[i];
     return nullptr;
 }

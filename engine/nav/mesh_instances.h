@@ -62,8 +62,8 @@ void follow_path_on_instances(MeshInstance* instances, i32 count, i32 instance_i
                               const WayPointList& in, float offset_x, float offset_y, float sx, float sy, float sz,
                               float radius);
 
-i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVECTOR& previous,
-                        const D3DVECTOR& next, float size);
+i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVECTOR& previous, const D3DVECTOR& next,
+                        float size);
 void ground_under(D3DVECTOR* normal, float* height, PathMesh** mesh, i32* polygon, i32 selector,
                   const D3DVECTOR& previous, const D3DVECTOR& next, float size, u8 force);
 

@@ -27,8 +27,7 @@ float axis_gap(float v, float lo, float hi) { return v < lo ? lo - v : v > hi ? 
 bool holds_xy(const Box3& b, float x, float y) { return x >= b.min.x && x <= b.max.x && y >= b.min.y && y <= b.max.y; }
 
 bool walkable(const MeshPolygon& p, float x, float y) {
-    if (p.height_source == 1)
-        return true;
+    if (p.height_source == 1) return true;
     D3DVECTOR n;
     p.normal_at(&n, i32(x), i32(y));
     return slope_ratio(n) >= kWalkableSlope;
@@ -37,8 +36,7 @@ bool walkable(const MeshPolygon& p, float x, float y) {
 bool is_identity(const D3DMATRIX& m) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
-            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
-                return false;
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
     return true;
 }
 
@@ -68,15 +66,11 @@ i32 find_instance_floor(MeshInstance* instances, i32 count, float x, float y, fl
     float floor_h = 0, ceiling_h = 0;
     for (i32 i = 0; i < count; i++) {
         MeshInstance& inst = instances[i];
-        if (!holds_xy(inst.bounds, x, y))
-            continue;
-        if (floor_id && !(inst.bounds.max.z > floor_h))
-            continue;
-        if (ceiling_id && !(inst.bounds.min.z < ceiling_h))
-            continue;
+        if (!holds_xy(inst.bounds, x, y)) continue;
+        if (floor_id && !(inst.bounds.max.z > floor_h)) continue;
+        if (ceiling_id && !(inst.bounds.min.z < ceiling_h)) continue;
         PathMesh* mesh = inst.mesh(selector);
-        if (!mesh)
-            continue;
+        if (!mesh) continue;
         i32 above = 0, below = 0;
         float above_h = 0, below_h = 0;
         mesh->find_floor_and_ceiling(x - inst.offset_xf, y - inst.offset_yf, z, radius, &above, &above_h, &below,
@@ -110,8 +104,7 @@ i32 find_instance_floor(MeshInstance* instances, i32 count, float x, float y, fl
 
 i32 find_nearest_instance_polygon(MeshInstance* instances, i32 count, float x, float y, float z, float, i32 selector,
                                   MeshInstance** out_instance, i32* out_polygon) {
-    if (count <= 0)
-        return 0;
+    if (count <= 0) return 0;
     i32 first = 0;
     float first_d = box_distance_sq_3d(x, y, z, instances[0].bounds);
     for (i32 i = 1; i < count; i++) {
@@ -126,21 +119,18 @@ i32 find_nearest_instance_polygon(MeshInstance* instances, i32 count, float x, f
     float best = 0;
     auto consider = [&](MeshInstance& inst, bool bounded) {
         PathMesh* mesh = inst.mesh(selector);
-        if (!mesh)
-            return;
+        if (!mesh) return;
         const float lx = x - inst.offset_xf, ly = y - inst.offset_yf;
         i32 id;
         if (bounded) {
             const float bound = best + 1;
-            id = mesh->nearest_polygon_within(i32(lx), i32(ly),
-                                              bound >= float(std::numeric_limits<i32>::max())
-                                                  ? std::numeric_limits<i32>::max()
-                                                  : i32(bound));
+            id = mesh->nearest_polygon_within(
+                i32(lx), i32(ly),
+                bound >= float(std::numeric_limits<i32>::max()) ? std::numeric_limits<i32>::max() : i32(bound));
         } else {
             id = mesh->nearest_polygon(i32(lx), i32(ly));
         }
-        if (!id)
-            return;
+        if (!id) return;
         const float d = mesh->polygon(id)->distance_sq(float(i32(lx)), float(i32(ly)));
         if (!best_id || d < best) {
             best_inst = &inst;
@@ -150,14 +140,11 @@ i32 find_nearest_instance_polygon(MeshInstance* instances, i32 count, float x, f
     };
     consider(instances[first], false);
     for (i32 i = 0; i < count; i++) {
-        if (i == first)
-            continue;
-        if (best_id && box_distance_sq_3d(x, y, z, instances[i].bounds) > best)
-            continue;
+        if (i == first) continue;
+        if (best_id && box_distance_sq_3d(x, y, z, instances[i].bounds) > best) continue;
         consider(instances[i], best_id != 0);
     }
-    if (!best_id)
-        return 0;
+    if (!best_id) return 0;
     *out_instance = best_inst;
     *out_polygon = best_id;
     return 1;
@@ -167,8 +154,7 @@ i32 find_instance_polygon_in_box(const InstanceBoxQuery& q) {
     i32 start = 0;
     if (*q.cursor_instance)
         for (i32 i = 0; i < q.count; i++)
-            if (&q.instances[i] == *q.cursor_instance)
-                start = i;
+            if (&q.instances[i] == *q.cursor_instance) start = i;
     const bool turned = q.orientation && !is_identity(*q.orientation);
     D3DVECTOR origin{}, normals[3]{}, far_corner{};
     float lo[3]{}, hi[3]{};
@@ -194,11 +180,9 @@ i32 find_instance_polygon_in_box(const InstanceBoxQuery& q) {
     }
     for (i32 i = start; i < q.count; i++) {
         MeshInstance& inst = q.instances[i];
-        if (!inst.bounds.intersects(&prune))
-            continue;
+        if (!inst.bounds.intersects(&prune)) continue;
         PathMesh* mesh = inst.mesh(q.selector);
-        if (!mesh)
-            continue;
+        if (!mesh) continue;
         const i32 first = &inst == *q.cursor_instance ? *q.cursor_polygon + 1 : 1;
         for (i32 id = first; id <= mesh->polygon_count(); id++) {
             const MeshPolygon* p = mesh->polygon(id);
@@ -218,8 +202,8 @@ i32 find_instance_polygon_in_box(const InstanceBoxQuery& q) {
                 } else {
                     const float lx = float(v.x), ly = float(v.y);
                     in = lx >= q.box_min.x - inst.offset_xf && lx <= q.box_max.x - inst.offset_xf &&
-                         ly >= q.box_min.y - inst.offset_yf && ly <= q.box_max.y - inst.offset_yf &&
-                         h >= q.box_min.z && h <= q.box_max.z;
+                         ly >= q.box_min.y - inst.offset_yf && ly <= q.box_max.y - inst.offset_yf && h >= q.box_min.z &&
+                         h <= q.box_max.z;
                 }
                 inside += in ? 1 : 0;
             }
@@ -233,8 +217,8 @@ i32 find_instance_polygon_in_box(const InstanceBoxQuery& q) {
     return 0;
 }
 
-i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVECTOR& previous,
-                        const D3DVECTOR& next, float size) {
+i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVECTOR& previous, const D3DVECTOR& next,
+                        float size) {
     MeshInstance* from = nullptr;
     if (*mesh && *polygon) {
         from = mesh_instances.find(*mesh);
@@ -266,11 +250,9 @@ i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVE
     if (!find_instance_floor(mesh_instances.entries, mesh_instances.count, next.x, next.y, next.z, size, selector,
                              &inst, &id, 0))
         return 0;
-    if (from && inst == from)
-        return 0;
+    if (from && inst == from) return 0;
     PathMesh* m = inst->mesh(selector);
-    if (!walkable(*m->polygon(id), next.x - inst->offset_xf, next.y - inst->offset_yf))
-        return 0;
+    if (!walkable(*m->polygon(id), next.x - inst->offset_xf, next.y - inst->offset_yf)) return 0;
     *mesh = m;
     *polygon = id;
     return 1;
@@ -278,15 +260,13 @@ i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVE
 
 void ground_under(D3DVECTOR* normal, float* height, PathMesh** mesh, i32* polygon, i32 selector,
                   const D3DVECTOR& previous, const D3DVECTOR& next, float size, u8 force) {
-    if (force || !*mesh || !*polygon)
-        locate_on_instances(mesh, polygon, selector, previous, next, size);
+    if (force || !*mesh || !*polygon) locate_on_instances(mesh, polygon, selector, previous, next, size);
     const MeshInstance* inst = *mesh ? mesh_instances.find(*mesh) : nullptr;
     if (*mesh && *polygon && inst && (*mesh)->polygon(*polygon)) {
         const float lx = next.x - inst->offset_xf, ly = next.y - inst->offset_yf;
         *height = (*mesh)->height_at(*polygon, lx, ly);
         (*mesh)->polygon(*polygon)->normal_at(normal, i32(lx), i32(ly));
-        if (slope_ratio(*normal) > kWalkableSlope)
-            *normal = {0, 0, 1};
+        if (slope_ratio(*normal) > kWalkableSlope) *normal = {0, 0, 1};
         return;
     }
     *mesh = nullptr;
@@ -296,15 +276,13 @@ void ground_under(D3DVECTOR* normal, float* height, PathMesh** mesh, i32* polygo
 }
 
 i32 find_world_path(const WorldPathRequest& r) {
-    if (r.list->count() > 0 || !r.mesh ||
-        (r.start.x == r.goal.x && r.start.y == r.goal.y && r.start.z == r.goal.z))
+    if (r.list->count() > 0 || !r.mesh || (r.start.x == r.goal.x && r.start.y == r.goal.y && r.start.z == r.goal.z))
         return 0;
     const MeshInstance* inst = mesh_instances.find(r.mesh);
     if (inst && inst->bounds.contains(&r.goal)) {
         const D3DVECTOR s{r.start.x - inst->offset_xf, r.start.y - inst->offset_yf, r.start.z};
         const D3DVECTOR g{r.goal.x - inst->offset_xf, r.goal.y - inst->offset_yf, r.goal.z};
-        if (!r.mesh->find_path(s, g, r.list, r.radius, r.start_polygon, kWorldPathBudget, 0, 0, -1))
-            r.list->empty();
+        if (!r.mesh->find_path(s, g, r.list, r.radius, r.start_polygon, kWorldPathBudget, 0, 0, -1)) r.list->empty();
         r.list->translate(inst->offset_xf, inst->offset_yf, 0);
         float total = 0;
         for (i32 i = 1; i <= r.list->count(); i++) {
@@ -314,8 +292,7 @@ i32 find_world_path(const WorldPathRequest& r) {
             total += std::sqrt(dx * dx + dy * dy + dz * dz);
         }
         *r.out_length = total;
-        if (r.list->count() > 0 && total >= kShortestWorldPath)
-            return 1;
+        if (r.list->count() > 0 && total >= kShortestWorldPath) return 1;
     }
     r.list->empty();
     *r.out_length = 0;
@@ -326,8 +303,7 @@ void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 pol
                               const WayPointList& in, float ox, float oy, float sx, float sy, float sz, float) {
     out->empty();
     set_way_point_f(out->origin, sx, sy, sz);
-    if (k < 0 || k >= count)
-        return;
+    if (k < 0 || k >= count) return;
     MeshInstance* inst = &instances[k];
     PathMesh* mesh = inst->mesh(1);
     i32 px = i32(sx - inst->offset_xf), py = i32(sy - inst->offset_yf);
@@ -348,8 +324,7 @@ void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 pol
             const float dx = float(bx - ax), dy = float(by - ay);
             const float l2 = dx * dx + dy * dy;
             const float cr = dx * float(py - ay) - dy * float(px - ax);
-            if (l2 == 0 || cr * cr / l2 >= kOnSegmentDistanceSq)
-                continue;
+            if (l2 == 0 || cr * cr / l2 >= kOnSegmentDistanceSq) continue;
             started = true;
             ax = px;
             ay = py;
@@ -357,8 +332,7 @@ void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 pol
         bool have_exit = false;
         i32 lx = 0, ly = 0;
         for (i32 steps = 0; steps <= mesh->polygon_count(); steps++) {
-            if (!mesh->polygon(polygon))
-                return;
+            if (!mesh->polygon(polygon)) return;
             i32 next = 0, ex = 0, ey = 0;
             const i32 answer = mesh->clip_segment(&next, &ex, &ey, polygon, ax, ay, bx, by);
             if (answer == 0) {
@@ -366,12 +340,10 @@ void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 pol
                 break;
             }
             if (answer == 2) {
-                if (have_exit)
-                    write(lx, ly);
+                if (have_exit) write(lx, ly);
                 return;
             }
-            if (ex == ax && ey == ay)
-                return;
+            if (ex == ax && ey == ay) return;
             have_exit = true;
             lx = ex;
             ly = ey;

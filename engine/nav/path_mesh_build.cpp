@@ -84,8 +84,7 @@ private:
 };
 
 i32 MeshBuilder::fail(const char* text, const char* box_text, i32 x1, i32 y1, i32 x2, i32 y2) {
-    if (log)
-        log(text, x1, y1, x2, y2);
+    if (log) log(text, x1, y1, x2, y2);
     error.message(box_text ? box_text : text, x1, y1, x2, y2);
     return 0;
 }
@@ -102,8 +101,7 @@ i32 MeshBuilder::add_node(MeshPoint* p) {
 
 i32 MeshBuilder::find_or_add(MeshPoint* p) {
     for (i32 n = 1; n <= nodes; n++)
-        if (node(n).point == p)
-            return n;
+        if (node(n).point == p) return n;
     return add_node(p);
 }
 
@@ -125,8 +123,7 @@ i32 MeshBuilder::check_loops(DynArray& starts) {
             return fail("point at (%d,%d) is not linked to two other points", nullptr, sp->x, sp->y);
         i32 budget = nodes + 2;
         for (i32 n = node(s).next; n != s; n = node(n).next) {
-            if (--budget < 1)
-                return fail("point at (%d,%d) is closed in circular link", nullptr, sp->x, sp->y);
+            if (--budget < 1) return fail("point at (%d,%d) is closed in circular link", nullptr, sp->x, sp->y);
             if (!node(n).next || !node(n).prev)
                 return fail("point at (%d,%d) is not linked to two other points", nullptr, node(n).point->x,
                             node(n).point->y);
@@ -155,8 +152,7 @@ i64 MeshBuilder::score(i32 a, i32 b, i32 c) {
 bool MeshBuilder::on_front(i32 n) {
     for (i32 k = 1; k <= front.count; k++) {
         const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-        if (e->a == n || e->b == n)
-            return true;
+        if (e->a == n || e->b == n) return true;
     }
     return false;
 }
@@ -175,29 +171,25 @@ bool MeshBuilder::crosses_made_edge(i32 a, i32 b, i32 c, SpatialIndex& index, Dy
         const FrontEdge* e = static_cast<const FrontEdge*>(list.get(id));
         const MeshPoint* p = node(e->a).point;
         const MeshPoint* q = node(e->b).point;
-        if (segment_crosses_triangle(p->x, p->y, q->x, q->y, pa->x, pa->y, pb->x, pb->y, pc->x, pc->y))
-            return true;
+        if (segment_crosses_triangle(p->x, p->y, q->x, q->y, pa->x, pa->y, pb->x, pb->y, pc->x, pc->y)) return true;
     }
     return false;
 }
 
 bool MeshBuilder::admissible(i32 a, i32 b, i32 c) {
-    if (c == a || c == b)
-        return false;
+    if (c == a || c == b) return false;
     const MeshPoint* pa = node(a).point;
     const MeshPoint* pb = node(b).point;
     const MeshPoint* pc = node(c).point;
     const i64 cross = (i64(pb->x) - pa->x) * (i64(pc->y) - pb->y) - (i64(pb->y) - pa->y) * (i64(pc->x) - pb->x);
-    if (cross < 1 || !on_front(c))
-        return false;
+    if (cross < 1 || !on_front(c)) return false;
     return !crosses_made_edge(a, b, c, edge_index, edges) && !crosses_made_edge(a, b, c, assist_index, assist);
 }
 
 i32 MeshBuilder::find_front(i32 a, i32 b) {
     for (i32 k = front.count; k >= 1; k--) {
         const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-        if (e->a == a && e->b == b)
-            return k;
+        if (e->a == a && e->b == b) return k;
     }
     return 0;
 }
@@ -205,8 +197,7 @@ i32 MeshBuilder::find_front(i32 a, i32 b) {
 void MeshBuilder::close_or_push(MeshPolygon* t, i16 number, i32 from, i32 to) {
     if (const i32 k = find_front(from, to)) {
         const FrontEdge* e = static_cast<const FrontEdge*>(front.get(k));
-        if (e->owner)
-            t->link(number, e->owner, e->edge);
+        if (e->owner) t->link(number, e->owner, e->edge);
         front.remove(k);
         return;
     }
@@ -218,8 +209,7 @@ i32 MeshBuilder::run(i32 secondary) {
     const i32 level = secondary ? kSecondaryCost : kPathCost;
     BlockArray* source = secondary ? mesh.secondary_lines : mesh.path_lines;
     if (!mesh.points || !source) {
-        if (log)
-            log("no point or no path line, finished");
+        if (log) log("no point or no path line, finished");
         return 1;
     }
     const i32 line_total = source->count();
@@ -247,20 +237,14 @@ i32 MeshBuilder::run(i32 secondary) {
 
     for (i32 k = 1; k <= line_total; k++) {
         const MeshLine* l = static_cast<const MeshLine*>(source->get(k));
-        if (log)
-            log("Source path line : (%d,%d)-(%d,%d)", l->a->x, l->a->y, l->b->x, l->b->y);
-        if (l->a == l->b)
-            return fail("an zero-length link at (%d,%d)", nullptr, l->a->x, l->a->y);
+        if (log) log("Source path line : (%d,%d)-(%d,%d)", l->a->x, l->a->y, l->b->x, l->b->y);
+        if (l->a == l->b) return fail("an zero-length link at (%d,%d)", nullptr, l->a->x, l->a->y);
         const i32 a = find_or_add(l->a);
         const i32 b = a ? find_or_add(l->b) : 0;
-        if (!b)
-            return overflowed(l->a);
-        if (!node(a).next && !node(a).prev)
-            starts.append(&a);
-        if (node(a).next)
-            return fail("point at (%d,%d) is linked more than once", nullptr, l->a->x, l->a->y);
-        if (node(b).prev)
-            return fail("point at (%d,%d) is linked more than once", nullptr, l->b->x, l->b->y);
+        if (!b) return overflowed(l->a);
+        if (!node(a).next && !node(a).prev) starts.append(&a);
+        if (node(a).next) return fail("point at (%d,%d) is linked more than once", nullptr, l->a->x, l->a->y);
+        if (node(b).prev) return fail("point at (%d,%d) is linked more than once", nullptr, l->b->x, l->b->y);
         node(a).next = b;
         node(b).prev = a;
     }
@@ -268,13 +252,11 @@ i32 MeshBuilder::run(i32 secondary) {
     for (i32 o = 1; o <= mesh.outline_count(); o++) {
         MeshOutline* outline = static_cast<MeshOutline*>(mesh.outlines->get(o));
         const i32 c = outline->corner_count;
-        if (c < 3)
-            continue;
+        if (c < 3) continue;
         i32 first = 0;
         for (i32 i = 0; i < c; i++) {
             const i32 n = add_node(&outline->corners[i]);
-            if (!n)
-                return overflowed(&outline->corners[i]);
+            if (!n) return overflowed(&outline->corners[i]);
             if (i == 0)
                 first = n;
             else {
@@ -287,31 +269,25 @@ i32 MeshBuilder::run(i32 secondary) {
         starts.append(&first);
     }
 
-    if (!check_loops(starts))
-        return 0;
+    if (!check_loops(starts)) return 0;
 
     const i32 assist_total = mesh.assist_lines ? mesh.assist_lines->count() : 0;
     for (i32 k = 1; k <= assist_total; k++) {
         const MeshLine* l = static_cast<const MeshLine*>(mesh.assist_lines->get(k));
-        if (log)
-            log("Assist Line : (%d,%d)-(%d,%d)", l->a->x, l->a->y, l->b->x, l->b->y);
-        if (l->a == l->b)
-            return fail("an zero-length link at (%d,%d)", nullptr, l->a->x, l->a->y);
+        if (log) log("Assist Line : (%d,%d)-(%d,%d)", l->a->x, l->a->y, l->b->x, l->b->y);
+        if (l->a == l->b) return fail("an zero-length link at (%d,%d)", nullptr, l->a->x, l->a->y);
         const i32 a = find_or_add(l->a);
         const i32 b = a ? find_or_add(l->b) : 0;
-        if (!b)
-            return overflowed(overflow && !a ? l->a : l->b);
+        if (!b) return overflowed(overflow && !a ? l->a : l->b);
         // An assist line must join two points of the loops.
-        if (!node(a).next)
-            return overflowed(l->a);
-        if (!node(b).next)
-            return overflowed(l->b);
+        if (!node(a).next) return overflowed(l->a);
+        if (!node(b).next) return overflowed(l->b);
         if (node(a).assist_next)
-            return fail("point at (%d,%d) is linked more than one assist line", "point at (%d,%d) is linked more than once",
-                        l->a->x, l->a->y);
+            return fail("point at (%d,%d) is linked more than one assist line",
+                        "point at (%d,%d) is linked more than once", l->a->x, l->a->y);
         if (node(b).assist_prev)
-            return fail("point at (%d,%d) is linked more than one assist line", "point at (%d,%d) is linked more than once",
-                        l->b->x, l->b->y);
+            return fail("point at (%d,%d) is linked more than one assist line",
+                        "point at (%d,%d) is linked more than once", l->b->x, l->b->y);
         node(a).assist_next = b;
         node(b).assist_prev = a;
     }
@@ -364,42 +340,35 @@ i32 MeshBuilder::run(i32 secondary) {
         i32 held = 0;
         for (i32 c = 1; c <= nodes; c++) {
             const MeshPoint* pc = node(c).point;
-            if (dx * (i64(pc->y) - pb->y) - dy * (i64(pc->x) - pb->x) <= 0)
-                continue;
+            if (dx * (i64(pc->y) - pb->y) - dy * (i64(pc->x) - pb->x) <= 0) continue;
             const i64 s = score(a, b, c);
-            if (held == kMaxCandidates && s >= kept[held - 1].score)
-                continue;
+            if (held == kMaxCandidates && s >= kept[held - 1].score) continue;
             i32 at = held < kMaxCandidates ? held : held - 1;
             while (at > 0 && kept[at - 1].score > s) {
                 kept[at] = kept[at - 1];
                 at--;
             }
             kept[at] = {c, s};
-            if (held < kMaxCandidates)
-                held++;
+            if (held < kMaxCandidates) held++;
         }
         i32 chosen = 0;
         for (i32 k = 0; k < held && !chosen; k++)
-            if (admissible(a, b, kept[k].node))
-                chosen = kept[k].node;
+            if (admissible(a, b, kept[k].node)) chosen = kept[k].node;
         if (!chosen) {
             i64 best = kNoScore;
             for (i32 c = 1; c <= nodes; c++) {
                 const i64 s = score(a, b, c);
-                if (chosen && s >= best)
-                    continue;
+                if (chosen && s >= best) continue;
                 if (admissible(a, b, c)) {
                     chosen = c;
                     best = s;
                 }
             }
         }
-        if (!chosen)
-            return fail("cannot form triangle on edge (%d,%d)-(%d,%d)", nullptr, pa->x, pa->y, pb->x, pb->y);
+        if (!chosen) return fail("cannot form triangle on edge (%d,%d)-(%d,%d)", nullptr, pa->x, pa->y, pb->x, pb->y);
         const i32 c = chosen;
         MeshPoint* pc = node(c).point;
-        if (log)
-            log("resolving line : (%d,%d)-(%d,%d), result : (%d,%d)", pa->x, pa->y, pb->x, pb->y, pc->x, pc->y);
+        if (log) log("resolving line : (%d,%d)-(%d,%d), result : (%d,%d)", pa->x, pa->y, pb->x, pb->y, pc->x, pc->y);
 
         const i32 pos = mesh.polygons->add(nullptr);
         MeshPolygon* t = static_cast<MeshPolygon*>(mesh.polygons->get(pos));
@@ -411,19 +380,15 @@ i32 MeshBuilder::run(i32 secondary) {
 
         if (taken.kind == 0) {
             enter_edge(a, b);
-            if (taken.owner)
-                t->link(1, taken.owner, taken.edge);
+            if (taken.owner) t->link(1, taken.owner, taken.edge);
         }
         close_or_push(t, 2, b, c);
-        if (node(b).next != c)
-            enter_edge(b, c);
+        if (node(b).next != c) enter_edge(b, c);
         close_or_push(t, 3, c, a);
-        if (node(a).prev != c)
-            enter_edge(c, a);
+        if (node(a).prev != c) enter_edge(c, a);
     }
 
-    if (old_count != 0)
-        mesh.stitch_polygons(old_count);
+    if (old_count != 0) mesh.stitch_polygons(old_count);
     if (log)
         log("Normal finish, %d points, %d path lines, result in %d triangles", point_total, line_total,
             mesh.polygons->count() - old_count);

@@ -32,28 +32,24 @@ public:
     i64 left() { return i64(file.size()) - i64(file.tell()); }
 
     i32 value() {
-        if (left() < 4)
-            return fail("the file ends early");
+        if (left() < 4) return fail("the file ends early");
         return file.read_long();
     }
 
     // A count of records of at least `min_bytes` each.
     i32 count(i64 min_bytes) {
         i32 n = value();
-        if (n < 0 || i64(n) * min_bytes > left())
-            return fail("a count is larger than the file");
+        if (n < 0 || i64(n) * min_bytes > left()) return fail("a count is larger than the file");
         return n;
     }
 
     // A block with its u16 length header, fitted to `size` bytes.
     bool block(void* buffer, i32 size) {
-        if (left() < 2)
-            return fail("the file ends early") != 0 || false;
+        if (left() < 2) return fail("the file ends early") != 0 || false;
         u32 at = file.tell();
         u16 stored = file.read_word();
         i64 need = stored ? stored : size;
-        if (left() < need)
-            return fail("a block is cut off") != 0 || false;
+        if (left() < need) return fail("a block is cut off") != 0 || false;
         file.seek(i32(at));
         return file.read(buffer, size);
     }
@@ -61,8 +57,7 @@ public:
     // The next block carries exactly `size` bytes (its length header is the
     // size, or 0 from 65536 bytes on) and they are all there.
     bool block_fits(i64 size) {
-        if (left() < 2)
-            return false;
+        if (left() < 2) return false;
         u32 at = file.tell();
         u16 stored = file.read_word();
         file.seek(i32(at));
@@ -71,8 +66,7 @@ public:
     }
 
     i32 fail(const char* why) {
-        if (ok)
-            std::fprintf(stderr, "Walk mesh file %s is damaged: %s.\n", file.name[0] ? file.name : "(memory)", why);
+        if (ok) std::fprintf(stderr, "Walk mesh file %s is damaged: %s.\n", file.name[0] ? file.name : "(memory)", why);
         ok = false;
         return 0;
     }
@@ -98,11 +92,9 @@ bool grid_size_ok(i32 corners) { return corners >= 2 && corners - 1 <= kMaxGridC
 }  // namespace
 
 i32 PathMesh::load(const char* file_name) {
-    if (!misc.file_exists(file_name))
-        return 0;
+    if (!misc.file_exists(file_name)) return 0;
     FileMem file;
-    if (!file.open(file_name, true, true))
-        return 0;
+    if (!file.open(file_name, true, true)) return 0;
     return read(file);
 }
 
@@ -149,8 +141,7 @@ i32 PathMesh::read(FileMem& file) {
             for (i32& b : poly->bounds) b = in.value();
             in.value();  // reserved
             i32 n = in.count(4);
-            if (in.ok && n < 3)
-                in.fail("a polygon has fewer than three corners");
+            if (in.ok && n < 3) in.fail("a polygon has fewer than three corners");
             corners.resize(size_t(n));
             for (i32 c = 0; c < n && in.ok; c++) {
                 i32 number = in.value();
@@ -160,16 +151,14 @@ i32 PathMesh::read(FileMem& file) {
                 }
                 corners[size_t(c)] = static_cast<MeshPoint*>(points->get(number));
             }
-            if (in.ok)
-                poly->set_vertices(corners.data(), n, 1);
+            if (in.ok) poly->set_vertices(corners.data(), n, 1);
         }
     }
 
     i32 link_total = in.ok ? in.count(16) : 0;
     for (i32 k = 0; k < link_total && in.ok; k++) {
         i32 from = in.value(), edge = in.value(), to = in.value(), back = in.value();
-        if (!in.ok)
-            break;
+        if (!in.ok) break;
         MeshPolygon* p = polygon(from);
         MeshPolygon* q = polygon(to);
         if (!p || !q || edge < 1 || edge > p->vertex_count || back < 0 || back > q->vertex_count) {
@@ -192,12 +181,10 @@ i32 PathMesh::read(FileMem& file) {
         // made, so a damaged size cannot ask for more memory than the file
         // could fill.
         const i64 heights = i64(wide) * deep;
-        if (in.ok && mode == kHeightsOneByOne && heights * 4 > in.left())
-            in.fail("the heights are cut off");
+        if (in.ok && mode == kHeightsOneByOne && heights * 4 > in.left()) in.fail("the heights are cut off");
         if (in.ok && mode == kHeightsBlock && !in.block_fits(heights * 2))
             in.fail("the height block is cut off or of another size");
-        if (in.ok && mode != kHeightsOneByOne && mode != kHeightsBlock)
-            in.fail("the height mode is unknown");
+        if (in.ok && mode != kHeightsOneByOne && mode != kHeightsBlock) in.fail("the height mode is unknown");
         if (in.ok) {
             height_grid = new_grid(wide - 1, deep - 1);
             if (mode == kHeightsOneByOne)
@@ -213,8 +200,7 @@ i32 PathMesh::read(FileMem& file) {
                 i32 ox = in.value(), oy = in.value(), w = in.value(), h = in.value();
                 in.value();
                 in.value();
-                if (!in.ok)
-                    break;
+                if (!in.ok) break;
                 i32 cx = ox / cell_width, cy = oy / cell_depth;
                 if (ox < 0 || oy < 0 || cx >= height_grid->width || cy >= height_grid->height) {
                     in.fail("a detail grid lies outside the height grid");
@@ -286,17 +272,14 @@ i32 PathMesh::save(const char* file_name) {
     // with back edge 0.
     i32 links = 0;
     for (int pass = 0; pass < 2; pass++) {
-        if (pass == 1)
-            file.write_long(links);
+        if (pass == 1) file.write_long(links);
         for (i32 i = 1; i <= polygon_total; i++) {
             const MeshPolygon* p = polygon(i);
             for (i32 j = 1; j <= p->vertex_count; j++) {
                 const MeshPolygon* q = p->neighbours[j - 1];
-                if (!q)
-                    continue;
+                if (!q) continue;
                 i32 back = q->edge_to(p);
-                if (back != 0 && q->id < i)
-                    continue;
+                if (back != 0 && q->id < i) continue;
                 if (pass == 0) {
                     links++;
                 } else {
@@ -325,8 +308,7 @@ i32 PathMesh::save(const char* file_name) {
     for (i32 cy = 0; cy < h && details; cy++)
         for (i32 cx = 0; cx < w; cx++) {
             const Plasma* d = detail_grids[cy * w + cx];
-            if (!d)
-                continue;
+            if (!d) continue;
             for (i32 v : {cx * cell_width, cy * cell_depth, d->width + 1, d->height + 1, cell_width / d->width,
                           cell_depth / d->height})
                 file.write_long(v);

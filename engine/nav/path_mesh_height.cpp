@@ -43,8 +43,8 @@ float MeshPolygon::height_at(float x, float y) const {
                                (float(p3->z) - float(p2->z)) * (float(ax) * dy - float(ay) * dx)) /
                                   float(det);
     if (ax != 0 || ay != 0)
-        return float(p2->z) +
-               (float(p1->z) - float(p2->z)) * (float(ax) * dx + float(ay) * dy) / (float(ax) * float(ax) + float(ay) * float(ay));
+        return float(p2->z) + (float(p1->z) - float(p2->z)) * (float(ax) * dx + float(ay) * dy) /
+                                  (float(ax) * float(ax) + float(ay) * float(ay));
     return float(p2->z);
 }
 
@@ -76,7 +76,6 @@ i32 MeshPolygon::normal_at(D3DVECTOR* out, i32 x, i32 y) const {
 }
 
 float slope_ratio(const D3DVECTOR& n) {
-    if (n.x == 0 && n.y == 0)
-        return std::numeric_limits<float>::infinity();
+    if (n.x == 0 && n.y == 0) return std::numeric_limits<float>::infinity();
     return n.z / std::sqrt(n.x * n.x + n.y * n.y);
 }

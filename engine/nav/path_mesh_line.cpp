@@ -32,24 +32,18 @@ i32 PathMesh::clip_segment_3d(i32* next, D3DVECTOR* exit, i32 id, const D3DVECTO
         const MeshPoint* b = p->vertices[i % p->vertex_count];
         float t1, t2, den;
         segment_intersection_f(s.x, s.y, e.x, e.y, float(a->x), float(a->y), float(b->x), float(b->y), &t1, &t2, &den);
-        if (den == 0 || t2 < 0 || t2 > den)
-            continue;
+        if (den == 0 || t2 < 0 || t2 > den) continue;
         const float t = t1 / den;
         if (mx * (float(b->y) - float(a->y)) - my * (float(b->x) - float(a->x)) < 0) {
-            if (t < entering)
-                entering = t;
+            if (t < entering) entering = t;
         } else if (t > leaving) {
             leaving = t;
-            if (const MeshPolygon* n = p->neighbours[i - 1])
-                *next = n->id;
+            if (const MeshPolygon* n = p->neighbours[i - 1]) *next = n->id;
         }
     }
-    if (leaving < entering)
-        return 0;
-    if (leaving < 0 || entering > 1)
-        return 2;
-    if (leaving > 1)
-        return 0;
+    if (leaving < entering) return 0;
+    if (leaving < 0 || entering > 1) return 2;
+    if (leaving > 1) return 0;
     exit->x = s.x + (e.x - s.x) * leaving;
     exit->y = s.y + (e.y - s.y) * leaving;
     exit->z = s.z + (e.z - s.z) * leaving;
@@ -78,12 +72,9 @@ i32 PathMesh::clip_segment(i32* next, i32* ex, i32* ey, i32 id, i32 sx, i32 sy, 
             *next = n ? n->id : 0;
         }
     }
-    if (compare_fractions(leave_n, leave_d, enter_n, enter_d) < 0)
-        return 0;
-    if (leave_n < 0 || enter_n > enter_d)
-        return 2;
-    if (leave_n > leave_d)
-        return 0;
+    if (compare_fractions(leave_n, leave_d, enter_n, enter_d) < 0) return 0;
+    if (leave_n < 0 || enter_n > enter_d) return 2;
+    if (leave_n > leave_d) return 0;
     *ex = sx + i32(mx * leave_n / leave_d);
     *ey = sy + i32(my * leave_n / leave_d);
     return 1;
@@ -105,27 +96,22 @@ i32 PathMesh::walk_segment(i32 start_polygon, const D3DVECTOR& start, const D3DV
             *exited = true;
         }
         *last_polygon = current;
-        if (answer != 1 || !may_enter(polygon(next), size))
-            return answer;
+        if (answer != 1 || !may_enter(polygon(next), size)) return answer;
         current = next;
     }
     return 1;
 }
 
 i32 PathMesh::walk_line(float sx, float sy, float sz, float* tx, float* ty, float* tz, float size, i32 start_polygon) {
-    if (polygon_count() == 0)
-        return 0;
-    if (start_polygon == 0)
-        start_polygon = find_polygon_near_height(sx, sy, sz, 0);
-    if (!polygon(start_polygon))
-        return 0;
+    if (polygon_count() == 0) return 0;
+    if (start_polygon == 0) start_polygon = find_polygon_near_height(sx, sy, sz, 0);
+    if (!polygon(start_polygon)) return 0;
     const D3DVECTOR start{sx, sy, sz}, target{*tx, *ty, *tz};
     i32 last = 0;
     D3DVECTOR exit{};
     bool exited = false;
     i32 answer = walk_segment(start_polygon, start, target, size, &last, &exit, &exited);
-    if (answer == 0)
-        return 2;
+    if (answer == 0) return 2;
     if (answer == 1) {
         *tx = exit.x;
         *ty = exit.y;
@@ -148,8 +134,7 @@ i32 PathMesh::walk_line(float sx, float sy, float sz, float* tx, float* ty, floa
 void PathMesh::retrace_path(WayPointList* out, const WayPointList& in, float ox, float oy, i32 start_polygon) {
     const WayPoint* o = in.get(0);
     const WayPoint* w1 = in.get(1);
-    if (!w1)
-        return;
+    if (!w1) return;
     i32 px = i32(o->point[0] + ox), py = i32(o->point[1] + oy);
     i32 cx = i32(w1->point[0] + ox), cy = i32(w1->point[1] + oy);
     i32 dx = 0, dy = 0;
@@ -191,11 +176,9 @@ void PathMesh::retrace_path(WayPointList* out, const WayPointList& in, float ox,
                 written = true;
                 px = to_x;
                 py = to_y;
-                if (answer == 1)
-                    current = next;
+                if (answer == 1) current = next;
             }
-            if (!polygon(current))
-                break;
+            if (!polygon(current)) break;
         }
         if (k <= n) {
             dx = nx - px;
@@ -239,8 +222,7 @@ i32 PathMesh::pick_input(i32 radius, i32 x, i32 y, i32* position, i32 which) con
         LineSet set;
     } sets[] = {{PICK_PATH_LINE, PATH_LINES}, {PICK_ASSIST_LINE, ASSIST_LINES}, {PICK_SECONDARY_LINE, SECONDARY_LINES}};
     for (const auto& s : sets) {
-        if (!(which & s.kind))
-            continue;
+        if (!(which & s.kind)) continue;
         for (i32 n = 1; n <= line_count(s.set); n++) {
             const MeshLine* l = line(s.set, n);
             if (point_near_line(l->a->x, l->a->y, l->b->x, l->b->y, x, y, radius)) {

@@ -26,8 +26,7 @@ D3DVECTOR diff(const MeshPoint* a, const MeshPoint* b) {
 D3DVECTOR plane_normal(const MeshPolygon& p, const MeshPoint* b, const MeshPoint* c) {
     for (i32 i = 0; i < p.vertex_count; i++) {
         const MeshPoint* v = p.vertices[i];
-        if (v == b || v == c)
-            continue;
+        if (v == b || v == c) continue;
         D3DVECTOR u = diff(b, v), w = diff(c, b), n;
         cross_product(&n, &u, &w);
         if (std::fabs(n.x) >= kDegenerateProduct || std::fabs(n.y) >= kDegenerateProduct ||
@@ -49,19 +48,16 @@ BlockArray* new_polygon_array() {
 
 i32 PathMesh::merge_polygons(i32 require_coplanar) {
     clear_tree();
-    if (!polygons)
-        return 0;
+    if (!polygons) return 0;
     bool merged = false;
     MeshPoint* corners[kMaxMergedCorners];
     for (i32 i = 1; i <= polygon_count(); i++) {
         MeshPolygon* p = polygon(i);
-        if (p->id == 0)
-            continue;
+        if (p->id == 0) continue;
         const i32 n = p->vertex_count;
         for (i32 j = 1; j <= n; j++) {
             MeshPolygon* q = p->neighbours[j - 1];
-            if (!q || q->id == 0)
-                continue;
+            if (!q || q->id == 0) continue;
             const i32 k = q->edge_to(p);
             const i32 m = q->vertex_count;
             if (k == 0 || n + m - 2 > kMaxMergedCorners || q->cost_level != p->cost_level ||
@@ -75,10 +71,8 @@ i32 PathMesh::merge_polygons(i32 require_coplanar) {
             const MeshPoint* f = q->vertex_wrapped(k);
             const MeshPoint* h = q->vertex_wrapped(k + 2);
             // The edges must really be the same edge run backwards.
-            if (f != c || q->vertex_wrapped(k + 1) != b)
-                continue;
-            if (turn(a, b, h) <= 0 || turn(e, f, d) <= 0)
-                continue;
+            if (f != c || q->vertex_wrapped(k + 1) != b) continue;
+            if (turn(a, b, h) <= 0 || turn(e, f, d) <= 0) continue;
             if (require_coplanar) {
                 D3DVECTOR np = plane_normal(*p, b, c), nq = plane_normal(*q, f, b);
                 if (std::fabs(np.x - nq.x) > kNormalTolerance || std::fabs(np.y - nq.y) > kNormalTolerance ||
@@ -100,17 +94,14 @@ i32 PathMesh::merge_polygons(i32 require_coplanar) {
                 MeshPolygon* from = t <= n - 1 ? p : q;
                 const i32 edge = t <= n - 1 ? (j + t - 1) % n + 1 : ((k + t - n + 1) - 1) % m + 1;
                 MeshPolygon* nb = from->neighbours[edge - 1];
-                if (!nb)
-                    continue;
+                if (!nb) continue;
                 r->link(t, nb, nb->edge_to(from));
             }
             for (i32 o = 1; o <= polygon_count(); o++) {
                 MeshPolygon* t = polygon(o);
-                if (o == i || o == r_pos || t == q || t->id == 0)
-                    continue;
+                if (o == i || o == r_pos || t == q || t->id == 0) continue;
                 for (i32 x = 0; x < t->vertex_count; x++)
-                    if (t->neighbours[x] == p || t->neighbours[x] == q)
-                        t->neighbours[x] = r;
+                    if (t->neighbours[x] == p || t->neighbours[x] == q) t->neighbours[x] = r;
             }
             p->release();
             q->release();
@@ -120,15 +111,13 @@ i32 PathMesh::merge_polygons(i32 require_coplanar) {
             break;
         }
     }
-    if (!merged)
-        return 0;
+    if (!merged) return 0;
 
     // Rebuild the list without the merged-away polygons.
     BlockArray* fresh = new_polygon_array();
     for (i32 i = 1; i <= polygon_count(); i++) {
         MeshPolygon* old = polygon(i);
-        if (old->id == 0)
-            continue;
+        if (old->id == 0) continue;
         const i32 pos = fresh->add(nullptr);
         MeshPolygon* np = static_cast<MeshPolygon*>(fresh->get(pos));
         np->set_vertices(old->vertices, old->vertex_count, old->cost_level);
@@ -139,13 +128,11 @@ i32 PathMesh::merge_polygons(i32 require_coplanar) {
     }
     for (i32 i = 1; i <= polygon_count(); i++) {
         MeshPolygon* old = polygon(i);
-        if (old->vertices == nullptr)
-            continue;
+        if (old->vertices == nullptr) continue;
         MeshPolygon* np = static_cast<MeshPolygon*>(fresh->get(old->id));
         for (i32 e = 1; e <= old->vertex_count; e++) {
             MeshPolygon* nb = old->neighbours[e - 1];
-            if (!nb || !nb->vertices)
-                continue;
+            if (!nb || !nb->vertices) continue;
             np->link(e, static_cast<MeshPolygon*>(fresh->get(nb->id)), nb->edge_to(old));
         }
     }
@@ -158,20 +145,17 @@ i32 PathMesh::merge_polygons(i32 require_coplanar) {
 
 void PathMesh::stitch_polygons(i32 old_count) {
     const i32 count = polygon_count();
-    if (count == 0 || old_count <= 0 || old_count >= count)
-        return;
+    if (count == 0 || old_count <= 0 || old_count >= count) return;
     for (i32 ri = old_count + 1; ri <= count; ri++) {
         MeshPolygon* r = polygon(ri);
         for (i32 j = 1; j <= r->vertex_count; j++) {
-            if (r->neighbours[j - 1])
-                continue;
+            if (r->neighbours[j - 1]) continue;
             const MeshPoint* s = r->vertex_wrapped(j);
             const MeshPoint* s2 = r->vertex_wrapped(j + 1);
             for (i32 oi = 1; oi <= old_count && !r->neighbours[j - 1]; oi++) {
                 MeshPolygon* o = polygon(oi);
                 for (i32 l = 1; l <= o->vertex_count; l++) {
-                    if (o->neighbours[l - 1])
-                        continue;
+                    if (o->neighbours[l - 1]) continue;
                     if (s == o->vertex_wrapped(l + 1) && s2 == o->vertex_wrapped(l)) {
                         r->link(j, o, l);
                         break;

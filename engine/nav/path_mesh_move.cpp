@@ -44,45 +44,38 @@ void MeshPolygon::blocking_line(float x0, float y0, float x1, float y1, float ex
 
 bool MeshPolygon::check_move(float x0, float y0, float x1, float y1, D3DVECTOR* a, D3DVECTOR* b, float radius,
                              u8 allow_closed) {
-    if (!allow_closed && passability == POLY_CLOSED)
-        return false;
-    if (radius <= 0)
-        return true;
+    if (!allow_closed && passability == POLY_CLOSED) return false;
+    if (radius <= 0) return true;
     const float r2 = radius * radius;
     for (i32 i = 1; i <= vertex_count; i++) {
-        if (!is_wall(i) || wall_distance_sq(*this, i, x1, y1) >= r2 || is_border_wall(i))
-            continue;
+        if (!is_wall(i) || wall_distance_sq(*this, i, x1, y1) >= r2 || is_border_wall(i)) continue;
         const MeshPoint* e1 = vertices[i - 1];
         const MeshPoint* e2 = vertices[i % vertex_count];
         blocking_line(x0, y0, x1, y1, float(e1->x), float(e1->y), float(e2->x), float(e2->y), a, b);
         return false;
     }
     for (i32 i = 1; i <= vertex_count; i++) {
-        if (is_wall(i) || wall_distance_sq(*this, i, x1, y1) >= r2)
-            continue;
+        if (is_wall(i) || wall_distance_sq(*this, i, x1, y1) >= r2) continue;
         const i32 stamp = ++visit_counter;
         visit_stamp = stamp;
-        if (!neighbours[i - 1]->check_move_rec(x0, y0, x1, y1, a, b, stamp, radius))
-            return false;
+        if (!neighbours[i - 1]->check_move_rec(x0, y0, x1, y1, a, b, stamp, radius)) return false;
     }
     return true;
 }
 
 bool MeshPolygon::check_move_rec(float x0, float y0, float x1, float y1, D3DVECTOR* a, D3DVECTOR* b, i32 stamp,
                                  float radius) {
-    if (visit_stamp == stamp)
-        return true;
+    if (visit_stamp == stamp) return true;
     const float r2 = radius * radius;
     for (i32 i = 1; i <= vertex_count; i++) {
         const MeshPoint* c1 = vertices[i - 1];
         const MeshPoint* c2 = vertices[i % vertex_count];
-        if ((x0 - float(c1->x)) * (float(c2->y) - float(c1->y)) - (y0 - float(c1->y)) * (float(c2->x) - float(c1->x)) >= 0)
+        if ((x0 - float(c1->x)) * (float(c2->y) - float(c1->y)) - (y0 - float(c1->y)) * (float(c2->x) - float(c1->x)) >=
+            0)
             continue;
-        if (wall_distance_sq(*this, i, x1, y1) >= r2)
-            continue;
+        if (wall_distance_sq(*this, i, x1, y1) >= r2) continue;
         if (is_wall(i)) {
-            if (is_border_wall(i))
-                continue;
+            if (is_border_wall(i)) continue;
             *a = {float(c1->x), float(c1->y), float(c1->z)};
             *b = {float(c2->x), float(c2->y), float(c2->z)};
             float den, t, u;

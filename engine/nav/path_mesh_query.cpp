@@ -36,8 +36,7 @@ bool ranges_meet(i32 a0, i32 a1, i32 b0, i32 b1) { return (b0 >= a0 && b0 <= a1)
 
 bool MeshPolygon::is_border_wall(i32 i) const {
     const MeshInstance* inst = mesh_instances.find(mesh);
-    if (!inst)
-        return false;
+    if (!inst) return false;
     const MeshPoint* a = vertices[i - 1];
     const MeshPoint* b = vertices[i % vertex_count];
     if (a->x == b->x) {
@@ -52,10 +51,8 @@ bool MeshPolygon::is_border_wall(i32 i) const {
 }
 
 bool MeshPolygon::contains(float x, float y, float radius, u8 allow_closed) {
-    if (!allow_closed && passability == POLY_CLOSED)
-        return false;
-    if (x < float(bounds[0]) || x > float(bounds[3]) || y < float(bounds[1]) || y > float(bounds[4]))
-        return false;
+    if (!allow_closed && passability == POLY_CLOSED) return false;
+    if (x < float(bounds[0]) || x > float(bounds[3]) || y < float(bounds[1]) || y > float(bounds[4])) return false;
     const float r2 = radius * radius;
     for (i32 i = 1; i <= vertex_count; i++) {
         const MeshPoint* a = vertices[i - 1];
@@ -66,8 +63,7 @@ bool MeshPolygon::contains(float x, float y, float radius, u8 allow_closed) {
             if (!is_wall(i)) {
                 i32 stamp = ++visit_counter;
                 visit_stamp = stamp;
-                if (!neighbours[i - 1]->clearance_ok(x, y, stamp, radius))
-                    return false;
+                if (!neighbours[i - 1]->clearance_ok(x, y, stamp, radius)) return false;
             } else if (!is_border_wall(i)) {
                 return false;
             }
@@ -77,12 +73,10 @@ bool MeshPolygon::contains(float x, float y, float radius, u8 allow_closed) {
 }
 
 bool MeshPolygon::clearance_ok(float x, float y, i32 stamp, float radius) {
-    if (visit_stamp == stamp)
-        return true;
+    if (visit_stamp == stamp) return true;
     const float r2 = radius * radius;
     for (i32 i = 1; i <= vertex_count; i++) {
-        if (edge_distance_sq(*this, i, x, y) >= r2)
-            continue;
+        if (edge_distance_sq(*this, i, x, y) >= r2) continue;
         if (!is_wall(i)) {
             visit_stamp = stamp;
             if (!neighbours[i - 1]->clearance_ok(x, y, stamp, radius)) {
@@ -102,8 +96,7 @@ float MeshPolygon::distance_sq(float x, float y) const {
     float best = kFarDistanceSq;
     for (i32 i = 1; i <= vertex_count; i++) {
         float d = edge_distance_sq(*this, i, x, y);
-        if (d < best)
-            best = d;
+        if (d < best) best = d;
     }
     return best;
 }
@@ -111,26 +104,19 @@ float MeshPolygon::distance_sq(float x, float y) const {
 // --- tree cells -------------------------------------------------------------
 
 void PathMeshTreeCell::collect_xy(i32 x0, i32 y0, i32 x1, i32 y1, DynArray* list) const {
-    if (!ranges_meet(bounds[0], bounds[3], x0, x1) || !ranges_meet(bounds[1], bounds[4], y0, y1))
-        return;
-    if (polygon)
-        list->append(&polygon);
-    if (left)
-        left->collect_xy(x0, y0, x1, y1, list);
-    if (right)
-        right->collect_xy(x0, y0, x1, y1, list);
+    if (!ranges_meet(bounds[0], bounds[3], x0, x1) || !ranges_meet(bounds[1], bounds[4], y0, y1)) return;
+    if (polygon) list->append(&polygon);
+    if (left) left->collect_xy(x0, y0, x1, y1, list);
+    if (right) right->collect_xy(x0, y0, x1, y1, list);
 }
 
 void PathMeshTreeCell::collect_xyz(i32 x0, i32 y0, i32 z0, i32 x1, i32 y1, i32 z1, DynArray* list) const {
     if (!ranges_meet(bounds[0], bounds[3], x0, x1) || !ranges_meet(bounds[1], bounds[4], y0, y1) ||
         !ranges_meet(bounds[2], bounds[5], z0, z1))
         return;
-    if (polygon)
-        list->append(&polygon);
-    if (left)
-        left->collect_xyz(x0, y0, z0, x1, y1, z1, list);
-    if (right)
-        right->collect_xyz(x0, y0, z0, x1, y1, z1, list);
+    if (polygon) list->append(&polygon);
+    if (left) left->collect_xyz(x0, y0, z0, x1, y1, z1, list);
+    if (right) right->collect_xyz(x0, y0, z0, x1, y1, z1, list);
 }
 
 i32 box_distance_sq(i32 x, i32 y, i32 x0, i32 y0, i32 x1, i32 y1) {
@@ -142,8 +128,7 @@ i32 box_distance_sq(i32 x, i32 y, i32 x0, i32 y0, i32 x1, i32 y1) {
 }
 
 void PathMeshTreeCell::nearest_polygon(i32 x, i32 y, i32* best_distance, MeshPolygon** best) const {
-    if (box_distance_sq(x, y, bounds[0], bounds[1], bounds[3], bounds[4]) > *best_distance)
-        return;
+    if (box_distance_sq(x, y, bounds[0], bounds[1], bounds[3], bounds[4]) > *best_distance) return;
     if (polygon) {
         float d = polygon->distance_sq(float(x), float(y));
         i32 e = d >= float(std::numeric_limits<i32>::max()) ? std::numeric_limits<i32>::max() : i32(d);
@@ -165,8 +150,7 @@ void PathMeshTreeCell::nearest_polygon(i32 x, i32 y, i32* best_distance, MeshPol
 // --- the tree ---------------------------------------------------------------
 
 void PathMesh::build_tree() {
-    if ((tree && tree->count() > 0) || polygon_count() == 0)
-        return;
+    if ((tree && tree->count() > 0) || polygon_count() == 0) return;
     if (!tree) {
         tree = static_cast<BlockArray*>(MEM_ALLOC_ZERO(i32(sizeof(BlockArray))));
         tree->init(i32(sizeof(PathMeshTreeCell)), kTreeCellsPerBlock);
@@ -184,21 +168,16 @@ void PathMesh::build_tree() {
 
 PathMeshTreeCell* PathMesh::build_cells(PathMeshTreeCell* parent, i32 first, i32 end) {
     (void)parent;
-    if (first >= end)
-        return nullptr;
+    if (first >= end) return nullptr;
     i32 box[6], cbox[6];
     for (i32 i = first; i < end; i++) {
         const MeshPolygon* p = tree_work[i];
         for (i32 k = 0; k < 3; k++) {
             i32 c = centre(p, k);
-            if (i == first || p->bounds[k] < box[k])
-                box[k] = p->bounds[k];
-            if (i == first || p->bounds[k + 3] > box[k + 3])
-                box[k + 3] = p->bounds[k + 3];
-            if (i == first || c < cbox[k])
-                cbox[k] = c;
-            if (i == first || c > cbox[k + 3])
-                cbox[k + 3] = c;
+            if (i == first || p->bounds[k] < box[k]) box[k] = p->bounds[k];
+            if (i == first || p->bounds[k + 3] > box[k + 3]) box[k + 3] = p->bounds[k + 3];
+            if (i == first || c < cbox[k]) cbox[k] = c;
+            if (i == first || c > cbox[k + 3]) cbox[k + 3] = c;
         }
     }
     i64 extent[3];
@@ -232,17 +211,14 @@ PathMeshTreeCell* PathMesh::build_cells(PathMeshTreeCell* parent, i32 first, i32
         split = lo;
     }
     cell->left = build_cells(cell, first, split);
-    if (cell->left)
-        cell->left->parent = cell;
+    if (cell->left) cell->left->parent = cell;
     cell->right = build_cells(cell, split, end);
-    if (cell->right)
-        cell->right->parent = cell;
+    if (cell->right) cell->right->parent = cell;
     return cell;
 }
 
 void PathMesh::clear_tree() {
-    if (tree && tree->count() > 0)
-        tree->clear();
+    if (tree && tree->count() > 0) tree->clear();
 }
 
 // --- queries ----------------------------------------------------------------
@@ -255,18 +231,15 @@ i32 PathMesh::polygon_cost_level(i32 id) const {
 i32 PathMesh::neighbour_cost_level(i32 id, i32 edge, i32* level) const {
     const MeshPolygon* p = polygon(id);
     const MeshPolygon* n = p ? p->neighbour(edge) : nullptr;
-    if (!n)
-        return 0;
+    if (!n) return 0;
     *level = n->cost_level;
     return 1;
 }
 
 bool PathMesh::begin_query() {
-    if (polygon_count() == 0)
-        return false;
+    if (polygon_count() == 0) return false;
     build_tree();
-    if (!tree || tree->count() == 0)
-        return false;
+    if (!tree || tree->count() == 0) return false;
     if (!query_list) {
         query_list = new (MEM_ALLOC(i32(sizeof(DynArray)))) DynArray();
         query_list->init(i32(sizeof(MeshPolygon*)), kQueryListGrow, 0);
@@ -287,31 +260,25 @@ MeshPolygon* candidate(const DynArray* list, i32 k) { return *static_cast<MeshPo
 }  // namespace
 
 i32 PathMesh::find_polygon(float x, float y, float radius) {
-    if (!begin_query())
-        return 0;
+    if (!begin_query()) return 0;
     collect_candidates(x, y);
     for (i32 k = query_list->count; k >= 1; k--) {
         MeshPolygon* p = candidate(query_list, k);
-        if (p->contains(x, y, radius, 0))
-            return p->id;
+        if (p->contains(x, y, radius, 0)) return p->id;
     }
     return 0;
 }
 
 i32 PathMesh::find_polygon_near_height(float x, float y, float z, float radius) {
-    if (!begin_query())
-        return 0;
+    if (!begin_query()) return 0;
     collect_candidates(x, y);
     i32 terrain = 0;
     for (i32 k = query_list->count; k >= 1; k--) {
         MeshPolygon* p = candidate(query_list, k);
-        if (!p->contains(x, y, radius, 0))
-            continue;
-        if (p->height_source == 0)
-            terrain = p->id;
+        if (!p->contains(x, y, radius, 0)) continue;
+        if (p->height_source == 0) terrain = p->id;
         i32 h = i32(p->height_at(x, y));
-        if (float(h - kHeightTolerance) <= z && z <= float(h + kHeightTolerance))
-            return p->id;
+        if (float(h - kHeightTolerance) <= z && z <= float(h + kHeightTolerance)) return p->id;
     }
     return terrain;
 }
@@ -328,8 +295,7 @@ void PathMesh::find_floor_and_ceiling(float x, float y, float z, float radius, i
     collect_candidates(x, y);
     for (i32 k = query_list->count; k >= 1; k--) {
         MeshPolygon* p = candidate(query_list, k);
-        if (!p->contains(x, y, radius, allow_closed))
-            continue;
+        if (!p->contains(x, y, radius, allow_closed)) continue;
         float h = p->height_at(x, y);
         if (z >= h) {
             if (!*below || h > *below_height) {
@@ -346,11 +312,9 @@ void PathMesh::find_floor_and_ceiling(float x, float y, float z, float radius, i
 i32 PathMesh::nearest_polygon(i32 x, i32 y) { return nearest_polygon_within(x, y, std::numeric_limits<i32>::max()); }
 
 i32 PathMesh::nearest_polygon_within(i32 x, i32 y, i32 bound) {
-    if (polygon_count() == 0)
-        return 0;
+    if (polygon_count() == 0) return 0;
     build_tree();
-    if (!tree || tree->count() == 0)
-        return 0;
+    if (!tree || tree->count() == 0) return 0;
     i32 best_distance = bound;
     MeshPolygon* best = nullptr;
     static_cast<const PathMeshTreeCell*>(tree->get(1))->nearest_polygon(x, y, &best_distance, &best);
@@ -359,34 +323,28 @@ i32 PathMesh::nearest_polygon_within(i32 x, i32 y, i32 bound) {
 
 i32 PathMesh::find_polygon_at_depth(i32* out, i32 id, float x, float y, float radius, i32 depth, i32 last) {
     MeshPolygon* p = polygon(id);
-    if (!p)
-        return 0;
+    if (!p) return 0;
     if (depth == last) {
-        if (!p->contains(x, y, radius, 0))
-            return 0;
+        if (!p->contains(x, y, radius, 0)) return 0;
         *out = id;
         return 1;
     }
-    if (depth > last)
-        return 0;
+    if (depth > last) return 0;
     for (i32 i = 1; i <= p->vertex_count; i++)
         if (MeshPolygon* n = p->neighbours[i - 1])
-            if (find_polygon_at_depth(out, n->id, x, y, radius, depth + 1, last))
-                return 1;
+            if (find_polygon_at_depth(out, n->id, x, y, radius, depth + 1, last)) return 1;
     return 0;
 }
 
 void PathMesh::nearest_polygon_in_reach(i32* out, i32 id, float x, float y, i32 depth, i32 last, float* best) {
     const MeshPolygon* p = polygon(id);
-    if (!p)
-        return;
+    if (!p) return;
     float d = p->distance_sq(x, y);
     if (d < *best) {
         *best = d;
         *out = id;
     }
-    if (depth >= last)
-        return;
+    if (depth >= last) return;
     for (i32 i = 1; i <= p->vertex_count; i++)
         if (const MeshPolygon* n = p->neighbours[i - 1])
             nearest_polygon_in_reach(out, n->id, x, y, depth + 1, last, best);

@@ -19,8 +19,7 @@ constexpr i32 kPlainFactor = 4;
 constexpr i32 kBestEffortCostDivisor = 16;
 
 i32 total_cost_of(const MeshPolygon* p, i32 g, i32 h, i32 favoured_class, i32 size_bonus) {
-    if (size_bonus == 0)
-        return g + h;
+    if (size_bonus == 0) return g + h;
     const i32 width = std::abs(p->bounds[3] - p->bounds[0]);
     const i32 depth = std::abs(p->bounds[4] - p->bounds[1]);
     const i32 factor = p->id % 3 == favoured_class ? kFavouredFactor : kPlainFactor;
@@ -55,8 +54,7 @@ void open_remove(MeshPolygon** head, MeshPolygon* p) {
 void write_portals(WayPointList* list, const MeshPolygon* p) {
     for (; p->search_parent; p = p->search_parent) {
         const i32 i = p->edge_to(p->search_parent);
-        if (i == 0)
-            break;
+        if (i == 0) break;
         const MeshPoint* a = p->vertices[i - 1];
         const MeshPoint* b = p->vertices[i % p->vertex_count];
         list->add_portal(a->x, a->y, a->z, b->x, b->y, b->z);
@@ -79,17 +77,13 @@ void MeshPolygon::propagate_cost(i32 favoured_class, i32 size_bonus) {
 i32 PathMesh::find_path(const D3DVECTOR& start, const D3DVECTOR& goal, WayPointList* list, float radius,
                         i32 start_polygon, i32 budget, float offset, float band, float unused) {
     list->empty();
-    if (polygon_count() == 0)
-        return 0;
+    if (polygon_count() == 0) return 0;
     if (start_polygon == 0) {
         start_polygon = find_polygon_near_height(start.x, start.y, start.z, radius);
-        if (start_polygon == 0)
-            start_polygon = nearest_polygon(i32(start.x), i32(start.y));
-        if (start_polygon == 0)
-            return 0;
+        if (start_polygon == 0) start_polygon = nearest_polygon(i32(start.x), i32(start.y));
+        if (start_polygon == 0) return 0;
     }
-    if (!polygon(start_polygon))
-        return 0;
+    if (!polygon(start_polygon)) return 0;
     const i32 gx = i32(goal.x), gy = i32(goal.y), gz = i32(goal.z);
     if (search_counter == 0) {
         for (i32 i = 1; i <= polygon_count(); i++) polygon(i)->search_stamp = 0;
@@ -110,12 +104,9 @@ i32 PathMesh::find_path(const D3DVECTOR& start, const D3DVECTOR& goal, WayPointL
 i32 PathMesh::search_path(i32 start_polygon, const D3DVECTOR& start, const D3DVECTOR& goal, i32 stamp,
                           WayPointList* list, float radius, i32 budget, i32 favoured_class, i32 bonus) {
     MeshPolygon* s = polygon(start_polygon);
-    if (!s)
-        return 0;
-    if (s->contains(goal.x, goal.y, 0, 0))
-        return 1;
-    if (radius < kLargeMoverRadius)
-        radius = 0;
+    if (!s) return 0;
+    if (s->contains(goal.x, goal.y, 0, 0)) return 1;
+    if (radius < kLargeMoverRadius) radius = 0;
     const i32 sx = i32(start.x), sy = i32(start.y);
     const i32 gx = i32(goal.x), gy = i32(goal.y);
 
@@ -147,8 +138,7 @@ i32 PathMesh::search_path(i32 start_polygon, const D3DVECTOR& start, const D3DVE
                 const i32 g = q->cost_so_far + misc.distance(r->search_x, r->search_y, qx, qy);
                 const i32 f = total_cost_of(r, g, r->cost_to_go, favoured_class, bonus);
                 const i32 level = r->cost_level > q->path_cost_level ? r->cost_level : q->path_cost_level;
-                if (compare_search_key(f, 0, level, r->total_cost, 0, r->path_cost_level) >= 0)
-                    continue;
+                if (compare_search_key(f, 0, level, r->total_cost, 0, r->path_cost_level) >= 0) continue;
                 // A polygon never becomes the parent of one of its own
                 // ancestors: with one-way links that would make a loop.
                 bool ancestor = false;
@@ -157,8 +147,7 @@ i32 PathMesh::search_path(i32 start_polygon, const D3DVECTOR& start, const D3DVE
                         ancestor = true;
                         break;
                     }
-                if (ancestor)
-                    continue;
+                if (ancestor) continue;
                 r->set_search_parent(q);
                 r->cost_so_far = g;
                 r->total_cost = f;
@@ -168,8 +157,7 @@ i32 PathMesh::search_path(i32 start_polygon, const D3DVECTOR& start, const D3DVE
                     open_remove(&open, r);
                     open_insert(&open, r);
                 }
-                if (r->search_child_count > 0)
-                    r->propagate_cost(favoured_class, bonus);
+                if (r->search_child_count > 0) r->propagate_cost(favoured_class, bonus);
             } else {
                 r->begin_search(stamp, q);
                 r->cost_so_far = q->cost_so_far + misc.distance(r->search_x, r->search_y, qx, qy);
@@ -195,8 +183,7 @@ i32 PathMesh::search_path(i32 start_polygon, const D3DVECTOR& start, const D3DVE
                 best_key = key;
             }
         }
-    if (!best)
-        best = s;
+    if (!best) best = s;
     list->set_destination(best->search_x, best->search_y, best->search_z);
     i64 best_n = 0, best_d = 1;
     for (i32 k = 1; k <= best->vertex_count; k++) {

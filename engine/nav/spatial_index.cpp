@@ -48,10 +48,8 @@ void SpatialItem::reinit(i32 ax0, i32 ay0, i32 ax1, i32 ay1, const SpatialBlock&
 }
 
 void SpatialItem::release() {
-    if (next_links)
-        MEM_DEL(next_links);
-    if (prev_links)
-        MEM_DEL(prev_links);
+    if (next_links) MEM_DEL(next_links);
+    if (prev_links) MEM_DEL(prev_links);
     next_links = nullptr;
     prev_links = nullptr;
     link_capacity = kInlineLinks;
@@ -65,14 +63,12 @@ SpatialIndex::SpatialIndex() : cell_size(0), width(0), height(0), columns(0), ro
 
 SpatialIndex::~SpatialIndex() {
     release_all_links();
-    if (cells)
-        MEM_DEL(cells);
+    if (cells) MEM_DEL(cells);
 }
 
 void SpatialIndex::release_all_links() {
     for (i32 s = items.count; s >= 1; s--)
-        if (item(s)->slot != 0)
-            item(s)->release();
+        if (item(s)->slot != 0) item(s)->release();
 }
 
 void SpatialIndex::init(i32 w, i32 h, u32 size) {
@@ -83,10 +79,8 @@ void SpatialIndex::init(i32 w, i32 h, u32 size) {
     columns = i32((i64(w) + cell_size - 1) / cell_size);
     rows = i32((i64(h) + cell_size - 1) / cell_size);
     // An extent of 0 still has one cell, so that every rectangle maps to one.
-    if (columns < 1)
-        columns = 1;
-    if (rows < 1)
-        rows = 1;
+    if (columns < 1) columns = 1;
+    if (rows < 1) rows = 1;
     cells = static_cast<SpatialCell*>(MEM_ALLOC_ZERO(i32(sizeof(SpatialCell)) * columns * rows));
     items.clear(true);
 }
@@ -94,23 +88,19 @@ void SpatialIndex::init(i32 w, i32 h, u32 size) {
 void SpatialIndex::reset() {
     release_all_links();
     items.clear(true);
-    if (cells)
-        MEM_DEL(cells);
+    if (cells) MEM_DEL(cells);
     cells = nullptr;
     width = height = columns = rows = 0;
 }
 
 i32 SpatialIndex::cell_of(i32 v, i32 extent, i32 last) const {
-    if (v < 0)
-        return 0;
-    if (v >= extent)
-        return last;
+    if (v < 0) return 0;
+    if (v >= extent) return last;
     return clamp(i32(u32(v) / cell_size), 0, last);
 }
 
 i32 SpatialIndex::cell_range(i32 x0, i32 y0, i32 x1, i32 y1, SpatialBlock* b) const {
-    if (x1 < x0 || y1 < y0)
-        return 0;
+    if (x1 < x0 || y1 < y0) return 0;
     b->cx0 = cell_of(x0, width, columns - 1);
     b->cy0 = cell_of(y0, height, rows - 1);
     b->cx1 = cell_of(x1, width, columns - 1);
@@ -168,8 +158,7 @@ void SpatialIndex::unlink_item(i32 slot, const SpatialBlock& b) {
 
 i32 SpatialIndex::insert(const SpatialKey& key, i32 x0, i32 y0, i32 x1, i32 y1) {
     SpatialBlock b;
-    if (!cells || !cell_range(x0, y0, x1, y1, &b))
-        return 0;
+    if (!cells || !cell_range(x0, y0, x1, y1, &b)) return 0;
     const i32 slot = items.add(nullptr);
     SpatialItem* it = item(slot);
     it->slot = slot;
@@ -180,32 +169,27 @@ i32 SpatialIndex::insert(const SpatialKey& key, i32 x0, i32 y0, i32 x1, i32 y1) 
 
 i32 SpatialIndex::find_in_cell(const SpatialKey& key, i32 cx, i32 cy) {
     for (i32 s = cell(cx, cy)->head; s; s = item(s)->next_in_cell(cx, cy))
-        if (item(s)->key.equals(key))
-            return s;
+        if (item(s)->key.equals(key)) return s;
     return 0;
 }
 
 void SpatialIndex::remove(const SpatialKey& key, i32 x0, i32 y0, i32 x1, i32 y1) {
     SpatialBlock b;
-    if (!cells)
-        return;
+    if (!cells) return;
     if (!cell_range(x0, y0, x1, y1, &b)) {
         remove_all(key);
         return;
     }
-    if (i32 s = find_in_cell(key, b.cx0, b.cy0))
-        remove_at(s);
+    if (i32 s = find_in_cell(key, b.cx0, b.cy0)) remove_at(s);
 }
 
 void SpatialIndex::remove_all(const SpatialKey& key) {
     for (i32 s = items.count; s >= 1; s--)
-        if (item(s)->slot != 0 && item(s)->key.equals(key))
-            remove_at(s);
+        if (item(s)->slot != 0 && item(s)->key.equals(key)) remove_at(s);
 }
 
 void SpatialIndex::remove_at(i32 slot) {
-    if (is_free(slot))
-        return;
+    if (is_free(slot)) return;
     SpatialItem* it = item(slot);
     unlink_item(slot, it->block);
     it->release();
@@ -215,8 +199,7 @@ void SpatialIndex::remove_at(i32 slot) {
 
 void SpatialIndex::move(const SpatialKey& key, i32 ox0, i32 oy0, i32 ox1, i32 oy1, i32 x0, i32 y0, i32 x1, i32 y1) {
     SpatialBlock b;
-    if (!cells)
-        return;
+    if (!cells) return;
     if (cell_range(ox0, oy0, ox1, oy1, &b))
         if (i32 s = find_in_cell(key, b.cx0, b.cy0)) {
             update(s, x0, y0, x1, y1);
@@ -235,8 +218,7 @@ void SpatialIndex::move_first(const SpatialKey& key, i32 x0, i32 y0, i32 x1, i32
 
 void SpatialIndex::update(i32 slot, i32 x0, i32 y0, i32 x1, i32 y1) {
     SpatialBlock b;
-    if (is_free(slot) || !cell_range(x0, y0, x1, y1, &b))
-        return;
+    if (is_free(slot) || !cell_range(x0, y0, x1, y1, &b)) return;
     SpatialItem* it = item(slot);
     if (b == it->block) {
         it->x0 = x0;
@@ -252,15 +234,13 @@ void SpatialIndex::update(i32 slot, i32 x0, i32 y0, i32 x1, i32 y1) {
 
 i32 SpatialIndex::query_rect(DynArray* list, i32 x0, i32 y0, i32 x1, i32 y1) {
     SpatialBlock q;
-    if (!cells || !cell_range(x0, y0, x1, y1, &q))
-        return 0;
+    if (!cells || !cell_range(x0, y0, x1, y1, &q)) return 0;
     i32 found = 0;
     for (i32 cy = q.cy0; cy <= q.cy1; cy++)
         for (i32 cx = q.cx0; cx <= q.cx1; cx++)
             for (i32 s = cell(cx, cy)->head; s; s = item(s)->next_in_cell(cx, cy)) {
                 const SpatialItem* it = item(s);
-                if (!ranges_meet(it->y0, it->y1, y0, y1) || !ranges_meet(it->x0, it->x1, x0, x1))
-                    continue;
+                if (!ranges_meet(it->y0, it->y1, y0, y1) || !ranges_meet(it->x0, it->x1, x0, x1)) continue;
                 // Reported only in the first cell its block shares with the query's.
                 if (cy != (q.cy0 > it->block.cy0 ? q.cy0 : it->block.cy0) ||
                     cx != (q.cx0 > it->block.cx0 ? q.cx0 : it->block.cx0))
@@ -279,10 +259,8 @@ i32 compare_distances(const void* a, const void* b) {
 }
 
 i32 SpatialIndex::query_nearest(SpatialKey* out, i32 x, i32 y, i32 max_count, i32 max_distance) {
-    if (!cells || max_count <= 0)
-        return 0;
-    if (max_distance == 0)
-        max_distance = width + height;
+    if (!cells || max_count <= 0) return 0;
+    if (max_distance == 0) max_distance = width + height;
     i32* distances = static_cast<i32*>(MEM_ALLOC(4 * max_count));
     i32 held = 0;
     const i32 px = cell_of(x, width, columns - 1), py = cell_of(y, height, rows - 1);
@@ -291,30 +269,24 @@ i32 SpatialIndex::query_nearest(SpatialKey* out, i32 x, i32 y, i32 max_count, i3
         misc.spiral_step_calc(n - 1, dx, dy);
         const i32 limit = held == max_count && distances[held - 1] < max_distance ? distances[held - 1] : max_distance;
         const i64 size = cell_size;
-        if ((dx > 1 || dx < -1) && (std::abs(dx) - 1) * size > limit)
-            break;
-        if ((dy > 1 || dy < -1) && (std::abs(dy) - 1) * size > limit)
-            break;
+        if ((dx > 1 || dx < -1) && (std::abs(dx) - 1) * size > limit) break;
+        if ((dy > 1 || dy < -1) && (std::abs(dy) - 1) * size > limit) break;
         const i32 cx = px + dx, cy = py + dy;
-        if (cx < 0 || cy < 0 || cx >= columns || cy >= rows)
-            continue;
+        if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) continue;
         for (i32 s = cell(cx, cy)->head; s; s = item(s)->next_in_cell(cx, cy)) {
             const SpatialItem* it = item(s);
             if (clamp(px, it->block.cx0, it->block.cx1) != cx || clamp(py, it->block.cy0, it->block.cy1) != cy)
                 continue;
             const i32 d = misc.rect_distance(x, y, x, y, it->x0, it->y0, it->x1, it->y1);
-            if (d > limit)
-                continue;
+            if (d > limit) continue;
             if (held == 0) {
                 distances[0] = d;
                 out[0] = it->key;
                 held = 1;
                 continue;
             }
-            if (held == max_count && d >= distances[held - 1])
-                continue;
-            if (held == max_count)
-                held--;
+            if (held == max_count && d >= distances[held - 1]) continue;
+            if (held == max_count) held--;
             i32 at = 0;
             misc.bsearch(&d, distances, held, 4, compare_distances, &at);
             misc.array_insert(distances, held, 4, at, &d);

@@ -77,8 +77,7 @@ void WayPointList::reset_f(float sx, float sy, float sz, float gx, float gy, flo
 }
 
 void WayPointList::set_destination(i32 x, i32 y, i32 z) {
-    if (entries.count == 0)
-        return;
+    if (entries.count == 0) return;
     set_way_point(*static_cast<WayPoint*>(entries.get(1)), x, y, z);
 }
 
@@ -101,10 +100,8 @@ void WayPointList::append(const WayPoint& w) { entries.append(&w); }
 void WayPointList::push_destination(const WayPoint& w) { entries.insert_at(1, &w); }
 
 WayPoint* WayPointList::get(i32 i) {
-    if (i == 0)
-        return &origin;
-    if (i < 1 || i > entries.count)
-        return nullptr;
+    if (i == 0) return &origin;
+    if (i < 1 || i > entries.count) return nullptr;
     return static_cast<WayPoint*>(entries.get(entries.count - i + 1));
 }
 
@@ -128,8 +125,7 @@ void WayPointList::scale(float s, float sz) {
 
 i32 WayPointList::write_packed(void* record) const {
     const i32 size = kPackedHeader + i32(sizeof(WayPoint)) * (entries.count + 1);
-    if (!record)
-        return size;
+    if (!record) return size;
     u8* out = static_cast<u8*>(record);
     i16 n = i16(entries.count), s = i16(sizeof(WayPoint));
     std::memcpy(out, &n, 2);
@@ -184,8 +180,7 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
         const float l0x = float(w->portal_a[0]) - px, l0y = float(w->portal_a[1]) - py;
         const float r0x = float(w->portal_b[0]) - px, r0y = float(w->portal_b[1]) - py;
         float ax = l0x, ay = l0y, bx = r0x, by = r0y;
-        if (!shrink_segment(&ax, &ay, &bx, &by, radius))
-            continue;
+        if (!shrink_segment(&ax, &ay, &bx, &by, radius)) continue;
         float t = 0.5f;
         for (i32 j = i + 1; j <= i + kLookAhead && j <= n; j++) {
             const WayPoint* next = get(j);
@@ -205,8 +200,7 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
             }
             float t1, t2, den;
             if (cross(cx, cy, ax, ay) > 0) {
-                if (j != n && d != 0 && d / 2 > std::hypot(cx - bx, cy - by))
-                    break;
+                if (j != n && d != 0 && d / 2 > std::hypot(cx - bx, cy - by)) break;
                 ax = cx;
                 ay = cy;
             } else if (segment_intersection_f(0, 0, ax, ay, cx, cy, dx, dy, &t1, &t2, &den) != 0) {
@@ -214,8 +208,7 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
                 ay = cy + (dy - cy) * t2 / den;
             }
             if (cross(dx, dy, bx, by) < 0) {
-                if (j != n && d != 0 && d / 2 > std::hypot(ax - dx, ay - dy))
-                    break;
+                if (j != n && d != 0 && d / 2 > std::hypot(ax - dx, ay - dy)) break;
                 bx = dx;
                 by = dy;
             } else if (segment_intersection_f(0, 0, bx, by, cx, cy, dx, dy, &t1, &t2, &den) != 0) {
@@ -248,7 +241,6 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
             return std::fabs(w->point[0] - o->point[0]) < kMergeDistance &&
                    std::fabs(w->point[1] - o->point[1]) < kMergeDistance;
         };
-        if (near(get(i - 1)) || (i == n - 1 && near(get(n))))
-            remove(i);
+        if (near(get(i - 1)) || (i == n - 1 && near(get(n)))) remove(i);
     }
 }

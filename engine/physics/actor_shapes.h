@@ -32,5 +32,4 @@ struct ShapedActor {
 bool actor_shapes_meet(const ShapedActor& a, const ShapedActor& b);
 // va and vb are the two actors' displacements during the step; t is the
 // fraction of the step at first contact.
-bool sweep_actor_shapes(float* t, const ShapedActor& a, const D3DVECTOR* va, const ShapedActor& b,
-                        const D3DVECTOR* vb);
+bool sweep_actor_shapes(float* t, const ShapedActor& a, const D3DVECTOR* va, const ShapedActor& b, const D3DVECTOR* vb);

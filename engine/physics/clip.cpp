@@ -166,8 +166,8 @@ bool polygon_meets_rect(const Point2f* points, i32 count, float xmin, float xmax
     return after_y.count() > 0;
 }
 
-bool segment_meets_box(float x0, float y0, float z0, float x1, float y1, float z1, float xmin, float xmax,
-                       float ymin, float ymax, float zmin, float zmax) {
+bool segment_meets_box(float x0, float y0, float z0, float x1, float y1, float z1, float xmin, float xmax, float ymin,
+                       float ymax, float zmin, float zmax) {
     if (!finite_rect(xmin, xmax, ymin, ymax) || !std::isfinite(zmin) || !std::isfinite(zmax) || zmin > zmax)
         return false;
     float a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};

@@ -24,5 +24,5 @@ bool clip_segment_2d(float& x0, float& y0, float& x1, float& y1, float xmin, flo
 // True when the polygon (count points, closed) overlaps the rectangle.
 bool polygon_meets_rect(const Point2f* points, i32 count, float xmin, float xmax, float ymin, float ymax);
 // True when part of the segment lies in the box.
-bool segment_meets_box(float x0, float y0, float z0, float x1, float y1, float z1, float xmin, float xmax,
-                       float ymin, float ymax, float zmin, float zmax);
+bool segment_meets_box(float x0, float y0, float z0, float x1, float y1, float z1, float xmin, float xmax, float ymin,
+                       float ymax, float zmin, float zmax);

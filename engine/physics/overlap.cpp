@@ -51,8 +51,7 @@ bool cylinder_meets_aabb(const Cylinder3& cylinder, const Box3& box) {
     const D3DVECTOR& k = cylinder.centre;
     float R = cylinder.radius, half = cylinder.height / 2;
     if (!(box.min.z <= k.z + half && box.max.z >= k.z - half)) return false;
-    if (!(box.min.x - R <= k.x && k.x <= box.max.x + R && box.min.y - R <= k.y && k.y <= box.max.y + R))
-        return false;
+    if (!(box.min.x - R <= k.x && k.x <= box.max.x + R && box.min.y - R <= k.y && k.y <= box.max.y + R)) return false;
     if (k.x >= box.min.x && k.x <= box.max.x) return true;
     if (k.y >= box.min.y && k.y <= box.max.y) return true;
     float dx = k.x - nearer_bound(k.x, box.min.x, box.max.x), dy = k.y - nearer_bound(k.y, box.min.y, box.max.y);

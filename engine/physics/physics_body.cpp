@@ -33,16 +33,22 @@ void BodyDrive::set(const D3DVECTOR& v, i32 start_ms, u32 duration_ms) {
 
 void BodyDrive::clear() { *this = BodyDrive{}; }
 
-bool PhysicsBody::kind_is_fixed(i32 kind) {
-    return kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 18;
-}
+bool PhysicsBody::kind_is_fixed(i32 kind) { return kind == 2 || kind == 3 || kind == 4 || kind == 5 || kind == 18; }
 
 bool PhysicsBody::kind_sits_on_ground(i32 kind) { return kind == 3 || kind == 4 || kind == 5 || kind == 18; }
 
 bool PhysicsBody::kind_levels_any_slope(i32 kind) {
     switch (kind) {
-        case 9: case 10: case 11: case 13: case 14: case 15: case 16: case 17: case 19: return true;
-        default: return false;
+    case 9:
+    case 10:
+    case 11:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 19: return true;
+    default: return false;
     }
 }
 
@@ -51,9 +57,15 @@ void PhysicsBody::clear() { std::memset(static_cast<void*>(this), 0, sizeof(*thi
 float PhysicsBody::clearance() const {
     const float wider = extents.x > extents.y ? extents.x : extents.y;
     switch (kind) {
-        case 6: case 7: return wider / 3;
-        case 9: case 10: case 11: case 14: case 15: case 17: return wider;
-        default: return 0;
+    case 6:
+    case 7: return wider / 3;
+    case 9:
+    case 10:
+    case 11:
+    case 14:
+    case 15:
+    case 17: return wider;
+    default: return 0;
     }
 }
 

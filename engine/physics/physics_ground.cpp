@@ -134,8 +134,8 @@ i32 PhysicsWorld::set_actor_angles(BodyActor* actor, float heading, float pitch,
     return 1;
 }
 
-i32 PhysicsWorld::track_on_meshes(PathMesh** mesh, i32* polygon, i32 layer, const D3DVECTOR& from,
-                                  const D3DVECTOR& to, float size) const {
+i32 PhysicsWorld::track_on_meshes(PathMesh** mesh, i32* polygon, i32 layer, const D3DVECTOR& from, const D3DVECTOR& to,
+                                  float size) const {
     return locate_on_instances(mesh, polygon, layer, from, to, size);
 }
 
@@ -203,8 +203,7 @@ bool PhysicsWorld::body_stands_on(const MeshPolygon& p, i32 layer) const {
     return false;
 }
 
-i32 PhysicsWorld::set_passability_in_box(const Box3& box, const D3DMATRIX* transform, i32 layer, i8 value,
-                                         u8 whole) {
+i32 PhysicsWorld::set_passability_in_box(const Box3& box, const D3DMATRIX* transform, i32 layer, i8 value, u8 whole) {
     const Layers asked = layers_of(layer);
     DynArray collected[2];
     bool all_ok = true;
@@ -212,8 +211,15 @@ i32 PhysicsWorld::set_passability_in_box(const Box3& box, const D3DMATRIX* trans
         collected[k].init(i32(sizeof(MeshPolygon*)), 30, 0);
         MeshInstance* cursor = nullptr;
         i32 cursor_polygon = 0;
-        const InstanceBoxQuery q{mesh_instances.entries, mesh_instances.count, box.min, box.max, transform,
-                                 asked.list[k], &cursor, &cursor_polygon, whole};
+        const InstanceBoxQuery q{mesh_instances.entries,
+                                 mesh_instances.count,
+                                 box.min,
+                                 box.max,
+                                 transform,
+                                 asked.list[k],
+                                 &cursor,
+                                 &cursor_polygon,
+                                 whole};
         while (find_instance_polygon_in_box(q)) {
             MeshPolygon* p = cursor->mesh(asked.list[k])->polygon(cursor_polygon);
             if (!should_change(*p, value)) continue;
@@ -227,7 +233,8 @@ i32 PhysicsWorld::set_passability_in_box(const Box3& box, const D3DMATRIX* trans
     }
     if (!all_ok) return 0;
     for (i32 k = 0; k < asked.count; k++)
-        for (i32 n = 1; n <= collected[k].count; n++) (*static_cast<MeshPolygon**>(collected[k].get(n)))->passability = value;
+        for (i32 n = 1; n <= collected[k].count; n++)
+            (*static_cast<MeshPolygon**>(collected[k].get(n)))->passability = value;
     renumber_instances(layer);
     return 1;
 }

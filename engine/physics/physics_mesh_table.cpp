@@ -38,8 +38,7 @@ void PhysicsMeshTable::init(PhysicsBodyList* body_list) {
     instances.count = 0;
 }
 
-bool PhysicsMeshTable::add_instance(PathMesh* first, PathMesh* second, i32 offset_x, i32 offset_y,
-                                    const Box3* bounds) {
+bool PhysicsMeshTable::add_instance(PathMesh* first, PathMesh* second, i32 offset_x, i32 offset_y, const Box3* bounds) {
     return instances.add(first, second, offset_x, offset_y, bounds);
 }
 

@@ -12,12 +12,12 @@ D3DVECTOR shape_extents(const BodyActor& actor) {
     const CollisionShape& shape = actor.shaped().shape;
     const float* s = shape.s;
     switch (shape.kind) {
-        case SHAPE_SPHERE: return D3DVECTOR{s[3], s[3], s[3]};
-        case SHAPE_BOX:
-            return D3DVECTOR{std::fmax(std::fabs(s[3]), std::fabs(s[0])), std::fmax(std::fabs(s[4]), std::fabs(s[1])),
-                             std::fmax(std::fabs(s[5]), std::fabs(s[2]))};
-        case SHAPE_CYLINDER: return D3DVECTOR{s[3], s[3], s[4] / 2};
-        default: return D3DVECTOR{0, 0, 0};
+    case SHAPE_SPHERE: return D3DVECTOR{s[3], s[3], s[3]};
+    case SHAPE_BOX:
+        return D3DVECTOR{std::fmax(std::fabs(s[3]), std::fabs(s[0])), std::fmax(std::fabs(s[4]), std::fabs(s[1])),
+                         std::fmax(std::fabs(s[5]), std::fabs(s[2]))};
+    case SHAPE_CYLINDER: return D3DVECTOR{s[3], s[3], s[4] / 2};
+    default: return D3DVECTOR{0, 0, 0};
     }
 }
 
@@ -29,8 +29,7 @@ void set_placed_position(PhysicsBodyState& state, const D3DVECTOR& p) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld()
-    : clock(0), active(nullptr), enabled(0), deep_void(0), single_mesh_tracking(0) {}
+PhysicsWorld::PhysicsWorld() : clock(0), active(nullptr), enabled(0), deep_void(0), single_mesh_tracking(0) {}
 
 PhysicsWorld::~PhysicsWorld() { deinit(); }
 

@@ -61,7 +61,7 @@ public:
 
     PhysicsIntegrator integrator;
     PhysicsMeshTable mesh_table;
-    u32 clock;  // game time at the end of the last process; 0 = not started
+    u32 clock;          // game time at the end of the last process; 0 = not started
     DynArrayB* active;  // of PhysicsBody*, null outside init..deinit
     i16 enabled;
     i16 deep_void;

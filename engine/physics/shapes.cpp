@@ -14,9 +14,7 @@ OrientedBox3* obb_from_box_transformed(OrientedBox3* out, const Box3& box, const
     return transform_obb(obb_from_box(out, box), m);
 }
 
-OrientedBox3* transform_obb(OrientedBox3* box, const D3DMATRIX& m) {
-    return transform_obb_copy(box, *box, m);
-}
+OrientedBox3* transform_obb(OrientedBox3* box, const D3DMATRIX& m) { return transform_obb_copy(box, *box, m); }
 
 OrientedBox3* transform_obb_copy(OrientedBox3* out, const OrientedBox3& in, const D3DMATRIX& m) {
     vector_transform(&out->edge0, &in.edge0, &m);

@@ -53,10 +53,10 @@ bool sweep_sphere_aabb(float* t, const Sphere3* sphere, const D3DVECTOR* v, cons
         D3DVECTOR point;
         i32 axis;
     };
-    const Edge edges[12] = {
-        {{lo.x, lo.y, 0}, AXIS_Z}, {{hi.x, lo.y, 0}, AXIS_Z}, {{hi.x, hi.y, 0}, AXIS_Z}, {{lo.x, hi.y, 0}, AXIS_Z},
-        {{lo.x, 0, lo.z}, AXIS_Y}, {{hi.x, 0, lo.z}, AXIS_Y}, {{hi.x, 0, hi.z}, AXIS_Y}, {{lo.x, 0, hi.z}, AXIS_Y},
-        {{0, lo.y, lo.z}, AXIS_X}, {{0, hi.y, lo.z}, AXIS_X}, {{0, hi.y, hi.z}, AXIS_X}, {{0, lo.y, hi.z}, AXIS_X}};
+    const Edge edges[12] = {{{lo.x, lo.y, 0}, AXIS_Z}, {{hi.x, lo.y, 0}, AXIS_Z}, {{hi.x, hi.y, 0}, AXIS_Z},
+                            {{lo.x, hi.y, 0}, AXIS_Z}, {{lo.x, 0, lo.z}, AXIS_Y}, {{hi.x, 0, lo.z}, AXIS_Y},
+                            {{hi.x, 0, hi.z}, AXIS_Y}, {{lo.x, 0, hi.z}, AXIS_Y}, {{0, lo.y, lo.z}, AXIS_X},
+                            {{0, hi.y, lo.z}, AXIS_X}, {{0, hi.y, hi.z}, AXIS_X}, {{0, lo.y, hi.z}, AXIS_X}};
     for (const Edge& edge : edges) {
         if (!sweep_sphere_axis_line(&hit, c, *v, edge.point, r, edge.axis)) continue;
         D3DVECTOR p = at(c, *v, hit);
@@ -93,7 +93,8 @@ bool sweep_cylinder_aabb(float* t, const Cylinder3& cylinder, D3DVECTOR v, const
 
     // The cylinder's circle against a circle round the box's whole diagonal.
     float dx = hi.x - lo.x, dy = hi.y - lo.y;
-    Sphere3 circle{{c.x, c.y, 0}, r}, box_circle{{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0}, std::sqrt(dx * dx + dy * dy)};
+    Sphere3 circle{{c.x, c.y, 0}, r},
+        box_circle{{(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, 0}, std::sqrt(dx * dx + dy * dy)};
     float hit;
     if (v.x == 0 && v.y == 0 && v.z != 0) {
         if (!sphere_meets_sphere(circle, box_circle)) return false;
@@ -138,9 +139,9 @@ bool sweep_cylinder_aabb(float* t, const Cylinder3& cylinder, D3DVECTOR v, const
     enum { EDGE_HI_HI, EDGE_HI_LO, EDGE_LO_LO, EDGE_LO_HI };
     struct Side {
         PlaneEq plane;
-        int axis;       // 0 the side faces along x, 1 along y
-        float bound;    // the box's bound on that axis
-        float sign;     // +1 for the high side, -1 for the low one
+        int axis;     // 0 the side faces along x, 1 along y
+        float bound;  // the box's bound on that axis
+        float sign;   // +1 for the high side, -1 for the low one
         int edges[2];
     };
     const Side sides[4] = {{PlaneEq(1, 0, 0, -(hi.x + r)), 0, hi.x, 1, {EDGE_HI_LO, EDGE_HI_HI}},

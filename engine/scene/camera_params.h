@@ -8,11 +8,11 @@
 struct CameraParams {
     i32 projection;  // 0 perspective, 1 orthographic
     D3DVECTOR target;
-    float heading;   // radians
+    float heading;  // radians
     float pitch;
-    float roll;      // applied only when not 0
-    float distance;  // eye backed off from the target; applied only when not 0
-    float zoom;      // vertical field of view = arctan(zoom)
+    float roll;         // applied only when not 0
+    float distance;     // eye backed off from the target; applied only when not 0
+    float zoom;         // vertical field of view = arctan(zoom)
     float ortho_scale;  // world units per pixel of the view rectangle
 
     void init();

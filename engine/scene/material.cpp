@@ -39,8 +39,7 @@ void Material::init() {
 
 void Material::release_textures() {
     for (i32 stage = 0; stage < kStages; stage++) {
-        if (textures[stage])
-            release_texture(textures[stage]);
+        if (textures[stage]) release_texture(textures[stage]);
         textures[stage] = nullptr;
     }
     if (frame_stamps) {
@@ -70,8 +69,7 @@ Material* Material::copy(const Material* other) {
     constexpr u8 kCopied = MATERIAL_FLAG_SKIN_C | MATERIAL_TRANSLUCENT | MATERIAL_TINTABLE;
     material_flags = u8((material_flags & ~kCopied) | (other->material_flags & kCopied));
     if (other->frame_stamps) {
-        if (!frame_stamps)
-            frame_stamps = static_cast<u32*>(MEM_ALLOC_ZERO(kStages * sizeof(u32)));
+        if (!frame_stamps) frame_stamps = static_cast<u32*>(MEM_ALLOC_ZERO(kStages * sizeof(u32)));
         std::memcpy(frame_stamps, other->frame_stamps, kStages * sizeof(u32));
     } else if (frame_stamps) {
         MEM_DEL(frame_stamps);
@@ -89,8 +87,7 @@ void Material::set_texture(i32 stage, TextureBase* texture) {
         TextureManager* manager = texture->owner ? texture->owner : &texture_manager;
         manager->add_ref(texture);
     }
-    if (old)
-        release_texture(old);
+    if (old) release_texture(old);
 }
 
 void Material::set_ambient(ColorBGRA c) {
@@ -109,8 +106,7 @@ void Material::set_reflection(ColorBGRA c, float amount) {
 }
 
 u32 Material::shader_flags(const View* view) const {
-    if (view->projector_flag && (stage_mode == 14 || shade_mode == 30 || shade_mode == 31))
-        return 0x1000;
+    if (view->projector_flag && (stage_mode == 14 || shade_mode == 30 || shade_mode == 31)) return 0x1000;
     return 0;
 }
 

@@ -21,8 +21,7 @@ void log_damaged_file(const char* what, const char* name);
 using LoadInputPump = void (*)();
 extern LoadInputPump load_input_pump;
 inline void pump_load_input() {
-    if (load_input_pump)
-        load_input_pump();
+    if (load_input_pump) load_input_pump();
 }
 
 struct MeshIn {
@@ -31,13 +30,11 @@ struct MeshIn {
     i64 remaining() { return i64(file.size()) - i64(file.tell()); }
     [[noreturn]] void damaged() { throw FileDamaged{}; }
     void need(i64 n) {
-        if (n < 0 || n > remaining())
-            damaged();
+        if (n < 0 || n > remaining()) damaged();
     }
     void bytes(void* out, i64 n) {
         need(n);
-        if (n > 0)
-            file.read(out, i32(n));
+        if (n > 0) file.read(out, i32(n));
     }
     i32 long_value() {
         need(4);
@@ -60,8 +57,7 @@ struct MeshIn {
     // a negative count, or one the rest of the file cannot hold, is damage.
     i32 count(i64 min_bytes) {
         i32 n = long_value();
-        if (n < 0 || i64(n) * min_bytes > remaining())
-            damaged();
+        if (n < 0 || i64(n) * min_bytes > remaining()) damaged();
         return n;
     }
 };
@@ -90,8 +86,7 @@ bool mesh_read_strip_vertices(MeshIn& in, Plane* mesh, i32 base, i32 count, bool
 // cube textures.
 TextureBase* mesh_read_texture(MeshIn& in, u8 texture_flag, bool cube_names);
 // The level records of the strip form, into level meshes 1 to `levels`.
-void mesh_read_levels(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total, i32 levels,
-                      float level_size);
+void mesh_read_levels(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total, i32 levels, float level_size);
 // How the extension blocks of a file are read: static mesh files carry a
 // normal switch under tag 3 and the detail texture under tag 4; skinned
 // mesh files carry the detail texture under tag 3 and end at tag 4, shine
@@ -101,8 +96,8 @@ struct MeshExtensionForm {
     class Skin* skin;
 };
 // Extension blocks until a tag the form does not know or the end of the file.
-void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total,
-                          TextureBase* const* table, i32 texture_total, MeshExtensionForm form = {false, nullptr});
+void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total, TextureBase* const* table,
+                          i32 texture_total, MeshExtensionForm form = {false, nullptr});
 struct ColorBGRA;
 struct Material;
 // A colour triple of floats in 0..1, alpha 255.

@@ -11,8 +11,16 @@ struct MeshLoadState {
     // Stages: 0 not started or over; 1-3 inside the current material (before
     // its header, strip, vertices); 4 texture records; 5 finishing the
     // materials; 6 level records; 7 extension blocks.
-    enum : i8 { STAGE_IDLE = 0, STAGE_HEADER = 1, STAGE_STRIP = 2, STAGE_VERTICES = 3, STAGE_TEXTURES = 4,
-                STAGE_FINISH = 5, STAGE_LEVELS = 6, STAGE_EXTENSIONS = 7 };
+    enum : i8 {
+        STAGE_IDLE = 0,
+        STAGE_HEADER = 1,
+        STAGE_STRIP = 2,
+        STAGE_VERTICES = 3,
+        STAGE_TEXTURES = 4,
+        STAGE_FINISH = 5,
+        STAGE_LEVELS = 6,
+        STAGE_EXTENSIONS = 7
+    };
     // A call stops at a stage boundary once this much time has passed.
     static constexpr u32 kBudgetMs = 5;
 

@@ -47,8 +47,7 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
     release_data();
 
     if (nodes_wanted <= 0) {
-        if (!lod_parent)
-            error.fatal("A mesh without nodes needs a level parent to borrow them from");
+        if (!lod_parent) error.fatal("A mesh without nodes needs a level parent to borrow them from");
         owns_nodes = 0;
         node_count = lod_parent->node_count;
         nodes = lod_parent->nodes;
@@ -93,8 +92,7 @@ void Plane::release_data() {
     source = nullptr;
     shared = 0;
     for (i32 level = kLodLevels - 1; level >= 0; level--)
-        if (lods[level])
-            lods[level]->release_data();
+        if (lods[level]) lods[level]->release_data();
     lod_count = 0;
     free_block(sort_slots);
     free_block(material_vertex_ranges);
@@ -197,16 +195,14 @@ i32 Plane::reserve_materials(i32 n) {
         resize_block(materials, material_capacity);
         resize_block(material_matrices, material_capacity);
         resize_block(reflection_stages, material_capacity);
-        if (has_strips)
-            resize_block(strip_lengths, material_capacity);
+        if (has_strips) resize_block(strip_lengths, material_capacity);
     }
     material_count = total;
     for (i32 i = first; i < total; i++) {
         materials[i].init();
         D3DXMatrixIdentity(&material_matrices[i]);
         reflection_stages[i] = 0xFFFFFFFFu;
-        if (has_strips)
-            strip_lengths[i] = 0;
+        if (has_strips) strip_lengths[i] = 0;
     }
 
     // Draw-order ids: the first four live in the mesh, more in a block that
@@ -215,10 +211,8 @@ i32 Plane::reserve_materials(i32 n) {
     if (sort_slots || passes_four) {
         bool created = sort_slots == nullptr;
         resize_block(sort_slots, material_capacity);
-        if (created)
-            std::memset(sort_slots, 0, material_capacity * sizeof(u32));
-        if (passes_four)
-            std::memcpy(sort_slots, sort_slot_ids, sizeof(sort_slot_ids));
+        if (created) std::memset(sort_slots, 0, material_capacity * sizeof(u32));
+        if (passes_four) std::memcpy(sort_slots, sort_slot_ids, sizeof(sort_slot_ids));
         for (i32 i = first; i < total; i++) sort_slots[i] = 0;
     }
     for (i32 i = first; i < total && i < 4; i++) sort_slot_ids[i] = 0;
@@ -226,16 +220,13 @@ i32 Plane::reserve_materials(i32 n) {
 }
 
 void* Plane::get_vertices(i32* out_size) {
-    if (shared && source)
-        return source->get_vertices(out_size);
+    if (shared && source) return source->get_vertices(out_size);
     const VertexFormatInfo* format = vertex_format_info(kind);
     if (kind < 1 || kind > kVertexSlots || !format) {
-        if (out_size)
-            *out_size = 0;
+        if (out_size) *out_size = 0;
         return nullptr;
     }
-    if (out_size)
-        *out_size = i32(format->size);
+    if (out_size) *out_size = i32(format->size);
     return vertices[kind - 1];
 }
 
@@ -263,8 +254,7 @@ void Plane::invalidate(i32 bits) {
         free_block(material_ends);
         free_block(material_vertex_ranges);
     }
-    if (bits & (CHANGE_MATERIALS | CHANGE_VERTICES | CHANGE_PRIMITIVES))
-        changed = 1;
+    if (bits & (CHANGE_MATERIALS | CHANGE_VERTICES | CHANGE_PRIMITIVES)) changed = 1;
 }
 
 void Plane::sort_triangles_by_material(i32 reorder) {
@@ -312,8 +302,7 @@ void Plane::sort_triangles_by_material(i32 reorder) {
         resize_block(material_ends, material_count);
         std::memset(material_ends, 0, material_count * sizeof(u16));
         for (i32 t = 0; t < triangle_count; t++)
-            if (triangle_materials[t] < material_count)
-                material_ends[triangle_materials[t]] = u16(t + 1);
+            if (triangle_materials[t] < material_count) material_ends[triangle_materials[t]] = u16(t + 1);
     }
 
     resize_block(material_vertex_ranges, material_count);
@@ -323,45 +312,35 @@ void Plane::sort_triangles_by_material(i32 reorder) {
     }
     for (i32 t = 0; t < triangle_count; t++) {
         i32 m = triangle_materials[t];
-        if (m >= material_count)
-            continue;
+        if (m >= material_count) continue;
         PlaneVertexRange& range = material_vertex_ranges[m];
         for (i32 k = 0; k < 3; k++) {
             u16 index = indices[t * 3 + k];
-            if (index == kNoIndex)
-                continue;
-            if (index < range.low)
-                range.low = index;
-            if (index > range.high)
-                range.high = index;
+            if (index == kNoIndex) continue;
+            if (index < range.low) range.low = index;
+            if (index > range.high) range.high = index;
         }
     }
 }
 
 bool Plane::has_pass(i32 pass) const {
-    if (material_count == 0)
-        return pass == 1 && triangle_count > 0;
+    if (material_count == 0) return pass == 1 && triangle_count > 0;
     for (i32 i = 0; i < material_count; i++) {
-        if (materials[i].pass == pass)
-            return true;
-        if (pass == 3 && (materials[i].material_flags & Material::MATERIAL_TRANSLUCENT))
-            return true;
+        if (materials[i].pass == pass) return true;
+        if (pass == 3 && (materials[i].material_flags & Material::MATERIAL_TRANSLUCENT)) return true;
     }
     return false;
 }
 
 bool Plane::passes_detail_filter(const View* view) const {
     for (i32 i = 0; i < 2; i++)
-        if (view->detail_thresholds[i] > 0 && detail_levels[i] >= view->detail_thresholds[i])
-            return true;
+        if (view->detail_thresholds[i] > 0 && detail_levels[i] >= view->detail_thresholds[i]) return true;
     return false;
 }
 
 bool Plane::is_ready() const {
-    if (shared && source)
-        return source->is_ready();
-    if (vertex_count == 0 || triangle_count == 0)
-        return false;
+    if (shared && source) return source->is_ready();
+    if (vertex_count == 0 || triangle_count == 0) return false;
     // With `check_effects` set, a material whose texture effect is in its off
     // phase makes the mesh not ready here once texture controls exist.
     return true;
@@ -371,6 +350,5 @@ void Plane::set_owner(void* new_owner) {
     owner = new_owner;
     if (lod_count)
         for (i32 level = kLodLevels - 1; level >= 0; level--)
-            if (lods[level])
-                lods[level]->owner = new_owner;
+            if (lods[level]) lods[level]->owner = new_owner;
 }

@@ -317,8 +317,8 @@ public:
     i32 read_v500_step(class FileMem& file, struct MeshLoadState* state, bool with_colours);
     // The same for a skinned model mesh into this mesh and `skin`; a
     // damaged or cut file ends the read with 0 and a log line naming it.
-    i32 read_skinned_step(class FileMem& file, class Skin* skin, struct SkinnedLoadState* state,
-                          u8 hardware_skinning, u8 texture_flag);
+    i32 read_skinned_step(class FileMem& file, class Skin* skin, struct SkinnedLoadState* state, u8 hardware_skinning,
+                          u8 texture_flag);
     i32 read_skinned_v500_step(class FileMem& file, class Skin* skin, struct SkinnedLoadState* state,
                                bool with_colours);
     // The mesh exactly as built: kind, node matrices, materials, vertices,

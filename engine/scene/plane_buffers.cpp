@@ -11,10 +11,8 @@
 namespace {
 
 void register_listener(Plane* mesh) {
-    if (mesh->listener.owner)
-        return;
-    if (!mesh->listener.callback)
-        mesh->listener.init(Plane::on_device_event, mesh, 0);
+    if (mesh->listener.owner) return;
+    if (!mesh->listener.callback) mesh->listener.init(Plane::on_device_event, mesh, 0);
     sys3d.add_device_listener(&mesh->listener);
 }
 
@@ -50,8 +48,7 @@ void upload_vertices(Plane* mesh) {
 
     void* locked = nullptr;
     HRESULT result = mesh->vertex_buffer->Lock(0, bytes, &locked, D3DLOCK_NOSYSLOCK);
-    if (result != D3D_OK || !locked)
-        error.fatal("Cannot lock vertex buffer (%s)", d3d_error_name(result));
+    if (result != D3D_OK || !locked) error.fatal("Cannot lock vertex buffer (%s)", d3d_error_name(result));
     std::memcpy(locked, data, bytes);
     mesh->vertex_buffer->Unlock();
 }
@@ -69,8 +66,8 @@ void upload_indices(Plane* mesh) {
     }
     if (!mesh->index_buffer) {
         DWORD usage = sys3d.dynamic_usage & ~D3DUSAGE_DYNAMIC;
-        HRESULT result =
-            sys3d.device->CreateIndexBuffer(bytes, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &mesh->index_buffer, nullptr);
+        HRESULT result = sys3d.device->CreateIndexBuffer(bytes, usage, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                                         &mesh->index_buffer, nullptr);
         if (result != D3D_OK || !mesh->index_buffer) {
             mesh->index_buffer = nullptr;
             error.fatal("Cannot create index buffer (%s)", d3d_error_name(result));
@@ -80,8 +77,7 @@ void upload_indices(Plane* mesh) {
 
     void* locked = nullptr;
     HRESULT result = mesh->index_buffer->Lock(0, bytes, &locked, D3DLOCK_NOSYSLOCK);
-    if (result != D3D_OK || !locked)
-        error.fatal("Cannot lock index buffer (%s)", d3d_error_name(result));
+    if (result != D3D_OK || !locked) error.fatal("Cannot lock index buffer (%s)", d3d_error_name(result));
     std::memcpy(locked, mesh->indices, bytes);
     mesh->index_buffer->Unlock();
 }
@@ -93,10 +89,8 @@ i32 Plane::upload() {
         TransformNode* chain = nodes_split && unscale_nodes ? unscale_nodes : nodes;
         for (i32 i = 0; i < node_count; i++) chain[i].update_world(1);
     }
-    if (shared)
-        return 0;
-    if (!(dirty & (CHANGE_VERTICES | CHANGE_PRIMITIVES)) && (dynamic || (vertex_buffer && index_buffer)))
-        return 0;
+    if (shared) return 0;
+    if (!(dirty & (CHANGE_VERTICES | CHANGE_PRIMITIVES)) && (dynamic || (vertex_buffer && index_buffer))) return 0;
 
     update_all_opaque();
     if (dynamic) {
@@ -105,8 +99,7 @@ i32 Plane::upload() {
     }
     // An empty mesh has nothing a buffer could hold (the device refuses
     // buffers of no bytes); its changes wait until it is filled.
-    if (vertex_count <= 0 || triangle_count <= 0 || !sys3d.device)
-        return 0;
+    if (vertex_count <= 0 || triangle_count <= 0 || !sys3d.device) return 0;
 
     upload_vertices(this);
     upload_indices(this);

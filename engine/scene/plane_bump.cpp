@@ -40,8 +40,7 @@ void write_slopes(const D3DLOCKED_RECT& src, const D3DLOCKED_RECT& dst, u32 widt
 }  // namespace
 
 bool Plane::build_bump_env_texture() {
-    if (material_count < 1 || !materials || !materials[0].textures[0])
-        return false;
+    if (material_count < 1 || !materials || !materials[0].textures[0]) return false;
     TextureBase* source = materials[0].textures[0];
     char target_name[TextureBase::kNameMax + 4];
     std::snprintf(target_name, sizeof target_name, "%s-EB", source->name);
@@ -54,8 +53,7 @@ bool Plane::build_bump_env_texture() {
     // Only a device 2D texture of four-byte texels can be read as heights;
     // anything narrower would be read past its rows.
     IDirect3DTexture9* heights = nullptr;
-    if (!source->device_texture || source->device_texture->QueryInterface(&heights) != D3D_OK || !heights)
-        return false;
+    if (!source->device_texture || source->device_texture->QueryInterface(&heights) != D3D_OK || !heights) return false;
     D3DSURFACE_DESC desc;
     if (heights->GetLevelDesc(0, &desc) != D3D_OK || format_bytes_per_pixel(desc.Format) != 4 || !desc.Width ||
         !desc.Height) {
@@ -79,12 +77,9 @@ bool Plane::build_bump_env_texture() {
     D3DLOCKED_RECT src, dst;
     const bool locked_src = heights->LockRect(0, &src, nullptr, 0) == D3D_OK;
     const bool locked_dst = target->texture->LockRect(0, &dst, nullptr, 0) == D3D_OK;
-    if (locked_src && locked_dst)
-        write_slopes(src, dst, desc.Width, desc.Height);
-    if (locked_src)
-        heights->UnlockRect(0);
-    if (locked_dst)
-        target->texture->UnlockRect(0);
+    if (locked_src && locked_dst) write_slopes(src, dst, desc.Width, desc.Height);
+    if (locked_src) heights->UnlockRect(0);
+    if (locked_dst) target->texture->UnlockRect(0);
     heights->Release();
 
     target->set_name(target_name);

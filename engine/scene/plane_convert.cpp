@@ -34,7 +34,8 @@ bool has_conversion(i32 from, i32 to) {
     case 2: return from == 1 || from == 5;
     case 4: return from == 1;
     case 5: return from == 1 || from == 2 || from == 7;
-    case 8: case 9: return from == 1;
+    case 8:
+    case 9: return from == 1;
     default: return false;
     }
 }
@@ -53,8 +54,7 @@ void convert_vertex(i32 from, const u8* in, i32 to, u8* out) {
     std::memcpy(out, in, 12);
     // The skinned layout's normal is bone space: the tangent builder and
     // the skin fill it in.
-    if (b.normal >= 0 && a.normal >= 0 && from != 7)
-        std::memcpy(out + b.normal, in + a.normal, 12);
+    if (b.normal >= 0 && a.normal >= 0 && from != 7) std::memcpy(out + b.normal, in + a.normal, 12);
     std::memcpy(out + b.colour, in + a.colour, 4);
     std::memcpy(out + b.uv, in + a.uv, 8);
     if (to == 2)
@@ -69,38 +69,32 @@ void convert_vertex(i32 from, const u8* in, i32 to, u8* out) {
 
 bool Plane::convert_vertex_format(u8 target, Skin* skin) {
     restore_arrays();
-    if (target == kind)
-        return true;
+    if (target == kind) return true;
     // Without vertex shaders the tangent-space layout cannot be drawn; its
     // five texture sets carry what kind 5 would.
     if (target == 5 && !sys3d.vertex_shaders_usable) {
         target = 2;
-        if (kind == 2)
-            return true;
+        if (kind == 2) return true;
     }
-    if (target < 1 || target > kVertexSlots)
-        return false;
-    if (target == 7)
-        vertex_count = 0;
-    if (vertex_count > 0 && !has_conversion(kind, target))
-        return false;
+    if (target < 1 || target > kVertexSlots) return false;
+    if (target == 7) vertex_count = 0;
+    if (vertex_count > 0 && !has_conversion(kind, target)) return false;
 
     const u32 from_size = kind >= 1 && kind <= kVertexSlots ? vertex_format_info(kind)->size : 0;
     const u32 to_size = vertex_format_info(target)->size;
     u8* converted = nullptr;
-    if (vertex_capacity > 0)
-        converted = static_cast<u8*>(MEM_ALLOC_ZERO(i32(u32(vertex_capacity) * to_size)));
+    if (vertex_capacity > 0) converted = static_cast<u8*>(MEM_ALLOC_ZERO(i32(u32(vertex_capacity) * to_size)));
     const u8* old = kind >= 1 && kind <= kVertexSlots ? static_cast<const u8*>(vertices[kind - 1]) : nullptr;
     if (old)
-        for (i32 v = 0; v < vertex_count; v++) convert_vertex(kind, old + v * from_size, target, converted + v * to_size);
+        for (i32 v = 0; v < vertex_count; v++)
+            convert_vertex(kind, old + v * from_size, target, converted + v * to_size);
 
     const u8 old_kind = kind;
     if (old_kind >= 1 && old_kind <= kVertexSlots && vertices[old_kind - 1]) {
         MEM_DEL(vertices[old_kind - 1]);
         vertices[old_kind - 1] = nullptr;
     }
-    if (vertices[target - 1])
-        MEM_DEL(vertices[target - 1]);
+    if (vertices[target - 1]) MEM_DEL(vertices[target - 1]);
     vertices[target - 1] = converted;
     kind = target;
     invalidate(CHANGE_VERTICES);
@@ -120,7 +114,6 @@ bool Plane::convert_vertex_format(u8 target, Skin* skin) {
     }
 
     for (i32 level = 1; level <= kLodLevels; level++)
-        if (lods[level - 1])
-            lods[level - 1]->convert_vertex_format(target, nullptr);
+        if (lods[level - 1]) lods[level - 1]->convert_vertex_format(target, nullptr);
     return true;
 }

@@ -24,8 +24,7 @@ const Plane* data_of(const Plane* mesh) { return mesh->shared && mesh->source ? 
 // The kind of the first vertex array `mesh` holds, or 0 when it holds none.
 u8 stored_kind(const Plane* mesh) {
     for (i32 slot = 0; slot < Plane::kVertexSlots; slot++)
-        if (mesh->vertices[slot])
-            return u8(slot + 1);
+        if (mesh->vertices[slot]) return u8(slot + 1);
     return 0;
 }
 
@@ -34,8 +33,7 @@ u8 stored_kind(const Plane* mesh) {
 // so a source converted after the copy was made is copied whole.
 void copy_geometry(Plane* mesh, const Plane* from) {
     u8 array_kind = stored_kind(from);
-    if (array_kind)
-        mesh->kind = array_kind;
+    if (array_kind) mesh->kind = array_kind;
     mesh->reserve_vertices(from->vertex_count, Plane::kVertexExtra);
     mesh->reserve_triangles(from->triangle_count, Plane::kTriangleExtra);
     if (array_kind && mesh->vertex_count > 0)
@@ -55,8 +53,7 @@ void copy_strip_lists(Plane* mesh, const Plane* from) {
         i32 n = mesh->material_count < from->material_capacity ? mesh->material_count : from->material_capacity;
         if (mesh->material_capacity > 0)
             std::memset(mesh->strip_lengths, 0, size_t(mesh->material_capacity) * sizeof(u16));
-        if (n > 0)
-            std::memcpy(mesh->strip_lengths, from->strip_lengths, size_t(n) * sizeof(u16));
+        if (n > 0) std::memcpy(mesh->strip_lengths, from->strip_lengths, size_t(n) * sizeof(u16));
     }
     mesh->strip_capacity = from->strip_capacity;
     mesh->strip_index_count = from->strip_index_count;
@@ -70,12 +67,10 @@ void copy_strip_lists(Plane* mesh, const Plane* from) {
 // A mesh with more materials than `from` gets empty runs for the rest, so
 // that the draw never reads past the tables.
 void copy_material_tables(Plane* mesh, const Plane* from) {
-    if (!from->material_ends || !from->material_vertex_ranges)
-        return;
+    if (!from->material_ends || !from->material_vertex_ranges) return;
     i32 n = from->material_count;
     i32 total = mesh->material_count > n ? mesh->material_count : n;
-    if (total <= 0)
-        return;
+    if (total <= 0) return;
     resize_block(mesh->material_ends, total);
     resize_block(mesh->material_vertex_ranges, total);
     std::memcpy(mesh->material_ends, from->material_ends, size_t(n) * sizeof(u16));
@@ -90,8 +85,7 @@ void copy_material_tables(Plane* mesh, const Plane* from) {
 // Where `node` sits in `from`'s three arrays, the node at the same place in
 // `to`'s; any other node is returned unchanged.
 TransformNode* mirror_node(TransformNode* node, const Plane* from, const Plane* to) {
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     TransformNode* const from_arrays[3] = {from->nodes, from->scale_nodes, from->unscale_nodes};
     TransformNode* const to_arrays[3] = {to->nodes, to->scale_nodes, to->unscale_nodes};
     for (i32 a = 0; a < 3; a++)
@@ -147,16 +141,13 @@ void Plane::copy_from(Plane* other, i32 share) {
     init(p->kind, p->dynamic);
     flags_a = p->flags_a & kCopiedFlagsA;
     flags_b = p->flags_b & kCopiedFlagsB;
-    if (!p->nodes || p->node_count == 0)
-        return;
+    if (!p->nodes || p->node_count == 0) return;
 
     alloc(0, 0, p->material_count, p->node_count);
-    if (!share)
-        copy_geometry(this, p);
+    if (!share) copy_geometry(this, p);
     // A copy may carry materials that no primitive uses yet; they get room,
     // before strips exist whose lengths would grow with them.
-    if (other->material_count > material_count)
-        reserve_materials(other->material_count - material_count);
+    if (other->material_count > material_count) reserve_materials(other->material_count - material_count);
 
     caster_level = p->caster_level;
     receiver_level = p->receiver_level;
@@ -166,8 +157,7 @@ void Plane::copy_from(Plane* other, i32 share) {
     has_lines = p->has_lines;
     use_strips = p->use_strips;
     has_strips = p->has_strips;
-    if (!share && has_strips)
-        copy_strip_lists(this, p);
+    if (!share && has_strips) copy_strip_lists(this, p);
 
     for (i32 i = 0; i < other->material_count; i++) materials[i].copy(&other->materials[i]);
 
@@ -176,19 +166,16 @@ void Plane::copy_from(Plane* other, i32 share) {
     owner_kind = p->owner_kind;
     owner = p->owner;
     invalidate(CHANGE_ALL);
-    if (!share)
-        copy_material_tables(this, p);
+    if (!share) copy_material_tables(this, p);
     changed = p->changed;
 
     for (i32 level = 1; level <= kLodLevels; level++)
-        if (p->lods[level - 1])
-            set_lod(level, shared_copy_on_nodes(p->lods[level - 1], this));
+        if (p->lods[level - 1]) set_lod(level, shared_copy_on_nodes(p->lods[level - 1], this));
     lod_distance = p->lod_distance;
     lod_count = p->lod_count;
 
     // The shadow volume is not carried over: the copy has none.
-    if (p->shadow_mesh)
-        set_shadow_mesh(shared_copy_on_nodes(p->shadow_mesh, this));
+    if (p->shadow_mesh) set_shadow_mesh(shared_copy_on_nodes(p->shadow_mesh, this));
 
     surface_mode = p->surface_mode;
 
@@ -204,8 +191,7 @@ void Plane::copy_from(Plane* other, i32 share) {
             index_buffer->AddRef();
             took = true;
         }
-        if (took && !listener.owner)
-            sys3d.add_device_listener(&listener);
+        if (took && !listener.owner) sys3d.add_device_listener(&listener);
     }
 
     source = p;
@@ -220,8 +206,7 @@ void Plane::copy_materials(const Plane* other) {
 }
 
 i32 Plane::restore_arrays() {
-    if (!shared)
-        return 0;
+    if (!shared) return 0;
     if (vertex_buffer) {
         vertex_buffer->Release();
         vertex_buffer = nullptr;
@@ -232,15 +217,13 @@ i32 Plane::restore_arrays() {
     }
     shared = 0;
     const Plane* from = source;
-    if (!from || !from->nodes)
-        return 0;
+    if (!from || !from->nodes) return 0;
 
     copy_geometry(this, from);
     // The draw hands a shared copy's strip fields back empty, so the source
     // decides whether there are strips to copy.
     has_strips = from->has_strips;
-    if (has_strips)
-        copy_strip_lists(this, from);
+    if (has_strips) copy_strip_lists(this, from);
     invalidate(CHANGE_ALL);
     copy_material_tables(this, from);
     changed = from->changed;
@@ -260,8 +243,7 @@ void Plane::append(Plane* other, i32 keep_coordinates, i32 material_mode) {
         i32 search_end = material_mode == 1 ? had_materials : material_mode == 2 ? material_count : 0;
         i32 found = -1;
         for (i32 j = 0; j < search_end && found < 0; j++)
-            if (materials[j].equals(&other->materials[i]))
-                found = j;
+            if (materials[j].equals(&other->materials[i])) found = j;
         if (found < 0) {
             found = reserve_materials(1);
             materials[found].copy(&other->materials[i]);
@@ -269,25 +251,21 @@ void Plane::append(Plane* other, i32 keep_coordinates, i32 material_mode) {
         material_map[size_t(i)] = found;
     }
 
-    if (kind != other->kind)
-        convert_vertex_format(other->kind, nullptr);
+    if (kind != other->kind) convert_vertex_format(other->kind, nullptr);
     if (kind != other->kind)
         error.fatal("Cannot append a mesh of vertex kind %d to a mesh of kind %d", other->kind, kind);
 
     const i32 added = data->vertex_count;
     // 0xFFFF marks a missing index, so it is never a vertex.
-    if (i64(vertex_count) + added > kNoIndex)
-        error.fatal("A mesh cannot hold more than %d vertices", kNoIndex);
+    if (i64(vertex_count) + added > kNoIndex) error.fatal("A mesh cannot hold more than %d vertices", kNoIndex);
     const i32 first = reserve_vertices(added, kVertexExtra);
     i32 stride = 0;
     const void* from_vertices = other->get_vertices(&stride);
     if (added > 0 && from_vertices && u32(stride) != vertex_format_info(kind)->size)
         error.fatal("Cannot append vertices of %d bytes to a mesh of kind %d", stride, kind);
     u8* to_vertices = nullptr;
-    if (kind >= 1 && kind <= kVertexSlots)
-        to_vertices = static_cast<u8*>(vertices[kind - 1]) + size_t(first) * stride;
-    if (added > 0 && from_vertices && to_vertices)
-        std::memcpy(to_vertices, from_vertices, size_t(added) * stride);
+    if (kind >= 1 && kind <= kVertexSlots) to_vertices = static_cast<u8*>(vertices[kind - 1]) + size_t(first) * stride;
+    if (added > 0 && from_vertices && to_vertices) std::memcpy(to_vertices, from_vertices, size_t(added) * stride);
 
     if (!keep_coordinates && added > 0 && to_vertices) {
         D3DMATRIX m;
@@ -310,8 +288,7 @@ void Plane::append(Plane* other, i32 keep_coordinates, i32 material_mode) {
             for (i32 v = 0; v < added; v++) {
                 u8* vertex = to_vertices + size_t(v) * stride;
                 transform_vector_at(vertex, m, true);
-                if (!format->no_normal)
-                    transform_vector_at(vertex + format->normal_offset, m, false);
+                if (!format->no_normal) transform_vector_at(vertex + format->normal_offset, m, false);
             }
         }
     }
@@ -347,10 +324,8 @@ void Plane::copy_strips(Plane* other) {
     if (data->strip_lengths && has_strips) {
         resize_block(strip_lengths, material_capacity);
         i32 n = material_count < data->material_capacity ? material_count : data->material_capacity;
-        if (material_capacity > 0)
-            std::memset(strip_lengths, 0, size_t(material_capacity) * sizeof(u16));
-        if (n > 0)
-            std::memcpy(strip_lengths, data->strip_lengths, size_t(n) * sizeof(u16));
+        if (material_capacity > 0) std::memset(strip_lengths, 0, size_t(material_capacity) * sizeof(u16));
+        if (n > 0) std::memcpy(strip_lengths, data->strip_lengths, size_t(n) * sizeof(u16));
     }
     strip_capacity = data->strip_capacity;
     strip_index_count = data->strip_index_count;
@@ -377,8 +352,7 @@ i32 Plane::reserve_strip(i32 material, i32 n) {
     const i32 old_length = strip_lengths[material];
     i32 start = 0;
     for (i32 m = 0; m < material; m++)
-        if (strip_lengths[m])
-            start += strip_lengths[m] + 2;
+        if (strip_lengths[m]) start += strip_lengths[m] + 2;
     const i32 old_block = old_length ? old_length + 2 : 0;
 
     strip_lengths[material] = u16(old_length + n);
@@ -414,10 +388,8 @@ void Plane::clear_strips(i32 free_arrays) {
 }
 
 void Plane::set_use_strips(u8 on) {
-    if (on == use_strips)
-        return;
-    if (on && !has_strips)
-        return;
+    if (on == use_strips) return;
+    if (on && !has_strips) return;
     use_strips = on;
     invalidate(CHANGE_PRIMITIVES);
 }

@@ -45,16 +45,12 @@ void set_node_world(TransformNode* nodes) {
 // ---------------------------------------------------------------------------
 // Steps shared with the other render paths
 
-bool Plane::caster_skipped() const {
-    return caster_level == 0 || caster_level > game_config.object_detail_threshold;
-}
+bool Plane::caster_skipped() const { return caster_level == 0 || caster_level > game_config.object_detail_threshold; }
 
 bool Plane::enter_shadow_pass(View* view, Scene** lights_off) {
     *lights_off = nullptr;
-    if (!view->shadow_pass)
-        return true;
-    if (caster_skipped())
-        return false;
+    if (!view->shadow_pass) return true;
+    if (caster_skipped()) return false;
     if (view->scene) {
         *lights_off = view->scene;
         view->scene->lights_off();
@@ -63,29 +59,23 @@ bool Plane::enter_shadow_pass(View* view, Scene** lights_off) {
 }
 
 bool Plane::begin_full_draw(View* view, i32 pass, Scene** lights_off) {
-    if (pass == 2 && all_opaque == 1)
-        return false;
-    if (!has_pass(pass))
-        return false;
-    if (is_glow())
-        ++view->glow_mesh_count;
+    if (pass == 2 && all_opaque == 1) return false;
+    if (!has_pass(pass)) return false;
+    if (is_glow()) ++view->glow_mesh_count;
     return enter_shadow_pass(view, lights_off);
 }
 
 void Plane::finish_draw(Scene* lights_off) {
     return_source();
-    if (lights_off)
-        lights_off->restore_lights();
+    if (lights_off) lights_off->restore_lights();
 }
 
 void Plane::borrow_source() {
-    if (shared && source)
-        set_borrowed_fields(source);
+    if (shared && source) set_borrowed_fields(source);
 }
 
 void Plane::return_source() {
-    if (shared)
-        set_borrowed_fields(nullptr);
+    if (shared) set_borrowed_fields(nullptr);
 }
 
 // One list for lending and returning, so that nothing borrowed stays behind.
@@ -119,13 +109,11 @@ void Plane::set_world_transform(bool blend_matrix) {
         set_node_world(nodes);
         sys3d.object_matrix = sys3d.world_matrix;
     }
-    if (blend_matrix)
-        set_blend_matrix();
+    if (blend_matrix) set_blend_matrix();
 }
 
 void Plane::set_blend_matrix() {
-    if (kind != 8 || sys3d.caps.MaxVertexBlendMatrices <= 1)
-        return;
+    if (kind != 8 || sys3d.caps.MaxVertexBlendMatrices <= 1) return;
     const D3DMATRIX* second = &kIdentity;
     if (node_count >= 2 && nodes) {
         nodes[1].update_world(1);
@@ -145,26 +133,20 @@ void Plane::bind_buffers() {
     if (shared && source && !vertex_buffer) {
         Plane& src = *source;
         // A source that was never drawn has no buffers to lend yet.
-        if (!src.vertex_buffer || !src.index_buffer)
-            src.upload();
+        if (!src.vertex_buffer || !src.index_buffer) src.upload();
         vertex_buffer = src.vertex_buffer;
         index_buffer = src.index_buffer;
-        if (vertex_buffer)
-            vertex_buffer->AddRef();
-        if (index_buffer)
-            index_buffer->AddRef();
+        if (vertex_buffer) vertex_buffer->AddRef();
+        if (index_buffer) index_buffer->AddRef();
     }
     const VertexFormatInfo* info = vertex_format_info(kind);
     HRESULT result = sys3d.device->SetStreamSource(0, vertex_buffer, 0, info ? info->size : 0);
-    if (result != D3D_OK)
-        error.fatal("Cannot set vertex buffer (%s)", d3d_error_name(result));
+    if (result != D3D_OK) error.fatal("Cannot set vertex buffer (%s)", d3d_error_name(result));
     result = sys3d.device->SetIndices(index_buffer);
-    if (result != D3D_OK)
-        error.fatal("Cannot set index buffer (%s)", d3d_error_name(result));
+    if (result != D3D_OK) error.fatal("Cannot set index buffer (%s)", d3d_error_name(result));
     // The shared dynamic buffers must bind themselves again after this.
     sys3d.last_buffer = nullptr;
-    if (sys3d.pending.vertex_kind != kind)
-        sys3d.set_vertex_kind(kind);
+    if (sys3d.pending.vertex_kind != kind) sys3d.set_vertex_kind(kind);
 }
 
 Plane::DrawRun Plane::find_run(i32 cursor) const {
@@ -177,15 +159,12 @@ Plane::DrawRun Plane::find_run(i32 cursor) const {
         run.end = material_ends[m];
     } else {
         run.end = cursor + 1;
-        while (run.end < triangle_count && triangle_materials[run.end] == m)
-            ++run.end;
+        while (run.end < triangle_count && triangle_materials[run.end] == m) ++run.end;
     }
     // Tables made from primitives that were not grouped by material can
     // point behind the cursor or past the list: never loop, never overrun.
-    if (run.end <= cursor)
-        run.end = cursor + 1;
-    if (run.end > triangle_count)
-        run.end = triangle_count;
+    if (run.end <= cursor) run.end = cursor + 1;
+    if (run.end > triangle_count) run.end = triangle_count;
     set_vertex_range(m, &run);
     return run;
 }
@@ -224,13 +203,10 @@ u32 Plane::tint_of(ColorBGRA mesh_color, ColorBGRA material_color) {
 }
 
 bool Plane::reflection_stage(const Material* material, i32 m, u32* stage) const {
-    if (game_config.reflection_level != 2 && game_config.reflection_level != 3)
-        return false;
-    if (!(material->reflection_amount > 0) || m < 0 || m >= material_count || !reflection_stages)
-        return false;
+    if (game_config.reflection_level != 2 && game_config.reflection_level != 3) return false;
+    if (!(material->reflection_amount > 0) || m < 0 || m >= material_count || !reflection_stages) return false;
     const u32 s = reflection_stages[m];
-    if (s >= static_cast<u32>(Material::kStages))
-        return false;
+    if (s >= static_cast<u32>(Material::kStages)) return false;
     *stage = s;
     return true;
 }
@@ -265,8 +241,7 @@ void Plane::set_material_state(View* view, const Material* material, i32 animati
     sys3d.set_stage_mode(static_cast<u32>(material->stage_mode));
     sys3d.set_effect_clock(material->effect_control);
     sys3d.select_filter_preset(static_cast<u32>(material->filter_mode));
-    if (flags_a & FLAG_A_TINT)
-        sys3d.set_tint_color(tint_of(color, material->color));
+    if (flags_a & FLAG_A_TINT) sys3d.set_tint_color(tint_of(color, material->color));
     sys3d.set_effect_flags(sys3d.filter_effect_flags(mesh_flags | material->shader_flags(view)));
     sys3d.set_raster_word(material->flags);
     sys3d.set_glow_pass(hdr_pass);
@@ -290,14 +265,12 @@ void Plane::draw_primitives(const DrawRun& run, i32 primitive_kind, i32 first, i
     const D3DPRIMITIVETYPE type = primitive_kind == kPrimLine ? D3DPT_LINELIST : D3DPT_TRIANGLELIST;
     sys3d.device->DrawIndexedPrimitive(type, 0, run.low, static_cast<UINT>(run.high - run.low + 1),
                                        static_cast<UINT>(first) * 3, static_cast<UINT>(count));
-    if (type == D3DPT_TRIANGLELIST)
-        sys3d.stats[0] += static_cast<u32>(count);
+    if (type == D3DPT_TRIANGLELIST) sys3d.stats[0] += static_cast<u32>(count);
 }
 
 i32 Plane::primitive_kind_of(i32 n) const {
     const u16* idx = indices + n * 3;
-    if (idx[2] != kNoIndex)
-        return kPrimTriangle;
+    if (idx[2] != kNoIndex) return kPrimTriangle;
     return idx[1] == kNoIndex ? kPrimPoint : kPrimLine;
 }
 
@@ -313,8 +286,7 @@ void Plane::draw_run(i32 cursor, const DrawRun& run) const {
         const i32 prim = primitive_kind_of(n);
         i32 stop = n + 1;
         if (prim == kPrimTriangle) {
-            while (stop < run.end && primitive_kind_of(stop) == kPrimTriangle)
-                ++stop;
+            while (stop < run.end && primitive_kind_of(stop) == kPrimTriangle) ++stop;
             draw_primitives(run, kPrimTriangle, n, stop - n);
         } else if (prim == kPrimLine) {
             draw_primitives(run, kPrimLine, n, 1);
@@ -329,8 +301,7 @@ void Plane::draw_run(i32 cursor, const DrawRun& run) const {
 }
 
 Material* Plane::material_or_default(Material* mats, i32 m, Material* fallback, bool* fallback_made) const {
-    if (m < material_count)
-        return &mats[m];
+    if (m < material_count) return &mats[m];
     if (!*fallback_made) {
         fallback->init();
         *fallback_made = true;
@@ -348,30 +319,25 @@ void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32
     // here; the filtered path chooses them by the clock.
     u32 reflect = 0;
     const bool reflects = reflection_stage(material, m, &reflect);
-    if (reflects)
-        begin_reflection(m, reflect);
+    if (reflects) begin_reflection(m, reflect);
 
     const i32 shader_before = sys3d.current.vertex_shader_id;
     sys3d.apply_material_state();
     // Another vertex shader needs its fog and bones again.
-    if (sys3d.current.vertex_shader_id != shader_before)
-        first = 1;
+    if (sys3d.current.vertex_shader_id != shader_before) first = 1;
 
     // The commit may have changed the reflection stage's coordinates.
     if (reflects && texcoord_after_commit)
         sys3d.set_texcoord_index(static_cast<i32>(reflect), reflect | D3DTSS_TCI_CAMERASPACEPOSITION);
-    if (first == 1)
-        apply_fog(view);
+    if (first == 1) apply_fog(view);
     view->apply_clip_planes();
-    if (first == 1 && kind == 7)
-        upload_bone_matrices();
+    if (first == 1 && kind == 7) upload_bone_matrices();
     // Vertex format 8 in shadow views loads its two blend matrices into the
     // vertex shader here once vertex shaders exist.
 
     draw_run(cursor, run);
 
-    if (reflects)
-        end_reflection(reflect);
+    if (reflects) end_reflection(reflect);
 }
 
 void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bool texcoord_after_commit) {
@@ -388,15 +354,13 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
         cursor = run.end;
     }
 
-    if (default_made)
-        default_material.release_textures();
+    if (default_made) default_material.release_textures();
 }
 
 void Plane::redraw_run(View* view, i32 cursor, const DrawRun& run) {
     view->apply_clip_planes();
     sys3d.apply_material_state();
-    if (kind == 7)
-        upload_bone_matrices();
+    if (kind == 7) upload_bone_matrices();
     // Vertex format 8 in shadow views loads its blend matrices into the
     // vertex shader here once vertex shaders exist.
     draw_run(cursor, run);
@@ -409,21 +373,17 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     (void)effect;  // the commit of this device layer takes no effect number
 
     Scene* lights_off;
-    if (!begin_full_draw(view, pass, &lights_off))
-        return;
+    if (!begin_full_draw(view, pass, &lights_off)) return;
 
     if (Plane* level_mesh = lod_for_view(view)) {
-        if (lights_off)
-            lights_off->restore_lights();
+        if (lights_off) lights_off->restore_lights();
         level_mesh->draw(view, pass, 0, nullptr);
         return;
     }
 
     upload();
-    if (surface_mode == 1)
-        on_surface_mode_1_draw();
-    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS))
-        compute_tangents();
+    if (surface_mode == 1) on_surface_mode_1_draw();
+    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS)) compute_tangents();
 
     Material* mats = materials_used ? materials_used : materials;
     borrow_source();
@@ -451,8 +411,7 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
         set_world_transform(true);
     }
 
-    if (triangle_count > 0 && vertex_count > 0)
-        bind_buffers();
+    if (triangle_count > 0 && vertex_count > 0) bind_buffers();
 
     // The stencil reference of stencil-marked meshes is set here once
     // stencil marks exist.

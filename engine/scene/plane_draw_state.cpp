@@ -16,31 +16,22 @@ u32 Plane::feature_mask(const View* view) const {
     // The configured caster and receiver levels are the detail thresholds
     // that the quality level sets.
     if (view->shadow_pass) {
-        if (caster_level != 0 && game_config.object_detail_threshold >= caster_level)
-            mask |= 0x2000;
+        if (caster_level != 0 && game_config.object_detail_threshold >= caster_level) mask |= 0x2000;
     } else if (view->shadow_receive) {
-        if (receiver_level != 0 && game_config.shadow_detail_threshold >= receiver_level)
-            mask |= 0x4000;
+        if (receiver_level != 0 && game_config.shadow_detail_threshold >= receiver_level) mask |= 0x4000;
     }
-    if (flags_a & 0x04)
-        mask |= 0x1;
-    if (flags_a & 0x08)
-        mask |= 0x40;
+    if (flags_a & 0x04) mask |= 0x1;
+    if (flags_a & 0x08) mask |= 0x40;
     // A shadow caster is drawn into the depth map, where the tint means nothing.
-    if ((flags_a & 0x10) && !(mask & 0x2000))
-        mask |= 0x80;
-    if (flags_a & 0x20)
-        mask |= 0x200;
-    if (flags_a & 0x40)
-        mask |= 0x800;
-    if ((flags_b & FLAG_B_GLOW) && hdr_pass == 2)
-        mask |= 0x10000;
+    if ((flags_a & 0x10) && !(mask & 0x2000)) mask |= 0x80;
+    if (flags_a & 0x20) mask |= 0x200;
+    if (flags_a & 0x40) mask |= 0x800;
+    if ((flags_b & FLAG_B_GLOW) && hdr_pass == 2) mask |= 0x10000;
     return mask;
 }
 
 void Plane::bind_texture_animation(const char* model_name, u8 variant) {
-    if (effect_index != 0 || material_count == 0 || !model_name || !model_name[0])
-        return;
+    if (effect_index != 0 || material_count == 0 || !model_name || !model_name[0]) return;
     (void)variant;
     // The texture-animation table is searched here (name, variant) once it
     // exists; until then no record is found, and a miss is not retried.
@@ -48,8 +39,7 @@ void Plane::bind_texture_animation(const char* model_name, u8 variant) {
 }
 
 void Plane::apply_texture_animation(i32 material) {
-    for (i32 stage = 0; stage < Sys3d::kStages; ++stage)
-        sys3d.set_texture_animation(stage, nullptr);
+    for (i32 stage = 0; stage < Sys3d::kStages; ++stage) sys3d.set_texture_animation(stage, nullptr);
     if (effect_index > 0 && material >= 0) {
         // The record's entries for this material set their stages' animations
         // here once the texture-animation table exists.
@@ -95,6 +85,5 @@ void Sys3d::set_light_map_allowed(u8 allowed) {
     const i32 effective = light_maps_enabled && allowed ? 1 : 0;
     pending.light_map_layer = effective;
     // The pixel-shader choice depends on it: a change must reach the commit.
-    if (effective != current.light_map_layer)
-        changed = 1;
+    if (effective != current.light_map_layer) changed = 1;
 }

@@ -13,30 +13,24 @@ bool Plane::material_run_start(i32 i, i32* start) const {
         return true;
     }
     // Material i > 0 is found only through the table of a sorted mesh.
-    if (!material_ends || i < 0 || i > run_table_count())
-        return false;
+    if (!material_ends || i < 0 || i > run_table_count()) return false;
     *start = material_ends[i - 1];
     return true;
 }
 
 bool Plane::passes_stage_filter(u32 filter, i32 stage_mode) {
     const u32 mode = static_cast<u32>(stage_mode);
-    if (filter == 0 || filter > 0x3000000)
-        return true;
-    if (filter < 0x10000)
-        return filter == mode;
+    if (filter == 0 || filter > 0x3000000) return true;
+    if (filter < 0x10000) return filter == mode;
     return mode >= 0x10000;
 }
 
 bool Plane::begin_redraw(View* view, i32 pass, Scene** lights_off) {
-    if (pass == 2 && all_opaque == 1)
-        return false;
-    if (!enter_shadow_pass(view, lights_off))
-        return false;
+    if (pass == 2 && all_opaque == 1) return false;
+    if (!enter_shadow_pass(view, lights_off)) return false;
     upload();
     borrow_source();
-    if (kind != 7)
-        set_world_transform(false);
+    if (kind != 7) set_world_transform(false);
     return true;
 }
 
@@ -44,26 +38,20 @@ bool Plane::begin_redraw(View* view, i32 pass, Scene** lights_off) {
 
 void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i32 first) {
     Scene* lights_off;
-    if (!begin_full_draw(view, pass, &lights_off))
-        return;
+    if (!begin_full_draw(view, pass, &lights_off)) return;
     if (Plane* level_mesh = lod_for_view(view)) {
-        if (lights_off)
-            lights_off->restore_lights();
+        if (lights_off) lights_off->restore_lights();
         level_mesh->draw_material(view, pass, index, material, first);
         return;
     }
     upload();
-    if (surface_mode == 1)
-        on_surface_mode_1_draw();
-    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS))
-        compute_tangents();
+    if (surface_mode == 1) on_surface_mode_1_draw();
+    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS)) compute_tangents();
     borrow_source();
 
     // A billboard gets its node's world matrix here like any other mesh.
-    if (first == 1)
-        set_world_transform(true);
-    if (triangle_count > 0 && vertex_count > 0)
-        bind_buffers();
+    if (first == 1) set_world_transform(true);
+    if (triangle_count > 0 && vertex_count > 0) bind_buffers();
     // The stencil reference is set here once stencil marks exist.
 
     Material default_material;
@@ -82,23 +70,18 @@ void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i
         }
     }
 
-    if (default_made)
-        default_material.release_textures();
+    if (default_made) default_material.release_textures();
     finish_draw(lights_off);
 }
 
 void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind) {
-    if (pass == 2 && all_opaque == 1)
-        return;
-    if (is_glow())
-        ++view->glow_mesh_count;
+    if (pass == 2 && all_opaque == 1) return;
+    if (is_glow()) ++view->glow_mesh_count;
     Scene* lights_off;
-    if (!enter_shadow_pass(view, &lights_off))
-        return;
+    if (!enter_shadow_pass(view, &lights_off)) return;
     upload();
     borrow_source();
-    if (rebind == 1 && triangle_count > 0 && vertex_count > 0)
-        bind_buffers();
+    if (rebind == 1 && triangle_count > 0 && vertex_count > 0) bind_buffers();
 
     i32 start = 0;
     if (vertex_count > 0 && material_run_start(index, &start) && start < triangle_count) {
@@ -108,12 +91,10 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
             run.end = triangle_count;
         else
             run.end = material_ends && index < run_table_count() ? material_ends[index] : start;
-        if (run.end > triangle_count)
-            run.end = triangle_count;
+        if (run.end > triangle_count) run.end = triangle_count;
         if (run.end > start) {
             set_vertex_range(index, &run);
-            if (index < material_count)
-                bind_textures(&materials[index]);
+            if (index < material_count) bind_textures(&materials[index]);
             view->apply_clip_planes();
             draw_run(start, run);
         }
@@ -125,19 +106,16 @@ void Plane::draw_material_same_state(View* view, i32 pass, i32 index, i32 rebind
 void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material, i32 effect) {
     (void)effect;  // the commit takes no effect number on this device layer
     Scene* lights_off;
-    if (!begin_redraw(view, pass, &lights_off))
-        return;
+    if (!begin_redraw(view, pass, &lights_off)) return;
 
     const Material* used = material;
-    if (!used && index >= 0 && index < material_count)
-        used = &materials[index];
+    if (!used && index >= 0 && index < material_count) used = &materials[index];
     i32 start = 0;
     if (used && vertex_count > 0 && material_run_start(index, &start) && start < triangle_count) {
         DrawRun run;
         run.material = index;
         run.end = material_ends ? (index < run_table_count() ? material_ends[index] : start) : triangle_count;
-        if (run.end > triangle_count)
-            run.end = triangle_count;
+        if (run.end > triangle_count) run.end = triangle_count;
         if (run.end > start && material_in_pass(used, pass)) {
             set_vertex_range(index, &run);
             D3DMATERIAL9 d3d_material;
@@ -152,16 +130,14 @@ void Plane::redraw_material(View* view, i32 pass, i32 index, Material* material,
 void Plane::redraw(View* view, i32 pass, i32 effect) {
     (void)effect;  // the commit takes no effect number on this device layer
     Scene* lights_off;
-    if (!begin_redraw(view, pass, &lights_off))
-        return;
+    if (!begin_redraw(view, pass, &lights_off)) return;
 
     if (triangle_count > 0 && vertex_count > 0 && triangle_materials[0] < material_count) {
         DrawRun run;
         run.material = triangle_materials[0];
         run.end = triangle_count;
         set_vertex_range(run.material, &run);
-        if (material_in_pass(&materials[run.material], pass))
-            redraw_run(view, 0, run);
+        if (material_in_pass(&materials[run.material], pass)) redraw_run(view, 0, run);
     }
 
     finish_draw(lights_off);
@@ -171,39 +147,31 @@ void Plane::redraw(View* view, i32 pass, i32 effect) {
 
 void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     (void)reserved;
-    if (pass == 2 && all_opaque == 1)
-        return;
+    if (pass == 2 && all_opaque == 1) return;
     const u32 stage_filter = static_cast<u32>(filter);
     if (stage_filter >= 1 && stage_filter <= 0x3000000) {
         bool any = false;
         for (i32 i = 0; i < material_count && !any; ++i)
             any = passes_stage_filter(stage_filter, materials[i].stage_mode);
-        if (!any)
-            return;
+        if (!any) return;
     }
     Scene* lights_off;
-    if (!enter_shadow_pass(view, &lights_off))
-        return;
+    if (!enter_shadow_pass(view, &lights_off)) return;
     if (Plane* level_mesh = lod_for_view(view)) {
-        if (lights_off)
-            lights_off->restore_lights();
+        if (lights_off) lights_off->restore_lights();
         level_mesh->draw_filtered(view, pass, filter, reserved);
         return;
     }
     upload();
-    if (surface_mode == 1)
-        on_surface_mode_1_draw();
-    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS))
-        compute_tangents();
+    if (surface_mode == 1) on_surface_mode_1_draw();
+    if (pass == 1 && baked && (flags_a & FLAG_A_TANGENT_LIGHTING) && !(flags_a & FLAG_A_TANGENTS)) compute_tangents();
     if (!has_pass(pass)) {
-        if (lights_off)
-            lights_off->restore_lights();
+        if (lights_off) lights_off->restore_lights();
         return;
     }
     borrow_source();
     set_world_transform(true);
-    if (triangle_count > 0 && vertex_count > 0)
-        bind_buffers();
+    if (triangle_count > 0 && vertex_count > 0) bind_buffers();
     // The stencil reference is set here once stencil marks exist, and the
     // vertex-shader set's scatter scale (from the first material's stage
     // mode) once vertex shaders exist.

@@ -13,8 +13,7 @@
 namespace {
 
 void link(Plane* owner, Plane*& role, Plane* mesh) {
-    if (role)
-        role->linked_by = nullptr;
+    if (role) role->linked_by = nullptr;
     role = mesh;
     mesh->linked_by = owner;
 }
@@ -24,15 +23,12 @@ template <class F>
 void for_each_level(Plane* mesh, F f) {
     i32 top = mesh->lod_count < Plane::kLodLevels ? mesh->lod_count : Plane::kLodLevels;
     for (i32 level = top; level >= 1; level--)
-        if (mesh->lods[level - 1])
-            f(mesh->lods[level - 1]);
+        if (mesh->lods[level - 1]) f(mesh->lods[level - 1]);
 }
 
 void set_pair(i32 (&pair)[2], i32 index, i32 value, bool clear, const char* what) {
-    if (index < 0 || index > 1)
-        error.fatal("Mesh %s index %d is not 0 or 1", what, index);
-    if (clear)
-        pair[0] = pair[1] = 0;
+    if (index < 0 || index > 1) error.fatal("Mesh %s index %d is not 0 or 1", what, index);
+    if (clear) pair[0] = pair[1] = 0;
     pair[index] = value;
 }
 
@@ -47,15 +43,13 @@ void Plane::set_shadow_mesh(Plane* mesh) { link(this, shadow_mesh, mesh); }
 void Plane::set_shadow_volume(Plane* mesh) { link(this, shadow_volume, mesh); }
 
 void Plane::register_reflector() {
-    if (!reflector_group || is_reflector)
-        return;
+    if (!reflector_group || is_reflector) return;
     is_reflector = 1;
     reflector_group->add_reflector(this);
 }
 
 void Plane::unregister_reflector() {
-    if (!reflector_group || !is_reflector)
-        return;
+    if (!reflector_group || !is_reflector) return;
     is_reflector = 0;
     reflector_group->remove_reflector(this);
 }
@@ -78,16 +72,14 @@ void Plane::set_environment_map(const char* name) {
         }
         material.set_texture(stage, cube);
     }
-    if (cube)
-        texture_manager.release(cube);
+    if (cube) texture_manager.release(cube);
     for_each_level(this, [name](Plane* level) { level->set_environment_map(name); });
 }
 
 void Plane::update_all_opaque() {
     all_opaque = 1;
     for (i32 i = 0; i < material_count; i++)
-        if (materials[i].pass == 2)
-            all_opaque = 0;
+        if (materials[i].pass == 2) all_opaque = 0;
 }
 
 void Plane::set_detail_level(i32 index, i32 value, bool clear) {
@@ -104,12 +96,10 @@ void Plane::fade(u8 alpha) {
     for (i32 i = 0; i < material_count; i++) {
         Material& m = materials[i];
         // Glowing and shader-blended materials keep their look.
-        if (m.stage_mode == kGlowStageMode || (m.shade_mode >= 0x10000 && m.shade_mode <= 0x1FFFF))
-            continue;
+        if (m.stage_mode == kGlowStageMode || (m.shade_mode >= 0x10000 && m.shade_mode <= 0x1FFFF)) continue;
         m.shade_mode = m.shade_mode == 20 || m.shade_mode == 21 ? 21 : 10;
         m.pass = 2;
-        if (m.stage_mode >= 12 && m.stage_mode <= 18)
-            m.stage_mode = 1;
+        if (m.stage_mode >= 12 && m.stage_mode <= 18) m.stage_mode = 1;
         m.material_flags &= u8(~Material::MATERIAL_TRANSLUCENT);
         m.flags = (m.flags & ~kBlendFlagsMask) | kFadeBlendFlags;
     }
@@ -143,15 +133,16 @@ void Plane::unfade(const Plane* model, u8 modulate) {
 void Plane::set_vertex_colors(u32 value) {
     i32 offset;
     switch (kind) {
-    case 1: case 2: case 5: offset = 24; break;
+    case 1:
+    case 2:
+    case 5: offset = 24; break;
     case 4: offset = 12; break;
     case 8: offset = 28; break;
     default: return;
     }
     // Only the mesh's own array: a shared copy must not repaint its source.
     u8* vertex = static_cast<u8*>(vertices[kind - 1]);
-    if (!vertex)
-        return;
+    if (!vertex) return;
     const u32 stride = vertex_format_info(kind)->size;
     const u8 bgr[3] = {u8(value), u8(value >> 8), u8(value >> 16)};
     for (i32 v = 0; v < vertex_count; v++, vertex += stride) std::memcpy(vertex + offset, bgr, 3);

@@ -11,8 +11,7 @@ bool is_lod_slot(i32 level) { return level >= 1 && level <= Plane::kLodLevels; }
 
 Plane* Plane::set_lod(i32 level, Plane* mesh) {
     remove_lod(level);
-    if (!is_lod_slot(level))
-        return nullptr;
+    if (!is_lod_slot(level)) return nullptr;
     if (!mesh) {
         mesh = new Plane;
         mesh->init_like(this);
@@ -46,13 +45,11 @@ void Plane::set_lod_params(i32 count, float distance) {
 }
 
 Plane* Plane::set_lod_parent(Plane* parent, i32 level) {
-    if (parent == lod_parent)
-        return this;
+    if (parent == lod_parent) return this;
     // The mesh does not know the level it held: the old parent loses the
     // slot of the new level, and only when that slot is this mesh.
     if (lod_parent) {
-        if (is_lod_slot(level) && lod_parent->lods[level - 1] == this)
-            lod_parent->lods[level - 1] = nullptr;
+        if (is_lod_slot(level) && lod_parent->lods[level - 1] == this) lod_parent->lods[level - 1] = nullptr;
         lod_parent = nullptr;
     }
     if (parent && is_lod_slot(level)) {
@@ -63,10 +60,8 @@ Plane* Plane::set_lod_parent(Plane* parent, i32 level) {
 }
 
 i32 Plane::select_lod(const View* view) const {
-    if (lod_count == 0)
-        return 0;
-    if (view->lod_mode == 1)
-        return view->lod_level;
+    if (lod_count == 0) return 0;
+    if (view->lod_mode == 1) return view->lod_level;
     // An actor's mesh measures from the centre of the actor's bounding sphere
     // (Actor::get_world_point) once actors exist; until then every mesh
     // measures from its own position.
@@ -76,8 +71,7 @@ i32 Plane::select_lod(const View* view) const {
     const float distance_sq = dx * dx + dy * dy + dz * dz;
     float threshold = 8 * lod_distance * (8 * lod_distance);
     for (i32 level = kLodLevels; level > 0; level--) {
-        if (distance_sq >= threshold)
-            return level;
+        if (distance_sq >= threshold) return level;
         threshold /= 4;
     }
     return 0;
@@ -86,8 +80,7 @@ i32 Plane::select_lod(const View* view) const {
 Plane* Plane::get_lod(i32* level, bool fallback) const {
     i32 n = *level;
     Plane* mesh = is_lod_slot(n) ? lods[n - 1] : nullptr;
-    if (!fallback || mesh)
-        return mesh;
+    if (!fallback || mesh) return mesh;
     while (!mesh && n > 0) {
         n--;
         mesh = is_lod_slot(n) ? lods[n - 1] : nullptr;
@@ -108,14 +101,12 @@ Plane* Plane::share_nodes(Plane* from) {
 }
 
 Plane* Plane::lod_for_view(const View* view) const {
-    if (lod_count <= 0)
-        return nullptr;
+    if (lod_count <= 0) return nullptr;
     i32 level = 0;
     if (view->lod_mode == 0)
         level = select_lod(view);
     else if (view->lod_mode == 1)
         level = view->lod_level;
-    if (level == 0)
-        return nullptr;
+    if (level == 0) return nullptr;
     return get_lod(&level, true);
 }

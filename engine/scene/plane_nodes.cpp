@@ -6,10 +6,8 @@
 void Plane::release_nodes() {
     if (owns_nodes) {
         for (i32 i = 0; i < node_count; i++) {
-            if (scale_nodes)
-                scale_nodes[i].set_parent(nullptr);
-            if (unscale_nodes)
-                unscale_nodes[i].set_parent(nullptr);
+            if (scale_nodes) scale_nodes[i].set_parent(nullptr);
+            if (unscale_nodes) unscale_nodes[i].set_parent(nullptr);
         }
         delete[] nodes;
         delete[] scale_nodes;
@@ -58,8 +56,7 @@ void Plane::set_node_scale(i32 n, float sx, float sy, float sz, bool keep_childr
 }
 
 void Plane::set_node_offset(i32 n, float x, float y, float z) {
-    if (!nodes_split)
-        set_node_scale(n, 1.0f, 1.0f, 1.0f, true);
+    if (!nodes_split) set_node_scale(n, 1.0f, 1.0f, 1.0f, true);
     TransformNode& scale = scale_nodes[n];
     scale.local._41 = x;
     scale.local._42 = y;
@@ -68,8 +65,7 @@ void Plane::set_node_offset(i32 n, float x, float y, float z) {
 }
 
 void Plane::set_node_rotation(i32 n, float heading, float pitch, float roll) {
-    if (!nodes_split)
-        set_node_scale(n, 1.0f, 1.0f, 1.0f, true);
+    if (!nodes_split) set_node_scale(n, 1.0f, 1.0f, 1.0f, true);
     D3DMATRIX rotation;
     matrix_from_angles(&rotation, heading, pitch, roll);
     TransformNode& scale = scale_nodes[n];

@@ -36,8 +36,7 @@ D3DVECTOR* skinned_positions(const Plane& mesh, const u8* base, i32 count, u32 s
         D3DVECTOR sum = {0, 0, 0};
         for (i32 k = 0; k < 2; k++) {
             const i32 bone = bone_index[k] / 3;
-            if (!mesh.nodes || bone >= mesh.node_count)
-                continue;
+            if (!mesh.nodes || bone >= mesh.node_count) continue;
             TransformNode& node = mesh.nodes[bone];
             node.update_world(1);
             D3DVECTOR p = read_vector(vertex + (k ? kSecondPositionOffset : 0));
@@ -66,10 +65,8 @@ i32 Plane::intersect_ray(float* t_out, const Segment* segment, u8 two_sided) {
         indices = nullptr;
     }
 
-    if (triangles <= 0 || !idx || !vertex_array)
-        return 0;
-    if (kind == 6 || kind == 8 || kind < 1 || kind > 9)
-        return 0;
+    if (triangles <= 0 || !idx || !vertex_array) return 0;
+    if (kind == 6 || kind == 8 || kind < 1 || kind > 9) return 0;
     const VertexFormatInfo* format = vertex_format_info(kind);
     u32 stride = format->size;
     const u8* positions = static_cast<const u8*>(vertex_array);
@@ -97,26 +94,20 @@ i32 Plane::intersect_ray(float* t_out, const Segment* segment, u8 two_sided) {
     float nearest = 0;
     for (i32 n = 0; n < triangles; n++) {
         const u16* corner = idx + n * 3;
-        if (corner[2] == kNoIndex)
-            continue;
+        if (corner[2] == kNoIndex) continue;
         // A corner past the vertices held would read beyond the array.
-        if (corner[0] >= vertices_held || corner[1] >= vertices_held || corner[2] >= vertices_held)
-            continue;
+        if (corner[0] >= vertices_held || corner[1] >= vertices_held || corner[2] >= vertices_held) continue;
         D3DVECTOR triangle[3];
         for (i32 k = 0; k < 3; k++) triangle[k] = read_vector(positions + corner[k] * stride);
         float t, u, v;
-        if (!segment_intersects_triangle(&t, &local, triangle, &u, &v, two_sided != 0))
-            continue;
-        if (t < 0 || t > 1)
-            continue;
+        if (!segment_intersects_triangle(&t, &local, triangle, &u, &v, two_sided != 0)) continue;
+        if (t < 0 || t > 1) continue;
         if (!hit || t < nearest) {
             hit = n + 1;
             nearest = t;
         }
     }
-    if (hit)
-        *t_out = nearest;
-    if (skinned)
-        MEM_DEL(skinned);
+    if (hit) *t_out = nearest;
+    if (skinned) MEM_DEL(skinned);
     return hit;
 }

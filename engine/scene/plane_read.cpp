@@ -38,14 +38,11 @@ void mesh_start(Plane* mesh) {
 
 u8 mesh_unit_byte(float f) {
     float scaled = f * 255.0f;
-    if (!(scaled > 0.0f))
-        return 0;
+    if (!(scaled > 0.0f)) return 0;
     return scaled >= 255.0f ? 255 : u8(scaled);
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 ColorBGRA mesh_colour_rgb(MeshIn& in) {
     float r = in.real(), g = in.real(), b = in.real();
@@ -60,8 +57,7 @@ TextureBase* read_texture_record(MeshIn& in, u8 texture_flag, bool cube_names) {
     char name[kMeshTextureName + 1] = {};
     in.bytes(name, kMeshTextureName);
     i32 embedded = in.count(1);
-    if (char* dot = std::strrchr(name, '.'))
-        *dot = 0;
+    if (char* dot = std::strrchr(name, '.')) *dot = 0;
     if (TextureBase* held = texture_manager.find(name)) {
         texture_manager.add_ref(held);
         in.skip(embedded);
@@ -71,8 +67,8 @@ TextureBase* read_texture_record(MeshIn& in, u8 texture_flag, bool cube_names) {
         std::vector<u8> image(size_t(embedded), 0);
         in.bytes(image.data(), embedded);
         IDirect3DTexture9* device_texture = nullptr;
-        if (!sys3d.device || D3DXCreateTextureFromFileInMemory(sys3d.device, image.data(), UINT(embedded),
-                                                               &device_texture) != D3D_OK ||
+        if (!sys3d.device ||
+            D3DXCreateTextureFromFileInMemory(sys3d.device, image.data(), UINT(embedded), &device_texture) != D3D_OK ||
             !device_texture)
             return nullptr;
         Texture2DImage* texture = texture_manager.create_texture_2d();
@@ -82,8 +78,8 @@ TextureBase* read_texture_record(MeshIn& in, u8 texture_flag, bool cube_names) {
         return texture;
     }
     bool cube = cube_names && std::strstr(name, "#3D#");
-    return texture_manager.load(name, cube ? TextureManager::LOAD_CUBE : TextureManager::LOAD_IMAGE,
-                                texture_flag != 0, false);
+    return texture_manager.load(name, cube ? TextureManager::LOAD_CUBE : TextureManager::LOAD_IMAGE, texture_flag != 0,
+                                false);
 }
 
 }  // namespace
@@ -94,9 +90,7 @@ void mesh_make_blended(Material* material) {
     material->stage_mode = 0x20000;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 void mesh_read_list_textures(MeshIn& in, Plane* mesh, i32 first_material, const std::vector<i32>& numbers,
                              i32 texture_total, u8 texture_flag, bool bit31_keeps_opaque) {
@@ -105,32 +99,26 @@ void mesh_read_list_textures(MeshIn& in, Plane* mesh, i32 first_material, const 
         for (size_t i = 0; i < numbers.size(); i++) {
             i32 number = numbers[i];
             bool keep_opaque = bit31_keeps_opaque && (u32(number) & 0x80000000u);
-            if (bit31_keeps_opaque)
-                number &= 0x7FFFFFFF;
-            if (number != j)
-                continue;
+            if (bit31_keeps_opaque) number &= 0x7FFFFFFF;
+            if (number != j) continue;
             Material* material = &mesh->materials[first_material + i32(i)];
             material->set_texture(0, texture);
-            if (texture && !keep_opaque && texture->has_translucent_alpha() == 1)
-                mesh_make_blended(material);
+            if (texture && !keep_opaque && texture->has_translucent_alpha() == 1) mesh_make_blended(material);
         }
-        if (texture)
-            texture_manager.release(texture);
+        if (texture) texture_manager.release(texture);
     }
 }
 
 void mesh_check_vertex_total(MeshIn& in, Plane* mesh, i32 more) {
     // Indices are 16-bit.
-    if (i64(mesh->vertex_count) + more > 0x10000)
-        in.damaged();
+    if (i64(mesh->vertex_count) + more > 0x10000) in.damaged();
 }
 
 i32 mesh_add_strip(Plane* mesh, i32 material, i32 length, i32 slots) {
     if (!mesh->has_strips) {
         // A level mesh holds no materials of its own but strips for those of
         // its parent: the length list spans whichever count is more.
-        if (mesh->strip_lengths)
-            MEM_DEL(mesh->strip_lengths);
+        if (mesh->strip_lengths) MEM_DEL(mesh->strip_lengths);
         i32 entries = std::max(mesh->material_capacity, slots);
         mesh->strip_lengths = static_cast<u16*>(MEM_ALLOC_ZERO(i32(std::max(entries, 1) * sizeof(u16))));
         mesh->strip_length_total = 0;
@@ -139,8 +127,7 @@ i32 mesh_add_strip(Plane* mesh, i32 material, i32 length, i32 slots) {
     }
     mesh->strip_lengths[material] = u16(length);
     i32 first = mesh->strip_index_count;
-    if (length <= 0)
-        return first;
+    if (length <= 0) return first;
     mesh->strip_length_total = u16(mesh->strip_length_total + length);
     mesh->strip_index_count += length + 2;
     if (mesh->strip_index_count > mesh->strip_capacity) {
@@ -154,14 +141,12 @@ i32 mesh_add_strip(Plane* mesh, i32 material, i32 length, i32 slots) {
 void mesh_strip_to_triangles(Plane* mesh, i32 material, const u16* strip, i32 length) {
     i32 made = 0;
     for (i32 p = 2; p < length + 2; p++)
-        if (strip[p - 2] != strip[p - 1] && strip[p - 2] != strip[p] && strip[p - 1] != strip[p])
-            made++;
+        if (strip[p - 2] != strip[p - 1] && strip[p - 2] != strip[p] && strip[p - 1] != strip[p]) made++;
     i32 n = mesh->reserve_triangles(made, Plane::kTriangleExtra);
     i32 parity = 0;
     for (i32 p = 2; p < length + 2; p++, parity ^= 1) {
         u16 a = strip[p - 2], b = strip[p - 1], c = strip[p];
-        if (a == b || a == c || b == c)
-            continue;
+        if (a == b || a == c || b == c) continue;
         if (parity == 0)
             mesh->set_triangle(n++, material, a, b, c);
         else
@@ -170,18 +155,15 @@ void mesh_strip_to_triangles(Plane* mesh, i32 material, const u16* strip, i32 le
 }
 
 void mesh_read_strip(MeshIn& in, Plane* mesh, i32 material, i32 slots, i32 length, i32 base, i32 vertex_total) {
-    if (length <= 0)
-        return;
+    if (length <= 0) return;
     // Strip lengths and their total are 16-bit.
-    if (i64(mesh->strip_length_total) + length > 0xFFFF)
-        in.damaged();
+    if (i64(mesh->strip_length_total) + length > 0xFFFF) in.damaged();
     in.need(i64(length + 2) * 2);
     i32 block = mesh_add_strip(mesh, material, length, slots);
     u16* strip = mesh->strip_indices + block;
     for (i32 i = 0; i < length + 2; i++) {
         u16 index = in.word();
-        if (index >= vertex_total)
-            in.damaged();
+        if (index >= vertex_total) in.damaged();
         strip[i] = u16(index + base);
     }
     mesh_strip_to_triangles(mesh, material, strip, length);
@@ -201,8 +183,7 @@ bool mesh_read_strip_vertices(MeshIn& in, Plane* mesh, i32 base, i32 count, bool
         v->u = in.real();
         v->v = in.real();
         v->colour = default_material_color;
-        if (!with_colours)
-            continue;
+        if (!with_colours) continue;
         float rgb[3] = {in.real(), in.real(), in.real()};
         v->colour.r = mesh_unit_byte(rgb[0]);
         v->colour.g = mesh_unit_byte(rgb[1]);
@@ -294,8 +275,7 @@ i32 Plane::read_v0(FileMem& file, u8 texture_flag) {
             const u16* c = &list[size_t(k) * 6];
             for (i32 corner = 0; corner < 3; corner++) {
                 u16 vi = c[corner * 2], ti = c[corner * 2 + 1];
-                if (vi >= v || ti >= u)
-                    in.damaged();
+                if (vi >= v || ti >= u) in.damaged();
                 vertex1(this, base + vi)->u = coords[size_t(ti) * 2];
                 vertex1(this, base + vi)->v = coords[size_t(ti) * 2 + 1];
             }
@@ -321,8 +301,7 @@ i32 Plane::read_v50(FileMem& file, u8 texture_flag) {
     // A level record holds one pair of counts per material: with no
     // materials it takes no bytes and there is nothing to read.
     i32 levels = in.count(8 * i64(m));
-    if (m == 0)
-        levels = 0;
+    if (m == 0) levels = 0;
     i32 first_material = reserve_materials(m);
     std::vector<i32> numbers(size_t(m), 0);
     for (i32 i = 0; i < m; i++) {
@@ -340,8 +319,7 @@ i32 Plane::read_v50(FileMem& file, u8 texture_flag) {
         for (i32 k = 0; k < n; k++) {
             u16 c[3] = {in.word(), in.word(), in.word()};
             for (u16 corner : c)
-                if (corner >= w)
-                    in.damaged();
+                if (corner >= w) in.damaged();
             set_triangle(first + k, first_material + i, u16(base + c[0]), u16(base + c[1]), u16(base + c[2]));
         }
         mesh_read_strip_vertices(in, this, base, w, false);

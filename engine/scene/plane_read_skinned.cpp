@@ -73,8 +73,7 @@ Influence read_influence(MeshIn& in, Form form, i32 bones) {
         in.bytes(&r.normal, 12);
     else
         r.normal = r.offset;
-    if (r.bone < 0 || r.bone >= bones)
-        in.damaged();
+    if (r.bone < 0 || r.bone >= bones) in.damaged();
     return r;
 }
 
@@ -94,13 +93,12 @@ struct SkinnedReader {
         in.need(i64(count) * (form == Form::V500 ? 32 : 20));
         Vertex7* out = device() ? static_cast<Vertex7*>(mesh->vertices[kKindDevice - 1]) + v : nullptr;
         if (out) {
-            std::memset(out->offset, 0, sizeof(out->offset) + sizeof(out->normal) + sizeof(out->bone3) +
-                                            sizeof(out->weight));
+            std::memset(out->offset, 0,
+                        sizeof(out->offset) + sizeof(out->normal) + sizeof(out->bone3) + sizeof(out->weight));
         }
         for (i32 i = 0; i < count; i++) {
             Influence r = read_influence(in, form, bones);
-            if (all || i < 2)
-                skin->add_bone(v, r.bone, &r.offset, &r.normal, r.weight);
+            if (all || i < 2) skin->add_bone(v, r.bone, &r.offset, &r.normal, r.weight);
             if (out && i < 2) {
                 out->offset[i] = r.offset;
                 out->normal[i] = r.normal;
@@ -121,8 +119,7 @@ struct SkinnedReader {
     }
     template <typename V>
     static void fill(V* out, const ColorBGRA* colour, float u, float tv) {
-        if (colour)
-            out->colour = *colour;
+        if (colour) out->colour = *colour;
         out->u = u;
         out->v = tv;
     }
@@ -192,12 +189,10 @@ i32 SkinnedReader::read_v0() {
             const u16* c = &list[size_t(k) * 6];
             for (i32 corner = 0; corner < 3; corner++) {
                 u16 vi = c[corner * 2], ti = c[corner * 2 + 1];
-                if (vi >= v || ti >= u)
-                    in.damaged();
+                if (vi >= v || ti >= u) in.damaged();
                 set_vertex(base + vi, nullptr, coords[size_t(ti) * 2], coords[size_t(ti) * 2 + 1]);
             }
-            mesh->set_triangle(first + k, first_material + i, u16(base + c[0]), u16(base + c[2]),
-                               u16(base + c[4]));
+            mesh->set_triangle(first + k, first_material + i, u16(base + c[0]), u16(base + c[2]), u16(base + c[4]));
         }
     }
     skin->compute_bounds();
@@ -223,10 +218,8 @@ i32 SkinnedReader::read_v50() {
         for (i32 k = 0; k < n; k++) {
             u16 c[3] = {in.word(), in.word(), in.word()};
             for (u16 corner : c)
-                if (corner >= w)
-                    in.damaged();
-            mesh->set_triangle(first + k, first_material + i, u16(base + c[0]), u16(base + c[1]),
-                               u16(base + c[2]));
+                if (corner >= w) in.damaged();
+            mesh->set_triangle(first + k, first_material + i, u16(base + c[0]), u16(base + c[1]), u16(base + c[2]));
         }
         for (i32 k = 0; k < w; k++) {
             float uv[2] = {in.real(), in.real()};
@@ -237,8 +230,7 @@ i32 SkinnedReader::read_v50() {
             set_vertex(base + k, &default_material_color, uv[0], uv[1]);
         }
     }
-    if (!device())
-        skin->deform(mesh);
+    if (!device()) skin->deform(mesh);
     mesh_read_list_textures(in, mesh, first_material, numbers, t, texture_flag, false);
     skin->compute_bounds();
     finish();
@@ -324,14 +316,13 @@ void read_v500_vertices(SkinnedReader& r, Material* material, i32 base, i32 w, b
 }
 
 // Texture records, each bound to the materials that name its number.
-void read_v500_textures(SkinnedReader& r, i32 first_material, i32 m, const i32* numbers, TextureBase** table,
-                        i32 t, u8 texture_flag) {
+void read_v500_textures(SkinnedReader& r, i32 first_material, i32 m, const i32* numbers, TextureBase** table, i32 t,
+                        u8 texture_flag) {
     for (i32 j = 0; j < t; j++) {
         TextureBase* texture = mesh_read_texture(r.in, texture_flag, true);
         table[j] = texture;
         for (i32 i = 0; i < m; i++)
-            if (numbers[i] == j)
-                r.mesh->materials[first_material + i].set_texture(0, texture);
+            if (numbers[i] == j) r.mesh->materials[first_material + i].set_texture(0, texture);
         pump_load_input();
     }
 }
@@ -353,8 +344,7 @@ i32 SkinnedReader::read_v500(bool with_colours) {
         read_v500_vertices(*this, material, head.first_vertex, head.vertex_total, with_colours, false);
     }
     pump_load_input();
-    if (!device())
-        skin->deform(mesh);
+    if (!device()) skin->deform(mesh);
     mesh->set_use_strips(1);
 
     MeshTextureTable held(t);
@@ -370,8 +360,7 @@ i32 SkinnedReader::read_v500(bool with_colours) {
 void start_skinned(Plane* mesh, MeshIn& in, Skin* skin, u8 hardware_skinning, i32* version, i32* bones) {
     *version = in.long_value();
     *bones = in.long_value();
-    if (*bones < 0 || *bones > 255)
-        in.damaged();
+    if (*bones < 0 || *bones > 255) in.damaged();
     // A boneless level mesh borrows its parent's nodes; a boneless main
     // mesh still has its own placement node.
     mesh->alloc(0, 0, 0, *bones > 0 ? *bones : (mesh->lod_parent ? 0 : 1));
@@ -469,9 +458,8 @@ i32 Plane::read_skinned_v500_step(FileMem& file, Skin* skin, SkinnedLoadState* s
         } else if (s->stage == MeshLoadState::STAGE_STRIP) {
             s->first_triangle = triangle_count;
             s->strip_start = strip_index_count;
-            mesh_read_strip(r.in, this, s->first_material + s->current_material,
-                            s->first_material + s->material_total, s->strip_length, s->first_vertex,
-                            s->vertex_total);
+            mesh_read_strip(r.in, this, s->first_material + s->current_material, s->first_material + s->material_total,
+                            s->strip_length, s->first_vertex, s->vertex_total);
             s->strip_triangles = triangle_count - s->first_triangle;
             pump_load_input();
             s->stage = MeshLoadState::STAGE_VERTICES;
@@ -487,11 +475,10 @@ i32 Plane::read_skinned_v500_step(FileMem& file, Skin* skin, SkinnedLoadState* s
 
     if (s->stage >= MeshLoadState::STAGE_HEADER && s->stage <= MeshLoadState::STAGE_VERTICES) {
         pump_load_input();
-        if (!r.device())
-            skin->deform(this);
+        if (!r.device()) skin->deform(this);
         set_use_strips(1);
-        s->texture_table = static_cast<TextureBase**>(
-            MEM_ALLOC_ZERO(i32(std::max(s->texture_total, 1) * sizeof(TextureBase*))));
+        s->texture_table =
+            static_cast<TextureBase**>(MEM_ALLOC_ZERO(i32(std::max(s->texture_total, 1) * sizeof(TextureBase*))));
         s->current_texture = 0;
         s->stage = MeshLoadState::STAGE_TEXTURES;
     }

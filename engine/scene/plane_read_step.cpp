@@ -17,11 +17,9 @@ void (*mesh_step_probe)() = nullptr;
 void MeshLoadState::init() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void MeshLoadState::release_texture_table() {
-    if (!texture_table)
-        return;
+    if (!texture_table) return;
     for (i32 j = 0; j < texture_total; j++)
-        if (texture_table[j])
-            texture_manager.release(texture_table[j]);
+        if (texture_table[j]) texture_manager.release(texture_table[j]);
     MEM_DEL(texture_table);
     texture_table = nullptr;
 }
@@ -37,8 +35,7 @@ void MeshLoadState::free() {
 MeshStepBudget::MeshStepBudget() : entry(misc.get_time_ms()) {}
 
 bool MeshStepBudget::spent() const {
-    if (mesh_step_probe)
-        mesh_step_probe();
+    if (mesh_step_probe) mesh_step_probe();
     return misc.get_time_ms() - entry > MeshLoadState::kBudgetMs;
 }
 
@@ -84,8 +81,7 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
         s->material_total = in.count(92);
         s->texture_total = in.count(24);
         s->level_total = in.long_value();
-        if (s->level_total < 0 || s->level_total > kLodLevels)
-            in.damaged();
+        if (s->level_total < 0 || s->level_total > kLodLevels) in.damaged();
         for (float& f : s->header) f = in.real();
         s->texture_numbers = static_cast<i32*>(MEM_ALLOC_ZERO(i32(std::max(s->material_total, 1) * sizeof(i32))));
         s->first_material = reserve_materials(s->material_total);
@@ -141,8 +137,8 @@ i32 Plane::read_v500_step(FileMem& file, MeshLoadState* s, bool with_colours) {
 
     if (s->stage >= MeshLoadState::STAGE_HEADER && s->stage <= MeshLoadState::STAGE_VERTICES) {
         set_use_strips(1);
-        s->texture_table = static_cast<TextureBase**>(
-            MEM_ALLOC_ZERO(i32(std::max(s->texture_total, 1) * sizeof(TextureBase*))));
+        s->texture_table =
+            static_cast<TextureBase**>(MEM_ALLOC_ZERO(i32(std::max(s->texture_total, 1) * sizeof(TextureBase*))));
         s->current_texture = 0;
         s->stage = MeshLoadState::STAGE_TEXTURES;
     }

@@ -29,13 +29,11 @@ TextureBase* table_texture(TextureBase* const* table, i32 texture_total, i32 num
 const char kEnvironmentMap[] = "env-reflection";
 
 void cut_name(char* name) {
-    if (char* dot = std::strrchr(name, '.'))
-        *dot = 0;
+    if (char* dot = std::strrchr(name, '.')) *dot = 0;
 }
 
 void apply_blend_switch(Material* material, i32 blend) {
-    if (blend == 0)
-        return;
+    if (blend == 0) return;
     if (material->shade_mode == 20)
         material->shade_mode = 21;
     else if (material->shade_mode == 0)
@@ -47,15 +45,13 @@ void apply_blend_switch(Material* material, i32 blend) {
 }
 
 struct BumpRecord {
-    i32 blend, bump, specular_switch, specular_mask, specular_texture, reflection_switch, reflection_mask,
-        environment;
+    i32 blend, bump, specular_switch, specular_mask, specular_texture, reflection_switch, reflection_mask, environment;
 };
 
 // A tag-6 record with a bump texture. False when the rest of the record was
 // skipped.
 bool apply_bump(Plane* mesh, Material* material, BumpRecord r, TextureBase* const* table, i32 texture_total) {
-    if (r.reflection_switch)
-        r.reflection_mask = r.bump;
+    if (r.reflection_switch) r.reflection_mask = r.bump;
     if (r.specular_switch) {
         r.specular_mask = r.bump;
         if (r.specular_texture == -1) {
@@ -70,8 +66,7 @@ bool apply_bump(Plane* mesh, Material* material, BumpRecord r, TextureBase* cons
     material->shade_mode = 20;
     material->stage_mode = 47;
     if (r.specular_mask != -1) {
-        if (r.specular_mask != r.bump)
-            error.fatal("not support specular mask standalone texture");
+        if (r.specular_mask != r.bump) error.fatal("not support specular mask standalone texture");
         material->stage_mode = 48;
     }
     if (r.reflection_mask != -1) {
@@ -95,23 +90,19 @@ bool apply_bump(Plane* mesh, Material* material, BumpRecord r, TextureBase* cons
 void apply_reflection(MeshIn& in, Plane* mesh, Material* material, const BumpRecord& r, TextureBase* const* table,
                       i32 texture_total) {
     if (r.reflection_switch) {
-        if (!sys3d.cube_maps)
-            return;
+        if (!sys3d.cube_maps) return;
         TextureBase* env = nullptr;
         bool loaded = false;
         if (r.environment == -1) {
             env = texture_manager.load(kEnvironmentMap, TextureManager::LOAD_CUBE, false, false);
             loaded = env != nullptr;
-            if (!env)
-                error.message("Default reflection texture %s not found", kEnvironmentMap);
+            if (!env) error.message("Default reflection texture %s not found", kEnvironmentMap);
         } else {
             env = table_texture(table, texture_total, r.environment);
         }
         material->set_texture(1, env);
-        if (loaded)
-            texture_manager.release(env);
-        if (r.reflection_mask == -1)
-            error.fatal("No reflection map assigned!");
+        if (loaded) texture_manager.release(env);
+        if (r.reflection_mask == -1) error.fatal("No reflection map assigned!");
         TextureBase* mask = table_texture(table, texture_total, r.reflection_mask);
         material->set_texture(2, mask);
         if (!mask)
@@ -130,8 +121,7 @@ void apply_reflection(MeshIn& in, Plane* mesh, Material* material, const BumpRec
 
     if (TextureBase* diffuse = material->textures[0]) {
         std::string name = std::string(diffuse->name) + "_L";
-        if (name.size() > size_t(TextureBase::kNameMax))
-            name.resize(size_t(TextureBase::kNameMax));
+        if (name.size() > size_t(TextureBase::kNameMax)) name.resize(size_t(TextureBase::kNameMax));
         if (TextureBase* light = texture_manager.load(name.c_str(), TextureManager::LOAD_IMAGE, false, false)) {
             mesh->flags_a |= Plane::FLAG_A_TINT;
             mesh->flags_b |= Plane::FLAG_B_LIGHT_MAP;
@@ -160,20 +150,17 @@ void apply_reflection(MeshIn& in, Plane* mesh, Material* material, const BumpRec
 
 }  // namespace
 
-void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total,
-                          TextureBase* const* table, i32 texture_total, MeshExtensionForm form) {
+void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total, TextureBase* const* table,
+                          i32 texture_total, MeshExtensionForm form) {
     constexpr i32 kDetailTag = 4;
     // A tag cut off by the end of the file ends the blocks like tag 0.
     while (in.remaining() >= 4) {
         i32 tag = in.long_value();
-        if (tag < 1 || tag > 8)
-            return;
+        if (tag < 1 || tag > 8) return;
         if (form.skinned) {
             // Skinned files keep the detail texture under tag 3 and end at 4.
-            if (tag == kDetailTag)
-                return;
-            if (tag == 3)
-                tag = kDetailTag;
+            if (tag == kDetailTag) return;
+            if (tag == 3) tag = kDetailTag;
         } else if (tag == 3) {
             if (in.long_value() != 0 && mesh->kind == 1)
                 for (i32 i = 0; i < mesh->vertex_count; i++) {
@@ -193,8 +180,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                 i32 mode = in.long_value();
                 in.long_value();
                 material->material_param = i16(mode);
-                if (mode == -1)
-                    break;
+                if (mode == -1) break;
                 if (mode == 1 || (base_texture && base_texture->alpha_bits() == 1)) {
                     material->pass = 1;
                     material->shade_mode = 1;
@@ -226,8 +212,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                     else if (material->shade_mode == 10)
                         material->shade_mode = 31;
                 }
-                if (blend != 0)
-                    material->flags = (material->flags & ~0xFu) | 2;
+                if (blend != 0) material->flags = (material->flags & ~0xFu) | 2;
                 break;
             }
             case 4: {
@@ -248,20 +233,16 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                     material->material_flags |= Material::MATERIAL_FLAG_SKIN_B;
                 else
                     material->material_flags &= u8(~Material::MATERIAL_FLAG_SKIN_B);
-                if (!(flags & 1))
-                    break;
+                if (!(flags & 1)) break;
                 // Without cube textures the name is passed over, keeping the
                 // following records in step.
                 char name[kMeshTextureName + 1] = {};
                 in.bytes(name, kMeshTextureName);
-                if (!sys3d.cube_maps)
-                    break;
+                if (!sys3d.cube_maps) break;
                 cut_name(name);
-                if (name[0] == 0)
-                    break;
+                if (name[0] == 0) break;
                 TextureBase* map = texture_manager.load(name, TextureManager::LOAD_IMAGE, false, false);
-                if (!map)
-                    break;
+                if (!map) break;
                 i32 mode = material->stage_mode;
                 if (mode == 9 || mode == 48 || mode == 50) {
                     material->stage_mode = 50;
@@ -283,8 +264,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                     material->material_flags |= Material::MATERIAL_FLAG_SKIN_C;
                 else
                     material->material_flags &= u8(~Material::MATERIAL_FLAG_SKIN_C);
-                if (!(flags & 1))
-                    break;
+                if (!(flags & 1)) break;
                 if (material->stage_mode == 14) {
                     material->stage_mode = 15;
                 } else {
@@ -300,15 +280,12 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                 i32* fields = &r.blend;
                 for (i32 k = 0; k < 8; k++) fields[k] = in.long_value();
                 if (r.bump != -1) {
-                    if (!sys3d.bump_shader_path || (mesh->kind == 5 && !converted))
-                        break;
-                    if (!apply_bump(mesh, material, r, table, texture_total))
-                        break;
+                    if (!sys3d.bump_shader_path || (mesh->kind == 5 && !converted)) break;
+                    if (!apply_bump(mesh, material, r, table, texture_total)) break;
                     if (!converted) {
                         converted = true;
                         mesh->convert_vertex_format(5, form.skin);
-                        if (mesh->kind == 5 && sys3d.bump_shader_path)
-                            mesh->flags_a |= Plane::FLAG_A_TANGENT_LIGHTING;
+                        if (mesh->kind == 5 && sys3d.bump_shader_path) mesh->flags_a |= Plane::FLAG_A_TANGENT_LIGHTING;
                     }
                 } else if (mesh->kind != 5) {
                     apply_reflection(in, mesh, material, r, table, texture_total);
@@ -318,8 +295,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
             case 7: {
                 i32 first = in.long_value();
                 u16 second = in.word();
-                if (first == 0 || second == 0)
-                    break;
+                if (first == 0 || second == 0) break;
                 material->stage_mode = 56;
                 material->shade_mode = 43;
                 material->pass = 3;
@@ -335,8 +311,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
                 i32 on = in.long_value();
                 u16 first = in.word();
                 u16 second = in.word();
-                if (on != -1 && first != 0)
-                    material->shade_mode = second != 0 ? 12 : 11;
+                if (on != -1 && first != 0) material->shade_mode = second != 0 ? 12 : 11;
                 break;
             }
             }
@@ -344,8 +319,7 @@ void mesh_read_extensions(MeshIn& in, Plane* mesh, i32 first_material, i32 mater
     }
 }
 
-void mesh_read_levels(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total, i32 levels,
-                      float level_size) {
+void mesh_read_levels(MeshIn& in, Plane* mesh, i32 first_material, i32 material_total, i32 levels, float level_size) {
     for (i32 l = 1; l <= levels; l++) {
         Plane* level = mesh->set_lod(l, nullptr);
         level->alloc(0, 0, 0, 0);
@@ -363,14 +337,12 @@ void mesh_read_levels(MeshIn& in, Plane* mesh, i32 first_material, i32 material_
         level->invalidate(Plane::CHANGE_ALL);
         level->sort_triangles_by_material(0);
     }
-    if (levels > 0)
-        mesh->set_lod_params(levels, 2 * level_size);
+    if (levels > 0) mesh->set_lod_params(levels, 2 * level_size);
 }
 
 MeshTextureTable::~MeshTextureTable() {
     for (TextureBase* texture : list)
-        if (texture)
-            texture_manager.release(texture);
+        if (texture) texture_manager.release(texture);
 }
 
 i32 Plane::read_v500(FileMem& file, u8 texture_flag, bool with_colours) {
@@ -378,8 +350,7 @@ i32 Plane::read_v500(FileMem& file, u8 texture_flag, bool with_colours) {
     i32 m = in.count(92);
     i32 t = in.count(24);
     i32 levels = in.long_value();
-    if (levels < 0 || levels > kLodLevels)
-        in.damaged();
+    if (levels < 0 || levels > kLodLevels) in.damaged();
     in.skip(12);
     float level_size = in.real();
     i32 first_material = reserve_materials(m);
@@ -417,10 +388,8 @@ i32 Plane::read_v500(FileMem& file, u8 texture_flag, bool with_colours) {
         TextureBase* texture = mesh_read_texture(in, texture_flag, false);
         table[size_t(j)] = texture;
         for (i32 i = 0; i < m; i++)
-            if (numbers[size_t(i)] == j)
-                materials[first_material + i].set_texture(0, texture);
-        if (texture)
-            pump_load_input();
+            if (numbers[size_t(i)] == j) materials[first_material + i].set_texture(0, texture);
+        if (texture) pump_load_input();
     }
     invalidate(CHANGE_ALL);
     sort_triangles_by_material(0);

@@ -56,8 +56,7 @@ i32 Material::write_record(File& file) const {
     put(image, 78, material_param);
     put(image, 80, stage1_texture_index);
     put(image, 82, material_flags);
-    if (!file.write(image, kImageSize))
-        return 0;
+    if (!file.write(image, kImageSize)) return 0;
     for (const TextureBase* texture : textures) {
         // Kind 0 (nothing made yet) followed by a name would put the reader
         // out of step; such a texture could not be loaded back either.
@@ -68,8 +67,7 @@ i32 Material::write_record(File& file) const {
         file.write_long(i32(texture->kind_code));
         char name[kNameField] = {};
         std::strncpy(name, texture->name, kNameField - 1);
-        if (!file.write(name, kNameField))
-            return 0;
+        if (!file.write(name, kNameField)) return 0;
     }
     return 1;
 }
@@ -100,8 +98,7 @@ i32 Material::read_record(FileMem& file, u8 texture_flag) {
     reserved = 0;
     for (i32 stage = 0; stage < kStages; stage++) {
         i32 kind = in.long_value();
-        if (kind == 0)
-            continue;
+        if (kind == 0) continue;
         char name[kNameField];
         in.bytes(name, kNameField);
         name[kNameField - 1] = 0;
@@ -118,28 +115,25 @@ i32 Plane::write_record(File& file) {
     file.write_long(kind);
     file.write_long(node_count);
     for (i32 i = 0; i < node_count; i++)
-        if (!file.write(&nodes[i].local, sizeof(D3DMATRIX)))
-            return 0;
+        if (!file.write(&nodes[i].local, sizeof(D3DMATRIX))) return 0;
 
     file.write_long(tag("PMAT"));
     file.write_long(material_count);
     for (i32 i = 0; i < material_count; i++)
-        if (!materials[i].write_record(file))
-            return 0;
+        if (!materials[i].write_record(file)) return 0;
 
     file.write_long(tag("PVTX"));
     file.write_long(baked);
     file.write_long(vertex_count);
     i32 vertex_size = 0;
     const void* vertex_data = get_vertices(&vertex_size);
-    if (vertex_count > 0 && !file.write_array(vertex_data, vertex_count, vertex_size))
-        return 0;
+    if (vertex_count > 0 && !file.write_array(vertex_data, vertex_count, vertex_size)) return 0;
 
     file.write_long(tag("PTRI"));
     file.write_long(has_lines);
     file.write_long(triangle_count);
-    if (triangle_count > 0 && (!file.write_array(indices, triangle_count, 6) ||
-                               !file.write_array(triangle_materials, triangle_count, 2)))
+    if (triangle_count > 0 &&
+        (!file.write_array(indices, triangle_count, 6) || !file.write_array(triangle_materials, triangle_count, 2)))
         return 0;
 
     file.write_long(tag("PSTP"));
@@ -148,8 +142,7 @@ i32 Plane::write_record(File& file) {
         file.write_long(strip_length_total);
         for (i32 i = 0; i < material_count; i++) file.write_short(i16(strip_lengths[i]));
         file.write_long(strip_index_count);
-        if (strip_index_count > 0 && !file.write_array(strip_indices, strip_index_count, 2))
-            return 0;
+        if (strip_index_count > 0 && !file.write_array(strip_indices, strip_index_count, 2)) return 0;
         file.write_long(use_strips);
     }
 
@@ -176,8 +169,7 @@ i32 Plane::read_record_checked(FileMem& file, u8 texture_flag) {
     i32 stored_kind = in.long_value();
     i32 nodes_stored = in.long_value();
     const VertexFormatInfo* format = vertex_format_info(stored_kind);
-    if (stored_kind < 1 || stored_kind > kVertexSlots || !format || nodes_stored < 0 || nodes_stored > 255)
-        return 0;
+    if (stored_kind < 1 || stored_kind > kVertexSlots || !format || nodes_stored < 0 || nodes_stored > 255) return 0;
     in.need(i64(nodes_stored) * 64);
     if (nodes_stored == 0 && !lod_parent) {
         // Nothing to borrow nodes from: set up with one and give it back.
@@ -193,29 +185,24 @@ i32 Plane::read_record_checked(FileMem& file, u8 texture_flag) {
         nodes[i].set_local(&local);
     }
 
-    if (!expect_tag(in, "PMAT"))
-        return 0;
+    if (!expect_tag(in, "PMAT")) return 0;
     i32 m = in.count(kImageSize + 5 * 4);
     i32 first_material = reserve_materials(m);
     for (i32 i = 0; i < m; i++)
-        if (!materials[first_material + i].read_record(file, texture_flag))
-            return 0;
+        if (!materials[first_material + i].read_record(file, texture_flag)) return 0;
 
-    if (!expect_tag(in, "PVTX"))
-        return 0;
+    if (!expect_tag(in, "PVTX")) return 0;
     // The arrays are empty, so taking the stored kind converts nothing.
     kind = u8(stored_kind);
     baked = in.long_value();
     i32 v = in.count(format->size);
-    if (v > 0x10000)
-        in.damaged();
+    if (v > 0x10000) in.damaged();
     reserve_vertices(v, kVertexExtra);
     i32 vertex_size = 0;
     void* vertex_data = get_vertices(&vertex_size);
     in.bytes(vertex_data, i64(v) * vertex_size);
 
-    if (!expect_tag(in, "PTRI"))
-        return 0;
+    if (!expect_tag(in, "PTRI")) return 0;
     has_lines = u8(in.long_value());
     i32 p = in.count(8);
     reserve_triangles(p, kTriangleExtra);
@@ -224,43 +211,33 @@ i32 Plane::read_record_checked(FileMem& file, u8 texture_flag) {
     // Indices past the vertices or materials past the array would send the
     // draw and the material tables outside their blocks.
     for (i32 i = 0; i < p * 3; i++)
-        if (indices[i] != kNoIndex && indices[i] >= v)
-            in.damaged();
+        if (indices[i] != kNoIndex && indices[i] >= v) in.damaged();
     for (i32 i = 0; i < p; i++)
-        if (triangle_materials[i] >= m)
-            in.damaged();
+        if (triangle_materials[i] >= m) in.damaged();
 
-    if (!expect_tag(in, "PSTP"))
-        return 0;
+    if (!expect_tag(in, "PSTP")) return 0;
     if (in.long_value() != 0) {
         in.long_value();  // the total follows from the lengths
         i32 expected = 0;
         for (i32 i = 0; i < m; i++) {
             u16 length = in.word();
-            if (i32(strip_length_total) + length > 0xFFFF)
-                in.damaged();
+            if (i32(strip_length_total) + length > 0xFFFF) in.damaged();
             mesh_add_strip(this, i, length, m);
-            if (length > 0)
-                expected += length + 2;
+            if (length > 0) expected += length + 2;
         }
         i32 k = in.count(2);
-        if (k != strip_index_count || k != expected)
-            in.damaged();
+        if (k != strip_index_count || k != expected) in.damaged();
         in.bytes(strip_indices, i64(k) * 2);
         for (i32 i = 0; i < k; i++)
-            if (strip_indices[i] >= v)
-                in.damaged();
+            if (strip_indices[i] >= v) in.damaged();
         use_strips = in.long_value() != 0;
     }
 
-    if (!expect_tag(in, "PEX1"))
-        return 0;
+    if (!expect_tag(in, "PEX1")) return 0;
     in.long_value();
-    if (!expect_tag(in, "PEX2"))
-        return 0;
+    if (!expect_tag(in, "PEX2")) return 0;
     in.long_value();
-    if (!expect_tag(in, "PEND"))
-        return 0;
+    if (!expect_tag(in, "PEND")) return 0;
     invalidate(CHANGE_ALL);
     return 1;
 }

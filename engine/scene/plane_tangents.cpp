@@ -38,30 +38,23 @@ void add_to(D3DVECTOR* a, const D3DVECTOR& b) {
 D3DVECTOR scaled(const D3DVECTOR& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 // `v` less its component along `n`.
-D3DVECTOR without_component(const D3DVECTOR& v, const D3DVECTOR& n) {
-    return sub(v, scaled(n, dot_product(&n, &v)));
-}
+D3DVECTOR without_component(const D3DVECTOR& v, const D3DVECTOR& n) { return sub(v, scaled(n, dot_product(&n, &v))); }
 
 // Bakes one mesh; meshes already baked, or without vertices of their own,
 // stay as they are.
 void bake_mesh(Plane* mesh) {
     // A shared mesh's vertices are its source's: baking them would move the
     // source too.
-    if (!mesh || mesh->baked || mesh->shared)
-        return;
+    if (!mesh || mesh->baked || mesh->shared) return;
     mesh->baked = 1;
-    if (!mesh->nodes)
-        return;
+    if (!mesh->nodes) return;
     mesh->nodes[0].update_world(1);
     const D3DMATRIX& world = mesh->nodes[0].world;
-    if (std::memcmp(&world, &kIdentityMatrix, sizeof(D3DMATRIX)) == 0)
-        return;
+    if (std::memcmp(&world, &kIdentityMatrix, sizeof(D3DMATRIX)) == 0) return;
     const VertexFormatInfo* format = vertex_format_info(mesh->kind);
-    if (mesh->kind < 1 || mesh->kind > Plane::kVertexSlots || !format)
-        return;
+    if (mesh->kind < 1 || mesh->kind > Plane::kVertexSlots || !format) return;
     u8* base = static_cast<u8*>(mesh->vertices[mesh->kind - 1]);
-    if (!base)
-        return;
+    if (!base) return;
     for (i32 i = 0; i < mesh->vertex_count; i++) {
         u8* vertex = base + i * format->size;
         D3DVECTOR p;
@@ -82,13 +75,10 @@ void bake_mesh(Plane* mesh) {
 }  // namespace
 
 i32 Plane::compute_tangents() {
-    if (shared)
-        restore_arrays();
-    if (flags_a & FLAG_A_TANGENTS)
-        return 1;
+    if (shared) restore_arrays();
+    if (flags_a & FLAG_A_TANGENTS) return 1;
     TangentVertex* verts = kind == 5 && !shared ? static_cast<TangentVertex*>(vertices[kind - 1]) : nullptr;
-    if (!verts)
-        return 0;
+    if (!verts) return 0;
     const D3DVECTOR zero = {0, 0, 0};
     for (i32 i = 0; i < vertex_count; i++) {
         verts[i].tangent = zero;
@@ -102,11 +92,9 @@ i32 Plane::compute_tangents() {
 
     for (i32 n = 0; n < triangle_count; n++) {
         const u16* idx = indices + n * 3;
-        if (idx[0] == kNoIndex || idx[1] == kNoIndex || idx[2] == kNoIndex)
-            continue;
+        if (idx[0] == kNoIndex || idx[1] == kNoIndex || idx[2] == kNoIndex) continue;
         // A corner past the vertices would read and write beyond the arrays.
-        if (idx[0] >= vertex_count || idx[1] >= vertex_count || idx[2] >= vertex_count)
-            continue;
+        if (idx[0] >= vertex_count || idx[1] >= vertex_count || idx[2] >= vertex_count) continue;
         const TangentVertex& v0 = verts[idx[0]];
         const TangentVertex& v1 = verts[idx[1]];
         const TangentVertex& v2 = verts[idx[2]];
@@ -132,11 +120,9 @@ i32 Plane::compute_tangents() {
         TangentVertex& vertex = verts[i];
         D3DVECTOR n = vertex.normal;
         D3DVECTOR t = sum_s[i];
-        if (t.x == 0 && t.y == 0 && t.z == 0)
-            t = {1, 1, 1};
+        if (t.x == 0 && t.y == 0 && t.z == 0) t = {1, 1, 1};
         const double len = std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z);
-        if (len > 0)
-            n = {float(n.x / len), float(n.y / len), float(n.z / len)};
+        if (len > 0) n = {float(n.x / len), float(n.y / len), float(n.z / len)};
         D3DVECTOR c;
         cross_product(&c, &n, &t);
         D3DVECTOR tangent = without_component(t, n);
@@ -161,16 +147,14 @@ i32 Plane::compute_tangents() {
 }
 
 void Plane::bake_transforms() {
-    if (shared)
-        restore_arrays();
+    if (shared) restore_arrays();
     for (i32 level = kLodLevels; level >= 1; level--) bake_mesh(lods[level - 1]);
     bake_mesh(this);
     bake_mesh(shadow_mesh);
 }
 
 D3DVECTOR* Plane::triangle_tangent(D3DVECTOR* out, Vertex2 first, Vertex2 second, Vertex2 third) {
-    if (shared)
-        restore_arrays();
+    if (shared) restore_arrays();
     const D3DVECTOR& normal = first.normal;
     const D3DVECTOR e1 = without_component(sub(second.position, first.position), normal);
     const D3DVECTOR e2 = without_component(sub(third.position, first.position), normal);
@@ -188,8 +172,7 @@ D3DVECTOR* Plane::triangle_tangent(D3DVECTOR* out, Vertex2 first, Vertex2 second
 }
 
 i32 Plane::add_tangent_skinning(Skin* skin) {
-    if (!skin || kind != 5 || !(flags_a & FLAG_A_TANGENTS) || (flags_a & FLAG_A_TANGENT_SKIN))
-        return 0;
+    if (!skin || kind != 5 || !(flags_a & FLAG_A_TANGENTS) || (flags_a & FLAG_A_TANGENT_SKIN)) return 0;
     constexpr i32 kTangent = 36, kBinormal = 60;
     const Skin::Array& main = skin->main;
     i32 tangents = skin->add_vertices2(main.count);

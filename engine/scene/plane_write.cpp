@@ -29,11 +29,9 @@ bool write_colour(File& file, ColorBGRA c) {
 
 i32 Plane::write_v50(File& file) {
     const Vertex1* data = kind == 1 ? static_cast<const Vertex1*>(get_vertices(nullptr)) : nullptr;
-    if (!data)
-        return 0;
+    if (!data) return 0;
     upload();
-    if (!file.write_long(50))
-        return 0;
+    if (!file.write_long(50)) return 0;
 
     // The file's materials are those the primitives use, in the order of
     // their first primitive; its textures their stage-0 textures, each once.
@@ -43,17 +41,14 @@ i32 Plane::write_v50(File& file) {
         i32 m = triangle_materials[n];
         bool known = false;
         for (i32 u : used) known = known || u == m;
-        if (known || m >= material_count)
-            continue;
+        if (known || m >= material_count) continue;
         used.push_back(m);
         TextureBase* texture = materials[m].textures[0];
         bool held = texture == nullptr;
         for (TextureBase* t : textures) held = held || t == texture;
-        if (!held)
-            textures.push_back(texture);
+        if (!held) textures.push_back(texture);
     }
-    if (!file.write_long(i32(used.size())) || !file.write_long(i32(textures.size())) || !file.write_long(0))
-        return 0;
+    if (!file.write_long(i32(used.size())) || !file.write_long(i32(textures.size())) || !file.write_long(0)) return 0;
 
     D3DMATRIX world;
     D3DXMatrixIdentity(&world);
@@ -69,32 +64,26 @@ i32 Plane::write_v50(File& file) {
         std::vector<u16> corners;
         std::vector<u16> list;
         for (i32 n = 0; n < triangle_count; n++) {
-            if (triangle_materials[n] != m)
-                continue;
+            if (triangle_materials[n] != m) continue;
             const u16* tri = indices + n * 3;
             // Lines and points have no place in a triangle list.
-            if (tri[1] == kNoIndex || tri[2] == kNoIndex)
-                continue;
+            if (tri[1] == kNoIndex || tri[2] == kNoIndex) continue;
             for (i32 c = 0; c < 3; c++) {
                 size_t k = 0;
                 while (k < list.size() && list[k] != tri[c]) k++;
-                if (k == list.size())
-                    list.push_back(tri[c]);
+                if (k == list.size()) list.push_back(tri[c]);
                 corners.push_back(u16(k));
             }
         }
         i32 number = i32(textures.size());
         for (size_t t = 0; t < textures.size(); t++)
-            if (textures[t] == material.textures[0])
-                number = i32(t);
-        if (material.pass == 1)
-            number = i32(u32(number) | 0x80000000u);
+            if (textures[t] == material.textures[0]) number = i32(t);
+        if (material.pass == 1) number = i32(u32(number) | 0x80000000u);
         if (!file.write_long(i32(corners.size() / 3)) || !file.write_long(i32(list.size())) ||
             !write_colour(file, material.ambient) || !write_colour(file, material.diffuse) ||
             !write_colour(file, material.specular) || !file.write_long(number))
             return 0;
-        if (!corners.empty() && !file.write(corners.data(), i32(corners.size() * 2)))
-            return 0;
+        if (!corners.empty() && !file.write(corners.data(), i32(corners.size() * 2))) return 0;
         for (u16 index : list) {
             const Vertex1& v = data[index];
             D3DVECTOR position = v.position, normal = v.normal;
@@ -103,16 +92,14 @@ i32 Plane::write_v50(File& file) {
                 D3DXVec3TransformNormal(&normal, &v.normal, &world);
             }
             const float record[8] = {normal.x, normal.y, normal.z, position.x, position.y, position.z, v.u, v.v};
-            if (!write_floats(file, record, 8))
-                return 0;
+            if (!write_floats(file, record, 8)) return 0;
         }
     }
 
     for (TextureBase* texture : textures) {
         char name[kMeshTextureName] = {};
         std::strncpy(name, texture->name, kMeshTextureName);
-        if (!file.write(name, kMeshTextureName) || !file.write_long(0))
-            return 0;
+        if (!file.write(name, kMeshTextureName) || !file.write_long(0)) return 0;
     }
     return 1;
 }

@@ -184,26 +184,23 @@ void Scene::build_occluder_mesh() {
 
 void Scene::draw_pass(View* view, i32 pass) {
     switch (pass) {
-        case 1:
-            draw_groups(view, 1, 1, 0);
-            draw_groups(view, 1, 0, 0);
-            break;
-        case 2:
-            draw_groups(view, 2, 0, 0);
-            if (!tier_passes) {
-                draw_groups(view, 2, 1, 0);
-            } else {
-                reset_tier_counts();
-                draw_groups(view, 2, 1, 1);
-                draw_groups(view, 2, 2, 2);
-                draw_groups(view, 2, 3, 2);
-            }
-            break;
-        case 3:
-            draw_groups(view, 3, 1, 0);
-            break;
-        default:
-            break;
+    case 1:
+        draw_groups(view, 1, 1, 0);
+        draw_groups(view, 1, 0, 0);
+        break;
+    case 2:
+        draw_groups(view, 2, 0, 0);
+        if (!tier_passes) {
+            draw_groups(view, 2, 1, 0);
+        } else {
+            reset_tier_counts();
+            draw_groups(view, 2, 1, 1);
+            draw_groups(view, 2, 2, 2);
+            draw_groups(view, 2, 3, 2);
+        }
+        break;
+    case 3: draw_groups(view, 3, 1, 0); break;
+    default: break;
     }
 }
 
@@ -247,8 +244,7 @@ void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tie
             if (mesh_visible(view)) mesh->draw_filtered(view, pass, i32(filter), 0);
             return;
         }
-        if (detail_mesh && detail_mesh->is_ready() && fade_detail_mesh(view))
-            detail_mesh->draw(view, pass, 0, nullptr);
+        if (detail_mesh && detail_mesh->is_ready() && fade_detail_mesh(view)) detail_mesh->draw(view, pass, 0, nullptr);
         // The group's own actor is drawn here, when drawable and its fade
         // allows, once actors exist.
         return;
@@ -295,7 +291,9 @@ bool fade_mesh_by_distance(Plane* mesh, float d) {
     return true;
 }
 
-bool SceneGroup::fade_detail_mesh(View* view) { return fade_mesh_by_distance(detail_mesh, ground_distance(view, bounds)); }
+bool SceneGroup::fade_detail_mesh(View* view) {
+    return fade_mesh_by_distance(detail_mesh, ground_distance(view, bounds));
+}
 
 bool SceneGroup::fade_group_actor(View* view) {
     // The group actor's main mesh is tinted here once actors exist; the

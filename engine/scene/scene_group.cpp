@@ -22,13 +22,13 @@ void delete_plane(Plane*& mesh) {
 // the kinds whose vertices carry no colour that lighting is baked into.
 i32 baked_colour_offset(i32 kind) {
     switch (kind) {
-        case 1: return 24;
-        case 2: return 24;
-        case 4: return 12;
-        case 5: return 24;
-        case 7: return 60;
-        case 8: return 28;
-        default: return -1;
+    case 1: return 24;
+    case 2: return 24;
+    case 4: return 12;
+    case 5: return 24;
+    case 7: return 60;
+    case 8: return 28;
+    default: return -1;
     }
 }
 
@@ -86,10 +86,14 @@ void SceneGroup::set_mesh(Plane* new_mesh, const Sphere* sphere) {
 namespace {
 
 void unlink_actor(SceneGroup* g, Actor* actor) {
-    if (actor->group_older) actor->group_older->group_newer = actor->group_newer;
-    else if (g->oldest_actor == actor) g->oldest_actor = actor->group_newer;
-    if (actor->group_newer) actor->group_newer->group_older = actor->group_older;
-    else if (g->newest_actor == actor) g->newest_actor = actor->group_older;
+    if (actor->group_older)
+        actor->group_older->group_newer = actor->group_newer;
+    else if (g->oldest_actor == actor)
+        g->oldest_actor = actor->group_newer;
+    if (actor->group_newer)
+        actor->group_newer->group_older = actor->group_older;
+    else if (g->newest_actor == actor)
+        g->newest_actor = actor->group_older;
     actor->group_older = actor->group_newer = nullptr;
 }
 
@@ -99,8 +103,10 @@ void SceneGroup::add_actor(Actor* actor) {
     if (actor->group) unlink_actor(actor->group, actor);
     actor->group_older = newest_actor;
     actor->group_newer = nullptr;
-    if (newest_actor) newest_actor->group_newer = actor;
-    else oldest_actor = actor;
+    if (newest_actor)
+        newest_actor->group_newer = actor;
+    else
+        oldest_actor = actor;
     newest_actor = actor;
     actor->set_group(this);
 }

@@ -46,8 +46,7 @@ void box_walk(const SceneIndexNode* node, const Box3* box, SceneGroup** out, i32
 }
 
 int compare_for_qsort(const void* a, const void* b) {
-    return compare_visible_groups(static_cast<SceneGroup* const*>(a), static_cast<SceneGroup* const*>(b),
-                                  &sort_plane);
+    return compare_visible_groups(static_cast<SceneGroup* const*>(a), static_cast<SceneGroup* const*>(b), &sort_plane);
 }
 
 }  // namespace
@@ -69,8 +68,9 @@ i32 compare_centre_y(const SceneGroup* group, const D3DVECTOR* split) { return s
 i32 compare_centre_z(const SceneGroup* group, const D3DVECTOR* split) { return sign(centre_on(group, 2) - split->z); }
 
 i32 partition_groups(SceneGroup** entries, i32 count, i32 axis, const D3DVECTOR* split) {
-    i32 (*compare)(const SceneGroup*, const D3DVECTOR*) =
-        axis == 0 ? compare_centre_x : axis == 1 ? compare_centre_y : compare_centre_z;
+    i32 (*compare)(const SceneGroup*, const D3DVECTOR*) = axis == 0   ? compare_centre_x
+                                                          : axis == 1 ? compare_centre_y
+                                                                      : compare_centre_z;
     i32 i = 0;
     while (i < count) {
         if (compare(entries[i], split) < 0) {

@@ -29,15 +29,13 @@ D3DCOLORVALUE scaled(ColorRGBA c, float intensity) {
 }
 
 void set_device_ambient() {
-    if (sys3d.device)
-        sys3d.device->SetRenderState(D3DRS_AMBIENT, ambient_colour_of(ambient_lights));
+    if (sys3d.device) sys3d.device->SetRenderState(D3DRS_AMBIENT, ambient_colour_of(ambient_lights));
 }
 
 }  // namespace
 
 u32 ambient_colour_of(const AmbientLightList& list) {
-    if (list.count == 0)
-        return kOpaqueBlack;
+    if (list.count == 0) return kOpaqueBlack;
     u32 sum[3] = {0, 0, 0};
     for (i32 i = 0; i < list.count; i++) {
         const SceneLight* l = list.lights[i];
@@ -112,16 +110,14 @@ void SceneLight::copy(const SceneLight& other) {
 }
 
 bool SceneLight::equals(const SceneLight& other) const {
-    return kind == other.kind && std::memcmp(reinterpret_cast<const u8*>(this) + kRangeStart,
-                                             reinterpret_cast<const u8*>(&other) + kRangeStart,
-                                             kRangeEnd - kRangeStart) == 0;
+    return kind == other.kind &&
+           std::memcmp(reinterpret_cast<const u8*>(this) + kRangeStart,
+                       reinterpret_cast<const u8*>(&other) + kRangeStart, kRangeEnd - kRangeStart) == 0;
 }
 
 i32 SceneLight::update() {
-    if (node && node->update_world(1))
-        mark_changed();
-    if (!changed)
-        return 0;
+    if (node && node->update_world(1)) mark_changed();
+    if (!changed) return 0;
     std::memset(&d3d_light, 0, sizeof(d3d_light));
     D3DMATRIX m;
     matrix_orbit_camera(&m, heading, pitch, 0.0f, back_off);
@@ -160,10 +156,8 @@ i32 SceneLight::update() {
 }
 
 bool SceneLight::is_enabled() const {
-    if (!on)
-        return false;
-    if (override_set)
-        return override_value != 0;
+    if (!on) return false;
+    if (override_set) return override_value != 0;
     switch (kind) {
     case KIND_AMBIENT:
     case KIND_DIRECTIONAL: return true;
@@ -175,13 +169,11 @@ bool SceneLight::is_enabled() const {
 
 void SceneLight::attach_to_device() {
     update();
-    if (on_device)
-        return;
+    if (on_device) return;
     if (kind == KIND_AMBIENT) {
         // A light beyond the list's capacity is left off rather than written
         // past the end of the list.
-        if (ambient_lights.count >= AmbientLightList::kCapacity)
-            return;
+        if (ambient_lights.count >= AmbientLightList::kCapacity) return;
         ambient_lights.lights[ambient_lights.count++] = this;
         set_device_ambient();
         on_device = 1;
@@ -190,11 +182,9 @@ void SceneLight::attach_to_device() {
         return;
     }
     device_index = -1;
-    if (!sys3d.device)
-        return;
+    if (!sys3d.device) return;
     const i32 slot = sys3d.alloc_light_index();
-    if (slot < 0)
-        return;
+    if (slot < 0) return;
     if (SUCCEEDED(sys3d.device->SetLight(DWORD(slot), &d3d_light)) &&
         SUCCEEDED(sys3d.device->LightEnable(DWORD(slot), TRUE))) {
         device_index = slot;
@@ -207,16 +197,14 @@ void SceneLight::attach_to_device() {
 }
 
 void SceneLight::detach_from_device() {
-    if (!on_device)
-        return;
+    if (!on_device) return;
     if (kind == KIND_AMBIENT) {
         AmbientLightList& list = ambient_lights;
         if (list.count > 0 && list.lights[list.count - 1] == this) {
             list.count--;
         } else {
             for (i32 i = list.count - 1; i >= 0; i--) {
-                if (list.lights[i] != this)
-                    continue;
+                if (list.lights[i] != this) continue;
                 std::memmove(&list.lights[i], &list.lights[i + 1], size_t(list.count - i - 1) * sizeof(SceneLight*));
                 list.count--;
                 break;
@@ -224,8 +212,7 @@ void SceneLight::detach_from_device() {
         }
         set_device_ambient();
     } else if (device_index != -1) {
-        if (sys3d.device)
-            sys3d.device->LightEnable(DWORD(device_index), FALSE);
+        if (sys3d.device) sys3d.device->LightEnable(DWORD(device_index), FALSE);
         sys3d.light_slots[device_index] = nullptr;
         device_index = -1;
     }
@@ -235,31 +222,26 @@ void SceneLight::detach_from_device() {
 bool SceneLight::within_detail_level(const View* view) const {
     // The cut is the configured object-detail threshold; a threshold of 0
     // keeps every light, as the switch being off does.
-    if (view && view->billboard_flag)
-        return true;
-    if (detail_level == 0)
-        return true;
+    if (view && view->billboard_flag) return true;
+    if (detail_level == 0) return true;
     return detail_level > game_config.object_detail_threshold;
 }
 
 void SceneLight::release_shadow_map_b() {
-    if (shadow_map_b)
-        texture_manager.release(shadow_map_b);
+    if (shadow_map_b) texture_manager.release(shadow_map_b);
     shadow_map_b = nullptr;
 }
 
 void SceneLight::release_shadow_map() {
     release_shadow_map_b();
-    if (shadow_map)
-        texture_manager.release(shadow_map);
+    if (shadow_map) texture_manager.release(shadow_map);
     shadow_map = nullptr;
 }
 
 void SceneLight::free() {
     delete node;
     node = nullptr;
-    if (listener)
-        listener->on_light_freed(this);
+    if (listener) listener->on_light_freed(this);
     if (borrows_targets) {
         shadow_map = shadow_map_b = nullptr;
         shadow_view = nullptr;

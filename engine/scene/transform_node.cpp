@@ -23,8 +23,7 @@ TransformNode::TransformNode(void* user_, Callback callback_)
 TransformNode::~TransformNode() { set_parent(nullptr); }
 
 void TransformNode::set_parent(TransformNode* new_parent) {
-    if (new_parent == parent)
-        return;
+    if (new_parent == parent) return;
     if (parent) {
         if (prev_sibling)
             prev_sibling->next_sibling = next_sibling;
@@ -54,10 +53,8 @@ void TransformNode::set_callback(void* user_, Callback callback_) {
 }
 
 i32 TransformNode::update_world(i32 parent_test) {
-    if (parent_test && parent && parent->update_world(1))
-        dirty = 1;
-    if (!dirty)
-        return 0;
+    if (parent_test && parent && parent->update_world(1)) dirty = 1;
+    if (!dirty) return 0;
 
     if (!parent) {
         world = local;
@@ -85,8 +82,7 @@ i32 TransformNode::update_world(i32 parent_test) {
         D3DXMatrixIdentity(&scale_matrix);
     }
 
-    if (callback)
-        callback(user);
+    if (callback) callback(user);
     for (TransformNode* child = first_child; child; child = child->next_sibling) child->dirty = 1;
     dirty = 0;
     return 1;

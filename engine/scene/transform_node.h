@@ -32,8 +32,7 @@ public:
     // What every writer of `local` owes the node: dirty, and the callback.
     void touch() {
         dirty = 1;
-        if (callback)
-            callback(user);
+        if (callback) callback(user);
     }
     void set_local(const D3DMATRIX* m) {
         local = *m;

@@ -29,17 +29,12 @@ void CameraParams::pan(float dx, float dy) {
     target.y += c * dx - s * dy;
 }
 
-static void camera_node_changed(void* user) {
-    static_cast<View*>(user)->mark_changed();
-}
+static void camera_node_changed(void* user) { static_cast<View*>(user)->mark_changed(); }
 
-void View::reset() {
-    std::memset(static_cast<void*>(this), 0, sizeof(View));
-}
+void View::reset() { std::memset(static_cast<void*>(this), 0, sizeof(View)); }
 
 void View::init() {
-    if (!camera_node)
-        camera_node = new (MEM_ALLOC(sizeof(TransformNode))) TransformNode(this, camera_node_changed);
+    if (!camera_node) camera_node = new (MEM_ALLOC(sizeof(TransformNode))) TransformNode(this, camera_node_changed);
     camera.init();
     near_clip = 1.0f;
     far_perspective = 8193.0f;
@@ -88,9 +83,7 @@ void View::free() {
     // The fog object is released here once fog exists.
 }
 
-void View::destroy() {
-    free();
-}
+void View::destroy() { free(); }
 
 void View::set_viewport(Surface* target_, void* companion, i32 x1_, i32 y1_, i32 x2_, i32 y2_) {
     if (target_) target = target_;

@@ -158,7 +158,7 @@ public:
     Scene* scene;
     Surface* target;
     void* target_companion;  // only required to be non-null
-    i16 lod_mode;   // 0 by distance, 1 forced level
+    i16 lod_mode;            // 0 by distance, 1 forced level
     i16 lod_level;
     i32 x1, y1, x2, y2;  // inclusive, target pixels
     i32 width, height;

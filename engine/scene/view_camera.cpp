@@ -315,8 +315,8 @@ void View::set_user_clip_plane(i32 i, i32 on, const D3DXPLANE* world_plane, cons
 
 void View::clip_to_frustum(i32 on) {
     static const D3DXPLANE clip_space[6] = {
-        {0.0f, 0.0f, 0.0f, 0.0f},      {-0.99999f, 0.0f, 0.0f, 1.0f}, {0.0f, -0.99999f, 0.0f, 1.0f},
-        {0.99999f, 0.0f, 0.0f, 1.0f},  {0.0f, 0.99999f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f, 1.0f},
+        {0.0f, 0.0f, 0.0f, 0.0f},     {-0.99999f, 0.0f, 0.0f, 1.0f}, {0.0f, -0.99999f, 0.0f, 1.0f},
+        {0.99999f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.99999f, 0.0f, 1.0f},  {0.0f, 0.0f, -1.0f, 1.0f},
     };
     for (i32 i = 0; i < 6; ++i) set_user_clip_plane(i, on, &frustum_planes[i], &clip_space[i]);
 }

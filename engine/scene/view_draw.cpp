@@ -212,6 +212,4 @@ u32 View::shader_flags() const {
     return flags;
 }
 
-bool View::reflections_wanted() const {
-    return reflections_enabled && hdr_pass != 2 && hdr_pass != 3;
-}
+bool View::reflections_wanted() const { return reflections_enabled && hdr_pass != 2 && hdr_pass != 3; }

@@ -18,9 +18,7 @@ const char* t_basic_date_format(i32 month, u8 first, u8 second) {
     return text_basic.get_text("DATE", n, month);
 }
 
-const char* t_basic_date_5_or_6(i32 weekday, u8 flag) {
-    return text_basic.get_text("DATE", flag ? 5 : 6, weekday);
-}
+const char* t_basic_date_5_or_6(i32 weekday, u8 flag) { return text_basic.get_text("DATE", flag ? 5 : 6, weekday); }
 
 const char* t_basic_time_span(i32 hours, i32 minutes, i32 seconds, u8 graded, u8 family, u8 no_seconds) {
     const char* key;

@@ -23,17 +23,12 @@ constexpr i32 kModeClassB = 0x20000;
 
 }  // namespace
 
-ActorList::ActorList() {
-    slots.init(i32(sizeof(Actor*)), kGrowStep, 0, 0);
-}
+ActorList::ActorList() { slots.init(i32(sizeof(Actor*)), kGrowStep, 0, 0); }
 
-ActorList::~ActorList() {
-    clear();
-}
+ActorList::~ActorList() { clear(); }
 
 Actor* ActorList::get(i32 k) const {
-    if (k < 1 || k > slots.count)
-        return nullptr;
+    if (k < 1 || k > slots.count) return nullptr;
     Actor* actor = nullptr;
     std::memcpy(&actor, slots.body + size_t(k - 1) * sizeof(Actor*), sizeof(Actor*));
     return actor;
@@ -51,8 +46,7 @@ i32 ActorList::add(ActorDef* def) {
 
 void ActorList::remove(i32 k) {
     Actor* actor = get(k);
-    if (!actor)
-        return;
+    if (!actor) return;
     actor->free();
     delete actor;
     slots.remove(k);
@@ -68,8 +62,7 @@ void ModelHolder::adopt(Actor* built) {
     Plane* mesh = actor->mesh;
     for (i32 i = 0; i < mesh->material_count; i++) {
         Material& m = mesh->materials[i];
-        if (m.shade_mode != 0 && m.shade_mode != 10)
-            continue;
+        if (m.shade_mode != 0 && m.shade_mode != 10) continue;
         m.shade_mode = kRestyledShadeMode;
         m.stage_mode = kAdoptedStageMode;
         m.pass = kBlendedPass;
@@ -97,17 +90,14 @@ void ModelHolder::load(const char* model, const char* animation) {
     actor->shadow_style = 0;
 
     Plane* mesh = actor->mesh;
-    if (mesh->material_count < 1)
-        return;
+    if (mesh->material_count < 1) return;
     Material& m = mesh->materials[0];
     m.shade_mode = kRestyledShadeMode;
     const i32 mode = m.stage_mode;
     if (mode & kModeClassB) {
         i32 restyled = kModeClassB;
-        if ((mode & 3) == 1 || (mode & 3) == 2)
-            restyled += mode & 3;
-        if ((mode & 0x30) == 0x10 || (mode & 0x30) == 0x20)
-            restyled += mode & 0x30;
+        if ((mode & 3) == 1 || (mode & 3) == 2) restyled += mode & 3;
+        if ((mode & 0x30) == 0x10 || (mode & 0x30) == 0x20) restyled += mode & 0x30;
         m.stage_mode = restyled;
     } else if (!(mode & kModeClass)) {
         m.stage_mode = kModeClass + 2;
@@ -117,8 +107,7 @@ void ModelHolder::load(const char* model, const char* animation) {
 }
 
 void ModelHolder::free() {
-    if (!actor)
-        return;
+    if (!actor) return;
     if (AnimDef* anim = actor->anim) {
         anim->release(false);
         delete anim;
@@ -129,8 +118,7 @@ void ModelHolder::free() {
         delete def;
         actor->def = nullptr;
     }
-    if (actor->group)
-        actor->group->remove_actor(actor);
+    if (actor->group) actor->group->remove_actor(actor);
     actor->free();
     delete actor;
     actor = nullptr;

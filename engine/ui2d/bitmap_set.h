@@ -14,13 +14,13 @@ class FileMem;
 #pragma pack(push, 1)
 // The same 56 bytes in memory and in the cache file.
 struct BmpEntry {
-    char name[9];  // 8 characters and NUL
+    char name[9];      // 8 characters and NUL
     char texture[33];  // 32 characters and NUL
-    i16 left;  // -1: 0
-    i16 top;  // -1: 0
-    i16 right;  // -1: the texture's width - 1
-    i16 bottom;  // -1: the texture's height - 1
-    i16 rotate;  // quarter turns; odd swaps width and height
+    i16 left;          // -1: 0
+    i16 top;           // -1: 0
+    i16 right;         // -1: the texture's width - 1
+    i16 bottom;        // -1: the texture's height - 1
+    i16 rotate;        // quarter turns; odd swaps width and height
     i16 width;
     i16 height;
 };

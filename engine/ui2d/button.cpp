@@ -48,14 +48,14 @@ Button2D::Button2D() {
 // ---------------------------------------------------------------- creation
 
 bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, const char* pressed, const char* over,
-                      const char* disabled, u8 release_mode_in, u8 down_in, u8 scale_in, u8 enabled_in,
-                      u8 visible_in, u8 box_in, i16 width, i16 height) {
+                      const char* disabled, u8 release_mode_in, u8 down_in, u8 scale_in, u8 enabled_in, u8 visible_in,
+                      u8 box_in, i16 width, i16 height) {
     if (!bitmap_set) return false;
     set = bitmap_set;
 
-    const char* size_name = given(normal)    ? normal
-                            : given(pressed) ? pressed
-                            : given(over)    ? over
+    const char* size_name = given(normal)     ? normal
+                            : given(pressed)  ? pressed
+                            : given(over)     ? over
                             : given(disabled) ? disabled
                                               : nullptr;
     const BmpEntry* size_bitmap = size_name ? set->find_bitmap(size_name) : nullptr;
@@ -166,8 +166,8 @@ void Button2D::set_disabled_help_text(const char* title, const char* text) {
     disabled_help_kind = 2;
 }
 
-void Button2D::set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c,
-                           i16 down_dx, i16 down_dy) {
+void Button2D::set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c, i16 down_dx,
+                           i16 down_dy) {
     if (!created) return;
     copy_if_fits(caption, text, kCaptionLength);
     caption_font = font;
@@ -294,8 +294,7 @@ bool Button2D::disp(i32 pass) {
         state = DISABLED;
     else if (down)
         state = PRESSED;
-    else if (hit_kind == 1 ? input_device.cursor_in_triangle(shape[0], shape[1], shape[2], shape[3], shape[4],
-                                                              shape[5])
+    else if (hit_kind == 1 ? input_device.cursor_in_triangle(shape[0], shape[1], shape[2], shape[3], shape[4], shape[5])
                            : input_device.is_mouse_in_area(r.left, r.top, r.right, r.bottom))
         state = OVER;
     const ButtonFace& face = faces[state];
@@ -306,8 +305,8 @@ bool Button2D::disp(i32 pass) {
             canvas.put_box(r.left, r.top, r.right, r.bottom, face.name, set, face.colour, face.mode_a, face.mode_b,
                            face.mode_c, 0.0f);
         else
-            canvas.put_bitmap(r.left, r.top, face.name, set, face.colour, face.mode_a, face.mode_b, face.mode_c, -1,
-                              -1, -1, -1, 0, r.right, r.bottom, 0.0f);
+            canvas.put_bitmap(r.left, r.top, face.name, set, face.colour, face.mode_a, face.mode_b, face.mode_c, -1, -1,
+                              -1, -1, 0, r.right, r.bottom, 0.0f);
     }
     drawn = 1;
 
@@ -372,9 +371,9 @@ i32 Button2D::detect(i32 c1, i32 c2, i32 controller, u8 right_allowed, u8 keep_d
     if (release_mode && down) {
         i32 value = 0;
         bool repeating = false;
-        const bool inside = hit_kind == 1 ? input_device.cursor_in_triangle(area[0], area[1], area[2], area[3],
-                                                                            area[4], area[5]) != 0
-                                          : input_device.is_mouse_in_area(area[0], area[1], area[2], area[3]) != 0;
+        const bool inside =
+            hit_kind == 1 ? input_device.cursor_in_triangle(area[0], area[1], area[2], area[3], area[4], area[5]) != 0
+                          : input_device.is_mouse_in_area(area[0], area[1], area[2], area[3]) != 0;
         if (activation == BY_LEFT || activation == BY_RIGHT) {
             const i32 button = activation == BY_LEFT ? 0 : 1;
             const i32 sign = button + 1;

@@ -41,8 +41,8 @@ public:
 
     // Creation; each is true when the button is created. Names may be null.
     bool create(i16 x, i16 y, BmpRes* set, const char* normal, const char* pressed, const char* over,
-                const char* disabled, u8 release_mode, u8 down, u8 scale, u8 enabled, u8 visible, u8 box,
-                i16 width, i16 height);
+                const char* disabled, u8 release_mode, u8 down, u8 scale, u8 enabled, u8 visible, u8 box, i16 width,
+                i16 height);
     bool create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback, u8 release_mode, u8 down,
                        u8 scale, u8 enabled, u8 visible);
     bool create_rect(i16 left, i16 top, i16 right, i16 bottom, u8 release_mode, u8 down, u8 scale, u8 enabled,
@@ -57,8 +57,8 @@ public:
     void set_help_text(const char* title, const char* text);
     void set_disabled_help_bitmap(const char* key);
     void set_disabled_help_text(const char* title, const char* text);
-    void set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c,
-                     i16 down_dx, i16 down_dy);
+    void set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c, i16 down_dx,
+                     i16 down_dy);
     // The hit area and the position work on any button.
     void set_hit_rect(i16 left, i16 top, i16 right, i16 bottom, u8 relative);
     void set_hit_shape(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u8 relative);
@@ -80,8 +80,8 @@ public:
     u8 release_mode = 0;
     u8 down = 0;
     u8 drawn = 0;
-    u8 hit_kind = 0;  // 0 rectangle, 1 three-point shape
-    u8 box = 0;  // faces are nine-part boxes filling the draw rectangle
+    u8 hit_kind = 0;   // 0 rectangle, 1 three-point shape
+    u8 box = 0;        // faces are nine-part boxes filling the draw rectangle
     u8 help_kind = 0;  // 0 none, 1 help key, 2 title and text
     u8 disabled_help_kind = 0;
     u32 press_time = 0;

@@ -215,8 +215,7 @@ bool Canvas2D::draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour
     return true;
 }
 
-bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32 colour1, u32 colour2,
-                             u32 colour3) {
+bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32 colour1, u32 colour2, u32 colour3) {
     Plane* plane = batch();
     if (!plane || !has_room(plane, 3, 1)) return false;
     Material m;
@@ -242,19 +241,23 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
         // triangle covers its edge pixels as a quad would.
         float x = float(xs[i]) - half_width();
         float y = float(ys[i]) - half_height();
-        if (xs[i] == min_x) x -= 0.5f;
-        else if (xs[i] == max_x) x += 0.5f;
-        if (ys[i] == min_y) y -= 0.5f;
-        else if (ys[i] == max_y) y += 0.5f;
+        if (xs[i] == min_x)
+            x -= 0.5f;
+        else if (xs[i] == max_x)
+            x += 0.5f;
+        if (ys[i] == min_y)
+            y -= 0.5f;
+        else if (ys[i] == max_y)
+            y += 0.5f;
         set_vertex(&verts[v + i], x, y, colours[i], us[i], vs[i]);
     }
     plane->set_triangle(plane->reserve_triangles(1, Plane::kTriangleExtra), mat, u16(v), u16(v + 2), u16(v + 1));
     return true;
 }
 
-bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a,
-                           i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                           i32 blend, float angle) {
+bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a, i32 mode_b,
+                           i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32 blend,
+                           float angle) {
     Plane* plane = batch();
     if (!plane) return false;
     if (texture && !texture->is_ready()) return false;

@@ -76,8 +76,7 @@ public:
     // side), turned by `rotation` quarter turns of the texture and by
     // `angle` radians about its centre (clockwise on the screen).
     bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a, i32 mode_b,
-                     i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32 blend,
-                     float angle);
+                     i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32 blend, float angle);
     // `put_texture` in the argument order of the full-screen passes;
     // `unused` is not read.
     bool put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32 unused, u32 colour, TextureBase* texture, i32 blend,
@@ -85,8 +84,7 @@ public:
                          i32 rotation, float angle);
     // An outline `thickness` pixels wide inside x1..x2, y1..y2.
     bool draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture, i32 mode_a,
-                    i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                    float angle);
+                    i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, float angle);
     // The texture (or its source rectangle) at (x, y) at natural size, or
     // stretched to `right` and `bottom` when they are not -1.
     bool put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
@@ -95,12 +93,11 @@ public:
     // The named bitmap of a loaded set; the source rectangle is relative to
     // the bitmap. Its texture must already be loaded by the set's user.
     bool put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                    i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
-                    float angle);
+                    i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom, float angle);
     // `put_bitmap` with the destination scaled from the virtual screen.
-    bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
-                           i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
-                           i16 bottom, float angle);
+    bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
+                           i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
+                           float angle);
     // A box from the nine bitmaps `base`"0" .. `base`"8": corners at natural
     // size, edges and centre stretched. Answers the number of pieces drawn.
     i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
@@ -109,12 +106,12 @@ public:
     // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
     // the colour's alpha is replaced by the fade's. With `box` set, x, y,
     // right and bottom are the box of `put_box` and `name` its base name.
-    bool put_box_fade_in(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour,
-                         i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
-                         i32 rotation, i16 right, i16 bottom, i32 box, float angle);
-    void put_box_fade_out(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour,
-                          i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
-                          i32 rotation, i16 right, i16 bottom, i32 box, float angle);
+    bool put_box_fade_in(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a,
+                         i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                         i16 right, i16 bottom, i32 box, float angle);
+    void put_box_fade_out(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a,
+                          i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                          i16 right, i16 bottom, i32 box, float angle);
     // The bitmap moving from (from_x, from_y) to (to_x, to_y).
     bool put_bitmap_slide(u32 start, u32 duration, i16 from_x, i16 from_y, i16 to_x, i16 to_y, const char* name,
                           BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,

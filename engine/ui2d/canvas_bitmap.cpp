@@ -11,9 +11,9 @@ namespace {
 
 // Settles the destination of a bitmap, optionally scales it from the
 // virtual screen, and draws it.
-bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set, u32 colour,
-                 i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                 i16 right, i16 bottom, float angle) {
+bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a,
+                 i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
+                 i16 bottom, float angle) {
     if (!name || !set || !set->loaded) return false;
     const BmpEntry* bitmap = set->find_bitmap(name);
     if (!bitmap) return false;
@@ -47,8 +47,8 @@ bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name
         ScreenRect in = dest;
         Canvas2D::scale_rect(in, &sx, &sy, &dest);
     }
-    return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, colour, texture, mode_a, mode_b,
-                                 mode_c, sx1, sy1, sx2, sy2, turns, 3, angle);
+    return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, colour, texture, mode_a, mode_b, mode_c,
+                                 sx1, sy1, sx2, sy2, turns, 3, angle);
 }
 
 struct BoxPiece {
@@ -65,15 +65,15 @@ bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, u32 colour, 
                        rotation, blend, angle);
 }
 
-bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture,
-                          i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
-                          i32 rotation, float angle) {
+bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture, i32 mode_a,
+                          i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
+                          float angle) {
     const i32 t = thickness;
     const i32 sides[4][4] = {
-        {x1, y1, x2 - t, y1 + t - 1},      // top
-        {x1, y1 + t, x1 + t - 1, y2},      // left
-        {x1 + t, y2 - t + 1, x2, y2},      // bottom
-        {x2 - t + 1, y1, x2, y2 - t},      // right
+        {x1, y1, x2 - t, y1 + t - 1},  // top
+        {x1, y1 + t, x1 + t - 1, y2},  // left
+        {x1 + t, y2 - t + 1, x2, y2},  // bottom
+        {x2 - t + 1, y1, x2, y2 - t},  // right
     };
     for (const auto& s : sides) {
         if (!put_texture(i16(s[0]), i16(s[1]), i16(s[2]), i16(s[3]), colour, texture, mode_a, mode_b, mode_c, src_x1,
@@ -83,9 +83,9 @@ bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickn
     return true;
 }
 
-bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b,
-                                 i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                                 i16 right, i16 bottom, float angle) {
+bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
+                                 i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
+                                 float angle) {
     if (!texture || !texture->is_ready()) return false;
     const i32 source_w = (src_x2 == -1 ? texture->width - 1 : src_x2) + 1 - (src_x1 == -1 ? 0 : src_x1);
     const i32 source_h = (src_y2 == -1 ? texture->height - 1 : src_y2) + 1 - (src_y1 == -1 ? 0 : src_y1);
@@ -93,26 +93,26 @@ bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour,
     const i32 screen_h = (rotation & 1) ? source_w : source_h;
     const i16 r = right != -1 ? right : i16(x + screen_w - 1);
     const i16 b = bottom != -1 ? bottom : i16(y + screen_h - 1);
-    return put_texture(x, y, r, b, colour, texture, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2, rotation,
-                       3, angle);
+    return put_texture(x, y, r, b, colour, texture, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2, rotation, 3,
+                       angle);
 }
 
-bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
-                          i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
-                          i16 bottom, float angle) {
+bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
+                          i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
+                          float angle) {
     return draw_bitmap(this, false, x, y, name, set, colour, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
                        rotation, right, bottom, angle);
 }
 
 bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
-                                 i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                                 i16 right, i16 bottom, float angle) {
+                                 i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
+                                 i16 bottom, float angle) {
     return draw_bitmap(this, true, x, y, name, set, colour, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
                        rotation, right, bottom, angle);
 }
 
-i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a,
-                      i32 mode_b, i32 mode_c, float angle) {
+i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
+                      i32 mode_c, float angle) {
     if (!base || !set) return 0;
     // Bitmap names hold at most 8 characters; a longer base finds nothing.
     char names[9][40];
@@ -145,8 +145,8 @@ i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* 
     i32 drawn = 0;
     for (i32 k = 0; k < 9; ++k) {
         if (!p[k].set || p[k].right < p[k].left || p[k].bottom < p[k].top) continue;
-        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set, colour, mode_a, mode_b, mode_c, -1, -1, -1, -1,
-                       0, i16(p[k].right), i16(p[k].bottom), angle))
+        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set, colour, mode_a, mode_b, mode_c, -1, -1, -1, -1, 0,
+                       i16(p[k].right), i16(p[k].bottom), angle))
             ++drawn;
     }
     return drawn;

@@ -38,14 +38,13 @@ void Canvas2D::put_box_fade_out(u32 start, u32 duration, i16 x, i16 y, const cha
     if (box)
         put_box(x, y, right, bottom, name, set, c, mode_a, mode_b, mode_c, angle);
     else
-        put_bitmap(x, y, name, set, c, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2, rotation, right,
-                   bottom, angle);
+        put_bitmap(x, y, name, set, c, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2, rotation, right, bottom,
+                   angle);
 }
 
-bool Canvas2D::put_bitmap_slide(u32 start, u32 duration, i16 from_x, i16 from_y, i16 to_x, i16 to_y,
-                                const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                                i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
-                                float angle) {
+bool Canvas2D::put_bitmap_slide(u32 start, u32 duration, i16 from_x, i16 from_y, i16 to_x, i16 to_y, const char* name,
+                                BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,
+                                i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom, float angle) {
     float t;
     i16 x = to_x, y = to_y;
     if (progress(start, duration, &t)) {
@@ -56,10 +55,9 @@ bool Canvas2D::put_bitmap_slide(u32 start, u32 duration, i16 from_x, i16 from_y,
                       bottom, angle);
 }
 
-bool Canvas2D::put_bitmap_stretch(u32 start, u32 duration, i16 right_from, i16 right_to, i16 x, i16 y,
-                                  const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                                  i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32, i32,
-                                  float angle) {
+bool Canvas2D::put_bitmap_stretch(u32 start, u32 duration, i16 right_from, i16 right_to, i16 x, i16 y, const char* name,
+                                  BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,
+                                  i32 src_x2, i32 src_y2, i32 rotation, i32, i32, float angle) {
     float t;
     i16 right = right_to;
     if (progress(start, duration, &t)) right = i16(i32(float(right_from) + float(right_to - right_from) * t));

@@ -345,8 +345,8 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
     if (!ellipsis) return x - 1;
 
     i32 dots_end = put_text(x, y, "...", colour, -1, upper, mode_a, mode_b, mode_c, hs, vs);
-    help_system.set_custom_help(start_x, y, limit < dots_end ? limit : dots_end, y + scaled(line_height, hs), text,
-                                "", -1, -1);
+    help_system.set_custom_help(start_x, y, limit < dots_end ? limit : dots_end, y + scaled(line_height, hs), text, "",
+                                -1, -1);
     return x - 1;
 }
 
@@ -358,8 +358,8 @@ i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 u
     return x;
 }
 
-i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a,
-                        i32 mode_b, i32 mode_c, float hs, float vs) {
+i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
+                        i32 mode_c, float hs, float vs) {
     if (!loaded) return x1;
     i32 w = text_width(text, -1, 0, upper, hs);
     i32 x = x1 + (x2 - x1 - w + 1) / 2;
@@ -369,8 +369,8 @@ i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 co
     return put_text(x, y, text, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs);
 }
 
-i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper,
-                             i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs) {
+i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a,
+                             i32 mode_b, i32 mode_c, float hs, float vs) {
     if (!loaded) return x;
     i32 y = (y1 + y2 - scaled(font_height, vs) + 1) / 2;
     return put_text(x, y, text, colour, limit, upper, mode_a, mode_b, mode_c, hs, vs);
@@ -380,8 +380,8 @@ i32 Font2D::put_char(i32 x, i32 y, u32 c, u32 colour, i32 mode_a, i32 mode_b, i3
                      i32 bottom) {
     if (!loaded || !has_glyph(c)) return 0;
     const Glyph2D& g = *glyph(c);
-    canvas.put_texture_image(i16(x), i16(y), texture, colour, mode_a, mode_b, mode_c, g.x1, g.y1, g.x2, g.y2,
-                             rotation, i16(right), i16(bottom), 0.0f);
+    canvas.put_texture_image(i16(x), i16(y), texture, colour, mode_a, mode_b, mode_c, g.x1, g.y1, g.x2, g.y2, rotation,
+                             i16(right), i16(bottom), 0.0f);
     return 0;
 }
 
@@ -411,9 +411,7 @@ i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 
         x = x1;
         return true;
     };
-    auto is_separator = [](u32 c) {
-        return c == 0 || c == kEndOfText || c == kSpace || c == kTab || c == kNewline;
-    };
+    auto is_separator = [](u32 c) { return c == 0 || c == kEndOfText || c == kSpace || c == kTab || c == kNewline; };
     auto is_marker = [&](u32 c) { return highlight && c == kUnderscore; };
     // Places the characters from p up to end (a measured part of a word).
     auto place = [&](MbPtr p, const char* end) {
@@ -493,9 +491,8 @@ i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 
     return 1;
 }
 
-void Font2D::end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x,
-                              u32 colour, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs,
-                              i32 alignment) {
+void Font2D::end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x, u32 colour,
+                              i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment) {
     char buffer[kLineBuffer];
     const char* line = start;
     if (end) {
@@ -604,8 +601,8 @@ i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u
         if (!stopped) {
             if (line_start) {
                 if (pass == 2)
-                    end_wrapped_line(line_start, nullptr, x1, x2, y, x, colour, upper, mode_a, mode_b, mode_c, hs,
-                                     vs, alignment);
+                    end_wrapped_line(line_start, nullptr, x1, x2, y, x, colour, upper, mode_a, mode_b, mode_c, hs, vs,
+                                     alignment);
             } else {
                 y -= advance;
             }
@@ -615,8 +612,8 @@ i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u
     return 1;
 }
 
-i32 Font2D::measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines,
-                          i32* first_lines, float hs, float vs) {
+i32 Font2D::measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines, i32* first_lines,
+                          float hs, float vs) {
     i32 total = 0, first_rect = 0;
     bool first_done = false;
     MbPtr p;

@@ -13,9 +13,9 @@
 class TextureBase;
 
 struct Glyph2D {
-    i16 y_offset;  // glyph top below the highest glyph top of the font
+    i16 y_offset;        // glyph top below the highest glyph top of the font
     i16 x1, y1, x2, y2;  // the glyph's pixels in the texture, inclusive
-    i16 width;  // x2 - x1 + 1 less the width reduction: the advance
+    i16 width;           // x2 - x1 + 1 less the width reduction: the advance
     i16 height;
     u32 code;
     u32 reserved[2];
@@ -47,27 +47,26 @@ public:
 
     // Draws one line; a limit < 0 (or at the screen's right edge or beyond)
     // never cuts. Returns the x after the text minus 1.
-    i32 put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a, i32 mode_b,
-                 i32 mode_c, float hs, float vs);
-    i32 put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
-                       i32 mode_c, float hs, float vs);
-    i32 center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a,
-                    i32 mode_b, i32 mode_c, float hs, float vs);
+    i32 put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c,
+                 float hs, float vs);
+    i32 put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c,
+                       float hs, float vs);
+    i32 center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
+                    i32 mode_c, float hs, float vs);
     i32 put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a,
                          i32 mode_b, i32 mode_c, float hs, float vs);
     // Greedy word wrap into the rectangle. 0 when the rectangle is invalid
     // or lower than one line, else 1. Lines before first_shown take no room;
     // glyph_limit -1: no limit on the glyphs drawn.
-    i32 put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 first_shown,
-                      i32 draw, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 highlight,
-                      i32 glyph_limit);
+    i32 put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 first_shown, i32 draw,
+                      i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 highlight, i32 glyph_limit);
     // Word wrap centred vertically; alignment 1 left, 2 centred, 3 right.
-    i32 center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 upper,
-                         i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment);
+    i32 center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 upper, i32 mode_a,
+                         i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment);
     // Lines the text takes laid out like put_paragraph in rectangles of this
     // size one after another: in total and in the first one.
-    i32 measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines,
-                      i32* first_lines, float hs, float vs);
+    i32 measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines, i32* first_lines,
+                      float hs, float vs);
     i32 put_char(i32 x, i32 y, u32 c, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 rotation, i32 right,
                  i32 bottom);
 
@@ -96,11 +95,9 @@ private:
     // Width of one character as text_width and put_paragraph measure it:
     // the scaled glyph width, or the digit width d without a glyph.
     i32 char_advance(u32 c, float hs, i32 d) const;
-    bool draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, float hs,
-                    float vs);
-    void end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x,
-                          u32 colour, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs,
-                          i32 alignment);
+    bool draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs);
+    void end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x, u32 colour,
+                          i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment);
 };
 
 // The parameters with which the application shell builds each global font.

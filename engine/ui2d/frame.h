@@ -45,7 +45,7 @@ public:
 
 // Every widget begins with this header.
 struct Widget2D {
-    i16 id = 0;  // set by the owner; the widget group orders by it
+    i16 id = 0;    // set by the owner; the widget group orders by it
     u8 scale = 1;  // the rectangle is on the virtual screen
     u8 enabled = 1;
     u8 visible = 1;
@@ -77,7 +77,7 @@ public:
     i16 count = 0;
     i16 capacity = 0;
     u8 sorted = 0;
-    u8 prev_back = 0;  // controller button 8 at the last cycle
-    u8 prev_forward = 0;  // controller button 9 at the last cycle
+    u8 prev_back = 0;              // controller button 8 at the last cycle
+    u8 prev_forward = 0;           // controller button 9 at the last cycle
     Widget2D** current = nullptr;  // the owner's current-widget pointer
 };

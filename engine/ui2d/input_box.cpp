@@ -52,8 +52,8 @@ void InputBox::open(i16 x, i16 y, i16 w, i16 h, i16 n, Font2D* new_font, u8 canc
     const i16 button_y = i16(bottom - 45);
     if (ok_button.create(i16(right - 75), button_y, set, "OKU", "okD", "OKH", nullptr, 1, 0, 0, 1, 1, 0, 0, 0))
         ok_button.set_help_bitmap("PopUpOk");
-    if (cancel_button.create(i16(right - 45), button_y, set, "cancelU", "cancelD", "cancelH", nullptr, 1, 0, 0, 1,
-                             1, 0, 0, 0))
+    if (cancel_button.create(i16(right - 45), button_y, set, "cancelU", "cancelD", "cancelH", nullptr, 1, 0, 0, 1, 1, 0,
+                             0, 0))
         cancel_button.set_help_bitmap("PopUpCan");
     cancel_flag = cancel;
     if (!cancel_flag) cancel_button.visible = cancel_button.drawn = 0;

@@ -30,11 +30,11 @@ public:
     // Results of `detect`.
     enum Result : i32 {
         NOTHING = 0,
-        OK = 1,  // OK clicked or Enter taken by the OK button; hidden
-        CANCEL = -1,  // Cancel clicked or Escape taken by the Cancel button; hidden
+        OK = 1,            // OK clicked or Enter taken by the OK button; hidden
+        CANCEL = -1,       // Cancel clicked or Escape taken by the Cancel button; hidden
         CLICK_INSIDE = 2,  // a left press or release inside the box
-        ENTER_KEY = 3,  // Enter typed, the OK button reported nothing yet
-        ESCAPE_KEY = 4,  // Escape typed, the Cancel button reported nothing yet
+        ENTER_KEY = 3,     // Enter typed, the OK button reported nothing yet
+        ESCAPE_KEY = 4,    // Escape typed, the Cancel button reported nothing yet
     };
 
     PopUpWin();

@@ -49,8 +49,8 @@ bool Slider2D::create(i16 left, i16 top, i16 right, i16 bottom, i32 page_in, Sli
     return true;
 }
 
-bool Slider2D::create_custom(i16 left, i16 top, i16 right, i16 bottom, i16 thumb, SliderDrawFn callback,
-                             u8 scale_in, u8 enabled_in, u8 visible_in) {
+bool Slider2D::create_custom(i16 left, i16 top, i16 right, i16 bottom, i16 thumb, SliderDrawFn callback, u8 scale_in,
+                             u8 enabled_in, u8 visible_in) {
     thumb_size = thumb;
     page_offset = 0;
     page = 0;

@@ -23,8 +23,8 @@ public:
     bool create(i16 left, i16 top, i16 right, i16 bottom, i32 page, SliderDrawFn callback, u8 scale, u8 enabled,
                 u8 visible);
     // Value slider: a thumb of `thumb` virtual pixels and no page.
-    bool create_custom(i16 left, i16 top, i16 right, i16 bottom, i16 thumb, SliderDrawFn callback, u8 scale,
-                       u8 enabled, u8 visible);
+    bool create_custom(i16 left, i16 top, i16 right, i16 bottom, i16 thumb, SliderDrawFn callback, u8 scale, u8 enabled,
+                       u8 visible);
     void deinit();
 
     // Each change of min, max or value brings the value back into min..last.
@@ -56,7 +56,7 @@ public:
     // State, in the order the system keeps it (after the widget header).
     u8 created = 0;
     i16 track[4] = {-1, -1, -1, -1};  // left, top, right, bottom
-    i16 thumb_size = 0;  // virtual pixels; 0 for scroll bars
+    i16 thumb_size = 0;               // virtual pixels; 0 for scroll bars
     u8 drawn = 0;
     u8 wheel = 0;  // the wheel works over the drag area; set by the owner
     u8 drag_area_scale = 0;
@@ -78,15 +78,15 @@ private:
 
     struct Axis {
         i32 lo, hi;  // the scaled track's ends along the axis
-        i32 thumb;  // the scaled thumb length
+        i32 thumb;   // the scaled thumb length
     };
     Axis axis() const;
     void screen_track(i32 out[4]) const;
     // The range R: max + page offset - min.
     i64 range() const;
     void clamp_value();
-    void common_create(i16 left, i16 top, i16 right, i16 bottom, SliderDrawFn callback, u8 scale_in,
-                       u8 enabled_in, u8 visible_in);
+    void common_create(i16 left, i16 top, i16 right, i16 bottom, SliderDrawFn callback, u8 scale_in, u8 enabled_in,
+                       u8 visible_in);
 };
 
 class HSlider2D : public Slider2D {

@@ -13,11 +13,10 @@ TextBox2D::TextBox2D() {}
 
 // ---------------------------------------------------------------- creation
 
-void TextBox2D::create(i16 left_in, i16 top_in, i16 right_in, const char* initial, i16 max_length_in,
-                       Font2D* font_in, u32 colour_in, i16 mode_a_in, i16 mode_b_in, i16 mode_c_in,
-                       u8 alignment_in, u8 scale_in) {
-    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in,
-           alignment_in, scale_in);
+void TextBox2D::create(i16 left_in, i16 top_in, i16 right_in, const char* initial, i16 max_length_in, Font2D* font_in,
+                       u32 colour_in, i16 mode_a_in, i16 mode_b_in, i16 mode_c_in, u8 alignment_in, u8 scale_in) {
+    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in, alignment_in,
+           scale_in);
     kill_focus();
     free();
     text = static_cast<char*>(MEM_ALLOC_ZERO(size_t(max_length) + 1));
@@ -275,11 +274,8 @@ i32 TextBox2D::handle_key(i32 key, bool shift, u8 escape_clears) {
     case kEscape:
         if (escape_clears) clear();
         return key;
-    case kEnter:
-        kill_focus();
-        return key;
-    default:
-        return 0;
+    case kEnter: kill_focus(); return key;
+    default: return 0;
     }
 }
 

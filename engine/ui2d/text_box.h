@@ -41,8 +41,8 @@ public:
 
     // The box's bottom is top + font height - 1. The text may be null.
     // A box created again frees its old buffer first.
-    void create(i16 left, i16 top, i16 right, const char* text, i16 max_length, Font2D* font, u32 colour,
-                i16 mode_a, i16 mode_b, i16 mode_c, u8 alignment, u8 scale);
+    void create(i16 left, i16 top, i16 right, const char* text, i16 max_length, Font2D* font, u32 colour, i16 mode_a,
+                i16 mode_b, i16 mode_c, u8 alignment, u8 scale);
     // The high four bits of `alignment` place the box in top..bottom (16 top,
     // 32 centred, 48 bottom, anything else at 0), the low four bits align
     // the text.

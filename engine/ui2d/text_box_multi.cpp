@@ -22,8 +22,8 @@ TextBox2DMulti::TextBox2DMulti() {}
 void TextBox2DMulti::create(i16 left_in, i16 top_in, i16 right_in, i16 bottom_in, const char* initial,
                             i16 max_length_in, Font2D* font_in, u32 colour_in, i16 mode_a_in, i16 mode_b_in,
                             i16 mode_c_in, u8 alignment_in, u8 scale_in) {
-    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in,
-           alignment_in, scale_in);
+    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in, alignment_in,
+           scale_in);
     bottom = bottom_in;
     kill_focus();
     const i32 lines = font_in ? (bottom_in - top_in + 1) / (font_in->line_height + kLineGap) : 0;
@@ -253,8 +253,8 @@ bool TextBox2DMulti::disp(u8 draw_text, u8 draw_caret, i32 pass) {
                 const i32 to = hi < line_text_end(i) ? hi : line_text_end(i);
                 if (from >= to) continue;
                 const i32 y = line_top(i) + h - 1;
-                drew |= canvas.draw_line(i16(char_x(from)), i16(y), i16(char_x(to)), i16(y), caret_colour,
-                                         caret_colour);
+                drew |=
+                    canvas.draw_line(i16(char_x(from)), i16(y), i16(char_x(to)), i16(y), caret_colour, caret_colour);
             }
         }
     }

@@ -14,8 +14,8 @@ public:
     void release_game_play_res();
 
     i32 game_play_loaded;  // non-zero while game_play_res holds the table
-    i16 campaign_number;  // the running campaign, 1 or 2
-    i16 scenario_number;  // its current scenario, 1-based
+    i16 campaign_number;   // the running campaign, 1 or 2
+    i16 scenario_number;   // its current scenario, 1-based
 };
 
 extern Game game;

@@ -84,8 +84,7 @@ void GamePlay::parse_text(const char* text, i32 length) {
         case 0:
         case ' ':
         case '\t':
-        case '/':
-            break;
+        case '/': break;
         case '{': {
             const char* close = std::strrchr(line, '}');
             char name[GAME_PLAY_NAME_LEN + 1];
@@ -145,8 +144,8 @@ GamePlaySection* GamePlay::section_named(const char* name) {
     for (u16 s = 0; s < section_count; ++s)
         if (std::strcmp(sections[s]->name, name) == 0) return sections[s];
     if (section_count == kMaxCount) return nullptr;
-    sections = static_cast<GamePlaySection**>(
-        MEM_RESIZE(sections, i32((section_count + 1) * sizeof(GamePlaySection*))));
+    sections =
+        static_cast<GamePlaySection**>(MEM_RESIZE(sections, i32((section_count + 1) * sizeof(GamePlaySection*))));
     GamePlaySection* section = static_cast<GamePlaySection*>(MEM_ALLOC_ZERO(i32(sizeof(GamePlaySection))));
     std::strcpy(section->name, name);
     sections[section_count++] = section;
@@ -156,8 +155,8 @@ GamePlaySection* GamePlay::section_named(const char* name) {
 // A key beyond what the section's count can tell is dropped.
 void GamePlay::append_key(GamePlaySection* section, const char* name, const char* value, i32 value_len) {
     if (section->key_count == kMaxCount) return;
-    section->keys = static_cast<GamePlayKey**>(
-        MEM_RESIZE(section->keys, i32((section->key_count + 1) * sizeof(GamePlayKey*))));
+    section->keys =
+        static_cast<GamePlayKey**>(MEM_RESIZE(section->keys, i32((section->key_count + 1) * sizeof(GamePlayKey*))));
     GamePlayKey* key = static_cast<GamePlayKey*>(MEM_ALLOC_ZERO(i32(sizeof(GamePlayKey))));
     std::strcpy(key->name, name);
     value_len = std::min(value_len, GAME_PLAY_VALUE_LEN);

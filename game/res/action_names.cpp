@@ -59,9 +59,7 @@ const char* const loose_action_names[LOOSE_ACTION_COUNT] = {
 };
 
 // Codes beyond a table's rows play the default animation.
-const char* row(const char* const* table, i32 rows, i32 code) {
-    return code >= 0 && code < rows ? table[code] : kIdle;
-}
+const char* row(const char* const* table, i32 rows, i32 code) { return code >= 0 && code < rows ? table[code] : kIdle; }
 
 const char* pedestrian_name(i32 code) {
     if (code == 0) return "idle";
@@ -585,31 +583,26 @@ const char* const person_action_names[PERSON_ACTION_COUNT] = {
 
 const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef*) {
     switch (kind) {
-        case ACTION_KIND_NONE:
-        case ACTION_KIND_LOOSE:
-            return row(loose_action_names, LOOSE_ACTION_COUNT, code);
-        case ACTION_KIND_ITEM:
-        case ACTION_KIND_ITEM_PREVIEW:
-            // The restroom doors (item class 6, types 59 and 60) turn code 0
-            // into 5, and code 41 answers the item's own animation name (set
-            // by item sequences), here once items exist.
-            (void)actor;
-            if (code == ITEM_OWN_ANIMATION_ACTION) return kIdle;
-            if (code >= 0 && code < ITEM_OWN_ANIMATION_ACTION) return item_action_names[code];
-            return row(person_action_names, PERSON_ACTION_COUNT, code);
-        case ACTION_KIND_UNIT:
-            // Codes 502 and 503 answer the unit's current sequence entry
-            // (Unit::sequence_animation_name) here once units exist.
-            return row(person_action_names, PERSON_ACTION_COUNT, code);
-        case ACTION_KIND_MENU_A:
-        case ACTION_KIND_MENU_B:
-            return row(menu_action_names, MENU_ACTION_COUNT, code);
-        case ACTION_KIND_PERSON_A:
-        case ACTION_KIND_PERSON_B:
-            return row(person_action_names, PERSON_ACTION_COUNT, code);
-        case ACTION_KIND_PEDESTRIAN:
-            return pedestrian_name(code);
-        default:
-            return kIdle;
+    case ACTION_KIND_NONE:
+    case ACTION_KIND_LOOSE: return row(loose_action_names, LOOSE_ACTION_COUNT, code);
+    case ACTION_KIND_ITEM:
+    case ACTION_KIND_ITEM_PREVIEW:
+        // The restroom doors (item class 6, types 59 and 60) turn code 0
+        // into 5, and code 41 answers the item's own animation name (set
+        // by item sequences), here once items exist.
+        (void)actor;
+        if (code == ITEM_OWN_ANIMATION_ACTION) return kIdle;
+        if (code >= 0 && code < ITEM_OWN_ANIMATION_ACTION) return item_action_names[code];
+        return row(person_action_names, PERSON_ACTION_COUNT, code);
+    case ACTION_KIND_UNIT:
+        // Codes 502 and 503 answer the unit's current sequence entry
+        // (Unit::sequence_animation_name) here once units exist.
+        return row(person_action_names, PERSON_ACTION_COUNT, code);
+    case ACTION_KIND_MENU_A:
+    case ACTION_KIND_MENU_B: return row(menu_action_names, MENU_ACTION_COUNT, code);
+    case ACTION_KIND_PERSON_A:
+    case ACTION_KIND_PERSON_B: return row(person_action_names, PERSON_ACTION_COUNT, code);
+    case ACTION_KIND_PEDESTRIAN: return pedestrian_name(code);
+    default: return kIdle;
     }
 }

@@ -16,16 +16,16 @@ namespace {
 constexpr i32 kGroupStep = 5, kStatementStep = 10, kEntryStep = 15, kListStep = 2;
 constexpr i32 kNameField = SEQUENCE_NAME_LEN + 1;
 
-constexpr const char* kKeywords[] = {"Sequence", "Set_Item", "Unset_Item", "Goto",
+constexpr const char* kKeywords[] = {"Sequence", "Set_Item", "Unset_Item",    "Goto",
                                      "Label",    "Stop",     "Item_Sequence", "Item_Stop"};
 
 i32 payload_size(i32 kind) {
     switch (kind) {
-        case SEQ_SET_ITEM: return sizeof(SeqSetItem);
-        case SEQ_UNSET_ITEM: return sizeof(SeqUnsetItem);
-        case SEQ_GOTO: return sizeof(SeqGotoChoice);
-        case SEQ_ITEM_SEQUENCE: return sizeof(SeqItemSequence);
-        default: return kNameField;
+    case SEQ_SET_ITEM: return sizeof(SeqSetItem);
+    case SEQ_UNSET_ITEM: return sizeof(SeqUnsetItem);
+    case SEQ_GOTO: return sizeof(SeqGotoChoice);
+    case SEQ_ITEM_SEQUENCE: return sizeof(SeqItemSequence);
+    default: return kNameField;
     }
 }
 
@@ -162,34 +162,32 @@ void SequenceStatement::parse(AnimSequenceSet& set, FileTxt& text) {
 
 void SequenceEntry::parse(AnimSequenceSet& set, FileTxt& text) {
     switch (kind) {
-        case SEQ_SET_ITEM: {
-            auto* p = static_cast<SeqSetItem*>(payload);
-            set.take_name(text, p->item, "the item's name");
-            p->slot = u8(set.next_token(text, "the slot letter")[0]);
-            p->number = u8(leading_number(set.next_token(text, "the item's number")));
-            break;
-        }
-        case SEQ_UNSET_ITEM: {
-            auto* p = static_cast<SeqUnsetItem*>(payload);
-            p->slot = u8(set.next_token(text, "the slot letter")[0]);
-            p->number = u8(leading_number(set.next_token(text, "the item's number")));
-            break;
-        }
-        case SEQ_GOTO: {
-            auto* p = static_cast<SeqGotoChoice*>(payload);
-            set.take_name(text, p->label, "the label's name");
-            p->weight = i16(leading_number(set.next_token(text, "the weight")));
-            break;
-        }
-        case SEQ_ITEM_SEQUENCE: {
-            auto* p = static_cast<SeqItemSequence*>(payload);
-            set.take_name(text, p->item, "the item's name");
-            set.take_name(text, p->animation, "the animation's name");
-            break;
-        }
-        default:
-            set.take_name(text, static_cast<char*>(payload), "a name");
-            break;
+    case SEQ_SET_ITEM: {
+        auto* p = static_cast<SeqSetItem*>(payload);
+        set.take_name(text, p->item, "the item's name");
+        p->slot = u8(set.next_token(text, "the slot letter")[0]);
+        p->number = u8(leading_number(set.next_token(text, "the item's number")));
+        break;
+    }
+    case SEQ_UNSET_ITEM: {
+        auto* p = static_cast<SeqUnsetItem*>(payload);
+        p->slot = u8(set.next_token(text, "the slot letter")[0]);
+        p->number = u8(leading_number(set.next_token(text, "the item's number")));
+        break;
+    }
+    case SEQ_GOTO: {
+        auto* p = static_cast<SeqGotoChoice*>(payload);
+        set.take_name(text, p->label, "the label's name");
+        p->weight = i16(leading_number(set.next_token(text, "the weight")));
+        break;
+    }
+    case SEQ_ITEM_SEQUENCE: {
+        auto* p = static_cast<SeqItemSequence*>(payload);
+        set.take_name(text, p->item, "the item's name");
+        set.take_name(text, p->animation, "the animation's name");
+        break;
+    }
+    default: set.take_name(text, static_cast<char*>(payload), "a name"); break;
     }
 }
 

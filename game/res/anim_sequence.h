@@ -63,9 +63,7 @@ struct SequenceEntry {
     void parse(AnimSequenceSet& set, FileTxt& text);
     const char* sequence_animation() const { return kind == SEQ_SEQUENCE ? static_cast<char*>(payload) : nullptr; }
     SeqSetItem* set_item() const { return kind == SEQ_SET_ITEM ? static_cast<SeqSetItem*>(payload) : nullptr; }
-    SeqUnsetItem* unset_item() const {
-        return kind == SEQ_UNSET_ITEM ? static_cast<SeqUnsetItem*>(payload) : nullptr;
-    }
+    SeqUnsetItem* unset_item() const { return kind == SEQ_UNSET_ITEM ? static_cast<SeqUnsetItem*>(payload) : nullptr; }
     SeqGotoChoice* goto_choice() const { return kind == SEQ_GOTO ? static_cast<SeqGotoChoice*>(payload) : nullptr; }
     const char* stop_animation() const { return kind == SEQ_STOP ? static_cast<char*>(payload) : nullptr; }
     SeqItemSequence* item_sequence() const {
@@ -77,8 +75,8 @@ struct SequenceEntry {
 struct SequenceStatement {
     i32 kind;
     i16 number;
-    i16 next;  // the statement after it in its group, 0 for the last
-    void* payload;  // Goto: i16 repeat count; Label: its name
+    i16 next;          // the statement after it in its group, 0 for the last
+    void* payload;     // Goto: i16 repeat count; Label: its name
     DynArray entries;  // SequenceEntry*, owned by the set
 
     void parse(AnimSequenceSet& set, FileTxt& text);

@@ -18,13 +18,13 @@ enum AnimSetKind : i16 { ANIM_SET_OTHER = 0, ANIM_SET_GENERAL = 1, ANIM_SET_ITEM
 
 struct AnimationInfo {
     i16 kind;
-    i16 number;  // 1-based place among the records kept
+    i16 number;      // 1-based place among the records kept
     i16 name_count;  // non-blank file-name columns, filled from the first
     u8 keep_loaded;  // spares the main set from release_set
     char name[ANIM_NAME_LEN + 1];
     char* file_names[ANIM_FILE_COUNT + 1];  // 1..25, each a block of its own; null when blank
-    AnimDef* set;  // owned; null until first use
-    u32* use_stamps;  // name_count + 1 entries, null until first use
+    AnimDef* set;                           // owned; null until first use
+    u32* use_stamps;                        // name_count + 1 entries, null until first use
 
     // Loads the main file with every further file (k = 0) or further file k.
     void load_set(i16 k);

@@ -22,7 +22,7 @@ public:
 struct AwardEntry {
     i16 index;  // its position when it was added
     i16 award;  // in award_res, 0 for a code AWARD lacks
-    i32 day;  // the game day it was won on
+    i32 day;    // the game day it was won on
 };
 static_assert(sizeof(AwardEntry) == 8, "an award entry is saved as 8 bytes");
 

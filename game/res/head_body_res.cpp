@@ -125,8 +125,8 @@ bool ModelHeadBodyRes::save() {
 void ModelHeadBodyRes::add(const char* body, const char* head, const char* person, i32 job, u8 campaign_flag,
                            u8 free_play_flag, u8 gender) {
     const i32 n = count + 1;
-    void* grown = entries ? MEM_RESIZE(entries, size_t(n) * sizeof(HeadBodyEntry))
-                          : MEM_ALLOC(size_t(n) * sizeof(HeadBodyEntry));
+    void* grown =
+        entries ? MEM_RESIZE(entries, size_t(n) * sizeof(HeadBodyEntry)) : MEM_ALLOC(size_t(n) * sizeof(HeadBodyEntry));
     entries = static_cast<HeadBodyEntry*>(grown);
     HeadBodyEntry& e = entries[n - 1];
     std::memset(&e, 0, sizeof e);

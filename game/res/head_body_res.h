@@ -15,12 +15,12 @@ struct HeadBodyEntry {
     i16 number;  // 1-based position
     char body_name[21];
     char head_name[21];
-    u8 job;  // number in the job table, 0 when it lacks the code
+    u8 job;     // number in the job table, 0 when it lacks the code
     u8 gender;  // 'M' male, anything else female
     char person_name[32];
-    u8 campaign_flag;  // may be offered while a campaign runs
+    u8 campaign_flag;   // may be offered while a campaign runs
     u8 free_play_flag;  // may be offered while none runs
-    i16 body_model;  // filled in by the model tables
+    i16 body_model;     // filled in by the model tables
     i16 head_model;
     char job_code[9];  // as the file stores it, written back by save
 };
@@ -34,8 +34,7 @@ public:
     static constexpr i32 kHeaderSize = 8;
     static constexpr i32 kEntrySize = 82;
     static constexpr i32 kNameWidth = 20, kJobWidth = 8, kPersonWidth = 31;
-    static constexpr i32 kHeadAt = 20, kJobAt = 40, kGenderAt = 48, kPersonAt = 49, kCampaignAt = 80,
-                         kFreePlayAt = 81;
+    static constexpr i32 kHeadAt = 20, kJobAt = 40, kGenderAt = 48, kPersonAt = 49, kCampaignAt = 80, kFreePlayAt = 81;
 
     ModelHeadBodyRes() : loaded(0), entries(nullptr), count(0) {}
     ~ModelHeadBodyRes() { deinit(); }

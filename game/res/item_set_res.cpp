@@ -16,10 +16,10 @@ constexpr i32 kThemeFirmAt = 31, kThemeFirmWidth = 8, kThemeSourceSize = 39;
 
 u8 direction_of(char letter) {
     switch (letter) {
-        case 'E': return 2;
-        case 'S': return 4;
-        case 'W': return 6;
-        default: return 0;
+    case 'E': return 2;
+    case 'S': return 4;
+    case 'W': return 6;
+    default: return 0;
     }
 }
 
@@ -58,10 +58,22 @@ void set_item_placement(i32 d, i32 x, i32 y, const SetItem& item, i32 w, i32 h, 
                         i32* direction) {
     *direction = (d + item.direction) % 8;
     switch (d) {
-        case 2: *cell_x = x - item.y - w + 1; *cell_y = y + item.x; break;
-        case 4: *cell_x = x - item.x - w + 1; *cell_y = y - item.y - h + 1; break;
-        case 6: *cell_x = x + item.y; *cell_y = y - item.x - h + 1; break;
-        default: *cell_x = x + item.x; *cell_y = y + item.y; break;
+    case 2:
+        *cell_x = x - item.y - w + 1;
+        *cell_y = y + item.x;
+        break;
+    case 4:
+        *cell_x = x - item.x - w + 1;
+        *cell_y = y - item.y - h + 1;
+        break;
+    case 6:
+        *cell_x = x + item.y;
+        *cell_y = y - item.x - h + 1;
+        break;
+    default:
+        *cell_x = x + item.x;
+        *cell_y = y + item.y;
+        break;
     }
 }
 

@@ -26,9 +26,9 @@ struct SetTypeInfo {
 };
 
 struct SetItem {
-    i16 item;  // in the item table, 0 when none
+    i16 item;       // in the item table, 0 when none
     char code[21];  // the item's name as the set lists it
-    i16 x, y;  // cells, in the set's own orientation
+    i16 x, y;       // cells, in the set's own orientation
     i16 value;
     u8 direction;  // 0, 2, 4 or 6
 };

@@ -21,9 +21,8 @@ namespace {
 constexpr const char* kTypeNames[MAP_ITEM_TYPE_COUNT] = {
     "None", "Normal Terrain Object", "Firm", "Building", "Empty Space", "Place Building", "Road", "Street Light"};
 // The type containers, by type code (none for the others).
-constexpr const char* kTypeContainers[MAP_ITEM_TYPE_COUNT] = {nullptr,         nullptr,          "MAP_FIRM.RES",
-                                                               "MAP_BUILD.RES", "MAP_SPACE.RES", "MAP_PLACE.RES",
-                                                               nullptr,         nullptr};
+constexpr const char* kTypeContainers[MAP_ITEM_TYPE_COUNT] = {
+    nullptr, nullptr, "MAP_FIRM.RES", "MAP_BUILD.RES", "MAP_SPACE.RES", "MAP_PLACE.RES", nullptr, nullptr};
 constexpr i32 kMinGrowth = 16;
 
 // The type containers, open while the folders are scanned.
@@ -141,13 +140,15 @@ void MapItemInfo::read_options(FileTxt& text) {
             } else if (!equal_ignoring_case(v, "none") && !equal_ignoring_case(v, "default")) {
                 for (; *v; ++v) {
                     switch (*v) {
-                        case '2': lod_mask |= LOD_LEVEL_2; break;
-                        case '3': lod_mask |= LOD_LEVEL_3; break;
-                        case '4': lod_mask |= LOD_LEVEL_4; break;
-                        case '5': lod_mask |= LOD_LEVEL_5; break;
-                        case 'S': case 's': lod_mask |= LOD_SHADOW; break;
-                        case 'V': case 'v': lod_mask |= LOD_VOLUME; break;
-                        default: break;
+                    case '2': lod_mask |= LOD_LEVEL_2; break;
+                    case '3': lod_mask |= LOD_LEVEL_3; break;
+                    case '4': lod_mask |= LOD_LEVEL_4; break;
+                    case '5': lod_mask |= LOD_LEVEL_5; break;
+                    case 'S':
+                    case 's': lod_mask |= LOD_SHADOW; break;
+                    case 'V':
+                    case 'v': lod_mask |= LOD_VOLUME; break;
+                    default: break;
                     }
                 }
             }
@@ -244,9 +245,7 @@ void MapItemInfoRoad::read_by_name(const char* object_name) {
     if (RoadLaneRecord* lane = road_res_2.get(road_lane)) lane->map_item = record;
 }
 
-void MapItemInfoStreetLight::read_by_name(const char* object_name) {
-    light_kind = street_light_res.find(object_name);
-}
+void MapItemInfoStreetLight::read_by_name(const char* object_name) { light_kind = street_light_res.find(object_name); }
 
 i32 MapItemRes::type_by_name(const char* name) {
     if (!name) return MAP_ITEM_NONE;
@@ -261,14 +260,13 @@ const char* MapItemRes::type_name(i32 type) {
 
 MapItemInfo* MapItemRes::create_info(i32 type) {
     switch (type) {
-        case MAP_ITEM_FIRM: return new (MEM_ALLOC(sizeof(MapItemInfoFirm))) MapItemInfoFirm();
-        case MAP_ITEM_BUILDING: return new (MEM_ALLOC(sizeof(MapItemInfoBuilding))) MapItemInfoBuilding();
-        case MAP_ITEM_SPACE: return new (MEM_ALLOC(sizeof(MapItemInfoSpace))) MapItemInfoSpace();
-        case MAP_ITEM_PLACE: return new (MEM_ALLOC(sizeof(MapItemInfoPlace))) MapItemInfoPlace();
-        case MAP_ITEM_ROAD: return new (MEM_ALLOC(sizeof(MapItemInfoRoad))) MapItemInfoRoad();
-        case MAP_ITEM_STREET_LIGHT:
-            return new (MEM_ALLOC(sizeof(MapItemInfoStreetLight))) MapItemInfoStreetLight();
-        default: return new (MEM_ALLOC(sizeof(MapItemInfo))) MapItemInfo();
+    case MAP_ITEM_FIRM: return new (MEM_ALLOC(sizeof(MapItemInfoFirm))) MapItemInfoFirm();
+    case MAP_ITEM_BUILDING: return new (MEM_ALLOC(sizeof(MapItemInfoBuilding))) MapItemInfoBuilding();
+    case MAP_ITEM_SPACE: return new (MEM_ALLOC(sizeof(MapItemInfoSpace))) MapItemInfoSpace();
+    case MAP_ITEM_PLACE: return new (MEM_ALLOC(sizeof(MapItemInfoPlace))) MapItemInfoPlace();
+    case MAP_ITEM_ROAD: return new (MEM_ALLOC(sizeof(MapItemInfoRoad))) MapItemInfoRoad();
+    case MAP_ITEM_STREET_LIGHT: return new (MEM_ALLOC(sizeof(MapItemInfoStreetLight))) MapItemInfoStreetLight();
+    default: return new (MEM_ALLOC(sizeof(MapItemInfo))) MapItemInfo();
     }
 }
 
@@ -378,8 +376,17 @@ i32 MapItemRes::find(const char* path) const {
 }
 
 MapItem::MapItem()
-    : type(0), record(0), id(0), reserved_a(0), decor_id(0), occupier_id(0), owner(0), sector(nullptr), reserved_b(0),
-      next(nullptr), previous(nullptr) {}
+    : type(0),
+      record(0),
+      id(0),
+      reserved_a(0),
+      decor_id(0),
+      occupier_id(0),
+      owner(0),
+      sector(nullptr),
+      reserved_b(0),
+      next(nullptr),
+      previous(nullptr) {}
 
 MapItem::~MapItem() {
     owner = 0;

@@ -186,12 +186,12 @@ public:
 
     u8 type;
     i32 record;  // property record in map_item_res
-    i32 id;  // in map_item_array
+    i32 id;      // in map_item_array
     i32 reserved_a;
-    i32 decor_id;  // terrain objects
+    i32 decor_id;     // terrain objects
     i32 occupier_id;  // firms, buildings, empty lots, place buildings
-    i32 owner;  // set by the city map that loads it
-    void* sector;  // the scene sector whose list holds it, null when none
+    i32 owner;        // set by the city map that loads it
+    void* sector;     // the scene sector whose list holds it, null when none
     i32 reserved_b;
     MapItem* next;
     MapItem* previous;

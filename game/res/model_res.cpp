@@ -157,8 +157,8 @@ i16 add_custom(Model*& models, i32& count, const char* name, i16 model_class, i1
         if (models[i].source == MODEL_FROM_CUSTOM && equal_ignoring_case(models[i].name, name) &&
             models[i].model_class == model_class && models[i].job == job)
             return i16(i + 1);
-    models = static_cast<Model*>(models ? MEM_RESIZE(models, size_t(count + 1) * sizeof(Model))
-                                        : MEM_ALLOC(sizeof(Model)));
+    models =
+        static_cast<Model*>(models ? MEM_RESIZE(models, size_t(count + 1) * sizeof(Model)) : MEM_ALLOC(sizeof(Model)));
     Model& m = models[count];
     std::memset(&m, 0, sizeof m);
     m.number = i16(++count);
@@ -261,8 +261,17 @@ ActorDef* part_definition(ModelPart& m, const char* extension, bool animated) {
 }  // namespace
 
 ModelRes::ModelRes()
-    : class_count(0), classes(nullptr), texture_count(0), textures(nullptr), unique_count(0), uniques(nullptr),
-      body_count(0), bodies(nullptr), head_count(0), heads(nullptr), loaded(0) {}
+    : class_count(0),
+      classes(nullptr),
+      texture_count(0),
+      textures(nullptr),
+      unique_count(0),
+      uniques(nullptr),
+      body_count(0),
+      bodies(nullptr),
+      head_count(0),
+      heads(nullptr),
+      loaded(0) {}
 
 void ModelRes::init() {
     deinit();
@@ -337,11 +346,11 @@ void ModelRes::load_textures() {
 i16 ModelRes::unique_idle_action(char letter, i32 character, i16 first_action) {
     i16 idle = -1;
     switch (letter) {
-        case 'A': idle = 6; break;
-        case 'B': idle = 7; break;
-        case 'F': idle = 8; break;
-        case 'P': idle = 0; break;
-        default: break;
+    case 'A': idle = 6; break;
+    case 'B': idle = 7; break;
+    case 'F': idle = 8; break;
+    case 'P': idle = 0; break;
+    default: break;
     }
     if (idle == 0 && character >= 1 && character <= 13) idle = kCharacterIdleRow[character];
     if (idle >= 0 && first_action >= 0 && character != 1 && character != 10) idle = first_action;

@@ -17,22 +17,29 @@ constexpr i32 MODEL_NAME_LEN = 20;
 struct ModelClass {
     i16 number;
     char name[MODEL_NAME_LEN + 1];
-    u8 gender;  // 'M' male
-    u8 letters[2];  // stored, not used here
-    i16 anim_record;  // in animation_res, 0 when none
+    u8 gender;               // 'M' male
+    u8 letters[2];           // stored, not used here
+    i16 anim_record;         // in animation_res, 0 when none
     i16 custom_anim_record;  // for the bodies of custom appearances
 };
 
-enum ModelTexPart : u8 { TEX_PART_NONE, TEX_PART_SKIN, TEX_PART_U_BODY, TEX_PART_L_BODY, TEX_PART_HEAD_N,
-                         TEX_PART_HEAD_H, TEX_PART_HEAD_U };
+enum ModelTexPart : u8 {
+    TEX_PART_NONE,
+    TEX_PART_SKIN,
+    TEX_PART_U_BODY,
+    TEX_PART_L_BODY,
+    TEX_PART_HEAD_N,
+    TEX_PART_HEAD_H,
+    TEX_PART_HEAD_U
+};
 
 struct ModelTexInfo {
     i16 number;
     char name[MODEL_NAME_LEN + 1];
     u8 part;
     char texture_file[MODEL_NAME_LEN + 1];  // upper case
-    char code[4];  // upper case
-    TextureBase* texture;  // null until first use
+    char code[4];                           // upper case
+    TextureBase* texture;                   // null until first use
 
     TextureBase* get_texture();
     void release_texture();
@@ -50,7 +57,7 @@ struct ModelUnique {
     i16 model_class;
     i16 job;
     char name[MODEL_NAME_LEN + 1];  // file in MODEL\INTERIOR\UNIT\ .
-    i16 idle_action;  // a person action row, -1 none
+    i16 idle_action;                // a person action row, -1 none
     u8 heavy;
     i16 first_action, second_action;  // person action rows, -1 none
     i32 time_ms;

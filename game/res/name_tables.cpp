@@ -56,10 +56,13 @@ void read_contest(void* record, const char* src, i32 n) {
     TableReader::text_field(r.code, src, 0, 8);
     TableReader::shown_text_field(r.name, src, 8, 100);
     switch (src[308]) {
-        case 'M': case 'm': r.kind = COOK_CONT_M; break;
-        case 'P': case 'p': r.kind = COOK_CONT_P; break;
-        case 'T': case 't': r.kind = COOK_CONT_T; break;
-        default: r.kind = COOK_CONT_OTHER; break;
+    case 'M':
+    case 'm': r.kind = COOK_CONT_M; break;
+    case 'P':
+    case 'p': r.kind = COOK_CONT_P; break;
+    case 'T':
+    case 't': r.kind = COOK_CONT_T; break;
+    default: r.kind = COOK_CONT_OTHER; break;
     }
 }
 
@@ -142,7 +145,8 @@ i32 AdvtURes::find(const char* script_name, const char* second_script_name) cons
     if (!script_name || !second_script_name) return 0;
     for (i32 n = 1; n <= count; ++n) {
         const AdvtURecord* r = get(n);
-        if (std::strcmp(r->script_name, script_name) == 0 && std::strcmp(r->second_script_name, second_script_name) == 0)
+        if (std::strcmp(r->script_name, script_name) == 0 &&
+            std::strcmp(r->second_script_name, second_script_name) == 0)
             return n;
     }
     return 0;

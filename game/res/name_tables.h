@@ -24,9 +24,9 @@ struct UnitNameRecord {
     char code[16];
     char display_name[16];
     u8 given_name;  // the letter "Y"/"y" for given names, 0 for family names
-    u8 sex;  // 1 male, 2 female, 0 either
-    u8 kind;  // "S" marks the names staff candidates draw from
-    u8 reserved;  // never drawn at random
+    u8 sex;         // 1 male, 2 female, 0 either
+    u8 kind;        // "S" marks the names staff candidates draw from
+    u8 reserved;    // never drawn at random
 };
 
 class UnitNameRes : public TableRes<UnitNameRecord> {

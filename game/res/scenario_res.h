@@ -23,7 +23,7 @@
 struct ScenarioEntry {
     char* key;
     char* value;  // null for none
-    i16 number;  // cities: the CITY record of the key
+    i16 number;   // cities: the CITY record of the key
 };
 
 struct ScenarioList {
@@ -35,7 +35,7 @@ struct ScenarioList {
 
 struct ScenarioCondition {
     u8 kind;  // the ECOND record of the kind name, 0 when none
-    i8 op;  // 1 "+", -1 "-", 0 "="
+    i8 op;    // 1 "+", -1 "-", 0 "="
     float target;
     float second;
     i16 restaurant;  // in restaurant_name_res, 0 when blank

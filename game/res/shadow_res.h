@@ -13,7 +13,7 @@ struct ShadowInfo {
     i16 x1, y1, x2, y2;
     i16 digit;
     i16 width, depth;  // the footprint it suits
-    u8 kind;  // from the name's last letter: "r" rectangle, "c" circle
+    u8 kind;           // from the name's last letter: "r" rectangle, "c" circle
 
     // Texture coordinates of the rectangle (uL, vT, uR, vB); a texture size
     // of 0 keeps the whole range on that axis.

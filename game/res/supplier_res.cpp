@@ -88,8 +88,9 @@ void SupplierRes::load_offers() {
         if (s < 1) continue;  // a row of no supplier is stored nowhere
         SupplierInfo& supplier = suppliers[s - 1];
         const i32 n = supplier.offer_count + 1;
-        supplier.offers = static_cast<SupplyEntry*>(
-            supplier.offers ? MEM_RESIZE(supplier.offers, size_t(n) * sizeof(SupplyEntry)) : MEM_ALLOC(sizeof(SupplyEntry)));
+        supplier.offers =
+            static_cast<SupplyEntry*>(supplier.offers ? MEM_RESIZE(supplier.offers, size_t(n) * sizeof(SupplyEntry))
+                                                      : MEM_ALLOC(sizeof(SupplyEntry)));
         SupplyEntry& e = supplier.offers[n - 1];
         std::memset(&e, 0, sizeof e);
         e.supplier = i16(s);
@@ -99,7 +100,8 @@ void SupplierRes::load_offers() {
         e.price = e.price_factor * ingredient_price(e.ingredient);
         e.quality = i16(TableReader::int_field(src, kQualityAt, kQualityWidth));
         TableReader::shown_text_field(e.description, src, kDescriptionAt, kDescriptionWidth);
-        if (!e.description[0]) std::snprintf(e.description, sizeof e.description, "%.24s", ingredient_name(e.ingredient));
+        if (!e.description[0])
+            std::snprintf(e.description, sizeof e.description, "%.24s", ingredient_name(e.ingredient));
         supplier.offer_count = i16(n);
     }
     db->close();

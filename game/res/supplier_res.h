@@ -8,8 +8,8 @@
 struct SupplyEntry {
     i16 number;  // 1-based in its supplier's list
     i16 supplier;
-    i16 ingredient;  // ingredient id
-    float price;  // the factor times the ingredient's first price
+    i16 ingredient;      // ingredient id
+    float price;         // the factor times the ingredient's first price
     float price_factor;  // as the row gives it
     i16 quality;
     char description[25];

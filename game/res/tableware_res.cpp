@@ -21,10 +21,10 @@ T* element(const DynArray& list, i32 n) {
 
 u8 direction_of(char letter) {
     switch (letter) {
-        case 'E': return 2;
-        case 'S': return 4;
-        case 'W': return 6;
-        default: return 0;
+    case 'E': return 2;
+    case 'S': return 4;
+    case 'W': return 6;
+    default: return 0;
     }
 }
 

@@ -7,7 +7,7 @@
 
 struct TablewareItem {
     i16 item_type;  // ITEMTYPE number, 0 when absent
-    i16 item;  // a particular item, 0 when any of the type will do
+    i16 item;       // a particular item, 0 when any of the type will do
     i16 cuisine_class;
     i16 x, y;
     u8 direction;  // 0, 2, 4 or 6

@@ -11,9 +11,9 @@ constexpr i32 UNIFORM_NAME_LEN = 20;
 struct Uniform {
     char name[UNIFORM_NAME_LEN + 1];
     i16 number;
-    i16 job;  // 0 when the job table lacks the code
+    i16 job;                   // 0 when the job table lacks the code
     DynArray cuisine_classes;  // i16, in reverse table order
-    DynArray models;  // i16 body numbers, in reverse table order
+    DynArray models;           // i16 body numbers, in reverse table order
 
     void add_cuisine_class(i16 c);
     void add_model(i16 m);

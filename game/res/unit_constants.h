@@ -12,12 +12,12 @@ struct UnitConstants {
     // "UNIT"
     float min_quality_per_price, min_quality_per_price_b;  // MINQ/P, MINQ/PB
     i16 expected_quality_random, expected_quality_offset;  // QERAND1, QERAND2
-    i16 ate_much, idle_face;  // !ateMuch, !ldlFc
-    i8 atm_count;  // !atmRc
+    i16 ate_much, idle_face;                               // !ateMuch, !ldlFc
+    i8 atm_count;                                          // !atmRc
     float wait_food_limit, wait_order_limit_1, wait_order_limit_2, wait_pay_limit_1, wait_pay_limit_2;
-    u8 party, toast, celebrate;  // !st-part, !st-toas, !st-cele
+    u8 party, toast, celebrate;             // !st-part, !st-toas, !st-cele
     float walk_mult_city, walk_mult_other;  // WALKMULT, WALKRMUL
-    float ucemtr, ucemdr, ucbter;  // read, no further use
+    float ucemtr, ucemdr, ucbter;           // read, no further use
     // "UCUSTOM"
     i16 offescid;
     float fareciqm, farecior, fareciea, fareprice, popranbc, popranco, poprancb, popranch, dismfqmu, foradimu;

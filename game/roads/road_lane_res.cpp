@@ -107,8 +107,7 @@ struct LaneReader {
     }
     i32 number(const char* what, i32 limit) {
         const i32 n = token_int(token());
-        if (n < 1 || n > limit)
-            error.fatal("%s item %s: %s %d outside 1..%d", kContainer, item, what, n, limit);
+        if (n < 1 || n > limit) error.fatal("%s item %s: %s %d outside 1..%d", kContainer, item, what, n, limit);
         return n;
     }
     i32 type(const char* message) {
@@ -283,7 +282,10 @@ i32 RoadLaneRes::find(const char* name) const {
             const i32 mid = (lo + hi) / 2;
             const i32 c = compare_ignoring_case(records[name_index[mid] - 1].item_name, name);
             if (c == 0) return name_index[mid];
-            if (c < 0) lo = mid + 1; else hi = mid - 1;
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
         }
         return 0;
     }

@@ -12,11 +12,13 @@ void read_type(void* record, const char* src, i32 n) {
     TableReader::text_field(r.glow_texture, src, R::kGlowAt, R::kNameWidth);
     r.flicker = TableReader::yes_field(src, R::kFlickerAt);
     float* floats[] = {&r.glow_along, &r.glow_across, &r.glow_height_above, &r.glow_width, &r.glow_height};
-    for (i32 i = 0; i < 5; ++i) *floats[i] = TableReader::float_field(src, R::kFloatsAt + i * R::kFloatWidth, R::kFloatWidth);
+    for (i32 i = 0; i < 5; ++i)
+        *floats[i] = TableReader::float_field(src, R::kFloatsAt + i * R::kFloatWidth, R::kFloatWidth);
     char axis[R::kAxisWidth + 1];
     TableReader::trimmed_field(axis, src, R::kAxisAt, R::kAxisWidth);
-    r.glow_axis = equal_ignoring_case(axis, "xyOnZ") ? GLOW_XY_ON_Z : equal_ignoring_case(axis, "yzOnZ") ? GLOW_YZ_ON_Z
-                                                                                                    : GLOW_FREE;
+    r.glow_axis = equal_ignoring_case(axis, "xyOnZ")   ? GLOW_XY_ON_Z
+                  : equal_ignoring_case(axis, "yzOnZ") ? GLOW_YZ_ON_Z
+                                                       : GLOW_FREE;
     // The lamp model (kModelFolder + name) is loaded into `model` here
     // once actor definitions exist.
 }

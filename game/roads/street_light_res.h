@@ -21,8 +21,8 @@ struct StreetLightType {
 class StreetLightRes : public TableRes<StreetLightType> {
 public:
     static constexpr const char* kModelFolder = "MODEL\\EXTERIOR\\SLIGHT\\";
-    static constexpr i32 kNameWidth = 32, kGlowAt = 32, kFlickerAt = 64, kFloatsAt = 65, kFloatWidth = 8,
-                         kAxisAt = 105, kAxisWidth = 5, kSourceSize = 110;
+    static constexpr i32 kNameWidth = 32, kGlowAt = 32, kFlickerAt = 64, kFloatsAt = 65, kFloatWidth = 8, kAxisAt = 105,
+                         kAxisWidth = 5, kSourceSize = 110;
 
     // Loads once.
     void init();

@@ -265,7 +265,7 @@ TEST_F(D3D9Test, ClearWritesTheViewportAndRectangles) {
     ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
     const D3DRECT rects[] = {{0, 0, 12, 6}, {20, 10, 40, 40}};
     ASSERT_EQ(device->Clear(2, rects, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
-    EXPECT_EQ(pixel32(back, 8, 4), 0xFF0000FFu);    // first rectangle inside the viewport
+    EXPECT_EQ(pixel32(back, 8, 4), 0xFF0000FFu);  // first rectangle inside the viewport
     EXPECT_EQ(pixel32(back, 11, 5), 0xFF0000FFu);
     EXPECT_EQ(pixel32(back, 7, 4), 0xFF223344u);    // left of the viewport
     EXPECT_EQ(pixel32(back, 12, 5), 0xFF223344u);   // right of the rectangle

@@ -9,8 +9,7 @@
 
 namespace d3d9_test {
 
-inline D3DPRESENT_PARAMETERS windowed_params(UINT width = 64, UINT height = 48,
-                                              D3DFORMAT format = D3DFMT_X8R8G8B8) {
+inline D3DPRESENT_PARAMETERS windowed_params(UINT width = 64, UINT height = 48, D3DFORMAT format = D3DFMT_X8R8G8B8) {
     D3DPRESENT_PARAMETERS p = {};
     p.BackBufferWidth = width;
     p.BackBufferHeight = height;

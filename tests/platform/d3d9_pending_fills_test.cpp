@@ -36,9 +36,9 @@ class PendingFillsTest : public D3D9Test {
 protected:
     void SetUp() override {
         D3D9Test::SetUp();
-        ASSERT_EQ(device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain,
-                                                      nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateOffscreenPlainSurface(kSize, kSize, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr),
+            D3D_OK);
         surface = dynamic_cast<plat::SurfaceImpl*>(plain);
         ASSERT_NE(surface, nullptr);
         ASSERT_EQ(surface->pitch, kSize * kBpp);

@@ -149,12 +149,12 @@ TEST_F(D3D9Test, VertexBufferLockFlagsAndBytes) {
         DWORD flags;
     };
     const Bad refused[] = {
-        {0, 65, 0},                  // beyond the end
-        {60, 8, 0},                  // beyond the end from an offset
-        {65, 0, 0},                  // offset beyond the end
-        {0, 0, D3DLOCK_READONLY},    // read-only on a write-only buffer
+        {0, 65, 0},                // beyond the end
+        {60, 8, 0},                // beyond the end from an offset
+        {65, 0, 0},                // offset beyond the end
+        {0, 0, D3DLOCK_READONLY},  // read-only on a write-only buffer
         {0, 0, D3DLOCK_DISCARD | D3DLOCK_READONLY},
-        {0, 0, 0x1},                 // unknown flag
+        {0, 0, 0x1},  // unknown flag
     };
     for (const Bad& b : refused) {
         EXPECT_EQ(dynamic->Lock(b.offset, b.size, &data, b.flags), D3DERR_INVALIDCALL) << b.offset << " " << b.size;
@@ -419,10 +419,11 @@ TEST_F(D3D9Test, FreshDeviceHasTheDocumentedDefaults) {
         DWORD value;
     };
     const RS defaults[] = {
-        {D3DRS_ZENABLE, D3DZB_TRUE},         {D3DRS_CULLMODE, D3DCULL_CCW},     {D3DRS_LIGHTING, TRUE},
-        {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},   {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS},  {D3DRS_SRCBLEND, D3DBLEND_ONE},
-        {D3DRS_DESTBLEND, D3DBLEND_ZERO},    {D3DRS_COLORWRITEENABLE, 0xF},     {D3DRS_FOGEND, 0x3F800000},
-        {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
+        {D3DRS_ZENABLE, D3DZB_TRUE},      {D3DRS_CULLMODE, D3DCULL_CCW},
+        {D3DRS_LIGHTING, TRUE},           {D3DRS_TEXTUREFACTOR, 0xFFFFFFFF},
+        {D3DRS_ALPHAFUNC, D3DCMP_ALWAYS}, {D3DRS_SRCBLEND, D3DBLEND_ONE},
+        {D3DRS_DESTBLEND, D3DBLEND_ZERO}, {D3DRS_COLORWRITEENABLE, 0xF},
+        {D3DRS_FOGEND, 0x3F800000},       {D3DRS_AMBIENTMATERIALSOURCE, D3DMCS_MATERIAL},
     };
     for (const RS& d : defaults) {
         DWORD value = 0;
@@ -540,9 +541,9 @@ TEST_F(D3D9Test, ModesAndFormatAnswers) {
     EXPECT_EQ(d3d->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8),
               D3DERR_NOTAVAILABLE);
     DWORD levels = 0;
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, FALSE, D3DMULTISAMPLE_NONMASKABLE,
-                                              &levels),
-              D3D_OK);
+    EXPECT_EQ(
+        d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, FALSE, D3DMULTISAMPLE_NONMASKABLE, &levels),
+        D3D_OK);
     EXPECT_EQ(levels, 8u);
     EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A16B16G16R16F, FALSE,
                                               D3DMULTISAMPLE_NONMASKABLE, &levels),

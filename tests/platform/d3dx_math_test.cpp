@@ -31,7 +31,7 @@ D3DXMATRIX identity() {
 }
 
 // A general affine matrix: rotation, non-uniform scale and translation.
-const D3DXMATRIX kAffine(0, 2, 0, 0,  //
+const D3DXMATRIX kAffine(0, 2, 0, 0,   //
                          -1, 0, 0, 0,  //
                          0, 0, 3, 0,   //
                          5, 6, 7, 1);
@@ -205,8 +205,7 @@ TEST(VMath, SkinDeformBlendsBonesWithStrides) {
     // Stride 0: every result lands in one scratch place; null normals are skipped.
     D3DVECTOR scratch = V(0, 0, 0);
     D3DVECTOR positions[3];
-    skin_deform(3, positions, sizeof(D3DVECTOR), &scratch, 0, recs, sizeof(SkinVertex), &nodes[0].world,
-                sizeof(Node));
+    skin_deform(3, positions, sizeof(D3DVECTOR), &scratch, 0, recs, sizeof(SkinVertex), &nodes[0].world, sizeof(Node));
     expect_vec(scratch, V(0, 1, 0));
     skin_deform(1, positions, 0, nullptr, 0, recs, sizeof(SkinVertex), &nodes[0].world, sizeof(Node));
     expect_vec(positions[0], V(11, 0, 0));
@@ -298,7 +297,7 @@ TEST(D3DXMath, ProjectionsMapDepthToZeroOne) {
     const Case cases[] = {
         {V(0, 0, 1), V(0, 0, 0)},
         {V(0, 0, 101), V(0, 0, 1)},
-        {V(0, 5, 5), V(0, 1, 101.0f / 100 * (5 - 1) / 5)},  // top edge of a 90-degree view
+        {V(0, 5, 5), V(0, 1, 101.0f / 100 * (5 - 1) / 5)},   // top edge of a 90-degree view
         {V(10, 0, 5), V(1, 0, 101.0f / 100 * (5 - 1) / 5)},  // aspect 2 halves x
     };
     for (const Case& c : cases) {

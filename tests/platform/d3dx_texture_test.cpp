@@ -49,11 +49,11 @@ Image gradient(int size) {
 Bytes grey_jpeg() {
     Bytes j = bytes({0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00, 16});
     j.insert(j.end(), 63, 1);
-    const Bytes rest = bytes({0xFF, 0xC0, 0x00, 0x0B, 8, 0x00, 8, 0x00, 8, 1, 1, 0x11, 0,
-                              0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4,
-                              0xFF, 0xC4, 0x00, 0x14, 0x10, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                              0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 63, 0,
-                              0x7B, 0xFF, 0xD9});
+    const Bytes rest =
+        bytes({0xFF, 0xC0, 0x00, 0x0B, 8,    0x00, 8,    0x00, 8, 1,    1, 0x11, 0, 0xFF, 0xC4, 0x00, 0x14, 0x00,
+               1,    0,    0,    0,    0,    0,    0,    0,    0, 0,    0, 0,    0, 0,    0,    0,    4,    0xFF,
+               0xC4, 0x00, 0x14, 0x10, 1,    0,    0,    0,    0, 0,    0, 0,    0, 0,    0,    0,    0,    0,
+               0,    0,    0,    0xFF, 0xDA, 0x00, 0x08, 1,    1, 0x00, 0, 63,   0, 0x7B, 0xFF, 0xD9});
     j.insert(j.end(), rest.begin(), rest.end());
     return j;
 }
@@ -164,7 +164,8 @@ TEST_F(D3DXTexture, TgaAndBmpLoadPixelForPixel) {
         const Image src = sample_image(c.alpha);
         const std::vector<std::uint32_t> got = pixels(t, 0);
         for (int y = 0; y < 2; y++)
-            for (int x = 0; x < 4; x++) EXPECT_EQ(got[size_t(y) * 4 + size_t(x)], src.at(std::min(x, 2), y)) << x << "," << y;
+            for (int x = 0; x < 4; x++)
+                EXPECT_EQ(got[size_t(y) * 4 + size_t(x)], src.at(std::min(x, 2), y)) << x << "," << y;
         // Level 1 (2 x 1): each channel of each pixel the rounded average of
         // a 2 x 2 block of level 0.
         const std::vector<std::uint32_t> mip = pixels(t, 1);
@@ -185,21 +186,21 @@ TEST_F(D3DXTexture, TgaAndBmpLoadPixelForPixel) {
 // produce: an 8-bit palette BMP (version 1 header) and a colour-mapped,
 // top-down TGA with 16-bit palette entries.
 TEST_F(D3DXTexture, HandMadePaletteFiles) {
-    const Bytes bmp = bytes({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
-                             40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-                             0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-                             0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0,  // red, blue
-                             1, 0, 0, 0,                                 // bottom row: blue, red
-                             0, 1, 0, 0});                               // top row: red, blue
+    const Bytes bmp =
+        bytes({'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0,    0,    40,   0, 0,    0,    2,    0, 0,
+               0,   2,   0,  0, 0, 1, 0, 8, 0, 0, 0,  0, 0,    8,    0,    0, 0,    0,    0,    0, 0,
+               0,   0,   0,  0, 2, 0, 0, 0, 0, 0, 0,  0, 0x00, 0x00, 0xFF, 0, 0xFF, 0x00, 0x00, 0,  // red, blue
+               1,   0,   0,  0,    // bottom row: blue, red
+               0,   1,   0,  0});  // top row: red, blue
     IDirect3DTexture9* t = load(bmp);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(pixels(t, 0), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF0000FF, 0xFF0000FF, 0xFFFF0000}));
     t->Release();
 
-    const Bytes tga = bytes({0, 1, 1, 5, 0, 2, 0, 16, 0, 0, 0, 0, 2, 0, 1, 0, 8, 0x20 | 1,
-                             0x1F, 0x80,  // entry 5: blue, alpha bit set
-                             0x00, 0x7C,  // entry 6: red, alpha bit clear
-                             6, 5});
+    const Bytes tga = bytes({0,    1,    1, 5, 0, 2, 0, 16,       0,    0,
+                             0,    0,    2, 0, 1, 0, 8, 0x20 | 1, 0x1F, 0x80,  // entry 5: blue, alpha bit set
+                             0x00, 0x7C,                                       // entry 6: red, alpha bit clear
+                             6,    5});
     t = load(tga);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(desc(t).Format, D3DFMT_A8R8G8B8);
@@ -282,10 +283,10 @@ TEST_F(D3DXTexture, CubeMapsFromDdsAndFlatImages) {
     for (DdsFormat format : {DdsFormat::DXT1, DdsFormat::A8R8G8B8}) {
         const std::string file = dir.write("SKY#3D#.DDS", datagen::dds_cube_file(format, faces));
         IDirect3DCubeTexture9* cube = nullptr;
-        ASSERT_EQ(D3DXCreateCubeTextureFromFileExA(device, file.c_str(), D3DX_DEFAULT, 3, 0, D3DFMT_UNKNOWN,
-                                                   D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                                   &cube),
-                  D3D_OK);
+        ASSERT_EQ(
+            D3DXCreateCubeTextureFromFileExA(device, file.c_str(), D3DX_DEFAULT, 3, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &cube),
+            D3D_OK);
         ASSERT_EQ(cube->GetLevelCount(), 3u);
         for (UINT face = 0; face < 6; face++)
             for (UINT level = 0; level < 3; level++) {
@@ -329,7 +330,8 @@ TEST_F(D3DXTexture, TruncatedFilesAreInvalidData) {
         {"tga raw", bytes_of(datagen::tga_file(sample_image(true), 32, false)), {1, 17, 18, 30, 41}},
         {"tga rle", bytes_of(datagen::tga_file(gradient(8), 24, true)), {18, 19, 100}},
         {"bmp", bytes_of(datagen::bmp_file(sample_image(false), 24)), {1, 2, 25, 53, 54, 60, 65}},
-        {"dds dxt1", bytes_of(datagen::dds_file(DdsFormat::DXT1, datagen::mip_chain(gradient(8)))),
+        {"dds dxt1",
+         bytes_of(datagen::dds_file(DdsFormat::DXT1, datagen::mip_chain(gradient(8)))),
          {4, 127, 128, 159, 183}},
         {"dds cube", bytes_of(datagen::dds_cube_file(DdsFormat::A8R8G8B8, faces)), {128, 128 + 84, 128 + 5 * 84 + 83}},
         {"jpeg", grey_jpeg(), {3, 20, 100, 138, 139, 140}},
@@ -360,7 +362,8 @@ TEST_F(D3DXTexture, TruncatedFilesAreInvalidData) {
 TEST_F(D3DXTexture, JpegClaimingAHugePictureIsRefusedAtOnce) {
     Bytes file = grey_jpeg();
     const std::uint8_t marker[] = {0xFF, 0xC0};
-    const size_t sof = size_t(std::search(file.begin(), file.end(), std::begin(marker), std::end(marker)) - file.begin());
+    const size_t sof =
+        size_t(std::search(file.begin(), file.end(), std::begin(marker), std::end(marker)) - file.begin());
     ASSERT_LT(sof + 8, file.size());
     file[sof + 5] = file[sof + 7] = 16000 >> 8;
     file[sof + 6] = file[sof + 8] = 16000 & 0xFF;
@@ -400,19 +403,18 @@ TEST_F(D3DXTexture, DamagedHeadersAreInvalidData) {
         {"tga taller than its data", patched(tga, 14, {3})},
         {"tga rle packet past the image",
          bytes_of(std::string("\0\0\x0A\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\0\x82\1\2\3", 22))},
-        {"tga palette index outside",
-         bytes({0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 1, 2, 3, 1})},
+        {"tga palette index outside", bytes({0, 1, 1, 0, 0, 1, 0, 24, 0, 0, 0, 0, 1, 0, 1, 0, 8, 0, 1, 2, 3, 1})},
         {"bmp info size", patched(bmp, 14, {20})},
         {"bmp negative width", patched(bmp, 18, {0xFD, 0xFF, 0xFF, 0xFF})},
         {"bmp run-length compression", patched(bmp, 30, {1})},
         {"bmp pixel offset past the end", patched(bmp, 10, {0xFF, 0xFF})},
         {"bmp gapped bit mask",
-         bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 66, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 32, 0,
-                3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                0x0F, 0x0F, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0xFF, 0, 1, 2, 3, 4})},
+         bytes({'B', 'M', 0, 0, 0,  0, 0,    0,    0, 0, 66, 0,    0, 0, 40, 0, 0,    0, 1, 0, 0, 0, 1, 0,
+                0,   0,   1, 0, 32, 0, 3,    0,    0, 0, 4,  0,    0, 0, 0,  0, 0,    0, 0, 0, 0, 0, 0, 0,
+                0,   0,   0, 0, 0,  0, 0x0F, 0x0F, 0, 0, 0,  0xFF, 0, 0, 0,  0, 0xFF, 0, 1, 2, 3, 4})},
         {"bmp palette index outside",
-         bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0,
-                0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 0, 1, 0, 0, 0})},
+         bytes({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 58, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 8, 0, 0,
+                0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  1, 0, 0, 0, 0, 0, 0, 0, 9, 9, 9, 0, 1, 0, 0, 0})},
         {"jpeg without frame", bytes({0xFF, 0xD8, 0xFF, 0xD9})},
     };
     for (const Case& c : cases) {
@@ -460,9 +462,9 @@ TEST_F(D3DXTexture, RequirementsFollowTheDevice) {
         EXPECT_EQ(format, c.want_format);
     }
     D3DFORMAT depth = D3DFMT_D24X4S4;
-    EXPECT_EQ(D3DXCheckTextureRequirements(device, nullptr, nullptr, nullptr, D3DUSAGE_DEPTHSTENCIL, &depth,
-                                           D3DPOOL_DEFAULT),
-              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(
+        D3DXCheckTextureRequirements(device, nullptr, nullptr, nullptr, D3DUSAGE_DEPTHSTENCIL, &depth, D3DPOOL_DEFAULT),
+        D3DERR_NOTAVAILABLE);
 
     IDirect3DTexture9* t = nullptr;
     ASSERT_EQ(D3DXCreateTexture(device, 16, 16, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, &t), D3D_OK);
@@ -479,20 +481,20 @@ TEST_F(D3DXTexture, RequirementsFollowTheDevice) {
 }
 
 TEST_F(D3DXTexture, ExplicitSizeFormatAndColourKey) {
-    const Bytes tga = bytes_of(datagen::tga_file(Image{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}}, 24,
-                                                 false));
+    const Bytes tga =
+        bytes_of(datagen::tga_file(Image{2, 2, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}}, 24, false));
     IDirect3DTexture9* t = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, tga.data(), UINT(tga.size()), 4, 4, 1, 0,
-                                                  D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_DEFAULT,
-                                                  0xFF000000, nullptr, nullptr, &t),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, tga.data(), UINT(tga.size()), 4, 4, 1, 0, D3DFMT_A8R8G8B8,
+                                                  D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_DEFAULT, 0xFF000000, nullptr,
+                                                  nullptr, &t),
               D3D_OK);
     const std::uint32_t K = 0x00000000, W = 0xFFFFFFFF;
     EXPECT_EQ(pixels(t, 0), (std::vector<std::uint32_t>{K, K, W, W, K, K, W, W, W, W, K, K, W, W, K, K}));
     t->Release();
 
     // Conversion into a 16-bit format on the way in.
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, tga.data(), UINT(tga.size()), D3DX_DEFAULT, D3DX_DEFAULT,
-                                                  1, 0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, tga.data(), UINT(tga.size()), D3DX_DEFAULT, D3DX_DEFAULT, 1,
+                                                  0, D3DFMT_R5G6B5, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
                                                   nullptr, nullptr, &t),
               D3D_OK);
     EXPECT_EQ(texture_level_bytes(t, 0, 4, 2), std::string("\0\0\xFF\xFF\xFF\xFF\0\0", 8));
@@ -500,9 +502,8 @@ TEST_F(D3DXTexture, ExplicitSizeFormatAndColourKey) {
 
     // A compressed file cannot be decompressed into another size.
     const Bytes dxt = bytes_of(datagen::dds_file(DdsFormat::DXT1, {gradient(8)}));
-    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dxt.data(), UINT(dxt.size()), 16, 16, 1, 0,
-                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                  nullptr, nullptr, &t),
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dxt.data(), UINT(dxt.size()), 16, 16, 1, 0, D3DFMT_UNKNOWN,
+                                                  D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &t),
               D3DERR_NOTAVAILABLE);
 }
 
@@ -535,8 +536,8 @@ TEST_F(D3DXTexture, SavedBmpLoadsBack) {
     const std::string path = dir.file("KQ00.BMP");
     ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, surface, nullptr, nullptr), D3D_OK);
     const std::string file = TempDir::read(path);
-    const Bytes header = bytes({'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,
-                                1, 0, 24, 0, 0, 0, 0, 0, 24, 0, 0, 0});
+    const Bytes header = bytes({'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0,  0, 0, 3,
+                                0,   0,   0,  2, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  24, 0, 0, 0});
     ASSERT_EQ(file.size(), 78u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 38), header);
     // Bottom row first, alpha dropped, rows padded to 12 bytes.
@@ -556,9 +557,9 @@ TEST_F(D3DXTexture, SavedBmpLoadsBack) {
     const RECT outside{0, 0, 4, 1};
     EXPECT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, surface, nullptr, &outside), D3DERR_INVALIDCALL);
     EXPECT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_JPG, surface, nullptr, nullptr), D3DERR_INVALIDCALL);
-    EXPECT_EQ(D3DXSaveSurfaceToFileA(dir.file("NO_SUCH_FOLDER/KQ01.BMP").c_str(), D3DXIFF_BMP, surface, nullptr,
-                                     nullptr),
-              E_FAIL);
+    EXPECT_EQ(
+        D3DXSaveSurfaceToFileA(dir.file("NO_SUCH_FOLDER/KQ01.BMP").c_str(), D3DXIFF_BMP, surface, nullptr, nullptr),
+        E_FAIL);
     surface->Release();
     t->Release();
 }
@@ -578,7 +579,8 @@ TEST_F(D3DXTexture, RenderTargetSaves) {
 
     const std::string path = dir.file("THUMB.BMP");
     ASSERT_EQ(D3DXSaveSurfaceToFileA(path.c_str(), D3DXIFF_BMP, surface, nullptr, nullptr), D3D_OK);
-    EXPECT_EQ(TempDir::read(path).substr(54), std::string("\x99\x66\x33\x99\x66\x33\0\0\x99\x66\x33\x99\x66\x33\0\0", 16));
+    EXPECT_EQ(TempDir::read(path).substr(54),
+              std::string("\x99\x66\x33\x99\x66\x33\0\0\x99\x66\x33\x99\x66\x33\0\0", 16));
     surface->Release();
     target->Release();
 }

@@ -23,32 +23,32 @@ struct ScancodeCase {
 };
 
 const ScancodeCase key_cases[] = {
-    {41, 0x01},                                                                     // Escape
-    {30, 0x02}, {31, 0x03}, {32, 0x04}, {33, 0x05}, {34, 0x06},                     // 1..5
-    {35, 0x07}, {36, 0x08}, {37, 0x09}, {38, 0x0A}, {39, 0x0B},                     // 6..0
-    {45, 0x0C}, {46, 0x0D}, {42, 0x0E}, {43, 0x0F},                                 // - = Backspace Tab
-    {20, 0x10}, {26, 0x11}, {8, 0x12},  {21, 0x13}, {23, 0x14},                     // q w e r t
-    {28, 0x15}, {24, 0x16}, {12, 0x17}, {18, 0x18}, {19, 0x19},                     // y u i o p
-    {47, 0x1A}, {48, 0x1B}, {40, 0x1C}, {224, 0x1D},                                // [ ] Enter LCtrl
-    {4, 0x1E},  {22, 0x1F}, {7, 0x20},  {9, 0x21},  {10, 0x22},                     // a s d f g
-    {11, 0x23}, {13, 0x24}, {14, 0x25}, {15, 0x26},                                 // h j k l
-    {51, 0x27}, {52, 0x28}, {53, 0x29}, {225, 0x2A}, {49, 0x2B}, {50, 0x2B},        // ; ' ` LShift \ (ISO #)
-    {29, 0x2C}, {27, 0x2D}, {6, 0x2E},  {25, 0x2F}, {5, 0x30}, {17, 0x31}, {16, 0x32},  // z x c v b n m
-    {54, 0x33}, {55, 0x34}, {56, 0x35}, {229, 0x36},                                // , . / RShift
-    {85, 0x37}, {226, 0x38}, {44, 0x39}, {57, 0x3A},                                // keypad * LAlt Space Caps
-    {58, 0x3B}, {59, 0x3C}, {60, 0x3D}, {61, 0x3E}, {62, 0x3F},                     // F1..F5
-    {63, 0x40}, {64, 0x41}, {65, 0x42}, {66, 0x43}, {67, 0x44},                     // F6..F10
-    {83, 0x45}, {71, 0x46},                                                         // Num Lock, Scroll Lock
-    {95, 0x47}, {96, 0x48}, {97, 0x49}, {86, 0x4A},                                 // keypad 7 8 9 -
-    {92, 0x4B}, {93, 0x4C}, {94, 0x4D}, {87, 0x4E},                                 // keypad 4 5 6 +
-    {89, 0x4F}, {90, 0x50}, {91, 0x51}, {98, 0x52}, {99, 0x53},                     // keypad 1 2 3 0 .
-    {100, 0x56}, {68, 0x57}, {69, 0x58},                                            // ISO <>, F11, F12
-    {103, 0x8D}, {206, 0x91}, {203, 0x92},                                          // keypad = @ :
-    {88, 0x9C}, {228, 0x9D}, {133, 0xB3}, {84, 0xB5},                               // keypad Enter, RCtrl, keypad , /
-    {70, 0xB7}, {230, 0xB8}, {72, 0xC5},                                            // Print Screen, RAlt, Pause
-    {74, 0xC7}, {82, 0xC8}, {75, 0xC9}, {80, 0xCB}, {79, 0xCD},                     // Home Up PgUp Left Right
-    {77, 0xCF}, {81, 0xD0}, {78, 0xD1}, {73, 0xD2}, {76, 0xD3},                     // End Down PgDn Insert Delete
-    {227, 0xDB}, {231, 0xDC}, {101, 0xDD},                                          // LWin RWin Apps
+    {41, 0x01},                                                                              // Escape
+    {30, 0x02},  {31, 0x03},  {32, 0x04},  {33, 0x05},  {34, 0x06},                          // 1..5
+    {35, 0x07},  {36, 0x08},  {37, 0x09},  {38, 0x0A},  {39, 0x0B},                          // 6..0
+    {45, 0x0C},  {46, 0x0D},  {42, 0x0E},  {43, 0x0F},                                       // - = Backspace Tab
+    {20, 0x10},  {26, 0x11},  {8, 0x12},   {21, 0x13},  {23, 0x14},                          // q w e r t
+    {28, 0x15},  {24, 0x16},  {12, 0x17},  {18, 0x18},  {19, 0x19},                          // y u i o p
+    {47, 0x1A},  {48, 0x1B},  {40, 0x1C},  {224, 0x1D},                                      // [ ] Enter LCtrl
+    {4, 0x1E},   {22, 0x1F},  {7, 0x20},   {9, 0x21},   {10, 0x22},                          // a s d f g
+    {11, 0x23},  {13, 0x24},  {14, 0x25},  {15, 0x26},                                       // h j k l
+    {51, 0x27},  {52, 0x28},  {53, 0x29},  {225, 0x2A}, {49, 0x2B}, {50, 0x2B},              // ; ' ` LShift \ (ISO #)
+    {29, 0x2C},  {27, 0x2D},  {6, 0x2E},   {25, 0x2F},  {5, 0x30},  {17, 0x31}, {16, 0x32},  // z x c v b n m
+    {54, 0x33},  {55, 0x34},  {56, 0x35},  {229, 0x36},                                      // , . / RShift
+    {85, 0x37},  {226, 0x38}, {44, 0x39},  {57, 0x3A},                                       // keypad * LAlt Space Caps
+    {58, 0x3B},  {59, 0x3C},  {60, 0x3D},  {61, 0x3E},  {62, 0x3F},                          // F1..F5
+    {63, 0x40},  {64, 0x41},  {65, 0x42},  {66, 0x43},  {67, 0x44},                          // F6..F10
+    {83, 0x45},  {71, 0x46},                                                                 // Num Lock, Scroll Lock
+    {95, 0x47},  {96, 0x48},  {97, 0x49},  {86, 0x4A},                                       // keypad 7 8 9 -
+    {92, 0x4B},  {93, 0x4C},  {94, 0x4D},  {87, 0x4E},                                       // keypad 4 5 6 +
+    {89, 0x4F},  {90, 0x50},  {91, 0x51},  {98, 0x52},  {99, 0x53},                          // keypad 1 2 3 0 .
+    {100, 0x56}, {68, 0x57},  {69, 0x58},                                                    // ISO <>, F11, F12
+    {103, 0x8D}, {206, 0x91}, {203, 0x92},                                                   // keypad = @ :
+    {88, 0x9C},  {228, 0x9D}, {133, 0xB3}, {84, 0xB5},               // keypad Enter, RCtrl, keypad , /
+    {70, 0xB7},  {230, 0xB8}, {72, 0xC5},                            // Print Screen, RAlt, Pause
+    {74, 0xC7},  {82, 0xC8},  {75, 0xC9},  {80, 0xCB},  {79, 0xCD},  // Home Up PgUp Left Right
+    {77, 0xCF},  {81, 0xD0},  {78, 0xD1},  {73, 0xD2},  {76, 0xD3},  // End Down PgDn Insert Delete
+    {227, 0xDB}, {231, 0xDC}, {101, 0xDD},                           // LWin RWin Apps
 };
 
 TEST(DInputKeys, EveryKeyOfTheKeyTableHasItsCode) {
@@ -168,8 +168,8 @@ protected:
     IDirectInputDevice8* mouse(DWORD buffer = 200) { return make(GUID_SysMouse, &c_dfDIMouse, buffer); }
     IDirectInputDevice8* keyboard(DWORD buffer = 16) { return make(GUID_SysKeyboard, &c_dfDIKeyboard, buffer); }
 
-    static std::vector<DIDEVICEOBJECTDATA> read(IDirectInputDevice8* d, HRESULT expected = DI_OK,
-                                                DWORD most = 256, DWORD flags = 0) {
+    static std::vector<DIDEVICEOBJECTDATA> read(IDirectInputDevice8* d, HRESULT expected = DI_OK, DWORD most = 256,
+                                                DWORD flags = 0) {
         std::vector<DIDEVICEOBJECTDATA> items(most);
         DWORD count = most;
         EXPECT_EQ(d->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), items.data(), &count, flags), expected);
@@ -234,9 +234,8 @@ TEST_F(DInputDevices, MouseItemsForMotionWheelAndButtons) {
         DWORD data;
         DWORD time;
     } expected[] = {
-        {DIMOFS_X, 5, 10},        {DIMOFS_Y, DWORD(-3), 10},     {DIMOFS_Y, 7, 11},
-        {DIMOFS_Z, 240, 13},      {DIMOFS_Z, DWORD(-120), 14},   {DIMOFS_BUTTON0, 0x80, 15},
-        {DIMOFS_BUTTON3, 0x80, 16}, {DIMOFS_BUTTON3, 0, 17},
+        {DIMOFS_X, 5, 10},           {DIMOFS_Y, DWORD(-3), 10},  {DIMOFS_Y, 7, 11},          {DIMOFS_Z, 240, 13},
+        {DIMOFS_Z, DWORD(-120), 14}, {DIMOFS_BUTTON0, 0x80, 15}, {DIMOFS_BUTTON3, 0x80, 16}, {DIMOFS_BUTTON3, 0, 17},
     };
     ASSERT_EQ(items.size(), std::size(expected));
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -386,7 +385,7 @@ TEST_F(DInputDevices, AcquireAndUnacquire) {
     EXPECT_EQ(d->Unacquire(), DI_NOEFFECT);
 
     ASSERT_EQ(d->Acquire(), DI_OK);
-    EXPECT_EQ(d->Acquire(), S_FALSE);  // already acquired
+    EXPECT_EQ(d->Acquire(), S_FALSE);   // already acquired
     EXPECT_EQ(d->Poll(), DI_NOEFFECT);  // fed devices need no polling
     EXPECT_EQ(d->SetDataFormat(&c_dfDIKeyboard), DIERR_ACQUIRED);
     EXPECT_EQ(d->SetProperty(DIPROP_BUFFERSIZE, &size.diph), DIERR_ACQUIRED);

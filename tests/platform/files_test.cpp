@@ -93,13 +93,27 @@ TEST(PlatFiles, WildcardsIgnoreCase) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "anything.x", true},      {"*.SET", "std.set", true},     {"*.SET", "std.set.bak", false},
-        {"*.set", "STD.SET", true},     {"*.*", "README", true},        {"*.*", "a.b", true},
-        {"a.*", "a", true},             {"a.*", "ab", false},           {"?.MAP", "x.map", true},
-        {"?.MAP", ".map", false},       {"?.MAP", "xy.map", false},     {"T_*.TXR", "t_basic.txr", true},
-        {"T_*.TXR", "basic.txr", false}, {"*a*b", "xxaYYb", true},      {"*a*b", "xxaYYbc", false},
-        {"**x", "x", true},             {"exact", "EXACT", true},       {"exact", "exact2", false},
-        {"", "", true},                 {"", "a", false},               {"*.SAV", "game.AUT", false},
+        {"*", "anything.x", true},
+        {"*.SET", "std.set", true},
+        {"*.SET", "std.set.bak", false},
+        {"*.set", "STD.SET", true},
+        {"*.*", "README", true},
+        {"*.*", "a.b", true},
+        {"a.*", "a", true},
+        {"a.*", "ab", false},
+        {"?.MAP", "x.map", true},
+        {"?.MAP", ".map", false},
+        {"?.MAP", "xy.map", false},
+        {"T_*.TXR", "t_basic.txr", true},
+        {"T_*.TXR", "basic.txr", false},
+        {"*a*b", "xxaYYb", true},
+        {"*a*b", "xxaYYbc", false},
+        {"**x", "x", true},
+        {"exact", "EXACT", true},
+        {"exact", "exact2", false},
+        {"", "", true},
+        {"", "a", false},
+        {"*.SAV", "game.AUT", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " ~ " << c.name;

@@ -16,12 +16,12 @@
 namespace {
 
 using plat::Event;
+using plat::HostEnt;
 using plat::SOCKET;
 using plat::WSABUF;
 using plat::WSADATA;
 using plat::WSANETWORKEVENTS;
 using plat::WSAOVERLAPPED;
-using plat::HostEnt;
 using namespace plat;
 
 class NetTest : public ::testing::Test {
@@ -71,9 +71,10 @@ TEST(NetErrors, ErrnoMapsToWinsockNumbers) {
     const struct {
         int e;
         int wsa;
-    } table[] = {{EAGAIN, 10035},       {EINPROGRESS, 10036}, {EALREADY, 10037},  {ECONNABORTED, 10053},
-                 {ECONNRESET, 10054},   {EPIPE, 10054},       {ENOTCONN, 10057},  {ECONNREFUSED, 10061},
-                 {EADDRINUSE, 10048},   {ETIMEDOUT, 10060},   {0, 0},             {ENOTSOCK, 10038}};
+    } table[] = {
+        {EAGAIN, 10035}, {EINPROGRESS, 10036}, {EALREADY, 10037},     {ECONNABORTED, 10053}, {ECONNRESET, 10054},
+        {EPIPE, 10054},  {ENOTCONN, 10057},    {ECONNREFUSED, 10061}, {EADDRINUSE, 10048},   {ETIMEDOUT, 10060},
+        {0, 0},          {ENOTSOCK, 10038}};
     for (auto& row : table) EXPECT_EQ(plat::wsa_error_from_errno(row.e), row.wsa) << row.e;
     EXPECT_EQ(WSA_IO_PENDING, 997);
 }

@@ -54,7 +54,7 @@ TEST(FileTime, UnixConversionsAreExact) {
         {-1, 0, 116444735990000000ull},
         {-11644473600ll, 0, 0},
         {1234567890, 123456789, 128790414901234567ull},  // nanoseconds truncate to 100 ns
-        {951827696, 789000000, 125963012967890000ull},     // 2000-02-29 12:34:56.789
+        {951827696, 789000000, 125963012967890000ull},   // 2000-02-29 12:34:56.789
     };
     for (const Case& c : cases) {
         EXPECT_EQ(plat::filetime_from_unix(c.seconds, c.nanoseconds), c.filetime) << c.seconds;
@@ -74,11 +74,11 @@ TEST(FileTime, SystemTimeFieldsOfKnownInstants) {
         std::uint64_t filetime;
         SYSTEMTIME expected;
     } cases[] = {
-        {0, {1601, 1, 1, 1, 0, 0, 0, 0}},                                // a Monday
-        {116444736000000000ull, {1970, 1, 4, 1, 0, 0, 0, 0}},            // a Thursday
-        {125963012967890000ull, {2000, 2, 2, 29, 12, 34, 56, 789}},      // a Tuesday, leap day
-        {126543540310000000ull, {2002, 1, 2, 1, 10, 20, 31, 0}},         // a Tuesday
-        {159992927980000000ull, {2107, 12, 6, 31, 23, 59, 58, 0}},       // a Saturday
+        {0, {1601, 1, 1, 1, 0, 0, 0, 0}},                            // a Monday
+        {116444736000000000ull, {1970, 1, 4, 1, 0, 0, 0, 0}},        // a Thursday
+        {125963012967890000ull, {2000, 2, 2, 29, 12, 34, 56, 789}},  // a Tuesday, leap day
+        {126543540310000000ull, {2002, 1, 2, 1, 10, 20, 31, 0}},     // a Tuesday
+        {159992927980000000ull, {2107, 12, 6, 31, 23, 59, 58, 0}},   // a Saturday
     };
     for (const Case& c : cases) {
         FILETIME ft = plat::make_filetime(c.filetime);
@@ -103,8 +103,8 @@ TEST(FileTime, SystemTimeFieldsOfKnownInstants) {
 
 TEST(FileTime, SystemTimeRejectsImpossibleDates) {
     SYSTEMTIME bad[] = {
-        {1900, 2, 0, 29, 0, 0, 0, 0}, {2001, 2, 0, 29, 0, 0, 0, 0}, {2004, 13, 0, 1, 0, 0, 0, 0},
-        {2004, 4, 0, 31, 0, 0, 0, 0}, {1600, 12, 0, 31, 0, 0, 0, 0}, {2004, 1, 0, 1, 24, 0, 0, 0},
+        {1900, 2, 0, 29, 0, 0, 0, 0}, {2001, 2, 0, 29, 0, 0, 0, 0},   {2004, 13, 0, 1, 0, 0, 0, 0},
+        {2004, 4, 0, 31, 0, 0, 0, 0}, {1600, 12, 0, 31, 0, 0, 0, 0},  {2004, 1, 0, 1, 24, 0, 0, 0},
         {2004, 1, 0, 1, 0, 0, 60, 0}, {2004, 1, 0, 1, 0, 0, 0, 1000},
     };
     for (const SYSTEMTIME& st : bad) {
@@ -227,10 +227,8 @@ TEST(DocumentsFolder, ResolutionOrder) {
         const char* home;
         std::string expected;
     } cases[] = {
-        {docs.c_str(), xdg.c_str(), "/home/cook", docs},
-        {docs_slash.c_str(), nullptr, "/home/cook", docs},
-        {nullptr, xdg.c_str(), "/home/cook", xdg},
-        {nullptr, nullptr, "/home/cook/", "/home/cook/Documents"},
+        {docs.c_str(), xdg.c_str(), "/home/cook", docs}, {docs_slash.c_str(), nullptr, "/home/cook", docs},
+        {nullptr, xdg.c_str(), "/home/cook", xdg},       {nullptr, nullptr, "/home/cook/", "/home/cook/Documents"},
         {"", "", "/home/cook", "/home/cook/Documents"},
     };
     for (const Case& c : cases) {

@@ -100,7 +100,8 @@ TEST(SyncThread, WaitsAcrossThreadsAndReportsItsEnd) {
     t.close();
     EXPECT_FALSE(t.is_open());
     // An ended thread takes no more routines.
-    EXPECT_FALSE(queue_completion(id, [](void*) {}, nullptr));
+    EXPECT_FALSE(queue_completion(
+        id, [](void*) {}, nullptr));
     go.deinit();
     done.deinit();
 }

@@ -50,9 +50,7 @@ LRESULT recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_CLOSE:
         if (!rec.close_destroys) return 0;
         break;
-    case WM_DESTROY:
-        PostQuitMessage(3);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(3); return 0;
     case WM_SIZING: {
         // The 4:3 client rule, as the application applies it to a dragged right edge.
         auto* r = reinterpret_cast<RECT*>(lparam);
@@ -64,8 +62,7 @@ LRESULT recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
         r->bottom = r->top + dh + w * 3 / 4;
         return TRUE;
     }
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }
@@ -515,8 +512,8 @@ TEST_F(Win32Test, ShowCursorCountsAndSetCursorNullHides) {
         BOOL show;
         int count;
         bool visible;
-    } steps[] = {{FALSE, -1, false}, {TRUE, 0, true}, {TRUE, 1, true}, {FALSE, 0, true}, {FALSE, -1, false},
-                 {FALSE, -2, false}, {TRUE, -1, false}, {TRUE, 0, true}};
+    } steps[] = {{FALSE, -1, false}, {TRUE, 0, true},    {TRUE, 1, true},   {FALSE, 0, true},
+                 {FALSE, -1, false}, {FALSE, -2, false}, {TRUE, -1, false}, {TRUE, 0, true}};
     for (const Step& s : steps) {
         EXPECT_EQ(ShowCursor(s.show), s.count);
         EXPECT_EQ(plat::cursor_visible(), s.visible) << s.count;

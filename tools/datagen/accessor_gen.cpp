@@ -20,11 +20,11 @@ std::string lower(std::string s) {
 
 const char* param_type(TextArgKind k) {
     switch (k) {
-        case TextArgKind::number: return "i32";
-        case TextArgKind::short_int: return "i16";
-        case TextArgKind::real: return "float";
-        case TextArgKind::double_real: return "double";
-        case TextArgKind::text: return "const char*";
+    case TextArgKind::number: return "i32";
+    case TextArgKind::short_int: return "i16";
+    case TextArgKind::real: return "float";
+    case TextArgKind::double_real: return "double";
+    case TextArgKind::text: return "const char*";
     }
     return "?";
 }
@@ -33,9 +33,9 @@ const char* param_type(TextArgKind k) {
 // widened with their sign, single-precision values as doubles.
 std::string passed(TextArgKind k, const std::string& param) {
     switch (k) {
-        case TextArgKind::short_int: return "i32(" + param + ")";
-        case TextArgKind::real: return "double(" + param + ")";
-        default: return param;
+    case TextArgKind::short_int: return "i32(" + param + ")";
+    case TextArgKind::real: return "double(" + param + ")";
+    default: return param;
     }
 }
 
@@ -48,11 +48,11 @@ std::string typical(TextArgKind k, size_t pos) {
     static const char* const doubles[] = {"1234.5", "3.25", "0.5"};
     static const char* const texts[] = {"\"Anna\"", "\"Rosa's Diner\"", "\"Pasta\""};
     switch (k) {
-        case TextArgKind::number: return numbers[pos % 3];
-        case TextArgKind::short_int: return shorts[pos % 3];
-        case TextArgKind::real: return reals[pos % 3];
-        case TextArgKind::double_real: return doubles[pos % 3];
-        case TextArgKind::text: return texts[pos % 3];
+    case TextArgKind::number: return numbers[pos % 3];
+    case TextArgKind::short_int: return shorts[pos % 3];
+    case TextArgKind::real: return reals[pos % 3];
+    case TextArgKind::double_real: return doubles[pos % 3];
+    case TextArgKind::text: return texts[pos % 3];
     }
     return "?";
 }
@@ -135,10 +135,10 @@ GeneratedFile accessor_check_table(const std::vector<TextList>& lists) {
                 args += ", " + typical(e.kinds[i], i);
             }
             const std::string acc = text_accessor_name(list.name, e);
-            std::string direct = e.accessor == TextAccessor::by_id
-                                     ? object + ".get_text_by_id(" + std::to_string(e.id) + args + ")"
-                                     : object + ".get_text(" + c_string(e.key) + ", " + std::to_string(e.number) +
-                                           args + ")";
+            std::string direct =
+                e.accessor == TextAccessor::by_id
+                    ? object + ".get_text_by_id(" + std::to_string(e.id) + args + ")"
+                    : object + ".get_text(" + c_string(e.key) + ", " + std::to_string(e.number) + args + ")";
             std::string call = "nullptr";
             if (!acc.empty()) call = "[] { return " + acc + "(" + (args.empty() ? "" : args.substr(2)) + "); }";
             out += "    {" + c_string(list.name) + ", &" + object + ", " + c_string(e.key) + ", " +

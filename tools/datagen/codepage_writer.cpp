@@ -37,9 +37,7 @@ std::string codepage_image(const CodePageSpec& spec) {
     return out;
 }
 
-void write_codepage(const std::string& path, const CodePageSpec& spec) {
-    write_file(path, codepage_image(spec));
-}
+void write_codepage(const std::string& path, const CodePageSpec& spec) { write_file(path, codepage_image(spec)); }
 
 CodePageSpec parse_codepage_source(const std::string& source, const std::string& where) {
     CodePageSpec spec;

@@ -36,7 +36,8 @@ std::string cursor_table_image(const std::vector<CursorShape>& shapes, const std
     const std::vector<DbfColumn> columns = parse_dbf_columns("NAME:C:8,HOTX:N:3,HOTY:N:3,IMAGE:C:4");
     std::vector<DbfRow> rows;
     for (const CursorShape& s : shapes) {
-        if (s.hot_x < 0 || s.hot_x > 999 || s.hot_y < 0 || s.hot_y > 999) bad("cursor " + s.name + ": hot spot out of range");
+        if (s.hot_x < 0 || s.hot_x > 999 || s.hot_y < 0 || s.hot_y > 999)
+            bad("cursor " + s.name + ": hot spot out of range");
         // The image offset is binary; it is put in after the table is built.
         rows.push_back({s.name, std::to_string(s.hot_x), std::to_string(s.hot_y), ""});
     }
@@ -95,7 +96,8 @@ std::vector<CursorShape> parse_cursor_source(const std::string& text) {
                 s.pixels.push_back(char(found->second));
             }
             ++s.height;
-            if (s.width > kCursorMaxSize || s.height > kCursorMaxSize) fail("shape " + s.name + " is larger than 32 x 32");
+            if (s.width > kCursorMaxSize || s.height > kCursorMaxSize)
+                fail("shape " + s.name + " is larger than 32 x 32");
         }
     }
     for (const CursorShape& s : shapes) {
@@ -136,7 +138,8 @@ std::string parse_palette_source(const std::string& text) {
 void sample_cursors(const std::string& src_dir, const std::string& out_dir) {
     const std::string resource = out_dir + "/RESOURCE";
     write_cursors(resource, parse_cursor_source(read_file(src_dir + "/cursors/cursors.txt")));
-    write_file(resource + "/PAL_STD.RES", pal_std_image(parse_palette_source(read_file(src_dir + "/palette/pal_std.txt"))));
+    write_file(resource + "/PAL_STD.RES",
+               pal_std_image(parse_palette_source(read_file(src_dir + "/palette/pal_std.txt"))));
 }
 
 }  // namespace datagen

@@ -256,8 +256,6 @@ std::string flic_file(int width, int height, const std::vector<std::string>& blo
     return out + body;
 }
 
-void write_flic(const std::string& path, const std::string& bytes) {
-    write_file(path, bytes);
-}
+void write_flic(const std::string& path, const std::string& bytes) { write_file(path, bytes); }
 
 }  // namespace datagen

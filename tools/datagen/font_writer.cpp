@@ -53,7 +53,7 @@ bool contains_nocase(const std::string& text, const char* word) {
 }
 
 struct Margins {
-    int lead;    // rows and columns before the glyph (the outline)
+    int lead;  // rows and columns before the glyph (the outline)
     int trail_x;
     int trail_y;
 };

@@ -139,7 +139,7 @@ std::vector<HelpEntrySpec> parse_help_source(const std::string& source, const st
     std::vector<HelpEntrySpec> entries;
     std::vector<int> entry_lines;
     std::set<std::string> codes;
-    bool in_text = false;    // a text line has been taken for the current entry
+    bool in_text = false;  // a text line has been taken for the current entry
     bool pending_break = false;
     const std::vector<std::string> lines = source_lines(source);
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -10,7 +10,7 @@
 namespace datagen {
 
 struct BitmapRow {
-    std::string name;  // at most 8 characters
+    std::string name;     // at most 8 characters
     std::string texture;  // at most 32 characters
     int left = -1, top = -1, right = -1, bottom = -1;
     int rotate = 0;  // one digit

@@ -28,7 +28,7 @@ void write_lzw_file(const std::string& path, const std::string& data);
 struct LzwArchiveItem {
     std::string folder;  // relative, ending in '\', or empty
     std::string name;
-    std::string data;    // unpacked content
+    std::string data;  // unpacked content
 };
 
 constexpr size_t kLzwRecordSize = 158;

@@ -26,8 +26,8 @@ std::vector<ResItem> folder_records(const fs::path& folder) {
 
 std::string map_item_text(const MapItemText& item) {
     std::vector<std::pair<std::string, std::string>> lines = {
-        {"ID", std::to_string(item.id)}, {"Name", item.name},   {"Type", item.type}, {"ItemPath", item.path},
-        {"ModelFile", item.model},       {"Comment", item.comment}};
+        {"ID", std::to_string(item.id)}, {"Name", item.name},       {"Type", item.type},
+        {"ItemPath", item.path},         {"ModelFile", item.model}, {"Comment", item.comment}};
     std::string out = key_value_text(lines) + "End\r\n";
     return out + key_value_text(item.options);
 }

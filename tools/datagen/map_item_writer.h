@@ -13,8 +13,8 @@ namespace datagen {
 struct MapItemText {
     int id = 0;
     std::string name;
-    std::string type;  // "Normal Terrain Object", "Firm", ...
-    std::string path;  // the item path, e.g. RESTAURANT\CHAIR_A
+    std::string type;   // "Normal Terrain Object", "Firm", ...
+    std::string path;   // the item path, e.g. RESTAURANT\CHAIR_A
     std::string model;  // the model file path
     std::string comment;
     // Keyed options after the fixed part, e.g. {"LoadLod", "23S"}.

@@ -9,8 +9,7 @@ namespace datagen {
 namespace {
 
 void put_name(std::string& out, const std::string& name, size_t field) {
-    if (name.size() > field)
-        throw std::runtime_error("mesh name too long: " + name);
+    if (name.size() > field) throw std::runtime_error("mesh name too long: " + name);
     out += name;
     out.append(field - name.size(), '\0');
 }
@@ -37,10 +36,8 @@ void put_strip_vertex(std::string& out, const MeshVertex& v, bool rgb) {
 }
 
 std::int32_t strip_length(const std::vector<std::uint16_t>& strip) {
-    if (strip.empty())
-        return 0;
-    if (strip.size() < 3)
-        throw std::runtime_error("a mesh strip needs at least three indices");
+    if (strip.empty()) return 0;
+    if (strip.size() < 3) throw std::runtime_error("a mesh strip needs at least three indices");
     return std::int32_t(strip.size() - 2);
 }
 
@@ -59,8 +56,7 @@ std::string write_mesh_v0(const MeshV0& mesh) {
     put_i32(out, std::int32_t(mesh.vertices.size()));
     put_i32(out, mesh.levels);
     for (const MeshV0Material& m : mesh.materials) {
-        if (m.corners.size() % 6)
-            throw std::runtime_error("a version-0 triangle has six numbers");
+        if (m.corners.size() % 6) throw std::runtime_error("a version-0 triangle has six numbers");
         put_i32(out, std::int32_t(m.corners.size() / 6));
         put_colour(out, m.ambient);
         put_colour(out, m.diffuse);
@@ -92,8 +88,7 @@ std::string write_mesh_v50(const MeshV50& mesh) {
     put_i32(out, std::int32_t(mesh.textures.size()));
     put_i32(out, mesh.levels);
     for (const MeshV50Material& m : mesh.materials) {
-        if (m.triangles.size() % 3)
-            throw std::runtime_error("a version-50 triangle has three corners");
+        if (m.triangles.size() % 3) throw std::runtime_error("a version-50 triangle has three corners");
         put_i32(out, std::int32_t(m.triangles.size() / 3));
         put_i32(out, std::int32_t(m.vertices.size()));
         put_colour(out, m.ambient);
@@ -132,8 +127,7 @@ std::string write_mesh_v500(const MeshV500& mesh) {
     }
     put_textures(out, mesh.textures);
     for (const auto& level : mesh.levels) {
-        if (level.size() != mesh.materials.size())
-            throw std::runtime_error("a level record has one part per material");
+        if (level.size() != mesh.materials.size()) throw std::runtime_error("a level record has one part per material");
         for (const MeshStripPart& part : level) {
             put_i32(out, strip_length(part.strip));
             put_i32(out, std::int32_t(part.vertices.size()));
@@ -182,14 +176,12 @@ std::string write_mesh_record(const MeshRecord& r) {
         out += image;
         for (const RecordTexture& t : m.textures) {
             put_i32(out, t.kind);
-            if (t.kind != 0)
-                put_name(out, t.name, 65);
+            if (t.kind != 0) put_name(out, t.name, 65);
         }
     }
     tag(out, "PVTX");
     put_i32(out, r.baked);
-    if (r.vertices.size() % size_t(r.vertex_size))
-        throw std::runtime_error("mesh record vertices are whole vertices");
+    if (r.vertices.size() % size_t(r.vertex_size)) throw std::runtime_error("mesh record vertices are whole vertices");
     put_i32(out, std::int32_t(r.vertices.size() / size_t(r.vertex_size)));
     out += r.vertices;
     tag(out, "PTRI");

@@ -15,8 +15,7 @@ void put_floats(std::string& out, const float* f, int n) {
 }
 
 void put_name(std::string& out, const std::string& name, size_t field) {
-    if (name.size() > field)
-        throw std::runtime_error("model file name too long: " + name);
+    if (name.size() > field) throw std::runtime_error("model file name too long: " + name);
     out += name;
     out.append(field - name.size(), '\0');
 }
@@ -116,8 +115,7 @@ void write_v500(std::string& out, const SkinnedMesh& mesh) {
         for (std::uint16_t c : m.strip) put_u16(out, c);
         for (const SkinnedVertex& v : m.vertices) {
             put_floats(out, v.uv.data(), 2);
-            if (mesh.version == 501)
-                put_floats(out, v.rgb.data(), 3);
+            if (mesh.version == 501) put_floats(out, v.rgb.data(), 3);
             put_i32(out, 0);
             put_i32(out, std::int32_t(v.influences.size()));
             for (const SkinWeight& w : v.influences) {
@@ -229,10 +227,8 @@ std::string write_sprite_text(const SpriteText& sprite) {
     for (const SpriteFrame& f : sprite.frames) {
         text << "frame" << eol << "{" << eol;
         text << "  direction " << f.direction << eol;
-        if (!f.animation.empty())
-            text << "  animation " << f.animation << eol;
-        if (f.anim_time >= 0)
-            text << "  anim_time " << f.anim_time << eol;
+        if (!f.animation.empty()) text << "  animation " << f.animation << eol;
+        if (f.anim_time >= 0) text << "  anim_time " << f.anim_time << eol;
         text << "  texture " << f.texture << eol;
         text << "  rect " << f.rect[0] << " " << f.rect[1] << " " << f.rect[2] << " " << f.rect[3] << eol;
         text << "  offset " << f.offset[0] << " " << f.offset[1] << eol;

@@ -13,8 +13,7 @@ namespace {
 std::string indexed_image(const std::vector<ResItem>& items, size_t count_width, size_t name_width,
                           const char* format) {
     const size_t n = items.size();
-    if (count_width == 2 && n > kResXCountMax)
-        throw std::invalid_argument(std::string(format) + ": too many items");
+    if (count_width == 2 && n > kResXCountMax) throw std::invalid_argument(std::string(format) + ": too many items");
     const size_t record = name_width + 4;
     const size_t data_start = count_width + record * (n + 1);
 

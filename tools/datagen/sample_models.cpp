@@ -55,8 +55,7 @@ std::vector<std::string> words(const std::string& line) {
         } else if (!quoted && c == '#') {
             break;
         } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-            if (any)
-                out.push_back(w);
+            if (any) out.push_back(w);
             w.clear();
             any = false;
         } else {
@@ -64,8 +63,7 @@ std::vector<std::string> words(const std::string& line) {
             any = true;
         }
     }
-    if (any)
-        out.push_back(w);
+    if (any) out.push_back(w);
     return out;
 }
 
@@ -78,8 +76,7 @@ void for_each_line(const std::string& path, Take take) {
     while (std::getline(text, line)) {
         number++;
         std::vector<std::string> w = words(line);
-        if (!w.empty())
-            take(w, path + ":" + std::to_string(number));
+        if (!w.empty()) take(w, path + ":" + std::to_string(number));
     }
 }
 
@@ -89,8 +86,7 @@ std::string upper_case(std::string s) {
 }
 
 float num(const std::vector<std::string>& w, size_t i, const std::string& where) {
-    if (i >= w.size())
-        throw std::runtime_error(where + ": missing value");
+    if (i >= w.size()) throw std::runtime_error(where + ": missing value");
     return std::stof(w[i]);
 }
 
@@ -130,8 +126,7 @@ Faces box_faces(const Box& b) {
                 float along = (e1[1] * e2[2] - e1[2] * e2[1]) * (axis == 0 ? float(side) : 0) +
                               (e1[2] * e2[0] - e1[0] * e2[2]) * (axis == 1 ? float(side) : 0) +
                               (e1[0] * e2[1] - e1[1] * e2[0]) * (axis == 2 ? float(side) : 0);
-                if (along < 0)
-                    std::swap(t[1], t[2]);
+                if (along < 0) std::swap(t[1], t[2]);
                 for (int k : t) f.triangles.push_back(std::uint16_t(first + k));
             }
         }
@@ -147,11 +142,9 @@ std::vector<std::uint16_t> strip_of(const std::vector<std::uint16_t>& tris) {
             s.push_back(s.back());
             s.push_back(tris[i]);
             s.push_back(tris[i]);
-            if ((s.size() - 1) % 2 != 0)
-                s.push_back(tris[i]);
+            if ((s.size() - 1) % 2 != 0) s.push_back(tris[i]);
         }
-        if (s.empty() || s.back() != tris[i] || (s.size() - 1) % 2 != 0)
-            s.push_back(tris[i]);
+        if (s.empty() || s.back() != tris[i] || (s.size() - 1) % 2 != 0) s.push_back(tris[i]);
         s.push_back(tris[i + 1]);
         s.push_back(tris[i + 2]);
     }
@@ -176,10 +169,8 @@ struct Animation {
 };
 
 float angle_at(const std::vector<KeyPoint>& keys, float t) {
-    if (keys.empty())
-        return 0;
-    if (t <= keys.front().time)
-        return keys.front().degrees;
+    if (keys.empty()) return 0;
+    if (t <= keys.front().time) return keys.front().degrees;
     for (size_t i = 1; i < keys.size(); i++)
         if (t <= keys[i].time) {
             float f = (t - keys[i - 1].time) / std::max(keys[i].time - keys[i - 1].time, 1.0f);
@@ -198,8 +189,7 @@ SkinnedMesh person_mesh(const std::vector<Bone>& bones, int min_level, std::int3
     Vec lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
     for (size_t b = 0; b < bones.size(); b++) {
         const Box& box = bones[b].box;
-        if (box.half[0] <= 0 || box.level < min_level)
-            continue;
+        if (box.half[0] <= 0 || box.level < min_level) continue;
         Faces f = box_faces(box);
         const auto base = std::uint16_t(mat.vertices.size());
         for (size_t i = 0; i < f.positions.size(); i++) {
@@ -236,8 +226,7 @@ void sample_person(const std::string& path, const std::string& out) {
             Bone b;
             b.name = w.at(1);
             if (w.at(2) != "-") {
-                if (!index.count(w[2]))
-                    throw std::runtime_error(where + ": unknown parent " + w[2]);
+                if (!index.count(w[2])) throw std::runtime_error(where + ": unknown parent " + w[2]);
                 b.parent = index[w[2]];
             }
             for (int k = 0; k < 3; k++) {
@@ -248,7 +237,8 @@ void sample_person(const std::string& path, const std::string& out) {
             }
             b.box.level = int(num(w, 15, where));
             for (int k = 0; k < 3; k++)
-                b.world[size_t(k)] = b.joint[size_t(k)] + (b.parent >= 0 ? bones[size_t(b.parent)].world[size_t(k)] : 0);
+                b.world[size_t(k)] =
+                    b.joint[size_t(k)] + (b.parent >= 0 ? bones[size_t(b.parent)].world[size_t(k)] : 0);
             index[b.name] = int(bones.size());
             bones.push_back(b);
         } else if (w[0] == "animation") {
@@ -269,8 +259,7 @@ void sample_person(const std::string& path, const std::string& out) {
     for (size_t b = 0; b < bones.size(); b++) {
         BoneEntry e{std::int32_t(b), bones[b].name, {}};
         for (size_t c = 0; c < bones.size(); c++)
-            if (bones[c].parent == int(b))
-                e.children.push_back(std::int32_t(c));
+            if (bones[c].parent == int(b)) e.children.push_back(std::int32_t(c));
         entries.push_back(e);
     }
     const std::string bone_data = write_bone_data(entries);
@@ -299,7 +288,8 @@ void sample_person(const std::string& path, const std::string& out) {
                     SourceKey k;
                     k.time = start + t;
                     for (int r = 0; r < 3; r++)
-                        for (int c = 0; c < 3; c++) k.rotation[size_t(r)][size_t(c)] = model_space[b][size_t(r)][size_t(c)];
+                        for (int c = 0; c < 3; c++)
+                            k.rotation[size_t(r)][size_t(c)] = model_space[b][size_t(r)][size_t(c)];
                     for (int c = 0; c < 3; c++) k.translation[size_t(c)] = model_space[b][3][size_t(c)];
                     source.tracks[b].push_back(k);
                 }
@@ -336,8 +326,7 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
     mat.colours[1] = {1, 1, 1, 1};
     std::vector<std::uint16_t> tris;
     for (const Box& b : boxes) {
-        if (b.level < level)
-            continue;
+        if (b.level < level) continue;
         Faces f = box_faces(b);
         const auto base = std::uint16_t(mat.part.vertices.size());
         for (size_t i = 0; i < f.positions.size(); i++) {
@@ -380,8 +369,10 @@ void sample_chair(const std::string& path, const std::string& out) {
 
 // The sample heads: a box of skin each, a darker one for hair.
 void sample_heads(const std::string& out) {
-    const std::vector<Box> man = {{{0, 0, 11}, {9, 10, 11}, {230, 190, 160}, 1}, {{0, 2, 21}, {9, 9, 2}, {60, 40, 20}, 1}};
-    const std::vector<Box> woman = {{{0, 0, 11}, {8, 9, 11}, {200, 150, 120}, 1}, {{0, 4, 14}, {9, 6, 10}, {90, 60, 30}, 1}};
+    const std::vector<Box> man = {{{0, 0, 11}, {9, 10, 11}, {230, 190, 160}, 1},
+                                  {{0, 2, 21}, {9, 9, 2}, {60, 40, 20}, 1}};
+    const std::vector<Box> woman = {{{0, 0, 11}, {8, 9, 11}, {200, 150, 120}, 1},
+                                    {{0, 4, 14}, {9, 6, 10}, {90, 60, 30}, 1}};
     write_file(out + "/MODEL/INTERIOR/UNIT/HEADMAN.SMO", write_mesh_v500(box_mesh(man, 0)));
     write_file(out + "/MODEL/INTERIOR/UNIT/HEADWOMAN.SMO", write_mesh_v500(box_mesh(woman, 0)));
 }
@@ -392,8 +383,7 @@ void sample_sprite(const std::string& path, const std::string& out, const std::s
     std::istringstream text(read_file(path));
     std::string line, crlf;
     while (std::getline(text, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         crlf += line + "\r\n";
     }
     write_file(out + "/MODEL/" + name + ".SPR", crlf);

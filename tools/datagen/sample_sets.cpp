@@ -14,9 +14,7 @@ namespace fs = std::filesystem;
 namespace datagen {
 namespace {
 
-std::vector<std::string> read_lines(const fs::path& path) {
-    return source_lines(read_file(path.string()));
-}
+std::vector<std::string> read_lines(const fs::path& path) { return source_lines(read_file(path.string())); }
 
 std::vector<std::string> split_csv(const std::string& line, const fs::path& where) {
     std::vector<std::string> values;

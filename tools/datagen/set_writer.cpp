@@ -8,7 +8,8 @@
 namespace datagen {
 
 std::string set_header_image(const std::string& code, const std::string& description) {
-    if (code.empty() || code.size() > 8) throw std::invalid_argument("game set code must have 1 to 8 characters: " + code);
+    if (code.empty() || code.size() > 8)
+        throw std::invalid_argument("game set code must have 1 to 8 characters: " + code);
     std::vector<DbfColumn> columns = {{"CODE", 'C', 8, 0}, {"DESCRIPT", 'C', 60, 0}};
     return dbf_image(columns, {{code, description}});
 }
@@ -17,7 +18,8 @@ std::string set_image(const std::string& code, const std::string& description, c
     std::vector<ResItem> items;
     items.push_back({"HEADER", set_header_image(code, description)});
     for (const SetTable& t : tables) {
-        if (t.name == "HEADER") throw std::invalid_argument("game set " + code + ": the HEADER table is made from the code");
+        if (t.name == "HEADER")
+            throw std::invalid_argument("game set " + code + ": the HEADER table is made from the code");
         items.push_back({t.name, dbf_image(t.columns, t.rows)});
     }
     return res_x_image(items);

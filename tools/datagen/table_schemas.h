@@ -12,7 +12,10 @@ constexpr const char* kRoomColumns = "CODE:C:8,NAME:C:25,NOTE:C:50,VALUE_A:N:5,V
 // ANIMATE: set kind 0-7, set name 8-27, custom-appearance flag 28, keep flag
 // 29, a note 30-49 (not read), then 25 further file names of 20 characters.
 constexpr const char* kAnimateColumns =
-    "KIND:C:8,NAME:C:20,CUSTOM:C:1,KEEP:C:1,NOTE:C:20,FILE1:C:20,FILE2:C:20,FILE3:C:20,FILE4:C:20,FILE5:C:20,FILE6:C:20,FILE7:C:20,FILE8:C:20,FILE9:C:20,FILE10:C:20,FILE11:C:20,FILE12:C:20,FILE13:C:20,FILE14:C:20,FILE15:C:20,FILE16:C:20,FILE17:C:20,FILE18:C:20,FILE19:C:20,FILE20:C:20,FILE21:C:20,FILE22:C:20,FILE23:C:20,FILE24:C:20,FILE25:C:20";
+    "KIND:C:8,NAME:C:20,CUSTOM:C:1,KEEP:C:1,NOTE:C:20,FILE1:C:20,FILE2:C:20,FILE3:C:20,FILE4:C:20,FILE5:C:20,FILE6:C:"
+    "20,FILE7:C:20,FILE8:C:20,FILE9:C:20,FILE10:C:20,FILE11:C:20,FILE12:C:20,FILE13:C:20,FILE14:C:20,FILE15:C:20,"
+    "FILE16:C:20,FILE17:C:20,FILE18:C:20,FILE19:C:20,FILE20:C:20,FILE21:C:20,FILE22:C:20,FILE23:C:20,FILE24:C:20,"
+    "FILE25:C:20";
 
 // M_CLASS: name 0-19, gender letter 20, two letters 21 and 22, animation
 // record name 23-42, custom-appearance animation record name 43-62.
@@ -65,17 +68,23 @@ constexpr const char* kStreetLightColumns =
 constexpr const char* kSetClassColumns = "CODE:C:32,NAME:C:32";
 // SETTYPE: class code 0-31, code 32-63, name 64-95, a note 96-159 (not
 // read), kind letter 160, six room codes of 8 from 161.
-constexpr const char* kSetTypeColumns = "CLASS:C:32,CODE:C:32,NAME:C:32,NOTE:C:64,KIND:C:1,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8";
+constexpr const char* kSetTypeColumns =
+    "CLASS:C:32,CODE:C:32,NAME:C:32,NOTE:C:64,KIND:C:1,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8";
 // SET: class code 0-31, type code 32-63, code 64-94, name 95-126, a note
 // 127-190 (not read), width 191-192, depth 193-194, then eight items of 27:
 // item name 20, x 2, y 2, a value 2, direction letter 1.
 constexpr const char* kSetColumns =
-    "CLASS:C:32,TYPE:C:32,CODE:C:31,NAME:C:32,NOTE:C:64,WIDTH:N:2,DEPTH:N:2,ITEM1:C:20,X1:N:2,Y1:N:2,V1:N:2,DIR1:C:1,ITEM2:C:20,X2:N:2,Y2:N:2,V2:N:2,DIR2:C:1,ITEM3:C:20,X3:N:2,Y3:N:2,V3:N:2,DIR3:C:1,ITEM4:C:20,X4:N:2,Y4:N:2,V4:N:2,DIR4:C:1,ITEM5:C:20,X5:N:2,Y5:N:2,V5:N:2,DIR5:C:1,ITEM6:C:20,X6:N:2,Y6:N:2,V6:N:2,DIR6:C:1,ITEM7:C:20,X7:N:2,Y7:N:2,V7:N:2,DIR7:C:1,ITEM8:C:20,X8:N:2,Y8:N:2,V8:N:2,DIR8:C:1";
+    "CLASS:C:32,TYPE:C:32,CODE:C:31,NAME:C:32,NOTE:C:64,WIDTH:N:2,DEPTH:N:2,ITEM1:C:20,X1:N:2,Y1:N:2,V1:N:2,DIR1:C:1,"
+    "ITEM2:C:20,X2:N:2,Y2:N:2,V2:N:2,DIR2:C:1,ITEM3:C:20,X3:N:2,Y3:N:2,V3:N:2,DIR3:C:1,ITEM4:C:20,X4:N:2,Y4:N:2,V4:N:2,"
+    "DIR4:C:1,ITEM5:C:20,X5:N:2,Y5:N:2,V5:N:2,DIR5:C:1,ITEM6:C:20,X6:N:2,Y6:N:2,V6:N:2,DIR6:C:1,ITEM7:C:20,X7:N:2,Y7:N:"
+    "2,V7:N:2,DIR7:C:1,ITEM8:C:20,X8:N:2,Y8:N:2,V8:N:2,DIR8:C:1";
 // SETTHM: set code 0-30, firm code 31-38.
 constexpr const char* kSetThemeColumns = "SET:C:31,FIRM:C:8";
 // FLOOR_T and WALL_T: code 0-31, name 32-63, a note 64-127 (not read), width
 // 128-129, height 130-131, six room codes of 8 from 132, a value 180-182.
-constexpr const char* kTextureColumns = "CODE:C:32,NAME:C:32,NOTE:C:64,WIDTH:N:2,HEIGHT:N:2,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8,VALUE:N:3";
+constexpr const char* kTextureColumns =
+    "CODE:C:32,NAME:C:32,NOTE:C:64,WIDTH:N:2,HEIGHT:N:2,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8,"
+    "VALUE:N:3";
 // FLOORTHM and WALLTHM: texture code 0-31, firm code 32-39.
 constexpr const char* kTextureThemeColumns = "TEXTURE:C:32,FIRM:C:8";
 
@@ -95,8 +104,7 @@ constexpr const char* kBeverageColumns =
 constexpr const char* kAwardColumns = "CODE:C:64,NAME:C:128";
 // SHADOW: shape name 0-7, a text 8-39, x1 y1 x2 y2 of 4 from 40, a digit
 // 56, footprint width 57-60 and depth 61-64.
-constexpr const char* kShadowColumns =
-    "NAME:C:8,TEXT:C:32,X1:N:4,Y1:N:4,X2:N:4,Y2:N:4,DIGIT:N:1,WIDTH:N:4,DEPTH:N:4";
+constexpr const char* kShadowColumns = "NAME:C:8,TEXT:C:32,X1:N:4,Y1:N:4,X2:N:4,Y2:N:4,DIGIT:N:1,WIDTH:N:4,DEPTH:N:4";
 // TABLWARE: item type name 0-31, item name 32-51, cuisine class 52-53, x
 // 54-55, y 56-57, direction 58, permanent 59, second flag 60, second item
 // type 61-92, second item 93-112.
@@ -116,7 +124,11 @@ constexpr const char* kSoundColumns =
 // 156-158, land-price factor 159-164, two shares at 165 and 168, then groups of
 // three-digit values from 171 to 305, map folder 306-313.
 constexpr const char* kCityColumns =
-    "NAME:C:24,TITLE:C:24,NOTE:C:48,COUNTRY:C:8,V1:N:3,V2:N:3,V3:N:3,V4:N:3,V5:N:3,V6:N:3,V7:N:3,V8:N:3,V9:N:3,V10:N:3,V11:N:3,V12:N:3,V13:N:3,POPUL:N:8,SECOND:N:5,THIRD:N:3,LANDPF:N:6:2,BASESH:N:3,SHARE:N:3,A1:N:3,A2:N:3,A3:N:3,A4:N:3,A5:N:3,A6:N:3,A7:N:3,A8:N:3,A9:N:3,A10:N:3,A11:N:3,A12:N:3,B1:N:3,B2:N:3,B3:N:3,B4:N:3,B5:N:3,B6:N:3,B7:N:3,C1:N:3,C2:N:3,C3:N:3,C4:N:3,C5:N:3,C6:N:3,C7:N:3,D1:N:3,D2:N:3,D3:N:3,D4:N:3,D5:N:3,D6:N:3,D7:N:3,E1:N:3,E2:N:3,E3:N:3,E4:N:3,F1:N:3,F2:N:3,F3:N:3,F4:N:3,G1:N:3,G2:N:3,G3:N:3,G4:N:3,MAP:C:8";
+    "NAME:C:24,TITLE:C:24,NOTE:C:48,COUNTRY:C:8,V1:N:3,V2:N:3,V3:N:3,V4:N:3,V5:N:3,V6:N:3,V7:N:3,V8:N:3,V9:N:3,V10:N:3,"
+    "V11:N:3,V12:N:3,V13:N:3,POPUL:N:8,SECOND:N:5,THIRD:N:3,LANDPF:N:6:2,BASESH:N:3,SHARE:N:3,A1:N:3,A2:N:3,A3:N:3,A4:"
+    "N:3,A5:N:3,A6:N:3,A7:N:3,A8:N:3,A9:N:3,A10:N:3,A11:N:3,A12:N:3,B1:N:3,B2:N:3,B3:N:3,B4:N:3,B5:N:3,B6:N:3,B7:N:3,"
+    "C1:N:3,C2:N:3,C3:N:3,C4:N:3,C5:N:3,C6:N:3,C7:N:3,D1:N:3,D2:N:3,D3:N:3,D4:N:3,D5:N:3,D6:N:3,D7:N:3,E1:N:3,E2:N:3,"
+    "E3:N:3,E4:N:3,F1:N:3,F2:N:3,F3:N:3,F4:N:3,G1:N:3,G2:N:3,G3:N:3,G4:N:3,MAP:C:8";
 // ECOND: kind name 0-29, name 30-79, value format 80-129, a note 130-229 (not
 // read), target range 230-241 and 242-253.
 constexpr const char* kEndConditionColumns = "KIND:C:30,NAME:C:50,FORMAT:C:50,NOTE:C:100,TMIN:N:12:2,TMAX:N:12:2";

@@ -13,9 +13,9 @@
 namespace datagen {
 
 const char* const kTextTableNames[kTextTableCount] = {
-    "BASIC", "CKCONT", "MESS",   "RG",     "INTER",  "GAMEOP", "HELP",   "HELP2",  "HELP3",
-    "IDETAIL", "PDETAIL", "CHEFIN", "BOTBAR", "RECIPE", "SANDB", "CUSTIN", "ADVENT", "PROGRE",
-    "ERROR", "RESTIN", "CHEFAS", "CUST4",  "WINLOS", "TIPSIN", "NEW",    "NEW2",   "TGAME",
+    "BASIC",   "CKCONT",  "MESS",   "RG",     "INTER",  "GAMEOP", "HELP",   "HELP2",  "HELP3",
+    "IDETAIL", "PDETAIL", "CHEFIN", "BOTBAR", "RECIPE", "SANDB",  "CUSTIN", "ADVENT", "PROGRE",
+    "ERROR",   "RESTIN",  "CHEFAS", "CUST4",  "WINLOS", "TIPSIN", "NEW",    "NEW2",   "TGAME",
 };
 
 namespace {
@@ -287,21 +287,20 @@ std::string text_list_table(const std::string& file_name) {
 
 const char* text_arg_kind_name(TextArgKind kind) {
     switch (kind) {
-        case TextArgKind::number: return "number";
-        case TextArgKind::short_int: return "short";
-        case TextArgKind::real: return "real";
-        case TextArgKind::double_real: return "double";
-        case TextArgKind::text: return "text";
+    case TextArgKind::number: return "number";
+    case TextArgKind::short_int: return "short";
+    case TextArgKind::real: return "real";
+    case TextArgKind::double_real: return "double";
+    case TextArgKind::text: return "text";
     }
     return "?";
 }
 
 std::string text_accessor_name(const std::string& table, const TextListEntry& entry) {
     switch (entry.accessor) {
-        case TextAccessor::rule:
-            return "t_" + lower(table) + "_" + lower(entry.key) + "_" + std::to_string(entry.number);
-        case TextAccessor::by_id: return "t_" + lower(table) + "_id_" + std::to_string(entry.id);
-        case TextAccessor::none: break;
+    case TextAccessor::rule: return "t_" + lower(table) + "_" + lower(entry.key) + "_" + std::to_string(entry.number);
+    case TextAccessor::by_id: return "t_" + lower(table) + "_id_" + std::to_string(entry.id);
+    case TextAccessor::none: break;
     }
     return std::string();
 }
@@ -334,8 +333,7 @@ TextList parse_text_list(const std::string& source, const std::string& where, co
             fail("[" + key + "] " + std::to_string(e.number) + " is already on line " + std::to_string(at->second));
         if (e.explicit_id) {
             auto [id_at, id_fresh] = ids.emplace(e.id, line_no);
-            if (!id_fresh)
-                fail("id " + std::to_string(e.id) + " is already on line " + std::to_string(id_at->second));
+            if (!id_fresh) fail("id " + std::to_string(e.id) + " is already on line " + std::to_string(id_at->second));
         }
         list.entries.push_back(e);
     }
@@ -351,8 +349,8 @@ TextList parse_text_list(const std::string& source, const std::string& where, co
     std::map<std::string, int> names;
     for (const TextListEntry& e : list.entries) {
         const LineError fail(where, e.line);
-        size_t line_size = std::to_string(e.id).size() + e.key.size() + std::to_string(e.number).size() + 3 +
-                           e.text.size();
+        size_t line_size =
+            std::to_string(e.id).size() + e.key.size() + std::to_string(e.number).size() + 3 + e.text.size();
         if (line_size > kTxrLineMax) fail("the entry's table line would exceed 511 characters");
         std::string name = text_accessor_name(table, e);
         if (name.empty()) continue;

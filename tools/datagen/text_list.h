@@ -40,8 +40,8 @@ struct TextListEntry {
 };
 
 struct TextList {
-    std::string name;  // "BASIC"
-    std::string file;  // where it came from, for messages
+    std::string name;                    // "BASIC"
+    std::string file;                    // where it came from, for messages
     std::vector<TextListEntry> entries;  // in file order
 };
 

@@ -196,12 +196,12 @@ std::string tga_file(const Image& image, int bits, bool rle, bool top_down) {
     check_image(image, "tga_file");
     if (bits != 24 && bits != 32) throw std::invalid_argument("tga_file: 24 or 32 bits");
     std::string out;
-    put_u8(out, 0);               // no image id
-    put_u8(out, 0);               // no colour map
-    put_u8(out, rle ? 10 : 2);    // true colour, run-length or raw
-    out.append(5, '\0');          // colour map: first index, length, entry size
-    put_u16(out, 0);              // x origin
-    put_u16(out, 0);              // y origin
+    put_u8(out, 0);             // no image id
+    put_u8(out, 0);             // no colour map
+    put_u8(out, rle ? 10 : 2);  // true colour, run-length or raw
+    out.append(5, '\0');        // colour map: first index, length, entry size
+    put_u16(out, 0);            // x origin
+    put_u16(out, 0);            // y origin
     put_u16(out, unsigned(image.width));
     put_u16(out, unsigned(image.height));
     put_u8(out, unsigned(bits));
@@ -248,9 +248,9 @@ std::string bmp_file(const Image& image, int bits) {
     put_u32(out, 40);
     put_u32(out, std::uint32_t(image.width));
     put_u32(out, std::uint32_t(image.height));
-    put_u16(out, 1);   // planes
+    put_u16(out, 1);  // planes
     put_u16(out, unsigned(bits));
-    put_u32(out, 0);   // BI_RGB
+    put_u32(out, 0);  // BI_RGB
     put_u32(out, data_size);
     put_u32(out, 2835);  // 72 dots per inch
     put_u32(out, 2835);
@@ -310,7 +310,7 @@ std::string dds_level_bytes(DdsFormat format, const Image& level) {
         for (int by = 0; by < level.height; by += 4)
             for (int bx = 0; bx < level.width; bx += 4) {
                 gather_block(level, bx, by, block);
-                out += format == DdsFormat::DXT1 ? dxt1_block(block)
+                out += format == DdsFormat::DXT1   ? dxt1_block(block)
                        : format == DdsFormat::DXT3 ? dxt3_block(block)
                                                    : dxt5_block(block);
             }
@@ -336,8 +336,7 @@ std::string dds_cube_file(DdsFormat format, const std::vector<std::vector<Image>
     if (faces.size() != 6) throw std::invalid_argument("dds_cube_file: six faces");
     for (const auto& face : faces) {
         check_chain(face, "dds_cube_file");
-        if (face.size() != faces[0].size() || face[0].width != faces[0][0].width ||
-            face[0].width != face[0].height)
+        if (face.size() != faces[0].size() || face[0].width != faces[0][0].width || face[0].width != face[0].height)
             throw std::invalid_argument("dds_cube_file: faces must be square and alike");
     }
     std::string out = dds_header(format, faces[0][0].width, faces[0][0].height, int(faces[0].size()), true);

@@ -51,7 +51,8 @@ std::string txr_image(const std::vector<TxrEntry>& entries, const std::string& t
                                         " follows " + std::to_string(entries[i - 1].id) + ")");
         std::string line = std::to_string(e.id) + "|" + e.key + "|" + std::to_string(e.number) + "|" + e.text;
         if (line.size() > kTxrLineMax)
-            throw std::invalid_argument("text table entry " + std::to_string(e.id) + ": line longer than 511 characters");
+            throw std::invalid_argument("text table entry " + std::to_string(e.id) +
+                                        ": line longer than 511 characters");
         out += line + "\r\n";
     }
     return out;

@@ -22,8 +22,7 @@ std::string write_walk_mesh(const WalkMesh& mesh) {
         // Corners that name no point (damaged fixtures) add nothing to the bounds.
         bool first = true;
         for (int corner : poly.corners) {
-            if (corner < 1 || corner > int(mesh.points.size()))
-                continue;
+            if (corner < 1 || corner > int(mesh.points.size())) continue;
             const auto& p = mesh.points[size_t(corner - 1)];
             for (int k = 0; k < 3; ++k) {
                 if (first || p[size_t(k)] < lo[k]) lo[k] = p[size_t(k)];
@@ -87,8 +86,7 @@ WalkMesh parse_walk_mesh_source(const std::string& text, const std::string& wher
     for (size_t i = 0; i < lines.size(); ++i) {
         const int line_no = int(i) + 1;
         std::string line = trim(lines[i].substr(0, lines[i].find('#')));
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         std::istringstream in(line);
         std::string word;
         in >> word;
@@ -103,8 +101,7 @@ WalkMesh parse_walk_mesh_source(const std::string& text, const std::string& wher
             try {
                 size_t used = 0;
                 numbers.push_back(std::stol(token, &used));
-                if (used != token.size())
-                    throw std::invalid_argument(token);
+                if (used != token.size()) throw std::invalid_argument(token);
             } catch (const std::exception&) {
                 source_error(where, line_no, "not a number: " + token);
             }
@@ -121,8 +118,7 @@ WalkMesh parse_walk_mesh_source(const std::string& text, const std::string& wher
             return out;
         };
         if (word == "point") {
-            if (numbers.size() != 3)
-                source_error(where, line_no, "a point is x y z");
+            if (numbers.size() != 3) source_error(where, line_no, "a point is x y z");
             mesh.points.push_back({int(numbers[0]), int(numbers[1]), int(numbers[2])});
         } else if (word == "polygon") {
             mesh.polygons.push_back({plane ? 1u : 0u, point_numbers(3)});
@@ -135,8 +131,7 @@ WalkMesh parse_walk_mesh_source(const std::string& text, const std::string& wher
             mesh.grid.cell_width = int(numbers[0]);
             mesh.grid.cell_depth = int(numbers[1]);
         } else if (word == "row") {
-            if (!mesh.has_grid)
-                source_error(where, line_no, "a row before its grid");
+            if (!mesh.has_grid) source_error(where, line_no, "a row before its grid");
             if (mesh.grid.corners_y > 0 && int(numbers.size()) != mesh.grid.corners_x)
                 source_error(where, line_no, "rows differ in length");
             mesh.grid.corners_x = int(numbers.size());

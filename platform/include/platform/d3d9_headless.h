@@ -277,7 +277,7 @@ struct CursorState {
     int y;
     UINT hot_x;
     UINT hot_y;
-    UINT width;   // 0 before SetCursorProperties
+    UINT width;  // 0 before SetCursorProperties
     UINT height;
     std::vector<DWORD> pixels;  // A8R8G8B8, row by row
     // Which image: a new number, unique in the process, for each image

@@ -92,8 +92,8 @@ struct PALETTEENTRY {
 HRESULT D3DXCheckTextureRequirements(IDirect3DDevice9* device, UINT* width, UINT* height, UINT* levels, DWORD usage,
                                      D3DFORMAT* format, D3DPOOL pool);
 
-HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage,
-                          D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTexture(IDirect3DDevice9* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** texture);
 HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format,
                               D3DPOOL pool, IDirect3DCubeTexture9** texture);
 
@@ -102,10 +102,10 @@ HRESULT D3DXCreateCubeTexture(IDirect3DDevice9* device, UINT edge, UINT levels, 
 // D3DX_DEFAULT, usage 0, D3DFMT_UNKNOWN, the managed pool and no colour key.
 // A non-zero colour key makes matching pixels transparent black.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DTexture9** texture);
-HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT width, UINT height,
-                                     UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                     DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* source_info,
-                                     PALETTEENTRY* palette, IDirect3DTexture9** texture);
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT width, UINT height, UINT levels,
+                                     DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                     D3DCOLOR color_key, D3DXIMAGE_INFO* source_info, PALETTEENTRY* palette,
+                                     IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                           IDirect3DTexture9** texture);
 HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT width,
@@ -116,16 +116,15 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
 
 HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DCubeTexture9** texture);
 HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT edge, UINT levels,
-                                         DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                         DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* source_info,
-                                         PALETTEENTRY* palette, IDirect3DCubeTexture9** texture);
+                                         DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                         D3DCOLOR color_key, D3DXIMAGE_INFO* source_info, PALETTEENTRY* palette,
+                                         IDirect3DCubeTexture9** texture);
 HRESULT D3DXCreateCubeTextureFromFileInMemory(IDirect3DDevice9* device, const void* data, UINT size,
                                               IDirect3DCubeTexture9** texture);
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT edge,
-                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                                DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                                D3DXIMAGE_INFO* source_info, PALETTEENTRY* palette,
-                                                IDirect3DCubeTexture9** texture);
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                                DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* source_info,
+                                                PALETTEENTRY* palette, IDirect3DCubeTexture9** texture);
 
 // Writes the surface (or the rectangle of it) as a 24-bit BMP file, bottom-up,
 // without a palette. D3DXIFF_BMP (or D3DXIFF_DIB) only; a surface whose

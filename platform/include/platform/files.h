@@ -50,7 +50,7 @@ bool flush_folder_of(const char* path);
 
 // One entry of a folder search.
 struct FindData {
-    char name[261];           // without the folder part
+    char name[261];  // without the folder part
     bool is_folder;
     std::uint64_t size;
     std::uint64_t write_time;  // FILETIME: 100 ns units since 1 January 1601 UTC

@@ -107,9 +107,7 @@ constexpr std::uint64_t FILETIME_UNIX_EPOCH = 116444736000000000ull;
 inline std::uint64_t filetime_value(const FILETIME& t) {
     return (std::uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
-inline FILETIME make_filetime(std::uint64_t value) {
-    return FILETIME{DWORD(value & 0xFFFFFFFFu), DWORD(value >> 32)};
-}
+inline FILETIME make_filetime(std::uint64_t value) { return FILETIME{DWORD(value & 0xFFFFFFFFu), DWORD(value >> 32)}; }
 
 // Exact both ways for every instant from 1601 on; earlier Unix times clamp to 0.
 std::uint64_t filetime_from_unix(std::int64_t seconds, std::uint32_t nanoseconds = 0);

@@ -66,8 +66,8 @@ std::uint32_t wait_multiple(Event* const* events, std::uint32_t count, bool wait
 std::uint32_t wait_alertable(Event* const* events, std::uint32_t count, bool wait_all, std::uint32_t ms);
 // Waits for any of the events or a wake bit in `wake_mask`; pending wake bits
 // of the mask are taken and give WAIT_OBJECT_0 + count.
-std::uint32_t wait_with_wake(Event* const* events, std::uint32_t count, std::uint32_t ms,
-                             std::uint32_t wake_mask, bool alertable);
+std::uint32_t wait_with_wake(Event* const* events, std::uint32_t count, std::uint32_t ms, std::uint32_t wake_mask,
+                             bool alertable);
 
 // 0 after the time, WAIT_IO_COMPLETION when completion routines ran.
 std::uint32_t sleep_alertable(std::uint32_t ms);

@@ -270,8 +270,8 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE instance);
 // WM_SIZE; a WS_VISIBLE window is shown, activates the application
 // (WM_ACTIVATEAPP when it was not active) and is invalid, so WM_PAINT follows.
 // The first top-level window becomes plat::main_window().
-HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
+HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 // Sends WM_DESTROY, then the window and its queued messages are gone.
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);

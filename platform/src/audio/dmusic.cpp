@@ -260,8 +260,7 @@ HRESULT Loader::load_object_from_file(Kind kind, const char* file, Object** out)
         *out = seg;
         break;
     }
-    default:
-        return record("load", file, int(kind), E_FAIL);
+    default: return record("load", file, int(kind), E_FAIL);
     }
     return record("load", file, int(kind), S_OK);
 }

@@ -31,16 +31,12 @@ D3DLIGHT9 default_light() {
 bool valid_light(const D3DLIGHT9& l) {
     const float max_range = std::sqrt(3.402823466e38f);
     switch (l.Type) {
-    case D3DLIGHT_DIRECTIONAL:
-        return l.Direction.x != 0.0f || l.Direction.y != 0.0f || l.Direction.z != 0.0f;
-    case D3DLIGHT_POINT:
-        return l.Range >= 0.0f && l.Range <= max_range;
+    case D3DLIGHT_DIRECTIONAL: return l.Direction.x != 0.0f || l.Direction.y != 0.0f || l.Direction.z != 0.0f;
+    case D3DLIGHT_POINT: return l.Range >= 0.0f && l.Range <= max_range;
     case D3DLIGHT_SPOT:
-        return l.Range >= 0.0f && l.Range <= max_range && l.Theta >= 0.0f && l.Phi >= l.Theta &&
-               l.Phi <= 3.14159266f &&
+        return l.Range >= 0.0f && l.Range <= max_range && l.Theta >= 0.0f && l.Phi >= l.Theta && l.Phi <= 3.14159266f &&
                (l.Direction.x != 0.0f || l.Direction.y != 0.0f || l.Direction.z != 0.0f);
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -80,15 +76,14 @@ void DeviceImpl::on_external_zero() {
 void DeviceImpl::create_swap_chain() {
     const D3DFORMAT format = params.BackBufferFormat;
     for (UINT i = 0; i < params.BackBufferCount; ++i)
-        back_buffers.push_back(new SurfaceImpl(this, format, params.BackBufferWidth, params.BackBufferHeight,
-                                               D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET, params.MultiSampleType,
-                                               params.MultiSampleQuality, SurfaceImpl::Owner::SwapChain, nullptr,
-                                               nullptr));
+        back_buffers.push_back(new SurfaceImpl(
+            this, format, params.BackBufferWidth, params.BackBufferHeight, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET,
+            params.MultiSampleType, params.MultiSampleQuality, SurfaceImpl::Owner::SwapChain, nullptr, nullptr));
     if (params.EnableAutoDepthStencil)
-        auto_depth = new SurfaceImpl(this, params.AutoDepthStencilFormat, params.BackBufferWidth,
-                                     params.BackBufferHeight, D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL,
-                                     params.MultiSampleType, params.MultiSampleQuality, SurfaceImpl::Owner::SwapChain,
-                                     nullptr, nullptr);
+        auto_depth =
+            new SurfaceImpl(this, params.AutoDepthStencilFormat, params.BackBufferWidth, params.BackBufferHeight,
+                            D3DPOOL_DEFAULT, D3DUSAGE_DEPTHSTENCIL, params.MultiSampleType, params.MultiSampleQuality,
+                            SurfaceImpl::Owner::SwapChain, nullptr, nullptr);
 }
 
 void DeviceImpl::destroy_swap_chain() {

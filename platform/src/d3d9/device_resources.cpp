@@ -9,8 +9,8 @@ namespace plat {
 namespace {
 
 const DWORD TEXTURE_USAGES = D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_DYNAMIC;
-const DWORD BUFFER_USAGES = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP |
-                            D3DUSAGE_POINTS | D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
+const DWORD BUFFER_USAGES = D3DUSAGE_WRITEONLY | D3DUSAGE_SOFTWAREPROCESSING | D3DUSAGE_DONOTCLIP | D3DUSAGE_POINTS |
+                            D3DUSAGE_RTPATCHES | D3DUSAGE_NPATCHES | D3DUSAGE_DYNAMIC;
 
 // The checks CreateTexture and CreateCubeTexture share; levels becomes
 // the real count.
@@ -80,8 +80,8 @@ HRESULT DeviceImpl::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFO
     return D3D_OK;
 }
 
-HRESULT DeviceImpl::CreateVertexBuffer(UINT length, DWORD usage, DWORD code, D3DPOOL pool,
-                                       IDirect3DVertexBuffer9** out, void**) {
+HRESULT DeviceImpl::CreateVertexBuffer(UINT length, DWORD usage, DWORD code, D3DPOOL pool, IDirect3DVertexBuffer9** out,
+                                       void**) {
     HRESULT hr = backend().enter(D3DCall::CreateVertexBuffer);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
@@ -136,8 +136,8 @@ HRESULT DeviceImpl::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORM
     if (!info || (info->caps & (FMT_BUFFER | FMT_DEPTH))) return D3DERR_INVALIDCALL;
     if (pool != D3DPOOL_SCRATCH && !(info->caps & (FMT_TEXTURE | FMT_RENDER_TARGET))) return D3DERR_INVALIDCALL;
     if (info->block && (width % 4 != 0 || height % 4 != 0)) return D3DERR_INVALIDCALL;
-    *out = new SurfaceImpl(this, format, width, height, pool, 0, D3DMULTISAMPLE_NONE, 0,
-                           SurfaceImpl::Owner::Standalone, nullptr, nullptr);
+    *out = new SurfaceImpl(this, format, width, height, pool, 0, D3DMULTISAMPLE_NONE, 0, SurfaceImpl::Owner::Standalone,
+                           nullptr, nullptr);
     return D3D_OK;
 }
 
@@ -182,8 +182,7 @@ HRESULT DeviceImpl::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     HRESULT hr = backend().enter(D3DCall::SetDepthStencilSurface);
     if (FAILED(hr)) return hr;
     auto* impl = surface ? dynamic_cast<SurfaceImpl*>(surface) : nullptr;
-    if (surface && (!impl || impl->device != this || !(impl->usage & D3DUSAGE_DEPTHSTENCIL)))
-        return D3DERR_INVALIDCALL;
+    if (surface && (!impl || impl->device != this || !(impl->usage & D3DUSAGE_DEPTHSTENCIL))) return D3DERR_INVALIDCALL;
     depth_stencil.set(impl);
     return D3D_OK;
 }
@@ -218,8 +217,7 @@ HRESULT DeviceImpl::EndScene() {
     return D3D_OK;
 }
 
-HRESULT DeviceImpl::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                          DWORD stencil) {
+HRESULT DeviceImpl::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
     HRESULT hr = backend().enter(D3DCall::Clear);
     if (FAILED(hr)) return hr;
     const DWORD planes = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
@@ -243,8 +241,7 @@ HRESULT DeviceImpl::Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D
             if (r.left < r.right && r.top < r.bottom) areas.push_back(r);
         }
     }
-    if (!areas.empty())
-        backend().clear(*this, areas.data(), static_cast<UINT>(areas.size()), flags, color, z, stencil);
+    if (!areas.empty()) backend().clear(*this, areas.data(), static_cast<UINT>(areas.size()), flags, color, z, stencil);
     return D3D_OK;
 }
 
@@ -269,8 +266,7 @@ HRESULT DeviceImpl::StretchRect(IDirect3DSurface9* source, const RECT* source_re
     const RECT whole_dst = {0, 0, static_cast<LONG>(dst->width), static_cast<LONG>(dst->height)};
     const RECT s = source_rect ? *source_rect : whole_src;
     const RECT d = dest_rect ? *dest_rect : whole_dst;
-    if (!rect_inside(s, src->width, src->height) || !rect_inside(d, dst->width, dst->height))
-        return D3DERR_INVALIDCALL;
+    if (!rect_inside(s, src->width, src->height) || !rect_inside(d, dst->width, dst->height)) return D3DERR_INVALIDCALL;
     const bool depth = (src->usage | dst->usage) & D3DUSAGE_DEPTHSTENCIL;
     if (depth) {
         // Depth copies are whole-surface copies of one format and size.
@@ -313,8 +309,7 @@ namespace {
 // Whether vertex `vertex` of the stream lies inside its bytes.
 bool vertex_inside(const DrawCall& call, long long vertex) {
     if (vertex < 0) return false;
-    const unsigned long long end =
-        static_cast<unsigned long long>(vertex) * call.stride + call.layout.size;
+    const unsigned long long end = static_cast<unsigned long long>(vertex) * call.stride + call.layout.size;
     return end <= call.stream_bytes;
 }
 }  // namespace
@@ -329,8 +324,7 @@ HRESULT DeviceImpl::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start_vertex, UINT
     call.indexed = false;
     call.start_vertex = start_vertex;
     call.vertices_read = vertices_for(type, primitive_count);
-    if (!vertex_inside(call, static_cast<long long>(start_vertex) + call.vertices_read - 1))
-        return D3DERR_INVALIDCALL;
+    if (!vertex_inside(call, static_cast<long long>(start_vertex) + call.vertices_read - 1)) return D3DERR_INVALIDCALL;
     if (status != DeviceStatus::Ok) return D3D_OK;
     backend().draw(*this, call);
     return D3D_OK;
@@ -423,8 +417,7 @@ HRESULT DeviceImpl::SetCursorProperties(UINT hot_x, UINT hot_y, IDirect3DSurface
     auto* impl = image ? dynamic_cast<SurfaceImpl*>(image) : nullptr;
     if (!impl || impl->format != D3DFMT_A8R8G8B8 || impl->locked) return D3DERR_INVALIDCALL;
     const auto power_of_two = [](UINT v) { return v != 0 && (v & (v - 1)) == 0; };
-    if (!power_of_two(impl->width) || !power_of_two(impl->height) || hot_x >= impl->width ||
-        hot_y >= impl->height)
+    if (!power_of_two(impl->width) || !power_of_two(impl->height) || hot_x >= impl->width || hot_y >= impl->height)
         return D3DERR_INVALIDCALL;
     static unsigned shapes_made = 0;
     cursor.shape = ++shapes_made;

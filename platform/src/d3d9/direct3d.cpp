@@ -28,7 +28,7 @@ D3DCAPS9 make_capability_set() {
                    D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ANISOTROPY |
                    D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS |
                    D3DPRASTERCAPS_DEPTHBIAS;
-    c.ZCmpCaps = c.AlphaCmpCaps = 0xFF;  // all eight comparisons
+    c.ZCmpCaps = c.AlphaCmpCaps = 0xFF;         // all eight comparisons
     c.SrcBlendCaps = c.DestBlendCaps = 0x3FFF;  // ZERO .. BLENDFACTOR
     c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND |
                   D3DPSHADECAPS_FOGGOURAUD;
@@ -43,8 +43,7 @@ D3DCAPS9 make_capability_set() {
                               D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
                            D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
-    c.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP |
-                 D3DLINECAPS_FOG;
+    c.LineCaps = D3DLINECAPS_TEXTURE | D3DLINECAPS_ZTEST | D3DLINECAPS_BLEND | D3DLINECAPS_ALPHACMP | D3DLINECAPS_FOG;
     c.MaxTextureWidth = c.MaxTextureHeight = 4096;
     c.MaxTextureRepeat = 8192;
     c.MaxTextureAspectRatio = 4096;
@@ -75,16 +74,16 @@ D3DCAPS9 make_capability_set() {
     c.MasterAdapterOrdinal = 0;
     c.AdapterOrdinalInGroup = 0;
     c.NumberOfAdaptersInGroup = 1;
-    c.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N |
-                  D3DDTCAPS_USHORT2N | D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
+    c.DeclTypes = D3DDTCAPS_UBYTE4 | D3DDTCAPS_UBYTE4N | D3DDTCAPS_SHORT2N | D3DDTCAPS_SHORT4N | D3DDTCAPS_USHORT2N |
+                  D3DDTCAPS_USHORT4N | D3DDTCAPS_FLOAT16_2 | D3DDTCAPS_FLOAT16_4;
     c.NumSimultaneousRTs = 1;
-    c.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                              D3DPTFILTERCAPS_MAGFLINEAR;
+    c.StretchRectFilterCaps =
+        D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
     return c;
 }
 
-const UINT interface_resolutions[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1200, 900}, {1280, 960},
-                                         {1280, 1024}, {1366, 768},  {1600, 900},  {1920, 1080}};
+const UINT interface_resolutions[][2] = {{640, 480},   {800, 600},  {1024, 768}, {1200, 900}, {1280, 960},
+                                         {1280, 1024}, {1366, 768}, {1600, 900}, {1920, 1080}};
 
 void set_defaults(Adapter& a) {
     a.caps = make_capability_set();
@@ -189,12 +188,10 @@ HRESULT check_device_format(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT adapt
         if (usage & D3DUSAGE_RENDERTARGET) need |= FMT_RENDER_TARGET;
         if (resource_type == D3DRTYPE_CUBETEXTURE) need |= FMT_CUBE;
         break;
-    case D3DRTYPE_VERTEXBUFFER:
-        return format == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
+    case D3DRTYPE_VERTEXBUFFER: return format == D3DFMT_VERTEXDATA ? D3D_OK : D3DERR_NOTAVAILABLE;
     case D3DRTYPE_INDEXBUFFER:
         return (format == D3DFMT_INDEX16 || format == D3DFMT_INDEX32) ? D3D_OK : D3DERR_NOTAVAILABLE;
-    default:
-        return D3DERR_NOTAVAILABLE;  // no volume textures
+    default: return D3DERR_NOTAVAILABLE;  // no volume textures
     }
     if (usage & D3DUSAGE_QUERY_FILTER) need |= FMT_FILTER;
     if (usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING) need |= FMT_BLEND;
@@ -325,7 +322,8 @@ HRESULT Direct3DImpl::GetAdapterIdentifier(UINT adapter_index, DWORD flags, D3DA
     std::strcpy(identifier->Driver, "vantrello");
     std::memcpy(identifier->Description, adapter().description, sizeof identifier->Description);
     std::strcpy(identifier->DeviceName, "\\\\.\\DISPLAY1");
-    identifier->DriverVersion = (static_cast<std::int64_t>(9) << 48) | static_cast<std::int64_t>(plat::D3D_CAPS_VERSION);
+    identifier->DriverVersion =
+        (static_cast<std::int64_t>(9) << 48) | static_cast<std::int64_t>(plat::D3D_CAPS_VERSION);
     identifier->WHQLLevel = (flags & D3DENUM_WHQL_LEVEL) ? 1 : 0;
     return D3D_OK;
 }
@@ -375,8 +373,8 @@ HRESULT Direct3DImpl::CheckDeviceFormat(UINT adapter_index, D3DDEVTYPE type, D3D
     return check_device_format(adapter_index, type, adapter_format, usage, resource_type, format);
 }
 
-HRESULT Direct3DImpl::CheckDeviceMultiSampleType(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT surface_format,
-                                                 BOOL, D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) {
+HRESULT Direct3DImpl::CheckDeviceMultiSampleType(UINT adapter_index, D3DDEVTYPE type, D3DFORMAT surface_format, BOOL,
+                                                 D3DMULTISAMPLE_TYPE multisample, DWORD* quality_levels) {
     HRESULT hr = backend().enter(D3DCall::D3D_CheckDeviceMultiSampleType);
     if (FAILED(hr)) return hr;
     hr = check_adapter(adapter_index, type);

@@ -132,44 +132,26 @@ bool encode_color(D3DFORMAT format, const float c[4], BYTE* out) {
     case D3DFMT_A8B8G8R8:
         put32(out, unit(a, 255) << 24 | unit(b, 255) << 16 | unit(g, 255) << 8 | unit(r, 255));
         return true;
-    case D3DFMT_X8B8G8R8:
-        put32(out, 0xFF000000u | unit(b, 255) << 16 | unit(g, 255) << 8 | unit(r, 255));
-        return true;
+    case D3DFMT_X8B8G8R8: put32(out, 0xFF000000u | unit(b, 255) << 16 | unit(g, 255) << 8 | unit(r, 255)); return true;
     case D3DFMT_R8G8B8:
         out[0] = static_cast<BYTE>(unit(b, 255));
         out[1] = static_cast<BYTE>(unit(g, 255));
         out[2] = static_cast<BYTE>(unit(r, 255));
         return true;
-    case D3DFMT_R5G6B5:
-        put16(out, unit(r, 31) << 11 | unit(g, 63) << 5 | unit(b, 31));
-        return true;
-    case D3DFMT_X1R5G5B5:
-        put16(out, 0x8000u | unit(r, 31) << 10 | unit(g, 31) << 5 | unit(b, 31));
-        return true;
+    case D3DFMT_R5G6B5: put16(out, unit(r, 31) << 11 | unit(g, 63) << 5 | unit(b, 31)); return true;
+    case D3DFMT_X1R5G5B5: put16(out, 0x8000u | unit(r, 31) << 10 | unit(g, 31) << 5 | unit(b, 31)); return true;
     case D3DFMT_A1R5G5B5:
         put16(out, (a >= 0.5f ? 0x8000u : 0u) | unit(r, 31) << 10 | unit(g, 31) << 5 | unit(b, 31));
         return true;
     case D3DFMT_A4R4G4B4:
         put16(out, unit(a, 15) << 12 | unit(r, 15) << 8 | unit(g, 15) << 4 | unit(b, 15));
         return true;
-    case D3DFMT_X4R4G4B4:
-        put16(out, 0xF000u | unit(r, 15) << 8 | unit(g, 15) << 4 | unit(b, 15));
-        return true;
-    case D3DFMT_A8:
-        out[0] = static_cast<BYTE>(unit(a, 255));
-        return true;
-    case D3DFMT_L8:
-        out[0] = static_cast<BYTE>(unit(r, 255));
-        return true;
-    case D3DFMT_A8L8:
-        put16(out, unit(a, 255) << 8 | unit(r, 255));
-        return true;
-    case D3DFMT_L16:
-        put16(out, unit(r, 65535));
-        return true;
-    case D3DFMT_G16R16:
-        put32(out, unit(g, 65535) << 16 | unit(r, 65535));
-        return true;
+    case D3DFMT_X4R4G4B4: put16(out, 0xF000u | unit(r, 15) << 8 | unit(g, 15) << 4 | unit(b, 15)); return true;
+    case D3DFMT_A8: out[0] = static_cast<BYTE>(unit(a, 255)); return true;
+    case D3DFMT_L8: out[0] = static_cast<BYTE>(unit(r, 255)); return true;
+    case D3DFMT_A8L8: put16(out, unit(a, 255) << 8 | unit(r, 255)); return true;
+    case D3DFMT_L16: put16(out, unit(r, 65535)); return true;
+    case D3DFMT_G16R16: put32(out, unit(g, 65535) << 16 | unit(r, 65535)); return true;
     case D3DFMT_A2R10G10B10:
         put32(out, unit(a, 3) << 30 | unit(r, 1023) << 20 | unit(g, 1023) << 10 | unit(b, 1023));
         return true;
@@ -182,9 +164,7 @@ bool encode_color(D3DFORMAT format, const float c[4], BYTE* out) {
         put16(out + 4, unit(b, 65535));
         put16(out + 6, unit(a, 65535));
         return true;
-    case D3DFMT_R16F:
-        put16(out, float_to_half(r));
-        return true;
+    case D3DFMT_R16F: put16(out, float_to_half(r)); return true;
     case D3DFMT_G16R16F:
         put16(out, float_to_half(r));
         put16(out + 2, float_to_half(g));
@@ -192,9 +172,7 @@ bool encode_color(D3DFORMAT format, const float c[4], BYTE* out) {
     case D3DFMT_A16B16G16R16F:
         for (int i = 0; i < 4; ++i) put16(out + 2 * i, float_to_half(c[i]));
         return true;
-    case D3DFMT_R32F:
-        putf(out, r);
-        return true;
+    case D3DFMT_R32F: putf(out, r); return true;
     case D3DFMT_G32R32F:
         putf(out, r);
         putf(out + 4, g);
@@ -202,8 +180,7 @@ bool encode_color(D3DFORMAT format, const float c[4], BYTE* out) {
     case D3DFMT_A32B32G32R32F:
         for (int i = 0; i < 4; ++i) putf(out + 4 * i, c[i]);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -257,17 +234,13 @@ bool decode_color(D3DFORMAT format, const BYTE* in, float c[4]) {
         c[0] = c[1] = c[2] = 0.0f;
         c[3] = from_unit(in[0], 255);
         return true;
-    case D3DFMT_L8:
-        c[0] = c[1] = c[2] = from_unit(in[0], 255);
-        return true;
+    case D3DFMT_L8: c[0] = c[1] = c[2] = from_unit(in[0], 255); return true;
     case D3DFMT_A8L8:
         v = get16(in);
         c[0] = c[1] = c[2] = from_unit(v & 0xFF, 255);
         c[3] = from_unit(v >> 8, 255);
         return true;
-    case D3DFMT_L16:
-        c[0] = c[1] = c[2] = from_unit(get16(in), 65535);
-        return true;
+    case D3DFMT_L16: c[0] = c[1] = c[2] = from_unit(get16(in), 65535); return true;
     case D3DFMT_G16R16:
         v = get32(in);
         c[0] = from_unit(v & 0xFFFF, 65535);
@@ -286,9 +259,7 @@ bool decode_color(D3DFORMAT format, const BYTE* in, float c[4]) {
     case D3DFMT_A16B16G16R16:
         for (int i = 0; i < 4; ++i) c[i] = from_unit(get16(in + 2 * i), 65535);
         return true;
-    case D3DFMT_R16F:
-        c[0] = half_to_float(static_cast<std::uint16_t>(get16(in)));
-        return true;
+    case D3DFMT_R16F: c[0] = half_to_float(static_cast<std::uint16_t>(get16(in))); return true;
     case D3DFMT_G16R16F:
         c[0] = half_to_float(static_cast<std::uint16_t>(get16(in)));
         c[1] = half_to_float(static_cast<std::uint16_t>(get16(in + 2)));
@@ -296,9 +267,7 @@ bool decode_color(D3DFORMAT format, const BYTE* in, float c[4]) {
     case D3DFMT_A16B16G16R16F:
         for (int i = 0; i < 4; ++i) c[i] = half_to_float(static_cast<std::uint16_t>(get16(in + 2 * i)));
         return true;
-    case D3DFMT_R32F:
-        c[0] = getf(in);
-        return true;
+    case D3DFMT_R32F: c[0] = getf(in); return true;
     case D3DFMT_G32R32F:
         c[0] = getf(in);
         c[1] = getf(in + 4);
@@ -306,8 +275,7 @@ bool decode_color(D3DFORMAT format, const BYTE* in, float c[4]) {
     case D3DFMT_A32B32G32R32F:
         for (int i = 0; i < 4; ++i) c[i] = getf(in + 4 * i);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -332,8 +300,7 @@ bool encode_depth(D3DFORMAT format, float z, DWORD stencil, bool write_z, bool w
         put32(out, v);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

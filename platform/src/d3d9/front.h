@@ -244,7 +244,7 @@ public:
     D3DMULTISAMPLE_TYPE multisample;
     DWORD quality;
     Owner owner;
-    Counted* container;                     // the texture of a level, else null
+    Counted* container;  // the texture of a level, else null
     IDirect3DBaseTexture9* container_texture;
     UINT pitch;
     UINT bytes_per_pixel;  // 0 for block formats
@@ -295,8 +295,7 @@ public:
     void GenerateMipSubLevels() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override;
-    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
-                     DWORD flags) override;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
     HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT* rect) override;
     D3DRESOURCETYPE type() const override { return D3DRTYPE_CUBETEXTURE; }
@@ -462,14 +461,14 @@ struct DrawCall {
     UINT min_index;
     UINT vertex_count;
     UINT start_index;
-    UINT index_count;         // indices the draw reads (indexed)
-    UINT vertices_read;       // stream vertices the draw reads (not indexed)
+    UINT index_count;    // indices the draw reads (indexed)
+    UINT vertices_read;  // stream vertices the draw reads (not indexed)
     VertexLayout layout;
     UINT stride;
-    const BYTE* stream;       // the stream's bytes from its offset on
+    const BYTE* stream;  // the stream's bytes from its offset on
     UINT stream_bytes;
-    const BYTE* index_data;   // the first index the draw reads
-    UINT index_size;          // 2 or 4
+    const BYTE* index_data;  // the first index the draw reads
+    UINT index_size;         // 2 or 4
 };
 
 enum class DeviceStatus { Ok, Lost, NotReset };
@@ -501,8 +500,8 @@ public:
                               IDirect3DCubeTexture9** texture, void** shared_handle) override;
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                void** shared_handle) override;
-    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DIndexBuffer9** buffer, void** shared_handle) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** buffer,
+                              void** shared_handle) override;
     HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multisample,
                                       DWORD quality, BOOL discard, IDirect3DSurface9** surface,
                                       void** shared_handle) override;
@@ -516,8 +515,7 @@ public:
     HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                  DWORD stencil) override;
+    HRESULT Clear(DWORD rect_count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
     HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;

@@ -278,9 +278,11 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
             if (!aligned(rect->left, width) || !aligned(rect->top, height) || !aligned(rect->right, width) ||
                 !aligned(rect->bottom, height))
                 return D3DERR_INVALIDCALL;
-            offset = static_cast<std::size_t>(rect->top / 4) * pitch + static_cast<std::size_t>(rect->left / 4) * info->bytes;
+            offset = static_cast<std::size_t>(rect->top / 4) * pitch +
+                     static_cast<std::size_t>(rect->left / 4) * info->bytes;
         } else {
-            offset = static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
+            offset =
+                static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
         }
     }
     if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) {
@@ -500,8 +502,8 @@ HRESULT CubeTextureImpl::AddDirtyRect(D3DCUBEMAP_FACES face, const RECT*) {
 HRESULT BufferCore::lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags) {
     if (!data) return D3DERR_INVALIDCALL;
     *data = nullptr;
-    if (FAILED(lock_allowed_flags(flags, D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE |
-                                             D3DLOCK_NOSYSLOCK | D3DLOCK_DONOTWAIT)))
+    if (FAILED(lock_allowed_flags(
+            flags, D3DLOCK_READONLY | D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK | D3DLOCK_DONOTWAIT)))
         return D3DERR_INVALIDCALL;
     const DWORD dynamic_only = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE;
     if ((flags & dynamic_only) && !(usage & D3DUSAGE_DYNAMIC)) return D3DERR_INVALIDCALL;

@@ -60,8 +60,14 @@ void expand(BYTE type, const BYTE* p, float out[4]) {
         for (int i = 0; i < 4; ++i)
             out[i] = type == D3DDECLTYPE_UBYTE4 ? static_cast<float>(p[i]) : static_cast<float>(p[i]) / 255.0f;
         break;
-    case D3DDECLTYPE_SHORT4: out[3] = get_i16(p + 6); out[2] = get_i16(p + 4); [[fallthrough]];
-    case D3DDECLTYPE_SHORT2: out[1] = get_i16(p + 2); out[0] = get_i16(p); break;
+    case D3DDECLTYPE_SHORT4:
+        out[3] = get_i16(p + 6);
+        out[2] = get_i16(p + 4);
+        [[fallthrough]];
+    case D3DDECLTYPE_SHORT2:
+        out[1] = get_i16(p + 2);
+        out[0] = get_i16(p);
+        break;
     case D3DDECLTYPE_SHORT4N:
         out[2] = static_cast<float>(get_i16(p + 4)) / 32767.0f;
         out[3] = static_cast<float>(get_i16(p + 6)) / 32767.0f;
@@ -236,8 +242,7 @@ bool decode_declaration(const D3DVERTEXELEMENT9* elements, VertexLayout* layout)
                 if (e.UsageIndex + 1u > layout->tex_count) layout->tex_count = e.UsageIndex + 1u;
             }
             break;
-        default:
-            break;  // tangents, binormals and the rest are for shaders only
+        default: break;  // tangents, binormals and the rest are for shaders only
         }
         if (slot) *slot = attribute;
         if (e.Offset + size > layout->size) layout->size = e.Offset + size;
@@ -246,8 +251,8 @@ bool decode_declaration(const D3DVERTEXELEMENT9* elements, VertexLayout* layout)
 }
 
 bool decode_vertex(const VertexLayout& layout, const BYTE* data, UINT available, DecodedVertex* out) {
-    const VertexAttribute* all[] = {&layout.position, &layout.blend_weight, &layout.blend_indices, &layout.normal,
-                                    &layout.point_size, &layout.diffuse, &layout.specular};
+    const VertexAttribute* all[] = {&layout.position,   &layout.blend_weight, &layout.blend_indices, &layout.normal,
+                                    &layout.point_size, &layout.diffuse,      &layout.specular};
     for (const VertexAttribute* a : all)
         if (!fits(*a, available)) return false;
     for (const VertexAttribute& t : layout.tex)
@@ -288,8 +293,9 @@ bool decode_vertex(const VertexLayout& layout, const BYTE* data, UINT available,
             out->diffuse = get_u32(data + layout.diffuse.offset);
         } else {
             expand(layout.diffuse.type, data + layout.diffuse.offset, v);
-            out->diffuse = D3DCOLOR_ARGB(static_cast<DWORD>(v[3] * 255.0f + 0.5f), static_cast<DWORD>(v[0] * 255.0f + 0.5f),
-                                         static_cast<DWORD>(v[1] * 255.0f + 0.5f), static_cast<DWORD>(v[2] * 255.0f + 0.5f));
+            out->diffuse =
+                D3DCOLOR_ARGB(static_cast<DWORD>(v[3] * 255.0f + 0.5f), static_cast<DWORD>(v[0] * 255.0f + 0.5f),
+                              static_cast<DWORD>(v[1] * 255.0f + 0.5f), static_cast<DWORD>(v[2] * 255.0f + 0.5f));
         }
     }
     if (layout.specular.offset >= 0) {
@@ -297,8 +303,9 @@ bool decode_vertex(const VertexLayout& layout, const BYTE* data, UINT available,
             out->specular = get_u32(data + layout.specular.offset);
         } else {
             expand(layout.specular.type, data + layout.specular.offset, v);
-            out->specular = D3DCOLOR_ARGB(static_cast<DWORD>(v[3] * 255.0f + 0.5f), static_cast<DWORD>(v[0] * 255.0f + 0.5f),
-                                          static_cast<DWORD>(v[1] * 255.0f + 0.5f), static_cast<DWORD>(v[2] * 255.0f + 0.5f));
+            out->specular =
+                D3DCOLOR_ARGB(static_cast<DWORD>(v[3] * 255.0f + 0.5f), static_cast<DWORD>(v[0] * 255.0f + 0.5f),
+                              static_cast<DWORD>(v[1] * 255.0f + 0.5f), static_cast<DWORD>(v[2] * 255.0f + 0.5f));
         }
     }
     for (int i = 0; i < 8; ++i) {

@@ -12,8 +12,7 @@ std::uint32_t rd32(const std::uint8_t* p) {
 constexpr size_t kHeaderEnd = 128;  // magic and 124-byte header
 
 // Pixel-format flags.
-constexpr std::uint32_t kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCC = 0x4, kLuminance = 0x20000,
-                        kBumpDuDv = 0x80000;
+constexpr std::uint32_t kAlphaPixels = 0x1, kAlphaOnly = 0x2, kFourCC = 0x4, kLuminance = 0x20000, kBumpDuDv = 0x80000;
 // Second capability word.
 constexpr std::uint32_t kCubeMap = 0x200, kAllFaces = 0xFC00, kVolume = 0x200000;
 
@@ -82,10 +81,8 @@ D3DFORMAT pixel_format(const std::uint8_t* pf) {
         case D3DFMT_A16B16G16R16F:
         case D3DFMT_R32F:
         case D3DFMT_G32R32F:
-        case D3DFMT_A32B32G32R32F:
-            return D3DFORMAT(fourcc);
-        default:
-            return D3DFMT_UNKNOWN;
+        case D3DFMT_A32B32G32R32F: return D3DFORMAT(fourcc);
+        default: return D3DFMT_UNKNOWN;
         }
     }
     if (flags & kBumpDuDv) return match(kBumpFormats, bits, r, g, b, a);
@@ -131,7 +128,7 @@ bool parse_dds(const std::uint8_t* d, size_t size, DdsImage& out) {
     if (cube && ((caps2 & kAllFaces) != kAllFaces || width != height)) return false;
 
     size_t face_bytes = 0;
-    for (std::uint32_t i = 0, w = width, h = height; i < levels; i++, w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1)
+    for (std::uint32_t i = 0, w = width, h = height; i<levels; i++, w = w> 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1)
         face_bytes += level_bytes(format, w, h);
     const size_t faces = cube ? 6 : 1;
     if ((size - kHeaderEnd) / faces < face_bytes) return false;

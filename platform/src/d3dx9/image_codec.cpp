@@ -20,8 +20,8 @@ std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return
 // A 15-, 16-, 24- or 32-bit TGA colour (palette entry or pixel).
 std::uint32_t tga_colour(std::uint32_t v, std::uint32_t bits, bool alpha_bit) {
     if (bits == 15 || bits == 16) {
-        const std::uint32_t argb = opaque(widen_channel((v >> 10) & 31, 5), widen_channel((v >> 5) & 31, 5),
-                                          widen_channel(v & 31, 5));
+        const std::uint32_t argb =
+            opaque(widen_channel((v >> 10) & 31, 5), widen_channel((v >> 5) & 31, 5), widen_channel(v & 31, 5));
         return (bits == 16 && alpha_bit && !(v & 0x8000)) ? (argb & 0xFFFFFF) : argb;
     }
     if (bits == 24) return v | 0xFF000000u;
@@ -63,11 +63,16 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
         out.format = map_bits == 32 || (map_bits == 16 && alpha_bit) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
         break;
     case 2:
-        if (depth == 32) out.format = D3DFMT_A8R8G8B8;
-        else if (depth == 24) out.format = D3DFMT_X8R8G8B8;
-        else if (depth == 16) out.format = alpha_bit ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
-        else if (depth == 15) out.format = D3DFMT_X1R5G5B5;
-        else return false;
+        if (depth == 32)
+            out.format = D3DFMT_A8R8G8B8;
+        else if (depth == 24)
+            out.format = D3DFMT_X8R8G8B8;
+        else if (depth == 16)
+            out.format = alpha_bit ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+        else if (depth == 15)
+            out.format = D3DFMT_X1R5G5B5;
+        else
+            return false;
         break;
     default:
         if (depth != 8) return false;
@@ -196,14 +201,18 @@ bool decode_bmp(const std::uint8_t* d, size_t size, Picture& out) {
             if ((run & (run + 1)) != 0 || (bpp == 16 && m > 0xFFFF)) return false;
         }
         const bool alpha = masks[3] != 0;
-        if (bpp == 24) out.format = D3DFMT_X8R8G8B8;
-        else if (bpp == 32) out.format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
-        else if (masks[0] == 0xF800 && masks[1] == 0x7E0 && masks[2] == 0x1F) out.format = D3DFMT_R5G6B5;
+        if (bpp == 24)
+            out.format = D3DFMT_X8R8G8B8;
+        else if (bpp == 32)
+            out.format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        else if (masks[0] == 0xF800 && masks[1] == 0x7E0 && masks[2] == 0x1F)
+            out.format = D3DFMT_R5G6B5;
         else if (masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F)
             out.format = masks[3] == 0x8000 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
         else if (masks[0] == 0xF00 && masks[1] == 0xF0 && masks[2] == 0xF && masks[3] == 0xF000)
             out.format = D3DFMT_A4R4G4B4;
-        else out.format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        else
+            out.format = alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     }
 
     const size_t stride = (size_t(w) * bpp + 31) / 32 * 4;

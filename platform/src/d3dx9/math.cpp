@@ -81,8 +81,8 @@ D3DMATRIX* D3DXMatrixInverse(D3DMATRIX* out, float* determinant, const D3DMATRIX
                e[1][c1] * (e[2][c0] * e[3][c2] - e[2][c2] * e[3][c0]) +
                e[1][c2] * (e[2][c0] * e[3][c1] - e[2][c1] * e[3][c0]);
     };
-    const float det = e[0][0] * minor3(1, 2, 3) - e[0][1] * minor3(0, 2, 3) + e[0][2] * minor3(0, 1, 3) -
-                      e[0][3] * minor3(0, 1, 2);
+    const float det =
+        e[0][0] * minor3(1, 2, 3) - e[0][1] * minor3(0, 2, 3) + e[0][2] * minor3(0, 1, 3) - e[0][3] * minor3(0, 1, 2);
     D3DMATRIX inv;
     if (!matrix_inverse(&inv, m)) return nullptr;
     if (determinant) *determinant = det;
@@ -277,8 +277,7 @@ void D3DXQuaternionToAxisAngle(const D3DXQUATERNION* q, D3DVECTOR* axis, float* 
     if (angle) *angle = 2.0f * std::acos(w);
 }
 
-D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b,
-                                    float t) {
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b, float t) {
     float cosine = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
     float sign = 1.0f;
     if (cosine < 0.0f) {
@@ -294,8 +293,7 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a
         wb = std::sin(t * theta) / s;
     }
     wb *= sign;
-    *out = D3DXQUATERNION(wa * a->x + wb * b->x, wa * a->y + wb * b->y, wa * a->z + wb * b->z,
-                          wa * a->w + wb * b->w);
+    *out = D3DXQUATERNION(wa * a->x + wb * b->x, wa * a->y + wb * b->y, wa * a->z + wb * b->z, wa * a->w + wb * b->w);
     return out;
 }
 

@@ -51,10 +51,10 @@ struct Size {
     std::uint32_t bits;
 };
 constexpr Size kOtherSizes[] = {
-    {D3DFMT_G16R16, 32},        {D3DFMT_A16B16G16R16, 64},  {D3DFMT_A8P8, 16},         {D3DFMT_P8, 8},
-    {D3DFMT_V8U8, 16},          {D3DFMT_L6V5U5, 16},        {D3DFMT_X8L8V8U8, 32},     {D3DFMT_Q8W8V8U8, 32},
-    {D3DFMT_V16U16, 32},        {D3DFMT_A2W10V10U10, 32},   {D3DFMT_Q16W16V16U16, 64}, {D3DFMT_R16F, 16},
-    {D3DFMT_G16R16F, 32},       {D3DFMT_A16B16G16R16F, 64}, {D3DFMT_R32F, 32},         {D3DFMT_G32R32F, 64},
+    {D3DFMT_G16R16, 32},         {D3DFMT_A16B16G16R16, 64},  {D3DFMT_A8P8, 16},         {D3DFMT_P8, 8},
+    {D3DFMT_V8U8, 16},           {D3DFMT_L6V5U5, 16},        {D3DFMT_X8L8V8U8, 32},     {D3DFMT_Q8W8V8U8, 32},
+    {D3DFMT_V16U16, 32},         {D3DFMT_A2W10V10U10, 32},   {D3DFMT_Q16W16V16U16, 64}, {D3DFMT_R16F, 16},
+    {D3DFMT_G16R16F, 32},        {D3DFMT_A16B16G16R16F, 64}, {D3DFMT_R32F, 32},         {D3DFMT_G32R32F, 64},
     {D3DFMT_A32B32G32R32F, 128}, {D3DFMT_CxV8U8, 16},
 };
 
@@ -123,10 +123,8 @@ bool format_has_alpha(D3DFORMAT format) {
     case D3DFMT_A8P8:
     case D3DFMT_A16B16G16R16:
     case D3DFMT_A16B16G16R16F:
-    case D3DFMT_A32B32G32R32F:
-        return true;
-    default:
-        return false;
+    case D3DFMT_A32B32G32R32F: return true;
+    default: return false;
     }
 }
 

@@ -49,8 +49,8 @@ HRESULT read_surface(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc, st
     if (FAILED(hr)) {
         IDirect3DDevice9* device = nullptr;
         if (FAILED(surface->GetDevice(&device))) return hr;
-        HRESULT made = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_DEFAULT,
-                                                           &copy, nullptr);
+        HRESULT made =
+            device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_DEFAULT, &copy, nullptr);
         if (SUCCEEDED(made)) made = device->StretchRect(surface, nullptr, copy, nullptr, D3DTEXF_NONE);
         device->Release();
         if (SUCCEEDED(made)) made = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);

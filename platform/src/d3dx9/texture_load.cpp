@@ -182,9 +182,9 @@ Picture fit(const Picture& src, UINT width, UINT height, bool keep_pixels, DWORD
             for (UINT x = 0; x < width; x++) {
                 const float fx = (float(x) + 0.5f) * sx - 0.5f, fy = (float(y) + 0.5f) * sy - 0.5f;
                 out.argb[size_t(y) * width + x] =
-                    kind == D3DX_FILTER_POINT ? src.at(std::min(UINT(fx + 0.5f), src.width - 1),
-                                                       std::min(UINT(fy + 0.5f), src.height - 1))
-                                              : bilinear(src, fx, fy);
+                    kind == D3DX_FILTER_POINT
+                        ? src.at(std::min(UINT(fx + 0.5f), src.width - 1), std::min(UINT(fy + 0.5f), src.height - 1))
+                        : bilinear(src, fx, fy);
             }
     }
     return out;
@@ -223,8 +223,7 @@ Picture half(const Picture& src, DWORD mip_filter) {
 }
 
 // Level 0 from `base`, the levels below by filtering each from the one above.
-HRESULT store_chain(const Target& target, D3DFORMAT format, Picture level, UINT first, UINT levels,
-                    DWORD mip_filter) {
+HRESULT store_chain(const Target& target, D3DFORMAT format, Picture level, UINT first, UINT levels, DWORD mip_filter) {
     for (UINT i = first; i < levels; i++) {
         if (i > first) {
             if ((mip_filter & 0xFFFF) == D3DX_FILTER_NONE) break;
@@ -298,9 +297,9 @@ bool plan_raw(const Source& src, D3DFORMAT format, UINT width, UINT height, UINT
     return raw;
 }
 
-HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT size, UINT width, UINT height,
-                            UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
-                            D3DCOLOR key, D3DXIMAGE_INFO* info, IDirect3DTexture9** out) {
+HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT size, UINT width, UINT height, UINT levels,
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
+                            D3DXIMAGE_INFO* info, IDirect3DTexture9** out) {
     if (!out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
@@ -397,10 +396,10 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice9* device, const void* 
                                D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, texture);
 }
 
-HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT width, UINT height,
-                                     UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
-                                     DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* source_info,
-                                     PALETTEENTRY*, IDirect3DTexture9** texture) {
+HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT width, UINT height, UINT levels,
+                                     DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,
+                                     D3DCOLOR color_key, D3DXIMAGE_INFO* source_info, PALETTEENTRY*,
+                                     IDirect3DTexture9** texture) {
     if (!texture) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     std::vector<std::uint8_t> bytes;
@@ -416,10 +415,9 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice9* device, const char* path, I
 }
 
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, UINT size, UINT edge,
-                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                                DWORD filter, DWORD mip_filter, D3DCOLOR color_key,
-                                                D3DXIMAGE_INFO* source_info, PALETTEENTRY*,
-                                                IDirect3DCubeTexture9** texture) {
+                                                UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                                DWORD mip_filter, D3DCOLOR color_key, D3DXIMAGE_INFO* source_info,
+                                                PALETTEENTRY*, IDirect3DCubeTexture9** texture) {
     return cube_from_memory(device, data, size, edge, levels, usage, format, pool, filter, mip_filter, color_key,
                             source_info, texture);
 }

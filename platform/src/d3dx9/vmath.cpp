@@ -57,8 +57,7 @@ void point_transform(D3DVECTOR* out, const D3DVECTOR* p, const D3DMATRIX* m) {
 void vector_transform(D3DVECTOR* out, const D3DVECTOR* v, const D3DMATRIX* m) {
     const Mat a = load(m);
     const float x = v->x, y = v->y, z = v->z;
-    *out = vec(x * a.e[0][0] + y * a.e[1][0] + z * a.e[2][0],
-               x * a.e[0][1] + y * a.e[1][1] + z * a.e[2][1],
+    *out = vec(x * a.e[0][0] + y * a.e[1][0] + z * a.e[2][0], x * a.e[0][1] + y * a.e[1][1] + z * a.e[2][1],
                x * a.e[0][2] + y * a.e[1][2] + z * a.e[2][2]);
 }
 
@@ -85,9 +84,7 @@ void vector_normalize(D3DVECTOR* out, const D3DVECTOR* v) {
 
 void matrix_multiply(D3DMATRIX* a, const D3DMATRIX* b) { matrix_multiply(a, a, b); }
 
-void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) {
-    store(out, multiply(load(a), load(b)));
-}
+void matrix_multiply(D3DMATRIX* out, const D3DMATRIX* a, const D3DMATRIX* b) { store(out, multiply(load(a), load(b))); }
 
 bool matrix_inverse(D3DMATRIX* out, const D3DMATRIX* m) {
     const Mat s = load(m);
@@ -126,8 +123,8 @@ bool matrix_inverse(D3DMATRIX* out, const D3DMATRIX* m) {
              a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
     inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
               a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] -
+              a[8] * a[2] * a[5];
 
     const double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
     Mat r;
@@ -159,9 +156,7 @@ void matrix_multiply_translation(D3DMATRIX* m, const D3DVECTOR* v) {
     store(m, a);
 }
 
-void SkinVertex::init() {
-    std::memset(static_cast<void*>(this), 0, sizeof *this);
-}
+void SkinVertex::init() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 
 void SkinVertex::deinit() { init(); }
 
@@ -194,8 +189,8 @@ void skin_deform(int count, D3DVECTOR* positions, int position_stride, D3DVECTOR
                  const SkinVertex* records, int record_stride, const D3DMATRIX* matrices, int matrix_stride) {
     for (int i = 0; i < count; i++) {
         const SkinVertex* rec = at_stride(records, i, record_stride);
-        const int n = rec->count < 0 ? 0 : (rec->count > SkinVertex::kMaxInfluences ? SkinVertex::kMaxInfluences
-                                                                                     : rec->count);
+        const int n =
+            rec->count < 0 ? 0 : (rec->count > SkinVertex::kMaxInfluences ? SkinVertex::kMaxInfluences : rec->count);
         D3DVECTOR pos = vec(0, 0, 0), nrm = vec(0, 0, 0);
         for (int k = 0; k < n; k++) {
             const SkinInfluence& in = rec->influences[k];

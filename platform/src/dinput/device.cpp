@@ -94,10 +94,8 @@ DWORD property_size(DIPROPERTY property) {
     case DIPROP_AXISMODE:
     case DIPROP_GRANULARITY:
     case DIPROP_DEADZONE:
-    case DIPROP_SATURATION:
-        return sizeof(DIPROPDWORD);
-    case DIPROP_RANGE:
-        return sizeof(DIPROPRANGE);
+    case DIPROP_SATURATION: return sizeof(DIPROPDWORD);
+    case DIPROP_RANGE: return sizeof(DIPROPRANGE);
     }
     return 0;
 }
@@ -261,8 +259,7 @@ void Device::push_item(DWORD offset, DWORD data, DWORD time, DWORD sequence) {
 
 HRESULT Device::GetDeviceData(DWORD item_size, DIDEVICEOBJECTDATA* items, DWORD* count, DWORD flags) {
     if (!count || (flags & ~DIGDD_PEEK) != 0) return DIERR_INVALIDPARAM;
-    if (item_size != sizeof(DIDEVICEOBJECTDATA) && item_size != DIDEVICEOBJECTDATA_DX3_SIZE)
-        return DIERR_INVALIDPARAM;
+    if (item_size != sizeof(DIDEVICEOBJECTDATA) && item_size != DIDEVICEOBJECTDATA_DX3_SIZE) return DIERR_INVALIDPARAM;
     HRESULT readable = check_readable();
     if (readable != DI_OK) return readable;
     if (ring_capacity == 0) return DIERR_NOTBUFFERED;

@@ -62,18 +62,15 @@ static_assert(joystick2_format_objects.back().dwOfs + 4 == sizeof(DIJOYSTATE2));
 
 }  // namespace
 
-const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT),        sizeof(DIOBJECTDATAFORMAT),
-                                  DIDF_RELAXIS,                sizeof(DIMOUSESTATE),
-                                  mouse_format_objects.size(), mouse_format_objects.data()};
-const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIDATAFORMAT),         sizeof(DIOBJECTDATAFORMAT),
-                                   DIDF_RELAXIS,                 sizeof(DIMOUSESTATE2),
-                                   mouse2_format_objects.size(), mouse2_format_objects.data()};
-const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT),           sizeof(DIOBJECTDATAFORMAT),
-                                     DIDF_RELAXIS,                   256,
+const DIDATAFORMAT c_dfDIMouse = {sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT),  DIDF_RELAXIS,
+                                  sizeof(DIMOUSESTATE), mouse_format_objects.size(), mouse_format_objects.data()};
+const DIDATAFORMAT c_dfDIMouse2 = {sizeof(DIDATAFORMAT),  sizeof(DIOBJECTDATAFORMAT),   DIDF_RELAXIS,
+                                   sizeof(DIMOUSESTATE2), mouse2_format_objects.size(), mouse2_format_objects.data()};
+const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT),           sizeof(DIOBJECTDATAFORMAT),    DIDF_RELAXIS, 256,
                                      keyboard_format_objects.size(), keyboard_format_objects.data()};
-const DIDATAFORMAT c_dfDIJoystick = {sizeof(DIDATAFORMAT),           sizeof(DIOBJECTDATAFORMAT),
-                                     DIDF_ABSAXIS,                   sizeof(DIJOYSTATE),
-                                     joystick_format_objects.size(), joystick_format_objects.data()};
-const DIDATAFORMAT c_dfDIJoystick2 = {sizeof(DIDATAFORMAT),            sizeof(DIOBJECTDATAFORMAT),
-                                      DIDF_ABSAXIS,                    sizeof(DIJOYSTATE2),
-                                      joystick2_format_objects.size(), joystick2_format_objects.data()};
+const DIDATAFORMAT c_dfDIJoystick = {
+    sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT),     DIDF_ABSAXIS,
+    sizeof(DIJOYSTATE),   joystick_format_objects.size(), joystick_format_objects.data()};
+const DIDATAFORMAT c_dfDIJoystick2 = {
+    sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT),      DIDF_ABSAXIS,
+    sizeof(DIJOYSTATE2),  joystick2_format_objects.size(), joystick2_format_objects.data()};

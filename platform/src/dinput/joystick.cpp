@@ -53,14 +53,10 @@ int device_index(REFGUID guid) {
 
 DWORD device_type(int index) {
     switch (SDL_JoystickGetDeviceType(index)) {
-    case SDL_JOYSTICK_TYPE_GAMECONTROLLER:
-        return DI8DEVTYPE_GAMEPAD | (DI8DEVTYPEGAMEPAD_STANDARD << 8);
-    case SDL_JOYSTICK_TYPE_WHEEL:
-        return DI8DEVTYPE_DRIVING | (DI8DEVTYPEDRIVING_LIMITED << 8);
-    case SDL_JOYSTICK_TYPE_FLIGHT_STICK:
-        return DI8DEVTYPE_FLIGHT | (DI8DEVTYPEFLIGHT_STICK << 8);
-    default:
-        return DI8DEVTYPE_JOYSTICK | (DI8DEVTYPEJOYSTICK_STANDARD << 8);
+    case SDL_JOYSTICK_TYPE_GAMECONTROLLER: return DI8DEVTYPE_GAMEPAD | (DI8DEVTYPEGAMEPAD_STANDARD << 8);
+    case SDL_JOYSTICK_TYPE_WHEEL: return DI8DEVTYPE_DRIVING | (DI8DEVTYPEDRIVING_LIMITED << 8);
+    case SDL_JOYSTICK_TYPE_FLIGHT_STICK: return DI8DEVTYPE_FLIGHT | (DI8DEVTYPEFLIGHT_STICK << 8);
+    default: return DI8DEVTYPE_JOYSTICK | (DI8DEVTYPEJOYSTICK_STANDARD << 8);
     }
 }
 
@@ -71,32 +67,21 @@ LONG axis(const DIJOYSTATE2& state, int i) {
     return value;
 }
 
-void set_axis(DIJOYSTATE2* state, int i, LONG value) {
-    std::memcpy(reinterpret_cast<BYTE*>(state) + i * 4, &value, 4);
-}
+void set_axis(DIJOYSTATE2* state, int i, LONG value) { std::memcpy(reinterpret_cast<BYTE*>(state) + i * 4, &value, 4); }
 
 int clamp_count(int n, int most) { return n < 0 ? 0 : n > most ? most : n; }
 
 DWORD pov_from_hat(Uint8 hat) {
     switch (hat) {
-    case SDL_HAT_UP:
-        return 0;
-    case SDL_HAT_RIGHTUP:
-        return 4500;
-    case SDL_HAT_RIGHT:
-        return 9000;
-    case SDL_HAT_RIGHTDOWN:
-        return 13500;
-    case SDL_HAT_DOWN:
-        return 18000;
-    case SDL_HAT_LEFTDOWN:
-        return 22500;
-    case SDL_HAT_LEFT:
-        return 27000;
-    case SDL_HAT_LEFTUP:
-        return 31500;
-    default:
-        return 0xFFFFFFFF;
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return 0xFFFFFFFF;
     }
 }
 
@@ -117,25 +102,21 @@ public:
 protected:
     ~Joystick() override { SDL_JoystickClose(joystick); }
 
-    bool format_fits(const DIDATAFORMAT* f) const override {
-        return f == &c_dfDIJoystick || f == &c_dfDIJoystick2;
-    }
+    bool format_fits(const DIDATAFORMAT* f) const override { return f == &c_dfDIJoystick || f == &c_dfDIJoystick2; }
 
     // The plain joystick state has room for 32 buttons only.
-    int buttons_in_format() const {
-        return format == &c_dfDIJoystick && buttons > 32 ? 32 : buttons;
-    }
+    int buttons_in_format() const { return format == &c_dfDIJoystick && buttons > 32 ? 32 : buttons; }
 
     int object_count() const override { return axes + hats + buttons_in_format(); }
 
     void object_at(int index, ObjectInfo* out) const override {
         static const GUID* const kinds[MAX_AXES] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
                                                     &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
-        static const char* const names[MAX_AXES] = {"X Axis",     "Y Axis",     "Z Axis",  "X Rotation",
-                                                    "Y Rotation", "Z Rotation", "Slider",  "Slider 2"};
+        static const char* const names[MAX_AXES] = {"X Axis",     "Y Axis",     "Z Axis", "X Rotation",
+                                                    "Y Rotation", "Z Rotation", "Slider", "Slider 2"};
         if (index < axes) {
-            *out = {kinds[index], DWORD(index) * 4, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(index), DIDOI_ASPECTPOSITION,
-                    {}};
+            *out = {
+                kinds[index], DWORD(index) * 4, DIDFT_ABSAXIS | DIDFT_MAKEINSTANCE(index), DIDOI_ASPECTPOSITION, {}};
             copy_name(out->name, sizeof(out->name), names[index]);
         } else if (index < axes + hats) {
             int hat = index - axes;
@@ -166,9 +147,7 @@ protected:
     HRESULT get_property(DIPROPERTY property, const ObjectInfo* object, DIPROPHEADER* header) override {
         int axis = axis_of(object);
         switch (property) {
-        case DIPROP_AXISMODE:
-            reinterpret_cast<DIPROPDWORD*>(header)->dwData = DIPROPAXISMODE_ABS;
-            return DI_OK;
+        case DIPROP_AXISMODE: reinterpret_cast<DIPROPDWORD*>(header)->dwData = DIPROPAXISMODE_ABS; return DI_OK;
         case DIPROP_GRANULARITY:
             if (axis >= 0) {
                 reinterpret_cast<DIPROPDWORD*>(header)->dwData = 1;
@@ -184,8 +163,7 @@ protected:
             reinterpret_cast<DIPROPRANGE*>(header)->lMin = range_min[axis];
             reinterpret_cast<DIPROPRANGE*>(header)->lMax = range_max[axis];
             return DI_OK;
-        default:
-            return DIERR_UNSUPPORTED;
+        default: return DIERR_UNSUPPORTED;
         }
     }
 

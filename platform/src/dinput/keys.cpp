@@ -182,26 +182,18 @@ bool key_lock_state(int dik) {
     if (SDL_WasInit(SDL_INIT_VIDEO)) {
         SDL_Keymod mods = SDL_GetModState();
         switch (dik) {
-        case DIK_CAPITAL:
-            return (mods & KMOD_CAPS) != 0;
-        case DIK_NUMLOCK:
-            return (mods & KMOD_NUM) != 0;
-        case DIK_SCROLL:
-            return (mods & KMOD_SCROLL) != 0;
-        default:
-            return false;
+        case DIK_CAPITAL: return (mods & KMOD_CAPS) != 0;
+        case DIK_NUMLOCK: return (mods & KMOD_NUM) != 0;
+        case DIK_SCROLL: return (mods & KMOD_SCROLL) != 0;
+        default: return false;
         }
     }
     const dinput::Hardware& hw = dinput::hardware();
     switch (dik) {
-    case DIK_CAPITAL:
-        return hw.caps_lock;
-    case DIK_NUMLOCK:
-        return hw.num_lock;
-    case DIK_SCROLL:
-        return hw.scroll_lock;
-    default:
-        return false;
+    case DIK_CAPITAL: return hw.caps_lock;
+    case DIK_NUMLOCK: return hw.num_lock;
+    case DIK_SCROLL: return hw.scroll_lock;
+    default: return false;
     }
 }
 

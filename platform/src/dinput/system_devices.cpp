@@ -82,8 +82,7 @@ protected:
             reinterpret_cast<DIPROPRANGE*>(header)->lMin = DIPROPRANGE_NOMIN;
             reinterpret_cast<DIPROPRANGE*>(header)->lMax = DIPROPRANGE_NOMAX;
             return DI_OK;
-        default:
-            return DIERR_UNSUPPORTED;
+        default: return DIERR_UNSUPPORTED;
         }
     }
 

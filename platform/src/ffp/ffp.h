@@ -71,13 +71,13 @@ struct StageKey {
     BYTE color_arg[3];  // D3DTA with modifiers: arg0, arg1, arg2 (unused ones 0)
     BYTE alpha_op;
     BYTE alpha_arg[3];
-    BYTE result_temp;     // RESULTARG is TEMP
-    BYTE texture;         // TextureKind of the bound texture, if the stage samples it
-    BYTE coord_index;     // vertex coordinate set (low bits of TEXCOORDINDEX)
-    BYTE texgen;          // TEXCOORDINDEX >> 16 (0 pass-through, 1 normal, 2 position, 3 reflection, 4 sphere)
-    BYTE transform_count; // TEXTURETRANSFORMFLAGS count (0 = no transform)
+    BYTE result_temp;      // RESULTARG is TEMP
+    BYTE texture;          // TextureKind of the bound texture, if the stage samples it
+    BYTE coord_index;      // vertex coordinate set (low bits of TEXCOORDINDEX)
+    BYTE texgen;           // TEXCOORDINDEX >> 16 (0 pass-through, 1 normal, 2 position, 3 reflection, 4 sphere)
+    BYTE transform_count;  // TEXTURETRANSFORMFLAGS count (0 = no transform)
     BYTE projected;
-    BYTE coord_dims;      // components the vertex gives for the set used (0..4)
+    BYTE coord_dims;  // components the vertex gives for the set used (0..4)
     BYTE pad;
 };
 
@@ -106,9 +106,9 @@ struct FfpKey {
     BYTE clip_planes;  // CLIPPLANEENABLE mask (6 bits)
     BYTE points;       // the draw is a point list
     BYTE point_scale;
-    BYTE alpha_func;  // D3DCMPFUNC; 0 when the alpha test is off
-    BYTE target_a8;   // the render target is A8: alpha goes to every channel
-    BYTE stage_count; // stages before the first disabled colour op
+    BYTE alpha_func;   // D3DCMPFUNC; 0 when the alpha test is off
+    BYTE target_a8;    // the render target is A8: alpha goes to every channel
+    BYTE stage_count;  // stages before the first disabled colour op
     BYTE pad[2];
     StageKey stage[MAX_STAGES];
 

@@ -64,8 +64,7 @@ void vertex_lighting(Text& t, const FfpKey& key) {
     t.add("    vec4 m_specular = %s;\n", material_expression(key.specular_source, 2));
     t.add("    vec4 m_emissive = %s;\n", material_expression(key.emissive_source, 3));
     t.add("    vec3 l_ambient = vec3(0.0);\n    vec3 l_diffuse = vec3(0.0);\n    vec3 l_specular = vec3(0.0);\n");
-    if (key.specular)
-        t.add("    vec3 to_viewer = %s;\n", key.local_viewer ? "-normalize(P)" : "vec3(0.0, 0.0, -1.0)");
+    if (key.specular) t.add("    vec3 to_viewer = %s;\n", key.local_viewer ? "-normalize(P)" : "vec3(0.0, 0.0, -1.0)");
     for (int k = 0; k < key.light_count; ++k) {
         BYTE type = key.light_type[k];
         t.add("    {\n");
@@ -84,8 +83,9 @@ void vertex_lighting(Text& t, const FfpKey& key) {
                 t.add("        vec4 s = u_light_spot[%d];\n", k);
                 t.add("        float rho = dot(-spot_dir, L);\n");
                 t.add("        float inner = (rho - s.z) / (s.y - s.z);\n");
-                t.add("        float spot = rho > s.y ? 1.0\n"
-                      "            : rho <= s.z ? 0.0 : (s.x == 1.0 ? inner : pow(inner, s.x));\n");
+                t.add(
+                    "        float spot = rho > s.y ? 1.0\n"
+                    "            : rho <= s.z ? 0.0 : (s.x == 1.0 ? inner : pow(inner, s.x));\n");
                 t.add("        att *= spot;\n");
             }
         }
@@ -101,8 +101,9 @@ void vertex_lighting(Text& t, const FfpKey& key) {
         }
         t.add("    }\n");
     }
-    t.add("    oD0 = clamp(vec4(m_emissive.rgb + m_ambient.rgb * (u_ambient.rgb + l_ambient) + m_diffuse.rgb * "
-          "l_diffuse, m_diffuse.a), 0.0, 1.0);\n");
+    t.add(
+        "    oD0 = clamp(vec4(m_emissive.rgb + m_ambient.rgb * (u_ambient.rgb + l_ambient) + m_diffuse.rgb * "
+        "l_diffuse, m_diffuse.a), 0.0, 1.0);\n");
     t.add("    oD1 = clamp(vec4(m_specular.rgb * l_specular, m_specular.a), 0.0, 1.0);\n");
 }
 
@@ -116,8 +117,9 @@ void stage_coordinates(Text& t, const FfpKey& key, int i) {
     case 4:
         t.add("    c = vec4(reflect(%s, N), 1.0);\n", key.local_viewer ? "normalize(P)" : "vec3(0.0, 0.0, 1.0)");
         if (s.texgen == 4)
-            t.add("    { float m = 2.0 * length(c.xyz - vec3(0.0, 0.0, 1.0));\n"
-                  "      c = m > 0.0 ? vec4(c.x / m + 0.5, -c.y / m + 0.5, 0.0, 1.0) : vec4(0.5, 0.5, 0.0, 1.0); }\n");
+            t.add(
+                "    { float m = 2.0 * length(c.xyz - vec3(0.0, 0.0, 1.0));\n"
+                "      c = m > 0.0 ? vec4(c.x / m + 0.5, -c.y / m + 0.5, 0.0, 1.0) : vec4(0.5, 0.5, 0.0, 1.0); }\n");
         break;
     default:
         t.add("    c = in_texcoord%d;\n", s.coord_index);
@@ -145,12 +147,13 @@ std::string vertex_program(const FfpKey& key) {
     }
     t.text += varying_decl("out");
     if (key.clip_planes) t.add("out float gl_ClipDistance[%d];\n", MAX_CLIP_PLANES);
-    t.add("uniform mat4 u_world[4];\nuniform mat4 u_view;\nuniform mat4 u_projection;\n"
-          "uniform mat4 u_texture_matrix[8];\nuniform vec4 u_material[4];\nuniform float u_material_power;\n"
-          "uniform vec4 u_ambient;\nuniform vec4 u_light_diffuse[8];\nuniform vec4 u_light_specular[8];\n"
-          "uniform vec4 u_light_ambient[8];\nuniform vec4 u_light_position[8];\nuniform vec4 u_light_direction[8];\n"
-          "uniform vec4 u_light_attenuation[8];\nuniform vec4 u_light_spot[8];\nuniform vec4 u_clip_plane[6];\n"
-          "uniform vec4 u_point;\nuniform vec4 u_point_scale;\nuniform vec4 u_fog;\n");
+    t.add(
+        "uniform mat4 u_world[4];\nuniform mat4 u_view;\nuniform mat4 u_projection;\n"
+        "uniform mat4 u_texture_matrix[8];\nuniform vec4 u_material[4];\nuniform float u_material_power;\n"
+        "uniform vec4 u_ambient;\nuniform vec4 u_light_diffuse[8];\nuniform vec4 u_light_specular[8];\n"
+        "uniform vec4 u_light_ambient[8];\nuniform vec4 u_light_position[8];\nuniform vec4 u_light_direction[8];\n"
+        "uniform vec4 u_light_attenuation[8];\nuniform vec4 u_light_spot[8];\nuniform vec4 u_clip_plane[6];\n"
+        "uniform vec4 u_point;\nuniform vec4 u_point_scale;\nuniform vec4 u_fog;\n");
     t.add("void main() {\n");
     t.add("    vec4 position;\n    vec3 P = vec3(0.0);\n    vec3 N = vec3(0.0);\n    vec4 c;\n    float fog = 1.0;\n");
     t.add("    oD0 = in_diffuse;\n    oD1 = in_specular;\n");
@@ -324,16 +327,18 @@ std::string fragment_program(const FfpKey& key) {
     t.add("#version 450 core\n");
     t.text += varying_decl("in");
     t.add("layout(location = 0) out vec4 frag_color;\n");
-    t.add("uniform vec4 u_texture_factor;\nuniform vec4 u_stage_constant[8];\nuniform vec4 u_bump_matrix[8];\n"
-          "uniform vec4 u_bump_luminance[8];\nuniform float u_alpha_ref;\nuniform vec4 u_fog_color;\n"
-          "uniform vec4 u_fog;\n");
+    t.add(
+        "uniform vec4 u_texture_factor;\nuniform vec4 u_stage_constant[8];\nuniform vec4 u_bump_matrix[8];\n"
+        "uniform vec4 u_bump_luminance[8];\nuniform float u_alpha_ref;\nuniform vec4 u_fog_color;\n"
+        "uniform vec4 u_fog;\n");
     for (int i = 0; i < key.stage_count; ++i) {
         if (key.stage[i].texture == TEX_2D) t.add("uniform sampler2D u_sampler%d;\n", i);
         if (key.stage[i].texture == TEX_CUBE) t.add("uniform samplerCube u_sampler%d;\n", i);
     }
     t.add("void main() {\n");
-    t.add("    vec4 diffuse = oD0;\n    vec4 specular = oD1;\n    vec4 current = diffuse;\n"
-          "    vec4 temp = vec4(0.0);\n    vec4 c;\n");
+    t.add(
+        "    vec4 diffuse = oD0;\n    vec4 specular = oD1;\n    vec4 current = diffuse;\n"
+        "    vec4 temp = vec4(0.0);\n    vec4 c;\n");
     // A texture read on a stage without a texture (the next stage's, for
     // PREMODULATE and the bump operations) is opaque white.
     for (int i = 0; i < MAX_STAGES; ++i) t.add("    vec4 tex%d = vec4(1.0);\n", i);

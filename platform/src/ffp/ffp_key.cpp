@@ -150,9 +150,8 @@ void build_stages(const DeviceImpl& device, const VertexLayout& layout, FfpKey& 
         if (transform_count <= 4) stage.transform_count = static_cast<BYTE>(transform_count);
         stage.projected = (flags & D3DTTFF_PROJECTED) && stage.transform_count > 1;
         if (stage.texgen == 0)
-            stage.coord_dims = stage.coord_index < layout.tex_count
-                                   ? components_of(layout.tex[stage.coord_index].type)
-                                   : 0;
+            stage.coord_dims =
+                stage.coord_index < layout.tex_count ? components_of(layout.tex[stage.coord_index].type) : 0;
     }
 }
 
@@ -185,8 +184,7 @@ FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMIT
         DWORD indices[MAX_LIGHTS];
         int count = active_lights(device, indices);
         key.light_count = static_cast<BYTE>(count);
-        for (int k = 0; k < count; ++k)
-            key.light_type[k] = static_cast<BYTE>(device.lights[indices[k]].light.Type);
+        for (int k = 0; k < count; ++k) key.light_type[k] = static_cast<BYTE>(device.lights[indices[k]].light.Type);
     }
     bool normals_used = key.lighting && key.has_normal;
 

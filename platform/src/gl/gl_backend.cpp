@@ -251,7 +251,7 @@ public:
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         const GlFormat& f = *image.texture->format;
-        const GLenum attachment = !f.depth ? GL_COLOR_ATTACHMENT0
+        const GLenum attachment = !f.depth                            ? GL_COLOR_ATTACHMENT0
                                   : f.internal == GL_DEPTH24_STENCIL8 ? GL_DEPTH_STENCIL_ATTACHMENT
                                                                       : GL_DEPTH_ATTACHMENT;
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, image.image_target, image.texture->name,
@@ -404,8 +404,10 @@ public:
         Image depth_image;
         if (depth && depth->width >= target->width && depth->height >= target->height) {
             depth_image = image_of(*depth);
-            if (depth_image.texture && depth_image.texture->format->depth) upload(depth_image, *depth);
-            else depth_image = Image{};
+            if (depth_image.texture && depth_image.texture->format->depth)
+                upload(depth_image, *depth);
+            else
+                depth_image = Image{};
         }
 
         DrawTargets wanted;
@@ -440,8 +442,8 @@ public:
 
         colour.state() = Newer::Gl;
         const DWORD* rs = device.render_states;
-        const bool depth_written = (rs[D3DRS_ZENABLE] && rs[D3DRS_ZWRITEENABLE]) ||
-                                   (info.has_stencil && rs[D3DRS_STENCILENABLE]);
+        const bool depth_written =
+            (rs[D3DRS_ZENABLE] && rs[D3DRS_ZWRITEENABLE]) || (info.has_stencil && rs[D3DRS_STENCILENABLE]);
         if (info.has_depth && depth_written) depth_image.state() = Newer::Gl;
     }
 
@@ -519,8 +521,7 @@ private:
     // can keep its values. The depth value is the one memory would store,
     // nudged by a quarter step so that GL's conversion, rounding or
     // truncating, lands on the same integer.
-    bool clear_depth_on_gl(SurfaceImpl& depth, const RECT* rects, UINT count, DWORD planes, float z,
-                           DWORD stencil) {
+    bool clear_depth_on_gl(SurfaceImpl& depth, const RECT* rects, UINT count, DWORD planes, float z, DWORD stencil) {
         BYTE word[4] = {};
         if (!encode_depth(depth.format, z, stencil, true, true, word)) return false;
         const Image image = clear_image(depth, covers(depth, rects, count) && every_depth_plane(depth, planes));
@@ -613,8 +614,8 @@ private:
             image.level = image.index % cube->level_count;
             image.image_target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + image.index / cube->level_count;
         } else {
-            image.texture = texture_for(surface.serial(), GL_TEXTURE_2D, surface.format, surface.width,
-                                        surface.height, 1, 1, create);
+            image.texture = texture_for(surface.serial(), GL_TEXTURE_2D, surface.format, surface.width, surface.height,
+                                        1, 1, create);
         }
         return image;
     }
@@ -646,8 +647,8 @@ private:
         // GL's copy is the newer one, clears kept for memory included.
         surface.pending.drop();
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(surface.pitch / surface.bytes_per_pixel));
-        glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height),
-                     f.client_format, f.client_type, surface.bytes.data());
+        glReadPixels(0, 0, static_cast<GLsizei>(surface.width), static_cast<GLsizei>(surface.height), f.client_format,
+                     f.client_type, surface.bytes.data());
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         ++traffic.readbacks;
     }
@@ -689,11 +690,14 @@ private:
         for (UINT stage = 0; stage < ffp::MAX_STAGES; ++stage) {
             ResourceCore* core = device.textures[stage].get();
             std::vector<SurfaceImpl*>* images = nullptr;
-            if (auto* texture = dynamic_cast<TextureImpl*>(core)) images = &texture->levels;
-            else if (auto* cube = dynamic_cast<CubeTextureImpl*>(core)) images = &cube->surfaces;
+            if (auto* texture = dynamic_cast<TextureImpl*>(core))
+                images = &texture->levels;
+            else if (auto* cube = dynamic_cast<CubeTextureImpl*>(core))
+                images = &cube->surfaces;
             GlTexture* texture = nullptr;
             if (images && !images->empty()) texture = image_of(*images->front()).texture;
-            if (texture && std::find(texture->newer.begin(), texture->newer.end(), Newer::Memory) != texture->newer.end())
+            if (texture &&
+                std::find(texture->newer.begin(), texture->newer.end(), Newer::Memory) != texture->newer.end())
                 for (SurfaceImpl* s : *images) upload(image_of(*s), *s);
 
             UnitState& unit = units[stage];
@@ -855,10 +859,10 @@ private:
     // and the present use `work_framebuffer`.
     GLuint draw_framebuffer = 0, work_framebuffer = 0, read_framebuffer = 0;
     DrawTargets draw_targets;
-    bool draw_targets_known = false;     // draw_targets is what is attached
+    bool draw_targets_known = false;  // draw_targets is what is attached
     bool draw_targets_complete = false;
     bool draw_framebuffer_bound = false;  // it is GL's current framebuffer
-    int swap_interval = -1;  // last set on the window, -1 none yet
+    int swap_interval = -1;               // last set on the window, -1 none yet
     // What each stage's unit holds, and the sampler states its sampler
     // object was given.
     struct UnitState {

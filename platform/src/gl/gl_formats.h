@@ -15,7 +15,7 @@ struct GlFormat {
     GLenum client_format;  // 0 for block-compressed formats
     GLenum client_type;
     GLint swizzle[4];
-    bool depth;    // depth (and stencil) attachment
+    bool depth;  // depth (and stencil) attachment
     bool stencil;
 };
 

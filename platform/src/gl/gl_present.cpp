@@ -112,8 +112,8 @@ void PresentPass::use_cursor(const CursorState& cursor) {
     glBindTexture(GL_TEXTURE_2D, cursor_texture);
     if (cursor.shape == cursor_shape && cursor_shape != 0) return;
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(cursor.width), static_cast<GLsizei>(cursor.height),
-                 0, GL_BGRA, GL_UNSIGNED_BYTE, cursor.pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(cursor.width), static_cast<GLsizei>(cursor.height), 0,
+                 GL_BGRA, GL_UNSIGNED_BYTE, cursor.pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     cursor_shape = cursor.shape;
 }
@@ -153,8 +153,7 @@ void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, con
         // The cursor is in back-buffer pixels; the window may be scaled.
         const float left = static_cast<float>(cursor->x - static_cast<int>(cursor->hot_x)) / source.width;
         const float top = static_cast<float>(cursor->y - static_cast<int>(cursor->hot_y)) / source.height;
-        glUniform4f(rect_at, left, top,
-                    left + static_cast<float>(cursor->width) / source.width,
+        glUniform4f(rect_at, left, top, left + static_cast<float>(cursor->width) / source.width,
                     top + static_cast<float>(cursor->height) / source.height);
         glUniform1i(gamma_on_at, 0);
         glEnable(GL_BLEND);

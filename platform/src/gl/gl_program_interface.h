@@ -10,21 +10,21 @@ namespace plat::gl {
 // D3D9 default: position w 1, diffuse (1,1,1,1), specular (0,0,0,0),
 // texture coordinates (0,0,0,1), point size 1.
 enum AttributeLocation : int {
-    ATTR_POSITION = 0,      // vec4 in_position: xyz (w 1), or XYZRHW x, y, z, rhw
-    ATTR_BLEND_WEIGHT = 1,  // vec4 in_blend_weight
-    ATTR_BLEND_INDICES = 2, // vec4 in_blend_indices (unnormalised byte values)
-    ATTR_NORMAL = 3,        // vec3 in_normal
-    ATTR_POINT_SIZE = 4,    // float in_point_size
-    ATTR_DIFFUSE = 5,       // vec4 in_diffuse
-    ATTR_SPECULAR = 6,      // vec4 in_specular
-    ATTR_TEXCOORD0 = 7,     // vec4 in_texcoord0 .. in_texcoord7 at 7..14
+    ATTR_POSITION = 0,       // vec4 in_position: xyz (w 1), or XYZRHW x, y, z, rhw
+    ATTR_BLEND_WEIGHT = 1,   // vec4 in_blend_weight
+    ATTR_BLEND_INDICES = 2,  // vec4 in_blend_indices (unnormalised byte values)
+    ATTR_NORMAL = 3,         // vec3 in_normal
+    ATTR_POINT_SIZE = 4,     // float in_point_size
+    ATTR_DIFFUSE = 5,        // vec4 in_diffuse
+    ATTR_SPECULAR = 6,       // vec4 in_specular
+    ATTR_TEXCOORD0 = 7,      // vec4 in_texcoord0 .. in_texcoord7 at 7..14
     ATTR_COUNT = 15,
 };
 
 inline const char* const attribute_names[ATTR_COUNT] = {
-    "in_position", "in_blend_weight", "in_blend_indices", "in_normal",    "in_point_size",
-    "in_diffuse",  "in_specular",     "in_texcoord0",     "in_texcoord1", "in_texcoord2",
-    "in_texcoord3", "in_texcoord4",   "in_texcoord5",     "in_texcoord6", "in_texcoord7",
+    "in_position",  "in_blend_weight", "in_blend_indices", "in_normal",    "in_point_size",
+    "in_diffuse",   "in_specular",     "in_texcoord0",     "in_texcoord1", "in_texcoord2",
+    "in_texcoord3", "in_texcoord4",    "in_texcoord5",     "in_texcoord6", "in_texcoord7",
 };
 
 // Varyings (vertex out / fragment in), all `smooth` unless the program says

@@ -107,8 +107,7 @@ void apply_render_states(const DeviceImpl& device, const TargetInfo& target) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         break;
-    default:
-        glDisable(GL_CULL_FACE);
+    default: glDisable(GL_CULL_FACE);
     }
     switch (rs[D3DRS_FILLMODE]) {
     case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
@@ -165,8 +164,10 @@ void apply_render_states(const DeviceImpl& device, const TargetInfo& target) {
         glEnable(GL_BLEND);
         float factor[4];
         color_of(rs[D3DRS_BLENDFACTOR], factor);
-        if (target.alpha_only) glBlendColor(factor[3], factor[3], factor[3], factor[3]);
-        else glBlendColor(factor[0], factor[1], factor[2], factor[3]);
+        if (target.alpha_only)
+            glBlendColor(factor[3], factor[3], factor[3], factor[3]);
+        else
+            glBlendColor(factor[0], factor[1], factor[2], factor[3]);
         GLenum src, dst, src_alpha, dst_alpha;
         const bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
         const DWORD alpha_src = separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND];
@@ -187,8 +188,10 @@ void apply_render_states(const DeviceImpl& device, const TargetInfo& target) {
 
     const DWORD planes = rs[D3DRS_CLIPPLANEENABLE];
     for (int i = 0; i < 6; ++i) {
-        if (planes & (1u << i)) glEnable(GL_CLIP_DISTANCE0 + i);
-        else glDisable(GL_CLIP_DISTANCE0 + i);
+        if (planes & (1u << i))
+            glEnable(GL_CLIP_DISTANCE0 + i);
+        else
+            glDisable(GL_CLIP_DISTANCE0 + i);
     }
     glEnable(GL_PROGRAM_POINT_SIZE);
 }
@@ -215,9 +218,12 @@ void apply_sampler_states(const DeviceImpl& device, DWORD stage, GLuint sampler,
     const bool mag_linear = mag >= D3DTEXF_LINEAR, min_linear = min >= D3DTEXF_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, mag_linear ? GL_LINEAR : GL_NEAREST);
     GLint min_filter;
-    if (mip == D3DTEXF_NONE || levels <= 1) min_filter = min_linear ? GL_LINEAR : GL_NEAREST;
-    else if (mip == D3DTEXF_POINT) min_filter = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-    else min_filter = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    if (mip == D3DTEXF_NONE || levels <= 1)
+        min_filter = min_linear ? GL_LINEAR : GL_NEAREST;
+    else if (mip == D3DTEXF_POINT)
+        min_filter = min_linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    else
+        min_filter = min_linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min_filter);
     const bool anisotropic = mag == D3DTEXF_ANISOTROPIC || min == D3DTEXF_ANISOTROPIC;
     const DWORD max_anisotropy = ss[D3DSAMP_MAXANISOTROPY] ? ss[D3DSAMP_MAXANISOTROPY] : 1;
@@ -313,10 +319,10 @@ void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
         vec4s(at.light_spot, spot, count);
     }
     vec4s(at.clip_plane, &device.clip_planes[0][0], 6);
-    vec4(at.point, as_float(rs[D3DRS_POINTSIZE]), as_float(rs[D3DRS_POINTSIZE_MIN]),
-           as_float(rs[D3DRS_POINTSIZE_MAX]), static_cast<float>(vp.Height));
+    vec4(at.point, as_float(rs[D3DRS_POINTSIZE]), as_float(rs[D3DRS_POINTSIZE_MIN]), as_float(rs[D3DRS_POINTSIZE_MAX]),
+         static_cast<float>(vp.Height));
     vec4(at.point_scale, as_float(rs[D3DRS_POINTSCALE_A]), as_float(rs[D3DRS_POINTSCALE_B]),
-           as_float(rs[D3DRS_POINTSCALE_C]), 0.0f);
+         as_float(rs[D3DRS_POINTSCALE_C]), 0.0f);
     const float width = vp.Width ? static_cast<float>(vp.Width) : 1.0f;
     const float height = vp.Height ? static_cast<float>(vp.Height) : 1.0f;
     vec4(at.half_pixel, 1.0f / width, -1.0f / height, as_float(rs[D3DRS_DEPTHBIAS]), 0.0f);
@@ -344,7 +350,6 @@ void upload_uniforms(const DeviceImpl& device, ProgramUniforms& at) {
     scalar(at.alpha_ref, static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF));
     color_of(rs[D3DRS_FOGCOLOR], c);
     vec4s(at.fog_color, c, 1);
-
 }
 
 void ProgramUniforms::find(GLuint program) {

@@ -129,12 +129,8 @@ void push(Injected e) {
 void translate(const Injected& e) {
     std::uint32_t now = plat::time_ms();
     switch (e.kind) {
-    case Kind::close:
-        native_close(e.window);
-        break;
-    case Kind::focus:
-        native_focus(e.window, e.a != 0);
-        break;
+    case Kind::close: native_close(e.window); break;
+    case Kind::focus: native_focus(e.window, e.a != 0); break;
     case Kind::minimize:
         native_minimized(e.window);
         native_focus(e.window, false);
@@ -143,15 +139,9 @@ void translate(const Injected& e) {
         native_restored(e.window);
         native_focus(e.window, true);
         break;
-    case Kind::resize:
-        native_user_resized(e.window, e.a, e.b);
-        break;
-    case Kind::expose:
-        native_exposed(e.window);
-        break;
-    case Kind::key:
-        plat::feed_key(e.a, e.b != 0, now);
-        break;
+    case Kind::resize: native_user_resized(e.window, e.a, e.b); break;
+    case Kind::expose: native_exposed(e.window); break;
+    case Kind::key: plat::feed_key(e.a, e.b != 0, now); break;
     case Kind::motion: {
         POINT p;
         backend().cursor_pos(&p);
@@ -159,12 +149,8 @@ void translate(const Injected& e) {
         plat::feed_mouse_motion(e.a, e.b, now);
         break;
     }
-    case Kind::button:
-        plat::feed_mouse_button(e.a, e.b != 0, now);
-        break;
-    case Kind::wheel:
-        plat::feed_mouse_wheel(e.a, now);
-        break;
+    case Kind::button: plat::feed_mouse_button(e.a, e.b != 0, now); break;
+    case Kind::wheel: plat::feed_mouse_wheel(e.a, now); break;
     }
 }
 

@@ -30,21 +30,17 @@ pid_t thread_id() { return static_cast<pid_t>(syscall(SYS_gettid)); }
 
 DWORD code_of(int sig, int si_code) {
     switch (sig) {
-        case SIGSEGV:
-            return EXCEPTION_ACCESS_VIOLATION;
-        case SIGBUS:
-            return si_code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
-        case SIGFPE:
-            switch (si_code) {
-                case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
-                case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-                case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
-                default: return EXCEPTION_FLT_INVALID_OPERATION;
-            }
-        case SIGILL:
-            return EXCEPTION_ILLEGAL_INSTRUCTION;
-        default:
-            return EXCEPTION_BREAKPOINT;
+    case SIGSEGV: return EXCEPTION_ACCESS_VIOLATION;
+    case SIGBUS: return si_code == BUS_ADRALN ? EXCEPTION_DATATYPE_MISALIGNMENT : EXCEPTION_IN_PAGE_ERROR;
+    case SIGFPE:
+        switch (si_code) {
+        case FPE_INTDIV: return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+        default: return EXCEPTION_FLT_INVALID_OPERATION;
+        }
+    case SIGILL: return EXCEPTION_ILLEGAL_INSTRUCTION;
+    default: return EXCEPTION_BREAKPOINT;
     }
 }
 

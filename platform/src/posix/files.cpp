@@ -59,8 +59,8 @@ std::string working_folder() {
 // (a file made by other means since the listing was read).
 struct Listing {
     timespec mtime{};
-    std::vector<std::string> names;                           // byte order
-    std::unordered_map<std::string, std::string> by_folded;   // folded -> first real name
+    std::vector<std::string> names;                          // byte order
+    std::unordered_map<std::string, std::string> by_folded;  // folded -> first real name
 };
 
 // Globals of the program open files from their destructors at exit, after
@@ -183,10 +183,10 @@ FileHandle open_file(const char* path, FileMode mode) {
     if (real.empty()) return INVALID_HANDLE_VALUE;
     int flags = O_CLOEXEC;
     switch (mode) {
-        case FileMode::read: flags |= O_RDONLY; break;
-        case FileMode::create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case FileMode::append: flags |= O_WRONLY | O_CREAT; break;
-        case FileMode::read_write: flags |= O_RDWR; break;
+    case FileMode::read: flags |= O_RDONLY; break;
+    case FileMode::create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case FileMode::append: flags |= O_WRONLY | O_CREAT; break;
+    case FileMode::read_write: flags |= O_RDWR; break;
     }
     int fd;
     do fd = ::open(real.c_str(), flags, 0666);

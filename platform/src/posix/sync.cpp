@@ -145,8 +145,8 @@ void run_completions(std::unique_lock<std::mutex>& lock, ThreadState* me) {
     }
 }
 
-std::uint32_t wait_core(Event* const* events, std::uint32_t count, bool wait_all, std::uint32_t ms,
-                        bool alertable, std::uint32_t wake_mask) {
+std::uint32_t wait_core(Event* const* events, std::uint32_t count, bool wait_all, std::uint32_t ms, bool alertable,
+                        std::uint32_t wake_mask) {
     if (count > MAXIMUM_WAIT_OBJECTS || (count && !events)) return WAIT_FAILED;
     for (std::uint32_t i = 0; i < count; ++i)
         if (!events[i] || !EventAccess::live(*events[i])) return WAIT_FAILED;
@@ -251,8 +251,8 @@ std::uint32_t wait_alertable(Event* const* events, std::uint32_t count, bool wai
     return wait_core(events, count, wait_all, ms, true, 0);
 }
 
-std::uint32_t wait_with_wake(Event* const* events, std::uint32_t count, std::uint32_t ms,
-                             std::uint32_t wake_mask, bool alertable) {
+std::uint32_t wait_with_wake(Event* const* events, std::uint32_t count, std::uint32_t ms, std::uint32_t wake_mask,
+                             bool alertable) {
     return wait_core(events, count, false, ms, alertable, wake_mask);
 }
 

@@ -60,9 +60,7 @@ public:
         SDL_Window* native = find(window);
         if (!native) return;
         switch (state) {
-        case 0:
-            SDL_HideWindow(native);
-            break;
+        case 0: SDL_HideWindow(native); break;
         case 2:
             SDL_ShowWindow(native);
             SDL_MinimizeWindow(native);
@@ -186,24 +184,12 @@ void SdlBackend::translate_window(const SDL_WindowEvent& e) {
     HWND window = window_of(e.windowID);
     if (!window) return;
     switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        native_close(window);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-        native_focus(window, true);
-        break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-        native_focus(window, false);
-        break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-        native_minimized(window);
-        break;
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        native_maximized(window);
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-        native_restored(window);
-        break;
+    case SDL_WINDOWEVENT_CLOSE: native_close(window); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: native_focus(window, true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: native_focus(window, false); break;
+    case SDL_WINDOWEVENT_MINIMIZED: native_minimized(window); break;
+    case SDL_WINDOWEVENT_MAXIMIZED: native_maximized(window); break;
+    case SDL_WINDOWEVENT_RESTORED: native_restored(window); break;
     case SDL_WINDOWEVENT_RESIZED: {
         // Our own size requests come back as this event too: only a size
         // that differs from the record is the user's.
@@ -217,23 +203,16 @@ void SdlBackend::translate_window(const SDL_WindowEvent& e) {
         // that one carries it, through WM_SIZING.
         if (!resize_follows(e.windowID)) native_size_changed(window, e.data1, e.data2);
         break;
-    case SDL_WINDOWEVENT_MOVED:
-        native_moved(window, e.data1, e.data2);
-        break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        native_exposed(window);
-        break;
-    default:
-        break;
+    case SDL_WINDOWEVENT_MOVED: native_moved(window, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_EXPOSED: native_exposed(window); break;
+    default: break;
     }
 }
 
 void SdlBackend::translate(const SDL_Event& e) {
     std::uint32_t now = plat::time_ms();
     switch (e.type) {
-    case SDL_WINDOWEVENT:
-        translate_window(e.window);
-        break;
+    case SDL_WINDOWEVENT: translate_window(e.window); break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         // The input devices report transitions only, never auto-repeat.
@@ -247,20 +226,11 @@ void SdlBackend::translate(const SDL_Event& e) {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
         int button = -1;
         switch (e.button.button) {
-        case SDL_BUTTON_LEFT:
-            button = 0;
-            break;
-        case SDL_BUTTON_RIGHT:
-            button = 1;
-            break;
-        case SDL_BUTTON_MIDDLE:
-            button = 2;
-            break;
-        case SDL_BUTTON_X1:
-            button = 3;
-            break;
-        default:
-            break;
+        case SDL_BUTTON_LEFT: button = 0; break;
+        case SDL_BUTTON_RIGHT: button = 1; break;
+        case SDL_BUTTON_MIDDLE: button = 2; break;
+        case SDL_BUTTON_X1: button = 3; break;
+        default: break;
         }
         if (button >= 0) plat::feed_mouse_button(button, e.type == SDL_MOUSEBUTTONDOWN, now);
         break;

@@ -8,9 +8,7 @@ namespace {
 
 char arrow_object;
 
-bool visible_locked(const CoreState& s) {
-    return s.show_count >= 0 && (!s.cursor_set || s.cursor != nullptr);
-}
+bool visible_locked(const CoreState& s) { return s.show_count >= 0 && (!s.cursor_set || s.cursor != nullptr); }
 
 void apply_visibility(bool visible) {
     WindowBackend& b = backend();

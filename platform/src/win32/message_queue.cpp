@@ -171,7 +171,8 @@ DWORD MsgWaitForMultipleObjectsEx(DWORD count, plat::Event* const* handles, DWOR
 
         DWORD remaining = INFINITE;
         if (ms != INFINITE) {
-            auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            auto spent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             remaining = spent.count() >= ms ? 0 : DWORD(ms - spent.count());
             if (remaining == 0) return WAIT_TIMEOUT;
             if (plat::virtual_clock_active()) {

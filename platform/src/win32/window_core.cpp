@@ -315,8 +315,7 @@ using namespace plat::detail;
 // ---- Classes ----
 
 ATOM RegisterClassA(const WNDCLASSA* window_class) {
-    if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName ||
-        !window_class->lpszClassName[0])
+    if (!window_class || !window_class->lpfnWndProc || !window_class->lpszClassName || !window_class->lpszClassName[0])
         return 0;
     CoreState& s = core();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -344,8 +343,8 @@ BOOL UnregisterClassA(const char* class_name, HINSTANCE) {
 
 // ---- Windows ----
 
-HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindowExA(DWORD ex_style, const char* class_name, const char* title, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
     if (!class_name) return nullptr;
     if (!title) title = "";
     CoreState& s = core();
@@ -451,9 +450,7 @@ BOOL IsIconic(HWND window) {
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     CoreState& s = core();
     switch (message) {
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_PAINT: {
         bool erase;
         {
@@ -496,26 +493,15 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) 
     }
     case WM_SYSCOMMAND:
         switch (wparam & 0xFFF0) {
-        case SC_CLOSE:
-            SendMessageA(window, WM_CLOSE, 0, 0);
-            break;
-        case SC_MINIMIZE:
-            ShowWindow(window, SW_MINIMIZE);
-            break;
-        case SC_MAXIMIZE:
-            ShowWindow(window, SW_MAXIMIZE);
-            break;
-        case SC_RESTORE:
-            ShowWindow(window, SW_RESTORE);
-            break;
-        default:
-            break;
+        case SC_CLOSE: SendMessageA(window, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+        default: break;
         }
         return 0;
-    case WM_SIZING:
-        return TRUE;
-    default:
-        return 0;
+    case WM_SIZING: return TRUE;
+    default: return 0;
     }
 }
 
@@ -556,8 +542,7 @@ BOOL ShowWindow(HWND window, int command) {
         if (command != SW_SHOWNOACTIVATE) set_app_active(true);
         if (changed) invalidate(window, true);
         return visible ? TRUE : FALSE;
-    default:
-        return visible ? TRUE : FALSE;
+    default: return visible ? TRUE : FALSE;
     }
 }
 
@@ -669,8 +654,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value) {
             previous = w->user_data;
             w->user_data = value;
             return previous;
-        default:
-            return 0;
+        default: return 0;
         }
         style = w->style;
         ex_style = w->ex_style;
@@ -685,14 +669,10 @@ LONG GetWindowLongA(HWND window, int index) {
     Window* w = find_locked(s, window);
     if (!w) return 0;
     switch (index) {
-    case GWL_STYLE:
-        return LONG(w->style);
-    case GWL_EXSTYLE:
-        return LONG(w->ex_style);
-    case GWL_USERDATA:
-        return w->user_data;
-    default:
-        return 0;
+    case GWL_STYLE: return LONG(w->style);
+    case GWL_EXSTYLE: return LONG(w->ex_style);
+    case GWL_USERDATA: return w->user_data;
+    default: return 0;
     }
 }
 

@@ -65,7 +65,8 @@ protected:
     }
 
     bool pump(std::function<bool()> done, int ms = 3000) {
-        return net_test::pump_until(done, [&] { set.wait(10); }, ms);
+        return net_test::pump_until(
+            done, [&] { set.wait(10); }, ms);
     }
 
     // Connects in `framing` and accepts on the raw peer.
@@ -145,7 +146,7 @@ TEST_F(CommClientTest, CompressedFramesAndTheirFailures) {
     ASSERT_GT(s, 0);
     std::string packed(reinterpret_cast<char*>(work), size_t(s));
     std::string lying_length = frame2(packed, 999);  // decompresses to 1000, not 999
-    std::string grows = frame2("abcdef", 3);          // n < s
+    std::string grows = frame2("abcdef", 3);         // n < s
     ASSERT_TRUE(peer.send(lying_length + grows + frame2(packed, 1000) + frame2("plain", 5)));
     ASSERT_TRUE(pump([&] { return received.size() == 2; }));
     pump([] { return false; }, 50);
@@ -160,7 +161,7 @@ TEST_F(CommClientTest, APeerThatClosesMidFrameOrLiesAboutLengthOnlyEndsItsConnec
         const std::string wire[] = {
             frame1("whole") + frame1("cut short").substr(0, 6),
             bytes({0xFF, 0xFF}) + std::string(100, 'x'),  // claims 65535 bytes
-            frame1("whole") + bytes({0x10}),               // ends inside a length field
+            frame1("whole") + bytes({0x10}),              // ends inside a length field
         };
         ASSERT_TRUE(peer.send(wire[variant]));
         pump([] { return false; }, 50);

@@ -197,8 +197,8 @@ TEST_F(CommSendPumpTest, CompletionsBookTheConnection) {
     EXPECT_EQ(c.send_failed, 1);
     EXPECT_FALSE(comm_send_completed(nullptr, plat::WSAECONNABORTED, 0, 4, &capture, 1000));
     EXPECT_EQ(lines, (std::vector<std::string>{"[async send message fails, 10022]",
-                                                "[async send message fails, connection reset]",
-                                                "[async send message fails, connection reset]"}));
+                                               "[async send message fails, connection reset]",
+                                               "[async send message fails, connection reset]"}));
 }
 
 TEST_F(CommSendPumpTest, ALineNeedsALevelAboveItsThreshold) {

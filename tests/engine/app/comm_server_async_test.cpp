@@ -56,7 +56,8 @@ protected:
         set.release();
     }
     bool pump(std::function<bool()> done, int ms = 5000) {
-        return net_test::pump_until(done, [&] { set.wait(10); }, ms);
+        return net_test::pump_until(
+            done, [&] { set.wait(10); }, ms);
     }
 
     CommAsyncServer server{40};

@@ -81,7 +81,8 @@ protected:
     }
 
     bool pump(std::function<bool()> done, int ms = 3000) {
-        return net_test::pump_until(done, [&] { set.wait(10); }, ms);
+        return net_test::pump_until(
+            done, [&] { set.wait(10); }, ms);
     }
 
     CommServer server{24};
@@ -141,8 +142,8 @@ TEST_F(CommServerTest, HostileFramesEndOnlyTheirOwnConnection) {
         bool reset;
     } attacks[] = {
         {bytes({0xFF, 0xFF}) + std::string(3000, 'A'), false},  // claims more than it sends
-        {frame1("ok") + bytes({0x05}), false},                   // closes inside a length field
-        {std::string(70000, '\x01'), true},                      // frames with failing checks, then a reset
+        {frame1("ok") + bytes({0x05}), false},                  // closes inside a length field
+        {std::string(70000, '\x01'), true},                     // frames with failing checks, then a reset
         {bytes({0x00, 0x00, 0x00, 0x00}) + frame1("tail"), false},
     };
     for (auto& attack : attacks) {

@@ -74,8 +74,8 @@ TEST_F(UserFolder, ConfigFieldsSitAtTheirOffsets) {
     put_u32(image, 0x73, 3);
     put_u32(image, 0x7B, 0);
     put_u16(image, 0x81, 9);
-    image[0x87] = 0x77;              // cleared by every load
-    put_u32(image, 0x88, 0);         // the four floats become 1.0 on load
+    image[0x87] = 0x77;       // cleared by every load
+    put_u32(image, 0x88, 0);  // the four floats become 1.0 on load
     image[0x9B] = 8;
     put_u32(image, 0x9C, 3);
     put_u32(image, 0xA4, 20);
@@ -85,7 +85,7 @@ TEST_F(UserFolder, ConfigFieldsSitAtTheirOffsets) {
     image[0xC4] = 2;
     image[0xC6] = 3;
     image[0xCA] = 2;
-    put_u32(image, 0xCB, 1);            // recomputed from memory
+    put_u32(image, 0xCB, 1);  // recomputed from memory
     image[0xCF] = 2;
     image[0xD3] = 3;
     put_u32(image, 0xD4, 5);
@@ -162,8 +162,8 @@ TEST_F(UserFolder, ConfigDefaultsWriteTheseBytes) {
     EXPECT_EQ(b[0xC7], 1);
     for (int at = 0xCF; at <= 0xD3; ++at) EXPECT_EQ(b[at], 0xFF) << at;
     EXPECT_EQ(get_u32(b, 0xD4), 0u);
-    EXPECT_EQ(b[0x10], 1);                  // texture quality at 400 MB
-    EXPECT_EQ(get_u32(b, 0xCB), 0u);        // model detail at 400 MB
+    EXPECT_EQ(b[0x10], 1);            // texture quality at 400 MB
+    EXPECT_EQ(get_u32(b, 0xCB), 0u);  // model detail at 400 MB
     // Nothing is left behind by the write.
     EXPECT_FALSE(plat::file_exists(dir.file("CONFIG.DAT.TMP").c_str()));
 }
@@ -284,8 +284,9 @@ TEST_F(UserFolder, VideoConfigWithValuesNoDeviceTakesIsIgnored) {
         u32 value;
     };
     const Case cases[] = {
-        {"negative adapter", 0, 0xFFFFFFFF}, {"zero width", 4, 0},          {"huge height", 8, 100000},
-        {"negative refresh", 16, 0xFFFFFFFF}, {"unknown multisample", 20, 17}, {"negative quality", 24, 0xFFFFFFFF},
+        {"negative adapter", 0, 0xFFFFFFFF}, {"zero width", 4, 0},
+        {"huge height", 8, 100000},          {"negative refresh", 16, 0xFFFFFFFF},
+        {"unknown multisample", 20, 17},     {"negative quality", 24, 0xFFFFFFFF},
         {"windowed flag 2", 28, 2},
     };
     std::vector<u8> good(29, 0);
@@ -361,13 +362,10 @@ TEST_F(UserFolder, MemoryBoundsPickTextureQualityAndModelDetail) {
         u8 texture_quality;
         i32 model_detail;
     } cases[] = {
-        {268435456u, 0, 2},      // 256 MB
-        {268435457u, 0, 1},
-        {314572800u, 0, 1},      // 300 MB
-        {314572801u, 1, 1},
-        {402653184u, 1, 1},      // 384 MB
-        {402653185u, 1, 0},
-        {536870912u, 1, 0},      // 512 MB
+        {268435456u, 0, 2},                      // 256 MB
+        {268435457u, 0, 1}, {314572800u, 0, 1},  // 300 MB
+        {314572801u, 1, 1}, {402653184u, 1, 1},  // 384 MB
+        {402653185u, 1, 0}, {536870912u, 1, 0},  // 512 MB
         {536870913u, 2, 0},
     };
     for (const Case& c : cases) {
@@ -383,9 +381,8 @@ TEST(GameConfigDetection, ScoresTheHardware) {
         const char* adapter;
         i32 score;
     } adapters[] = {
-        {"NVIDIA GeForce FX 5200", 5}, {"NVIDIA GeForce 6800", 20},   {"RADEON 9600", 20},
-        {"ATI RADEON X800 XT", 30},    {"Some Other Adapter", 1},     {"GeForce FX", 5},
-        {"GeForce 5700", 10},          {"radeon 8500", 10},
+        {"NVIDIA GeForce FX 5200", 5}, {"NVIDIA GeForce 6800", 20}, {"RADEON 9600", 20},  {"ATI RADEON X800 XT", 30},
+        {"Some Other Adapter", 1},     {"GeForce FX", 5},           {"GeForce 5700", 10}, {"radeon 8500", 10},
     };
     for (const Case& c : adapters) EXPECT_EQ(GameConfig::adapter_score(c.adapter), c.score) << c.adapter;
 

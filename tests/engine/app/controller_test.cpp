@@ -140,9 +140,9 @@ TEST_F(Controllers, AxisValuesAndHatDirections) {
         i32 slot4, slot5;
     };
     // Hat bits: 1 up, 2 right, 4 down, 8 left.
-    for (const Case& k : {Case{1, 0, -127}, Case{1 | 2, 127, -127}, Case{2, 127, 0}, Case{4 | 2, 127, 127},
-                          Case{4, 0, 127}, Case{4 | 8, -127, 127}, Case{8, -127, 0}, Case{1 | 8, -127, -127},
-                          Case{0, 0, 0}}) {
+    for (const Case& k :
+         {Case{1, 0, -127}, Case{1 | 2, 127, -127}, Case{2, 127, 0}, Case{4 | 2, 127, 127}, Case{4, 0, 127},
+          Case{4 | 8, -127, 127}, Case{8, -127, 0}, Case{1 | 8, -127, -127}, Case{0, 0, 0}}) {
         ASSERT_TRUE(plat::set_virtual_joystick_hat(pads[0], 0, k.hat));
         poll();
         EXPECT_EQ(c.axis_value(set.state[0], 4), k.slot4) << k.hat;

@@ -197,7 +197,8 @@ TEST(CrashReport, WithoutToolhelpAddressesStayBare) {
     std::string t = text;
     std::free(text);
     char addr[40];
-    std::snprintf(addr, sizeof(addr), "\r\nException Addr:  %08llX\r\n", static_cast<unsigned long long>(record.ExceptionAddress));
+    std::snprintf(addr, sizeof(addr), "\r\nException Addr:  %08llX\r\n",
+                  static_cast<unsigned long long>(record.ExceptionAddress));
     EXPECT_TRUE(has(t, addr)) << t;
     EXPECT_FALSE(has(t, "Module:"));
     EXPECT_FALSE(has(t, "Date Modified"));
@@ -238,7 +239,7 @@ TEST(CrashReport, UnreadableInstructionBytesAndNoExceptionInformation) {
 namespace {
 // A made-up frame chain: saved frame pointer, return address, five words.
 alignas(16) u64 g_frames[30][8];
-}
+}  // namespace
 
 TEST(CrashReport, StackWalkPrintsModuleLinesAtChangesAndStopsAfterTwenty) {
     install_crash_handler(&crash_handler);
@@ -417,8 +418,8 @@ TEST(CrashDialog, ProcedureHandlesItsCommandsAndCutsTheFields) {
     struct Binding {
         i32 control, string;
     };
-    for (const Binding& b : {Binding{1002, 2}, Binding{1005, 1}, Binding{1012, 3}, Binding{1013, 5},
-                             Binding{1007, 4}, Binding{1, 6}})
+    for (const Binding& b :
+         {Binding{1002, 2}, Binding{1005, 1}, Binding{1012, 3}, Binding{1013, 5}, Binding{1007, 4}, Binding{1, 6}})
         EXPECT_STREQ(dialog.text_of(b.control), crash_string(b.string)) << b.control;
     EXPECT_EQ(crash_string(0), nullptr);
     EXPECT_EQ(crash_string(7), nullptr);

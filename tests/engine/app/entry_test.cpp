@@ -45,8 +45,12 @@ TEST(CommandLineTools, EveryToolNameInAnyCaseEndsTheProcess) {
     // a forked child would see its memory as leaked, so the child starts afresh.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const char* names[][2] = {
-        {"INTRO", "intro"},          {"OPINION", "Opinion"},        {"SCRIPT", "script"},
-        {"SCRIPT_DIFF", "Script_Diff"}, {"CHECKLOCALIZE", "checkLocalize"}, {"TESTSCRIPT", "testscript"},
+        {"INTRO", "intro"},
+        {"OPINION", "Opinion"},
+        {"SCRIPT", "script"},
+        {"SCRIPT_DIFF", "Script_Diff"},
+        {"CHECKLOCALIZE", "checkLocalize"},
+        {"TESTSCRIPT", "testscript"},
     };
     for (auto& name : names) {
         std::string pattern = std::string("Vantrello 2: The ") + name[0] + " tool is not available";
@@ -90,11 +94,7 @@ TEST(ProgramEntry, NextTokenSkipsSeparators) {
         const char* text;
         int length, start, end;
     } cases[] = {
-        {"abc def", 3, 0, 3},
-        {" \t\r\nword\n", 4, 4, 8},
-        {"", 0, 0, 0},
-        {" \r\n\t ", 0, 5, 5},
-        {"x", 1, 0, 1},
+        {"abc def", 3, 0, 3}, {" \t\r\nword\n", 4, 4, 8}, {"", 0, 0, 0}, {" \r\n\t ", 0, 5, 5}, {"x", 1, 0, 1},
     };
     for (const Case& c : cases) {
         int start = -1, end = -1;

@@ -36,8 +36,8 @@ protected:
         texture_manager.init();
         for (const FontSpec& spec : font_specs) {
             if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10) {
-                ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row,
-                                            spec.first, spec.last, spec.gap, spec.spacing, spec.reduction, 0));
+                ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row, spec.first,
+                                            spec.last, spec.gap, spec.spacing, spec.reduction, 0));
             }
         }
         ASSERT_TRUE(canvas.recreate());
@@ -136,8 +136,8 @@ TEST_F(HelpBoxTest, WhatEachLevelAndPassDraws) {
         {2, HelpSystem::PASS_ALL, 2, "", 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " pass " << c.pass << " help "
-                                        << int(c.context_help) << " title '" << c.title << "'");
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " pass " << c.pass << " help " << int(c.context_help)
+                                        << " title '" << c.title << "'");
         canvas.clear_batch();
         help_system.level = c.level;
         game_config.context_help = c.context_help;

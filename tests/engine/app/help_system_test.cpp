@@ -126,7 +126,8 @@ TEST_F(HelpSystemTest, HandMadeFile) {
         "\r\n"
         "LONGCODE99 more words\r\n"
         "T\r\n"
-        "line\x0b" "break and\r\n"
+        "line\x0b"
+        "break and\r\n"
         "wrapped~\r\n"
         "Zed\r\n"
         "Last coded\r\n"
@@ -266,7 +267,7 @@ TEST_F(HelpSystemTest, RestTimer) {
                   {1900, 50, 50, 1, 0, 0, 0},  // a press restarts it
                   {2000, 50, 50, 0, 0, 0, 0},
                   {2100, 50, 50, 0, 0, 1, 1},
-                  {2200, 50, 50, 0, 2, 0, 0},  // so does the right button
+                  {2200, 50, 50, 0, 2, 0, 0},   // so does the right button
                   {2300, 150, 50, 0, 0, 0, 0},  // another element
                   {2499, 150, 50, 0, 0, 0, 0},
                   {2500, 150, 50, 0, 0, 1, 1},
@@ -384,8 +385,8 @@ TEST(HelpBoxPlacement, Cases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HelpBoxLayout got = HelpSystem::place_boxes(c.mouse_x, c.mouse_y, 32, 640, 480, c.level, c.title_w,
-                                                    c.title_h, c.text_w, c.text_h);
+        HelpBoxLayout got = HelpSystem::place_boxes(c.mouse_x, c.mouse_y, 32, 640, 480, c.level, c.title_w, c.title_h,
+                                                    c.text_w, c.text_h);
         EXPECT_EQ(got.x, c.want.x);
         EXPECT_EQ(got.title_y, c.want.title_y);
         EXPECT_EQ(got.title_width, c.want.title_width);

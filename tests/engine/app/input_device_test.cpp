@@ -25,8 +25,8 @@ const HWND window = reinterpret_cast<HWND>(&window_record);
 // One scripted device item.
 struct Item {
     enum Kind { MOVE, BUTTON, KEY, WHEEL } kind;
-    int a;      // dx, button, scancode or notches
-    int b;      // dy, or 1 down / 0 up
+    int a;       // dx, button, scancode or notches
+    int b;       // dy, or 1 down / 0 up
     unsigned t;  // time stamp
 };
 
@@ -125,7 +125,7 @@ TEST_F(InputDeviceTest, DoublePressWithin300MsAndUnder5Pixels) {
         int count;
     } cases[] = {
         {299, 4, 0, 2}, {299, 0, 4, 2}, {299, -4, -4, 2}, {0, 0, 0, 2},
-        {300, 0, 0, 1}, {299, 5, 0, 1}, {299, 0, -5, 1}, {1000, 1, 1, 1},
+        {300, 0, 0, 1}, {299, 5, 0, 1}, {299, 0, -5, 1},  {1000, 1, 1, 1},
     };
     unsigned t = 1000;
     for (const Case& c : cases) {
@@ -217,7 +217,8 @@ TEST_F(InputDeviceTest, ModifierKeysSetTheirBitsAndQueueNothing) {
     struct Case {
         int scancode;
         u16 bit;
-    } cases[] = {{SC_LSHIFT, 0x1}, {SC_RSHIFT, 0x2}, {SC_LCTRL, 0x4}, {SC_RCTRL, 0x8}, {SC_LALT, 0x10}, {SC_RALT, 0x20}};
+    } cases[] = {{SC_LSHIFT, 0x1}, {SC_RSHIFT, 0x2}, {SC_LCTRL, 0x4},
+                 {SC_RCTRL, 0x8},  {SC_LALT, 0x10},  {SC_RALT, 0x20}};
     unsigned t = 1000;
     for (const Case& c : cases) {
         plat::feed_key(c.scancode, true, t++);

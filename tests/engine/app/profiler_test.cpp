@@ -55,7 +55,8 @@ std::vector<std::string> lines_of(CpuUsage& cpu, i32 width, i32 count, i32* resu
     std::vector<char> buffer(size_t(width) * size_t(count), 0);
     *result = cpu.report_lines(buffer.data(), width, count);
     std::vector<std::string> out;
-    for (i32 i = 0; i < count && buffer[size_t(i) * size_t(width)]; ++i) out.push_back(&buffer[size_t(i) * size_t(width)]);
+    for (i32 i = 0; i < count && buffer[size_t(i) * size_t(width)]; ++i)
+        out.push_back(&buffer[size_t(i) * size_t(width)]);
     return out;
 }
 
@@ -82,7 +83,8 @@ TEST(CpuUsageIDPool, FillsTheLabelTextsAndCutsLongNames) {
                           Case{92, "Sys::disp_ordered"}, Case{180, "SoundMan::try_play_sound"},
                           Case{181, "CPU_DUMMY_0"}, Case{191, "CPU_DUMMY_10"}, Case{-1, ""}, Case{192, ""}})
         EXPECT_STREQ(pool.get_item(c.id), c.text) << c.id;
-    EXPECT_EQ(std::string(pool.get_item(152)), std::string("Walker::process_move_from_restaurant_to_waiting_area").substr(0, 50));
+    EXPECT_EQ(std::string(pool.get_item(152)),
+              std::string("Walker::process_move_from_restaurant_to_waiting_area").substr(0, 50));
     pool.add(std::string(60, 'n').c_str());
     EXPECT_EQ(std::string(pool.get_item(192)), std::string(50, 'n'));
 }

@@ -23,20 +23,28 @@ TEST(DisplayModePresets, EveryPresetHoldsItsSizesAndRectangles) {
         const DisplayMode* m = get_display_mode(n);
         ASSERT_NE(m, nullptr) << n;
         const Row& r = rows[n];
-        const i32 got[] = {m->mode,           m->width,          m->height,           m->depth,
-                           m->x_min,          m->y_min,          m->x_max,            m->y_max,
-                           m->z_min,          m->z_max,          m->view_left,        m->view_top,
-                           m->view_right,     m->view_bottom,    m->view_width,       m->view_height,
-                           m->unread_rect[0], m->unread_rect[1], m->unread_rect[2],   m->unread_rect[3],
-                           m->unread_rect[4], m->unread_rect[5], m->interior_left,    m->interior_top,
-                           m->interior_right, m->interior_bottom, m->interior_width,  m->interior_height,
-                           m->interior_rows,  m->interior_columns, m->full_left,      m->full_top,
-                           m->full_right,     m->full_bottom,    m->full_width,       m->full_height};
-        const i32 want[] = {n,        r.w,       r.h,       16,         0,         0,      r.w - 1, r.h - 1, 0,
-                            100,      0,         0,         r.w - 1,    r.h - 1,   r.w,    r.h,     r.w - 210,
-                            r.h - 106, r.w - 11, r.h - 7,   200,        100,       r.il,   r.it,    r.ir,
-                            r.ib,     r.iw,      r.ih,      r.rows,     r.columns, 0,      0,       r.w - 1,
-                            r.h - 1,  r.w,       r.h};
+        const i32 got[] = {m->mode,           m->width,
+                           m->height,         m->depth,
+                           m->x_min,          m->y_min,
+                           m->x_max,          m->y_max,
+                           m->z_min,          m->z_max,
+                           m->view_left,      m->view_top,
+                           m->view_right,     m->view_bottom,
+                           m->view_width,     m->view_height,
+                           m->unread_rect[0], m->unread_rect[1],
+                           m->unread_rect[2], m->unread_rect[3],
+                           m->unread_rect[4], m->unread_rect[5],
+                           m->interior_left,  m->interior_top,
+                           m->interior_right, m->interior_bottom,
+                           m->interior_width, m->interior_height,
+                           m->interior_rows,  m->interior_columns,
+                           m->full_left,      m->full_top,
+                           m->full_right,     m->full_bottom,
+                           m->full_width,     m->full_height};
+        const i32 want[] = {n,        r.w,     r.h,       16,      0,       0,       r.w - 1, r.h - 1,   0,
+                            100,      0,       0,         r.w - 1, r.h - 1, r.w,     r.h,     r.w - 210, r.h - 106,
+                            r.w - 11, r.h - 7, 200,       100,     r.il,    r.it,    r.ir,    r.ib,      r.iw,
+                            r.ih,     r.rows,  r.columns, 0,       0,       r.w - 1, r.h - 1, r.w,       r.h};
         static_assert(sizeof(got) == sizeof(DisplayMode) && sizeof(want) == sizeof(DisplayMode));
         for (size_t f = 0; f < sizeof(got) / sizeof(got[0]); ++f)
             EXPECT_EQ(got[f], want[f]) << "preset " << n << " field " << f;

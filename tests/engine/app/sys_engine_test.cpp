@@ -270,11 +270,11 @@ TEST_F(SysEngine, AltSAndPrintScreenTakeScreenshots) {
         u16 modifiers;
         bool shot;
     } cases[] = {
-        {31, InputDevice::LEFT_ALT, true},                               // Alt+S
-        {31, InputDevice::RIGHT_ALT | InputDevice::LEFT_SHIFT, true},    // either case
-        {31, InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL, false},     // refused with Ctrl held
-        {31, 0, false},                                                  // S alone
-        {183, 0, true},                                                  // Print Screen
+        {31, InputDevice::LEFT_ALT, true},                             // Alt+S
+        {31, InputDevice::RIGHT_ALT | InputDevice::LEFT_SHIFT, true},  // either case
+        {31, InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL, false},   // refused with Ctrl held
+        {31, 0, false},                                                // S alone
+        {183, 0, true},                                                // Print Screen
     };
     int taken = 0;
     for (const Case& c : cases) {

@@ -96,7 +96,7 @@ TEST_F(SysTiming, ElapsedIsClampedAndSetsTheAnimationFactor) {
         u32 step;
         u32 elapsed;
         float factor;
-    } cases[] = {{0, 0, 1.0f}, {2, 2, 0.06f}, {100, 100, 3.0f}, {166, 166, 4.98f},
+    } cases[] = {{0, 0, 1.0f},     {2, 2, 0.06f},      {100, 100, 3.0f},   {166, 166, 4.98f},
                  {200, 200, 5.0f}, {1000, 1000, 5.0f}, {60000, 1000, 5.0f}};
     u32 t = T0;
     tick_at(t);
@@ -177,11 +177,11 @@ TEST_F(SysTiming, FrameSkipRuleTable) {
         u32 game;
         bool allowed;
     } cases[] = {
-        {0, 500, 0, 9000, true},       // paused
-        {4, 0, 0, 9000, true},         // clock not started
-        {4, 500, 3, 9000, true},       // skip limit reached
-        {4, 500, -1, 9000, true},      // compared unsigned: 65535 >= 3
-        {4, 500, 2, 520, true},        // 2 x 10 + 500 >= 520
+        {0, 500, 0, 9000, true},   // paused
+        {4, 0, 0, 9000, true},     // clock not started
+        {4, 500, 3, 9000, true},   // skip limit reached
+        {4, 500, -1, 9000, true},  // compared unsigned: 65535 >= 3
+        {4, 500, 2, 520, true},    // 2 x 10 + 500 >= 520
         {4, 500, 2, 521, false},
         {4, 500, 0, 500, true},
         {4, 0xFFFFFFF0u, 2, 0x10, false},  // the unsigned sum wraps below the game time

@@ -59,8 +59,8 @@ TEST_F(TickSteps, OneTickRunsItsStepsInOrder) {
     app.running = 1;
     app.game_mode = GAME_MODE_PLACE;
     app.run_tick();
-    EXPECT_EQ(hooks.calls, (Calls{"draw 4", "stage", "input 4", "keys", "clock", "script 4", "panels", "cues",
-                                  "render 4"}));
+    EXPECT_EQ(hooks.calls,
+              (Calls{"draw 4", "stage", "input 4", "keys", "clock", "script 4", "panels", "cues", "render 4"}));
 }
 
 TEST_F(TickSteps, PresentSkipCounterCountsDownPerTick) {
@@ -135,7 +135,7 @@ TEST_F(AppKeys, CtrlDigitsToggleDisplayFlags) {
     EXPECT_EQ(cleared(), (std::vector<int>{28, 29, 30, 31, 32, 33, 34, 35, 36, 37}));
     press(5, ctrl);  // twice leaves every flag as it was
     EXPECT_TRUE(cleared().empty());
-    press(5, 0);  // no Ctrl
+    press(5, 0);     // no Ctrl
     press(6, ctrl);  // Ctrl+5 is not a display-flag key
     EXPECT_TRUE(cleared().empty());
     press(6, ctrl);
@@ -152,13 +152,10 @@ TEST_F(AppKeys, CtrlFiveToSevenToggleTheSceneSwitches) {
         i32 key;
         i32 kind10, sky, kind3;
     } cases[] = {
-        {6, 0, 1, 1},  // Ctrl+5: the first scene switch
-        {7, 0, 0, 1},  // Ctrl+6: the view-render switch
-        {8, 0, 0, 0},  // Ctrl+7: the second scene switch
-        {6, 1, 0, 0},
-        {7, 1, 1, 0},
-        {8, 1, 1, 1},
-        {9, 1, 1, 1},  // Ctrl+8 is no key of the application
+        {6, 0, 1, 1},                                            // Ctrl+5: the first scene switch
+        {7, 0, 0, 1},                                            // Ctrl+6: the view-render switch
+        {8, 0, 0, 0},                                            // Ctrl+7: the second scene switch
+        {6, 1, 0, 0}, {7, 1, 1, 0}, {8, 1, 1, 1}, {9, 1, 1, 1},  // Ctrl+8 is no key of the application
     };
     for (const Case& c : cases) {
         press(c.key, ctrl);

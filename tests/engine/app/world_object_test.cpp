@@ -126,7 +126,7 @@ TEST(WorldObject, DrawDistanceByKind) {
         u8 third_on;
         bool answer;
         float distance;
-    } cases[] = {{7, 0, false, 5000.0f}, {3, 0, true, 5000.0f}, {10, 0, true, 65536.0f},
+    } cases[] = {{7, 0, false, 5000.0f}, {3, 0, true, 5000.0f},  {10, 0, true, 65536.0f},
                  {10, 1, true, 1200.0f}, {18, 1, true, 1200.0f}, {18, 0, true, 65536.0f}};
     for (const Case& c : cases) {
         Object o;

@@ -39,8 +39,7 @@ protected:
     }
     // Leaves `free` one-shot buffers free, the others busy for a minute.
     void occupy_all_but(int free) {
-        for (int i = 0; i < EngineAudio::kOneShots - free; ++i)
-            ASSERT_NE(audio.play_bank_wave("LONG", {0, 0}), 0u);
+        for (int i = 0; i < EngineAudio::kOneShots - free; ++i) ASSERT_NE(audio.play_bank_wave("LONG", {0, 0}), 0u);
         ASSERT_EQ(audio.count_free_slots(), free);
     }
     // Volumes (DirectSound form) of the buffers started since `from`.

@@ -69,7 +69,8 @@ TEST(WavDataChunk, FoundWithinTheFirst128Bytes) {
     ASSERT_TRUE(find_wav_data_chunk(reinterpret_cast<const u8*>(w.data()), i32(w.size()), &offset, &size));
     EXPECT_EQ(offset, 44u);
     EXPECT_EQ(size, 10u);
-    std::string pushed = w.substr(0, 36) + "LIST" + std::string("\x60\0\0\0", 4) + std::string(0x60, 'x') + w.substr(36);
+    std::string pushed =
+        w.substr(0, 36) + "LIST" + std::string("\x60\0\0\0", 4) + std::string(0x60, 'x') + w.substr(36);
     EXPECT_FALSE(find_wav_data_chunk(reinterpret_cast<const u8*>(pushed.data()), i32(pushed.size()), &offset, &size));
     EXPECT_FALSE(find_wav_data_chunk(reinterpret_cast<const u8*>(w.data()), 19, &offset, &size));
 }

@@ -189,9 +189,10 @@ int routine_calls() {
 }  // namespace
 
 TEST_F(MusicTest, TheTickRepeatsTheCityAndPlaceCuesOnRealTime) {
-    write_music(std::string(kScript) + "MusicRestaurant2 = stop\nMusicRestaurant3 = stop\nMusicRestaurant4 = stop\n"
-                                       "MusicRestaurant5 = stop\nMusicRestaurant6 = stop\nMusicAdventure1 = stop\n"
-                                       "MusicAdventure2 = stop\nMusicAdventure3 = stop\n");
+    write_music(std::string(kScript) +
+                "MusicRestaurant2 = stop\nMusicRestaurant3 = stop\nMusicRestaurant4 = stop\n"
+                "MusicRestaurant5 = stop\nMusicRestaurant6 = stop\nMusicAdventure1 = stop\n"
+                "MusicAdventure2 = stop\nMusicAdventure3 = stop\n");
     start_music(nullptr);
     ASSERT_NE(music_script, nullptr);
     CueDelay delay;

@@ -24,7 +24,7 @@ public:
         return it == values.end() ? nullptr : it->second.c_str();
     }
     std::map<std::string, std::string> values = {{"ambiMinZ", "600"}, {"ambiMaxZ", "3000"}, {"hornRand", "40"},
-                                                 {"hornMinC", "3"},    {"hornMaxC", "12"},   {"unitTmRg", "4000"}};
+                                                 {"hornMinC", "3"},   {"hornMaxC", "12"},   {"unitTmRg", "4000"}};
 };
 
 SoundKeys keys;
@@ -113,7 +113,7 @@ TEST_F(SoundManTest, FinishedEffectsAreReleasedByTheFrameOrTheAllocator) {
 }
 
 TEST_F(SoundManTest, StopAllSparesWhatItIsAskedTo) {
-    Actor* actor = reinterpret_cast<Actor*>(&keys);  // only its address is used
+    Actor* actor = reinterpret_cast<Actor*>(&keys);                   // only its address is used
     ASSERT_EQ(sound_man.play_sound_effect({"AMB_CAR", 0, 0, 0}), 1);  // an interface sound
     ASSERT_EQ(sound_man.play_sound_effect({"AMB_CAR", 10, 0, 0}), 2);
     sound_man.voices[1].owner = actor;

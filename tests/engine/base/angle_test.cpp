@@ -93,7 +93,9 @@ TEST(ByteAngle, Conversions) {
 }
 
 TEST(ByteAngle, Directions) {
-    struct Case { int raw, direction; } cases[] = {
+    struct Case {
+        int raw, direction;
+    } cases[] = {
         {0, 0}, {16, 0}, {17, 1}, {48, 1}, {49, 2}, {240, 7}, {241, 0}, {255, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(byte_angle(c.raw).get_direction(), c.direction) << c.raw;
@@ -129,14 +131,12 @@ TEST(ByteAngle, ArithmeticWrapsAndComparesUnsigned) {
 }
 
 TEST(ByteAngle, TurnTowardTakesTheShorterWay) {
-    struct Case { int from, to, step, result; bool reached; } cases[] = {
-        {10, 250, 4, 6, false},
-        {0, 128, 4, 4, false},
-        {128, 0, 4, 124, false},
-        {250, 252, 4, 252, true},
-        {250, 10, 4, 254, false},
-        {100, 100, 0, 100, true},
-        {5, 1, 4, 1, true},
+    struct Case {
+        int from, to, step, result;
+        bool reached;
+    } cases[] = {
+        {10, 250, 4, 6, false},   {0, 128, 4, 4, false},    {128, 0, 4, 124, false}, {250, 252, 4, 252, true},
+        {250, 10, 4, 254, false}, {100, 100, 0, 100, true}, {5, 1, 4, 1, true},
     };
     for (const Case& c : cases) {
         ByteAngle a = byte_angle(c.from);
@@ -172,7 +172,10 @@ TEST(TurnAngle, SettersWrapIntoOneTurn) {
 }
 
 TEST(TurnAngle, DirectionsAndDistances) {
-    struct Case { float turns; int direction; } cases[] = {
+    struct Case {
+        float turns;
+        int direction;
+    } cases[] = {
         {0.0f, 0}, {0.97f, 0}, {0.06f, 0}, {0.07f, 1}, {0.5f, 4}, {0.8f, 6},
     };
     for (const Case& c : cases) EXPECT_EQ(turn_angle(c.turns).get_direction(), c.direction) << c.turns;
@@ -195,12 +198,12 @@ TEST(TurnAngle, DirectionsAndDistances) {
 }
 
 TEST(TurnAngle, TurnTowardTakesTheShorterWay) {
-    struct Case { float from, to, step, result; bool reached; } cases[] = {
-        {0.1f, 0.9f, 0.05f, 0.05f, false},
-        {0.9f, 0.1f, 0.05f, 0.95f, false},
-        {0.2f, 0.4f, 0.05f, 0.25f, false},
-        {0.4f, 0.2f, 0.05f, 0.35f, false},
-        {0.02f, 0.98f, 0.05f, 0.98f, true},
+    struct Case {
+        float from, to, step, result;
+        bool reached;
+    } cases[] = {
+        {0.1f, 0.9f, 0.05f, 0.05f, false}, {0.9f, 0.1f, 0.05f, 0.95f, false},  {0.2f, 0.4f, 0.05f, 0.25f, false},
+        {0.4f, 0.2f, 0.05f, 0.35f, false}, {0.02f, 0.98f, 0.05f, 0.98f, true},
     };
     for (const Case& c : cases) {
         TurnAngle a = turn_angle(c.from);
@@ -210,12 +213,13 @@ TEST(TurnAngle, TurnTowardTakesTheShorterWay) {
 }
 
 TEST(CompassDirection, EightAndSixteenWays) {
-    struct Case { int x2, y2, d8, d16; } cases[] = {
-        {0, 0, 0, 8},      {0, -5, 0, 0},    {0, 5, 4, 4},     {5, 0, 2, 2},
-        {-5, 0, 6, 6},     {5, -5, 1, 1},    {5, 5, 3, 3},     {-5, 5, 5, 5},
-        {-5, -5, 7, 7},    {10, 3, 2, 10},   {10, 6, 3, 10},   {3, -10, 0, 8},
-        {10, 1, 2, 2},     {10, -3, 2, 9},   {-10, 3, 6, 13},  {-10, -3, 6, 14},
-        {3, 10, 4, 11},    {-3, 10, 4, 12},  {-3, -10, 0, 15}, {1, -10, 0, 0},
+    struct Case {
+        int x2, y2, d8, d16;
+    } cases[] = {
+        {0, 0, 0, 8},     {0, -5, 0, 0},  {0, 5, 4, 4},    {5, 0, 2, 2},     {-5, 0, 6, 6},
+        {5, -5, 1, 1},    {5, 5, 3, 3},   {-5, 5, 5, 5},   {-5, -5, 7, 7},   {10, 3, 2, 10},
+        {10, 6, 3, 10},   {3, -10, 0, 8}, {10, 1, 2, 2},   {10, -3, 2, 9},   {-10, 3, 6, 13},
+        {-10, -3, 6, 14}, {3, 10, 4, 11}, {-3, 10, 4, 12}, {-3, -10, 0, 15}, {1, -10, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(direction8(0, 0, c.x2, c.y2), c.d8) << c.x2 << "," << c.y2;

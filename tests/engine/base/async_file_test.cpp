@@ -351,17 +351,14 @@ TEST_F(AsyncFileTest, ReadRulesInEveryMode) {
         const std::string* path;
         u32 offset;
         i32 size;
-        u8 error;          // modes 0 and 1
-        u8 direct_error;   // mode 2
+        u8 error;         // modes 0 and 1
+        u8 direct_error;  // mode 2
         i32 bytes;
-        i32 buffer_size;   // of the buffer the request allocates
+        i32 buffer_size;  // of the buffer the request allocates
     } cases[] = {
-        {"rest from 100", &file, 100, -1, 0, 0, 900, 900},
-        {"range", &file, 10, 20, 0, 0, 20, 20},
-        {"short at the end", &file, 990, 20, 0, 0, 10, 20},
-        {"rest from the end", &file, 1000, -1, 2, 0, 0, 0},
-        {"past the end", &file, 2000, 10, 2, 0, 0, 10},
-        {"empty file", &empty, 0, -1, 0, 0, 0, 0},
+        {"rest from 100", &file, 100, -1, 0, 0, 900, 900},  {"range", &file, 10, 20, 0, 0, 20, 20},
+        {"short at the end", &file, 990, 20, 0, 0, 10, 20}, {"rest from the end", &file, 1000, -1, 2, 0, 0, 0},
+        {"past the end", &file, 2000, 10, 2, 0, 0, 10},     {"empty file", &empty, 0, -1, 0, 0, 0, 0},
         {"missing file", &missing, 0, 16, 1, 1, 0, 16},
     };
     for (i32 mode : {AsyncFileLoader::MODE_SYNC, AsyncFileLoader::MODE_THREAD, AsyncFileLoader::MODE_DIRECT}) {
@@ -440,7 +437,16 @@ TEST_F(AsyncFileTest, ContainerRecords) {
 
 TEST_F(AsyncFileTest, FramedBlocksReadOneAfterAnother) {
     // Two blocks: total length, 8 header bytes, body.
-    std::string image = std::string("\x0d\x00" "HEADER01" "abc", 13) + std::string("\x0b\x00" "HEADER02" "z", 11) +
+    std::string image = std::string(
+                            "\x0d\x00"
+                            "HEADER01"
+                            "abc",
+                            13) +
+                        std::string(
+                            "\x0b\x00"
+                            "HEADER02"
+                            "z",
+                            11) +
                         std::string("\x05\x00", 2);
     std::string file = dir.write("framed.bin", image);
     AsyncFile r;

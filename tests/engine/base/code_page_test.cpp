@@ -77,14 +77,9 @@ TEST_F(CodePageTest, LeadByteListItems) {
     };
     const Case cases[] = {
         {"81-9f,e0-fc", {}},  // checked by range below
-        {"a1", {0xA1}},
-        {"x1,a1", {0xA1}},
-        {"0x82", {0x82}},
-        {"83-81", {}},
-        {"1ff", {}},
-        {"0-2", {0x01, 0x02}},  // byte 0 ends every text and never leads
-        {"90 - 91", {0x90}},
-        {"", {}},
+        {"a1", {0xA1}},      {"x1,a1", {0xA1}}, {"0x82", {0x82}},
+        {"83-81", {}},       {"1ff", {}},       {"0-2", {0x01, 0x02}},  // byte 0 ends every text and never leads
+        {"90 - 91", {0x90}}, {"", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);

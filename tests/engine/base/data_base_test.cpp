@@ -38,8 +38,8 @@ const std::vector<DbfRow> kRows = {{"Tea", "12"}, {"Cake", "7"}};
 // Two fields, two records, worked out byte by byte.
 std::string hand_image() {
     return std::string("\x03\x66\x01\x01", 4) + le(2, 4) + le(97, 2) + le(9, 2) + std::string(20, '\0') +
-           descriptor("NAME", 'C', 1, 5, 0) + descriptor("QTY", 'N', 6, 3, 0) + "\x0D" + " Tea   12" +
-           " Cake   7" + "\x1A";
+           descriptor("NAME", 'C', 1, 5, 0) + descriptor("QTY", 'N', 6, 3, 0) + "\x0D" + " Tea   12" + " Cake   7" +
+           "\x1A";
 }
 
 std::string rec(const char* p, i32 n) { return p ? std::string(p, size_t(n)) : std::string("(null)"); }
@@ -178,11 +178,9 @@ TEST(DataBaseDeath, TruncatedOrDamagedTables) {
         std::string bytes;
     };
     const Damage damages[] = {
-        {4, le(0xFFFFFFFF, 4)},  // record count
-        {4, le(3, 4)},
-        {8, le(31, 2)},     // header length inside the header
-        {8, le(0xFFFF, 2)},
-        {10, le(0, 2)},     // no record length at all
+        {4, le(0xFFFFFFFF, 4)},                  // record count
+        {4, le(3, 4)},          {8, le(31, 2)},  // header length inside the header
+        {8, le(0xFFFF, 2)},     {10, le(0, 2)},  // no record length at all
         {10, le(10, 2)},
     };
     for (const Damage& d : damages) {
@@ -300,8 +298,8 @@ TEST(DataBase, WritersOnRecordsWithoutFieldData) {
 TEST(DataBaseDeath, FieldDisplacementBeyondTheSignedRange) {
     for (u32 displacement : {0x80000000u, 0x80000001u}) {
         const std::string image = std::string("\x03\x66\x01\x01", 4) + le(1, 4) + le(65, 2) + le(3, 2) +
-                                  std::string(20, '\0') + descriptor("FAR", 'C', displacement, 2, 0) + "\x0D" +
-                                  " ab" + "\x1A";
+                                  std::string(20, '\0') + descriptor("FAR", 'C', displacement, 2, 0) + "\x0D" + " ab" +
+                                  "\x1A";
         DataBase db;
         db.open_mem(image.data(), i32(image.size()), true, "FAR");
         EXPECT_TRUE(db.field_offset("FAR") >= db.record_size() || db.field_offset("FAR") < 0);

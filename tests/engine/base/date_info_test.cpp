@@ -25,12 +25,13 @@ TEST(DateInfo, JulianDates) {
         i32 year, month, day, expected;
     };
     const Case cases[] = {
-        {2002, 1, 1, 2452276}, {1, 1, 1, 1721426},  {9999, 12, 31, 5373484}, {2000, 2, 29, 2451604},
-        {1900, 2, 29, -1},     {2001, 2, 29, -1},   {2004, 13, 1, -1},       {2004, 4, 31, -1},
-        {2004, 0, 1, -1},      {2004, 1, 0, -1},    {-1, 1, 1, -1},          {2004, 2, 29, 2453065},
+        {2002, 1, 1, 2452276}, {1, 1, 1, 1721426}, {9999, 12, 31, 5373484}, {2000, 2, 29, 2451604},
+        {1900, 2, 29, -1},     {2001, 2, 29, -1},  {2004, 13, 1, -1},       {2004, 4, 31, -1},
+        {2004, 0, 1, -1},      {2004, 1, 0, -1},   {-1, 1, 1, -1},          {2004, 2, 29, 2453065},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(date_info.julian_date(c.year, c.month, c.day), c.expected) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(date_info.julian_date(c.year, c.month, c.day), c.expected)
+            << c.year << "-" << c.month << "-" << c.day;
     EXPECT_EQ(date_info.day_of_year(2004, 12, 31), 366);
     EXPECT_EQ(date_info.day_of_year(2003, 3, 1), 60);
     EXPECT_EQ(date_info.days_before_year(1), 0);
@@ -45,8 +46,7 @@ TEST(DateInfo, EveryDayOfTheCalendarRoundTrips) {
         const i32 d = date_info.get_date_part(n, 'D');
         const i32 m = date_info.get_date_part(n, 'M');
         const i32 y = date_info.get_date_part(n, 'Y');
-        if (d != day || m != month || y != year || date_info.julian_date(y, m, d) != n ||
-            reference_day(y, m, d) != n) {
+        if (d != day || m != month || y != year || date_info.julian_date(y, m, d) != n || reference_day(y, m, d) != n) {
             FAIL() << "day " << n << " reads " << y << "-" << m << "-" << d << ", expected " << year << "-" << month
                    << "-" << day;
         }

@@ -69,13 +69,13 @@ TEST(DynArrayFile, RecordMatchesHandComputedImage) {
 
     DynArray empty;
     empty.init(2, 10, 0);
-    EXPECT_EQ(save(dir, empty, false), bytes({0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+    EXPECT_EQ(save(dir, empty, false), bytes({0, 0, 0, 0, 10,   0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  //
                                               2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(DynArrayFile, ReadTakesShapeFromFileAndIgnoresBodyAddress) {
     TempDir dir;
-    const std::string image = bytes({5, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 2, 0, 0, 0,  //
+    const std::string image = bytes({5, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 2,    0,    0,    0,  //
                                      3, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 0xEF, 0xBE, 0xAD, 0xDE}) +
                               "abcdef";
     DynArray a;

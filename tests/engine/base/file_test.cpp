@@ -164,8 +164,8 @@ TEST(File, ArrayEscapeAndDamagedHeaders) {
     // Stored element size 0 with a count, and a huge escaped count and size
     // over a few bytes: nothing is divided by zero, nothing is read past the
     // file, and the caller's buffer is zero-filled.
-    for (const std::string& head : {bytes({5, 0, 0, 0, 1, 2, 3}),
-                                    bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3})}) {
+    for (const std::string& head :
+         {bytes({5, 0, 0, 0, 1, 2, 3}), bytes({0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3})}) {
         path = dir.write("damaged.sav", head);
         ASSERT_TRUE(f.open(path.c_str(), false, true));
         char buf[12];
@@ -254,8 +254,8 @@ TEST(File, FramedBlocks) {
         block.body_length = i32(too_long.size());
         EXPECT_FALSE(f.write_header(block));
     }
-    ASSERT_EQ(TempDir::read(path), bytes({15, 0, 1, 2, 3, 4, 5, 6, 7, 8}) + "hello" +
-                                       bytes({10, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    ASSERT_EQ(TempDir::read(path),
+              bytes({15, 0, 1, 2, 3, 4, 5, 6, 7, 8}) + "hello" + bytes({10, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     File f;
     ASSERT_TRUE(f.open(path.c_str(), true, false));
     i32 body_length = -1, total = -1;
@@ -335,7 +335,12 @@ TEST(FileDeath, FatalTexts) {
                 "Vantrello 2: File : file name is too long.");
     EXPECT_EXIT(f.create(long_path.c_str(), false, true), ::testing::ExitedWithCode(254),
                 "File : file name is too long.");
-    EXPECT_EXIT({ f.create(just_fits.c_str(), true, false); std::_Exit(0); }, ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            f.create(just_fits.c_str(), true, false);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 
     // Opening failures are fatal whatever the report flag.
     EXPECT_EXIT(f.open("MISSING.DAT", false, false), ::testing::ExitedWithCode(254),

@@ -75,33 +75,60 @@ struct ChunkCase {
     const char* name;
     u8 width, height;
     std::string chunk;
-    Bytes pixels;                      // expected after decoding over 0x55
+    Bytes pixels;                                // expected after decoding over 0x55
     std::vector<std::pair<int, Bytes>> palette;  // expected palette bytes at offsets
 };
 
 TEST_F(Flic, HandMadeChunkOfEveryKind) {
     const std::vector<ChunkCase> cases = {
-        {"copy", 4, 2, std::string("\x0E\x00\x00\x00\x10\x00\x01\x02\x03\x04\x05\x06\x07\x08", 14),
-         {1, 2, 3, 4, 5, 6, 7, 8}, {}},
+        {"copy",
+         4,
+         2,
+         std::string("\x0E\x00\x00\x00\x10\x00\x01\x02\x03\x04\x05\x06\x07\x08", 14),
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {}},
         {"black", 4, 2, std::string("\x06\x00\x00\x00\x0D\x00", 6), Bytes(8, 0), {}},
         // row 0: one packet, repeat 7 four times; row 1: copy 1 2, repeat 9 twice
-        {"byte run", 4, 2, std::string("\x0F\x00\x00\x00\x0F\x00\x01\x04\x07\x02\xFE\x01\x02\x02\x09", 15),
-         {7, 7, 7, 7, 1, 2, 9, 9}, {}},
+        {"byte run",
+         4,
+         2,
+         std::string("\x0F\x00\x00\x00\x0F\x00\x01\x04\x07\x02\xFE\x01\x02\x02\x09", 15),
+         {7, 7, 7, 7, 1, 2, 9, 9},
+         {}},
         // from line 1, one line: skip 1, copy AA BB; repeat CC once
-        {"byte delta", 4, 2,
+        {"byte delta",
+         4,
+         2,
          std::string("\x12\x00\x00\x00\x0C\x00\x01\x00\x01\x00\x02\x01\x02\xAA\xBB\x00\xFF\xCC", 18),
-         {0x55, 0x55, 0x55, 0x55, 0x55, 0xAA, 0xBB, 0xCC}, {}},
+         {0x55, 0x55, 0x55, 0x55, 0x55, 0xAA, 0xBB, 0xCC},
+         {}},
         // one line: skip a line (FFFF), one packet: skip 2 bytes, repeat word 2211 once
-        {"word delta", 4, 2, std::string("\x10\x00\x00\x00\x07\x00\x01\x00\xFF\xFF\x01\x00\x02\xFF\x11\x22", 16),
-         {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x11, 0x22}, {}},
+        {"word delta",
+         4,
+         2,
+         std::string("\x10\x00\x00\x00\x07\x00\x01\x00\xFF\xFF\x01\x00\x02\xFF\x11\x22", 16),
+         {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x11, 0x22},
+         {}},
         // odd width: last-byte word 8009, then one packet copying the word 0201
-        {"word delta, odd width", 3, 1,
-         std::string("\x10\x00\x00\x00\x07\x00\x01\x00\x09\x80\x01\x00\x00\x01\x01\x02", 16), {1, 2, 9}, {}},
+        {"word delta, odd width",
+         3,
+         1,
+         std::string("\x10\x00\x00\x00\x07\x00\x01\x00\x09\x80\x01\x00\x00\x01\x01\x02", 16),
+         {1, 2, 9},
+         {}},
         // skip colour 0, change 1: FF 80 04 stored divided by 4
-        {"palette 256", 1, 1, std::string("\x0D\x00\x00\x00\x04\x00\x01\x00\x01\x01\xFF\x80\x04", 13), {0x55},
+        {"palette 256",
+         1,
+         1,
+         std::string("\x0D\x00\x00\x00\x04\x00\x01\x00\x01\x01\xFF\x80\x04", 13),
+         {0x55},
          {{0, {0x77, 0x77, 0x77}}, {3, {63, 32, 1}}, {6, {0x77}}}},
         // skip 2, change 1: stored unchanged, even above 63
-        {"palette 64", 1, 1, std::string("\x0D\x00\x00\x00\x0B\x00\x01\x00\x02\x01\xFF\x10\x3F", 13), {0x55},
+        {"palette 64",
+         1,
+         1,
+         std::string("\x0D\x00\x00\x00\x0B\x00\x01\x00\x02\x01\xFF\x10\x3F", 13),
+         {0x55},
          {{3, {0x77}}, {6, {0xFF, 0x10, 0x3F}}, {9, {0x77}}}},
         // a chunk of an unknown kind is passed over
         {"unknown", 2, 1, std::string("\x08\x00\x00\x00\x12\x00\xAB\xCD", 8), {0x55, 0x55}, {}},
@@ -115,8 +142,7 @@ TEST_F(Flic, HandMadeChunkOfEveryKind) {
         ASSERT_TRUE(TFFrame_Decode(a)) << last_message();
         EXPECT_EQ(Bytes(buffers.pixels.get(), buffers.pixels.get() + c.pixels.size()), c.pixels);
         for (const auto& [offset, expected] : c.palette)
-            EXPECT_EQ(Bytes(buffers.palette.get() + offset, buffers.palette.get() + offset + expected.size()),
-                      expected)
+            EXPECT_EQ(Bytes(buffers.palette.get() + offset, buffers.palette.get() + offset + expected.size()), expected)
                 << "palette offset " << offset;
         TFAnimation_Delete(a);
     }
@@ -142,22 +168,31 @@ TEST_F(Flic, PaletteChangeCountZeroMeans256Colours) {
 // and the decoder cannot agree on a mistake.
 TEST(FlicWriter, TinyChunksByHand) {
     using datagen::FlicImage;
-    EXPECT_EQ(datagen::flic_byte_run_chunk(4, 2, {7, 7, 7, 7, 1, 2, 9, 9}),
-              std::string("\x0F\x00\x00\x00\x0F\x00" "\x01\x04\x07" "\x01\xFC\x01\x02\x09\x09", 15));
+    EXPECT_EQ(datagen::flic_byte_run_chunk(4, 2, {7, 7, 7, 7, 1, 2, 9, 9}), std::string("\x0F\x00\x00\x00\x0F\x00"
+                                                                                        "\x01\x04\x07"
+                                                                                        "\x01\xFC\x01\x02\x09\x09",
+                                                                                        15));
     FlicImage zero12(12, 0);
     EXPECT_EQ(datagen::flic_byte_delta_chunk(4, 3, zero12, {0, 0, 0, 0, 0, 5, 5, 5, 1, 0, 0, 2}),
-              std::string("\x15\x00\x00\x00\x0C\x00" "\x01\x00\x02\x00" "\x01\x01\xFD\x05"
+              std::string("\x15\x00\x00\x00\x0C\x00"
+                          "\x01\x00\x02\x00"
+                          "\x01\x01\xFD\x05"
                           "\x02\x00\x01\x01\x02\x01\x02",
                           21));
     FlicImage zero9(9, 0);
     EXPECT_EQ(datagen::flic_word_delta_chunk(3, 3, zero9, {0, 0, 0, 1, 2, 0, 0, 0, 9}),
-              std::string("\x14\x00\x00\x00\x07\x00" "\x02\x00" "\xFF\xFF\x01\x00\x00\x01\x01\x02"
+              std::string("\x14\x00\x00\x00\x07\x00"
+                          "\x02\x00"
+                          "\xFF\xFF\x01\x00\x00\x01\x01\x02"
                           "\x09\x80\x00\x00",
                           20));
     std::vector<u8> before(768, 0), after(768, 0);
     after[3] = 1, after[4] = 2, after[5] = 3, after[9] = 4, after[10] = 5, after[11] = 6;
     EXPECT_EQ(datagen::flic_palette_chunk(datagen::kFlicPalette64, after, &before),
-              std::string("\x12\x00\x00\x00\x0B\x00" "\x02\x00" "\x01\x01\x01\x02\x03" "\x01\x01\x04\x05\x06",
+              std::string("\x12\x00\x00\x00\x0B\x00"
+                          "\x02\x00"
+                          "\x01\x01\x01\x02\x03"
+                          "\x01\x01\x04\x05\x06",
                           18));
     std::string frame = datagen::flic_frame({datagen::flic_black_chunk()});
     EXPECT_EQ(frame, std::string("\x16\x00\x00\x00\xFA\xF1\x01\x00", 8) + std::string(8, '\0') +
@@ -171,8 +206,8 @@ TEST(FlicWriter, TinyChunksByHand) {
 // Frames of every chunk kind, as the writer makes them.
 struct Movie {
     int width, height;
-    std::vector<datagen::FlicImage> frames;   // expected pixels after each block
-    std::vector<datagen::FlicImage> palettes; // expected 6-bit palette after each block
+    std::vector<datagen::FlicImage> frames;    // expected pixels after each block
+    std::vector<datagen::FlicImage> palettes;  // expected 6-bit palette after each block
     std::string file;
 };
 
@@ -210,8 +245,8 @@ Movie make_movie(int w, int h) {
 
     std::vector<std::string> blocks = {
         datagen::flic_prefix_block(),
-        datagen::flic_frame({datagen::flic_palette_chunk(datagen::kFlicPalette256, pal8),
-                             datagen::flic_byte_run_chunk(w, h, f1)}),
+        datagen::flic_frame(
+            {datagen::flic_palette_chunk(datagen::kFlicPalette256, pal8), datagen::flic_byte_run_chunk(w, h, f1)}),
         datagen::flic_frame({datagen::flic_word_delta_chunk(w, h, f1, f2)}),
         datagen::flic_frame({datagen::flic_byte_delta_chunk(w, h, f2, f3)}),
         datagen::flic_frame({datagen::flic_copy_chunk(f4)}),
@@ -418,8 +453,8 @@ struct Damage {
 TEST_F(Flic, DamagedSizesAndRunsAreRefused) {
     auto chunk = [](u8 type, const std::string& data, int size = -1) {
         u32 n = size < 0 ? u32(data.size() + 6) : u32(size);
-        return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24),
-                           char(type), 0} +
+        return std::string{
+                   char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24), char(type), 0} +
                data;
     };
     auto frame = [](const std::string& chunks, u8 count, int size = -1) {
@@ -439,16 +474,28 @@ TEST_F(Flic, DamagedSizesAndRunsAreRefused) {
         {"chunk size beyond the frame", frame(chunk(13, "", 40), 1)},
         {"copy shorter than the frame", frame(chunk(16, "1234567"), 1)},
         {"byte run repeat past the row", frame(chunk(15, std::string("\x01\x05\x07\x01\x04\x07", 6)), 1)},
-        {"byte run copy past the row", frame(chunk(15, std::string("\x02\xFD" "abc" "\xFE" "de" "\x01\x04\x07", 11)), 1)},
+        {"byte run copy past the row", frame(chunk(15, std::string("\x02\xFD"
+                                                                   "abc"
+                                                                   "\xFE"
+                                                                   "de"
+                                                                   "\x01\x04\x07",
+                                                                   11)),
+                                             1)},
         {"byte run missing rows", frame(chunk(15, std::string("\x01\x04\x07", 3)), 1)},
-        {"byte run copy past the chunk", frame(chunk(15, std::string("\x01\xFC" "ab", 4)), 1)},
+        {"byte run copy past the chunk", frame(chunk(15, std::string("\x01\xFC"
+                                                                     "ab",
+                                                                     4)),
+                                               1)},
         {"byte delta line past the height", frame(chunk(12, std::string("\x02\x00\x01\x00\x01\x00\x01\x07", 8)), 1)},
         {"byte delta skip past the row", frame(chunk(12, std::string("\x00\x00\x01\x00\x01\x04\x01\x07", 8)), 1)},
         {"byte delta repeat past the row", frame(chunk(12, std::string("\x00\x00\x01\x00\x01\x01\xFC\x07", 8)), 1)},
         {"byte delta lines past the chunk", frame(chunk(12, std::string("\x00\x00\x02\x00\x00", 5)), 1)},
         {"word delta skip past the height",
          frame(chunk(7, std::string("\x01\x00\xFD\xFF\x01\x00\x00\x01\x11\x22", 10)), 1)},
-        {"word delta copy past the row", frame(chunk(7, std::string("\x01\x00\x01\x00\x02\x02" "abcd", 10)), 1)},
+        {"word delta copy past the row", frame(chunk(7, std::string("\x01\x00\x01\x00\x02\x02"
+                                                                    "abcd",
+                                                                    10)),
+                                               1)},
         {"word delta repeat past the row", frame(chunk(7, std::string("\x01\x00\x01\x00\x00\xFD\x11\x22", 8)), 1)},
         {"word delta last byte below the frame",
          frame(chunk(7, std::string("\x01\x00\xFE\xFF\x09\x80\x00\x00", 8)), 1)},

@@ -13,9 +13,8 @@ namespace {
 
 using datagen::SetTable;
 
-const SetTable kRoads = {"ROADNAME",
-                         {{"CODE", 'C', 8, 0}, {"NAME", 'C', 64, 0}},
-                         {{"MAIN", "Main Street"}, {"HARBOUR", "Harbour Road"}}};
+const SetTable kRoads = {
+    "ROADNAME", {{"CODE", 'C', 8, 0}, {"NAME", 'C', 64, 0}}, {{"MAIN", "Main Street"}, {"HARBOUR", "Harbour Road"}}};
 const SetTable kPics = {"PICTURE", {{"NAME", 'C', 12, 0}}, {{"logo.bmp"}}};
 
 // Three sets, one of them with a lower-case file name: listed in name order

@@ -54,7 +54,9 @@ TEST(RunLength, HandComputedFixtures) {
         {"\xFF"s, "\xFF\x01\xFF\xFF\x00"s},
         {std::string(300, '\7'), "\xFF\xFF\x07\xFF\x2D\x07\xFF\x00"s},
         {""s, "\xFF\x00"s},
-        {std::string(256, 'q'), "\xFF\xFF" "q\xFF\x01q\xFF\x00"s},
+        {std::string(256, 'q'),
+         "\xFF\xFF"
+         "q\xFF\x01q\xFF\x00"s},
         {"ab\xFF\xFF"s, "ab\xFF\x02\xFF\xFF\x00"s},
     };
     for (const auto& c : cases) {
@@ -77,7 +79,8 @@ TEST(RunLength, RoundTripsThroughMemoryStreamsAndFiles) {
     std::string grid = datagen::rle_grid(200, 150, [&](int x, int y) {
         return (x / 37 + y / 11) % 3 == 0 ? 0xFF : (gen() % 50 == 0 ? int(gen() & 0xFF) : (x / 20) * 7);
     });
-    for (int run : {254, 255, 256, 257, 510, 511, 600}) grid += std::string(size_t(run), '\xFF') + std::string(size_t(run), 'r');
+    for (int run : {254, 255, 256, 257, 510, 511, 600})
+        grid += std::string(size_t(run), '\xFF') + std::string(size_t(run), 'r');
 
     for (u8 escape : {u8(0xFF), u8(0x00), u8('r')}) {
         SCOPED_TRACE(int(escape));
@@ -276,7 +279,8 @@ TEST(Plasma, GenerationFillsEveryPointRepeatably) {
                     EXPECT_LE(a.get(x, y), 255);
                     EXPECT_EQ(a.get(x, y), b.get(x, y));
                 }
-            for (auto [x, y] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{w, h}, std::pair{0, h}}) EXPECT_LE(a.get(x, y), 254);
+            for (auto [x, y] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{w, h}, std::pair{0, h}})
+                EXPECT_LE(a.get(x, y), 254);
             EXPECT_EQ(a.level, 0);
         }
     }

@@ -79,7 +79,8 @@ TEST(LogFile, LongTextsAreCutToTheLine) {
                 log.write_line(text.c_str(), u32(c.indent));
             log.close();
             std::string expected = std::string(size_t(c.indent), ' ') + std::string(c.line - size_t(c.indent), 'x');
-            EXPECT_EQ(TempDir::read(path), expected + "\r\n") << c.indent << "/" << c.text << (formatted ? " printf" : "");
+            EXPECT_EQ(TempDir::read(path), expected + "\r\n")
+                << c.indent << "/" << c.text << (formatted ? " printf" : "");
         }
     }
 }
@@ -195,7 +196,8 @@ TEST(LogFile, ThreadsWriteWholeLines) {
 TEST(LogFile, PrefixTooLongIsFatal) {
     LogFile log;
     std::string prefix(32, 'p');
-    EXPECT_EXIT(log.open_daily(prefix.c_str(), true, false), ::testing::ExitedWithCode(254), "log file prefix too long");
+    EXPECT_EXIT(log.open_daily(prefix.c_str(), true, false), ::testing::ExitedWithCode(254),
+                "log file prefix too long");
 }
 
 }  // namespace

@@ -277,7 +277,8 @@ TEST(LzwFile, PackFileWritesTheBareStreamAndSkipsWhatItShould) {
     std::filesystem::create_directory(dir.file("FOLDER"));
 
     LzwFile f;
-    for (const char* name : {"MENU.TXT", "EMPTY.TXT", "OLD.LZW", "compress.exe", "FOLDER", "MISSING.TXT"}) f.pack_file(name);
+    for (const char* name : {"MENU.TXT", "EMPTY.TXT", "OLD.LZW", "compress.exe", "FOLDER", "MISSING.TXT"})
+        f.pack_file(name);
     EXPECT_EQ(TempDir::read(dir.file("MENU.TXT.lzw")), datagen::lzw_pack(data));
     for (const char* made : {"EMPTY.TXT.lzw", "OLD.LZW.lzw", "compress.exe.lzw", "FOLDER.lzw", "MISSING.TXT.lzw"})
         EXPECT_FALSE(std::filesystem::exists(dir.file(made))) << made;

@@ -34,11 +34,11 @@ enum class TextSetup { single, cp1252, cp932, own_leads, units };
 void apply(TextSetup s) {
     testing::internal::CaptureStderr();
     switch (s) {
-        case TextSetup::single: set_code_page("", 0, 0, ""); break;
-        case TextSetup::cp1252: set_code_page("English", 0, 0, ""); break;
-        case TextSetup::cp932: set_code_page("", 932, 0, ""); break;
-        case TextSetup::own_leads: set_code_page("", 0, 3, "81-9f,e0-fc"); break;
-        case TextSetup::units: set_code_page("", 0, 2, ""); break;
+    case TextSetup::single: set_code_page("", 0, 0, ""); break;
+    case TextSetup::cp1252: set_code_page("English", 0, 0, ""); break;
+    case TextSetup::cp932: set_code_page("", 932, 0, ""); break;
+    case TextSetup::own_leads: set_code_page("", 0, 3, "81-9f,e0-fc"); break;
+    case TextSetup::units: set_code_page("", 0, 2, ""); break;
     }
     testing::internal::GetCapturedStderr();
 }
@@ -46,7 +46,11 @@ void apply(TextSetup s) {
 TEST_F(CodePageTest, StepsByTheModesCharacters) {
     // 0x82 0xA0 is a double-byte character where 0x82 leads; a lead byte
     // directly before the terminator is a character of one byte.
-    const std::string text("\x82\xA0" "A" "\x82", 4);
+    const std::string text(
+        "\x82\xA0"
+        "A"
+        "\x82",
+        4);
     struct Case {
         TextSetup setup;
         std::vector<unsigned> chars;
@@ -71,7 +75,13 @@ TEST_F(CodePageTest, StepsByTheModesCharacters) {
 
     // Two-byte units, the first byte high, ended by a zero unit.
     apply(TextSetup::units);
-    const std::string units("\x00" "A" "\x30\x42" "\x01\x00" "\0\0", 8);
+    const std::string units(
+        "\x00"
+        "A"
+        "\x30\x42"
+        "\x01\x00"
+        "\0\0",
+        8);
     std::vector<long> offsets;
     EXPECT_EQ(walk(units, &offsets), (std::vector<unsigned>{0x41, 0x3042, 0x100}));
     EXPECT_EQ(offsets, (std::vector<long>{0, 2, 4}));
@@ -103,8 +113,11 @@ TEST_F(CodePageTest, PutCharWritesTheModesBytes) {
         std::string bytes;
     };
     const Case cases[] = {
-        {TextSetup::cp932, 0x82A0, "\x82\xA0"}, {TextSetup::own_leads, 0x82A0, "\x82\xA0"}, {TextSetup::own_leads, 0x41, "A"},
-        {TextSetup::single, 0x41, "A"},         {TextSetup::units, 0x41, std::string("\0A", 2)},
+        {TextSetup::cp932, 0x82A0, "\x82\xA0"},
+        {TextSetup::own_leads, 0x82A0, "\x82\xA0"},
+        {TextSetup::own_leads, 0x41, "A"},
+        {TextSetup::single, 0x41, "A"},
+        {TextSetup::units, 0x41, std::string("\0A", 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.setup));
@@ -144,7 +157,11 @@ TEST_F(CodePageTest, CopyRangeAndCopyFrom) {
 
 TEST_F(CodePageTest, SearchesRespectCharacterBoundaries) {
     // The trail byte 0x41 of 0x8141 is not an "A".
-    const char* text = "\x81" "AA" "\x82\xA0" "B";
+    const char* text =
+        "\x81"
+        "AA"
+        "\x82\xA0"
+        "B";
     apply(TextSetup::single);
     EXPECT_EQ(at(text).find_char('A').get_ptr(), text + 1);
     EXPECT_EQ(at(text).find_string("A").get_ptr(), text + 1);
@@ -170,13 +187,13 @@ TEST_F(CodePageTest, CaseConversionPerMode) {
         unsigned in, upper, lower;
     };
     const Case cases[] = {
-        {TextSetup::single, 'a', 'A', 'a'},       {TextSetup::single, 0xE9, 0xE9, 0xE9},
-        {TextSetup::cp1252, 0xE9, 0xC9, 0xE9},    {TextSetup::cp1252, 0xC9, 0xC9, 0xE9},
-        {TextSetup::cp1252, 0xFF, 0x9F, 0xFF},    {TextSetup::cp1252, 0xF7, 0xF7, 0xF7},
-        {TextSetup::cp1252, 0xD7, 0xD7, 0xD7},    {TextSetup::cp932, 0x8281, 0x8281, 0x8281},
-        {TextSetup::own_leads, 'a', 'A', 'a'},    {TextSetup::own_leads, 'A', 'A', 'a'},
-        {TextSetup::own_leads, '!', '!', '!'},    {TextSetup::own_leads, 0x82A0, 0x82A0, 0x82A0},
-        {TextSetup::units, 0xE9, 0xC9, 0xE9},     {TextSetup::units, 0xFF, 0x178, 0xFF},
+        {TextSetup::single, 'a', 'A', 'a'},    {TextSetup::single, 0xE9, 0xE9, 0xE9},
+        {TextSetup::cp1252, 0xE9, 0xC9, 0xE9}, {TextSetup::cp1252, 0xC9, 0xC9, 0xE9},
+        {TextSetup::cp1252, 0xFF, 0x9F, 0xFF}, {TextSetup::cp1252, 0xF7, 0xF7, 0xF7},
+        {TextSetup::cp1252, 0xD7, 0xD7, 0xD7}, {TextSetup::cp932, 0x8281, 0x8281, 0x8281},
+        {TextSetup::own_leads, 'a', 'A', 'a'}, {TextSetup::own_leads, 'A', 'A', 'a'},
+        {TextSetup::own_leads, '!', '!', '!'}, {TextSetup::own_leads, 0x82A0, 0x82A0, 0x82A0},
+        {TextSetup::units, 0xE9, 0xC9, 0xE9},  {TextSetup::units, 0xFF, 0x178, 0xFF},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(int(c.setup)) + " " + std::to_string(c.in));
@@ -189,11 +206,20 @@ TEST_F(CodePageTest, CaseConversionPerMode) {
     // In place, whole characters only: the trail byte 0x61 stays lower case.
     for (TextSetup s : {TextSetup::cp932, TextSetup::own_leads}) {
         apply(s);
-        char text[] = "ab\x82" "a" "c";
+        char text[] =
+            "ab\x82"
+            "a"
+            "c";
         at(text).upper();
-        EXPECT_STREQ(text, "AB\x82" "a" "C");
+        EXPECT_STREQ(text,
+                     "AB\x82"
+                     "a"
+                     "C");
         at(text).lower();
-        EXPECT_STREQ(text, "ab\x82" "a" "c");
+        EXPECT_STREQ(text,
+                     "ab\x82"
+                     "a"
+                     "c");
     }
 }
 
@@ -211,8 +237,13 @@ TEST_F(CodePageTest, CopiesAndAppendsCountInTheModesUnits) {
 
     apply(TextSetup::own_leads);
     fresh();
-    at(buf).copy_chars("\x82\xA0" "bc", 2);  // two characters, then a terminator
-    EXPECT_EQ(std::string(buf, 5), std::string("\x82\xA0" "b\0x", 5));
+    at(buf).copy_chars(
+        "\x82\xA0"
+        "bc",
+        2);  // two characters, then a terminator
+    EXPECT_EQ(std::string(buf, 5), std::string("\x82\xA0"
+                                               "b\0x",
+                                               5));
     fresh();
     at(buf).copy_bytes("ab", 4);
     EXPECT_EQ(std::string(buf, 5), std::string("ab\0\0x", 5));
@@ -223,12 +254,21 @@ TEST_F(CodePageTest, CopiesAndAppendsCountInTheModesUnits) {
     EXPECT_EQ(std::string(buf, 3), std::string("a\0x", 3));
     fresh();
     std::strcpy(buf, "ab");
-    at(buf).append_chars("\x82\xA0" "cd", 2);
-    EXPECT_STREQ(buf, "ab\x82\xA0" "c");
+    at(buf).append_chars(
+        "\x82\xA0"
+        "cd",
+        2);
+    EXPECT_STREQ(buf,
+                 "ab\x82\xA0"
+                 "c");
     at(buf).append_bytes("\x82\xA0", 1);  // nothing fits
-    EXPECT_STREQ(buf, "ab\x82\xA0" "c");
+    EXPECT_STREQ(buf,
+                 "ab\x82\xA0"
+                 "c");
     at(buf).append("!");
-    EXPECT_STREQ(buf, "ab\x82\xA0" "c!");
+    EXPECT_STREQ(buf,
+                 "ab\x82\xA0"
+                 "c!");
     at(buf).copy_string("z");
     EXPECT_STREQ(buf, "z");
 
@@ -301,9 +341,13 @@ TEST_F(CodePageTest, SetsSpansAndTokens) {
 
     // A double-byte character whose trail is "," is not a delimiter.
     apply(TextSetup::own_leads);
-    char dbcs[] = "\x82," "a,b";
+    char dbcs[] =
+        "\x82,"
+        "a,b";
     state = at(dbcs);
-    EXPECT_STREQ(state.next_token(",").get_ptr(), "\x82," "a");
+    EXPECT_STREQ(state.next_token(",").get_ptr(),
+                 "\x82,"
+                 "a");
 }
 
 TEST_F(CodePageTest, CopyBytesTrim) {

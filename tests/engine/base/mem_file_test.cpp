@@ -23,8 +23,8 @@ std::string bytes_from(char first, int n) {
 // A record-header image, written by hand: a 40-byte block, a 24-byte block,
 // an array of 3 elements of 8 bytes, and a long.
 std::string record_image() {
-    return le16(40) + bytes_from('A', 40) + le16(24) + bytes_from('a', 24) + le16(3) + le16(8) +
-           bytes_from('0', 24) + le32(0x11223344);
+    return le16(40) + bytes_from('A', 40) + le16(24) + bytes_from('a', 24) + le16(3) + le16(8) + bytes_from('0', 24) +
+           le32(0x11223344);
 }
 
 // Runs the same reads on a `File` and on a `FileMem` over the same image and
@@ -77,7 +77,9 @@ TEST(FileMem, ArraysNarrowedAndLongBlocks) {
     char buf[8];
     std::memset(buf, '.', sizeof buf);
     m.read_array(buf, 2, 4);  // the first 4 bytes of the first two elements
-    EXPECT_EQ(std::string(buf, 8), "0123" "89:;");
+    EXPECT_EQ(std::string(buf, 8),
+              "0123"
+              "89:;");
     EXPECT_EQ(m.tell(), 28u);  // after the whole array
     // A prefix of 0 is a block of unrecorded length: the length asked is read.
     std::string unrecorded = le16(0) + "abcdef";
@@ -107,7 +109,7 @@ TEST(FileMem, PlainReadsClampAtTheEnd) {
     char buf[16] = {'.', '.', '.', '.'};
     EXPECT_TRUE(m.read(buf, 4));
     EXPECT_EQ(std::string(buf, 4), std::string("\5\6..", 4));  // the rest stays as it was
-    EXPECT_EQ(m.seek(100), 100u);  // seeking is not bounded
+    EXPECT_EQ(m.seek(100), 100u);                              // seeking is not bounded
     EXPECT_TRUE(m.read(buf, 4));
     EXPECT_EQ(m.tell(), 100u);
     EXPECT_EQ(m.seek(-2, 2), 4u);
@@ -148,7 +150,7 @@ TEST(FileMem, SliceOfAFileMovesTheFileOnByWhatWasConsumed) {
 
         ASSERT_TRUE(m.open_file_part(&file, -1));
         EXPECT_EQ(m.size(), 150);
-        m.seek(1000);  // the file moves on by no more than the slice
+        m.seek(1000);                               // the file moves on by no more than the slice
         ASSERT_TRUE(m.open_file_part(&file, 500));  // reopening releases first
         EXPECT_EQ(file.tell(), 200u);
         EXPECT_EQ(m.size(), 0);

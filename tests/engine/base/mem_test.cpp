@@ -99,12 +99,12 @@ TEST_P(MemGuard, DamageIsFatalOnRelease) {
         ::testing::ExitedWithCode(254), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MemGuard,
-    ::testing::Values(GuardCase{"past_end", 12, "Mem::del - Memory Overwritten, File name:.*mem_test.cpp"},
-                      GuardCase{"before_start", -1, "Mem::del - Memory Underwritten"},
-                      GuardCase{"size_field", -20, "Mem::del - Memory Underwritten"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MemGuard,
+                         ::testing::Values(GuardCase{"past_end", 12,
+                                                     "Mem::del - Memory Overwritten, File name:.*mem_test.cpp"},
+                                           GuardCase{"before_start", -1, "Mem::del - Memory Underwritten"},
+                                           GuardCase{"size_field", -20, "Mem::del - Memory Underwritten"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MemDeath, PointerInsideDataIsUnderwritten) {
     EXPECT_EXIT(

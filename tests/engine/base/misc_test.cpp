@@ -134,9 +134,9 @@ TEST(MiscFields, FixedWidthConversions) {
         i32 width;
         i32 value;
     } ints[] = {
-        {"   42   ", 8, 42},   {"        ", 8, 0},    {"-17x", 4, -17},
-        {"123456", 3, 123},   {digits, 200, 7},      {std::string(200, '9'), 200, INT32_MAX},
-        {"+8", 2, 8},         {"", 0, 0},
+        {"   42   ", 8, 42}, {"        ", 8, 0}, {"-17x", 4, -17},
+        {"123456", 3, 123},  {digits, 200, 7},   {std::string(200, '9'), 200, INT32_MAX},
+        {"+8", 2, 8},        {"", 0, 0},
     };
     for (const Int& c : ints) EXPECT_EQ(m.field_to_int(c.field.c_str(), c.width), c.value) << c.field;
 
@@ -165,12 +165,8 @@ TEST(MiscTexts, CollapseSpaces) {
         const char* out;
         i32 removed;
     } cases[] = {
-        {"a  b", "a b", 1},
-        {"  a   b  c  ", "  a b c  ", 3},
-        {"a b", "a b", 0},
-        {"   ", "   ", 0},
-        {"a    b    c", "a b c", 6},
-        {"", "", 0},
+        {"a  b", "a b", 1}, {"  a   b  c  ", "  a b c  ", 3}, {"a b", "a b", 0},
+        {"   ", "   ", 0},  {"a    b    c", "a b c", 6},      {"", "", 0},
     };
     for (const Case& c : cases) {
         char buf[32];
@@ -255,10 +251,19 @@ TEST(MiscFormat, Numbers) {
         i32 style;
         const char* text;
     } cases[] = {
-        {1234567, 2, "$1,234,567"}, {-1234, 1, "(1,234)"},    {-5, 5, "-5"},           {5, 6, "+5"},
-        {1000, 4, "1000"},          {12, 3, "12%"},           {-1234567, 2, "($1,234,567)"},
-        {-1234, 6, "-1,234"},       {0, 6, "+0"},             {INT32_MIN, 1, "(2,147,483,648)"},
-        {999, 1, "999"},            {-50, 3, "(50%)"},        {123456, 1, "123,456"},
+        {1234567, 2, "$1,234,567"},
+        {-1234, 1, "(1,234)"},
+        {-5, 5, "-5"},
+        {5, 6, "+5"},
+        {1000, 4, "1000"},
+        {12, 3, "12%"},
+        {-1234567, 2, "($1,234,567)"},
+        {-1234, 6, "-1,234"},
+        {0, 6, "+0"},
+        {INT32_MIN, 1, "(2,147,483,648)"},
+        {999, 1, "999"},
+        {-50, 3, "(50%)"},
+        {123456, 1, "123,456"},
     };
     for (const Case& c : cases) EXPECT_STREQ(m.format_number(c.value, c.style), c.text) << c.value << "/" << c.style;
 
@@ -267,15 +272,15 @@ TEST(MiscFormat, Numbers) {
         i32 style;
         const char* text;
     } floats[] = {
-        {1234.5, 1, "1,234"},  {0.05, 1, "0.05"},      {-2.5, 1, "(2.50)"},       {999.994, 1, "999.99"},
-        {12.5, 2, "$12.50"},   {-7.25, 3, "(7.25%)"},  {1000000, 1, "1,000,000"}, {999.996, 1, "1,000.00"},
+        {1234.5, 1, "1,234"},  {0.05, 1, "0.05"},     {-2.5, 1, "(2.50)"},       {999.994, 1, "999.99"},
+        {12.5, 2, "$12.50"},   {-7.25, 3, "(7.25%)"}, {1000000, 1, "1,000,000"}, {999.996, 1, "1,000.00"},
         {-1000, 1, "(1,000)"}, {0, 1, "0.00"},
     };
     for (const FloatCase& c : floats) EXPECT_STREQ(m.format_float(c.value, c.style), c.text) << c.value;
 
-    std::pair<i32, const char*> ordinals[] = {{1, "1st"},   {2, "2nd"},   {3, "3rd"},     {4, "4th"},
-                                              {11, "11th"}, {12, "12th"}, {13, "13th"},   {22, "22nd"},
-                                              {111, "111st"}, {0, "0th"}, {1001, "1,001st"}};
+    std::pair<i32, const char*> ordinals[] = {{1, "1st"},     {2, "2nd"},   {3, "3rd"},       {4, "4th"},
+                                              {11, "11th"},   {12, "12th"}, {13, "13th"},     {22, "22nd"},
+                                              {111, "111st"}, {0, "0th"},   {1001, "1,001st"}};
     for (auto [n, text] : ordinals) EXPECT_STREQ(m.format_ordinal(n).c_str(), text);
 
     EXPECT_STREQ(m.int_to_text(-305), "-305");
@@ -299,9 +304,9 @@ TEST(MiscArithmetic, Rounding) {
         i32 decimals, mode;
         float result;
     } cases[] = {
-        {2.5f, 0, 0, 2.0f},     {2.6f, 0, 0, 3.0f},      {-2.5f, 0, 0, -2.0f},   {-2.6f, 0, 0, -3.0f},
-        {1.234f, 2, 1, 1.23f},  {-1.234f, 2, 1, -1.24f}, {1.231f, 2, 2, 1.24f},  {1.2f, 0, 2, 2.0f},
-        {-1.2f, 0, 2, -1.0f},   {3.0f, 0, 1, 3.0f},
+        {2.5f, 0, 0, 2.0f},    {2.6f, 0, 0, 3.0f},      {-2.5f, 0, 0, -2.0f},  {-2.6f, 0, 0, -3.0f},
+        {1.234f, 2, 1, 1.23f}, {-1.234f, 2, 1, -1.24f}, {1.231f, 2, 2, 1.24f}, {1.2f, 0, 2, 2.0f},
+        {-1.2f, 0, 2, -1.0f},  {3.0f, 0, 1, 3.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(m.round_float(c.x, c.decimals, c.mode), c.result) << c.x;
     EXPECT_FLOAT_EQ(m.round_cents(0.125f), 0.12f);  // an exact half goes toward zero

@@ -72,8 +72,10 @@ TEST(ResDbDeath, TruncatedFiles) {
         size_t length;
         const char* why;
     };
-    const Cut cuts[] = {{0, "an item offset lies past the end"}, {7, "an item offset lies past the end"},
-                        {10, "an item offset lies past the end"}, {11, "an item runs past the end"},
+    const Cut cuts[] = {{0, "an item offset lies past the end"},
+                        {7, "an item offset lies past the end"},
+                        {10, "an item offset lies past the end"},
+                        {11, "an item runs past the end"},
                         {14, "an item runs past the end"}};
     for (const Cut& cut : cuts) {
         std::string path = dir.write("CUT.RES", good.substr(0, cut.length));

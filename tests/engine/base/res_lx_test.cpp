@@ -202,7 +202,7 @@ TEST(ResLX, ReadIntoCallerBuffer) {
             {"kitchen\\oven.mdl", 3, 4, true, "hot"},
             {"kitchen\\oven.mdl", 0, 7, true, ""},
             {"kitchen\\oven.mdl", 16, 8, false, nullptr},  // skip beyond the item
-            {"apple", 16, -3, true, "green!"},            // a skip below 1 skips nothing
+            {"apple", 16, -3, true, "green!"},             // a skip below 1 skips nothing
             {"Kitchen\\oven.mdl", 16, 0, false, nullptr},
         };
         for (const Case& c : cases) {
@@ -285,8 +285,8 @@ TEST(ResLXDeath, TruncatedOrDamagedContainers) {
     TempDir dir;
     const std::string good = datagen::res_lx_image(kItems);
     const size_t index_end = 4 + 38 * (kItems.size() + 1);
-    for (size_t cut : {size_t(0), size_t(3), size_t(4), size_t(41), size_t(100), index_end - 1, index_end,
-                       good.size() - 1}) {
+    for (size_t cut :
+         {size_t(0), size_t(3), size_t(4), size_t(41), size_t(100), index_end - 1, index_end, good.size() - 1}) {
         SCOPED_TRACE(cut);
         std::string path = dir.write("CUT.RES", good.substr(0, cut));
         for (bool whole : {false, true})

@@ -40,8 +40,10 @@ TEST(FileTxt, TokensAndLines) {
     const Case cases[] = {
         {"a, b=c\r\nd", {"a", "b", "c", "d"}},
         {"a\rb\r\n\r\n c", {"a", "b", "c"}},
-        {"x\ny", {"x\ny"}},                 // a lone LF ends no line
-        {"a\x1A" "b", {"a"}},               // a byte 26 ends the text early
+        {"x\ny", {"x\ny"}},  // a lone LF ends no line
+        {"a\x1A"
+         "b",
+         {"a"}},  // a byte 26 ends the text early
         {"", {}},
         {" ,:\t=\r\n", {}},
     };
@@ -155,7 +157,9 @@ TEST_F(CodePageTest, ReadParagraphCopiesWholeCharacters) {
     EXPECT_STREQ(buf, "ab");
 
     // The last room goes to a double-byte character only when it fits whole.
-    Text fit("a\x82\x41" "b");
+    Text fit(
+        "a\x82\x41"
+        "b");
     EXPECT_EQ(fit.file.read_paragraph(buf, 4), 4);
     EXPECT_STREQ(buf, "a\x82\x41");
     EXPECT_EQ(fit.rest(), "b");

@@ -124,7 +124,7 @@ TEST(TextFormat, PercentSignsAndArgumentOrder) {
         {"%2d %1f", ARGS(1.5, 7), "7 1.50"},
         {"%1d %3s", ARGS(5, 99, "x"), "5 x"},  // an unused number takes one integer slot
         {"%1s%1s", ARGS("ab"), "abab"},
-        {"[%1x][%1D]", ARGS(5), "[][]"},       // unknown codes; codes are case-sensitive
+        {"[%1x][%1D]", ARGS(5), "[][]"},  // unknown codes; codes are case-sensitive
         {"a%0db %1d", ARGS(7), "ab 7"},
         {"%10d|%1d", ARGS(3, 0, 0, 0, 0, 0, 0, 0, 0), "|3"},
         {"%12p{a|b}x %1d", ARGS(7, 0, 0, 0, 0, 0, 0, 0, 0), "x 7"},

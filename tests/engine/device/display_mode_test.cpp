@@ -30,9 +30,26 @@ TEST_F(Sys3dTest, DisplayModeSelectionRules) {
         {"refresh 0 takes any", {mode(1280, 1024, 60)}, 1280, 1024, 0, 1280, 1024, 60, 1280, 1024, 0},
         {"75 Hz only at 60: default resolution, lowest rate",
          {mode(1280, 1024, 60), mode(1024, 768, 75), mode(1024, 768, 60), mode(1024, 768, 85)},
-         1280, 1024, 75, 1024, 768, 60, 1024, 768, 60},
+         1280,
+         1024,
+         75,
+         1024,
+         768,
+         60,
+         1024,
+         768,
+         60},
         {"smallest", {mode(800, 600, 60), mode(640, 480, 60)}, 1600, 900, 60, 640, 480, 60, 640, 480, 60},
-        {"not smaller in both", {mode(1366, 768, 60), mode(1280, 960, 60)}, 1600, 900, 60, 1366, 768, 60, 1366, 768,
+        {"not smaller in both",
+         {mode(1366, 768, 60), mode(1280, 960, 60)},
+         1600,
+         900,
+         60,
+         1366,
+         768,
+         60,
+         1366,
+         768,
          60},
         {"not a preset", {mode(1024, 600, 60), mode(800, 600, 72)}, 1024, 600, 60, 800, 600, 72, 800, 600, 72},
     };
@@ -198,6 +215,5 @@ TEST_F(Sys3dTest, GammaSettersClampAndTheRampFollowsTheFormula) {
 
     s->reset_gamma_ramp();
     ASSERT_TRUE(plat::d3d_gamma_ramp(&ramp));
-    for (int i : {0, 1, 128, 255})
-        EXPECT_EQ(ramp.red[i], i * 257);
+    for (int i : {0, 1, 128, 255}) EXPECT_EQ(ramp.red[i], i * 257);
 }

@@ -3,9 +3,9 @@
 
 using namespace sys3d_test;
 using plat::d3d_call_count;
-using plat::D3DCall;
 using plat::d3d_render_state_count;
 using plat::d3d_stage_state_count;
+using plat::D3DCall;
 
 namespace {
 
@@ -164,8 +164,8 @@ TEST_F(Sys3dTest, RasterWordAndMirroring) {
         u32 cull;
     };
     const Case cases[] = {
-        {0, 0, D3DCULL_CW}, {1, 0, D3DCULL_CCW}, {2, 0, D3DCULL_NONE},
-        {0, 1, D3DCULL_CCW}, {1, 1, D3DCULL_CW}, {2, 1, D3DCULL_NONE},
+        {0, 0, D3DCULL_CW},  {1, 0, D3DCULL_CCW}, {2, 0, D3DCULL_NONE},
+        {0, 1, D3DCULL_CCW}, {1, 1, D3DCULL_CW},  {2, 1, D3DCULL_NONE},
     };
     for (const Case& c : cases) {
         s->set_mirrored(c.mirrored);

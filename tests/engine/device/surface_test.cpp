@@ -80,8 +80,7 @@ TEST_F(SurfaceTest, PaletteFileLoads) {
     EXPECT_EQ(buffer.table[7 * 4 + 2], 3);
     EXPECT_EQ(buffer.table[7 * 4 + 3], 0);
 
-    EXPECT_EXIT(display_format.load_palette("RESOURCE\\MISSING.RES"), ::testing::ExitedWithCode(254),
-                "MISSING.RES");
+    EXPECT_EXIT(display_format.load_palette("RESOURCE\\MISSING.RES"), ::testing::ExitedWithCode(254), "MISSING.RES");
 }
 
 TEST_F(SurfaceTest, LockStates) {
@@ -321,8 +320,8 @@ TEST_F(SurfaceTest, BitmapFile) {
     EXPECT_EQ(s.locked, 0);
     std::string f = TempDir::read(tmp.file("shot.bmp"));
     ASSERT_EQ(f.size(), 62u);
-    const unsigned char want_header[54] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
-                                           2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0};
+    const unsigned char want_header[54] = {'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0,  54, 0, 0, 0, 40, 0, 0, 0, 2,
+                                           0,   0,   0,  1, 0, 0, 0, 1, 0, 24, 0,  0, 0, 0, 0,  8, 0, 0, 0};
     EXPECT_EQ(std::memcmp(f.data(), want_header, 54), 0);
     // Blue, green, red per pixel through the (identity) gamma ramp, padded to 8 bytes.
     const unsigned char want_row[8] = {0x30, 0x20, 0x10, 0x01, 0x80, 0xFF, 0, 0};

@@ -66,11 +66,9 @@ TEST_F(Sys3dTest, MarkerFilesAndCapsChooseVertexProcessing) {
     for (const Case& c : cases) {
         TempDir folder;
         ScopedCwd in(folder.path());
-        for (const char* marker : c.markers)
-            folder.write(marker, "");
+        for (const char* marker : c.markers) folder.write(marker, "");
         D3DCAPS9 caps = plat::d3d_default_caps();
-        if (!c.hardware_tnl)
-            caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+        if (!c.hardware_tnl) caps.DevCaps &= ~D3DDEVCAPS_HWTRANSFORMANDLIGHT;
         plat::d3d_set_caps(caps);
         Sys3d sys;
         ASSERT_TRUE(sys.init());
@@ -97,8 +95,7 @@ TEST_F(Sys3dTest, AdapterDescriptionDecidesVertexShadersButNotSkinning) {
     for (const Case& c : cases) {
         TempDir folder;
         ScopedCwd in(folder.path());
-        if (c.soft_bone)
-            folder.write("SOFTBONE.SYS", "");
+        if (c.soft_bone) folder.write("SOFTBONE.SYS", "");
         D3DCAPS9 caps = plat::d3d_default_caps();
         caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
         plat::d3d_set_caps(caps);
@@ -212,8 +209,7 @@ namespace {
 Sys3d* remover_owner = nullptr;
 void remove_self(void* user, i32 event, u32) {
     events.push_back(event == 0 ? "release self" : "restore self");
-    if (event == 0)
-        remover_owner->remove_device_listener(static_cast<DeviceListener*>(user));
+    if (event == 0) remover_owner->remove_device_listener(static_cast<DeviceListener*>(user));
 }
 
 }  // namespace
@@ -330,8 +326,7 @@ TEST(Sys3dFormats, NamesAndSizes) {
     EXPECT_EQ(format_bytes_per_pixel(D3DFMT_D15S1), 2u);
     EXPECT_EQ(format_bytes_per_pixel(D3DFMT_A4L4), 1u);
     EXPECT_EQ(format_bytes_per_pixel(D3DFMT_A16B16G16R16F), 0u);
-    for (i32 kind : {2, 3, 5, 7, 8, 11})
-        EXPECT_EQ(d3d_format_to_texture_kind(texture_kind_to_d3d_format(kind)), kind);
+    for (i32 kind : {2, 3, 5, 7, 8, 11}) EXPECT_EQ(d3d_format_to_texture_kind(texture_kind_to_d3d_format(kind)), kind);
     EXPECT_EQ(d3d_format_to_texture_kind(D3DFMT_A1R5G5B5), 2);
     EXPECT_EQ(texture_kind_to_d3d_format(4), D3DFMT_UNKNOWN);
     EXPECT_EQ(d3d_format_to_texture_kind(D3DFMT_DXT1), -1);
@@ -373,8 +368,7 @@ TEST_F(Sys3dTest, CreationFailuresNameTheirStep) {
         plat::d3d_reset_hooks();
         // A windowed mode choice reads the desktop mode itself; full screen,
         // the first read is the one after the mode is chosen.
-        if (c.call == plat::D3DCall::D3D_GetAdapterDisplayMode)
-            video_config.windowed = 0;
+        if (c.call == plat::D3DCall::D3D_GetAdapterDisplayMode) video_config.windowed = 0;
         plat::d3d_inject_failure(c.call, D3DERR_INVALIDCALL);
         Sys3d sys;
         testing::internal::CaptureStderr();

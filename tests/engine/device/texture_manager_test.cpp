@@ -74,11 +74,11 @@ TEST_F(ManagerTest, LoadsByNameSharedAcrossLetterCase) {
 
 TEST_F(ManagerTest, QualityOrdersTheFolders) {
     tmp.write("TEXTURE/ITEM/WALL.TGA", tga());
-    tmp.write("TEXTUREL/WALL.DDS", datagen::dds_file(datagen::DdsFormat::A8R8G8B8,
-                                                     {datagen::solid_image(4, 4, 0xFF000000u)}));
-    datagen::write_res_lx(tmp.file("TEXTUREH/PACK/t.res"), {{"roof.dds", datagen::dds_file(
-                                                                            datagen::DdsFormat::DXT1,
-                                                                            {datagen::solid_image(8, 8, 0xFF00FF00u)})}});
+    tmp.write("TEXTUREL/WALL.DDS",
+              datagen::dds_file(datagen::DdsFormat::A8R8G8B8, {datagen::solid_image(4, 4, 0xFF000000u)}));
+    datagen::write_res_lx(
+        tmp.file("TEXTUREH/PACK/t.res"),
+        {{"roof.dds", datagen::dds_file(datagen::DdsFormat::DXT1, {datagen::solid_image(8, 8, 0xFF00FF00u)})}});
     tmp.write("TEXTURE/ITEM/ROOF.TGA", tga());
     start(1);
     EXPECT_STREQ(texture_directory.find("wall", nullptr, nullptr, false), "TEXTURE\\ITEM\\WALL.TGA");
@@ -98,8 +98,7 @@ TEST_F(ManagerTest, MissingQualityFoldersAreSkipped) {
     tmp.write("TEXTUREH/SKY.TGA", tga());
     start(1);
     EXPECT_STREQ(texture_directory.find("sky", nullptr, nullptr, false), "TEXTUREH\\SKY.TGA");
-    EXPECT_STREQ(texture_directory.find("INTERFACE\\button", nullptr, nullptr, false),
-                 "INT6X4\\INTERFACE\\BUTTON.TGA");
+    EXPECT_STREQ(texture_directory.find("INTERFACE\\button", nullptr, nullptr, false), "INT6X4\\INTERFACE\\BUTTON.TGA");
     EXPECT_EQ(texture_directory.groups[0].folder_count, 2);  // INT6X4 and TEXTUREH
 }
 
@@ -240,8 +239,8 @@ TEST_F(ManagerTest, FailedBackgroundLoadLeavesTextureWithoutDevice) {
 
 TEST_F(ManagerTest, CubeAndBumpLoads) {
     tmp.write("TEXTURE/ENV#3D#.DDS",
-              datagen::dds_cube_file(datagen::DdsFormat::A8R8G8B8,
-                                     std::vector<std::vector<datagen::Image>>(6, {datagen::solid_image(4, 4, 0xFFFFFFFFu)})));
+              datagen::dds_cube_file(datagen::DdsFormat::A8R8G8B8, std::vector<std::vector<datagen::Image>>(
+                                                                       6, {datagen::solid_image(4, 4, 0xFFFFFFFFu)})));
     tmp.write("TEXTURE/HEIGHT.TGA", tga(0xFF808080u, 8));
     start();
     TextureBase* cube = texture_manager.load("env#3d#", 2, false, false);
@@ -312,11 +311,11 @@ TEST_F(ManagerTest, DeinitReleasesEverything) {
 
 TEST_F(ManagerTest, LevelOverrideAndContainerBackgroundLoad) {
     tmp.write("TEXTURE/FULL.TGA", tga(0xFF112233u, 16));
-    datagen::write_res_lx(tmp.file("TEXTURE/PACK.RES"),
-                          {{"packed.tga", tga(0xFF445566u, 8)}, {"chain.dds", datagen::dds_file(
-                                                                       datagen::DdsFormat::A8R8G8B8,
-                                                                       datagen::mip_chain(datagen::solid_image(
-                                                                           8, 8, 0xFF000000u)))}});
+    datagen::write_res_lx(
+        tmp.file("TEXTURE/PACK.RES"),
+        {{"packed.tga", tga(0xFF445566u, 8)},
+         {"chain.dds", datagen::dds_file(datagen::DdsFormat::A8R8G8B8,
+                                         datagen::mip_chain(datagen::solid_image(8, 8, 0xFF000000u)))}});
     async_file_loader.start();
     start();
     TextureBase* full = texture_manager.load("full", 1, false, false);

@@ -41,9 +41,8 @@ TEST_F(DeviceTest, NewTexturesStartEmpty) {
     TextureBumpEnv c;
     TextureRenderTarget d;
     TextureDepthStencil e;
-    for (TextureBase* t : {static_cast<TextureBase*>(&a), static_cast<TextureBase*>(&b),
-                           static_cast<TextureBase*>(&c), static_cast<TextureBase*>(&d),
-                           static_cast<TextureBase*>(&e)}) {
+    for (TextureBase* t : {static_cast<TextureBase*>(&a), static_cast<TextureBase*>(&b), static_cast<TextureBase*>(&c),
+                           static_cast<TextureBase*>(&d), static_cast<TextureBase*>(&e)}) {
         EXPECT_EQ(t->ref_count, 1);
         EXPECT_EQ(t->kind_code, 0u);
         EXPECT_EQ(t->translucency, -1);
@@ -143,11 +142,11 @@ TEST_F(DeviceTest, BumpMapFromHeights) {
     D3DLOCKED_RECT lr;
     ASSERT_EQ(bump->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
     const u8* p = static_cast<const u8*>(lr.pBits);
-    EXPECT_EQ(p[1 * 2 + 0], 70);               // (150 - 50) x 0.7
-    EXPECT_EQ(p[1 * 2 + 1], 0);                // equal rows
-    EXPECT_EQ(i8(p[0 * 2 + 0]), i8(14));       // wraps: (20 - 0) x 0.7
-    EXPECT_EQ(p[3 * 2 + 0], 35);               // (50 - 0) x 0.7
-    EXPECT_EQ(i8(p[6 * 2 + 0]), i8(-14));      // (0 - 20) x 0.7, stored as two's complement
+    EXPECT_EQ(p[1 * 2 + 0], 70);           // (150 - 50) x 0.7
+    EXPECT_EQ(p[1 * 2 + 1], 0);            // equal rows
+    EXPECT_EQ(i8(p[0 * 2 + 0]), i8(14));   // wraps: (20 - 0) x 0.7
+    EXPECT_EQ(p[3 * 2 + 0], 35);           // (50 - 0) x 0.7
+    EXPECT_EQ(i8(p[6 * 2 + 0]), i8(-14));  // (0 - 20) x 0.7, stored as two's complement
     bump->UnlockRect(0);
     ASSERT_EQ(bump->LockRect(1, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
     p = static_cast<const u8*>(lr.pBits);

@@ -11,8 +11,7 @@ TEST(VertexFormat, TableAgreesWithTheFvfCodes) {
         const VertexFormatInfo* info = vertex_format_info(kind);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->kind, kind);
-        if (info->fvf == 0)
-            continue;
+        if (info->fvf == 0) continue;
         plat::VertexLayout layout{};
         ASSERT_TRUE(plat::decode_fvf(info->fvf, &layout)) << kind;
         EXPECT_EQ(layout.pretransformed, info->pretransformed != 0) << kind;

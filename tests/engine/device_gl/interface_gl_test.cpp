@@ -71,8 +71,8 @@ protected:
         screen_surface.attach(sys3d.back_buffer);
         for (const FontSpec& spec : font_specs) {
             if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10) {
-                ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row,
-                                            spec.first, spec.last, spec.gap, spec.spacing, spec.reduction, 0));
+                ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row, spec.first,
+                                            spec.last, spec.gap, spec.spacing, spec.reduction, 0));
             }
         }
         ASSERT_TRUE(canvas.recreate());
@@ -115,9 +115,9 @@ TEST_F(InterfaceGlTest, DemoPageWithAHelpBoxReachesTheScreen) {
     ASSERT_EQ(help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.",
                                    HelpSystem::PASS_LINES),
               1);
-    ASSERT_EQ(help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.",
-                                   HelpSystem::PASS_TEXT),
-              1);
+    ASSERT_EQ(
+        help_system.draw_box(100, 50, "Dining room", "Tables, chairs and the menu on the wall.", HelpSystem::PASS_TEXT),
+        1);
     ASSERT_TRUE(canvas.can_render());
     ASSERT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_TRUE(canvas.render());

@@ -43,9 +43,9 @@ const u32 texels[TH][TW] = {
 
 constexpr u32 kStageModulate = 1;  // colour texture x diffuse, alpha texture
 constexpr u32 kBlendOpaque = 0;
-constexpr u32 kBlendAlpha = 3;      // source alpha over the target
+constexpr u32 kBlendAlpha = 3;  // source alpha over the target
 constexpr u32 kFilterPoint = 2;
-constexpr u32 kRasterCullCw = 0;    // the material default: clockwise faces culled
+constexpr u32 kRasterCullCw = 0;  // the material default: clockwise faces culled
 
 struct QuadVertex {  // vertex kind 0: x, y, z, rhw, colour, u, v
     float x, y, z, rhw;
@@ -129,9 +129,7 @@ std::vector<u32> expected_image(u32 (*pixel)(u32 texel, u32 arg), u32 arg,
 
 class DeviceGlTest : public GlDeviceTest {
 protected:
-    void prepare_files() override {
-        tmp.write("TEXTURE/ITEM/QUAD.TGA", datagen::tga_file(texel_image(), 32, false));
-    }
+    void prepare_files() override { tmp.write("TEXTURE/ITEM/QUAD.TGA", datagen::tga_file(texel_image(), 32, false)); }
 
     void material(u32 blend_mode) {
         sys3d.set_blend_mode(blend_mode);
@@ -172,7 +170,6 @@ protected:
         }
         return t;
     }
-
 };
 
 TEST_F(DeviceGlTest, QuadShowsTheTextureModulatedAndBlended) {
@@ -344,8 +341,8 @@ TEST_F(DeviceGlTest, CodeFilledTexturesShowTheirTexels) {
         D3DFORMAT format;
         u32 bytes;
     };
-    const Kind kinds[] = {{11, D3DFMT_A8R8G8B8, 4}, {7, D3DFMT_X8R8G8B8, 4}, {3, D3DFMT_R5G6B5, 2},
-                          {2, D3DFMT_X1R5G5B5, 2}};
+    const Kind kinds[] = {
+        {11, D3DFMT_A8R8G8B8, 4}, {7, D3DFMT_X8R8G8B8, 4}, {3, D3DFMT_R5G6B5, 2}, {2, D3DFMT_X1R5G5B5, 2}};
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.code);
         // The stored value of a colour and the colour it stands for.

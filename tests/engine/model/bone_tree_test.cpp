@@ -81,10 +81,16 @@ TEST_F(BoneTreeTest, BoneMaps) {
         bool needs;
         std::vector<i32> map;
     } cases[] = {
-        {"same names, receiver longer", {{0, "a", {}}, {1, "b", {}}, {2, "c", {}}}, {{0, "a", {}}, {1, "b", {}}},
-         false, {0, 1}},
-        {"names at other indices", {{0, "b", {}}, {1, "a", {}}, {2, "x", {}}}, {{0, "a", {}}, {1, "b", {}}, {2, "c", {}}},
-         true, {1, 0, BoneTree::kNone}},
+        {"same names, receiver longer",
+         {{0, "a", {}}, {1, "b", {}}, {2, "c", {}}},
+         {{0, "a", {}}, {1, "b", {}}},
+         false,
+         {0, 1}},
+        {"names at other indices",
+         {{0, "b", {}}, {1, "a", {}}, {2, "x", {}}},
+         {{0, "a", {}}, {1, "b", {}}, {2, "c", {}}},
+         true,
+         {1, 0, BoneTree::kNone}},
         {"unnamed receiver with fewer bones", {{0, "", {}}}, {{0, "a", {}}, {1, "b", {}}}, true, {}},
         {"neither named", {}, {}, true, {0, BoneTree::kNone}},
     };
@@ -149,7 +155,8 @@ TEST_F(BoneTreeTest, CutDataIsRefusedWithALogLine) {
         a.reset();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(a.read(img.file), 0);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Bone data file \"MODEL\\MAN.AM3\" is damaged or cut short\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Bone data file \"MODEL\\MAN.AM3\" is damaged or cut short\n");
         EXPECT_EQ(a.block, nullptr);
     }
 }

@@ -58,8 +58,7 @@ class Model3dTest : public scene_test::UncachedTextureTest {
 protected:
     void SetUp() override {
         UncachedTextureTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         bone_name_res.init_fixed();
         cwd = new ScopedCwd(dir.path());
         model.reset();

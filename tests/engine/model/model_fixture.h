@@ -27,8 +27,7 @@ struct Image {
 // Writes a file of `dir` named in the system's form (backslashes).
 inline void put_file(TempDir& dir, std::string system_path, const std::string& bytes) {
     for (char& c : system_path)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     dir.write(system_path, bytes);
 }
 

@@ -24,8 +24,7 @@ protected:
         const std::filesystem::path root =
             std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
         UncachedTextureTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         datagen::sample_models((root / "data/src").string(), dir.path());
         cwd = new ScopedCwd(dir.path());
         bone_name_res.init_fixed();

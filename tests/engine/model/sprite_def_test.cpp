@@ -65,8 +65,7 @@ TEST_F(SpriteDefTest, AnimationsFromTheHeader) {
 TEST_F(SpriteDefTest, LinearFramesGetTimesAndLayersGroup) {
     parse({"sprite dog", "{", "animated yes", "bitmap_dir 5", "animation run 1000 loop", "}",
            "frame { animation run direction 2 linear_frame 0 texture dog.tga rect 0 0 16 32 hotspot 8 32 }",
-           "frame { linear_frame 1 }", "frame { linear_frame 2 }", "frame { linear_frame 3 }",
-           "# three layers at once",
+           "frame { linear_frame 1 }", "frame { linear_frame 2 }", "frame { linear_frame 3 }", "# three layers at once",
            "frame { direction 3 anim_time 0 }", "frame { anim_time 0 }", "frame { anim_time 0 }",
            "frame { anim_time 500 sub_frame 0 }"});
     ASSERT_EQ(def->frame_count, 8);

@@ -40,13 +40,10 @@ struct ScreenBox {
 
 class PersonGlTest : public GlDeviceTest {
 protected:
-    void prepare_files() override {
-        datagen::sample_models(sample_source_dir(), tmp.path());
-    }
+    void prepare_files() override { datagen::sample_models(sample_source_dir(), tmp.path()); }
     void SetUp() override {
         GlDeviceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        if (IsSkipped() || HasFatalFailure()) return;
         bone_name_res.init_fixed();
         anim.load("ANIM\\", "MAN", false);
         def.load("MODEL\\", "MAN", 0, "MAN", &anim, 0);
@@ -81,8 +78,8 @@ protected:
     }
     std::vector<u32> frame_at(float time, const char* name) {
         Plane* mesh = def.model->mesh;
-        anim.apply_to_mesh(mesh, anim.find_animation_number("walk", 0, nullptr), 0, time, true, def.bone_map,
-                           nullptr, 0, nullptr, nullptr);
+        anim.apply_to_mesh(mesh, anim.find_animation_number("walk", 0, nullptr), 0, time, true, def.bone_map, nullptr,
+                           0, nullptr, nullptr);
         def.model->skin->deform(mesh);
         view.render(1);
         return read_back_buffer(kWidth, kHeight, name);
@@ -91,8 +88,7 @@ protected:
         ScreenBox b;
         for (int y = 0; y < kHeight; y++)
             for (int x = 0; x < kWidth; x++)
-                if ((image[size_t(y * kWidth + x)] & 0xFFFFFFu) != kBackground)
-                    b.add(x, y);
+                if ((image[size_t(y * kWidth + x)] & 0xFFFFFFu) != kBackground) b.add(x, y);
         return b;
     }
 
@@ -119,11 +115,9 @@ TEST_F(PersonGlTest, TheWalkMovesTheLegsAndNothingElse) {
     for (int y = 0; y < kHeight; y++)
         for (int x = 0; x < kWidth; x++) {
             const size_t i = size_t(y * kWidth + x);
-            if (stride[i] == passing[i])
-                continue;
+            if (stride[i] == passing[i]) continue;
             changed++;
-            if (y > hips)
-                changed_low++;
+            if (y > hips) changed_low++;
             EXPECT_TRUE(a.contains(x, y) || b.contains(x, y)) << "outside the figure at " << x << ", " << y;
         }
     EXPECT_GT(changed, 100) << "the two times give different pictures";

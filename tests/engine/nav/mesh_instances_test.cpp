@@ -61,12 +61,14 @@ TEST_F(MeshInstances, FloorPrefersACloseCeiling) {
         PathMesh low, high;
         flat_square(low, 0);
         flat_square(high, c.upper);
-        Box3 b1 = box(1000, 1000, -1, 1100, 1100, 1), b2 = box(1000, 1000, float(c.upper - 1), 1100, 1100, float(c.upper + 1));
+        Box3 b1 = box(1000, 1000, -1, 1100, 1100, 1),
+             b2 = box(1000, 1000, float(c.upper - 1), 1100, 1100, float(c.upper + 1));
         mesh_instances.add(&low, nullptr, 1000, 1000, &b1);
         mesh_instances.add(&high, nullptr, 1000, 1000, &b2);
         MeshInstance* inst = nullptr;
         i32 id = 0;
-        ASSERT_EQ(find_instance_floor(mesh_instances.entries, mesh_instances.count, 1050, 1050, 5, 0, 1, &inst, &id, 0), 1);
+        ASSERT_EQ(find_instance_floor(mesh_instances.entries, mesh_instances.count, 1050, 1050, 5, 0, 1, &inst, &id, 0),
+                  1);
         EXPECT_EQ(inst->first_mesh, c.upper_wins ? &high : &low);
         EXPECT_EQ(id, 1);
     }
@@ -92,7 +94,8 @@ TEST_F(MeshInstances, NearestAndBoxQueries) {
 
     MeshInstance* cursor = nullptr;
     i32 cursor_polygon = 0;
-    InstanceBoxQuery q{mesh_instances.entries, 2, {-10, -10, -5}, {500, 20, 5}, nullptr, 1, &cursor, &cursor_polygon, 0};
+    InstanceBoxQuery q{mesh_instances.entries, 2, {-10, -10, -5}, {500, 20, 5}, nullptr, 1, &cursor,
+                       &cursor_polygon,        0};
     ASSERT_EQ(find_instance_polygon_in_box(q), 1);
     EXPECT_EQ(cursor->first_mesh, &left);
     ASSERT_EQ(find_instance_polygon_in_box(q), 1);  // resumed after the first hit

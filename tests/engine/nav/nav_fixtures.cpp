@@ -27,8 +27,7 @@ void add_loops(PathMesh& mesh, const datagen::WalkMesh& source) {
     const i32 base = mesh.point_count();
     for (const auto& p : source.points) mesh.add_point(p[0], p[1], p[2]);
     for (const auto& loop : source.loops)
-        for (size_t i = 0; i < loop.size(); ++i)
-            mesh.add_path_line(base + loop[i], base + loop[(i + 1) % loop.size()]);
+        for (size_t i = 0; i < loop.size(); ++i) mesh.add_path_line(base + loop[i], base + loop[(i + 1) % loop.size()]);
 }
 
 double area(const MeshPolygon& p) {

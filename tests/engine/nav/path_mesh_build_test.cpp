@@ -107,7 +107,8 @@ TEST(PathMeshBuild, SquareWithHoleCoversTheSquareMinusTheHole) {
     PathMesh outlined;
     add_square(outlined, 0, 0, 400, false);
     const i32 o = outlined.add_outline();
-    for (auto [x, y] : {std::pair{150, 150}, {150, 250}, {250, 250}, {250, 150}}) outlined.add_outline_corner(o, x, y, 0);
+    for (auto [x, y] : {std::pair{150, 150}, {150, 250}, {250, 250}, {250, 150}})
+        outlined.add_outline_corner(o, x, y, 0);
     outlined.add_outline_corner(outlined.add_outline(), 10, 10, 0);  // two corners: ignored
     ASSERT_EQ(build(outlined), 1);
     EXPECT_NEAR(check_polygons(outlined), 400.0 * 400 - 100.0 * 100, 1e-4);

@@ -21,14 +21,14 @@ TEST(PathMeshQuery, PointsOnTheSampleMeshes) {
         float x, y, radius;
         i32 expected;
     } cases[] = {
-        {&room, 100, 20, 0, 1},     {&room, 380, 200, 0, 2},    {&room, 200, 380, 0, 3},
-        {&room, 20, 200, 0, 4},     {&room, 200, 200, 0, 0},    // inside the pillar
-        {&room, 150, 200, 0, 4},    // on the pillar's face
+        {&room, 100, 20, 0, 1},     {&room, 380, 200, 0, 2},    {&room, 200, 380, 0, 3},    {&room, 20, 200, 0, 4},
+        {&room, 200, 200, 0, 0},                                                          // inside the pillar
+        {&room, 150, 200, 0, 4},                                                          // on the pillar's face
         {&room, 500, 500, 0, 0},    {&room, 100, 20, 10, 1},    {&room, 100, 20, 25, 0},  // the outer wall within reach
-        {&room, 200, 140, 20, 0},   // the pillar's face, seen from the neighbour
-        {&room, 200, 100, 20, 1},   {&corridor, 250, 50, 0, 1}, {&corridor, 50, 250, 0, 2},
-        {&corridor, 200, 200, 0, 0}, {&corridor, 60, 40, 30, 1},  // the disc reaches into the other leg: open
-        {&corridor, 60, 40, 45, 0},                               // and on to its outer wall
+        {&room, 200, 140, 20, 0},  // the pillar's face, seen from the neighbour
+        {&room, 200, 100, 20, 1},   {&corridor, 250, 50, 0, 1}, {&corridor, 50, 250, 0, 2}, {&corridor, 200, 200, 0, 0},
+        {&corridor, 60, 40, 30, 1},  // the disc reaches into the other leg: open
+        {&corridor, 60, 40, 45, 0},  // and on to its outer wall
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mesh->find_polygon(c.x, c.y, c.radius), c.expected) << c.x << "," << c.y << " r " << c.radius;
@@ -102,9 +102,9 @@ TEST(PathMeshQuery, BorderWallsOfAPlacedTileAreOpen) {
     EXPECT_EQ(room.find_polygon(100, 5, 10), 0);
     Box3 box{{1000, 1000, -10}, {1400, 1400, 10}};
     ASSERT_TRUE(mesh_instances.add(&room, nullptr, 1000, 1000, &box));
-    EXPECT_EQ(room.find_polygon(100, 5, 10), 1);        // the wall y = 0 lies on the tile's border
-    EXPECT_EQ(room.find_polygon(200, 140, 20), 0);      // the pillar is no border
-    EXPECT_EQ(room.find_polygon(5, 5, 10), 1);          // a corner between two border walls
+    EXPECT_EQ(room.find_polygon(100, 5, 10), 1);    // the wall y = 0 lies on the tile's border
+    EXPECT_EQ(room.find_polygon(200, 140, 20), 0);  // the pillar is no border
+    EXPECT_EQ(room.find_polygon(5, 5, 10), 1);      // a corner between two border walls
     mesh_instances.remove(&room, nullptr);
     EXPECT_EQ(mesh_instances.count, 0);
 }
@@ -129,11 +129,10 @@ TEST(PathMeshQuery, AtDepthAndInReach) {
 
 TEST(PathMeshHeight, PlanesAndGrids) {
     PathMesh mesh;
-    ASSERT_TRUE(nav_test::load(mesh, from_text(
-                                         "point 0 0 10\npoint 100 0 10\npoint 0 100 10\n"
-                                         "point 0 0 0\npoint 100 0 100\npoint 0 100 0\npoint 50 0 50\n"
-                                         "polygon plane 1 2 3\npolygon plane 4 5 6\npolygon plane 4 5 7\n"
-                                         "polygon plane 1 1 1\n")));
+    ASSERT_TRUE(nav_test::load(mesh, from_text("point 0 0 10\npoint 100 0 10\npoint 0 100 10\n"
+                                               "point 0 0 0\npoint 100 0 100\npoint 0 100 0\npoint 50 0 50\n"
+                                               "polygon plane 1 2 3\npolygon plane 4 5 6\npolygon plane 4 5 7\n"
+                                               "polygon plane 1 1 1\n")));
     D3DVECTOR n;
     EXPECT_FLOAT_EQ(mesh.height_at(1, 37, 12), 10);
     mesh.polygon(1)->normal_at(&n, 5, 5);
@@ -143,7 +142,7 @@ TEST(PathMeshHeight, PlanesAndGrids) {
     mesh.polygon(2)->normal_at(&n, 5, 5);
     EXPECT_LT(n.x, -0.5f);  // rising toward +x: tilted toward -x
     EXPECT_GT(n.z, 0.5f);
-    EXPECT_FLOAT_EQ(mesh.height_at(3, 25, 0), 25);  // collinear corners: along their line
+    EXPECT_FLOAT_EQ(mesh.height_at(3, 25, 0), 25);   // collinear corners: along their line
     EXPECT_FLOAT_EQ(mesh.height_at(4, 60, 60), 10);  // three equal corners: corner 2's height
 
     PathMesh room;

@@ -190,8 +190,14 @@ TEST(PathMeshFile, DamagedFilesAreRefusedAndLeaveTheMeshEmpty) {
         {"back edge 7", [](datagen::WalkMesh& m) { m.links[0].back_edge = 7; }},
         {"cell width 0", [](datagen::WalkMesh& m) { m.grid.cell_width = 0; }},
         {"grid of one corner", [](datagen::WalkMesh& m) { m.grid.corners_x = 1; }},
-        {"detail outside", [](datagen::WalkMesh& m) { m.details.push_back({400, 0, 2, 2, 1, 1, {0, 0, 0, 0}}); }},
-        {"detail cut off", [](datagen::WalkMesh& m) { m.details.push_back({0, 0, 9, 9, 1, 1, {0, 0, 0}}); }},
+        {"detail outside",
+         [](datagen::WalkMesh& m) {
+             m.details.push_back({400, 0, 2, 2, 1, 1, {0, 0, 0, 0}});
+         }},
+        {"detail cut off",
+         [](datagen::WalkMesh& m) {
+             m.details.push_back({0, 0, 9, 9, 1, 1, {0, 0, 0}});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -87,7 +87,8 @@ TEST(PathSearch, AroundThePillar) {
     const WayPoint* end = list.destination();
     ASSERT_NE(end, nullptr);
     const float x = end->point[0], y = end->point[1];
-    const bool on_face = ((x == 150 || x == 250) && y >= 150 && y <= 250) || ((y == 150 || y == 250) && x >= 150 && x <= 250);
+    const bool on_face =
+        ((x == 150 || x == 250) && y >= 150 && y <= 250) || ((y == 150 || y == 250) && x >= 150 && x <= 250);
     EXPECT_TRUE(on_face) << x << "," << y;
     expect_clear_of_pillar(list);
 }
@@ -135,7 +136,7 @@ TEST(LineWalk, WalksAndClips) {
         i32 result;
         float ex, ey;  // the target afterwards
     } cases[] = {
-        {250, 50, 280, 60, 2, 280, 60},   // one polygon
+        {250, 50, 280, 60, 2, 280, 60},    // one polygon
         {250, 50, 250, 130, 1, 250, 100},  // 30 past the wall: stops on it
         {250, 50, 250, 105, 2, 250, 100},  // 5 past it: close enough
         {250, 50, 50, 50, 2, 50, 50},      // into the other leg

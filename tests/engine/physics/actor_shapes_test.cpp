@@ -69,8 +69,7 @@ TEST(ActorShapes, OverlapAtScale) {
         // A box spanning -1..1 at scale 2 reaches x = 2; a unit sphere at 3.5
         // is 0.75 model units beyond the face with a radius of 0.5 there.
         {"sphere beyond a scaled box", sphere(1), 1, {3.5f, 0, 0}, box({-1, -1, -1}, {1, 1, 1}), 2, {0, 0, 0}, false},
-        {"sphere touching a scaled box", sphere(1), 1, {2.8f, 0, 0}, box({-1, -1, -1}, {1, 1, 1}), 2, {0, 0, 0},
-         true},
+        {"sphere touching a scaled box", sphere(1), 1, {2.8f, 0, 0}, box({-1, -1, -1}, {1, 1, 1}), 2, {0, 0, 0}, true},
         {"cylinder on a box", cylinder(1, 2), 1, {0, 0, 2}, box({-1, -1, -1}, {1, 1, 1}), 1, {0, 0, 0}, true},
         {"cylinder above a box", cylinder(1, 2), 1, {0, 0, 2.1f}, box({-1, -1, -1}, {1, 1, 1}), 1, {0, 0, 0}, false},
         {"cylinders at scale", cylinder(1, 1), 2, {0, 0, 0}, cylinder(1, 1), 1, {2.9f, 0, 0}, true},

@@ -175,9 +175,9 @@ TEST(Clipping, RandomSegmentsAgreeWithSampling) {
         if (clipped) {
             // The clipped ends lie in the rectangle and on the original line.
             for (Point2f p : {Point2f{x0, y0}, Point2f{x1, y1}}) {
-                EXPECT_EQ(outcode_2d(p.x, p.y, box.min.x - 1e-5f,
-                                     box.max.x + 1e-5f, box.min.y - 1e-5f, box.max.y + 1e-5f),
-                          0);
+                EXPECT_EQ(
+                    outcode_2d(p.x, p.y, box.min.x - 1e-5f, box.max.x + 1e-5f, box.min.y - 1e-5f, box.max.y + 1e-5f),
+                    0);
                 float cross = (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
                 EXPECT_NEAR(cross, 0, 1e-4f);
             }

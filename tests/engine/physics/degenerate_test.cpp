@@ -53,7 +53,8 @@ TEST(DegenerateInput, SweepsAnswerNoContactForNonFiniteValues) {
     using Sweep = std::function<bool(float*, Values&)>;
     const std::pair<const char*, Sweep> sweeps[] = {
         {"point plane", [](float* t, Values& g) { return sweep_point_plane(t, g.vec(), g.vec(), g.plane()); }},
-        {"sphere plane", [](float* t, Values& g) { return sweep_sphere_plane(t, g.vec(), g.next(), g.vec(), g.plane()); }},
+        {"sphere plane",
+         [](float* t, Values& g) { return sweep_sphere_plane(t, g.vec(), g.next(), g.vec(), g.plane()); }},
         {"sphere sphere",
          [](float* t, Values& g) {
              Sphere3 a = g.sphere(), b = g.sphere();
@@ -65,10 +66,13 @@ TEST(DegenerateInput, SweepsAnswerNoContactForNonFiniteValues) {
              Sphere3 s = g.sphere();
              return sweep_point_sphere(t, g.vec(), g.vec(), &s);
          }},
-        {"axis line", [](float* t, Values& g) { return sweep_sphere_axis_line(t, g.vec(), g.vec(), g.vec(), g.next(), 2); }},
-        {"circle", [](float* t, Values& g) { return sweep_sphere_circle(t, g.vec(), g.vec(), g.vec(), g.next(), g.next()); }},
+        {"axis line",
+         [](float* t, Values& g) { return sweep_sphere_axis_line(t, g.vec(), g.vec(), g.vec(), g.next(), 2); }},
+        {"circle",
+         [](float* t, Values& g) { return sweep_sphere_circle(t, g.vec(), g.vec(), g.vec(), g.next(), g.next()); }},
         {"obb face", [](float* t, Values& g) { return sweep_obb_face(t, g.obb(), g.vec(), g.plane(), g.vec()); }},
-        {"aabb aabb", [](float* t, Values& g) { return sweep_aabb_aabb(t, g.vec(), g.vec(), g.vec(), g.vec(), g.vec()); }},
+        {"aabb aabb",
+         [](float* t, Values& g) { return sweep_aabb_aabb(t, g.vec(), g.vec(), g.vec(), g.vec(), g.vec()); }},
         {"obb aabb", [](float* t, Values& g) { return sweep_obb_aabb(t, g.obb(), g.vec(), g.box()); }},
         {"aabb obb", [](float* t, Values& g) { return sweep_aabb_obb(t, g.box(), g.vec(), g.obb()); }},
         {"obb obb", [](float* t, Values& g) { return sweep_obb_obb(t, g.obb(), g.vec(), g.obb()); }},
@@ -87,11 +91,14 @@ TEST(DegenerateInput, SweepsAnswerNoContactForNonFiniteValues) {
         {"obb cylinder", [](float* t, Values& g) { return sweep_obb_cylinder(t, g.obb(), g.vec(), g.cylinder()); }},
         {"cylinder cylinder",
          [](float* t, Values& g) { return sweep_cylinder_cylinder(t, g.cylinder(), g.vec(), g.cylinder()); }},
-        {"sphere cylinder", [](float* t, Values& g) { return sweep_sphere_cylinder(t, g.sphere(), g.vec(), g.cylinder()); }},
-        {"segment cylinder", [](float* t, Values& g) { return cast_segment_cylinder(t, g.vec(), g.vec(), g.cylinder()); }},
+        {"sphere cylinder",
+         [](float* t, Values& g) { return sweep_sphere_cylinder(t, g.sphere(), g.vec(), g.cylinder()); }},
+        {"segment cylinder",
+         [](float* t, Values& g) { return cast_segment_cylinder(t, g.vec(), g.vec(), g.cylinder()); }},
         {"aabb sphere", [](float* t, Values& g) { return sweep_aabb_sphere(t, g.box(), g.vec(), g.sphere()); }},
         {"obb sphere", [](float* t, Values& g) { return sweep_obb_sphere(t, g.obb(), g.vec(), g.sphere()); }},
-        {"cylinder sphere", [](float* t, Values& g) { return sweep_cylinder_sphere(t, g.cylinder(), g.vec(), g.sphere()); }},
+        {"cylinder sphere",
+         [](float* t, Values& g) { return sweep_cylinder_sphere(t, g.cylinder(), g.vec(), g.sphere()); }},
     };
     for (const auto& [what, sweep] : sweeps) {
         SCOPED_TRACE(what);
@@ -131,9 +138,13 @@ TEST(DegenerateInput, OverlapsAnswerNoContactForNaN) {
              return cut_cylinder_meets_cylinder(CutCylinder{g.cylinder(), {g.plane(), g.plane()}}, g.cylinder());
          }},
         {"cut cylinder sphere",
-         [](Values& g) { return cut_cylinder_meets_sphere(CutCylinder{g.cylinder(), {g.plane(), g.plane()}}, g.sphere()); }},
+         [](Values& g) {
+             return cut_cylinder_meets_sphere(CutCylinder{g.cylinder(), {g.plane(), g.plane()}}, g.sphere());
+         }},
         {"cylinder cut box",
-         [](Values& g) { return cylinder_meets_cut_box(g.cylinder(), CutBox{{g.plane(), g.plane()}, g.box()}); }},
+         [](Values& g) {
+             return cylinder_meets_cut_box(g.cylinder(), CutBox{{g.plane(), g.plane()}, g.box()});
+         }},
         {"segment box",
          [](Values& g) {
              return segment_meets_box(g.next(), g.next(), g.next(), g.next(), g.next(), g.next(), g.next(), g.next(),

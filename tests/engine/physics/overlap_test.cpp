@@ -126,8 +126,8 @@ TEST(Overlap, NonFiniteShapesMeetNothing) {
     EXPECT_FALSE(cylinder_meets_aabb(Cylinder3{{kNaN, 0.5f, 0.5f}, 1, 1}, box));
     EXPECT_FALSE(sphere_meets_aabb(Sphere3{{0.5f, 0.5f, kNaN}, 1}, box));
     EXPECT_FALSE(obb_meets_aabb(OrientedBox3{{kNaN, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.5f}}, box));
-    EXPECT_FALSE(obb_meets_face(OrientedBox3{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, kNaN}},
-                                PlaneEq(0, 0, 1, -1), D3DVECTOR{1, 1, 1}));
+    EXPECT_FALSE(obb_meets_face(OrientedBox3{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, kNaN}}, PlaneEq(0, 0, 1, -1),
+                                D3DVECTOR{1, 1, 1}));
 }
 
 // A quarter of an upright cylinder: x >= 0 and y >= 0.

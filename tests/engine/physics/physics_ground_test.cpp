@@ -38,9 +38,9 @@ TEST_F(GroundTest, DroppedBodyRestsOnTheGroundWithItsNormal) {
     };
     const Case cases[] = {
         {{1100, 50, 400}, 1, kYard, 0, false},
-        {{1100, 150, 400}, 1, kRamp, 150, true},     // slope ratio 1/3: too steep to level
-        {{1050, 175, 900}, 9, kRamp, 225, false},    // this kind levels any upward slope
-        {{1100, 150, 400}, 4, kRamp, 150, true},     // sits on the ground
+        {{1100, 150, 400}, 1, kRamp, 150, true},   // slope ratio 1/3: too steep to level
+        {{1050, 175, 900}, 9, kRamp, 225, false},  // this kind levels any upward slope
+        {{1100, 150, 400}, 4, kRamp, 150, true},   // sits on the ground
     };
     for (const Case& c : cases) {
         FakeActor actor(c.drop);
@@ -144,10 +144,10 @@ TEST_F(GroundTest, MoveBody) {
 TEST_F(GroundTest, TrackAcrossMeshes) {
     // A strip whose own coordinates start a little inside the yard's edge.
     PathMesh east;
-    ASSERT_TRUE(nav_test::load(east, datagen::parse_walk_mesh_source(
-                                         "point 190 0 0\npoint 400 0 0\npoint 400 100 0\npoint 190 100 0\n"
-                                         "polygon plane 1 2 3 4\n",
-                                         "east")));
+    ASSERT_TRUE(nav_test::load(
+        east, datagen::parse_walk_mesh_source("point 190 0 0\npoint 400 0 0\npoint 400 100 0\npoint 190 100 0\n"
+                                              "polygon plane 1 2 3 4\n",
+                                              "east")));
     Box3 east_bounds = box(1200, 0, -10, 1400, 100, 10);
     mesh_instances.add(&east, nullptr, 1200, 0, &east_bounds);
 
@@ -161,14 +161,14 @@ TEST_F(GroundTest, TrackAcrossMeshes) {
     // Mesh-local points of the yard, looked up unchanged in the other meshes'
     // own coordinates, so leaving the yard eastward lands in the strip.
     const Case cases[] = {
-        {kYard, {50, 50, 0}, {50, 50, 0}, 1, &yard, kYard},         // no move
-        {kYard, {50, 50, 0}, {150, 60, 0}, 1, &yard, kYard},        // ends inside
-        {kYard, {50, 50, 0}, {50, 150, 0}, 1, &yard, kRamp},        // into the neighbour
-        {kYard, {150, 50, 0}, {250, 50, 0}, 1, &east, 1},           // off the border at x 200
-        {kYard, {150, 50, 0}, {150, -50, 0}, 0, &yard, kYard},      // off into nothing
-        {kYard, {500, 500, 0}, {600, 500, 0}, 1, &yard, kYard},     // the line misses it
-        {kYard, {300, 50, 0}, {400, 50, 0}, 0, &yard, 0},           // wholly behind the start
-        {0, {50, 50, 0}, {60, 50, 0}, 0, &yard, 0},                 // no polygon to start from
+        {kYard, {50, 50, 0}, {50, 50, 0}, 1, &yard, kYard},      // no move
+        {kYard, {50, 50, 0}, {150, 60, 0}, 1, &yard, kYard},     // ends inside
+        {kYard, {50, 50, 0}, {50, 150, 0}, 1, &yard, kRamp},     // into the neighbour
+        {kYard, {150, 50, 0}, {250, 50, 0}, 1, &east, 1},        // off the border at x 200
+        {kYard, {150, 50, 0}, {150, -50, 0}, 0, &yard, kYard},   // off into nothing
+        {kYard, {500, 500, 0}, {600, 500, 0}, 1, &yard, kYard},  // the line misses it
+        {kYard, {300, 50, 0}, {400, 50, 0}, 0, &yard, 0},        // wholly behind the start
+        {0, {50, 50, 0}, {60, 50, 0}, 0, &yard, 0},              // no polygon to start from
     };
     world.single_mesh_tracking = 0;
     for (const Case& c : cases) {

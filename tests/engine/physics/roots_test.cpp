@@ -11,18 +11,18 @@ namespace {
 struct QuadraticCase {
     float a, b, c;
     i32 count;
-    float r1, r2;           // solve_quadratic
-    i32 integrator_count;   // PhysicsIntegrator::solve_quadratic: roots larger first
+    float r1, r2;          // solve_quadratic
+    i32 integrator_count;  // PhysicsIntegrator::solve_quadratic: roots larger first
 };
 
 TEST(RootSolvers, QuadraticsInBothRootOrders) {
     const QuadraticCase cases[] = {
-        {1, -3, 2, 2, 1, 2, 2},     // roots 1 and 2
-        {-1, 3, -2, 2, 2, 1, 2},    // the same roots with a < 0: the order turns
-        {1, -2, 1, 1, 1, 1, 1},     // double root
-        {1, 0, 1, 0, 0, 0, 0},      // no real root
-        {0, 2, -4, 1, 2, 2, 0},     // linear: only the free solver answers
-        {0, 0, 5, 0, 0, 0, 0},      // no equation at all: no infinite root
+        {1, -3, 2, 2, 1, 2, 2},   // roots 1 and 2
+        {-1, 3, -2, 2, 2, 1, 2},  // the same roots with a < 0: the order turns
+        {1, -2, 1, 1, 1, 1, 1},   // double root
+        {1, 0, 1, 0, 0, 0, 0},    // no real root
+        {0, 2, -4, 1, 2, 2, 0},   // linear: only the free solver answers
+        {0, 0, 5, 0, 0, 0, 0},    // no equation at all: no infinite root
     };
     for (const QuadraticCase& q : cases) {
         SCOPED_TRACE(testing::Message() << q.a << "x^2 + " << q.b << "x + " << q.c);

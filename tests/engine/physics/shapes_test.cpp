@@ -24,8 +24,8 @@ void expect_frame_maps_corners(const OrientedBox3& b, float tolerance) {
     obb_local_frame(&local, &m, b);
     for (int i = 0; i < 8; i++) {
         float s0 = i & 1, s1 = i >> 1 & 1, s2 = i >> 2 & 1;
-        D3DVECTOR corner = add(b.centre, add(scaled(b.edge0, s0 - 0.5f),
-                                             add(scaled(b.edge1, s1 - 0.5f), scaled(b.edge2, s2 - 0.5f))));
+        D3DVECTOR corner =
+            add(b.centre, add(scaled(b.edge0, s0 - 0.5f), add(scaled(b.edge1, s1 - 0.5f), scaled(b.edge2, s2 - 0.5f))));
         D3DVECTOR mapped;
         point_transform(&mapped, &corner, &m);
         expect_near(mapped, D3DVECTOR{s0 * local.max.x, s1 * local.max.y, s2 * local.max.z}, tolerance);

@@ -36,38 +36,69 @@ TEST(SweptBoxFace, LandingOnAFaceByCornerEdgeOrFace) {
     matrix_multiply(&turn, &turn_y);
     physics_test::Cases rng;
     const OrientedBox3 corner = rng.obb(D3DVECTOR{0.5f, 0.5f, 3}, D3DVECTOR{1, 1, 1}, turn);
-    const float corner_half =
-        (std::fabs(corner.edge0.z) + std::fabs(corner.edge1.z) + std::fabs(corner.edge2.z)) / 2;
+    const float corner_half = (std::fabs(corner.edge0.z) + std::fabs(corner.edge1.z) + std::fabs(corner.edge2.z)) / 2;
 
     const FaceCase cases[] = {
         {"a cube lands flat", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 3}}, down, floor, true, 0.625f},
         {"a cube lands flat beside the face", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {5, 5, 3}}, down, floor, false, 0},
         {"turned about z, still flat", {{k, k, 0}, {-k, k, 0}, {0, 0, 1}, {0.5f, 0.5f, 3}}, down, floor, true, 0.625f},
         {"an edge lands", tilted, down, floor, true, (3 - tilted_half) / 4},
-        {"an edge lands beside the face", {tilted.edge0, tilted.edge1, tilted.edge2, {2.1f, 0.5f, 3}}, down, floor,
-         false, 0},
+        {"an edge lands beside the face",
+         {tilted.edge0, tilted.edge1, tilted.edge2, {2.1f, 0.5f, 3}},
+         down,
+         floor,
+         false,
+         0},
         {"a corner lands", corner, down, floor, true, (3 - corner_half) / 4},
-        {"a corner lands beside the face", {corner.edge0, corner.edge1, corner.edge2, {1.9f, 0.5f, 3}}, down, floor,
-         false, 0},
+        {"a corner lands beside the face",
+         {corner.edge0, corner.edge1, corner.edge2, {1.9f, 0.5f, 3}},
+         down,
+         floor,
+         false,
+         0},
         // Projection 0.00005 across the plane counts as lying along it (the
         // bottom face lands and overlaps x in [0, 0.2]); 0.0002 does not, and
         // the edge that lands, at x = -0.8, misses.
-        {"nearly flat counts as flat", {{1, 0, 0.00005f}, {0, 1, 0}, {0, 0, 1}, {-0.3f, 0.5f, 3}}, down, floor, true,
+        {"nearly flat counts as flat",
+         {{1, 0, 0.00005f}, {0, 1, 0}, {0, 0, 1}, {-0.3f, 0.5f, 3}},
+         down,
+         floor,
+         true,
          0.625f},
-        {"a small tilt lands an edge", {{1, 0, 0.0002f}, {0, 1, 0}, {0, 0, 1}, {-0.3f, 0.5f, 3}}, down, floor, false,
+        {"a small tilt lands an edge",
+         {{1, 0, 0.0002f}, {0, 1, 0}, {0, 0, 1}, {-0.3f, 0.5f, 3}},
+         down,
+         floor,
+         false,
          0},
-        {"the plane beyond the step", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 3}}, {0, 0, -2}, floor, false,
-         0},
-        {"from the -x side", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-2, 0.5f, 0.5f}}, {3, 0, 0}, PlaneEq(-1, 0, 0, 0),
-         true, 0.5f},
+        {"the plane beyond the step", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 3}}, {0, 0, -2}, floor, false, 0},
+        {"from the -x side",
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-2, 0.5f, 0.5f}},
+         {3, 0, 0},
+         PlaneEq(-1, 0, 0, 0),
+         true,
+         0.5f},
         // Already reaching the plane: a box moving into the face touches it at
         // once, one at rest or moving away does not.
         {"at the start, moving in", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.4f}}, {0, 0, -1}, floor, true, 0},
-        {"at the start, at rest along the axis", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.4f}}, {1, 0, 0},
-         floor, false, 0},
-        {"at the start, moving away", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.4f}}, {0, 0, 1}, floor, false, 0},
-        {"at the start from -x, moving in", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-0.3f, 0.5f, 0.5f}}, {1, 0, 0},
-         PlaneEq(-1, 0, 0, 0), true, 0},
+        {"at the start, at rest along the axis",
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.4f}},
+         {1, 0, 0},
+         floor,
+         false,
+         0},
+        {"at the start, moving away",
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, 0.5f, 0.4f}},
+         {0, 0, 1},
+         floor,
+         false,
+         0},
+        {"at the start from -x, moving in",
+         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-0.3f, 0.5f, 0.5f}},
+         {1, 0, 0},
+         PlaneEq(-1, 0, 0, 0),
+         true,
+         0},
         {"at the start beside the face", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {3, 3, 0.4f}}, {0, 0, -1}, floor, false, 0},
         {"non-finite", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.5f, kNaN, 3}}, down, floor, false, 0},
     };
@@ -160,8 +191,8 @@ TEST(SweptBoxes, RandomTurnedBoxesAgreeWithBruteForce) {
         D3DMATRIX turn_a, turn_b;
         matrix_rotation_z(&turn_a, rng.uniform(-3.1f, 3.1f));
         matrix_rotation_z(&turn_b, rng.uniform(-3.1f, 3.1f));
-        OrientedBox3 a = rng.obb(D3DVECTOR{rng.uniform(-6, 6), rng.uniform(-6, 6), rng.uniform(0, 1)},
-                                 rng.vec(0.3f, 3), turn_a);
+        OrientedBox3 a =
+            rng.obb(D3DVECTOR{rng.uniform(-6, 6), rng.uniform(-6, 6), rng.uniform(0, 1)}, rng.vec(0.3f, 3), turn_a);
         OrientedBox3 b = rng.obb(D3DVECTOR{0, 0, 0.5f}, rng.vec(0.3f, 3), turn_b);
         Box3 fixed{{-rng.uniform(0.2f, 2), -rng.uniform(0.2f, 2), 0}, {rng.uniform(0.2f, 2), rng.uniform(0.2f, 2), 1}};
         D3DVECTOR v{rng.uniform(-12, 12), rng.uniform(-12, 12), 0};
@@ -177,8 +208,9 @@ TEST(SweptBoxes, RandomTurnedBoxesAgreeWithBruteForce) {
         };
         for (const Sweep& s : sweeps) {
             SCOPED_TRACE(s.what);
-            auto gap = [&](float t) { return physics_test::obb_separation(physics_test::moved(a, scaled(v, t)),
-                                                                          s.fixed_obb); };
+            auto gap = [&](float t) {
+                return physics_test::obb_separation(physics_test::moved(a, scaled(v, t)), s.fixed_obb);
+            };
             float t;
             physics_test::expect_first_contact(gap, s.query, &tally, &t);
         }

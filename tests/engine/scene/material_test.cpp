@@ -50,7 +50,7 @@ TEST(Material, TranslucencyByStageMode) {
         bool translucent;
     };
     const Case cases[] = {
-        {1, 0x08, true},  {1, 0x10, false}, {1, 0x00, false}, {12, 0x08, false}, {12, 0x18, true},
+        {1, 0x08, true},   {1, 0x10, false}, {1, 0x00, false},  {12, 0x08, false}, {12, 0x18, true},
         {13, 0x08, false}, {17, 0x18, true}, {18, 0x10, false}, {14, 0x08, true},
     };
     for (const Case& c : cases) {

@@ -40,8 +40,7 @@ class MeshFileTest : public scene_test::UncachedTextureTest {
 protected:
     void SetUp() override {
         UncachedTextureTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         // The manager's own lists grow with its first texture and stay.
         texture_manager.release(texture("warm-up"));
         blocks = mem.block_count();

@@ -14,7 +14,6 @@ namespace {
 
 class PlaneBumpTest : public scene_test::UncachedTextureTest {
 protected:
-
     // A named texture of `kind` whose texels are all 0 but for a first byte
     // of 10 at (0, 0); the caller holds one reference.
     Texture2DImage* height_image(const char* name, i32 width, i32 height, i32 kind) {
@@ -37,8 +36,8 @@ protected:
     }
 };
 
-constexpr i32 kArgb = 11;     // A8R8G8B8
-constexpr i32 kRgb565 = 3;    // R5G6B5
+constexpr i32 kArgb = 11;   // A8R8G8B8
+constexpr i32 kRgb565 = 3;  // R5G6B5
 
 }  // namespace
 

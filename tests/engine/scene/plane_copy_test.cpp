@@ -231,8 +231,7 @@ TEST_F(PlaneCopyTest, CopyMirrorsTheNodeChains) {
 
     Plane* c = blank();
     c->copy_from(m, 1);
-    for (i32 i = 0; i < 3; i++)
-        EXPECT_TRUE(same_bytes(&c->nodes[i].local, &m->nodes[i].local, sizeof(D3DMATRIX))) << i;
+    for (i32 i = 0; i < 3; i++) EXPECT_TRUE(same_bytes(&c->nodes[i].local, &m->nodes[i].local, sizeof(D3DMATRIX))) << i;
     EXPECT_EQ(c->scale_nodes[0].parent, &outside);
     EXPECT_EQ(c->nodes[0].parent, &c->scale_nodes[0]);
     EXPECT_EQ(c->scale_nodes[2].parent, &c->unscale_nodes[1]);
@@ -285,11 +284,8 @@ TEST_F(PlaneCopyTest, AppendTakesVerticesIntoThisMeshsSpace) {
         std::vector<float> position, normal;
     };
     const Case cases[] = {
-        {0, 0, 0, {10, -4, 0}, {0, 1, 0}},
-        {1, 0, 0, {1, -5, 0}, {1, 0, 0}},
-        {0, 1, 0, {10, 1, 0}, {0, 1, 0}},
-        {1, 1, 0, {1, 0, 0}, {1, 0, 0}},
-        {0, 0, 1, {1, 0, 0}, {1, 0, 0}},
+        {0, 0, 0, {10, -4, 0}, {0, 1, 0}}, {1, 0, 0, {1, -5, 0}, {1, 0, 0}}, {0, 1, 0, {10, 1, 0}, {0, 1, 0}},
+        {1, 1, 0, {1, 0, 0}, {1, 0, 0}},   {0, 0, 1, {1, 0, 0}, {1, 0, 0}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.other_baked << k.self_baked << k.keep);
@@ -348,9 +344,8 @@ TEST_F(PlaneCopyTest, ConversionTable) {
         u8 result;
     };
     const Case cases[] = {
-        {2, 1, 0, 1}, {5, 1, 0, 1}, {8, 1, 0, 1}, {9, 1, 0, 1}, {1, 2, 0, 2}, {5, 2, 0, 2},
-        {1, 4, 0, 4}, {1, 5, 1, 5}, {2, 5, 1, 5}, {7, 5, 1, 5}, {1, 8, 0, 8}, {1, 9, 0, 9},
-        {1, 5, 0, 2},
+        {2, 1, 0, 1}, {5, 1, 0, 1}, {8, 1, 0, 1}, {9, 1, 0, 1}, {1, 2, 0, 2}, {5, 2, 0, 2}, {1, 4, 0, 4},
+        {1, 5, 1, 5}, {2, 5, 1, 5}, {7, 5, 1, 5}, {1, 8, 0, 8}, {1, 9, 0, 9}, {1, 5, 0, 2},
     };
     struct KeepSwitch {
         u32 saved = sys3d.vertex_shaders_usable;
@@ -364,8 +359,7 @@ TEST_F(PlaneCopyTest, ConversionTable) {
         for (i32 v = 0; v < 2; v++) {
             u8* vertex = vertex_at(p, v);
             put_floats(vertex, 0, {1.0f + v, 2, 3});
-            if (a.normal >= 0)
-                put_floats(vertex, a.normal, {4, 5, 6.0f + v});
+            if (a.normal >= 0) put_floats(vertex, a.normal, {4, 5, 6.0f + v});
             u32 colour = 0x11223344u + u32(v);
             std::memcpy(vertex + a.colour, &colour, 4);
             put_floats(vertex, a.uv, {0.5f, 0.25f + v});
@@ -380,7 +374,8 @@ TEST_F(PlaneCopyTest, ConversionTable) {
             const u8* vertex = vertex_at(p, v);
             EXPECT_EQ(floats_at(vertex, 0, 3), (std::vector<float>{1.0f + v, 2, 3}));
             if (b.normal >= 0) {
-                std::vector<float> normal = k.from == 7 ? std::vector<float>{0, 0, 0} : std::vector<float>{4, 5, 6.0f + v};
+                std::vector<float> normal =
+                    k.from == 7 ? std::vector<float>{0, 0, 0} : std::vector<float>{4, 5, 6.0f + v};
                 EXPECT_EQ(floats_at(vertex, b.normal, 3), normal);
             }
             EXPECT_EQ(u32_at(vertex, b.colour), 0x11223344u + u32(v));

@@ -11,10 +11,10 @@
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
 
-using plat::D3DCall;
 using plat::d3d_call_count;
 using plat::d3d_draw;
 using plat::d3d_draw_count;
+using plat::D3DCall;
 using scene_test::Vertex1;
 
 namespace {
@@ -26,10 +26,8 @@ void build_mesh(Plane& mesh, const std::vector<u16>& tri_materials, i32 material
     mesh.init(1, dynamic);
     mesh.alloc(n * 3, n, material_total, 1);
     auto* v = static_cast<Vertex1*>(mesh.get_vertices(nullptr));
-    for (i32 i = 0; i < n * 3; ++i)
-        v[i] = Vertex1{float(i), 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
-    for (i32 t = 0; t < n; ++t)
-        mesh.set_triangle(t, tri_materials[t], u16(t * 3), u16(t * 3 + 1), u16(t * 3 + 2));
+    for (i32 i = 0; i < n * 3; ++i) v[i] = Vertex1{float(i), 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
+    for (i32 t = 0; t < n; ++t) mesh.set_triangle(t, tri_materials[t], u16(t * 3), u16(t * 3 + 1), u16(t * 3 + 2));
     mesh.invalidate(-1);
 }
 
@@ -323,15 +321,13 @@ TEST_F(PlaneDrawTest, PointsLinesAndTrianglesDrawEachAsTheirKind) {
         mesh.init(1, dynamic);
         mesh.alloc(16, 9, 1, 1);
         auto* v = static_cast<Vertex1*>(mesh.get_vertices(nullptr));
-        for (i32 i = 0; i < 16; ++i)
-            v[i] = Vertex1{float(i), 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
+        for (i32 i = 0; i < 16; ++i) v[i] = Vertex1{float(i), 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
         mesh.set_point(0, 0, 0);
         mesh.set_point(1, 0, 1);
         mesh.set_point(2, 0, 2);
         mesh.set_line(3, 0, 3, 4);
         mesh.set_line(4, 0, 4, 5);
-        for (i32 t = 0; t < 4; ++t)
-            mesh.set_triangle(5 + t, 0, u16(6 + t), u16(7 + t), u16(8 + t));
+        for (i32 t = 0; t < 4; ++t) mesh.set_triangle(5 + t, 0, u16(6 + t), u16(7 + t), u16(8 + t));
         mesh.invalidate(-1);
         plat::d3d_reset_log();
 
@@ -402,14 +398,10 @@ TEST_F(PlaneDrawTest, FeatureMaskFollowsShadowLevelsAndMeshFlags) {
         u32 mask;
     };
     const Case cases[] = {
-        {1, 0, 0, 0, 4, 0, 0},
-        {1, 0, 3, 0, 1, 0, 0x2000},   // caster level 10 at quality 1
-        {1, 0, 11, 0, 1, 0, 0},
-        {1, 0, 3, 0, 4, 0x10, 0x2000},  // no tint bit for a caster
-        {0, 0, 3, 0, 4, 0x10, 0x80},
-        {0, 1, 0, 15, 2, 0, 0},       // receiver level 10 at quality 2
-        {0, 1, 0, 15, 3, 0, 0x4000},
-        {0, 0, 0, 0, 0, 0x04 | 0x08 | 0x20 | 0x40, 0x1 | 0x40 | 0x200 | 0x800},
+        {1, 0, 0, 0, 4, 0, 0},       {1, 0, 3, 0, 1, 0, 0x2000},     // caster level 10 at quality 1
+        {1, 0, 11, 0, 1, 0, 0},      {1, 0, 3, 0, 4, 0x10, 0x2000},  // no tint bit for a caster
+        {0, 0, 3, 0, 4, 0x10, 0x80}, {0, 1, 0, 15, 2, 0, 0},         // receiver level 10 at quality 2
+        {0, 1, 0, 15, 3, 0, 0x4000}, {0, 0, 0, 0, 0, 0x04 | 0x08 | 0x20 | 0x40, 0x1 | 0x40 | 0x200 | 0x800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "case mask " << c.mask);
@@ -611,11 +603,7 @@ TEST_F(PlaneDrawTest, DrawFilteredDrawsTheRunsWhoseStageModePasses) {
         std::vector<u32> starts;
     };
     const Case cases[] = {
-        {12, {3}},
-        {0x10000, {6}},
-        {0, {0, 3, 6}},
-        {0x3000001, {0, 3, 6}},
-        {5, {}},
+        {12, {3}}, {0x10000, {6}}, {0, {0, 3, 6}}, {0x3000001, {0, 3, 6}}, {5, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.filter);
@@ -632,11 +620,11 @@ TEST_F(PlaneDrawTest, DrawFilteredDrawsTheRunsWhoseStageModePasses) {
         mesh.draw_filtered(&view, 1, static_cast<i32>(c.filter), 0);
 
         ASSERT_EQ(d3d_draw_count(), c.starts.size());
-        for (size_t i = 0; i < c.starts.size(); ++i)
-            EXPECT_EQ(d3d_draw(unsigned(i))->start_index, c.starts[i]);
+        for (size_t i = 0; i < c.starts.size(); ++i) EXPECT_EQ(d3d_draw(unsigned(i))->start_index, c.starts[i]);
         EXPECT_EQ(view.glow_mesh_count, 0);
         if (c.starts.empty()) {
-            EXPECT_EQ(d3d_call_count(D3DCall::CreateVertexBuffer), 0u) << "a mesh no material of which passes is skipped";
+            EXPECT_EQ(d3d_call_count(D3DCall::CreateVertexBuffer), 0u)
+                << "a mesh no material of which passes is skipped";
         }
         mesh.free();
     }

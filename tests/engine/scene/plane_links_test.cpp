@@ -27,12 +27,10 @@ class PlaneDeviceTest : public texture_test::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        tmp.write("TEXTURE/SKY#3D#.DDS",
-                  datagen::dds_cube_file(datagen::DdsFormat::A8R8G8B8,
-                                         std::vector<std::vector<datagen::Image>>(
-                                             6, {datagen::solid_image(4, 4, 0xFF8090A0u)})));
+        if (HasFatalFailure()) return;
+        tmp.write("TEXTURE/SKY#3D#.DDS", datagen::dds_cube_file(datagen::DdsFormat::A8R8G8B8,
+                                                                std::vector<std::vector<datagen::Image>>(
+                                                                    6, {datagen::solid_image(4, 4, 0xFF8090A0u)})));
         game_config.texture_quality = 1;
         texture_directory.init();
         texture_manager.init();

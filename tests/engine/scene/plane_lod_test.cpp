@@ -47,8 +47,7 @@ TEST_F(PlaneLodTest, SelectByDistanceFromTheCamera) {
         float distance;
         i32 level;
     };
-    const Case cases[] = {{0, 0},  {9.99f, 0}, {10, 1},  {19.99f, 1}, {20, 2},
-                          {40, 3}, {79.9f, 3}, {80, 4}, {5000, 4}};
+    const Case cases[] = {{0, 0}, {9.99f, 0}, {10, 1}, {19.99f, 1}, {20, 2}, {40, 3}, {79.9f, 3}, {80, 4}, {5000, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         view.camera_position = {3, 4, c.distance};
@@ -73,8 +72,8 @@ TEST_F(PlaneLodTest, GetLodFallsBackToTheNearestLowerLevel) {
         i32 level_after;
     };
     const Case cases[] = {
-        {2, false, two, 2},     {3, false, nullptr, 3}, {3, true, two, 2},
-        {4, true, two, 2},      {1, true, one, 1},      {7, true, two, 2},
+        {2, false, two, 2}, {3, false, nullptr, 3}, {3, true, two, 2},
+        {4, true, two, 2},  {1, true, one, 1},      {7, true, two, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);

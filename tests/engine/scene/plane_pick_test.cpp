@@ -18,8 +18,7 @@ void build_pick_mesh(Plane& mesh, float shift_x = 0) {
     mesh.alloc(6, 5, 1, 1);
     auto* v = static_cast<Vertex1*>(mesh.get_vertices(nullptr));
     const float corners[6][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 0, 2}, {0, 2, 2}};
-    for (i32 i = 0; i < 6; i++)
-        v[i] = Vertex1{corners[i][0] + shift_x, corners[i][1], corners[i][2], 0, 0, 1, 0, 0, 0};
+    for (i32 i = 0; i < 6; i++) v[i] = Vertex1{corners[i][0] + shift_x, corners[i][1], corners[i][2], 0, 0, 1, 0, 0, 0};
     mesh.set_triangle(0, 0, 0, 1, 2);
     mesh.set_line(1, 0, 3, 4);
     mesh.set_triangle(2, 0, 3, 4, 5);

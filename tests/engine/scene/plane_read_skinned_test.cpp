@@ -115,8 +115,7 @@ TEST_F(PlaneReadSkinned, DeviceSkinningNeedsTheDeviceAndABoneCountItCanHold) {
         Read r;
         ASSERT_EQ(r.run(datagen::write_skinned_mesh(m), c.wish), 1);
         EXPECT_EQ(r.mesh.kind, c.kind);
-        if (c.kind != 7)
-            continue;
+        if (c.kind != 7) continue;
         struct V7 {
             float offset[2][3];
             float normal[2][3];
@@ -201,13 +200,17 @@ TEST_F(PlaneReadSkinned, DamagedFilesAreRefusedWithALogLineNamingTheFile) {
     } cases[] = {
         {"influence past the bones", with([](SkinnedMesh& m) { m.materials[0].vertices[0].influences[0].bone = 2; })},
         {"negative influence bone", with([](SkinnedMesh& m) { m.materials[0].vertices[0].influences[0].bone = -1; })},
-        {"strip index past the material", with([](SkinnedMesh& m) { m.materials[0].strip = {0, 1, 3}; })},
-        {"triangle vertex past the table", [] {
+        {"strip index past the material", with([](SkinnedMesh& m) {
+             m.materials[0].strip = {0, 1, 3};
+         })},
+        {"triangle vertex past the table",
+         [] {
              SkinnedMesh m = triangle_mesh(50);
              m.materials[0].triangles = {0, 1, 5};
              return datagen::write_skinned_mesh(m);
          }()},
-        {"version 0 corner past the vertices", [] {
+        {"version 0 corner past the vertices",
+         [] {
              SkinnedMesh m = triangle_mesh(0);
              m.materials[0].triangles = {0, 1, 9};
              return datagen::write_skinned_mesh(m);
@@ -247,8 +250,7 @@ struct StepRead {
             Image img(bytes, "MODEL\\MAN.AM1");
             img.file.seek(state.resume_position);
             result = mesh.read_skinned_step(img.file, &skin, &state, hardware, 0);
-            if (result == -1)
-                stops.push_back({state.stage, state.current_material});
+            if (result == -1) stops.push_back({state.stage, state.current_material});
         }
         return result;
     }

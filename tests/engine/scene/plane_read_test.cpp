@@ -362,8 +362,7 @@ TEST_F(PlaneRead, DamagedFilesAreRefusedWithALogLineNamingTheFile) {
         Mesh mesh;
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(mesh->read(img.file, 0), 0);
-        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "Mesh file \"MODEL\\TEST.SMO\" is damaged or cut short\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Mesh file \"MODEL\\TEST.SMO\" is damaged or cut short\n");
 
         // The resumable read takes the same failure, whatever slice meets it.
         Image again(c.bytes);
@@ -488,8 +487,7 @@ TEST_F(PlaneRead, StepReadStopsAtStageBoundariesAndFinishesToTheSameMesh) {
             img.file.seek(position);
             result = sliced->read_step(img.file, &state, 0);
             position = state.resume_position;
-            if (result == -1)
-                stops.push_back({state.stage, state.current_material});
+            if (result == -1) stops.push_back({state.stage, state.current_material});
             calls++;
         }
         ASSERT_EQ(result, 1);
@@ -529,8 +527,7 @@ TEST_F(PlaneRead, StepReadGivenUpBeforeTheTexturesFreesItsTable) {
     probe_checks = 0;
     mesh_step_probe = [] {
         // Two materials take three checks each; the seventh opens stage 4.
-        if (++probe_checks == 7)
-            plat::advance_virtual_clock(6);
+        if (++probe_checks == 7) plat::advance_virtual_clock(6);
     };
     EXPECT_EQ(mesh->read_step(img.file, &state, 0), -1);
     EXPECT_EQ(state.stage, MeshLoadState::STAGE_TEXTURES);

@@ -18,8 +18,7 @@ protected:
         File out;
         EXPECT_TRUE(out.create(dir.file("mesh.pln").c_str(), false, false));
         i32 r = mesh->write_record(out);
-        if (result)
-            *result = r;
+        if (result) *result = r;
         out.close();
         return TempDir::read(dir.file("mesh.pln"));
     }

@@ -40,8 +40,8 @@ void build_mesh5(Plane& mesh, const std::vector<Corner>& corners, D3DVECTOR norm
     auto* v = static_cast<Vertex5*>(mesh.get_vertices(nullptr));
     for (size_t i = 0; i < corners.size(); i++) {
         const Corner& c = corners[i];
-        v[i] = Vertex5{c.x, c.y, c.z, normal.x, normal.y, normal.z, 0xFFFFFFFFu, c.u, c.v,
-                       {99, 99, 99}, {99, 99, 99}, {99, 99, 99}};
+        v[i] = Vertex5{c.x,         c.y, c.z, normal.x,     normal.y,     normal.z,
+                       0xFFFFFFFFu, c.u, c.v, {99, 99, 99}, {99, 99, 99}, {99, 99, 99}};
     }
     for (i32 t = 0; t < triangle_total; t++) mesh.set_triangle(t, 0, tris[t * 3], tris[t * 3 + 1], tris[t * 3 + 2]);
 }

@@ -270,7 +270,7 @@ TEST(Plane, ReadinessAndDetailFilter) {
         bool passes;
     };
     const Case cases[] = {
-        {{0, 0}, {5, 5}, false}, {{3, 0}, {3, 0}, true}, {{3, 0}, {2, 9}, false},
+        {{0, 0}, {5, 5}, false}, {{3, 0}, {3, 0}, true},   {{3, 0}, {2, 9}, false},
         {{0, 4}, {0, 4}, true},  {{-1, 0}, {0, 0}, false},
     };
     for (const Case& c : cases) {

@@ -160,8 +160,11 @@ TEST_F(SceneDrawTest, DetailMeshFadesWithGroundDistance) {
         bool tinted;
         int alpha;
     };
-    const Case cases[] = {{0, true, false, 255},       {1450, true, false, 255}, {2261, true, true, 127},
-                          {3072, true, true, 0},       {3072.5f, false, false, 0}};
+    const Case cases[] = {{0, true, false, 255},
+                          {1450, true, false, 255},
+                          {2261, true, true, 127},
+                          {3072, true, true, 0},
+                          {3072.5f, false, false, 0}};
     for (const Case& c : cases) {
         Plane mesh(1, 0);
         mesh.alloc(3, 1, 2, 1);

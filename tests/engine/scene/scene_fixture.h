@@ -81,8 +81,7 @@ struct CameraBasis {
 
 // Gives an initialised view a 640 x 480 viewport on `scene` and a camera
 // orbiting `target`, with its matrices up to date.
-inline CameraBasis aim_view(View* view, Scene* scene, D3DVECTOR target, float heading, float pitch,
-                            float distance) {
+inline CameraBasis aim_view(View* view, Scene* scene, D3DVECTOR target, float heading, float pitch, float distance) {
     view->set_viewport(nullptr, nullptr, 0, 0, 639, 479);
     CameraParams cam;
     cam.init();

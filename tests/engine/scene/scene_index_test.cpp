@@ -16,7 +16,9 @@
 
 namespace {
 
-Box3 cube(float x, float y, float z, float half) { return Box3{{x - half, y - half, z - half}, {x + half, y + half, z + half}}; }
+Box3 cube(float x, float y, float z, float half) {
+    return Box3{{x - half, y - half, z - half}, {x + half, y + half, z + half}};
+}
 
 class SceneIndexTest : public scene_test::SceneFixture {
 protected:

@@ -30,8 +30,7 @@ void expect_diagonal(const D3DMATRIX& m, float d) {
 bool is_identity(const D3DMATRIX& m) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
-            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
-                return false;
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f)) return false;
     return true;
 }
 
@@ -206,8 +205,7 @@ TEST(PlaneNodes, OffsetAndRotationSplitTheChainsFirst) {
     bool off_diagonal_copied = true;
     for (int row = 0; row < 3; row++)
         for (int col = 0; col < 3; col++)
-            if (row != col && local.m[row][col] != r.m[row][col])
-                off_diagonal_copied = false;
+            if (row != col && local.m[row][col] != r.m[row][col]) off_diagonal_copied = false;
     EXPECT_TRUE(off_diagonal_copied);
     EXPECT_NE(r._11, 1.0f) << "the case must show the diagonal being kept";
 }

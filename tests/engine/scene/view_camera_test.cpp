@@ -94,8 +94,8 @@ TEST_F(ViewCameraTest, ZoomIsTanOfHalfFieldOfView) {
         float zoom;
         float expected_22;  // cot(arctan(zoom) / 2)
     } cases[] = {
-        {1.0f, 2.4142136f},          // 45 degrees
-        {std::sqrt(3.0f), 1.7320508f},  // 60 degrees
+        {1.0f, 2.4142136f},                    // 45 degrees
+        {std::sqrt(3.0f), 1.7320508f},         // 60 degrees
         {1.0f / std::sqrt(3.0f), 3.7320508f},  // 30 degrees
     };
     for (const Case& c : cases) {
@@ -314,8 +314,8 @@ TEST_F(ViewCameraTest, ScreenToRay) {
 TEST_F(ViewCameraTest, FrustumCornersAndPlanes) {
     look_along_x();
     view.update_matrices();
-    const float n = 0.41421356f;  // tan(22.5 degrees) at distance 1
-    expect_vec(view.frustum_corners[0], -99, n, n);   // (-x, -y): left and up
+    const float n = 0.41421356f;                     // tan(22.5 degrees) at distance 1
+    expect_vec(view.frustum_corners[0], -99, n, n);  // (-x, -y): left and up
     expect_vec(view.frustum_corners[2], -99, -n, -n);
     expect_vec(view.frustum_corners[6], 8093, -n * 8193, -n * 8193, 0.1f);
     expect_vec(view.frustum_box.min, -99, -n * 8193, -n * 8193, 0.1f);
@@ -332,15 +332,15 @@ TEST_F(ViewCameraTest, SphereAndPointTests) {
         float radius, margin;
         i32 expected;
     } cases[] = {
-        {{0, 0, 0}, 1, 0, 2},          // in the middle
-        {{0, 0, 60}, 1, 0, 0},         // above the top plane
-        {{0, 41.42f, 0}, 5, 0, 1},     // straddles a side plane
-        {{-150, 0, 0}, 1, 0, 0},       // behind the eye
-        {{-99.5f, 0, 0}, 1, 0, 1},     // straddles the near plane
-        {{8200, 0, 0}, 1, 0, 0},       // beyond the far plane
-        {{0, 45, 0}, 0, 0, 0},         // 3.3 units outside a side plane
-        {{0, 45, 0}, 0, 5, 1},         // ... within the margin
-        {{0, 0, 0}, 0, 30, 2},         // a margin never pushes out
+        {{0, 0, 0}, 1, 0, 2},       // in the middle
+        {{0, 0, 60}, 1, 0, 0},      // above the top plane
+        {{0, 41.42f, 0}, 5, 0, 1},  // straddles a side plane
+        {{-150, 0, 0}, 1, 0, 0},    // behind the eye
+        {{-99.5f, 0, 0}, 1, 0, 1},  // straddles the near plane
+        {{8200, 0, 0}, 1, 0, 0},    // beyond the far plane
+        {{0, 45, 0}, 0, 0, 0},      // 3.3 units outside a side plane
+        {{0, 45, 0}, 0, 5, 1},      // ... within the margin
+        {{0, 0, 0}, 0, 30, 2},      // a margin never pushes out
     };
     for (const Case& c : cases) {
         Sphere s{c.centre, c.radius};
@@ -358,12 +358,11 @@ TEST_F(ViewCameraTest, BoxTests) {
         Box3 box;
         i32 expected;
     } cases[] = {
-        {{{-1, -1, -1}, {1, 1, 1}}, 2},
-        {{{-1, -1, 100}, {1, 1, 101}}, 0},     // above the view
-        {{{-1, 40, -1}, {1, 43, 1}}, 1},       // straddles a side plane
-        {{{9000, -1, -1}, {9001, 1, 1}}, 0},   // outside the frustum's box
-        {{{-200, -1, -1}, {-101, 1, 1}}, 0},   // behind the eye
-        {{{-100, -1, -1}, {0, 1, 1}}, 1},      // through the near plane
+        {{{-1, -1, -1}, {1, 1, 1}}, 2},      {{{-1, -1, 100}, {1, 1, 101}}, 0},  // above the view
+        {{{-1, 40, -1}, {1, 43, 1}}, 1},                                         // straddles a side plane
+        {{{9000, -1, -1}, {9001, 1, 1}}, 0},                                     // outside the frustum's box
+        {{{-200, -1, -1}, {-101, 1, 1}}, 0},                                     // behind the eye
+        {{{-100, -1, -1}, {0, 1, 1}}, 1},                                        // through the near plane
     };
     for (const Case& c : cases) EXPECT_EQ(view.test_box(&c.box), c.expected) << c.box.min.x << "," << c.box.min.z;
 }
@@ -503,11 +502,10 @@ TEST_F(ViewOccluderTest, WallHidesWhatLiesBehindIt) {
         Sphere sphere;
         bool hidden;
     } cases[] = {
-        {{{50, 0, 0}, 1}, true},
-        {{{50, 0, 0}, 20}, false},  // larger than the shadow
-        {{{50, 30, 0}, 1}, false},  // beside the shadow (half-width 15 there)
-        {{{-50, 0, 0}, 1}, false},  // in front of the wall
-        {{{1, 0, 0}, 2}, false},    // pokes through the wall
+        {{{50, 0, 0}, 1}, true},   {{{50, 0, 0}, 20}, false},  // larger than the shadow
+        {{{50, 30, 0}, 1}, false},                             // beside the shadow (half-width 15 there)
+        {{{-50, 0, 0}, 1}, false},                             // in front of the wall
+        {{{1, 0, 0}, 2}, false},                               // pokes through the wall
     };
     for (const Case& c : cases) EXPECT_EQ(view.sphere_occluded(&c.sphere, 0), c.hidden) << c.sphere.centre.x;
     Box3 box_behind{{40, -2, -2}, {44, 2, 2}};

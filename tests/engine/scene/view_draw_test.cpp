@@ -25,8 +25,7 @@ class ViewDrawTest : public texture_test::DeviceTest {
 protected:
     void SetUp() override {
         DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
+        if (HasFatalFailure()) return;
         back.attach(sys3d.back_buffer);
         scene.reset();
         scene.init();
@@ -255,11 +254,8 @@ TEST_F(ViewDrawTest, IsValid) {
         i32 x1, y1, x2, y2;
         bool valid;
     } cases[] = {
-        {0, 0, w - 1, h - 1, true},
-        {-1, 0, 10, 10, false},
-        {0, -1, 10, 10, false},
-        {0, 0, w, 10, false},
-        {0, 0, 10, h, false},
+        {0, 0, w - 1, h - 1, true}, {-1, 0, 10, 10, false}, {0, -1, 10, 10, false},
+        {0, 0, w, 10, false},       {0, 0, 10, h, false},
     };
     for (const Case& c : cases) {
         view.set_viewport(nullptr, nullptr, c.x1, c.y1, c.x2, c.y2);
@@ -366,11 +362,8 @@ TEST(ViewFlags, ShaderFlags) {
         i32 extra;
         u32 expected;
     } cases[] = {
-        {0, 2, 0, 0, 0, 0},
-        {1, 2, 0, 0, 0, 2},
-        {1, 0x800, 1, 0, 0, 0x820},
-        {0, 0x800, 1, 1, 0, 0x8020},
-        {0, 0, 0, 0, 0x100, 0x100},
+        {0, 2, 0, 0, 0, 0},          {1, 2, 0, 0, 0, 2},         {1, 0x800, 1, 0, 0, 0x820},
+        {0, 0x800, 1, 1, 0, 0x8020}, {0, 0, 0, 0, 0x100, 0x100},
     };
     for (const Case& c : cases) {
         View view;

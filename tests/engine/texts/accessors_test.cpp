@@ -230,10 +230,9 @@ TEST(TextTables, MissingEntriesGiveTheEmptyText) {
 }
 
 TEST(TextTables, OpeningOrderAndPaths) {
-    const char* names[] = {"BASIC",  "CKCONT", "MESS",   "RG",     "INTER",  "GAMEOP", "HELP",
-                           "HELP2",  "HELP3",  "IDETAIL", "PDETAIL", "CHEFIN", "BOTBAR", "RECIPE",
-                           "SANDB",  "CUSTIN", "ADVENT", "PROGRE", "ERROR",  "RESTIN", "CHEFAS",
-                           "CUST4",  "WINLOS", "TIPSIN", "NEW",    "NEW2",   "TGAME"};
+    const char* names[] = {"BASIC",   "CKCONT",  "MESS",   "RG",     "INTER",  "GAMEOP", "HELP",   "HELP2",  "HELP3",
+                           "IDETAIL", "PDETAIL", "CHEFIN", "BOTBAR", "RECIPE", "SANDB",  "CUSTIN", "ADVENT", "PROGRE",
+                           "ERROR",   "RESTIN",  "CHEFAS", "CUST4",  "WINLOS", "TIPSIN", "NEW",    "NEW2",   "TGAME"};
     std::set<const TxtRes*> seen;
     for (int i = 0; i < kTextTableCount; ++i) {
         EXPECT_EQ(std::string(text_tables[i].path), std::string("RESOURCE\\T_") + names[i] + ".TXR");

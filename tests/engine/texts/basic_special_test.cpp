@@ -21,17 +21,29 @@ namespace {
 // Every text shows its key, its number and the arguments it receives, without
 // separators so that large values read plainly.
 const char* const kSelfNamingTexts[][3] = {
-    {"DATE", "3", "DATE 3: %1,4d"},  {"DATE", "4", "DATE 4: %1,4d"},  {"DATE", "5", "DATE 5: %1,4d"},
-    {"DATE", "6", "DATE 6: %1,4d"},  {"DATE", "7", "DATE 7: %1,4d"},  {"DATE", "8", "DATE 8: %1,4d"},
-    {"T", "1", "T 1: %1,4d %2,4d"},  {"T-A", "1", "T-A 1: %1,4d %2,4d"},
-    {"TS", "1", "TS 1: %1,4d %2,4d %3,4d"},  {"TS", "2", "TS 2: %1,4d %2,4d"},
-    {"TS", "3", "TS 3: %1,4d %2,4d"},  {"TSA", "1", "TSA 1: %1,4d %2,4d %3,4d"},
-    {"TSA", "2", "TSA 2: %1,4d %2,4d %3,4d"},  {"TSA", "3", "TSA 3: %1,4d %2,4d"},
+    {"DATE", "3", "DATE 3: %1,4d"},
+    {"DATE", "4", "DATE 4: %1,4d"},
+    {"DATE", "5", "DATE 5: %1,4d"},
+    {"DATE", "6", "DATE 6: %1,4d"},
+    {"DATE", "7", "DATE 7: %1,4d"},
+    {"DATE", "8", "DATE 8: %1,4d"},
+    {"T", "1", "T 1: %1,4d %2,4d"},
+    {"T-A", "1", "T-A 1: %1,4d %2,4d"},
+    {"TS", "1", "TS 1: %1,4d %2,4d %3,4d"},
+    {"TS", "2", "TS 2: %1,4d %2,4d"},
+    {"TS", "3", "TS 3: %1,4d %2,4d"},
+    {"TSA", "1", "TSA 1: %1,4d %2,4d %3,4d"},
+    {"TSA", "2", "TSA 2: %1,4d %2,4d %3,4d"},
+    {"TSA", "3", "TSA 3: %1,4d %2,4d"},
     {"TSA", "4", "TSA 4: %1,4d"},
-    {"D", "1", "D 1: %1,4d %2,4d %3,4d"},  {"D-A", "1", "D-A 1: %1,4d %2,4d %3,4d"},
-    {"DS", "1", "DS 1: %1,4d %2,4d %3,4d"},  {"DS", "2", "DS 2: %1,4d %2,4d %3,4d"},
-    {"DS", "3", "DS 3: %1,4d %2,4d %3,4d"},  {"DSA", "1", "DSA 1: %1,4d %2,4d %3,4d"},
-    {"DSA", "2", "DSA 2: %1,4d %2,4d %3,4d"},  {"DSA", "3", "DSA 3: %1,4d %2,4d %3,4d"},
+    {"D", "1", "D 1: %1,4d %2,4d %3,4d"},
+    {"D-A", "1", "D-A 1: %1,4d %2,4d %3,4d"},
+    {"DS", "1", "DS 1: %1,4d %2,4d %3,4d"},
+    {"DS", "2", "DS 2: %1,4d %2,4d %3,4d"},
+    {"DS", "3", "DS 3: %1,4d %2,4d %3,4d"},
+    {"DSA", "1", "DSA 1: %1,4d %2,4d %3,4d"},
+    {"DSA", "2", "DSA 2: %1,4d %2,4d %3,4d"},
+    {"DSA", "3", "DSA 3: %1,4d %2,4d %3,4d"},
 };
 
 class BasicSpecial : public ::testing::Test {
@@ -154,14 +166,10 @@ TEST_F(BasicSpecial, ElapsedTimeSplitsMinutesIntoHoursMinutesSeconds) {
         u8 graded, family, no_seconds;
         const char* want;
     } cases[] = {
-        {59.5, 0.0, 1, 0, 1, "TSA 4: 59"},
-        {61.0, 0.0, 1, 0, 1, "TSA 3: 1 1"},
-        {0.0, 1.25, 1, 0, 0, "TSA 2: 0 1 15"},
-        {1.25, 0.0, 1, 0, 0, "TSA 2: 0 1 15"},
-        {0.0, 1.25, 1, 1, 0, "TS 2: 0 1"},
-        {0.75, 0.0, 1, 1, 0, "TS 1: 0 0 45"},
-        {125.5, 0.0, 0, 1, 0, "T 1: 2 5"},
-        {1500.0, 60.0, 1, 1, 1, "TS 3: 24 0"},
+        {59.5, 0.0, 1, 0, 1, "TSA 4: 59"},     {61.0, 0.0, 1, 0, 1, "TSA 3: 1 1"},
+        {0.0, 1.25, 1, 0, 0, "TSA 2: 0 1 15"}, {1.25, 0.0, 1, 0, 0, "TSA 2: 0 1 15"},
+        {0.0, 1.25, 1, 1, 0, "TS 2: 0 1"},     {0.75, 0.0, 1, 1, 0, "TS 1: 0 0 45"},
+        {125.5, 0.0, 0, 1, 0, "T 1: 2 5"},     {1500.0, 60.0, 1, 1, 1, "TS 3: 24 0"},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(t_basic_elapsed_time(c.a, c.b, c.graded, c.family, c.no_seconds), c.want) << c.a << " " << c.b;

@@ -33,7 +33,8 @@ class BmpResTest : public testing::Test {
 protected:
     void SetUp() override {
         datagen::write_set(dir.file("RESOURCE/INTERFAC.SET"), "INTERFAC", "Interface",
-                           {datagen::bitmap_table("POPUPWIN", kPopup), datagen::bitmap_table("EMPTY", {}),
+                           {datagen::bitmap_table("POPUPWIN", kPopup),
+                            datagen::bitmap_table("EMPTY", {}),
                             {"SHORT", {{"NAME", 'C', 8, 0}}, {{"tiny"}}}});
         datagen::write_set(dir.file("RESOURCE/STD.SET"), "STD", "Standard", {});
         set_time("RESOURCE/INTERFAC.SET", 0);

@@ -35,7 +35,8 @@ std::vector<datagen::BitmapRow> face_rows() {
         {"btn_o", "BUTTONS", 80, 0, 119, 19, 0, 40, 20},
         {"btn_x", "BUTTONS", 120, 0, 159, 19, 0, 40, 20},
     };
-    for (int k = 0; k < 9; ++k) rows.push_back({"frm" + std::to_string(k), "BUTTONS", 4 * k, 20, 4 * k + 3, 23, 0, 4, 4});
+    for (int k = 0; k < 9; ++k)
+        rows.push_back({"frm" + std::to_string(k), "BUTTONS", 4 * k, 20, 4 * k + 3, 23, 0, 4, 4});
     return rows;
 }
 
@@ -46,8 +47,7 @@ protected:
         if (HasFatalFailure()) return;
         input = std::make_unique<WidgetInput>();
         game_config.texture_quality = 1;
-        tmp.write("TEXTURE/ITEM/BUTTONS.TGA",
-                  datagen::tga_file(datagen::solid_image(256, 32, 0xFF808080u), 32, false));
+        tmp.write("TEXTURE/ITEM/BUTTONS.TGA", datagen::tga_file(datagen::solid_image(256, 32, 0xFF808080u), 32, false));
         write_caption_font();
         texture_directory.init();
         texture_manager.init();
@@ -159,7 +159,7 @@ TEST_F(ButtonDrawTest, BoxFacesFillTheGivenSize) {
     ASSERT_TRUE(b.create(10, 20, &faces, "frm", nullptr, nullptr, nullptr, 0, 0, 0, 1, 1, 1, 50, 30));
     EXPECT_TRUE(b.disp(1));
     ASSERT_EQ(plane->vertex_count, 9 * 4);
-    expect_covers(0, 10, 20, 13, 23);  // the top-left corner at natural size
+    expect_covers(0, 10, 20, 13, 23);      // the top-left corner at natural size
     expect_covers(8 * 4, 56, 46, 59, 49);  // the bottom-right corner ends the box
 }
 

@@ -261,8 +261,8 @@ TEST_F(Button2DTest, ShortcutCharactersAndControllerButtons) {
         i32 typed, c1, c2, own, result;
     };
     const Case cases[] = {
-        {'a', 'A', 0, 0, 3},  {'A', 0, 'A', 0, 3}, {'a', 'a', 0, 0, 0}, {13, 13, 0, 0, 3},
-        {27, 13, 0, 0, 0},    {'q', 0, 0, 'Q', 3}, {'x', 0, 0, 0, 0},
+        {'a', 'A', 0, 0, 3}, {'A', 0, 'A', 0, 3}, {'a', 'a', 0, 0, 0}, {13, 13, 0, 0, 3},
+        {27, 13, 0, 0, 0},   {'q', 0, 0, 'Q', 3}, {'x', 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         b.shortcut = u16(c.own);

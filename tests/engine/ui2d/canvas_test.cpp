@@ -144,7 +144,8 @@ void to_screen(const plat::DrawRecord& d, const float* p, float* sx, float* sy) 
     float v[4] = {p[0], p[1], p[2], 1.0f};
     for (const D3DMATRIX* m : {&d.world[0], &d.view, &d.projection}) {
         float r[4];
-        for (int j = 0; j < 4; ++j) r[j] = v[0] * m->m[0][j] + v[1] * m->m[1][j] + v[2] * m->m[2][j] + v[3] * m->m[3][j];
+        for (int j = 0; j < 4; ++j)
+            r[j] = v[0] * m->m[0][j] + v[1] * m->m[1][j] + v[2] * m->m[2][j] + v[3] * m->m[3][j];
         for (int j = 0; j < 4; ++j) v[j] = r[j];
     }
     *sx = d.viewport.X + (v[0] / v[3] + 1.0f) / 2.0f * d.viewport.Width;
@@ -267,8 +268,7 @@ TEST_F(CanvasTest, TexturedMaterialFollowsTheModes) {
         {0, 0, 0, 3, 0x10002 | 0x20, 2},  // most pictures
         {0, 2, 0, 3, 0x10002, 2},         // fades
         {1, 2, 0, 3, 0x10001, 2},         // text
-        {0, 0, 1, 3, 0x10022, 1},
-        {4, 4, 2, 10, 0x10044, 0},
+        {0, 0, 1, 3, 0x10022, 1},        {4, 4, 2, 10, 0x10044, 0},
     };
     for (const Case& k : cases) {
         c.clear_batch();
@@ -465,10 +465,8 @@ TEST_F(CanvasTest, TextureImageSizesFromItsSourceAndRotation) {
         i16 right, bottom;
         i32 want_right, want_bottom;
     } cases[] = {
-        {-1, -1, -1, -1, 0, -1, -1, 5 + 63, 6 + 31},
-        {8, 4, 23, 11, 0, -1, -1, 5 + 15, 6 + 7},
-        {8, 4, 23, 11, 1, -1, -1, 5 + 7, 6 + 15},
-        {-1, -1, -1, -1, 0, 100, -1, 100, 6 + 31},
+        {-1, -1, -1, -1, 0, -1, -1, 5 + 63, 6 + 31}, {8, 4, 23, 11, 0, -1, -1, 5 + 15, 6 + 7},
+        {8, 4, 23, 11, 1, -1, -1, 5 + 7, 6 + 15},    {-1, -1, -1, -1, 0, 100, -1, 100, 6 + 31},
         {-1, -1, -1, -1, 2, -1, 50, 5 + 63, 50},
     };
     for (const Case& k : cases) {
@@ -640,7 +638,7 @@ TEST_F(CanvasTimeTest, FadesReplaceTheAlpha) {
         u32 start, duration;
         u32 in_alpha, out_alpha;
     } cases[] = {
-        {10000, 0, 255, 0},         // no duration: at once
+        {10000, 0, 255, 0},  // no duration: at once
         {10000 - 250, 1000, 63, 191},
         {10000 - 1000, 1000, 255, 0},  // just run out
         {10000 - 5000, 1000, 255, 0},
@@ -660,8 +658,8 @@ TEST_F(CanvasTimeTest, FadesReplaceTheAlpha) {
     // With the box flag the position and right/bottom are the box.
     add_box(false);
     c.clear_batch();
-    ASSERT_TRUE(c.put_box_fade_in(10000, 0, 100, 200, "box", &set, 0xFFFFFFFFu, 0, 2, 0, -1, -1, -1, -1, 0, 149, 229,
-                                  1, 0.0f));
+    ASSERT_TRUE(
+        c.put_box_fade_in(10000, 0, 100, 200, "box", &set, 0xFFFFFFFFu, 0, 2, 0, -1, -1, -1, -1, 0, 149, 229, 1, 0.0f));
     EXPECT_EQ(plane->vertex_count, 16);
     expect_quad_covers(12, 142, 224, 149, 229);
 }
@@ -669,27 +667,27 @@ TEST_F(CanvasTimeTest, FadesReplaceTheAlpha) {
 TEST_F(CanvasTimeTest, SlideAndStretchMoveOverTheDuration) {
     const u32 white = 0xFFFFFFFFu;
     // Half way: (0, 0) to (100, -50) is at (50, -25).
-    ASSERT_TRUE(c.put_bitmap_slide(9500, 1000, 0, 0, 100, -50, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1,
-                                   0.0f));
+    ASSERT_TRUE(
+        c.put_bitmap_slide(9500, 1000, 0, 0, 100, -50, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
     expect_quad_covers(0, 50, -25, 59, -16);
     // A third of the way from 0 to 10 truncates 3.33 to 3.
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap_slide(9000, 3000, 0, 0, 10, 10, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1,
-                                   0.0f));
+    ASSERT_TRUE(
+        c.put_bitmap_slide(9000, 3000, 0, 0, 10, 10, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
     expect_quad_covers(0, 3, 3, 12, 12);
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap_slide(8000, 1000, 0, 0, 100, -50, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1,
-                                   0.0f));
+    ASSERT_TRUE(
+        c.put_bitmap_slide(8000, 1000, 0, 0, 100, -50, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
     expect_quad_covers(0, 100, -50, 109, -41);
 
     // The right edge from 10 to 110, bottom at natural size.
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap_stretch(9750, 1000, 10, 110, 5, 6, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0,
-                                     0.0f));
+    ASSERT_TRUE(
+        c.put_bitmap_stretch(9750, 1000, 10, 110, 5, 6, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0.0f));
     expect_quad_covers(0, 5, 6, 35, 15);
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap_stretch(10000, 0, 10, 110, 5, 6, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0,
-                                     0.0f));
+    ASSERT_TRUE(
+        c.put_bitmap_stretch(10000, 0, 10, 110, 5, 6, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0.0f));
     expect_quad_covers(0, 5, 6, 110, 15);
 }
 

@@ -249,7 +249,7 @@ TEST_F(FontTest, TextWidth) {
     font.text_width("A\nB\nC", -1, 0, 0, 1.0f);
     EXPECT_EQ(font.last_text_height(3, 1.0f), 3 * 10 + 2 * 3);
     EXPECT_EQ(font.last_text_height(3, 1.5f), 3 * 15 + 2 * 5);  // round(4.5) = 5
-    EXPECT_EQ(font.line_height_scaled(1.25f), 13);             // 12.5 rounds away from zero
+    EXPECT_EQ(font.line_height_scaled(1.25f), 13);              // 12.5 rounds away from zero
     EXPECT_EQ(font.digit_width_scaled(1.5f), 11);
 }
 
@@ -387,7 +387,9 @@ TEST_F(FontTest, ParagraphBreaksALongWordAndStopsAtTheBottom) {
     EXPECT_EQ(font.put_paragraph(0, 0, 4, 19, text, kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1), 1);
     EXPECT_EQ(Font2D::paragraph_stop, text + 1);
     // Character 26 ends the text.
-    const char* cut = "AB\x1A" "CD";
+    const char* cut =
+        "AB\x1A"
+        "CD";
     font.put_paragraph(0, 0, 100, 100, cut, kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1);
     EXPECT_EQ(Font2D::paragraph_stop, cut + 2);
 }
@@ -401,7 +403,9 @@ TEST_F(FontTest, MeasureLinesAcrossRectangles) {
         {"AAAAAAAAAA", 100, 4, 4},
         {"AAAAAAAAAA", 19, 4, 2},  // two lines a rectangle
         {"AB CD\nEF", 100, 3, 3},
-        {"AB\x1A" "CD EF GH", 100, 1, 1},
+        {"AB\x1A"
+         "CD EF GH",
+         100, 1, 1},
         {"", 100, 0, 0},
     };
     for (const Case& c : cases) {

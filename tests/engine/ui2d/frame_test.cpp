@@ -250,7 +250,7 @@ TEST_F(WidgetGroupTest, ControllerButtonsMoveOnlyWhenTheyGoDown) {
     input.idle();
 
     input.controller_button(9, true);
-    EXPECT_EQ(group.cycle(), &w[1]);  // forward to id 30
+    EXPECT_EQ(group.cycle(), &w[1]);    // forward to id 30
     EXPECT_EQ(group.cycle(), nullptr);  // still held
     input.controller_button(9, false);
     EXPECT_EQ(group.cycle(), nullptr);

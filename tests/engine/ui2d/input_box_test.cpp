@@ -177,7 +177,7 @@ TEST_F(InputBoxTest, DrawsFramePromptAndFieldOnlyWhileShown) {
     box.set_field_text("BA");
     box.disp(1);
     std::vector<CanvasQuad> quads = canvas_quads();
-    ASSERT_EQ(quads.size(), 9u + 6u + 1u);  // frame and OK; Cancel is invisible
+    ASSERT_EQ(quads.size(), 9u + 6u + 1u);              // frame and OK; Cancel is invisible
     EXPECT_EQ(quads_at(quads, 100, 180, 115, 205), 1);  // panel_10 at (L, B - 49)
     EXPECT_EQ(quads_at(quads, 335, 184, 364, 203), 1);  // OK at (R - 75, B - 45)
 

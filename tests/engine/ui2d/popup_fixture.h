@@ -33,18 +33,12 @@ namespace popup_test {
 
 inline std::vector<datagen::BitmapRow> popup_rows() {
     std::vector<datagen::BitmapRow> rows = {
-        {"OKU", "POPUPWIN", 0, 0, 29, 19, 0, 30, 20},
-        {"okD", "POPUPWIN", 30, 0, 59, 19, 0, 30, 20},
-        {"OKH", "POPUPWIN", 60, 0, 89, 19, 0, 30, 20},
-        {"cancelU", "POPUPWIN", 90, 0, 119, 19, 0, 30, 20},
-        {"cancelD", "POPUPWIN", 120, 0, 149, 19, 0, 30, 20},
-        {"cancelH", "POPUPWIN", 150, 0, 179, 19, 0, 30, 20},
-        {"panel_10", "POPUPWIN", 160, 20, 175, 45, 0, 16, 26},
-        {"panel_11", "POPUPWIN", 176, 20, 191, 45, 0, 16, 26},
-        {"panel_12", "POPUPWIN", 192, 20, 215, 45, 0, 24, 26},
-        {"panel_13", "POPUPWIN", 216, 20, 231, 44, 0, 16, 25},
-        {"panel_14", "POPUPWIN", 232, 20, 247, 44, 0, 16, 25},
-        {"panel_15", "POPUPWIN", 160, 46, 183, 63, 0, 24, 18},
+        {"OKU", "POPUPWIN", 0, 0, 29, 19, 0, 30, 20},          {"okD", "POPUPWIN", 30, 0, 59, 19, 0, 30, 20},
+        {"OKH", "POPUPWIN", 60, 0, 89, 19, 0, 30, 20},         {"cancelU", "POPUPWIN", 90, 0, 119, 19, 0, 30, 20},
+        {"cancelD", "POPUPWIN", 120, 0, 149, 19, 0, 30, 20},   {"cancelH", "POPUPWIN", 150, 0, 179, 19, 0, 30, 20},
+        {"panel_10", "POPUPWIN", 160, 20, 175, 45, 0, 16, 26}, {"panel_11", "POPUPWIN", 176, 20, 191, 45, 0, 16, 26},
+        {"panel_12", "POPUPWIN", 192, 20, 215, 45, 0, 24, 26}, {"panel_13", "POPUPWIN", 216, 20, 231, 44, 0, 16, 25},
+        {"panel_14", "POPUPWIN", 232, 20, 247, 44, 0, 16, 25}, {"panel_15", "POPUPWIN", 160, 46, 183, 63, 0, 24, 18},
     };
     for (int k = 0; k < 9; ++k)
         rows.push_back({"top" + std::to_string(k), "POPUPWIN", 8 * k, 20, 8 * k + 7, 27, 0, 8, 8});

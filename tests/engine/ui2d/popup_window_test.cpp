@@ -222,7 +222,7 @@ TEST_F(PopUpWinTest, PicturePassDrawsTheFrameAndButtonsUntinted) {
     // The frame comes first; the buttons draw in their own face colours.
     for (size_t k = 0; k < 15; ++k) EXPECT_EQ(quads[k].colour, 0xFFFFFFFFu) << k;
     // L, T, R, B = 100, 80, 410, 229.
-    EXPECT_EQ(quads_at(quads, 100, 80, 107, 87), 1);  // box "top": top-left corner
+    EXPECT_EQ(quads_at(quads, 100, 80, 107, 87), 1);    // box "top": top-left corner
     EXPECT_EQ(quads_at(quads, 403, 172, 410, 179), 1);  // its bottom-right corner ends at B - 50
     EXPECT_EQ(quads_at(quads, 100, 180, 115, 205), 1);  // panel_10
     EXPECT_EQ(quads_at(quads, 116, 180, 386, 205), 1);  // panel_11
@@ -340,9 +340,9 @@ TEST(PopUpList, InsertRemoveAndFindWorkOnTheLastOccurrence) {
     EXPECT_EQ(list.count(), 0);
     PopUpListItem* first = &a;
     list.items.append(&first);
-    list.insert_after(&c, &a);  // a c
+    list.insert_after(&c, &a);   // a c
     list.insert_before(&b, &c);  // a b c
-    list.insert_after(&a, &c);  // a b c a
+    list.insert_after(&a, &c);   // a b c a
     list.insert_before(&d, &a);  // a b c d a: before the last a
     ASSERT_EQ(list.count(), 5);
     const PopUpListItem* want[] = {&a, &b, &c, &d, &a};

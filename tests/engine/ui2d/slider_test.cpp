@@ -108,11 +108,9 @@ TEST_F(SliderTest, RangeKeepsTheValueBetweenMinAndLast) {
     };
     // Scroll bars with a page of 4 (offset 1).
     const Case cases[] = {
-        {1, 10, 1, 7, 1},
-        {1, 10, 9, 7, 7},     // past the last page
-        {1, 10, -5, 7, 1},
-        {1, 3, 2, 1, 1},      // fewer items than the page
-        {1, 0, 5, 1, 1},      // no items: empty
+        {1, 10, 1, 7, 1},    {1, 10, 9, 7, 7},  // past the last page
+        {1, 10, -5, 7, 1},   {1, 3, 2, 1, 1},   // fewer items than the page
+        {1, 0, 5, 1, 1},                        // no items: empty
         {5, 50, 20, 47, 20},
     };
     for (const Case& c : cases) {
@@ -219,7 +217,7 @@ TEST_F(SliderTest, ScaledThumbIsRoundedFromTheVirtualSize) {
     select_display_mode(1);  // 800 x 600: factor 1.25
     HSlider2D h;
     VSlider2D v;
-    h.create_custom(0, 0, 199, 9, 9, draws, 1, 1, 1);  // round(11.25) = 11
+    h.create_custom(0, 0, 199, 9, 9, draws, 1, 1, 1);   // round(11.25) = 11
     v.create_custom(0, 0, 9, 199, 10, draws, 1, 1, 1);  // round(12.5) = 13
     h.set_range(0, 100, 0);
     v.set_range(0, 100, 0);
@@ -351,16 +349,12 @@ TEST_F(SliderTest, WheelStepsByNotchesOverTheDragArea) {
     };
     // Start value 4; the drag area is 0..99 x 0..299.
     const Case cases[] = {
-        {false, 120, 0, 50, 1, 1, 5},
-        {false, 240, 120, 50, 1, 1, 6},
-        {false, -120, 0, 50, 1, 1, 3},
-        {true, 120, 0, 50, 1, 1, 3},     // up on a vertical bar scrolls back
-        {true, -360, -120, 50, 1, 1, 7},
-        {false, 60, 0, 50, 1, 1, 4},     // less than a notch: taken, no change
-        {false, 120, -120, 50, 1, 0, 4}, // turned against the last tick
-        {true, -120, 120, 50, 1, 0, 4},
-        {false, 120, 0, 150, 1, 0, 4},   // outside the drag area
-        {false, 120, 0, 50, 0, 0, 4},    // wheel not enabled by the owner
+        {false, 120, 0, 50, 1, 1, 5},    {false, 240, 120, 50, 1, 1, 6},
+        {false, -120, 0, 50, 1, 1, 3},   {true, 120, 0, 50, 1, 1, 3},    // up on a vertical bar scrolls back
+        {true, -360, -120, 50, 1, 1, 7}, {false, 60, 0, 50, 1, 1, 4},    // less than a notch: taken, no change
+        {false, 120, -120, 50, 1, 0, 4},                                 // turned against the last tick
+        {true, -120, 120, 50, 1, 0, 4},  {false, 120, 0, 150, 1, 0, 4},  // outside the drag area
+        {false, 120, 0, 50, 0, 0, 4},                                    // wheel not enabled by the owner
         {false, 0, 120, 50, 1, 0, 4},
     };
     for (const Case& c : cases) {

@@ -42,8 +42,8 @@ std::vector<CanvasLine> canvas_lines() {
     const CanvasVertex* v = canvas_vertices();
     const float hw = float(current_display_mode.width) / 2.0f, hh = float(current_display_mode.height) / 2.0f;
     for (int i = 0; i + 2 < plane->vertex_count; i += 3)
-        out.push_back({int(v[i + 1].x + hw), int(v[i + 1].y + hh), int(v[i + 2].x + hw), int(v[i + 2].y + hh),
-                       v[i + 1].colour});
+        out.push_back(
+            {int(v[i + 1].x + hw), int(v[i + 1].y + hh), int(v[i + 2].x + hw), int(v[i + 2].y + hh), v[i + 1].colour});
     return out;
 }
 
@@ -128,10 +128,8 @@ TEST_F(TextBoxTest, SetTextKeepsTheMaximumLengthAndTheBoxWidth) {
         const char* kept;
     };
     const Case cases[] = {
-        {"ABCD", 10, "ABCD"},
-        {"ABCDEABCDEAB", 10, "ABCDEA"},  // cut to 10, then to the six that fit in 30 pixels
-        {"ABCDE", 3, "ABC"},
-        {nullptr, 10, ""},
+        {"ABCD", 10, "ABCD"}, {"ABCDEABCDEAB", 10, "ABCDEA"},  // cut to 10, then to the six that fit in 30 pixels
+        {"ABCDE", 3, "ABC"},  {nullptr, 10, ""},
         {"AB", 0, ""},
     };
     for (const Case& c : cases) {
@@ -208,7 +206,7 @@ TEST_F(TextBoxTest, KeysEditTheTextAroundCaretAndSelection) {
         {"ABC", 0, 0, 10, 8, 0, "ABC", 0, 0, 8},            // Backspace at the start
         {"ABC", 2, 2, 10, 8, 0, "AC", 1, 1, 8},
         {"ABC", 2, 0, 10, 8, 0, "C", 0, 0, 8},
-        {"ABC", 1, 1, 10, 0x5300, 0, "AC", 1, 1, 0x5300},   // Delete
+        {"ABC", 1, 1, 10, 0x5300, 0, "AC", 1, 1, 0x5300},  // Delete
         {"ABC", 3, 3, 10, 0x5300, 0, "ABC", 3, 3, 0x5300},
         {"ABC", 3, 1, 10, 0x5300, 0, "A", 1, 1, 0x5300},
         {"ABC", 0, 0, 10, 0x4B00, 0, "ABC", 0, 0, 0x4B00},  // Left at the start
@@ -218,7 +216,7 @@ TEST_F(TextBoxTest, KeysEditTheTextAroundCaretAndSelection) {
         {"ABC", 2, 2, 10, 0x4700, kShift, "ABC", 0, 2, 0x4700},
         {"ABC", 1, 3, 10, 0x4F00, 0, "ABC", 3, 3, 0x4F00},
         {"ABC", 1, 1, 10, 27, 0, "", 0, 0, 27},
-        {"ABC", 1, 1, 10, 0x3B00, 0, "ABC", 1, 1, 0},       // F1 is not ours
+        {"ABC", 1, 1, 10, 0x3B00, 0, "ABC", 1, 1, 0},  // F1 is not ours
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text << " caret " << c.caret << " anchor " << c.anchor << " key "
@@ -274,8 +272,8 @@ TEST_F(TextBoxTest, HeldKeyRepeatsOncePerRepeatStep) {
     };
     // Repeats start after the 500 ms delay and come every 100 ms; a late
     // tick applies one repeat and the next tick the next one.
-    const Step steps[] = {{100, "A"}, {400, "AA"}, {0, "AA"}, {99, "AA"}, {1, "AAA"}, {300, "AAAA"}, {0, "AAAAA"},
-                          {0, "AAAAAA"}, {0, "AAAAAA"}};
+    const Step steps[] = {{100, "A"},    {400, "AA"},  {0, "AA"},     {99, "AA"},   {1, "AAA"},
+                          {300, "AAAA"}, {0, "AAAAA"}, {0, "AAAAAA"}, {0, "AAAAAA"}};
     for (const Step& s : steps) {
         plat::advance_virtual_clock(s.advance);
         box.detect(1);
@@ -542,7 +540,7 @@ TEST_F(TextBoxMultiTest, TextWrapsAtSpacesNewlinesAndTheBoxWidth) {
         {"ABC", {"ABC"}},
         {"AAAAAA", {"AAAAAA"}},
         {"AAAAAAAA", {"AAAAAA", "AA"}},  // no space: the longest prefix that fits
-        {"AB ABCD", {"AB ", "ABCD"}},     // after the last space that fits
+        {"AB ABCD", {"AB ", "ABCD"}},    // after the last space that fits
         {"ABCDE ABCDEABCDEAB", {"ABCDE ", "ABCDEA", "BCDEAB"}},
         {"AB\nC", {"AB", "C"}},
         {"AB\n", {"AB", ""}},
@@ -586,11 +584,11 @@ TEST_F(TextBoxMultiTest, EditsRewrapAndAreUndoneWhenTheyNeedTooManyLines) {
         i32 caret_after;
     };
     const Case cases[] = {
-        {"AB", 2, 13, "AB\n", 3},                                          // Enter types a newline
-        {"A\nB\nC", 5, 13, "A\nB\nC", 5},                                  // three lines: no more newlines
-        {"AAAAAA", 6, 'B', "AAAAAAB", 7},                                  // no width test
+        {"AB", 2, 13, "AB\n", 3},                                               // Enter types a newline
+        {"A\nB\nC", 5, 13, "A\nB\nC", 5},                                       // three lines: no more newlines
+        {"AAAAAA", 6, 'B', "AAAAAAB", 7},                                       // no width test
         {"AAAAAAAAAAAAAAAAAAAAAAAA", 24, 'A', "AAAAAAAAAAAAAAAAAAAAAAAA", 24},  // a fifth line: undone
-        {"AB\nC", 3, 8, "ABC", 2},                                         // Backspace joins the lines
+        {"AB\nC", 3, 8, "ABC", 2},                                              // Backspace joins the lines
         {"AB\nC", 2, 0x5300, "ABC", 2},
     };
     for (const Case& c : cases) {
@@ -621,7 +619,7 @@ TEST_F(TextBoxMultiTest, CaretMovesByLine) {
         {6, kUp, 0, 2, 2},
         {2, kDown, 0, 6, 6},
         {3, kDown, InputDevice::LEFT_SHIFT, 7, 3},
-        {1, kUp, 0, 1, 1},   // nothing above the first line
+        {1, kUp, 0, 1, 1},    // nothing above the first line
         {8, kDown, 0, 8, 8},  // nor below the last
         {9, kUp, 0, 3, 3},    // past the end of a shorter line: its end
     };

@@ -147,8 +147,7 @@ TEST(GamePlayLookup, LongRequestedNamesAreCutLikeStoredOnes) {
 TEST(GamePlayLoad, ContainerRecordsMergeLastFirst) {
     TempDir dir;
     const std::string path = dir.file("GAMEPLAY.RES");
-    datagen::write_game_play(path, {"{UNIT}\n[a]1\n[k]first\n{SYS}\n[MinPDur]33\n~\n",
-                                    "{UNIT}\n[b]2\n[k]second\n"});
+    datagen::write_game_play(path, {"{UNIT}\n[a]1\n[k]first\n{SYS}\n[MinPDur]33\n~\n", "{UNIT}\n[b]2\n[k]second\n"});
     GamePlay table;
     table.load_container(path.c_str(), 0);
     EXPECT_EQ(dump(table), "SYS:MinPDur=33;UNIT:a=1,b=2,k=second,k=first");

@@ -26,8 +26,8 @@ class GamePlayFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         // The unit constants are read with the table: their keys come along.
-        datagen::write_game_play(dir.file("RESOURCE/GAMEPLAY.RES"),
-                                 {"{SOUND}\n[musVol10]85\n{SYS}\n[MinPDur]33\n", datagen::read_file(kUnitsSource.string())});
+        datagen::write_game_play(dir.file("RESOURCE/GAMEPLAY.RES"), {"{SOUND}\n[musVol10]85\n{SYS}\n[MinPDur]33\n",
+                                                                     datagen::read_file(kUnitsSource.string())});
     }
     void TearDown() override { game.release_game_play_res(); }
 

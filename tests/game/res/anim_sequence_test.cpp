@@ -96,7 +96,7 @@ TEST_F(AnimSequenceTest, ArchiveRecordsReadFromTheLast) {
     for (const char* archive : ScriptRes::kFileNames)
         dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
     dir.write("RESOURCE/CANIM.RES", datagen::script_archive_image({{"A", "Group First { Stop { idle } }"},
-                                                                    {"B", "Group Second { }\r\nGroup First { }"}}));
+                                                                   {"B", "Group Second { }\r\nGroup First { }"}}));
     script_res.open();
     cust_anim_res.init();
     script_res.close();
@@ -118,8 +118,7 @@ TEST_F(AnimSequenceTest, MalformedScriptsAreFatalNamingScriptAndLine) {
         {"Group G {\r\n\r\n Dance { idle } }", "TEST, line 3: unknown statement \"Dance\""},
         {"Group G { Sequence { idle }", "ends before"},
     };
-    for (const Case& c : cases)
-        EXPECT_EXIT(parse(c.script), testing::ExitedWithCode(254), c.message) << c.script;
+    for (const Case& c : cases) EXPECT_EXIT(parse(c.script), testing::ExitedWithCode(254), c.message) << c.script;
 }
 
 }  // namespace

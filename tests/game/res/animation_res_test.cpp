@@ -25,7 +25,8 @@ datagen::DbfRow anim(const char* kind, const char* name, const char* custom, con
 class AnimationResTest : public SetFixture {
 protected:
     void load() {
-        open_set({{"ANIMATE", datagen::kAnimateColumns,
+        open_set({{"ANIMATE",
+                   datagen::kAnimateColumns,
                    {anim("UNIT", "MAN_BASE", "", "Y", {"walk_a", "Sit_B"}),
                     anim("general", "CUSTOM_ONLY", "y", "", {"custom_a"}),
                     anim("Item", "STOVE12345678901234X", "", "n", {"ABCDEFGHIJKLMNOPQRST", "", ""}),
@@ -56,7 +57,7 @@ TEST_F(AnimationResTest, CustomRecordsNeedTheUsersFile) {
     EXPECT_EQ(stove->number, 2);
     EXPECT_EQ(stove->kind, ANIM_SET_ITEM);
     EXPECT_EQ(stove->keep_loaded, 0);
-    EXPECT_STREQ(stove->name, "STOVE12345678901234X");  // a set name keeps 20 characters
+    EXPECT_STREQ(stove->name, "STOVE12345678901234X");          // a set name keeps 20 characters
     EXPECT_STREQ(stove->file_names[1], "ABCDEFGHIJKLMNOPQRS");  // a file name its first 19
     EXPECT_EQ(animation_res.get(3)->kind, ANIM_SET_OTHER);
 
@@ -74,7 +75,7 @@ TEST_F(AnimationResTest, FindRecordBySetOrFileNameIgnoringCase) {
     EXPECT_EQ(animation_res.find_record("SIT_b"), 1);
     EXPECT_EQ(animation_res.find_record("abcdefghijklmnopqrs"), 2);
     EXPECT_EQ(animation_res.find_record("ABCDEFGHIJKLMNOPQRST"), 0);  // stored cut
-    EXPECT_EQ(animation_res.find_record("custom_a"), 0);  // not kept without the user's file
+    EXPECT_EQ(animation_res.find_record("custom_a"), 0);              // not kept without the user's file
     EXPECT_EQ(animation_res.find_record(""), 0);
     EXPECT_EQ(animation_res.find_record(nullptr), 0);
 
@@ -148,8 +149,7 @@ TEST_F(AnimationResTest, SetsLoadOnFirstUseWithTheirFurtherFiles) {
 TEST_F(AnimationResTest, RecordNumberOutsideTheTableIsFatal) {
     load();
     EXPECT_EXIT(animation_res(0), testing::ExitedWithCode(254), "AnimationRes::operator\\(\\)");
-    EXPECT_EXIT(animation_res(animation_res.count + 1), testing::ExitedWithCode(254),
-                "AnimationRes::operator\\(\\)");
+    EXPECT_EXIT(animation_res(animation_res.count + 1), testing::ExitedWithCode(254), "AnimationRes::operator\\(\\)");
 }
 
 TEST(ActionNames, ByKindAndCode) {

@@ -69,8 +69,8 @@ TEST_F(HeadBodyTest, TwoEntriesRoundTrip) {
 
 TEST_F(HeadBodyTest, LongNamesComeBackCut) {
     model_head_body_res.init();
-    model_head_body_res.add("B23456789012345678901234", "H2345678901234567890", std::string(40, 'p').c_str(), 1, 1,
-                            1, 'M');
+    model_head_body_res.add("B23456789012345678901234", "H2345678901234567890", std::string(40, 'p').c_str(), 1, 1, 1,
+                            'M');
     ASSERT_TRUE(model_head_body_res.save());
     model_head_body_res.deinit();
     model_head_body_res.init();

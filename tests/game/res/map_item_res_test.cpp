@@ -33,25 +33,24 @@ protected:
         restaurant_name_res.init();
         road_name_res.init();
         street_light_res.init();
-        dir.write("RESOURCE/ROADLANE.RES",
-                  datagen::res_lx_image({{"ROAD_CROSS.TXT", datagen::road_lane_text({})}}));
+        dir.write("RESOURCE/ROADLANE.RES", datagen::res_lx_image({{"ROAD_CROSS.TXT", datagen::road_lane_text({})}}));
         road_res_2.init();
     }
     void write_containers(const std::vector<datagen::ResItem>& firms) {
         dir.write("RESOURCE/MAP_FIRM.RES", datagen::res_lx_image(firms));
         dir.write("RESOURCE/MAP_BUILD.RES",
                   datagen::res_lx_image({{"HOUSE", datagen::key_value_text({{"Building", "TOWNHOUSE"},
-                                                                             {"Style", "x"},
-                                                                             {"RoadName", "PARK"},
-                                                                             {"Sale", "FOR_LEASE"},
-                                                                             {"Floors", "3"},
-                                                                             {"ViewRating", "70"},
-                                                                             {"Scale", "1.5"}})}}));
+                                                                            {"Style", "x"},
+                                                                            {"RoadName", "PARK"},
+                                                                            {"Sale", "FOR_LEASE"},
+                                                                            {"Floors", "3"},
+                                                                            {"ViewRating", "70"},
+                                                                            {"Scale", "1.5"}})}}));
         dir.write("RESOURCE/MAP_SPACE.RES", datagen::res_lx_image({}));
         dir.write("RESOURCE/MAP_PLACE.RES",
-                  datagen::res_lx_image({{"MARKET", datagen::key_value_text({{"BuildType", "SANDBOX"},
-                                                                              {"ScriptFileName", "MARKET.SCR"},
-                                                                              {"Odd", "1"}})}}));
+                  datagen::res_lx_image(
+                      {{"MARKET", datagen::key_value_text(
+                                      {{"BuildType", "SANDBOX"}, {"ScriptFileName", "MARKET.SCR"}, {"Odd", "1"}})}}));
     }
     void TearDown() override {
         map_item_array.clear();
@@ -66,31 +65,31 @@ protected:
 
 TEST_F(MapItemResTest, RecordsOfEveryFolderWithTheirTypes) {
     write_containers({{"BISTRO", datagen::key_value_text({{"Owner", "GROUP_AI_RECNO"},
-                                                           {"Building", "CORNER"},
-                                                           {"Cuisine", "FR"},
-                                                           {"RestaurantName", "Le Petit Four"},
-                                                           {"RoadName", "MAIN"},
-                                                           {"GameModes", "SANDBOX"},
-                                                           {"Value1", "4"},
-                                                           {"Value2", "-2"},
-                                                           {"Level", "LOW"},
-                                                           {"LayoutFile", "LAYOUT\\BISTRO.FRM"},
-                                                           {"Script", "NONE"}})}});
+                                                          {"Building", "CORNER"},
+                                                          {"Cuisine", "FR"},
+                                                          {"RestaurantName", "Le Petit Four"},
+                                                          {"RoadName", "MAIN"},
+                                                          {"GameModes", "SANDBOX"},
+                                                          {"Value1", "4"},
+                                                          {"Value2", "-2"},
+                                                          {"Level", "LOW"},
+                                                          {"LayoutFile", "LAYOUT\\BISTRO.FRM"},
+                                                          {"Script", "NONE"}})}});
     dir.write("ITEM/OBJECT/city_pro.res",
               datagen::res_lx_image({{"1", item("Firm", "City\\Bistro", "ITEM\\OBJECT\\CITY\\BISTRO.SMO",
-                                              {{"LoadLod", "23S"}, {"EnlargeSceneSector", "1"}})},
+                                                {{"LoadLod", "23S"}, {"EnlargeSceneSector", "1"}})},
                                      {"2", item("building", "City\\House", "HOUSE.AM1", {{"loadlod", "ALL"}})},
                                      {"3", item("Road", "ROADS\\road_cross", "ROAD_CROSS.SMO")},
                                      {"4", item("Street Light", "LIGHTS\\LAMPTALL", "LampTall.smo",
-                                              {{"HasEmitter", "1"},
-                                               {"EmitterName", "Glow Spark"},
-                                               {"A", "1.5"},
-                                               {"B", "2"},
-                                               {"C", "3"},
-                                               {"D", "4"},
-                                               {"E", "7"},
-                                               {"F", "x"},
-                                               {"ShadowMapCastingLevel", "2"}})}}));
+                                                {{"HasEmitter", "1"},
+                                                 {"EmitterName", "Glow Spark"},
+                                                 {"A", "1.5"},
+                                                 {"B", "2"},
+                                                 {"C", "3"},
+                                                 {"D", "4"},
+                                                 {"E", "7"},
+                                                 {"F", "x"},
+                                                 {"ShadowMapCastingLevel", "2"}})}}));
     dir.write("ITEM/OBJECT/PARK/a_pro.res",
               datagen::res_lx_image({{"1", item("Place Building", "PARK\\MARKET", "M.SMO")},
                                      {"2", item("Spaceship", "city\\bistro", "S.SMO", {{"LoadLod", "none"}})},
@@ -170,9 +169,8 @@ TEST_F(MapItemResTest, EmptyFolderAndMissingTypeContainer) {
 
 TEST_F(MapItemResTest, PlacedItemsReuseTheLatestFreedSlot) {
     write_containers({});
-    dir.write("ITEM/OBJECT/a_pro.res",
-              datagen::res_lx_image({{"1", item("Normal Terrain Object", "TREE", "TREE.SMO")},
-                                     {"2", item("Road", "ROAD_CROSS", "R.SMO")}}));
+    dir.write("ITEM/OBJECT/a_pro.res", datagen::res_lx_image({{"1", item("Normal Terrain Object", "TREE", "TREE.SMO")},
+                                                              {"2", item("Road", "ROAD_CROSS", "R.SMO")}}));
     map_item_res.init();
     const i32 a = map_item_array.add(1), b = map_item_array.add(2), c = map_item_array.add(1);
     EXPECT_EQ(a, 1);

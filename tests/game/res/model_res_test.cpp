@@ -30,11 +30,15 @@ protected:
         DbfRow anim = {"UNIT", "WAITER_BASE", "", "", ""};
         anim.insert(anim.end(), files.begin(), files.end());
         open_set({{"ANIMATE", datagen::kAnimateColumns, {anim}},
-                  {"M_CLASS", datagen::kModelClassColumns,
-                   {{"WaiterMale", "M", "a", "b", "waiter_extra", "nothing"}, {"WaiterFemale", "F", "", "", "", ""},
+                  {"M_CLASS",
+                   datagen::kModelClassColumns,
+                   {{"WaiterMale", "M", "a", "b", "waiter_extra", "nothing"},
+                    {"WaiterFemale", "F", "", "", "", ""},
                     {"Chef", "M", "", "", "WAITER_BASE", "WAITER_BASE"}}},
-                  {"M_TEX", datagen::kModelTexColumns,
-                   {{"Skin1", "skin", "tex_skin1", "ab"}, {"Shirt", "U_BODY", "Shirt_Red", "r1"},
+                  {"M_TEX",
+                   datagen::kModelTexColumns,
+                   {{"Skin1", "skin", "tex_skin1", "ab"},
+                    {"Shirt", "U_BODY", "Shirt_Red", "r1"},
                     {"Odd", "HAT", "hat", ""}}},
                   {"M_UNIQ", datagen::kModelUniqueColumns, uniques},
                   {"M_BODY", datagen::kModelBodyColumns, bodies},
@@ -190,7 +194,7 @@ TEST_F(ModelResTest, UniqueModels) {
         i16 first, expected;
     };
     const Case cases[] = {
-        {'P', 2, -1, 254}, {'P', 2, 40, 40}, {'P', 1, 40, 9}, {'P', 10, 40, 297}, {'B', 0, -1, 7},
+        {'P', 2, -1, 254}, {'P', 2, 40, 40}, {'P', 1, 40, 9},  {'P', 10, 40, 297}, {'B', 0, -1, 7},
         {'F', 0, -1, 8},   {'x', 3, 40, -1}, {'p', 0, -1, -1}, {'A', 13, -1, 6},
     };
     for (const Case& c : cases)

@@ -13,24 +13,30 @@ class NameTablesTest : public SetFixture {
 protected:
     void SetUp() override {
         dir.write("MODEL/INTERIOR/UNIT/Rival.AM1", "m");
-        open_set({{"ANIMATE", datagen::kAnimateColumns, {}},
-                  {"M_CLASS", datagen::kModelClassColumns, {}},
-                  {"M_TEX", datagen::kModelTexColumns, {}},
-                  {"M_UNIQ", datagen::kModelUniqueColumns, {{"", "", "Rival", "", "", "", "", "", ""}}},
-                  {"M_BODY", datagen::kModelBodyColumns, {}},
-                  {"M_HEAD", datagen::kModelHeadColumns, {}},
-                  {"COUNTRY", datagen::kCountryColumns, {{"FR", "France"}, {"IT", "Italy"}}},
-                  {"NAME", datagen::kUnitNameColumns,
-                   {{"CLAIRE", "Claire", "Y", "fr", "F", "S", ""},
-                    {"MORETTI", "Moretti", "N", "IT", "", "s", "R"},
-                    {"LUCA", "Luca", "y", "XX", "M", "S", "y"}}},
-                  {"RESTNAME", datagen::kRestNameColumns, {{"Le Petit Four", "A small bakery"}, {"Caf\xC3\xA9 Nord", ""}}},
-                  {"CCCOMNAM", datagen::kCompetitorColumns, {{"RIVAL", "The Rival", "rival"}, {"NOBODY", "Nobody", "Ghost"}}},
-                  {"CCNAME", datagen::kContestColumns,
-                   {{"SPRING", "Spring Cup", "", "m"}, {"GRAND", "Grand Prize", "", "T"}, {"ODD", "Odd", "", "X"}}},
-                  {"ADVTUNIT", datagen::kAdventUnitColumns,
-                   {{"MARKET.SCR", "STALL.SCR", "CLAIRE", "MORETTI"}, {"PARK.SCR", "", "NOBODY", "LUCA"}}},
-                  {"SDATE", datagen::kSpecialDateColumns, {{"New Year", "", "1", "1", ""}}}});
+        open_set(
+            {{"ANIMATE", datagen::kAnimateColumns, {}},
+             {"M_CLASS", datagen::kModelClassColumns, {}},
+             {"M_TEX", datagen::kModelTexColumns, {}},
+             {"M_UNIQ", datagen::kModelUniqueColumns, {{"", "", "Rival", "", "", "", "", "", ""}}},
+             {"M_BODY", datagen::kModelBodyColumns, {}},
+             {"M_HEAD", datagen::kModelHeadColumns, {}},
+             {"COUNTRY", datagen::kCountryColumns, {{"FR", "France"}, {"IT", "Italy"}}},
+             {"NAME",
+              datagen::kUnitNameColumns,
+              {{"CLAIRE", "Claire", "Y", "fr", "F", "S", ""},
+               {"MORETTI", "Moretti", "N", "IT", "", "s", "R"},
+               {"LUCA", "Luca", "y", "XX", "M", "S", "y"}}},
+             {"RESTNAME", datagen::kRestNameColumns, {{"Le Petit Four", "A small bakery"}, {"Caf\xC3\xA9 Nord", ""}}},
+             {"CCCOMNAM",
+              datagen::kCompetitorColumns,
+              {{"RIVAL", "The Rival", "rival"}, {"NOBODY", "Nobody", "Ghost"}}},
+             {"CCNAME",
+              datagen::kContestColumns,
+              {{"SPRING", "Spring Cup", "", "m"}, {"GRAND", "Grand Prize", "", "T"}, {"ODD", "Odd", "", "X"}}},
+             {"ADVTUNIT",
+              datagen::kAdventUnitColumns,
+              {{"MARKET.SCR", "STALL.SCR", "CLAIRE", "MORETTI"}, {"PARK.SCR", "", "NOBODY", "LUCA"}}},
+             {"SDATE", datagen::kSpecialDateColumns, {{"New Year", "", "1", "1", ""}}}});
         animation_res.init();
         model_res.init();
         for (auto init : {+[] { country_res.init(); }, +[] { s_date_res.init(); }, +[] { restaurant_name_res.init(); },
@@ -39,9 +45,9 @@ protected:
             init();
     }
     void TearDown() override {
-        for (TableReader* t : std::initializer_list<TableReader*>{&country_res, &s_date_res, &restaurant_name_res,
-                                                                  &unit_name_res, &advent_unit_res, &cook_cont_name_res,
-                                                                  &cook_cont_comp_name_res})
+        for (TableReader* t :
+             std::initializer_list<TableReader*>{&country_res, &s_date_res, &restaurant_name_res, &unit_name_res,
+                                                 &advent_unit_res, &cook_cont_name_res, &cook_cont_comp_name_res})
             t->deinit();
         model_res.deinit();
         animation_res.deinit();

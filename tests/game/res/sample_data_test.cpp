@@ -249,11 +249,13 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
             EXPECT_GT(firm->road_name, 0);
         }
     }
-    for (i32 r = 1; r <= road_res_2.count; ++r) EXPECT_GT(road_res_2.get(r)->map_item, 0) << road_res_2.get(r)->item_name;
+    for (i32 r = 1; r <= road_res_2.count; ++r)
+        EXPECT_GT(road_res_2.get(r)->map_item, 0) << road_res_2.get(r)->item_name;
 
     // Offers, persons and names.
     for (i32 s = 1; s <= supplier_res.count; ++s) EXPECT_GT(supplier_res.get(s)->offer_count, 0);
-    for (i32 n = 1; n <= unit_name_res.count; ++n) EXPECT_GT(unit_name_res.get(n)->country, 0) << unit_name_res.get(n)->code;
+    for (i32 n = 1; n <= unit_name_res.count; ++n)
+        EXPECT_GT(unit_name_res.get(n)->country, 0) << unit_name_res.get(n)->code;
     for (i32 a = 1; a <= advent_unit_res.count; ++a) {
         EXPECT_GT(advent_unit_res.get(a)->given_name, 0);
         EXPECT_GT(advent_unit_res.get(a)->family_name, 0);
@@ -263,19 +265,22 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
     const std::set<std::string> cities = column("CITY", 0, 24);
     const std::set<std::string> goals = column("ECOND", 0, 30);
     const std::set<std::string> places = column("PLACNAME", 0, 32);
-    EXPECT_EQ(std::count_if(cities.begin(), cities.end(), [](const std::string& c) { return c.rfind("MainMenu", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(cities.begin(), cities.end(), [](const std::string& c) { return c.rfind("MainMenu", 0) == 0; }),
+        1);
     for (i32 c = 1; c <= 2; ++c)
         for (i32 s = 1; s <= campaign_res.get(c)->scenario_count; ++s) {
             const ScenarioInfo* scenario = campaign_res.get(c)->get(s);
             const ScenarioList& city_list = scenario->lists[ScenarioInfo::CITIES];
-            for (i32 i = 1; i <= city_list.count; ++i) EXPECT_TRUE(cities.count(city_list.get(i)->key)) << city_list.get(i)->key;
+            for (i32 i = 1; i <= city_list.count; ++i)
+                EXPECT_TRUE(cities.count(city_list.get(i)->key)) << city_list.get(i)->key;
             const ScenarioList& place_list = scenario->lists[ScenarioInfo::PLACES];
             for (i32 i = 1; i <= place_list.count; ++i) EXPECT_TRUE(places.count(place_list.get(i)->key));
             const ScenarioList& firms = scenario->lists[ScenarioInfo::RESTAURANTS];
             for (i32 i = 1; i <= firms.count; ++i) EXPECT_GT(restaurant_name_res.find(firms.get(i)->key), 0);
             for (const ScenarioConditions* list : {&scenario->win, &scenario->lose})
-                for (i32 i = 1; i <= list->count; ++i) EXPECT_TRUE(goals.count(list->get(i)->kind_name)) << list->get(i)->kind_name;
+                for (i32 i = 1; i <= list->count; ++i)
+                    EXPECT_TRUE(goals.count(list->get(i)->kind_name)) << list->get(i)->kind_name;
         }
 }
 

@@ -14,26 +14,32 @@ namespace {
 class ShopTablesTest : public SetFixture {
 protected:
     void SetUp() override {
-        open_set({{"SUPPLIER", datagen::kSupplierColumns,
-                   {{"ZZSUPER", "Best Foods", "", "T"}, {"MARKET", "Market Hall", "", ""}, {"FARM", "Green Farm", "", "x"}}},
-                  {"SUPPINGR", datagen::kSupplyColumns,
-                   {{"FARM", "ONION", "1.5", "60", "First onions"},
-                    {"FARM", "ONION", "1.2", "50", ""},
-                    {"ZZSUPER", "ONION", "3", "100", "Finest onions"},
-                    {"NOBODY", "ONION", "1", "1", "Lost"}}},
-                  {"BEVERAGE", datagen::kBeverageColumns,
-                   {{"WWINE", "White Wine", "", "FR", "2.5", "3", "Y", "GRAPE", "", "", "bottle", "", "", "", ""},
-                    {"BEER", "Beer", "", "", "1", "2", "", "", "", "", "Glass", "POUR", "2", "SIP", "3"},
-                    {"COLA", "Cola", "", "", "1", "2", "", "", "", "", "CUP", "", "", "", ""}}},
-                  {"AWARD", datagen::kAwardColumns, {{"BEST_SOUP", "Best Soup in Town"}, {"GOLD", "Golden Spoon"}}},
-                  {"SHADOW", datagen::kShadowColumns,
-                   {{"WIDE_R", "", "0", "0", "64", "32", "1", "4", "2"},
-                    {"LONG_R", "", "0", "32", "64", "48", "", "3", "1"},
-                    {"ROUND_C", "", "64", "0", "128", "64", "", "1", "1"},
-                    {"BLOB", "", "", "", "", "", "", "1", "1"}}},
-                  {"TABLWARE", datagen::kTablewareColumns,
-                   {{"Plate", "", "FR", "1", "2", "S", "Y", "", "", ""},
-                    {"Fork", "SilverFork", "FR", "0", "2", "E", "n", "y", "Knife", "SteelKnife"}}}});
+        open_set(
+            {{"SUPPLIER",
+              datagen::kSupplierColumns,
+              {{"ZZSUPER", "Best Foods", "", "T"}, {"MARKET", "Market Hall", "", ""}, {"FARM", "Green Farm", "", "x"}}},
+             {"SUPPINGR",
+              datagen::kSupplyColumns,
+              {{"FARM", "ONION", "1.5", "60", "First onions"},
+               {"FARM", "ONION", "1.2", "50", ""},
+               {"ZZSUPER", "ONION", "3", "100", "Finest onions"},
+               {"NOBODY", "ONION", "1", "1", "Lost"}}},
+             {"BEVERAGE",
+              datagen::kBeverageColumns,
+              {{"WWINE", "White Wine", "", "FR", "2.5", "3", "Y", "GRAPE", "", "", "bottle", "", "", "", ""},
+               {"BEER", "Beer", "", "", "1", "2", "", "", "", "", "Glass", "POUR", "2", "SIP", "3"},
+               {"COLA", "Cola", "", "", "1", "2", "", "", "", "", "CUP", "", "", "", ""}}},
+             {"AWARD", datagen::kAwardColumns, {{"BEST_SOUP", "Best Soup in Town"}, {"GOLD", "Golden Spoon"}}},
+             {"SHADOW",
+              datagen::kShadowColumns,
+              {{"WIDE_R", "", "0", "0", "64", "32", "1", "4", "2"},
+               {"LONG_R", "", "0", "32", "64", "48", "", "3", "1"},
+               {"ROUND_C", "", "64", "0", "128", "64", "", "1", "1"},
+               {"BLOB", "", "", "", "", "", "", "1", "1"}}},
+             {"TABLWARE",
+              datagen::kTablewareColumns,
+              {{"Plate", "", "FR", "1", "2", "S", "Y", "", "", ""},
+               {"Fork", "SilverFork", "FR", "0", "2", "E", "n", "y", "Knife", "SteelKnife"}}}});
     }
     void TearDown() override {
         supplier_res.deinit();

@@ -43,7 +43,7 @@ TEST(TableFields, TextsNumbersAndFlags) {
     EXPECT_EQ(text("xx  abc  yy", 7), "  abc");
     EXPECT_EQ(text("xx       yy", 7), "");
     EXPECT_EQ(text("xxCaf\x82 yy", 5, true), "Caf\xE9");  // code page 850 to 1252
-    EXPECT_EQ(text("xxCaf\x82 yy", 5), "Caf\x82");         // codes stay as stored
+    EXPECT_EQ(text("xxCaf\x82 yy", 5), "Caf\x82");        // codes stay as stored
 
     EXPECT_EQ(Fields::int_field("xx12ab", 2, 4), 12);
     EXPECT_EQ(Fields::int_field("xx    ", 2, 4), 0);

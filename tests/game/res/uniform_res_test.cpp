@@ -12,23 +12,31 @@ namespace {
 class UniformResTest : public SetFixture {
 protected:
     void SetUp() override {
-        for (const char* name : {"ManA", "WomanA", "ManB"}) dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".AM1", "m");
-        open_set({{"ANIMATE", datagen::kAnimateColumns, {}},
-                  {"M_CLASS", datagen::kModelClassColumns,
-                   {{"Waiter", "M", "", "", "", ""}, {"c2", "M", "", "", "", ""}, {"c3", "M", "", "", "", ""},
-                    {"c4", "M", "", "", "", ""}, {"c5", "M", "", "", "", ""}, {"Waitress", "F", "", "", "", ""}}},
-                  {"M_TEX", datagen::kModelTexColumns, {}},
-                  {"M_UNIQ", datagen::kModelUniqueColumns, {}},
-                  {"M_BODY", datagen::kModelBodyColumns,
-                   {{"Waiter", "", "ManA", "", "", "", "", ""},
-                    {"Waitress", "", "WomanA", "", "", "", "", ""},
-                    {"Waiter", "", "ManB", "", "", "", "", ""}}},
-                  {"M_HEAD", datagen::kModelHeadColumns, {}},
-                  {"UNIFORM", datagen::kUniformColumns, {{"Smart", "WAITER"}, {"Apron", "CHEF"}, {"smart", "CHEF"}}},
-                  {"UNIFTCLS", datagen::kUniformClassColumns, {{"Smart", "FR"}, {"Nobody", "IT"}}},
-                  {"UNIFTMDL", datagen::kUniformModelColumns,
-                   {{"Apron", "ManA"}, {"Apron", "WomanA"}, {"Apron", "ManB"}, {"Apron", "Ghost"},
-                    {"Nobody", "ManA"}}}});
+        for (const char* name : {"ManA", "WomanA", "ManB"})
+            dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".AM1", "m");
+        open_set(
+            {{"ANIMATE", datagen::kAnimateColumns, {}},
+             {"M_CLASS",
+              datagen::kModelClassColumns,
+              {{"Waiter", "M", "", "", "", ""},
+               {"c2", "M", "", "", "", ""},
+               {"c3", "M", "", "", "", ""},
+               {"c4", "M", "", "", "", ""},
+               {"c5", "M", "", "", "", ""},
+               {"Waitress", "F", "", "", "", ""}}},
+             {"M_TEX", datagen::kModelTexColumns, {}},
+             {"M_UNIQ", datagen::kModelUniqueColumns, {}},
+             {"M_BODY",
+              datagen::kModelBodyColumns,
+              {{"Waiter", "", "ManA", "", "", "", "", ""},
+               {"Waitress", "", "WomanA", "", "", "", "", ""},
+               {"Waiter", "", "ManB", "", "", "", "", ""}}},
+             {"M_HEAD", datagen::kModelHeadColumns, {}},
+             {"UNIFORM", datagen::kUniformColumns, {{"Smart", "WAITER"}, {"Apron", "CHEF"}, {"smart", "CHEF"}}},
+             {"UNIFTCLS", datagen::kUniformClassColumns, {{"Smart", "FR"}, {"Nobody", "IT"}}},
+             {"UNIFTMDL",
+              datagen::kUniformModelColumns,
+              {{"Apron", "ManA"}, {"Apron", "WomanA"}, {"Apron", "ManB"}, {"Apron", "Ghost"}, {"Nobody", "ManA"}}}});
         animation_res.init();
         model_res.init();
         uniform_res.init();

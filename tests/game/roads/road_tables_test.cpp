@@ -17,9 +17,11 @@ protected:
 };
 
 TEST_F(RoadTablesTest, RoadNamesAndStreetLightTypes) {
-    open_set({{"ROADNAME", datagen::kRoadNameColumns,
+    open_set({{"ROADNAME",
+               datagen::kRoadNameColumns,
                {{"MAIN", "Main Street"}, {"", "Nameless Lane"}, {"MAIN", "Other"}, {"QUAI", "Quai \xC3\xA0 l'Eau"}}},
-              {"SLIGHT", datagen::kStreetLightColumns,
+              {"SLIGHT",
+               datagen::kStreetLightColumns,
                {{"LampTall", "GlowWarm", "y", "0.5", "-1.25", "4", "2", "2.5", "xyOnZ"},
                 {"LampShort", "GlowCold", "N", "", "", "", "", "", "YZONZ"},
                 {"LampOld", "", "Y", "", "", "", "", "", "none"}}}});

@@ -13,7 +13,8 @@ namespace {
 class ScriptResTest : public testing::Test {
 protected:
     void SetUp() override {
-        for (const char* archive : ScriptRes::kFileNames) dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+        for (const char* archive : ScriptRes::kFileNames)
+            dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
         dir.write("RESOURCE/SSCRIPT.RES", datagen::script_archive_image({{"intro", "say hello"}, {"Outro", "bye"}}));
         dir.write("RESOURCE/RANDCUST.RES", datagen::script_archive_image({{"Busy", "many"}}));
         dir.write("RESOURCE/CANIM.RES", datagen::script_archive_image({{"A", "Group A { }"}, {"B", "x"}}));

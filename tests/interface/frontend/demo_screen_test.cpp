@@ -31,7 +31,8 @@ protected:
         if (HasFatalFailure()) return;
         input = new WidgetInput();  // also selects the 640 x 480 mode
         game_config.texture_quality = 1;
-        tmp.write("TEXTURE/INTERFACE/DEMO.TGA", datagen::tga_file(datagen::solid_image(256, 64, 0xFF3A7D44u), 32, true));
+        tmp.write("TEXTURE/INTERFACE/DEMO.TGA",
+                  datagen::tga_file(datagen::solid_image(256, 64, 0xFF3A7D44u), 32, true));
         for (const char* slide : {"demo0", "demo1", "demo6"})
             tmp.write(std::string("TEXTURE/INTERFACE/") + slide + ".TGA",
                       datagen::tga_file(datagen::solid_image(1024, 768, 0xFF204060u), 32, true));

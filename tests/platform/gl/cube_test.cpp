@@ -64,9 +64,8 @@ struct Face {
     D3DVECTOR n, u, v;
 };
 const Face FACES[6] = {
-    {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}},
-    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}},
-    {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+    {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},  {{0, 0, 1}, {-1, 0, 0}, {0, -1, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
 };
 
 D3DVECTOR on_face(const Face& f, float s, float t) {
@@ -158,9 +157,9 @@ protected:
         const UINT vb_bytes = static_cast<UINT>(vertices.size() * sizeof(Vertex));
         const UINT ib_bytes = static_cast<UINT>(indices.size() * sizeof(WORD));
         ASSERT_EQ(device->CreateVertexBuffer(vb_bytes, D3DUSAGE_WRITEONLY, FVF, D3DPOOL_MANAGED, &vb, nullptr), D3D_OK);
-        ASSERT_EQ(device->CreateIndexBuffer(ib_bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
-                                            nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateIndexBuffer(ib_bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib, nullptr),
+            D3D_OK);
         void* data = nullptr;
         ASSERT_EQ(vb->Lock(0, vb_bytes, &data, 0), D3D_OK);
         std::memcpy(data, vertices.data(), vb_bytes);

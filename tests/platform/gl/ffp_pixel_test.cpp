@@ -123,8 +123,8 @@ protected:
         const int got[3] = {static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF),
                             static_cast<int>(pixel & 0xFF)};
         for (int c = 0; c < 3; ++c)
-            EXPECT_NEAR(got[c], want[c], tolerance) << what << ", channel " << "rgb"[c] << std::hex << ", pixel 0x"
-                                                    << pixel;
+            EXPECT_NEAR(got[c], want[c], tolerance) << what << ", channel "
+                                                    << "rgb"[c] << std::hex << ", pixel 0x" << pixel;
     }
 
     IDirect3DTexture9* texture = nullptr;
@@ -229,10 +229,10 @@ TEST_F(FfpPixelTest, AlphaTestFunctionsCompareWithTheReference) {
         bool drawn;
     };
     const Case cases[] = {
-        {D3DCMP_NEVER, 0, false},        {D3DCMP_LESS, 0x80, false},      {D3DCMP_LESS, 0x81, true},
-        {D3DCMP_EQUAL, 0x80, true},      {D3DCMP_EQUAL, 0x7F, false},     {D3DCMP_LESSEQUAL, 0x80, true},
-        {D3DCMP_LESSEQUAL, 0x7F, false}, {D3DCMP_GREATER, 0x7F, true},    {D3DCMP_GREATER, 0x80, false},
-        {D3DCMP_NOTEQUAL, 0x80, false},  {D3DCMP_NOTEQUAL, 0x00, true},   {D3DCMP_GREATEREQUAL, 0x80, true},
+        {D3DCMP_NEVER, 0, false},           {D3DCMP_LESS, 0x80, false},    {D3DCMP_LESS, 0x81, true},
+        {D3DCMP_EQUAL, 0x80, true},         {D3DCMP_EQUAL, 0x7F, false},   {D3DCMP_LESSEQUAL, 0x80, true},
+        {D3DCMP_LESSEQUAL, 0x7F, false},    {D3DCMP_GREATER, 0x7F, true},  {D3DCMP_GREATER, 0x80, false},
+        {D3DCMP_NOTEQUAL, 0x80, false},     {D3DCMP_NOTEQUAL, 0x00, true}, {D3DCMP_GREATEREQUAL, 0x80, true},
         {D3DCMP_GREATEREQUAL, 0x81, false}, {D3DCMP_ALWAYS, 0xFF, true},
     };
     for (const Case& c : cases) {
@@ -256,13 +256,14 @@ TEST_F(FfpPixelTest, VertexFogBlendsTowardsTheFogColour) {
         D3DFOGMODE mode;
         float factor;
     };
-    const Case cases[] = {{D3DFOG_LINEAR, 1.0f - z}, {D3DFOG_EXP, std::exp(-2.0f * z)},
+    const Case cases[] = {{D3DFOG_LINEAR, 1.0f - z},
+                          {D3DFOG_EXP, std::exp(-2.0f * z)},
                           {D3DFOG_EXP2, std::exp(-(2.0f * z) * (2.0f * z))}};
     for (const Case& c : cases) {
         ASSERT_EQ(device->SetRenderState(D3DRS_FOGVERTEXMODE, c.mode), D3D_OK);
         clear(0xFF000000);
-        const LitVertex v[3] = {{-3, -3, z, 0, 0, -1, 0xFFFF0000}, {3, -3, z, 0, 0, -1, 0xFFFF0000},
-                                {0, 3, z, 0, 0, -1, 0xFFFF0000}};
+        const LitVertex v[3] = {
+            {-3, -3, z, 0, 0, -1, 0xFFFF0000}, {3, -3, z, 0, 0, -1, 0xFFFF0000}, {0, 3, z, 0, 0, -1, 0xFFFF0000}};
         ASSERT_EQ(device->SetFVF(LIT_FVF), D3D_OK);
         draw(D3DPT_TRIANGLELIST, 1, v, sizeof v, sizeof v[0]);
         expect_rgb(centre(), {c.factor, 0, 1 - c.factor, 1}, "fog mode");
@@ -364,10 +365,14 @@ TEST_F(FfpPixelTest, AlphaOperationsAndTheDotProductInAlpha) {
         D3DTEXTUREOP op;
         float alpha;
     };
-    const Case cases[] = {{D3DTOP_SELECTARG1, f},          {D3DTOP_SELECTARG2, d},
-                          {D3DTOP_MODULATE, f * d},        {D3DTOP_MODULATE2X, sat(2 * f * d)},
-                          {D3DTOP_ADD, sat(f + d)},        {D3DTOP_SUBTRACT, sat(f - d)},
-                          {D3DTOP_ADDSIGNED, sat(f + d - 0.5f)}, {D3DTOP_ADDSMOOTH, f + d - f * d}};
+    const Case cases[] = {{D3DTOP_SELECTARG1, f},
+                          {D3DTOP_SELECTARG2, d},
+                          {D3DTOP_MODULATE, f * d},
+                          {D3DTOP_MODULATE2X, sat(2 * f * d)},
+                          {D3DTOP_ADD, sat(f + d)},
+                          {D3DTOP_SUBTRACT, sat(f - d)},
+                          {D3DTOP_ADDSIGNED, sat(f + d - 0.5f)},
+                          {D3DTOP_ADDSMOOTH, f + d - f * d}};
     for (const Case& c : cases) {
         ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.op), D3D_OK);
         clear(0xFF000000);
@@ -498,7 +503,8 @@ TEST_F(FfpPixelTest, TableFogUsesTheDepthPerPixel) {
     ASSERT_EQ(device->SetRenderState(D3DRS_FOGSTART, bits_of(0.0f)), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_FOGEND, bits_of(1.0f)), D3D_OK);
     clear(0xFF000000);
-    const LitVertex v[3] = {{-3, -3, 0.75f, 0, 0, -1, 0xFFFF0000}, {3, -3, 0.75f, 0, 0, -1, 0xFFFF0000},
+    const LitVertex v[3] = {{-3, -3, 0.75f, 0, 0, -1, 0xFFFF0000},
+                            {3, -3, 0.75f, 0, 0, -1, 0xFFFF0000},
                             {0, 3, 0.75f, 0, 0, -1, 0xFFFF0000}};
     ASSERT_EQ(device->SetFVF(LIT_FVF), D3D_OK);
     draw(D3DPT_TRIANGLELIST, 1, v, sizeof v, sizeof v[0]);

@@ -34,8 +34,10 @@ protected:
 };
 
 TEST_F(GlClearTest, SteadyFrameOfClearDrawPresentCopiesNothing) {
-    const gl_test::ScreenVertex quad[4] = {{1.5f, 1.5f, 0.5f, 1, 0xFFFF0000}, {5.5f, 1.5f, 0.5f, 1, 0xFFFF0000},
-                                           {1.5f, 5.5f, 0.5f, 1, 0xFFFF0000}, {5.5f, 5.5f, 0.5f, 1, 0xFFFF0000}};
+    const gl_test::ScreenVertex quad[4] = {{1.5f, 1.5f, 0.5f, 1, 0xFFFF0000},
+                                           {5.5f, 1.5f, 0.5f, 1, 0xFFFF0000},
+                                           {1.5f, 5.5f, 0.5f, 1, 0xFFFF0000},
+                                           {5.5f, 5.5f, 0.5f, 1, 0xFFFF0000}};
     IDirect3DVertexBuffer9* buffer = nullptr;
     ASSERT_EQ(device->CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, &buffer, nullptr), D3D_OK);
     void* data = nullptr;
@@ -140,9 +142,9 @@ TEST_F(GlClearTest, RenderTargetFormatsReadBackTheirEncodedClearColour) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         IDirect3DTexture9* target = nullptr;
-        ASSERT_EQ(device->CreateTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT, &target,
-                                        nullptr),
-                  D3D_OK);
+        ASSERT_EQ(
+            device->CreateTexture(SIZE, SIZE, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT, &target, nullptr),
+            D3D_OK);
         IDirect3DSurface9* level = nullptr;
         ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
         IDirect3DSurface9* copy = nullptr;
@@ -204,9 +206,9 @@ TEST_F(GlClearTest, CubeTargetFacesClearApart) {
 
 TEST_F(GlClearTest, LockableDepthReadsTheClearedDepth) {
     IDirect3DSurface9* depth = nullptr;
-    ASSERT_EQ(device->CreateDepthStencilSurface(W, H, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
-                                                nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device->CreateDepthStencilSurface(W, H, D3DFMT_D16_LOCKABLE, D3DMULTISAMPLE_NONE, 0, FALSE, &depth, nullptr),
+        D3D_OK);
     ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
     const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
     // round(0.25 * 65535) and round(0.75 * 65535)
@@ -238,9 +240,9 @@ TEST_F(GlClearTest, DepthAndStencilPlanesClearApart) {
     ASSERT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_STENCILENABLE, TRUE), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL), D3D_OK);
-    stencil_quad(0.4f, 7, 0xFF00FF00);                                  // left top only
-    stencil_quad(0.1f, 3, 0xFF0000FF);                                  // the right half
-    stencil_quad(0.1f, 7, 0xFFFF0000, -0.5f, 3.5f, 3.5f, H - 0.5f);     // left bottom
+    stencil_quad(0.4f, 7, 0xFF00FF00);                               // left top only
+    stencil_quad(0.1f, 3, 0xFF0000FF);                               // the right half
+    stencil_quad(0.1f, 7, 0xFFFF0000, -0.5f, 3.5f, 3.5f, H - 0.5f);  // left bottom
     const std::vector<DWORD> p = pixels();
     for (UINT y = 0; y < H; ++y)
         for (UINT x = 0; x < W; ++x) {

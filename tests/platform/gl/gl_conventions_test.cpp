@@ -4,15 +4,15 @@
 
 namespace {
 
+using gl_test::CLIP_FVF;
+using gl_test::ClipVertex;
 using gl_test::GlTest;
 using gl_test::H;
-using gl_test::W;
-using gl_test::ScreenVertex;
-using gl_test::TexturedVertex;
-using gl_test::ClipVertex;
 using gl_test::SCREEN_FVF;
+using gl_test::ScreenVertex;
 using gl_test::TEXTURED_FVF;
-using gl_test::CLIP_FVF;
+using gl_test::TexturedVertex;
+using gl_test::W;
 
 TEST_F(GlTest, ScreenQuadFillsExactlyThePixelsWhoseCentresItCovers) {
     // Direct3D's pixel centres lie on integers: -0.5..1.5 covers columns 0
@@ -50,8 +50,8 @@ TEST_F(GlTest, ClipSpaceDepthRunsFromZeroToOne) {
     } const cases[] = {{-0.25f, false}, {0.25f, true}, {0.99f, true}, {1.25f, false}};
     for (const Case& c : cases) {
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
-        const ClipVertex v[4] = {{-1, 1, c.z, 0xFFFFFFFF}, {1, 1, c.z, 0xFFFFFFFF}, {-1, -1, c.z, 0xFFFFFFFF},
-                                 {1, -1, c.z, 0xFFFFFFFF}};
+        const ClipVertex v[4] = {
+            {-1, 1, c.z, 0xFFFFFFFF}, {1, 1, c.z, 0xFFFFFFFF}, {-1, -1, c.z, 0xFFFFFFFF}, {1, -1, c.z, 0xFFFFFFFF}};
         ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
         ASSERT_EQ(device->SetFVF(CLIP_FVF), D3D_OK);
         draw(D3DPT_TRIANGLESTRIP, 2, v, sizeof v, sizeof v[0]);
@@ -63,7 +63,7 @@ TEST_F(GlTest, DepthTestComparesWithTheClearedDepth) {
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, TRUE), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS), D3D_OK);
-    screen_quad(-0.5f, -0.5f, W - 0.5f, 3.5f, 0xFFFF0000, 0.25f);  // rows 0-3 pass
+    screen_quad(-0.5f, -0.5f, W - 0.5f, 3.5f, 0xFFFF0000, 0.25f);     // rows 0-3 pass
     screen_quad(-0.5f, 3.5f, W - 0.5f, H - 0.5f, 0xFF00FF00, 0.75f);  // rows 4-7 fail
     EXPECT_EQ(pixel(2, 1) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(pixel(2, 6) & 0xFFFFFF, 0u);
@@ -74,15 +74,19 @@ TEST_F(GlTest, DepthTestComparesWithTheClearedDepth) {
 
 TEST_F(GlTest, CullModesFollowScreenWinding) {
     // Clockwise on screen (y down): top-left, top-right, bottom-left.
-    const ScreenVertex clockwise[3] = {
-        {-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF}, {W - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF}, {-0.5f, H - 0.5f, 0.5f, 1, 0xFFFFFFFF}};
+    const ScreenVertex clockwise[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF},
+                                       {W - 0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF},
+                                       {-0.5f, H - 0.5f, 0.5f, 1, 0xFFFFFFFF}};
     const ScreenVertex counter[3] = {clockwise[0], clockwise[2], clockwise[1]};
     struct Case {
         DWORD cull;
         const ScreenVertex* triangle;
         bool drawn;
-    } const cases[] = {{D3DCULL_CCW, clockwise, true}, {D3DCULL_CCW, counter, false}, {D3DCULL_CW, clockwise, false},
-                       {D3DCULL_CW, counter, true},    {D3DCULL_NONE, counter, true}};
+    } const cases[] = {{D3DCULL_CCW, clockwise, true},
+                       {D3DCULL_CCW, counter, false},
+                       {D3DCULL_CW, clockwise, false},
+                       {D3DCULL_CW, counter, true},
+                       {D3DCULL_NONE, counter, true}};
     ASSERT_EQ(device->SetFVF(SCREEN_FVF), D3D_OK);
     for (const Case& c : cases) {
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
@@ -137,8 +141,10 @@ TEST_F(GlTest, TextureRowsAndColumnsLandWhereDirect3DPutsThem) {
     ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT), D3D_OK);
     ASSERT_EQ(device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), D3D_OK);
     const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
-    const TexturedVertex v[4] = {{l, t, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                 {l, b, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    const TexturedVertex v[4] = {{l, t, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                 {r, t, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                 {l, b, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                 {r, b, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
     ASSERT_EQ(device->SetFVF(TEXTURED_FVF), D3D_OK);
     draw(D3DPT_TRIANGLESTRIP, 2, v, sizeof v, sizeof v[0]);
     EXPECT_EQ(pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
@@ -183,8 +189,8 @@ TEST_F(GlTest, TransformedVerticesUseDirect3DPixelCentres) {
     // Screen x 0.25..2.25: Direct3D's centres 1 and 2 are inside; GL's
     // own centres (0.5, 1.5, 2.5) would give column 1 alone.
     const float x0 = 0.25f / W * 2 - 1, x1 = 2.25f / W * 2 - 1;
-    const ClipVertex v[4] = {{x0, 1, 0.5f, 0xFFFFFFFF}, {x1, 1, 0.5f, 0xFFFFFFFF}, {x0, -1, 0.5f, 0xFFFFFFFF},
-                             {x1, -1, 0.5f, 0xFFFFFFFF}};
+    const ClipVertex v[4] = {
+        {x0, 1, 0.5f, 0xFFFFFFFF}, {x1, 1, 0.5f, 0xFFFFFFFF}, {x0, -1, 0.5f, 0xFFFFFFFF}, {x1, -1, 0.5f, 0xFFFFFFFF}};
     ASSERT_EQ(device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE), D3D_OK);
     ASSERT_EQ(device->SetFVF(CLIP_FVF), D3D_OK);
     draw(D3DPT_TRIANGLESTRIP, 2, v, sizeof v, sizeof v[0]);
@@ -227,7 +233,8 @@ TEST_F(GlTest, StencilMarksAndMasks) {
 }
 
 TEST_F(GlTest, ColourWriteEnableMasksChannels) {
-    ASSERT_EQ(device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_BLUE),
+              D3D_OK);
     screen_quad(-0.5f, -0.5f, W - 0.5f, H - 0.5f, 0xFFFFFFFF);
     EXPECT_EQ(pixel(4, 4) & 0xFFFFFF, 0xFF00FFu);
 }
@@ -239,11 +246,10 @@ namespace {
 TEST_F(GlTest, IndexedDrawsHonourBaseVertexAndStartIndex) {
     const float m = W / 2 - 0.5f;
     // Vertices 0-3: left half red; 4-7: right half green.
-    const ScreenVertex v[8] = {
-        {-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000}, {m, -0.5f, 0.5f, 1, 0xFFFF0000},
-        {-0.5f, H - 0.5f, 0.5f, 1, 0xFFFF0000}, {m, H - 0.5f, 0.5f, 1, 0xFFFF0000},
-        {m, -0.5f, 0.5f, 1, 0xFF00FF00}, {W - 0.5f, -0.5f, 0.5f, 1, 0xFF00FF00},
-        {m, H - 0.5f, 0.5f, 1, 0xFF00FF00}, {W - 0.5f, H - 0.5f, 0.5f, 1, 0xFF00FF00}};
+    const ScreenVertex v[8] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000},    {m, -0.5f, 0.5f, 1, 0xFFFF0000},
+                               {-0.5f, H - 0.5f, 0.5f, 1, 0xFFFF0000}, {m, H - 0.5f, 0.5f, 1, 0xFFFF0000},
+                               {m, -0.5f, 0.5f, 1, 0xFF00FF00},        {W - 0.5f, -0.5f, 0.5f, 1, 0xFF00FF00},
+                               {m, H - 0.5f, 0.5f, 1, 0xFF00FF00},     {W - 0.5f, H - 0.5f, 0.5f, 1, 0xFF00FF00}};
     // Two unused indices first; then a quad of vertices 1-4 relative to the base.
     const WORD indices[8] = {7, 7, 1, 2, 3, 3, 2, 4};
     IDirect3DVertexBuffer9* vb = nullptr;

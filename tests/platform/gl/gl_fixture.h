@@ -109,8 +109,8 @@ protected:
 
     // A screen-space rectangle from (x0, y0) to (x1, y1) as a two-triangle strip.
     void screen_quad(float x0, float y0, float x1, float y1, D3DCOLOR colour, float z = 0.5f) {
-        const ScreenVertex v[4] = {{x0, y0, z, 1, colour}, {x1, y0, z, 1, colour}, {x0, y1, z, 1, colour},
-                                   {x1, y1, z, 1, colour}};
+        const ScreenVertex v[4] = {
+            {x0, y0, z, 1, colour}, {x1, y0, z, 1, colour}, {x0, y1, z, 1, colour}, {x1, y1, z, 1, colour}};
         ASSERT_EQ(device->SetFVF(SCREEN_FVF), D3D_OK);
         draw(D3DPT_TRIANGLESTRIP, 2, v, sizeof v, sizeof v[0]);
     }
@@ -118,8 +118,10 @@ protected:
     // The whole target, texture coordinates 0..1 from the top left.
     void textured_quad(D3DCOLOR colour = 0xFFFFFFFF) {
         const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
-        const TexturedVertex v[4] = {{l, t, 0.5f, 1, colour, 0, 0}, {r, t, 0.5f, 1, colour, 1, 0},
-                                     {l, b, 0.5f, 1, colour, 0, 1}, {r, b, 0.5f, 1, colour, 1, 1}};
+        const TexturedVertex v[4] = {{l, t, 0.5f, 1, colour, 0, 0},
+                                     {r, t, 0.5f, 1, colour, 1, 0},
+                                     {l, b, 0.5f, 1, colour, 0, 1},
+                                     {r, b, 0.5f, 1, colour, 1, 1}};
         ASSERT_EQ(device->SetFVF(TEXTURED_FVF), D3D_OK);
         draw(D3DPT_TRIANGLESTRIP, 2, v, sizeof v, sizeof v[0]);
     }

@@ -14,11 +14,10 @@ protected:
 struct FormatCase {
     const char* name;
     D3DFORMAT format;
-    UINT size;  // square edge: 1, or 4 for block formats
+    UINT size;                // square edge: 1, or 4 for block formats
     std::vector<BYTE> bytes;  // one texel, or one 4x4 block
     DWORD expected;           // A8R8G8B8
 };
-
 
 bool channels_near(DWORD a, DWORD b, int tolerance) {
     for (int shift = 0; shift < 32; shift += 8)
@@ -48,12 +47,18 @@ TEST_F(GlFormatTest, EveryTextureFormatSamplesAsDirect3DReadsIt) {
         {"A16B16G16R16F", D3DFMT_A16B16G16R16F, 1, {0x00, 0x00, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x38}, 0x8000FF00},
         {"R32F", D3DFMT_R32F, 1, {0x00, 0x00, 0x80, 0x3E}, 0xFF40FFFF},
         {"G32R32F", D3DFMT_G32R32F, 1, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F}, 0xFF00FFFF},
-        {"A32B32G32R32F", D3DFMT_A32B32G32R32F, 1,
-         {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F}, 0x80FF00FF},
+        {"A32B32G32R32F",
+         D3DFMT_A32B32G32R32F,
+         1,
+         {0x00, 0x00, 0x80, 0x3F, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F},
+         0x80FF00FF},
         // Colour 0 red, colour 1 blue, every index 0.
         {"DXT1", D3DFMT_DXT1, 4, {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0xFFFF0000},
         // Explicit 4-bit alpha 8 everywhere.
-        {"DXT3", D3DFMT_DXT3, 4, {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0},
+        {"DXT3",
+         D3DFMT_DXT3,
+         4,
+         {0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x88, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0},
          0x88FF0000},
         // Interpolated alpha: endpoint 0 (0x80) at every index.
         {"DXT5", D3DFMT_DXT5, 4, {0x80, 0x00, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0}, 0x80FF0000},

@@ -50,8 +50,8 @@ TEST_F(GlPresentTest, GammaRampIsAppliedAsALookup) {
     D3DGAMMARAMP ramp;
     for (int i = 0; i < 256; ++i) {
         ramp.red[i] = static_cast<WORD>((255 - i) * 257);  // inverts red
-        ramp.green[i] = static_cast<WORD>(0x4000);          // constant 0x40
-        ramp.blue[i] = static_cast<WORD>(i * 257);          // identity
+        ramp.green[i] = static_cast<WORD>(0x4000);         // constant 0x40
+        ramp.blue[i] = static_cast<WORD>(i * 257);         // identity
     }
     device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
     present_halves();
@@ -59,7 +59,7 @@ TEST_F(GlPresentTest, GammaRampIsAppliedAsALookup) {
     const std::vector<DWORD> p = window(&w, &h);
     ASSERT_EQ(w, W);
     EXPECT_EQ(p[3 * w + 1] & 0xFFFFFF, 0x004000u);  // red 255 -> 0, green 0 -> 0x40, blue 0
-    EXPECT_EQ(p[3 * w + 6] & 0xFFFFFF, 0xFF40FFu);            // red 0 -> 255, blue 255 stays
+    EXPECT_EQ(p[3 * w + 6] & 0xFFFFFF, 0xFF40FFu);  // red 0 -> 255, blue 255 stays
     // The back buffer itself is untouched: the ramp acts at present only.
     EXPECT_EQ(pixel(1, 3) & 0xFFFFFF, 0xFF0000u);
 }

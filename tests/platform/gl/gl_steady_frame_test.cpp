@@ -50,8 +50,10 @@ TEST_F(GlSteadyFrame, RepeatedFramesBuildAndCopyNothing) {
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
 
     const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
-    const TexturedVertex v[4] = {{l, t, 0.5f, 1, 0xFFFFFFFF, 0, 0}, {r, t, 0.5f, 1, 0xFFFFFFFF, 1, 0},
-                                 {l, b, 0.5f, 1, 0xFFFFFFFF, 0, 1}, {r, b, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
+    const TexturedVertex v[4] = {{l, t, 0.5f, 1, 0xFFFFFFFF, 0, 0},
+                                 {r, t, 0.5f, 1, 0xFFFFFFFF, 1, 0},
+                                 {l, b, 0.5f, 1, 0xFFFFFFFF, 0, 1},
+                                 {r, b, 0.5f, 1, 0xFFFFFFFF, 1, 1}};
     ASSERT_EQ(device->CreateVertexBuffer(sizeof v, 0, 0, D3DPOOL_MANAGED, &quad, nullptr), D3D_OK);
     void* data = nullptr;
     ASSERT_EQ(quad->Lock(0, sizeof v, &data, 0), D3D_OK);

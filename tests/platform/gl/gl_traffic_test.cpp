@@ -8,11 +8,11 @@ namespace {
 
 using gl_test::GlTest;
 using gl_test::H;
-using gl_test::W;
-using gl_test::ScreenVertex;
 using gl_test::SCREEN_FVF;
+using gl_test::ScreenVertex;
 using gl_test::TEXTURED_FVF;
 using gl_test::TexturedVertex;
+using gl_test::W;
 
 class GlTrafficTest : public GlTest {
 protected:
@@ -27,8 +27,8 @@ protected:
 
     static void fill(IDirect3DVertexBuffer9* buffer, D3DCOLOR colour) {
         const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
-        const ScreenVertex v[4] = {{l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour}, {l, b, 0.5f, 1, colour},
-                                   {r, b, 0.5f, 1, colour}};
+        const ScreenVertex v[4] = {
+            {l, t, 0.5f, 1, colour}, {r, t, 0.5f, 1, colour}, {l, b, 0.5f, 1, colour}, {r, b, 0.5f, 1, colour}};
         void* data = nullptr;
         ASSERT_EQ(buffer->Lock(0, sizeof v, &data, 0), D3D_OK);
         std::memcpy(data, v, sizeof v);

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr UINT BACK_W = 80, BACK_H = 60;      // the back buffer
+constexpr UINT BACK_W = 80, BACK_H = 60;       // the back buffer
 constexpr int CLIENT_W = 160, CLIENT_H = 120;  // the window: twice as large
 
 LRESULT window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -88,8 +88,10 @@ TEST(GlWindowTest, PresentedFrameReachesTheWindowFlippedScaledAndThroughTheRamp)
 
     // Blue-grey everywhere, a green quad over the top-left quarter.
     const float l = -0.5f, t = -0.5f, rr = BACK_W / 2 - 0.5f, b = BACK_H / 2 - 0.5f;
-    const ScreenVertex quad[4] = {{l, t, 0.5f, 1, 0xFF00C000}, {rr, t, 0.5f, 1, 0xFF00C000},
-                                  {l, b, 0.5f, 1, 0xFF00C000}, {rr, b, 0.5f, 1, 0xFF00C000}};
+    const ScreenVertex quad[4] = {{l, t, 0.5f, 1, 0xFF00C000},
+                                  {rr, t, 0.5f, 1, 0xFF00C000},
+                                  {l, b, 0.5f, 1, 0xFF00C000},
+                                  {rr, b, 0.5f, 1, 0xFF00C000}};
     ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
     ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
     IDirect3DVertexBuffer9* buffer = nullptr;

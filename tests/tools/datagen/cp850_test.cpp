@@ -12,11 +12,11 @@ TEST(Cp850Encoder, HandPickedCharacters) {
         std::string cp1252, cp850;
     };
     const Case cases[] = {
-        {"Caf\xE9", "Caf\x82"},       // e acute
-        {"\xC7\xFC", "\x80\x81"},     // C cedilla, u diaeresis
-        {"\xA3\x83", "\x9C\x9F"},     // pound, f with hook
+        {"Caf\xE9", "Caf\x82"},            // e acute
+        {"\xC7\xFC", "\x80\x81"},          // C cedilla, u diaeresis
+        {"\xA3\x83", "\x9C\x9F"},          // pound, f with hook
         {"\xDF\xFE\xDE", "\xE1\xE7\xE8"},  // sharp s, small and capital thorn
-        {"\xA0\xAD", "\xFF\xF0"},     // no-break space, soft hyphen
+        {"\xA0\xAD", "\xFF\xF0"},          // no-break space, soft hyphen
         {"plain ASCII ~|", "plain ASCII ~|"},
     };
     for (const Case& c : cases) EXPECT_EQ(datagen::cp850_from_cp1252(c.cp1252), c.cp850);
@@ -25,9 +25,9 @@ TEST(Cp850Encoder, HandPickedCharacters) {
 }
 
 TEST(Cp850Encoder, RefusesWhatCodePage850Lacks) {
-    EXPECT_THROW(datagen::cp850_from_cp1252("\x80"), std::invalid_argument);  // euro sign
-    EXPECT_THROW(datagen::cp850_from_cp1252("\x81"), std::invalid_argument);  // undefined in 1252
-    EXPECT_THROW(datagen::cp850_from_cp1252("\x8A"), std::invalid_argument);  // S caron
+    EXPECT_THROW(datagen::cp850_from_cp1252("\x80"), std::invalid_argument);        // euro sign
+    EXPECT_THROW(datagen::cp850_from_cp1252("\x81"), std::invalid_argument);        // undefined in 1252
+    EXPECT_THROW(datagen::cp850_from_cp1252("\x8A"), std::invalid_argument);        // S caron
     EXPECT_THROW(datagen::cp850_from_utf8("\xE2\x82\xAC"), std::invalid_argument);  // euro sign
     EXPECT_THROW(datagen::cp850_from_utf8("\xC3"), std::invalid_argument);          // truncated
     EXPECT_THROW(datagen::cp850_from_utf8("\xC3\x28"), std::invalid_argument);      // bad continuation

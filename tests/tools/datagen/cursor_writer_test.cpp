@@ -35,9 +35,9 @@ TEST(CursorWriter, TableRecordLayout) {
     // Four columns: 32 + 4 x 32 + 1 header bytes; records of 1 + 8 + 3 + 3 + 4.
     ASSERT_EQ(t.size(), 161u + 19u + 1u);
     EXPECT_EQ(t[0], '\x03');
-    EXPECT_EQ(t[4], 1);     // one record
+    EXPECT_EQ(t[4], 1);       // one record
     EXPECT_EQ(t[8], '\xA1');  // header length 161
-    EXPECT_EQ(t[10], 19);   // record length
+    EXPECT_EQ(t[10], 19);     // record length
     EXPECT_EQ(t.substr(161, 19), std::string(" DOT       1  0\x04\x03\x02\x01", 19));
     EXPECT_EQ(t.back(), '\x1A');
     EXPECT_THROW(datagen::cursor_table_image({two_by_one()}, {}), std::invalid_argument);
@@ -76,13 +76,13 @@ TEST(CursorWriter, ReadableSource) {
     EXPECT_EQ(shapes[0].pixels, std::string("\x00\xFF\x00\xFF\x0F\xFF", 6));
     EXPECT_EQ(shapes[1].pixels, "\x0F");
 
-    for (const char* bad : {"K\n",                                     // art before a shape
-                            "shape A 0 0\nX\n",                        // unknown colour
-                            "colour K 0\nshape A 0 0\nK\nKK\n",        // ragged rows
-                            "colour K 0\nshape A 5 0\nK\n",            // hot spot outside
-                            "shape A 0 0\n",                           // no art
-                            "shape TOOLONGNAME 0 0\n.\n",              // name
-                            "colour . 3\n"}) {                         // '.' is fixed
+    for (const char* bad : {"K\n",                               // art before a shape
+                            "shape A 0 0\nX\n",                  // unknown colour
+                            "colour K 0\nshape A 0 0\nK\nKK\n",  // ragged rows
+                            "colour K 0\nshape A 5 0\nK\n",      // hot spot outside
+                            "shape A 0 0\n",                     // no art
+                            "shape TOOLONGNAME 0 0\n.\n",        // name
+                            "colour . 3\n"}) {                   // '.' is fixed
         EXPECT_THROW(datagen::parse_cursor_source(bad), std::invalid_argument) << bad;
     }
 }

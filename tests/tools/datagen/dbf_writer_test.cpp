@@ -20,8 +20,8 @@ TEST(DbfWriter, ColumnSpecs) {
     EXPECT_EQ(cols[3].decimals, 0);
     EXPECT_EQ(cols[4].length, 300);
 
-    for (const char* bad : {"", "CODE", "CODE:C", "CODE:X:8", "CODE:C:0", "CODE:C:8:1", "CODE:N:256",
-                            "CODE:N:3:2", "ELEVENCHARS:C:5", ":C:5", "A:C:5:1:1", "A:C:five", "A:N:5:-1"})
+    for (const char* bad : {"", "CODE", "CODE:C", "CODE:X:8", "CODE:C:0", "CODE:C:8:1", "CODE:N:256", "CODE:N:3:2",
+                            "ELEVENCHARS:C:5", ":C:5", "A:C:5:1:1", "A:C:five", "A:N:5:-1"})
         EXPECT_THROW(datagen::parse_dbf_column(bad), std::invalid_argument) << bad;
 }
 
@@ -37,7 +37,11 @@ TEST(DbfWriter, FieldBytes) {
         {text, "Tea", "Tea   "},
         {text, "", "      "},
         {text, "Caf\xC3\xA9", "Caf\x82  "},  // é is 0x82 in code page 850
-        {text, "Stra\xC3\x9F" "e", "Stra\xE1" "e"},
+        {text,
+         "Stra\xC3\x9F"
+         "e",
+         "Stra\xE1"
+         "e"},
         {text, "sixsix", "sixsix"},
         {money, "3.5", "    3.50"},
         {money, "1234.567", " 1234.57"},

@@ -46,15 +46,15 @@ TEST(FontWriter, SourceErrorsNameTheLine) {
         const char* text;
         const char* where;
     } cases[] = {
-        {"glyph 65\n", ":1:"},                                // before size
-        {"size 3 2\nglyph 65\n.#\n", ":3:"},                  // short row
-        {"size 3 2\nglyph 65\n.x.\n", ":3:"},                 // not art
-        {"size 3 1\nglyph 65\n...\n...\n", ":4:"},            // too many rows
-        {"size 3 1\nglyph 300\n", ":2:"},                     // code out of range
-        {"size 3 1\nglyph 65\nglyph 65\n", ":3:"},            // given twice
-        {"size 3 1\n.#.\n", ":2:"},                           // art outside a glyph
-        {"size 3\n", ":1:"},                                  // size incomplete
-        {"size 3 1\nglyph A\n", ":2:"},                       // not a number
+        {"glyph 65\n", ":1:"},                      // before size
+        {"size 3 2\nglyph 65\n.#\n", ":3:"},        // short row
+        {"size 3 2\nglyph 65\n.x.\n", ":3:"},       // not art
+        {"size 3 1\nglyph 65\n...\n...\n", ":4:"},  // too many rows
+        {"size 3 1\nglyph 300\n", ":2:"},           // code out of range
+        {"size 3 1\nglyph 65\nglyph 65\n", ":3:"},  // given twice
+        {"size 3 1\n.#.\n", ":2:"},                 // art outside a glyph
+        {"size 3\n", ":1:"},                        // size incomplete
+        {"size 3 1\nglyph A\n", ":2:"},             // not a number
     };
     for (const Case& c : cases) {
         try {
@@ -102,8 +102,7 @@ TEST(FontWriter, ScaleOutlineAndShadowStayInsideTheCell) {
     EXPECT_EQ(opaque_count(plain), 16);  // the whole 4 x 4 cell at (1, 1)
     EXPECT_EQ(alpha(plain, 0, 0), 0u);   // the gap stays clear
 
-    const datagen::Image styled =
-        datagen::font_image(layout, set, datagen::FONT_OUTLINE | datagen::FONT_SHADOW);
+    const datagen::Image styled = datagen::font_image(layout, set, datagen::FONT_OUTLINE | datagen::FONT_SHADOW);
     // Cell at (1, 1): the glyph one pixel in, its outline around it, the shadow down and right.
     EXPECT_EQ(styled.at(2, 2), 0xFFFFFFFFu);
     EXPECT_EQ(styled.at(1, 1), 0xFF000000u);

@@ -14,8 +14,14 @@ namespace {
 // 28, end at 28 + 10 = 38), then the text.
 TEST(GamePlayWriter, ByteFixture) {
     const std::string expected = std::string("\x01\x00", 2) +
-                                 std::string("TEXT1\0\0\0\0" "\x1C\x00\x00\x00", 13) +
-                                 std::string("\0\0\0\0\0\0\0\0\0" "\x26\x00\x00\x00", 13) +
+                                 std::string(
+                                     "TEXT1\0\0\0\0"
+                                     "\x1C\x00\x00\x00",
+                                     13) +
+                                 std::string(
+                                     "\0\0\0\0\0\0\0\0\0"
+                                     "\x26\x00\x00\x00",
+                                     13) +
                                  "{S}\n[k]1\n~";
     EXPECT_EQ(datagen::game_play_image({"{S}\n[k]1\n~"}), expected);
 }

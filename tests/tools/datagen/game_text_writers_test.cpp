@@ -11,9 +11,10 @@
 namespace {
 
 TEST(GameTextWriters, MapItemText) {
-    EXPECT_EQ(datagen::map_item_text({3, "Chair", "Normal Terrain Object", "F\\CHAIR", "CHAIR.SMO", "x", {{"LoadLod", "2"}}}),
-              "ID : 3\r\nName : Chair\r\nType : Normal Terrain Object\r\nItemPath : F\\CHAIR\r\nModelFile : CHAIR.SMO\r\n"
-              "Comment : x\r\nEnd\r\nLoadLod : 2\r\n");
+    EXPECT_EQ(
+        datagen::map_item_text({3, "Chair", "Normal Terrain Object", "F\\CHAIR", "CHAIR.SMO", "x", {{"LoadLod", "2"}}}),
+        "ID : 3\r\nName : Chair\r\nType : Normal Terrain Object\r\nItemPath : F\\CHAIR\r\nModelFile : CHAIR.SMO\r\n"
+        "Comment : x\r\nEnd\r\nLoadLod : 2\r\n");
 }
 
 TEST(GameTextWriters, ScenarioText) {
@@ -25,7 +26,8 @@ TEST(GameTextWriters, ScenarioText) {
     s.win = {"X=1"};
     const std::string text = datagen::scenario_text(s);
     const std::string head =
-        "Title: T\r\nStart: 2026, 1, 1, 8, 0\r\nMonths: 12\r\nScript: \r\nVisitors: 0\r\n\r\nDescription:\r\nD\r\n<end>\r\n";
+        "Title: T\r\nStart: 2026, 1, 1, 8, 0\r\nMonths: 12\r\nScript: \r\nVisitors: "
+        "0\r\n\r\nDescription:\r\nD\r\n<end>\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
     EXPECT_NE(text.find("\r\nCities:\r\nParis = PARIS\r\n<end>\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nWin:\r\nX=1\r\n<end>\r\n\r\nLose:\r\n<end>\r\n"), std::string::npos);

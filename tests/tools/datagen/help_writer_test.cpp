@@ -31,12 +31,24 @@ TEST(HelpWriter, WrapsLongLinesAtSpaces) {
 
 TEST(HelpWriter, RefusesWhatTheReaderCouldNotGiveBack) {
     const HelpEntrySpec bad[] = {
-        {"LONGCODE9", "T", "x"},  {"9Lives", "T", "x"},        {"A B", "T", "x"},
-        {"A,B", "T", "x"},        {"A", "", "x"},               {"A", std::string(61, 't'), "x"},
-        {"A", " Title", "x"},     {"A", ":Title", "x"},         {"A", "Two  spaces", "x"},
-        {"A", "Line\r\nend", "x"}, {"A", "T", "tilde ~ inside"}, {"A", "T", "cr\rinside"},
-        {"A", "T", "vt\x0binside"}, {"A", "T", std::string("nul\0x", 5)}, {"A", "T", "eof\x1ainside"},
-        {"A", "T", "two  spaces"}, {"A", "T", " leading"},       {"A", "T", "=leading"},
+        {"LONGCODE9", "T", "x"},
+        {"9Lives", "T", "x"},
+        {"A B", "T", "x"},
+        {"A,B", "T", "x"},
+        {"A", "", "x"},
+        {"A", std::string(61, 't'), "x"},
+        {"A", " Title", "x"},
+        {"A", ":Title", "x"},
+        {"A", "Two  spaces", "x"},
+        {"A", "Line\r\nend", "x"},
+        {"A", "T", "tilde ~ inside"},
+        {"A", "T", "cr\rinside"},
+        {"A", "T", "vt\x0binside"},
+        {"A", "T", std::string("nul\0x", 5)},
+        {"A", "T", "eof\x1ainside"},
+        {"A", "T", "two  spaces"},
+        {"A", "T", " leading"},
+        {"A", "T", "=leading"},
     };
     for (const auto& e : bad)
         EXPECT_THROW(datagen::help_image({e}), std::invalid_argument) << e.code << "|" << e.title << "|" << e.text;

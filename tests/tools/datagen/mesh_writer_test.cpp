@@ -32,17 +32,36 @@ TEST(MeshWriter, Version50ByHand) {
     mesh.textures = {{"a.tga", "xy"}};
     mesh.levels = 1;
     EXPECT_EQ(hex(datagen::write_mesh_v50(mesh)),
-              "32000000" "01000000" "01000000" "01000000"  // version, M, T, L
-              "01000000" "01000000"                          // N, W
-              "0000803f" "00000000" "00000000"               // ambient
-              "00000000" "00000000" "00000000" "00000000" "00000000" "00000000"
-              "00000080"                                     // texture 0, opaque
-              "000000000000"                                 // triangle
-              "00000000" "00000000" "0000803f"               // normal
-              "00000040" "00000000" "00000000"               // position
-              "0000003f" "00000000"                          // u, v
-              "612e746761000000000000000000000000000000" "02000000" "7879"
-              "00000000" "00000000");                        // level: a, b
+              "32000000"
+              "01000000"
+              "01000000"
+              "01000000"  // version, M, T, L
+              "01000000"
+              "01000000"  // N, W
+              "0000803f"
+              "00000000"
+              "00000000"  // ambient
+              "00000000"
+              "00000000"
+              "00000000"
+              "00000000"
+              "00000000"
+              "00000000"
+              "00000080"      // texture 0, opaque
+              "000000000000"  // triangle
+              "00000000"
+              "00000000"
+              "0000803f"  // normal
+              "00000040"
+              "00000000"
+              "00000000"  // position
+              "0000003f"
+              "00000000"  // u, v
+              "612e746761000000000000000000000000000000"
+              "02000000"
+              "7879"
+              "00000000"
+              "00000000");  // level: a, b
 }
 
 TEST(MeshWriter, StripFormAndRecordByHand) {
@@ -58,17 +77,45 @@ TEST(MeshWriter, StripFormAndRecordByHand) {
     mesh.extensions = {{5, std::string("\1\0", 2)}};
     const std::string bytes = datagen::write_mesh_v500(mesh);
     EXPECT_EQ(bytes.size(), 4 + 28 + 92 + 6 + 44 + 6u);
-    EXPECT_EQ(hex(bytes.substr(0, 16)), "f5010000" "01000000" "00000000" "00000000");
-    EXPECT_EQ(hex(bytes.substr(4 + 28, 8)), "01000000" "01000000");  // S, W
-    EXPECT_EQ(hex(bytes.substr(4 + 28 + 88, 10)), "ffffffff" "000000000000");
-    EXPECT_EQ(hex(bytes.substr(4 + 28 + 92 + 6 + 32)), "00000000" "0000003f" "0000803f" "05000000" "0100");
+    EXPECT_EQ(hex(bytes.substr(0, 16)),
+              "f5010000"
+              "01000000"
+              "00000000"
+              "00000000");
+    EXPECT_EQ(hex(bytes.substr(4 + 28, 8)),
+              "01000000"
+              "01000000");  // S, W
+    EXPECT_EQ(hex(bytes.substr(4 + 28 + 88, 10)),
+              "ffffffff"
+              "000000000000");
+    EXPECT_EQ(hex(bytes.substr(4 + 28 + 92 + 6 + 32)),
+              "00000000"
+              "0000003f"
+              "0000803f"
+              "05000000"
+              "0100");
 
     datagen::MeshRecord r;
     r.kind = 1;
     const std::string record = datagen::write_mesh_record(r);
-    EXPECT_EQ(hex(record), "01000000" "00000000" "504d4154" "00000000" "50565458" "00000000" "00000000"
-                           "50545249" "00000000" "00000000" "50535450" "00000000" "50455831" "00000000"
-                           "50455832" "00000000" "50454e44");
+    EXPECT_EQ(hex(record),
+              "01000000"
+              "00000000"
+              "504d4154"
+              "00000000"
+              "50565458"
+              "00000000"
+              "00000000"
+              "50545249"
+              "00000000"
+              "00000000"
+              "50535450"
+              "00000000"
+              "50455831"
+              "00000000"
+              "50455832"
+              "00000000"
+              "50454e44");
 }
 
 TEST(MeshWriter, RefusesWhatNoReaderCouldTake) {

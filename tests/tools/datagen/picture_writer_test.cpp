@@ -35,11 +35,11 @@ TEST(PictureWriter, ShapesPaintInOrderAndClip) {
 
 TEST(PictureWriter, RejectsMalformedSources) {
     const char* bad[] = {
-        "box 0 0 1 1 FF000000\n",            // before any picture
-        "picture P 0 4\n",                   // empty size
+        "box 0 0 1 1 FF000000\n",               // before any picture
+        "picture P 0 4\n",                      // empty size
         "picture P 4 4\nbox 0 0 1 FF000000\n",  // missing number
-        "picture P 4 4\nfill 12345\n",       // short colour
-        "picture P 4 4\nspray 1 2\n",        // unknown command
+        "picture P 4 4\nfill 12345\n",          // short colour
+        "picture P 4 4\nspray 1 2\n",           // unknown command
         "picture P 4 4\nfill FF000000 extra\n",
     };
     for (const char* src : bad) EXPECT_THROW(parse_pictures(src, "t.txt"), std::invalid_argument) << src;

@@ -178,8 +178,7 @@ TEST(AccessorGen, GeneratesAccessorsOfEveryKind) {
     EXPECT_NE(h.find("const char* t_new2_id_9(i16 a1);\n"), std::string::npos) << h;
     EXPECT_EQ(h.find("main_3"), std::string::npos) << h;
     EXPECT_NE(c.find("void t_new2_open() { text_new2.load(\"RESOURCE\\\\T_NEW2.TXR\"); }"), std::string::npos) << c;
-    EXPECT_NE(c.find("{ return text_new2.get_text(\"MAIN\", 1, a1, i32(a2), double(a3)); }"), std::string::npos)
-        << c;
+    EXPECT_NE(c.find("{ return text_new2.get_text(\"MAIN\", 1, a1, i32(a2), double(a3)); }"), std::string::npos) << c;
     EXPECT_NE(c.find("{ return text_new2.get_text(\"MAIN\", 2, a1, a2); }"), std::string::npos) << c;
     EXPECT_NE(c.find("{ return text_new2.get_text_by_id(9, i32(a1)); }"), std::string::npos) << c;
 

@@ -28,8 +28,8 @@ std::uint32_t u32_at(const std::string& s, size_t at) {
 TEST(TextureWriter, TgaRawBottomUpFixture) {
     const Image image{2, 2, {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC}};
     EXPECT_EQ(datagen::tga_file(image, 24, false),
-              bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0,
-                     0x99, 0x88, 0x77, 0xCC, 0xBB, 0xAA, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44}));
+              bytes({0, 0,  2, 0,    0,    0,    0,    0,    0,    0,    0,    0,    2,    0,    2,
+                     0, 24, 0, 0x99, 0x88, 0x77, 0xCC, 0xBB, 0xAA, 0x33, 0x22, 0x11, 0x66, 0x55, 0x44}));
 }
 
 TEST(TextureWriter, TgaRunLengthPacketsFixture) {
@@ -43,10 +43,9 @@ TEST(TextureWriter, TgaRunLengthPacketsFixture) {
 TEST(TextureWriter, BmpPaddedRowsFixture) {
     const Image image{1, 2, {0xFF102030, 0xFF405060}};
     EXPECT_EQ(datagen::bmp_file(image, 24),
-              bytes({'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
-                     40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 8, 0, 0, 0,
-                     0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                     0x60, 0x50, 0x40, 0, 0x30, 0x20, 0x10, 0}));
+              bytes({'B',  'M',  62, 0, 0, 0, 0, 0,  0, 0, 54, 0, 0,    0,    40,   0, 0,    0,    1,    0, 0,
+                     0,    2,    0,  0, 0, 1, 0, 24, 0, 0, 0,  0, 0,    8,    0,    0, 0,    0x13, 0x0B, 0, 0,
+                     0x13, 0x0B, 0,  0, 0, 0, 0, 0,  0, 0, 0,  0, 0x60, 0x50, 0x40, 0, 0x30, 0x20, 0x10, 0}));
     EXPECT_EQ(datagen::bmp_file(image, 32).substr(54), bytes({0x60, 0x50, 0x40, 0xFF, 0x30, 0x20, 0x10, 0xFF}));
 }
 
@@ -63,12 +62,12 @@ TEST(TextureWriter, DxtBlockFixtures) {
 
     std::uint32_t ramp[16];
     for (int i = 0; i < 16; i++) ramp[i] = std::uint32_t(i * 17) << 24 | 0xFFFFFF;
-    EXPECT_EQ(datagen::dxt3_block(ramp), bytes({0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE,
-                                                0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+    EXPECT_EQ(datagen::dxt3_block(ramp),
+              bytes({0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
 
     std::uint32_t spot[16] = {0xFF000000};
-    EXPECT_EQ(datagen::dxt5_block(spot), bytes({0xFF, 0x00, 0x48, 0x92, 0x24, 0x49, 0x92, 0x24,
-                                                0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(datagen::dxt5_block(spot),
+              bytes({0xFF, 0x00, 0x48, 0x92, 0x24, 0x49, 0x92, 0x24, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // Intermediate colours pick the nearest interpolated step, so a grey ramp

@@ -28,15 +28,17 @@ TEST(TxrWriter, RefusesWhatTheFormatCannotHold) {
     EXPECT_NO_THROW(image({{1, "K", 1, long_text}}));
     EXPECT_NO_THROW(image({{1, "ABCDEFGH", 1, "eight"}}));
     const std::vector<std::vector<TxrEntry>> bad = {
-        {{1, "K", 1, long_text + "x"}},         // 512 characters
-        {{1, "ABCDEFGHI", 1, "nine"}},          // key too long
-        {{1, "", 1, "no key"}},                 // key empty
-        {{1, "A|B", 1, "x"}},                   // key with the separator
-        {{1, "K", 1, "two\r\nlines"}},          // line end in a text
-        {{1, "K", 1, "lone\nLF"}},              //
-        {{1, "K", 1, std::string("e\x1a" "nd")}},  // the end byte
+        {{1, "K", 1, long_text + "x"}},  // 512 characters
+        {{1, "ABCDEFGHI", 1, "nine"}},   // key too long
+        {{1, "", 1, "no key"}},          // key empty
+        {{1, "A|B", 1, "x"}},            // key with the separator
+        {{1, "K", 1, "two\r\nlines"}},   // line end in a text
+        {{1, "K", 1, "lone\nLF"}},       //
+        {{1, "K", 1,
+          std::string("e\x1a"
+                      "nd")}},  // the end byte
         {{1, "K", 1, std::string("n\0ul", 4)}},
-        {{2, "K", 1, "a"}, {2, "K", 2, "b"}},   // ids not strictly ascending
+        {{2, "K", 1, "a"}, {2, "K", 2, "b"}},  // ids not strictly ascending
         {{2, "K", 1, "a"}, {1, "K", 2, "b"}},
     };
     for (size_t i = 0; i < bad.size(); ++i) EXPECT_THROW(image(bad[i]), std::invalid_argument) << "case " << i;
