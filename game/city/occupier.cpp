@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
-#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -33,6 +31,7 @@ constexpr LandColour kLandColours[] = {
     {0, 51, 0, 2.0f},
 };
 constexpr float kPlainLand = 1.0f;
+constexpr i32 kMaxPictureWidth = 1 << 16;
 
 float colour_factor(u8 red, u8 green, u8 blue) {
     for (const LandColour& c : kLandColours)
@@ -71,6 +70,34 @@ Box3* Occupier::get_world_box(Box3* out, const Box3* local) const {
 
 City* Occupier::get_city() const { return city_array.get_city(city); }
 
+float picture_land_value(const u8* image, u32 size, i32 city_width, const CellRect& cells, bool* damaged) {
+    i32 bytes_per_pixel = 0, bitmap_width = 0, bitmap_height = 0;
+    u32 pixels = 0;
+    bool bad = size < u32(kFileHeaderSize + kInfoHeaderSize);
+    if (!bad) {
+        pixels = u32(read_i32(image + kPixelOffsetAt));
+        bitmap_width = read_i32(image + kWidthAt);
+        bitmap_height = read_i32(image + kHeightAt);
+        bytes_per_pixel = (image[kBitCountAt] | image[kBitCountAt + 1] << 8) / 8;
+        bad = bytes_per_pixel < 3 || bitmap_width <= 0 || bitmap_height <= 0 || bitmap_width > kMaxPictureWidth;
+    }
+    if (damaged) *damaged = bad;
+    const i64 stride = (i64(bitmap_width) * bytes_per_pixel + 3) & ~i64(3);
+    float sum = 0;
+    for (i32 cy = cells.y; cy < cells.y + cells.high; ++cy)
+        for (i32 cx = cells.x; cx < cells.x + cells.wide; ++cx) {
+            const i64 row = i64(bitmap_height) - cy - 1, column = i64(city_width) - cx - 1;
+            const i64 at = i64(pixels) + row * stride + column * bytes_per_pixel;
+            // Cells the picture does not cover count as plain land, so a bad
+            // picture never reads outside itself.
+            if (bad || row < 0 || row >= bitmap_height || column < 0 || column >= bitmap_width || at + 3 > i64(size))
+                sum += kPlainLand;
+            else
+                sum += colour_factor(image[at + 2], image[at + 1], image[at]);
+        }
+    return cells.wide > 0 && cells.high > 0 ? sum / float(cells.wide) / float(cells.high) : kPlainLand;
+}
+
 float Occupier::land_value() const {
     const City* c = get_city();
     if (!c || cells_wide <= 0 || cells_high <= 0) return kPlainLand;
@@ -83,33 +110,12 @@ float Occupier::land_value() const {
     u8* image = static_cast<u8*>(MEM_ALLOC(i32(std::max<u32>(size, 1))));
     const bool read = file.read_whole(image, i32(size));
     file.close();
-    // A picture that is damaged or smaller than the cells asked of it counts
-    // as plain land, so a bad picture never reads outside itself.
-    float sum = 0;
-    bool bad = !read || size < u32(kFileHeaderSize + kInfoHeaderSize);
-    i32 bytes_per_pixel = 0, bitmap_width = 0, bitmap_height = 0, stride = 0;
-    u32 pixels = 0;
-    if (!bad) {
-        pixels = u32(read_i32(image + kPixelOffsetAt));
-        bitmap_width = read_i32(image + kWidthAt);
-        bitmap_height = read_i32(image + kHeightAt);
-        bytes_per_pixel = (image[kBitCountAt] | image[kBitCountAt + 1] << 8) / 8;
-        bad = bytes_per_pixel < 3 || bitmap_width <= 0 || bitmap_height <= 0 || bitmap_width > (1 << 16);
-        stride = (bitmap_width * bytes_per_pixel + 3) & ~3;
-    }
-    if (bad) error.message("Land value picture %s is damaged", path);
-    for (i32 cy = cell_y; cy < cell_y + cells_high; ++cy)
-        for (i32 cx = cell_x; cx < cell_x + cells_wide; ++cx) {
-            const i64 row = i64(bitmap_height) - cy - 1, column = i64(c->width) - cx - 1;
-            const u64 at = u64(pixels) + u64(row) * u64(stride) + u64(column) * u64(bytes_per_pixel);
-            if (bad || row < 0 || column < 0 || column >= bitmap_width || at + 3 > size) {
-                sum += kPlainLand;
-                continue;
-            }
-            sum += colour_factor(image[at + 2], image[at + 1], image[at]);
-        }
+    bool damaged = !read;
+    const float value =
+        picture_land_value(image, read ? size : 0, c->width, {cell_x, cell_y, cells_wide, cells_high}, &damaged);
     MEM_DEL(image);
-    return sum / float(cells_wide) / float(cells_high);
+    if (damaged) error.message("Land value picture %s is damaged", path);
+    return value;
 }
 
 void DirOccupier::place(i16 city_id, float x, float y, float z, float angle) {

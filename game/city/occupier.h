@@ -15,6 +15,16 @@ class Firm;
 class OccupierEmptySpace;
 class PlaceBuilding;
 
+struct CellRect {
+    i32 x, y, wide, high;
+};
+
+// The mean land-value factor of a cell rectangle in a land-value picture (a
+// whole .BMP file in memory) of a city `city_width` cells wide. Columns count
+// from the city's east edge, rows from the picture's bottom. A picture that
+// cannot be read sets `damaged`; it and cells it does not cover count 1.0.
+float picture_land_value(const u8* image, u32 size, i32 city_width, const CellRect& cells, bool* damaged);
+
 class Occupier : public Object {
 public:
     enum Type : u8 { PLACE_BUILDING = 1, BUILDING = 2, FIRM = 3, ROAD = 4, EMPTY_SPACE = 5 };
