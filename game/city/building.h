@@ -20,6 +20,10 @@ public:
 
     void init(i16 city_id, float x, float y, float z, float angle, i16 record, i16 storeys_, i16 view_rating_);
     void deinit() override;
+    // After the DirOccupier's save: the 32-byte block, the upgrade list and
+    // the storey looks when there are any.
+    i32 save(File& file) override;
+    i32 load(File& file) override;
     void update_night_light() override;
     bool draw_in_pass(const void* view, i32 pass) override;
     i32 footprint_width() override;

@@ -8,6 +8,8 @@
 #include "engine/app/world_object.h"
 #include "engine/scene/vector.h"
 
+class File;
+
 class Building;
 class City;
 class DirOccupier;
@@ -30,6 +32,8 @@ public:
     enum Type : u8 { PLACE_BUILDING = 1, BUILDING = 2, FIRM = 3, ROAD = 4, EMPTY_SPACE = 5 };
 
     Occupier() : id(0), type(0), city(0), cell_x(0), cell_y(0), cells_wide(0), cells_high(0) {}
+
+    static constexpr i32 kSaveSize = 13;  // after the Object block
 
     void deinit() override {}
 
@@ -58,6 +62,12 @@ public:
     i16 cell_y;
     i16 cells_wide;
     i16 cells_high;
+
+protected:
+    // The Object block and the 13 occupier bytes; concrete classes save
+    // themselves on top of these. Loads answer 0 for a file cut short.
+    i32 save_occupier(File& file);
+    i32 load_occupier(File& file);
 };
 
 class DirOccupier : public Occupier {
@@ -71,6 +81,11 @@ public:
 
     // Maps footprint-local coordinates (0 .. 256 x footprint) to the world.
     D3DMATRIX matrix;
+
+protected:
+    // The occupier's save and the 64-byte matrix.
+    i32 save_dir_occupier(File& file);
+    i32 load_dir_occupier(File& file);
 };
 
 // The cells of one road piece, in the road grid.
@@ -86,6 +101,8 @@ public:
 
     i32 footprint_width() override { return kFootprint; }
     i32 footprint_height() override { return kFootprint; }
+    i32 save(File& file) override;
+    i32 load(File& file) override;
 
     i32 road_city_id;
     i32 road_number;  // in the city's road network
@@ -99,6 +116,8 @@ public:
     i32 footprint_width() override { return plot_width; }
     i32 footprint_height() override { return plot_height; }
     OccupierEmptySpace* as_empty_space() override { return this; }
+    i32 save(File& file) override;
+    i32 load(File& file) override;
 
     void init(i16 city_id, float x, float y, float z, float angle, u8 width, u8 height, i16 rating);
     // The money rules of a building, on the plot's footprint, land value and
