@@ -9,6 +9,7 @@
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
+#include "game/city/building.h"
 #include "game/res/name_tables.h"
 #include "game/res/table_reader.h"
 #include "game/roads/road_lane_res.h"
@@ -62,11 +63,7 @@ u8 sale_state(const char* text) {
     return SALE_NONE;
 }
 
-u8 building_number(const char* name) {
-    // BuildRes::find_by_name (name) here once the building table exists.
-    (void)name;
-    return 0;
-}
+u8 building_number(const char* name) { return u8(building_res.find_by_name(name)); }
 
 u8 road_name_number(const char* code) { return u8(road_name_res.find(code)); }
 
@@ -162,7 +159,7 @@ void MapItemInfoFirm::read_properties(FileTxt& text) {
     owner = std::strcmp(v, "GROUP_PLAYER_RECNO") == 0 ? 1 : std::strcmp(v, "GROUP_AI_RECNO") == 0 ? 2 : 0;
     key(text);
     building = building_number(token(text));
-    // The firm type of the building comes from building_res here once it exists.
+    // The firm type of the building's BUILDING record here once the firm table exists.
     firm_type = 0;
     key(text);
     // RecipeRes::find_cuisine_class of this name here once the recipe table exists.

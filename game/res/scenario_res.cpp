@@ -7,6 +7,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/city/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/name_tables.h"
 #include "game/res/table_reader.h"
@@ -96,8 +97,7 @@ void read_entries(LineReader& in, ScenarioList& list, bool keep_empty, bool citi
         ScenarioEntry& e = list.entries[list.count++];
         e.key = copy_text(in.line);
         e.value = keep_empty || *value ? copy_text(value) : nullptr;
-        // The city number is CityRes::find (key) here once the city table exists.
-        (void)cities;
+        if (cities) e.number = i16(city_res.find(e.key));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/city/building.h"
 #include "game/res/name_tables.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
@@ -27,10 +28,15 @@ std::string item(const std::string& type, const std::string& path, const std::st
 class MapItemResTest : public SetFixture {
 protected:
     void SetUp() override {
-        open_set({{"RESTNAME", datagen::kRestNameColumns, {{"Le Petit Four", ""}}},
-                  {"ROADNAME", datagen::kRoadNameColumns, {{"MAIN", "Main Street"}, {"PARK", "Park Avenue"}}},
-                  {"SLIGHT", datagen::kStreetLightColumns, {{"LampTall", "", "", "", "", "", "", "", ""}}}});
+        open_set(
+            {{"RESTNAME", datagen::kRestNameColumns, {{"Le Petit Four", ""}}},
+             {"ROADNAME", datagen::kRoadNameColumns, {{"MAIN", "Main Street"}, {"PARK", "Park Avenue"}}},
+             {"SLIGHT", datagen::kStreetLightColumns, {{"LampTall", "", "", "", "", "", "", "", ""}}},
+             {"BUILDING",
+              datagen::kBuildingColumns,
+              {{"REST", "CORNER", "1", "16", "16", "2", "2"}, {"HOUSE", "TOWNHOUSE", "2", "16", "24", "2", "3"}}}});
         restaurant_name_res.init();
+        building_res.init();
         road_name_res.init();
         street_light_res.init();
         dir.write("RESOURCE/ROADLANE.RES", datagen::res_lx_image({{"ROAD_CROSS.TXT", datagen::road_lane_text({})}}));
@@ -59,6 +65,7 @@ protected:
         street_light_res.deinit();
         road_name_res.deinit();
         restaurant_name_res.deinit();
+        building_res.deinit();
         SetFixture::TearDown();
     }
 };
@@ -110,6 +117,7 @@ TEST_F(MapItemResTest, RecordsOfEveryFolderWithTheirTypes) {
     ASSERT_NE(firm, nullptr);
     EXPECT_EQ(bistro->as_building(), nullptr);
     EXPECT_EQ(firm->owner, 2);
+    EXPECT_EQ(firm->building, 1);  // CORNER
     EXPECT_EQ(firm->restaurant_name, 1);
     EXPECT_EQ(firm->road_name, 1);
     EXPECT_EQ(firm->game_modes, MODE_SANDBOX);
@@ -124,6 +132,7 @@ TEST_F(MapItemResTest, RecordsOfEveryFolderWithTheirTypes) {
     EXPECT_EQ(house->lod_mask, LOD_ALL);
     ASSERT_NE(house->as_building(), nullptr);
     EXPECT_EQ(house->as_building()->road_name, 2);
+    EXPECT_EQ(house->as_building()->building, 2);  // TOWNHOUSE
     EXPECT_EQ(house->as_building()->sale_state, SALE_FOR_LEASE);
     EXPECT_EQ(house->as_building()->view_rating, 70);
     EXPECT_FLOAT_EQ(house->as_building()->value_c, 1.5f);

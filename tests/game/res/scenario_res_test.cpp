@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/city/city_res.h"
 #include "game/flow/game.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/name_tables.h"
@@ -39,12 +40,18 @@ datagen::ScenarioText full_scenario() {
 class ScenarioTest : public SetFixture {
 protected:
     void SetUp() override {
-        open_set({{"RESTNAME", datagen::kRestNameColumns, {{"Le Petit Four", ""}}}});
+        datagen::DbfRow london(69, ""), paris(69, "");
+        london[0] = "London";
+        paris[0] = "Paris";
+        open_set({{"RESTNAME", datagen::kRestNameColumns, {{"Le Petit Four", ""}}},
+                  {"CITY", datagen::kCityColumns, {london, paris}}});
         restaurant_name_res.init();
+        city_res.init();
     }
     void TearDown() override {
         campaign_res.deinit();
         restaurant_name_res.deinit();
+        city_res.deinit();
         SetFixture::TearDown();
     }
 };
@@ -64,6 +71,8 @@ TEST_F(ScenarioTest, ParsesEveryPart) {
     ASSERT_EQ(cities.count, 2);
     EXPECT_STREQ(cities.get(1)->value, "PARIS.CTY");
     EXPECT_STREQ(cities.get(2)->value, "");  // cities keep an empty value
+    EXPECT_EQ(cities.get(1)->number, 2);     // the CITY record of Paris
+    EXPECT_EQ(cities.get(2)->number, 0);
     const ScenarioList& places = s.lists[ScenarioInfo::PLACES];
     EXPECT_STREQ(places.get(1)->value, "MARKET.SCR,STALL.SCR");
     EXPECT_EQ(places.get(2)->value, nullptr);  // the others store none
