@@ -11,6 +11,7 @@
 
 #include "engine/app/config.h"
 #include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/game_set.h"
 #include "engine/device/display_mode.h"
 #include "engine/model/bone_tree.h"
@@ -136,9 +137,7 @@ const LoadStep kTableSteps[] = {
     {"firm_res.init_info", nullptr},     // here once the firm table exists
     {"firm_upgrade_item_res", nullptr},  // here once the business tables exist
     {"award_res", [] { award_res.init(); }},
-    // The shell starts the SOUND table and the sound manager with the sound
-    // device, before the first window shows.
-    {"sound_res", nullptr},
+    {"sound_res", [] { sound_res.init(); }},
     {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
     {"cook_cont_comp_name_res", [] { cook_cont_comp_name_res.init(); }},
     {"dialog_text_res", nullptr},    // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
@@ -488,7 +487,7 @@ const Init kReleases[] = {
     nullptr,  // city_view
     nullptr,  // the views' shared actor list
     [] { game.clear_test_scene(); },
-    nullptr,  // sound_man: the shell stops it, which started it
+    [] { sound_man.deinit(); },
     nullptr,  // the movie player closes
     [] { uniform_res.deinit(); },
     [] {
@@ -506,7 +505,7 @@ const Init kReleases[] = {
     nullptr,  // ingred_res
     [] { advent_unit_res.deinit(); },
     nullptr,  // staff_res
-    nullptr,  // sound_res: the shell's, like the sound manager
+    [] { sound_res.deinit(); },
     [] { award_res.free(); },
     [] { cook_cont_name_res.deinit(); },
     [] { cook_cont_comp_name_res.deinit(); },
