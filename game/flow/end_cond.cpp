@@ -69,6 +69,19 @@ bool whole_number_row(i32 cls, u8 row) {
     }
 }
 
+// Takes the first goal of the row out of the list (into `held` when given),
+// moving the goals behind it up one place; its index, or -1 when no goal
+// has that row. The last place is left for the caller.
+i32 take_out_first(EndCond* goals, i32 count, u8 row, EndCond* held = nullptr) {
+    for (i32 i = 0; i < count; ++i) {
+        if (goals[i].row != row) continue;
+        if (held) *held = goals[i];
+        std::memmove(&goals[i], &goals[i + 1], size_t(count - i - 1) * sizeof(EndCond));
+        return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 EndCond** Game::list_of(u8 list, i8** count) {
@@ -121,33 +134,30 @@ void Game::del_end_cond(u8 row, u8 list) {
     i8* count = nullptr;
     EndCond** block = list_of(list, &count);
     if (!block) return;
-    for (i32 i = 0; i < *count; ++i) {
-        if ((*block)[i].row != row) continue;
-        std::memmove(&(*block)[i], &(*block)[i + 1], size_t(*count - i - 1) * sizeof(EndCond));
-        --*count;
-        if (*count == 0) {
-            MEM_DEL(*block);
-            *block = nullptr;
-        } else {
-            *block = static_cast<EndCond*>(MEM_RESIZE(*block, i32(*count) * i32(sizeof(EndCond))));
-        }
+    const i32 i = take_out_first(*block, *count, row);
+    if (i < 0) {
+        error.message("Game::del_end_cond - End Condition not found");
         return;
     }
-    error.message("Game::del_end_cond - End Condition not found");
+    --*count;
+    if (*count == 0) {
+        MEM_DEL(*block);
+        *block = nullptr;
+    } else {
+        *block = static_cast<EndCond*>(MEM_RESIZE(*block, i32(*count) * i32(sizeof(EndCond))));
+    }
 }
 
 void Game::move_end_cond(u8 row, u8 list) {
     i8* count = nullptr;
     EndCond** block = list_of(list, &count);
     if (!block) return;
-    for (i32 i = 0; i < *count; ++i) {
-        if ((*block)[i].row != row) continue;
-        const EndCond held = (*block)[i];
-        std::memmove(&(*block)[i], &(*block)[i + 1], size_t(*count - i - 1) * sizeof(EndCond));
-        (*block)[*count - 1] = held;
+    EndCond held;
+    if (take_out_first(*block, *count, row, &held) < 0) {
+        error.message("Game::move_end_cond - End Condition not found");
         return;
     }
-    error.message("Game::move_end_cond - End Condition not found");
+    (*block)[*count - 1] = held;
 }
 
 void Game::free_end_conds() {
