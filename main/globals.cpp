@@ -53,7 +53,11 @@
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "engine/ui2d/text_box_multi.h"
+#include "game/flow/economy_index.h"
+#include "game/flow/event_registry.h"
 #include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/res/anim_sequence.h"
@@ -85,6 +89,9 @@
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/demo_screen.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/screen_fade.h"
 
 Mem mem;          // before every global that could allocate
 Error error;      // no destructor work
@@ -164,6 +171,8 @@ PopUpWin popup_window;
 GamePlay game_play_res;
 BmpRes popup_win_res;
 BmpRes demo_screen_res;
+BmpRes main_menu_res;
+BmpRes progress_res;         // the loading screen's pictures
 DateInfo date_info;          // it holds no data
 AnimationRes animation_res;  // the animation sets, loaded first among the tables
 CountryRes country_res;      // the name and code tables, in their loading order
@@ -208,7 +217,14 @@ CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
 CpuUsage cpu_usage;
 DemoScreen demo_screen;
+MainMenu main_menu;
+LoadingProgress load_progress;
+ScreenFade screen_fade;
 Game game;
+GameClock game_clock;
+EconomyIndex economy_index;
+EventRegistry event_registry;
+GameHooks game_hooks;  // the game's tick hooks: built before the shell, which calls them until its end
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -2,6 +2,7 @@
 // application shell.
 #include "engine/app/entry.h"
 #include "engine/app/game_play_hook.h"
+#include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
 #include "platform/d3d9_headless.h"
 
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     // Installed here rather than with the globals: test programs link the
     // same globals and install hooks of their own.
     game_play_hook = &game_play_bridge;
+    tick_hooks = &game_hooks;
     // The device layer's record of past draws serves tests only; the game
     // would pay for decoding every vertex of every draw.
     plat::d3d_set_draw_history(0);

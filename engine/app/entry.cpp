@@ -7,6 +7,7 @@
 #include "engine/app/crash_handler.h"
 #include "engine/app/msg_box_guard.h"
 #include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/base/config_file.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
@@ -98,9 +99,9 @@ int start_game(HINSTANCE instance) {
 
     if (config_missing || video_missing) game_config.detect_detail_level();
 
-    // The game object's start-up runs the main loop once the game exists;
-    // until then the loop runs here on its own.
-    sys.run(0);
+    // The game's start-up runs the main loop; without a game installed the
+    // loop runs here on its own.
+    if (!tick_hooks || !tick_hooks->run_game()) sys.run(0);
     sys.shutdown();
     if (heap_marker && heap_log) {
         std::fclose(heap_log);

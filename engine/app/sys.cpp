@@ -101,10 +101,7 @@ i32 Sys::init_data() {
     i32 std_set = game_set.find_set("STD");
     if (std_set) game_set.open_set(std_set);
     std::memset(object_display_flags, 1, sizeof(object_display_flags));
-    // The SOUND table and the sound manager belong to the game's resource
-    // loading; they start here until that loading exists.
-    if (std_set) sound_res.init();
-    sound_man.init();
+    // The SOUND table and the sound manager start with the game's resources.
     return 1;
 }
 

@@ -48,6 +48,11 @@ public:
     // set-up, credits or the demo screen; with the flag also the main menu)
     // is open: ambience and the city's music repeats keep quiet then.
     virtual bool front_end_screen_open(bool /*with_main_menu*/) { return false; }
+    // The program entry hands the run over: the game loads its resources,
+    // builds its first game, runs the main loop and takes everything down.
+    // False when the hooks have no game to run (the entry then runs the
+    // loop itself).
+    virtual bool run_game() { return false; }
 };
 
 // Null until the game installs its hooks.

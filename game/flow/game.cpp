@@ -1,18 +1,234 @@
 #include "game/flow/game.h"
 
-#include "game/flow/game_play.h"
-#include "game/res/unit_constants.h"
+#include <cmath>
+#include <cstring>
 
-void Game::load_game_play_res() {
-    game_play_res.free();
-    game_play_res.load_container("RESOURCE\\GAMEPLAY.RES", 0);
-    game_play_loaded = 1;
-    load_unit_constants();
-    // load_firm_rating_constants and the staff attribute constants
-    // ("STAFFATT") are read here once the business and staff tables exist.
+#include "engine/app/config.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
+#include "engine/model/anim_def.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
+#include "game/res/animation_res.h"
+
+namespace {
+
+constexpr i32 kPinnedGrowStep = 10;
+constexpr const char* kTutorialBoard = "tutorial.txt";
+
+bool valid_slot(i32 slot) { return slot >= 0 && slot < GAME_TILE_SLOTS; }
+
+}  // namespace
+
+Game::Game() {
+    // The record starts all zeros; the pinned list is its own object.
+    initialised = resources_loaded = interface_loaded = world_ready = 0;
+    game_over = 0;
+    game_event_id = 0;
+    win_goals = bonus_goals = nullptr;
+    win_goal_count = bonus_goal_count = 0;
+    months_allowed = deadline_day = scenario_start_day = 0;
+    retry_count = scenario_number = tutorial_lesson = game_type = 0;
+    std::memset(reputation_history, 0, sizeof reputation_history);
+    std::memset(script_name, 0, sizeof script_name);
+    compiled_script = script_dialog_texts = nullptr;
+    script_changed = 0;
+    score = 0;
+    busy = cursor_hidden_before_busy = 0;
+    cursor_shape_before_busy = 0;
+    std::memset(tile_games, 0, sizeof tile_games);
+    game_play_loaded = 0;
 }
 
-void Game::release_game_play_res() {
-    game_play_res.free();
-    game_play_loaded = 0;
+Game::~Game() {
+    deinit();
+    animated_models.release();
+}
+
+void Game::init() {
+    if (initialised) deinit();
+    if (!animated_models.elem_size) animated_models.init(sizeof(AnimDef*), kPinnedGrowStep, 0);
+    initialised = 1;
+}
+
+void Game::deinit() {
+    if (!initialised) return;
+    free_end_conds();
+    release_script();
+    initialised = 0;
+}
+
+void Game::begin_busy() {
+    cursor_hidden_before_busy = mouse_cursor.hidden;
+    cursor_shape_before_busy = mouse_cursor.shape;
+    mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+    input_device.hide_cursor();
+    busy = 1;
+}
+
+void Game::end_busy() {
+    busy = 0;
+    mouse_cursor.set_shape(cursor_shape_before_busy);
+    if (!cursor_hidden_before_busy) input_device.show_cursor();
+    // The two frames after a long operation are drawn but not shown.
+    present_skip_count += 2;
+}
+
+void Game::start_up() {
+    begin_busy();
+    init();
+    load_resources();
+    new_game();
+    end_busy();
+    sys.run(0);
+    begin_busy();
+    clear_world();
+    release_resources();
+    deinit();
+    end_busy();
+}
+
+float Game::rating_to_stars(float rating, u8* half) {
+    const float stars = std::trunc(rating / 100.0f * 5.0f * 2.0f) / 2.0f;
+    if (half) *half = (stars - std::trunc(stars)) >= 0.5f ? 1 : 0;
+    return stars;
+}
+
+bool Game::performances_available() const {
+    if (game_type == 1) return false;
+    return !(game_type == 2 && scenario_number < 5);
+}
+
+bool Game::stage_6_features_available() const {
+    if (game_type == 1) return false;
+    return !(game_type == 2 && scenario_number < 6);
+}
+
+bool Game::campaign_past_stage_2() const { return game_type == 2 && scenario_number >= 3; }
+
+void Game::count_completed_campaign() { ++game_config.game_serial; }
+
+void Game::set_script_name(const char* name) {
+    if (!name || std::strlen(name) > size_t(GAME_SCRIPT_NAME_LEN)) return;
+    std::strcpy(script_name, name);
+    script_changed = 1;
+}
+
+void Game::compile_script() {
+    if (!script_name[0]) return;
+    // The script text comes from the script archives and compiles into the
+    // statement tree, with its extracted dialogue texts beside it, here once
+    // the event-script compiler exists.
+}
+
+void Game::release_script() {
+    // The compiled statement tree and the dialogue-text table are destroyed
+    // here once the event-script compiler exists; nothing creates them yet.
+    compiled_script = nullptr;
+    script_dialog_texts = nullptr;
+}
+
+void Game::script_step() {
+    if (script_changed) {
+        release_script();
+        script_changed = 0;
+    }
+    if (!compiled_script) compile_script();
+    // The root statement runs here with holder kind 4 in the city view once
+    // the event-script compiler exists.
+}
+
+void Game::add_animated_model(i32 mode, AnimDef* set) {
+    if (mode != 1 || !set) return;
+    if (!animated_models.elem_size) animated_models.init(sizeof(AnimDef*), kPinnedGrowStep, 0);
+    bool listed = false;
+    for (i32 i = animated_models.count; i >= 1 && !listed; --i)
+        listed = *static_cast<AnimDef**>(animated_models.get(i)) == set;
+    if (!listed) animated_models.append(&set);
+    update_animated_models();
+}
+
+void Game::update_animated_models() {
+    for (i32 i = animated_models.count; i >= 1; --i) {
+        AnimDef* set = *static_cast<AnimDef**>(animated_models.get(i));
+        i16 record = 0, index = -1;
+        animation_res.find(set->name, &record, &index, 0);
+        if (AnimationInfo* info = animation_res.get(record)) info->stamp_use(index);
+    }
+}
+
+void Game::remove_animated_model(i32 mode, AnimDef* set, i32) {
+    if (mode != 1) return;
+    if (!set) {
+        animated_models.clear(false);
+        return;
+    }
+    for (i32 i = animated_models.count; i >= 1; --i)
+        if (*static_cast<AnimDef**>(animated_models.get(i)) == set) {
+            animated_models.remove(i);
+            return;
+        }
+}
+
+void Game::clear_tile_games() { std::memset(tile_games, 0, sizeof tile_games); }
+
+void Game::set_tile_game(const char* board, i32 slot, bool option, bool tutorial_first) {
+    if (!valid_slot(slot)) return;
+    TileGameSlot& s = tile_games[slot];
+    std::memset(s.board_name, 0, sizeof s.board_name + 1);
+    if (board) std::strncpy(s.board_name, board, sizeof s.board_name);
+    s.started = s.finished = 0;
+    s.attempts = 0;
+    s.option = option ? 1 : 0;
+    if (tutorial_first) {
+        std::memcpy(s.saved_board_name, s.board_name, sizeof s.board_name);
+        s.saved_board_name_end = 0;
+        s.saved_option = s.option;
+        std::memset(s.board_name, 0, sizeof s.board_name);
+        std::strcpy(s.board_name, kTutorialBoard);
+        s.option = 0;
+    }
+    s.defined = 1;
+}
+
+void Game::start_tile_game(i32 slot) {
+    if (!valid_slot(slot) || !tile_games[slot].defined) return;
+    // The tile-game panel opens with the board, the slot, the attempts and
+    // the option here once the tile game exists.
+    tile_games[slot].started = 1;
+}
+
+bool Game::is_tile_game_finished(i32 slot) const {
+    if (!valid_slot(slot)) return true;
+    return !(tile_games[slot].started && !tile_games[slot].finished);
+}
+
+void Game::finish_tile_game(i32 slot, i32 result) {
+    if (!valid_slot(slot) || !tile_games[slot].started) return;
+    tile_games[slot].finished = 1;
+    tile_games[slot].result = result;
+}
+
+void Game::restart_tile_game(i32 slot, bool count_attempt) {
+    if (!valid_slot(slot)) return;
+    TileGameSlot& s = tile_games[slot];
+    s.started = s.finished = 0;
+    s.result = 0;
+    if (count_attempt) ++s.attempts;
+    start_tile_game(slot);
+}
+
+void Game::draw_loading_frame(Canvas2D* frame_canvas, View* view) {
+    if (sys3d.device_state < DEVICE_STATE_READY || !sys3d.device) return;
+    if (frame_canvas) {
+        if (frame_canvas->can_render())
+            frame_canvas->render();
+        else
+            frame_canvas->clear_batch();
+    }
+    if (view && view->is_valid()) view->render(1);
+    sys.present();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "game/flow/game_clock.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ void read_award(void* record, const char* src, i32 n) {
     TableReader::shown_text_field(a.name, src, kNameAt, kNameWidth);
 }
 
-i32 today() {
-    // The game clock's day number here once the game clock exists.
-    return 0;
-}
+i32 today() { return game_clock.day; }
 
 }  // namespace
 

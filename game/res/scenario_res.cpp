@@ -276,7 +276,7 @@ void CmpgnRes::deinit() {
     loaded = 0;
 }
 
-ScenaRes* CmpgnRes::current_campaign() const { return get(game.campaign_number); }
+ScenaRes* CmpgnRes::current_campaign() const { return get(game.game_type); }
 
 ScenarioInfo* CmpgnRes::current_scenario() const {
     ScenaRes* campaign = current_campaign();

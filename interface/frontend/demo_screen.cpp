@@ -9,6 +9,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "interface/frontend/main_menu.h"
 
 DemoScreen::DemoScreen() : mode(0), open(0), page(0), saved_camera(nullptr) {}
 
@@ -53,8 +54,9 @@ void DemoScreen::open_screen(i32 new_mode) {
 
 void DemoScreen::close_screen() {
     open = 0;
-    // The main menu's pictures load and the main menu shows here once the
-    // front end exists; the city view's input flag is set again.
+    main_menu.load_pictures();
+    main_menu.show();
+    // The city view's input flag is set again here once the city view exists.
     sys.resume();
     // The city view gets saved_camera back here once the city view exists.
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/font_writer.h"
 #include "tools/datagen/source_text.h"
 
 namespace datagen {
@@ -61,7 +62,7 @@ struct Command {
 
 }  // namespace
 
-std::vector<Picture> parse_pictures(const std::string& source, const std::string& where) {
+std::vector<Picture> parse_pictures(const std::string& source, const std::string& where, const GlyphSet* glyphs) {
     std::vector<Picture> pictures;
     std::vector<std::string> lines = source_lines(source);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -126,6 +127,24 @@ std::vector<Picture> parse_pictures(const std::string& source, const std::string
             c.end();
             for (int y = y1; y <= y2; ++y)
                 canvas.box(x1, y, x2, y, channel_mix(top, bottom, y2 > y1 ? double(y - y1) / (y2 - y1) : 0.0));
+        } else if (op == "text") {
+            int x = c.number(), y = c.number(), scale = c.number();
+            std::uint32_t col = c.colour();
+            std::string text;
+            std::getline(c.in, text);
+            text = trim(text);
+            if (!glyphs) source_error(where, c.line_no, "'text' needs the glyph set");
+            if (scale < 1 || scale > 16) source_error(where, c.line_no, "text scale out of range");
+            for (char ch : text) {
+                auto shape = glyphs->shapes.find(int(static_cast<unsigned char>(ch)));
+                if (shape != glyphs->shapes.end())
+                    for (int row = 0; row < int(shape->second.size()); ++row)
+                        for (int col_x = 0; col_x < int(shape->second[row].size()); ++col_x)
+                            if (shape->second[row][col_x] == '#')
+                                canvas.box(x + col_x * scale, y + row * scale, x + (col_x + 1) * scale - 1,
+                                           y + (row + 1) * scale - 1, col);
+                x += (glyphs->width + 1) * scale;
+            }
         } else {
             source_error(where, c.line_no, "unknown command '" + op + "'");
         }
@@ -139,10 +158,12 @@ void sample_pictures(const std::string& src_dir, const std::string& out_dir) {
     for (const auto& entry : std::filesystem::directory_iterator(dir))
         if (entry.path().extension() == ".txt") sources.push_back(entry.path());
     std::sort(sources.begin(), sources.end());
+    const GlyphSet glyphs =
+        parse_glyph_source(read_file((std::filesystem::path(src_dir) / "fonts" / "glyphs.txt").string()));
     std::string folder = out_dir + "/TEXTURE/INTERFACE";
     std::filesystem::create_directories(folder);
     for (const auto& path : sources)
-        for (const Picture& p : parse_pictures(read_file(path.string()), path.string()))
+        for (const Picture& p : parse_pictures(read_file(path.string()), path.string(), &glyphs))
             write_file(folder + "/" + p.name + ".TGA", tga_file(p.image, 32, true));
 }
 

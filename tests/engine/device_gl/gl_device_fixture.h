@@ -1,7 +1,7 @@
 #pragma once
-// The global 3D device started windowed at 640 x 480 on the GL backend over
-// a surfaceless EGL context, in a fresh working folder, with the texture
-// directory and manager running. A fixture writes its files into `tmp` in
+// The global 3D device started windowed (at 640 x 480 unless the fixture
+// says otherwise) on the GL backend over a surfaceless EGL context, in a
+// fresh working folder, with the texture directory and manager running. A fixture writes its files into `tmp` in
 // `prepare_files`, before the device and the texture directory start.
 // Skipped where no EGL device offers OpenGL 4.5 core. Every test must leave
 // no object of the layer alive.
@@ -30,21 +30,21 @@ protected:
         if (!plat::d3d_use_egl_backend(&why)) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core: " << why;
         on_gl = true;
         baseline = plat::d3d_live_objects();
-        const D3DDISPLAYMODE mode = {UINT(kWidth), UINT(kHeight), 60, D3DFMT_X8R8G8B8};
+        const D3DDISPLAYMODE mode = {UINT(width), UINT(height), 60, D3DFMT_X8R8G8B8};
         plat::d3d_set_adapter_modes(&mode, 1);
         plat::d3d_set_desktop_mode({1024, 768, 60, D3DFMT_X8R8G8B8});
         cwd = new ScopedCwd(tmp.path());
         prepare_files();
         video_config.reset();
         video_config.windowed = 1;
-        video_config.width = kWidth;
-        video_config.height = kHeight;
+        video_config.width = width;
+        video_config.height = height;
         current_display_mode = DisplayMode{};
         game_config.texture_quality = 1;
         ASSERT_TRUE(sys3d.init());
-        ASSERT_EQ(sys3d.present_params.BackBufferWidth, UINT(kWidth));
-        ASSERT_EQ(sys3d.present_params.BackBufferHeight, UINT(kHeight));
-        ASSERT_EQ(current_display_mode.width, kWidth);
+        ASSERT_EQ(sys3d.present_params.BackBufferWidth, UINT(width));
+        ASSERT_EQ(sys3d.present_params.BackBufferHeight, UINT(height));
+        ASSERT_EQ(current_display_mode.width, width);
         texture_directory.init();
         texture_manager.init();
     }
@@ -61,6 +61,9 @@ protected:
         plat::d3d_reset_hooks();
     }
 
+    // A fixture may choose another display mode of the presets in its
+    // constructor.
+    int width = kWidth, height = kHeight;
     TempDir tmp;
     ScopedCwd* cwd = nullptr;
     unsigned baseline = 0;

@@ -144,12 +144,12 @@ TEST_F(ScenarioTest, CampaignsLoadBothFiles) {
     EXPECT_EQ(campaign_res.get(1)->scenario_count, 1);
     EXPECT_EQ(campaign_res.get(2)->scenario_count, 2);
     EXPECT_EQ(campaign_res.get(2)->get(2)->number, 2);
-    game.campaign_number = 2;
+    game.game_type = 2;
     game.scenario_number = 2;
     EXPECT_STREQ(campaign_res.current_scenario()->title, "Second");
     game.scenario_number = 3;
     EXPECT_EQ(campaign_res.current_scenario(), nullptr);
-    game.campaign_number = game.scenario_number = 0;
+    game.game_type = game.scenario_number = 0;
     EXPECT_EQ(datagen::scenario_record_name(1234567), "SCENARIO1,234,567");
 
     campaign_res.deinit();

@@ -1,6 +1,7 @@
 // Suppliers, beverages, awards, shadow shapes and tableware.
 #include <gtest/gtest.h>
 
+#include "game/flow/game_clock.h"
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/shadow_res.h"
@@ -101,7 +102,11 @@ TEST_F(ShopTablesTest, BeveragesInCodeOrder) {
 TEST_F(ShopTablesTest, AwardsWon) {
     award_res.init();
     EXPECT_EQ(award_res.find("GOLD"), 2);
+    const i32 day = game_clock.day;
+    game_clock.day = 731000;
     EXPECT_EQ(award_array.add_by_code("GOLD"), 1);
+    EXPECT_EQ(award_array.get(1)->day, 731000);  // won on the game's date
+    game_clock.day = day;
     EXPECT_EQ(award_array.add_by_code("GOLD"), 2);
     EXPECT_EQ(award_array.add_by_code("SILVER"), 3);
     EXPECT_EQ(award_array.get(3)->award, 0);

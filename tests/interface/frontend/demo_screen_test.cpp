@@ -21,6 +21,7 @@
 #include "tools/datagen/texture_writer.h"
 #include "tests/engine/ui2d/canvas_batch.h"
 #include "tests/interface/frontend/demo_faces.h"
+#include "interface/frontend/main_menu.h"
 
 namespace {
 
@@ -113,10 +114,16 @@ TEST_F(DemoScreenTest, PagesAdvanceToTheLastWhereOnlyQuitWorks) {
     }
     EXPECT_EQ(click(kNextX, kButtonY), 0);  // no Next on the last page
     EXPECT_EQ(screen->page, 6);
+    main_menu.visible = 0;
     EXPECT_EQ(click(kQuitX, kButtonY), 1);
     EXPECT_EQ(screen->open, 0);  // mode 0: Quit closes
     EXPECT_EQ(sys.running, 1);
     EXPECT_EQ(sys.quit, saved_quit);
+    // The title menu comes back with its logo dropping again.
+    EXPECT_EQ(main_menu.visible, 1);
+    EXPECT_EQ(main_menu.logo_phase, 1);
+    main_menu.deinit();
+    main_menu.visible = 0;
 }
 
 TEST_F(DemoScreenTest, QuitInModeOneEndsTheGame) {

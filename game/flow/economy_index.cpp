@@ -1,0 +1,30 @@
+#include "game/flow/economy_index.h"
+
+#include <cstdlib>
+
+#include "engine/base/misc.h"
+#include "game/flow/game_play.h"
+
+void EconomyIndex::init() {
+    default_rate = float(std::atof(game_play_text_or_fatal("ECONOMY", "DEFLI")));
+    max_deviation = float(std::atof(game_play_text_or_fatal("ECONOMY", "MAXDI")));
+    rate = default_rate;
+}
+
+void EconomyIndex::next_month() {
+    // Both draws are taken, in this order, even when the rate stays.
+    const float a = float(misc.random(101));
+    // Where the rate lies in its band, 0..100; with no band it is 0, and the
+    // clamp below keeps the rate at the default whatever the step.
+    const float band = max_deviation * 2.0f;
+    const float p = band != 0.0f ? (rate - default_rate + max_deviation) * 100.0f / band : 0.0f;
+    const float t = a - p;
+    const float step = float(misc.random(10) + 1) / 10.0f;
+    if (t > 0.0f)
+        rate += step;
+    else if (t < 0.0f)
+        rate -= step;
+    const float low = default_rate - max_deviation, high = default_rate + max_deviation;
+    if (rate < low) rate = low;
+    if (rate > high) rate = high;
+}

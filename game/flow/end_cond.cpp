@@ -1,0 +1,221 @@
+// The game's two goal lists (win goals, all of which must be reached, and
+// bonus goals, which add to the score), the easing of targets on retries,
+// the reputation values and the monthly check that decides a win or a loss.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_play.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/main_menu.h"
+
+namespace {
+
+constexpr i32 kRowClassTwo = 21;
+constexpr i32 kLastClassOneRow = 22;
+constexpr i8 kGameLost = -1;
+
+// "GAME" DIFFREDU, read once per program run at the first goal added.
+float easing_factor() {
+    static bool read = false;
+    static float factor = 1.0f;
+    if (!read) {
+        factor = float(std::atof(game_play_text_or_fatal("GAME", "DIFFREDU")));
+        read = true;
+    }
+    return factor;
+}
+
+// f to the power r by repeated squaring in single precision; a negative r
+// gives 1 / f^|r|.
+float power(float f, i32 r) {
+    const bool negative = r < 0;
+    u32 e = negative ? u32(-i64(r)) : u32(r);
+    float result = 1.0f, base = f;
+    while (e) {
+        if (e & 1) result *= base;
+        base *= base;
+        e >>= 1;
+    }
+    return negative ? 1.0f / result : result;
+}
+
+// The target written with two significant digits and read back.
+float two_digits(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2g", double(value));
+    return float(std::atof(text));
+}
+
+bool whole_number_row(i32 cls, u8 row) {
+    if (cls == 2) return row == kRowClassTwo;
+    switch (row) {
+    case 1:
+    case 2:
+    case 10:
+    case 11:
+    case 12:
+    case 16:
+    case 17:
+    case 19:
+    case 22: return true;
+    default: return false;
+    }
+}
+
+// Takes the first goal of the row out of the list (into `held` when given),
+// moving the goals behind it up one place; its index, or -1 when no goal
+// has that row. The last place is left for the caller.
+i32 take_out_first(EndCond* goals, i32 count, u8 row, EndCond* held = nullptr) {
+    for (i32 i = 0; i < count; ++i) {
+        if (goals[i].row != row) continue;
+        if (held) *held = goals[i];
+        std::memmove(&goals[i], &goals[i + 1], size_t(count - i - 1) * sizeof(EndCond));
+        return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+EndCond** Game::list_of(u8 list, i8** count) {
+    if (list == GAME_GOAL_LIST_WIN) {
+        *count = &win_goal_count;
+        return &win_goals;
+    }
+    if (list == GAME_GOAL_LIST_BONUS) {
+        *count = &bonus_goal_count;
+        return &bonus_goals;
+    }
+    return nullptr;
+}
+
+i32 Game::difficulty_class(u8 row) {
+    if (row == kRowClassTwo) return 2;
+    return row >= 1 && row <= kLastClassOneRow ? 1 : 0;
+}
+
+void Game::add_end_cond(u8 row, u8 list, float target, i32 parameter, float bonus, i16 firm_number) {
+    i8* count = nullptr;
+    EndCond** block = list_of(list, &count);
+    if (!block) return;
+    // The count is a signed byte: a 128th goal would wrap it negative and
+    // lose the list, so a full list refuses the goal.
+    if (*count >= GAME_MAX_GOALS) {
+        error.message("Game::add_end_cond - the goal list is full (%d goals)", GAME_MAX_GOALS);
+        return;
+    }
+    const i32 cls = difficulty_class(row);
+    if (cls != 0) {
+        const float base = cls == 1 ? easing_factor() : 2.0f - easing_factor();
+        const float f = power(base, retry_count);
+        target = two_digits(target * f);
+        if (whole_number_row(cls, row)) target = misc.round_float(target, 0, 0);
+        parameter = i32(float(parameter) * f);
+    }
+    ++*count;
+    *block = static_cast<EndCond*>(mem.resize(*block, i32(*count) * i32(sizeof(EndCond)), "game.cpp", __LINE__));
+    EndCond& added = (*block)[*count - 1];
+    std::memset(&added, 0, sizeof added);
+    added.row = row;
+    added.target = target;
+    added.parameter = parameter;
+    added.bonus = bonus;
+    added.firm_number = firm_number;
+}
+
+void Game::del_end_cond(u8 row, u8 list) {
+    i8* count = nullptr;
+    EndCond** block = list_of(list, &count);
+    if (!block) return;
+    const i32 i = take_out_first(*block, *count, row);
+    if (i < 0) {
+        error.message("Game::del_end_cond - End Condition not found");
+        return;
+    }
+    --*count;
+    if (*count == 0) {
+        MEM_DEL(*block);
+        *block = nullptr;
+    } else {
+        *block = static_cast<EndCond*>(MEM_RESIZE(*block, i32(*count) * i32(sizeof(EndCond))));
+    }
+}
+
+void Game::move_end_cond(u8 row, u8 list) {
+    i8* count = nullptr;
+    EndCond** block = list_of(list, &count);
+    if (!block) return;
+    EndCond held;
+    if (take_out_first(*block, *count, row, &held) < 0) {
+        error.message("Game::move_end_cond - End Condition not found");
+        return;
+    }
+    (*block)[*count - 1] = held;
+}
+
+void Game::free_end_conds() {
+    if (win_goals) MEM_DEL(win_goals);
+    if (bonus_goals) MEM_DEL(bonus_goals);
+    win_goals = bonus_goals = nullptr;
+    win_goal_count = bonus_goal_count = 0;
+}
+
+float Game::reputation_value(u8 type, bool weighted, u16 back) {
+    switch (type) {
+    case 0: {
+        float sum = 0;
+        for (u8 t = 1; t <= 5; ++t) sum += reputation_value(t, true, back);
+        return sum;
+    }
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        // The player's company's firm ratings, star chefs, revenue and
+        // profit, weighted by the "REPOGOAL" operators, here once the
+        // companies exist; without companies there is nothing to measure.
+        (void)weighted;
+        return 0.0f;
+    case 5:
+        // The bonuses of reached goals are added here once goal kinds can be
+        // measured; until then no goal counts as reached.
+        return score;
+    default: return 0.0f;
+    }
+}
+
+void Game::next_month() {
+    std::memmove(&reputation_history[0], &reputation_history[1], sizeof(float) * (GAME_REPUTATION_MONTHS - 1));
+    reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
+    // The campaign selection, the sandbox panel, the credits and a running
+    // tutorial lesson also hold the check here once they exist.
+    const bool front_end_up = (main_menu.opened && main_menu.visible) || demo_screen.open;
+    if (!front_end_up) check_end_conditions(0);
+    // Outside campaigns the random-customer system plans the month here once
+    // random customers exist.
+}
+
+void Game::check_end_conditions(i8 force) {
+    if (force > 0 || (force == 0 && game_over == 0)) {
+        // A goal counts as reached once goal kinds can be measured; an empty
+        // win list is reached at once.
+        const bool all_reached = win_goal_count == 0;
+        if (all_reached || force > 0) {
+            // In a campaign scenario the win/lose screen shows a win here once
+            // it exists.
+            return;
+        }
+    }
+    if ((force == 0 && game_over == 0 && game_clock.day >= deadline_day) || force == -1) {
+        // In a campaign scenario the win/lose screen shows a loss here once
+        // it exists.
+        game_over = kGameLost;
+    }
+}

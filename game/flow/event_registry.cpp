@@ -1,0 +1,82 @@
+#include "game/flow/event_registry.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/mem.h"
+
+i16 EventRecord::firm_id() const {
+    // The firm of the message, or the occupier id of the unit's firm, here
+    // once messages and units exist.
+    return 0;
+}
+
+i16 EventRecord::city_id() const {
+    // The city of the firm's occupier here once the city world exists.
+    return 0;
+}
+
+void EventRegistry::init() {
+    if (active) return;
+    if (!records.elem_size) records.init(sizeof(EventRecord*), kGrowStep, 0);
+    active = 1;
+}
+
+void EventRegistry::deinit() {
+    if (!active) return;
+    for (i32 i = records.count; i >= 1; --i) MEM_DEL(*static_cast<EventRecord**>(records.get(i)));
+    records.release();
+    active = 0;
+}
+
+EventRecord* EventRegistry::add(i16 id, i32 type) {
+    if (!records.elem_size) records.init(sizeof(EventRecord*), kGrowStep, 0);
+    auto* record = static_cast<EventRecord*>(MEM_ALLOC_ZERO(sizeof(EventRecord)));
+    if (type == EVENT_TYPE_MESSAGE)
+        record->message_id = id;
+    else
+        record->unit_id = id;
+    records.append(&record);
+    sort();
+    return record;
+}
+
+i32 EventRegistry::find(i16 id, i32 type) const {
+    if (id == 0) return 0;
+    for (i32 i = records.count; i >= 1; --i) {
+        const EventRecord* r = get(i);
+        if ((type == EVENT_TYPE_MESSAGE ? r->message_id : r->unit_id) == id) return i;
+    }
+    return 0;
+}
+
+void EventRegistry::remove(i16 id, i32 type) {
+    if (i32 index = find(id, type)) delete_at(index);
+}
+
+void EventRegistry::delete_at(i32 index) {
+    EventRecord* record = get(index);
+    if (!record) return;
+    MEM_DEL(record);
+    records.remove(index);
+}
+
+EventRecord* EventRegistry::get(i32 index) const {
+    if (index < 1 || index > records.count) return nullptr;
+    return *static_cast<EventRecord**>(records.get(index));
+}
+
+void EventRegistry::sort() {
+    if (records.count < 2) return;
+    // Additions are rare and the registry small: a full sort each time.
+    std::vector<EventRecord*> sorted;
+    for (i32 i = 1; i <= records.count; ++i) sorted.push_back(get(i));
+    std::stable_sort(sorted.begin(), sorted.end(), [](const EventRecord* a, const EventRecord* b) {
+        if (a->city_id() != b->city_id()) return a->city_id() < b->city_id();
+        if (a->firm_id() != b->firm_id()) return a->firm_id() < b->firm_id();
+        if (a->message_id != b->message_id) return a->message_id < b->message_id;
+        return a->unit_id < b->unit_id;
+    });
+    records.clear(false);
+    for (EventRecord* r : sorted) records.append(&r);
+}

@@ -1,0 +1,148 @@
+#include "game/flow/game_clock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "engine/app/config.h"
+#include "engine/base/date_info.h"
+#include "game/flow/economy_index.h"
+#include "game/flow/game.h"
+#include "game/flow/game_play.h"
+
+namespace {
+
+constexpr float kNightEnd = 360.0f;  // minutes: 0:00 to 6:00 pass four times as fast
+constexpr float kNightRate = 4.0f;
+constexpr float kMinutesPerHour = 60.0f;
+constexpr i32 kMaxMonthDay = 30;
+
+float tuning_minutes(const char* section, const char* key) {
+    return float(std::atof(game_play_text_or_fatal(section, key))) * kMinutesPerHour;
+}
+
+// Breakfast, pre-breakfast, lunch, pre-lunch, afternoon tea, pre-tea,
+// dinner, pre-dinner: the begin and end key of each window.
+constexpr const char* kMealKeys[GAME_CLOCK_MEAL_WINDOWS][2] = {
+    {"BFBEGIN", "BFEND"}, {"PBFBEGIN", "PBFEND"}, {"LUBEGIN", "LUEND"}, {"PLUBEGIN", "PLUEND"},
+    {"ATBEGIN", "ATEND"}, {"PATBEGIN", "PATEND"}, {"DIBEGIN", "DIEND"}, {"PDIBEGIN", "PDIEND"},
+};
+
+}  // namespace
+
+void GameClock::clear() { std::memset(static_cast<GameClockRecord*>(this), 0, sizeof(GameClockRecord)); }
+
+void GameClock::init(i32 new_year, i32 new_month, i32 new_day) {
+    clear();
+    skip_enabled = 1;
+    month_day = new_day;
+    month = new_month;
+    year = new_year;
+    start_day = date_info.julian_date(new_year, new_month, new_day);
+    start_year = new_year;
+    day = start_day;
+    speed_factor = float(std::atof(game_play_text_or_fatal("PROGAME", "PROSPEED")));
+    minute = tuning_minutes("INITGAME", "INITTIME");
+    opening_margin = float(std::atof(game_play_text_or_fatal("PROGAME", "OPENMAR")));
+    closing_margin = float(std::atof(game_play_text_or_fatal("PROGAME", "CLOSEMAR")));
+    for (i32 i = 0; i < GAME_CLOCK_MEAL_WINDOWS; ++i)
+        for (i32 k = 0; k < 2; ++k) meal_windows[i][k] = tuning_minutes("EATTIME", kMealKeys[i][k]);
+    play_start = u32(std::time(nullptr));
+    played_seconds = 0;
+}
+
+void GameClock::process(u32 tick_ms, bool city_view) {
+    if (tick_ms == 0) return;
+    const i32 hour_before = i32(minute / kMinutesPerHour);
+    const float rate = (minute >= 0.0f && minute < kNightEnd) ? kNightRate : 1.0f;
+    minute += float(tick_ms) * rate * speed_factor / 1000.0f;
+    if (i32(minute / kMinutesPerHour) != hour_before) {
+        // The message tick is marked for hourly messages here once messages exist.
+    }
+    if (minute > float(GAME_CLOCK_DAY_MINUTES)) {
+        minute -= float(GAME_CLOCK_DAY_MINUTES);
+        if (city_view) change_day();
+    } else if (city_view) {
+        skip_to_opening();
+    }
+}
+
+void GameClock::change_day() {
+    const i16 n = days_to_advance();
+    // The firms, franchises and companies take the whole count here once the
+    // business arrays exist.
+    for (i16 i = 0; i < n; ++i) next_day();
+    // The message tick is marked for expiry by day change here once messages exist.
+}
+
+i16 GameClock::days_to_advance() const {
+    const i32 step = game_config.game_clock_mode;
+    const i32 limit = step == 0 ? 31 : step == 1 ? 16 : 0;
+    i32 d = date_info.get_date_part(day, 'D');
+    i32 t = day;
+    i32 n = 0;
+    for (;;) {
+        if (n > limit) break;
+        ++n;
+        if (++d > kMaxMonthDay) d = kMaxMonthDay;
+        ++t;
+        if (date_info.get_date_part(t, 'M') != month) d = 1;
+        if (special_date(t) != 0) break;
+        if (step == 0 && d == 1) break;
+        if (step == 1 && (d == 1 || d == 15)) break;
+    }
+    return i16(n);
+}
+
+void GameClock::next_day() {
+    if (++month_day > kMaxMonthDay) month_day = kMaxMonthDay;
+    ++day;
+    weekday = day % 7;
+    day_slot = (day_slot + 1) % 30;
+    if (date_info.get_date_part(day, 'M') != month) next_month();
+    if (date_info.get_date_part(day, 'Y') != year) next_year();
+}
+
+void GameClock::next_month() {
+    month_day = 1;
+    month = date_info.get_date_part(day, 'M');
+    month_slot30 = (month_slot30 + 1) % 30;
+    month_slot6 = (month_slot6 + 1) % 6;
+    month_slot = (month_slot + 1) % 12;
+    game.next_month();
+    // The firms, franchises and companies take their monthly step here once
+    // the business arrays exist.
+    economy_index.next_month();
+    // The food menus and the visitors take theirs here once the business and
+    // city arrays exist.
+    // Unless the game is over or a lesson runs, the end-of-month report opens
+    // (and, in a campaign scenario, the monthly progress screen) here once
+    // the report panels exist.
+    // The message tick is marked for monthly messages and expiry here once
+    // messages exist.
+}
+
+void GameClock::next_year() {
+    month = 1;
+    year = date_info.get_date_part(day, 'Y');
+    ++years_passed;
+    year_slot30 = (year_slot30 + 1) % 30;
+    year_slot = (year_slot + 1) % 10;
+    // The firms, franchises and companies take their yearly step here once
+    // the business arrays exist.
+}
+
+bool GameClock::skip_to_opening() {
+    if (!skip_enabled) return false;
+    // The main menu, the campaign selection, the sandbox panel, the credits
+    // and the demo screen stop the skip, and the player's restaurants decide
+    // when it moves the clock, here once the business arrays exist: with no
+    // restaurant of the player seen the clock is never moved.
+    return false;
+}
+
+float GameClock::minutes_since(float t) const {
+    float d = minute - t;
+    if (d < 0.0f) d += float(GAME_CLOCK_DAY_MINUTES);
+    return d;
+}

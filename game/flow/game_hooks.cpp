@@ -1,0 +1,101 @@
+#include "game/flow/game_hooks.h"
+
+#include "engine/app/sys.h"
+#include "engine/device/sys3d.h"
+#include "engine/ui2d/canvas.h"
+#include "game/flow/economy_index.h"
+#include "game/flow/event_registry.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/screen_fade.h"
+#include "platform/video.h"
+
+namespace {
+
+constexpr u32 kBlack = 0xFF000000u;
+constexpr i32 kPasses[] = {1, 2, 4};
+
+bool title_menu_up() { return main_menu.opened && main_menu.visible; }
+
+}  // namespace
+
+void draw_front_end_frame() {
+    if (!sys3d.device || sys3d.device_state < DEVICE_STATE_READY) return;
+    DWORD what = D3DCLEAR_TARGET | (sys3d.depth_surface ? D3DCLEAR_ZBUFFER : 0);
+    sys3d.device->Clear(0, nullptr, what, kBlack, 1.0f, 0);
+    screen_fade.update(sys.game_time_ms);
+    screen_fade.draw();
+    for (i32 pass : kPasses) Frame2D::disp(&main_menu, pass);
+    demo_screen.disp(0);
+    if (canvas.can_render())
+        canvas.render();
+    else
+        canvas.clear_batch();
+}
+
+void GameHooks::draw_view(i32 mode) {
+    // The city view draws its scene, the fade and its panels here once it
+    // exists; until then the front end draws alone.
+    if (mode == GAME_MODE_CITY) draw_front_end_frame();
+}
+
+void GameHooks::view_input(i32 mode) {
+    if (mode != GAME_MODE_CITY) return;
+    if (demo_screen.detect(0)) return;
+    // While the title menu shows, the input pass ends with it: no city-view
+    // key (Escape for the in-game menu among them) works at the title.
+    Frame2D::detect(&main_menu, 0);
+    if (title_menu_up()) return;
+    // The city view's own input here once it exists.
+}
+
+void GameHooks::clock_step() { game_clock.process(u32(sys.tick_game_time_ms), sys.game_mode == GAME_MODE_CITY); }
+
+void GameHooks::script_and_view_step(i32) {
+    game.script_step();
+    // The current view's process step here once the views exist.
+}
+
+void GameHooks::panels_and_tickers(i32) {
+    main_menu.process();
+    demo_screen.process();
+    game.update_animated_models();
+}
+
+void GameHooks::leave_mode(i32 mode) {
+    if (mode != GAME_MODE_CITY) return;
+    // The city view's leave step: its systems stop (its own part here once
+    // the city view exists).
+    economy_index.deinit();
+    event_registry.deinit();
+}
+
+void GameHooks::enter_mode(i32 mode) {
+    if (mode != GAME_MODE_CITY) return;
+    // The city view's enter step starts the economy index and the event
+    // registry (its own part, and the message tick, here once they exist).
+    economy_index.init();
+    event_registry.init();
+}
+
+void GameHooks::end_loading_screen() { load_progress.end(); }
+
+void GameHooks::release_game() {
+    game.clear_world();
+    game.release_resources();
+    game.deinit();
+}
+
+bool GameHooks::front_end_screen_open(bool with_main_menu) {
+    return demo_screen.open || (with_main_menu && title_menu_up());
+}
+
+bool GameHooks::run_game() {
+    // Runs without a window say how far loading got.
+    load_progress.echo_steps = plat::video_backend() != plat::VideoBackend::gl ? 1 : 0;
+    game.start_up();
+    return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The game's side of every tick (engine/app/tick_hooks.h): the clock, the
+// game's script, the panels' steps, the game modes and the game's run from
+// the program entry. Until the city view exists the title menu is drawn and
+// fed here, over a black frame, in the passes the city view will use.
+#include "engine/app/tick_hooks.h"
+
+class GameHooks : public TickHooks {
+public:
+    void draw_view(i32 mode) override;
+    void draw_stage() override {}
+    void render_scene_step(i32) override {}
+    void view_input(i32 mode) override;
+    void game_keys(i32) override {}
+    void clock_step() override;
+    void script_and_view_step(i32 mode) override;
+    void panels_and_tickers(i32 mode) override;
+    void cues_and_transitions(i32) override {}
+    void leave_mode(i32 mode) override;
+    void enter_mode(i32 mode) override;
+    void save_clock() override {}
+    bool restore_clock() override { return false; }
+    void end_loading_screen() override;
+    void release_game() override;
+    bool camera_position(float[3]) override { return false; }
+    bool front_end_screen_open(bool with_main_menu) override;
+    bool run_game() override;
+};
+
+extern GameHooks game_hooks;
+
+// One frame of the front end without a 3D view: black, the screen fade, then
+// the title menu's passes, rendered from the interface batch.
+void draw_front_end_frame();

@@ -1,0 +1,667 @@
+// The game's resource loading and release, in their fixed orders: every
+// data table, view and panel once per run (load_resources), the interface
+// picture sets, the tuning table, and the world arrays of each game built or
+// loaded (init_world / clear_world). Each step is announced on the loading
+// screen before its global is initialised; later tables look up earlier
+// ones while they load, so the order is part of the contract.
+//
+// A step whose owner is not part of the program yet keeps its place (and its
+// progress step) with a null initialiser.
+#include <cstdio>
+
+#include "engine/app/config.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
+#include "engine/base/game_set.h"
+#include "engine/device/display_mode.h"
+#include "engine/model/bone_tree.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/font.h"
+#include "engine/ui2d/popup_window.h"
+#include "game/flow/economy_index.h"
+#include "game/flow/game.h"
+#include "game/flow/game_play.h"
+#include "game/res/anim_sequence.h"
+#include "game/res/animation_res.h"
+#include "game/res/award_res.h"
+#include "game/res/beverage_res.h"
+#include "game/res/campaign_vars.h"
+#include "game/res/head_body_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/map_item_res.h"
+#include "game/res/model_res.h"
+#include "game/res/name_tables.h"
+#include "game/res/room_res.h"
+#include "game/res/scenario_res.h"
+#include "game/res/shadow_res.h"
+#include "game/res/supplier_res.h"
+#include "game/res/tableware_res.h"
+#include "game/res/texture_res.h"
+#include "game/res/uniform_res.h"
+#include "game/res/unit_constants.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_name_res.h"
+#include "game/roads/street_light_res.h"
+#include "game/script/script_res.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+
+namespace {
+
+using Init = void (*)();
+
+struct LoadStep {
+    const char* name;  // shown as "Loading <name>"
+    Init init;         // null: its owner is not part of the program yet
+};
+
+constexpr i16 kPopupWidth = 311, kPopupHeight = 150, kPopupCapacity = 200;
+
+void loading_step(const char* name) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Loading %s", name);
+    load_progress.step(text);
+}
+
+void run_steps(const LoadStep* steps, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        loading_step(steps[i].name);
+        if (steps[i].init) steps[i].init();
+    }
+}
+
+void open_message_popups() {
+    const i16 x = i16((current_display_mode.width - kPopupWidth) / 2);
+    const i16 y = i16((current_display_mode.height - kPopupHeight) / 2);
+    rt_popup_window.open(x, y, kPopupWidth, kPopupHeight, 0, &font_verdana_10, 1, kPopupCapacity);
+    popup_window.open(x, y, kPopupWidth, kPopupHeight, 0, &font_verdana_10, 1, kPopupCapacity);
+}
+
+bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
+
+// The tables and systems, then the shared views, the dialogue system and the
+// pop-ups (steps 1 to 71 of the start-up loading).
+const LoadStep kTableSteps[] = {
+    {"game_play_res", [] { game.load_game_play_res(); }},
+    {"script_res", [] { script_res.open(); }},
+    {"particle_emitter_res", nullptr},  // here once 3D effects exist
+    {"road_res", nullptr},              // here once the road network exists
+    {"road_res_2", [] { road_res_2.init(); }},
+    {"street_light_res", [] { street_light_res.init(); }},
+    {"bone_name_res", [] { bone_name_res.init_fixed(); }},
+    {"animation_res", [] { animation_res.init(); }},
+    {"country_res", [] { country_res.init(); }},
+    {"firm_res.init_code", nullptr},  // here once the firm table exists
+    {"building_res", nullptr},        // here once the city world exists
+    {"place_res", nullptr},           // here once places exist
+    {"decor_info_array", nullptr},    // here once the city world exists
+    {"s_date_res", [] { s_date_res.init(); }},
+    {"ingred_res", nullptr},  // here once the ingredient table exists
+    {"recipe_res", nullptr},  // here once the recipe table exists
+    {"beverage_res", [] { beverage_res.init(); }},
+    {"room_res", [] { room_res.init(); }},
+    {"shadow_res", [] { shadow_res.init(); }},
+    {"road_name_res", [] { road_name_res.init(); }},
+    {"building_name_res", nullptr},  // here once the city world exists
+    {"place_name_res", nullptr},     // here once place names exist
+    {"restaurant_name_res", [] { restaurant_name_res.init(); }},
+    {"firm_name_res", nullptr},  // here once the firm table exists
+    {"cust_anim_res", [] { cust_anim_res.init(); }},
+    {"item_res", nullptr},  // here once items exist
+    {"item_set_res", [] { item_set_res.init(); }},
+    {"map_item_res", [] { map_item_res.init(); }},
+    {"unit_res", nullptr},  // here once units exist
+    {"model_head_body_res, model_res",
+     [] {
+         model_head_body_res.init();
+         model_res.init();
+     }},
+    {"uniform_res", [] { uniform_res.init(); }},
+    {"unit_name_res", [] { unit_name_res.init(); }},
+    {"staff_res", nullptr},  // here once staff exist
+    {"advent_unit_res", [] { advent_unit_res.init(); }},
+    {"city_res", nullptr},      // here once the city world exists
+    {"car_res", nullptr},       // here once cars exist
+    {"message_res", nullptr},   // here once messages exist
+    {"end_cond_res", nullptr},  // here once goal kinds exist
+    {"campaign_res", [] { campaign_res.init(); }},
+    {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
+    {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
+    {"land_tex_res", nullptr},       // here once the city world exists
+    {"traffic_light_res", nullptr},  // here once the road network exists
+    {"opinion_res", nullptr},        // here once opinion rules exist
+    {"furni_res", nullptr},          // here once the business tables exist
+    {"supplier_res", [] { supplier_res.init(); }},
+    {"furni_supplier_res", nullptr},     // here once the business tables exist
+    {"firm_res.init_info", nullptr},     // here once the firm table exists
+    {"firm_upgrade_item_res", nullptr},  // here once the business tables exist
+    {"award_res", [] { award_res.init(); }},
+    {"sound_res", [] { sound_res.init(); }},
+    {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
+    {"cook_cont_comp_name_res", [] { cook_cont_comp_name_res.init(); }},
+    {"dialog_text_res", nullptr},    // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
+    {"tips_res", nullptr},           // here once the tutorial exists
+    {"perform_group_res", nullptr},  // here once performances exist
+    {"tableware_res", [] { tableware_res.init(); }},
+    {"food_menu_bg_res", nullptr},     // here once food menus exist
+    {"sound_man", nullptr},            // started by the shell with the SOUND table
+    {"game_file_array", nullptr},      // here once saved games exist
+    {"city_file_array", nullptr},      // here once the city world exists
+    {"firm_file_array", nullptr},      // here once the business tables exist
+    {"mysterious_item_res", nullptr},  // here once mysterious items exist
+    {"BaseView", nullptr},             // the views' shared actor list here once the city view exists
+    {"city_view", nullptr},            // here once the city view exists
+    {"place_view", nullptr},           // here once places exist
+    {"dialog_system", nullptr},        // here once the dialogue window exists
+    {"rt_popup_window", open_message_popups},
+    {"food_menu_interface", nullptr},    // here once food menus exist
+    {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
+    {"game_option_menu", nullptr},       // here once the system menu exists
+};
+
+// The panels, in their opening order (steps 72 to 127); each null entry is
+// opened here once its panel exists.
+const LoadStep kPanelSteps[] = {
+    {"game_option_ex", nullptr},
+    {"beverage_panel", nullptr},
+    {"chef_assignment_panel", nullptr},
+    {"supplier_panel", nullptr},
+    {"buy_ingredients_panel", nullptr},
+    {"upgrade_exterior_panel", nullptr},
+    {"message_panel", nullptr},
+    {"tutorial_panel", nullptr},
+    {"item_detail_panel", nullptr},
+    {"perf_detail_panel", nullptr},
+    {"building_resturant_building_detail_panel", nullptr},
+    {"building_resturant_rename_panel", nullptr},
+    {"building_resturant_independent_panel", nullptr},
+    {"building_resturant_franchise_panel", nullptr},
+    // The city and place editors' menus have no initialiser: their steps
+    // only move the bar.
+    {"city_edit_menu", nullptr},
+    {"place_edit_menu", nullptr},
+    {"top_menu_bar", nullptr},
+    {"bot_menu_bar", nullptr},
+    {"chef_panel", nullptr},
+    {"customer_panel", nullptr},
+    {"performance_panel", nullptr},
+    {"restaurant_panel", nullptr},
+    {"adventure_panel", nullptr},
+    {"mini_map", nullptr},
+    {"end_of_month_report", nullptr},
+    {"recipe_research_report", nullptr},
+    {"option_menu", nullptr},
+    {"close_firm_panel", nullptr},
+    {"tips_panel", nullptr},
+    {"report_panel", nullptr},
+    {"report_management_panel", nullptr},
+    {"report_list_panel", nullptr},
+    {"report_report_panel", nullptr},
+    {"report_goal_panel", nullptr},
+    {"interior_panel", nullptr},
+    {"credits_screen", nullptr},
+    {"demo_screen", [] { demo_screen.init(); }},
+    {"win_lose_screen", nullptr},
+    {"cook_cont_reg_panel", nullptr},
+    {"cook_cont_cs_panel", nullptr},
+    {"cook_cont_score_broad", nullptr},
+    {"cook_cont_win_lose_panel", nullptr},
+    {"cc_mini_game1_panel", nullptr},
+    {"cc_mini_game2_panel", nullptr},
+    {"cc_mini_game3_panel", nullptr},
+    {"cc_mini_game4_panel", nullptr},
+    {"cc_mini_game5_panel", nullptr},
+    {"tile_game_panel", nullptr},
+    {"tile_game_win_lose_panel", nullptr},
+    {"sand_box_panel", nullptr},
+    {"offer_favor_food_panel", nullptr},
+    {"customer_dialog_panel", nullptr},
+    {"customer_dialog_select_chef_panel", nullptr},
+    {"cinematics_panel", nullptr},
+    {"main_menu", [] { open_main_menu(); }},
+    {"select_campaign_panel", nullptr},
+};
+
+// The floors' path finder and the performance stage, after the constants
+// read without a step of their own.
+const LoadStep kLastSteps[] = {
+    {"path_finder", nullptr},        // here once floors exist
+    {"performance_stage", nullptr},  // here once performances exist
+};
+
+// The interface picture sets: global and set name. A set whose panel is not
+// part of the program yet (global null) keeps its step and is loaded here
+// once its panel exists.
+struct PictureStep {
+    const char* name;
+    BmpRes* global;
+    const char* set;
+};
+
+const PictureStep kPictureSteps[] = {
+    {"lens_flare_res", nullptr, "LFLARE"},
+    {"recipe_menu_res", nullptr, "RECIPGEN"},
+    {"recipe_preview_res", nullptr, "RECIPREV"},
+    {"ingredient_preview_res", nullptr, "INGRPREV"},
+    // The sample data set has no pop-up pictures yet: pop-ups draw without them.
+    {"popup_win_res", nullptr, "POPUPWIN"},
+    {"food_menu_res", nullptr, "FOODMENU"},
+    {"game_option_res", nullptr, "GAMEOPTI"},
+    {"beverage_panel_res", nullptr, "BEVERIN"},
+    {"chef_assignment_res", nullptr, "CHEFASS"},
+    {"supplier_panel_res", nullptr, "SUPPLIST"},
+    {"main_menu_res", &main_menu_res, "MAINMENU"},
+    {"select_campaign_panel_res", nullptr, "SELCMP"},
+    {"top_bar_res", nullptr, "TOPBAR"},
+    {"bottom_bar_res", nullptr, "BOTBAR"},
+    {"chef_panel_res", nullptr, "CHEF"},
+    {"chef_hire_list_res", nullptr, "CHEFHLST"},
+    {"customer_panel_res", nullptr, "CUSTOM"},
+    {"restaurant_panel_res", nullptr, "RESTPANE"},
+    {"mini_map_res", nullptr, "MINIMAP"},
+    {"adventure_panel_res", nullptr, "ADVENT"},
+    {"chef_face_res", nullptr, "CFACE"},
+    {"chef_face_small_res", nullptr, "CFACES"},
+    {"chef_portrait_res", nullptr, "CHEFPORT"},
+    {"end_of_month_report_res", nullptr, "ENDMONTH"},
+    {"option_menu_res", nullptr, "OPMENU"},
+    {"report_panel_res", nullptr, "REPORT"},
+    {"report_management_res", nullptr, "REPOMANA"},
+    {"report_list_res", nullptr, "REPOLIST"},
+    {"report_report_res", nullptr, "REPOREPO"},
+    {"report_goal_res", nullptr, "REPOGOAL"},
+    {"interior_panel_res", nullptr, "INTERIN"},
+    {"win_lose_screen_res", nullptr, "WINLOSIN"},
+    {"beverage_preview_res", nullptr, "BEVEPREV"},
+    {"close_panel_res", nullptr, "CLOSEIN"},
+    {"tips_panel_res", nullptr, "TIPSIN"},
+    {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
+    {"building_resturant_build_detail_res", nullptr, "BUILBDIN"},
+    {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
+    {"building_resturant_independent_res", nullptr, "BUILIPIN"},
+    {"building_resturant_rename_rt_res", nullptr, "BUILRRIN"},
+    {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
+    {"message_panel_res", nullptr, "MESSAGIN"},
+    {"tutorial_panel_res", nullptr, "TUTORIN"},
+    {"item_detail_panel_res", nullptr, "IDETAIIN"},
+    {"performance_panel_res", nullptr, "PERFIN"},
+    {"game_option_ex_res", nullptr, "GAMEOPEX"},
+    {"dialog_system_res", nullptr, "DLGSYS"},
+    {"place_view_bmp_res", nullptr, "PLACEV"},
+    {"cook_cont_step1_res", nullptr, "CCSTEP1"},
+    {"cook_cont_cs_res", nullptr, "CCCOOKS"},
+    {"cook_cont_score_res", nullptr, "CCSCORE"},
+    {"cook_cont_winlose_res", nullptr, "CCWINLOS"},
+    {"cook_cont_winlose_chef_res", nullptr, "CCWLCHEF"},
+    {"cook_cont_minigame1_res", nullptr, "CCMGAME1"},
+    {"cook_cont_minigame2_res", nullptr, "CCMGAME2"},
+    {"cook_cont_minigame3_res", nullptr, "CCMGAME3"},
+    {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
+    {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
+    {"sand_box_panel_res", nullptr, "SANDBOXP"},
+    {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
+    {"customer_dialog_res", nullptr, "CUST4DLG"},
+    {"customer_select_chef_res", nullptr, "CUST4SEL"},
+    // An array of one set: element i is "CREDITS" followed by the digit i.
+    {"credits_screen_res[]", nullptr, "CREDITS0"},
+    {"demo_screen_res", &demo_screen_res, "DEMO"},
+    {"tile_game_res", nullptr, "TILEGAME"},
+    {"mysterious_item_preview_res", nullptr, "ITEMPREV"},
+};
+
+static_assert(sizeof kTableSteps / sizeof kTableSteps[0] + sizeof kPanelSteps / sizeof kPanelSteps[0] == 127,
+              "127 table and panel steps");
+static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture sets");
+
+// The world arrays of Game::init_world, in order; each is initialised after
+// its step "init ingame data...", and one more step follows the last. A
+// null entry is initialised here once its array exists.
+const Init kWorldInits[] = {
+    nullptr,                       // RandomCustomerSystem
+    nullptr,                       // PopRank
+    nullptr,                       // the tutorial's state
+    [] { economy_index.init(); },  // EconomyIndex
+    nullptr,                       // PerformGroupArray
+    nullptr,                       // MessageArray
+    nullptr,                       // IngredientArray
+    nullptr,                       // RecipeArray
+    nullptr,                       // RecipeResearch
+    nullptr,                       // FoodMenuArray
+    nullptr,                       // FoodOrderArray
+    nullptr,                       // ItemArray
+    nullptr,                       // unit_array
+    nullptr,                       // city_array
+    nullptr,                       // InventoryArray
+    nullptr,                       // VisitorArray
+    nullptr,                       // WalkerArray
+    nullptr,                       // car_array
+    nullptr,                       // FloorArray
+    nullptr,                       // curve_array
+    nullptr,                       // city_box_array
+    nullptr,                       // FranchiseArray
+    nullptr,                       // FirmArray
+    nullptr,                       // GroupArray
+    nullptr,                       // the occupier array
+    nullptr,                       // the road occupier array
+    nullptr,                       // RoomArray
+    nullptr,                       // ItemSetArray
+    nullptr,                       // DecorArray
+    nullptr,                       // StreetLightArray
+    nullptr,                       // TrafficLightArray
+    nullptr,                       // OpinionArray
+    nullptr,                       // WalkerEmitterArray
+    nullptr,                       // FoodLiftArray
+    nullptr,                       // FirmUpgradeArray
+    [] { award_array.init(); },    // AwardArray
+    nullptr,                       // TipArray
+    [] { campaign_var_list.init(); },
+    nullptr,  // MysteriousItemArray
+};
+static_assert(sizeof kWorldInits / sizeof kWorldInits[0] == 39, "39 world arrays");
+
+// What Game::clear_world empties, each after a step "Reloading...": the
+// arrays and systems, then the views' panels and the game's own lists, then
+// the cities. A null entry is emptied here once its owner exists.
+const Init kWorldClears[] = {
+    [] { campaign_var_list.clear(); },
+    nullptr,  // TipArray
+    [] { award_array.clear(); },
+    nullptr,  // MysteriousItemArray
+    nullptr,  // WalkerEmitterArray
+    nullptr,  // car_array
+    nullptr,  // TrafficLightArray
+    nullptr,  // StreetLightArray
+    nullptr,  // DecorArray
+    nullptr,  // the occupier array
+    nullptr,  // the road occupier array
+    nullptr,  // GroupArray
+    nullptr,  // FirmArray
+    nullptr,  // FranchiseArray
+    nullptr,  // FirmUpgradeArray
+    nullptr,  // FoodLiftArray
+    nullptr,  // OpinionArray
+    nullptr,  // ItemSetArray
+    nullptr,  // city_box_array
+    nullptr,  // curve_array
+    nullptr,  // FloorArray
+    nullptr,  // RoomArray
+    nullptr,  // WalkerArray
+    nullptr,  // VisitorArray
+    nullptr,  // InventoryArray
+    nullptr,  // unit_array
+    nullptr,  // ItemArray
+    nullptr,  // FoodOrderArray
+    nullptr,  // FoodMenuArray
+    nullptr,  // RecipeResearch
+    nullptr,  // RecipeArray
+    nullptr,  // IngredientArray
+    nullptr,  // MessageArray
+    nullptr,  // PerformGroupArray
+    [] { economy_index.deinit(); },
+    nullptr,  // the tutorial stops
+    nullptr,  // PopRank
+    nullptr,  // RandomCustomerSystem
+    nullptr,  // the staff candidates
+    nullptr,  // the city view closes its panels
+    nullptr,  // the place view closes its panels
+    [] { game.remove_animated_model(1, nullptr, 0); },
+    nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
+    nullptr,  // the city view is left again
+    nullptr,  // the cities are emptied
+};
+static_assert(sizeof kWorldClears / sizeof kWorldClears[0] == 45, "45 clearing steps");
+
+void reloading_step() { load_progress.step("Reloading..."); }
+
+// What Game::release_resources takes down, each after a step "Reloading...",
+// in order. A null entry is released here once its owner exists.
+const Init kReleases[] = {
+    nullptr,  // path_finder frees its buffer
+    nullptr,  // performance_stage
+    nullptr,  // the television item's constants
+    nullptr,  // the food lift's constants
+    nullptr,  // the place constants
+    [] { Frame2D::close(&main_menu); },
+    nullptr,  // select_campaign_panel
+    nullptr,  // cinematics_panel
+    [] { rt_popup_window.close(); },
+    [] { popup_window.close(); },
+    nullptr,  // food_menu_interface
+    nullptr,  // recipe_menu_interface
+    nullptr,  // game_option_menu
+    nullptr,  // game_option_ex
+    nullptr,  // beverage_panel
+    nullptr,  // chef_assignment_panel
+    nullptr,  // supplier_panel
+    nullptr,  // top_menu_bar
+    nullptr,  // bot_menu_bar
+    nullptr,  // chef_panel
+    nullptr,  // customer_panel
+    nullptr,  // performance_panel
+    nullptr,  // restaurant_panel
+    nullptr,  // adventure_panel
+    nullptr,  // mini_map
+    nullptr,  // end_of_month_report
+    nullptr,  // recipe_research_report
+    nullptr,  // option_menu
+    nullptr,  // close_firm_panel
+    nullptr,  // tips_panel
+    nullptr,  // win_lose_screen
+    nullptr,  // credits_screen
+    [] { demo_screen.deinit(); },
+    nullptr,  // interior_panel
+    nullptr,  // buy_ingredients_panel
+    nullptr,  // building_resturant_independent_panel
+    nullptr,  // building_resturant_franchise_panel
+    nullptr,  // building_resturant_rename_panel
+    nullptr,  // building_resturant_building_detail_panel
+    nullptr,  // upgrade_exterior_panel
+    nullptr,  // message_panel
+    nullptr,  // tutorial_panel
+    nullptr,  // item_detail_panel
+    nullptr,  // perf_detail_panel
+    nullptr,  // report_panel
+    nullptr,  // report_management_panel
+    nullptr,  // report_list_panel
+    nullptr,  // report_report_panel
+    nullptr,  // report_goal_panel
+    nullptr,  // cook_cont_reg_panel
+    nullptr,  // cook_cont_cs_panel
+    nullptr,  // cook_cont_score_broad
+    nullptr,  // cook_cont_win_lose_panel
+    nullptr,  // cc_mini_game1_panel
+    nullptr,  // cc_mini_game2_panel
+    nullptr,  // cc_mini_game3_panel
+    nullptr,  // cc_mini_game4_panel
+    nullptr,  // cc_mini_game5_panel
+    nullptr,  // tile_game_panel
+    nullptr,  // tile_game_win_lose_panel
+    nullptr,  // the tile game's board is reset
+    nullptr,  // sand_box_panel
+    nullptr,  // offer_favor_food_panel
+    nullptr,  // customer_dialog_select_chef_panel
+    nullptr,  // customer_dialog_panel
+    nullptr,  // dialog_system
+    nullptr,  // place_view
+    nullptr,  // city_view
+    nullptr,  // the views' shared actor list
+    [] { game.clear_test_scene(); },
+    [] { sound_man.deinit(); },
+    nullptr,  // the movie player closes
+    [] { uniform_res.deinit(); },
+    [] {
+        model_res.deinit();
+        model_head_body_res.deinit();
+    },
+    nullptr,  // unit_res
+    [] { item_set_res.deinit(); },
+    nullptr,  // item_res
+    nullptr,  // mysterious_item_res
+    [] { map_item_res.deinit(); },
+    [] { room_res.deinit(); },
+    [] { beverage_res.free(); },
+    nullptr,  // recipe_res
+    nullptr,  // ingred_res
+    [] { advent_unit_res.deinit(); },
+    nullptr,  // staff_res
+    [] { sound_res.deinit(); },
+    [] { award_res.free(); },
+    [] { cook_cont_name_res.deinit(); },
+    [] { cook_cont_comp_name_res.deinit(); },
+    nullptr,  // dialog_text_res
+    [] { campaign_res.deinit(); },
+    nullptr,  // end_cond_res
+    nullptr,  // city_res
+    [] { s_date_res.deinit(); },
+    nullptr,  // decor_info_array
+    nullptr,  // building_res
+    nullptr,  // place_res
+    [] { country_res.deinit(); },
+    [] { animation_res.deinit(); },
+    nullptr,  // car_res
+    nullptr,  // message_res
+    [] { floor_texture_res.deinit(); },
+    [] { wall_texture_res.deinit(); },
+    nullptr,  // land_tex_res
+    [] { street_light_res.deinit(); },
+    nullptr,  // traffic_light_res
+    [] { game.release_game_play_res(); },
+    nullptr,  // road_res
+    [] { road_res_2.deinit(); },
+    [] { bone_name_res.deinit(); },
+    nullptr,  // opinion_res
+    nullptr,  // furni_res
+    [] { supplier_res.deinit(); },
+    nullptr,  // furni_supplier_res
+    [] { road_name_res.free(); },
+    nullptr,  // building_name_res
+    nullptr,  // place_name_res
+    [] { restaurant_name_res.deinit(); },
+    nullptr,  // firm_name_res
+    [] { cust_anim_res.deinit(); },
+    [] { shadow_res.deinit(); },
+    nullptr,  // firm_upgrade_item_res
+    nullptr,  // firm_res
+    nullptr,  // message_panel_res
+    nullptr,  // tutorial_panel_res
+    nullptr,  // item_detail_panel_res
+    nullptr,  // performance_panel_res
+    nullptr,  // game_option_ex_res
+    [] { unit_name_res.deinit(); },
+    nullptr,  // tips_res
+    nullptr,  // perform_group_res
+    [] { tableware_res.deinit(); },
+    nullptr,  // food_menu_bg_res
+    nullptr,  // particle_emitter_res
+    [] { script_res.close(); },
+    nullptr,  // firm_file_array
+    nullptr,  // city_file_array
+    nullptr,  // game_file_array
+};
+
+}  // namespace
+
+void Game::load_resources() {
+    if (resources_loaded) return;
+    progress_res.load("PROGRESS");
+    load_progress.init(&progress_res);
+    game_config.apply();
+    load_interface_resources();
+    run_steps(kTableSteps, sizeof kTableSteps / sizeof kTableSteps[0]);
+    run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
+    // The food lift's order limit ("FOODLIFT" maxOrder), the place's largest
+    // area ("PLACE" maxArea) and the television's constants are read here
+    // once food lifts, places and items exist.
+    run_steps(kLastSteps, sizeof kLastSteps / sizeof kLastSteps[0]);
+    resources_loaded = 1;
+}
+
+void Game::load_interface_resources() {
+    if (interface_loaded) return;
+    const i32 remembered = game_set.set_open ? game_set.current_set : 0;
+    const i32 interface_set = game_set.find_set("INTERFAC");
+    if (interface_set && remembered != interface_set) {
+        if (remembered) game_set.close_set();
+        game_set.open_set(interface_set);
+    }
+    for (const PictureStep& s : kPictureSteps) {
+        loading_step(s.name);
+        if (s.global) s.global->load(s.set);
+    }
+    const i32 now_open = game_set.set_open ? game_set.current_set : 0;
+    if (now_open != remembered) {
+        if (now_open) game_set.close_set();
+        if (remembered) game_set.open_set(remembered);
+    }
+    interface_loaded = 1;
+}
+
+void Game::release_interface_resources() {
+    if (!interface_loaded) return;
+    for (const PictureStep& s : kPictureSteps)
+        if (s.global) s.global->free();
+    progress_res.free();
+    interface_loaded = 0;
+}
+
+void Game::load_game_play_res() {
+    game_play_res.free();
+    game_play_res.load_container("RESOURCE\\GAMEPLAY.RES", 0);
+    game_play_loaded = 1;
+    load_unit_constants();
+    // The firm rating and demand constants and the staff attitude constants
+    // ("STAFFATT") are read here once the business and staff tables exist.
+}
+
+void Game::release_game_play_res() {
+    game_play_res.free();
+    game_play_loaded = 0;
+}
+
+void Game::init_world() {
+    if (world_ready) return;
+    for (Init init : kWorldInits) {
+        load_progress.step("init ingame data...");
+        if (init) init();
+    }
+    load_progress.step("init ingame data...");
+    world_ready = 1;
+}
+
+void Game::clear_world() {
+    if (!world_ready) return;
+    clear_test_scene();
+    // The city view and the place view are left and the dialogue system is
+    // cleared here once they exist.
+    free_end_conds();
+    release_script();
+    game_over = 0;
+    game_event_id = 0;
+    months_allowed = deadline_day = scenario_start_day = 0;
+    tutorial_lesson = 0;
+    for (float& r : reputation_history) r = 0;
+    script_name[0] = 0;
+    script_changed = 0;
+    score = 0;
+    clear_tile_games();
+    for (Init clear : kWorldClears) {
+        reloading_step();
+        if (clear) clear();
+    }
+    load_progress.count_clear();
+    world_ready = 0;
+}
+
+void Game::release_resources() {
+    if (!resources_loaded) return;
+    sound_man.play_music_cue(1);
+    sound_man.stop_all(true, true);
+    for (Init release : kReleases) {
+        reloading_step();
+        if (release) release();
+    }
+    load_progress.release();
+    release_interface_resources();
+    resources_loaded = 0;
+}

@@ -1,0 +1,80 @@
+// The title game: the free game that lies under the title menu, built at
+// start-up and whenever the player returns to the title. Its clock starts on
+// 1 January 2002 with a random length of 12 to 60 months and one win goal.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/config.h"
+#include "engine/base/date_info.h"
+#include "engine/base/misc.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_play.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+
+namespace {
+
+constexpr i32 kTitleYear = 2002;
+constexpr i32 kMinMonths = 12, kMaxMonths = 60;
+constexpr u8 kTitleGoalRow = 1;
+constexpr float kTitleGoalTarget = 1997.0f;
+constexpr i32 kTitleMapCount = 3;
+// The title city is seen from far: the draw distance put aside while it shows.
+constexpr i32 kTitleDrawDistance = 16385;
+
+}  // namespace
+
+void Game::new_game() {
+    init_world();
+    game_clock.init(kTitleYear, 1, 1);
+    months_allowed = misc.random_range(kMinMonths, kMaxMonths);
+    deadline_day = date_info.add_months(game_clock.day, months_allowed);
+    add_end_cond(kTitleGoalRow, GAME_GOAL_LIST_WIN, kTitleGoalTarget, 0, 0.0f, 0);
+    create_companies();
+    load_progress.step("Creating cities");
+    create_title_city();
+    load_progress.step("");
+    add_starting_recipes();
+    create_residents();
+}
+
+void Game::create_companies() {
+    // The player's company (class 1, "GROUP_P" texts 1 and 2 of T_RG, orange
+    // 255/128/0) and one computer company (class 3, "GROUP_AI", blue 0/0/255)
+    // are added here once the companies exist.
+}
+
+void Game::create_title_city() {
+    const i32 n = misc.random_range(1, kTitleMapCount);
+    char key[16];
+    std::snprintf(key, sizeof key, "mapName%d", n);
+    const char* map_name = game_play_text_or_fatal("MAINMENU", key);
+    const i32 city_count = std::atoi(game_play_text_or_fatal("MAINMENU", "numCity"));
+    // That many cities of map_name are added, the first remembered, here once
+    // the city world exists.
+    (void)map_name;
+    (void)city_count;
+    main_menu.put_aside_draw_distance();
+    game_config.draw_distance = kTitleDrawDistance;
+    game_config.city_change_flag = 0;
+    // The city view changes to the first city added, and that city's firms
+    // are rated 100 and given their matching upgrades, here once the city
+    // view and the firms exist.
+}
+
+void Game::add_starting_recipes() {
+    // Every recipe of the recipe table whose cuisine types hold type 1 or
+    // whose "MODEL\INTERIOR\RECIPE\<model>-H.smo" exists is given to the
+    // player's company here once recipes exist.
+}
+
+void Game::create_residents() {
+    // The resident visitors of every city's home walker emitters (kind 4) are
+    // created here once the city world and its visitors exist.
+}
+
+void Game::clear_test_scene() {
+    // Nothing builds the test scene of game mode 2 (the mode is never
+    // selected), so there is nothing of it to release.
+}

@@ -1,0 +1,276 @@
+#include "interface/frontend/main_menu.h"
+
+#include <cstring>
+
+#include "engine/app/config.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/flow/game.h"
+#include "generated/texts/t_basic.h"
+#include "interface/frontend/loading_progress.h"
+
+namespace {
+
+constexpr i32 kTextureKind = 1;
+constexpr u32 kWhite = 0xFFFFFFFFu;
+constexpr u32 kOpaqueBlack = 0xFF000000u;
+constexpr i32 kLogoWidth = 425;
+constexpr i32 kLogoRise = 300;
+constexpr i32 kLogoLastPhase = 7;
+constexpr i32 kFadeOutTitleTrackCue = 2;
+constexpr i32 kLogoFallAcceleration = 5;
+
+// Icon and caption of each command, top to bottom.
+constexpr const char* kIcons[MainMenu::kButtonCount] = {"newI", "sandboxI", "loadI", "optI", "credI", "exitI"};
+constexpr const char* kCaptions[MainMenu::kButtonCount] = {"newF", "sandboxF", "loadF", "optF", "credF", "exitF"};
+// The order in which a click is offered to the commands.
+constexpr MainMenu::Command kDetectOrder[] = {MainMenu::SANDBOX,  MainMenu::CREDITS, MainMenu::LOAD,
+                                              MainMenu::NEW_GAME, MainMenu::EXIT,    MainMenu::OPTIONS};
+
+void put_picture(i32 x, i32 y, const char* name, BmpRes* set, i32 src_bottom = -1) {
+    canvas.put_bitmap(i16(x), i16(y), name, set, kWhite, 0, 0, 0, src_bottom < 0 ? -1 : 0, src_bottom < 0 ? -1 : 0, -1,
+                      src_bottom, 0, -1, -1, 0.0f);
+}
+
+void release_texture(TextureBase*& texture) {
+    if (texture) texture_manager.release(texture);
+    texture = nullptr;
+}
+
+}  // namespace
+
+i32 main_menu_logo_speed;
+u8 main_menu_logo_direction;
+
+void format_with_text(char* out, size_t size, const char* format, const char* argument) {
+    if (!out || size == 0) return;
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) out[n++] = c;
+    };
+    bool used = false;
+    for (const char* p = format ? format : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's' && !used) {
+            for (const char* a = argument ? argument : ""; *a; ++a) put(*a);
+            used = true;
+            ++p;
+        } else if (p[0] == '%' && p[1] == '%') {
+            put('%');
+            ++p;
+        } else {
+            put(*p);
+        }
+    }
+    out[n] = 0;
+}
+
+MainMenu::MainMenu() = default;
+
+MainMenu::~MainMenu() { Frame2D::close(this); }
+
+void MainMenu::button_position(i32 k, i32 w, i32 h, i32* x, i32* y) {
+    *x = (w - kBlockWidth) / 2 - 8;
+    *y = (h - kBlockHeight) / 2 + kFirstButtonY + kButtonPitch * k;
+}
+
+i32 MainMenu::logo_y(i32 h) const {
+    return i32(float((h - kBlockHeight) / 2 - kLogoRise) + logo_offset - kLogoDropShare * float(h));
+}
+
+bool MainMenu::init() {
+    pictures = &main_menu_res;
+    title_texture = menu_texture = nullptr;
+    hidden_at = 0;
+    main_menu_logo_speed = 1;
+    main_menu_logo_direction = 1;
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    for (i32 k = 0; k < kButtonCount; ++k) {
+        i32 x, y;
+        button_position(k, w, h, &x, &y);
+        buttons[k].create(i16(x), i16(y), pictures, "bkButUp", "bkButDn", "bkButDn", nullptr, 0, 0, 0, 1, 1, 0, 0, 0);
+    }
+    logo_drop = i16(float(h) * kLogoDropShare);
+    load_pictures();
+    show();
+    return true;
+}
+
+bool MainMenu::deinit() {
+    for (Button2D& b : buttons) b.deinit();
+    release_texture(title_texture);
+    release_texture(menu_texture);
+    popup.close();
+    return true;
+}
+
+void MainMenu::load_pictures() {
+    if (!title_texture) title_texture = texture_manager.load("MAINTITL", kTextureKind, false, false);
+    if (!menu_texture) menu_texture = texture_manager.load("MAINMENU", kTextureKind, false, false);
+    logo_offset = 0;
+    logo_phase = 1;
+    main_menu_logo_direction = 1;
+}
+
+void MainMenu::show() {
+    visible = 1;
+    drawn = 0;
+}
+
+void MainMenu::hide() {
+    hidden_at = sys.last_tick_time;
+    if (saved_draw_distance != 0) {
+        game_config.draw_distance = i32(saved_draw_distance);
+        game_config.city_change_flag = saved_auto_draw;
+    }
+    visible = 0;
+    drawn = 0;
+}
+
+void MainMenu::put_aside_draw_distance() {
+    saved_draw_distance = i16(game_config.draw_distance);
+    saved_auto_draw = game_config.city_change_flag;
+}
+
+void MainMenu::begin_campaign(i32 campaign) {
+    game.game_type = i16(campaign);
+    start_campaign(0);
+}
+
+void MainMenu::start_campaign(i32 difficulty) {
+    mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+    game.clear_world();
+    game.init_world();
+    game.world_ready = 1;
+    game.create_companies();
+    game.scenario_number = 1;
+    game.retry_count = i16(difficulty);
+    // The scenario is built from the campaign table, the player's company
+    // gets "GROUP" CASHRPG as its cash and the walker emitters are filled
+    // here once campaigns can start.
+}
+
+bool MainMenu::detect(u8) {
+    if (logo_phase != 0) {
+        if (input_device.press_count(0) == 0) return false;
+        // A click only ends the drop; a second click chooses a command.
+        logo_phase = 0;
+        logo_offset = logo_drop;
+        return true;
+    }
+    // While the system menu or the option panel is up the menu takes no
+    // input, here once they exist.
+    for (Command c : kDetectOrder)
+        if (buttons[c].detect(0, 0, 255, 0, 0, 0)) {
+            run(c);
+            return true;
+        }
+    return false;
+}
+
+void MainMenu::run(Command command) {
+    switch (command) {
+    case EXIT:
+        mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+        sound_man.play_music_cue(kFadeOutTitleTrackCue);
+        sound_man.stop_all(false, true);
+        hide();
+        sys.quit = 1;
+        load_progress.begin(LOADING_TYPE_QUIT);
+        break;
+    case LOAD:
+    case OPTIONS:
+        // The system menu's load tab and the option panel open over the menu
+        // (which stays visible) here once they exist.
+        mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+        break;
+    case NEW_GAME:
+    case SANDBOX:
+    case CREDITS:
+        // The campaign selection, the sandbox set-up and the credits open,
+        // with the sounds stopped and the menu hidden, here once they exist;
+        // until then the menu stays so that the player is never left on an
+        // empty screen.
+        break;
+    }
+}
+
+bool MainMenu::disp(i32 pass) {
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    if (pass == 1) {
+        put_picture((w - kLogoWidth) / 2, logo_y(h), "Logo", pictures);
+        if (logo_phase != 0) return true;
+        for (i32 k = 0; k < kButtonCount; ++k) {
+            i32 x, y;
+            button_position(k, w, h, &x, &y);
+            buttons[k].disp(1);
+            put_picture(x + 4, y + 2, kIcons[k], pictures);
+            put_picture(x + 70, y + 12, kCaptions[k], pictures);
+            put_picture(x + 230, y, "bkSptR", pictures, 37);
+            if (k < kButtonCount - 1)
+                put_picture(x, y + 38, "bkSpt", pictures, 8);
+            else
+                put_picture(x, y + 38, "bkBot", pictures);
+        }
+        i32 x, y;
+        button_position(0, w, h, &x, &y);
+        put_picture(x, (h - kBlockHeight) / 2, "bkTop", pictures);
+        return true;
+    }
+    if (pass == 2) {
+        canvas.put_texture(0, i16(h - kStripHeight), i16(w - 1), i16(h - 1), kOpaqueBlack, nullptr, 0, 0, 0, -1, -1, -1,
+                           -1, 0, 3, 0.0f);
+        return true;
+    }
+    if (pass == 4) {
+        font_verdana_10.center_text(0, h - 42, w - 1, h, t_basic_mainmenu_1(), kWhite, 0, 0, 0, 0, 1.0f, 1.0f);
+        char version[Button2D::kCaptionLength];
+        format_with_text(version, sizeof version, t_basic_mainmenu_10(), MAIN_MENU_VERSION);
+        font_verdana_10.center_text(0, h - 16, w - 1, h, version, kWhite, 0, 0, 0, 0, 1.0f, 1.0f);
+        return true;
+    }
+    return false;
+}
+
+void MainMenu::process() {
+    if (!visible && hidden_at != 0 && sys.last_tick_time - hidden_at > kReleaseAfterMs) {
+        release_texture(title_texture);
+        release_texture(menu_texture);
+        hidden_at = 0;
+    }
+    if (!visible) return;
+    // The title camera turns over the title city (0.1 rad a second at game
+    // speed 1, still while paused; the yaw wraps below -3.14259 to 3.14259)
+    // here once the city view exists.
+    logo_step();
+}
+
+void MainMenu::logo_step() {
+    if (logo_phase >= 1 && logo_phase <= kLogoLastPhase && sys.game_time_ms - logo_last_step > kLogoStepMs) {
+        logo_last_step = sys.game_time_ms;
+        bool advance = false;
+        if (main_menu_logo_direction == 1) {
+            logo_offset += float(main_menu_logo_speed);
+            main_menu_logo_speed += kLogoFallAcceleration;
+            if (logo_offset >= float(logo_drop)) {
+                main_menu_logo_direction = 2;
+                advance = true;
+            }
+        } else {
+            logo_offset -= float(main_menu_logo_speed);
+            main_menu_logo_speed -= 2 * logo_phase + 6;
+            if (main_menu_logo_speed <= 0) {
+                main_menu_logo_direction = 1;
+                advance = true;
+            }
+        }
+        if (advance) logo_phase = logo_phase < kLogoLastPhase ? i16(logo_phase + 1) : i16(0);
+    }
+    if (logo_phase == 0 && logo_offset != float(logo_drop)) logo_offset = logo_drop;
+}

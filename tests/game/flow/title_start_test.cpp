@@ -1,0 +1,122 @@
+// The game's start on the whole sample data set, on the headless device:
+// every resource loads in order, the title game is built (1 January 2002,
+// 12 to 60 months, one win goal), loading twice does nothing, clearing the
+// world twice clears it once, and a second start and release leave the
+// tracked heap as the first did.
+#include <gtest/gtest.h>
+
+#include "engine/app/config.h"
+#include "engine/base/async_file.h"
+#include "engine/base/date_info.h"
+#include "engine/base/game_set.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/model/bone_tree.h"
+#include "engine/ui2d/canvas.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "tests/engine/device/texture_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+class TitleStartTest : public texture_test::DeviceTest {
+protected:
+    void SetUp() override {
+        DeviceTest::SetUp();
+        if (HasFatalFailure()) return;
+        datagen::sample_all(sample_source_dir(), tmp.path());
+        saved_draw_distance = game_config.draw_distance;
+        texture_directory.init();
+        texture_manager.init();
+        ASSERT_TRUE(canvas.recreate());
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+    }
+
+    void TearDown() override {
+        game_config.draw_distance = saved_draw_distance;
+        main_menu.saved_draw_distance = 0;
+        stop_engine();
+        DeviceTest::TearDown();
+    }
+
+    // The engine's side: the canvas, the textures and the game sets.
+    void stop_engine() {
+        game_set.deinit();
+        canvas.free();
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+    }
+
+    i32 saved_draw_distance = 0;
+};
+
+TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    ASSERT_EQ(game.resources_loaded, 1);
+    ASSERT_EQ(game.interface_loaded, 1);
+    EXPECT_EQ(load_progress.count, 66 + 129);
+    EXPECT_TRUE(main_menu.opened && main_menu.visible);
+
+    // Loaded once per run: a second load takes no step.
+    game.load_resources();
+    EXPECT_EQ(load_progress.count, 66 + 129);
+
+    game.new_game();
+    EXPECT_EQ(load_progress.count, 66 + 129 + 40 + 2);
+    EXPECT_EQ(game.world_ready, 1);
+    EXPECT_EQ(game_clock.day, date_info.julian_date(2002, 1, 1));
+    EXPECT_EQ(game_clock.year, 2002);
+    EXPECT_GE(game.months_allowed, 12);
+    EXPECT_LE(game.months_allowed, 60);
+    EXPECT_EQ(game.deadline_day, date_info.add_months(game_clock.day, game.months_allowed));
+    ASSERT_EQ(game.win_goal_count, 1);
+    EXPECT_EQ(game.win_goals[0].row, 1);
+    EXPECT_FLOAT_EQ(float(game.win_goals[0].target), 2000.0f);  // 1997 with two significant digits
+    EXPECT_EQ(game.bonus_goal_count, 0);
+    EXPECT_EQ(game_config.draw_distance, 16385);
+    EXPECT_EQ(main_menu.saved_draw_distance, i16(saved_draw_distance));
+
+    load_progress.end();
+    load_progress.begin(LOADING_TYPE_QUIT);
+    game.clear_world();
+    const i16 after_one_clear = load_progress.count;
+    EXPECT_EQ(after_one_clear, 45);
+    EXPECT_EQ(load_progress.clear_count, 1);
+    EXPECT_EQ(game.world_ready, 0);
+    EXPECT_EQ(game.win_goal_count, 0);
+    EXPECT_EQ(game.deadline_day, 0);
+    game.clear_world();
+    EXPECT_EQ(load_progress.count, after_one_clear);
+
+    game.release_resources();
+    game.deinit();
+    EXPECT_EQ(game.resources_loaded, 0);
+    EXPECT_FALSE(main_menu.opened);
+
+    // Emptied tables keep one grow step of their arrays until the program
+    // ends, so the heap is compared with itself: a second start and release
+    // must leave it exactly as the first did.
+    texture_manager.purge(0);
+    const i32 after_first = mem.block_count();
+    game.init();
+    game.load_resources();
+    game.new_game();
+    game.clear_world();
+    game.release_resources();
+    game.deinit();
+    load_progress.type = 0;
+    texture_manager.purge(0);
+    EXPECT_EQ(mem.block_count(), after_first) << "blocks of the game's resources outlived their release";
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The loading screen's stepping rules: when a step presents a frame, how the
+// bar fills and stays full, the screens without a bar, and the end of a
+// screen; then the screen fade's opacity over game time.
+#include "interface/frontend/loading_progress.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "interface/frontend/screen_fade.h"
+
+namespace {
+
+// One run of steps on a screen type: how many frames were presented and
+// where the counters ended.
+struct StepCase {
+    const char* what;
+    i32 type;
+    i32 steps;
+    i32 clears_after_first;  // world clears completed after the first step
+    u32 presents;
+    i16 count;
+    i16 bar_width;
+};
+
+TEST(LoadingProgress, StepsPresentOnlyWhenThePictureChanged) {
+    const StepCase cases[] = {
+        // 200 pixels over 318 steps: the first step, then every time the
+        // bar has grown by two pixels or more.
+        {"the first step presents", 1, 1, 0, 1, 1, -1},
+        {"a bar of one pixel more is not a change", 1, 2, 0, 1, 2, -1},
+        {"two pixels more are", 1, 3, 0, 2, 3, 1},
+        {"then two pixels more each time", 1, 8, 0, 3, 8, 3},
+        {"an overflowing screen keeps a full bar", 2, 300, 0, 80, 300, 200},
+        {"the quit screen presents once without a bar", 5, 50, 0, 1, 50, -1},
+        {"a completed world clear presents the darkened quit screen", 5, 50, 1, 2, 50, -1},
+        {"steps without a screen do nothing", 0, 10, 0, 0, 0, -1},
+    };
+    for (const StepCase& c : cases) {
+        LoadingProgress progress;
+        progress.begin(c.type);
+        for (i32 i = 0; i < c.steps; ++i) {
+            progress.step("Loading something");
+            if (i == 0)
+                for (i32 k = 0; k < c.clears_after_first; ++k) progress.count_clear();
+        }
+        EXPECT_EQ(progress.presents, c.presents) << c.what;
+        EXPECT_EQ(progress.count, c.count) << c.what;
+        EXPECT_EQ(progress.last_bar_width, c.bar_width) << c.what;
+    }
+}
+
+TEST(LoadingProgress, EndPresentsAFullBarAndClosesTheScreen) {
+    LoadingProgress progress;
+    progress.begin(LOADING_TYPE_START);
+    for (i32 i = 0; i < 100; ++i) progress.step("Loading x");
+    const u32 before = progress.presents;
+    progress.end();
+    EXPECT_EQ(progress.last_bar_width, LOADING_BAR_WIDTH);
+    EXPECT_EQ(progress.presents, before + 1);  // the full bar once, not twice
+    EXPECT_EQ(progress.type, LOADING_TYPE_NONE);
+    progress.step("after the end");
+    EXPECT_EQ(progress.presents, before + 1);
+}
+
+TEST(LoadingProgress, TotalsAndBarsOfTheNineScreens) {
+    const i32 totals[] = {0, 318, 79, 79, 79, 200, 6, 201, 201, 201, 0};
+    for (i32 type = 0; type <= 10; ++type) EXPECT_EQ(LoadingProgress::total_of(type), totals[type]) << type;
+    EXPECT_FALSE(LoadingProgress::has_bar(5));
+    EXPECT_FALSE(LoadingProgress::has_bar(6));
+    EXPECT_TRUE(LoadingProgress::has_bar(7));
+}
+
+struct FadeCase {
+    const char* what;
+    bool fade_out;
+    u32 seconds;
+    u32 elapsed_ms;
+    i32 alpha;
+    bool still_fading;
+};
+
+TEST(ScreenFade, OpacityFollowsGameTimeAndFinishedFadesEnd) {
+    const FadeCase cases[] = {
+        {"a fade out half way", true, 1, 500, 127, true},
+        {"a fade out that reached black ends", true, 1, 1000, 255, false},
+        {"a fade in a third of the way", false, 3, 1000, 170, true},
+        {"a fade in that reached clear ends", false, 3, 3000, 0, false},
+        {"a paused game holds the fade where it is", false, 3, 0, 255, true},
+        {"a fade out of no seconds ends at its first millisecond", true, 0, 1, 255, false},
+    };
+    for (const FadeCase& c : cases) {
+        ScreenFade fade;
+        const u32 start = 5000;
+        if (c.fade_out) {
+            fade.set_fade_out_seconds(c.seconds);
+            fade.start_fade_out(start);
+        } else {
+            fade.set_fade_in_seconds(c.seconds);
+            fade.start_fade_in(start);
+        }
+        fade.update(start + c.elapsed_ms);
+        EXPECT_EQ(fade.alpha, c.alpha) << c.what;
+        EXPECT_EQ(fade.is_fading(), c.still_fading) << c.what;
+    }
+}
+
+}  // namespace
