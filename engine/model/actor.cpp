@@ -135,8 +135,7 @@ void Actor::free() {
         def = nullptr;
         attached = nullptr;
     }
-    // The morph list stays empty: nothing adds morphs to actors.
-    morph_count = morph_capacity = 0;
+    free_morphs();
     draw_callback = nullptr;
     for (i32 part = 0; part < kMaxParts; part++) set_part_color_count(part, 0);
 }
@@ -155,7 +154,7 @@ void Actor::set_position_xyz(float x, float y, float z) {
     node->local._42 = y;
     node->local._43 = z;
     touch_root();
-    if (group && group->num_lights > 0) light_count = 0;
+    if (group && group->light_actors) light_count = 0;
 }
 
 D3DVECTOR Actor::get_position() const { return D3DVECTOR{node->local._41, node->local._42, node->local._43}; }

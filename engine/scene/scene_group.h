@@ -86,6 +86,8 @@ public:
     SceneLight** lights;
     u8 light_set;
     u8 shown;
+    // Each actor of the chain chooses its own eight best lights of the group.
+    u8 light_actors;
     i32 tier_counts[kTiers];
     i32 reflector_capacity;
     i32 num_reflectors;
