@@ -61,6 +61,8 @@ public:
     bool mesh_visible(View* view) const;
     bool fade_detail_mesh(View* view);
     bool fade_group_actor(View* view);
+    // The chain's actors of one tier: culled, sorted, batched or drawn, stamped.
+    void draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers);
 
     // ---- fields --------------------------------------------------------------
     Scene* scene;

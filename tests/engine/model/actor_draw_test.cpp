@@ -488,6 +488,39 @@ TEST_F(ActorDraw, BatchRefusalsAndLists) {
     EXPECT_EQ(view.batch_skipped, 1) << "nothing for pass 2 but translucent parts";
 }
 
+TEST_F(ActorDraw, SceneDrawsItsActorsCulledSortedBatchedAndStamped) {
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    Actor* one = make(chair);
+    Actor* other = make(chair);
+    Actor* hidden = make(chair);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR axis{camera->_31, camera->_32, camera->_33};
+    one->set_position_xyz(axis.x * 300, axis.y * 300, 0);
+    other->set_position_xyz(axis.x * -200, axis.y * -200, 0);
+    for (Actor* a : {one, hidden, other}) group->add_actor(a);
+    hidden->visible = 0;
+    hidden->draw_stamp = 99;
+    Actor* listed = make(chair);
+    scene.add_actor(listed);
+
+    plat::d3d_reset_log();
+    scene.draw(&view);
+    scene.remove_actor(listed);
+    EXPECT_EQ(hidden->draw_stamp, 0) << "culled actors are stamped 0";
+    ASSERT_NE(one->depth, other->depth);
+    Actor* near = one->depth < other->depth ? one : other;
+    Actor* far = near == one ? other : one;
+    EXPECT_GT(near->draw_stamp, 0);
+    EXPECT_EQ(far->draw_stamp, near->draw_stamp + 1) << "opaque actors are drawn nearest first";
+    EXPECT_EQ(chair.batch_list, nullptr) << "every batch was flushed before the pass ended";
+    EXPECT_EQ(near->draw_mesh, chair.batch_mesh[0]) << "the chain's chairs went through their batch";
+    EXPECT_EQ(listed->draw_mesh, listed->mesh) << "the scene's own actors are drawn one by one";
+    EXPECT_GT(draws(), 0);
+    EXPECT_GE(scene.actor_sort_capacity, 2);
+}
+
 TEST(ActorBatchCapacity, SoftwareSkinnedLevels) {
     struct Case {
         i32 vertices, triangles, capacity;
