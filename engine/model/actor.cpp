@@ -19,6 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
 
 namespace {
 
@@ -271,6 +272,25 @@ void Actor::get_world_point(float out[4], bool in_world) const {
     out[1] = centre.y;
     out[2] = centre.z;
     out[3] = radius;
+}
+
+void Actor::get_world_box(Box3* out, bool in_world, View* view) const {
+    *out = bounds;
+    if (!in_world) return;
+    D3DMATRIX m;
+    if (model_kind == KIND_SPRITE) {
+        // Sprites stand turned to the camera.
+        matrix_orbit_camera(&m, view->camera.heading, view->camera.pitch, 0.0f, 0.0f);
+        m._11 *= scale;
+        m._22 *= scale;
+        m._33 *= scale;
+        const D3DVECTOR at = get_position();
+        matrix_set_translation(&m, &at);
+    } else {
+        get_world_matrix(&m);
+    }
+    out->min = transform_point(bounds.min, m);
+    out->max = transform_point(bounds.max, m);
 }
 
 // ---- scene membership -------------------------------------------------------

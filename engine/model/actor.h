@@ -72,6 +72,8 @@ public:
     void set_scale(float s);
     // The bounding sphere as centre x, y, z and radius.
     void get_world_point(float out[4], bool in_world) const;
+    // The bounding box; in the world only its two corners are carried over.
+    void get_world_box(Box3* out, bool in_world, View* view) const;
 
     // ---- culling and drawing (actor_draw.cpp) ---------------------------------
     // Culls after leaving the draw distance before the fade-out starts, and

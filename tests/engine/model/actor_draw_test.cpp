@@ -4,6 +4,7 @@
 // batches of one definition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
@@ -52,6 +54,7 @@ protected:
     void SetUp() override {
         const std::filesystem::path root =
             std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
+        blocks = mem.block_count();
         UncachedTextureTest::SetUp();
         if (HasFatalFailure()) return;
         datagen::sample_models((root / "data/src").string(), dir.path());
@@ -89,6 +92,7 @@ protected:
         sys.game_time_ms = 0;
         sys.last_tick_time = 0;
         UncachedTextureTest::TearDown();
+        EXPECT_EQ(mem.block_count(), blocks) << "blocks left on the tracked heap";
     }
     Actor* make(ActorDef& def, AnimDef* with = nullptr) {
         Actor* a = new Actor;
@@ -119,6 +123,7 @@ protected:
     Scene scene;
     View view;
     std::vector<Actor*> actors;
+    i32 blocks = 0;
 };
 
 // ---- animation -----------------------------------------------------------------
@@ -519,6 +524,50 @@ TEST_F(ActorDraw, SceneDrawsItsActorsCulledSortedBatchedAndStamped) {
     EXPECT_EQ(listed->draw_mesh, listed->mesh) << "the scene's own actors are drawn one by one";
     EXPECT_GT(draws(), 0);
     EXPECT_GE(scene.actor_sort_capacity, 2);
+}
+
+TEST_F(ActorDraw, DeviceSkinnedActorsShareOneMeshByTheirBones) {
+    sys3d.gpu_skinning = 1;
+    ActorDef skinned{};
+    skinned.reset();
+    skinned.load("MODEL\\", "MAN", 1, "MAN", &anim, 0x301);
+    sys3d.gpu_skinning = 0;
+    ASSERT_EQ(skinned.model->mesh->kind, 7) << "the device skins this model";
+    ActorDef::BatchList list{nullptr, nullptr};
+    std::vector<Actor*> crowd;
+    for (i32 i = 0; i < 3; i++) {
+        crowd.push_back(make(skinned, &anim));
+        crowd.back()->set_position_xyz(float(i * 50), 0, 0);
+        crowd.back()->play_animation(&anim, "walk", 0, 1, 0, 0);
+    }
+    plat::d3d_reset_log();
+    for (Actor* a : crowd) EXPECT_EQ(skinned.queue_batched(a, &view, 1, &list), 1);
+    EXPECT_EQ(skinned.batch_count[0], 3);
+    EXPECT_EQ(skinned.batch_bone_nodes[0][1], crowd[1]->mesh->nodes) << "each slot keeps its actor's bones";
+    for (Actor* a : crowd) EXPECT_EQ(a->posed_at, i32(sys.game_time_ms)) << "posed for the batch";
+    Plane* batch = skinned.batch_mesh[0];
+    TransformNode* own = batch->nodes;
+    skinned.flush_batches(&view, 1, -1);
+    EXPECT_GE(draws(), 3);
+    EXPECT_EQ(batch->nodes, own) << "the batch mesh gets its own bones back";
+    EXPECT_EQ(batch->owner, nullptr);
+    for (Actor* a : crowd) {
+        a->free();
+        actors.erase(std::find(actors.begin(), actors.end(), a));
+        delete a;
+    }
+    skinned.destroy();
+}
+
+TEST_F(ActorDraw, WorldBoxCarriesTheCornersOver) {
+    Actor* a = make(chair);
+    a->set_position_xyz(100, 0, 0);
+    Box3 local, world;
+    a->get_world_box(&local, false, &view);
+    a->get_world_box(&world, true, &view);
+    EXPECT_FLOAT_EQ(local.min.x, chair.model->box.min.x);
+    EXPECT_FLOAT_EQ(world.min.x, local.min.x + 100);
+    EXPECT_FLOAT_EQ(world.max.z, local.max.z);
 }
 
 TEST(ActorBatchCapacity, SoftwareSkinnedLevels) {
