@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/model/morph.h"
 #include "engine/scene/plane.h"
 #include "fuzz/fuzz_support.h"
