@@ -266,6 +266,11 @@ private:
     void apply_morphs(Plane* target, i32 level);
     class Skin* level_skin(i32 level) const;
     void free_morphs();
+    MorphData* append_morph();
+    // A restart of the current animation without blending.
+    void restart_animation(i32 start, u8 loop);
+    // Sets or clears a switch bit of flag byte 2 on the mesh and its levels.
+    void switch_mesh_flag(u8 bit, u8 on);
     // The switch and value setters without their "unchanged" shortcut.
     void switch_alpha(u8 on);
     void switch_brightness(u8 on);

@@ -82,8 +82,7 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
     if (anim_callback) anim_callback(this, anim_def, i32(u16(number)), i32(u16(part)));
 }
 
-void Actor::set_animation(i32 index, i32 start, u8 loop) {
-    anim_index = index;
+void Actor::restart_animation(i32 start, u8 loop) {
     anim_part = 0;
     anim_start = start;
     anim_clock = clock_now();
@@ -92,15 +91,15 @@ void Actor::set_animation(i32 index, i32 start, u8 loop) {
     blend_on = 0;
 }
 
+void Actor::set_animation(i32 index, i32 start, u8 loop) {
+    anim_index = index;
+    restart_animation(start, loop);
+}
+
 void Actor::set_part_animation(i32 index, i32 part, i32 start, u8 loop) {
     if (part < 0 || part >= kMaxParts) return;
     part_anim_index[part] = index;
-    anim_part = 0;
-    anim_start = start;
-    anim_clock = clock_now();
-    anim_time = u32(anim_clock) - u32(start);
-    loop_mode = loop;
-    blend_on = 0;
+    restart_animation(start, loop);
 }
 
 void Actor::set_animation_speed(float s) {
@@ -196,34 +195,23 @@ void Actor::prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node) {
 
 // ---- morphs --------------------------------------------------------------------
 
-namespace {
-
-MorphData* new_morph() {
+MorphData* Actor::append_morph() {
     MorphData* m = static_cast<MorphData*>(MEM_ALLOC(i32(sizeof(MorphData))));
     m->reset();
+    if (morph_count >= morph_capacity) {
+        morph_capacity = i16(morph_capacity + kMorphListStep);
+        morphs = static_cast<MorphData**>(MEM_RESIZE(morphs, morph_capacity * i32(sizeof(MorphData*))));
+    }
+    morphs[morph_count++] = m;
     return m;
 }
 
-}  // namespace
-
 void Actor::add_morph(const char* key, const char* folder, const char* name, const D3DMATRIX* matrix) {
-    MorphData* m = new_morph();
-    if (morph_count >= morph_capacity) {
-        morph_capacity = i16(morph_capacity + kMorphListStep);
-        morphs = static_cast<MorphData**>(MEM_RESIZE(morphs, morph_capacity * i32(sizeof(MorphData*))));
-    }
-    morphs[morph_count++] = m;
-    m->load(key, folder, name, matrix);
+    append_morph()->load(key, folder, name, matrix);
 }
 
 void Actor::add_morph_copy(const MorphData* source, const D3DMATRIX* matrix) {
-    MorphData* m = new_morph();
-    if (morph_count >= morph_capacity) {
-        morph_capacity = i16(morph_capacity + kMorphListStep);
-        morphs = static_cast<MorphData**>(MEM_RESIZE(morphs, morph_capacity * i32(sizeof(MorphData*))));
-    }
-    morphs[morph_count++] = m;
-    m->copy_from(source, matrix);
+    append_morph()->copy_from(source, matrix);
 }
 
 MorphData* Actor::find_morph(const char* key) const {

@@ -142,23 +142,17 @@ void Actor::advance_timed_fade() {
 
 // ---- night-light switches and values ----------------------------------------------
 
-void Actor::switch_alpha(u8 on) {
+void Actor::switch_mesh_flag(u8 bit, u8 on) {
     mesh->flags_a |= kModulate;
-    auto set = [on](Plane* m) { m->flags_b = u8(on ? m->flags_b | kAlphaSwitch : m->flags_b & ~kAlphaSwitch); };
+    auto set = [bit, on](Plane* m) { m->flags_b = u8(on ? m->flags_b | bit : m->flags_b & ~bit); };
     set(mesh);
     each_level(mesh, set);
-    if ((mesh->flags_b & kAlphaSwitch) != (def->model->mesh->flags_b & kAlphaSwitch)) mesh->changed = 1;
+    if ((mesh->flags_b & bit) != (def->model->mesh->flags_b & bit)) mesh->changed = 1;
 }
 
-void Actor::switch_brightness(u8 on) {
-    mesh->flags_a |= kModulate;
-    auto set = [on](Plane* m) {
-        m->flags_b = u8(on ? m->flags_b | kBrightnessSwitch : m->flags_b & ~kBrightnessSwitch);
-    };
-    set(mesh);
-    each_level(mesh, set);
-    if ((mesh->flags_b & kBrightnessSwitch) != (def->model->mesh->flags_b & kBrightnessSwitch)) mesh->changed = 1;
-}
+void Actor::switch_alpha(u8 on) { switch_mesh_flag(kAlphaSwitch, on); }
+
+void Actor::switch_brightness(u8 on) { switch_mesh_flag(kBrightnessSwitch, on); }
 
 void Actor::enable_alpha(u8 on, i32 part) {
     (void)part;  // a single mesh is its only part
