@@ -36,4 +36,9 @@ struct Particle {
     u16 next_event;
     float frame_timer;
     u16 frame;
+
+    // Alive with the birth values; `in_use` is kept.
+    void init();
+    // One step; false when the particle is (or just became) dead.
+    bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode);
 };

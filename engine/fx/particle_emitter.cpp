@@ -10,6 +10,7 @@
 
 #include "engine/device/texture_manager.h"
 #include "engine/fx/particle_event.h"
+#include "engine/fx/particle_state.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/scene/plane.h"
 
@@ -149,16 +150,13 @@ ParticleEmitter::ParticleEmitter()
       idle_countdown(0),
       definition(nullptr),
       sequences(nullptr),
-      sequence_states(nullptr) {
+      sequence_states(nullptr),
+      state_count(0) {
     name[0] = 0;
 }
 
 ParticleEmitter::~ParticleEmitter() {
-    // A sharing emitter's list belongs to its definition.
-    if (owns_sequences) {
-        clear_sequences();
-        delete sequences;
-    }
+    drop_sequences();
     if (mesh) {
         mesh->free();
         delete mesh;

@@ -15,6 +15,7 @@ class Plane;
 class TextureBase;
 class ParticleEvent;
 class ParticleEmitterTokenizer;
+struct Particle;
 struct ParticleSequenceState;
 
 // The name fields: system, sequence and model names, texture names.
@@ -44,9 +45,23 @@ struct ParticleEventSequence {
     // Events, texture and model go; the sequence may then be deleted.
     void release();
 
+    // Applies the due events from the particle's next event on.
+    void run_events(Particle& particle);
+    // One frame: every live particle advances, then new ones are emitted.
+    void update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
+                ParticleSequenceState& state);
+    i32 create_particle(ParticleSequenceState& state, const D3DVECTOR& at, float yaw, float dt, i32 mode);
+    void recycle_particle(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, float yaw, float dt, i32 mode);
+
     i32 event_count() const { return events.count; }
     ParticleEvent* event(i32 n) const;
 
+private:
+    void birth(Particle& particle, const D3DVECTOR& at, float yaw, float dt, i32 mode);
+    void emit(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
+              ParticleSequenceState& state);
+
+public:
     u8 initialised;
     FloatRange lifetime;
     FloatRange emit_rate;
@@ -109,6 +124,16 @@ public:
     i32 sequence_count() const { return sequences ? sequences->count : 0; }
     ParticleEventSequence* sequence(i32 n) const;
 
+    // Uses the sequences of `from`'s definition (or of `from` itself when it
+    // is one), letting go of what this emitter had.
+    void share_sequences(ParticleEmitter& from);
+    void start_emission();
+    void stop_emission();
+    // Live particles of the sequences that have any.
+    i32 live_count() const;
+    // One frame of the running effect, `dt` in seconds.
+    void run(float dt);
+
     u8 initialised;
     u8 running;
     u8 started_in_group;
@@ -130,8 +155,11 @@ public:
     ParticleEmitter* definition;
     DynArray* sequences;  // of ParticleEventSequence*
     ParticleSequenceState* sequence_states;
+    i32 state_count;
 
 private:
+    void drop_sequences();
+    void make_states();
     void parse_system_block(ParticleEmitterTokenizer& tokens);
     void parse_sequence_block(ParticleEventSequence& sequence, ParticleEmitterTokenizer& tokens);
     void parse_event(ParticleEventSequence& sequence, ParticleEmitterTokenizer& tokens);
