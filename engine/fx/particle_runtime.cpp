@@ -202,7 +202,8 @@ void ParticleEventSequence::update(float dt, const D3DVECTOR& origin, const D3DV
 void ParticleEventSequence::emit(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
                                  ParticleSequenceState& state) {
     if (state.stopped) return;
-    if (sys.game_time_ms < state.start_time + u32(time_delay_ms)) return;
+    // In double: a script's delay may be negative or beyond the clock's range.
+    if (double(sys.game_time_ms) < double(state.start_time) + double(time_delay_ms)) return;
     const float amount = emit_rate.pick() * dt;
     i32 n = truncate_to_i32(amount);
     state.emit_remainder += amount - float(n);

@@ -116,6 +116,16 @@ TEST(ParticleRuntime, ParticlesMoveAgeAndFollowTheirEvents) {
     EXPECT_FLOAT_EQ(p.size_rate, 0.0f);
 }
 
+TEST(ParticleRuntime, DelaysOutsideTheClockRangeStayDefined) {
+    Running early("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50 TIMEDELAY = -5");
+    early.instance.run(0.1f);
+    EXPECT_GT(early.instance.live_count(), 0);
+    Running never("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50 TIMEDELAY = 1e30");
+    sys.game_time_ms = 0xFFFFFFF0u;
+    never.instance.run(0.1f);
+    EXPECT_EQ(never.instance.live_count(), 0);
+}
+
 TEST(ParticleRuntime, StoppedOrNotRunningEmitsNothing) {
     Running r("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50");
     r.instance.stop_emission();
