@@ -36,6 +36,8 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
@@ -109,6 +111,8 @@ View main_view;
 BoneNameTable bone_name_res;   // the bone-name registry: empty until resource loading fills it
 u8 actor_class_disabled[256];  // per-class actor display switches, 0 = on
 float lod_min_distance = 500;  // the 3D engine's least first-level distance, as the resource set-up leaves it
+ParticleEmitterTokenizer particle_emitter_tokenizer;  // shared by every particle-script compile
+ParticleEmitterRes particle_emitter_res;              // compiled definitions, freed before the tokenizer
 Canvas2D canvas;
 DisplayMode current_display_mode;  // beside the canvas (25)
 i32 current_display_preset = 2;    // the preset the engine start selects

@@ -8,6 +8,7 @@
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
 #include "tools/datagen/map_item_writer.h"
+#include "tools/datagen/particle_script_writer.h"
 #include "tools/datagen/picture_writer.h"
 #include "tools/datagen/road_lane_writer.h"
 #include "tools/datagen/scenario_writer.h"
@@ -30,6 +31,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_models(src, out);
     sample_script_archives(src, out);
     sample_road_lanes(src, out);
+    sample_particle_scripts(src, out);
     sample_map_items(src, out);
     sample_campaigns(src, out);
     sample_sounds(src, out);

@@ -1,0 +1,313 @@
+// One frame of a running particle effect: particles age, move, change by
+// their rates and events, die, and are born at the scripted rate.
+#include <cmath>
+
+#include "engine/app/sys.h"
+#include "engine/base/angle.h"
+#include "engine/base/misc.h"
+#include "engine/fx/particle.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/particle_event.h"
+#include "engine/fx/particle_state.h"
+#include "engine/fx/tokenizer.h"
+#include "platform/d3dx9math.h"
+
+namespace {
+
+// Script rotation speeds are turns per second.
+constexpr float kTurnRadians = 360.0f * 0.0174533f;
+// How strongly particles are pulled along when the emitter moves.
+constexpr float kFollowScale = 10.0f;
+constexpr float kFollowMin = 1.0f;
+constexpr float kFollowMax = 40.0f;
+
+using V3 = D3DXVECTOR3;
+
+bool is_zero(const D3DVECTOR& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// A channel moved by its rate and held inside 0..255.
+void move_channel(u8& channel, float rate, float dt) {
+    if (rate < 0.0f && channel != 0) {
+        const float v = float(channel) + rate * dt;
+        channel = v <= 0.0f ? 0 : u8(i32(v));
+    } else if (rate > 0.0f && channel != 255) {
+        const float v = float(channel) + rate * dt;
+        channel = v >= 255.0f ? 255 : u8(i32(v));
+    }
+}
+
+}  // namespace
+
+// ---- particles --------------------------------------------------------------
+
+void Particle::init() {
+    const i32 keep_in_use = in_use;
+    *this = Particle{};
+    in_use = keep_in_use;
+    alive = 1;
+    lifetime = 1.0f;
+    unused_scale = 1.0f;
+    size = 1.0f;
+    red = green = blue = alpha = 255;
+}
+
+bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode) {
+    if (!alive) return false;
+    if (birth_offset > 0.0f) {
+        dt += birth_offset;
+        birth_offset = 0.0f;
+    }
+    age += dt;
+    event_clock += dt;
+    if (age >= lifetime) return false;
+    V3 local = V3(local_position) + V3(velocity) * dt;
+    if (mode != 0) {
+        if (!is_zero(movement)) {
+            const V3 m(movement);
+            float f = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z) * kFollowScale;
+            f = f < kFollowMin ? kFollowMin : f > kFollowMax ? kFollowMax : f;
+            local = mode == 3 ? local + m : local + m * (1.0f / f);
+        }
+        // Model particles turn with the emitter here once model particles exist.
+        world_position = V3(origin) + local;
+    } else {
+        world_position = V3(world_position) + V3(velocity) * dt;
+    }
+    local_position = local;
+    if (size_rate != 0.0f) size += size_rate * dt;
+    move_channel(red, red_rate, dt);
+    move_channel(green, green_rate, dt);
+    move_channel(blue, blue_rate, dt);
+    move_channel(alpha, alpha_rate, dt);
+    velocity = V3(velocity) + V3(velocity_rate) * dt;
+    return true;
+}
+
+// ---- sequences --------------------------------------------------------------
+
+void ParticleEventSequence::run_events(Particle& p) {
+    i32 i = p.next_event > 0 ? p.next_event : 1;
+    // Event timers that keep drawing the clock back onto themselves could
+    // replay forever; a pass applies a bounded number of events.
+    i32 budget = 4 * events.count + 16;
+    while (i <= events.count && budget-- > 0) {
+        ParticleEvent* e = event(i);
+        if (e->time > p.event_clock) break;
+        const float clock = p.event_clock;
+        e->apply(p);
+        if (p.event_clock != clock) {
+            // The clock was set: go on from the first event not before it.
+            i32 next = i + 1;
+            for (i32 j = 1; j <= events.count; ++j)
+                if (event(j)->time >= p.event_clock) {
+                    next = j;
+                    break;
+                }
+            i = next;
+        } else {
+            ++i;
+        }
+    }
+    p.next_event = u16(i);
+}
+
+void ParticleEventSequence::birth(Particle& p, const D3DVECTOR& at, float yaw, float dt, i32 mode) {
+    p.lifetime = lifetime.pick();
+    const V3 r = emit_radius.pick();
+    ByteAngle turn;
+    turn.set_radians(yaw);
+    const float s = turn.sin();
+    const float c = turn.cos();
+    const V3 turned(c * r.x - s * r.y, c * r.y + s * r.x, r.z);
+    if (mode == 3 || mode == 4) {
+        p.local_position = turned + V3(offset) + V3(at);
+        p.world_position = p.local_position;
+    } else {
+        p.local_position = turned + V3(offset);
+        p.world_position = V3(at) + V3(p.local_position);
+    }
+    p.velocity = spawn_dir.pick();
+    p.orbit_speed = rotation_speed.pick();
+    p.spin_speed = self_rot_speed.pick();
+    if (p.lifetime != 0.0f) p.birth_offset = std::fmod(misc.random_float(0.0f, dt), p.lifetime);
+    p.event_clock = 0.0f;
+    p.age = 0.0f;
+    p.next_event = 1;
+    run_events(p);
+    p.alive = 1;
+}
+
+i32 ParticleEventSequence::create_particle(ParticleSequenceState& state, const D3DVECTOR& at, float yaw, float dt,
+                                           i32 mode) {
+    const i32 n = state.add_particle();
+    Particle& p = *state.particle(n);
+    p.init();
+    birth(p, at, yaw, dt, mode);
+    return n;
+}
+
+void ParticleEventSequence::recycle_particle(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, float yaw,
+                                             float dt, i32 mode) {
+    birth(*state.particle(n), at, yaw, dt, mode);
+}
+
+void ParticleEventSequence::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
+                                   ParticleSequenceState& state) {
+    // Mode 2 turns the movement into the actor's space here once particle
+    // effects have actors.
+    const bool has_gravity = !is_zero(gravity.min) || !is_zero(gravity.max);
+    D3DMATRIX turn_axis;
+    D3DXMatrixRotationZ(&turn_axis, yaw);
+    D3DVECTOR axis;
+    D3DXVec3TransformNormal(&axis, &rotation_axis, &turn_axis);
+    for (i32 n = state.slot_count(); n >= 1; --n) {
+        Particle& p = *state.particle(n);
+        if (!p.in_use || !p.alive) continue;
+        if (!p.update(dt, origin, movement, mode)) {
+            state.kill_particle(n);
+            continue;
+        }
+        if (texture_count > 1 && !is_smo) {
+            const float timer = p.frame_timer + dt;
+            if (timer >= texture_period) {
+                p.frame = u16(r_change ? misc.random(texture_count) : (p.frame + 1) % texture_count);
+                p.frame_timer = 0.0f;
+            } else {
+                p.frame_timer = timer;
+            }
+        }
+        if (has_gravity) {
+            p.velocity.x += dt * misc.random_float(gravity.min.x, gravity.max.x);
+            p.velocity.y += dt * misc.random_float(gravity.min.y, gravity.max.y);
+            p.velocity.z += dt * misc.random_float(gravity.min.z, gravity.max.z);
+        }
+        if (has_rotation) {
+            const float step = p.orbit_speed * dt * kTurnRadians;
+            p.orbit_angle += step;
+            if (p.orbit_angle <= -kTurnRadians) p.orbit_angle += kTurnRadians;
+            if (p.orbit_angle >= kTurnRadians) p.orbit_angle -= kTurnRadians;
+            const float angle = (p.model && mode != 0) ? p.orbit_angle : step;
+            D3DMATRIX orbit;
+            D3DXMatrixRotationAxis(&orbit, &axis, angle);
+            const V3 centre = V3(rotation_center) + V3(origin);
+            D3DVECTOR arm = V3(p.world_position) - centre;
+            D3DXVec3TransformCoord(&arm, &arm, &orbit);
+            p.world_position = V3(arm) + centre;
+        }
+        run_events(p);
+    }
+    emit(dt, origin, movement, yaw, mode, state);
+}
+
+void ParticleEventSequence::emit(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
+                                 ParticleSequenceState& state) {
+    if (state.stopped) return;
+    // In double: a script's delay may be negative or beyond the clock's range.
+    if (double(sys.game_time_ms) < double(state.start_time) + double(time_delay_ms)) return;
+    const float amount = emit_rate.pick() * dt;
+    i32 n = truncate_to_i32(amount);
+    state.emit_remainder += amount - float(n);
+    if (state.emit_remainder > 1.0f) {
+        const i32 whole = truncate_to_i32(state.emit_remainder);
+        n += whole;
+        state.emit_remainder -= float(whole);
+    }
+    const i32 total = n;
+    // In modes 3 and 4 the frame's particles are spread along the path the
+    // emitter moved.
+    auto birth_point = [&](i32 k) {
+        if ((mode != 3 && mode != 4) || total <= 0) return D3DVECTOR(origin);
+        return D3DVECTOR(V3(origin) + V3(movement) * (float(k) / float(total)));
+    };
+    // Counts a birth; true when a looping sequence has emitted all it may.
+    auto counted_out = [&] {
+        if (!loop) return false;
+        ++state.emitted;
+        if (state.emitted >= num_particles) {
+            state.stopped = 1;
+            return true;
+        }
+        return false;
+    };
+    i32 k = 0;
+    for (i32 slot = state.live_count(); slot >= 1 && n > 0; --slot) {
+        Particle* p = state.particle(slot);
+        if (!p || p->alive) continue;
+        recycle_particle(state, slot, birth_point(k++), yaw, dt, mode);
+        --n;
+        if (counted_out()) return;
+    }
+    for (k = 0; k < n; ++k) {
+        if (state.live_count() >= num_particles) return;
+        create_particle(state, birth_point(k), yaw, dt, mode);
+        if (counted_out()) return;
+    }
+}
+
+// ---- emitters ---------------------------------------------------------------
+
+void ParticleEmitter::share_sequences(ParticleEmitter& from) {
+    if (!from.sequences) return;
+    ParticleEmitter* owner = from.owns_sequences ? &from : from.definition;
+    if (!owner || owner == this) return;
+    drop_sequences();
+    owns_sequences = 0;
+    definition = owner;
+    ++owner->ref_count;
+    sequences = owner->sequences;
+}
+
+void ParticleEmitter::drop_sequences() {
+    delete[] sequence_states;
+    sequence_states = nullptr;
+    if (owns_sequences) {
+        clear_sequences();
+        delete sequences;
+    } else if (definition && --definition->ref_count == 0) {
+        definition->idle_countdown = kIdleCountdown;
+    }
+    sequences = nullptr;
+    definition = nullptr;
+    owns_sequences = 1;
+}
+
+void ParticleEmitter::make_states() {
+    if (!sequence_states && sequence_count() > 0) {
+        state_count = sequence_count();
+        sequence_states = new ParticleSequenceState[size_t(state_count)];
+    }
+}
+
+void ParticleEmitter::start_emission() {
+    make_states();
+    for (i32 i = 0; i < state_count; ++i) {
+        sequence_states[i].stopped = 0;
+        sequence_states[i].start_time = sys.game_time_ms;
+    }
+}
+
+void ParticleEmitter::stop_emission() {
+    make_states();
+    for (i32 i = 0; i < state_count; ++i) sequence_states[i].stopped = 1;
+}
+
+i32 ParticleEmitter::live_count() const {
+    i32 total = 0;
+    for (i32 i = 0; sequence_states && i < state_count; ++i)
+        if (sequence_states[i].has_live) total += sequence_states[i].live_count();
+    return total;
+}
+
+void ParticleEmitter::run(float dt) {
+    if (!running) return;
+    // The mesh is emptied and refilled with quads here once particle quads exist.
+    make_states();
+    for (i32 i = sequence_count(); i >= 1; --i) {
+        ParticleEventSequence& s = *sequence(i);
+        const bool actor_space = (attach_mode != 0 && !s.is_smo) || attach_mode == 2;
+        const D3DVECTOR zero{0.0f, 0.0f, 0.0f};
+        const D3DVECTOR origin = actor_space ? zero : position;
+        const D3DVECTOR movement = actor_space ? D3DVECTOR(V3(previous_position) - V3(position)) : zero;
+        s.update(dt, origin, movement, yaw, attach_mode, sequence_states[i - 1]);
+    }
+}

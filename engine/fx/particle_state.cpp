@@ -1,0 +1,63 @@
+// Particle slots of a running sequence.
+#include "engine/fx/particle_state.h"
+
+ParticleSequenceState::ParticleSequenceState()
+    : has_live(0), stopped(0), emitted(0), start_time(0), emit_remainder(0.0f) {
+    particles.init(sizeof(Particle), kParticleGrowStep, 0, 0);
+}
+
+ParticleSequenceState::~ParticleSequenceState() { clear(); }
+
+i32 ParticleSequenceState::add_particle() {
+    Particle fresh{};
+    fresh.in_use = 1;
+    fresh.alive = 1;
+    has_live = 1;
+    return particles.add(&fresh);
+}
+
+void ParticleSequenceState::kill_particle(i32 n) {
+    Particle* p = particle(n);
+    if (!p) return;
+    // Models leave their scene group here once model particles exist.
+    p->alive = 0;
+    p->age = 0.0f;
+    for (i32 i = 1; i <= particles.count; ++i) {
+        const Particle* other = particle(i);
+        if (other->in_use && other->alive) return;
+    }
+    has_live = 0;
+}
+
+void ParticleSequenceState::hide_all() {
+    has_live = 0;
+    emitted = 0;
+    for (i32 i = 1; i <= particles.count; ++i) {
+        Particle* p = particle(i);
+        if (p->in_use) {
+            p->alive = 0;
+            p->age = 0.0f;
+        }
+    }
+}
+
+void ParticleSequenceState::remove_particle(i32 n) {
+    if (is_free(n)) return;
+    // The slot's model is freed here once model particles exist.
+    particles.remove(n);
+}
+
+void ParticleSequenceState::remove_all() {
+    for (i32 i = particles.count; i >= 1; --i) remove_particle(i);
+}
+
+void ParticleSequenceState::clear() {
+    has_live = 0;
+    remove_all();
+    particles.clear(true);
+}
+
+bool ParticleSequenceState::is_free(i32 n) const {
+    const Particle* p = particle(n);
+    return !p || !p->in_use;
+}

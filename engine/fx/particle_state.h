@@ -1,0 +1,36 @@
+#pragma once
+// The run-time side of one sequence inside one emitter: its pool of particle
+// slots and its emission state. Dead particles keep their slot and are
+// reused before the pool grows.
+#include "engine/base/dyn_array.h"
+#include "engine/base/types.h"
+#include "engine/fx/particle.h"
+
+struct ParticleSequenceState {
+    static constexpr i32 kParticleGrowStep = 100;
+
+    ParticleSequenceState();
+    ~ParticleSequenceState();
+    ParticleSequenceState(const ParticleSequenceState&) = delete;
+    ParticleSequenceState& operator=(const ParticleSequenceState&) = delete;
+
+    // A new slot, zeroed, in use and alive; returns its index.
+    i32 add_particle();
+    void kill_particle(i32 n);
+    // Every in-use particle dies; the emission count starts again.
+    void hide_all();
+    void remove_particle(i32 n);
+    void remove_all();
+    void clear();
+    i32 slot_count() const { return particles.count; }
+    i32 live_count() const { return particles.count - particles.free_count(); }
+    bool is_free(i32 n) const;
+    Particle* particle(i32 n) const { return static_cast<Particle*>(particles.get(n)); }
+
+    DynArrayB particles;  // of Particle
+    i32 has_live;
+    i32 stopped;
+    i32 emitted;
+    u32 start_time;
+    float emit_remainder;
+};
