@@ -313,8 +313,14 @@ public:
 struct BufferCore {
     ByteBuffer bytes;
     UINT lock_count = 0;
+    // The bytes that locks may have changed since a backend last copied
+    // them: [written_begin, written_end), none when they are equal. A
+    // backend with a copy of its own uploads just these and calls
+    // `take_written`.
+    UINT written_begin = 0, written_end = 0;
     HRESULT lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags);
     HRESULT unlock();
+    void take_written() { written_begin = written_end = 0; }
 };
 
 class VertexBufferImpl final : public ResourceImpl<IDirect3DVertexBuffer9> {

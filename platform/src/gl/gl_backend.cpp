@@ -20,6 +20,7 @@
 #include "gl_present.h"
 #include "gl_program_interface.h"
 #include "gl_state.h"
+#include "heap_policy.h"
 #include "window_image.h"
 #include "platform/d3d9_gl.h"
 #include "platform/video.h"
@@ -52,6 +53,7 @@ struct Image {
 // The GL copy of a vertex or index buffer.
 struct GlBuffer {
     GLuint name = 0;
+    GLsizeiptr size = 0;  // bytes GL holds, 0 before the first upload
     bool dirty = true;
 };
 
@@ -126,6 +128,20 @@ bool attribute(GLuint location, const VertexAttribute& a, GLsizei stride, std::u
     return true;
 }
 
+// Whether two layouts feed the vertex array alike.
+bool same_fetch(const VertexLayout& a, const VertexLayout& b) {
+    auto same = [](const VertexAttribute& x, const VertexAttribute& y) {
+        return x.offset == y.offset && (x.offset < 0 || x.type == y.type);
+    };
+    if (!same(a.position, b.position) || !same(a.blend_weight, b.blend_weight) ||
+        !same(a.blend_indices, b.blend_indices) || !same(a.normal, b.normal) || !same(a.point_size, b.point_size) ||
+        !same(a.diffuse, b.diffuse) || !same(a.specular, b.specular) || a.tex_count != b.tex_count)
+        return false;
+    for (UINT i = 0; i < a.tex_count && i < 8; ++i)
+        if (!same(a.tex[i], b.tex[i])) return false;
+    return true;
+}
+
 GLuint compile(GLenum kind, const std::string& source, bool* ok) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -172,13 +188,17 @@ public:
     }
 
     bool make_current() {
-        if (window) return SDL_GL_MakeCurrent(window, window_context) == 0;
+        // Making the context current again costs the driver a flush: only
+        // a thread that lacks it does.
+        if (window)
+            return SDL_GL_GetCurrentContext() == window_context || SDL_GL_MakeCurrent(window, window_context) == 0;
         return egl::make_current();
     }
 
     bool start_objects() {
         if (started) return true;
         started = true;
+        keep_freed_heap_memory();
         // Direct3D's conventions: depth 0..1 in clip space, row 0 on top.
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glGenVertexArrays(1, &vao);
@@ -314,7 +334,8 @@ public:
         if (!image.texture || image.texture->format->depth) return;
         upload(image, back);
         draw_framebuffer_bound = false;
-        units_known = false;  // the present pass binds units of its own
+        units_known = false;  // the present pass binds units and a vertex array of its own
+        vao_bound = false;
         if (window) {
             int drawable_width = 0, drawable_height = 0;
             SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
@@ -761,28 +782,49 @@ private:
         return &built;
     }
 
-    // The GL copy of a buffer's bytes, uploaded whole when an unlock changed them.
-    GLuint buffer_for(ResourceCore& resource, GLenum target, const ByteBuffer& bytes) {
+    // The GL copy of a buffer's bytes. The first upload is whole; later
+    // ones copy only the bytes that locks changed, so a dynamic buffer
+    // that is filled a few vertices at a time between draws costs those
+    // few vertices per draw, not the whole buffer.
+    GLuint buffer_for(ResourceCore& resource, GLenum target, BufferCore& core) {
         GlBuffer& b = buffers[resource.serial()];
         if (!b.name) glGenBuffers(1, &b.name);
         glBindBuffer(target, b.name);
-        if (b.dirty) {
-            glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
+        if (!b.dirty) return b.name;
+        b.dirty = false;
+        const auto size = static_cast<GLsizeiptr>(core.bytes.size());
+        if (b.size != size) {
+            glBufferData(target, size, core.bytes.data(),
                          (resource.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-            b.dirty = false;
-            ++traffic.buffer_uploads;
+            b.size = size;
+            traffic.buffer_bytes_uploaded += static_cast<unsigned long>(size);
+        } else if (core.written_begin < core.written_end) {
+            const UINT bytes = core.written_end - core.written_begin;
+            glBufferSubData(target, core.written_begin, bytes, core.bytes.data() + core.written_begin);
+            traffic.buffer_bytes_uploaded += bytes;
+        } else {
+            return b.name;
         }
+        // A buffer drawn from while locked may change again before its
+        // unlock: its range stays for the next upload.
+        if (core.lock_count == 0) core.take_written();
+        ++traffic.buffer_uploads;
         return b.name;
     }
 
-    void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
-        glBindVertexArray(vao);
-        VertexBufferImpl& stream = *device.streams[0].buffer.get();
-        buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer.bytes);
-        const GLsizei stride = static_cast<GLsizei>(call.stride);
-        const std::uintptr_t base = device.streams[0].offset;
-
-        const VertexLayout& l = call.layout;
+    // Points the vertex array at the stream's attributes. A draw that
+    // reads the same layout from the same buffer as the one before leaves
+    // it alone: each change makes the driver set up its vertex fetch anew.
+    void use_vertex_fetch(const VertexLayout& l, GLuint buffer, GLsizei stride, std::uintptr_t base) {
+        if (!vao_bound) {
+            glBindVertexArray(vao);
+            vao_bound = true;
+        }
+        if (fetch_known && fetch.buffer == buffer && fetch.stride == stride && fetch.base == base &&
+            same_fetch(fetch.layout, l))
+            return;
+        fetch = {buffer, stride, base, l};
+        fetch_known = true;
         for (GLuint i = 0; i < ATTR_COUNT; ++i) glDisableVertexAttribArray(i);
         attribute(ATTR_POSITION, l.position, stride, base);
         if (!attribute(ATTR_BLEND_WEIGHT, l.blend_weight, stride, base))
@@ -797,12 +839,18 @@ private:
             const GLuint at = ATTR_TEXCOORD0 + i;
             if (i >= l.tex_count || !attribute(at, l.tex[i], stride, base)) glVertexAttrib4f(at, 0, 0, 0, 1);
         }
+    }
+
+    void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
+        VertexBufferImpl& stream = *device.streams[0].buffer.get();
+        const GLuint buffer = buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer);
+        use_vertex_fetch(call.layout, buffer, static_cast<GLsizei>(call.stride), device.streams[0].offset);
 
         // The front end has checked that every vertex read lies in the stream.
         const GLenum mode = primitive_mode(call.type);
         if (call.indexed) {
             IndexBufferImpl& indices = *device.indices.get();
-            buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer.bytes);
+            buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
             const std::uintptr_t first = static_cast<std::uintptr_t>(call.index_data - indices.buffer.bytes.data());
             glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.index_count),
                                      call.index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
@@ -811,7 +859,6 @@ private:
             const UINT count = std::min(call.vertices_read, primitive_vertices(call.type, call.primitive_count));
             glDrawArrays(mode, static_cast<GLint>(call.start_vertex), static_cast<GLsizei>(count));
         }
-        glBindVertexArray(0);
     }
 
     // Drops the GL objects of resources that no longer exist.
@@ -839,6 +886,8 @@ private:
                 ++it;
                 continue;
             }
+            // A name may come back for another buffer: point the fetch afresh.
+            fetch_known = false;
             glDeleteBuffers(1, &it->second.name);
             it = buffers.erase(it);
         }
@@ -853,6 +902,17 @@ private:
     int window_texture_width = 0, window_texture_height = 0;
     PresentPass present_pass;
     GLuint vao = 0;
+    // What `vao` was last pointed at, and whether it is GL's current one
+    // (the present pass binds a vertex array of its own).
+    struct VertexFetch {
+        GLuint buffer = 0;
+        GLsizei stride = 0;
+        std::uintptr_t base = 0;
+        VertexLayout layout{};
+    };
+    VertexFetch fetch;
+    bool fetch_known = false;
+    bool vao_bound = false;
     // Draws render through `draw_framebuffer` alone and leave it bound with
     // its targets: changing the framebuffer makes the software rasteriser
     // finish everything queued before the draw can go on. Clears, copies

@@ -1,9 +1,11 @@
 // On GL, a frame that repeats (clear, textured draws switching between two
-// states, present) finds its programs in the cache and copies nothing
-// between memory and GL once it has been seen. (That it allocates nothing
-// either is measured by bench_gl: the driver's own allocations on the
-// drawing thread would drown a count here.)
+// states and two textures, present) finds its programs in the cache, copies
+// nothing between memory and GL and allocates nothing of ours once it has
+// been seen. The GL driver does allocate inside its draw calls (the software
+// rasteriser's per-draw vertex store and its scene memory): those are told
+// apart by their caller and left out of the count.
 #include "gl_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -21,7 +23,8 @@ protected:
             device->SetTexture(0, nullptr);
         }
         if (quad) quad->Release();
-        if (texture) texture->Release();
+        for (IDirect3DTexture9* t : textures)
+            if (t) t->Release();
         GlTest::TearDown();
     }
 
@@ -29,6 +32,7 @@ protected:
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
         for (int i = 0; i < 20; ++i) {
             ASSERT_EQ(device->SetRenderState(D3DRS_ALPHATESTENABLE, i % 2), D3D_OK);
+            ASSERT_EQ(device->SetTexture(0, textures[i / 2 % 2]), D3D_OK);
             ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
         }
         ASSERT_EQ(device->EndScene(), D3D_OK);
@@ -36,18 +40,21 @@ protected:
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
 
-    IDirect3DTexture9* texture = nullptr;
+    IDirect3DTexture9* textures[2] = {};
     IDirect3DVertexBuffer9* quad = nullptr;
 };
 
-TEST_F(GlSteadyFrame, RepeatedFramesBuildAndCopyNothing) {
-    ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
-    D3DLOCKED_RECT locked = {};
-    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (UINT y = 0; y < 2; ++y) std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, 0xFF, 8);
-    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+TEST_F(GlSteadyFrame, RepeatedFramesBuildCopyAndAllocateNothing) {
+    // As in the program: the layer keeps no record of past draws.
+    plat::d3d_set_draw_history(0);
+    for (IDirect3DTexture9*& texture : textures) {
+        ASSERT_EQ(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        D3DLOCKED_RECT locked = {};
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (UINT y = 0; y < 2; ++y) std::memset(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, 0xFF, 8);
+        ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+    }
     select_texture();
-    ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
 
     const float l = -0.5f, r = W - 0.5f, t = -0.5f, b = H - 0.5f;
     const TexturedVertex v[4] = {{l, t, 0.5f, 1, 0xFFFFFFFF, 0, 0},
@@ -68,7 +75,14 @@ TEST_F(GlSteadyFrame, RepeatedFramesBuildAndCopyNothing) {
     frame();
     const unsigned programs = plat::d3d_gl_programs_built();
     const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
+    HeapAllocations::attribute_to_gl_driver();
+    HeapAllocations heap;
     for (int i = 0; i < 5; ++i) frame();
+    const unsigned long made = heap.made(), by_driver = heap.made_by_libraries();
+    HeapAllocations::attribute_to_libraries({});
+    EXPECT_EQ(made - by_driver, 0u) << by_driver << " of " << made << " allocations were the driver's";
+    // The count sees the driver's own allocations, so it would see ours.
+    EXPECT_GT(by_driver, 0u);
     EXPECT_EQ(plat::d3d_gl_programs_built(), programs);
     const plat::D3dGlTraffic after = plat::d3d_gl_traffic();
     EXPECT_EQ(after.uploads, before.uploads);
