@@ -138,31 +138,43 @@ void frame(UINT draws) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// Arg: quads per frame. Each frame ends with the rasteriser's work done,
-// so the wall time is what the frame really takes.
-void BM_Frame(benchmark::State& state) {
-    const UINT draws = static_cast<UINT>(state.range(0));
-    for (int i = 0; i < 3; ++i) frame(draws);
+// Runs `one_frame` for the benchmark's iterations after three frames of
+// warm-up, each waiting until the rasteriser has finished, so the wall time
+// is what a frame really takes. Reports how many of its `draws` fit a 33 ms
+// frame, the heap allocations per frame (the driver's apart), the buffer
+// bytes sent to GL per draw and the programs built meanwhile.
+template <typename Frame>
+void measure_frames(benchmark::State& state, UINT draws, Frame one_frame) {
+    for (int i = 0; i < 3; ++i) one_frame();
     plat::d3d_gl_finish();
     const unsigned programs = plat::d3d_gl_programs_built();
+    const unsigned long bytes = plat::d3d_gl_traffic().buffer_bytes_uploaded;
     HeapAllocations::attribute_to_gl_driver();
     HeapAllocations heap;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        frame(draws);
+        one_frame();
         plat::d3d_gl_finish();
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
     HeapAllocations::attribute_to_libraries({});
+    const double frames = double(state.iterations());
     state.SetItemsProcessed(state.iterations() * draws);
     state.counters["heap_allocs_per_frame"] =
         benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
     state.counters["driver_allocs_per_frame"] =
         benchmark::Counter(double(by_driver), benchmark::Counter::kAvgIterations);
+    state.counters["buffer_bytes_per_draw"] =
+        benchmark::Counter(double(plat::d3d_gl_traffic().buffer_bytes_uploaded - bytes) / (frames * draws));
     state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
-    const double seconds_per_frame = wall.count() / double(state.iterations());
-    state.counters["draws_per_33ms_frame"] = benchmark::Counter(double(draws) * kFrameSeconds / seconds_per_frame);
+    state.counters["draws_per_33ms_frame"] = benchmark::Counter(double(draws) * kFrameSeconds * frames / wall.count());
+}
+
+// Arg: quads per frame, drawn from one static buffer.
+void BM_Frame(benchmark::State& state) {
+    const UINT draws = static_cast<UINT>(state.range(0));
+    measure_frames(state, draws, [draws] { frame(draws); });
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -204,28 +216,7 @@ void BM_DynamicFrame(benchmark::State& state) {
         device->EndScene();
         device->Present(nullptr, nullptr, nullptr, nullptr);
     };
-    for (int i = 0; i < 3; ++i) frame_of_appends();
-    plat::d3d_gl_finish();
-    const unsigned long bytes = plat::d3d_gl_traffic().buffer_bytes_uploaded;
-    HeapAllocations::attribute_to_gl_driver();
-    HeapAllocations heap;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame_of_appends();
-        plat::d3d_gl_finish();
-    }
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
-    HeapAllocations::attribute_to_libraries({});
-    state.SetItemsProcessed(state.iterations() * draws);
-    state.counters["heap_allocs_per_frame"] =
-        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
-    state.counters["driver_allocs_per_frame"] =
-        benchmark::Counter(double(by_driver), benchmark::Counter::kAvgIterations);
-    state.counters["buffer_bytes_per_draw"] = benchmark::Counter(
-        double(plat::d3d_gl_traffic().buffer_bytes_uploaded - bytes) / double(state.iterations() * draws));
-    state.counters["draws_per_33ms_frame"] =
-        benchmark::Counter(double(draws) * kFrameSeconds * double(state.iterations()) / wall.count());
+    measure_frames(state, draws, frame_of_appends);
     device->SetStreamSource(0, quads, 0, sizeof(Vertex));
     dynamic->Release();
 }

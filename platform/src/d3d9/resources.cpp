@@ -520,6 +520,7 @@ HRESULT BufferCore::lock(DWORD usage, UINT offset, UINT size, void** data, DWORD
         const UINT begin = whole ? 0 : offset, end = whole ? length : offset + size;
         written_begin = none_yet ? begin : std::min(written_begin, begin);
         written_end = none_yet ? end : std::max(written_end, end);
+        if (!(flags & D3DLOCK_NOOVERWRITE)) overwritten = true;
     }
     ++lock_count;
     *data = bytes.data() + offset;

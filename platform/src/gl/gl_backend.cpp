@@ -50,11 +50,22 @@ struct Image {
     Newer& state() const { return texture->newer[index]; }
 };
 
-// The GL copy of a vertex or index buffer.
+// The GL copy of a vertex or index buffer. A dynamic buffer is mapped
+// for good and holds several generations of the bytes one after another:
+// changes are copied straight into the mapping, in place when the lock
+// promised not to touch what queued draws read, otherwise into the next
+// generation (after waiting until the draws that last read it are done,
+// normally long past), so no upload makes a draw wait.
 struct GlBuffer {
+    static constexpr UINT kGenerations = 3;
     GLuint name = 0;
-    GLsizeiptr size = 0;  // bytes GL holds, 0 before the first upload
+    GLsizeiptr size = 0;  // bytes of one generation, 0 before the first upload
     bool dirty = true;
+    BYTE* mapped = nullptr;           // dynamic buffers: every generation
+    UINT generation = 0;              // the one draws read
+    GLsync drawn[kGenerations] = {};  // set when draws moved off a generation
+    // Where the current generation starts in the GL buffer.
+    std::uintptr_t offset() const { return mapped ? static_cast<std::uintptr_t>(size) * generation : 0; }
 };
 
 // A linked program and where its uniforms are.
@@ -786,30 +797,84 @@ private:
     // ones copy only the bytes that locks changed, so a dynamic buffer
     // that is filled a few vertices at a time between draws costs those
     // few vertices per draw, not the whole buffer.
-    GLuint buffer_for(ResourceCore& resource, GLenum target, BufferCore& core) {
+    GlBuffer& buffer_for(ResourceCore& resource, GLenum target, BufferCore& core) {
         GlBuffer& b = buffers[resource.serial()];
         if (!b.name) glGenBuffers(1, &b.name);
         glBindBuffer(target, b.name);
-        if (!b.dirty) return b.name;
+        if (!b.dirty) return b;
         b.dirty = false;
         const auto size = static_cast<GLsizeiptr>(core.bytes.size());
         if (b.size != size) {
-            glBufferData(target, size, core.bytes.data(),
-                         (resource.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-            b.size = size;
+            create_storage(b, target, size, core, (resource.usage & D3DUSAGE_DYNAMIC) != 0);
+            traffic.buffer_bytes_uploaded += static_cast<unsigned long>(size);
+        } else if (b.mapped && core.overwritten) {
+            next_generation(b);
+            std::memcpy(b.mapped + b.offset(), core.bytes.data(), core.bytes.size());
             traffic.buffer_bytes_uploaded += static_cast<unsigned long>(size);
         } else if (core.written_begin < core.written_end) {
             const UINT bytes = core.written_end - core.written_begin;
-            glBufferSubData(target, core.written_begin, bytes, core.bytes.data() + core.written_begin);
+            if (b.mapped)
+                std::memcpy(b.mapped + b.offset() + core.written_begin, core.bytes.data() + core.written_begin, bytes);
+            else
+                glBufferSubData(target, core.written_begin, bytes, core.bytes.data() + core.written_begin);
             traffic.buffer_bytes_uploaded += bytes;
         } else {
-            return b.name;
+            return b;
         }
         // A buffer drawn from while locked may change again before its
         // unlock: its range stays for the next upload.
         if (core.lock_count == 0) core.take_written();
         ++traffic.buffer_uploads;
-        return b.name;
+        return b;
+    }
+
+    void create_storage(GlBuffer& b, GLenum target, GLsizeiptr size, const BufferCore& core, bool dynamic) {
+        if (b.mapped) {
+            // Storage made with glBufferStorage cannot be resized: a new name.
+            drop_buffer(b);
+            glGenBuffers(1, &b.name);
+            glBindBuffer(target, b.name);
+        }
+        b.size = size;
+        if (dynamic && size > 0) {
+            const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(target, size * GlBuffer::kGenerations, nullptr, access);
+            b.mapped = static_cast<BYTE*>(glMapBufferRange(target, 0, size * GlBuffer::kGenerations, access));
+            if (b.mapped) {
+                b.generation = 0;
+                std::memcpy(b.mapped, core.bytes.data(), core.bytes.size());
+                return;
+            }
+            // No persistent mapping: a plain buffer, with a name of its own.
+            glDeleteBuffers(1, &b.name);
+            glGenBuffers(1, &b.name);
+            glBindBuffer(target, b.name);
+        }
+        glBufferData(target, size, core.bytes.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    }
+
+    // Moves the draws of a dynamic buffer to its next generation, once the
+    // draws that read that one last are done.
+    static void next_generation(GlBuffer& b) {
+        b.drawn[b.generation] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        b.generation = (b.generation + 1) % GlBuffer::kGenerations;
+        if (GLsync& fence = b.drawn[b.generation]) {
+            constexpr GLuint64 kForever = ~GLuint64{0};
+            glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kForever);
+            glDeleteSync(fence);
+            fence = nullptr;
+        }
+    }
+
+    static void drop_buffer(GlBuffer& b) {
+        for (GLsync& fence : b.drawn) {
+            if (fence) glDeleteSync(fence);
+            fence = nullptr;
+        }
+        // Deleting a mapped buffer unmaps it.
+        glDeleteBuffers(1, &b.name);
+        b.name = 0;
+        b.mapped = nullptr;
     }
 
     // Points the vertex array at the stream's attributes. A draw that
@@ -843,15 +908,17 @@ private:
 
     void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
         VertexBufferImpl& stream = *device.streams[0].buffer.get();
-        const GLuint buffer = buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer);
-        use_vertex_fetch(call.layout, buffer, static_cast<GLsizei>(call.stride), device.streams[0].offset);
+        const GlBuffer& vertices = buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer);
+        use_vertex_fetch(call.layout, vertices.name, static_cast<GLsizei>(call.stride),
+                         vertices.offset() + device.streams[0].offset);
 
         // The front end has checked that every vertex read lies in the stream.
         const GLenum mode = primitive_mode(call.type);
         if (call.indexed) {
             IndexBufferImpl& indices = *device.indices.get();
-            buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
-            const std::uintptr_t first = static_cast<std::uintptr_t>(call.index_data - indices.buffer.bytes.data());
+            const GlBuffer& index_buffer = buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
+            const std::uintptr_t first =
+                index_buffer.offset() + static_cast<std::uintptr_t>(call.index_data - indices.buffer.bytes.data());
             glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.index_count),
                                      call.index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                      reinterpret_cast<const void*>(first), call.base_vertex);
@@ -888,7 +955,7 @@ private:
             }
             // A name may come back for another buffer: point the fetch afresh.
             fetch_known = false;
-            glDeleteBuffers(1, &it->second.name);
+            drop_buffer(it->second);
             it = buffers.erase(it);
         }
     }

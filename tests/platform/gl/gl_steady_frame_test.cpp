@@ -1,7 +1,8 @@
 // On GL, a frame that repeats (clear, textured draws switching between two
-// states and two textures, present) finds its programs in the cache, copies
-// nothing between memory and GL and allocates nothing of ours once it has
-// been seen. The GL driver does allocate inside its draw calls (the software
+// states and two textures, quads appended to a dynamic buffer, present)
+// finds its programs in the cache, copies nothing between memory and GL but
+// the appended vertices, and allocates nothing of ours once it has been
+// seen. The GL driver does allocate inside its draw calls (the software
 // rasteriser's per-draw vertex store and its scene memory): those are told
 // apart by their caller and left out of the count.
 #include "gl_fixture.h"
@@ -23,6 +24,7 @@ protected:
             device->SetTexture(0, nullptr);
         }
         if (quad) quad->Release();
+        if (dynamic) dynamic->Release();
         for (IDirect3DTexture9* t : textures)
             if (t) t->Release();
         GlTest::TearDown();
@@ -35,13 +37,30 @@ protected:
             ASSERT_EQ(device->SetTexture(0, textures[i / 2 % 2]), D3D_OK);
             ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
         }
+        // As the 2D interface draws: each quad appended to a dynamic buffer
+        // just before its draw, the buffer discarded when it is full.
+        ASSERT_EQ(device->SetStreamSource(0, dynamic, 0, sizeof(TexturedVertex)), D3D_OK);
+        for (int i = 0; i < 20; ++i) {
+            void* data = nullptr;
+            const DWORD flags = next_quad == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
+            ASSERT_EQ(dynamic->Lock(next_quad * sizeof quad_vertices, sizeof quad_vertices, &data, flags), D3D_OK);
+            std::memcpy(data, quad_vertices, sizeof quad_vertices);
+            ASSERT_EQ(dynamic->Unlock(), D3D_OK);
+            ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, next_quad * 4, 2), D3D_OK);
+            next_quad = (next_quad + 1) % kDynamicQuads;
+        }
+        ASSERT_EQ(device->SetStreamSource(0, quad, 0, sizeof(TexturedVertex)), D3D_OK);
         ASSERT_EQ(device->EndScene(), D3D_OK);
         ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         ASSERT_EQ(device->BeginScene(), D3D_OK);
     }
 
+    static constexpr UINT kDynamicQuads = 32;  // wraps within the counted frames
     IDirect3DTexture9* textures[2] = {};
     IDirect3DVertexBuffer9* quad = nullptr;
+    IDirect3DVertexBuffer9* dynamic = nullptr;
+    TexturedVertex quad_vertices[4] = {};
+    UINT next_quad = 0;
 };
 
 TEST_F(GlSteadyFrame, RepeatedFramesBuildCopyAndAllocateNothing) {
@@ -66,13 +85,20 @@ TEST_F(GlSteadyFrame, RepeatedFramesBuildCopyAndAllocateNothing) {
     ASSERT_EQ(quad->Lock(0, sizeof v, &data, 0), D3D_OK);
     std::memcpy(data, v, sizeof v);
     ASSERT_EQ(quad->Unlock(), D3D_OK);
+    std::memcpy(quad_vertices, v, sizeof v);
+    ASSERT_EQ(device->CreateVertexBuffer(kDynamicQuads * sizeof v, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                         D3DPOOL_DEFAULT, &dynamic, nullptr),
+              D3D_OK);
     ASSERT_EQ(device->SetFVF(TEXTURED_FVF), D3D_OK);
     // Alpha test on and off are two programs (the texture passes either).
     ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER), D3D_OK);
     ASSERT_EQ(device->SetRenderState(D3DRS_ALPHAREF, 0), D3D_OK);
     ASSERT_EQ(device->SetStreamSource(0, quad, 0, sizeof v[0]), D3D_OK);
 
-    frame();
+    // Until the dynamic buffer has been through every generation the GL
+    // copy keeps (the driver builds its own variants of a program for each
+    // new way of fetching it).
+    for (int i = 0; i < 6; ++i) frame();
     const unsigned programs = plat::d3d_gl_programs_built();
     const plat::D3dGlTraffic before = plat::d3d_gl_traffic();
     HeapAllocations::attribute_to_gl_driver();
@@ -86,8 +112,11 @@ TEST_F(GlSteadyFrame, RepeatedFramesBuildCopyAndAllocateNothing) {
     EXPECT_EQ(plat::d3d_gl_programs_built(), programs);
     const plat::D3dGlTraffic after = plat::d3d_gl_traffic();
     EXPECT_EQ(after.uploads, before.uploads);
-    EXPECT_EQ(after.buffer_uploads, before.buffer_uploads);
     EXPECT_EQ(after.readbacks, before.readbacks);
+    // Only the appended quads went up, and the whole buffer after each of
+    // each of its three discards among the 100 counted quads.
+    EXPECT_EQ(after.buffer_uploads, before.buffer_uploads + 100);
+    EXPECT_EQ(after.buffer_bytes_uploaded - before.buffer_bytes_uploaded, 97 * sizeof v + 3 * kDynamicQuads * sizeof v);
     EXPECT_EQ(pixel(4, 4), 0xFFFFFFFFu);  // the frames were drawn
 }
 
