@@ -2,15 +2,18 @@
 // a steady frame of one clear, many small textured quads and a present, and
 // draws that switch between fixed-function states, so each one looks its
 // program up in the backend's cache. Reports how many simple textured draws
-// fit a 33 ms frame (with the rasteriser's work finished), and counts the
-// whole process's heap allocations per frame and per draw (zero in steady
-// state). Skips with a message when there is no EGL device.
+// fit a 33 ms frame (with the rasteriser's work finished), the same for
+// quads written into a dynamic buffer between draws, and counts the whole
+// process's heap allocations per frame and per draw, and those the GL
+// driver made (all of them in steady state: ours are none). Skips with a
+// message when there is no EGL device.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
@@ -135,29 +138,89 @@ void frame(UINT draws) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// Arg: quads per frame. Each frame ends with the rasteriser's work done,
-// so the wall time is what the frame really takes.
-void BM_Frame(benchmark::State& state) {
-    const UINT draws = static_cast<UINT>(state.range(0));
-    for (int i = 0; i < 3; ++i) frame(draws);
+// Runs `one_frame` for the benchmark's iterations after three frames of
+// warm-up, each waiting until the rasteriser has finished, so the wall time
+// is what a frame really takes. Reports how many of its `draws` fit a 33 ms
+// frame, the heap allocations per frame (the driver's apart), the buffer
+// bytes sent to GL per draw and the programs built meanwhile.
+template <typename Frame>
+void measure_frames(benchmark::State& state, UINT draws, Frame one_frame) {
+    for (int i = 0; i < 3; ++i) one_frame();
     plat::d3d_gl_finish();
     const unsigned programs = plat::d3d_gl_programs_built();
+    const unsigned long bytes = plat::d3d_gl_traffic().buffer_bytes_uploaded;
+    HeapAllocations::attribute_to_gl_driver();
     HeapAllocations heap;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        frame(draws);
+        one_frame();
         plat::d3d_gl_finish();
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    const unsigned long allocations = heap.made();
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    HeapAllocations::attribute_to_libraries({});
+    const double frames = double(state.iterations());
     state.SetItemsProcessed(state.iterations() * draws);
     state.counters["heap_allocs_per_frame"] =
         benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["driver_allocs_per_frame"] =
+        benchmark::Counter(double(by_driver), benchmark::Counter::kAvgIterations);
+    state.counters["buffer_bytes_per_draw"] =
+        benchmark::Counter(double(plat::d3d_gl_traffic().buffer_bytes_uploaded - bytes) / (frames * draws));
     state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
-    const double seconds_per_frame = wall.count() / double(state.iterations());
-    state.counters["draws_per_33ms_frame"] = benchmark::Counter(double(draws) * kFrameSeconds / seconds_per_frame);
+    state.counters["draws_per_33ms_frame"] = benchmark::Counter(double(draws) * kFrameSeconds * frames / wall.count());
+}
+
+// Arg: quads per frame, drawn from one static buffer.
+void BM_Frame(benchmark::State& state) {
+    const UINT draws = static_cast<UINT>(state.range(0));
+    measure_frames(state, draws, [draws] { frame(draws); });
 }
 BENCHMARK(BM_Frame)->Arg(100)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg: quads per frame, each written into a dynamic buffer just before its
+// draw (appended without overwriting, the buffer discarded when full), as
+// the 2D interface draws: the upload of each draw's vertices is measured
+// with the draws.
+void BM_DynamicFrame(benchmark::State& state) {
+    constexpr UINT kBufferQuads = 3072;
+    const UINT draws = static_cast<UINT>(state.range(0));
+    IDirect3DVertexBuffer9* dynamic = nullptr;
+    if (!check(device->CreateVertexBuffer(kBufferQuads * 4 * sizeof(Vertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                          D3DPOOL_DEFAULT, &dynamic, nullptr),
+               "CreateVertexBuffer")) {
+        state.SkipWithError("no dynamic buffer");
+        return;
+    }
+    std::vector<Vertex> source(quad_count * 4);
+    void* grid = nullptr;
+    if (quads->Lock(0, 0, &grid, D3DLOCK_READONLY) == D3D_OK) {
+        std::memcpy(source.data(), grid, source.size() * sizeof(Vertex));
+        quads->Unlock();
+    }
+    device->SetStreamSource(0, dynamic, 0, sizeof(Vertex));
+    UINT next = 0;
+    auto frame_of_appends = [&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+        device->BeginScene();
+        for (UINT q = 0; q < draws; ++q) {
+            const DWORD flags = next == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;
+            Vertex* v = nullptr;
+            dynamic->Lock(next * 4 * sizeof(Vertex), 4 * sizeof(Vertex), reinterpret_cast<void**>(&v), flags);
+            std::memcpy(v, &source[(q % quad_count) * 4], 4 * sizeof(Vertex));
+            dynamic->Unlock();
+            device->SetTexture(0, textures[q % kTextures]);
+            device->DrawPrimitive(D3DPT_TRIANGLESTRIP, next * 4, 2);
+            next = (next + 1) % kBufferQuads;
+        }
+        device->EndScene();
+        device->Present(nullptr, nullptr, nullptr, nullptr);
+    };
+    measure_frames(state, draws, frame_of_appends);
+    device->SetStreamSource(0, quads, 0, sizeof(Vertex));
+    dynamic->Release();
+}
+BENCHMARK(BM_DynamicFrame)->Arg(400)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Each draw changes the fixed-function state (alpha test, fog, the stage's
 // operation), so each one builds its key and finds its program in the cache.
@@ -177,17 +240,21 @@ void BM_ProgramCacheLookup(benchmark::State& state) {
     }
     const unsigned programs = plat::d3d_gl_programs_built();
     UINT k = 0;
+    HeapAllocations::attribute_to_gl_driver();
     HeapAllocations heap;
     for (auto _ : state) {
         set_state(k++);
         device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
     }
-    const unsigned long allocations = heap.made();
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    HeapAllocations::attribute_to_libraries({});
     device->EndScene();
     set_state(0);
     state.SetItemsProcessed(state.iterations());
     state.counters["heap_allocs_per_draw"] =
         benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["driver_allocs_per_draw"] =
+        benchmark::Counter(double(by_driver), benchmark::Counter::kAvgIterations);
     state.counters["programs_built"] = benchmark::Counter(double(plat::d3d_gl_programs_built() - programs));
 }
 BENCHMARK(BM_ProgramCacheLookup);

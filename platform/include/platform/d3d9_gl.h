@@ -33,11 +33,13 @@ unsigned d3d_gl_programs_built();
 void d3d_gl_finish();
 
 // Copies between memory and GL since the process started: surface images
-// read back from GL, surface images uploaded, buffers uploaded.
+// read back from GL, surface images uploaded, buffers uploaded (and the
+// bytes those buffer uploads copied).
 struct D3dGlTraffic {
     unsigned readbacks = 0;
     unsigned uploads = 0;
     unsigned buffer_uploads = 0;
+    unsigned long buffer_bytes_uploaded = 0;
 };
 D3dGlTraffic d3d_gl_traffic();
 

@@ -313,8 +313,19 @@ public:
 struct BufferCore {
     ByteBuffer bytes;
     UINT lock_count = 0;
+    // The bytes that locks may have changed since a backend last copied
+    // them: [written_begin, written_end), none when they are equal. A
+    // backend with a copy of its own uploads just these and calls
+    // `take_written`. `overwritten`: a lock since then did not promise to
+    // leave alone what earlier draws read (no D3DLOCK_NOOVERWRITE).
+    UINT written_begin = 0, written_end = 0;
+    bool overwritten = false;
     HRESULT lock(DWORD usage, UINT offset, UINT size, void** data, DWORD flags);
     HRESULT unlock();
+    void take_written() {
+        written_begin = written_end = 0;
+        overwritten = false;
+    }
 };
 
 class VertexBufferImpl final : public ResourceImpl<IDirect3DVertexBuffer9> {

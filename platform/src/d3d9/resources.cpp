@@ -514,6 +514,14 @@ HRESULT BufferCore::lock(DWORD usage, UINT offset, UINT size, void** data, DWORD
     if (size == 0) size = length - offset;
     if (size > length - offset) return D3DERR_INVALIDCALL;
     if (flags & D3DLOCK_DISCARD) std::fill(bytes.begin(), bytes.end(), DISCARDED);
+    if (!(flags & D3DLOCK_READONLY)) {
+        // A discarding lock has changed every byte already.
+        const bool whole = flags & D3DLOCK_DISCARD, none_yet = written_begin == written_end;
+        const UINT begin = whole ? 0 : offset, end = whole ? length : offset + size;
+        written_begin = none_yet ? begin : std::min(written_begin, begin);
+        written_end = none_yet ? end : std::max(written_end, end);
+        if (!(flags & D3DLOCK_NOOVERWRITE)) overwritten = true;
+    }
     ++lock_count;
     *data = bytes.data() + offset;
     return D3D_OK;

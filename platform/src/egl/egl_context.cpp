@@ -64,7 +64,10 @@ bool make_current(const char** why) {
         s.tried = true;
         s.ok = create(s);
     }
-    if (s.ok && !eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context)) {
+    // Every GL entry of the layer asks for the context; making it current
+    // again costs the driver a flush, so only a thread without it does.
+    if (s.ok && eglGetCurrentContext() != s.context &&
+        !eglMakeCurrent(s.display, EGL_NO_SURFACE, EGL_NO_SURFACE, s.context)) {
         if (why) *why = "eglMakeCurrent failed";
         return false;
     }

@@ -20,6 +20,7 @@
 #include "gl_present.h"
 #include "gl_program_interface.h"
 #include "gl_state.h"
+#include "heap_policy.h"
 #include "window_image.h"
 #include "platform/d3d9_gl.h"
 #include "platform/video.h"
@@ -49,10 +50,22 @@ struct Image {
     Newer& state() const { return texture->newer[index]; }
 };
 
-// The GL copy of a vertex or index buffer.
+// The GL copy of a vertex or index buffer. A dynamic buffer is mapped
+// for good and holds several generations of the bytes one after another:
+// changes are copied straight into the mapping, in place when the lock
+// promised not to touch what queued draws read, otherwise into the next
+// generation (after waiting until the draws that last read it are done,
+// normally long past), so no upload makes a draw wait.
 struct GlBuffer {
+    static constexpr UINT kGenerations = 3;
     GLuint name = 0;
+    GLsizeiptr size = 0;  // bytes of one generation, 0 before the first upload
     bool dirty = true;
+    BYTE* mapped = nullptr;           // dynamic buffers: every generation
+    UINT generation = 0;              // the one draws read
+    GLsync drawn[kGenerations] = {};  // set when draws moved off a generation
+    // Where the current generation starts in the GL buffer.
+    std::uintptr_t offset() const { return mapped ? static_cast<std::uintptr_t>(size) * generation : 0; }
 };
 
 // A linked program and where its uniforms are.
@@ -126,6 +139,20 @@ bool attribute(GLuint location, const VertexAttribute& a, GLsizei stride, std::u
     return true;
 }
 
+// Whether two layouts feed the vertex array alike.
+bool same_fetch(const VertexLayout& a, const VertexLayout& b) {
+    auto same = [](const VertexAttribute& x, const VertexAttribute& y) {
+        return x.offset == y.offset && (x.offset < 0 || x.type == y.type);
+    };
+    if (!same(a.position, b.position) || !same(a.blend_weight, b.blend_weight) ||
+        !same(a.blend_indices, b.blend_indices) || !same(a.normal, b.normal) || !same(a.point_size, b.point_size) ||
+        !same(a.diffuse, b.diffuse) || !same(a.specular, b.specular) || a.tex_count != b.tex_count)
+        return false;
+    for (UINT i = 0; i < a.tex_count && i < 8; ++i)
+        if (!same(a.tex[i], b.tex[i])) return false;
+    return true;
+}
+
 GLuint compile(GLenum kind, const std::string& source, bool* ok) {
     GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
@@ -172,13 +199,17 @@ public:
     }
 
     bool make_current() {
-        if (window) return SDL_GL_MakeCurrent(window, window_context) == 0;
+        // Making the context current again costs the driver a flush: only
+        // a thread that lacks it does.
+        if (window)
+            return SDL_GL_GetCurrentContext() == window_context || SDL_GL_MakeCurrent(window, window_context) == 0;
         return egl::make_current();
     }
 
     bool start_objects() {
         if (started) return true;
         started = true;
+        keep_freed_heap_memory();
         // Direct3D's conventions: depth 0..1 in clip space, row 0 on top.
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glGenVertexArrays(1, &vao);
@@ -314,7 +345,8 @@ public:
         if (!image.texture || image.texture->format->depth) return;
         upload(image, back);
         draw_framebuffer_bound = false;
-        units_known = false;  // the present pass binds units of its own
+        units_known = false;  // the present pass binds units and a vertex array of its own
+        vao_bound = false;
         if (window) {
             int drawable_width = 0, drawable_height = 0;
             SDL_GL_GetDrawableSize(window, &drawable_width, &drawable_height);
@@ -761,28 +793,103 @@ private:
         return &built;
     }
 
-    // The GL copy of a buffer's bytes, uploaded whole when an unlock changed them.
-    GLuint buffer_for(ResourceCore& resource, GLenum target, const ByteBuffer& bytes) {
+    // The GL copy of a buffer's bytes. The first upload is whole; later
+    // ones copy only the bytes that locks changed, so a dynamic buffer
+    // that is filled a few vertices at a time between draws costs those
+    // few vertices per draw, not the whole buffer.
+    GlBuffer& buffer_for(ResourceCore& resource, GLenum target, BufferCore& core) {
         GlBuffer& b = buffers[resource.serial()];
         if (!b.name) glGenBuffers(1, &b.name);
         glBindBuffer(target, b.name);
-        if (b.dirty) {
-            glBufferData(target, static_cast<GLsizeiptr>(bytes.size()), bytes.data(),
-                         (resource.usage & D3DUSAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-            b.dirty = false;
-            ++traffic.buffer_uploads;
+        if (!b.dirty) return b;
+        b.dirty = false;
+        const auto size = static_cast<GLsizeiptr>(core.bytes.size());
+        if (b.size != size) {
+            create_storage(b, target, size, core, (resource.usage & D3DUSAGE_DYNAMIC) != 0);
+            traffic.buffer_bytes_uploaded += static_cast<unsigned long>(size);
+        } else if (b.mapped && core.overwritten) {
+            next_generation(b);
+            std::memcpy(b.mapped + b.offset(), core.bytes.data(), core.bytes.size());
+            traffic.buffer_bytes_uploaded += static_cast<unsigned long>(size);
+        } else if (core.written_begin < core.written_end) {
+            const UINT bytes = core.written_end - core.written_begin;
+            if (b.mapped)
+                std::memcpy(b.mapped + b.offset() + core.written_begin, core.bytes.data() + core.written_begin, bytes);
+            else
+                glBufferSubData(target, core.written_begin, bytes, core.bytes.data() + core.written_begin);
+            traffic.buffer_bytes_uploaded += bytes;
+        } else {
+            return b;
         }
-        return b.name;
+        // A buffer drawn from while locked may change again before its
+        // unlock: its range stays for the next upload.
+        if (core.lock_count == 0) core.take_written();
+        ++traffic.buffer_uploads;
+        return b;
     }
 
-    void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
-        glBindVertexArray(vao);
-        VertexBufferImpl& stream = *device.streams[0].buffer.get();
-        buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer.bytes);
-        const GLsizei stride = static_cast<GLsizei>(call.stride);
-        const std::uintptr_t base = device.streams[0].offset;
+    void create_storage(GlBuffer& b, GLenum target, GLsizeiptr size, const BufferCore& core, bool dynamic) {
+        if (b.mapped) {
+            // Storage made with glBufferStorage cannot be resized: a new name.
+            drop_buffer(b);
+            glGenBuffers(1, &b.name);
+            glBindBuffer(target, b.name);
+        }
+        b.size = size;
+        if (dynamic && size > 0) {
+            const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+            glBufferStorage(target, size * GlBuffer::kGenerations, nullptr, access);
+            b.mapped = static_cast<BYTE*>(glMapBufferRange(target, 0, size * GlBuffer::kGenerations, access));
+            if (b.mapped) {
+                b.generation = 0;
+                std::memcpy(b.mapped, core.bytes.data(), core.bytes.size());
+                return;
+            }
+            // No persistent mapping: a plain buffer, with a name of its own.
+            glDeleteBuffers(1, &b.name);
+            glGenBuffers(1, &b.name);
+            glBindBuffer(target, b.name);
+        }
+        glBufferData(target, size, core.bytes.data(), dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    }
 
-        const VertexLayout& l = call.layout;
+    // Moves the draws of a dynamic buffer to its next generation, once the
+    // draws that read that one last are done.
+    static void next_generation(GlBuffer& b) {
+        b.drawn[b.generation] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        b.generation = (b.generation + 1) % GlBuffer::kGenerations;
+        if (GLsync& fence = b.drawn[b.generation]) {
+            constexpr GLuint64 kForever = ~GLuint64{0};
+            glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, kForever);
+            glDeleteSync(fence);
+            fence = nullptr;
+        }
+    }
+
+    static void drop_buffer(GlBuffer& b) {
+        for (GLsync& fence : b.drawn) {
+            if (fence) glDeleteSync(fence);
+            fence = nullptr;
+        }
+        // Deleting a mapped buffer unmaps it.
+        glDeleteBuffers(1, &b.name);
+        b.name = 0;
+        b.mapped = nullptr;
+    }
+
+    // Points the vertex array at the stream's attributes. A draw that
+    // reads the same layout from the same buffer as the one before leaves
+    // it alone: each change makes the driver set up its vertex fetch anew.
+    void use_vertex_fetch(const VertexLayout& l, GLuint buffer, GLsizei stride, std::uintptr_t base) {
+        if (!vao_bound) {
+            glBindVertexArray(vao);
+            vao_bound = true;
+        }
+        if (fetch_known && fetch.buffer == buffer && fetch.stride == stride && fetch.base == base &&
+            same_fetch(fetch.layout, l))
+            return;
+        fetch = {buffer, stride, base, l};
+        fetch_known = true;
         for (GLuint i = 0; i < ATTR_COUNT; ++i) glDisableVertexAttribArray(i);
         attribute(ATTR_POSITION, l.position, stride, base);
         if (!attribute(ATTR_BLEND_WEIGHT, l.blend_weight, stride, base))
@@ -797,13 +904,21 @@ private:
             const GLuint at = ATTR_TEXCOORD0 + i;
             if (i >= l.tex_count || !attribute(at, l.tex[i], stride, base)) glVertexAttrib4f(at, 0, 0, 0, 1);
         }
+    }
+
+    void fetch_and_draw(const DeviceImpl& device, const DrawCall& call) {
+        VertexBufferImpl& stream = *device.streams[0].buffer.get();
+        const GlBuffer& vertices = buffer_for(stream, GL_ARRAY_BUFFER, stream.buffer);
+        use_vertex_fetch(call.layout, vertices.name, static_cast<GLsizei>(call.stride),
+                         vertices.offset() + device.streams[0].offset);
 
         // The front end has checked that every vertex read lies in the stream.
         const GLenum mode = primitive_mode(call.type);
         if (call.indexed) {
             IndexBufferImpl& indices = *device.indices.get();
-            buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer.bytes);
-            const std::uintptr_t first = static_cast<std::uintptr_t>(call.index_data - indices.buffer.bytes.data());
+            const GlBuffer& index_buffer = buffer_for(indices, GL_ELEMENT_ARRAY_BUFFER, indices.buffer);
+            const std::uintptr_t first =
+                index_buffer.offset() + static_cast<std::uintptr_t>(call.index_data - indices.buffer.bytes.data());
             glDrawElementsBaseVertex(mode, static_cast<GLsizei>(call.index_count),
                                      call.index_size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                                      reinterpret_cast<const void*>(first), call.base_vertex);
@@ -811,7 +926,6 @@ private:
             const UINT count = std::min(call.vertices_read, primitive_vertices(call.type, call.primitive_count));
             glDrawArrays(mode, static_cast<GLint>(call.start_vertex), static_cast<GLsizei>(count));
         }
-        glBindVertexArray(0);
     }
 
     // Drops the GL objects of resources that no longer exist.
@@ -839,7 +953,9 @@ private:
                 ++it;
                 continue;
             }
-            glDeleteBuffers(1, &it->second.name);
+            // A name may come back for another buffer: point the fetch afresh.
+            fetch_known = false;
+            drop_buffer(it->second);
             it = buffers.erase(it);
         }
     }
@@ -853,6 +969,17 @@ private:
     int window_texture_width = 0, window_texture_height = 0;
     PresentPass present_pass;
     GLuint vao = 0;
+    // What `vao` was last pointed at, and whether it is GL's current one
+    // (the present pass binds a vertex array of its own).
+    struct VertexFetch {
+        GLuint buffer = 0;
+        GLsizei stride = 0;
+        std::uintptr_t base = 0;
+        VertexLayout layout{};
+    };
+    VertexFetch fetch;
+    bool fetch_known = false;
+    bool vao_bound = false;
     // Draws render through `draw_framebuffer` alone and leave it bound with
     // its targets: changing the framebuffer makes the software rasteriser
     // finish everything queued before the draw can go on. Clears, copies

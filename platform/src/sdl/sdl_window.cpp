@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "../gl/heap_policy.h"
 #include "../win32/window_core.h"
 #include "platform/clock.h"
 #include "platform/input_feed.h"
@@ -290,6 +291,9 @@ int SdlBackend::message_box(HWND owner, const char* text, const char* title, uns
 }  // namespace
 
 WindowBackend* create_sdl_backend(bool opengl) {
+    // From here on the program loads its textures and draws: big buffers
+    // are taken and freed again all the time.
+    keep_freed_heap_memory();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
     return new SdlBackend(opengl, plat::current_thread_id());
