@@ -89,6 +89,8 @@ public:
 
     // ---- lights (0-based) ----------------------------------------------------
     void clear_lights();
+    // A new light, cleared, for the caller to give its kind and settings.
+    SceneLight* add_light();
     SceneLight* get_light(i32 n) const;
     i32 light_count() const { return num_lights; }
     void lights_on();
