@@ -45,6 +45,14 @@ void open_at(FileMem& image, const AsyncFile* request, i32 position) {
     image.seek(position);
 }
 
+// The three reading stages of either form: the header, the tracks in
+// slices, then the extras, after which the definition is loaded.
+struct ReadStages {
+    i8 header, tracks, extras, bones;
+};
+constexpr ReadStages kSourceStages{BG_SOURCE_HEADER, BG_SOURCE_TRACKS, BG_SOURCE_EXTRAS, BG_SOURCE_BONES};
+constexpr ReadStages kCacheStages{BG_CACHE_HEADER, BG_CACHE_TRACKS, BG_CACHE_EXTRAS, BG_CACHE_BONES};
+
 bool same_or_empty(const char* stored, const char* given) { return !stored[0] || std::strcmp(stored, given) == 0; }
 
 }  // namespace
@@ -80,7 +88,7 @@ void AnimDef::step_background_load() {
     }
     case BG_SOURCE_HEADER:
     case BG_SOURCE_TRACKS:
-    case BG_SOURCE_EXTRAS: background_source_stage(); return;
+    case BG_SOURCE_EXTRAS: background_read_stage(true); return;
     case BG_SOURCE_BONES:
     case BG_CACHE_BONES: background_bone_stage(); return;
     case BG_CONVERT: background_convert_stage(); return;
@@ -91,79 +99,51 @@ void AnimDef::step_background_load() {
         return;
     case BG_CACHE_HEADER:
     case BG_CACHE_TRACKS:
-    case BG_CACHE_EXTRAS: background_cache_stage(); return;
+    case BG_CACHE_EXTRAS: background_read_stage(false); return;
     default: return;
     }
 }
 
-void AnimDef::background_source_stage() {
-    if (!bg_source->is_done()) return;
-    if (!request_succeeded(bg_source)) {
+void AnimDef::background_read_stage(bool source_form) {
+    AsyncFile* request = source_form ? bg_source : bg_cache;
+    const ReadStages& stages = source_form ? kSourceStages : kCacheStages;
+    if (!request->is_done()) return;
+    if (!request_succeeded(request)) {
         end_background_load();
         return;
     }
     FileMem image;
-    open_at(image, bg_source, bg_position);
+    open_at(image, request, bg_position);
+    bool loaded_now = false;
     try {
         MeshIn in{image};
         const MeshStepBudget budget;
-        if (bg_stage == BG_SOURCE_HEADER) {
-            read_am2_header(in);
+        if (bg_stage == stages.header) {
             bg_track = 0;
             bg_track_open = 0;
-            bg_stage = BG_SOURCE_TRACKS;
-        } else if (bg_stage == BG_SOURCE_TRACKS) {
-            if (read_tracks_slice(in, true, &budget)) bg_stage = BG_SOURCE_EXTRAS;
+            bg_stage = stages.tracks;
+            if (source_form) {
+                read_am2_header(in);
+            } else if (!read_amt_header(in)) {
+                // A refused cache still leaves the definition loaded, without tracks.
+                loaded_now = true;
+            }
+        } else if (bg_stage == stages.tracks) {
+            if (read_tracks_slice(in, source_form, &budget)) bg_stage = stages.extras;
         } else {
             read_extras(in);
-            build_name_index();
-            state = STATE_LOADED;
-            bg_stage = BG_SOURCE_BONES;
+            loaded_now = true;
         }
         bg_position = i32(image.tell());
     } catch (const FileDamaged&) {
         // What was read before the damage stays, as in the one-call load.
         log_damaged_file("Animation", image.name);
+        loaded_now = true;
+    }
+    if (loaded_now) {
         build_name_index();
         state = STATE_LOADED;
-        bg_stage = BG_SOURCE_BONES;
-    }
-}
-
-void AnimDef::background_cache_stage() {
-    if (!bg_cache->is_done()) return;
-    if (!request_succeeded(bg_cache)) {
-        end_background_load();
-        return;
-    }
-    FileMem image;
-    open_at(image, bg_cache, bg_position);
-    try {
-        MeshIn in{image};
-        const MeshStepBudget budget;
-        if (bg_stage == BG_CACHE_HEADER) {
-            bg_track = 0;
-            bg_track_open = 0;
-            // A refused cache still leaves the definition loaded, without tracks.
-            bg_stage = read_amt_header(in) ? BG_CACHE_TRACKS : BG_CACHE_BONES;
-            if (bg_stage == BG_CACHE_BONES) {
-                build_name_index();
-                state = STATE_LOADED;
-            }
-        } else if (bg_stage == BG_CACHE_TRACKS) {
-            if (read_tracks_slice(in, false, &budget)) bg_stage = BG_CACHE_EXTRAS;
-        } else {
-            read_extras(in);
-            build_name_index();
-            state = STATE_LOADED;
-            bg_stage = BG_CACHE_BONES;
-        }
-        bg_position = i32(image.tell());
-    } catch (const FileDamaged&) {
-        log_damaged_file("Animation", image.name);
-        build_name_index();
-        state = STATE_LOADED;
-        bg_stage = BG_CACHE_BONES;
+        bg_stage = stages.bones;
     }
 }
 

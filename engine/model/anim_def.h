@@ -193,8 +193,7 @@ private:
     bool read_tracks_slice(class MeshIn& in, bool source_form, const struct MeshStepBudget* budget);
     void read_keys(class MeshIn& in, AnimTrack& track, i32 first, i32 n, bool source_form);
     void write_cache_file(const char* folder_, const char* name_) const;
-    void background_source_stage();
-    void background_cache_stage();
+    void background_read_stage(bool source_form);
     void background_bone_stage();
     void background_convert_stage();
     void end_background_load();

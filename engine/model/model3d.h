@@ -97,6 +97,7 @@ private:
     Plane* level_mesh(i32 level) const;
     void drop_level(i32 level);
     void end_async_load(bool succeeded);
+    void free_mesh_and_skin();
 };
 
 // The distance from which a model's first detail level is drawn is at least

@@ -305,11 +305,5 @@ void Model3d::cancel_load() {
     if (step == 0) return;
     end_async_load(false);
     // The model stays empty: what it was handed before the end goes too.
-    skin_delete(skin);
-    skin = nullptr;
-    if (mesh) {
-        mesh->free();
-        delete mesh;
-        mesh = nullptr;
-    }
+    free_mesh_and_skin();
 }

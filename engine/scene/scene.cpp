@@ -206,16 +206,7 @@ void Scene::clear_lights() {
     }
 }
 
-SceneLight* Scene::add_light() {
-    if (num_lights >= light_capacity) {
-        light_capacity = num_lights + 8;
-        lights = static_cast<SceneLight**>(MEM_RESIZE(lights, light_capacity * i32(sizeof(SceneLight*))));
-    }
-    SceneLight* light = new SceneLight();
-    light->clear();
-    lights[num_lights++] = light;
-    return light;
-}
+SceneLight* Scene::add_light() { return append_new_light(lights, num_lights, light_capacity); }
 
 SceneLight* Scene::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;

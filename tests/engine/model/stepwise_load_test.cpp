@@ -16,6 +16,7 @@
 #include "engine/model/model3d.h"
 #include "engine/model/skin.h"
 #include "engine/scene/plane.h"
+#include "platform/sync.h"
 #include "tests/engine/model/model_fixture.h"
 #include "tests/engine/scene/mesh_file_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
@@ -24,54 +25,14 @@
 
 namespace {
 
-datagen::MeshVertex vtx(float x, float y, float z) {
-    datagen::MeshVertex v;
-    v.position = {x, y, z};
-    v.normal = {0, 0, 1};
-    return v;
-}
+using model_test::first_x;
+using model_test::skinned_mesh;
+using model_test::static_mesh;
 
-// `materials` triangles; the first vertex at x = `mark` names the file.
-std::string static_mesh(float mark, int materials = 1) {
-    datagen::MeshV500 m;
-    for (int i = 0; i < materials; i++) {
-        datagen::MeshStripMaterial mat;
-        mat.part.strip = {0, 1, 2};
-        mat.part.vertices = {vtx(mark, 0, 0), vtx(4, 0, 0), vtx(0, 3, 0)};
-        m.materials.push_back(mat);
-    }
-    return datagen::write_mesh_v500(m);
-}
-
-std::string skinned_mesh(float mark, int materials = 1) {
-    datagen::SkinnedMesh m;
-    m.bones = 2;
-    m.sphere = {0, 0, 0, 6};
-    for (int i = 0; i < materials; i++) {
-        datagen::SkinnedMaterial mat;
-        mat.strip = {0, 1, 2};
-        datagen::SkinnedVertex a, b, c;
-        a.influences = {datagen::SkinWeight{0, 1, {mark, 0, 0}}};
-        b.influences = {datagen::SkinWeight{1, 1, {0, 1, 0}}};
-        c.influences = {datagen::SkinWeight{1, 1, {0, 0, 1}}};
-        mat.vertices = {a, b, c};
-        m.materials.push_back(mat);
-    }
-    return datagen::write_skinned_mesh(m);
-}
-
-float first_x(const Plane* p) { return static_cast<const float*>(p->vertices[0])[0]; }
-
-class StepwiseLoadTest : public scene_test::UncachedTextureTest {
+class StepwiseLoadTest : public model_test::ModelObjectTest {
 protected:
     void SetUp() override {
-        UncachedTextureTest::SetUp();
-        if (HasFatalFailure()) return;
-        bone_name_res.init_fixed();
-        cwd = new ScopedCwd(dir.path());
-        model.reset();
-        def.reset();
-        anim.reset();
+        ModelObjectTest::SetUp();
         blocks = mem.block_count();
     }
     void TearDown() override {
@@ -81,11 +42,8 @@ protected:
         EXPECT_EQ(mem.block_count(), blocks) << "the test left blocks on the tracked heap";
         async_file_loader.stop();
         async_file_loader.mode = AsyncFileLoader::MODE_NOT_CHOSEN;
-        delete cwd;
-        bone_name_res.deinit();
-        UncachedTextureTest::TearDown();
+        ModelObjectTest::TearDown();
     }
-    void put(const std::string& path, const std::string& bytes) { model_test::put_file(dir, path, bytes); }
     // Steps until idle; the number of steps taken.
     template <typename T, typename Step>
     static int drive(T& loader, Step step) {
@@ -103,11 +61,6 @@ protected:
         put("MODEL\\chair#S.SMO", static_mesh(5));
         put("MODEL\\chair#V.SMO", static_mesh(6));
     }
-    TempDir dir;
-    ScopedCwd* cwd = nullptr;
-    Model3d model;
-    ActorDef def;
-    AnimDef anim;
     i32 blocks = 0;
 };
 
@@ -221,12 +174,7 @@ TEST_F(StepwiseLoadTest, AOneCallLoadFinishesAPendingStepwiseLoadAndCancelFreesI
 }
 
 TEST_F(StepwiseLoadTest, ActorDefinitionsLoadModelThenBonesAndReportAFailedModel) {
-    datagen::AnimationSource s;
-    s.animations = {{"idle", 0, 0, 10}};
-    s.tracks = {{datagen::SourceKey{}}, {datagen::SourceKey{}}, {datagen::SourceKey{}}};
-    put("ANIM\\MAN.AM2", datagen::write_animation_source(s));
-    put("ANIM\\MAN.AM3", datagen::write_bone_data({{0, "bip01", {2}}, {1, "tail", {}}, {2, "bip01 head", {}}}));
-    anim.load("ANIM\\", "MAN", false);
+    load_man_animation();
     put("MODEL\\man.AM1", skinned_mesh(1));
     put("MODEL\\man.AM3", datagen::write_bone_data({{0, "BIP01 HEAD", {}}, {1, "Bip01", {0}}}));
 
@@ -236,7 +184,10 @@ TEST_F(StepwiseLoadTest, ActorDefinitionsLoadModelThenBonesAndReportAFailedModel
     def.load_async("MODEL\\", "man", 0, "MAN", &anim, 0);
     EXPECT_EQ(def.load_state, ActorDef::LOAD_MODEL);
     std::vector<int> states;
-    for (int i = 0; i < 100000 && !def.is_idle(); i++) {
+    // Sleeping alertably between steps, as the one-call loads wait, so that
+    // the loader's thread gets its turn; ten seconds at the most.
+    for (int i = 0; i < 10000 && !def.is_idle(); i++) {
+        plat::sleep_alertable(1);
         def.process_load();
         if (states.empty() || states.back() != def.load_state) states.push_back(def.load_state);
     }
@@ -249,6 +200,9 @@ TEST_F(StepwiseLoadTest, ActorDefinitionsLoadModelThenBonesAndReportAFailedModel
     EXPECT_EQ(def.texanim_index, -1) << "finished as the one-call load is";
     EXPECT_EQ(def.bone_request, nullptr);
     def.destroy();
+    // The rest reads at once, without the loader's thread.
+    async_file_loader.stop();
+    async_file_loader.mode = AsyncFileLoader::MODE_NOT_CHOSEN;
 
     // A main file that cannot be read: a message, and nothing loaded.
     put("MODEL\\bad.SMO", static_mesh(1).substr(0, 40));
