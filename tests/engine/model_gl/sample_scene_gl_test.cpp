@@ -1,5 +1,5 @@
-// The sample scene on the GL device: the sample person walking in the sample
-// room under the sample sky, lit by an ambient light and two coloured
+// The sample scene on the GL device: the sample person walking as an actor
+// in the sample room under the sample sky, lit by an ambient light and two coloured
 // directional lights, in linear range fog, drawn at two times of the walk.
 // Where the fixed-function formulas decide the pixel the picture is checked
 // against them: the colour the Direct3D 9 lighting gives the vertices (from
@@ -18,9 +18,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/app/sys.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
@@ -44,6 +46,7 @@
 
 namespace {
 
+constexpr u32 kClockStart = 1000;
 constexpr float kSkySize = 2000;
 constexpr float kFogStart = 300, kFogEnd = 6000;
 constexpr ColorRGBA kFogColour{0x50, 0x60, 0x70, 0xFF};
@@ -155,7 +158,16 @@ protected:
         view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
         view.set_clear(1, 1, 0xFF000000u);
         add_group(room.model->mesh, {{-320, -320, -10}, {320, 320, 260}});
-        add_group(person.model->mesh, {{-60, -60, 0}, {60, 60, 200}});
+        // The person walks on the spot in the room's middle, as an actor of
+        // the room's group on the animation clock.
+        sys.game_time_ms = kClockStart;
+        sys.last_tick_time = kClockStart;
+        walker.init();
+        walker.def = &person;
+        walker.anim = &anim;
+        walker.build();
+        groups[0]->add_actor(&walker);
+        walker.play_animation(&anim, "walk", i32(kClockStart), 1, 0, 0);
         add_lights();
         add_sky();
         view.set_fog_range(kFogStart, kFogEnd);
@@ -167,6 +179,9 @@ protected:
     void TearDown() override {
         if (on_gl) {
             for (SceneGroup* g : groups) g->mesh = nullptr;
+            walker.free();
+            sys.game_time_ms = 0;
+            sys.last_tick_time = 0;
             view.free();
             scene.free();
             back.release();
@@ -246,11 +261,9 @@ protected:
         view.sky_height = eye.z;
     }
 
-    std::vector<u32> frame_at(float time, const char* name) {
-        Plane* mesh = person.model->mesh;
-        anim.apply_to_mesh(mesh, anim.find_animation_number("walk", 0, nullptr), 0, time, true, person.bone_map,
-                           nullptr, 0, nullptr, nullptr);
-        person.model->skin->deform(mesh);
+    std::vector<u32> frame_at(u32 time, const char* name) {
+        sys.game_time_ms = kClockStart + time;
+        sys.last_tick_time = kClockStart + time;
         plat::d3d_reset_log();
         view.render(1);
         return read_back_buffer(kWidth, kHeight, name);
@@ -287,6 +300,7 @@ protected:
     AnimDef anim{};
     ActorDef person{};
     ActorDef room{};
+    Actor walker{};
     Surface back;
     int companion = 0;
     Scene scene;
