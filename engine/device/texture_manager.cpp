@@ -8,6 +8,7 @@
 
 #include "engine/app/config.h"
 #include "engine/base/async_file.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -107,7 +108,7 @@ bool named_remove(TextureList& list, TextureBase* t) {
 bool is_dds(const u8* bytes, i32 size) { return size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0; }
 
 UINT dds_levels(const u8* header) {
-    u32 n = u32(header[28]) | u32(header[29]) << 8 | u32(header[30]) << 16 | u32(header[31]) << 24;
+    u32 n = get32(header + 28);
     return n ? n : 1;
 }
 
@@ -519,7 +520,7 @@ i32 TextureManager::file_has_alpha(const char* path) {
         f.read(h, i32(n));
     }
     f.close();
-    auto u32_at = [&](int o) { return u32(h[o]) | u32(h[o + 1]) << 8 | u32(h[o + 2]) << 16 | u32(h[o + 3]) << 24; };
+    auto u32_at = [&](int o) { return get32(h + o); };
     u32 pf_size = u32_at(72), flags = u32_at(76), fourcc = u32_at(80), bits = u32_at(84);
     u32 rm = u32_at(88), gm = u32_at(92), bm = u32_at(96), am = u32_at(100);
     if (flags & 4) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/app/help_system.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/mb_ptr.h"
 #include "engine/base/mem.h"
@@ -44,10 +45,10 @@ struct PixelScan {
         const u8* row = bits + i64(y) * pitch;
         switch (format) {
         case D3DFMT_A8R8G8B8: return row[x * 4 + 3] != 0;
-        case D3DFMT_A1R5G5B5: return (read16(row + x * 2) & 0x8000u) != 0;
-        case D3DFMT_A4R4G4B4: return (read16(row + x * 2) & 0xF000u) != 0;
+        case D3DFMT_A1R5G5B5: return (get16(row + x * 2) & 0x8000u) != 0;
+        case D3DFMT_A4R4G4B4: return (get16(row + x * 2) & 0xF000u) != 0;
         case D3DFMT_A8: return row[x] != 0;
-        case D3DFMT_A8R3G3B2: return (read16(row + x * 2) & 0xFF00u) != 0;
+        case D3DFMT_A8R3G3B2: return (get16(row + x * 2) & 0xFF00u) != 0;
         default: return true;
         }
     }
@@ -61,7 +62,6 @@ struct PixelScan {
             if (set(x, y)) return true;
         return false;
     }
-    static u32 read16(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8); }
 };
 
 // Narrows the cell (left, top)-(right, bottom) to the pixels of its glyph:
