@@ -30,7 +30,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 
 }  // namespace
 
-HelpSystem::HelpSystem() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+HelpSystem::HelpSystem() = default;
 
 HelpSystem::~HelpSystem() { release(); }
 

@@ -188,7 +188,7 @@ HRESULT create_and_attach(TextureBase* t, i32 kind, const TextureSource& source,
 
 }  // namespace
 
-TextureManager::TextureManager() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+TextureManager::TextureManager() = default;
 
 TextureManager::~TextureManager() = default;
 
@@ -248,7 +248,7 @@ void TextureManager::deinit() {
 
 template <class T>
 T* TextureManager::make() {
-    T* t = new (MEM_ALLOC(sizeof(T))) T();
+    T* t = mem_new<T>();
     t->owner = this;
     addr_insert(unnamed, t);
     return t;
@@ -262,8 +262,7 @@ TextureDepthStencil* TextureManager::create_depth_stencil() { return make<Textur
 
 void TextureManager::destroy(TextureBase* t) {
     t->owner = nullptr;
-    t->~TextureBase();
-    MEM_DEL(t);
+    mem_delete(t);
 }
 
 TextureBase* TextureManager::find(const char* name) {
@@ -385,7 +384,7 @@ void TextureManager::load_now(TextureBase* t, i32 kind, const char* path, ResLX*
 }
 
 void TextureManager::start_background(TextureBase* t, i32 kind, const char* path, ResLX* container, i32 record) {
-    AsyncFile* request = new (MEM_ALLOC(sizeof(AsyncFile))) AsyncFile();
+    AsyncFile* request = mem_new<AsyncFile>();
     t->load_request = request;
     if (container)
         request->file_open_from_res_index(container, record);
@@ -425,8 +424,7 @@ void TextureManager::complete(TextureBase* t, i32 kind, const u8* buffer, i32 by
     }
     if (request) {
         t->load_request = nullptr;
-        request->~AsyncFile();
-        MEM_DEL(request);
+        mem_delete(request);
     }
     release(t);
 }

@@ -88,7 +88,7 @@ bool Canvas2D::recreate() {
     mark_changed();
 
     if (!own_scene) {
-        own_scene = new (MEM_ALLOC(sizeof(Scene))) Scene;
+        own_scene = mem_new<Scene>();
         own_scene->reset();
         own_scene->init();
         set_scene(own_scene);
@@ -117,8 +117,7 @@ bool Canvas2D::free() {
     View::free();
     if (own_scene) {
         own_scene->destroy();
-        own_scene->~Scene();
-        MEM_DEL(own_scene);
+        mem_delete(own_scene);
         own_scene = nullptr;
     }
     scene = nullptr;

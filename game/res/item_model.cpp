@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "engine/base/mem.h"
 #include "engine/model/actor_def.h"
@@ -25,7 +24,7 @@ void item_model_base_name(char* out, i32 size, const char* name) {
 ActorDef* new_item_model(const char* folder, const char* name) {
     char base[kNameMax];
     item_model_base_name(base, kNameMax, name);
-    ActorDef* model = new (MEM_ALLOC(sizeof(ActorDef))) ActorDef;
+    ActorDef* model = mem_new<ActorDef>();
     model->reset();
     model->load(folder, base, 0, nullptr, nullptr, 0);
     return model;
@@ -34,6 +33,6 @@ ActorDef* new_item_model(const char* folder, const char* name) {
 void delete_item_model(ActorDef*& model) {
     if (!model) return;
     model->destroy();
-    MEM_DEL(model);
+    mem_delete(model);
     model = nullptr;
 }

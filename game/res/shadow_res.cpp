@@ -39,7 +39,8 @@ struct ShadowVertex {
 static_assert(sizeof(ShadowVertex) == 24, "the fake-shadow vertex layout is 24 bytes");
 
 Plane* new_shadow_mesh() {
-    Plane* mesh = new (MEM_ALLOC(sizeof(Plane))) Plane(kShadowVertexKind, kShadowMeshDynamic);
+    Plane* mesh = mem_new<Plane>();
+    mesh->init(kShadowVertexKind, kShadowMeshDynamic);
     mesh->alloc(0, 0, 0, 1);
     return mesh;
 }
