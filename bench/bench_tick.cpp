@@ -85,19 +85,17 @@ void interface_frame() {
     for (i16 row = 0; row < 12; ++row)
         for (i16 col = 0; col < 16; ++col) {
             const i16 x = i16(20 + col * 60), y = i16(200 + row * 40);
-            canvas.put_texture(x, y, i16(x + 50), i16(y + 30), 0xCC336699u, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3,
-                               0.0f);
-            canvas.draw_frame(x, y, i16(x + 50), i16(y + 30), 0xFFFFFFFFu, 1, nullptr, 0, 0, 0, -1, -1, -1, -1, 0,
-                              0.0f);
+            canvas.put_texture(x, y, i16(x + 50), i16(y + 30), nullptr, {.colour = 0xCC336699u}, 3);
+            canvas.draw_frame(x, y, i16(x + 50), i16(y + 30), 1, nullptr, {.colour = 0xFFFFFFFFu});
         }
     font_verdana_10.put_paragraph(520, 40, 1000, 180,
                                   "The kitchen keeps four chefs busy from noon to midnight. Orders come in from the "
                                   "floor, dishes go out hot, and the dining room fills again before the last table "
                                   "is cleared. Prices follow the market; the menu follows the season.",
-                                  0xFFFFFFFFu, 4, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1);
+                                  0xFFFFFFFFu, {.gap = 4, .modes = {1, 2, 0}});
     for (i32 line = 0; line < 10; ++line)
-        font_verdana_12_bold.put_text(20, 20 + line * 16, "Restaurant figures of the month", 0xFFFFCC00u, 400, 0, 1, 2,
-                                      0, 1.0f, 1.0f);
+        font_verdana_12_bold.put_text(20, 20 + line * 16, "Restaurant figures of the month", 0xFFFFCC00u, 400, 0,
+                                      {1, 2, 0}, {});
     canvas.render();
 }
 

@@ -41,8 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             props.open_mem(bytes, i32(size));
             info->read_properties(props);
             props.close();
-            info->~MapItemInfo();
-            MEM_DEL(info);
+            mem_delete(info);
         }
     });
     return 0;

@@ -28,6 +28,7 @@
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
 #include "engine/base/game_set.h"
+#include "engine/base/input_pump.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
@@ -44,7 +45,6 @@
 #include "engine/nav/mesh_instances.h"
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
-#include "engine/scene/mesh_in.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
@@ -114,8 +114,9 @@ float lod_min_distance = 500;  // the 3D engine's least first-level distance, as
 ParticleEmitterTokenizer particle_emitter_tokenizer;  // shared by every particle-script compile
 ParticleEmitterRes particle_emitter_res;              // compiled definitions, freed before the tokenizer
 Canvas2D canvas;
-DisplayMode current_display_mode;  // beside the canvas (25)
-i32 current_display_preset = 2;    // the preset the engine start selects
+View* const canvas_view = &canvas;  // the canvas for the scene layer, which knows only views
+DisplayMode current_display_mode;   // beside the canvas (25)
+i32 current_display_preset = 2;     // the preset the engine start selects
 MsgBox msg_box;
 InputDevice input_device;
 MouseCursor mouse_cursor;
@@ -244,7 +245,7 @@ u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by S
 i32 present_skip_count;                      // frames not shown after a scene change
 float camera_distance_limits[4];             // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;                       // installed by the game
-LoadInputPump load_input_pump;               // installed by the shell: polls input during long model reads
+LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main
 GamePlayBridge game_play_bridge;             // the game's game-play hook, no data of its own

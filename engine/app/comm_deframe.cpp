@@ -1,26 +1,25 @@
 #include "engine/app/comm_deframe.h"
 
 #include "engine/app/comm_framing.h"
-
-static u32 get_u16(const u8* p) { return u32(p[0]) | u32(p[1]) << 8; }
+#include "engine/base/byte_order.h"
 
 // One frame at the front of `p` (`avail` bytes): 0 when it is not complete,
 // else its length. Delivers it when it passes its checks.
 static i32 take_frame(const CommDeframer& d, u8* p, i32 avail) {
     if (d.framing == kCommFramingPlain) {
         if (avail < 2) return 0;
-        u16 n = u16(get_u16(p));
+        u16 n = get16(p);
         if (avail < n + 4) return 0;
-        u16 c = u16(get_u16(p + 2 + n));
+        u16 c = get16(p + 2 + n);
         if (d.has_receiver(d.owner) && u8(c + n) == 0xFF && comm_unscramble(n, p + 2, p + 2, c))
             d.deliver(d.owner, d.key, p + 2, n);
         return n + 4;
     }
     if (avail < 4) return 0;
-    u16 s = u16(get_u16(p));
-    u16 n = u16(get_u16(p + 2));
+    u16 s = get16(p);
+    u16 n = get16(p + 2);
     if (avail < s + 6) return 0;
-    u16 c = u16(get_u16(p + 4 + s));
+    u16 c = get16(p + 4 + s);
     if (!d.has_receiver(d.owner) || u8(c + s) != 0xFF || n < s || !comm_unscramble(s, p + 4, p + 4, c)) return s + 6;
     if (s == n) {
         d.deliver(d.owner, d.key, p + 4, n);

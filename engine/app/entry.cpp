@@ -86,7 +86,7 @@ int start_game(HINSTANCE instance) {
 
     if (!sys.init(instance)) {
         // Direct3D stood but refused the device: the settings are to blame.
-        if (sys3d.device_state == 2) reset_refused_video_settings();
+        if (sys3d.device_state == DEVICE_STATE_ADAPTER) reset_refused_video_settings();
         return 0;
     }
     error.on_fatal_start = error_fatal_hook;

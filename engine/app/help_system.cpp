@@ -30,7 +30,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 
 }  // namespace
 
-HelpSystem::HelpSystem() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+HelpSystem::HelpSystem() = default;
 
 HelpSystem::~HelpSystem() { release(); }
 
@@ -244,7 +244,7 @@ i32 HelpSystem::measure_box(Font2D& font, const char* text) {
 // The lines the text takes laid out inside a box of that width.
 i32 HelpSystem::box_lines(Font2D& font, const char* text, i32 box_width) {
     i32 total = 0, first = 0;
-    font.measure_lines(0, 0, box_width - 2 * kInsetX - 1, 0x7FFF, text, kLineGap, &total, &first, 1.0f, 1.0f);
+    font.measure_lines(0, 0, box_width - 2 * kInsetX - 1, 0x7FFF, text, kLineGap, &total, &first, {});
     return total;
 }
 
@@ -252,10 +252,10 @@ void HelpSystem::draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 
                               i32 pass_flags) {
     const i32 right = x + width - 1, bottom = y + height - 1;
     if (pass_flags & PASS_LINES)
-        canvas.put_texture(i16(x), i16(y), i16(right), i16(bottom), fill, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f);
+        canvas.put_texture(i16(x), i16(y), i16(right), i16(bottom), nullptr, {.colour = fill}, 3);
     if (pass_flags & PASS_TEXT)
-        font.put_paragraph(x + kInsetX, y + kInsetTop, right - kInsetX, bottom - kInsetBottom, text, ink, kLineGap, 1,
-                           1, 1, 2, 0, 1.0f, 1.0f, 0, -1);
+        font.put_paragraph(x + kInsetX, y + kInsetTop, right - kInsetX, bottom - kInsetBottom, text, ink,
+                           {.gap = kLineGap, .modes = {1, 2, 0}});
 }
 
 HelpBoxLayout HelpSystem::place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width, i32 screen_height,

@@ -90,21 +90,21 @@ public:
     static constexpr u32 kTextInk = 0xFF000000u;
 
     // State, in the order the system keeps it.
-    u8 loaded;
-    char custom_title[CUSTOM_TITLE_LENGTH + 1];
-    char custom_text[CUSTOM_TEXT_LENGTH + 1];
-    char code[CODE_LENGTH + 1];
-    i16 anchor_x, anchor_y;
-    i16 area[6];  // x1, y1, x2, y2, x3, y3; x3 -1 for a rectangle
-    i16 prev_area[6];
-    i16 rest_x, rest_y;
-    u32 rest_since;
-    i16 entry_count;
-    i16 first_coded, coded_end;
-    HelpEntry* entries;
-    char* texts;
-    u32 texts_size;
-    i16 level;
+    u8 loaded = 0;
+    char custom_title[CUSTOM_TITLE_LENGTH + 1]{};
+    char custom_text[CUSTOM_TEXT_LENGTH + 1]{};
+    char code[CODE_LENGTH + 1]{};
+    i16 anchor_x = 0, anchor_y = 0;
+    i16 area[6]{};  // x1, y1, x2, y2, x3, y3; x3 -1 for a rectangle
+    i16 prev_area[6]{};
+    i16 rest_x = 0, rest_y = 0;
+    u32 rest_since = 0;
+    i16 entry_count = 0;
+    i16 first_coded = 0, coded_end = 0;
+    HelpEntry* entries = nullptr;
+    char* texts = nullptr;
+    u32 texts_size = 0;
+    i16 level = 0;
 
 private:
     void allocate_entries();

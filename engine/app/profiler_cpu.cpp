@@ -127,7 +127,7 @@ void CpuUsage::init(CpuUsageIDPool* pool_in) {
     release();
     owns_pool = pool_in == nullptr;
     if (!pool_in) {
-        pool_in = new (MEM_ALLOC(sizeof(CpuUsageIDPool))) CpuUsageIDPool;
+        pool_in = mem_new<CpuUsageIDPool>();
         pool_in->fill();
     }
     pool = pool_in;
@@ -168,8 +168,7 @@ void CpuUsage::release() {
     free_table(history);
     free_table(history_counts);
     if (pool && owns_pool) {
-        pool->~CpuUsageIDPool();
-        MEM_DEL(pool);
+        mem_delete(pool);
     }
     pool = nullptr;
     owns_pool = false;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 
 namespace {
@@ -33,7 +34,7 @@ i32 Object::load(File& file) {
     // A block cut short by the end of the file fails the load and leaves
     // the fields as they were: nothing is taken from bytes that never came.
     if (!file.read_whole(block, SAVE_BLOCK_SIZE)) return 0;
-    kind = i32(u32(block[0]) | u32(block[1]) << 8 | u32(block[2]) << 16 | u32(block[3]) << 24);
+    kind = i32(get32(block));
     position.x = get_f32(block + 4);
     position.y = get_f32(block + 8);
     position.z = get_f32(block + 12);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -29,14 +30,11 @@ constexpr int kUnknownTrackCount = 99;
 constexpr u32 kNoRestart = 0xFFFFFFFFu;
 constexpr u32 kLoopFlag = ds::DSBPLAY_LOOPING;
 
-u32 le32(const u8* p) { return p[0] | p[1] << 8 | p[2] << 16 | u32(p[3]) << 24; }
-u16 le16(const u8* p) { return u16(p[0] | p[1] << 8); }
-
 i32 clamp_volume(i64 v) { return v < kSilentVolume ? kSilentVolume : v > 0 ? 0 : i32(v); }
 
 ds::WaveFormat format_of(const u8* header) {
     const u8* f = header + kFormatAt;
-    return ds::WaveFormat{le16(f), le16(f + 2), le32(f + 4), le32(f + 8), le16(f + 12), le16(f + 14)};
+    return ds::WaveFormat{get16(f), get16(f + 2), get32(f + 4), get32(f + 8), get16(f + 12), get16(f + 14)};
 }
 
 u8 silence_of(const ds::WaveFormat& f) { return f.bits_per_sample == 8 ? 0x80 : 0x00; }
@@ -80,14 +78,14 @@ SoundLevel SoundLevel::from_offset_range(i32 a, i32 b, i32 range, i32 cut_off) {
 bool find_wav_data_chunk(const u8* h, i32 size, u32* offset, u32* length) {
     const i32 limit = size < EngineAudio::kHeaderBytes ? size : EngineAudio::kHeaderBytes;
     if (limit < kFormatAt) return false;
-    u64 at = kFormatAt + u64(le32(h + 16));
+    u64 at = kFormatAt + u64(get32(h + 16));
     while (at + 8 <= u64(limit)) {
         if (std::memcmp(h + at, "data", 4) == 0) {
             *offset = u32(at + 8);
-            *length = le32(h + at + 4);
+            *length = get32(h + at + 4);
             return true;
         }
-        at += 8 + u64(le32(h + at + 4));
+        at += 8 + u64(get32(h + at + 4));
     }
     return false;
 }

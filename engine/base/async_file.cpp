@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -33,7 +34,7 @@ bool read_frame(plat::FileHandle fd, AsyncFile* r, bool may_allocate) {
     u8 head[10];
     u32 got = 0;
     if (!plat::read_file(fd, head, 2, &got) || got != 2) return false;
-    i32 total = head[0] | (head[1] << 8);
+    i32 total = get16(head);
     if (total < 10) return false;
     if (!plat::read_file(fd, head + 2, 8, &got) || got != 8) return false;
     if (!r->buffer) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/sysinfo.h>
+#include <type_traits>
 
 #include "engine/base/error.h"
 
@@ -135,6 +136,7 @@ bool MemHeader::is_valid() const {
     return crc8(this, 27) == 0;
 }
 
+static_assert(std::is_trivially_copyable_v<MemHeader>, "MemHeader is cleared byte by byte");
 void MemHeader::wipe() { std::memset(static_cast<void*>(this), 0xFF, sizeof(MemHeader)); }
 
 void MemTail::init() {

@@ -3,6 +3,9 @@
 // with the caller's file and line, guarded before and after its data and kept
 // in one list, so that overwrites and damaged links end the program with a
 // message naming the operation that found them.
+#include <new>
+#include <source_location>
+
 #include "engine/base/types.h"
 
 // Header in front of every block's data. Its 32 bytes are validated as bytes,
@@ -79,3 +82,19 @@ extern Mem mem;
 #define MEM_ALLOC_ZERO(size) mem.alloc_zero((size), __FILE__, __LINE__)
 #define MEM_RESIZE(ptr, size) mem.resize((ptr), (size), __FILE__, __LINE__)
 #define MEM_DEL(ptr) mem.del((ptr), __FILE__, __LINE__)
+
+// A default-constructed object in a tracked block, tagged with the caller's
+// file and line.
+template <class T>
+T* mem_new(std::source_location where = std::source_location::current()) {
+    return new (mem.alloc(i32(sizeof(T)), where.file_name(), int(where.line()))) T();
+}
+
+// Destroys an object made by mem_new (through a virtual destructor where
+// the type has one) and frees its block; null is allowed.
+template <class T>
+void mem_delete(T* object, std::source_location where = std::source_location::current()) {
+    if (!object) return;
+    object->~T();
+    mem.del(object, where.file_name(), int(where.line()));
+}

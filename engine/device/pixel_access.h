@@ -3,6 +3,7 @@
 // surface memory, and the address of a pixel from base, pitch and position.
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/types.h"
 
 inline u8* pixel_at(u8* base, i32 pitch, int x, int y, int bytes) {
@@ -12,9 +13,9 @@ inline const u8* pixel_at(const u8* base, i32 pitch, int x, int y, int bytes) {
     return base + std::ptrdiff_t(y) * pitch + std::ptrdiff_t(x) * bytes;
 }
 
-inline u32 load16(const u8* p) { return u32(p[0]) | u32(p[1]) << 8; }
+inline u32 load16(const u8* p) { return get16(p); }
 inline u32 load24(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16; }
-inline u32 load32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
+inline u32 load32(const u8* p) { return get32(p); }
 
 inline void store16(u8* p, u32 v) {
     p[0] = u8(v);

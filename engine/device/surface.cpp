@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/file_replace.h"
@@ -388,18 +389,18 @@ void Surface::draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* im
 u32 Surface::get_pixel(i32 x, i32 y) const {
     const u8* p = bits + y * pitch + x * bytes_per_pixel;
     switch (bytes_per_pixel) {
-    case 2: return u32(p[0]) | u32(p[1]) << 8;
-    case 3: return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;  // three bytes: no read past the pixel
-    case 4: return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+    case 2: return get16(p);
+    case 3: return u32(get16(p)) | u32(p[2]) << 16;  // three bytes: no read past the pixel
+    case 4: return get32(p);
     default: return 0;
     }
 }
 
 u32 Surface::read_pixel(const u8* p) const {
     switch (bytes_per_pixel) {
-    case 2: return u32(i32(i16(u16(p[0] | p[1] << 8))));
-    case 3: return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16;
-    case 4: return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
+    case 2: return u32(i32(i16(get16(p))));
+    case 3: return u32(get16(p)) | u32(p[2]) << 16;
+    case 4: return get32(p);
     default: return 0;
     }
 }

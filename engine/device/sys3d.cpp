@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/app/sys.h"
 #include "engine/base/error.h"
+#include "engine/base/input_pump.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/video_config.h"
@@ -459,7 +459,7 @@ void Sys3d::reset() {
     for (DeviceListener* listener = listener_head; listener;) {
         DeviceListener* next = listener->next;
         listener->callback(listener->user, 1, listener->data);
-        sys.update_input();
+        pump_load_input();
         listener = next;
     }
 

@@ -95,8 +95,7 @@ TextureBase::~TextureBase() { release_base(); }
 
 void TextureBase::release_base() {
     if (load_request) {
-        load_request->~AsyncFile();
-        MEM_DEL(load_request);
+        mem_delete(load_request);
         load_request = nullptr;
     }
     drop(device_texture);

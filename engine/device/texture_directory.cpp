@@ -57,7 +57,7 @@ bool has_extension(const char* file, const char* ext) {
 
 }  // namespace
 
-TextureDirectory::TextureDirectory() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+TextureDirectory::TextureDirectory() = default;
 
 TextureDirectory::~TextureDirectory() { deinit(); }
 
@@ -75,8 +75,7 @@ void TextureDirectory::deinit() {
             ResLX* c = group.folders[f].container;
             if (!c) continue;
             c->close();
-            c->~ResLX();
-            MEM_DEL(c);
+            mem_delete(c);
         }
         if (group.files) MEM_DEL(group.files);
         if (group.records) MEM_DEL(group.records);
@@ -284,7 +283,7 @@ void TextureDirectory::scan_container(i32 group, i32 folder) {
     TexDirGroup* g = &groups[group];
     TexDirFolder* f = &g->folders[folder];
     if (f->file_scan == 2 || f->lazy) return;
-    ResLX* c = new (MEM_ALLOC(sizeof(ResLX))) ResLX();
+    ResLX* c = mem_new<ResLX>();
     c->open(f->path, false, false);
     char base[kMaxName + 1];
     const char* ext;
@@ -298,8 +297,7 @@ void TextureDirectory::scan_container(i32 group, i32 folder) {
     }
     if (usable == 0) {
         c->close();
-        c->~ResLX();
-        MEM_DEL(c);
+        mem_delete(c);
         f->file_scan = 2;
         return;
     }

@@ -75,11 +75,11 @@ public:
     // letter case, then 1 when the number is below the entry's record.
     static int compare_name_and_record(const void* key, const void* entry);
 
-    u32 initialised;
-    i32 group_count, group_capacity;
-    TexDirGroup* groups;
-    i32 extension_count, extension_capacity;
-    TexDirExtension* extensions;
+    u32 initialised = 0;
+    i32 group_count = 0, group_capacity = 0;
+    TexDirGroup* groups = nullptr;
+    i32 extension_count = 0, extension_capacity = 0;
+    TexDirExtension* extensions = nullptr;
 
 private:
     // Bit of a registered extension (text without the dot allowed), 0 when none.
@@ -88,7 +88,7 @@ private:
     void insert_file(TexDirGroup* g, bool records, const char* name, u16 bit, i32 folder, i32 record);
     const char* search_folder_path(const char* name, const char* folder_path, bool recurse);
 
-    char found_path[260];
+    char found_path[260]{};
 };
 
 extern TextureDirectory texture_directory;

@@ -8,6 +8,7 @@
 
 #include "engine/app/config.h"
 #include "engine/base/async_file.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -107,7 +108,7 @@ bool named_remove(TextureList& list, TextureBase* t) {
 bool is_dds(const u8* bytes, i32 size) { return size >= 4 && std::memcmp(bytes, "DDS ", 4) == 0; }
 
 UINT dds_levels(const u8* header) {
-    u32 n = u32(header[28]) | u32(header[29]) << 8 | u32(header[30]) << 16 | u32(header[31]) << 24;
+    u32 n = get32(header + 28);
     return n ? n : 1;
 }
 
@@ -187,7 +188,7 @@ HRESULT create_and_attach(TextureBase* t, i32 kind, const TextureSource& source,
 
 }  // namespace
 
-TextureManager::TextureManager() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+TextureManager::TextureManager() = default;
 
 TextureManager::~TextureManager() = default;
 
@@ -247,7 +248,7 @@ void TextureManager::deinit() {
 
 template <class T>
 T* TextureManager::make() {
-    T* t = new (MEM_ALLOC(sizeof(T))) T();
+    T* t = mem_new<T>();
     t->owner = this;
     addr_insert(unnamed, t);
     return t;
@@ -261,8 +262,7 @@ TextureDepthStencil* TextureManager::create_depth_stencil() { return make<Textur
 
 void TextureManager::destroy(TextureBase* t) {
     t->owner = nullptr;
-    t->~TextureBase();
-    MEM_DEL(t);
+    mem_delete(t);
 }
 
 TextureBase* TextureManager::find(const char* name) {
@@ -384,7 +384,7 @@ void TextureManager::load_now(TextureBase* t, i32 kind, const char* path, ResLX*
 }
 
 void TextureManager::start_background(TextureBase* t, i32 kind, const char* path, ResLX* container, i32 record) {
-    AsyncFile* request = new (MEM_ALLOC(sizeof(AsyncFile))) AsyncFile();
+    AsyncFile* request = mem_new<AsyncFile>();
     t->load_request = request;
     if (container)
         request->file_open_from_res_index(container, record);
@@ -424,8 +424,7 @@ void TextureManager::complete(TextureBase* t, i32 kind, const u8* buffer, i32 by
     }
     if (request) {
         t->load_request = nullptr;
-        request->~AsyncFile();
-        MEM_DEL(request);
+        mem_delete(request);
     }
     release(t);
 }
@@ -519,7 +518,7 @@ i32 TextureManager::file_has_alpha(const char* path) {
         f.read(h, i32(n));
     }
     f.close();
-    auto u32_at = [&](int o) { return u32(h[o]) | u32(h[o + 1]) << 8 | u32(h[o + 2]) << 16 | u32(h[o + 3]) << 24; };
+    auto u32_at = [&](int o) { return get32(h + o); };
     u32 pf_size = u32_at(72), flags = u32_at(76), fourcc = u32_at(80), bits = u32_at(84);
     u32 rm = u32_at(88), gm = u32_at(92), bm = u32_at(96), am = u32_at(100);
     if (flags & 4) {

@@ -60,13 +60,13 @@ public:
     static bool find_file(const char* name, const char* folder, char* out_path);
     static i32 file_has_alpha(const char* path);
 
-    TextureList named;
-    TextureList unnamed;
-    TextureList cache;
-    TextureList pending;
-    i32 level_count_override;
-    i32 caching;
-    i32 stamp_value;
+    TextureList named{};
+    TextureList unnamed{};
+    TextureList cache{};
+    TextureList pending{};
+    i32 level_count_override = 0;
+    i32 caching = 0;
+    i32 stamp_value = 0;
 
 private:
     template <class T>

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/base/dyn_array.h"
 #include "engine/base/height_grid.h"
@@ -82,6 +83,7 @@ void MeshPolygon::release_search() {
     search_child_count = 0;
 }
 
+static_assert(std::is_trivially_copyable_v<MeshPolygon>, "MeshPolygon is cleared byte by byte");
 void MeshPolygon::clear() { std::memset(static_cast<void*>(this), 0, offsetof(MeshPolygon, mesh)); }
 
 bool MeshPolygon::is_wall(i32 i) const {
@@ -165,14 +167,12 @@ void PathMesh::free_heights() {
         i32 cells = i32(height_grid->width) * height_grid->height;
         for (i32 i = 0; i < cells; i++) {
             if (detail_grids[i]) {
-                detail_grids[i]->~Plasma();
-                MEM_DEL(detail_grids[i]);
+                mem_delete(detail_grids[i]);
             }
         }
         MEM_DEL(detail_grids);
     }
-    height_grid->~Plasma();
-    MEM_DEL(height_grid);
+    mem_delete(height_grid);
     height_grid = nullptr;
     detail_grids = nullptr;
 }
@@ -195,8 +195,7 @@ void PathMesh::release() {
     clear_outlines();
     clear_geometry();
     if (query_list) {
-        query_list->~DynArray();
-        MEM_DEL(query_list);
+        mem_delete(query_list);
         query_list = nullptr;
     }
     delete_block_array(tree);

@@ -76,7 +76,7 @@ public:
 };
 
 Plasma* new_grid(i32 w, i32 h) {
-    Plasma* p = new (MEM_ALLOC(i32(sizeof(Plasma)))) Plasma();
+    Plasma* p = mem_new<Plasma>();
     p->create(w, h, 0);
     return p;
 }
@@ -212,8 +212,7 @@ i32 PathMesh::read(FileMem& file) {
                 }
                 Plasma*& slot = detail_grids[cy * height_grid->width + cx];
                 if (slot) {
-                    slot->~Plasma();
-                    MEM_DEL(slot);
+                    mem_delete(slot);
                 }
                 slot = new_grid(w - 1, h - 1);
                 read_heights_rows(in, *slot);

@@ -241,7 +241,7 @@ bool PathMesh::begin_query() {
     build_tree();
     if (!tree || tree->count() == 0) return false;
     if (!query_list) {
-        query_list = new (MEM_ALLOC(i32(sizeof(DynArray)))) DynArray();
+        query_list = mem_new<DynArray>();
         query_list->init(i32(sizeof(MeshPolygon*)), kQueryListGrow, 0);
     }
     query_list->clear(false);

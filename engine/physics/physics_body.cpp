@@ -1,6 +1,7 @@
 #include "engine/physics/physics_body.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "engine/nav/mesh_instances.h"
 #include "engine/physics/physics_world.h"
@@ -52,6 +53,7 @@ bool PhysicsBody::kind_levels_any_slope(i32 kind) {
     }
 }
 
+static_assert(std::is_trivially_copyable_v<PhysicsBody>, "PhysicsBody is cleared byte by byte");
 void PhysicsBody::clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 float PhysicsBody::clearance() const {

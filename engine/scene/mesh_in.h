@@ -7,6 +7,7 @@
 // must not end the player's session.
 #include <vector>
 
+#include "engine/base/input_pump.h"
 #include "engine/base/mem_file.h"
 #include "engine/base/types.h"
 
@@ -15,14 +16,6 @@ struct FileDamaged {};
 
 // The log line of a damaged or cut file, `what` naming its kind ("Mesh").
 void log_damaged_file(const char* what, const char* name);
-
-// Called while long model files are read so that input stays alive; the
-// application shell installs it, and nothing is polled without it.
-using LoadInputPump = void (*)();
-extern LoadInputPump load_input_pump;
-inline void pump_load_input() {
-    if (load_input_pump) load_input_pump();
-}
 
 struct MeshIn {
     FileMem& file;

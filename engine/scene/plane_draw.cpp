@@ -10,7 +10,6 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
-#include "engine/ui2d/canvas.h"
 
 namespace {
 
@@ -395,10 +394,10 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
         // node places it in clip space.
         D3DMATRIX projection = kIdentity;
         D3DMATRIX device_view = kIdentity;
-        const D3DMATRIX* canvas_projection_matrix = canvas.get_projection();
+        const D3DMATRIX* canvas_projection_matrix = canvas_view->get_projection();
         projection._22 = canvas_projection_matrix->_22;
         projection._33 = canvas_projection_matrix->_33;
-        device_view._33 = canvas.get_device_view_matrix()->_33;
+        device_view._33 = canvas_view->get_device_view_matrix()->_33;
         set_node_world(nodes);
         sys3d.projection_matrix = projection;
         sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
@@ -420,9 +419,9 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
     draw_runs(view, pass, mats, 0, true);
 
     if (canvas_projection) {
-        sys3d.projection_matrix = *canvas.get_projection();
+        sys3d.projection_matrix = *canvas_view->get_projection();
         sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
-        sys3d.view_matrix = *canvas.get_device_view_matrix();
+        sys3d.view_matrix = *canvas_view->get_device_view_matrix();
         sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
     }
     finish_draw(lights_off);

@@ -263,3 +263,6 @@ private:
 
 // The view of the game's 3D screens (the city and the places).
 extern View main_view;
+// The 2D canvas seen as a view: billboards drawn outside the reflection
+// views take the depth scale of its matrices.
+extern View* const canvas_view;

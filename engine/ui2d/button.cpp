@@ -48,8 +48,7 @@ Button2D::Button2D() {
 // ---------------------------------------------------------------- creation
 
 bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, const char* pressed, const char* over,
-                      const char* disabled, u8 release_mode_in, u8 down_in, u8 scale_in, u8 enabled_in, u8 visible_in,
-                      u8 box_in, i16 width, i16 height) {
+                      const char* disabled, const ButtonOptions& options) {
     if (!bitmap_set) return false;
     set = bitmap_set;
 
@@ -59,10 +58,10 @@ bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, cons
                             : given(disabled) ? disabled
                                               : nullptr;
     const BmpEntry* size_bitmap = size_name ? set->find_bitmap(size_name) : nullptr;
-    if (!box_in && !size_bitmap) return false;
+    if (!options.box && !size_bitmap) return false;
 
-    const i16 w = box_in ? width : size_bitmap->width;
-    const i16 h = box_in ? height : size_bitmap->height;
+    const i16 w = options.box ? options.width : size_bitmap->width;
+    const i16 h = options.box ? options.height : size_bitmap->height;
     draw_rect[0] = x;
     draw_rect[1] = y;
     draw_rect[2] = i16(x + w - 1);
@@ -75,12 +74,8 @@ bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, cons
         faces[i].mode_c = 0;
     }
 
-    release_mode = release_mode_in;
-    down = down_in;
-    scale = scale_in;
-    enabled = enabled_in;
-    visible = visible_in;
-    box = box_in;
+    take_options(options);
+    box = options.box;
     drawn = 0;
     hit_kind = 0;
     help_kind = 1;
@@ -90,24 +85,27 @@ bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, cons
     return true;
 }
 
-bool Button2D::create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback, u8 release_mode_in,
-                             u8 down_in, u8 scale_in, u8 enabled_in, u8 visible_in) {
-    create_rect(left, top, right, bottom, release_mode_in, down_in, scale_in, enabled_in, visible_in);
+void Button2D::take_options(const ButtonOptions& options) {
+    release_mode = options.release_mode;
+    down = options.down;
+    scale = options.scale;
+    enabled = options.enabled;
+    visible = options.visible;
+}
+
+bool Button2D::create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback,
+                             const ButtonOptions& options) {
+    create_rect(left, top, right, bottom, options);
     draw_callback = callback;
     return true;
 }
 
-bool Button2D::create_rect(i16 left, i16 top, i16 right, i16 bottom, u8 release_mode_in, u8 down_in, u8 scale_in,
-                           u8 enabled_in, u8 visible_in) {
+bool Button2D::create_rect(i16 left, i16 top, i16 right, i16 bottom, const ButtonOptions& options) {
     draw_rect[0] = hit_rect[0] = left;
     draw_rect[1] = hit_rect[1] = top;
     draw_rect[2] = hit_rect[2] = right;
     draw_rect[3] = hit_rect[3] = bottom;
-    release_mode = release_mode_in;
-    down = down_in;
-    scale = scale_in;
-    enabled = enabled_in;
-    visible = visible_in;
+    take_options(options);
     drawn = 0;
     hit_kind = 0;
     help_kind = 1;
@@ -302,19 +300,23 @@ bool Button2D::disp(i32 pass) {
 
     if (pass & 1) {
         if (box)
-            canvas.put_box(r.left, r.top, r.right, r.bottom, face.name, set, face.colour, face.mode_a, face.mode_b,
-                           face.mode_c, 0.0f);
+            canvas.put_box(r.left, r.top, r.right, r.bottom, face.name, set, face.colour,
+                           {face.mode_a, face.mode_b, face.mode_c}, 0.0f);
         else
-            canvas.put_bitmap(r.left, r.top, face.name, set, face.colour, face.mode_a, face.mode_b, face.mode_c, -1, -1,
-                              -1, -1, 0, r.right, r.bottom, 0.0f);
+            canvas.put_bitmap(r.left, r.top, face.name, set,
+                              {.colour = face.colour,
+                               .modes = {face.mode_a, face.mode_b, face.mode_c},
+                               .right = r.right,
+                               .bottom = r.bottom});
     }
     drawn = 1;
 
     if ((pass & 4) && caption[0] && caption_font) {
         const i32 dx = down ? misc.round(double(caption_dx) * sx) : 0;
         const i32 dy = down ? misc.round(double(caption_dy) * sy) : 0;
-        caption_font->center_paragraph(r.left + dx, r.top + dy, r.right, r.bottom, caption, caption_colour, 2, 0,
-                                       caption_mode_a, caption_mode_b, caption_mode_c, sx, sy, 2);
+        caption_font->center_paragraph(
+            r.left + dx, r.top + dy, r.right, r.bottom, caption, caption_colour,
+            {.gap = 2, .modes = {caption_mode_a, caption_mode_b, caption_mode_c}, .scale = {sx, sy}});
     }
     return true;
 }

@@ -23,6 +23,20 @@ struct ButtonFace {
 #pragma pack(pop)
 static_assert(sizeof(ButtonFace) == 19, "a button face is 19 bytes");
 
+// How a button is created: the release mode (1 repeats while held), pressed
+// look, scaling from the virtual screen, the enabled and visible switches,
+// and for a box button its width and height.
+struct ButtonOptions {
+    u8 release_mode = 0;
+    u8 down = 0;
+    u8 scale = 0;
+    u8 enabled = 1;
+    u8 visible = 1;
+    u8 box = 0;
+    i16 width = 0;
+    i16 height = 0;
+};
+
 class Button2D : public Widget2D {
 public:
     enum State : i32 { NORMAL = 0, PRESSED = 1, OVER = 2, DISABLED = 3 };
@@ -40,13 +54,12 @@ public:
     Button2D();
 
     // Creation; each is true when the button is created. Names may be null.
+    // A button of bitmaps of `set`, sized by its first named face unless
+    // the options ask for a box of their width and height.
     bool create(i16 x, i16 y, BmpRes* set, const char* normal, const char* pressed, const char* over,
-                const char* disabled, u8 release_mode, u8 down, u8 scale, u8 enabled, u8 visible, u8 box, i16 width,
-                i16 height);
-    bool create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback, u8 release_mode, u8 down,
-                       u8 scale, u8 enabled, u8 visible);
-    bool create_rect(i16 left, i16 top, i16 right, i16 bottom, u8 release_mode, u8 down, u8 scale, u8 enabled,
-                     u8 visible);
+                const char* disabled, const ButtonOptions& options);
+    bool create_custom(i16 left, i16 top, i16 right, i16 bottom, ButtonDrawFn callback, const ButtonOptions& options);
+    bool create_rect(i16 left, i16 top, i16 right, i16 bottom, const ButtonOptions& options);
     void deinit();
 
     // Setters: names and captions over their limit leave the old value, help
@@ -108,4 +121,5 @@ private:
     bool press_inside(const i32 area[6], i32 button) const;
     bool release_inside(const i32 area[6], i32 button) const;
     void play_click();
+    void take_options(const ButtonOptions& options);
 };

@@ -88,7 +88,7 @@ bool Canvas2D::recreate() {
     mark_changed();
 
     if (!own_scene) {
-        own_scene = new (MEM_ALLOC(sizeof(Scene))) Scene;
+        own_scene = mem_new<Scene>();
         own_scene->reset();
         own_scene->init();
         set_scene(own_scene);
@@ -117,8 +117,7 @@ bool Canvas2D::free() {
     View::free();
     if (own_scene) {
         own_scene->destroy();
-        own_scene->~Scene();
-        MEM_DEL(own_scene);
+        mem_delete(own_scene);
         own_scene = nullptr;
     }
     scene = nullptr;
@@ -154,7 +153,7 @@ bool Canvas2D::clear_batch() {
     return true;
 }
 
-void Canvas2D::build_material(Material* m, TextureBase* texture, i32 mode_a, i32 mode_b, i32 mode_c, i32 blend) {
+void Canvas2D::build_material(Material* m, TextureBase* texture, DrawModes modes, i32 blend) {
     m->init();
     m->shade_mode = blend;
     m->pass = 2;
@@ -162,8 +161,8 @@ void Canvas2D::build_material(Material* m, TextureBase* texture, i32 mode_a, i32
         // No reference is taken here: this record is only compared. The
         // mesh's own copy takes one when it is appended.
         m->textures[0] = texture;
-        m->stage_mode = 0x10000 | kModeA[mode_index(mode_a)] | kModeB[mode_index(mode_b)];
-        m->filter_mode = kModeC[mode_index(mode_c)];
+        m->stage_mode = 0x10000 | kModeA[mode_index(modes.a)] | kModeB[mode_index(modes.b)];
+        m->filter_mode = kModeC[mode_index(modes.c)];
     } else {
         m->stage_mode = 0x10000;
         m->filter_mode = 2;
@@ -190,7 +189,7 @@ bool Canvas2D::draw_point(i16 x, i16 y, u32 colour) {
     Plane* plane = batch();
     if (!plane || !has_room(plane, 1, 1)) return false;
     Material m;
-    build_material(&m, nullptr, 0, 0, 0, 3);
+    build_material(&m, nullptr, {}, 3);
     const i32 mat = use_material(plane, &m);
     const i32 v = plane->reserve_vertices(1, Plane::kVertexExtra);
     set_vertex(&vertex_array(plane)[v], float(x) - half_width(), float(y) - half_height(), colour, 0.0f, 0.0f);
@@ -204,7 +203,7 @@ bool Canvas2D::draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour
     Plane* plane = batch();
     if (!has_room(plane, 2, 1)) return false;
     Material m;
-    build_material(&m, nullptr, 0, 0, 0, 3);
+    build_material(&m, nullptr, {}, 3);
     const i32 mat = use_material(plane, &m);
     const i32 v = plane->reserve_vertices(2, Plane::kVertexExtra);
     CanvasVertex* verts = vertex_array(plane);
@@ -219,7 +218,7 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
     Plane* plane = batch();
     if (!plane || !has_room(plane, 3, 1)) return false;
     Material m;
-    build_material(&m, nullptr, 0, 0, 0, 3);
+    build_material(&m, nullptr, {}, 3);
     const i32 mat = use_material(plane, &m);
 
     const i16 xs[3] = {x1, x2, x3};
@@ -255,9 +254,7 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
     return true;
 }
 
-bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a, i32 mode_b,
-                           i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32 blend,
-                           float angle) {
+bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend) {
     Plane* plane = batch();
     if (!plane) return false;
     if (texture && !texture->is_ready()) return false;
@@ -271,10 +268,10 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBa
     if (texture && texture->width > 0 && texture->height > 0) {
         const float tw = float(texture->width);
         const float th = float(texture->height);
-        tu1 = src_x1 == -1 ? 0.0f : float(src_x1) / tw;
-        tv1 = src_y1 == -1 ? 0.0f : float(src_y1) / th;
-        tu2 = src_x2 == -1 ? 1.0f : float(src_x2 + 1) / tw;
-        tv2 = src_y2 == -1 ? 1.0f : float(src_y2 + 1) / th;
+        tu1 = image.src_x1 == -1 ? 0.0f : float(image.src_x1) / tw;
+        tv1 = image.src_y1 == -1 ? 0.0f : float(image.src_y1) / th;
+        tu2 = image.src_x2 == -1 ? 1.0f : float(image.src_x2 + 1) / tw;
+        tv2 = image.src_y2 == -1 ? 1.0f : float(image.src_y2 + 1) / th;
         // Half a texel in from the far edges, so the filter never samples
         // the texel beyond the source rectangle.
         tu2 -= 0.5f / tw;
@@ -284,11 +281,12 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBa
     if (!has_room(plane, 4, 2)) return false;
 
     Material m;
-    build_material(&m, texture, mode_a, mode_b, mode_c, blend);
+    build_material(&m, texture, image.modes, blend);
     const i32 mat = use_material(plane, &m);
 
     float cx[4] = {left, right, right, left};
     float cy[4] = {top, top, bottom, bottom};
+    const float angle = image.angle;
     if (angle > 0.0f) {
         const float mid_x = float(i32((left + right) / 2.0f));
         const float mid_y = float(i32((top + bottom) / 2.0f));
@@ -307,8 +305,8 @@ bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBa
     for (i32 i = 0; i < 4; ++i) {
         // Negative quarter turns count backwards instead of indexing outside
         // the four corners.
-        const i32 corner = ((i + rotation) % 4 + 4) % 4;
-        set_vertex(&verts[v + i], cx[i], cy[i], colour, tex_u[corner], tex_v[corner]);
+        const i32 corner = ((i + image.rotation) % 4 + 4) % 4;
+        set_vertex(&verts[v + i], cx[i], cy[i], image.colour, tex_u[corner], tex_v[corner]);
     }
     const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
     plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));

@@ -22,6 +22,7 @@
 // true and writes its results through the output arguments.
 #include "engine/base/types.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/draw_options.h"
 
 class BmpRes;
 class Plane;
@@ -73,54 +74,44 @@ public:
     bool draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32 colour1, u32 colour2, u32 colour3);
 
     // A quad over pixels x1..x2, y1..y2 (half a pixel beyond them on every
-    // side), turned by `rotation` quarter turns of the texture and by
-    // `angle` radians about its centre (clockwise on the screen).
-    bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, TextureBase* texture, i32 mode_a, i32 mode_b,
-                     i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i32 blend, float angle);
+    // side) with the source rectangle of the texture, turned by the
+    // options' quarter turns of the texture and by their angle in radians
+    // about its centre (clockwise on the screen).
+    bool put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend);
     // `put_texture` in the argument order of the full-screen passes;
     // `unused` is not read.
-    bool put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32 unused, u32 colour, TextureBase* texture, i32 blend,
-                         i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
-                         i32 rotation, float angle);
+    bool put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32 unused, TextureBase* texture, i32 blend,
+                         const ImageOptions& image);
     // An outline `thickness` pixels wide inside x1..x2, y1..y2.
-    bool draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture, i32 mode_a,
-                    i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, float angle);
+    bool draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, i32 thickness, TextureBase* texture, const ImageOptions& image);
     // The texture (or its source rectangle) at (x, y) at natural size, or
-    // stretched to `right` and `bottom` when they are not -1.
-    bool put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                           i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
-                           float angle);
+    // stretched to the options' right and bottom.
+    bool put_texture_image(i16 x, i16 y, TextureBase* texture, const ImageOptions& image);
     // The named bitmap of a loaded set; the source rectangle is relative to
     // the bitmap. Its texture must already be loaded by the set's user.
-    bool put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                    i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom, float angle);
+    bool put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image);
     // `put_bitmap` with the destination scaled from the virtual screen.
-    bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                           i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
-                           float angle);
+    bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image);
     // A box from the nine bitmaps `base`"0" .. `base`"8": corners at natural
     // size, edges and centre stretched. Answers the number of pieces drawn.
-    i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
-                i32 mode_c, float angle);
+    i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
+                float angle);
 
     // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
-    // the colour's alpha is replaced by the fade's. With `box` set, x, y,
-    // right and bottom are the box of `put_box` and `name` its base name.
-    bool put_box_fade_in(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a,
-                         i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                         i16 right, i16 bottom, i32 box, float angle);
-    void put_box_fade_out(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a,
-                          i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                          i16 right, i16 bottom, i32 box, float angle);
+    // the colour's alpha is replaced by the fade's. With `box` set, x, y and
+    // the options' right and bottom are the box of `put_box` and `name` its
+    // base name.
+    bool put_box_fade_in(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set,
+                         const ImageOptions& image, i32 box);
+    void put_box_fade_out(u32 start, u32 duration, i16 x, i16 y, const char* name, BmpRes* set,
+                          const ImageOptions& image, i32 box);
     // The bitmap moving from (from_x, from_y) to (to_x, to_y).
     bool put_bitmap_slide(u32 start, u32 duration, i16 from_x, i16 from_y, i16 to_x, i16 to_y, const char* name,
-                          BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,
-                          i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom, float angle);
-    // The bitmap whose right edge moves from `right_from` to `right_to`;
-    // `unused1` and `unused2` are not read.
+                          BmpRes* set, const ImageOptions& image);
+    // The bitmap whose right edge moves from `right_from` to `right_to`; the
+    // options' right and bottom are not read.
     bool put_bitmap_stretch(u32 start, u32 duration, i16 right_from, i16 right_to, i16 x, i16 y, const char* name,
-                            BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1,
-                            i32 src_x2, i32 src_y2, i32 rotation, i32 unused1, i32 unused2, float angle);
+                            BmpRes* set, const ImageOptions& image);
 
     // Factors 1 and the rectangle unchanged while the current mode is 0.
     static bool scale_rect(const ScreenRect& in, float* sx, float* sy, ScreenRect* out);
@@ -141,7 +132,7 @@ public:
 
 private:
     // Fills `m` as the material of a primitive drawn with these arguments.
-    static void build_material(Material* m, TextureBase* texture, i32 mode_a, i32 mode_b, i32 mode_c, i32 blend);
+    static void build_material(Material* m, TextureBase* texture, DrawModes modes, i32 blend);
     // The material index for the next primitive: the plane's last material
     // when it equals `m`, else a new one appended after it, so that the
     // materials keep the order of the calls.

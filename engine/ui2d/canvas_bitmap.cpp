@@ -9,11 +9,13 @@
 
 namespace {
 
+// The blend of images drawn over what is there: by their alpha.
+constexpr i32 kPlainBlend = 3;
+
 // Settles the destination of a bitmap, optionally scales it from the
 // virtual screen, and draws it.
-bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a,
-                 i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
-                 i16 bottom, float angle) {
+bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,
+                 const ImageOptions& image) {
     if (!name || !set || !set->loaded) return false;
     const BmpEntry* bitmap = set->find_bitmap(name);
     if (!bitmap) return false;
@@ -26,29 +28,30 @@ bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name
     const i32 bitmap_right = bitmap->right == -1 ? texture->width - 1 : bitmap->right;
     const i32 bitmap_bottom = bitmap->bottom == -1 ? texture->height - 1 : bitmap->bottom;
 
-    const i32 sx1 = src_x1 == -1 ? left : left + src_x1;
-    const i32 sy1 = src_y1 == -1 ? top : top + src_y1;
-    const i32 sx2 = src_x2 == -1 ? bitmap_right : left + src_x2;
-    const i32 sy2 = src_y2 == -1 ? bitmap_bottom : top + src_y2;
+    // The source rectangle in the texture and the turns of bitmap and call.
+    ImageOptions source = image;
+    source.src_x1 = image.src_x1 == -1 ? left : left + image.src_x1;
+    source.src_y1 = image.src_y1 == -1 ? top : top + image.src_y1;
+    source.src_x2 = image.src_x2 == -1 ? bitmap_right : left + image.src_x2;
+    source.src_y2 = image.src_y2 == -1 ? bitmap_bottom : top + image.src_y2;
+    source.rotation = bitmap->rotate + image.rotation;
 
-    const i32 turns = bitmap->rotate + rotation;
-    const i32 source_w = sx2 - sx1 + 1;
-    const i32 source_h = sy2 - sy1 + 1;
-    const i32 screen_w = (turns & 1) ? source_h : source_w;
-    const i32 screen_h = (turns & 1) ? source_w : source_h;
+    const i32 source_w = source.src_x2 - source.src_x1 + 1;
+    const i32 source_h = source.src_y2 - source.src_y1 + 1;
+    const i32 screen_w = (source.rotation & 1) ? source_h : source_w;
+    const i32 screen_h = (source.rotation & 1) ? source_w : source_h;
 
     ScreenRect dest;
     dest.left = x;
     dest.top = y;
-    dest.right = right != -1 ? right : i16(x + screen_w - 1);
-    dest.bottom = bottom != -1 ? bottom : i16(y + screen_h - 1);
+    dest.right = image.right != -1 ? image.right : i16(x + screen_w - 1);
+    dest.bottom = image.bottom != -1 ? image.bottom : i16(y + screen_h - 1);
     if (scaled) {
         float sx, sy;
         ScreenRect in = dest;
         Canvas2D::scale_rect(in, &sx, &sy, &dest);
     }
-    return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, colour, texture, mode_a, mode_b, mode_c,
-                                 sx1, sy1, sx2, sy2, turns, 3, angle);
+    return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend);
 }
 
 struct BoxPiece {
@@ -58,16 +61,13 @@ struct BoxPiece {
 
 }  // namespace
 
-bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, u32 colour, TextureBase* texture, i32 blend,
-                               i32 mode_a, i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2,
-                               i32 rotation, float angle) {
-    return put_texture(x1, y1, x2, y2, colour, texture, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
-                       rotation, blend, angle);
+bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, TextureBase* texture, i32 blend,
+                               const ImageOptions& image) {
+    return put_texture(x1, y1, x2, y2, texture, image, blend);
 }
 
-bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickness, TextureBase* texture, i32 mode_a,
-                          i32 mode_b, i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation,
-                          float angle) {
+bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, i32 thickness, TextureBase* texture,
+                          const ImageOptions& image) {
     const i32 t = thickness;
     const i32 sides[4][4] = {
         {x1, y1, x2 - t, y1 + t - 1},  // top
@@ -76,43 +76,34 @@ bool Canvas2D::draw_frame(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour, i32 thickn
         {x2 - t + 1, y1, x2, y2 - t},  // right
     };
     for (const auto& s : sides) {
-        if (!put_texture(i16(s[0]), i16(s[1]), i16(s[2]), i16(s[3]), colour, texture, mode_a, mode_b, mode_c, src_x1,
-                         src_y1, src_x2, src_y2, rotation, 3, angle))
-            return false;
+        if (!put_texture(i16(s[0]), i16(s[1]), i16(s[2]), i16(s[3]), texture, image, kPlainBlend)) return false;
     }
     return true;
 }
 
-bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                                 i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
-                                 float angle) {
+bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, const ImageOptions& image) {
     if (!texture || !texture->is_ready()) return false;
-    const i32 source_w = (src_x2 == -1 ? texture->width - 1 : src_x2) + 1 - (src_x1 == -1 ? 0 : src_x1);
-    const i32 source_h = (src_y2 == -1 ? texture->height - 1 : src_y2) + 1 - (src_y1 == -1 ? 0 : src_y1);
-    const i32 screen_w = (rotation & 1) ? source_h : source_w;
-    const i32 screen_h = (rotation & 1) ? source_w : source_h;
-    const i16 r = right != -1 ? right : i16(x + screen_w - 1);
-    const i16 b = bottom != -1 ? bottom : i16(y + screen_h - 1);
-    return put_texture(x, y, r, b, colour, texture, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2, rotation, 3,
-                       angle);
+    const i32 source_w =
+        (image.src_x2 == -1 ? texture->width - 1 : image.src_x2) + 1 - (image.src_x1 == -1 ? 0 : image.src_x1);
+    const i32 source_h =
+        (image.src_y2 == -1 ? texture->height - 1 : image.src_y2) + 1 - (image.src_y1 == -1 ? 0 : image.src_y1);
+    const i32 screen_w = (image.rotation & 1) ? source_h : source_w;
+    const i32 screen_h = (image.rotation & 1) ? source_w : source_h;
+    const i16 r = image.right != -1 ? image.right : i16(x + screen_w - 1);
+    const i16 b = image.bottom != -1 ? image.bottom : i16(y + screen_h - 1);
+    return put_texture(x, y, r, b, texture, image, kPlainBlend);
 }
 
-bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c,
-                          i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right, i16 bottom,
-                          float angle) {
-    return draw_bitmap(this, false, x, y, name, set, colour, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
-                       rotation, right, bottom, angle);
+bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {
+    return draw_bitmap(this, false, x, y, name, set, image);
 }
 
-bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
-                                 i32 mode_c, i32 src_x1, i32 src_y1, i32 src_x2, i32 src_y2, i32 rotation, i16 right,
-                                 i16 bottom, float angle) {
-    return draw_bitmap(this, true, x, y, name, set, colour, mode_a, mode_b, mode_c, src_x1, src_y1, src_x2, src_y2,
-                       rotation, right, bottom, angle);
+bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {
+    return draw_bitmap(this, true, x, y, name, set, image);
 }
 
-i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, i32 mode_a, i32 mode_b,
-                      i32 mode_c, float angle) {
+i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
+                      float angle) {
     if (!base || !set) return 0;
     // Bitmap names hold at most 8 characters; a longer base finds nothing.
     char names[9][40];
@@ -145,8 +136,12 @@ i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* 
     i32 drawn = 0;
     for (i32 k = 0; k < 9; ++k) {
         if (!p[k].set || p[k].right < p[k].left || p[k].bottom < p[k].top) continue;
-        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set, colour, mode_a, mode_b, mode_c, -1, -1, -1, -1, 0,
-                       i16(p[k].right), i16(p[k].bottom), angle))
+        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set,
+                       {.colour = colour,
+                        .modes = modes,
+                        .right = i16(p[k].right),
+                        .bottom = i16(p[k].bottom),
+                        .angle = angle}))
             ++drawn;
     }
     return drawn;

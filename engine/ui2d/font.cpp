@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/app/help_system.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/mb_ptr.h"
 #include "engine/base/mem.h"
@@ -44,10 +45,10 @@ struct PixelScan {
         const u8* row = bits + i64(y) * pitch;
         switch (format) {
         case D3DFMT_A8R8G8B8: return row[x * 4 + 3] != 0;
-        case D3DFMT_A1R5G5B5: return (read16(row + x * 2) & 0x8000u) != 0;
-        case D3DFMT_A4R4G4B4: return (read16(row + x * 2) & 0xF000u) != 0;
+        case D3DFMT_A1R5G5B5: return (get16(row + x * 2) & 0x8000u) != 0;
+        case D3DFMT_A4R4G4B4: return (get16(row + x * 2) & 0xF000u) != 0;
         case D3DFMT_A8: return row[x] != 0;
-        case D3DFMT_A8R3G3B2: return (read16(row + x * 2) & 0xFF00u) != 0;
+        case D3DFMT_A8R3G3B2: return (get16(row + x * 2) & 0xFF00u) != 0;
         default: return true;
         }
     }
@@ -61,7 +62,6 @@ struct PixelScan {
             if (set(x, y)) return true;
         return false;
     }
-    static u32 read16(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8); }
 };
 
 // Narrows the cell (left, top)-(right, bottom) to the pixels of its glyph:
@@ -285,17 +285,18 @@ i32 Font2D::line_height_scaled(float scale) const { return scaled(line_height, s
 
 i32 Font2D::digit_width_scaled(float scale) const { return scaled(digit_width, scale); }
 
-bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, float hs,
-                        float vs) {
-    i32 w = scaled(g.width, hs);
-    i32 h = scaled(g.height, vs);
-    i32 top = y + scaled(g.y_offset, vs);
-    return canvas.put_texture(i16(x), i16(top), i16(x + w - 1), i16(top + h - 1), colour, texture, mode_a, mode_b,
-                              mode_c, g.x1, g.y1, g.x2, g.y2, 0, kTextBlend, 0.0f);
+bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes modes, TextScale scale) {
+    i32 w = scaled(g.width, scale.h);
+    i32 h = scaled(g.height, scale.v);
+    i32 top = y + scaled(g.y_offset, scale.v);
+    return canvas.put_texture(
+        i16(x), i16(top), i16(x + w - 1), i16(top + h - 1), texture,
+        {.colour = colour, .modes = modes, .src_x1 = g.x1, .src_y1 = g.y1, .src_x2 = g.x2, .src_y2 = g.y2}, kTextBlend);
 }
 
-i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a, i32 mode_b,
-                     i32 mode_c, float hs, float vs) {
+i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
+                     TextScale scale) {
+    const float hs = scale.h;
     if (!loaded) return x;
     const i32 screen_width = current_display_mode.width;
     const i32 d = scaled(digit_width, hs);
@@ -335,7 +336,7 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
             const Glyph2D& g = *glyph(c);
             i32 w = scaled(g.width, hs);
             if (x + w - 1 > limit) break;
-            if (w > 0) draw_glyph(g, x, y, colour, mode_a, mode_b, mode_c, hs, vs);
+            if (w > 0) draw_glyph(g, x, y, colour, modes, scale);
             x += w;
         } else {
             x += c == kTab ? 8 * d : d;
@@ -344,51 +345,60 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
     }
     if (!ellipsis) return x - 1;
 
-    i32 dots_end = put_text(x, y, "...", colour, -1, upper, mode_a, mode_b, mode_c, hs, vs);
+    i32 dots_end = put_text(x, y, "...", colour, -1, upper, modes, scale);
     help_system.set_custom_help(start_x, y, limit < dots_end ? limit : dots_end, y + scaled(line_height, hs), text, "",
                                 -1, -1);
     return x - 1;
 }
 
-i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
-                           i32 mode_c, float hs, float vs) {
+i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, DrawModes modes,
+                           TextScale scale) {
     if (!loaded) return right;
-    i32 x = right - text_width(text, -1, 0, upper, hs) + 1;
-    put_text(x, y, text, colour, right, upper, mode_a, mode_b, mode_c, hs, vs);
+    i32 x = right - text_width(text, -1, 0, upper, scale.h) + 1;
+    put_text(x, y, text, colour, right, upper, modes, scale);
     return x;
 }
 
-i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
-                        i32 mode_c, float hs, float vs) {
+i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, DrawModes modes,
+                        TextScale scale) {
     if (!loaded) return x1;
-    i32 w = text_width(text, -1, 0, upper, hs);
+    i32 w = text_width(text, -1, 0, upper, scale.h);
     i32 x = x1 + (x2 - x1 - w + 1) / 2;
     if (x < x1) x = x1;
     if (x < 0) x = 0;
-    i32 y = y1 + (y2 - y1 - scaled(line_height, vs) + 1) / 2;
-    return put_text(x, y, text, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs);
+    i32 y = y1 + (y2 - y1 - scaled(line_height, scale.v) + 1) / 2;
+    return put_text(x, y, text, colour, x2, upper, modes, scale);
 }
 
-i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a,
-                             i32 mode_b, i32 mode_c, float hs, float vs) {
+i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
+                             TextScale scale) {
     if (!loaded) return x;
-    i32 y = (y1 + y2 - scaled(font_height, vs) + 1) / 2;
-    return put_text(x, y, text, colour, limit, upper, mode_a, mode_b, mode_c, hs, vs);
+    i32 y = (y1 + y2 - scaled(font_height, scale.v) + 1) / 2;
+    return put_text(x, y, text, colour, limit, upper, modes, scale);
 }
 
-i32 Font2D::put_char(i32 x, i32 y, u32 c, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 rotation, i32 right,
-                     i32 bottom) {
+i32 Font2D::put_char(i32 x, i32 y, u32 c, u32 colour, DrawModes modes, i32 rotation, i32 right, i32 bottom) {
     if (!loaded || !has_glyph(c)) return 0;
     const Glyph2D& g = *glyph(c);
-    canvas.put_texture_image(i16(x), i16(y), texture, colour, mode_a, mode_b, mode_c, g.x1, g.y1, g.x2, g.y2, rotation,
-                             i16(right), i16(bottom), 0.0f);
+    canvas.put_texture_image(i16(x), i16(y), texture,
+                             {.colour = colour,
+                              .modes = modes,
+                              .src_x1 = g.x1,
+                              .src_y1 = g.y1,
+                              .src_x2 = g.x2,
+                              .src_y2 = g.y2,
+                              .rotation = rotation,
+                              .right = i16(right),
+                              .bottom = i16(bottom)});
     return 0;
 }
 
-i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 first_shown,
-                          i32 draw, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 highlight,
-                          i32 glyph_limit) {
+i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour,
+                          const ParagraphOptions& options) {
     if (!loaded) return 0;
+    const i32 gap = options.gap, first_shown = options.first_shown, draw = options.draw;
+    const i32 highlight = options.highlight, glyph_limit = options.glyph_limit;
+    const float hs = options.scale.h, vs = options.scale.v;
     const i32 lh = scaled(line_height, vs);
     if (y1 + lh - 1 > y2) return 0;
     if (draw && (x1 > x2 || y1 > y2 || x1 < 0 || y1 < 0 || x2 >= current_display_mode.width ||
@@ -428,7 +438,7 @@ i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 
                 if (x + w - 1 > x2) return;
                 if (draw && shown()) {
                     if (glyph_limit == -1 || drawn < glyph_limit)
-                        draw_glyph(g, x, y, lit ? kHighlightColour : colour, mode_a, mode_b, mode_c, hs, vs);
+                        draw_glyph(g, x, y, lit ? kHighlightColour : colour, options.modes, options.scale);
                     drawn++;
                 }
                 x += w + s;
@@ -492,24 +502,29 @@ i32 Font2D::put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 
 }
 
 void Font2D::end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x, u32 colour,
-                              i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment) {
+                              const ParagraphOptions& options) {
+    const i32 upper = options.upper;
+    const DrawModes modes = options.modes;
+    const TextScale scale = options.scale;
     char buffer[kLineBuffer];
     const char* line = start;
     if (end) {
         copy_line(buffer, start, end);
         line = buffer;
     }
-    switch (alignment) {
-    case 1: put_text(x1, y, line, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs); break;
-    case 2: put_text(x1 + (x2 - line_end_x) / 2, y, line, colour, x2, upper, mode_a, mode_b, mode_c, hs, vs); break;
-    case 3: put_text_right(x2, y, line, colour, upper, mode_a, mode_b, mode_c, hs, vs); break;
+    switch (options.alignment) {
+    case 1: put_text(x1, y, line, colour, x2, upper, modes, scale); break;
+    case 2: put_text(x1 + (x2 - line_end_x) / 2, y, line, colour, x2, upper, modes, scale); break;
+    case 3: put_text_right(x2, y, line, colour, upper, modes, scale); break;
     default: break;
     }
 }
 
-i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 upper,
-                             i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment) {
+i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour,
+                             const ParagraphOptions& options) {
     if (!loaded) return 0;
+    const i32 gap = options.gap, upper = options.upper;
+    const float hs = options.scale.h, vs = options.scale.v;
     const i32 d = scaled(digit_width, hs);
     const i32 s = scaled(spacing, hs);
     const i32 lh = scaled(line_height, vs);
@@ -534,9 +549,7 @@ i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u
         bool stopped = false;
 
         auto end_line = [&](const char* end, i32 end_x) {
-            if (pass == 2 && line_start && end)
-                end_wrapped_line(line_start, end, x1, x2, y, end_x, colour, upper, mode_a, mode_b, mode_c, hs, vs,
-                                 alignment);
+            if (pass == 2 && line_start && end) end_wrapped_line(line_start, end, x1, x2, y, end_x, colour, options);
             y += advance;
             if (y2 < y + lh) stopped = true;
             line_start = nullptr;
@@ -600,9 +613,7 @@ i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u
         }
         if (!stopped) {
             if (line_start) {
-                if (pass == 2)
-                    end_wrapped_line(line_start, nullptr, x1, x2, y, x, colour, upper, mode_a, mode_b, mode_c, hs, vs,
-                                     alignment);
+                if (pass == 2) end_wrapped_line(line_start, nullptr, x1, x2, y, x, colour, options);
             } else {
                 y -= advance;
             }
@@ -613,7 +624,7 @@ i32 Font2D::center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u
 }
 
 i32 Font2D::measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines, i32* first_lines,
-                          float hs, float vs) {
+                          TextScale scale) {
     i32 total = 0, first_rect = 0;
     bool first_done = false;
     MbPtr p;
@@ -621,7 +632,9 @@ i32 Font2D::measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 
     while (p.get_char() != 0 && p.get_char() != kEndOfText) {
         // A rectangle lower than one line lays nothing out: stop rather
         // than count the same text for ever.
-        if (!put_paragraph(x1, y1, x2, y2, p.get_ptr(), 0xFFFFFFFFu, gap, 1, 0, 1, 2, 0, hs, vs, 0, -1)) break;
+        if (!put_paragraph(x1, y1, x2, y2, p.get_ptr(), 0xFFFFFFFFu,
+                           {.gap = gap, .draw = 0, .modes = {1, 2, 0}, .scale = scale}))
+            break;
         if (!first_done) {
             first_rect = paragraph_lines;
             first_done = true;

@@ -9,6 +9,7 @@
 // Text is walked in the active code page; a character code indexes the
 // glyph table directly. Drawing goes through the canvas, one quad a glyph.
 #include "engine/base/types.h"
+#include "engine/ui2d/draw_options.h"
 
 class TextureBase;
 
@@ -47,28 +48,23 @@ public:
 
     // Draws one line; a limit < 0 (or at the screen's right edge or beyond)
     // never cuts. Returns the x after the text minus 1.
-    i32 put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c,
-                 float hs, float vs);
-    i32 put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b, i32 mode_c,
-                       float hs, float vs);
-    i32 center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, i32 mode_a, i32 mode_b,
-                    i32 mode_c, float hs, float vs);
-    i32 put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, i32 mode_a,
-                         i32 mode_b, i32 mode_c, float hs, float vs);
+    i32 put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes, TextScale scale);
+    i32 put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, DrawModes modes, TextScale scale);
+    i32 center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, DrawModes modes,
+                    TextScale scale);
+    i32 put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
+                         TextScale scale);
     // Greedy word wrap into the rectangle. 0 when the rectangle is invalid
     // or lower than one line, else 1. Lines before first_shown take no room;
     // glyph_limit -1: no limit on the glyphs drawn.
-    i32 put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 first_shown, i32 draw,
-                      i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 highlight, i32 glyph_limit);
+    i32 put_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, const ParagraphOptions& options);
     // Word wrap centred vertically; alignment 1 left, 2 centred, 3 right.
-    i32 center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 gap, i32 upper, i32 mode_a,
-                         i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment);
+    i32 center_paragraph(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, const ParagraphOptions& options);
     // Lines the text takes laid out like put_paragraph in rectangles of this
     // size one after another: in total and in the first one.
     i32 measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 gap, i32* total_lines, i32* first_lines,
-                      float hs, float vs);
-    i32 put_char(i32 x, i32 y, u32 c, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, i32 rotation, i32 right,
-                 i32 bottom);
+                      TextScale scale);
+    i32 put_char(i32 x, i32 y, u32 c, u32 colour, DrawModes modes, i32 rotation, i32 right, i32 bottom);
 
     u8 loaded;
     char texture_name[kNameMax + 1];
@@ -95,9 +91,9 @@ private:
     // Width of one character as text_width and put_paragraph measure it:
     // the scaled glyph width, or the digit width d without a glyph.
     i32 char_advance(u32 c, float hs, i32 d) const;
-    bool draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs);
+    bool draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes modes, TextScale scale);
     void end_wrapped_line(const char* start, const char* end, i32 x1, i32 x2, i32 y, i32 line_end_x, u32 colour,
-                          i32 upper, i32 mode_a, i32 mode_b, i32 mode_c, float hs, float vs, i32 alignment);
+                          const ParagraphOptions& options);
 };
 
 // The parameters with which the application shell builds each global font.

@@ -50,10 +50,10 @@ void InputBox::open(i16 x, i16 y, i16 w, i16 h, i16 n, Font2D* new_font, u8 canc
 
     // OK keeps its place beside Cancel also when there is no Cancel button.
     const i16 button_y = i16(bottom - 45);
-    if (ok_button.create(i16(right - 75), button_y, set, "OKU", "okD", "OKH", nullptr, 1, 0, 0, 1, 1, 0, 0, 0))
+    if (ok_button.create(i16(right - 75), button_y, set, "OKU", "okD", "OKH", nullptr, {.release_mode = 1}))
         ok_button.set_help_bitmap("PopUpOk");
-    if (cancel_button.create(i16(right - 45), button_y, set, "cancelU", "cancelD", "cancelH", nullptr, 1, 0, 0, 1, 1, 0,
-                             0, 0))
+    if (cancel_button.create(i16(right - 45), button_y, set, "cancelU", "cancelD", "cancelH", nullptr,
+                             {.release_mode = 1}))
         cancel_button.set_help_bitmap("PopUpCan");
     cancel_flag = cancel;
     if (!cancel_flag) cancel_button.visible = cancel_button.drawn = 0;
@@ -122,7 +122,7 @@ void InputBox::disp(u8 pass) {
     ok_button.disp(pass);
     cancel_button.disp(pass);
     if ((pass & 4) && font && prompt)
-        font->center_text(left + 20, top + 20, right - 20, field.top, prompt, kBlack, 0, 1, 2, 0, 1.0f, 1.0f);
+        font->center_text(left + 20, top + 20, right - 20, field.top, prompt, kBlack, 0, {1, 2, 0}, {});
     field.disp(1, 1, pass);
 }
 

@@ -26,14 +26,14 @@ constexpr i16 kOkInsetBesideCancel = 75;
 }  // namespace
 
 void draw_popup_frame(i16 l, i16 t, i16 r, i16 b, BmpRes* set) {
-    canvas.put_box(l, t, r, i16(b - 50), "top", set, kWhite, 0, 0, 0, 0.0f);
+    canvas.put_box(l, t, r, i16(b - 50), "top", set, kWhite, {}, 0.0f);
     const i16 band = i16(b - 49), foot = i16(b - 24);
-    canvas.put_bitmap(l, band, "panel_10", set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1, foot, 0.0f);
-    canvas.put_bitmap(i16(l + 16), band, "panel_11", set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, i16(r - 24), foot, 0.0f);
-    canvas.put_bitmap(i16(r - 23), band, "panel_12", set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1, foot, 0.0f);
-    canvas.put_bitmap(l, foot, "panel_13", set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f);
-    canvas.put_bitmap(i16(l + 16), foot, "panel_14", set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, i16(r - 24), -1, 0.0f);
-    canvas.put_bitmap(i16(r - 23), foot, "panel_15", set, kWhite, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f);
+    canvas.put_bitmap(l, band, "panel_10", set, {.colour = kWhite, .bottom = foot});
+    canvas.put_bitmap(i16(l + 16), band, "panel_11", set, {.colour = kWhite, .right = i16(r - 24), .bottom = foot});
+    canvas.put_bitmap(i16(r - 23), band, "panel_12", set, {.colour = kWhite, .bottom = foot});
+    canvas.put_bitmap(l, foot, "panel_13", set, {.colour = kWhite});
+    canvas.put_bitmap(i16(l + 16), foot, "panel_14", set, {.colour = kWhite, .right = i16(r - 24)});
+    canvas.put_bitmap(i16(r - 23), foot, "panel_15", set, {.colour = kWhite});
 }
 
 // ---------------------------------------------------------------- PopUpWin
@@ -64,10 +64,10 @@ char* PopUpWin::open(i16 x, i16 y, i16 w, i16 h, u8 cancel, Font2D* new_font, u8
     cancel_flag = cancel;
     const i16 ok_inset = cancel_flag ? kOkInsetBesideCancel : kButtonInset;
     const i16 button_y = i16(bottom - kButtonInset);
-    if (ok_button.create(i16(right - ok_inset), button_y, set, "OKU", "okD", "OKH", nullptr, 1, 0, 0, 1, 1, 0, 0, 0))
+    if (ok_button.create(i16(right - ok_inset), button_y, set, "OKU", "okD", "OKH", nullptr, {.release_mode = 1}))
         ok_button.set_help_bitmap("okD");
-    if (cancel_button.create(i16(right - kButtonInset), button_y, set, "cancelU", "cancelD", "cancelH", nullptr, 1, 0,
-                             0, 1, 1, 0, 0, 0))
+    if (cancel_button.create(i16(right - kButtonInset), button_y, set, "cancelU", "cancelD", "cancelH", nullptr,
+                             {.release_mode = 1}))
         cancel_button.set_help_bitmap("cancelD");
 
     ok_flag = ok;
@@ -128,8 +128,8 @@ void PopUpWin::disp(u8 pass) {
     ok_button.disp(pass);
     cancel_button.disp(pass);
     if ((pass & 4) && font && text)
-        font->center_paragraph(left + 20, top + 20, right - 20, bottom - 60, text, kBlack, 2, 0, 1, 2, 0, 1.0f, 1.0f,
-                               2);
+        font->center_paragraph(left + 20, top + 20, right - 20, bottom - 60, text, kBlack,
+                               {.gap = 2, .modes = {1, 2, 0}});
 }
 
 i32 PopUpWin::detect() {

@@ -180,9 +180,9 @@ bool TextBox2D::disp(u8 draw_text, u8 draw_caret, i32 pass) {
 
     if (draw_text && (pass & 4)) {
         switch (alignment) {
-        case ALIGN_LEFT: font->put_text(l, t, text, colour, r, 0, mode_a, mode_b, mode_c, sx, sy); break;
-        case ALIGN_CENTRE: font->center_text(l, t, r, b, text, colour, 0, mode_a, mode_b, mode_c, sx, sy); break;
-        case ALIGN_RIGHT: font->put_text_right(r, t, text, colour, 0, mode_a, mode_b, mode_c, sx, sy); break;
+        case ALIGN_LEFT: font->put_text(l, t, text, colour, r, 0, {mode_a, mode_b, mode_c}, {sx, sy}); break;
+        case ALIGN_CENTRE: font->center_text(l, t, r, b, text, colour, 0, {mode_a, mode_b, mode_c}, {sx, sy}); break;
+        case ALIGN_RIGHT: font->put_text_right(r, t, text, colour, 0, {mode_a, mode_b, mode_c}, {sx, sy}); break;
         default: break;
         }
         drew = true;

@@ -222,12 +222,14 @@ bool TextBox2DMulti::disp(u8 draw_text, u8 draw_caret, i32 pass) {
             const std::string line(text + s, size_t(line_text_end(i) - s));
             const i32 y = line_top(i);
             switch (align_h()) {
-            case ALIGN_LEFT: font->put_text(l, y, line.c_str(), colour, r, 0, mode_a, mode_b, mode_c, sx, sy); break;
+            case ALIGN_LEFT:
+                font->put_text(l, y, line.c_str(), colour, r, 0, {mode_a, mode_b, mode_c}, {sx, sy});
+                break;
             case ALIGN_CENTRE:
-                font->center_text(l, y, r, y + h - 1, line.c_str(), colour, 0, mode_a, mode_b, mode_c, sx, sy);
+                font->center_text(l, y, r, y + h - 1, line.c_str(), colour, 0, {mode_a, mode_b, mode_c}, {sx, sy});
                 break;
             case ALIGN_RIGHT:
-                font->put_text_right(r, y, line.c_str(), colour, 0, mode_a, mode_b, mode_c, sx, sy);
+                font->put_text_right(r, y, line.c_str(), colour, 0, {mode_a, mode_b, mode_c}, {sx, sy});
                 break;
             default: break;
             }

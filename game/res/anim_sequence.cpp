@@ -45,15 +45,9 @@ T* element(const DynArray& list, i32 n) {
 }
 
 template <class T>
-T* create() {
-    return new (MEM_ALLOC(sizeof(T))) T();
-}
-
-template <class T>
 void destroy(T* object) {
     if (object->payload) MEM_DEL(object->payload);
-    object->~T();
-    MEM_DEL(object);
+    mem_delete(object);
 }
 
 }  // namespace
@@ -87,8 +81,7 @@ void AnimSequenceSet::deinit() {
     for (i32 n = statements.count; n >= 1; --n) destroy(element<SequenceStatement>(statements, n));
     for (i32 n = groups.count; n >= 1; --n) {
         SequenceGroup* g = element<SequenceGroup>(groups, n);
-        g->~SequenceGroup();
-        MEM_DEL(g);
+        mem_delete(g);
     }
     entries.clear(true);
     statements.clear(true);
@@ -192,14 +185,14 @@ void SequenceEntry::parse(AnimSequenceSet& set, FileTxt& text) {
 }
 
 SequenceGroup* AnimSequenceSet::new_group() {
-    SequenceGroup* g = new (MEM_ALLOC(sizeof(SequenceGroup))) SequenceGroup();
+    SequenceGroup* g = mem_new<SequenceGroup>();
     g->statements.init(sizeof(SequenceStatement*), kListStep, 0);
     g->number = i16(groups.append(&g));
     return g;
 }
 
 SequenceStatement* AnimSequenceSet::new_statement(i32 kind) {
-    SequenceStatement* s = create<SequenceStatement>();
+    SequenceStatement* s = mem_new<SequenceStatement>();
     s->kind = kind;
     s->entries.init(sizeof(SequenceEntry*), kListStep, 0);
     if (kind == SEQ_GOTO) s->payload = MEM_ALLOC_ZERO(sizeof(i16));
@@ -209,7 +202,7 @@ SequenceStatement* AnimSequenceSet::new_statement(i32 kind) {
 }
 
 SequenceEntry* AnimSequenceSet::new_entry(i32 kind) {
-    SequenceEntry* e = create<SequenceEntry>();
+    SequenceEntry* e = mem_new<SequenceEntry>();
     e->kind = kind;
     e->payload = MEM_ALLOC_ZERO(size_t(payload_size(kind)));
     e->number = i16(entries.append(&e));

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -57,8 +58,8 @@ void ModelHeadBodyRes::load() {
     const u32 size = file.size();
     u8 header[kHeaderSize];
     if (size < u32(kHeaderSize) || !file.read(header, kHeaderSize) || std::memcmp(header, kMagic, 4) != 0) return;
-    if ((header[4] | header[5] << 8) != kVersion) return;
-    i32 n = i16(header[6] | header[7] << 8);
+    if (get16(header + 4) != kVersion) return;
+    i32 n = i16(get16(header + 6));
     // The count is bounded by the entries present, so a damaged header cannot
     // make the reader run past the end of the file.
     const i32 present = i32((size - kHeaderSize) / kEntrySize);

@@ -257,13 +257,13 @@ const char* MapItemRes::type_name(i32 type) {
 
 MapItemInfo* MapItemRes::create_info(i32 type) {
     switch (type) {
-    case MAP_ITEM_FIRM: return new (MEM_ALLOC(sizeof(MapItemInfoFirm))) MapItemInfoFirm();
-    case MAP_ITEM_BUILDING: return new (MEM_ALLOC(sizeof(MapItemInfoBuilding))) MapItemInfoBuilding();
-    case MAP_ITEM_SPACE: return new (MEM_ALLOC(sizeof(MapItemInfoSpace))) MapItemInfoSpace();
-    case MAP_ITEM_PLACE: return new (MEM_ALLOC(sizeof(MapItemInfoPlace))) MapItemInfoPlace();
-    case MAP_ITEM_ROAD: return new (MEM_ALLOC(sizeof(MapItemInfoRoad))) MapItemInfoRoad();
-    case MAP_ITEM_STREET_LIGHT: return new (MEM_ALLOC(sizeof(MapItemInfoStreetLight))) MapItemInfoStreetLight();
-    default: return new (MEM_ALLOC(sizeof(MapItemInfo))) MapItemInfo();
+    case MAP_ITEM_FIRM: return mem_new<MapItemInfoFirm>();
+    case MAP_ITEM_BUILDING: return mem_new<MapItemInfoBuilding>();
+    case MAP_ITEM_SPACE: return mem_new<MapItemInfoSpace>();
+    case MAP_ITEM_PLACE: return mem_new<MapItemInfoPlace>();
+    case MAP_ITEM_ROAD: return mem_new<MapItemInfoRoad>();
+    case MAP_ITEM_STREET_LIGHT: return mem_new<MapItemInfoStreetLight>();
+    default: return mem_new<MapItemInfo>();
     }
 }
 
@@ -273,15 +273,14 @@ void MapItemRes::init() {
         if (!kTypeContainers[t]) continue;
         char path[64];
         std::snprintf(path, sizeof path, "RESOURCE\\%s", kTypeContainers[t]);
-        type_containers[t] = new (MEM_ALLOC(sizeof(ResLX))) ResLX();
+        type_containers[t] = mem_new<ResLX>();
         type_containers[t]->open(path, true, false);
     }
     scan_folder(kFolder);
     for (ResLX*& res : type_containers) {
         if (!res) continue;
         res->close();
-        res->~ResLX();
-        MEM_DEL(res);
+        mem_delete(res);
         res = nullptr;
     }
     loaded = 1;
@@ -290,8 +289,7 @@ void MapItemRes::init() {
 void MapItemRes::deinit() {
     if (!loaded) return;
     for (i32 i = 0; i < count; ++i) {
-        items[i]->~MapItemInfo();
-        MEM_DEL(items[i]);
+        mem_delete(items[i]);
     }
     if (items) MEM_DEL(items);
     items = nullptr;
@@ -406,7 +404,7 @@ void MapItem::set_owner(i32 value) {
 MapItemArray::MapItemArray() { array.init(sizeof(MapItem*), kGrowStep, 0, 0); }
 
 i32 MapItemArray::add(i32 record) {
-    MapItem* item = new (MEM_ALLOC(sizeof(MapItem))) MapItem();
+    MapItem* item = mem_new<MapItem>();
     MapItemInfo* info = record >= 1 && record <= map_item_res.count ? map_item_res.item(record) : nullptr;
     item->type = u8(info ? info->type : 0);
     item->record = record;
@@ -423,8 +421,7 @@ MapItem* MapItemArray::get(i32 id) const {
 void MapItemArray::remove(i32 id) {
     MapItem* item = get(id);
     if (!item) return;
-    item->~MapItem();
-    MEM_DEL(item);
+    mem_delete(item);
     array.remove(id);
 }
 

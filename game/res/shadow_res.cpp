@@ -2,13 +2,62 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "engine/base/mem.h"
+#include "engine/device/texture.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "game/flow/game_play.h"
 
 namespace {
 
 constexpr i32 kNameWidth = 8, kTextAt = 8, kTextWidth = 32, kRectAt = 40, kNumberWidth = 4, kDigitAt = 56,
               kWidthAt = 57, kDepthAt = 61, kSourceSize = 65;
 constexpr float kNoMatch = 9999.0f;
+
+// The fake-shadow mesh: 24-byte vertices (position, colour, one texture
+// coordinate), one node, grown a quad at a time.
+constexpr u8 kShadowVertexKind = 4;
+constexpr u8 kShadowMeshDynamic = 1;
+constexpr const char* kShadowTexture = "FakeShadow";
+// The shadow material: drawn blended, in the shade mode of flat shadows.
+constexpr i32 kShadowShadeMode = 29;
+constexpr i32 kShadowFilterMode = 0;
+constexpr i32 kShadowPass = 2;
+constexpr u32 kShadowFlagsCleared = 0xF0;
+constexpr u32 kShadowFlagsSet = 0x20;
+
+struct ShadowVertex {
+    D3DVECTOR position;
+    u32 colour;  // as the device reads a vertex colour (D3DCOLOR)
+    float u, v;
+};
+static_assert(sizeof(ShadowVertex) == 24, "the fake-shadow vertex layout is 24 bytes");
+
+Plane* new_shadow_mesh() {
+    Plane* mesh = mem_new<Plane>();
+    mesh->init(kShadowVertexKind, kShadowMeshDynamic);
+    mesh->alloc(0, 0, 0, 1);
+    return mesh;
+}
+
+void add_shadow_material(Plane* mesh, u32 stage_mode) {
+    const i32 n = mesh->reserve_materials(1);
+    Material& m = mesh->materials[n];
+    m.init();
+    TextureBase* texture = texture_manager.load(kShadowTexture, TextureManager::LOAD_IMAGE, false, false);
+    m.set_texture(0, texture);
+    if (texture) texture_manager.release(texture);
+    m.stage_mode = i32(stage_mode);
+    m.shade_mode = kShadowShadeMode;
+    m.filter_mode = kShadowFilterMode;
+    m.pass = kShadowPass;
+    m.flags = (m.flags & ~kShadowFlagsCleared) | kShadowFlagsSet;
+}
 
 void read_shadow(void* record, const char* src, i32 n) {
     ShadowInfo& s = *static_cast<ShadowInfo*>(record);
@@ -58,4 +107,41 @@ i16 ShadowRes::find_by_shape(float width, float depth, u8 kind) const {
         }
     }
     return found;
+}
+
+void ShadowRes::read_tuning() {
+    max_dist = float(std::atof(game_play_text_or_fatal("SHADOW", "maxDist")));
+    min_dist = float(std::atof(game_play_text_or_fatal("SHADOW", "minDist")));
+    min_alpha = u8(std::atoi(game_play_text_or_fatal("SHADOW", "minAlpha")));
+    tuning_read = 1;
+}
+
+void ShadowRes::make_fake_shadow(Scene* scene, float, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
+                                 u32 stage_mode) {
+    if (!tuning_read) read_tuning();
+    if ((colour >> 24) < min_alpha) return;
+    if (!scene->shadow_mesh) scene->set_shadow_mesh(new_shadow_mesh());
+    Plane* mesh = scene->shadow_mesh;
+    if (mesh->material_count == 0) add_shadow_material(mesh, stage_mode);
+    const i32 material = mesh->material_count - 1;
+
+    float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};  // uL, vT, uR, vB
+    const TextureBase* texture = mesh->materials[material].textures[0];
+    if (texture && texture->is_ready()) get(record)->uv_rect(texture->width, texture->height, uv);
+
+    if (a->x < b->x) std::swap(a->x, b->x);
+    if (a->y < b->y) std::swap(a->y, b->y);
+    const float z = a->z;
+    const i32 first = mesh->reserve_vertices(4, Plane::kVertexExtra);
+    ShadowVertex* v = static_cast<ShadowVertex*>(mesh->get_vertices(nullptr)) + first;
+    v[0] = {{a->x, a->y, z}, colour, uv[0], uv[1]};
+    v[1] = {{b->x, a->y, z}, colour, uv[0], uv[3]};
+    v[2] = {{a->x, b->y, z}, colour, uv[2], uv[1]};
+    v[3] = {{b->x, b->y, z}, colour, uv[2], uv[3]};
+    const i32 t = mesh->reserve_triangles(2, Plane::kTriangleExtra);
+    const u16 i0 = u16(first);
+    mesh->set_triangle(t, material, i0, u16(i0 + 1), u16(i0 + 2));
+    mesh->set_triangle(t + 1, material, u16(i0 + 2), u16(i0 + 1), u16(i0 + 3));
+    mesh->invalidate(Plane::CHANGE_ALL);
+    mesh->sort_triangles_by_material(1);
 }

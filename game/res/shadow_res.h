@@ -1,8 +1,12 @@
 #pragma once
 // Shadow shapes (SHADOW): rectangles of the shadow texture "FakeShadow" with
 // the footprint proportions they suit. Units, items and decor get a flat
-// shadow quad under them, found by name or by footprint.
+// shadow quad under them, found by name or by footprint, built into the
+// scene's fake-shadow mesh one quad per call.
 #include "game/res/table_reader.h"
+#include "platform/d3d9types.h"
+
+class Scene;
 
 enum ShadowKind : u8 { SHADOW_RECT = 1, SHADOW_CIRCLE = 2, SHADOW_OTHER = 3 };
 
@@ -28,6 +32,24 @@ public:
     // Of that kind, the record whose footprint proportions come nearest to
     // width / depth (the higher number of two equally near); 0 when none.
     i16 find_by_shape(float width, float depth, u8 kind) const;
+
+    // Adds the quad of `record` between the two corners to the scene's
+    // fake-shadow mesh, made with its "FakeShadow" material on first use.
+    // The corners come back ordered: `a` the larger x and y, `b` the
+    // smaller. A colour (0xAARRGGBB) whose alpha is below the tuned
+    // minimum adds nothing. The distance does not change the quad.
+    void make_fake_shadow(Scene* scene, float distance, i16 record, D3DVECTOR* a, D3DVECTOR* b, u32 colour,
+                          u32 stage_mode);
+
+    // The "SHADOW" tuning of the game-play table, read by the first fake
+    // shadow and kept for the rest of the run.
+    u8 tuning_read = 0;
+    float max_dist = 0.0f;
+    float min_dist = 0.0f;
+    u8 min_alpha = 0;
+
+private:
+    void read_tuning();
 };
 
 extern ShadowRes shadow_res;

@@ -98,8 +98,7 @@ void TablewareRes::deinit() {
     if (!loaded) return;
     for (i32 n = kinds.count; n >= 1; --n) {
         TablewareKind* kind = element<TablewareKind>(kinds, n);
-        kind->~TablewareKind();
-        MEM_DEL(kind);
+        mem_delete(kind);
     }
     for (i32 n = items.count; n >= 1; --n) MEM_DEL(element<TablewareItem>(items, n));
     kinds.clear(true);
@@ -122,7 +121,7 @@ TablewareKind* TablewareRes::get_kind(i32 n) const { return element<TablewareKin
 TablewareItem* TablewareRes::get_item(i32 n) const { return element<TablewareItem>(items, n); }
 
 TablewareKind* TablewareRes::add_kind(i16 cuisine_class) {
-    TablewareKind* kind = new (MEM_ALLOC(sizeof(TablewareKind))) TablewareKind();
+    TablewareKind* kind = mem_new<TablewareKind>();
     kind->cuisine_class = cuisine_class;
     kind->items.init(sizeof(TablewareItem*), kGrowStep, 0);
     kinds.append(&kind);

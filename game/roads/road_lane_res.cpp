@@ -9,6 +9,8 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
+#include "game/res/item_model.h"
+#include "game/res/map_item_res.h"
 #include "game/res/table_reader.h"
 #include "platform/files.h"
 
@@ -304,18 +306,21 @@ void RoadLaneRes::build_index() {
 }
 
 ActorDef* RoadLaneRecord::acquire_model() {
-    // The model is loaded on first use from "ITEM\" + the map item's folder
-    // and its model file name (ActorDef::load) here
-    // once actor definitions exist.
+    // Only a record that a road map item claimed knows its model's file.
+    if (!model && map_item >= 1 && map_item <= map_item_res.count) {
+        const MapItemInfo* item = map_item_res.item(map_item);
+        char folder[sizeof "ITEM\\" + sizeof item->item_path];
+        const char* slash = std::strrchr(item->item_path, '\\');
+        const i32 kept = slash ? i32(slash - item->item_path + 1) : 0;
+        std::snprintf(folder, sizeof folder, "ITEM\\%.*s", kept, item->item_path);
+        model = new_item_model(folder, item->model_name);
+    }
     ++model_users;
     return model;
 }
 
 void RoadLaneRecord::release_model() {
-    if (model_users > 0 && --model_users == 0) {
-        // The model is destroyed and freed here once actor definitions exist.
-        model = nullptr;
-    }
+    if (model_users > 0 && --model_users == 0) delete_item_model(model);
 }
 
 void RoadLaneRecord::deinit() {
@@ -331,8 +336,7 @@ void RoadLaneRecord::deinit() {
     light_count = 0;
     if (model) {
         error.message("Road info reference error");
-        // The model is destroyed here once actor definitions exist.
-        model = nullptr;
+        delete_item_model(model);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "game/res/item_model.h"
+
 namespace {
 
 void read_type(void* record, const char* src, i32 n) {
@@ -19,8 +21,7 @@ void read_type(void* record, const char* src, i32 n) {
     r.glow_axis = equal_ignoring_case(axis, "xyOnZ")   ? GLOW_XY_ON_Z
                   : equal_ignoring_case(axis, "yzOnZ") ? GLOW_YZ_ON_Z
                                                        : GLOW_FREE;
-    // The lamp model (kModelFolder + name) is loaded into `model` here
-    // once actor definitions exist.
+    r.model = new_item_model(StreetLightRes::kModelFolder, r.name);
 }
 
 }  // namespace
@@ -29,6 +30,12 @@ void StreetLightRes::init() {
     if (loaded) return;
     load_records("SLIGHT", kSourceSize, read_type);
     loaded = 1;
+}
+
+void StreetLightRes::deinit() {
+    if (!loaded) return;
+    for (i32 n = 1; n <= count; ++n) delete_item_model(get(n)->model);
+    TableReader::deinit();
 }
 
 i32 StreetLightRes::find(const char* name) const { return find_text(name, offsetof(StreetLightType, name), true); }

@@ -24,8 +24,11 @@ public:
     static constexpr i32 kNameWidth = 32, kGlowAt = 32, kFlickerAt = 64, kFloatsAt = 65, kFloatWidth = 8, kAxisAt = 105,
                          kAxisWidth = 5, kSourceSize = 110;
 
-    // Loads once.
+    ~StreetLightRes() { deinit(); }
+    // Loads once, each type's lamp model (kModelFolder + name) with it.
     void init();
+    // Frees the lamp models with the records.
+    void deinit();
     // Ignoring case; 0 when none.
     i32 find(const char* name) const;
 };

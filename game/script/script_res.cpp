@@ -13,7 +13,7 @@ void ScriptRes::open() {
     for (i32 a = 0; a < ARCHIVE_COUNT; ++a) {
         char path[64];
         std::snprintf(path, sizeof path, "RESOURCE\\%s", kFileNames[a]);
-        archives[a] = new (MEM_ALLOC(sizeof(ResLX))) ResLX();
+        archives[a] = mem_new<ResLX>();
         archives[a]->open(path, false, false);
     }
     loaded = 1;
@@ -24,8 +24,7 @@ void ScriptRes::close() {
         for (ResLX*& archive : archives) {
             if (!archive) continue;
             archive->close();
-            archive->~ResLX();
-            MEM_DEL(archive);
+            mem_delete(archive);
             archive = nullptr;
         }
     loaded = 0;

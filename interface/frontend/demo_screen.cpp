@@ -22,10 +22,8 @@ void DemoScreen::init() {
     const i16 y = i16(current_display_mode.height - 51);
     const i32 centre = (current_display_mode.width - 1) / 2;
     // Placed in screen pixels, so the buttons are not scaled.
-    next_button.create(i16(centre - 82), y, &demo_screen_res, "demoNx_u", "demoNx_d", "demoNx_o", nullptr, 0, 0, 0, 1,
-                       1, 0, 0, 0);
-    quit_button.create(i16(centre + 36), y, &demo_screen_res, "demoCl_u", "demoCl_d", "demoCl_o", nullptr, 0, 0, 0, 1,
-                       1, 0, 0, 0);
+    next_button.create(i16(centre - 82), y, &demo_screen_res, "demoNx_u", "demoNx_d", "demoNx_o", nullptr, {});
+    quit_button.create(i16(centre + 36), y, &demo_screen_res, "demoCl_u", "demoCl_d", "demoCl_o", nullptr, {});
     next_button.set_help_text("Next", "Advance to the next screen.");
     quit_button.set_help_text("Quit", "Quit the game now.");
 }
@@ -96,12 +94,12 @@ void DemoScreen::disp(i32 picture) {
     char name[16];
     std::snprintf(name, sizeof name, "demo%d", picture);
     if (TextureBase* slide = texture_manager.load(name, 1, false, false)) {
-        canvas.put_texture(0, 0, right, bottom, 0xFFFFFFFFu, slide, 0, 0, 0, 0, 0, 1023, 767, 0, 3, 0.0f);
+        canvas.put_texture(0, 0, right, bottom, slide,
+                           {.colour = 0xFFFFFFFFu, .src_x1 = 0, .src_y1 = 0, .src_x2 = 1023, .src_y2 = 767}, 3);
         texture_manager.release(slide);
     }
     if (page >= 1)
-        canvas.put_texture(0, i16(bottom - kBandHeight + 1), right, bottom, kBandColour, nullptr, 0, 0, 0, -1, -1, -1,
-                           -1, 0, 3, 0.0f);
+        canvas.put_texture(0, i16(bottom - kBandHeight + 1), right, bottom, nullptr, {.colour = kBandColour}, 3);
     // The button faces lie in "DEMO"; drawing finds it only while it is held.
     TextureBase* faces = texture_manager.load("DEMO", 1, false, false);
     if (page >= 1 && page < kPages - 1) next_button.disp(7);

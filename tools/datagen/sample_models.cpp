@@ -1,7 +1,7 @@
 // The sample models: a skinned person built from boxes on a skeleton, with
 // its animations, a detail level and a shadow mesh, written again as the
 // game's two bodies and its PERSON animation set; two box heads; a static
-// chair with a detail level; a sprite. Sources: data/src/models.
+// chair with a detail level; road pieces and street lamps; a sprite. Sources: data/src/models.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -344,12 +344,24 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
     return mesh;
 }
 
-void sample_chair(const std::string& path, const std::string& out) {
-    std::string model;
+// Box models: each "model <name> [<folder>]" line starts a model, written
+// to <folder>/<NAME>.SMO (folder MODEL when none is given) with a detail
+// level "#2" of the boxes marked for it.
+void sample_box_models(const std::string& path, const std::string& out) {
+    std::string model, folder;
     std::vector<Box> boxes;
+    auto write = [&] {
+        if (model.empty()) return;
+        const std::string base = out + "/" + folder + "/" + upper_case(model);
+        for (int level = 0; level <= 1; level++)
+            write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
+        boxes.clear();
+    };
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
+            write();
             model = w.at(1);
+            folder = w.size() > 2 ? w[2] : "MODEL";
         } else if (w[0] == "box") {
             Box b;
             for (int k = 0; k < 3; k++) {
@@ -363,9 +375,7 @@ void sample_chair(const std::string& path, const std::string& out) {
             throw std::runtime_error(where + ": unknown line");
         }
     });
-    const std::string upper = upper_case(model);
-    for (int level = 0; level <= 1; level++)
-        write_file(out + "/MODEL/" + upper + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
+    write();
 }
 
 // The sample heads: a box of skin each, a darker one for hair.
@@ -413,9 +423,10 @@ void sample_sky(const std::string& path, const std::string& out) {
 void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";
     sample_person(dir + "/man.txt", out);
-    sample_chair(dir + "/chair.txt", out);
+    sample_box_models(dir + "/chair.txt", out);
     // The room is built from boxes as the chair is.
-    sample_chair(dir + "/room.txt", out);
+    sample_box_models(dir + "/room.txt", out);
+    sample_box_models(dir + "/roadside.txt", out);
     sample_sky(dir + "/sky.txt", out);
     sample_heads(out);
     sample_sprite(dir + "/sign.spr", out, "SIGN");

@@ -125,6 +125,19 @@ struct FfpSource {
     std::string fragment_source;
 };
 
+// The two bump-mapping operations: they perturb the next stage's
+// coordinates instead of producing a colour.
+inline bool stage_is_bump(DWORD op) { return op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE; }
+
+// The key's texture-coordinate generation: D3DTSS_TCI_* >> 16.
+enum TexGen : BYTE {
+    TEXGEN_PASSTHRU = 0,
+    TEXGEN_NORMAL = 1,
+    TEXGEN_POSITION = 2,
+    TEXGEN_REFLECTION = 3,
+    TEXGEN_SPHERE = 4
+};
+
 // `layout` is the vertex layout of the draw, `primitive` its type.
 FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMITIVETYPE primitive);
 FfpSource generate(const FfpKey& key);

@@ -48,15 +48,13 @@ const char* material_expression(BYTE source, int slot) {
 
 // The fog factor of distance `d` for a D3DFOGMODE.
 void fog_formula(Text& t, BYTE mode, const char* d) {
-    if (mode == 1)
+    if (mode == D3DFOG_EXP)
         t.add("    fog = exp(-u_fog.z * %s);\n", d);
-    else if (mode == 2)
+    else if (mode == D3DFOG_EXP2)
         t.add("    fog = exp(-(u_fog.z * %s) * (u_fog.z * %s));\n", d, d);
     else
         t.add("    fog = u_fog.y != u_fog.x ? (u_fog.y - %s) / (u_fog.y - u_fog.x) : 1.0;\n", d);
 }
-
-bool stage_is_bump(BYTE op) { return op == 22 || op == 23; }
 
 void vertex_lighting(Text& t, const FfpKey& key) {
     t.add("    vec4 m_diffuse = %s;\n", material_expression(key.diffuse_source, 0));
@@ -111,12 +109,12 @@ void vertex_lighting(Text& t, const FfpKey& key) {
 void stage_coordinates(Text& t, const FfpKey& key, int i) {
     const StageKey& s = key.stage[i];
     switch (s.texgen) {
-    case 1: t.add("    c = vec4(N, 1.0);\n"); break;
-    case 2: t.add("    c = vec4(P, 1.0);\n"); break;
-    case 3:
-    case 4:
+    case TEXGEN_NORMAL: t.add("    c = vec4(N, 1.0);\n"); break;
+    case TEXGEN_POSITION: t.add("    c = vec4(P, 1.0);\n"); break;
+    case TEXGEN_REFLECTION:
+    case TEXGEN_SPHERE:
         t.add("    c = vec4(reflect(%s, N), 1.0);\n", key.local_viewer ? "normalize(P)" : "vec3(0.0, 0.0, 1.0)");
-        if (s.texgen == 4)
+        if (s.texgen == TEXGEN_SPHERE)
             t.add(
                 "    { float m = 2.0 * length(c.xyz - vec3(0.0, 0.0, 1.0));\n"
                 "      c = m > 0.0 ? vec4(c.x / m + 0.5, -c.y / m + 0.5, 0.0, 1.0) : vec4(0.5, 0.5, 0.0, 1.0); }\n");

@@ -76,8 +76,6 @@ bool reads_texture(DWORD op, const BYTE args[3]) {
     return false;
 }
 
-bool stage_is_bump(DWORD op) { return op == D3DTOP_BUMPENVMAP || op == D3DTOP_BUMPENVMAPLUMINANCE; }
-
 // Absent vertex colours read their defaults in the fetch, so they enter the
 // key only here.
 BYTE material_source(const DeviceImpl& device, D3DRENDERSTATETYPE state, const VertexLayout& layout) {
@@ -144,12 +142,12 @@ void build_stages(const DeviceImpl& device, const VertexLayout& layout, FfpKey& 
         DWORD index = ss[D3DTSS_TEXCOORDINDEX];
         stage.coord_index = static_cast<BYTE>((index & 0xFFFF) < 8 ? index & 0xFFFF : 0);
         DWORD texgen = index >> 16;
-        stage.texgen = layout.pretransformed || texgen > 4 ? 0 : static_cast<BYTE>(texgen);
+        stage.texgen = layout.pretransformed || texgen > TEXGEN_SPHERE ? TEXGEN_PASSTHRU : static_cast<BYTE>(texgen);
         DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
         DWORD transform_count = flags & 0xFF;
         if (transform_count <= 4) stage.transform_count = static_cast<BYTE>(transform_count);
         stage.projected = (flags & D3DTTFF_PROJECTED) && stage.transform_count > 1;
-        if (stage.texgen == 0)
+        if (stage.texgen == TEXGEN_PASSTHRU)
             stage.coord_dims =
                 stage.coord_index < layout.tex_count ? components_of(layout.tex[stage.coord_index].type) : 0;
     }
@@ -216,10 +214,10 @@ FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMIT
     // Normals matter only to lighting and the texgen modes that read them.
     bool texgen_normal = false;
     for (int i = 0; i < key.stage_count; ++i)
-        if (key.stage[i].texgen == 1 || key.stage[i].texgen >= 3) texgen_normal = true;
+        if (key.stage[i].texgen == TEXGEN_NORMAL || key.stage[i].texgen >= TEXGEN_REFLECTION) texgen_normal = true;
     bool texgen_reflection = false;
     for (int i = 0; i < key.stage_count; ++i)
-        if (key.stage[i].texgen >= 3) texgen_reflection = true;
+        if (key.stage[i].texgen >= TEXGEN_REFLECTION) texgen_reflection = true;
     if (texgen_reflection) key.local_viewer = rs[D3DRS_LOCALVIEWER] != 0;
     if (!normals_used && !texgen_normal) key.has_normal = 0;
     return key;

@@ -7,6 +7,7 @@
 #include "engine/scene/scene.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
+#include "platform/dinput.h"
 #include "sys_test_support.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,7 +103,7 @@ protected:
         SysFixture::TearDown();
     }
     void press(i32 key, u16 modifiers) {
-        input_device.event_type = 2;
+        input_device.event_type = InputDevice::KEY_DOWN;
         input_device.event_is_mouse = 0;
         input_device.event_is_controller = 0;
         input_device.event_key = key;
@@ -119,28 +120,28 @@ protected:
 
 TEST_F(AppKeys, CtrlDigitsToggleDisplayFlags) {
     const u16 ctrl = InputDevice::LEFT_CTRL, alt = InputDevice::RIGHT_ALT, shift = InputDevice::LEFT_SHIFT;
-    press(2, ctrl | shift);  // Ctrl+1, Shift ignored
+    press(DIK_1, ctrl | shift);  // Ctrl+1, Shift ignored
     EXPECT_EQ(cleared(), (std::vector<int>{40, 41}));
-    press(2, ctrl | alt);  // Ctrl+1 needs Alt up
+    press(DIK_1, ctrl | alt);  // Ctrl+1 needs Alt up
     EXPECT_EQ(cleared(), (std::vector<int>{40, 41}));
-    press(2, InputDevice::RIGHT_CTRL);
+    press(DIK_1, InputDevice::RIGHT_CTRL);
     EXPECT_TRUE(cleared().empty());
-    press(3, ctrl | alt);
+    press(DIK_2, ctrl | alt);
     EXPECT_EQ(cleared(), (std::vector<int>{48, 49}));
-    press(3, ctrl);
-    press(4, ctrl);
+    press(DIK_2, ctrl);
+    press(DIK_3, ctrl);
     EXPECT_EQ(cleared(), (std::vector<int>{38, 39}));
-    press(4, ctrl);
-    press(5, ctrl);
+    press(DIK_3, ctrl);
+    press(DIK_4, ctrl);
     EXPECT_EQ(cleared(), (std::vector<int>{28, 29, 30, 31, 32, 33, 34, 35, 36, 37}));
-    press(5, ctrl);  // twice leaves every flag as it was
+    press(DIK_4, ctrl);  // twice leaves every flag as it was
     EXPECT_TRUE(cleared().empty());
-    press(5, 0);     // no Ctrl
-    press(6, ctrl);  // Ctrl+5 is not a display-flag key
+    press(DIK_4, 0);     // no Ctrl
+    press(DIK_5, ctrl);  // Ctrl+5 is not a display-flag key
     EXPECT_TRUE(cleared().empty());
-    press(6, ctrl);
-    input_device.event_type = 6;  // a release is not a press
-    input_device.event_key = 5;
+    press(DIK_5, ctrl);
+    input_device.event_type = InputDevice::KEY_UP;  // a release is not a press
+    input_device.event_key = DIK_4;
     input_device.event_modifiers = ctrl;
     app.process_app_keys();
     EXPECT_TRUE(cleared().empty());
@@ -152,10 +153,10 @@ TEST_F(AppKeys, CtrlFiveToSevenToggleTheSceneSwitches) {
         i32 key;
         i32 kind10, sky, kind3;
     } cases[] = {
-        {6, 0, 1, 1},                                            // Ctrl+5: the first scene switch
-        {7, 0, 0, 1},                                            // Ctrl+6: the view-render switch
-        {8, 0, 0, 0},                                            // Ctrl+7: the second scene switch
-        {6, 1, 0, 0}, {7, 1, 1, 0}, {8, 1, 1, 1}, {9, 1, 1, 1},  // Ctrl+8 is no key of the application
+        {DIK_5, 0, 1, 1},                                                        // Ctrl+5: the first scene switch
+        {DIK_6, 0, 0, 1},                                                        // Ctrl+6: the view-render switch
+        {DIK_7, 0, 0, 0},                                                        // Ctrl+7: the second scene switch
+        {DIK_5, 1, 0, 0}, {DIK_6, 1, 1, 0}, {DIK_7, 1, 1, 1}, {DIK_8, 1, 1, 1},  // Ctrl+8 is no key of the application
     };
     for (const Case& c : cases) {
         press(c.key, ctrl);
@@ -163,7 +164,7 @@ TEST_F(AppKeys, CtrlFiveToSevenToggleTheSceneSwitches) {
         EXPECT_EQ(sky_switch, c.sky) << c.key;
         EXPECT_EQ(owner_kind3_switch, c.kind3) << c.key;
     }
-    press(7, 0);  // without Ctrl nothing changes
+    press(DIK_6, 0);  // without Ctrl nothing changes
     EXPECT_EQ(sky_switch, 1);
     EXPECT_TRUE(cleared().empty());
 }

@@ -69,10 +69,10 @@ TEST_F(CanvasGlTest, RectangleAndTexturedQuadLandOnTheirPixels) {
     // Pixels 10..29 x 20..39 red; the texture stretched over 100..139 x
     // 100..139, 10 pixels a texel but for the half-texel inset at the far
     // edge.
-    ASSERT_TRUE(c.put_texture(10, 20, 29, 39, 0xFFFF0000u, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f));
-    ASSERT_TRUE(c.put_texture_image(100, 100, t, 0xFFFFFFFFu, 0, 0, 0, -1, -1, -1, -1, 0, 139, 139, 0.0f));
+    ASSERT_TRUE(c.put_texture(10, 20, 29, 39, nullptr, {.colour = 0xFFFF0000u}, 3));
+    ASSERT_TRUE(c.put_texture_image(100, 100, t, {.colour = 0xFFFFFFFFu, .right = 139, .bottom = 139}));
     // Half-transparent white over the red rectangle's right half.
-    ASSERT_TRUE(c.put_texture(20, 20, 29, 39, 0x80FFFFFFu, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f));
+    ASSERT_TRUE(c.put_texture(20, 20, 29, 39, nullptr, {.colour = 0x80FFFFFFu}, 3));
 
     ASSERT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_TRUE(c.render());

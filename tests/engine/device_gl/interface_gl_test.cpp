@@ -165,8 +165,8 @@ TEST_F(InterfaceGlTest, SampleFontDrawsCodePage1252Letters) {
         EXPECT_TRUE(font.has_glyph(c)) << "a glyph for code " << c;
     }
     constexpr int kLeft = 40, kAccentedTop = 40, kPlainTop = 120;
-    font.put_text(kLeft, kAccentedTop, accented, 0xFFFFFFFFu, -1, 0, 1, 2, 0, 1.0f, 1.0f);
-    font.put_text(kLeft, kPlainTop, plain, 0xFFFFFFFFu, -1, 0, 1, 2, 0, 1.0f, 1.0f);
+    font.put_text(kLeft, kAccentedTop, accented, 0xFFFFFFFFu, -1, 0, {1, 2, 0}, {});
+    font.put_text(kLeft, kPlainTop, plain, 0xFFFFFFFFu, -1, 0, {1, 2, 0}, {});
     ASSERT_TRUE(canvas.can_render());
     ASSERT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0), D3D_OK);
     ASSERT_TRUE(canvas.render());

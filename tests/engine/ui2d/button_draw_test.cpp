@@ -110,7 +110,7 @@ protected:
 TEST_F(ButtonDrawTest, EachStateDrawsItsFaceStretchedToTheButton) {
     canvas_for(0);
     Button2D b;
-    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", 0, 0, 1, 1, 1, 0, 0, 0));
+    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {.scale = 1}));
     struct Case {
         const char* what;
         u8 enabled, down;
@@ -142,7 +142,7 @@ TEST_F(ButtonDrawTest, EachStateDrawsItsFaceStretchedToTheButton) {
 TEST_F(ButtonDrawTest, ScaledButtonsDrawOnTheScaledRectangle) {
     canvas_for(1);  // 800 x 600
     Button2D b;
-    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", nullptr, nullptr, nullptr, 0, 0, 1, 1, 1, 0, 0, 0));
+    ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", nullptr, nullptr, nullptr, {.scale = 1}));
     EXPECT_TRUE(b.disp(1));
     ASSERT_EQ(plane->vertex_count, 4);
     expect_covers(0, 125, 125, 174, 149);
@@ -156,7 +156,7 @@ TEST_F(ButtonDrawTest, ScaledButtonsDrawOnTheScaledRectangle) {
 TEST_F(ButtonDrawTest, BoxFacesFillTheGivenSize) {
     canvas_for(0);
     Button2D b;
-    ASSERT_TRUE(b.create(10, 20, &faces, "frm", nullptr, nullptr, nullptr, 0, 0, 0, 1, 1, 1, 50, 30));
+    ASSERT_TRUE(b.create(10, 20, &faces, "frm", nullptr, nullptr, nullptr, {.box = 1, .width = 50, .height = 30}));
     EXPECT_TRUE(b.disp(1));
     ASSERT_EQ(plane->vertex_count, 9 * 4);
     expect_covers(0, 10, 20, 13, 23);      // the top-left corner at natural size
@@ -193,7 +193,7 @@ TEST_F(ButtonCaptionTest, CaptionRectangleMovesByTheScaledDownOffsets) {
     for (const Case& c : cases) {
         canvas_for(c.preset);
         Button2D b;
-        ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", nullptr, nullptr, 0, 0, 1, 1, 1, 0, 0, 0));
+        ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", nullptr, nullptr, {.scale = 1}));
         b.set_caption("OK", &font, 0xFF000000u, 0, 0, 0, 2, 3);
         for (u8 down : {0, 1}) {
             b.down = down;
@@ -204,8 +204,8 @@ TEST_F(ButtonCaptionTest, CaptionRectangleMovesByTheScaledDownOffsets) {
 
             canvas.clear_batch();
             const i32 dx = down ? c.dx : 0, dy = down ? c.dy : 0;
-            font.center_paragraph(c.left + dx, c.top + dy, c.right, c.bottom, "OK", 0xFF000000u, 2, 0, 0, 0, 0,
-                                  c.scale_x, c.scale_y, 2);
+            font.center_paragraph(c.left + dx, c.top + dy, c.right, c.bottom, "OK", 0xFF000000u,
+                                  {.gap = 2, .scale = {c.scale_x, c.scale_y}});
             ASSERT_EQ(plane->vertex_count, 8);
             for (size_t i = 0; i < drawn.size(); ++i) {
                 EXPECT_FLOAT_EQ(drawn[i].x, verts()[i].x) << c.preset << " down " << int(down) << " vertex " << i;

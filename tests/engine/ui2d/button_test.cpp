@@ -50,7 +50,7 @@ protected:
     }
     // A created, drawn button at (100, 100)-(139, 119).
     void make(u8 release_mode) {
-        ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", release_mode, 0, 0, 1, 1, 0, 0, 0));
+        ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", "btn_o", "btn_x", {.release_mode = release_mode}));
         b.drawn = 1;
     }
     i32 detect(i32 c1 = 0, i32 c2 = 0, i32 controller = 255, u8 right = 0, u8 keep = 0, i32 repeat = 0) {
@@ -65,7 +65,8 @@ protected:
 
 TEST_F(Button2DTest, CreateTakesItsSizeFromAFace) {
     b.id = 7;
-    ASSERT_TRUE(b.create(10, 20, &faces, "btn_u", "btn_d", "btn_o", "btn_x", 1, 0, 1, 1, 1, 0, 99, 99));
+    ASSERT_TRUE(b.create(10, 20, &faces, "btn_u", "btn_d", "btn_o", "btn_x",
+                         {.release_mode = 1, .scale = 1, .width = 99, .height = 99}));
     EXPECT_EQ(b.created, 1);
     EXPECT_EQ(b.id, 7);
     const i16 rect[4] = {10, 20, 49, 39};
@@ -78,29 +79,30 @@ TEST_F(Button2DTest, CreateTakesItsSizeFromAFace) {
 
     // Without a normal face the pressed one gives the size.
     Button2D pressed_only;
-    ASSERT_TRUE(pressed_only.create(0, 0, &faces, nullptr, "btn_d", nullptr, "toolongname", 0, 0, 1, 1, 1, 0, 0, 0));
+    ASSERT_TRUE(pressed_only.create(0, 0, &faces, nullptr, "btn_d", nullptr, "toolongname", {.scale = 1}));
     EXPECT_EQ(pressed_only.draw_rect[2], 39);
     EXPECT_EQ(pressed_only.draw_rect[3], 29);
     EXPECT_STREQ(pressed_only.faces[Button2D::DISABLED].name, "");  // longer than 8: left empty
 
     // A box button takes the size it is given.
     Button2D boxed;
-    ASSERT_TRUE(boxed.create(5, 6, &faces, "nothere", nullptr, nullptr, nullptr, 0, 0, 1, 1, 1, 1, 30, 12));
+    ASSERT_TRUE(boxed.create(5, 6, &faces, "nothere", nullptr, nullptr, nullptr,
+                             {.scale = 1, .box = 1, .width = 30, .height = 12}));
     EXPECT_EQ(boxed.draw_rect[2], 34);
     EXPECT_EQ(boxed.draw_rect[3], 17);
 }
 
 TEST_F(Button2DTest, CreateFailsWithoutASetOrItsSizeFace) {
     Button2D none;
-    EXPECT_FALSE(none.create(0, 0, nullptr, "btn_u", nullptr, nullptr, nullptr, 0, 0, 1, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(none.create(0, 0, nullptr, "btn_u", nullptr, nullptr, nullptr, {.scale = 1}));
     EXPECT_EQ(none.created, 0);
 
     // The named normal face is missing: the other faces do not stand in.
     Button2D missing;
-    EXPECT_FALSE(missing.create(0, 0, &faces, "gone", "btn_d", "btn_o", "btn_x", 0, 0, 1, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(missing.create(0, 0, &faces, "gone", "btn_d", "btn_o", "btn_x", {.scale = 1}));
     EXPECT_EQ(missing.created, 0);
     EXPECT_EQ(missing.set, &faces);
-    EXPECT_FALSE(missing.create(0, 0, &faces, nullptr, nullptr, nullptr, nullptr, 0, 0, 1, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(missing.create(0, 0, &faces, nullptr, nullptr, nullptr, nullptr, {.scale = 1}));
 
     // Setters do nothing before creation; the hit area works on any button.
     missing.set_face(0, "btn_u", 0xFF00FF00, 1, 2, 3);
@@ -331,7 +333,7 @@ TEST_F(Button2DTest, DispPicksTheFaceAndSkipsTheLinesPass) {
 
     // A state without a face draws nothing and keeps the flag as it was.
     Button2D plain;
-    ASSERT_TRUE(plain.create(0, 0, &faces, "btn_u", nullptr, nullptr, nullptr, 0, 0, 0, 0, 1, 0, 0, 0));
+    ASSERT_TRUE(plain.create(0, 0, &faces, "btn_u", nullptr, nullptr, nullptr, {.enabled = 0}));
     EXPECT_FALSE(plain.disp(7));  // disabled: face 3 has no name
     EXPECT_EQ(plain.drawn, 0);
     plain.enabled = 1;
@@ -353,7 +355,7 @@ TEST_F(Button2DTest, DrawCallbackReplacesTheFaces) {
         seen_pass = pass;
         return answer;
     };
-    ASSERT_TRUE(b.create_custom(0, 0, 9, 9, draw, 0, 0, 0, 1, 1));
+    ASSERT_TRUE(b.create_custom(0, 0, 9, 9, draw, {}));
     EXPECT_EQ(b.set, nullptr);
     answer = false;
     EXPECT_FALSE(b.disp(2));

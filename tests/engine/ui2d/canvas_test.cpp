@@ -86,7 +86,7 @@ protected:
     }
 
     bool quad(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* t = nullptr, u32 colour = 0xFFFFFFFFu) {
-        return c.put_texture(x1, y1, x2, y2, colour, t, 0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f);
+        return c.put_texture(x1, y1, x2, y2, t, {.colour = colour}, 3);
     }
 
     // Screen rectangle of the quad whose first vertex is v (unrotated).
@@ -163,7 +163,7 @@ TEST_F(CanvasTest, RenderDrawsTheBatchAndEmptiesIt) {
     plane = c.batch();
     ASSERT_TRUE(c.can_render());
     ASSERT_TRUE(quad(10, 20, 10, 20, nullptr, 0x80FF0000u));
-    ASSERT_TRUE(c.put_texture_image(100, 100, wide, 0xFFFFFFFFu, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_texture_image(100, 100, wide, {.colour = 0xFFFFFFFFu}));
     plat::d3d_reset_log();
     ASSERT_TRUE(c.render());
 
@@ -272,7 +272,7 @@ TEST_F(CanvasTest, TexturedMaterialFollowsTheModes) {
     };
     for (const Case& k : cases) {
         c.clear_batch();
-        ASSERT_TRUE(c.put_texture(0, 0, 3, 3, 0xFFFFFFFFu, wide, k.a, k.b, k.c, -1, -1, -1, -1, 0, k.blend, 0.0f));
+        ASSERT_TRUE(c.put_texture(0, 0, 3, 3, wide, {.colour = 0xFFFFFFFFu, .modes = {k.a, k.b, k.c}}, k.blend));
         const Material& m = plane->materials[0];
         EXPECT_EQ(m.textures[0], wide);
         EXPECT_EQ(m.stage_mode, k.stage_mode) << k.a << k.b << k.c;
@@ -282,7 +282,7 @@ TEST_F(CanvasTest, TexturedMaterialFollowsTheModes) {
     }
     // Without a texture the modes change nothing.
     c.clear_batch();
-    ASSERT_TRUE(c.put_texture(0, 0, 3, 3, 0xFFFFFFFFu, nullptr, 1, 2, 1, -1, -1, -1, -1, 0, 3, 0.0f));
+    ASSERT_TRUE(c.put_texture(0, 0, 3, 3, nullptr, {.colour = 0xFFFFFFFFu, .modes = {1, 2, 1}}, 3));
     EXPECT_EQ(plane->materials[0].stage_mode, 0x10000);
     EXPECT_EQ(plane->materials[0].filter_mode, 2);
 }
@@ -298,7 +298,9 @@ TEST_F(CanvasTest, TextureCoordinatesStopHalfATexelShortOfTheFarEdges) {
     };
     for (const Case& k : cases) {
         c.clear_batch();
-        ASSERT_TRUE(c.put_texture(0, 0, 9, 9, 0xFFFFFFFFu, wide, 0, 0, 0, k.sx1, k.sy1, k.sx2, k.sy2, 0, 3, 0.0f));
+        ASSERT_TRUE(c.put_texture(
+            0, 0, 9, 9, wide,
+            {.colour = 0xFFFFFFFFu, .src_x1 = k.sx1, .src_y1 = k.sy1, .src_x2 = k.sx2, .src_y2 = k.sy2}, 3));
         const Vtx* q = verts();
         const float us[4] = {k.u1, k.u2, k.u2, k.u1};
         const float vs[4] = {k.v1, k.v1, k.v2, k.v2};
@@ -316,7 +318,7 @@ TEST_F(CanvasTest, QuarterTurnsShiftTheTextureCorners) {
     const float cv[4] = {0, 0, v2, v2};
     for (i32 rotation : {1, 2, 3, 5, -1}) {
         c.clear_batch();
-        ASSERT_TRUE(c.put_texture(0, 0, 9, 9, 0xFFFFFFFFu, wide, 0, 0, 0, -1, -1, -1, -1, rotation, 3, 0.0f));
+        ASSERT_TRUE(c.put_texture(0, 0, 9, 9, wide, {.colour = 0xFFFFFFFFu, .rotation = rotation}, 3));
         for (int i = 0; i < 4; ++i) {
             const int corner = ((i + rotation) % 4 + 4) % 4;
             EXPECT_FLOAT_EQ(verts()[i].u, cu[corner]) << "rotation " << rotation << " vertex " << i;
@@ -328,7 +330,7 @@ TEST_F(CanvasTest, QuarterTurnsShiftTheTextureCorners) {
 TEST_F(CanvasTest, PositiveAngleTurnsTheQuadClockwiseAboutItsTruncatedCentre) {
     // Pixels 0..9: left -320.5, right -310.5, top -240.5, bottom -230.5; the
     // centre (-315.5, -235.5) truncates to (-315, -235).
-    ASSERT_TRUE(c.put_texture(0, 0, 9, 9, 0xFFFFFFFFu, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, kPi / 2));
+    ASSERT_TRUE(c.put_texture(0, 0, 9, 9, nullptr, {.colour = 0xFFFFFFFFu, .angle = kPi / 2}, 3));
     const float xs[4] = {-309.5f, -309.5f, -319.5f, -319.5f};
     const float ys[4] = {-240.5f, -230.5f, -230.5f, -240.5f};
     for (int i = 0; i < 4; ++i) {
@@ -338,7 +340,7 @@ TEST_F(CanvasTest, PositiveAngleTurnsTheQuadClockwiseAboutItsTruncatedCentre) {
     // Zero and negative angles leave the quad as it is.
     for (float angle : {0.0f, -1.0f}) {
         c.clear_batch();
-        ASSERT_TRUE(c.put_texture(0, 0, 9, 9, 0xFFFFFFFFu, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, angle));
+        ASSERT_TRUE(c.put_texture(0, 0, 9, 9, nullptr, {.colour = 0xFFFFFFFFu, .angle = angle}, 3));
         expect_quad_covers(0, 0, 0, 9, 9);
     }
 }
@@ -346,10 +348,10 @@ TEST_F(CanvasTest, PositiveAngleTurnsTheQuadClockwiseAboutItsTruncatedCentre) {
 TEST_F(CanvasTest, MaterialRunsKeepTheOrderOfTheCalls) {
     add_bitmap("pic", "wide", -1, -1, -1, -1, 0, 64, 32);
     const u32 white = 0xFFFFFFFFu;
-    ASSERT_TRUE(c.put_bitmap(0, 0, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
-    ASSERT_TRUE(c.put_bitmap(0, 40, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
-    ASSERT_TRUE(c.put_texture_image(10, 10, other, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
-    ASSERT_TRUE(c.put_bitmap(5, 5, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap(0, 0, "pic", &set, {.colour = white}));
+    ASSERT_TRUE(c.put_bitmap(0, 40, "pic", &set, {.colour = white}));
+    ASSERT_TRUE(c.put_texture_image(10, 10, other, {.colour = white}));
+    ASSERT_TRUE(c.put_bitmap(5, 5, "pic", &set, {.colour = white}));
     // Equal to an earlier material but not to the last one: a new material.
     ASSERT_EQ(plane->material_count, 3);
     EXPECT_EQ(plane->materials[0].textures[0], wide);
@@ -452,8 +454,8 @@ TEST_F(CanvasTest, TextureNotReadyDrawsNothing) {
     Texture2DImage* empty = texture_manager.create_texture_2d();
     ASSERT_FALSE(empty->is_ready());
     EXPECT_FALSE(quad(0, 0, 9, 9, empty));
-    EXPECT_FALSE(c.put_texture_image(0, 0, empty, 0xFFFFFFFFu, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
-    EXPECT_FALSE(c.put_texture_image(0, 0, nullptr, 0xFFFFFFFFu, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    EXPECT_FALSE(c.put_texture_image(0, 0, empty, {.colour = 0xFFFFFFFFu}));
+    EXPECT_FALSE(c.put_texture_image(0, 0, nullptr, {.colour = 0xFFFFFFFFu}));
     EXPECT_EQ(plane->vertex_count, 0);
     EXPECT_EQ(plane->material_count, 0);
     texture_manager.release(empty);
@@ -471,8 +473,15 @@ TEST_F(CanvasTest, TextureImageSizesFromItsSourceAndRotation) {
     };
     for (const Case& k : cases) {
         c.clear_batch();
-        ASSERT_TRUE(c.put_texture_image(5, 6, wide, 0xFFFFFFFFu, 0, 0, 0, k.sx1, k.sy1, k.sx2, k.sy2, k.rotation,
-                                        k.right, k.bottom, 0.0f));
+        ASSERT_TRUE(c.put_texture_image(5, 6, wide,
+                                        {.colour = 0xFFFFFFFFu,
+                                         .src_x1 = k.sx1,
+                                         .src_y1 = k.sy1,
+                                         .src_x2 = k.sx2,
+                                         .src_y2 = k.sy2,
+                                         .rotation = k.rotation,
+                                         .right = k.right,
+                                         .bottom = k.bottom}));
         expect_quad_covers(0, 5, 6, k.want_right, k.want_bottom);
         EXPECT_EQ(plane->materials[0].shade_mode, 3);
     }
@@ -486,7 +495,7 @@ TEST_F(CanvasTest, BitmapSourceIsRelativeToTheBitmap) {
     add_bitmap("all", "wide", -1, -1, -1, -1, 0, 64, 32);
     const u32 white = 0xFFFFFFFFu;
 
-    ASSERT_TRUE(c.put_bitmap(100, 50, "BAR", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap(100, 50, "BAR", &set, {.colour = white}));
     expect_quad_covers(0, 100, 50, 129, 59);
     EXPECT_FLOAT_EQ(verts()[0].u, 10.0f / 64);
     EXPECT_FLOAT_EQ(verts()[0].v, 2.0f / 32);
@@ -495,7 +504,7 @@ TEST_F(CanvasTest, BitmapSourceIsRelativeToTheBitmap) {
 
     // With rotation 1 the 30 x 10 bitmap is 10 wide and 30 high.
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap(100, 50, "turned", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap(100, 50, "turned", &set, {.colour = white}));
     expect_quad_covers(0, 100, 50, 109, 79);
     EXPECT_FLOAT_EQ(verts()[0].u, 40.0f / 64 - 0.5f / 64);  // vertex 0 shows texture corner 1
     EXPECT_FLOAT_EQ(verts()[0].v, 2.0f / 32);
@@ -503,7 +512,7 @@ TEST_F(CanvasTest, BitmapSourceIsRelativeToTheBitmap) {
     // A given source: x1, y1 and x2, y2 from the bitmap's left and top; the
     // -1 bottom is the bitmap's (texture rows 3..11).
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap(0, 0, "bar", &set, white, 0, 0, 0, 2, 1, 11, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap(0, 0, "bar", &set, {.colour = white, .src_x1 = 2, .src_y1 = 1, .src_x2 = 11}));
     expect_quad_covers(0, 0, 0, 9, 8);
     EXPECT_FLOAT_EQ(verts()[0].u, 12.0f / 64);
     EXPECT_FLOAT_EQ(verts()[0].v, 3.0f / 32);
@@ -511,12 +520,12 @@ TEST_F(CanvasTest, BitmapSourceIsRelativeToTheBitmap) {
 
     // Right and bottom stretch; -1 edges are the texture's.
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap(0, 0, "all", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 199, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap(0, 0, "all", &set, {.colour = white, .right = 199}));
     expect_quad_covers(0, 0, 0, 199, 31);
 
     // An extra turn given by the caller adds to the bitmap's.
     c.clear_batch();
-    ASSERT_TRUE(c.put_bitmap(0, 0, "turned", &set, white, 0, 0, 0, -1, -1, -1, -1, 1, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap(0, 0, "turned", &set, {.colour = white, .rotation = 1}));
     expect_quad_covers(0, 0, 0, 29, 9);
 }
 
@@ -524,14 +533,14 @@ TEST_F(CanvasTest, BitmapFailuresDrawNothing) {
     add_bitmap("pic", "wide", -1, -1, -1, -1, 0, 64, 32);
     add_bitmap("gone", "missing", -1, -1, -1, -1, 0, 8, 8);
     const u32 white = 0xFFFFFFFFu;
-    EXPECT_FALSE(c.put_bitmap(0, 0, nullptr, &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
-    EXPECT_FALSE(c.put_bitmap(0, 0, "pic", nullptr, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
-    EXPECT_FALSE(c.put_bitmap(0, 0, "nothing", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    EXPECT_FALSE(c.put_bitmap(0, 0, nullptr, &set, {.colour = white}));
+    EXPECT_FALSE(c.put_bitmap(0, 0, "pic", nullptr, {.colour = white}));
+    EXPECT_FALSE(c.put_bitmap(0, 0, "nothing", &set, {.colour = white}));
     // Its texture was never loaded: the canvas does not load it.
-    EXPECT_FALSE(c.put_bitmap(0, 0, "gone", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    EXPECT_FALSE(c.put_bitmap(0, 0, "gone", &set, {.colour = white}));
     EXPECT_EQ(texture_manager.find("missing"), nullptr);
     set.loaded = 0;
-    EXPECT_FALSE(c.put_bitmap(0, 0, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    EXPECT_FALSE(c.put_bitmap(0, 0, "pic", &set, {.colour = white}));
     EXPECT_EQ(plane->vertex_count, 0);
 }
 
@@ -541,7 +550,7 @@ TEST_F(CanvasTest, ScaledBitmapScalesItsSettledRectangle) {
     ASSERT_EQ(current_display_mode.width, 800);
     ASSERT_TRUE(c.recreate());
     plane = c.batch();
-    ASSERT_TRUE(c.put_bitmap_scaled(64, 48, "bar", &set, 0xFFFFFFFFu, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap_scaled(64, 48, "bar", &set, {.colour = 0xFFFFFFFFu}));
     const Vtx* v = verts();
     // Pixels 64..93 x 48..57 become 80..117 x 60..72.
     EXPECT_FLOAT_EQ(v[0].x, 79.5f - 400);
@@ -551,7 +560,7 @@ TEST_F(CanvasTest, ScaledBitmapScalesItsSettledRectangle) {
 }
 
 TEST_F(CanvasTest, DrawFrameAddsFourSides) {
-    ASSERT_TRUE(c.draw_frame(10, 10, 29, 19, 0xFF00FF00u, 2, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 0.0f));
+    ASSERT_TRUE(c.draw_frame(10, 10, 29, 19, 2, nullptr, {.colour = 0xFF00FF00u}));
     ASSERT_EQ(plane->vertex_count, 16);
     expect_quad_covers(0, 10, 10, 27, 11);   // top
     expect_quad_covers(4, 10, 12, 11, 19);   // left
@@ -561,12 +570,19 @@ TEST_F(CanvasTest, DrawFrameAddsFourSides) {
     // A full batch stops it at the first side.
     c.clear_batch();
     for (int i = 0; i < 2730; ++i) ASSERT_TRUE(quad(0, 0, 1, 1));
-    EXPECT_FALSE(c.draw_frame(10, 10, 29, 19, 0xFF00FF00u, 2, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 0.0f));
+    EXPECT_FALSE(c.draw_frame(10, 10, 29, 19, 2, nullptr, {.colour = 0xFF00FF00u}));
     EXPECT_EQ(plane->vertex_count, 10920);
 }
 
 TEST_F(CanvasTest, PutTextureAltReordersItsArguments) {
-    ASSERT_TRUE(c.put_texture_alt(1, 2, 3, 4, 10, 0x12345678u, wide, 7, 0, 2, 0, 8, 4, 23, 11, 1, 0.0f));
+    ASSERT_TRUE(c.put_texture_alt(1, 2, 3, 4, 10, wide, 7,
+                                  {.colour = 0x12345678u,
+                                   .modes = {0, 2, 0},
+                                   .src_x1 = 8,
+                                   .src_y1 = 4,
+                                   .src_x2 = 23,
+                                   .src_y2 = 11,
+                                   .rotation = 1}));
     expect_quad_covers(0, 1, 2, 3, 4);
     EXPECT_EQ(verts()[0].colour, 0x12345678u);
     EXPECT_EQ(plane->materials[0].shade_mode, 7);
@@ -585,9 +601,7 @@ protected:
         const char* rest[5] = {"box1", "box3", "box4", "box5", "box7"};
         for (const char* n : rest) add_bitmap(n, "other", 0, 0, 3, 3, 0, 4, 4);
     }
-    i32 box(i16 x1, i16 y1, i16 x2, i16 y2) {
-        return c.put_box(x1, y1, x2, y2, "box", &set, 0xFFFFFFFFu, 0, 0, 0, 0.0f);
-    }
+    i32 box(i16 x1, i16 y1, i16 x2, i16 y2) { return c.put_box(x1, y1, x2, y2, "box", &set, 0xFFFFFFFFu, {}, 0.0f); }
 };
 
 TEST_F(CanvasBoxTest, NinePiecesStretchBetweenTheCorners) {
@@ -618,7 +632,7 @@ TEST_F(CanvasBoxTest, NarrowBoxDrawsNoTopEdge) {
     // Neither wide nor high enough: corners only.
     c.clear_batch();
     EXPECT_EQ(box(0, 0, 11, 9), 4);
-    EXPECT_EQ(c.put_box(0, 0, 11, 9, nullptr, &set, 0xFFFFFFFFu, 0, 0, 0, 0.0f), 0);
+    EXPECT_EQ(c.put_box(0, 0, 11, 9, nullptr, &set, 0xFFFFFFFFu, {}, 0.0f), 0);
 }
 
 class CanvasTimeTest : public CanvasBoxTest {
@@ -647,19 +661,18 @@ TEST_F(CanvasTimeTest, FadesReplaceTheAlpha) {
     };
     for (const Case& k : cases) {
         c.clear_batch();
-        ASSERT_TRUE(c.put_box_fade_in(k.start, k.duration, 0, 0, "pic", &set, 0x80FFFFFFu, 0, 2, 0, -1, -1, -1, -1, 0,
-                                      -1, -1, 0, 0.0f));
+        ASSERT_TRUE(
+            c.put_box_fade_in(k.start, k.duration, 0, 0, "pic", &set, {.colour = 0x80FFFFFFu, .modes = {0, 2, 0}}, 0));
         EXPECT_EQ(last_alpha(), k.in_alpha) << k.start << " " << k.duration;
         EXPECT_EQ(verts()[0].colour & 0xFFFFFF, 0xFFFFFFu);
-        c.put_box_fade_out(k.start, k.duration, 0, 0, "pic", &set, 0x80FFFFFFu, 0, 2, 0, -1, -1, -1, -1, 0, -1, -1, 0,
-                           0.0f);
+        c.put_box_fade_out(k.start, k.duration, 0, 0, "pic", &set, {.colour = 0x80FFFFFFu, .modes = {0, 2, 0}}, 0);
         EXPECT_EQ(last_alpha(), k.out_alpha) << k.start << " " << k.duration;
     }
     // With the box flag the position and right/bottom are the box.
     add_box(false);
     c.clear_batch();
-    ASSERT_TRUE(
-        c.put_box_fade_in(10000, 0, 100, 200, "box", &set, 0xFFFFFFFFu, 0, 2, 0, -1, -1, -1, -1, 0, 149, 229, 1, 0.0f));
+    ASSERT_TRUE(c.put_box_fade_in(10000, 0, 100, 200, "box", &set,
+                                  {.colour = 0xFFFFFFFFu, .modes = {0, 2, 0}, .right = 149, .bottom = 229}, 1));
     EXPECT_EQ(plane->vertex_count, 16);
     expect_quad_covers(12, 142, 224, 149, 229);
 }
@@ -667,27 +680,22 @@ TEST_F(CanvasTimeTest, FadesReplaceTheAlpha) {
 TEST_F(CanvasTimeTest, SlideAndStretchMoveOverTheDuration) {
     const u32 white = 0xFFFFFFFFu;
     // Half way: (0, 0) to (100, -50) is at (50, -25).
-    ASSERT_TRUE(
-        c.put_bitmap_slide(9500, 1000, 0, 0, 100, -50, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap_slide(9500, 1000, 0, 0, 100, -50, "pic", &set, {.colour = white}));
     expect_quad_covers(0, 50, -25, 59, -16);
     // A third of the way from 0 to 10 truncates 3.33 to 3.
     c.clear_batch();
-    ASSERT_TRUE(
-        c.put_bitmap_slide(9000, 3000, 0, 0, 10, 10, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap_slide(9000, 3000, 0, 0, 10, 10, "pic", &set, {.colour = white}));
     expect_quad_covers(0, 3, 3, 12, 12);
     c.clear_batch();
-    ASSERT_TRUE(
-        c.put_bitmap_slide(8000, 1000, 0, 0, 100, -50, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, -1, -1, 0.0f));
+    ASSERT_TRUE(c.put_bitmap_slide(8000, 1000, 0, 0, 100, -50, "pic", &set, {.colour = white}));
     expect_quad_covers(0, 100, -50, 109, -41);
 
     // The right edge from 10 to 110, bottom at natural size.
     c.clear_batch();
-    ASSERT_TRUE(
-        c.put_bitmap_stretch(9750, 1000, 10, 110, 5, 6, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0.0f));
+    ASSERT_TRUE(c.put_bitmap_stretch(9750, 1000, 10, 110, 5, 6, "pic", &set, {.colour = white}));
     expect_quad_covers(0, 5, 6, 35, 15);
     c.clear_batch();
-    ASSERT_TRUE(
-        c.put_bitmap_stretch(10000, 0, 10, 110, 5, 6, "pic", &set, white, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0.0f));
+    ASSERT_TRUE(c.put_bitmap_stretch(10000, 0, 10, 110, 5, 6, "pic", &set, {.colour = white}));
     expect_quad_covers(0, 5, 6, 110, 15);
 }
 

@@ -258,7 +258,7 @@ TEST_F(FontTest, PutTextDrawsOneQuadPerGlyph) {
     Plane* plane = start_canvas();
     ASSERT_NE(plane, nullptr);
     // The result keeps the spacing after the last character.
-    EXPECT_EQ(font.put_text(10, 20, "A B", kInk, -1, 0, 1, 2, 0, 1.0f, 1.0f), 10 + 21 + 1 - 1);
+    EXPECT_EQ(font.put_text(10, 20, "A B", kInk, -1, 0, {1, 2, 0}, {}), 10 + 21 + 1 - 1);
     ASSERT_EQ(plane->vertex_count, 8);
     EXPECT_EQ(plane->triangle_count, 4);
     const Vtx* v = verts(plane);
@@ -278,7 +278,7 @@ TEST_F(FontTest, PutTextDrawsOneQuadPerGlyph) {
 
     // Scaled: widths and offsets round per glyph.
     canvas.clear_batch();
-    EXPECT_EQ(font.put_text(0, 0, "AA", kInk, -1, 0, 1, 2, 0, 1.5f, 2.0f), 9 + 2 + 9 + 2 - 1);
+    EXPECT_EQ(font.put_text(0, 0, "AA", kInk, -1, 0, {1, 2, 0}, {1.5f, 2.0f}), 9 + 2 + 9 + 2 - 1);
     EXPECT_FLOAT_EQ(quad_left(plane, 1), 11.0f);
     EXPECT_FLOAT_EQ(quad_top(plane, 0), 2.0f);  // y offset 1 x 2
     EXPECT_FLOAT_EQ(verts(plane)[2].y + 240.0f - 0.5f, 2.0f + 16 - 1);
@@ -288,7 +288,7 @@ TEST_F(FontTest, PutTextDrawsOneQuadPerGlyph) {
     font.free();
     build(kPerRow, '9');
     EXPECT_EQ(font.text_width("A1", -1, 0, 0, 1.0f), 7 + 1 + 7);
-    EXPECT_EQ(font.put_text(0, 0, "A1", kInk, -1, 0, 1, 2, 0, 1.0f, 1.0f), 15);
+    EXPECT_EQ(font.put_text(0, 0, "A1", kInk, -1, 0, {1, 2, 0}, {}), 15);
     EXPECT_EQ(plane->vertex_count, 4);
     EXPECT_FLOAT_EQ(quad_left(plane, 0), 8.0f);
 }
@@ -301,7 +301,7 @@ TEST_F(FontTest, PutTextCutsWithAnEllipsisAndRegistersTheWholeText) {
     input_device.y = 3;
     // Ten letters need 69 pixels; the limit leaves 41. The dots take 3 x (2 + 1),
     // so letters may end at 31: four fit, "..." follows at 28.
-    EXPECT_EQ(font.put_text(0, 0, "AAAAAAAAAA", kInk, 40, 0, 1, 2, 0, 1.0f, 1.0f), 27);
+    EXPECT_EQ(font.put_text(0, 0, "AAAAAAAAAA", kInk, 40, 0, {1, 2, 0}, {}), 27);
     ASSERT_EQ(plane->vertex_count, 7 * 4);
     EXPECT_FLOAT_EQ(quad_left(plane, 4), 28.0f);
     EXPECT_FLOAT_EQ(quad_left(plane, 6), 34.0f);
@@ -316,7 +316,7 @@ TEST_F(FontTest, PutTextCutsWithAnEllipsisAndRegistersTheWholeText) {
     // Exactly as wide as the room: no dots, no help.
     help_system.custom_title[0] = 0;
     canvas.clear_batch();
-    EXPECT_EQ(font.put_text(0, 0, "AAAAAA", kInk, 40, 0, 1, 2, 0, 1.0f, 1.0f), 41);
+    EXPECT_EQ(font.put_text(0, 0, "AAAAAA", kInk, 40, 0, {1, 2, 0}, {}), 41);
     EXPECT_EQ(plane->vertex_count, 6 * 4);
     EXPECT_STREQ(help_system.custom_title, "");
 
@@ -325,7 +325,7 @@ TEST_F(FontTest, PutTextCutsWithAnEllipsisAndRegistersTheWholeText) {
         SCOPED_TRACE(limit);
         canvas.clear_batch();
         input_device.x = 632;
-        EXPECT_EQ(font.put_text(630, 0, "AAAA", kInk, limit, 0, 1, 2, 0, 1.0f, 1.0f), 636);
+        EXPECT_EQ(font.put_text(630, 0, "AAAA", kInk, limit, 0, {1, 2, 0}, {}), 636);
         EXPECT_EQ(plane->vertex_count, 4);
         EXPECT_STREQ(help_system.custom_title, "");
     }
@@ -335,20 +335,20 @@ TEST_F(FontTest, RightCentredAndVerticallyCentredText) {
     build();
     Plane* plane = start_canvas();
     ASSERT_NE(plane, nullptr);
-    EXPECT_EQ(font.put_text_right(100, 0, "AB", kInk, 0, 1, 2, 0, 1.0f, 1.0f), 100 - 13 + 1);
+    EXPECT_EQ(font.put_text_right(100, 0, "AB", kInk, 0, {1, 2, 0}, {}), 100 - 13 + 1);
     EXPECT_FLOAT_EQ(quad_left(plane, 0), 88.0f);
     canvas.clear_batch();
     // Width 13 in 0..99: x = (99 - 13 + 1) / 2 = 43; y = (49 - 10 + 1) / 2 = 20, plus the y offset.
-    font.center_text(0, 0, 99, 49, "AB", kInk, 0, 1, 2, 0, 1.0f, 1.0f);
+    font.center_text(0, 0, 99, 49, "AB", kInk, 0, {1, 2, 0}, {});
     EXPECT_FLOAT_EQ(quad_left(plane, 0), 43.0f);
     EXPECT_FLOAT_EQ(quad_top(plane, 0), 21.0f);
     canvas.clear_batch();
     // A text wider than the box starts at its left edge.
-    font.center_text(30, 0, 35, 49, "AB", kInk, 0, 1, 2, 0, 1.0f, 1.0f);
+    font.center_text(30, 0, 35, 49, "AB", kInk, 0, {1, 2, 0}, {});
     EXPECT_FLOAT_EQ(quad_left(plane, 0), 30.0f);
     canvas.clear_batch();
     // (0 + 50 - 11 + 1) / 2 = 20 from the font height.
-    font.put_text_vcenter(5, 0, 50, "A", kInk, -1, 0, 1, 2, 0, 1.0f, 1.0f);
+    font.put_text_vcenter(5, 0, 50, "A", kInk, -1, 0, {1, 2, 0}, {});
     EXPECT_FLOAT_EQ(quad_top(plane, 0), 21.0f);
 }
 
@@ -357,7 +357,8 @@ TEST_F(FontTest, ParagraphFirstShownLineDrawsAtTheTop) {
     Plane* plane = start_canvas();
     ASSERT_NE(plane, nullptr);
     // One two-letter word per line in a 21-pixel column; advance 10 + 2.
-    EXPECT_EQ(font.put_paragraph(0, 100, 20, 300, "AB CD EF GH", kInk, 2, 3, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1), 1);
+    EXPECT_EQ(
+        font.put_paragraph(0, 100, 20, 300, "AB CD EF GH", kInk, {.gap = 2, .first_shown = 3, .modes = {1, 2, 0}}), 1);
     EXPECT_EQ(Font2D::paragraph_lines, 4);
     EXPECT_EQ(*Font2D::paragraph_stop, 0);
     ASSERT_EQ(plane->vertex_count, 4 * 4);  // lines 3 and 4 only
@@ -367,30 +368,30 @@ TEST_F(FontTest, ParagraphFirstShownLineDrawsAtTheTop) {
     EXPECT_FLOAT_EQ(verts(plane)[0].u, float(e->x1) / 128.0f);
 
     // Refused: lower than a line, or (when drawing) off the screen.
-    EXPECT_EQ(font.put_paragraph(0, 0, 20, 8, "AB", kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1), 0);
-    EXPECT_EQ(font.put_paragraph(0, 0, 640, 50, "AB", kInk, 0, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1), 0);
-    EXPECT_EQ(font.put_paragraph(-1, 0, 20, 50, "AB", kInk, 0, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1), 0);
-    EXPECT_EQ(font.put_paragraph(-1, 0, 20, 50, "AB", kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1), 1);
+    EXPECT_EQ(font.put_paragraph(0, 0, 20, 8, "AB", kInk, {.draw = 0, .modes = {1, 2, 0}}), 0);
+    EXPECT_EQ(font.put_paragraph(0, 0, 640, 50, "AB", kInk, {.modes = {1, 2, 0}}), 0);
+    EXPECT_EQ(font.put_paragraph(-1, 0, 20, 50, "AB", kInk, {.modes = {1, 2, 0}}), 0);
+    EXPECT_EQ(font.put_paragraph(-1, 0, 20, 50, "AB", kInk, {.draw = 0, .modes = {1, 2, 0}}), 1);
 }
 
 TEST_F(FontTest, ParagraphBreaksALongWordAndStopsAtTheBottom) {
     build();
     // Three letters (ending at 19) fit a line 0..20; the fourth would end at 26.
     const char* text = "AAAAAAAAAA";
-    EXPECT_EQ(font.put_paragraph(0, 0, 20, 100, text, kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1), 1);
+    EXPECT_EQ(font.put_paragraph(0, 0, 20, 100, text, kInk, {.draw = 0, .modes = {1, 2, 0}}), 1);
     EXPECT_EQ(Font2D::paragraph_lines, 4);
     // Two lines fit 0..19: the layout stops at the seventh letter.
-    EXPECT_EQ(font.put_paragraph(0, 0, 20, 19, text, kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1), 1);
+    EXPECT_EQ(font.put_paragraph(0, 0, 20, 19, text, kInk, {.draw = 0, .modes = {1, 2, 0}}), 1);
     EXPECT_EQ(Font2D::paragraph_lines, 2);
     EXPECT_EQ(Font2D::paragraph_stop, text + 6);
     // Not even one letter fits: nothing is laid out and the stop moves one on.
-    EXPECT_EQ(font.put_paragraph(0, 0, 4, 19, text, kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1), 1);
+    EXPECT_EQ(font.put_paragraph(0, 0, 4, 19, text, kInk, {.draw = 0, .modes = {1, 2, 0}}), 1);
     EXPECT_EQ(Font2D::paragraph_stop, text + 1);
     // Character 26 ends the text.
     const char* cut =
         "AB\x1A"
         "CD";
-    font.put_paragraph(0, 0, 100, 100, cut, kInk, 0, 1, 0, 1, 2, 0, 1.0f, 1.0f, 0, -1);
+    font.put_paragraph(0, 0, 100, 100, cut, kInk, {.draw = 0, .modes = {1, 2, 0}});
     EXPECT_EQ(Font2D::paragraph_stop, cut + 2);
 }
 
@@ -411,7 +412,7 @@ TEST_F(FontTest, MeasureLinesAcrossRectangles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         i32 total = -1, first = -1;
-        EXPECT_EQ(font.measure_lines(0, 0, 20, c.y2, c.text, 0, &total, &first, 1.0f, 1.0f), c.total);
+        EXPECT_EQ(font.measure_lines(0, 0, 20, c.y2, c.text, 0, &total, &first, {}), c.total);
         EXPECT_EQ(total, c.total);
         EXPECT_EQ(first, c.first);
     }
@@ -421,7 +422,7 @@ TEST_F(FontTest, ParagraphHighlightAndGlyphLimit) {
     build();
     Plane* plane = start_canvas();
     ASSERT_NE(plane, nullptr);
-    font.put_paragraph(0, 0, 200, 100, "_A_A", kInk, 0, 1, 1, 1, 2, 0, 1.0f, 1.0f, 1, -1);
+    font.put_paragraph(0, 0, 200, 100, "_A_A", kInk, {.modes = {1, 2, 0}, .highlight = 1});
     ASSERT_EQ(plane->vertex_count, 8);
     EXPECT_EQ(verts(plane)[0].colour, Font2D::kHighlightColour);
     EXPECT_EQ(verts(plane)[4].colour, kInk);
@@ -429,7 +430,7 @@ TEST_F(FontTest, ParagraphHighlightAndGlyphLimit) {
     EXPECT_FLOAT_EQ(quad_left(plane, 1), 9.0f);
 
     canvas.clear_batch();
-    font.put_paragraph(0, 0, 200, 100, "AB CD", kInk, 0, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, 3);
+    font.put_paragraph(0, 0, 200, 100, "AB CD", kInk, {.modes = {1, 2, 0}, .glyph_limit = 3});
     ASSERT_EQ(plane->vertex_count, 3 * 4);
     EXPECT_FLOAT_EQ(quad_left(plane, 2), 22.0f);
 }
@@ -447,7 +448,7 @@ TEST_F(FontTest, CenterParagraphAlignsEachLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.alignment);
         canvas.clear_batch();
-        font.center_paragraph(0, 0, 20, 99, "AB CD", kInk, 0, 0, 1, 2, 0, 1.0f, 1.0f, c.alignment);
+        font.center_paragraph(0, 0, 20, 99, "AB CD", kInk, {.modes = {1, 2, 0}, .alignment = c.alignment});
         ASSERT_EQ(plane->vertex_count, 4 * 4);
         EXPECT_FLOAT_EQ(quad_left(plane, 0), c.x);
         EXPECT_FLOAT_EQ(quad_left(plane, 2), c.x);
@@ -455,12 +456,12 @@ TEST_F(FontTest, CenterParagraphAlignsEachLine) {
         EXPECT_FLOAT_EQ(quad_top(plane, 2), 49.0f + 1);
     }
     canvas.clear_batch();
-    font.center_paragraph(0, 0, 20, 99, "AB CD", kInk, 0, 0, 1, 2, 0, 1.0f, 1.0f, 4);
+    font.center_paragraph(0, 0, 20, 99, "AB CD", kInk, {.modes = {1, 2, 0}, .alignment = 4});
     EXPECT_EQ(plane->vertex_count, 0);
 
     // A word wider than the box is broken; the upper-case flag reaches the drawing.
     canvas.clear_batch();
-    font.center_paragraph(0, 0, 20, 99, "aaaa", kInk, 0, 1, 1, 2, 0, 1.0f, 1.0f, 1);
+    font.center_paragraph(0, 0, 20, 99, "aaaa", kInk, {.upper = 1, .modes = {1, 2, 0}, .alignment = 1});
     ASSERT_EQ(plane->vertex_count, 4 * 4);
     EXPECT_FLOAT_EQ(quad_left(plane, 3), 0.0f);
     EXPECT_FLOAT_EQ(quad_top(plane, 3) - quad_top(plane, 0), 10.0f);
@@ -470,19 +471,19 @@ TEST_F(FontTest, PutCharDrawsTheGlyphAtNaturalSize) {
     build();
     Plane* plane = start_canvas();
     ASSERT_NE(plane, nullptr);
-    EXPECT_EQ(font.put_char(50, 60, 'Q', kWhite, 1, 2, 0, 0, -1, -1), 0);
+    EXPECT_EQ(font.put_char(50, 60, 'Q', kWhite, {1, 2, 0}, 0, -1, -1), 0);
     ASSERT_EQ(plane->vertex_count, 4);
     EXPECT_FLOAT_EQ(quad_left(plane, 0), 50.0f);
     EXPECT_FLOAT_EQ(verts(plane)[2].y + 240.0f - 0.5f, 60.0f + 10 - 1);
-    font.put_char(50, 60, ' ', kWhite, 1, 2, 0, 0, -1, -1);
+    font.put_char(50, 60, ' ', kWhite, {1, 2, 0}, 0, -1, -1);
     EXPECT_EQ(plane->vertex_count, 4);
 }
 
 TEST_F(FontTest, UnloadedFontDrawsNothing) {
     Plane* plane = start_canvas();
     ASSERT_NE(plane, nullptr);
-    EXPECT_EQ(font.put_text(12, 0, "AB", kInk, -1, 0, 1, 2, 0, 1.0f, 1.0f), 12);
-    EXPECT_EQ(font.put_paragraph(0, 0, 100, 100, "AB", kInk, 0, 1, 1, 1, 2, 0, 1.0f, 1.0f, 0, -1), 0);
+    EXPECT_EQ(font.put_text(12, 0, "AB", kInk, -1, 0, {1, 2, 0}, {}), 12);
+    EXPECT_EQ(font.put_paragraph(0, 0, 100, 100, "AB", kInk, {.modes = {1, 2, 0}}), 0);
     EXPECT_EQ(plane->vertex_count, 0);
 }
 

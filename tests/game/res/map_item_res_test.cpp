@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/base/mem.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
 #include "game/city/building.h"
 #include "game/res/name_tables.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/street_light_res.h"
+#include "platform/msgbox.h"
 #include "tests/game/res/set_fixture.h"
+#include "tests/support/static_model.h"
 #include "tools/datagen/map_item_writer.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/road_lane_writer.h"
@@ -38,6 +43,7 @@ protected:
         restaurant_name_res.init();
         building_res.init();
         road_name_res.init();
+        write_one_triangle_model(dir, "MODEL/EXTERIOR/SLIGHT/LAMPTALL.SMO");
         street_light_res.init();
         dir.write("RESOURCE/ROADLANE.RES", datagen::res_lx_image({{"ROAD_CROSS.TXT", datagen::road_lane_text({})}}));
         road_res_2.init();
@@ -164,6 +170,36 @@ TEST_F(MapItemResTest, RecordsOfEveryFolderWithTheirTypes) {
     EXPECT_EQ(map_item_res.find("PARK"), 0);
     EXPECT_EQ(MapItemRes::type_by_name("STREET LIGHT"), MAP_ITEM_STREET_LIGHT);
     EXPECT_EQ(MapItemRes::type_by_name("None"), MAP_ITEM_NONE);
+}
+
+TEST_F(MapItemResTest, RoadModelComesFromTheClaimingItemsFolder) {
+    write_containers({});
+    dir.write("ITEM/OBJECT/city_pro.res",
+              datagen::res_lx_image({{"1", item("Road", "ROADS\\road_cross", "ITEM\\OBJECT\\ROAD_CROSS.SMO")}}));
+    write_one_triangle_model(dir, "ITEM/ROADS/ROAD_CROSS.SMO");
+    map_item_res.init();
+    RoadLaneRecord* road = road_res_2.get(1);
+    ASSERT_EQ(road->map_item, 1);
+
+    const i32 blocks = mem.block_count();
+    ActorDef* model = road->acquire_model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(model->model, nullptr);
+    EXPECT_STREQ(model->model->name, "ROAD_CROSS");
+    EXPECT_EQ(road->acquire_model(), model) << "loaded once, shared by every piece";
+    EXPECT_EQ(road->model_users, 2);
+    road->release_model();
+    EXPECT_EQ(road->model, model);
+    road->release_model();
+    EXPECT_EQ(road->model, nullptr);
+    EXPECT_EQ(mem.block_count(), blocks) << "the last user frees the model";
+
+    // Freeing a record that still holds its model reports it and frees it.
+    road->acquire_model();
+    const int boxes = plat::message_box_count();
+    road->deinit();
+    EXPECT_EQ(plat::message_box_count(), boxes + 1);
+    EXPECT_EQ(road->model, nullptr);
 }
 
 TEST_F(MapItemResTest, EmptyFolderAndMissingTypeContainer) {

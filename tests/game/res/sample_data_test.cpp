@@ -15,6 +15,7 @@
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
 #include "game/flow/game.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
@@ -249,8 +250,17 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
             EXPECT_GT(firm->road_name, 0);
         }
     }
-    for (i32 r = 1; r <= road_res_2.count; ++r)
-        EXPECT_GT(road_res_2.get(r)->map_item, 0) << road_res_2.get(r)->item_name;
+    for (i32 r = 1; r <= road_res_2.count; ++r) {
+        RoadLaneRecord* road = road_res_2.get(r);
+        EXPECT_GT(road->map_item, 0) << road->item_name;
+        // A missing model file would end the program here.
+        const ActorDef* model = road->acquire_model();
+        ASSERT_NE(model, nullptr) << road->item_name;
+        EXPECT_GT(model->model->mesh->vertex_count, 0) << road->item_name;
+        road->release_model();
+    }
+    for (i32 n = 1; n <= street_light_res.count; ++n)
+        EXPECT_GT(street_light_res.get(n)->model->model->mesh->vertex_count, 0) << street_light_res.get(n)->name;
 
     // Offers, persons and names.
     for (i32 s = 1; s <= supplier_res.count; ++s) EXPECT_GT(supplier_res.get(s)->offer_count, 0);

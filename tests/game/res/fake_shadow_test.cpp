@@ -1,0 +1,158 @@
+// Fake shadows: quads built into a scene's shadow mesh over the headless
+// device, with the shadow texture present or missing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+
+#include "engine/app/config.h"
+#include "engine/base/async_file.h"
+#include "engine/base/game_set.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "game/flow/game_play.h"
+#include "game/res/shadow_res.h"
+#include "tests/engine/device/texture_fixture.h"
+#include "tools/datagen/set_writer.h"
+#include "tools/datagen/table_schemas.h"
+#include "tools/datagen/texture_writer.h"
+
+namespace {
+
+struct ShadowVertex {
+    float x, y, z;
+    u8 colour[4];
+    float u, v;
+};
+static_assert(sizeof(ShadowVertex) == 24);
+
+constexpr u32 kShadowColour = 0x80102030u;
+constexpr u32 kStageMode = 0x20002u;
+constexpr i16 kSquare = 2;  // the 64 x 64 texels at (64, 0) of a 128 x 64 texture
+
+class FakeShadowTest : public texture_test::DeviceTest {
+protected:
+    // The tables, the tuning and, when asked, the shadow texture; then the
+    // texture manager and a fresh scene.
+    void start(bool with_texture) {
+        if (with_texture)
+            tmp.write("TEXTURE/FAKESHADOW.TGA", datagen::tga_file(datagen::solid_image(128, 64, ~0u), 32, false));
+        datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
+                           {{"SHADOW",
+                             datagen::parse_dbf_columns(datagen::kShadowColumns),
+                             {{"ROUND_C", "", "0", "0", "64", "64", "1", "1", "1"},
+                              {"SQUARE_R", "", "64", "0", "128", "64", "1", "1", "1"}}}});
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        shadow_res.init();
+        const char tuning[] = "{SHADOW}\n[maxDist]3000\n[minDist]1000\n[minAlpha]16\n";
+        game_play_res.parse_text(tuning, i32(std::strlen(tuning)));
+        shadow_res.tuning_read = 0;
+        game_config.texture_quality = 1;
+        texture_directory.init();
+        texture_manager.init();
+        texture_manager.caching = 0;
+        scene.reset();
+        scene.init();
+    }
+    void TearDown() override {
+        scene.free();
+        texture_manager.caching = 1;
+        texture_manager.deinit();
+        texture_directory.deinit();
+        async_file_loader.stop();
+        shadow_res.deinit();
+        game_set.deinit();
+        game_play_res.free();
+        DeviceTest::TearDown();
+    }
+    const ShadowVertex* vertices() {
+        return static_cast<const ShadowVertex*>(scene.shadow_mesh->get_vertices(nullptr));
+    }
+    Scene scene;
+};
+
+TEST_F(FakeShadowTest, QuadTakesTheRecordsRectangleWithCornersInOrder) {
+    start(true);
+    // Either order of the corners gives the same quad; the caller's corners
+    // come back ordered.
+    D3DVECTOR a{0, 0, 5}, b{10, 20, 5};
+    shadow_res.make_fake_shadow(&scene, 123.0f, kSquare, &a, &b, kShadowColour, kStageMode);
+    EXPECT_EQ(a.x, 10.0f);
+    EXPECT_EQ(a.y, 20.0f);
+    EXPECT_EQ(b.x, 0.0f);
+    EXPECT_EQ(b.y, 0.0f);
+    D3DVECTOR c{10, 20, 5}, d{0, 0, 5};
+    shadow_res.make_fake_shadow(&scene, 0.0f, kSquare, &c, &d, kShadowColour, kStageMode);
+
+    Plane* mesh = scene.shadow_mesh;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->kind, 4);
+    ASSERT_EQ(mesh->vertex_count, 8);
+    ASSERT_EQ(mesh->triangle_count, 4);
+    ASSERT_EQ(mesh->material_count, 1) << "every quad shares the one shadow material";
+
+    struct Expected {
+        float x, y, u, v;
+    };
+    const Expected corners[4] = {{10, 20, 0.5f, 0.0f}, {0, 20, 0.5f, 1.0f}, {10, 0, 1.0f, 0.0f}, {0, 0, 1.0f, 1.0f}};
+    for (i32 quad = 0; quad < 2; ++quad) {
+        for (i32 i = 0; i < 4; ++i) {
+            const ShadowVertex& v = vertices()[quad * 4 + i];
+            SCOPED_TRACE(testing::Message() << "quad " << quad << " vertex " << i);
+            EXPECT_EQ(v.x, corners[i].x);
+            EXPECT_EQ(v.y, corners[i].y);
+            EXPECT_EQ(v.z, 5.0f);
+            EXPECT_FLOAT_EQ(v.u, corners[i].u);
+            EXPECT_FLOAT_EQ(v.v, corners[i].v);
+            u32 colour;
+            std::memcpy(&colour, v.colour, 4);
+            EXPECT_EQ(colour, kShadowColour) << "the colour as the device reads it";
+        }
+    }
+    const u16 expected_indices[] = {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7};
+    for (i32 i = 0; i < 12; ++i) EXPECT_EQ(mesh->indices[i], expected_indices[i]) << "index " << i;
+    for (i32 t = 0; t < 4; ++t) EXPECT_EQ(mesh->triangle_materials[t], 0);
+
+    const Material& m = mesh->materials[0];
+    ASSERT_NE(m.textures[0], nullptr);
+    EXPECT_STREQ(m.textures[0]->name, "FakeShadow");
+    EXPECT_EQ(texture_manager.add_ref(m.textures[0]), 2) << "the material holds the only other reference";
+    texture_manager.release(m.textures[0]);
+    EXPECT_EQ(m.stage_mode, i32(kStageMode));
+    EXPECT_EQ(m.shade_mode, 29);
+    EXPECT_EQ(m.filter_mode, 0);
+    EXPECT_EQ(m.pass, 2);
+    EXPECT_EQ(m.flags & 0xF0u, 0x20u);
+}
+
+TEST_F(FakeShadowTest, MissingTextureGivesTheWholeRange) {
+    start(false);
+    D3DVECTOR a{1, 1, 0}, b{0, 0, 0};
+    shadow_res.make_fake_shadow(&scene, 0.0f, kSquare, &a, &b, kShadowColour, kStageMode);
+    ASSERT_NE(scene.shadow_mesh, nullptr);
+    EXPECT_EQ(scene.shadow_mesh->materials[0].textures[0], nullptr);
+    EXPECT_EQ(vertices()[0].u, 0.0f);
+    EXPECT_EQ(vertices()[0].v, 0.0f);
+    EXPECT_EQ(vertices()[3].u, 1.0f);
+    EXPECT_EQ(vertices()[3].v, 1.0f);
+}
+
+TEST_F(FakeShadowTest, FaintColourAddsNothingAndTuningIsReadOnce) {
+    start(true);
+    D3DVECTOR a{1, 1, 0}, b{0, 0, 0};
+    shadow_res.make_fake_shadow(&scene, 0.0f, kSquare, &a, &b, 0x0FFFFFFFu, kStageMode);
+    EXPECT_EQ(scene.shadow_mesh, nullptr) << "no mesh or material for a shadow below the minimum alpha";
+    EXPECT_EQ(shadow_res.min_alpha, 16);
+    EXPECT_FLOAT_EQ(shadow_res.max_dist, 3000.0f);
+    EXPECT_FLOAT_EQ(shadow_res.min_dist, 1000.0f);
+
+    game_play_res.free();  // the tuning stays as first read
+    shadow_res.make_fake_shadow(&scene, 0.0f, kSquare, &a, &b, 0x10FFFFFFu, kStageMode);
+    ASSERT_NE(scene.shadow_mesh, nullptr);
+    EXPECT_EQ(scene.shadow_mesh->vertex_count, 4);
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// A static model file of one triangle, for tests of tables whose records
+// load their models at once.
+#include <string>
+
+class TempDir;
+
+// The bytes of a static mesh file of one triangle; the first vertex lies at
+// x = `mark`, so that tests can tell files apart.
+std::string one_triangle_model(float mark = 0.0f);
+// Writes it to `name` of `dir` (forward slashes).
+void write_one_triangle_model(const TempDir& dir, const std::string& name, float mark = 0.0f);
