@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr i32 kLightGrowStep = 16;
+
 void delete_plane(Plane*& mesh) {
     if (!mesh) return;
     mesh->free();
@@ -135,6 +137,29 @@ void SceneGroup::clear_lights() {
         light->detach_from_device();
         light->free();
         delete light;
+    }
+}
+
+SceneLight* SceneGroup::add_light() {
+    if (num_lights >= light_capacity) {
+        light_capacity = num_lights + kLightGrowStep;
+        lights = static_cast<SceneLight**>(MEM_RESIZE(lights, light_capacity * i32(sizeof(SceneLight*))));
+    }
+    SceneLight* light = new SceneLight{};
+    light->clear();
+    lights[num_lights++] = light;
+    return light;
+}
+
+void SceneGroup::remove_light(SceneLight* light) {
+    for (i32 i = 0; i < num_lights; ++i) {
+        if (lights[i] != light) continue;
+        std::memmove(&lights[i], &lights[i + 1], size_t(num_lights - i - 1) * sizeof(SceneLight*));
+        --num_lights;
+        light->detach_from_device();
+        light->free();
+        delete light;
+        return;
     }
 }
 

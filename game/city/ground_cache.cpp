@@ -163,7 +163,8 @@ Plane* GroundCacheReader::read_mesh(i32 i) const {
     const i32 body = kBlockTag * 4 + kBlockNameSize;
     file.open_mem(block + body, entries[i + 1].offset - e.offset - body, false, false);
     std::snprintf(file.name, sizeof file.name, "%s", file_name);
-    Plane* mesh = new (MEM_ALLOC(sizeof(Plane))) Plane();
+    // Scene groups delete their meshes with delete.
+    Plane* mesh = new Plane();
     bool ok = false;
     try {
         ok = mesh->read_record_checked(file, 0) != 0;
@@ -172,7 +173,6 @@ Plane* GroundCacheReader::read_mesh(i32 i) const {
     }
     if (ok) return mesh;
     mesh->free();
-    mesh->~Plane();
-    MEM_DEL(mesh);
+    delete mesh;
     return nullptr;
 }

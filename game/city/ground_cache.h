@@ -63,8 +63,8 @@ public:
     bool open(const u8* data, i32 size, bool lightmaps, const char* name);
     i32 entry_count() const { return count; }
     const GroundCacheEntry& entry(i32 i) const { return entries[i]; }
-    // The mesh of entry i (0-based) as a new Plane, or null when its block is
-    // damaged.
+    // The mesh of entry i (0-based) as a new Plane (made with new, as scene
+    // groups delete theirs), or null when its block is damaged.
     Plane* read_mesh(i32 i) const;
 
 private:

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/mem.h"
 #include "engine/scene/plane.h"
 #include "tests/support/temp_dir.h"
 
@@ -14,7 +13,7 @@ namespace {
 
 // A mesh of `n` triangles on their own vertices, with recognisable positions.
 Plane* make_mesh(i32 n, float base) {
-    Plane* mesh = new (MEM_ALLOC(sizeof(Plane))) Plane(1, 0);
+    Plane* mesh = new Plane(1, 0);
     mesh->reserve_materials(1);
     const i32 first = mesh->reserve_vertices(3 * n, 0);
     mesh->reserve_triangles(n, 0);
@@ -30,8 +29,7 @@ Plane* make_mesh(i32 n, float base) {
 
 void delete_mesh(Plane* mesh) {
     mesh->free();
-    mesh->~Plane();
-    MEM_DEL(mesh);
+    delete mesh;
 }
 
 std::vector<float> positions(Plane* mesh) {
