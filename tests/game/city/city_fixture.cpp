@@ -17,6 +17,8 @@ constexpr char kGamePlay[] =
     "{BUILCOST}\n[perUnit1]1000\n[perUnit2]400\n[VIEWMULT]10\n"
     "{MAINTAIN}\n[MAINCON1]3\n~";
 
+}  // namespace
+
 datagen::DbfRow city_row(const char* name, const char* population, const char* land_price, const char* map) {
     datagen::DbfRow row = {name, "Title", "", "FR"};
     // V1..V13: the tenth to twelfth are pool shares, the thirteenth the base share.
@@ -27,8 +29,6 @@ datagen::DbfRow city_row(const char* name, const char* population, const char* l
     row.push_back(map);
     return row;
 }
-
-}  // namespace
 
 void CityFixture::SetUp() {
     open_set({

@@ -14,6 +14,9 @@
 #include "game/flow/game_play.h"
 #include "tests/game/res/set_fixture.h"
 
+// A CITY row of the fixture's game set.
+datagen::DbfRow city_row(const char* name, const char* population, const char* land_price, const char* map);
+
 class CityFixture : public SetFixture {
 protected:
     void SetUp() override;
