@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr i32 kLightGrowStep = 16;
-
 // Grows a tracked array of pointers to `capacity` entries.
 template <typename T>
 T** grow_pointers(T** array, i32 capacity, const char* file, int line) {
@@ -208,28 +206,9 @@ void Scene::clear_lights() {
     }
 }
 
-SceneLight* Scene::add_light() {
-    if (num_lights >= light_capacity) {
-        light_capacity = num_lights + kLightGrowStep;
-        lights = static_cast<SceneLight**>(MEM_RESIZE(lights, light_capacity * i32(sizeof(SceneLight*))));
-    }
-    SceneLight* light = new SceneLight{};
-    light->clear();
-    lights[num_lights++] = light;
-    return light;
-}
+SceneLight* Scene::add_light() { return light_list_add(&lights, &num_lights, &light_capacity); }
 
-void Scene::remove_light(SceneLight* light) {
-    for (i32 i = 0; i < num_lights; ++i) {
-        if (lights[i] != light) continue;
-        std::memmove(&lights[i], &lights[i + 1], size_t(num_lights - i - 1) * sizeof(SceneLight*));
-        --num_lights;
-        light->detach_from_device();
-        light->free();
-        delete light;
-        return;
-    }
-}
+void Scene::remove_light(SceneLight* light) { light_list_remove(lights, &num_lights, light); }
 
 SceneLight* Scene::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;
