@@ -73,6 +73,7 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/decor.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
@@ -189,12 +190,14 @@ ModelHeadBodyRes model_head_body_res;  // the player's custom staff appearances,
 ModelRes model_res;                    // bodies, heads and unique models of the units
 UnifRes uniform_res;                   // staff uniforms, after the model tables
 RestNameRes restaurant_name_res;
-RNameRes road_name_res;                   // street names, before the map items
-RoadLaneRes road_res_2;                   // lane data of the road models
-StreetLightRes street_light_res;          // street-light types
-ItemSetRes item_set_res;                  // furniture sets, before the map items
-MapItemRes map_item_res;                  // property records of everything a city places
-MapItemArray map_item_array;              // the objects placed in the city on show
+RNameRes road_name_res;           // street names, before the map items
+RoadLaneRes road_res_2;           // lane data of the road models
+StreetLightRes street_light_res;  // street-light types
+ItemSetRes item_set_res;          // furniture sets, before the map items
+MapItemRes map_item_res;          // property records of everything a city places
+MapItemArray map_item_array;      // the objects placed in the city on show
+DecorRes decor_info_array;        // decor types, before the decors that count their uses
+DecorArray decor_array;
 CityRes city_res;                         // the cities, after country_res
 BuildRes building_res;                    // building types, after the map items
 BNameRes building_name_res;               // never filled

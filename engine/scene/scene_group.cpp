@@ -124,7 +124,9 @@ void SceneGroup::clear_lights() {
     }
 }
 
-SceneLight* SceneGroup::add_light() { return append_new_light(lights, num_lights, light_capacity); }
+SceneLight* SceneGroup::add_light() { return light_list_add(&lights, &num_lights, &light_capacity); }
+
+void SceneGroup::remove_light(SceneLight* light) { light_list_remove(lights, &num_lights, light); }
 
 SceneLight* SceneGroup::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;

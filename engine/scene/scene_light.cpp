@@ -256,14 +256,26 @@ void SceneLight::free() {
     }
 }
 
-SceneLight* append_new_light(SceneLight**& lights, i32& count, i32& capacity) {
-    constexpr i32 kGrowth = 8;
-    if (count >= capacity) {
-        capacity = count + kGrowth;
-        lights = static_cast<SceneLight**>(MEM_RESIZE(lights, capacity * i32(sizeof(SceneLight*))));
+SceneLight* light_list_add(SceneLight*** lights, i32* count, i32* capacity) {
+    constexpr i32 kGrowStep = 16;
+    if (*count >= *capacity) {
+        *capacity = *count + kGrowStep;
+        *lights = static_cast<SceneLight**>(MEM_RESIZE(*lights, *capacity * i32(sizeof(SceneLight*))));
     }
-    SceneLight* light = new SceneLight();
+    SceneLight* light = new SceneLight{};
     light->clear();
-    lights[count++] = light;
+    (*lights)[(*count)++] = light;
     return light;
+}
+
+void light_list_remove(SceneLight** lights, i32* count, SceneLight* light) {
+    for (i32 i = 0; i < *count; ++i) {
+        if (lights[i] != light) continue;
+        std::memmove(&lights[i], &lights[i + 1], size_t(*count - i - 1) * sizeof(SceneLight*));
+        --*count;
+        light->detach_from_device();
+        light->free();
+        delete light;
+        return;
+    }
 }

@@ -169,7 +169,7 @@ void City::free() {
         if (i != RECIPE_STATS) lists[i].clear(false);
     for (i32 n = lists[RECIPE_STATS].count; n >= 1; --n) MEM_DEL(get_entry(n));
     lists[RECIPE_STATS].clear(false);
-    // The CityMap is unloaded and deleted here once the city map exists.
+    destroy_map();
     // The road network is destroyed here once it exists.
     road_network = nullptr;
     // Each RoadIntersect of the junction list is destroyed here once traffic lights exist.

@@ -108,6 +108,18 @@ public:
     // Whether MAP\<map>\<map>_<map>.res exists: looked up once (a missing
     // file is fatal) and remembered.
     bool has_new_terrain();
+    // ---- map, scene and content (city_content.cpp) ---------------------------
+    bool new_terrain_enabled() const { return true; }
+    // The map's scene with the new terrain (null before the map exists), else the own scene.
+    Scene* get_scene();
+    i32 create_map(i32 reload);
+    void destroy_map();
+    // Flags of the sector loads (map_text.h); bit 8 also loads the content.
+    i32 build_map_scene(i32 flags);
+    void unload_map_scene();
+    void load_content();
+    void unload_content();
+    bool map_loaded() const;
     CityRecord* record() const;
 
     // ---- grids (no range test: callers pass cells inside the grid) -----------

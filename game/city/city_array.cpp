@@ -7,6 +7,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "game/city/city.h"
+#include "game/city/city_map.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
@@ -22,14 +23,17 @@ i32 CityArray::add_city(i16 width, i16 height, i16 city_record, File* city_file)
     city->city_record = city_record;
     i32 id = 0;
     if (city->has_new_terrain()) {
-        // City::create_map (0) here once the city map exists; the map's bounds
-        // then give the size: width = trunc(max x - min x) >> 8, height the same in y.
+        city->create_map(0);
+        const Box3& bounds = city->city_map->bounds;
+        width = i16(i32(bounds.max.x - bounds.min.x) >> CITY_CELL_SHIFT);
+        height = i16(i32(bounds.max.y - bounds.min.y) >> CITY_CELL_SHIFT);
         city->init_with_size(width, height, city_record);
         id = cities.add(&city);
         city->id = i16(id);
-        // The road network takes the city id, City::build_map_scene (-1) loads
-        // the content, and the city file is read with the load flags -4116,
-        // here once the road network, the city map and the city map file exist.
+        // The road network takes the city id here once it exists.
+        city->build_map_scene(-1);
+        // The city file is read with the load flags -4116 here once the city
+        // map file exists.
         (void)city_file;
     } else {
         city->init_with_size(width, height, city_record);

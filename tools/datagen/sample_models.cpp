@@ -15,6 +15,7 @@
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/model_writer.h"
 #include "tools/datagen/sample.h"
+#include "tools/datagen/source_text.h"
 #include "tools/datagen/texture_writer.h"
 
 namespace datagen {
@@ -43,31 +44,6 @@ Mat turn_and_move(float degrees, const Vec& t) {
     return m;
 }
 
-// Words of a line; double quotes keep blanks inside a word; "#" starts a
-// comment outside quotes.
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::string w;
-    bool quoted = false, any = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (!quoted && c == '#') {
-            break;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-            if (any) out.push_back(w);
-            w.clear();
-            any = false;
-        } else {
-            w += c;
-            any = true;
-        }
-    }
-    if (any) out.push_back(w);
-    return out;
-}
-
 // Calls `take`(words, "file:line") for every line of the source with words.
 template <typename Take>
 void for_each_line(const std::string& path, Take take) {
@@ -76,7 +52,7 @@ void for_each_line(const std::string& path, Take take) {
     int number = 0;
     while (std::getline(text, line)) {
         number++;
-        std::vector<std::string> w = words(line);
+        std::vector<std::string> w = source_words(line);
         if (!w.empty()) take(w, path + ":" + std::to_string(number));
     }
 }
@@ -344,6 +320,33 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
     return mesh;
 }
 
+// A "box <centre x y z> <half x y z> <red green blue> <level>" line.
+Box box_of(const std::vector<std::string>& w, const std::string& where) {
+    Box b;
+    for (int k = 0; k < 3; k++) {
+        b.centre[size_t(k)] = num(w, size_t(1 + k), where);
+        b.half[size_t(k)] = num(w, size_t(4 + k), where);
+        b.rgb[size_t(k)] = num(w, size_t(7 + k), where);
+    }
+    b.level = int(num(w, 10, where));
+    return b;
+}
+
+// A single box model source: its name and boxes.
+std::vector<Box> read_box_model(const std::string& path, std::string* model) {
+    std::vector<Box> boxes;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] == "model") {
+            *model = w.at(1);
+        } else if (w[0] == "box") {
+            boxes.push_back(box_of(w, where));
+        } else {
+            throw std::runtime_error(where + ": unknown line");
+        }
+    });
+    return boxes;
+}
+
 // Box models: each "model <name> [<folder>]" line starts a model, written
 // to <folder>/<NAME>.SMO (folder MODEL when none is given) with a detail
 // level "#2" of the boxes marked for it.
@@ -363,14 +366,7 @@ void sample_box_models(const std::string& path, const std::string& out) {
             model = w.at(1);
             folder = w.size() > 2 ? w[2] : "MODEL";
         } else if (w[0] == "box") {
-            Box b;
-            for (int k = 0; k < 3; k++) {
-                b.centre[size_t(k)] = num(w, size_t(1 + k), where);
-                b.half[size_t(k)] = num(w, size_t(4 + k), where);
-                b.rgb[size_t(k)] = num(w, size_t(7 + k), where);
-            }
-            b.level = int(num(w, 10, where));
-            boxes.push_back(b);
+            boxes.push_back(box_of(w, where));
         } else {
             throw std::runtime_error(where + ": unknown line");
         }
@@ -419,6 +415,11 @@ void sample_sky(const std::string& path, const std::string& out) {
 }
 
 }  // namespace
+
+void sample_box_model(const std::string& source, const std::string& out_file) {
+    std::string model;
+    write_file(out_file, write_mesh_v500(box_mesh(read_box_model(source, &model), 0)));
+}
 
 void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";

@@ -1,8 +1,7 @@
 #include "tests/game/city/city_fixture.h"
 
-#include <filesystem>
-#include <fstream>
-
+#include "tools/datagen/map_text_writer.h"
+#include "tools/datagen/res_writer.h"
 #include "tools/datagen/table_schemas.h"
 
 namespace {
@@ -18,6 +17,8 @@ constexpr char kGamePlay[] =
     "{BUILCOST}\n[perUnit1]1000\n[perUnit2]400\n[VIEWMULT]10\n"
     "{MAINTAIN}\n[MAINCON1]3\n~";
 
+}  // namespace
+
 datagen::DbfRow city_row(const char* name, const char* population, const char* land_price, const char* map) {
     datagen::DbfRow row = {name, "Title", "", "FR"};
     // V1..V13: the tenth to twelfth are pool shares, the thirteenth the base share.
@@ -28,8 +29,6 @@ datagen::DbfRow city_row(const char* name, const char* population, const char* l
     row.push_back(map);
     return row;
 }
-
-}  // namespace
 
 void CityFixture::SetUp() {
     open_set({
@@ -45,10 +44,17 @@ void CityFixture::SetUp() {
     building_res.init();
     game_play_res.free();
     game_play_res.parse_text(kGamePlay, i32(sizeof kGamePlay - 1));
-    for (const char* map : {"TESTV", "PARIS"}) {
-        std::filesystem::create_directories(dir.file(std::string("MAP/") + map));
-        std::ofstream(dir.file(std::string("MAP/") + map + "/" + map + "_" + map + ".res")) << "marker";
-    }
+    for (const char* map : {"TESTV", "PARIS"}) write_map(map, 2, 2);
+}
+
+void CityFixture::write_map(const std::string& map, i16 width, i16 height) {
+    // Cells of 256 units: the world file's size in units of 32 cells gives
+    // back the width and height in cells.
+    const std::string folder = "MAP/" + map + "/" + map;
+    dir.write(folder + "_11.res",
+              datagen::res_lx_image({{"11.STG", datagen::stage_text({1, 1, 256, {}, {}, {}, {}})}}));
+    dir.write(folder + "_" + map + ".res",
+              datagen::res_lx_image({{map + ".WOR", datagen::world_text(width / 32.0, height / 32.0, {})}}));
 }
 
 void CityFixture::TearDown() {
@@ -62,4 +68,7 @@ void CityFixture::TearDown() {
     SetFixture::TearDown();
 }
 
-i32 CityFixture::add_test_city(i16 width, i16 height) { return city_array.add_city(width, height, 1, nullptr); }
+i32 CityFixture::add_test_city(i16 width, i16 height) {
+    write_map("TESTV", width, height);
+    return city_array.add_city(width, height, 1, nullptr);
+}
