@@ -34,6 +34,14 @@ i32 world_shading(i32 value) {
     return value;
 }
 
+// An actor moved into a group may still be on its scene's flat list: it
+// leaves both, so that neither keeps a pointer to it once it is freed.
+void unlink_actor(Actor* actor) {
+    Scene* in_scene = actor->group ? actor->group->scene : actor->scene;
+    if (actor->group) actor->group->remove_actor(actor);
+    if (in_scene) in_scene->remove_actor(actor);
+}
+
 bool mask_has(u32 mask, i32 value) { return (mask >> (u32(value) % 32u)) & 1u; }
 
 }  // namespace
@@ -47,6 +55,11 @@ void BaseView::create_actor_list() {
 
 void BaseView::destroy_actor_list() {
     if (!actors) return;
+    // Normally the views have deleted their actors by now; any left leave
+    // their groups and scenes first, so that none of those keeps a pointer
+    // to a freed actor.
+    for (i32 k = actors->count(); k >= 1; --k)
+        if (Actor* actor = actors->get(k)) unlink_actor(actor);
     actors->clear();
     actors->~ActorList();
     MEM_DEL(actors);
@@ -213,9 +226,6 @@ void BaseView::delete_actor(Actor* actor) {
         }
     }
     sound_man.stop_actor_sound(actor);
-    if (actor->group)
-        actor->group->remove_actor(actor);
-    else if (actor->scene)
-        actor->scene->remove_actor(actor);
+    unlink_actor(actor);
     if (actor->list_index > 0) actors->remove(actor->list_index);
 }
