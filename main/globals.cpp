@@ -66,6 +66,12 @@
 #include "game/res/head_body_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
+#include "game/city/building.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_box.h"
+#include "game/city/city_res.h"
+#include "game/city/occupier_array.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
@@ -171,14 +177,23 @@ ModelHeadBodyRes model_head_body_res;  // the player's custom staff appearances,
 ModelRes model_res;                    // bodies, heads and unique models of the units
 UnifRes uniform_res;                   // staff uniforms, after the model tables
 RestNameRes restaurant_name_res;
-RNameRes road_name_res;           // street names, before the map items
-RoadLaneRes road_res_2;           // lane data of the road models
-StreetLightRes street_light_res;  // street-light types
-ItemSetRes item_set_res;          // furniture sets, before the map items
-MapItemRes map_item_res;          // property records of everything a city places
-MapItemArray map_item_array;      // the objects placed in the city on show
-CmpgnRes campaign_res;            // the two campaigns' scenarios
-TextureRes floor_texture_res;     // floor textures, after room_res
+RNameRes road_name_res;                   // street names, before the map items
+RoadLaneRes road_res_2;                   // lane data of the road models
+StreetLightRes street_light_res;          // street-light types
+ItemSetRes item_set_res;                  // furniture sets, before the map items
+MapItemRes map_item_res;                  // property records of everything a city places
+MapItemArray map_item_array;              // the objects placed in the city on show
+CityRes city_res;                         // the cities, after country_res
+BuildRes building_res;                    // building types, after the map items
+BNameRes building_name_res;               // never filled
+BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
+i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
+CityBoxArray city_box_array;
+OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots
+OccupierArray road_occupier_array;  // the road occupiers
+CityArray city_array;               // the cities, freed before their occupiers and boxes
+CmpgnRes campaign_res;              // the two campaigns' scenarios
+TextureRes floor_texture_res;       // floor textures, after room_res
 TextureRes wall_texture_res;
 SupplierRes supplier_res;  // after the ingredient table
 AwardRes award_res;

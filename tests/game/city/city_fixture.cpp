@@ -1,0 +1,65 @@
+#include "tests/game/city/city_fixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "tools/datagen/table_schemas.h"
+
+namespace {
+
+// Every game-play key the cities, occupiers and buildings read.
+constexpr char kGamePlay[] =
+    "{CITY}\n[RENTINX]80\n"
+    "{GAMEPLAY}\n[MCOUNTER]3\n"
+    "{DEMAND}\n[AVEORAT]50\n[MULTIEF]10\n[MAXADDDE]20\n"
+    "{MOUSELIM}\n[scoffset]128/256\n"
+    "{BUILDING}\n[LACOCON1]0.5\n[LACOCON2]1\n[AVLACORG]1\n[ACLACOCO]2\n"
+    "{LANDCOST}\n[perUnit]100\n"
+    "{BUILCOST}\n[perUnit1]1000\n[perUnit2]400\n[VIEWMULT]10\n"
+    "{MAINTAIN}\n[MAINCON1]3\n~";
+
+datagen::DbfRow city_row(const char* name, const char* population, const char* land_price, const char* map) {
+    datagen::DbfRow row = {name, "Title", "", "FR"};
+    // V1..V13: the tenth to twelfth are pool shares, the thirteenth the base share.
+    for (const char* v : {"10", "10", "10", "10", "10", "10", "10", "10", "10", "40", "30", "20", "25"})
+        row.push_back(v);
+    for (const char* v : {population, "500", "50", land_price, "20", "30"}) row.push_back(v);
+    for (i32 i = 0; i < 45; ++i) row.push_back("7");
+    row.push_back(map);
+    return row;
+}
+
+}  // namespace
+
+void CityFixture::SetUp() {
+    open_set({
+        {"CITY",
+         datagen::kCityColumns,
+         {city_row("Testville", "100000", "1.5", "TESTV"), city_row("Paris", "2000", "1.0", "PARIS"),
+          city_row("", "0", "1.0", "NOWHERE")}},
+        {"BUILDING",
+         datagen::kBuildingColumns,
+         {{"BISTRO", "Small house", "1", "12", "16", "2", "3"}, {"BISTRO", "Corner shop", "2", "8", "8", "1", "1"}}},
+    });
+    city_res.init();
+    building_res.init();
+    game_play_res.free();
+    game_play_res.parse_text(kGamePlay, i32(sizeof kGamePlay - 1));
+    for (const char* map : {"TESTV", "PARIS"}) {
+        std::filesystem::create_directories(dir.file(std::string("MAP/") + map));
+        std::ofstream(dir.file(std::string("MAP/") + map + "/" + map + "_" + map + ".res")) << "marker";
+    }
+}
+
+void CityFixture::TearDown() {
+    city_array.deinit();
+    occupier_array.deinit();
+    road_occupier_array.deinit();
+    city_box_array.deinit();
+    game_play_res.free();
+    building_res.deinit();
+    city_res.deinit();
+    SetFixture::TearDown();
+}
+
+i32 CityFixture::add_test_city(i16 width, i16 height) { return city_array.add_city(width, height, 1, nullptr); }
