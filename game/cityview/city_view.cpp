@@ -18,6 +18,10 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/view_callbacks.h"
 #include "game/flow/game_play.h"
@@ -212,14 +216,14 @@ void CityView::set_mode(i8 new_mode) {
     // cursor shape) run here once those modes exist.
 }
 
-City* CityView::current_city() {
-    // city_array's entry city_index here once the city array exists.
-    return nullptr;
-}
+City* CityView::current_city() { return city_array.get_city(city_index); }
 
 Scene* CityView::current_scene() {
-    // The current city's scene (City::get_scene) here once cities exist.
-    return nullptr;
+    City* city = current_city();
+    if (!city) return nullptr;
+    // The scene of a city with the new terrain is its city map's, here once
+    // city maps exist; until then the city's own scene.
+    return city->own_scene;
 }
 
 void* CityView::current_floor() {
@@ -227,9 +231,13 @@ void* CityView::current_floor() {
     return nullptr;
 }
 
+Occupier* CityView::selected() { return occupier_array.get_occupier(selected_occupier); }
+
 Firm* CityView::current_firm() {
-    // The selected occupier's as_firm here once occupiers exist.
-    return nullptr;
+    Occupier* occupier = selected();
+    if (!occupier) return nullptr;
+    last_valid_selection = selected_occupier;
+    return occupier->as_firm();
 }
 
 SceneGroup* CityView::room_group(i16 room) {

@@ -9,6 +9,7 @@
 
 class City;
 class Firm;
+class Occupier;
 struct GameClockSnapshot;
 
 // The interaction mode: what a click in the 3D scene does.
@@ -60,11 +61,18 @@ public:
     Scene* current_scene();
     void* current_floor();
     Firm* current_firm();
+    // The selected occupier, or null.
+    Occupier* selected();
 
     // ---- camera placements (city_view_camera.cpp) ---------------------------
     // The default camera, from the "DEF_CAM" keys.
     void reset_camera(bool at_once);
+    // Straight down on the middle of the city's cell grid.
+    void top_view(bool at_once);
     void look_at(float x, float y, bool at_once);
+    // Aims at an occupier; with try_angles the first position and yaw
+    // round it that the clamp leaves unchanged.
+    void focus_on_occupier(Occupier* occupier, bool at_once, bool try_angles);
     i32 stop_follow(bool keep);
     // Clamps the copy, then sets it at once or starts a move to it.
     void apply_camera(CameraParams* camera, bool at_once);

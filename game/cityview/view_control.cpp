@@ -14,6 +14,7 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/scene/view.h"
+#include "game/city/city.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
@@ -116,11 +117,14 @@ bool held(u16 modifiers) { return (input_device.modifiers & modifiers) != 0; }
 // Whether a step from the view's camera to cam takes the eye into a city
 // box from outside one; a camera already inside a box may go anywhere.
 bool enters_city_box(BaseView* view, const CameraParams& cam) {
-    if (view->floor() || !city_view.current_city()) return false;
-    // The eyes of the view's camera and of cam are tested against the
-    // city's boxes (City::find_city_box) here once city boxes exist.
-    (void)cam;
-    return false;
+    City* city = city_view.current_city();
+    if (view->floor() || !city) return false;
+    CameraParams now;
+    view->view->get_camera(&now);
+    CameraEyeTarget from, to;
+    from.from_params(now);
+    to.from_params(cam);
+    return !city->find_city_box(&from.eye) && city->find_city_box(&to.eye);
 }
 
 void apply_step(BaseView* view, CameraParams* cam, const MoveTiming& timing) {
