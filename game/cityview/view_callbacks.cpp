@@ -34,7 +34,10 @@ struct ShadowRamp {
 constexpr ShadowRamp kShadowRamps[] = {{0.6f, 0.3f}, {0.7f, 0.4f}, {0.8f, 0.6f}, {1.0f, 0.8f}};
 constexpr i32 kShadowLevels = 4;
 
-u8 to_byte(float v) { return u8(std::clamp(v * 255.0f, 0.0f, 255.0f)); }
+u8 to_byte(float v) {
+    const float scaled = v * 255.0f;
+    return scaled > 0.0f ? u8(std::min(scaled, 255.0f)) : 0;
+}
 
 }  // namespace
 
@@ -71,7 +74,10 @@ ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {
     const float mie[3] = {s.mie.x, s.mie.y, s.mie.z};
     const float sun[3] = {s.sun_colour.x, s.sun_colour.y, s.sun_colour.z};
     const float h = s.phase_h;
-    const float mie_phase = (1.0f - h * h) / std::pow(1.0f + h + 2.0f * h * c, 1.5f);
+    // A base that is not positive has no real power: the Mie term is left
+    // out rather than turning the colour into NaN.
+    const float base = 1.0f + h + 2.0f * h * c;
+    const float mie_phase = base > 0.0f ? (1.0f - h * h) / std::pow(base, 1.5f) : 0.0f;
     float out[3];
     for (i32 k = 0; k < 3; ++k) {
         const float beta =
