@@ -209,6 +209,38 @@ TEST_F(BaseViewTest, PickingFindsTheNearestModelThatTheMasksAllow) {
     EXPECT_EQ(view.pick_model(5, 5, &hit, all, all), nullptr);
 }
 
+TEST_F(BaseViewTest, ACameraMoveFadesTheModelsThatHideTheMiddleOfTheScreen) {
+    Object decor, place, item, deep;
+    Actor* hiding = grouped(square_def(100, 50, 500, 40), &decor, OWNER_DECOR);
+    Actor* hiding_place = grouped(square_def(100, 50, 400, 40), &place, OWNER_PLACE_BUILDING);
+    Actor* not_fadeable = grouped(square_def(100, 50, 600, 40), &item, OWNER_ITEM);
+    // More than 1000 units below the eye's near point: beyond the test.
+    Actor* far_below = grouped(square_def(100, 50, -200, 40), &deep, OWNER_DECOR);
+    for (Actor* a : {hiding, hiding_place, not_fadeable, far_below}) a->alpha = 255;
+
+    CamMan man;
+    man.init();
+    CameraParams camera = v.camera;
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(hiding->alpha, CamMan::kFadedAlpha);
+    EXPECT_EQ(hiding_place->alpha, CamMan::kFadedAlpha);
+    EXPECT_EQ(not_fadeable->alpha, 255);
+    EXPECT_EQ(far_below->alpha, 255);
+    EXPECT_EQ(man.faded_count, 2);
+    // The same pass again keeps one node per model.
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(man.faded_count, 2);
+
+    // Once the middle of the screen looks elsewhere they are opaque again.
+    camera.target.x += 2000.0f;
+    v.set_camera(&camera);
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(hiding->alpha, 255);
+    EXPECT_EQ(hiding_place->alpha, 255);
+    EXPECT_EQ(man.faded_count, 0);
+    man.deinit();
+}
+
 TEST_F(BaseViewTest, FollowingNoUnitStopsFollowing) {
     view.followed_unit = 12;
     EXPECT_EQ(view.camera_follow_unit(0, 200.0f, 0.376f), 0);
