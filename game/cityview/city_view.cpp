@@ -184,9 +184,9 @@ void CityView::leave(bool force, bool unload) {
 
 void CityView::change_city(i16 index) {
     City* old_city = current_city();
+    // The current firm's highlight goes off here once firms exist.
     set_mode(CITY_MODE_SELECT);
-    // The current firm's highlight goes off and the scene's parts are
-    // rebuilt (refresh with flags 31) here once firms and the city scene exist.
+    refresh_city(kRefreshAll);
     city_index = index;
     selected_occupier = 0;
     floor_id = 0;

@@ -79,6 +79,26 @@ public:
     // Whether the editing modes' clip distances are in force.
     static bool is_edit_mode(i8 m) { return m >= kFirstEditMode; }
 
+    // ---- scene groups (city_view_groups.cpp) ---------------------------------
+    // Refresh bits: each rebuilds one part of the current city's scene.
+    static constexpr u16 kRefreshFloorMeshes = 0x01;
+    static constexpr u16 kRefreshFloorGroups = 0x08;
+    static constexpr u16 kRefreshTerrain = 0x10;
+    static constexpr u16 kRefreshCityGroups = 0x80;
+    // What the view changing city or restaurant rebuilds.
+    static constexpr u16 kRefreshAll = 0x1F;
+
+    // The scene a city is drawn with, or null.
+    static Scene* city_scene(City* city);
+    // The group a city actor joins; `moving` for walkers and cars.
+    SceneGroup* find_actor_group(City* city, Actor* actor, bool moving);
+    void refresh_city(u16 flags);
+    void clear_terrain_meshes(City* city);
+    void free_city_groups(City* city);
+    // Both end the program for a city without the new terrain.
+    static void check_terrain(City* city);
+    static void check_terrain_groups(City* city);
+
     // ---- the frame (city_view_frame.cpp) ------------------------------------
     u8 process_input();
     void step();

@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/text_box.h"
+#include "game/city/city.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
@@ -42,10 +43,16 @@ void CityView::step() {
 }
 
 void CityView::prepare_scene() {
-    // The scene refresh for the current firm, city and floor (firm
-    // buildings, the shown floor's interior, decor, cars and extras, upgrade
-    // items) and the sun and moon billboards run here once the city scene
-    // and the light system exist.
+    City* city = current_city();
+    if (!city) return;
+    check_terrain(city);
+    // The shown floor's groups are built here once floors exist, then the
+    // city's actors are brought up to date (decor, lights, upgrades, place
+    // buildings, floor units, cars, walkers, item sounds, roads) once their
+    // owners exist.
+    check_terrain_groups(city);
+    // The shown firm's floor meshes and the sun and moon billboards follow
+    // here once floors and the light system exist.
 }
 
 void CityView::render() {

@@ -8,11 +8,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/device/display_mode.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/view_control.h"
 #include "platform/clock.h"
@@ -231,6 +238,108 @@ TEST_F(CityViewTest, AStepIntoACityBoxFromOutsideIsRefused) {
     input_device.deinit();
     input_device.display_mode = nullptr;
     plat::reset_input();
+}
+
+}  // namespace
+
+namespace {
+
+// The city's scene is one the test owns: the city map that gives it in the
+// game is not needed to choose groups.
+class CityGroupsTest : public CityViewTest {
+protected:
+    void SetUp() override {
+        CityViewTest::SetUp();
+        scene.reset();
+        scene.init();
+        city(city_id)->own_scene = &scene;
+    }
+    void TearDown() override {
+        city_view.free_city_groups(city(city_id));
+        city(city_id)->own_scene = nullptr;
+        for (ActorDef* def : defs) {
+            def->destroy();
+            delete def;
+        }
+        scene.free();
+        CityViewTest::TearDown();
+    }
+    // A world actor whose bounding sphere stands at (x, y, z) with radius r.
+    Actor* actor_at(float x, float y, float z, float r) {
+        ActorDef* def = new ActorDef;
+        def->reset();
+        Plane* mesh = new Plane(1, 0);
+        mesh->alloc(3, 1, 1, 1);
+        mesh->set_triangle(0, 0, 0, 1, 2);
+        const float sphere[4] = {x, y, z, r};
+        def->attach_model(mesh, sphere);
+        defs.push_back(def);
+        return city_view.add_actor(def, OWNER_NONE, nullptr);
+    }
+    SceneGroup* join(Actor* actor) {
+        SceneGroup* group = city_view.find_actor_group(city(city_id), actor, false);
+        if (group) group->add_actor(actor);
+        return group;
+    }
+
+    Scene scene;
+    std::vector<ActorDef*> defs;
+};
+
+TEST_F(CityGroupsTest, ActorsShareAGroupThatHoldsThemOrGrowsLeast) {
+    // Terrain under the first cells: the lowest corner sets the group's bottom.
+    city(city_id)->cell(1, 1)->height = -40.0f;
+    SceneGroup* first = join(actor_at(300, 300, 100, 50));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(city(city_id)->terrain_piece_count, 1);
+    EXPECT_EQ(first->bounds.min.x, 250.0f);
+    EXPECT_EQ(first->bounds.max.z, 150.0f);
+    EXPECT_EQ(first->bounds.min.z, -40.0f);
+    // A smaller actor at the same place lies strictly inside: the group holds it.
+    EXPECT_EQ(join(actor_at(300, 300, 100, 20)), first);
+    EXPECT_EQ(city(city_id)->terrain_piece_count, 1);
+    // Within the side limit the group grows to take a neighbour.
+    EXPECT_EQ(join(actor_at(2000, 300, 100, 50)), first);
+    EXPECT_EQ(first->bounds.max.x, 2050.0f);
+    // Past 3635.2 units of side a new group starts.
+    SceneGroup* second = join(actor_at(6000, 300, 100, 50));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(city(city_id)->terrain_piece_count, 2);
+    EXPECT_EQ(scene.group_count(), 2);
+    // Within reach of both, the group that grows least by its own volume
+    // takes it: the long first one, not the small second one.
+    EXPECT_EQ(join(actor_at(3500, 300, 100, 10)), first);
+    EXPECT_EQ(city(city_id)->terrain_piece_count, 2);
+}
+
+TEST_F(CityGroupsTest, AGrowthTieKeepsTheEarlierGroup) {
+    SceneGroup* left = join(actor_at(1000, 1000, 100, 100));
+    SceneGroup* right = join(actor_at(5000, 1000, 100, 100));
+    ASSERT_NE(left, right);
+    // Equal boxes on both sides of a point between them: equal growth.
+    EXPECT_EQ(join(actor_at(3000, 1000, 100, 100)), left);
+}
+
+TEST_F(CityGroupsTest, RefreshingCityGroupsDeletesTheirActorsAndKeepsTheGroups) {
+    Actor* a = actor_at(300, 300, 100, 50);
+    SceneGroup* group = join(a);
+    const i32 slot = a->list_index;
+    city_view.refresh_city(0x20);
+    EXPECT_EQ(group->oldest_actor, a) << "bit 0x20 has no step";
+    city_view.refresh_city(CityView::kRefreshCityGroups);
+    EXPECT_EQ(BaseView::actors->get(slot), nullptr);
+    EXPECT_EQ(city(city_id)->terrain_piece_count, 0);
+    EXPECT_EQ(scene.group_count(), 1) << "a city with the new terrain keeps its emptied groups";
+    EXPECT_EQ(group->oldest_actor, nullptr);
+}
+
+TEST_F(CityGroupsTest, ACityWithoutTheNewTerrainEndsTheProgram) {
+    City* c = city(city_id);
+    c->new_terrain_present = 0;
+    EXPECT_EXIT(CityView::check_terrain(c), ::testing::ExitedWithCode(254), "Old terrain not supported");
+    EXPECT_EXIT(CityView::check_terrain_groups(c), ::testing::ExitedWithCode(254), "OLD TERRAIN FIND");
+    c->new_terrain_present = 1;
+    CityView::check_terrain(c);
 }
 
 }  // namespace
