@@ -125,9 +125,7 @@ i32 ActorDef::read_bone_data(FileMem* image, AnimDef* anim_) {
 void ActorDef::destroy() {
     cancel_load();
     if (!loaded) return;
-    // The batch meshes and matrices of batched drawing are freed here once
-    // batched drawing exists.
-    batch_ready = 0;
+    free_batches();
     if (bone_map) MEM_DEL(bone_map);
     bone_map = nullptr;
     delete_model(model);

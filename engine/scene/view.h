@@ -101,6 +101,8 @@ public:
     i32 test_sphere(const Sphere* sphere, float margin);
     i32 test_box(const Box3* box);
     bool sphere_reaches_near_plane(const Sphere* sphere);
+    // Whether the sphere's near side is closer than the far plane.
+    bool sphere_before_far(const Sphere* sphere);
     bool sphere_occluded(const Sphere* sphere, float margin) const;
     bool box_occluded(const Box3* box) const;
     bool build_occluder(Occluder* occluder);
@@ -234,6 +236,20 @@ public:
     float mirror_height;
     DrawOrderSorter* sorter;  // owned, optional
     u8 near_groups_only;
+
+    // ---- read and counted by the actor culling and drawing -------------------
+    // Added to an actor's distance before it is compared with its owner's
+    // draw distance.
+    float distance_offset;
+    // Culls actors without a draw distance whose sphere lies beyond the far plane.
+    u8 far_test;
+    // In a shadow view, how far (in the ground plane) from the camera point
+    // actors take part.
+    float shadow_distance;
+    // Owner-kind-10 actors drawn inside their draw distance, and batched
+    // actors skipped for having nothing in the pass but translucent parts.
+    i32 actors_drawn_in_range;
+    i32 batch_skipped;
 
 private:
     void recompute_frustum();

@@ -42,6 +42,9 @@ void unlink_actor(Actor* actor) {
     if (in_scene) in_scene->remove_actor(actor);
 }
 
+// Asked for any pass but the first, the cull answers the last frame's result.
+constexpr i32 kLastCullResult = 2;
+
 bool mask_has(u32 mask, i32 value) { return (mask >> (u32(value) % 32u)) & 1u; }
 
 }  // namespace
@@ -150,7 +153,7 @@ Plane* BaseView::pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, 
             const i32 owner_kind = actor->owner ? actor->owner->kind : 0;
             Plane* mesh = actor->mesh;
             if (owner_kind == OWNER_ITEM_LIGHT_EFFECT || !mesh || !mask_has(mesh_kind_mask, mesh->kind) ||
-                !mask_has(owner_kind_mask, owner_kind) || !actor->visible)
+                !mask_has(owner_kind_mask, owner_kind) || !actor->cull(view, kLastCullResult))
                 continue;
             float point[4];
             actor->get_world_point(point, true);

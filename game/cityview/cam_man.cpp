@@ -210,7 +210,7 @@ void CamMan::restore_unfaded() {
         if (!node->seen) {
             i32 count = 0;
             Actor** list = node->actors(&count);
-            for (i32 i = 0; i < count; ++i) list[i]->alpha = kOpaque;
+            for (i32 i = 0; i < count; ++i) list[i]->set_alpha(kOpaque);
             if (node->prev)
                 node->prev->next = next;
             else
@@ -266,7 +266,7 @@ void CamMan::fade_occluders_in(Scene* scene, View* view, const CameraParams& cam
             float t = 0.0f;
             if (!actor->mesh->intersect_ray(&t, &test, 0)) continue;
             mark_faded(actor);
-            actor->alpha = kFadedAlpha;
+            actor->set_alpha(kFadedAlpha);
         }
     }
     restore_unfaded();

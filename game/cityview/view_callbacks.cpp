@@ -41,7 +41,7 @@ u8 to_byte(float v) {
 
 }  // namespace
 
-void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32 count, TransformNode* node) {
+void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32* count, TransformNode** node) {
     (void)view;
     (void)meshes;
     (void)count;
@@ -60,7 +60,7 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
     // keeps last-use stamps.
 }
 
-void empty_actor_callback(Actor*, View*, i32, Plane**, i32, TransformNode*) {}
+void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}
 
 void view_frame_start_callback(View* view) {
     (void)view;

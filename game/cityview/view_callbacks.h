@@ -29,9 +29,10 @@ struct SkyScattering {
     D3DVECTOR sun_direction;
 };
 
-// Event 1 (the actor drawn) runs the owner kind's update; others do nothing.
-void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32 count, TransformNode* node);
-void empty_actor_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32 count, TransformNode* node);
+// The engine calls it with the pass an actor is drawn in: pass 1 (the
+// actor drawn) runs the owner kind's update; other passes do nothing.
+void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32* count, TransformNode** node);
+void empty_actor_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32* count, TransformNode** node);
 
 void view_frame_start_callback(View* view);
 void sky_colour_callback(View* view, ColorRGBA* colour);

@@ -24,6 +24,8 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+// The model flag that lets its actors' alpha change.
+constexpr u8 kModelAlphaSwitch = 0x01;
 
 // A vertex of kind 1: position, normal, colour, one texture coordinate.
 struct Vertex1 {
@@ -92,6 +94,7 @@ protected:
         Plane* mesh = new Plane(1, 0);
         build_square(mesh, x, y, z, s, i32(shades.size()));
         for (size_t i = 0; i < shades.size(); ++i) mesh->materials[i].shade_mode = shades[i];
+        mesh->flags_b |= kModelAlphaSwitch;
         const float sphere[4] = {x, y, z, s * 1.5f};
         def->attach_model(mesh, sphere);
         defs.push_back(def);
@@ -104,6 +107,7 @@ protected:
         Box3 box{{-1000, -1000, -1000}, {1000, 1000, 1000}};
         group->init(&box);
         group->add_actor(actor);
+        actor->drawn = 1;  // seen in the last drawn frame
         return actor;
     }
 
