@@ -29,10 +29,15 @@ public:
     void finish_load();
     i32 read_bone_file(const char* dir, const char* name, AnimDef* anim);
     i32 read_bone_data(FileMem* image, AnimDef* anim);
+    // The same load a step per call of `process_load`: the model through its
+    // stepwise load, then the bone file through a file request. Nothing in
+    // the game starts one; a model that cannot be read leaves the
+    // definition unloaded, with a message box naming it.
+    void load_async(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim,
+                    i32 level_mask);
+    void process_load();
     bool is_idle() const { return load_state == 0; }
-    // Stepwise loads are not started by anything; with none under way there
-    // is nothing to cancel.
-    void cancel_load() { load_state = 0; }
+    void cancel_load();
     void destroy();
 
     // ---- batched drawing (actor_batch.cpp) -----------------------------------
@@ -56,8 +61,10 @@ public:
     // Actors a software-skinned level of `vertices` and `triangles` takes.
     static i32 software_batch_capacity(i32 vertices, i32 triangles);
 
+    enum : u8 { LOAD_MODEL = 11, LOAD_BONES = 12, LOAD_FINISH = 13, LOAD_CLEANUP = 14 };
     u8 loaded;
     u8 load_state;
+    class AsyncFile* bone_request;
     AnimDef* anim;
     Model3d* model;
     i32* bone_map;

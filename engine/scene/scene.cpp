@@ -206,6 +206,8 @@ void Scene::clear_lights() {
     }
 }
 
+SceneLight* Scene::add_light() { return append_new_light(lights, num_lights, light_capacity); }
+
 SceneLight* Scene::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;
     return lights[n];

@@ -22,8 +22,9 @@ class SkyPlane : public Plane {
 public:
     SkyPlane() = default;
     SkyPlane(u8 kind_, u8 dynamic_) : Plane(kind_, dynamic_) {}
-    // Releases the device data and frees the mesh.
-    ~SkyPlane();
+    // Releases the device data and frees the mesh; virtual, as the scene
+    // deletes sky meshes of other shapes (the sky box) through this type.
+    virtual ~SkyPlane();
 
     float sky_value = 0.0f;
 };
@@ -88,6 +89,8 @@ public:
 
     // ---- lights (0-based) ----------------------------------------------------
     void clear_lights();
+    // A new light, cleared, for the caller to give its kind and settings.
+    SceneLight* add_light();
     SceneLight* get_light(i32 n) const;
     i32 light_count() const { return num_lights; }
     void lights_on();

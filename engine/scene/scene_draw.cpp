@@ -243,7 +243,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         SceneGroup* group = visible[backwards ? visible_count - 1 - k : k];
         if (mode == 2 && group->tier_counts[tier] == 0) continue;
         // The sun's device light index is written into the vertex-shader set
-        // here once that set and scene lights exist. The group's portal planes
+        // here once that set exists. The group's portal planes
         // are added to the view here once portals exist.
         if (group->light_set != current_light_set) {
             if (group->light_set)

@@ -38,6 +38,8 @@ public:
 
     // ---- lights (0-based) ----------------------------------------------------
     void clear_lights();
+    // A new light, cleared, for the caller to give its kind and settings.
+    SceneLight* add_light();
     SceneLight* get_light(i32 n) const;
     void lights_on();
     void lights_off();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/app/config.h"
+#include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/transform_node.h"
@@ -253,4 +254,16 @@ void SceneLight::free() {
         delete shadow_view;
         shadow_view = nullptr;
     }
+}
+
+SceneLight* append_new_light(SceneLight**& lights, i32& count, i32& capacity) {
+    constexpr i32 kGrowth = 8;
+    if (count >= capacity) {
+        capacity = count + kGrowth;
+        lights = static_cast<SceneLight**>(MEM_RESIZE(lights, capacity * i32(sizeof(SceneLight*))));
+    }
+    SceneLight* light = new SceneLight();
+    light->clear();
+    lights[count++] = light;
+    return light;
 }

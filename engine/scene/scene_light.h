@@ -90,3 +90,7 @@ public:
 u32 ambient_colour_of(const AmbientLightList& list);
 
 extern AmbientLightList ambient_lights;
+
+// A new cleared light appended to a container's light array, which grows by
+// eight when full; the scene and its groups keep their lights so.
+SceneLight* append_new_light(SceneLight**& lights, i32& count, i32& capacity);

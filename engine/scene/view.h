@@ -21,7 +21,7 @@
 
 class Actor;
 class DrawOrderSorter;
-class Fog;
+class ViewFog;
 class HdrPipeline;
 class Scene;
 class SceneGroup;
@@ -142,6 +142,9 @@ public:
     void set_fog_volume(float a, float b, float c);
     // stage -1: none.
     void bind_fog(i32 stage);
+    // Hands the fog colour, the fog volume and the scene's bounds to the
+    // fog object's texture fogs.
+    void hand_fog_volume();
     u32 shader_flags() const;
     // The flags the view adds to each of its draws.
     u32 effect_flags() const { return shader_flags(); }
@@ -170,7 +173,7 @@ public:
     float far_clip;  // far_perspective or far_orthographic by the projection
     float far_perspective;
     float far_orthographic;
-    Fog* fog;  // owned
+    ViewFog* fog;  // owned
     i32 fog_mode;
     i32 fog_enabled;
     float fog_start, fog_end;
