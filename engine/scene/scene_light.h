@@ -97,5 +97,3 @@ u32 ambient_colour_of(const AmbientLightList& list);
 
 extern AmbientLightList ambient_lights;
 
-// A new cleared light appended to a container's light array, which grows by
-// eight when full; the scene and its groups keep their lights so.
