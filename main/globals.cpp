@@ -235,7 +235,7 @@ GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;
 GameHooks game_hooks;  // the game's tick hooks: built before the shell, which calls them until its end
-CityView city_view;  // the outdoor 3D view of game mode 3
+CityView city_view;    // the outdoor 3D view of game mode 3
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -96,4 +96,3 @@ void light_list_remove(SceneLight** lights, i32* count, SceneLight* light);
 u32 ambient_colour_of(const AmbientLightList& list);
 
 extern AmbientLightList ambient_lights;
-

@@ -66,10 +66,10 @@ bool LoadingProgress::draw() {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     const i16 right = i16(w - 1), bottom = i16(h - 1);
 
-    canvas.put_texture(0, 0, right, bottom, kOpaqueWhite, background_texture, 0, 0, 0, 0, 0, kBackgroundRight,
-                       kBackgroundBottom, 0, 3, 0.0f);
-    if (!has_bar(type) && clear_count > 0)
-        canvas.put_texture(0, 0, right, bottom, kDarkened, nullptr, 0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f);
+    canvas.put_texture(
+        0, 0, right, bottom, background_texture,
+        {.colour = kOpaqueWhite, .src_x1 = 0, .src_y1 = 0, .src_x2 = kBackgroundRight, .src_y2 = kBackgroundBottom}, 3);
+    if (!has_bar(type) && clear_count > 0) canvas.put_texture(0, 0, right, bottom, nullptr, {.colour = kDarkened}, 3);
     bool changed = false;
     if (clear_count != last_clear_count) {
         last_clear_count = clear_count;
@@ -79,8 +79,7 @@ bool LoadingProgress::draw() {
     if (t && pictures) {
         if (const BmpEntry* title = pictures->find_bitmap(t->title)) {
             const i32 x = has_bar(type) ? w - title->width - 243 : (w - title->width) / 2;
-            canvas.put_bitmap(i16(x), i16(h - title->height - 12), t->title, pictures, kOpaqueWhite, 0, 0, 0, -1, -1,
-                              -1, -1, 0, -1, -1, 0.0f);
+            canvas.put_bitmap(i16(x), i16(h - title->height - 12), t->title, pictures, {.colour = kOpaqueWhite});
         }
     }
 
@@ -89,15 +88,18 @@ bool LoadingProgress::draw() {
         if (fraction > 1.0f) fraction = 1.0f;
         const i16 width = i16(float(LOADING_BAR_WIDTH) * fraction);
         if (pictures) {
-            canvas.put_bitmap(i16(w - 233), i16(h - 30), "BarBk", pictures, kOpaqueWhite, 0, 0, 0, -1, -1, -1, -1, 0,
-                              -1, -1, 0.0f);
+            canvas.put_bitmap(i16(w - 233), i16(h - 30), "BarBk", pictures, {.colour = kOpaqueWhite});
             // The fill is cut at the bar's current end.
             if (const BmpEntry* fill = pictures->find_bitmap("BarFt")) {
                 const i32 visible = (w - 233 + width) - (w - 232);
                 if (visible > 0) {
                     const i32 cut = visible < fill->width ? visible : fill->width;
-                    canvas.put_bitmap(i16(w - 232), i16(h - 29), "BarFt", pictures, kOpaqueWhite, 0, 0, 0, 0, 0,
-                                      cut - 1, fill->height - 1, 0, -1, -1, 0.0f);
+                    canvas.put_bitmap(i16(w - 232), i16(h - 29), "BarFt", pictures,
+                                      {.colour = kOpaqueWhite,
+                                       .src_x1 = 0,
+                                       .src_y1 = 0,
+                                       .src_x2 = cut - 1,
+                                       .src_y2 = fill->height - 1});
                 }
             }
         }

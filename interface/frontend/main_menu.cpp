@@ -35,8 +35,9 @@ constexpr MainMenu::Command kDetectOrder[] = {MainMenu::SANDBOX,  MainMenu::CRED
                                               MainMenu::NEW_GAME, MainMenu::EXIT,    MainMenu::OPTIONS};
 
 void put_picture(i32 x, i32 y, const char* name, BmpRes* set, i32 src_bottom = -1) {
-    canvas.put_bitmap(i16(x), i16(y), name, set, kWhite, 0, 0, 0, src_bottom < 0 ? -1 : 0, src_bottom < 0 ? -1 : 0, -1,
-                      src_bottom, 0, -1, -1, 0.0f);
+    const i32 src_top = src_bottom < 0 ? -1 : 0;
+    canvas.put_bitmap(i16(x), i16(y), name, set,
+                      {.colour = kWhite, .src_x1 = src_top, .src_y1 = src_top, .src_y2 = src_bottom});
 }
 
 void release_texture(TextureBase*& texture) {
@@ -94,7 +95,7 @@ bool MainMenu::init() {
     for (i32 k = 0; k < kButtonCount; ++k) {
         i32 x, y;
         button_position(k, w, h, &x, &y);
-        buttons[k].create(i16(x), i16(y), pictures, "bkButUp", "bkButDn", "bkButDn", nullptr, 0, 0, 0, 1, 1, 0, 0, 0);
+        buttons[k].create(i16(x), i16(y), pictures, "bkButUp", "bkButDn", "bkButDn", nullptr, {});
     }
     logo_drop = i16(float(h) * kLogoDropShare);
     load_pictures();
@@ -224,15 +225,14 @@ bool MainMenu::disp(i32 pass) {
         return true;
     }
     if (pass == 2) {
-        canvas.put_texture(0, i16(h - kStripHeight), i16(w - 1), i16(h - 1), kOpaqueBlack, nullptr, 0, 0, 0, -1, -1, -1,
-                           -1, 0, 3, 0.0f);
+        canvas.put_texture(0, i16(h - kStripHeight), i16(w - 1), i16(h - 1), nullptr, {.colour = kOpaqueBlack}, 3);
         return true;
     }
     if (pass == 4) {
-        font_verdana_10.center_text(0, h - 42, w - 1, h, t_basic_mainmenu_1(), kWhite, 0, 0, 0, 0, 1.0f, 1.0f);
+        font_verdana_10.center_text(0, h - 42, w - 1, h, t_basic_mainmenu_1(), kWhite, 0, {}, {});
         char version[Button2D::kCaptionLength];
         format_with_text(version, sizeof version, t_basic_mainmenu_10(), MAIN_MENU_VERSION);
-        font_verdana_10.center_text(0, h - 16, w - 1, h, version, kWhite, 0, 0, 0, 0, 1.0f, 1.0f);
+        font_verdana_10.center_text(0, h - 16, w - 1, h, version, kWhite, 0, {}, {});
         return true;
     }
     return false;

@@ -35,6 +35,6 @@ void ScreenFade::update(u32 now) {
 void ScreenFade::draw() {
     if (state == NONE) return;
     const u32 colour = u32(alpha) << 24;
-    canvas.put_texture(0, 0, i16(current_display_mode.width - 1), i16(current_display_mode.height - 1), colour, nullptr,
-                       0, 0, 0, -1, -1, -1, -1, 0, 3, 0.0f);
+    canvas.put_texture(0, 0, i16(current_display_mode.width - 1), i16(current_display_mode.height - 1), nullptr,
+                       {.colour = colour}, 3);
 }
