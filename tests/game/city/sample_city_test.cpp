@@ -2,8 +2,6 @@
 // buildings on every path the city code reads them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 
 #include "engine/base/game_set.h"
 #include "game/city/building.h"
@@ -58,9 +56,7 @@ TEST_F(SampleCityTest, TitleCityTakesABuildingOfTheMapItems) {
     const i32 corner = building_res.find_by_name("CORNERHOUSE");
     ASSERT_NE(corner, 0);
 
-    // The scene folder comes with the city scene; its marker stands in here.
-    std::filesystem::create_directories(dir.file("MAP/MAINMENU"));
-    std::ofstream(dir.file("MAP/MAINMENU/MAINMENU_MAINMENU.res")) << "marker";
+    // The sample set carries the title map, so the city builds its real scene.
     const i32 id = city_array.add_city(25, 25, i16(record), nullptr);
     City* c = city_array.get_city(id);
     ASSERT_NE(c, nullptr);
