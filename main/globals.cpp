@@ -68,6 +68,13 @@
 #include "game/res/head_body_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
+#include "game/city/building.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/decor.h"
+#include "game/city/city_box.h"
+#include "game/city/city_res.h"
+#include "game/city/occupier_array.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/room_res.h"
@@ -184,8 +191,19 @@ StreetLightRes street_light_res;  // street-light types
 ItemSetRes item_set_res;          // furniture sets, before the map items
 MapItemRes map_item_res;          // property records of everything a city places
 MapItemArray map_item_array;      // the objects placed in the city on show
-CmpgnRes campaign_res;            // the two campaigns' scenarios
-TextureRes floor_texture_res;     // floor textures, after room_res
+DecorRes decor_info_array;        // decor types, before the decors that count their uses
+DecorArray decor_array;
+CityRes city_res;                         // the cities, after country_res
+BuildRes building_res;                    // building types, after the map items
+BNameRes building_name_res;               // never filled
+BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
+i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
+CityBoxArray city_box_array;
+OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots
+OccupierArray road_occupier_array;  // the road occupiers
+CityArray city_array;               // the cities, freed before their occupiers and boxes
+CmpgnRes campaign_res;              // the two campaigns' scenarios
+TextureRes floor_texture_res;       // floor textures, after room_res
 TextureRes wall_texture_res;
 SupplierRes supplier_res;  // after the ingredient table
 AwardRes award_res;

@@ -206,6 +206,10 @@ void Scene::clear_lights() {
     }
 }
 
+SceneLight* Scene::add_light() { return light_list_add(&lights, &num_lights, &light_capacity); }
+
+void Scene::remove_light(SceneLight* light) { light_list_remove(lights, &num_lights, light); }
+
 SceneLight* Scene::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;
     return lights[n];

@@ -88,6 +88,10 @@ public:
 
     // ---- lights (0-based) ----------------------------------------------------
     void clear_lights();
+    // A new cleared light at the end of the list; remove_light takes it off
+    // the device, out of the list and deletes it (nothing for a stranger).
+    SceneLight* add_light();
+    void remove_light(SceneLight* light);
     SceneLight* get_light(i32 n) const;
     i32 light_count() const { return num_lights; }
     void lights_on();
@@ -125,6 +129,8 @@ public:
     void set_stencil_marks(bool on);
     u32 get_flags() const { return flags; }
     bool is_ready() const { return true; }
+    // The scene's option word (the city scene sets 1).
+    void set_option(u32 value) { option = value; }
 
     // ---- spatial index and visible groups (scene_index.cpp) -----------------
     void build_index();
@@ -186,6 +192,7 @@ public:
     i32 actor_sort_capacity;
     Actor** actor_sort_list;
     u16 draw_counter;
+    u32 option;
 
 private:
     void build_occluder_mesh();

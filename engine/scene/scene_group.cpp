@@ -138,6 +138,10 @@ void SceneGroup::clear_lights() {
     }
 }
 
+SceneLight* SceneGroup::add_light() { return light_list_add(&lights, &num_lights, &light_capacity); }
+
+void SceneGroup::remove_light(SceneLight* light) { light_list_remove(lights, &num_lights, light); }
+
 SceneLight* SceneGroup::get_light(i32 n) const {
     if (n < 0 || n >= num_lights) return nullptr;
     return lights[n];

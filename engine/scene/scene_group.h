@@ -38,6 +38,8 @@ public:
 
     // ---- lights (0-based) ----------------------------------------------------
     void clear_lights();
+    SceneLight* add_light();
+    void remove_light(SceneLight* light);
     SceneLight* get_light(i32 n) const;
     void lights_on();
     void lights_off();
@@ -91,6 +93,9 @@ public:
     i32 num_reflectors;
     Plane** reflectors;
     i32 sorter_light_set_id;
+    // The region a city map's scene-group command gave this group (its bounds
+    // are wider); empty for groups of other scenes.
+    Box3 region;
 };
 
 // Fades a mesh with the ground distance d from the camera target: untinted up

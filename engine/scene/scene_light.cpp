@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/app/config.h"
+#include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/transform_node.h"
@@ -252,5 +253,29 @@ void SceneLight::free() {
         shadow_view->destroy();
         delete shadow_view;
         shadow_view = nullptr;
+    }
+}
+
+SceneLight* light_list_add(SceneLight*** lights, i32* count, i32* capacity) {
+    constexpr i32 kGrowStep = 16;
+    if (*count >= *capacity) {
+        *capacity = *count + kGrowStep;
+        *lights = static_cast<SceneLight**>(MEM_RESIZE(*lights, *capacity * i32(sizeof(SceneLight*))));
+    }
+    SceneLight* light = new SceneLight{};
+    light->clear();
+    (*lights)[(*count)++] = light;
+    return light;
+}
+
+void light_list_remove(SceneLight** lights, i32* count, SceneLight* light) {
+    for (i32 i = 0; i < *count; ++i) {
+        if (lights[i] != light) continue;
+        std::memmove(&lights[i], &lights[i + 1], size_t(*count - i - 1) * sizeof(SceneLight*));
+        --*count;
+        light->detach_from_device();
+        light->free();
+        delete light;
+        return;
     }
 }

@@ -84,6 +84,12 @@ public:
     u8 borrows_targets;
 };
 
+// The light lists of scenes and scene groups: a new cleared light appended
+// (the list grows as needed), or a light of the list taken off the device,
+// out of the list and deleted (nothing for a light the list does not hold).
+SceneLight* light_list_add(SceneLight*** lights, i32* count, i32* capacity);
+void light_list_remove(SceneLight** lights, i32* count, SceneLight* light);
+
 // The device's ambient colour from the ambient list: the lights' colours
 // times intensity summed in list order (truncated after each light), each
 // channel clamped to 255, alpha 255. Opaque black with no ambient light on.

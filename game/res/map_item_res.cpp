@@ -1,5 +1,7 @@
 #include "game/res/map_item_res.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
+#include "game/city/city_map.h"
 #include "engine/base/text_file.h"
 #include "game/res/name_tables.h"
 #include "game/res/table_reader.h"
@@ -96,6 +99,8 @@ void MapItemInfo::read_common(FileTxt& text) {
     key(text);
     char model_path[257];
     rest_of_line(text, model_path, 256);
+    const bool under_item = strncasecmp(model_path, "ITEM\\", 5) == 0;
+    std::snprintf(this->model_path, sizeof this->model_path, "%s", model_path + (under_item ? 5 : 0));
     const char* file = model_path;
     for (const char* p = model_path; *p; ++p)
         if (*p == '\\' || *p == '/') file = p + 1;
@@ -394,12 +399,7 @@ MapItem::~MapItem() {
     deinit();
 }
 
-void MapItem::leave_sector() {
-    // The sector's list is mended (CityMapSector::remove_object) here
-    // once city map sectors exist; until then no item joins one.
-    sector = nullptr;
-    next = previous = nullptr;
-}
+void MapItem::leave_sector() { CityMapSector::unlink_object(this); }
 
 void MapItem::set_owner(i32 value) {
     if (value != owner && sector) leave_sector();

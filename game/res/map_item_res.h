@@ -46,7 +46,8 @@ struct MapItemFields {
     i32 record;
     char item_path[65];  // upper case; the key of MapItemRes::find
     char model_name[65];
-    u8 model_kind;  // 0 for a ".S.." model file, else 1
+    char model_path[257];  // the model file under ITEM\ (its "ITEM\" taken off)
+    u8 model_kind;         // 0 for a ".S.." model file, else 1
     MapItemEmitter emitter;
     u8 enlarge_sector;
     i32 shadow_cast_level;

@@ -31,6 +31,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_script_archives(src, out);
     sample_road_lanes(src, out);
     sample_map_items(src, out);
+    sample_city_maps(src, out);
     sample_campaigns(src, out);
     sample_sounds(src, out);
 }

@@ -15,6 +15,7 @@
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/model_writer.h"
 #include "tools/datagen/sample.h"
+#include "tools/datagen/source_text.h"
 
 namespace datagen {
 namespace {
@@ -42,31 +43,6 @@ Mat turn_and_move(float degrees, const Vec& t) {
     return m;
 }
 
-// Words of a line; double quotes keep blanks inside a word; "#" starts a
-// comment outside quotes.
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::string w;
-    bool quoted = false, any = false;
-    for (char c : line) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (!quoted && c == '#') {
-            break;
-        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-            if (any) out.push_back(w);
-            w.clear();
-            any = false;
-        } else {
-            w += c;
-            any = true;
-        }
-    }
-    if (any) out.push_back(w);
-    return out;
-}
-
 // Calls `take`(words, "file:line") for every line of the source with words.
 template <typename Take>
 void for_each_line(const std::string& path, Take take) {
@@ -75,7 +51,7 @@ void for_each_line(const std::string& path, Take take) {
     int number = 0;
     while (std::getline(text, line)) {
         number++;
-        std::vector<std::string> w = words(line);
+        std::vector<std::string> w = source_words(line);
         if (!w.empty()) take(w, path + ":" + std::to_string(number));
     }
 }
@@ -343,12 +319,12 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
     return mesh;
 }
 
-void sample_chair(const std::string& path, const std::string& out) {
-    std::string model;
+// A box model source: its name and boxes.
+std::vector<Box> read_box_model(const std::string& path, std::string* model) {
     std::vector<Box> boxes;
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
-            model = w.at(1);
+            *model = w.at(1);
         } else if (w[0] == "box") {
             Box b;
             for (int k = 0; k < 3; k++) {
@@ -362,6 +338,12 @@ void sample_chair(const std::string& path, const std::string& out) {
             throw std::runtime_error(where + ": unknown line");
         }
     });
+    return boxes;
+}
+
+void sample_chair(const std::string& path, const std::string& out) {
+    std::string model;
+    const std::vector<Box> boxes = read_box_model(path, &model);
     const std::string upper = upper_case(model);
     for (int level = 0; level <= 1; level++)
         write_file(out + "/MODEL/" + upper + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
@@ -390,6 +372,11 @@ void sample_sprite(const std::string& path, const std::string& out, const std::s
 }
 
 }  // namespace
+
+void sample_box_model(const std::string& source, const std::string& out_file) {
+    std::string model;
+    write_file(out_file, write_mesh_v500(box_mesh(read_box_model(source, &model), 0)));
+}
 
 void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";

@@ -29,4 +29,29 @@ void source_error(const std::string& where, int line_no, const std::string& what
     throw std::invalid_argument(where + ":" + std::to_string(line_no) + ": " + what);
 }
 
+// Words of a line; double quotes keep blanks inside a word; "#" starts a
+// comment outside quotes.
+std::vector<std::string> source_words(const std::string& line) {
+    std::vector<std::string> out;
+    std::string w;
+    bool quoted = false, any = false;
+    for (char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (!quoted && c == '#') {
+            break;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
+            if (any) out.push_back(w);
+            w.clear();
+            any = false;
+        } else {
+            w += c;
+            any = true;
+        }
+    }
+    if (any) out.push_back(w);
+    return out;
+}
+
 }  // namespace datagen

@@ -129,6 +129,10 @@ constexpr const char* kCityColumns =
     "N:3,A5:N:3,A6:N:3,A7:N:3,A8:N:3,A9:N:3,A10:N:3,A11:N:3,A12:N:3,B1:N:3,B2:N:3,B3:N:3,B4:N:3,B5:N:3,B6:N:3,B7:N:3,"
     "C1:N:3,C2:N:3,C3:N:3,C4:N:3,C5:N:3,C6:N:3,C7:N:3,D1:N:3,D2:N:3,D3:N:3,D4:N:3,D5:N:3,D6:N:3,D7:N:3,E1:N:3,E2:N:3,"
     "E3:N:3,E4:N:3,F1:N:3,F2:N:3,F3:N:3,F4:N:3,G1:N:3,G2:N:3,G3:N:3,G4:N:3,MAP:C:8";
+// BUILDING: firm type code 0-7, name 8-39, level digit 40, floor width and
+// depth in floor cells 41-43 and 44-46, footprint width and height in city
+// cells 47 and 48.
+constexpr const char* kBuildingColumns = "FIRM:C:8,NAME:C:32,LEVEL:N:1,FLOORW:N:3,FLOORD:N:3,WIDTH:N:1,HEIGHT:N:1";
 // ECOND: kind name 0-29, name 30-79, value format 80-129, a note 130-229 (not
 // read), target range 230-241 and 242-253.
 constexpr const char* kEndConditionColumns = "KIND:C:30,NAME:C:50,FORMAT:C:50,NOTE:C:100,TMIN:N:12:2,TMAX:N:12:2";

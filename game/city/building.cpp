@@ -1,0 +1,274 @@
+#include "game/city/building.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "game/city/city.h"
+#include "game/city/city_res.h"
+#include "game/city/occupier_array.h"
+#include "game/flow/game_play.h"
+#include "game/res/catalogue.h"
+
+namespace {
+
+float key_float(const char* section, const char* key) {
+    return float(std::atof(game_play_text_or_fatal(section, key)));
+}
+
+// The cost factor of a firm type.
+float firm_cost_factor(i32 firm_type) {
+    // FirmRes::get_info (firm type)'s cost factor here once the firm table exists.
+    (void)firm_type;
+    return 1.0f;
+}
+
+// Game minutes of the night-glow ramps: full glow at midnight, none from
+// 6:00 to 18:00.
+constexpr i32 kDawn = 360, kDusk = 1080, kRamp = 360, kFullGlow = 255;
+
+}  // namespace
+
+// ---- money rules -------------------------------------------------------------------
+
+float building_land_price(const City& city, i32 cells_wide, i32 cells_high, float land_value, i32 view_rating) {
+    const float per_unit = key_float("LANDCOST", "perUnit"), view_mult = key_float("BUILCOST", "VIEWMULT");
+    return (float(cells_wide) * land_value * float(cells_high) * per_unit + float(view_rating) * view_mult) *
+           city.record()->land_price_factor;
+}
+
+float building_construction_cost(i32 storeys, i32 width, i32 height, i32 firm_type, i32 view_rating) {
+    const float upper = float(storeys < 1 ? 0 : storeys - 1);
+    return (upper * key_float("BUILCOST", "perUnit2") + key_float("BUILCOST", "perUnit1")) * float(width) *
+               float(height) * firm_cost_factor(firm_type) +
+           float(view_rating) * key_float("BUILCOST", "VIEWMULT");
+}
+
+float building_maintenance_cost(i32 storeys, i32 width, i32 height, i32 firm_type) {
+    return float(width * height * storeys) * key_float("MAINTAIN", "MAINCON1") * firm_cost_factor(firm_type);
+}
+
+u8 night_glow(i32 minute) {
+    if (minute > kDawn && minute < kDusk) return 0;
+    if (minute >= kDusk) return u8(kFullGlow * (minute - kDusk) / kRamp);
+    return u8(float(kFullGlow) * (1.0f - float(minute) / float(kRamp)));
+}
+
+bool is_night_lit_texture(const char* texture_name) {
+    (void)texture_name;
+    return false;
+}
+
+// ---- Building ------------------------------------------------------------------------
+
+Building::Building()
+    : building_record(0),
+      street(0),
+      storeys(0),
+      map_value(0),
+      sale_state(0),
+      view_rating(0),
+      upgrade_actors(nullptr),
+      storey_looks(nullptr),
+      storey_look_count(0),
+      spare{},
+      land_cost(0),
+      land_value_(0) {
+    upgrades.init(i32(sizeof(i16)), kUpgradeGrowStep, 0);
+}
+
+Building::~Building() {
+    if (storey_looks) MEM_DEL(storey_looks);
+    if (upgrade_actors) MEM_DEL(upgrade_actors);
+}
+
+void Building::init(i16 city_id, float x, float y, float z, float angle, i16 record, i16 storeys_, i16 view_rating_) {
+    building_rating_keys.land_cost_a = key_float("BUILDING", "LACOCON1");
+    building_rating_keys.land_cost_b = key_float("BUILDING", "LACOCON2");
+    building_rating_keys.area_range = std::atoi(game_play_text_or_fatal("BUILDING", "AVLACORG"));
+    building_rating_keys.rent_factor = key_float("BUILDING", "ACLACOCO");
+    building_record = record;
+    storeys = storeys_;
+    map_value = 0;
+    sale_state = NOT_FOR_SALE;
+    view_rating = view_rating_ ? view_rating_ : kDefaultViewRating;
+    place(city_id, x, y, z, angle);
+    land_value_ = land_value();
+    set_storey_looks();
+    init_upgrade_items();
+}
+
+void Building::deinit() {
+    DirOccupier::deinit();
+    if (storey_looks) MEM_DEL(storey_looks);
+    storey_looks = nullptr;
+    storey_look_count = 0;
+    delete_upgrade_actors();
+    if (upgrade_actors) MEM_DEL(upgrade_actors);
+    upgrade_actors = nullptr;
+    // Each upgrade record, last first, leaves the firm upgrade array and is
+    // freed here once the upgrade records exist.
+    upgrades.clear(false);
+}
+
+i32 Building::footprint_width() { return building_res.get(building_record)->footprint_width; }
+i32 Building::footprint_height() { return building_res.get(building_record)->footprint_height; }
+
+void Building::update_night_light() {
+    // For every upgrade actor that exists, while night lighting is on: glow 0
+    // for a firm whose state is neither 0 nor 3, else night_glow (game minute);
+    // the actor's brightness and alpha take the level, or are switched off at
+    // 0, here once the world actor list and the game clock exist.
+}
+
+bool Building::draw_in_pass(const void* view, i32 pass) {
+    // In a view marked special, only while CityView::current_firm is null,
+    // here once the city view exists.
+    (void)view;
+    (void)pass;
+    return true;
+}
+
+float Building::land_price() const {
+    return building_land_price(*get_city(), cells_wide, cells_high, land_value_, view_rating);
+}
+
+float Building::construction_cost(i32 storeys_, i32 width, i32 height, i32 firm_type) const {
+    return building_construction_cost(storeys_, width, height, firm_type, view_rating);
+}
+
+float Building::maintenance_cost(i32 storeys_, i32 width, i32 height, i32 firm_type) const {
+    // A firm's own firm type stands in for type 0 here once firms exist.
+    return building_maintenance_cost(storeys_, width, height, firm_type);
+}
+
+i32 Building::land_cost_rating() const {
+    const BuildingRecord* r = building_res.get(building_record);
+    const i8 cells = i8(r->footprint_width * r->footprint_height);
+    if (cells == 0) return 0;
+    const i32 rating = i32(land_cost / float(cells) * building_rating_keys.land_cost_a +
+                           200.0f / float(cells) * building_rating_keys.land_cost_b);
+    return rating > 99 ? 100 : rating;
+}
+
+i32 Building::area_land_cost_rating() const {
+    const City* c = get_city();
+    const i32 range = building_rating_keys.area_range;
+    i32 sum = 0, n = 0;
+    for (i32 y = cell_y - range; y <= cell_y + cells_high - 1 + range; ++y)
+        for (i32 x = cell_x - range; x <= cell_x + cells_wide - 1 + range; ++x) {
+            if (!c->in_grid(x, y)) continue;
+            Occupier* o = occupier_array.get_occupier(*c->occupier_cell(x, y));
+            Building* b = o ? o->as_building() : nullptr;
+            if (!b) continue;
+            sum += b->land_cost_rating();
+            ++n;
+        }
+    if (n == 0) return land_cost_rating();
+    return std::min(100, sum / n);
+}
+
+float Building::rent_value() const {
+    return float(area_land_cost_rating()) * building_rating_keys.rent_factor * get_city()->rent_factor;
+}
+
+float Building::rent_value_with_index() const { return rent_value() * float(get_city()->rent_index) / 100.0f; }
+
+i16 Building::get_upgrade_item(i32 n) const {
+    const void* p = n >= 1 ? upgrades.get(n) : nullptr;
+    return p ? *static_cast<const i16*>(p) : 0;
+}
+
+void Building::add_upgrade_item(i16 upgrade_id) {
+    delete_upgrade_actors();
+    upgrades.append(&upgrade_id);
+    resize_upgrade_actors();
+}
+
+void Building::remove_upgrade_item(i32 n) {
+    if (n < 1 || n > upgrades.count) return;
+    delete_upgrade_actors();
+    upgrades.remove(n);
+    resize_upgrade_actors();
+}
+
+void Building::init_upgrade_items() {
+    // Every upgrade item type of the upgrade table that is enabled, fits the
+    // footprint and the firm type, and is not of kind 2 on a single storey, is
+    // added through FirmUpgradeArray::add here once the upgrade table exists.
+}
+
+void Building::resize_upgrade_actors() {
+    if (upgrade_actors) MEM_DEL(upgrade_actors);
+    upgrade_actors =
+        upgrades.count > 0 ? static_cast<i32*>(MEM_ALLOC_ZERO(upgrades.count * i32(sizeof(i32)))) : nullptr;
+}
+
+void Building::delete_upgrade_actors() {
+    if (!upgrade_actors) return;
+    for (i32 i = 0; i < upgrades.count; ++i) {
+        // BaseView::delete_actor on city_view here once the city view exists.
+        upgrade_actors[i] = 0;
+    }
+}
+
+D3DMATRIX* Building::floor_matrix(D3DMATRIX* out, float floor_height) const {
+    *out = matrix;
+    out->_43 += floor_height;
+    return out;
+}
+
+Box3* Building::floor_box(Box3* out, const Box3* local, float floor_height) const {
+    get_world_box(out, local);
+    out->min.z += floor_height;
+    out->max.z += floor_height;
+    return out;
+}
+
+void Building::set_storey_looks() {
+    if (storey_looks) MEM_DEL(storey_looks);
+    storey_look_count = i16(storeys + 1);
+    storey_looks = static_cast<i16*>(MEM_ALLOC(storey_look_count * i32(sizeof(i16))));
+    const i16 look = i16(misc.random(kStoreyLookCount));
+    std::fill(storey_looks, storey_looks + storey_look_count, look);
+}
+
+// ---- BuildRes ------------------------------------------------------------------------
+
+void BuildRes::init() {
+    deinit();
+    load_records("BUILDING", kSourceSize, read_record);
+    loaded = 1;
+}
+
+i32 BuildRes::find(i32 firm_type, i32 width, i32 height) const {
+    for (i32 n = count; n >= 1; --n) {
+        const BuildingRecord* r = get(n);
+        if (r->firm_type == firm_type && r->footprint_width == width && r->footprint_height == height) return n;
+    }
+    return 0;
+}
+
+i32 BuildRes::find_by_name(const char* name) const {
+    for (i32 n = count; n >= 1; --n)
+        if (equal_ignoring_case(get(n)->name, name)) return n;
+    return 0;
+}
+
+void BuildRes::read_record(void* record, const char* source, i32 n) {
+    BuildingRecord& r = *static_cast<BuildingRecord*>(record);
+    r.number = i16(n);
+    text_field(r.name, source, kNameAt, BuildingRecord::kNameLen);
+    r.level = i8(source[kLevelAt] - '0');
+    r.floor_width = i16(int_field(source, kFloorWidthAt, kFloorWidth));
+    r.floor_depth = i16(int_field(source, kFloorDepthAt, kFloorWidth));
+    r.footprint_width = i8(int_field(source, kFootprintWidthAt, 1));
+    r.footprint_height = i8(int_field(source, kFootprintHeightAt, 1));
+    char code[kFirmCodeWidth + 1];
+    trimmed_field(code, source, kFirmCodeAt, kFirmCodeWidth);
+    r.firm_type = firm_type_by_code(code);
+    // TexEffectRes::find for the record here once the texture effect table exists.
+    r.texture_effect = 0;
+}

@@ -1,0 +1,155 @@
+#pragma once
+// Buildings: the occupier of a building plot, typed by its BUILDING record,
+// with storeys, view rating, land value, sale state, street and exterior
+// upgrade items, and the money rules (land price, construction cost,
+// maintenance) that the build and management panels and the firm code use.
+// A restaurant (`Firm`) is a Building. BUILDING is read by `BuildRes`.
+#include "engine/base/dyn_array.h"
+#include "game/city/occupier.h"
+#include "game/res/table_reader.h"
+
+class Building : public DirOccupier {
+public:
+    static constexpr i16 kDefaultViewRating = 50;
+    static constexpr i32 kStoreyLookCount = 15;
+    static constexpr i32 kUpgradeGrowStep = 30;
+    enum SaleState : i16 { NOT_FOR_SALE = 1, FOR_LEASE = 2, FOR_SALE = 3 };
+
+    Building();
+    ~Building() override;
+
+    void init(i16 city_id, float x, float y, float z, float angle, i16 record, i16 storeys_, i16 view_rating_);
+    void deinit() override;
+    void update_night_light() override;
+    bool draw_in_pass(const void* view, i32 pass) override;
+    i32 footprint_width() override;
+    i32 footprint_height() override;
+    Building* as_building() override { return this; }
+
+    float land_price() const;
+    float construction_cost(i32 storeys_, i32 width, i32 height, i32 firm_type) const;
+    float maintenance_cost(i32 storeys_, i32 width, i32 height, i32 firm_type) const;
+    i32 land_cost_rating() const;
+    i32 area_land_cost_rating() const;
+    float rent_value() const;
+    float rent_value_with_index() const;
+
+    // Ids of upgrade records (1-based position n); 0 outside the list.
+    i16 get_upgrade_item(i32 n) const;
+    void add_upgrade_item(i16 upgrade_id);
+    void remove_upgrade_item(i32 n);
+    void init_upgrade_items();
+    void resize_upgrade_actors();
+    void delete_upgrade_actors();
+
+    // Where the building's floors stand at `floor_height`.
+    D3DMATRIX* floor_matrix(D3DMATRIX* out, float floor_height) const;
+    Box3* floor_box(Box3* out, const Box3* local, float floor_height) const;
+    void set_storey_looks();
+
+    // The 32-byte block saved as one, zero after construction.
+    i16 building_record;  // in building_res
+    i16 street;           // road-name number of its address
+    i16 storeys;
+    i16 map_value;   // from the map's building record
+    i16 sale_state;  // SaleState
+    i16 view_rating;
+    i32* upgrade_actors;  // one actor id per upgrade record
+    i16* storey_looks;    // storeys + 1 values 0..14
+    i16 storey_look_count;
+    u8 spare[2];
+    float land_cost;    // from the map's building record
+    float land_value_;  // the footprint's land value at initialisation
+
+    DynArray upgrades;  // i16 ids of upgrade records
+};
+
+// The rating keys of section BUILDING, read again by every building's
+// initialisation.
+struct BuildingRatingKeys {
+    float land_cost_a;  // LACOCON1
+    float land_cost_b;  // LACOCON2
+    i32 area_range;     // AVLACORG, cells around the footprint
+    float rent_factor;  // ACLACOCO
+};
+
+extern BuildingRatingKeys building_rating_keys;
+
+// The money rules, shared with empty plots (which price a building on the
+// plot). Keys: LANDCOST perUnit, BUILCOST perUnit1 perUnit2 VIEWMULT,
+// MAINTAIN MAINCON1.
+float building_land_price(const City& city, i32 cells_wide, i32 cells_high, float land_value, i32 view_rating);
+float building_construction_cost(i32 storeys, i32 width, i32 height, i32 firm_type, i32 view_rating);
+float building_maintenance_cost(i32 storeys, i32 width, i32 height, i32 firm_type);
+
+// The glow (0..255, each colour channel alike) of night-lit upgrade items at
+// a minute of the game day (0..1440): dark by day, rising from 18:00 to
+// midnight and fading until 6:00.
+u8 night_glow(i32 minute);
+
+// The materials that switch to a night texture: none.
+bool is_night_lit_texture(const char* texture_name);
+
+struct BuildingRecord {
+    static constexpr i32 kNameLen = 32;
+
+    i16 number;
+    char name[kNameLen + 1];
+    i8 level;
+    i16 floor_width;  // in floor cells
+    i16 floor_depth;
+    i8 footprint_width;  // in city cells
+    i8 footprint_height;
+    i16 firm_type;  // -1 when the firm type table has no such code
+    i32 texture_effect;
+};
+
+class BuildRes : public TableRes<BuildingRecord> {
+public:
+    // Field layout of a BUILDING record (offset, width).
+    static constexpr i32 kFirmCodeAt = 0, kFirmCodeWidth = 8;
+    static constexpr i32 kNameAt = 8, kLevelAt = 40, kFloorWidthAt = 41, kFloorDepthAt = 44, kFloorWidth = 3;
+    static constexpr i32 kFootprintWidthAt = 47, kFootprintHeightAt = 48;
+    static constexpr i32 kSourceSize = 49;
+
+    void init();
+    void free() { deinit(); }
+    // The last record of that firm type and footprint; 0 when none.
+    i32 find(i32 firm_type, i32 width, i32 height) const;
+    // The last record of that name, letter case ignored; 0 when none.
+    i32 find_by_name(const char* name) const;
+
+private:
+    static void read_record(void* record, const char* source, i32 n);
+};
+
+// The building-name table: never filled, so it finds nothing.
+struct BuildingNameRecord {
+    i16 value;
+    char name[56];
+};
+
+class BNameRes {
+public:
+    BNameRes() : count(0), records(nullptr), loaded(0) {}
+
+    void init() {
+        free();
+        loaded = 1;
+    }
+    void free() {
+        count = 0;
+        records = nullptr;
+    }
+    i32 find(const char* name) const {
+        (void)name;
+        return 0;
+    }
+
+    i16 count;
+    BuildingNameRecord* records;
+    u8 loaded;
+};
+
+extern BuildRes building_res;
+extern BNameRes building_name_res;

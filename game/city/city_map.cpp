@@ -1,0 +1,334 @@
+#include "game/city/city_map.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/base/mem_file.h"
+#include "engine/base/misc.h"
+#include "engine/base/res_lx.h"
+#include "engine/base/text_file.h"
+#include "engine/device/sys3d.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/map_text.h"
+
+namespace {
+
+constexpr i32 kLightmapTextures = 3;
+constexpr i32 kLightmapStages = 4;
+constexpr const char* kCellSizeSector = "11";
+
+}  // namespace
+
+bool open_map_text(ResLX& res, const char* container, const char* entry, FileTxt* text) {
+    char upper[64];
+    std::snprintf(upper, sizeof upper, "%s", entry);
+    for (char* c = upper; *c; ++c) *c = char(std::toupper(u8(*c)));
+    i32 size = 0;
+    if (!res.seek_by_name(upper, &size)) {
+        error.message("%s has no entry %s.", container, upper);
+        return false;
+    }
+    return text->open_file(&res.file, size);
+}
+
+namespace {
+
+struct NodeAdder : MapTextHandler {
+    explicit NodeAdder(CityMap* map_) : map(map_) {}
+    void on_node(const MapNode& node) override {
+        const i32 i = map->add_sectors(1);
+        map->sector(i)->init(node.name, node.box, node.origin_x, node.origin_y);
+    }
+    CityMap* map;
+};
+
+bool boxes_meet(const Box3& a, const Box3& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y && a.min.z <= b.max.z &&
+           b.min.z <= a.max.z;
+}
+
+bool box_holds(const Box3& b, const D3DVECTOR& p) {
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z && p.z <= b.max.z;
+}
+
+float component(const D3DVECTOR& v, i32 axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+D3DVECTOR centre_of(const Box3& b) {
+    return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2};
+}
+
+}  // namespace
+
+bool ground_lightmaps_supported() {
+    return sys3d.caps.MaxSimultaneousTextures >= kLightmapTextures &&
+           sys3d.caps.MaxTextureBlendStages >= kLightmapStages;
+}
+
+SectorTreeNode::~SectorTreeNode() {
+    if (sector) sector->leaf = nullptr;
+}
+
+CityMap::CityMap()
+    : loaded(0),
+      has_scene(0),
+      index(0),
+      name{},
+      second_name{},
+      bounds{},
+      scene(nullptr),
+      city_id(0),
+      sector_count(0),
+      sector_capacity(0),
+      sectors(nullptr),
+      tree(nullptr),
+      query_buffer(nullptr),
+      cell_size(-1),
+      query_count(0) {}
+
+CityMap::~CityMap() { unload(); }
+
+void CityMap::container_path(char* out, i32 size, const char* entry) const {
+    std::snprintf(out, size_t(size), "MAP\\%s\\%s_%s.res", name, name, entry);
+}
+
+i32 CityMap::add_sectors(i32 n) {
+    drop_tree();
+    if (sector_count + n > sector_capacity) {
+        sector_capacity = sector_count + n + kSectorGrowExtra;
+        sectors = static_cast<CityMapSector**>(MEM_RESIZE(sectors, sector_capacity * i32(sizeof(CityMapSector*))));
+        query_buffer =
+            static_cast<CityMapSector**>(MEM_RESIZE(query_buffer, sector_capacity * i32(sizeof(CityMapSector*))));
+    }
+    const i32 first = sector_count + 1;
+    for (i32 i = 0; i < n; ++i) {
+        CityMapSector* s = new (MEM_ALLOC(sizeof(CityMapSector))) CityMapSector();
+        s->owner = this;
+        sectors[sector_count++] = s;
+    }
+    return first;
+}
+
+void CityMap::remove_sector(i32 i) {
+    CityMapSector* s = sector(i);
+    if (!s) return;
+    drop_tree();
+    s->~CityMapSector();
+    MEM_DEL(s);
+    std::memmove(&sectors[i - 1], &sectors[i], size_t(sector_count - i) * sizeof(CityMapSector*));
+    --sector_count;
+}
+
+void CityMap::load(i32 index_, const char* map_name, const char* second_name_, const Box3* bounds_) {
+    unload();
+    cell_size = -1;
+    sector_count = 0;
+    index = index_;
+    std::snprintf(name, sizeof name, "%s", map_name ? map_name : "");
+    std::snprintf(second_name, sizeof second_name, "%s", second_name_ ? second_name_ : "");
+    read_cell_size();
+    if (bounds_)
+        bounds = *bounds_;
+    else
+        read_world_file();
+    loaded = 1;
+}
+
+void CityMap::read_cell_size() {
+    char path[300];
+    container_path(path, sizeof path, kCellSizeSector);
+    ResLX res;
+    res.open(path, false, false);
+    FileTxt text;
+    char entry[40];
+    std::snprintf(entry, sizeof entry, "%s.stg", kCellSizeSector);
+    cell_size = i16(open_map_text(res, path, entry, &text) ? ::read_cell_size(text) : kDefaultCellSize);
+    text.close();
+    res.close();
+}
+
+void CityMap::read_world_file() {
+    char path[300];
+    container_path(path, sizeof path, name);
+    ResLX res;
+    res.open(path, false, false);
+    FileTxt text;
+    char entry[48];
+    std::snprintf(entry, sizeof entry, "%s.wor", name);
+    NodeAdder adder(this);
+    if (open_map_text(res, path, entry, &text)) ::read_world_file(text, cell_size, &bounds, adder);
+    text.close();
+    res.close();
+}
+
+void CityMap::build_scene() {
+    if (scene) return;
+    scene = new (MEM_ALLOC_ZERO(sizeof(Scene))) Scene();
+    scene->reset();
+    scene->init();
+    scene->clear(&bounds);
+    scene->set_option(1);
+    has_scene = 1;
+}
+
+void CityMap::release_scene() {
+    if (!scene) return;
+    for (i32 i = sector_count; i >= 1; --i) sectors[i - 1]->unload();
+    scene->destroy();
+    scene->~Scene();
+    MEM_DEL(scene);
+    scene = nullptr;
+    has_scene = 0;
+}
+
+void CityMap::unload() {
+    if (city_id) {
+        if (City* city = city_array.get_city(city_id)) city->free_scene();
+    }
+    release_scene();
+    for (i32 i = sector_count; i >= 1; --i) remove_sector(i);
+    drop_tree();
+    if (sectors) MEM_DEL(sectors);
+    if (query_buffer) MEM_DEL(query_buffer);
+    sectors = query_buffer = nullptr;
+    sector_capacity = 0;
+    loaded = 0;
+}
+
+void CityMap::drop_tree() {
+    if (!tree) return;
+    const i32 nodes = 2 * sector_count - 1;
+    for (i32 i = 0; i < nodes; ++i) tree[i].~SectorTreeNode();
+    MEM_DEL(tree);
+    tree = nullptr;
+}
+
+void CityMap::build_tree() {
+    if (tree || sector_count == 0) return;
+    const i32 n = sector_count;
+    auto** work = static_cast<CityMapSector**>(MEM_ALLOC(n * i32(sizeof(CityMapSector*))));
+    std::memcpy(work, sectors, size_t(n) * sizeof(CityMapSector*));
+    tree = static_cast<SectorTreeNode*>(MEM_ALLOC(i32(sizeof(SectorTreeNode)) * (2 * n - 1)));
+    for (i32 i = 0; i < 2 * n - 1; ++i) new (&tree[i]) SectorTreeNode();
+    SectorTreeNode* next_free = tree;
+    build_tree_node(work, 0, n, &next_free);
+    MEM_DEL(work);
+}
+
+SectorTreeNode* CityMap::build_tree_node(CityMapSector** work, i32 start, i32 end, SectorTreeNode** next_free) {
+    SectorTreeNode* node = (*next_free)++;
+    Box3 centres{};
+    for (i32 i = start; i < end; ++i) {
+        const D3DVECTOR c = centre_of(work[i]->box);
+        if (i == start) {
+            node->box = work[i]->box;
+            centres.set_point(&c);
+        } else {
+            node->box.merge(&work[i]->box);
+            centres.add_point(&c);
+        }
+    }
+    node->centre = centre_of(centres);
+    const float ex = centres.max.x - centres.min.x, ey = centres.max.y - centres.min.y,
+                ez = centres.max.z - centres.min.z;
+    node->axis = ex >= ey && ex >= ez ? 0 : ey >= ez ? 1 : 2;
+    if (end - start == 1) {
+        node->sector = work[start];
+        work[start]->leaf = node;
+        return node;
+    }
+    i32 split = (start + end) / 2;
+    if (ex != 0 || ey != 0 || ez != 0) {
+        const float middle = component(node->centre, node->axis);
+        i32 front = start, last = end;
+        while (front < last) {
+            if (component(centre_of(work[front]->box), node->axis) < middle) {
+                ++front;
+            } else {
+                --last;
+                std::swap(work[front], work[last]);
+            }
+        }
+        split = front;
+    }
+    node->first = build_tree_node(work, start, split, next_free);
+    node->second = build_tree_node(work, split, end, next_free);
+    node->first->parent = node->second->parent = node;
+    return node;
+}
+
+CityMapSector** CityMap::query_sectors(const Box3& query, i32* count) {
+    query_count = 0;
+    build_tree();
+    if (!tree) {
+        *count = 0;
+        return nullptr;
+    }
+    // Depth first, first children before second: at most 2n - 1 nodes wait.
+    SectorTreeNode* stack[64];
+    i32 depth = 0;
+    stack[depth++] = tree;
+    while (depth > 0) {
+        SectorTreeNode* node = stack[--depth];
+        if (!boxes_meet(node->box, query)) continue;
+        if (node->sector) query_buffer[query_count++] = node->sector;
+        if (node->second && depth < 64) stack[depth++] = node->second;
+        if (node->first && depth < 64) stack[depth++] = node->first;
+    }
+    *count = query_count;
+    return query_buffer;
+}
+
+CityMapSector* CityMap::find_sector_at(D3DVECTOR point) {
+    Box3 b{point, point};
+    i32 n = 0;
+    CityMapSector** found = query_sectors(b, &n);
+    for (i32 i = 0; i < n; ++i)
+        if (box_holds(found[i]->box, point)) return found[i];
+    return nullptr;
+}
+
+i32 CityMap::find_group_at(CityMapSector** sector_io, SceneGroup** group_io, const D3DVECTOR& point) {
+    CityMapSector* given = *sector_io;
+    if (given && *group_io && box_holds((*group_io)->region, point)) return 1;
+    Box3 b{point, point};
+    i32 n = 0;
+    CityMapSector** found = query_sectors(b, &n);
+    const bool given_holds = given && box_holds(given->box, point);
+    CityMapSector* fallback = given_holds ? given : n > 0 ? found[0] : nullptr;
+    auto search = [&](CityMapSector* s) {
+        for (i32 g = 1; g <= s->group_count; ++g) {
+            if (!box_holds(s->group(g)->region, point)) continue;
+            *sector_io = s;
+            *group_io = s->group(g);
+            return true;
+        }
+        return false;
+    };
+    if (given_holds && search(given)) return 2;
+    for (i32 i = 0; i < n; ++i)
+        if (found[i] != given && search(found[i])) return 2;
+    *sector_io = fallback;
+    return 0;
+}
+
+void CityMap::set_sky(const char* sky_name, Scene* target) {
+    if (!target) return;
+    if (!sky_name || !sky_name[0] || strcasecmp(sky_name, "none") == 0) {
+        target->set_mesh(nullptr);
+        return;
+    }
+    // The sky box (its model, or the cube or six-face box) and its second
+    // layer are built here once the sky box mesh exists; until then a named
+    // sky leaves the scene without one.
+    target->set_mesh(nullptr);
+}

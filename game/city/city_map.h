@@ -1,0 +1,152 @@
+#pragma once
+// The 3D scene of a city with the new terrain: the map of folder MAP\<map>\,
+// cut into rectangular sectors that each live in a resource container of
+// their own. The map reads the cell size and the sector list, builds its
+// Scene, loads each sector (scene groups, ground, lights, map items) and
+// answers point queries through a bounding-box tree over the sectors.
+#include "engine/base/types.h"
+#include "engine/scene/vector.h"
+
+class CityMap;
+class FileTxt;
+class MapItem;
+class ResLX;
+class Plane;
+class Scene;
+class SceneGroup;
+
+struct SectorTreeNode;
+
+class CityMapSector {
+public:
+    static constexpr i32 kNameSize = 32;
+    static constexpr i32 kGroupGrowStep = 256;
+
+    CityMapSector();
+    virtual ~CityMapSector();
+    CityMapSector(const CityMapSector&) = delete;
+    CityMapSector& operator=(const CityMapSector&) = delete;
+
+    virtual void init(const char* name_, const Box3& box_, i32 origin_x_, i32 origin_y_);
+    virtual void deinit();
+
+    // Reads the sector's files with the flags of map_text.h (the box is not used).
+    void load(const Box3* unused_box, i32 unused, i32 flags);
+    void unload();
+    void release_content();
+    void read_files(i32 flags);
+
+    // Scene groups, 1-based.
+    i32 add_group();
+    SceneGroup* group(i32 i) const;
+    const char* group_name(i32 i) const;
+    void set_group_name(i32 i, const char* group_name_);
+    SceneGroup* find_group(const char* group_name_) const;
+    // 1-based index of a group of this sector, searched from the last; 0 none.
+    i32 group_index(const SceneGroup* g) const;
+    void remove_group(i32 i);
+
+    // The object list, oldest first; a null sector only unlinks.
+    static void link_object(CityMapSector* sector, MapItem* item);
+    static void unlink_object(MapItem* item);
+    MapItem* object_list() const { return first_object; }
+
+    // MAP\<map>\<map>_<sector>.res
+    void container_path(char* out, i32 size) const;
+
+    i32 loaded;
+    CityMap* owner;
+    char name[kNameSize + 1];
+    Box3 box;
+    SectorTreeNode* leaf;
+    i32 origin_x, origin_y;
+    i32 group_capacity, group_count;
+    SceneGroup** groups;
+    char (*group_names)[kNameSize + 1];
+    i32 material_count;
+    char (*material_names)[kNameSize + 1];
+    i16 grid_columns, grid_rows;
+    i32 grid_unit;
+    void* path_graph;  // the sector's PathNodes once the path graph exists
+    MapItem* first_object;
+    MapItem* last_object;
+
+private:
+    void free_groups();
+};
+
+struct SectorTreeNode {
+    SectorTreeNode* parent = nullptr;
+    SectorTreeNode* first = nullptr;
+    SectorTreeNode* second = nullptr;
+    i32 axis = 3;
+    Box3 box{};
+    D3DVECTOR centre{};
+    CityMapSector* sector = nullptr;
+    ~SectorTreeNode();
+};
+
+class CityMap {
+public:
+    static constexpr i32 kNameSize = 32;
+    static constexpr i32 kSectorGrowExtra = 16;
+
+    CityMap();
+    virtual ~CityMap();
+    CityMap(const CityMap&) = delete;
+    CityMap& operator=(const CityMap&) = delete;
+
+    // Appends n cleared sectors; the 1-based index of the first.
+    virtual i32 add_sectors(i32 n);
+
+    // Reads the cell size and, without given bounds, the world file's bounds
+    // and sectors.
+    void load(i32 index_, const char* map_name, const char* second_name_, const Box3* bounds_);
+    CityMapSector* sector(i32 i) const { return i >= 1 && i <= sector_count ? sectors[i - 1] : nullptr; }
+    void remove_sector(i32 i);
+    i32 get_cell_size() const { return cell_size; }
+    void build_scene();
+    void release_scene();
+    void unload();
+
+    CityMapSector* find_sector_at(D3DVECTOR point);
+    CityMapSector** query_sectors(const Box3& query, i32* count);
+    // 1: the cached pair holds the point; 2: a sector and group were found;
+    // 0: none (the sector becomes the fallback).
+    i32 find_group_at(CityMapSector** sector_io, SceneGroup** group_io, const D3DVECTOR& point);
+    // The scene's sky from a model name; empty or "none" gives no sky.
+    void set_sky(const char* sky_name, Scene* target);
+
+    // MAP\<map>\<map>_<entry>.res
+    void container_path(char* out, i32 size, const char* entry) const;
+
+    i32 loaded;
+    i32 has_scene;
+    i32 index;
+    char name[kNameSize + 1];
+    char second_name[kNameSize + 1];
+    Box3 bounds;
+    Scene* scene;
+    i32 city_id;
+    i32 sector_count, sector_capacity;
+    CityMapSector** sectors;
+    SectorTreeNode* tree;
+    CityMapSector** query_buffer;
+    i16 cell_size;
+
+private:
+    void drop_tree();
+    void build_tree();
+    SectorTreeNode* build_tree_node(CityMapSector** work, i32 start, i32 end, SectorTreeNode** next_free);
+    void read_cell_size();
+    void read_world_file();
+    i32 query_count;
+};
+
+// Opens the entry of a map container (looked up in upper case) as text;
+// false, with a message naming both, when the container has no such entry.
+bool open_map_text(ResLX& res, const char* container, const char* entry, FileTxt* text);
+
+// True when the ground uses lightmaps (a device with three texture stages
+// and four blend stages).
+bool ground_lightmaps_supported();

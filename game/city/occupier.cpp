@@ -1,0 +1,151 @@
+#include "game/city/occupier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/error.h"
+#include "engine/base/file.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "game/city/building.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+
+namespace {
+
+constexpr i32 kFileHeaderSize = 14, kInfoHeaderSize = 40;
+constexpr i32 kPixelOffsetAt = 10, kWidthAt = kFileHeaderSize + 4, kHeightAt = kFileHeaderSize + 8,
+              kBitCountAt = kFileHeaderSize + 14;
+
+struct LandColour {
+    u8 red, green, blue;
+    float factor;
+};
+
+constexpr LandColour kLandColours[] = {
+    {204, 255, 204, 0.8f},
+    {102, 153, 102, 1.25f},
+    {51, 102, 51, 1.5f},
+    {0, 51, 0, 2.0f},
+};
+constexpr float kPlainLand = 1.0f;
+
+float colour_factor(u8 red, u8 green, u8 blue) {
+    for (const LandColour& c : kLandColours)
+        if (c.red == red && c.green == green && c.blue == blue) return c.factor;
+    return kPlainLand;
+}
+
+i32 read_i32(const u8* p) { return i32(p[0] | p[1] << 8 | p[2] << 16 | u32(p[3]) << 24); }
+
+}  // namespace
+
+void Occupier::set_cells(i16 city_id, i16 x, i16 y, i16 wide, i16 high) {
+    city = city_id;
+    cell_x = x;
+    cell_y = y;
+    cells_wide = wide;
+    cells_high = high;
+}
+
+Box3* Occupier::get_world_box(Box3* out, const Box3* local) const {
+    const float c = std::cos(angle_x), s = std::sin(angle_x);
+    bool first = true;
+    for (i32 i = 0; i < 8; ++i) {
+        const float lx = (i & 1) ? local->max.x : local->min.x;
+        const float ly = (i & 2) ? local->max.y : local->min.y;
+        const float lz = (i & 4) ? local->max.z : local->min.z;
+        const D3DVECTOR p{lx * c - ly * s + position.x, lx * s + ly * c + position.y, lz + position.z};
+        if (first)
+            out->set_point(&p);
+        else
+            out->add_point(&p);
+        first = false;
+    }
+    return out;
+}
+
+City* Occupier::get_city() const { return city_array.get_city(city); }
+
+float Occupier::land_value() const {
+    const City* c = get_city();
+    if (!c || cells_wide <= 0 || cells_high <= 0) return kPlainLand;
+    char path[File::kMaxPath];
+    std::snprintf(path, sizeof path, "CITY\\%s_LV.BMP", c->record()->name);
+    if (!misc.file_exists(path)) return kPlainLand;
+    File file;
+    if (!file.open(path, false, false)) return kPlainLand;
+    const u32 size = file.size();
+    u8* image = static_cast<u8*>(MEM_ALLOC(i32(std::max<u32>(size, 1))));
+    const bool read = file.read_whole(image, i32(size));
+    file.close();
+    // A picture that is damaged or smaller than the cells asked of it counts
+    // as plain land, so a bad picture never reads outside itself.
+    float sum = 0;
+    bool bad = !read || size < u32(kFileHeaderSize + kInfoHeaderSize);
+    i32 bytes_per_pixel = 0, bitmap_width = 0, bitmap_height = 0, stride = 0;
+    u32 pixels = 0;
+    if (!bad) {
+        pixels = u32(read_i32(image + kPixelOffsetAt));
+        bitmap_width = read_i32(image + kWidthAt);
+        bitmap_height = read_i32(image + kHeightAt);
+        bytes_per_pixel = (image[kBitCountAt] | image[kBitCountAt + 1] << 8) / 8;
+        bad = bytes_per_pixel < 3 || bitmap_width <= 0 || bitmap_height <= 0 || bitmap_width > (1 << 16);
+        stride = (bitmap_width * bytes_per_pixel + 3) & ~3;
+    }
+    if (bad) error.message("Land value picture %s is damaged", path);
+    for (i32 cy = cell_y; cy < cell_y + cells_high; ++cy)
+        for (i32 cx = cell_x; cx < cell_x + cells_wide; ++cx) {
+            const i64 row = i64(bitmap_height) - cy - 1, column = i64(c->width) - cx - 1;
+            const u64 at = u64(pixels) + u64(row) * u64(stride) + u64(column) * u64(bytes_per_pixel);
+            if (bad || row < 0 || column < 0 || column >= bitmap_width || at + 3 > size) {
+                sum += kPlainLand;
+                continue;
+            }
+            sum += colour_factor(image[at + 2], image[at + 1], image[at]);
+        }
+    MEM_DEL(image);
+    return sum / float(cells_wide) / float(cells_high);
+}
+
+void DirOccupier::place(i16 city_id, float x, float y, float z, float angle) {
+    const float w = float(footprint_width() * (CITY_CELL_SIZE / 2));
+    const float h = float(footprint_height() * (CITY_CELL_SIZE / 2));
+    const float cell = float(CITY_CELL_SIZE);
+    const i32 cx = i32(std::floor((x - w) / cell)), cy = i32(std::floor((y - h) / cell));
+    set_cells(city_id, i16(cx), i16(cy), i16(i32(std::ceil((x + w) / cell)) - cx),
+              i16(i32(std::ceil((y + h) / cell)) - cy));
+    matrix_rotation_z(&matrix, angle);
+    const D3DVECTOR at{x, y, z};
+    matrix_set_translation(&matrix, &at);
+    const D3DVECTOR corner{-w, -h, 0};
+    D3DVECTOR origin;
+    D3DXVec3TransformCoord(&origin, &corner, &matrix);
+    matrix_set_translation(&matrix, &origin);
+    position = {x, y, z};
+    angle_x = angle;
+}
+
+void OccupierEmptySpace::init(i16 city_id, float x, float y, float z, float angle, u8 width, u8 height, i16 rating) {
+    plot_width = width;
+    plot_height = height;
+    view_rating = rating ? rating : i16(Building::kDefaultViewRating);
+    place(city_id, x, y, z, angle);
+    land = land_value();
+}
+
+float OccupierEmptySpace::land_price() const {
+    return building_land_price(*get_city(), cells_wide, cells_high, land, view_rating);
+}
+
+float OccupierEmptySpace::construction_cost(i32 storeys, i32 width, i32 height, i32 firm_type) const {
+    return building_construction_cost(storeys, width, height, firm_type, view_rating);
+}
+
+float OccupierEmptySpace::maintenance_cost(i32 storeys, i32 width, i32 height, i32 firm_type) const {
+    return building_maintenance_cost(storeys, width, height, firm_type);
+}

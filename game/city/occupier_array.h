@@ -1,0 +1,40 @@
+#pragma once
+// The two occupier arrays: `occupier_array` holds place buildings,
+// buildings, firms and empty plots, `road_occupier_array` the road
+// occupiers. Adders make, initialise and register an occupier (its id, the
+// cells it covers, its city's list); `remove` undoes all of it.
+#include "engine/base/dyn_array.h"
+
+class Occupier;
+
+class OccupierArray {
+public:
+    static constexpr i32 kGrowStep = 50;
+
+    OccupierArray() { occupiers.init(i32(sizeof(Occupier*)), kGrowStep, 0, 0); }
+    ~OccupierArray() { deinit(); }
+    OccupierArray(const OccupierArray&) = delete;
+    OccupierArray& operator=(const OccupierArray&) = delete;
+
+    void init() {}
+    void deinit();
+    // The occupier of an id; null outside 1..count or for a removed one.
+    Occupier* get_occupier(i32 id) const;
+    i32 count() const { return occupiers.count; }
+
+    i32 add_building(i16 city, float x, float y, float z, float angle, i16 building_record, i16 storeys,
+                     i16 view_rating);
+    i32 add_road(i16 city, float x, float y, float z, float angle, i32 road_number);
+    i32 add_empty_space(i16 city, float x, float y, float z, float angle, u8 width, u8 height, i16 view_rating);
+    void remove(i32 id);
+
+    DynArrayB occupiers;  // Occupier pointers
+
+private:
+    // Registers a constructed occupier; answers its id.
+    i32 register_occupier(Occupier* o, u8 type);
+    void destroy(i32 id);
+};
+
+extern OccupierArray occupier_array;
+extern OccupierArray road_occupier_array;

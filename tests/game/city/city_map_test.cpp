@@ -1,0 +1,253 @@
+#include "game/city/city_map.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "game/city/decor.h"
+#include "game/res/map_item_res.h"
+#include "tests/game/city/city_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/map_item_writer.h"
+#include "tools/datagen/map_text_writer.h"
+#include "tools/datagen/res_writer.h"
+#include "tools/datagen/sample.h"
+#include "tools/datagen/table_schemas.h"
+
+namespace {
+
+// The sample title map and map items, written by the sample generator, with a
+// CITY table whose first row is the title city.
+class CityMapTest : public CityFixture {
+protected:
+    void SetUp() override {
+        CityFixture::SetUp();
+        open_set({{"CITY",
+                   datagen::kCityColumns,
+                   {city_row("MainMenu1", "1000", "1.0", "MAINMENU"), city_row("Small", "10", "1.0", "SMALL")}}});
+        city_res.deinit();
+        city_res.init();
+        datagen::sample_map_items(sample_source_dir(), dir.path());
+        datagen::sample_city_maps(sample_source_dir(), dir.path());
+    }
+    void TearDown() override {
+        city_array.deinit();
+        decor_array.clear();
+        decor_info_array.deinit();
+        map_item_array.clear();
+        map_item_res.deinit();
+        CityFixture::TearDown();
+    }
+    // map_item_res reads the containers present when it starts.
+    i32 add_title_city() {
+        map_item_res.deinit();
+        map_item_res.init();
+        return city_array.add_city_by_name("MainMenu1", CityArray::Missing::fatal);
+    }
+    struct GroundCounts {
+        i32 meshes = 0, vertices = 0, triangles = 0;
+        bool operator==(const GroundCounts&) const = default;
+    };
+    static GroundCounts ground(const CityMap* map) {
+        GroundCounts g;
+        const CityMapSector* s = map->sector(1);
+        for (i32 i = 1; i <= s->group_count; ++i) {
+            if (const Plane* m = s->group(i)->mesh) {
+                ++g.meshes;
+                g.vertices += m->vertex_count;
+                g.triangles += m->triangle_count;
+            }
+        }
+        return g;
+    }
+    std::string pln() const { return dir.file("MAP/MAINMENU/S1.pln"); }
+};
+
+TEST_F(CityMapTest, TitleCityGoldenCounts) {
+    const i32 id = add_title_city();
+    ASSERT_NE(id, 0);
+    City* c = city(id);
+    ASSERT_NE(c->city_map, nullptr);
+    const CityMap* map = c->city_map;
+    EXPECT_EQ(map->get_cell_size(), 256);
+    EXPECT_EQ(c->width, 28);
+    EXPECT_EQ(c->height, 28);
+    ASSERT_EQ(map->sector_count, 1);
+    const CityMapSector* s = map->sector(1);
+    EXPECT_STREQ(s->name, "S1");
+    EXPECT_EQ(s->grid_columns, 28);
+    EXPECT_EQ(s->material_count, 3);
+    EXPECT_EQ(s->group_count, 4);
+    EXPECT_EQ(c->get_scene()->group_count(), 4);
+    EXPECT_STREQ(s->group_name(4), "Default scene sector");
+    EXPECT_EQ(c->list_count(City::DECORS), 14);
+    EXPECT_EQ(decor_info_array.count, 5);
+    EXPECT_EQ(occupier_array.count(), 1);
+    EXPECT_EQ(map_item_array.size(), 15);
+    // Every light lives in the groups it reaches; "Main scene" nowhere.
+    EXPECT_EQ(c->get_scene()->light_count(), 0);
+    i32 group_lights = 0;
+    for (i32 i = 1; i <= s->group_count; ++i) group_lights += s->group(i)->num_lights;
+    EXPECT_EQ(group_lights, 4);
+    // Ground in the three groups that have cells; the camera targets stand over it.
+    EXPECT_EQ(ground(map).meshes, 3);
+    CityMap* m = c->city_map;
+    for (D3DVECTOR target : {D3DVECTOR{4300, 4900, 0}, D3DVECTOR{5100, 5100, 0}, D3DVECTOR{5300, 4300, 0}}) {
+        CityMapSector* sector = nullptr;
+        SceneGroup* group = nullptr;
+        EXPECT_EQ(m->find_group_at(&sector, &group, target), 2);
+        ASSERT_NE(group, nullptr);
+        EXPECT_NE(group->mesh, nullptr);
+    }
+    // The decors stand where their items are, a house with its building mesh.
+    const Decor* house = nullptr;
+    for (i32 n = 1; n <= c->list_count(City::DECORS); ++n) {
+        const Decor* d = decor_array.get(c->list_id(City::DECORS, n));
+        if (std::string(d->info->name) == "HOUSE1") house = d;
+    }
+    ASSERT_NE(house, nullptr);
+    EXPECT_EQ(house->x, 5100.0f);
+    EXPECT_NE(house->info->get_model(), nullptr);
+
+    // Unloading and building again makes every decor and occupier anew.
+    c->unload_map_scene();
+    EXPECT_EQ(c->list_count(City::DECORS), 0);
+    EXPECT_EQ(occupier_array.get_occupier(1), nullptr);
+    EXPECT_EQ(decor_info_array.count, 0);
+    c->build_map_scene(-1);
+    EXPECT_EQ(c->list_count(City::DECORS), 14);
+    EXPECT_EQ(c->get_scene()->group_count(), 4);
+}
+
+TEST_F(CityMapTest, GroundMeshCache) {
+    ASSERT_NE(add_title_city(), 0);
+    ASSERT_TRUE(std::filesystem::exists(pln()));
+    const GroundCounts built = ground(city_array.get_city(1)->city_map);
+    EXPECT_EQ(built.meshes, 3);
+    city_array.deinit();
+
+    // Read back from the cache: equal meshes.
+    std::filesystem::last_write_time(pln(), std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    ASSERT_NE(add_title_city(), 0);
+    EXPECT_EQ(ground(city_array.get_city(1)->city_map), built);
+    city_array.deinit();
+
+    // Built with the other light-map setting: built again and written again.
+    std::string bytes = TempDir::read(pln());
+    bytes[0] = 1;
+    dir.write("MAP/MAINMENU/S1.pln", bytes);
+    std::filesystem::last_write_time(pln(), std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    ASSERT_NE(add_title_city(), 0);
+    EXPECT_EQ(ground(city_array.get_city(1)->city_map), built);
+    EXPECT_EQ(TempDir::read(pln())[0], 0);
+    city_array.deinit();
+
+    // A folder that takes no new file: the ground is built and no cache made.
+    std::filesystem::remove(pln());
+    std::filesystem::create_directories(pln() + ".TMP");
+    ASSERT_NE(add_title_city(), 0);
+    EXPECT_EQ(ground(city_array.get_city(1)->city_map), built);
+    EXPECT_FALSE(std::filesystem::exists(pln()));
+}
+
+// A one-sector map of the second CITY row with the given objects.
+void write_small_map(const TempDir& dir, const std::vector<datagen::MapObjectText>& objects) {
+    datagen::StageText eleven{1, 1, 0, {}, {}, {}, {}};  // no "Width": cell size 128
+    dir.write("MAP/SMALL/SMALL_11.res", datagen::res_lx_image({{"11.STG", datagen::stage_text(eleven)}}));
+    dir.write("MAP/SMALL/SMALL_SMALL.res",
+              datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, {{"A", 4, 4, 0, 8, 8}})}}));
+    datagen::StageText stage{2, 2, 0, {{"Yard", 0, 256, 0, 256, 0, 100}}, {}, objects, {}};
+    dir.write("MAP/SMALL/SMALL_A.res", datagen::res_lx_image({{"A.STG", datagen::stage_text(stage)}}));
+}
+
+datagen::MapObjectText object(const char* folder, const char* name) {
+    datagen::MapObjectText o;
+    o.folder = folder;
+    o.name = name;
+    o.x = o.y = 100;
+    return o;
+}
+
+TEST_F(CityMapTest, UnknownObjectsAndMissingDecorModelsAreLeftOut) {
+    write_small_map(dir, {object("DECOR\\", "NOPE"), object("DECOR\\", "GHOST"), object("DECOR\\", "ESCAPE"),
+                          object("DECOR\\", "TREE")});
+    const auto terrain = [](const char* name, const char* model) {
+        return datagen::map_item_text(
+            {20, name, "Normal Terrain Object", std::string("DECOR\\") + name, model, "x", {}});
+    };
+    dir.write("ITEM/OBJECT/EXTRA_pro.res",
+              datagen::res_lx_image({{"GHOST", terrain("GHOST", "ITEM\\DECOR\\GHOST.SMO")},
+                                     {"ESCAPE", terrain("ESCAPE", "ITEM\\..\\..\\ESCAPE.SMO")}}));
+    map_item_res.deinit();
+    map_item_res.init();
+    testing::internal::CaptureStderr();
+    const i32 id = city_array.add_city_by_name("Small", CityArray::Missing::fatal);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(city(id)->city_map->get_cell_size(), 128);  // "Width" missing
+    EXPECT_NE(said.find("object DECOR\\NOPE not found!"), std::string::npos) << said;
+    EXPECT_NE(said.find("Map SMALL: the decor model ITEM\\DECOR\\GHOST is found nowhere"), std::string::npos) << said;
+    EXPECT_NE(said.find("..\\..\\ESCAPE.SMO"), std::string::npos) << said;
+    // NOPE makes no map item; GHOST and ESCAPE make items but no decor.
+    EXPECT_EQ(map_item_array.size(), 3);
+    EXPECT_EQ(city(id)->list_count(City::DECORS), 1);
+    EXPECT_EQ(decor_info_array.count, 1);
+}
+
+TEST_F(CityMapTest, SectorTreeQueries) {
+    // Four sectors in a row along x, the second and third sharing a face, and
+    // two more sharing one centre.
+    std::vector<datagen::MapNodeText> nodes = {
+        {"A", 4, 4, 0, 8, 8},  {"B", 12, 4, 0, 8, 8},  {"C", 20, 4, 0, 8, 8},
+        {"D", 28, 4, 0, 8, 8}, {"E", 40, 40, 0, 4, 4}, {"F", 40, 40, 0, 2, 2},
+    };
+    write_small_map(dir, {});
+    dir.write("MAP/SMALL/SMALL_SMALL.res", datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, nodes)}}));
+    for (const auto& n : nodes)
+        dir.write("MAP/SMALL/SMALL_" + n.name + ".res",
+                  datagen::res_lx_image({{n.name + ".STG", datagen::stage_text({2, 2, 0, {}, {}, {}, {}})}}));
+    CityMap map;
+    map.load(0, "SMALL", nullptr, nullptr);
+    ASSERT_EQ(map.sector_count, 6);
+    // B spans x 256..512, C 512..768: the shared face belongs to the first in tree order.
+    CityMapSector* at_face = map.find_sector_at(D3DVECTOR{512, 128, 0});
+    ASSERT_NE(at_face, nullptr);
+    EXPECT_TRUE(at_face == map.sector(2) || at_face == map.sector(3));
+    i32 n = 0;
+    CityMapSector** both = map.query_sectors(Box3{{512, 128, 0}, {512, 128, 0}}, &n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(at_face, both[0]);
+    EXPECT_EQ(map.find_sector_at(D3DVECTOR{100, 100, 0}), map.sector(1));
+    EXPECT_EQ(map.find_sector_at(D3DVECTOR{5000, 5000, 0}), nullptr);
+    EXPECT_EQ(map.find_sector_at(D3DVECTOR{100, 100, 20000}), nullptr);
+    // E and F share a centre: split by index, each a leaf of its own.
+    EXPECT_EQ(map.find_sector_at(D3DVECTOR{1220, 1220, 0}), map.sector(5));
+    map.query_sectors(Box3{{1280, 1280, 0}, {1280, 1280, 0}}, &n);
+    EXPECT_EQ(n, 2);
+    EXPECT_NE(map.sector(5)->leaf, map.sector(6)->leaf);
+    // Out-of-range sectors are nothing; a removed sector leaves the tree.
+    EXPECT_EQ(map.sector(0), nullptr);
+    EXPECT_EQ(map.sector(7), nullptr);
+    map.remove_sector(1);
+    EXPECT_EQ(map.find_sector_at(D3DVECTOR{100, 100, 0}), nullptr);
+}
+
+TEST_F(CityMapTest, NoSkyForNone) {
+    CityMap map;
+    Scene scene;
+    scene.reset();
+    scene.init();
+    scene.set_mesh(new SkyPlane());
+    for (const char* none : {"NONE", "none", ""}) {
+        map.set_sky(none, &scene);
+        EXPECT_EQ(scene.sky_mesh, nullptr) << none;
+    }
+    scene.free();
+}
+
+}  // namespace

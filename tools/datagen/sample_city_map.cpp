@@ -1,0 +1,202 @@
+// The sample city maps: each data/src/maps/<MAP>.txt becomes the folder
+// MAP/<MAP>/ with the containers <MAP>_11.res (the cell size), <MAP>_<MAP>.res
+// (the world file) and <MAP>_<sector>.res per sector (stage file and ground
+// grid); the decor models of data/src/models/decor become ITEM/DECOR/ files,
+// box models as ".SMO" and wall lists as building meshes (".BDM").
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tools/datagen/bdm_writer.h"
+#include "tools/datagen/bytes.h"
+#include "tools/datagen/ground_grid_writer.h"
+#include "tools/datagen/map_text_writer.h"
+#include "tools/datagen/res_writer.h"
+#include "tools/datagen/sample.h"
+#include "tools/datagen/source_text.h"
+
+namespace datagen {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kNodeUnit = 32.0;
+constexpr int kGroundFlag = 0, kRed = 1, kHeight = 7, kGroup = 9, kLayer1 = 11, kLayerWeights = 19;
+
+struct Sector {
+    std::string name;
+    int columns = 0, rows = 0;
+    StageText stage;
+    GroundGridImage grid;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+double number(const std::vector<std::string>& w, size_t i, const std::string& where, int line) {
+    if (i >= w.size()) source_error(where, line, "missing value");
+    return std::stod(w[i]);
+}
+
+int find_name(const std::vector<std::string>& names, const std::string& name, const std::string& where, int line) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) source_error(where, line, "unknown name " + name);
+    return int(it - names.begin()) + 1;
+}
+
+void put16(std::array<std::uint8_t, 32>& r, int at, int value) {
+    r[size_t(at)] = std::uint8_t(value & 0xFF);
+    r[size_t(at) + 1] = std::uint8_t((value >> 8) & 0xFF);
+}
+
+void write_map(const std::string& source, const std::string& out) {
+    std::string map;
+    int cell = 256;
+    Sector sector;
+    const std::vector<std::string> lines = source_lines(read_file(source));
+    auto record = [&](int x, int y) -> std::array<std::uint8_t, 32>& {
+        return sector.grid.records.at(size_t(x) * size_t(sector.rows + 1) + size_t(y));
+    };
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const int line = int(n) + 1;
+        const std::vector<std::string> w = source_words(lines[n]);
+        if (w.empty()) continue;
+        auto num = [&](size_t i) { return number(w, i, source, line); };
+        if (w[0] == "map") {
+            map = w.at(1);
+        } else if (w[0] == "cell") {
+            cell = int(num(1));
+        } else if (w[0] == "sector") {
+            sector.name = w.at(1);
+            sector.columns = int(num(2));
+            sector.rows = int(num(3));
+            sector.stage.columns = sector.columns;
+            sector.stage.rows = sector.rows;
+            sector.grid.columns = sector.columns;
+            sector.grid.rows = sector.rows;
+            sector.grid.records.assign(size_t(sector.columns + 1) * size_t(sector.rows + 1), {});
+            for (auto& r : sector.grid.records) {
+                r[kRed] = r[kRed + 1] = r[kRed + 2] = 255;
+                r[kLayerWeights] = 255;  // no second layer: stored as 255 - 0
+            }
+        } else if (w[0] == "group") {
+            sector.stage.groups.push_back({w.at(1), int(num(2)), int(num(4)), int(num(3)), int(num(5)), 0, 2000});
+            sector.grid.groups.push_back(w.at(1));
+        } else if (w[0] == "material") {
+            sector.grid.materials.push_back(w.at(1));
+        } else if (w[0] == "ground") {
+            const int group = find_name(sector.grid.groups, w.at(1), source, line);
+            const int material = find_name(sector.grid.materials, w.at(2), source, line);
+            for (int x = int(num(3)); x < int(num(5)); ++x)
+                for (int y = int(num(4)); y < int(num(6)); ++y) {
+                    auto& r = record(x, y);
+                    r[kGroundFlag] = 1;
+                    put16(r, kGroup, group);
+                    put16(r, kLayer1, material);
+                }
+        } else if (w[0] == "overlay") {
+            const int material = find_name(sector.grid.materials, w.at(1), source, line);
+            for (int x = int(num(2)); x < int(num(4)); ++x)
+                for (int y = int(num(3)); y < int(num(5)); ++y) {
+                    auto& r = record(x, y);
+                    put16(r, kLayer1 + 2, material);
+                    for (int c = 0; c < 4; ++c) r[size_t(kLayerWeights + c)] = 255 - 160;
+                }
+        } else if (w[0] == "rise") {
+            for (int x = int(num(1)); x <= int(num(3)); ++x)
+                for (int y = int(num(2)); y <= int(num(4)); ++y) put16(record(x, y), kHeight, int(num(5)));
+        } else if (w[0] == "light") {
+            MapLightText l;
+            l.name = w.at(1);
+            l.kind = int(num(2));
+            for (int c = 0; c < 4; ++c) l.color[c] = int(num(3 + size_t(c)));
+            l.x = num(7);
+            l.y = num(8);
+            l.z = num(9);
+            l.range = num(10);
+            sector.stage.lights.push_back(l);
+        } else if (w[0] == "object") {
+            MapObjectText o;
+            o.folder = w.at(1);
+            o.name = w.at(2);
+            o.x = num(3);
+            o.y = num(4);
+            o.z = num(5);
+            o.heading = num(6);
+            if (w.size() > 7) o.scale = num(7);
+            o.sx = o.sy = 256;
+            o.sz = 512;
+            sector.stage.objects.push_back(o);
+        } else {
+            source_error(source, line, "unknown line " + w[0]);
+        }
+    }
+    if (map.empty() || map.size() > 8 || sector.name.empty())
+        source_error(source, 1, "a map needs a name of 1 to 8 characters and a sector");
+    const std::string folder = out + "/MAP/" + map + "/" + map;
+    StageText eleven;
+    eleven.columns = eleven.rows = 1;
+    eleven.cell_size = cell;
+    write_res_lx(folder + "_11.res", {{"11.STG", stage_text(eleven)}});
+    const double width = sector.columns * cell / kNodeUnit, depth = sector.rows * cell / kNodeUnit;
+    write_res_lx(folder + "_" + map + ".res",
+                 {{upper(map) + ".WOR", world_text(sector.columns / kNodeUnit, sector.rows / kNodeUnit,
+                                                   {{sector.name, width / 2, depth / 2, 0, width, depth}})}});
+    write_res_lx(folder + "_" + sector.name + ".res", {{upper(sector.name) + ".STG", stage_text(sector.stage)},
+                                                       {upper(sector.name) + ".GR2", ground_grid_image(sector.grid)}});
+}
+
+// A wall list: "wall x0 y0 x1 y1 bottom top kind variant segments storeys column".
+void write_building_mesh(const std::string& source, const std::string& out_file) {
+    std::vector<BdmWall> walls;
+    const std::vector<std::string> lines = source_lines(read_file(source));
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = source_words(lines[n]);
+        if (w.empty()) continue;
+        auto num = [&](size_t i) { return number(w, i, source, int(n) + 1); };
+        if (w[0] != "wall") source_error(source, int(n) + 1, "unknown line " + w[0]);
+        walls.push_back(bdm_upright_wall(float(num(1)), float(num(2)), float(num(3)), float(num(4)), float(num(5)),
+                                         float(num(6)), int(num(7)), int(num(8)), int(num(9)), int(num(10)),
+                                         int(num(11))));
+    }
+    write_file(out_file, bdm_image(walls));
+}
+
+bool is_wall_list(const std::string& source) {
+    for (const std::string& l : source_lines(read_file(source))) {
+        const std::vector<std::string> w = source_words(l);
+        if (!w.empty()) return w[0] == "wall";
+    }
+    return false;
+}
+
+}  // namespace
+
+void sample_city_maps(const std::string& src, const std::string& out) {
+    std::vector<fs::path> maps, models;
+    if (fs::is_directory(src + "/maps"))
+        for (const fs::directory_entry& e : fs::directory_iterator(src + "/maps"))
+            if (e.path().extension() == ".txt") maps.push_back(e.path());
+    if (fs::is_directory(src + "/models/decor"))
+        for (const fs::directory_entry& e : fs::directory_iterator(src + "/models/decor"))
+            if (e.path().extension() == ".txt") models.push_back(e.path());
+    std::sort(maps.begin(), maps.end());
+    std::sort(models.begin(), models.end());
+    for (const fs::path& m : maps) write_map(m.string(), out);
+    for (const fs::path& m : models) {
+        const std::string name = out + "/ITEM/DECOR/" + upper(m.stem().string());
+        if (is_wall_list(m.string()))
+            write_building_mesh(m.string(), name + ".BDM");
+        else
+            sample_box_model(m.string(), name + ".SMO");
+    }
+}
+
+}  // namespace datagen
