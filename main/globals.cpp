@@ -53,6 +53,8 @@
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "engine/ui2d/text_box_multi.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -228,6 +230,7 @@ GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;
 GameHooks game_hooks;  // the game's tick hooks: built before the shell, which calls them until its end
+CityView city_view;    // the outdoor 3D view of game mode 3
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;
@@ -265,7 +268,8 @@ int instance_lock = -1;  // the single-instance lock, held for the whole run
 char* crash_report_text;
 char crash_short_field[33];
 char crash_long_field[129];
-MemUsage mem_usage;  // the memory profiler
+MemUsage mem_usage;           // the memory profiler
+ActorList* BaseView::actors;  // the world actor list of both 3D views, made while resources load
 // The scene's debug switches (Ctrl+5..7 toggle them), on at start.
 i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;

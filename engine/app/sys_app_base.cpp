@@ -16,6 +16,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/model/model3d.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
@@ -23,6 +24,15 @@
 #include "platform/d3dx9.h"
 #include "platform/files.h"
 #include "platform/video.h"
+
+namespace {
+
+// The models' least first-level distance after the device start and after
+// the whole engine start.
+constexpr float kDeviceLodMinDistance = 1000.0f;
+constexpr float kEngineLodMinDistance = 500.0f;
+
+}  // namespace
 
 SysAppBaseQV::SysAppBaseQV() : flags{}, scratch(nullptr), windowed(1) {}
 
@@ -51,6 +61,9 @@ bool SysAppBaseQV::device_ready() const { return sys3d.device && sys3d.device_st
 i32 SysAppBaseQV::init_resource_dirs() {
     select_display_mode(current_display_preset);
     if (!sys3d.init()) return 0;
+    // The models' least first-level distance as a fresh device has it; the
+    // engine narrows it once everything is up.
+    lod_min_distance = kDeviceLodMinDistance;
     windowed = is_windowed() ? 1 : 0;
     display_format.init(sys3d.device);
     display_format.load_palette("RESOURCE\\PAL_STD.RES");
@@ -73,6 +86,7 @@ i32 SysAppBaseQV::init_resource_dirs() {
     mouse_cursor.init(i32(sys3d.back_buffer_count()));
     mouse_cursor.set_shape(1);
     mouse_cursor.move_to(input_device.x, input_device.y);
+    lod_min_distance = kEngineLodMinDistance;
     return 1;
 }
 

@@ -78,6 +78,16 @@ public:
     SYS3D_STAGE_STATES(SYS3D_SS_SETTER)
 #undef SYS3D_RS_SETTER
 #undef SYS3D_SS_SETTER
+    // The fog states by the names the view's fog uses.
+    HRESULT set_fog_enable(u32 value) { return set_fogenable(value); }
+    HRESULT set_fog_color(u32 value) { return set_fogcolor(value); }
+    HRESULT set_fog_table_mode(u32 value) { return set_fogtablemode(value); }
+    HRESULT set_fog_start(u32 bits) { return set_fogstart(bits); }
+    HRESULT set_fog_end(u32 bits) { return set_fogend(bits); }
+    HRESULT set_range_fog_enable(u32 value) { return set_rangefogenable(value); }
+    HRESULT set_fog_vertex_mode(u32 value) { return set_fogvertexmode(value); }
+    void set_color_op(i32 stage, u32 value) { set_colorop(stage, value); }
+    void set_alpha_op(i32 stage, u32 value) { set_alphaop(stage, value); }
     HRESULT set_render_state(i32 index, u32 value);
     void set_stage_state(i32 stage, i32 index, u32 value);
     void mark_render_states_stale();

@@ -19,6 +19,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
 
 namespace {
 
@@ -135,8 +136,7 @@ void Actor::free() {
         def = nullptr;
         attached = nullptr;
     }
-    // The morph list stays empty: nothing adds morphs to actors.
-    morph_count = morph_capacity = 0;
+    free_morphs();
     draw_callback = nullptr;
     for (i32 part = 0; part < kMaxParts; part++) set_part_color_count(part, 0);
 }
@@ -155,7 +155,7 @@ void Actor::set_position_xyz(float x, float y, float z) {
     node->local._42 = y;
     node->local._43 = z;
     touch_root();
-    if (group && group->num_lights > 0) light_count = 0;
+    if (group && group->light_actors) light_count = 0;
 }
 
 D3DVECTOR Actor::get_position() const { return D3DVECTOR{node->local._41, node->local._42, node->local._43}; }
@@ -272,6 +272,25 @@ void Actor::get_world_point(float out[4], bool in_world) const {
     out[1] = centre.y;
     out[2] = centre.z;
     out[3] = radius;
+}
+
+void Actor::get_world_box(Box3* out, bool in_world, View* view) const {
+    *out = bounds;
+    if (!in_world) return;
+    D3DMATRIX m;
+    if (model_kind == KIND_SPRITE) {
+        // Sprites stand turned to the camera.
+        matrix_orbit_camera(&m, view->camera.heading, view->camera.pitch, 0.0f, 0.0f);
+        m._11 *= scale;
+        m._22 *= scale;
+        m._33 *= scale;
+        const D3DVECTOR at = get_position();
+        matrix_set_translation(&m, &at);
+    } else {
+        get_world_matrix(&m);
+    }
+    out->min = transform_point(bounds.min, m);
+    out->max = transform_point(bounds.max, m);
 }
 
 // ---- scene membership -------------------------------------------------------

@@ -7,11 +7,13 @@
 // records: the creator calls init, stores and loads the definition, calls
 // build, places the actor, and calls free before deleting the record.
 #include "engine/base/types.h"
+#include "engine/scene/colour.h"
 #include "engine/scene/vector.h"
 #include "platform/d3d9types.h"
 
 class ActorDef;
 class AnimDef;
+class MorphData;
 class Object;
 class Plane;
 class Scene;
@@ -19,6 +21,14 @@ class SceneGroup;
 class TransformNode;
 class View;
 struct AnimKey;
+
+// One of the eight lights an actor chose of its group.
+struct LightChoice {
+    i32 number;  // 0-based within the group
+    float distance_sq;
+    u8 enabled;
+    u8 kind;
+};
 
 class Actor {
 public:
@@ -31,7 +41,9 @@ public:
     enum : u8 { KIND_STATIC = 0, KIND_SKINNED = 1, KIND_SPRITE = 2 };
     enum : i32 { ATTACH_NONE = 0, ATTACH_BILLBOARD = 1, ATTACH_OBJECT = 2, ATTACH_OBJECT_LOCAL = 3 };
 
-    using DrawCallback = void (*)(Actor* actor, View* view, i32 pass, Plane** meshes, i32 count, TransformNode* node);
+    // The mesh list, its count and the node are passed by reference: the
+    // callback sees, and may replace, what the draw will use.
+    using DrawCallback = void (*)(Actor* actor, View* view, i32 pass, Plane** meshes, i32* count, TransformNode** node);
     using FreeCallback = void (*)(Actor* actor);
     using AnimCallback = void (*)(Actor* actor, AnimDef* anim, i32 index, i32 second_index);
     using PoseCallback = void (*)(Actor* actor, View* view);
@@ -60,6 +72,78 @@ public:
     void set_scale(float s);
     // The bounding sphere as centre x, y, z and radius.
     void get_world_point(float out[4], bool in_world) const;
+    // The bounding box; in the world only its two corners are carried over.
+    void get_world_box(Box3* out, bool in_world, View* view) const;
+
+    // ---- culling and drawing (actor_draw.cpp) ---------------------------------
+    // Culls after leaving the draw distance before the fade-out starts, and
+    // the distance fade's step per tick.
+    static constexpr i32 kGraceCulls = 10;
+    static constexpr i32 kFadeStep = 15;
+    // Pass 1 runs the full test; other passes answer from its result.
+    i32 cull(View* view, i32 pass);
+    bool is_drawable() const;
+    bool passes_levels(const View* view) const;
+    void set_mesh_level(i32 i, i32 value, bool clear);
+    bool has_glow(const View* view) const;
+    void draw(View* view, i32 pass);
+    void prepare_draw(View* view, i32 pass, Plane** list, i32* count, TransformNode** out_node);
+    void choose_lights();
+    void set_mesh_shadow(View* view, Plane* target);
+
+    // ---- animation (actor_anim.cpp) -------------------------------------------
+    void play_animation(AnimDef* anim_def, const char* name, i32 start, u8 loop, u8 blend, float blend_time_);
+    void set_animation(i32 index, i32 start, u8 loop);
+    void set_part_animation(i32 index, i32 part, i32 start, u8 loop);
+    void set_animation_speed(float s);
+    float get_animation_speed() const { return anim_speed; }
+    bool is_sprite() const;
+    // The picture direction (0..directions-1) of a sprite turned by `heading`
+    // seen from a camera heading.
+    static i32 sprite_direction(float camera_heading, float heading, i32 directions);
+    // The clock the actor animates on: real time for owners of kind -1,
+    // game time otherwise.
+    i32 clock_now() const;
+    void prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node);
+    // Poses a level mesh at `now` without asking the pose callback, and
+    // deforms it through the level's skin when asked.
+    void pose_now(Plane* level_mesh, i32 level, i32 now, bool deform);
+    void add_morph(const char* key, const char* folder, const char* name, const D3DMATRIX* matrix);
+    void add_morph_copy(const MorphData* source, const D3DMATRIX* matrix);
+    void set_morph_target(const char* key, const char* target);
+    void set_morph_target_over(const char* key, const char* target, i32 duration);
+    void set_morph_target_over_at(const char* key, const char* target, i32 start, i32 duration);
+    void play_morph_animation(const char* key, const char* folder, const char* name);
+    i32 get_morph_count() const { return morph_count; }
+    MorphData* find_morph(const char* key) const;
+    void set_texture_animation(i32 value, i32 part);
+    i32 get_texture_animation(i32 part) const;
+    void reset_texture_animation();
+
+    // ---- colour and material overrides (actor_color.cpp) ----------------------
+    void set_color_override(u8 on, ColorBGRA colour);
+    // factor 0, 1, or anything else for 2 (the distance fade).
+    void set_alpha_factor(u8 value, i32 factor);
+    u8 get_alpha_factor(i32 factor) const { return alpha_factor[factor_slot(factor)]; }
+    void end_fade();
+    void enable_alpha(u8 on, i32 part);
+    void set_alpha(u8 value);
+    void enable_brightness(u8 on, i32 part);
+    void set_brightness(u8 value);
+    bool get_alpha_switch(i32 part) const;
+    bool get_brightness_switch() const;
+    void set_mark_mode(u8 on);
+    void set_outline_mode(u8 on);
+    void set_cel_shading(u8 on);
+    void set_part_highlight(u8 on, i32 part);
+    void apply_highlight_color(u8 red, u8 green, u8 blue, u8 alpha_, i32 part);
+    void set_texture_effect(i32 n, i32 part);
+    void set_texture_effect_value(i32 value);
+    void set_environment_map(const char* name, bool also_definition);
+    // The timed fade's step of a draw.
+    void advance_timed_fade();
+    // The slot of `alpha_factor` that holds factor 0, 1 or 2.
+    static i32 factor_slot(i32 factor) { return factor == 0 ? 2 : factor == 1 ? 1 : 0; }
 
     // ---- scene membership ----------------------------------------------------
     void set_group(SceneGroup* g);
@@ -112,7 +196,7 @@ public:
     i32 shadow_posed_at;
     AnimKey* blend_keys;
     float blend_time;
-    void* hint_owner;
+    AnimDef* hint_owner;
     i32* key_hints;
     TransformNode* node;
     TransformNode* scale_node;
@@ -128,12 +212,12 @@ public:
     float depth;
     i16 morph_capacity;
     i16 morph_count;
-    void** morphs;
+    MorphData** morphs;
     u8 color_override;
     u8 fade_mode;
     u8 stencil_mark;
     u8 user_flag;
-    void* light_slots;
+    LightChoice* light_slots;
     u8 part_highlight[kMaxParts];
     i32 grace;
     u8 alpha_factor[3];
@@ -142,6 +226,7 @@ public:
     i8 light_count;
     i8 bone_count;
     Box3 bounds;
+    Plane* draw_list[kMaxParts];
     DrawCallback draw_callback;
     FreeCallback free_callback;
     AnimCallback anim_callback;
@@ -161,6 +246,10 @@ public:
     i32 fade_stamp;
     i8 shadow_level;
     u8 shadow_style;
+    // Compared first when the opaque actors of a group are sorted.
+    i32 sort_key;
+    // The scene's draw counter when the actor was last drawn (0: culled).
+    u16 draw_stamp;
     // The links of the actor chain of `group`, oldest to newest.
     Actor* group_older;
     Actor* group_newer;
@@ -169,6 +258,30 @@ private:
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
     void set_rotation_from_angles();
+    // Animation steps of a draw: the time advance, the pose of a level mesh
+    // (once per clock value and level), the sprite quads, the morphs.
+    void advance_time(i32 now);
+    void pose(View* view, Plane* level_mesh, i32 level, i32 now);
+    void build_sprite(View* view, i32 now);
+    void apply_morphs(Plane* target, i32 level);
+    class Skin* level_skin(i32 level) const;
+    void free_morphs();
+    MorphData* append_morph();
+    // A restart of the current animation without blending.
+    void restart_animation(i32 start, u8 loop);
+    // Sets or clears a switch bit of flag byte 2 on the mesh and its levels.
+    void switch_mesh_flag(u8 bit, u8 on);
+    // The switch and value setters without their "unchanged" shortcut.
+    void switch_alpha(u8 on);
+    void switch_brightness(u8 on);
+    void write_alpha(u8 value);
+    void write_brightness(u8 value);
+    // The owner's answer to the cull's outcome (the outcome without one).
+    i32 report_drawn(i32 outcome);
+    // True once per tick: the distance fade steps at most once per tick.
+    bool fade_step_due();
+    // The level mesh of a draw and its level.
+    Plane* level_mesh(const View* view, i32* level) const;
 };
 
 // The per-class display switches of Actor::class_enabled, one byte per class,

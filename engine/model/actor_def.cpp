@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/async_file.h"
+#include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/model/anim_def.h"
@@ -47,6 +49,7 @@ Model3d* ActorDef::new_model(const char* dir, const char* name, const char* skel
 
 void ActorDef::load(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim_,
                     i32 level_mask) {
+    finish_stepwise_load(*this, &ActorDef::process_load);
     if (loaded) return;
     char path[kPath];
     i32 kind = 0;
@@ -59,6 +62,7 @@ void ActorDef::load(const char* dir, const char* name, u8 read_option, const cha
 }
 
 void ActorDef::load_with_mesh(const char* dir, const char* name, const char* skeleton, AnimDef* anim_, Plane* mesh) {
+    finish_stepwise_load(*this, &ActorDef::process_load);
     if (loaded) return;
     char path[kPath];
     i32 kind = 0;
@@ -68,6 +72,74 @@ void ActorDef::load_with_mesh(const char* dir, const char* name, const char* ske
     batch_ready = 0;
     finish_load();
     loaded = 1;
+}
+
+void ActorDef::load_async(const char* dir, const char* name, u8 read_option, const char* skeleton, AnimDef* anim_,
+                          i32 level_mask) {
+    if (loaded || load_state != 0) return;
+    char path[kPath];
+    i32 kind = 0;
+    model = new_model(dir, name, skeleton, path, &kind);
+    model->load_async(path, kind, read_option, level_mask);
+    if (skeleton) {
+        anim = anim_;
+        char bones[kPath];
+        std::snprintf(bones, sizeof(bones), "%s%s.AM3", dir, name);
+        // Opened without the existence check: a missing bone file only means
+        // that the animation's own tree is used.
+        bone_request = model_file_request(bones, false);
+    }
+    load_state = LOAD_MODEL;
+    batch_ready = 0;
+}
+
+void ActorDef::process_load() {
+    switch (load_state) {
+    case LOAD_MODEL:
+        model->process_load();
+        if (!model->is_idle()) return;
+        if (!model->loaded) {
+            error.message("Error loading 3D Model : %1s", model->name);
+            delete_model(model);
+            drop_request(bone_request);
+            load_state = 0;
+            return;
+        }
+        load_state = LOAD_BONES;
+        return;
+    case LOAD_BONES:
+        if (bone_request) {
+            if (!bone_request->is_done()) return;
+            if (request_succeeded(bone_request)) {
+                FileMem image;
+                image.open_mem(bone_request->buffer, bone_request->bytes_read, false, false);
+                std::snprintf(image.name, sizeof(image.name), "%s", bone_request->path);
+                read_bone_data(&image, anim);
+            } else {
+                read_bone_data(nullptr, anim);
+            }
+        }
+        load_state = LOAD_FINISH;
+        return;
+    case LOAD_FINISH:
+        finish_load();
+        load_state = LOAD_CLEANUP;
+        return;
+    case LOAD_CLEANUP:
+        drop_request(bone_request);
+        load_state = 0;
+        loaded = 1;
+        return;
+    default: return;
+    }
+}
+
+void ActorDef::cancel_load() {
+    if (load_state == 0) return;
+    drop_request(bone_request);
+    if (model) model->cancel_load();
+    delete_model(model);
+    load_state = 0;
 }
 
 void ActorDef::attach_model(Plane* mesh, const float* bounds) {
@@ -125,9 +197,7 @@ i32 ActorDef::read_bone_data(FileMem* image, AnimDef* anim_) {
 void ActorDef::destroy() {
     cancel_load();
     if (!loaded) return;
-    // The batch meshes and matrices of batched drawing are freed here once
-    // batched drawing exists.
-    batch_ready = 0;
+    free_batches();
     if (bone_map) MEM_DEL(bone_map);
     bone_map = nullptr;
     delete_model(model);

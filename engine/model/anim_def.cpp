@@ -11,6 +11,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/model/bone_tree.h"
+#include "engine/model/model_files.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/plane.h"
 #include "platform/vmath.h"
@@ -370,32 +371,8 @@ void AnimDef::make_subtree_relative(i32 node) {
 }
 
 void AnimDef::make_node_relative(i32 child, i32 parent) {
-    // Bones past the tracks have no keys to convert or to convert against.
-    if (child >= track_count || parent >= track_count) return;
-    const AnimTrack& p = tracks[parent];
-    AnimTrack& c = tracks[child];
-    if (p.count == 0) return;
-    i32 j = 1;
-    for (i32 i = 0; i < c.count; i++) {
-        AnimKey& key = c.keys[i];
-        AnimKey parent_pose;
-        if (p.count < 2) {
-            parent_pose = p.keys[0];
-        } else {
-            while (key.time > p.keys[j].time && j + 1 < p.count) j++;
-            const AnimKey& a = p.keys[j - 1];
-            const AnimKey& b = p.keys[j];
-            float span = b.time - a.time;
-            float f = span != 0 ? (key.time - a.time) / span : 0;
-            parent_pose = f <= 0.001f ? a : f >= 0.999f ? b : AnimKey::interpolate(a, b, f);
-        }
-        D3DMATRIX child_m, parent_m, inverse, relative;
-        key.to_matrix(&child_m);
-        parent_pose.to_matrix(&parent_m);
-        matrix_inverse(&inverse, &parent_m);
-        matrix_multiply(&relative, &child_m, &inverse);
-        key.set_from_matrix(key.time, &relative);
-    }
+    i32 key = 0, cursor = 1;
+    convert_node_keys(child, parent, &key, &cursor, nullptr);
 }
 
 void AnimDef::reduce_keys() {
@@ -425,6 +402,11 @@ void AnimDef::free_tracks(bool keep_array) {
 }
 
 void AnimDef::release(bool keep_header) {
+    // A background load ends first: kept headers wait for it, the rest stops it.
+    if (keep_header)
+        finish_stepwise_load(*this, &AnimDef::step_background_load);
+    else
+        cancel_background_load();
     if (state == STATE_EMPTY) return;
     if (bones) {
         bones->deinit();

@@ -111,6 +111,13 @@ public:
     void make_keys_relative();
     void reduce_keys();
     void release(bool keep_header);
+    // The background load: one stage of work per step, file reads by the
+    // file loader, track reading and bone conversion in short time slices.
+    // Nothing in the game starts one.
+    void request_background_load(const char* folder_, const char* name_);
+    void step_background_load();
+    bool is_idle() const { return bg_stage == 0; }
+    void cancel_background_load();
 
     // ---- parts and names ----
     i32 add_part(const char* folder, const char* name, bool header_only);
@@ -157,9 +164,39 @@ public:
     AnimEventList* events;
     AnimDef* parts[kMaxParts];
 
+    // ---- background load (anim_background.cpp) ----
+    class AsyncFile* bg_source;
+    class AsyncFile* bg_cache;
+    class AsyncFile* bg_bones;
+    i32 bg_position;    // read position in the file being read
+    i32 bg_track;       // current track
+    u8 bg_track_open;   // its key count was read
+    i32 bg_keys_total;  // keys of the current track, and those read
+    i32 bg_keys_read;
+    i32 bg_first_key;  // where the current track's new keys start
+    i32* bg_list;      // bones to convert, children first
+    i32 bg_list_index;
+    i32 bg_list_count;
+    i32 bg_key_cursor;     // next key of the bone being converted
+    i32 bg_parent_cursor;  // and its place among the parent's keys
+
 private:
     void make_subtree_relative(i32 node);
     void make_node_relative(i32 child, i32 parent);
+    // Converts the keys of `child` from *key on, *cursor keeping the place
+    // among the parent's keys; with a budget it stops once `budget_ms` are
+    // spent (looked at every 100 keys) and answers false.
+    bool convert_node_keys(i32 child, i32 parent, i32* key, i32* cursor, const struct MeshStepBudget* budget);
+    void list_bones_children_first(i32 node);
+    // Reads tracks from bg_track on; with a budget it stops between tracks
+    // after 2 ms and inside a source track after 3 ms; true when all are read.
+    bool read_tracks_slice(class MeshIn& in, bool source_form, const struct MeshStepBudget* budget);
+    void read_keys(class MeshIn& in, AnimTrack& track, i32 first, i32 n, bool source_form);
+    void write_cache_file(const char* folder_, const char* name_) const;
+    void background_read_stage(bool source_form);
+    void background_bone_stage();
+    void background_convert_stage();
+    void end_background_load();
     void apply_material_tracks(Plane* mesh, float t);
     void free_material_tracks();
     void free_tracks(bool keep_array);

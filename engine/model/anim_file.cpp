@@ -3,6 +3,7 @@
 // ".AM3" bone data beside either, and writing the cache. Every count read
 // is bounded by the bytes left before anything is allocated; a cut or
 // damaged file keeps what was read before the damage, logged with its name.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
 #include "engine/model/anim_def.h"
+#include "engine/model/anim_paths.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model_files.h"
 #include "engine/scene/mesh_in.h"
+#include "engine/scene/mesh_load_state.h"
 
 namespace {
 
@@ -24,15 +27,6 @@ constexpr i32 kSourceKeyBytes = 52;  // time and twelve matrix floats
 constexpr i32 kEventBytes = 59;
 constexpr i32 kTagEnd = 0;
 constexpr i32 kTagMaterials = 1;
-
-struct Paths {
-    char source[261], cache[261], bones[261];
-    Paths(const char* folder, const char* name) {
-        std::snprintf(source, sizeof(source), "%s%s.AM2", folder, name);
-        std::snprintf(cache, sizeof(cache), "%s%s.AMT", folder, name);
-        std::snprintf(bones, sizeof(bones), "%s%s.AM3", folder, name);
-    }
-};
 
 void read_name(MeshIn& in, char* out) {
     in.bytes(out, AnimDef::kRecordName);
@@ -98,28 +92,52 @@ bool AnimDef::read_amt_header(MeshIn& in) {
     return true;
 }
 
-void AnimDef::read_tracks(MeshIn& in, bool source_form) {
-    for (i32 i = 0; i < track_count; i++) {
-        i32 n = in.count(source_form ? kSourceKeyBytes : i32(sizeof(AnimKey)));
-        AnimTrack& track = tracks[i];
-        i32 first = track.grow(n);
-        for (i32 k = 0; k < n; k++) {
-            AnimKey& key = track.keys[first + k];
-            if (!source_form) {
-                in.bytes(&key, sizeof(AnimKey));
-                continue;
-            }
-            float time = in.real();
-            float v[12];
-            in.bytes(v, sizeof(v));
-            // Three columns of the model-space matrix; the fourth is (0, 0, 0, 1).
-            D3DMATRIX m = {};
-            for (i32 col = 0; col < 3; col++)
-                for (i32 row = 0; row < 4; row++) m.m[row][col] = v[col * 4 + row];
-            m._44 = 1;
-            key.set_from_matrix(time, &m);
+void AnimDef::read_keys(MeshIn& in, AnimTrack& track, i32 first, i32 n, bool source_form) {
+    if (!source_form) {
+        in.bytes(&track.keys[first], i64(n) * i64(sizeof(AnimKey)));
+        return;
+    }
+    for (i32 k = 0; k < n; k++) {
+        float time = in.real();
+        float v[12];
+        in.bytes(v, sizeof(v));
+        // Three columns of the model-space matrix; the fourth is (0, 0, 0, 1).
+        D3DMATRIX m = {};
+        for (i32 col = 0; col < 3; col++)
+            for (i32 row = 0; row < 4; row++) m.m[row][col] = v[col * 4 + row];
+        m._44 = 1;
+        track.keys[first + k].set_from_matrix(time, &m);
+    }
+}
+
+bool AnimDef::read_tracks_slice(MeshIn& in, bool source_form, const MeshStepBudget* budget) {
+    constexpr i32 kKeysPerCheck = 256;
+    constexpr u32 kTrackSliceMs = 2;
+    constexpr u32 kKeySliceMs = 3;
+    for (; bg_track < track_count; bg_track++, bg_track_open = 0) {
+        AnimTrack& track = tracks[bg_track];
+        if (!bg_track_open) {
+            if (budget && budget->spent(kTrackSliceMs)) return false;
+            bg_keys_total = in.count(source_form ? kSourceKeyBytes : i32(sizeof(AnimKey)));
+            bg_first_key = track.grow(bg_keys_total);
+            bg_keys_read = 0;
+            bg_track_open = 1;
+        }
+        while (bg_keys_read < bg_keys_total) {
+            const i32 n = budget && source_form ? std::min(kKeysPerCheck, bg_keys_total - bg_keys_read)
+                                                : bg_keys_total - bg_keys_read;
+            read_keys(in, track, bg_first_key + bg_keys_read, n, source_form);
+            bg_keys_read += n;
+            if (bg_keys_read < bg_keys_total && budget && budget->spent(kKeySliceMs)) return false;
         }
     }
+    return true;
+}
+
+void AnimDef::read_tracks(MeshIn& in, bool source_form) {
+    bg_track = 0;
+    bg_track_open = 0;
+    read_tracks_slice(in, source_form, nullptr);
 }
 
 void AnimDef::read_extras(MeshIn& in) {
@@ -256,7 +274,7 @@ i32 AnimDef::attach_bone_image(FileMem* image) {
 }
 
 i32 AnimDef::attach_bone_data(const char* folder_, const char* name_) {
-    Paths paths(folder_, name_);
+    AnimPaths paths(folder_, name_);
     FileMem image;
     if (!model_file_open(image, paths.bones, false)) return 0;
     return attach_bone_image(&image);
@@ -280,23 +298,21 @@ void AnimDef::finish_load_from(FileMem* source, bool cache, FileMem* bone_image,
     i32 found = bones_from_image ? attach_bone_image(bone_image) : attach_bone_data(folder_, name_);
     if (found) make_keys_relative();
     if constexpr (reduce_animation_keys) reduce_keys();
-    if constexpr (write_animation_cache) {
-        std::error_code ignored;
-        std::filesystem::create_directory("ANIM_TMP", ignored);
-        Paths paths(folder_, name_);
-        File out;
-        if (out.create(paths.cache, false, false)) {
-            write_amt(out);
-            out.close();
-        }
+    if constexpr (write_animation_cache) write_cache_file(folder_, name_);
+}
+
+void AnimDef::write_cache_file(const char* folder_, const char* name_) const {
+    std::error_code ignored;
+    std::filesystem::create_directory("ANIM_TMP", ignored);
+    AnimPaths paths(folder_, name_);
+    File out;
+    if (out.create(paths.cache, false, false)) {
+        write_amt(out);
+        out.close();
     }
 }
 
-namespace {
-
-// The cache is current when it is newer than the source and the bone data
-// is absent or older than it.
-bool cache_is_current(const Paths& paths) {
+bool anim_cache_is_current(const AnimPaths& paths) {
     if (!AnimDef::use_animation_cache) return false;
     // A pack entry with a cache record makes the cache current here once the
     // model directory exists.
@@ -304,12 +320,12 @@ bool cache_is_current(const Paths& paths) {
            misc.compare_file_time(paths.cache, paths.bones) > 0;
 }
 
-}  // namespace
-
 void AnimDef::load(const char* folder_, const char* name_, bool header_only) {
+    // A background load is driven to its end first, so that a definition it
+    // has marked loaded is never used before its keys are converted.
+    finish_stepwise_load(*this, &AnimDef::step_background_load);
     if (state == STATE_LOADED || (state == STATE_HEADER && header_only)) return;
-    // A background load would be driven to its end here; nothing starts one.
-    Paths paths(folder_, name_);
+    AnimPaths paths(folder_, name_);
     if (!model_file_exists(paths.source)) error.fatal("Error loading Animation : %1s", paths.source);
     store_names(folder_, name_);
     if (header_only) {
@@ -320,7 +336,7 @@ void AnimDef::load(const char* folder_, const char* name_, bool header_only) {
         state = STATE_HEADER;
         return;
     }
-    const bool cache = cache_is_current(paths);
+    const bool cache = anim_cache_is_current(paths);
     FileMem image;
     model_file_open(image, cache ? paths.cache : paths.source, true);
     finish_load_from(&image, cache, nullptr, false, folder_, name_);
@@ -338,7 +354,7 @@ void AnimDef::load_from_images(FileMem* source, FileMem* bone_image, const char*
     }
     // The images carry the names of the files they came from: the cache
     // beside them is compared with those.
-    Paths paths(folder_, name_);
+    AnimPaths paths(folder_, name_);
     bool cache = use_animation_cache && misc.file_exists(paths.cache) &&
                  misc.compare_file_time(paths.cache, source->name) > 0 &&
                  (!bone_image || misc.compare_file_time(paths.cache, bone_image->name) > 0);

@@ -137,6 +137,11 @@ void Model3d::destroy() {
         MEM_DEL(sprite);
         sprite = nullptr;
     }
+    free_mesh_and_skin();
+    loaded = 0;
+}
+
+void Model3d::free_mesh_and_skin() {
     skin_delete(skin);
     skin = nullptr;
     if (mesh) {
@@ -144,5 +149,4 @@ void Model3d::destroy() {
         delete mesh;
         mesh = nullptr;
     }
-    loaded = 0;
 }

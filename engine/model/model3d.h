@@ -37,10 +37,14 @@ public:
     i32 copy_bone_tree(const BoneTree* tree);
     i32 link_bones();
 
+    // The same family read through file requests, a little per call of
+    // `process_load` (nothing in the game starts one). A main file that
+    // cannot be read leaves the model empty; other members are skipped.
+    void load_async(const char* path, i32 kind_, u8 read_option, i32 level_mask);
+    void process_load();
     bool is_idle() const { return step == 0; }
-    // Stepwise loads are not started by anything; with none under way
-    // there is nothing to abandon.
-    void cancel_load() { step = 0; }
+    // Abandons a stepwise load in any state, freeing what it built.
+    void cancel_load();
     void destroy();
 
     u8 loaded;
@@ -57,11 +61,43 @@ public:
     BoneTree* bone_tree;
     u8 bones_linked;
 
+    // ---- stepwise load (model_load_async.cpp) ----
+    // Steps: level * 10 + s while the main file (level 0) and the detail
+    // levels are read, then the shadow mesh, the shadow volume and the end.
+    enum : i8 {
+        STEP_SHADOW = '=',
+        STEP_SHADOW_UPLOAD = '>',
+        STEP_VOLUME_REQUEST = 'E',
+        STEP_VOLUME = 'G',
+        STEP_FINISH = 'H'
+    };
+    u8 async_option;
+    i32 async_mask;
+    char async_path[261];
+    class AsyncFile* request;
+    struct MeshLoadState* mesh_cursor;
+    struct SkinnedLoadState* skin_mesh_cursor;
+    Plane* building_mesh;  // the main mesh until it is handed over
+    Skin* building_skin;
+    i32 levels_read;
+
 private:
     void load_static(const struct ModelFamily& family, i32 level_mask);
     void load_skinned(const struct ModelFamily& family, u8 read_option, i32 level_mask);
     void load_sprite(const struct ModelFamily& family);
     void attach_volume(const struct ModelFamily& family, i32 level_mask);
+    void build_sprite(class FileTxt& text, const char* shown_name, bool link_texture_animation);
+    // Stepwise load stages.
+    void step_level_start(i32 level);
+    void step_level_piece(i32 level);
+    void step_next_level(i32 level);
+    void step_shadow();
+    void step_volume();
+    void step_sprite();
+    Plane* level_mesh(i32 level) const;
+    void drop_level(i32 level);
+    void end_async_load(bool succeeded);
+    void free_mesh_and_skin();
 };
 
 // The distance from which a model's first detail level is drawn is at least

@@ -13,6 +13,7 @@
 #include "engine/base/text_file.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/model3d.h"
+#include "engine/model/model_family.h"
 #include "engine/model/model_files.h"
 #include "engine/model/skin.h"
 #include "engine/model/sprite_def.h"
@@ -21,53 +22,30 @@
 
 namespace {
 
-constexpr i32 kPath = 261;
-constexpr u8 kKindDevice = 7;
+constexpr u8 kKindDevice = 7;  // the shader-skinned vertex layout
+constexpr u32 kTwoSidedStencil = 0x100;
 // Shadow-volume materials: no textures, stencil-only drawing.
 constexpr i32 kVolumeStageMode = 1;
 constexpr i32 kVolumeShadeMode = 24;
-constexpr u32 kTwoSidedStencil = 0x100;
 constexpr u32 kTwoSidedVolumeFlags = 0x12;
 
 }  // namespace
 
-// The names of a model's files: folder, base name (level suffix cut),
-// extension, and the main file's own detail level.
-struct ModelFamily {
-    char path[kPath];
-    char dir[kPath];
-    char base[kPath];
-    char ext[kPath];
-    i32 own_level;
+void mark_processor_skinned(Plane* mesh) {
+    if (mesh->kind != kKindDevice) mesh->dynamic = 1;
+}
 
-    explicit ModelFamily(const char* given) {
-        std::snprintf(path, sizeof(path), "%s", given);
-        const char* p = given;
-        // A drive letter is dropped from the family's names.
-        if (p[0] && p[1] == ':') p += 2;
-        const char* slash = std::max(std::strrchr(p, '\\'), std::strrchr(p, '/'));
-        const char* file = slash ? slash + 1 : p;
-        std::snprintf(dir, sizeof(dir), "%.*s", i32(file - p), p);
-        const char* dot = std::strrchr(file, '.');
-        std::snprintf(base, sizeof(base), "%.*s", i32(dot ? dot - file : i32(std::strlen(file))), file);
-        std::snprintf(ext, sizeof(ext), "%s", dot ? dot : "");
-        own_level = 0;
-        if (char* hash = std::strchr(base, '#')) {
-            own_level = std::max(std::atoi(hash + 1) - 1, 0);
-            *hash = 0;
-        }
+void setup_volume_materials(Plane* volume, const char* shown_name, u32 flags) {
+    if (volume->material_count != 1)
+        error.message("Shadow volume model %s does not have exactly 1 material", shown_name);
+    for (i32 i = 0; i < volume->material_count; i++) {
+        Material& m = volume->materials[i];
+        m.stage_mode = kVolumeStageMode;
+        m.shade_mode = kVolumeShadeMode;
+        for (i32 s = 0; s < Material::kStages; s++) m.set_texture(s, nullptr);
+        if (flags) m.flags = flags;
     }
-    // dir + base + suffix + extension.
-    void member(char* out, const char* suffix, const char* extension) const {
-        // A name too long for a path is cut; such a member is simply not found.
-        if (std::snprintf(out, kPath, "%s%s%s%s", dir, base, suffix, extension) >= kPath) out[kPath - 1] = 0;
-    }
-    void level(char* out, i32 l) const {
-        char suffix[16];
-        std::snprintf(suffix, sizeof(suffix), "#%d", l + 1);
-        member(out, suffix, ext);
-    }
-};
+}
 
 namespace {
 
@@ -83,14 +61,13 @@ void read_skinned(Plane* mesh, Skin* skin, const char* path, u8 option) {
     FileMem image;
     model_file_open(image, path, true);
     mesh->read_skinned(image, skin, option, 0);
-    if (mesh->kind != kKindDevice) mesh->dynamic = 1;
+    mark_processor_skinned(mesh);
 }
 
 }  // namespace
 
 void Model3d::load(const char* path, i32 kind_, u8 read_option, i32 level_mask) {
-    // A stepwise load of this model would be driven to its end here; nothing
-    // starts one.
+    finish_stepwise_load(*this, &Model3d::process_load);
     if (loaded) return;
     kind = i16(kind_);
     ModelFamily family(path);
@@ -117,7 +94,7 @@ i32 read_main_and_levels(Plane* mesh, const char* name, i16 kind, const ModelFam
     mesh->changed = 0;
     mesh->upload();
     i32 levels = 0;
-    char member[kPath];
+    char member[ModelFamily::kPath];
     for (i32 l = 1; l <= Plane::kLodLevels; l++) {
         family.level(member, l);
         if (!(level_mask & (1 << (l - 1))) || l <= family.own_level || !model_file_exists(member)) continue;
@@ -140,7 +117,7 @@ void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
     compute_bounds_from_mesh();
     is_static = 1;
     mesh->set_lod_params(levels, std::max(radius, lod_min_distance));
-    char member[kPath];
+    char member[ModelFamily::kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {
         Plane* shadow = new Plane(1, 1);
@@ -162,7 +139,7 @@ void Model3d::load_skinned(const ModelFamily& family, u8 read_option, i32 level_
     is_static = 0;
     mesh->set_lod_params(levels, std::max(radius, lod_min_distance));
     skin->set_level_count(levels);
-    char member[kPath];
+    char member[ModelFamily::kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {
         Plane* shadow = new Plane(1, 0);
@@ -177,21 +154,14 @@ void Model3d::load_skinned(const ModelFamily& family, u8 read_option, i32 level_
 }
 
 void Model3d::attach_volume(const ModelFamily& family, i32 level_mask) {
-    char member[kPath];
+    char member[ModelFamily::kPath];
     // A skinned model's shadow volume is a static mesh file.
     family.member(member, "#V", kind == KIND_SKINNED ? ".SMO" : family.ext);
     if (!(level_mask & MASK_VOLUME) || !model_file_exists(member)) return;
     Plane* volume = new Plane(1, 0);
     read_static(volume, member);
-    if (volume->material_count != 1) error.message("Shadow volume model %s does not have exactly 1 material", member);
     const bool two_sided = kind == KIND_SKINNED && sys3d.device && (sys3d.caps.StencilCaps & kTwoSidedStencil);
-    for (i32 i = 0; i < volume->material_count; i++) {
-        Material& m = volume->materials[i];
-        m.stage_mode = kVolumeStageMode;
-        m.shade_mode = kVolumeShadeMode;
-        for (i32 s = 0; s < Material::kStages; s++) m.set_texture(s, nullptr);
-        if (two_sided) m.flags = kTwoSidedVolumeFlags;
-    }
+    setup_volume_materials(volume, member, two_sided ? kTwoSidedVolumeFlags : 0);
     volume->invalidate(Plane::CHANGE_MATERIALS);
     if (kind == KIND_SKINNED) {
         volume->upload();
@@ -207,11 +177,15 @@ void Model3d::load_sprite(const ModelFamily& family) {
     FileTxt text;
     // The sprite comes from a pack record here once the model directory exists.
     text.open(family.path);
+    build_sprite(text, family.path, true);
+    text.close();
+}
+
+void Model3d::build_sprite(FileTxt& text, const char* shown_name, bool link_texture_animation) {
     sprite = SpriteDef::read(text);
     if (!sprite) {
         // Not a sprite text: the model stays without quads.
-        std::fprintf(stderr, "Sprite file \"%s\" does not start with \"sprite\"\n", family.path);
-        text.close();
+        std::fprintf(stderr, "Sprite file \"%s\" does not start with \"sprite\"\n", shown_name);
         return;
     }
     sprite->lock_textures(0);
@@ -221,14 +195,14 @@ void Model3d::load_sprite(const ModelFamily& family) {
     D3DMATRIX identity = {};
     identity._11 = identity._22 = identity._33 = identity._44 = 1;
     if (first >= 0) sprite->build_quads(mesh, first, count, &identity, mirrored, 1.0f);
-    mesh->bind_texture_animation(name, u8(kind));
+    if (link_texture_animation) mesh->bind_texture_animation(name, u8(kind));
     mesh->changed = 0;
     mesh->upload();
     compute_sprite_bounds();
-    text.close();
 }
 
 void Model3d::load_with_mesh(const char* path, i32 kind_, Plane* source) {
+    finish_stepwise_load(*this, &Model3d::process_load);
     if (loaded) return;
     kind = i16(kind_);
     ModelFamily family(path);

@@ -68,7 +68,9 @@ extern void (*mesh_step_probe)();
 struct MeshStepBudget {
     u32 entry;
     MeshStepBudget();
-    bool spent() const;
+    bool spent() const { return spent(MeshLoadState::kBudgetMs); }
+    // More than `ms` since the entry (the animation reader's slices are shorter).
+    bool spent(u32 ms) const;
 };
 
 // The progress of a skinned mesh read a little per frame: the same stages

@@ -4,6 +4,7 @@
 #include "engine/app/config.h"
 #include "engine/base/error.h"
 #include "engine/device/sys3d.h"
+#include "engine/model/view_fog.h"
 #include "engine/device/texture.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
@@ -226,7 +227,7 @@ void Plane::end_reflection(u32 stage) {
 void Plane::apply_fog(View* view) {
     const u32 flags = sys3d.current.effect_flags;
     if ((!(flags & 0xE) && !(flags & 0x800)) || (flags & 0x2000)) {
-        // The view's fog object is switched off here once fog exists.
+        if (view->fog) view->fog->disable();
         return;
     }
     // The fixed-function commit gives fog no texture stage.

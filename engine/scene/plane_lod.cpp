@@ -1,5 +1,6 @@
 // Levels of detail: up to four simpler meshes a mesh owns and draws in its
 // place when the viewer is far enough away.
+#include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/view.h"
 
@@ -62,12 +63,17 @@ Plane* Plane::set_lod_parent(Plane* parent, i32 level) {
 i32 Plane::select_lod(const View* view) const {
     if (lod_count == 0) return 0;
     if (view->lod_mode == 1) return view->lod_level;
-    // An actor's mesh measures from the centre of the actor's bounding sphere
-    // (Actor::get_world_point) once actors exist; until then every mesh
-    // measures from its own position.
-    const float dx = position.x - view->camera_position.x;
-    const float dy = position.y - view->camera_position.y;
-    const float dz = position.z - view->camera_position.z;
+    // An actor's mesh measures from the centre of the actor's bounding
+    // sphere; any other mesh from its own position.
+    D3DVECTOR from = position;
+    if (owner_kind == Actor::kMeshOwnerKind && owner) {
+        float sphere[4];
+        static_cast<const Actor*>(owner)->get_world_point(sphere, true);
+        from = D3DVECTOR{sphere[0], sphere[1], sphere[2]};
+    }
+    const float dx = from.x - view->camera_position.x;
+    const float dy = from.y - view->camera_position.y;
+    const float dz = from.z - view->camera_position.z;
     const float distance_sq = dx * dx + dy * dy + dz * dz;
     float threshold = 8 * lod_distance * (8 * lod_distance);
     for (i32 level = kLodLevels; level > 0; level--) {

@@ -34,9 +34,9 @@ void MeshLoadState::free() {
 
 MeshStepBudget::MeshStepBudget() : entry(misc.get_time_ms()) {}
 
-bool MeshStepBudget::spent() const {
+bool MeshStepBudget::spent(u32 ms) const {
     if (mesh_step_probe) mesh_step_probe();
-    return misc.get_time_ms() - entry > MeshLoadState::kBudgetMs;
+    return misc.get_time_ms() - entry > ms;
 }
 
 i32 Plane::read_step(FileMem& file, MeshLoadState* state, u8 texture_flag) {

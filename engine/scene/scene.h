@@ -22,8 +22,9 @@ class SkyPlane : public Plane {
 public:
     SkyPlane() = default;
     SkyPlane(u8 kind_, u8 dynamic_) : Plane(kind_, dynamic_) {}
-    // Releases the device data and frees the mesh.
-    ~SkyPlane();
+    // Releases the device data and frees the mesh; virtual, as the scene
+    // deletes sky meshes of other shapes (the sky box) through this type.
+    virtual ~SkyPlane();
 
     float sky_value = 0.0f;
 };

@@ -4,7 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include <algorithm>
+
+#include "engine/app/world_object.h"
+#include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -18,9 +24,36 @@ constexpr i32 kOccluderOwnerKind = 9;
 constexpr i32 kOccluderShadeMode = 14;
 constexpr float kFadeStart = 1450.0f;
 constexpr float kFadeEnd = 3072.0f;
+// The actor sort buffer grows by this many entries and stays allocated.
+constexpr i32 kSortListStep = 128;
+constexpr i32 kDefaultTier = 1;
 
 void draw_scene_mesh(Plane* mesh, View* view, i32 pass) {
     if (mesh && mesh->is_ready()) mesh->draw(view, pass, 0, nullptr);
+}
+
+i32 tier_of(Actor* actor) { return actor->owner ? actor->owner->kind_tier() : kDefaultTier; }
+
+// By sort key, then nearer first.
+bool opaque_before(const Actor* a, const Actor* b) {
+    if (a->sort_key != b->sort_key) return a->sort_key < b->sort_key;
+    return a->depth < b->depth;
+}
+
+// By tier, then farther first.
+bool translucent_before(Actor* a, Actor* b) {
+    const i32 ta = tier_of(a);
+    const i32 tb = tier_of(b);
+    if (ta != tb) return ta < tb;
+    return a->depth > b->depth;
+}
+
+// The scene's free actors that are drawable and pass the cull of `pass`.
+void draw_listed_actors(Scene* scene, View* view, i32 pass) {
+    for (i32 n = 1; n <= scene->actor_count(); ++n) {
+        Actor* actor = scene->get_actor(n);
+        if (actor && actor->is_drawable() && actor->cull(view, pass)) actor->draw(view, pass);
+    }
 }
 
 }  // namespace
@@ -55,13 +88,12 @@ void Scene::draw(View* view) {
         draw_counter = 1;
         draw_pass(view, 1);
         draw_scene_mesh(shadow_mesh, view, 1);
-        // Each listed actor that is drawable and passes its cull is drawn in
-        // pass 1 here once actors exist.
+        draw_listed_actors(this, view, 1);
         draw_scene_mesh(extra_mesh, view, 1);
         if (occluder_debug) draw_scene_mesh(occluder_mesh, view, 1);
         draw_scene_mesh(shadow_mesh, view, 2);
         draw_pass(view, 2);
-        // The listed actors are drawn again in pass 2 here once actors exist.
+        draw_listed_actors(this, view, 2);
         draw_scene_mesh(extra_mesh, view, 2);
     }
 
@@ -211,7 +243,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         SceneGroup* group = visible[backwards ? visible_count - 1 - k : k];
         if (mode == 2 && group->tier_counts[tier] == 0) continue;
         // The sun's device light index is written into the vertex-shader set
-        // here once that set and scene lights exist. The group's portal planes
+        // here once that set exists. The group's portal planes
         // are added to the view here once portals exist.
         if (group->light_set != current_light_set) {
             if (group->light_set)
@@ -238,21 +270,57 @@ void Scene::reset_tier_counts() {
 // ---- one group --------------------------------------------------------------
 
 void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tiers) {
-    (void)count_tiers;
     if (tier == 0) {
         if (filter != 0) {
             if (mesh_visible(view)) mesh->draw_filtered(view, pass, i32(filter), 0);
             return;
         }
         if (detail_mesh && detail_mesh->is_ready() && fade_detail_mesh(view)) detail_mesh->draw(view, pass, 0, nullptr);
-        // The group's own actor is drawn here, when drawable and its fade
-        // allows, once actors exist.
+        if (group_actor && group_actor->is_drawable() && fade_group_actor(view)) group_actor->draw(view, pass);
         return;
     }
-    // The actor chain is collected, culled, sorted (opaque or translucent
-    // order, or the view's actor_sort_callback), counted by tier, batched by
-    // definition and stamped with the scene's draw_counter here once actors
-    // exist; until then the chain is empty.
+    draw_actor_chain(view, pass, tier, count_tiers);
+}
+
+void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers) {
+    // Pass 1 and the glow pass draw tier 1 only; pass 2 draws one tier at a time.
+    if (pass != 2 && tier != 1) return;
+    i32 count = 0;
+    for (Actor* actor = oldest_actor; actor; actor = actor->group_newer) {
+        const i32 own_tier = tier_of(actor);
+        if (pass == 2) {
+            if (count_tiers && own_tier >= 0 && own_tier < kTiers) tier_counts[own_tier]++;
+            if (own_tier != tier) continue;
+        }
+        if (!actor->cull(view, pass)) {
+            if (pass == 1) actor->draw_stamp = 0;
+            continue;
+        }
+        if (count >= scene->actor_sort_capacity) {
+            scene->actor_sort_capacity += kSortListStep;
+            scene->actor_sort_list = static_cast<Actor**>(
+                MEM_RESIZE(scene->actor_sort_list, scene->actor_sort_capacity * i32(sizeof(Actor*))));
+        }
+        scene->actor_sort_list[count++] = actor;
+    }
+    if (count == 0) return;
+    Actor** list = scene->actor_sort_list;
+    if (view->actor_sort_callback)
+        view->actor_sort_callback(pass, view, list, count);
+    else if (pass == 2)
+        std::sort(list, list + count, translucent_before);
+    else
+        std::sort(list, list + count, opaque_before);
+
+    ActorDef::BatchList pending{nullptr, nullptr};
+    for (i32 i = 0; i < count; ++i) {
+        Actor* actor = list[i];
+        if (pass == 2 && actor->mesh && !actor->mesh->has_pass(2)) continue;
+        const bool taken = !actor->multi_part && actor->def && actor->def->queue_batched(actor, view, pass, &pending);
+        if (!taken) actor->draw(view, pass);
+        if (pass != 3) actor->draw_stamp = scene->draw_counter++;
+    }
+    while (ActorDef* def = pending.first) def->flush_batches(view, pass, -1);
 }
 
 bool SceneGroup::mesh_visible(View* view) const {
@@ -296,7 +364,5 @@ bool SceneGroup::fade_detail_mesh(View* view) {
 }
 
 bool SceneGroup::fade_group_actor(View* view) {
-    // The group actor's main mesh is tinted here once actors exist; the
-    // distance decides whether it is drawn.
-    return fade_mesh_by_distance(nullptr, ground_distance(view, bounds));
+    return fade_mesh_by_distance(group_actor ? group_actor->mesh : nullptr, ground_distance(view, bounds));
 }

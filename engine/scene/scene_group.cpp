@@ -18,20 +18,6 @@ void delete_plane(Plane*& mesh) {
     mesh = nullptr;
 }
 
-// Byte offset of the diffuse colour within a vertex, by vertex kind; -1 for
-// the kinds whose vertices carry no colour that lighting is baked into.
-i32 baked_colour_offset(i32 kind) {
-    switch (kind) {
-    case 1: return 24;
-    case 2: return 24;
-    case 4: return 12;
-    case 5: return 24;
-    case 7: return 60;
-    case 8: return 28;
-    default: return -1;
-    }
-}
-
 }  // namespace
 
 void SceneGroup::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
@@ -178,24 +164,4 @@ void SceneGroup::remove_reflector(Plane* reflector) {
         --num_reflectors;
         return;
     }
-}
-
-// ---- baked lighting ---------------------------------------------------------
-
-void SceneGroup::bake_lighting(Plane* target, ColorRGBA base) {
-    // The group's lights that take part (intensity above 0, static, on, kind
-    // enabled) are gathered here once scene lights exist; with none taking
-    // part every vertex gets the base colour.
-    i32 offset = baked_colour_offset(target->kind);
-    i32 size = 0;
-    u8* bytes = static_cast<u8*>(target->get_vertices(&size));
-    if (offset < 0 || !bytes) return;
-    for (i32 v = 0; v < target->vertex_count; ++v) {
-        // Stored blue, green, red, alpha; alpha is kept.
-        u8* colour = bytes + i64(v) * size + offset;
-        colour[0] = base.b;
-        colour[1] = base.g;
-        colour[2] = base.r;
-    }
-    target->invalidate(Plane::CHANGE_VERTICES);
 }

@@ -63,6 +63,8 @@ public:
     bool mesh_visible(View* view) const;
     bool fade_detail_mesh(View* view);
     bool fade_group_actor(View* view);
+    // The chain's actors of one tier: culled, sorted, batched or drawn, stamped.
+    void draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers);
 
     // ---- fields --------------------------------------------------------------
     Scene* scene;
@@ -88,6 +90,8 @@ public:
     SceneLight** lights;
     u8 light_set;
     u8 shown;
+    // Each actor of the chain chooses its own eight best lights of the group.
+    u8 light_actors;
     i32 tier_counts[kTiers];
     i32 reflector_capacity;
     i32 num_reflectors;

@@ -9,6 +9,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
+#include "engine/model/view_fog.h"
 #include "engine/scene/transform_node.h"
 
 void CameraParams::init() {
@@ -60,7 +61,9 @@ void View::init() {
     fog_volume[1] = 0.0f;
     fog_volume[2] = 0.0f;
     fog_color = clear_color;
-    // The view's fog object is created here once fog exists.
+    if (!fog) fog = static_cast<ViewFog*>(MEM_ALLOC(sizeof(ViewFog)));
+    fog->reset();
+    fog->init();
 
     shadow_pass = 0;
     shadow_receive = 0;
@@ -80,7 +83,11 @@ void View::free() {
         MEM_DEL(camera_node);
         camera_node = nullptr;
     }
-    // The fog object is released here once fog exists.
+    if (fog) {
+        fog->free();
+        MEM_DEL(fog);
+        fog = nullptr;
+    }
 }
 
 void View::destroy() { free(); }

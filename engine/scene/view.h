@@ -21,7 +21,7 @@
 
 class Actor;
 class DrawOrderSorter;
-class Fog;
+class ViewFog;
 class HdrPipeline;
 class Scene;
 class SceneGroup;
@@ -101,6 +101,8 @@ public:
     i32 test_sphere(const Sphere* sphere, float margin);
     i32 test_box(const Box3* box);
     bool sphere_reaches_near_plane(const Sphere* sphere);
+    // Whether the sphere's near side is closer than the far plane.
+    bool sphere_before_far(const Sphere* sphere);
     bool sphere_occluded(const Sphere* sphere, float margin) const;
     bool box_occluded(const Box3* box) const;
     bool build_occluder(Occluder* occluder);
@@ -140,6 +142,9 @@ public:
     void set_fog_volume(float a, float b, float c);
     // stage -1: none.
     void bind_fog(i32 stage);
+    // Hands the fog colour, the fog volume and the scene's bounds to the
+    // fog object's texture fogs.
+    void hand_fog_volume();
     u32 shader_flags() const;
     // The flags the view adds to each of its draws.
     u32 effect_flags() const { return shader_flags(); }
@@ -168,7 +173,7 @@ public:
     float far_clip;  // far_perspective or far_orthographic by the projection
     float far_perspective;
     float far_orthographic;
-    Fog* fog;  // owned
+    ViewFog* fog;  // owned
     i32 fog_mode;
     i32 fog_enabled;
     float fog_start, fog_end;
@@ -234,6 +239,20 @@ public:
     float mirror_height;
     DrawOrderSorter* sorter;  // owned, optional
     u8 near_groups_only;
+
+    // ---- read and counted by the actor culling and drawing -------------------
+    // Added to an actor's distance before it is compared with its owner's
+    // draw distance.
+    float distance_offset;
+    // Culls actors without a draw distance whose sphere lies beyond the far plane.
+    u8 far_test;
+    // In a shadow view, how far (in the ground plane) from the camera point
+    // actors take part.
+    float shadow_distance;
+    // Owner-kind-10 actors drawn inside their draw distance, and batched
+    // actors skipped for having nothing in the pass but translucent parts.
+    i32 actors_drawn_in_range;
+    i32 batch_skipped;
 
 private:
     void recompute_frustum();

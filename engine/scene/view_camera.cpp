@@ -209,6 +209,11 @@ i32 View::test_box(const Box3* box) {
     return result;
 }
 
+bool View::sphere_before_far(const Sphere* sphere) {
+    update_matrices();
+    return plane_dot_coord(&frustum_planes[1], &sphere->centre) > -sphere->radius;
+}
+
 bool View::sphere_reaches_near_plane(const Sphere* sphere) {
     update_matrices();
     return plane_dot_coord(&frustum_planes[0], &sphere->centre) - sphere->radius < 0.0f;

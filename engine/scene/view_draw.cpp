@@ -3,6 +3,7 @@
 // main loop's business, not the view's.
 #include "engine/app/config.h"
 #include "engine/device/sys3d.h"
+#include "engine/model/view_fog.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
@@ -94,8 +95,9 @@ void View::render(i32 billboards) {
     begin_frame();
     // The reflection pre-pass runs here once the device has a reflection
     // depth surface and meshes can render their reflections.
-    // The vertex-shader set's constants are all marked changed here, and the
-    // fog object starts its frame, once both exist.
+    // The vertex-shader set's constants are all marked changed here once the
+    // vertex-shader set exists.
+    if (fog) fog->refresh();
     update_matrices();
     send_transforms();
     clear_frame(false);
@@ -118,8 +120,9 @@ void View::render_with_shadows(i32 billboards) {
         game_config.set_quality_level(0);
         return;
     }
-    // The reflection pre-pass, the vertex-shader constants and the fog frame
-    // start run here as in `render`, once they exist.
+    // The reflection pre-pass and the vertex-shader constants run here as in
+    // `render`, once they exist.
+    if (fog) fog->refresh();
     update_matrices();
     send_transforms();
     clear_frame(true);
@@ -132,7 +135,7 @@ void View::render_with_shadows(i32 billboards) {
 
 void View::render_main_pass(i32 billboards) {
     if (!camera_node || !sys3d.device) return;
-    // The fog object starts its frame here once fog exists.
+    if (fog) fog->refresh();
     shadow_pass = 0;
     shadow_receive = 1;
     changed = 1;
@@ -181,27 +184,37 @@ void View::render_scene() {
 void View::set_fog_range(float start, float end) {
     fog_start = start;
     fog_end = end;
-    // The fog object takes the range with the fog colour here once fog exists.
+    if (fog) fog->set_linear(fog_color.color_bgra_to_argb(), fog_start, fog_end);
 }
 
 void View::set_fog_color(ColorRGBA colour) {
     fog_color.copy_color_swap_rb(colour);
-    // The fog object takes the colour with the range, and the texture-fog
-    // volume with the scene's bounds, here once fog exists.
+    if (fog) fog->set_linear(fog_color.color_bgra_to_argb(), fog_start, fog_end);
+    hand_fog_volume();
+}
+
+void View::hand_fog_volume() {
+    if (!fog) return;
+    // The texture fogs cover the heights of the scene's bounds.
+    const Box3 none{};
+    const Box3& box = scene ? scene->bounds : none;
+    fog->set_height(fog_color.color_bgra_to_argb(), fog_volume[0], fog_volume[1], fog_volume[2], box.min, box.max);
 }
 
 void View::set_fog_volume(float a, float b, float c) {
     fog_volume[0] = a;
     fog_volume[1] = c;
     fog_volume[2] = b;
-    // The fog object takes the new volume here once fog exists.
+    hand_fog_volume();
 }
 
 void View::bind_fog(i32 stage) {
-    (void)stage;
-    // With fog enabled and the applied shader flags asking for fog (0x2 or
-    // 0x800) the fog object binds to the stage here, and otherwise switches
-    // device fog off, once fog exists. A view has no fog object until then.
+    if (!fog) return;
+    constexpr u32 kFogShaderFlags = 0x2 | 0x800;
+    if (fog_enabled && (sys3d.current.effect_flags & kFogShaderFlags))
+        fog->apply(fog_mode, stage, camera.target.z);
+    else
+        fog->disable();
 }
 
 u32 View::shader_flags() const {

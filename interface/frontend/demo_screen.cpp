@@ -10,6 +10,18 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "interface/frontend/main_menu.h"
+#include "engine/scene/view.h"
+#include "game/cityview/city_view.h"
+
+namespace {
+
+// The camera behind the demo pictures looks straight down from 10 units
+// above a point far below the city.
+constexpr float kBlankTargetZ = -1000.0f;
+constexpr float kStraightDown = 1.5707964f;
+constexpr float kBlankDistance = 10.0f;
+
+}  // namespace
 
 DemoScreen::DemoScreen() : mode(0), open(0), page(0), saved_camera(nullptr) {}
 
@@ -45,20 +57,28 @@ void DemoScreen::open_screen(i32 new_mode) {
     mode = new_mode;
     open = 1;
     page = 0;
-    // The city view's input flag is cleared here once the city view exists.
+    city_view.input_enabled = 0;
     sys.pause();
-    // Once the city view exists its camera is saved into saved_camera and
-    // turned to look at nothing (target (0, 0, -1000), heading 0, pitch pi/2,
-    // distance 10) so that nothing shows behind the pictures.
+    // The city view's camera is kept and turned to look at nothing, so that
+    // nothing shows behind the pictures.
+    if (city_view.view && saved_camera) {
+        city_view.view->get_camera(saved_camera);
+        CameraParams nothing = *saved_camera;
+        nothing.target = D3DVECTOR{0.0f, 0.0f, kBlankTargetZ};
+        nothing.heading = 0.0f;
+        nothing.pitch = kStraightDown;
+        nothing.distance = kBlankDistance;
+        city_view.view->set_camera(&nothing);
+    }
 }
 
 void DemoScreen::close_screen() {
     open = 0;
     main_menu.load_pictures();
     main_menu.show();
-    // The city view's input flag is set again here once the city view exists.
+    city_view.input_enabled = 1;
     sys.resume();
-    // The city view gets saved_camera back here once the city view exists.
+    if (city_view.view && saved_camera) city_view.view->set_camera(saved_camera);
 }
 
 void DemoScreen::quit() {

@@ -16,6 +16,7 @@
 #include "tools/datagen/model_writer.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/source_text.h"
+#include "tools/datagen/texture_writer.h"
 
 namespace datagen {
 namespace {
@@ -371,6 +372,24 @@ void sample_sprite(const std::string& path, const std::string& out, const std::s
     write_file(out + "/MODEL/" + name + ".SPR", crlf);
 }
 
+// The sky's six face textures, one colour each.
+void sample_sky(const std::string& path, const std::string& out) {
+    constexpr int kFaces = 6, kEdge = 8;
+    std::vector<bool> seen(kFaces + 1, false);
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] != "face") throw std::runtime_error(where + ": unknown line");
+        const int face = int(num(w, 1, where));
+        if (face < 1 || face > kFaces) throw std::runtime_error(where + ": a face is 1 to 6");
+        const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, 2, where)) << 16 |
+                                   std::uint32_t(num(w, 3, where)) << 8 | std::uint32_t(num(w, 4, where));
+        write_file(out + "/TEXTURE/SKY" + std::to_string(face) + ".TGA",
+                   tga_file(solid_image(kEdge, kEdge, argb), 24, false));
+        seen[size_t(face)] = true;
+    });
+    for (int f = 1; f <= kFaces; f++)
+        if (!seen[size_t(f)]) throw std::runtime_error(path + ": face " + std::to_string(f) + " has no colour");
+}
+
 }  // namespace
 
 void sample_box_model(const std::string& source, const std::string& out_file) {
@@ -382,6 +401,9 @@ void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";
     sample_person(dir + "/man.txt", out);
     sample_chair(dir + "/chair.txt", out);
+    // The room is built from boxes as the chair is.
+    sample_chair(dir + "/room.txt", out);
+    sample_sky(dir + "/sky.txt", out);
     sample_heads(out);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
 }

@@ -11,6 +11,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
+#include "engine/model/model3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
@@ -85,7 +86,9 @@ protected:
 
 TEST_F(SysEngine, StartWiresTheEngineAndStopReleasesEverything) {
     current_display_preset = 1;
+    lod_min_distance = 0;
     start();
+    EXPECT_EQ(lod_min_distance, 500) << "the models' least level distance as the engine start leaves it";
     // The device took the configured 1024 x 768, which selected preset 2
     // after the start had selected the current preset.
     EXPECT_EQ(sys3d.device_state, DEVICE_STATE_READY);

@@ -17,69 +17,11 @@
 
 namespace {
 
-datagen::MeshVertex vtx(float x, float y, float z) {
-    datagen::MeshVertex v;
-    v.position = {x, y, z};
-    v.normal = {0, 0, 1};
-    return v;
-}
+using model_test::first_x;
+using model_test::skinned_mesh;
+using model_test::static_mesh;
 
-// A static mesh file of one triangle, `materials` copies of it; the first
-// vertex at x = `mark` tells the files of a family apart.
-std::string static_mesh(float mark, int materials = 1) {
-    datagen::MeshV500 m;
-    for (int i = 0; i < materials; i++) {
-        datagen::MeshStripMaterial mat;
-        mat.part.strip = {0, 1, 2};
-        mat.part.vertices = {vtx(mark, 0, 0), vtx(4, 0, 0), vtx(0, 3, 0)};
-        m.materials.push_back(mat);
-    }
-    return datagen::write_mesh_v500(m);
-}
-
-std::string skinned_mesh(float mark) {
-    datagen::SkinnedMesh m;
-    m.bones = 2;
-    m.sphere = {0, 0, 0, 6};
-    datagen::SkinnedMaterial mat;
-    mat.strip = {0, 1, 2};
-    datagen::SkinnedVertex a, b, c;
-    a.influences = {datagen::SkinWeight{0, 1, {mark, 0, 0}}};
-    b.influences = {datagen::SkinWeight{1, 1, {0, 1, 0}}};
-    c.influences = {datagen::SkinWeight{1, 1, {0, 0, 1}}};
-    mat.vertices = {a, b, c};
-    m.materials = {mat};
-    return datagen::write_skinned_mesh(m);
-}
-
-float first_x(const Plane* p) { return static_cast<const float*>(p->vertices[0])[0]; }
-
-class Model3dTest : public scene_test::UncachedTextureTest {
-protected:
-    void SetUp() override {
-        UncachedTextureTest::SetUp();
-        if (HasFatalFailure()) return;
-        bone_name_res.init_fixed();
-        cwd = new ScopedCwd(dir.path());
-        model.reset();
-        def.reset();
-        anim.reset();
-    }
-    void TearDown() override {
-        model.destroy();
-        def.destroy();
-        anim.release(false);
-        delete cwd;
-        bone_name_res.deinit();
-        UncachedTextureTest::TearDown();
-    }
-    void put(const std::string& path, const std::string& bytes) { model_test::put_file(dir, path, bytes); }
-    TempDir dir;
-    ScopedCwd* cwd = nullptr;
-    Model3d model;
-    ActorDef def;
-    AnimDef anim;
-};
+using Model3dTest = model_test::ModelObjectTest;
 
 TEST_F(Model3dTest, DetailLevelsAboveTheMainFilesOwnLevel) {
     for (int n = 2; n <= 5; n++) put("MODEL\\tree#" + std::to_string(n) + ".SMO", static_mesh(float(n)));
@@ -251,12 +193,7 @@ TEST_F(Model3dTest, ActorDefinitionsChooseTheFileBySkeleton) {
 }
 
 TEST_F(Model3dTest, ActorDefinitionsMatchBonesToTheAnimation) {
-    datagen::AnimationSource s;
-    s.animations = {{"idle", 0, 0, 10}};
-    s.tracks = {{datagen::SourceKey{}}, {datagen::SourceKey{}}, {datagen::SourceKey{}}};
-    put("ANIM\\MAN.AM2", datagen::write_animation_source(s));
-    put("ANIM\\MAN.AM3", datagen::write_bone_data({{0, "bip01", {2}}, {1, "tail", {}}, {2, "bip01 head", {}}}));
-    anim.load("ANIM\\", "MAN", false);
+    load_man_animation();
     ASSERT_EQ(anim.keys_relative, 1);
     put("MODEL\\man.AM1", skinned_mesh(1));
 

@@ -90,4 +90,17 @@ TEST_F(SampleModels, TheChairAndTheSign) {
     EXPECT_FLOAT_EQ(def.model->box.min.y, -32) << "64 pixels above the hotspot at half a unit each";
 }
 
+TEST_F(SampleModels, TheRoomAndTheSky) {
+    def.load("MODEL\\", "ROOM", 0, nullptr, nullptr, 0);
+    // A floor and three walls, each a box of six four-cornered faces.
+    EXPECT_EQ(def.model->mesh->vertex_count, 4 * 24);
+    EXPECT_FLOAT_EQ(def.model->box.min.x, -310);
+    EXPECT_FLOAT_EQ(def.model->box.max.z, 250);
+    for (int f = 1; f <= 6; f++) {
+        SCOPED_TRACE(f);
+        const std::string name = "TEXTURE/SKY" + std::to_string(f) + ".TGA";
+        EXPECT_EQ(TempDir::read(dir.file(name)).size(), 18u + 8 * 8 * 3) << "an 8 x 8 picture of one colour";
+    }
+}
+
 }  // namespace

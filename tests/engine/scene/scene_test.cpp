@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/mem.h"
@@ -9,6 +11,8 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_index.h"
+#include "engine/scene/scene_light.h"
+#include "engine/scene/transform_node.h"
 #include "tests/engine/scene/scene_fixture.h"
 
 namespace {
@@ -250,4 +254,68 @@ TEST_F(SceneTest, BakeWithoutLightsPaintsTheBaseColourAndKeepsAlpha) {
         m->free();
         delete m;
     }
+}
+
+// Hand-computed: base (10, 10, 10); an ambient light (200, 100, 50) at 0.5
+// scaled by the material's ambient (255, 128, 0); a light shining down
+// (40, 80, 160) at 0.25; a point light (100, 100, 100) of range 20 ten units
+// above the first vertex, given in the world while the mesh is moved by
+// (5, 0, 0). A light switched off and one of intensity 0 add nothing.
+TEST_F(SceneTest, BakeSumsTheGroupsStaticLightsPerVertex) {
+    SceneGroup* g = scene.add_group();
+    Plane* m = make_mesh(1, 2);
+    m->materials[0].init();
+    m->materials[0].set_ambient(ColorBGRA{0, 128, 255, 255});
+    m->materials[0].set_diffuse(ColorBGRA{255, 255, 255, 255});
+    struct V {
+        float x, y, z, nx, ny, nz;
+        u32 colour;
+        float u, v;
+    };
+    static_assert(sizeof(V) == 36);
+    V* v = static_cast<V*>(m->get_vertices(nullptr));
+    v[0] = V{0, 0, 0, 0, 0, 1, 0xFF000000u, 0, 0};
+    v[1] = V{30, 0, 0, 0, 0, 1, 0xFF000000u, 0, 0};
+    m->nodes[0].local._41 = 5;
+    m->nodes[0].touch();
+
+    SceneLight* ambient = g->add_light();
+    ambient->set_kind(SceneLight::KIND_AMBIENT);
+    ambient->color = ColorRGBA{200, 100, 50, 255};
+    ambient->intensity = 0.5f;
+    SceneLight* down = g->add_light();
+    down->set_kind(SceneLight::KIND_DIRECTIONAL);
+    down->pitch = float(M_PI / 2);  // straight down
+    down->color = ColorRGBA{40, 80, 160, 255};
+    down->intensity = 0.25f;
+    SceneLight* point = g->add_light();
+    point->set_kind(SceneLight::KIND_POINT);
+    point->position = D3DVECTOR{5, 0, 10};
+    point->range = 20;
+    point->color = ColorRGBA{100, 100, 100, 255};
+    SceneLight* off = g->add_light();
+    off->set_kind(SceneLight::KIND_AMBIENT);
+    off->on = 0;
+    SceneLight* dark = g->add_light();
+    dark->set_kind(SceneLight::KIND_AMBIENT);
+    dark->intensity = 0;
+    down->update();
+    ASSERT_NEAR(down->d3d_light.Direction.z, -1, 1e-5) << "the test's light must shine down";
+
+    g->bake_lighting(m, ColorRGBA{10, 10, 10, 255});
+    auto bgr = [&](int i) {
+        const u8* c = reinterpret_cast<const u8*>(&v[i].colour);
+        return std::array<int, 3>{c[2], c[1], c[0]};
+    };
+    // 10 + 100 + 10 + 75, 10 + 25 + 20 + 75, 10 + 0 + 40 + 75.
+    EXPECT_EQ(bgr(0), (std::array<int, 3>{195, 130, 125}));
+    EXPECT_EQ(bgr(1), (std::array<int, 3>{120, 55, 50})) << "out of the point light's range";
+    EXPECT_EQ(reinterpret_cast<const u8*>(&v[0].colour)[3], 0xFF);
+
+    // Enough light saturates every channel at 255.
+    ambient->intensity = 10;
+    g->bake_lighting(m, ColorRGBA{10, 10, 10, 255});
+    EXPECT_EQ(bgr(0)[0], 255);
+    m->free();
+    delete m;
 }

@@ -14,6 +14,8 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/view.h"
+#include "game/cityview/city_view.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "tests/engine/device/texture_fixture.h"
@@ -186,6 +188,32 @@ TEST_F(DemoScreenTest, DeinitFreesTheCameraBlockAndButtons) {
     screen->init();  // and it builds again, as after a display-mode change
     EXPECT_NE(screen->saved_camera, nullptr);
     EXPECT_EQ(screen->next_button.created, 1);
+}
+
+TEST_F(DemoScreenTest, TheCityViewLooksAtNothingAndTakesNoInputBehindTheSlides) {
+    View view;
+    view.reset();
+    view.init();
+    CameraParams camera;
+    camera.init();
+    camera.target = D3DVECTOR{1200.0f, 800.0f, 0.0f};
+    camera.distance = 2500.0f;
+    camera.heading = 0.7f;
+    view.set_camera(&camera);
+    city_view.view = &view;
+    city_view.input_enabled = 1;
+
+    screen->open_screen(0);
+    EXPECT_EQ(city_view.input_enabled, 0);
+    EXPECT_EQ(view.camera.target.z, -1000.0f);
+    EXPECT_EQ(view.camera.distance, 10.0f);
+    EXPECT_EQ(view.camera.heading, 0.0f);
+    screen->close_screen();
+    EXPECT_EQ(city_view.input_enabled, 1);
+    EXPECT_EQ(std::memcmp(&view.camera, &camera, sizeof(CameraParams)), 0);
+
+    city_view.view = nullptr;
+    view.free();
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// 500 animated skinned actors of one definition (the sample person walking)
+// standing in one scene group, drawn through the scene on the headless
+// device: one iteration is one frame 33 ms of game time after the last,
+// every actor culled, posed, deformed and drawn. The argument chooses the
+// skinning: 0 on the processor (each actor drawn on its own), 1 on the
+// device when it can (actors batched 16 at a time). Besides the time, the
+// tracked heap's blocks and the whole process's allocations per frame are
+// counted: both are 0 in steady state.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "platform/d3d9_headless.h"
+#include "platform/video.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr int kActors = 500;
+constexpr int kRow = 25;
+constexpr float kSpacing = 120.0f;
+constexpr u32 kFrameMs = 33;
+constexpr int kWarmUpFrames = 8;
+constexpr int kCountedFrames = 16;
+
+struct Crowd {
+    AnimDef anim{};
+    ActorDef def{};
+    Scene scene;
+    View view;
+    std::vector<Actor*> actors;
+
+    explicit Crowd(u8 device_skinning) {
+        bone_name_res.init_fixed();
+        sys3d.gpu_skinning = device_skinning;
+        anim.reset();
+        def.reset();
+        anim.load("ANIM\\", "MAN", false);
+        def.load("MODEL\\", "MAN", device_skinning, "MAN", &anim, 0x301);
+        scene.reset();
+        scene.init();
+        SceneGroup* group = scene.add_group();
+        const float half = kRow * kSpacing;
+        const Box3 ground{{-half, -half, -100}, {half, half, 400}};
+        group->init(&ground);
+        for (int i = 0; i < kActors; i++) {
+            Actor* a = new Actor;
+            a->init();
+            a->def = &def;
+            a->anim = &anim;
+            a->build();
+            a->set_position_xyz((float(i % kRow) - kRow / 2.0f) * kSpacing,
+                                (float(i / kRow) - kActors / kRow / 2.0f) * kSpacing, 0);
+            a->set_yaw(float(i) * 0.7f);
+            a->play_animation(&anim, "walk", 0, 1, 0, 0);
+            group->add_actor(a);
+            actors.push_back(a);
+        }
+        view.reset();
+        view.init();
+        view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
+        CameraParams camera;
+        camera.init();
+        camera.pitch = 0.9f;
+        camera.distance = 4500;
+        view.set_camera(&camera);
+        view.set_scene(&scene);
+    }
+    ~Crowd() {
+        for (Actor* a : actors) {
+            a->free();
+            delete a;
+        }
+        view.free();
+        scene.free();
+        def.destroy();
+        anim.release(false);
+        bone_name_res.deinit();
+    }
+    void frame() {
+        sys.game_time_ms += kFrameMs;
+        sys.last_tick_time += kFrameMs;
+        sys3d.device->BeginScene();
+        scene.draw(&view);
+        sys3d.device->EndScene();
+    }
+};
+
+void BM_CrowdFrame(benchmark::State& state) {
+    Crowd crowd(u8(state.range(0)));
+    for (int i = 0; i < kWarmUpFrames; i++) crowd.frame();
+    int drawn = 0;
+    for (Actor* a : crowd.actors) drawn += a->drawn;
+    // Counted over frames of their own: the benchmark's timing loop
+    // allocates for its own bookkeeping.
+    const i32 blocks = mem.block_count();
+    HeapAllocations allocations;
+    for (int i = 0; i < kCountedFrames; i++) crowd.frame();
+    const double allocs = double(allocations.made()) / kCountedFrames;
+    const double grown = double(mem.block_count() - blocks) / kCountedFrames;
+    for (auto _ : state) crowd.frame();
+    state.counters["heap_blocks_per_frame"] = benchmark::Counter(grown);
+    state.counters["allocs_per_frame"] = benchmark::Counter(allocs);
+    state.counters["actors_drawn"] = benchmark::Counter(drawn);
+    state.SetItemsProcessed(state.iterations() * kActors);
+}
+BENCHMARK(BM_CrowdFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchData data;
+    data.enter();
+    if (!plat::select_video_backend(plat::VideoBackend::headless)) {
+        std::fprintf(stderr, "bench_actors: no headless device\n");
+        return 1;
+    }
+    video_config.reset();
+    video_config.windowed = 1;
+    if (!sys3d.init()) {
+        std::fprintf(stderr, "bench_actors: the device did not start\n");
+        return 1;
+    }
+    texture_directory.init();
+    texture_manager.init();
+    sys.game_time_ms = 1000;
+    sys.last_tick_time = 1000;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    texture_manager.deinit();
+    texture_directory.deinit();
+    sys3d.shutdown();
+    return 0;
+}

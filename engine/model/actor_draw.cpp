@@ -1,0 +1,262 @@
+// Actor culling and drawing. Each frame the scene asks every actor of a view
+// whether it is drawn (pass 1 runs the tests; the other passes reuse the
+// answer), then has it draw itself per pass. The cull fades an actor in and
+// out at its owner's draw distance, once per tick and after ten culls of
+// grace, so that walking past the limit does not make things pop. A drawn
+// actor poses its mesh, applies its morphs and, in groups that light actors
+// individually, switches on its eight best lights of the group.
+#include <cmath>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/app/world_object.h"
+#include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
+#include "engine/scene/transform_node.h"
+#include "engine/scene/vector.h"
+#include "engine/scene/view.h"
+#include "platform/vmath.h"
+
+namespace {
+
+constexpr i32 kCountedOwnerKind = 10;
+constexpr i32 kGlowPass = 2;
+constexpr i32 kDistanceFactor = 2;
+constexpr u8 kFullAlpha = 255;
+// light_count is a signed byte: a larger group saturates at its limit.
+constexpr i32 kMaxCountedLights = 127;
+
+// Whether light choice `a` comes before `b`: enabled lights first; among
+// them ambient, then directional, then the rest nearest first.
+bool light_before(const LightChoice& a, const LightChoice& b) {
+    if (a.enabled != b.enabled) return a.enabled > b.enabled;
+    if (!a.enabled) return false;
+    auto rank = [](u8 kind) {
+        return kind == SceneLight::KIND_AMBIENT ? 0 : kind == SceneLight::KIND_DIRECTIONAL ? 1 : 2;
+    };
+    if (rank(a.kind) != rank(b.kind)) return rank(a.kind) < rank(b.kind);
+    if (rank(a.kind) < 2) return false;
+    return a.distance_sq < b.distance_sq;
+}
+
+Sphere world_sphere(const Actor* actor) {
+    float p[4];
+    actor->get_world_point(p, true);
+    return Sphere{D3DVECTOR{p[0], p[1], p[2]}, p[3]};
+}
+
+ObjectDistances object_distances(const View* view) {
+    return ObjectDistances{view->adaptive_limit_max, view->adaptive_limit_spare, view->adaptive_limit,
+                           view->adaptive_enabled};
+}
+
+float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+// ---- tests -----------------------------------------------------------------------
+
+bool Actor::is_drawable() const {
+    if (owner && !owner->is_visible()) return false;
+    if (!visible) return false;
+    return mesh && mesh->is_ready();
+}
+
+bool Actor::passes_levels(const View* view) const { return mesh->passes_detail_filter(view); }
+
+void Actor::set_mesh_level(i32 i, i32 value, bool clear) { mesh->set_detail_level(i, value, clear); }
+
+bool Actor::has_glow(const View* view) const {
+    (void)view;
+    return mesh && mesh->is_glow();
+}
+
+i32 Actor::report_drawn(i32 outcome) { return owner ? owner->set_drawn(outcome) : outcome; }
+
+bool Actor::fade_step_due() {
+    const i32 now = i32(sys.last_tick_time);
+    if (fade_stamp == now) return false;
+    fade_stamp = now;
+    return true;
+}
+
+i32 Actor::cull(View* view, i32 pass) {
+    if (pass != 1) {
+        if (pass == 3 && hdr_pass == kGlowPass && !has_glow(view)) return 0;
+        return drawn;
+    }
+    drawn = 0;
+    const bool shadow_view = view->shadow_pass != 0;
+    if (!visible) {
+        if (!shadow_view) fade_started = 0;
+        return report_drawn(0);
+    }
+    if (view->billboard_flag && !passes_levels(view)) return report_drawn(0);
+    if (owner && !owner->draw_in_pass(view, 1)) return report_drawn(0);
+
+    const Sphere sphere = world_sphere(this);
+    if (view->test_sphere(&sphere, 0.0f) == 0 || view->sphere_occluded(&sphere, 0.0f)) {
+        if (!shadow_view) fade_started = 0;
+        return report_drawn(0);
+    }
+    if (shadow_view) {
+        const float reach = view->shadow_distance;
+        const bool casts =
+            reach > 0.0f && shadow_level >= 1 && game_config.shadow_detail_threshold >= shadow_level &&
+            ground_distance_sq(sphere.centre, view->camera.target) - sphere.radius * sphere.radius < reach * reach;
+        if (!casts) return 0;
+    }
+
+    float limit = 0.0f;
+    const bool has_limit = owner ? owner->get_draw_distance(object_distances(view), &limit) : false;
+    if (!has_limit && view->far_test && !view->sphere_before_far(&sphere)) return report_drawn(0);
+    if (!is_drawable()) {
+        if (!shadow_view) fade_started = 0;
+        return report_drawn(0);
+    }
+    view->update_matrices();
+    depth = plane_dot_coord(&view->frustum_planes[0], &sphere.centre);
+
+    if (has_limit) {
+        D3DVECTOR to_camera;
+        vec3_sub(&to_camera, &sphere.centre, &view->camera.target);
+        const float d = length(&to_camera) + view->distance_offset - sphere.radius;
+        const u8 fade = alpha_factor[factor_slot(kDistanceFactor)];
+        if (d <= limit) {
+            grace = kGraceCulls;
+            if (!shadow_view && fade_step_due()) {
+                if (!fade_started) {
+                    fade_started = 1;
+                    set_alpha_factor(kFullAlpha, kDistanceFactor);
+                } else if (fade < kFullAlpha) {
+                    set_alpha_factor(u8(fade + kFadeStep > kFullAlpha ? kFullAlpha : fade + kFadeStep),
+                                     kDistanceFactor);
+                }
+            }
+        } else if (grace > 0) {
+            grace--;
+        } else {
+            if (shadow_view) return report_drawn(0);
+            if (fade_step_due()) {
+                if (!fade_started) {
+                    fade_started = 1;
+                    set_alpha_factor(0, kDistanceFactor);
+                } else {
+                    set_alpha_factor(u8(fade < kFadeStep ? 0 : fade - kFadeStep), kDistanceFactor);
+                }
+            }
+            if (alpha_factor[factor_slot(kDistanceFactor)] == 0) return report_drawn(0);
+        }
+    }
+    drawn = 1;
+    return report_drawn(1);
+}
+
+// ---- drawing ----------------------------------------------------------------------
+
+Plane* Actor::level_mesh(const View* view, i32* level) const {
+    i32 n = 0;
+    if (view->lod_mode == 0)
+        n = mesh->select_lod(view);
+    else if (view->lod_mode == 1)
+        n = view->lod_level;
+    Plane* chosen = n > 0 ? mesh->get_lod(&n, true) : nullptr;
+    if (!chosen) n = 0;
+    *level = n;
+    return chosen ? chosen : mesh;
+}
+
+void Actor::prepare_draw(View* view, i32 pass, Plane** list, i32* count, TransformNode** out_node) {
+    const i32 now = clock_now();
+    i32 level = 0;
+    Plane* chosen = mesh;
+    if (is_sprite()) {
+        build_sprite(view, now);
+    } else {
+        chosen = level_mesh(view, &level);
+        if (anim) pose(view, chosen, level, now);
+    }
+    list[0] = chosen;
+    *count = 1;
+    *out_node = nullptr;
+    apply_morphs(chosen, level);
+    draw_mesh = chosen;
+    if (draw_callback) draw_callback(this, view, pass, list, count, out_node);
+    *out_node = nullptr;
+}
+
+void Actor::draw(View* view, i32 pass) {
+    if (pass == 2 && !mesh->has_pass(2)) return;
+    if (pass == 1 && owner && owner->kind == kCountedOwnerKind && grace == kGraceCulls) view->actors_drawn_in_range++;
+    if (fade_rate != 0.0f) advance_timed_fade();
+    i32 count = 0;
+    TransformNode* unused = nullptr;
+    prepare_draw(view, pass, draw_list, &count, &unused);
+    if (owner) owner->update_night_light();
+    choose_lights();
+    if (count < 1 || !draw_list[0]) return;
+    Plane* listed = draw_list[0];
+    if (pass == 2 && !listed->has_pass(2)) return;
+    set_mesh_shadow(view, listed);
+    listed->draw(view, pass, texfx_id, nullptr);
+}
+
+void Actor::set_mesh_shadow(View* view, Plane* target) {
+    const Sphere sphere = world_sphere(this);
+    const float reach = view->shadow_distance;
+    bool near = false;
+    if (reach > 0.0f) near = std::sqrt(ground_distance_sq(sphere.centre, view->camera.target)) - sphere.radius < reach;
+    target->caster_level = near ? shadow_level : 0;
+    target->receiver_level = near ? i8(shadow_style) : 0;
+}
+
+// ---- lights --------------------------------------------------------------------
+
+void Actor::choose_lights() {
+    if (!group || !group->light_actors) return;
+    const i32 lights = group->num_lights;
+    if (lights < kLightSlots) {
+        light_count = 0;
+        return;
+    }
+    if (!light_slots) light_slots = static_cast<LightChoice*>(MEM_ALLOC_ZERO(kLightSlots * i32(sizeof(LightChoice))));
+    const i8 counted = i8(lights < kMaxCountedLights ? lights : kMaxCountedLights);
+    if (lights_dirty || light_count != counted) {
+        light_count = counted;
+        const Sphere sphere = world_sphere(this);
+        // The best eight, kept in order by insertion: linear in the lights.
+        i32 kept = 0;
+        for (i32 n = 0; n < lights; n++) {
+            SceneLight* light = group->get_light(n);
+            LightChoice c{n, 0.0f, u8(light->is_enabled() ? 1 : 0), u8(light->kind)};
+            if (TransformNode* at = light->get_node()) {
+                at->update_world(1);
+                const float dx = at->world._41 - sphere.centre.x;
+                const float dy = at->world._42 - sphere.centre.y;
+                const float dz = at->world._43 - sphere.centre.z;
+                c.distance_sq = dx * dx + dy * dy + dz * dz;
+            }
+            if (kept == kLightSlots && !light_before(c, light_slots[kLightSlots - 1])) continue;
+            i32 i = kept < kLightSlots ? kept++ : kLightSlots - 1;
+            for (; i > 0 && light_before(c, light_slots[i - 1]); i--) light_slots[i] = light_slots[i - 1];
+            light_slots[i] = c;
+        }
+        lights_dirty = 0;
+    }
+    group->lights_off();
+    for (i32 i = 0; i < kLightSlots; i++) {
+        if (!light_slots[i].enabled) continue;
+        SceneLight* light = group->get_light(light_slots[i].number);
+        if (light && light->is_enabled()) light->attach_to_device();
+    }
+}

@@ -1,0 +1,234 @@
+// The shared half of the two 3D views: the world actor list with the
+// creation and deletion of world actors, unit following, screen points
+// turned into points on planes, and picking the nearest model.
+#include "game/cityview/base_view.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/app/world_object.h"
+#include "engine/audio/sound_man.h"
+#include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/vector.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
+#include "game/cityview/view_callbacks.h"
+
+namespace {
+
+// Shading values that a world actor's materials take instead of the model's.
+struct ShadingSwap {
+    i32 from;
+    i32 to;
+};
+constexpr ShadingSwap kShadingSwaps[] = {{0, 14}, {1, 14}, {10, 15}, {13, 19}};
+
+i32 world_shading(i32 value) {
+    for (const ShadingSwap& swap : kShadingSwaps)
+        if (swap.from == value) return swap.to;
+    return value;
+}
+
+// An actor moved into a group may still be on its scene's flat list: it
+// leaves both, so that neither keeps a pointer to it once it is freed.
+void unlink_actor(Actor* actor) {
+    Scene* in_scene = actor->group ? actor->group->scene : actor->scene;
+    if (actor->group) actor->group->remove_actor(actor);
+    if (in_scene) in_scene->remove_actor(actor);
+}
+
+// Asked for any pass but the first, the cull answers the last frame's result.
+constexpr i32 kLastCullResult = 2;
+
+bool mask_has(u32 mask, i32 value) { return (mask >> (u32(value) % 32u)) & 1u; }
+
+}  // namespace
+
+BaseView::BaseView() : view(nullptr), cam_man(nullptr), followed_unit(0), follow_distance(0.0f) {}
+
+void BaseView::create_actor_list() {
+    if (actors) return;
+    actors = new (MEM_ALLOC(sizeof(ActorList))) ActorList();
+}
+
+void BaseView::destroy_actor_list() {
+    if (!actors) return;
+    // Normally the views have deleted their actors by now; any left leave
+    // their groups and scenes first, so that none of those keeps a pointer
+    // to a freed actor.
+    for (i32 k = actors->count(); k >= 1; --k)
+        if (Actor* actor = actors->get(k)) unlink_actor(actor);
+    actors->clear();
+    actors->~ActorList();
+    MEM_DEL(actors);
+    actors = nullptr;
+}
+
+i32 BaseView::camera_follow_unit(i32 unit_id, float distance, float pitch) {
+    followed_unit = unit_id;
+    follow_distance = distance;
+    (void)pitch;
+    // The unit is looked up in the unit array, the shown floor switched to
+    // its floor and the camera set on its body actor, 36 units up, here once
+    // units exist; until then no id names a unit.
+    followed_unit = 0;
+    return 0;
+}
+
+bool BaseView::screen_segment(i32 sx, i32 sy, Segment* out) {
+    if (!view) return false;
+    i32 x = 0, y = 0;
+    if (!view->from_target_coords(sx, sy, &x, &y)) return false;
+    view->screen_to_ray(float(x), float(y), out);
+    return true;
+}
+
+bool BaseView::screen_to_ground(i32 sx, i32 sy, float* x, float* y, float height) {
+    Segment ray;
+    float t = 0.0f;
+    if (!screen_segment(sx, sy, &ray) || segment_cross_z(&t, &ray, height) != 1 || t < 0.0f || t > 1.0f) return false;
+    D3DVECTOR p;
+    segment_point_at(&p, &ray, t);
+    *x = p.x;
+    *y = p.y;
+    return true;
+}
+
+bool BaseView::screen_to_x_plane(i32 sx, i32 sy, float x, float* y, float* z) {
+    Segment ray;
+    float t = 0.0f;
+    if (!screen_segment(sx, sy, &ray) || segment_cross_x(&t, &ray, x) != 1 || t < 0.0f || t > 1.0f) return false;
+    D3DVECTOR p;
+    segment_point_at(&p, &ray, t);
+    *y = p.y;
+    *z = p.z;
+    return true;
+}
+
+bool BaseView::screen_to_y_plane(i32 sx, i32 sy, float* x, float y, float* z) {
+    Segment ray;
+    float t = 0.0f;
+    if (!screen_segment(sx, sy, &ray) || segment_cross_y(&t, &ray, y) != 1 || t < 0.0f || t > 1.0f) return false;
+    D3DVECTOR p;
+    segment_point_at(&p, &ray, t);
+    *x = p.x;
+    *z = p.z;
+    return true;
+}
+
+bool BaseView::screen_to_plane(i32 sx, i32 sy, D3DVECTOR* point, const D3DXPLANE* plane) {
+    Segment ray;
+    float t = 0.0f;
+    if (!screen_segment(sx, sy, &ray) || segment_intersect_plane(&t, &ray, plane) != 1 || t < 0.0f || t > 1.0f)
+        return false;
+    segment_point_at(point, &ray, t);
+    return true;
+}
+
+Plane* BaseView::pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, u32 owner_kind_mask) {
+    Scene* shown = scene();
+    Segment ray;
+    if (!shown || !screen_segment(sx, sy, &ray)) return nullptr;
+    Plane* best = nullptr;
+    float best_t = 0.0f;
+    auto consider = [&](Plane* mesh) {
+        float t = 0.0f;
+        if (!mesh->intersect_ray(&t, &ray, 0)) return;
+        if (!best || t < best_t) {
+            best = mesh;
+            best_t = t;
+        }
+    };
+    for (i32 g = shown->group_count(); g >= 1; --g) {
+        SceneGroup* group = shown->get_group(g);
+        if (!group || !segment_intersects_box(&ray, &group->bounds)) continue;
+        if (group->mesh && mask_has(mesh_kind_mask, group->mesh->kind) && group->mesh->is_ready())
+            consider(group->mesh);
+        for (Actor* actor = group->oldest_actor; actor; actor = actor->group_newer) {
+            const i32 owner_kind = actor->owner ? actor->owner->kind : 0;
+            Plane* mesh = actor->mesh;
+            if (owner_kind == OWNER_ITEM_LIGHT_EFFECT || !mesh || !mask_has(mesh_kind_mask, mesh->kind) ||
+                !mask_has(owner_kind_mask, owner_kind) || !actor->cull(view, kLastCullResult))
+                continue;
+            float point[4];
+            actor->get_world_point(point, true);
+            const Sphere sphere{D3DVECTOR{point[0], point[1], point[2]}, point[3]};
+            if (!segment_intersects_sphere(&ray, &sphere)) continue;
+            consider(mesh);
+        }
+    }
+    if (best) segment_point_at(hit, &ray, best_t);
+    return best;
+}
+
+Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
+    Scene* shown = scene();
+    Actor* actor = actors->get(actors->add(def));
+    actor->set_event_callback(actor_event_callback);
+    actor->owner = owner;
+    if (owner) owner->kind = owner_kind;
+    if (shown) shown->add_actor(actor);
+    if (Plane* mesh = actor->mesh) {
+        if (mesh->shared) mesh->restore_arrays();
+        for (i32 i = 0; i < mesh->material_count; ++i)
+            mesh->materials[i].shade_mode = world_shading(mesh->materials[i].shade_mode);
+        mesh->invalidate(Plane::CHANGE_ALL);
+        mesh->sort_triangles_by_material(1);
+    }
+    return actor;
+}
+
+void BaseView::delete_actor(Actor* actor) {
+    const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;
+    if (kind >= 1 && kind <= kMaxOwnerKind) {
+        switch (kind) {
+        case OWNER_ITEM:
+        case OWNER_ITEM_PARTICLE:
+        case OWNER_QUEUE1_ITEM:
+        case OWNER_QUEUE2_ITEM:
+        case OWNER_ITEM_LIGHT_EFFECT:
+        case OWNER_ITEM_PREVIEW:
+            // The item's actor ids, particle system, light and preview slot
+            // are cleared here once items exist.
+            break;
+        case OWNER_UNIT:
+        case OWNER_UNIT_HEAD:
+            // The unit's body or head actor id is cleared here once units exist.
+            break;
+        case OWNER_BUILDING:
+        case OWNER_PLACE_BUILDING:
+            // The building's part slot or the place building's actor id is
+            // cleared here once buildings and place buildings exist.
+            break;
+        case OWNER_CAR:
+            // The car's body actor id, and its signals' ids (kinds 29 to 37),
+            // are cleared here once cars exist.
+            break;
+        case OWNER_WALKER:
+        case OWNER_WALKER_HEAD:
+            // The walker's body or head actor id is cleared here once walkers exist.
+            break;
+        case OWNER_DECOR:
+            // The decor's actor id is cleared here once decor exists.
+            break;
+        case OWNER_STREET_LIGHT_POLE:
+        case OWNER_STREET_LIGHT_LAMP:
+        case OWNER_TRAFFIC_LIGHT:
+            // The light's actor ids are cleared here once street and traffic lights exist.
+            break;
+        case OWNER_ROAD_PIECE:
+            // The road piece's lane model is released and its actor id
+            // cleared here once road pieces exist.
+            break;
+        default: break;
+        }
+    }
+    sound_man.stop_actor_sound(actor);
+    unlink_actor(actor);
+    if (actor->list_index > 0) actors->remove(actor->list_index);
+}

@@ -1,0 +1,40 @@
+// The frame spreading of moving actors, the windows' time-of-day switching
+// and the decor shadow rule.
+#include "game/cityview/city_actor_rules.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+constexpr i32 kEveryFrameCount = 20;
+constexpr float kMorning = 7.0f;
+constexpr float kNoon = 13.0f;
+constexpr float kEvening = 18.0f;
+constexpr i16 kNoDelay = -1;
+constexpr i32 kModelNameLength = 64;
+
+}  // namespace
+
+bool moving_actor_due(i32 k, i32 n, u32 frame, bool every_frame) {
+    if (every_frame) return true;
+    i32 spread = n / kEveryFrameCount;
+    if (spread < 1) spread = 1;
+    return (u32(k) + frame) % u32(spread) == 0;
+}
+
+WindowChange night_window_change(float hour, i16 delay) {
+    if (delay == kNoDelay) return WindowChange::keep;
+    const float delay_hours = float(delay) / 60.0f;
+    if (hour >= kMorning && hour < kNoon)
+        return hour - kMorning > delay_hours ? WindowChange::lights_off : WindowChange::keep;
+    if (hour >= kNoon && hour < kEvening) return WindowChange::keep;
+    return hour - kEvening > delay_hours || hour < kMorning ? WindowChange::lights_on : WindowChange::keep;
+}
+
+u8 decor_second_shadow_level(const char* model_name) {
+    char upper[kModelNameLength + 1] = {};
+    for (i32 i = 0; i < kModelNameLength && model_name[i]; ++i)
+        upper[i] = char(std::toupper(static_cast<unsigned char>(model_name[i])));
+    return std::strstr(upper, "TREE") ? 0 : kActorShadowLevel;
+}

@@ -1,0 +1,248 @@
+// The city view's life cycle: initialisation with its default camera and
+// clip distances, entering and leaving game mode 3, changing city, the
+// interaction mode and the queries through which the rest of the game finds
+// the city and the restaurant the player looks at.
+#include "game/cityview/city_view.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/surface.h"
+#include "engine/model/actor.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/cam_man.h"
+#include "game/cityview/view_callbacks.h"
+#include "game/flow/game_play.h"
+
+namespace {
+
+float game_play_float(const char* section, const char* key) {
+    return float(std::strtod(game_play_text_or_fatal(section, key), nullptr));
+}
+
+}  // namespace
+
+CityView::CityView()
+    : screen_effect(nullptr),
+      default_camera(nullptr),
+      input_enabled(0),
+      entering_place_building(nullptr),
+      zoom_step_done(0),
+      picking_blocked(0),
+      contest_pending(0),
+      request_time(0),
+      view_option(0),
+      saved_view_option(0),
+      cell_display_mode(0),
+      wall_display(0),
+      actor_list(nullptr),
+      lights_current(0),
+      in_dispatch(0),
+      current_firm_cache(nullptr),
+      last_valid_selection(0),
+      city_index(0),
+      selected_occupier(0),
+      floor_id(0),
+      room_id(0),
+      mode(0),
+      previous_mode(0),
+      room_type_shown(0),
+      entered(0),
+      entry_time(0),
+      far_clip(0.0f),
+      near_clip(0.0f),
+      edit_far_clip(0.0f),
+      edit_near_clip(0.0f) {}
+
+void CityView::init() {
+    deinit();
+    input_enabled = 1;
+    cell_display_mode = 0;
+    wall_display = kDefaultWallDisplay;
+
+    view = static_cast<View*>(MEM_ALLOC(sizeof(View)));
+    if (!view) error.mem_exhausted();
+    view->reset();
+    view->init();
+    view->sorter = nullptr;
+    view->set_pre_render_callback(view_frame_start_callback);
+    view->set_background_callback(sky_colour_callback);
+    view->set_light_camera_callback(shadow_camera_callback);
+    view->set_shadow_filter_callback(shadow_update_callback);
+
+    cam_man = new (MEM_ALLOC(sizeof(CamMan))) CamMan();
+    if (!cam_man) error.mem_exhausted();
+    cam_man->init();
+
+    default_camera = static_cast<CameraParams*>(MEM_ALLOC(sizeof(CameraParams)));
+    default_camera->projection = 0;
+    default_camera->target.x = game_play_float("DEF_CAM", "def_x");
+    default_camera->target.y = game_play_float("DEF_CAM", "def_y");
+    default_camera->target.z = game_play_float("DEF_CAM", "def_z");
+    default_camera->heading = game_play_float("DEF_CAM", "def_hDir");
+    default_camera->pitch = game_play_float("DEF_CAM", "def_vDir");
+    default_camera->roll = 0.0f;
+    default_camera->distance = game_play_float("DEF_CAM", "cam_dist");
+    default_camera->zoom = game_play_float("DEF_CAM", "perspfld");
+    default_camera->ortho_scale = 1.0f;
+
+    far_clip = game_play_float("CITYV_3D", "far_clip");
+    near_clip = game_play_float("CITYV_3D", "nearclip");
+    edit_far_clip = game_play_float("CITYV_3D", "ear_clip");
+    edit_near_clip = game_play_float("CITYV_3D", "eearclip");
+
+    view->set_camera(default_camera);
+    view->set_viewport(&screen_surface, &depth_surface, 0, 0, current_display_mode.width - 1,
+                       current_display_mode.height - 1);
+    view->set_depth_params(near_clip, far_clip, far_clip);
+    actor_list = BaseView::actors;
+    mode = CITY_MODE_SELECT;
+    previous_mode = CITY_MODE_SELECT;
+    room_type_shown = kDefaultRoomType;
+    // The tools' starting values (placement, terrain brushes, emitters,
+    // building meshes, street lights, curves) are set here once those
+    // modes exist.
+}
+
+void CityView::deinit() {
+    leave(true, true);
+    if (default_camera) {
+        MEM_DEL(default_camera);
+        default_camera = nullptr;
+    }
+    if (cam_man) {
+        cam_man->deinit();
+        cam_man->~CamMan();
+        MEM_DEL(cam_man);
+        cam_man = nullptr;
+    }
+    if (view) {
+        view->free();
+        MEM_DEL(view);
+        view = nullptr;
+    }
+    // The placement preview lists, the screen-effect object and the road-lane
+    // object are freed here once they exist.
+}
+
+void CityView::enter() {
+    if (entered) return;
+    Scene* city_scene = current_scene();
+    // A city with the new terrain whose map scene is not built yet is built
+    // here (City::create_map, City::build_map_scene) once city maps exist.
+    if (view) {
+        view->set_scene(city_scene);
+        view->set_shadow_use(1);
+    }
+    // The lights and the sky of the city's map are loaded here once the
+    // light system exists; until then the view keeps the default lights and
+    // no sky. The message, event and economy registries are activated, the
+    // city prepared, the staff candidates refreshed and the city's music
+    // cue played here once they exist.
+    entry_time = misc.get_time_ms();
+    // The interior animations are added to the game's animated models here
+    // once units exist.
+    entered = 1;
+}
+
+void CityView::leave(bool force, bool unload) {
+    if (!entered && !force) return;
+    if (mode == CITY_MODE_SELECT)
+        set_mode(CITY_MODE_SELECT);
+    else if (mode < kFirstEditMode)
+        set_mode(CITY_MODE_INSPECT);
+    else
+        set_mode(CITY_MODE_DECOR);
+    camera_follow_unit(0, kStopFollowDistance, kStopFollowPitch);
+    if (actors) {
+        for (i32 k = actors->count(); k >= 1; --k)
+            if (Actor* actor = actors->get(k)) actor->get_node()->set_parent(nullptr);
+        for (i32 k = actors->count(); k >= 1; --k)
+            if (Actor* actor = actors->get(k)) delete_actor(actor);
+    }
+    // The event and message registries are cleared here once they exist.
+    if (Scene* city_scene = current_scene()) city_scene->clear_lights();
+    // Unloading frees the city's map scene (City::unload_map_scene,
+    // City::destroy_map) here once city maps exist; the clock snapshot is
+    // freed and the interior animations removed once the game clock and
+    // units exist.
+    (void)unload;
+    entered = 0;
+}
+
+void CityView::change_city(i16 index) {
+    City* old_city = current_city();
+    // The current firm's highlight goes off here once firms exist.
+    set_mode(CITY_MODE_SELECT);
+    refresh_city(kRefreshAll);
+    city_index = index;
+    selected_occupier = 0;
+    floor_id = 0;
+    City* new_city = current_city();
+    if (old_city != new_city && old_city) {
+        if (Scene* old_scene = view ? view->scene : nullptr) old_scene->clear_lights();
+    }
+    if (view) view->set_scene(current_scene());
+}
+
+void CityView::set_clip_for_mode(i8 m) {
+    if (!view) return;
+    if (is_edit_mode(m))
+        view->set_depth_params(edit_near_clip, edit_far_clip, edit_far_clip);
+    else
+        view->set_depth_params(near_clip, far_clip, far_clip);
+    view->mark_changed();
+}
+
+void CityView::set_mode(i8 new_mode) {
+    if (new_mode == mode) return;
+    previous_mode = mode;
+    mode = new_mode;
+    if (is_edit_mode(previous_mode) != is_edit_mode(new_mode)) set_clip_for_mode(new_mode);
+    // The leave actions of the previous mode and the entry actions of the
+    // new one (previews, carried items, room adjusting, decor markers, the
+    // cursor shape) run here once those modes exist.
+}
+
+City* CityView::current_city() { return city_array.get_city(city_index); }
+
+Scene* CityView::current_scene() {
+    City* city = current_city();
+    if (!city) return nullptr;
+    // The scene of a city with the new terrain is its city map's, here once
+    // city maps exist; until then the city's own scene.
+    return city->own_scene;
+}
+
+void* CityView::current_floor() {
+    // The floor array's entry floor_id here once floors exist.
+    return nullptr;
+}
+
+Occupier* CityView::selected() { return occupier_array.get_occupier(selected_occupier); }
+
+Firm* CityView::current_firm() {
+    Occupier* occupier = selected();
+    if (!occupier) return nullptr;
+    last_valid_selection = selected_occupier;
+    return occupier->as_firm();
+}
+
+SceneGroup* CityView::room_group(i16 room) {
+    (void)room;
+    // The room's group, else the shown floor's group, here once rooms and
+    // floors exist.
+    return nullptr;
+}

@@ -1,0 +1,158 @@
+#pragma once
+// CityView: the outdoor 3D view of the game (game mode 3) and the owner of
+// the city side of every tick: its input (the camera, then the panels and
+// the handler of the interaction mode), the city step and the drawing of the
+// city with the panels over it. Every subsystem reaches the city and the
+// restaurant the player looks at through it. It exists once, as `city_view`.
+#include "engine/base/types.h"
+#include "game/cityview/base_view.h"
+
+class City;
+class Firm;
+class Occupier;
+struct GameClockSnapshot;
+
+// The interaction mode: what a click in the 3D scene does.
+enum CityViewMode : i8 {
+    CITY_MODE_SELECT = 0,
+    CITY_MODE_INSPECT = 1,
+    CITY_MODE_ADD_ITEM = 2,
+    CITY_MODE_DELETE_ITEM = 3,
+    CITY_MODE_MOVE_ITEM = 4,
+    CITY_MODE_ADD_ITEM_SET = 5,
+    CITY_MODE_NONE = 6,
+    CITY_MODE_ADD_ROOM = 7,
+    CITY_MODE_DELETE_ROOM = 8,
+    CITY_MODE_ADJUST_ROOM = 9,
+    CITY_MODE_DECOR = 10,
+    CITY_MODE_ADD_DECOR = 11,
+    CITY_MODE_DELETE_DECOR = 12,
+    CITY_MODE_SELECT_DECOR = 13,
+    CITY_MODE_NEW_CITY_BOX = 19,
+    CITY_MODE_LAST = 25,
+};
+
+class CityView : public BaseView {
+public:
+    // Modes from this one up are the editing modes: other clip distances,
+    // no camera limits beyond the angles' range.
+    static constexpr i8 kFirstEditMode = CITY_MODE_DECOR;
+    static constexpr u8 kDefaultWallDisplay = 2;
+    static constexpr i16 kDefaultRoomType = 1;
+
+    CityView();
+    ~CityView() override {}
+
+    Scene* scene() override { return current_scene(); }
+    void* floor() override { return current_floor(); }
+    void clamp_camera(CameraParams* camera) override;
+    SceneGroup* room_group(i16 room_id) override;
+
+    // ---- life cycle (city_view.cpp) -----------------------------------------
+    void init();
+    void deinit();
+    void enter();
+    void leave(bool force, bool unload);
+    void change_city(i16 index);
+    void set_mode(i8 new_mode);
+
+    // ---- what the player looks at; null for ids outside their arrays ------
+    City* current_city();
+    Scene* current_scene();
+    void* current_floor();
+    Firm* current_firm();
+    // The selected occupier, or null.
+    Occupier* selected();
+
+    // ---- camera placements (city_view_camera.cpp) ---------------------------
+    // The default camera, from the "DEF_CAM" keys.
+    void reset_camera(bool at_once);
+    // Straight down on the middle of the city's cell grid.
+    void top_view(bool at_once);
+    void look_at(float x, float y, bool at_once);
+    // Aims at an occupier; with try_angles the first position and yaw
+    // round it that the clamp leaves unchanged.
+    void focus_on_occupier(Occupier* occupier, bool at_once, bool try_angles);
+    i32 stop_follow(bool keep);
+    // Clamps the copy, then sets it at once or starts a move to it.
+    void apply_camera(CameraParams* camera, bool at_once);
+    // Whether the editing modes' clip distances are in force.
+    static bool is_edit_mode(i8 m) { return m >= kFirstEditMode; }
+
+    // ---- scene groups (city_view_groups.cpp) ---------------------------------
+    // Refresh bits: each rebuilds one part of the current city's scene.
+    static constexpr u16 kRefreshFloorMeshes = 0x01;
+    static constexpr u16 kRefreshFloorGroups = 0x08;
+    static constexpr u16 kRefreshTerrain = 0x10;
+    static constexpr u16 kRefreshCityGroups = 0x80;
+    // What the view changing city or restaurant rebuilds.
+    static constexpr u16 kRefreshAll = 0x1F;
+
+    // The scene a city is drawn with, or null.
+    static Scene* city_scene(City* city);
+    // The group a city actor joins; `moving` for walkers and cars.
+    SceneGroup* find_actor_group(City* city, Actor* actor, bool moving);
+    void refresh_city(u16 flags);
+    void clear_terrain_meshes(City* city);
+    void free_city_groups(City* city);
+    // Both end the program for a city without the new terrain.
+    static void check_terrain(City* city);
+    static void check_terrain_groups(City* city);
+
+    // ---- the frame (city_view_frame.cpp) ------------------------------------
+    u8 process_input();
+    void step();
+    void render();
+    void pre_render();
+    // Brings the scene up to date for the frame about to be drawn.
+    void prepare_scene();
+
+    void push_view_option(u8 option) {
+        saved_view_option = view_option;
+        view_option = option;
+    }
+    void pop_view_option() { view_option = saved_view_option; }
+
+    // ---- fields, in record order --------------------------------------------
+    void* screen_effect;  // the post-processing object of the screen effect
+    CameraParams* default_camera;
+    u8 input_enabled;
+    void* entering_place_building;
+    u8 zoom_step_done;
+    u8 picking_blocked;
+    u8 contest_pending;
+    u32 request_time;
+    u8 view_option;
+    u8 saved_view_option;
+    u8 cell_display_mode;
+    u8 wall_display;
+    ActorList* actor_list;
+    u8 lights_current;
+    u8 in_dispatch;
+    Firm* current_firm_cache;
+    i16 last_valid_selection;
+    i16 city_index;
+    i16 selected_occupier;
+    i16 floor_id;
+    i16 room_id;
+    i8 mode;
+    i8 previous_mode;
+    i16 room_type_shown;
+    u8 entered;
+    u32 entry_time;
+
+    // The clip distances of the "CITYV_3D" section, read once by init.
+    float far_clip;
+    float near_clip;
+    float edit_far_clip;
+    float edit_near_clip;
+
+private:
+    void set_clip_for_mode(i8 m);
+};
+
+extern CityView city_view;
+
+// Forgets the "MOUSELIM" limits, so that the next clamp reads them again
+// (a game-play table loaded anew).
+void reset_city_camera_limits();

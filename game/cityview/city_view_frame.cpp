@@ -1,0 +1,72 @@
+// The city view's share of every tick in game mode 3: the input (camera
+// first, then the panels in their fixed order and the handler of the
+// interaction mode), the city step while the clock runs, and drawing the
+// scene with the panels over it in their layers.
+#include "engine/app/sys.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/text_box.h"
+#include "game/city/city.h"
+#include "game/cityview/cam_man.h"
+#include "game/cityview/city_view.h"
+#include "game/cityview/view_control.h"
+
+u8 CityView::process_input() {
+    if (!view || !cam_man) return 0;
+    if (cam_man->update()) view->set_camera(&cam_man->current);
+    const bool following = camera_follow_unit(followed_unit, follow_distance, view->camera.pitch) != 0;
+    // The main menu, the campaign and sandbox selections, the credits and
+    // the demo screen keep the camera still while open, here once they exist.
+    if (input_enabled) {
+        view_rotate(this);
+        if (!following) {
+            view_zoom(this);
+            view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
+        }
+    }
+    // The modal panels, then the panels in their input order, the keyboard
+    // shortcuts and the tutorial's filter are asked here once the panels
+    // exist; the main menu's panel layer is wired by the title menu.
+    if (picking_blocked || contest_pending || !input_enabled) return 0;
+    // The placement cursor is updated and the handler of the current
+    // interaction mode runs here, with in_dispatch set while it runs, once
+    // the modes' handlers exist.
+    return 0;
+}
+
+void CityView::step() {
+    if (view) view->set_scene(current_scene());
+    // In this order, here once each exists: the visitors, the city array's
+    // hook, the firms (FirmArray::process), the walkers, the street and
+    // traffic lights, the message resource, the particles of the view's
+    // scene, and every city's road network and junctions.
+}
+
+void CityView::prepare_scene() {
+    City* city = current_city();
+    if (!city) return;
+    check_terrain(city);
+    // The shown floor's groups are built here once floors exist, then the
+    // city's actors are brought up to date (decor, lights, upgrades, place
+    // buildings, floor units, cars, walkers, item sounds, roads) once their
+    // owners exist.
+    check_terrain_groups(city);
+    // The shown firm's floor meshes and the sun and moon billboards follow
+    // here once floors and the light system exist.
+}
+
+void CityView::render() {
+    if (!view) return;
+    if (!view->sorter) prepare_scene();
+    if (view->is_valid()) view->draw(1);
+    if (Scene* city_scene = current_scene()) city_scene->free_extra_mesh();
+    // The screen effect, the panels' four layers with their canvas flushes
+    // and 3D previews, the help system and the listener following the
+    // camera are drawn here once those exist.
+}
+
+void CityView::pre_render() {
+    if (!view) return;
+    if (view->sorter) prepare_scene();
+    if (view->is_valid()) view->render_scene();
+}

@@ -1,0 +1,176 @@
+// Which scene group of the current city each city actor joins (the sector
+// of the city map, else a free-standing group that holds it or grows least
+// to take it, else a new one), the refresh through which the rest of the
+// game asks the city view to rebuild parts of its scene, and the per-frame
+// terrain checks.
+#include <cstring>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/transform_node.h"
+#include "game/city/city.h"
+#include "game/cityview/city_view.h"
+
+namespace {
+
+// A merged free-standing group stays within this length in x and in y.
+constexpr float kMaxGroupSide = 3635.2f;
+// The old terrain's sectors are squares of this many cells.
+constexpr i32 kSectorCells = 14;
+
+float volume(const Box3& b) { return (b.max.x - b.min.x) * (b.max.y - b.min.y) * (b.max.z - b.min.z); }
+
+Box3 union_of(const Box3& a, const Box3& b) {
+    Box3 u = a;
+    u.merge(&b);
+    return u;
+}
+
+// Whether the actor's box lies inside the group's (the bottom is not compared).
+bool holds(const Box3& group, const Box3& actor) {
+    return actor.min.x > group.min.x && actor.min.y > group.min.y && actor.max.x < group.max.x &&
+           actor.max.y < group.max.y && actor.max.z < group.max.z;
+}
+
+i32 clamp_cell(i32 v, i32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+// The lowest terrain height over the cells under a world rectangle, `extra`
+// cells beyond its upper corner; the box's bottom is left alone when the
+// rectangle is empty.
+void settle_bottom(City* city, Box3* box, i32 extra) {
+    const i32 x0 = clamp_cell(i32(box->min.x) / CITY_CELL_SIZE, city->width - 1);
+    const i32 y0 = clamp_cell(i32(box->min.y) / CITY_CELL_SIZE, city->height - 1);
+    const i32 x1 = clamp_cell(i32(box->max.x) / CITY_CELL_SIZE + extra, city->width - 1);
+    const i32 y1 = clamp_cell(i32(box->max.y) / CITY_CELL_SIZE + extra, city->height - 1);
+    if (x1 < x0 || y1 < y0) return;
+    box->min.z = city->min_height(x0, y0, x1, y1);
+}
+
+// Detaches every actor of the group from its parent node, then deletes them.
+void delete_group_actors(CityView* view, SceneGroup* group) {
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->get_node()) a->get_node()->set_parent(nullptr);
+    while (Actor* a = group->oldest_actor) {
+        view->delete_actor(a);
+        // An actor outside the world actor list leaves the chain all the same.
+        if (group->oldest_actor == a) group->remove_actor(a);
+    }
+}
+
+}  // namespace
+
+Scene* CityView::city_scene(City* city) {
+    if (!city) return nullptr;
+    // A city with the new terrain draws its city map's scene, here once city
+    // maps exist; until then the city's own scene.
+    return city->own_scene;
+}
+
+SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
+    float point[4];
+    actor->get_world_point(point, true);
+    if (moving) {
+        const D3DVECTOR p = actor->get_position();
+        point[0] = p.x;
+        point[1] = p.y;
+        point[2] = p.z;
+    }
+    // With the new terrain the city map's sector group holding the point
+    // answers here (CityMap::find_group_at) once city maps exist.
+    if (!city->has_new_terrain() && moving && city->terrain_blocks && city->width > 0) {
+        const i32 sector = i32(point[0]) / CITY_CELL_SIZE / kSectorCells +
+                           i32(point[1]) / CITY_CELL_SIZE / kSectorCells * ((city->width - 1) / kSectorCells + 1);
+        if (sector >= 0 && sector < city->terrain_block_count) return city->terrain_blocks[sector];
+    }
+
+    const float r = point[3];
+    const Box3 box{{point[0] - r, point[1] - r, point[2] - r}, {point[0] + r, point[1] + r, point[2] + r}};
+    for (i32 i = 0; i < city->terrain_piece_count; ++i)
+        if (holds(city->terrain_pieces[i]->bounds, box)) return city->terrain_pieces[i];
+
+    SceneGroup* best = nullptr;
+    float best_growth = 0.0f;
+    for (i32 i = 0; i < city->terrain_piece_count; ++i) {
+        SceneGroup* group = city->terrain_pieces[i];
+        const Box3 merged = union_of(group->bounds, box);
+        if (merged.max.x - merged.min.x > kMaxGroupSide || merged.max.y - merged.min.y > kMaxGroupSide) continue;
+        const float growth = (volume(merged) - volume(group->bounds)) / volume(group->bounds);
+        if (!best || growth < best_growth) {
+            best = group;
+            best_growth = growth;
+        }
+    }
+    Scene* scene = city_scene(city);
+    if (best) {
+        best->bounds = union_of(best->bounds, box);
+        settle_bottom(city, &best->bounds, 0);
+        if (scene) scene->free_index();
+        return best;
+    }
+    if (!scene) return nullptr;
+    const i32 n = city->terrain_piece_count;
+    const i32 bytes = (n + 1) * i32(sizeof(SceneGroup*));
+    city->terrain_pieces =
+        static_cast<SceneGroup**>(city->terrain_pieces ? MEM_RESIZE(city->terrain_pieces, bytes) : MEM_ALLOC(bytes));
+    Box3 start = box;
+    settle_bottom(city, &start, 1);
+    SceneGroup* group = scene->add_group();
+    group->init(&start);
+    city->terrain_pieces[n] = group;
+    city->terrain_piece_count = i16(n + 1);
+    return group;
+}
+
+void CityView::clear_terrain_meshes(City* city) {
+    if (!city || city->has_new_terrain()) return;
+    for (i32 i = city->terrain_block_count - 1; i >= 0; --i) {
+        SceneGroup* group = city->terrain_blocks[i];
+        if (!group || !group->mesh) continue;
+        // A water mesh (kind 3) leaves the water list first, here once water exists.
+        const Sphere none{{0, 0, 0}, 0};
+        group->set_mesh(nullptr, &none);
+    }
+}
+
+void CityView::free_city_groups(City* city) {
+    if (!city) return;
+    const bool old_terrain = !city->has_new_terrain();
+    Scene* scene = city_scene(city);
+    SceneGroup** lists[2] = {city->terrain_pieces, city->terrain_blocks};
+    const i32 counts[2] = {city->terrain_piece_count, city->terrain_block_count};
+    for (i32 l = 0; l < 2; ++l) {
+        for (i32 i = 0; i < counts[l]; ++i) {
+            SceneGroup* group = lists[l][i];
+            if (!group) continue;
+            delete_group_actors(this, group);
+            if (old_terrain && scene) scene->remove_group(group);
+        }
+        if (lists[l]) MEM_DEL(lists[l]);
+    }
+    city->terrain_pieces = nullptr;
+    city->terrain_piece_count = 0;
+    city->terrain_blocks = nullptr;
+    city->terrain_block_count = 0;
+}
+
+void CityView::refresh_city(u16 flags) {
+    City* city = current_city();
+    if (!city) return;
+    // Bit 0x01 releases the floors' reflection targets and the meshes of the
+    // floor and room groups, and bit 0x08 deletes the floor, room and unit
+    // groups, here once floors and rooms exist.
+    if (flags & kRefreshTerrain) clear_terrain_meshes(city);
+    // Bit 0x20 has no step of its own.
+    if (flags & kRefreshCityGroups) free_city_groups(city);
+}
+
+void CityView::check_terrain(City* city) {
+    if (city && !city->has_new_terrain()) error.fatal("Old terrain not supported");
+}
+
+void CityView::check_terrain_groups(City* city) {
+    if (city && !city->has_new_terrain()) error.fatal("OLD TERRAIN FIND");
+}

@@ -1,0 +1,129 @@
+// The actor event callback of the world actors and the city view's four
+// View callbacks.
+#include "game/cityview/view_callbacks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/app/world_object.h"
+#include "engine/model/actor.h"
+#include "engine/scene/view.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
+
+namespace {
+
+constexpr i32 kDrawnEvent = 1;
+// 100 * 3 / (16 pi) and 100 / (4 pi).
+constexpr float kRayleighPhase = 5.9683104f;
+constexpr float kMiePhase = 7.957747f;
+constexpr float kExtinctionScale = 100.0f;
+constexpr float kSkyPath = 2000.0f;
+// The shadow camera of a shown firm looks from 40 degrees round and 60 down.
+constexpr float kFirmShadowYaw = 0.6981317f;
+constexpr float kFirmShadowPitch = 1.0471976f;
+constexpr float kPlaceShadowFactor = 0.4f;
+
+// The city's shadow coverage ramps from hi at the least camera distance to
+// lo at the largest, by shadow detail level 1 to 4.
+struct ShadowRamp {
+    float hi, lo;
+};
+constexpr ShadowRamp kShadowRamps[] = {{0.6f, 0.3f}, {0.7f, 0.4f}, {0.8f, 0.6f}, {1.0f, 0.8f}};
+constexpr i32 kShadowLevels = 4;
+
+u8 to_byte(float v) {
+    const float scaled = v * 255.0f;
+    return scaled > 0.0f ? u8(std::min(scaled, 255.0f)) : 0;
+}
+
+}  // namespace
+
+void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i32* count, TransformNode** node) {
+    (void)view;
+    (void)meshes;
+    (void)count;
+    (void)node;
+    if (event != kDrawnEvent || !actor->owner) return;
+    switch (actor->owner->kind) {
+    default:
+        // The per-kind steps (the model records' last-use stamps of items,
+        // units, walkers, decor, places and upgrades; night lights of
+        // buildings, place buildings and decor; car lights; the walker head
+        // on its bone; the street light's lamp) run here once those owners
+        // exist.
+        break;
+    }
+    // The actor's animation record is stamped here once the animation table
+    // keeps last-use stamps.
+}
+
+void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}
+
+void view_frame_start_callback(View* view) {
+    (void)view;
+    // The per-frame flag of every water surface, and of the shown floor's
+    // water record, is cleared here once water exists.
+}
+
+ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {
+    const float c = forward.x * s.sun_direction.x + forward.y * s.sun_direction.y + forward.z * s.sun_direction.z;
+    const float rayleigh[3] = {s.rayleigh.x, s.rayleigh.y, s.rayleigh.z};
+    const float mie[3] = {s.mie.x, s.mie.y, s.mie.z};
+    const float sun[3] = {s.sun_colour.x, s.sun_colour.y, s.sun_colour.z};
+    const float h = s.phase_h;
+    // A base that is not positive has no real power: the Mie term is left
+    // out rather than turning the colour into NaN.
+    const float base = 1.0f + h + 2.0f * h * c;
+    const float mie_phase = base > 0.0f ? (1.0f - h * h) / std::pow(base, 1.5f) : 0.0f;
+    float out[3];
+    for (i32 k = 0; k < 3; ++k) {
+        const float beta =
+            (rayleigh[k] * s.rayleigh_multiplier + mie[k] * s.mie_multiplier) * kExtinctionScale * s.extinction_factor;
+        const float r = rayleigh[k] * (kRayleighPhase * s.rayleigh_multiplier) * (1.0f + c * c);
+        const float m = mie[k] * (kMiePhase * s.mie_multiplier) * mie_phase;
+        const float light = beta != 0.0f ? (r + m) * (1.0f - std::exp(-beta * kSkyPath)) / beta * sun[k] : 0.0f;
+        out[k] = light * s.intensity * s.scale;
+    }
+    return ColorRGBA{to_byte(out[0]), to_byte(out[1]), to_byte(out[2]), 255};
+}
+
+void sky_colour_callback(View* view, ColorRGBA* colour) {
+    *colour = ColorRGBA{0, 0, 0, 0};
+    if (!view || !view->scene) return;
+    // With the light system's sky record (kind 23), the colour is
+    // sky_colour_from its scattering record along the camera's ground
+    // direction, here once the light system exists.
+}
+
+float city_shadow_factor(i32 level, float distance) {
+    if (level < 1 || level > kShadowLevels) return 0.0f;
+    const ShadowRamp& ramp = kShadowRamps[level - 1];
+    const float dmin = camera_distance_limits[1], dmax = camera_distance_limits[3];
+    if (dmax == dmin) return ramp.hi;
+    return ramp.hi - (distance - dmin) * (ramp.hi - ramp.lo) / (dmax - dmin);
+}
+
+void shadow_camera_callback(View* view, View* shadow_view, CameraParams* shadow_camera) {
+    (void)view;
+    (void)shadow_view;
+    if (sys.game_mode == GAME_MODE_CITY) {
+        if (city_view.current_firm()) {
+            shadow_camera->heading = kFirmShadowYaw;
+            shadow_camera->pitch = kFirmShadowPitch;
+            return;
+        }
+        const float distance = city_view.view ? city_view.view->camera.distance : 0.0f;
+        shadow_camera->ortho_scale *= city_shadow_factor(game_config.city_detail, distance);
+    } else if (sys.game_mode == GAME_MODE_PLACE) {
+        shadow_camera->ortho_scale *= kPlaceShadowFactor;
+    }
+}
+
+bool shadow_update_callback(View* view) {
+    (void)view;
+    const i32 level = game_config.shadow_detail_threshold;
+    return level >= 1 && level <= kShadowLevels;
+}

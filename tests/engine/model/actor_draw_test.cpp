@@ -1,0 +1,581 @@
+// Actors of the sample models on the headless device: animation in step and
+// posed once per clock value, colour overrides and alpha factors, the cull
+// with its draw-distance grace and fade, the per-actor light choice, and
+// batches of one definition.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/app/world_object.h"
+#include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
+#include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
+#include "platform/d3d9_headless.h"
+#include "tests/engine/model/model_fixture.h"
+#include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/morph_writer.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+// An owner that remembers what the cull told it.
+struct RecordingOwner : Object {
+    i32 told = -1;
+    i32 set_drawn(i32 drawn) override {
+        told = drawn;
+        return drawn;
+    }
+};
+
+i32 draws() {
+    return i32(plat::d3d_call_count(plat::D3DCall::DrawIndexedPrimitive) +
+               plat::d3d_call_count(plat::D3DCall::DrawPrimitive));
+}
+
+class ActorDraw : public scene_test::UncachedTextureTest {
+protected:
+    void SetUp() override {
+        const std::filesystem::path root =
+            std::filesystem::absolute(std::filesystem::path(__FILE__).parent_path() / "../../..");
+        blocks = mem.block_count();
+        UncachedTextureTest::SetUp();
+        if (HasFatalFailure()) return;
+        datagen::sample_models((root / "data/src").string(), dir.path());
+        cwd = new ScopedCwd(dir.path());
+        bone_name_res.init_fixed();
+        sys.game_time_ms = 1000;
+        sys.last_tick_time = 1000;
+        anim.reset();
+        man.reset();
+        chair.reset();
+        anim.load("ANIM\\", "MAN", false);
+        man.load("MODEL\\", "MAN", 0, "MAN", &anim, 0x301);
+        chair.load("MODEL\\", "CHAIR", 0, nullptr, nullptr, 0xF);
+        scene.reset();
+        scene.init();
+        view.reset();
+        view.init();
+        scene_test::aim_view(&view, &scene, D3DVECTOR{0, 0, 0}, 0.0f, 0.6f, 600.0f);
+        // Level 0 throughout, so that every draw poses the actor's own mesh.
+        view.lod_mode = 1;
+        view.lod_level = 0;
+    }
+    void TearDown() override {
+        for (Actor* a : actors) {
+            a->free();
+            delete a;
+        }
+        view.free();
+        scene.free();
+        chair.destroy();
+        man.destroy();
+        anim.release(false);
+        bone_name_res.deinit();
+        delete cwd;
+        sys.game_time_ms = 0;
+        sys.last_tick_time = 0;
+        UncachedTextureTest::TearDown();
+        EXPECT_EQ(mem.block_count(), blocks) << "blocks left on the tracked heap";
+    }
+    Actor* make(ActorDef& def, AnimDef* with = nullptr) {
+        Actor* a = new Actor;
+        a->init();
+        a->def = &def;
+        a->anim = with;
+        a->build();
+        actors.push_back(a);
+        return a;
+    }
+    void prepare(Actor* a) {
+        i32 count = 0;
+        TransformNode* node = nullptr;
+        a->prepare_draw(&view, 1, a->draw_list, &count, &node);
+    }
+    // One cull in a tick of its own.
+    i32 cull_next_tick(Actor* a) {
+        sys.last_tick_time += 100;
+        return a->cull(&view, 1);
+    }
+    u8 fade_of(const Actor* a) const { return a->get_alpha_factor(2); }
+
+    TempDir dir;
+    ScopedCwd* cwd = nullptr;
+    AnimDef anim{};
+    ActorDef man{};
+    ActorDef chair{};
+    Scene scene;
+    View view;
+    std::vector<Actor*> actors;
+    i32 blocks = 0;
+};
+
+// ---- animation -----------------------------------------------------------------
+
+TEST_F(ActorDraw, ActorsStartedAtTimeZeroMoveInStep) {
+    Actor* a = make(man, &anim);
+    Actor* b = make(man, &anim);
+    Actor* from_start = make(man, &anim);
+    a->play_animation(&anim, "walk", 0, 1, 0, 0);
+    sys.game_time_ms = 1700;
+    b->play_animation(&anim, "walk", 0, 1, 0, 0);
+    from_start->play_animation(&anim, "walk", 1700, 1, 0, 0);
+    sys.game_time_ms = 2300;
+    for (Actor* x : {a, b, from_start}) prepare(x);
+    EXPECT_EQ(a->anim_time, 2300u);
+    EXPECT_EQ(b->anim_time, 2300u) << "start 0 runs in phase with the clock";
+    EXPECT_EQ(from_start->anim_time, 600u) << "starting at the current clock starts from the beginning";
+    const i32 foot = man.model->bone_tree->find_bone_by_name("bip01 L Foot");
+    ASSERT_GE(foot, 0);
+    EXPECT_EQ(std::memcmp(&a->mesh->nodes[foot].world, &b->mesh->nodes[foot].world, sizeof(D3DMATRIX)), 0);
+    EXPECT_NE(std::memcmp(&a->mesh->nodes[foot].world, &from_start->mesh->nodes[foot].world, sizeof(D3DMATRIX)), 0);
+}
+
+i32 poses = 0;
+void count_pose(Actor*, View*) { poses++; }
+
+TEST_F(ActorDraw, PosedOncePerClockValueAndAgainAfterAMove) {
+    Actor* a = make(man, &anim);
+    a->play_animation(&anim, "walk", 1000, 1, 0, 0);
+    a->set_pose_callback(count_pose);
+    poses = 0;
+    prepare(a);
+    prepare(a);
+    EXPECT_EQ(poses, 1) << "a second draw in the same clock value reuses the pose";
+    a->set_scale(2.0f);
+    prepare(a);
+    EXPECT_EQ(poses, 1) << "scaling does not pose again";
+    a->set_position_xyz(10, 0, 0);
+    prepare(a);
+    EXPECT_EQ(poses, 2) << "moving does";
+    sys.game_time_ms = 1040;
+    prepare(a);
+    EXPECT_EQ(poses, 3);
+}
+
+TEST_F(ActorDraw, SpeedAndTheRealTimeClock) {
+    Actor* a = make(man, &anim);
+    a->set_animation_speed(2.0f);
+    a->set_animation_speed(-1.0f);
+    EXPECT_FLOAT_EQ(a->get_animation_speed(), 2.0f) << "a negative speed is ignored";
+    a->play_animation(&anim, "walk", 1000, 1, 0, 0);
+    sys.game_time_ms = 1100;
+    prepare(a);
+    EXPECT_EQ(a->anim_time, 200u);
+
+    Object realtime;
+    realtime.kind = -1;
+    Actor* b = make(man, &anim);
+    b->owner = &realtime;
+    b->play_animation(&anim, "walk", 1000, 1, 0, 0);
+    sys.last_tick_time = 1500;  // the game clock stands still (paused)
+    prepare(b);
+    EXPECT_EQ(b->anim_time, 500u) << "owners of kind -1 animate on real time";
+    b->owner = nullptr;
+}
+
+TEST(ActorSprite, DirectionFollowsTheCamera) {
+    const float pi = 3.14159265f;
+    struct Case {
+        float camera, heading;
+        i32 directions, expected;
+    } cases[] = {{0.3f, 0.3f, 8, 0},
+                 {0.3f + pi, 0.3f, 8, 4},
+                 {0.0f, pi / 2, 8, 6},
+                 {2 * pi - 0.1f, 0.0f, 8, 0},
+                 {1.0f, 0.0f, 0, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Actor::sprite_direction(c.camera, c.heading, c.directions), c.expected)
+            << c.camera << " " << c.heading;
+}
+
+TEST_F(ActorDraw, MorphsChangeTheActorsMeshOnlyAndKeepItOutOfBatches) {
+    // Vertex 0 of the chair moves up by 10 in the "Up" target.
+    i32 size = 0;
+    Plane* shared = chair.model->source_mesh();
+    const float* v0 = static_cast<const float*>(shared->get_vertices(&size));
+    const datagen::MorphBaseVertex base{0, {v0[0], v0[1], v0[2]}, {0, 0, 1}};
+    datagen::MorphDataFile file;
+    file.meshes = {{shared->vertex_count, {base}}};
+    file.targets = {{"Rest", {{}}}, {"Up", {{datagen::morph_entry(base, {v0[0], v0[1], v0[2] + 10}, {0, 0, 1})}}}};
+    model_test::put_file(dir, "MORPH\\CHAIR.MDA", datagen::write_morph_data(file));
+    const float before = v0[2];
+
+    Actor* a = make(chair);
+    a->add_morph("body", "MORPH\\", "CHAIR", nullptr);
+    ASSERT_EQ(a->get_morph_count(), 1);
+    EXPECT_NE(a->find_morph("BODY"), nullptr);
+    a->set_morph_target("body", "Up");
+    sys.game_time_ms = 1200;
+    prepare(a);
+    const float* mine = static_cast<const float*>(a->mesh->get_vertices(&size));
+    EXPECT_FLOAT_EQ(mine[2], before + 10);
+    EXPECT_FLOAT_EQ(static_cast<const float*>(shared->get_vertices(&size))[2], before)
+        << "the definition's vertices stay as they were";
+    EXPECT_EQ(chair.queue_batched(a, &view, 1, nullptr), 0) << "an actor with morphs is drawn alone";
+}
+
+// ---- colour and material overrides ----------------------------------------------
+
+TEST_F(ActorDraw, AlphaFactorsMultiplyAndFullAlphaRestoresTheMaterials) {
+    Actor* a = make(chair);
+    const i32 opaque_pass = a->mesh->materials[0].pass;
+    struct Case {
+        u8 f0, f1, f2, product;
+    } cases[] = {{255, 255, 128, 128}, {255, 128, 128, 64}, {128, 128, 128, 32}, {255, 255, 0, 0}};
+    for (const Case& c : cases) {
+        a->set_alpha_factor(c.f0, 0);
+        a->set_alpha_factor(c.f1, 1);
+        a->set_alpha_factor(c.f2, 2);
+        EXPECT_EQ(a->mesh->color.a, c.product) << int(c.f0) << " " << int(c.f1) << " " << int(c.f2);
+        EXPECT_EQ(a->fade_mode, 1);
+        EXPECT_EQ(a->mesh->materials[0].pass, 2) << "a fading actor draws blended";
+    }
+    a->set_alpha_factor(255, 0);
+    a->set_alpha_factor(255, 1);
+    a->set_alpha_factor(255, 2);
+    EXPECT_EQ(a->fade_mode, 0);
+    EXPECT_EQ(a->mesh->color.a, 255);
+    EXPECT_EQ(a->mesh->materials[0].pass, opaque_pass);
+}
+
+TEST_F(ActorDraw, AlphaSwitchAndValueFollowTheDefinitionsPermission) {
+    Actor* a = make(chair);
+    Plane* d = chair.model->mesh;
+    d->flags_b &= u8(~0x01);
+    a->enable_alpha(1, 10);
+    EXPECT_EQ(a->alpha_on, 0) << "the definition does not allow the alpha switch";
+    EXPECT_FALSE(a->get_alpha_switch(10));
+    d->flags_b |= 0x01;
+    a->enable_alpha(1, 10);
+    EXPECT_EQ(a->alpha_on, 1) << "the same call again is not skipped";
+    EXPECT_TRUE(a->get_alpha_switch(10));
+
+    a->mesh->materials[0].material_flags |= Material::MATERIAL_TRANSLUCENT;
+    a->mesh->changed = 0;
+    a->set_alpha(90);
+    EXPECT_EQ(a->mesh->materials[0].color.a, 90);
+    EXPECT_EQ(a->mesh->changed, 1) << "the mesh now differs from its definition";
+    a->mesh->changed = 0;
+    a->mesh->materials[0].color.a = 7;
+    a->set_alpha(90);
+    EXPECT_EQ(a->mesh->materials[0].color.a, 7) << "the same value twice changes the materials once";
+    EXPECT_EQ(a->mesh->changed, 0);
+    d->flags_b &= u8(~0x01);
+}
+
+TEST_F(ActorDraw, TimedFadeRunsOnRealTimeAndEndsAfterFullAlpha) {
+    Actor* a = make(chair);
+    a->fade_rate = 255.0f;
+    a->fade_start = 1000;
+    a->fade_start_alpha = 0;
+    sys.last_tick_time = 1500;
+    a->draw(&view, 1);
+    EXPECT_EQ(a->color_override, 1);
+    EXPECT_EQ(a->mesh->color.a, 127);
+    sys.last_tick_time = 2000;
+    a->draw(&view, 1);
+    EXPECT_EQ(a->mesh->color.a, 255) << "full alpha after one second, still fading";
+    EXPECT_NE(a->fade_rate, 0.0f);
+    sys.last_tick_time = 2010;
+    a->draw(&view, 1);
+    EXPECT_EQ(a->fade_rate, 0.0f) << "past 255 the fade ends";
+    EXPECT_EQ(a->color_override, 0);
+}
+
+// ---- culling ----------------------------------------------------------------------
+
+TEST_F(ActorDraw, LeavingTheDrawDistanceGivesGraceThenFadesByFifteenPerTick) {
+    RecordingOwner owner;
+    Actor* a = make(chair);
+    a->owner = &owner;
+    view.adaptive_limit_spare = 1000;  // the owner's draw distance
+    EXPECT_EQ(cull_next_tick(a), 1);
+    EXPECT_EQ(fade_of(a), 255) << "first seen inside: full at once";
+    EXPECT_EQ(a->grace, Actor::kGraceCulls);
+
+    view.distance_offset = 5000;  // now beyond the limit
+    for (i32 i = 0; i < Actor::kGraceCulls; i++) {
+        EXPECT_EQ(cull_next_tick(a), 1) << "grace cull " << i;
+        EXPECT_EQ(fade_of(a), 255);
+    }
+    i32 expected = 255;
+    while (expected > 15) {
+        expected -= Actor::kFadeStep;
+        EXPECT_EQ(cull_next_tick(a), 1);
+        EXPECT_EQ(fade_of(a), expected);
+    }
+    EXPECT_EQ(a->cull(&view, 1), 1) << "a second cull in the same tick";
+    EXPECT_EQ(fade_of(a), expected) << "changes nothing";
+    EXPECT_EQ(cull_next_tick(a), 0) << "faded out";
+    EXPECT_EQ(owner.told, 0);
+    EXPECT_EQ(fade_of(a), 0);
+
+    view.distance_offset = 0;
+    EXPECT_EQ(cull_next_tick(a), 1);
+    EXPECT_EQ(a->grace, Actor::kGraceCulls) << "coming back resets the grace";
+    EXPECT_EQ(fade_of(a), 15) << "and fades in by 15 per tick";
+    cull_next_tick(a);
+    EXPECT_EQ(fade_of(a), 30);
+    a->owner = nullptr;
+}
+
+TEST_F(ActorDraw, CullOutcomesWithoutFading) {
+    RecordingOwner owner;
+    Actor* beyond = make(chair);
+    beyond->owner = &owner;
+    view.adaptive_limit_spare = 1000;
+    view.distance_offset = 5000;
+    EXPECT_EQ(cull_next_tick(beyond), 0) << "first seen beyond its distance: not drawn at all";
+    EXPECT_EQ(fade_of(beyond), 0);
+
+    beyond->visible = 0;
+    owner.told = -1;
+    EXPECT_EQ(cull_next_tick(beyond), 0);
+    EXPECT_EQ(owner.told, 0) << "a hidden actor tells its owner";
+    EXPECT_EQ(beyond->fade_started, 0);
+    beyond->owner = nullptr;
+
+    Actor* free_standing = make(chair);
+    for (i32 i = 0; i < 30; i++) EXPECT_EQ(cull_next_tick(free_standing), 1);
+    EXPECT_EQ(fade_of(free_standing), 255) << "no owner, no far test: never faded";
+    EXPECT_EQ(free_standing->cull(&view, 2), 1) << "pass 2 answers from pass 1";
+
+    free_standing->set_position_xyz(0, 0, 100000);
+    EXPECT_EQ(cull_next_tick(free_standing), 0) << "outside the frustum";
+}
+
+TEST_F(ActorDraw, ShadowViewsTakeActorsByTheShadowDetailSetting) {
+    Actor* a = make(chair);
+    a->shadow_level = 2;
+    view.shadow_pass = 1;
+    view.shadow_distance = 2000;
+    const i32 saved = game_config.shadow_detail_threshold;
+    for (i32 setting : {0, 1, 2, 3}) {
+        game_config.shadow_detail_threshold = setting;
+        EXPECT_EQ(cull_next_tick(a), setting >= 2 ? 1 : 0) << "setting " << setting;
+    }
+    view.shadow_distance = 0;
+    EXPECT_EQ(cull_next_tick(a), 0) << "a shadow view without a shadow distance takes none";
+    game_config.shadow_detail_threshold = saved;
+    view.shadow_pass = 0;
+}
+
+// ---- per-actor lights --------------------------------------------------------------
+
+class ActorLights : public ActorDraw {
+protected:
+    // Point lights at x = 100, 200, ...; light `disabled` is off.
+    SceneGroup* group_with(i32 n, i32 disabled = -1) {
+        SceneGroup* g = scene.add_group();
+        g->light_actors = 1;
+        g->lights = static_cast<SceneLight**>(MEM_ALLOC_ZERO(n * i32(sizeof(SceneLight*))));
+        g->light_capacity = n;
+        for (i32 i = 0; i < n; i++) {
+            SceneLight* l = new SceneLight{};
+            l->clear();
+            l->set_kind(SceneLight::KIND_POINT);
+            l->on = i == disabled ? 0 : 1;
+            l->position.x = 100.0f * float(n - i);  // the first lights are the farthest
+            l->mark_changed();
+            l->update();
+            g->lights[g->num_lights++] = l;
+        }
+        return g;
+    }
+};
+
+TEST_F(ActorLights, SevenLightsLeaveTheGroupLightingNineGiveTheBestEight) {
+    Actor* a = make(chair);
+    SceneGroup* few = group_with(7);
+    few->add_actor(a);
+    a->light_count = 5;
+    a->choose_lights();
+    EXPECT_EQ(a->light_count, 0);
+    EXPECT_EQ(a->light_slots, nullptr);
+
+    SceneGroup* nine = group_with(9, 8);
+    nine->add_actor(a);
+    a->choose_lights();
+    EXPECT_EQ(a->light_count, 9);
+    ASSERT_NE(a->light_slots, nullptr);
+    for (i32 i = 0; i < Actor::kLightSlots; i++) {
+        EXPECT_EQ(a->light_slots[i].number, 7 - i) << "enabled, nearest first";
+        EXPECT_EQ(nine->lights[7 - i]->on_device, 1);
+    }
+    EXPECT_EQ(nine->lights[8]->on_device, 0) << "the disabled light stays off";
+    nine->lights_off();
+}
+
+TEST_F(ActorLights, ALightCountBeyondItsByteSaturates) {
+    Actor* a = make(chair);
+    SceneGroup* many = group_with(200);
+    many->add_actor(a);
+    a->choose_lights();
+    EXPECT_EQ(a->light_count, 127);
+    EXPECT_EQ(a->light_slots[0].number, 199);
+    // The nearest light moves away: without a cause the choice is kept.
+    many->lights[199]->position.x = 1e6f;
+    many->lights[199]->mark_changed();
+    many->lights[199]->update();
+    a->choose_lights();
+    EXPECT_EQ(a->light_slots[0].number, 199) << "the saturated count matches, nothing is recomputed";
+    a->lights_dirty = 1;
+    a->choose_lights();
+    EXPECT_EQ(a->light_slots[0].number, 198);
+    many->lights_off();
+}
+
+// ---- batches --------------------------------------------------------------------
+
+TEST_F(ActorDraw, SixteenActorsFillABatchAndTheSeventeenthStartsTheNext) {
+    ActorDef::BatchList list{nullptr, nullptr};
+    std::vector<Actor*> row;
+    for (i32 i = 0; i < 17; i++) {
+        row.push_back(make(chair));
+        row.back()->set_position_xyz(float(i * 10), 0, 0);
+    }
+    plat::d3d_reset_log();
+    for (i32 i = 0; i < 15; i++) EXPECT_EQ(chair.queue_batched(row[size_t(i)], &view, 1, &list), 1);
+    EXPECT_EQ(chair.batch_count[0], 15);
+    EXPECT_EQ(draws(), 0) << "nothing is drawn while the batch fills";
+    EXPECT_EQ(list.first, &chair);
+    chair.queue_batched(row[15], &view, 1, &list);
+    EXPECT_EQ(chair.batch_count[0], 0) << "the sixteenth fills the batch, which is drawn";
+    const i32 sixteen = draws();
+    EXPECT_GE(sixteen, 16);
+    chair.queue_batched(row[16], &view, 1, &list);
+    EXPECT_EQ(chair.batch_count[0], 1);
+    EXPECT_EQ(draws(), sixteen);
+    EXPECT_EQ(row[16]->draw_mesh, chair.batch_mesh[0]);
+    chair.flush_batches(&view, 1, -1);
+    EXPECT_GT(draws(), sixteen);
+    EXPECT_EQ(list.first, nullptr) << "flushing a whole definition takes it off the list";
+}
+
+TEST_F(ActorDraw, BatchRefusalsAndLists) {
+    ActorDef::BatchList first{nullptr, nullptr}, second{nullptr, nullptr};
+    Actor* a = make(chair);
+    chair.queue_batched(a, &view, 1, &first);
+    chair.queue_batched(a, &view, 1, &second);
+    EXPECT_EQ(first.first, nullptr) << "a definition queued into a second list leaves the first";
+    EXPECT_EQ(second.first, &chair);
+    chair.flush_batches(&view, 1, -1);
+
+    Actor* tinted = make(chair);
+    tinted->set_color_override(1, ColorBGRA{0, 0, 255, 255});
+    tinted->set_alpha_factor(0, 2);
+    EXPECT_EQ(chair.queue_batched(tinted, &view, 1, nullptr), 1) << "fully faded: nothing to draw";
+    tinted->set_alpha_factor(128, 2);
+    EXPECT_EQ(chair.queue_batched(tinted, &view, 1, nullptr), 0) << "partly faded: drawn alone";
+
+    Actor* glassy = make(chair);
+    for (i32 m = 0; m < glassy->mesh->material_count; m++)
+        glassy->mesh->materials[m].material_flags |= Material::MATERIAL_TRANSLUCENT;
+    view.batch_skipped = 0;
+    EXPECT_EQ(chair.queue_batched(glassy, &view, 2, nullptr), 1);
+    EXPECT_EQ(view.batch_skipped, 1) << "nothing for pass 2 but translucent parts";
+}
+
+TEST_F(ActorDraw, SceneDrawsItsActorsCulledSortedBatchedAndStamped) {
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    Actor* one = make(chair);
+    Actor* other = make(chair);
+    Actor* hidden = make(chair);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR axis{camera->_31, camera->_32, camera->_33};
+    one->set_position_xyz(axis.x * 300, axis.y * 300, 0);
+    other->set_position_xyz(axis.x * -200, axis.y * -200, 0);
+    for (Actor* a : {one, hidden, other}) group->add_actor(a);
+    hidden->visible = 0;
+    hidden->draw_stamp = 99;
+    Actor* listed = make(chair);
+    scene.add_actor(listed);
+
+    plat::d3d_reset_log();
+    scene.draw(&view);
+    scene.remove_actor(listed);
+    EXPECT_EQ(hidden->draw_stamp, 0) << "culled actors are stamped 0";
+    ASSERT_NE(one->depth, other->depth);
+    Actor* near = one->depth < other->depth ? one : other;
+    Actor* far = near == one ? other : one;
+    EXPECT_GT(near->draw_stamp, 0);
+    EXPECT_EQ(far->draw_stamp, near->draw_stamp + 1) << "opaque actors are drawn nearest first";
+    EXPECT_EQ(chair.batch_list, nullptr) << "every batch was flushed before the pass ended";
+    EXPECT_EQ(near->draw_mesh, chair.batch_mesh[0]) << "the chain's chairs went through their batch";
+    EXPECT_EQ(listed->draw_mesh, listed->mesh) << "the scene's own actors are drawn one by one";
+    EXPECT_GT(draws(), 0);
+    EXPECT_GE(scene.actor_sort_capacity, 2);
+}
+
+TEST_F(ActorDraw, DeviceSkinnedActorsShareOneMeshByTheirBones) {
+    sys3d.gpu_skinning = 1;
+    ActorDef skinned{};
+    skinned.reset();
+    skinned.load("MODEL\\", "MAN", 1, "MAN", &anim, 0x301);
+    sys3d.gpu_skinning = 0;
+    ASSERT_EQ(skinned.model->mesh->kind, 7) << "the device skins this model";
+    ActorDef::BatchList list{nullptr, nullptr};
+    std::vector<Actor*> crowd;
+    for (i32 i = 0; i < 3; i++) {
+        crowd.push_back(make(skinned, &anim));
+        crowd.back()->set_position_xyz(float(i * 50), 0, 0);
+        crowd.back()->play_animation(&anim, "walk", 0, 1, 0, 0);
+    }
+    plat::d3d_reset_log();
+    for (Actor* a : crowd) EXPECT_EQ(skinned.queue_batched(a, &view, 1, &list), 1);
+    EXPECT_EQ(skinned.batch_count[0], 3);
+    EXPECT_EQ(skinned.batch_bone_nodes[0][1], crowd[1]->mesh->nodes) << "each slot keeps its actor's bones";
+    for (Actor* a : crowd) EXPECT_EQ(a->posed_at, i32(sys.game_time_ms)) << "posed for the batch";
+    Plane* batch = skinned.batch_mesh[0];
+    TransformNode* own = batch->nodes;
+    skinned.flush_batches(&view, 1, -1);
+    EXPECT_GE(draws(), 3);
+    EXPECT_EQ(batch->nodes, own) << "the batch mesh gets its own bones back";
+    EXPECT_EQ(batch->owner, nullptr);
+    for (Actor* a : crowd) {
+        a->free();
+        actors.erase(std::find(actors.begin(), actors.end(), a));
+        delete a;
+    }
+    skinned.destroy();
+}
+
+TEST_F(ActorDraw, WorldBoxCarriesTheCornersOver) {
+    Actor* a = make(chair);
+    a->set_position_xyz(100, 0, 0);
+    Box3 local, world;
+    a->get_world_box(&local, false, &view);
+    a->get_world_box(&world, true, &view);
+    EXPECT_FLOAT_EQ(local.min.x, chair.model->box.min.x);
+    EXPECT_FLOAT_EQ(world.min.x, local.min.x + 100);
+    EXPECT_FLOAT_EQ(world.max.z, local.max.z);
+}
+
+TEST(ActorBatchCapacity, SoftwareSkinnedLevels) {
+    struct Case {
+        i32 vertices, triangles, capacity;
+    } cases[] = {{2000, 1000, 5}, {13000, 10, 0}, {0, 0, 16}, {100, 50, 16}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ActorDef::software_batch_capacity(c.vertices, c.triangles), c.capacity) << c.vertices;
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The view base against a real scene: world actors made and deleted with
+// their owners' kinds, screen points on planes, and picking the nearest
+// model under the cursor.
+#include "game/cityview/base_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/app/world_object.h"
+#include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
+#include "game/cityview/cam_man.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+// The model flag that lets its actors' alpha change.
+constexpr u8 kModelAlphaSwitch = 0x01;
+
+// A vertex of kind 1: position, normal, colour, one texture coordinate.
+struct Vertex1 {
+    float x, y, z;
+    float nx, ny, nz;
+    u32 colour;
+    float u, v;
+};
+
+// An upward-facing square of side 2s centred on (x, y) at height z, with
+// `materials` materials.
+void build_square(Plane* mesh, float x, float y, float z, float s, i32 materials) {
+    mesh->init(1, 0);
+    mesh->alloc(4, 2, materials, 1);
+    auto* v = static_cast<Vertex1*>(mesh->get_vertices(nullptr));
+    const float corners[4][2] = {{-s, -s}, {s, -s}, {s, s}, {-s, s}};
+    for (i32 i = 0; i < 4; ++i) v[i] = Vertex1{x + corners[i][0], y + corners[i][1], z, 0, 0, 1, 0, 0, 0};
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    mesh->set_triangle(1, materials - 1, 0, 2, 3);
+}
+
+class TestView : public BaseView {
+public:
+    Scene* scene() override { return shown; }
+    void* floor() override { return nullptr; }
+    void clamp_camera(CameraParams*) override {}
+    SceneGroup* room_group(i16) override { return nullptr; }
+    Scene* shown = nullptr;
+};
+
+class BaseViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        blocks = mem.block_count();
+        BaseView::create_actor_list();
+        scene.reset();
+        scene.init();
+        v.reset();
+        v.init();
+        v.set_viewport(nullptr, nullptr, 0, 0, 199, 99);
+        view.view = &v;
+        view.shown = &scene;
+        // Straight down on (100, 50) from 1000 units up.
+        CameraParams camera;
+        camera.init();
+        camera.target = D3DVECTOR{100.0f, 50.0f, 0.0f};
+        camera.pitch = kPi / 2;
+        camera.distance = 1000.0f;
+        v.set_camera(&camera);
+        v.set_depth_params(10.0f, 5000.0f, 5000.0f);
+    }
+    void TearDown() override {
+        BaseView::destroy_actor_list();
+        for (ActorDef* def : defs) {
+            def->destroy();
+            delete def;
+        }
+        scene.free();
+        v.free();
+        EXPECT_EQ(mem.block_count(), blocks) << "blocks left on the tracked heap";
+    }
+    // A definition of a square at height z, bounded by a sphere around it.
+    ActorDef* square_def(float x, float y, float z, float s, const std::vector<i32>& shades = {0}) {
+        ActorDef* def = new ActorDef;
+        def->reset();
+        Plane* mesh = new Plane(1, 0);
+        build_square(mesh, x, y, z, s, i32(shades.size()));
+        for (size_t i = 0; i < shades.size(); ++i) mesh->materials[i].shade_mode = shades[i];
+        mesh->flags_b |= kModelAlphaSwitch;
+        const float sphere[4] = {x, y, z, s * 1.5f};
+        def->attach_model(mesh, sphere);
+        defs.push_back(def);
+        return def;
+    }
+    // A world actor of the definition standing in a new group of the scene.
+    Actor* grouped(ActorDef* def, Object* owner, i32 kind) {
+        Actor* actor = view.add_actor(def, kind, owner);
+        SceneGroup* group = scene.add_group();
+        Box3 box{{-1000, -1000, -1000}, {1000, 1000, 1000}};
+        group->init(&box);
+        group->add_actor(actor);
+        actor->drawn = 1;  // seen in the last drawn frame
+        return actor;
+    }
+
+    i32 blocks = 0;
+    Scene scene;
+    View v;
+    TestView view;
+    std::vector<ActorDef*> defs;
+};
+
+TEST_F(BaseViewTest, WorldActorsTakeTheirOwnersKindAndLeaveEveryList) {
+    Object owner;
+    Actor* actor = view.add_actor(square_def(0, 0, 0, 10), OWNER_DECOR, &owner);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(owner.kind, OWNER_DECOR);
+    EXPECT_EQ(actor->owner, &owner);
+    EXPECT_EQ(BaseView::actors->get(actor->list_index), actor);
+    EXPECT_EQ(scene.actor_count(), 1);
+    EXPECT_NE(actor->draw_callback, nullptr);
+
+    // Shading values of world actors: 0 and 1 light as 14, 10 as 15, 13 as
+    // 19; any other value stays.
+    struct Case {
+        i32 model, world;
+    } cases[] = {{0, 14}, {1, 14}, {10, 15}, {13, 19}, {12, 12}};
+    std::vector<i32> shades;
+    for (const Case& c : cases) shades.push_back(c.model);
+    Actor* second = view.add_actor(square_def(0, 0, 0, 10, shades), OWNER_NONE, nullptr);
+    for (i32 i = 0; i < 5; ++i) EXPECT_EQ(second->mesh->materials[i].shade_mode, cases[i].world) << cases[i].model;
+
+    // Deleting: out of the group, the scene and the list; the slot is reused.
+    SceneGroup* group = scene.add_group();
+    Box3 box{{-100, -100, -100}, {100, 100, 100}};
+    group->init(&box);
+    group->add_actor(actor);
+    const i32 slot = actor->list_index;
+    view.delete_actor(actor);
+    EXPECT_EQ(group->oldest_actor, nullptr);
+    EXPECT_EQ(scene.actor_count(), 1);
+    EXPECT_EQ(BaseView::actors->get(slot), nullptr);
+    Actor* third = view.add_actor(defs[0], OWNER_NONE, nullptr);
+    EXPECT_EQ(third->list_index, slot);
+    view.delete_actor(second);
+    view.delete_actor(third);
+    EXPECT_EQ(scene.actor_count(), 0);
+}
+
+TEST_F(BaseViewTest, ScreenPointsMeetPlanesInsideTheRayOnly) {
+    float x = -1, y = -1;
+    ASSERT_TRUE(view.screen_to_ground(100, 50, &x, &y, 0.0f));
+    EXPECT_NEAR(x, 100.0f, 1.0f);
+    EXPECT_NEAR(y, 50.0f, 1.0f);
+    // A point right of the middle lies further along the view's x axis.
+    float x2 = 0, y2 = 0;
+    ASSERT_TRUE(view.screen_to_ground(150, 50, &x2, &y2, 0.0f));
+    EXPECT_GT(std::fabs(x2 - x) + std::fabs(y2 - y), 10.0f);
+
+    struct Case {
+        const char* name;
+        i32 sx, sy;
+        float height;
+    } misses[] = {
+        {"outside the view", 200, 50, 0.0f},
+        {"above the eye", 100, 50, 2000.0f},
+        {"beyond the far end", 100, 50, -6000.0f},
+    };
+    for (const Case& c : misses) {
+        float ox = 7, oy = 7;
+        EXPECT_FALSE(view.screen_to_ground(c.sx, c.sy, &ox, &oy, c.height)) << c.name;
+        EXPECT_EQ(ox, 7.0f) << c.name;
+        EXPECT_EQ(oy, 7.0f) << c.name;
+    }
+    // Looking straight down, the vertical plane through the target is met
+    // by the middle ray, and a ground plane given as a plane agrees.
+    float py = 0, pz = 0;
+    EXPECT_TRUE(view.screen_to_x_plane(100, 50, x, &py, &pz));
+    D3DVECTOR p{};
+    const D3DXPLANE ground{0, 0, 1, 0};
+    ASSERT_TRUE(view.screen_to_plane(100, 50, &p, &ground));
+    EXPECT_NEAR(p.x, x, 1e-2f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-2f);
+}
+
+TEST_F(BaseViewTest, PickingFindsTheNearestModelThatTheMasksAllow) {
+    Object low_owner, high_owner, effect_owner;
+    Actor* low = grouped(square_def(100, 50, 0, 40), &low_owner, OWNER_DECOR);
+    Actor* high = grouped(square_def(100, 50, 100, 40), &high_owner, OWNER_PLACE_BUILDING);
+    Actor* effect = grouped(square_def(100, 50, 300, 40), &effect_owner, OWNER_ITEM_LIGHT_EFFECT);
+    (void)low;
+    (void)effect;
+    D3DVECTOR hit{};
+    const u32 all = 0xFFFFFFFFu;
+    // The light-effect model above both is never picked.
+    EXPECT_EQ(view.pick_model(100, 50, &hit, all, all), high->mesh);
+    EXPECT_NEAR(hit.z, 100.0f, 0.5f);
+    // Without the place building's bit the decor below is the nearest.
+    EXPECT_EQ(view.pick_model(100, 50, &hit, all, 1u << (OWNER_DECOR % 32)), low->mesh);
+    EXPECT_NEAR(hit.z, 0.0f, 0.5f);
+    // A mesh-kind mask without kind 1 finds nothing, and leaves hit alone.
+    hit = D3DVECTOR{1, 2, 3};
+    EXPECT_EQ(view.pick_model(100, 50, &hit, ~2u, all), nullptr);
+    EXPECT_EQ(hit.z, 3.0f);
+    EXPECT_EQ(view.pick_model(5, 5, &hit, all, all), nullptr);
+}
+
+TEST_F(BaseViewTest, ACameraMoveFadesTheModelsThatHideTheMiddleOfTheScreen) {
+    Object decor, place, item, deep;
+    Actor* hiding = grouped(square_def(100, 50, 500, 40), &decor, OWNER_DECOR);
+    Actor* hiding_place = grouped(square_def(100, 50, 400, 40), &place, OWNER_PLACE_BUILDING);
+    Actor* not_fadeable = grouped(square_def(100, 50, 600, 40), &item, OWNER_ITEM);
+    // More than 1000 units below the eye's near point: beyond the test.
+    Actor* far_below = grouped(square_def(100, 50, -200, 40), &deep, OWNER_DECOR);
+    for (Actor* a : {hiding, hiding_place, not_fadeable, far_below}) a->alpha = 255;
+
+    CamMan man;
+    man.init();
+    CameraParams camera = v.camera;
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(hiding->alpha, CamMan::kFadedAlpha);
+    EXPECT_EQ(hiding_place->alpha, CamMan::kFadedAlpha);
+    EXPECT_EQ(not_fadeable->alpha, 255);
+    EXPECT_EQ(far_below->alpha, 255);
+    EXPECT_EQ(man.faded_count, 2);
+    // The same pass again keeps one node per model.
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(man.faded_count, 2);
+
+    // Once the middle of the screen looks elsewhere they are opaque again.
+    camera.target.x += 2000.0f;
+    v.set_camera(&camera);
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(hiding->alpha, 255);
+    EXPECT_EQ(hiding_place->alpha, 255);
+    EXPECT_EQ(man.faded_count, 0);
+    man.deinit();
+}
+
+TEST_F(BaseViewTest, FollowingNoUnitStopsFollowing) {
+    view.followed_unit = 12;
+    EXPECT_EQ(view.camera_follow_unit(0, 200.0f, 0.376f), 0);
+    EXPECT_EQ(view.followed_unit, 0);
+    EXPECT_EQ(view.follow_distance, 200.0f);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The city view's drawing hooks: the sky colour from a scattering record,
+// the shadow camera's coverage by detail level and camera distance, and
+// whether the shadow map is redrawn.
+#include "game/cityview/view_callbacks.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+
+namespace {
+
+SkyScattering daylight() {
+    SkyScattering s{};
+    s.rayleigh = D3DVECTOR{0.0058f, 0.0135f, 0.0331f};
+    s.mie = D3DVECTOR{0.004f, 0.004f, 0.004f};
+    s.rayleigh_multiplier = 1.0f;
+    s.mie_multiplier = 0.2f;
+    s.phase_h = -0.3f;
+    s.sun_colour = D3DVECTOR{1.0f, 1.0f, 1.0f};
+    s.intensity = 0.5f;
+    s.scale = 1.0f;
+    s.extinction_factor = 1.0f;
+    s.sun_direction = D3DVECTOR{1.0f, 0.0f, 0.0f};
+    return s;
+}
+
+TEST(SkyColour, IsBrightestLookingAlongTheSun) {
+    const SkyScattering s = daylight();
+    const ColorRGBA along = sky_colour_from(s, D3DVECTOR{1, 0, 0});
+    const ColorRGBA away = sky_colour_from(s, D3DVECTOR{-1, 0, 0});
+    const ColorRGBA side = sky_colour_from(s, D3DVECTOR{0, 1, 0});
+    EXPECT_EQ(along.a, 255);
+    // The Mie term peaks towards the sun and is weakest away from it.
+    EXPECT_GT(along.r, side.r);
+    EXPECT_GT(along.g, side.g);
+    EXPECT_GT(along.b, side.b);
+    EXPECT_GT(side.r, 0);
+    // Looking away, the Rayleigh term (1 + c squared) outweighs the weak Mie
+    // term: brighter than sideways, darker than towards the sun.
+    EXPECT_LT(away.r, along.r);
+    // A phase value whose Mie denominator has no real power leaves the Mie
+    // term out (the undefined-behaviour checks of the test build catch a
+    // NaN turned into a byte): towards the sun it is then no brighter than
+    // sideways.
+    SkyScattering odd = s;
+    odd.phase_h = -0.8f;
+    const ColorRGBA no_mie = sky_colour_from(odd, D3DVECTOR{1, 0, 0});
+    EXPECT_EQ(no_mie.a, 255);
+    EXPECT_LE(no_mie.r, sky_colour_from(odd, D3DVECTOR{-1, 0, 0}).r);
+    // Channels saturate at 255 instead of wrapping.
+    SkyScattering bright = s;
+    bright.intensity = 1000.0f;
+    const ColorRGBA white = sky_colour_from(bright, D3DVECTOR{0, 1, 0});
+    EXPECT_EQ(white.r, 255);
+    EXPECT_EQ(white.b, 255);
+}
+
+TEST(ShadowCallbacks, CoverageRampsWithDistanceByDetailLevel) {
+    camera_distance_limits[1] = 800.0f;
+    camera_distance_limits[3] = 6000.0f;
+    struct Case {
+        i32 level;
+        float distance, factor;
+    } cases[] = {
+        {0, 800, 0.0f},  {1, 800, 0.6f},  {1, 6000, 0.3f}, {1, 3400, 0.45f}, {4, 800, 1.0f},
+        {4, 6000, 0.8f}, {3, 6000, 0.6f}, {2, 800, 0.7f},  {5, 800, 0.0f},  // no such level
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(city_shadow_factor(c.level, c.distance), c.factor, 1e-5f) << c.level << " at " << c.distance;
+
+    // The map is redrawn for levels 1 to 4 only.
+    const i32 saved = game_config.shadow_detail_threshold;
+    for (i32 level : {-1, 0, 1, 4, 5}) {
+        game_config.shadow_detail_threshold = level;
+        EXPECT_EQ(shadow_update_callback(nullptr), level >= 1 && level <= 4) << level;
+    }
+    game_config.shadow_detail_threshold = saved;
+
+    // In the place view the coverage is 0.4 of the camera's; elsewhere untouched.
+    const i8 saved_mode = sys.game_mode;
+    CameraParams shadow{};
+    shadow.ortho_scale = 2.0f;
+    sys.game_mode = GAME_MODE_PLACE;
+    shadow_camera_callback(nullptr, nullptr, &shadow);
+    EXPECT_FLOAT_EQ(shadow.ortho_scale, 0.8f);
+    sys.game_mode = GAME_MODE_NONE;
+    shadow_camera_callback(nullptr, nullptr, &shadow);
+    EXPECT_FLOAT_EQ(shadow.ortho_scale, 0.8f);
+    sys.game_mode = saved_mode;
+}
+
+}  // namespace
