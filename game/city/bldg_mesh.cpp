@@ -345,10 +345,17 @@ void BuildingMesh::build_mesh(Plane* mesh) const {
     if (n > 0) {
         i32 a = mesh->reserve_vertices(4 * n, 0);
         i32 t = mesh->reserve_triangles(2 * n, 0);
+        // Quads of one texture share a material: each texture is looked up once.
+        std::vector<std::pair<const char*, i32>> made_for;
         for (i32 i = n - 1; i >= 0; --i, a += 4, t += 2) {
             const Quad& q = plain[size_t(i)];
-            i32 material = 0;
-            add_material(mesh, q, &material);
+            i32 material = -1;
+            for (const auto& [texture, index] : made_for)
+                if (std::strcmp(texture, q.wall->texture) == 0) material = index;
+            if (material < 0) {
+                add_material(mesh, q, &material);
+                made_for.push_back({q.wall->texture, material});
+            }
             i32 stride = 0;
             auto* vertices = static_cast<u8*>(mesh->get_vertices(&stride));
             for (i32 k = 0; k < 4; ++k)

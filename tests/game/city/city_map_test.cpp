@@ -131,10 +131,12 @@ TEST_F(CityMapTest, GroundMeshCache) {
     EXPECT_EQ(built.meshes, 3);
     city_array.deinit();
 
-    // Read back from the cache: equal meshes.
-    std::filesystem::last_write_time(pln(), std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    // Read back from the cache (which is not written again): equal meshes.
+    const auto later = std::filesystem::file_time_type::clock::now() + std::chrono::hours(1);
+    std::filesystem::last_write_time(pln(), later);
     ASSERT_NE(add_title_city(), 0);
     EXPECT_EQ(ground(city_array.get_city(1)->city_map), built);
+    EXPECT_EQ(std::filesystem::last_write_time(pln()), later);
     city_array.deinit();
 
     // Built with the other light-map setting: built again and written again.
