@@ -139,9 +139,9 @@ void CityView::deinit() {
 
 void CityView::enter() {
     if (entered) return;
+    City* city = current_city();
+    if (city && city->has_new_terrain() && !city->map_scene_built) build_map_of(city);
     Scene* city_scene = current_scene();
-    // A city with the new terrain whose map scene is not built yet is built
-    // here (City::create_map, City::build_map_scene) once city maps exist.
     if (view) {
         view->set_scene(city_scene);
         view->set_shadow_use(1);
@@ -174,11 +174,15 @@ void CityView::leave(bool force, bool unload) {
     }
     // The event and message registries are cleared here once they exist.
     if (Scene* city_scene = current_scene()) city_scene->clear_lights();
-    // Unloading frees the city's map scene (City::unload_map_scene,
-    // City::destroy_map) here once city maps exist; the clock snapshot is
-    // freed and the interior animations removed once the game clock and
-    // units exist.
-    (void)unload;
+    City* city = current_city();
+    if (unload && city && city->has_new_terrain()) {
+        // The view must not keep drawing a scene that goes with the map.
+        if (view && view->scene == city->get_scene()) view->set_scene(nullptr);
+        city->unload_map_scene();
+        city->destroy_map();
+    }
+    // The clock snapshot is freed and the interior animations removed here
+    // once the clock snapshot and units exist.
     entered = 0;
 }
 
@@ -191,8 +195,10 @@ void CityView::change_city(i16 index) {
     selected_occupier = 0;
     floor_id = 0;
     City* new_city = current_city();
-    if (old_city != new_city && old_city) {
-        if (Scene* old_scene = view ? view->scene : nullptr) old_scene->clear_lights();
+    if (old_city != new_city) {
+        if (entered && new_city) prepare_city(new_city);
+        if (old_city)
+            if (Scene* old_scene = view ? view->scene : nullptr) old_scene->clear_lights();
     }
     if (view) view->set_scene(current_scene());
 }
@@ -218,12 +224,19 @@ void CityView::set_mode(i8 new_mode) {
 
 City* CityView::current_city() { return city_array.get_city(city_index); }
 
-Scene* CityView::current_scene() {
-    City* city = current_city();
-    if (!city) return nullptr;
-    // The scene of a city with the new terrain is its city map's, here once
-    // city maps exist; until then the city's own scene.
-    return city->own_scene;
+Scene* CityView::current_scene() { return city_scene(current_city()); }
+
+void CityView::build_map_of(City* city) {
+    city->create_map(0);
+    city->build_map_scene(-1);
+}
+
+void CityView::prepare_city(City* city) {
+    // The terrain file is looked for again: a city file may have come since.
+    city->new_terrain_looked_up = 0;
+    if (city->has_new_terrain()) build_map_of(city);
+    // The building-scene refresh for the city follows here once buildings
+    // have actors.
 }
 
 void* CityView::current_floor() {

@@ -149,6 +149,10 @@ public:
 
 private:
     void set_clip_for_mode(i8 m);
+    // Creates the city's map and builds its scene with everything on it;
+    // a map already built stays as it is.
+    static void build_map_of(City* city);
+    void prepare_city(City* city);
 };
 
 extern CityView city_view;

@@ -26,7 +26,8 @@ u8 CityView::process_input() {
     }
     // The modal panels, then the panels in their input order, the keyboard
     // shortcuts and the tutorial's filter are asked here once the panels
-    // exist; the main menu's panel layer is wired by the title menu.
+    // exist; the title menu is asked before the city view (the game's view
+    // input), and while it shows the city view takes no input.
     if (picking_blocked || contest_pending || !input_enabled) return 0;
     // The placement cursor is updated and the handler of the current
     // interaction mode runs here, with in_dispatch set while it runs, once
@@ -62,7 +63,8 @@ void CityView::render() {
     if (Scene* city_scene = current_scene()) city_scene->free_extra_mesh();
     // The screen effect, the panels' four layers with their canvas flushes
     // and 3D previews, the help system and the listener following the
-    // camera are drawn here once those exist.
+    // camera are drawn here once those exist. The title menu's passes are
+    // drawn over this frame by the game's frame (draw_front_end_frame).
 }
 
 void CityView::pre_render() {

@@ -62,12 +62,7 @@ void delete_group_actors(CityView* view, SceneGroup* group) {
 
 }  // namespace
 
-Scene* CityView::city_scene(City* city) {
-    if (!city) return nullptr;
-    // A city with the new terrain draws its city map's scene, here once city
-    // maps exist; until then the city's own scene.
-    return city->own_scene;
-}
+Scene* CityView::city_scene(City* city) { return city ? city->get_scene() : nullptr; }
 
 SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
     float point[4];

@@ -3,6 +3,8 @@
 #include "engine/app/sys.h"
 #include "engine/device/sys3d.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/scene/view.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -20,12 +22,22 @@ constexpr i32 kPasses[] = {1, 2, 4};
 
 bool title_menu_up() { return main_menu.opened && main_menu.visible; }
 
+// The city view's scene, when it has one to draw; false leaves the frame to
+// be cleared.
+bool draw_city_scene() {
+    if (!city_view.view || !city_view.view->is_valid() || !city_view.current_scene()) return false;
+    city_view.render();
+    return true;
+}
+
 }  // namespace
 
 void draw_front_end_frame() {
     if (!sys3d.device || sys3d.device_state < DEVICE_STATE_READY) return;
-    DWORD what = D3DCLEAR_TARGET | (sys3d.depth_surface ? D3DCLEAR_ZBUFFER : 0);
-    sys3d.device->Clear(0, nullptr, what, kBlack, 1.0f, 0);
+    if (!draw_city_scene()) {
+        DWORD what = D3DCLEAR_TARGET | (sys3d.depth_surface ? D3DCLEAR_ZBUFFER : 0);
+        sys3d.device->Clear(0, nullptr, what, kBlack, 1.0f, 0);
+    }
     screen_fade.update(sys.game_time_ms);
     screen_fade.draw();
     for (i32 pass : kPasses) Frame2D::disp(&main_menu, pass);
@@ -37,8 +49,6 @@ void draw_front_end_frame() {
 }
 
 void GameHooks::draw_view(i32 mode) {
-    // The city view draws its scene, the fade and its panels here once it
-    // exists; until then the front end draws alone.
     if (mode == GAME_MODE_CITY) draw_front_end_frame();
 }
 
@@ -49,14 +59,14 @@ void GameHooks::view_input(i32 mode) {
     // key (Escape for the in-game menu among them) works at the title.
     Frame2D::detect(&main_menu, 0);
     if (title_menu_up()) return;
-    // The city view's own input here once it exists.
+    city_view.process_input();
 }
 
 void GameHooks::clock_step() { game_clock.process(u32(sys.tick_game_time_ms), sys.game_mode == GAME_MODE_CITY); }
 
-void GameHooks::script_and_view_step(i32) {
+void GameHooks::script_and_view_step(i32 mode) {
     game.script_step();
-    // The current view's process step here once the views exist.
+    if (mode == GAME_MODE_CITY) city_view.step();
 }
 
 void GameHooks::panels_and_tickers(i32) {
@@ -67,16 +77,15 @@ void GameHooks::panels_and_tickers(i32) {
 
 void GameHooks::leave_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
-    // The city view's leave step: its systems stop (its own part here once
-    // the city view exists).
+    city_view.leave(false, false);
     economy_index.deinit();
     event_registry.deinit();
 }
 
 void GameHooks::enter_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
-    // The city view's enter step starts the economy index and the event
-    // registry (its own part, and the message tick, here once they exist).
+    city_view.enter();
+    // The message tick is activated here once messages exist.
     economy_index.init();
     event_registry.init();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The game's side of every tick (engine/app/tick_hooks.h): the clock, the
 // game's script, the panels' steps, the game modes and the game's run from
-// the program entry. Until the city view exists the title menu is drawn and
-// fed here, over a black frame, in the passes the city view will use.
+// the program entry. The city view draws its city and the title menu goes
+// over it in the panels' passes; a frame without a city scene is black.
 #include "engine/app/tick_hooks.h"
 
 class GameHooks : public TickHooks {

@@ -18,6 +18,14 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/popup_window.h"
+#include "game/city/building.h"
+#include "game/city/city_array.h"
+#include "game/city/city_box.h"
+#include "game/city/city_res.h"
+#include "game/city/decor.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
@@ -93,9 +101,9 @@ const LoadStep kTableSteps[] = {
     {"animation_res", [] { animation_res.init(); }},
     {"country_res", [] { country_res.init(); }},
     {"firm_res.init_code", nullptr},  // here once the firm table exists
-    {"building_res", nullptr},        // here once the city world exists
-    {"place_res", nullptr},           // here once places exist
-    {"decor_info_array", nullptr},    // here once the city world exists
+    {"building_res", [] { building_res.init(); }},
+    {"place_res", nullptr},  // here once places exist
+    {"decor_info_array", [] { decor_info_array.init(); }},
     {"s_date_res", [] { s_date_res.init(); }},
     {"ingred_res", nullptr},  // here once the ingredient table exists
     {"recipe_res", nullptr},  // here once the recipe table exists
@@ -103,8 +111,8 @@ const LoadStep kTableSteps[] = {
     {"room_res", [] { room_res.init(); }},
     {"shadow_res", [] { shadow_res.init(); }},
     {"road_name_res", [] { road_name_res.init(); }},
-    {"building_name_res", nullptr},  // here once the city world exists
-    {"place_name_res", nullptr},     // here once place names exist
+    {"building_name_res", [] { building_name_res.init(); }},
+    {"place_name_res", nullptr},  // here once place names exist
     {"restaurant_name_res", [] { restaurant_name_res.init(); }},
     {"firm_name_res", nullptr},  // here once the firm table exists
     {"cust_anim_res", [] { cust_anim_res.init(); }},
@@ -121,7 +129,7 @@ const LoadStep kTableSteps[] = {
     {"unit_name_res", [] { unit_name_res.init(); }},
     {"staff_res", nullptr},  // here once staff exist
     {"advent_unit_res", [] { advent_unit_res.init(); }},
-    {"city_res", nullptr},      // here once the city world exists
+    {"city_res", [] { city_res.init(); }},
     {"car_res", nullptr},       // here once cars exist
     {"message_res", nullptr},   // here once messages exist
     {"end_cond_res", nullptr},  // here once goal kinds exist
@@ -150,10 +158,10 @@ const LoadStep kTableSteps[] = {
     {"city_file_array", nullptr},      // here once the city world exists
     {"firm_file_array", nullptr},      // here once the business tables exist
     {"mysterious_item_res", nullptr},  // here once mysterious items exist
-    {"BaseView", nullptr},             // the views' shared actor list here once the city view exists
-    {"city_view", nullptr},            // here once the city view exists
-    {"place_view", nullptr},           // here once places exist
-    {"dialog_system", nullptr},        // here once the dialogue window exists
+    {"BaseView", BaseView::create_actor_list},
+    {"city_view", [] { city_view.init(); }},
+    {"place_view", nullptr},     // here once places exist
+    {"dialog_system", nullptr},  // here once the dialogue window exists
     {"rt_popup_window", open_message_popups},
     {"food_menu_interface", nullptr},    // here once food menus exist
     {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
@@ -331,30 +339,30 @@ const Init kWorldInits[] = {
     nullptr,                       // FoodOrderArray
     nullptr,                       // ItemArray
     nullptr,                       // unit_array
-    nullptr,                       // city_array
-    nullptr,                       // InventoryArray
-    nullptr,                       // VisitorArray
-    nullptr,                       // WalkerArray
-    nullptr,                       // car_array
-    nullptr,                       // FloorArray
-    nullptr,                       // curve_array
-    nullptr,                       // city_box_array
-    nullptr,                       // FranchiseArray
-    nullptr,                       // FirmArray
-    nullptr,                       // GroupArray
-    nullptr,                       // the occupier array
-    nullptr,                       // the road occupier array
-    nullptr,                       // RoomArray
-    nullptr,                       // ItemSetArray
-    nullptr,                       // DecorArray
-    nullptr,                       // StreetLightArray
-    nullptr,                       // TrafficLightArray
-    nullptr,                       // OpinionArray
-    nullptr,                       // WalkerEmitterArray
-    nullptr,                       // FoodLiftArray
-    nullptr,                       // FirmUpgradeArray
-    [] { award_array.init(); },    // AwardArray
-    nullptr,                       // TipArray
+    [] { city_array.init(); },
+    nullptr,  // InventoryArray
+    nullptr,  // VisitorArray
+    nullptr,  // WalkerArray
+    nullptr,  // car_array
+    nullptr,  // FloorArray
+    nullptr,  // curve_array
+    nullptr,  // city_box_array: ready from its construction
+    nullptr,  // FranchiseArray
+    nullptr,  // FirmArray
+    nullptr,  // GroupArray
+    [] { occupier_array.init(); },
+    [] { road_occupier_array.init(); },
+    nullptr,  // RoomArray
+    nullptr,  // ItemSetArray
+    [] { decor_array.init(); },
+    nullptr,                     // StreetLightArray
+    nullptr,                     // TrafficLightArray
+    nullptr,                     // OpinionArray
+    nullptr,                     // WalkerEmitterArray
+    nullptr,                     // FoodLiftArray
+    nullptr,                     // FirmUpgradeArray
+    [] { award_array.init(); },  // AwardArray
+    nullptr,                     // TipArray
     [] { campaign_var_list.init(); },
     nullptr,  // MysteriousItemArray
 };
@@ -372,9 +380,9 @@ const Init kWorldClears[] = {
     nullptr,  // car_array
     nullptr,  // TrafficLightArray
     nullptr,  // StreetLightArray
-    nullptr,  // DecorArray
-    nullptr,  // the occupier array
-    nullptr,  // the road occupier array
+    [] { decor_array.clear(); },
+    [] { occupier_array.deinit(); },
+    [] { road_occupier_array.deinit(); },
     nullptr,  // GroupArray
     nullptr,  // FirmArray
     nullptr,  // FranchiseArray
@@ -382,7 +390,7 @@ const Init kWorldClears[] = {
     nullptr,  // FoodLiftArray
     nullptr,  // OpinionArray
     nullptr,  // ItemSetArray
-    nullptr,  // city_box_array
+    [] { city_box_array.deinit(); },
     nullptr,  // curve_array
     nullptr,  // FloorArray
     nullptr,  // RoomArray
@@ -407,8 +415,8 @@ const Init kWorldClears[] = {
     nullptr,  // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
     nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
-    nullptr,  // the city view is left again
-    nullptr,  // the cities are emptied
+    [] { city_view.leave(true, true); },
+    [] { city_array.deinit(); },
 };
 static_assert(sizeof kWorldClears / sizeof kWorldClears[0] == 45, "45 clearing steps");
 
@@ -484,8 +492,8 @@ const Init kReleases[] = {
     nullptr,  // customer_dialog_panel
     nullptr,  // dialog_system
     nullptr,  // place_view
-    nullptr,  // city_view
-    nullptr,  // the views' shared actor list
+    [] { city_view.deinit(); },
+    BaseView::destroy_actor_list,
     [] { game.clear_test_scene(); },
     [] { sound_man.deinit(); },
     nullptr,  // the movie player closes
@@ -512,10 +520,10 @@ const Init kReleases[] = {
     nullptr,  // dialog_text_res
     [] { campaign_res.deinit(); },
     nullptr,  // end_cond_res
-    nullptr,  // city_res
+    [] { city_res.deinit(); },
     [] { s_date_res.deinit(); },
-    nullptr,  // decor_info_array
-    nullptr,  // building_res
+    [] { decor_info_array.deinit(); },
+    [] { building_res.free(); },
     nullptr,  // place_res
     [] { country_res.deinit(); },
     [] { animation_res.deinit(); },
@@ -535,7 +543,7 @@ const Init kReleases[] = {
     [] { supplier_res.deinit(); },
     nullptr,  // furni_supplier_res
     [] { road_name_res.free(); },
-    nullptr,  // building_name_res
+    [] { building_name_res.free(); },
     nullptr,  // place_name_res
     [] { restaurant_name_res.deinit(); },
     nullptr,  // firm_name_res
@@ -632,8 +640,9 @@ void Game::init_world() {
 void Game::clear_world() {
     if (!world_ready) return;
     clear_test_scene();
-    // The city view and the place view are left and the dialogue system is
-    // cleared here once they exist.
+    city_view.leave(true, false);
+    // The place view is left and the dialogue system cleared here once they
+    // exist.
     free_end_conds();
     release_script();
     game_over = 0;

@@ -7,6 +7,8 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
@@ -51,16 +53,17 @@ void Game::create_title_city() {
     std::snprintf(key, sizeof key, "mapName%d", n);
     const char* map_name = game_play_text_or_fatal("MAINMENU", key);
     const i32 city_count = std::atoi(game_play_text_or_fatal("MAINMENU", "numCity"));
-    // That many cities of map_name are added, the first remembered, here once
-    // the city world exists.
-    (void)map_name;
-    (void)city_count;
+    i32 first = 0;
+    for (i32 i = 0; i < city_count; ++i) {
+        const i32 id = city_array.add_city_by_name(map_name, CityArray::Missing::fatal);
+        if (!first) first = id;
+    }
     main_menu.put_aside_draw_distance();
     game_config.draw_distance = kTitleDrawDistance;
     game_config.city_change_flag = 0;
-    // The city view changes to the first city added, and that city's firms
-    // are rated 100 and given their matching upgrades, here once the city
-    // view and the firms exist.
+    city_view.change_city(i16(first));
+    // The city's firms are rated 100 and given their matching upgrades here
+    // once the firms exist.
 }
 
 void Game::add_starting_recipes() {

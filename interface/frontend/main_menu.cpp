@@ -12,6 +12,11 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "game/city/city.h"
+#include "game/city/city_res.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/loading_progress.h"
@@ -245,10 +250,45 @@ void MainMenu::process() {
         hidden_at = 0;
     }
     if (!visible) return;
-    // The title camera turns over the title city (0.1 rad a second at game
-    // speed 1, still while paused; the yaw wraps below -3.14259 to 3.14259)
-    // here once the city view exists.
+    if (city_view.view) {
+        City* city = city_view.current_city();
+        const CityRecord* record = city ? city->record() : nullptr;
+        CameraParams camera = city_view.view->camera;
+        title_camera_step(&camera, record ? title_camera_type(record->name) : 0, sys.elapsed_ms, sys.speed);
+        city_view.view->set_camera(&camera);
+    }
     logo_step();
+}
+
+i32 title_camera_type(const char* city_name) {
+    // The title cities are "MainMenu" and a digit.
+    constexpr size_t kDigitAt = 8;
+    const i32 type = std::strlen(city_name) > kDigitAt ? city_name[kDigitAt] - '0' : 0;
+    return type < 1 ? 1 : type > 3 ? 3 : type;
+}
+
+void title_camera_step(CameraParams* camera, i32 type, u32 elapsed_ms, i32 speed) {
+    struct Placement {
+        float x, y, pitch, distance;
+    };
+    // Types 1 to 3, then no city.
+    constexpr Placement kPlacements[] = {
+        {4300.0f, 4900.0f, 0.8f, 4500.0f},
+        {5100.0f, 5100.0f, 0.8f, 3500.0f},
+        {5300.0f, 4300.0f, 0.7f, 3500.0f},
+        {5300.0f, 4300.0f, 0.7f, 3500.0f},
+    };
+    constexpr float kMsPerTenthRadian = 10000.0f;
+    constexpr float kWrapBelow = -3.14259f;
+    const Placement& p = kPlacements[type >= 1 && type <= 3 ? type - 1 : 3];
+    camera->target.x = p.x;
+    camera->target.y = p.y;
+    camera->pitch = p.pitch;
+    camera->distance = p.distance;
+    // Without a city the camera turns whatever the game speed.
+    const float turn = float(elapsed_ms) / kMsPerTenthRadian;
+    camera->heading -= type >= 1 && type <= 3 ? turn * float(speed) : turn;
+    if (camera->heading < kWrapBelow) camera->heading = -kWrapBelow;
 }
 
 void MainMenu::logo_step() {

@@ -11,6 +11,7 @@
 #include "engine/ui2d/popup_window.h"
 
 class BmpRes;
+struct CameraParams;
 class TextureBase;
 
 constexpr const char* MAIN_MENU_VERSION = "1.11";
@@ -76,6 +77,14 @@ extern u8 main_menu_logo_direction;
 
 extern MainMenu main_menu;
 extern BmpRes main_menu_res;
+
+// The title camera's kind for a title city's name ("MainMenu" and a digit,
+// kept to 1..3); 0 stands for no city.
+i32 title_camera_type(const char* city_name);
+// One tick of the title camera: the kind's target, pitch and distance, and
+// the yaw turned back by a tenth of a radian per second of game time at
+// speed 1 (at any speed without a city); below -3.14259 it wraps to 3.14259.
+void title_camera_step(CameraParams* camera, i32 type, u32 elapsed_ms, i32 speed);
 
 // Fills `format` (a text of the text tables) with one text argument: "%s"
 // takes `argument`, "%%" gives "%", and any other "%" sequence stays as it

@@ -20,6 +20,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/city_map.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/view_control.h"
 #include "platform/clock.h"
@@ -244,19 +245,22 @@ TEST_F(CityViewTest, AStepIntoACityBoxFromOutsideIsRefused) {
 
 namespace {
 
-// The city's scene is one the test owns: the city map that gives it in the
-// game is not needed to choose groups.
+// The city's scene is one the test owns, put in place of its city map's
+// scene: the sectors' groups are not needed to choose groups.
 class CityGroupsTest : public CityViewTest {
 protected:
     void SetUp() override {
         CityViewTest::SetUp();
         scene.reset();
         scene.init();
-        city(city_id)->own_scene = &scene;
+        map_scene = city(city_id)->city_map->scene;
+        city(city_id)->city_map->scene = &scene;
+        city_view.view->set_scene(&scene);
     }
     void TearDown() override {
         city_view.free_city_groups(city(city_id));
-        city(city_id)->own_scene = nullptr;
+        city_view.view->set_scene(nullptr);
+        city(city_id)->city_map->scene = map_scene;
         for (ActorDef* def : defs) {
             def->destroy();
             delete def;
@@ -283,6 +287,7 @@ protected:
     }
 
     Scene scene;
+    Scene* map_scene = nullptr;
     std::vector<ActorDef*> defs;
 };
 

@@ -1,6 +1,7 @@
 // The game's start on the whole sample data set, on the headless device:
 // every resource loads in order, the title game is built (1 January 2002,
-// 12 to 60 months, one win goal), loading twice does nothing, clearing the
+// 12 to 60 months, one win goal, the title city in the city view under its
+// turning camera), loading twice does nothing, clearing the
 // world twice clears it once, and a second start and release leave the
 // tracked heap as the first did.
 #include <gtest/gtest.h>
@@ -15,8 +16,15 @@
 #include "engine/device/texture_manager.h"
 #include "engine/model/bone_tree.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/app/sys.h"
+#include "engine/scene/view.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device/texture_fixture.h"
@@ -86,6 +94,36 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     EXPECT_EQ(game_config.draw_distance, 16385);
     EXPECT_EQ(main_menu.saved_draw_distance, i16(saved_draw_distance));
 
+    // The title city, built with its map, is the one the city view shows;
+    // entering game mode 3 puts its scene in the view.
+    ASSERT_EQ(city_array.count(), 1);
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    EXPECT_STREQ(city->record()->name, "MainMenu1");
+    EXPECT_TRUE(city->map_loaded());
+    ASSERT_NE(city->get_scene(), nullptr);
+    game_hooks.enter_mode(GAME_MODE_CITY);
+    EXPECT_EQ(city_view.entered, 1);
+    ASSERT_NE(city_view.view, nullptr);
+    EXPECT_EQ(city_view.view->scene, city->get_scene());
+
+    // The title camera over MainMenu1 turns back 0.1 rad in a second at
+    // speed 1 and not at all at speed 0.
+    const u32 saved_elapsed = sys.elapsed_ms;
+    const i16 saved_speed = sys.speed;
+    sys.elapsed_ms = 1000;
+    sys.speed = 1;
+    const float before = city_view.view->camera.heading;
+    main_menu.process();
+    EXPECT_NEAR(city_view.view->camera.heading, before - 0.1f, 1e-4f);
+    EXPECT_EQ(city_view.view->camera.target.x, 4300.0f);
+    sys.speed = 0;
+    const float turned = city_view.view->camera.heading;
+    main_menu.process();
+    EXPECT_EQ(city_view.view->camera.heading, turned);
+    sys.elapsed_ms = saved_elapsed;
+    sys.speed = saved_speed;
+
     load_progress.end();
     load_progress.begin(LOADING_TYPE_QUIT);
     game.clear_world();
@@ -95,6 +133,10 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     EXPECT_EQ(game.world_ready, 0);
     EXPECT_EQ(game.win_goal_count, 0);
     EXPECT_EQ(game.deadline_day, 0);
+    // The title city went with the world, and the view draws nothing of it.
+    EXPECT_EQ(city_array.count(), 0);
+    EXPECT_EQ(city_view.entered, 0);
+    EXPECT_EQ(city_view.view->scene, nullptr);
     game.clear_world();
     EXPECT_EQ(load_progress.count, after_one_clear);
 
@@ -111,6 +153,7 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     game.init();
     game.load_resources();
     game.new_game();
+    game_hooks.enter_mode(GAME_MODE_CITY);
     game.clear_world();
     game.release_resources();
     game.deinit();

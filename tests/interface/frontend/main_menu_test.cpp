@@ -12,6 +12,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/camera_params.h"
 #include "engine/ui2d/canvas.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/loading_progress.h"
@@ -206,6 +207,57 @@ TEST(MainMenuVersionLine, TableTextsFillOnlyTheirTextPlaceholder) {
     char small[6];
     format_with_text(small, sizeof small, "Version %s", MAIN_MENU_VERSION);
     EXPECT_STREQ(small, "Versi");
+}
+
+TEST(TitleCamera, TurnsATenthOfARadianPerSecondOfGameTime) {
+    struct Case {
+        const char* what;
+        i32 type;
+        u32 elapsed_ms;
+        i32 speed;
+        float heading_before, heading_after;
+    };
+    const Case cases[] = {
+        {"one second at speed 1", 1, 1000, 1, 0.5f, 0.4f},
+        {"half a second at speed 2", 2, 500, 2, 0.5f, 0.4f},
+        {"paused", 3, 1000, 0, 0.5f, 0.5f},
+        {"no city turns while paused", 0, 1000, 0, 0.5f, 0.4f},
+        {"past -3.14259 wraps to 3.14259", 1, 100, 1, -3.14f, 3.14259f},
+        {"at -3.14259 stays", 1, 0, 1, -3.14259f, -3.14259f},
+    };
+    for (const Case& c : cases) {
+        CameraParams camera{};
+        camera.heading = c.heading_before;
+        camera.target.z = 7.0f;
+        camera.roll = 0.25f;
+        title_camera_step(&camera, c.type, c.elapsed_ms, c.speed);
+        EXPECT_NEAR(camera.heading, c.heading_after, 1e-5f) << c.what;
+        EXPECT_EQ(camera.target.z, 7.0f) << c.what;
+        EXPECT_EQ(camera.roll, 0.25f) << c.what;
+    }
+}
+
+TEST(TitleCamera, EachTitleCityHasItsPlacement) {
+    struct Case {
+        const char* city;
+        float x, y, pitch, distance;
+    };
+    const Case cases[] = {
+        {"MainMenu1", 4300.0f, 4900.0f, 0.8f, 4500.0f},
+        {"MainMenu2", 5100.0f, 5100.0f, 0.8f, 3500.0f},
+        {"MainMenu3", 5300.0f, 4300.0f, 0.7f, 3500.0f},
+        {"MainMenu7", 5300.0f, 4300.0f, 0.7f, 3500.0f},  // above 3 counts as 3
+        {"MainMenu", 4300.0f, 4900.0f, 0.8f, 4500.0f},   // below 1 counts as 1
+        {"Paris", 4300.0f, 4900.0f, 0.8f, 4500.0f},
+    };
+    for (const Case& c : cases) {
+        CameraParams camera{};
+        title_camera_step(&camera, title_camera_type(c.city), 0, 1);
+        EXPECT_EQ(camera.target.x, c.x) << c.city;
+        EXPECT_EQ(camera.target.y, c.y) << c.city;
+        EXPECT_FLOAT_EQ(camera.pitch, c.pitch) << c.city;
+        EXPECT_EQ(camera.distance, c.distance) << c.city;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// The game's first screen for real on the GL backend: the whole sample data
+// set loaded, the title game built, the city view entered on the title city
+// and frames drawn as the main loop draws them. The title city shows around
+// the menu where a start without a city left the frame black, and the
+// menu's black strip still lies over it. Skipped where no EGL device
+// offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/app/sys.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
+#include "engine/ui2d/canvas.h"
+#include "game/city/city.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+constexpr int kFrames = 3;
+
+bool black(u32 c) { return (c & 0xFFFFFFu) == 0; }
+
+class TitleCityGlTest : public GlDeviceTest {
+protected:
+    TitleCityGlTest() {
+        width = W;
+        height = H;
+    }
+    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        saved_draw_distance = game_config.draw_distance;
+        screen_surface.attach(sys3d.back_buffer);
+        ASSERT_TRUE(canvas.recreate());
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        load_progress.type = 0;
+        game_config.draw_distance = saved_draw_distance;
+        main_menu.saved_draw_distance = 0;
+        game_set.deinit();
+        canvas.free();
+        screen_surface.release();
+        GlDeviceTest::TearDown();
+    }
+
+    i32 saved_draw_distance = 0;
+};
+
+TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    game_hooks.enter_mode(GAME_MODE_CITY);
+    ASSERT_NE(city_view.current_city(), nullptr);
+    ASSERT_NE(city_view.current_scene(), nullptr);
+
+    // One title step places the camera over the city; the logo rests.
+    const u32 saved_elapsed = sys.elapsed_ms;
+    sys.elapsed_ms = 0;
+    main_menu.process();
+    sys.elapsed_ms = saved_elapsed;
+    main_menu.logo_phase = 0;
+    main_menu.logo_offset = main_menu.logo_drop;
+
+    // The first frames ask for the city's textures; they load in between.
+    for (int frame = 0; frame < kFrames; ++frame) {
+        game_hooks.draw_view(GAME_MODE_CITY);
+        texture_manager.update_loads(true);
+    }
+    // The game has no light system yet to load the map's lights on entry:
+    // a white ambient and a white directional light stand in for them.
+    Scene* scene = city_view.current_scene();
+    for (u32 kind : {u32(SceneLight::KIND_AMBIENT), u32(SceneLight::KIND_DIRECTIONAL)}) {
+        SceneLight* light = scene->add_light();
+        light->set_kind(kind);
+        light->intensity = 1.0f;
+        light->color = ColorRGBA{255, 255, 255, 255};
+        light->on = 1;
+    }
+    scene->lights_on();
+
+    game_hooks.draw_view(GAME_MODE_CITY);
+    std::vector<u32> px = read_back_buffer(W, H, "title_city");
+    auto at = [&px](int x, int y) { return px[size_t(y) * W + x]; };
+
+    // Left and right of the menu, above the strip: the city, not black.
+    i32 lit = 0, probed = 0;
+    for (int y = 150; y < H - 60; y += 16)
+        for (int x : {40, 120, 200, 820, 900, 980}) {
+            ++probed;
+            if (!black(at(x, y))) ++lit;
+        }
+    EXPECT_GT(lit, probed * 3 / 4) << lit << " of " << probed << " probes show the city";
+    // The strip at the bottom stays black over it.
+    EXPECT_TRUE(black(at(3, H - 30))) << std::hex << at(3, H - 30);
+    EXPECT_TRUE(black(at(W - 3, H - 2))) << std::hex << at(W - 3, H - 2);
+}
+
+}  // namespace
