@@ -7,9 +7,9 @@
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
+#include "engine/scene/view.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
-#include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "interface/frontend/main_menu.h"
 
