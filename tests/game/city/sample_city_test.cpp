@@ -2,7 +2,6 @@
 // buildings on every path the city code reads them.
 #include <gtest/gtest.h>
 
-
 #include "engine/base/game_set.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
