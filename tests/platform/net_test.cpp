@@ -228,7 +228,13 @@ TEST_F(NetTest, SendingToAResetPeerFailsWithoutSignal) {
     std::uint16_t port;
     SOCKET ls = listener(&port);
     SOCKET c = connect_to(port);
-    usleep(20000);
+    // The reset must come after the connection is seen as made; on a busy
+    // machine a fixed pause is not enough for that.
+    Event* e = plat::WSACreateEvent();
+    ASSERT_EQ(plat::WSAEventSelect(c, e, FD_CONNECT), 0);
+    WSANETWORKEVENTS ne;
+    ASSERT_EQ(events_of(c, e, &ne), FD_CONNECT);
+    ASSERT_EQ(ne.iErrorCode[FD_CONNECT_BIT], 0);
     SOCKET a = plat::accept(ls, nullptr, nullptr);
     ASSERT_NE(a, INVALID_SOCKET);
     linger l{1, 0};
@@ -246,6 +252,7 @@ TEST_F(NetTest, SendingToAResetPeerFailsWithoutSignal) {
     EXPECT_EQ(plat::WSAGetLastError(), WSAECONNRESET);
     plat::closesocket(c);
     plat::closesocket(ls);
+    plat::WSACloseEvent(e);
 }
 
 TEST_F(NetTest, UnknownSocketsAndBadArgumentsAreRefused) {
