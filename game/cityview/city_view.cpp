@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "engine/base/error.h"
@@ -15,6 +16,7 @@
 #include "engine/device/surface.h"
 #include "engine/model/actor.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
@@ -137,6 +139,24 @@ void CityView::deinit() {
     // object are freed here once they exist.
 }
 
+namespace {
+
+// Until the light system loads a map's lights, a city scene without lights
+// gets these two white ones, so the city is drawn lit instead of black.
+void add_default_lights(Scene* scene) {
+    if (!scene || scene->light_count() > 0) return;
+    for (u32 kind : {u32(SceneLight::KIND_AMBIENT), u32(SceneLight::KIND_DIRECTIONAL)}) {
+        SceneLight* light = scene->add_light();
+        light->set_kind(kind);
+        light->intensity = 1.0f;
+        light->color = ColorRGBA{255, 255, 255, 255};
+        light->on = 1;
+    }
+    scene->lights_on();
+}
+
+}  // namespace
+
 void CityView::enter() {
     if (entered) return;
     City* city = current_city();
@@ -147,8 +167,10 @@ void CityView::enter() {
         view->set_shadow_use(1);
     }
     // The lights and the sky of the city's map are loaded here once the
-    // light system exists; until then the view keeps the default lights and
-    // no sky. The message, event and economy registries are activated, the
+    // light system exists; until then the scene takes the default lights and
+    // no sky.
+    add_default_lights(city_scene);
+    // The message, event and economy registries are activated, the
     // city prepared, the staff candidates refreshed and the city's music
     // cue played here once they exist.
     entry_time = misc.get_time_ms();

@@ -17,6 +17,8 @@
 #include "engine/model/bone_tree.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/app/sys.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -106,6 +108,11 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     EXPECT_EQ(city_view.entered, 1);
     ASSERT_NE(city_view.view, nullptr);
     EXPECT_EQ(city_view.view->scene, city->get_scene());
+    // With no light system yet, the scene takes a white ambient and a white
+    // directional light, so the city is not drawn black.
+    ASSERT_EQ(city->get_scene()->light_count(), 2);
+    EXPECT_EQ(city->get_scene()->get_light(0)->kind, u32(SceneLight::KIND_AMBIENT));
+    EXPECT_EQ(city->get_scene()->get_light(1)->kind, u32(SceneLight::KIND_DIRECTIONAL));
 
     // The title camera over MainMenu1 turns back 0.1 rad in a second at
     // speed 1 and not at all at speed 0.

@@ -14,7 +14,6 @@
 #include "engine/device/surface.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/scene_light.h"
 #include "engine/ui2d/canvas.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
@@ -92,17 +91,9 @@ TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {
         game_hooks.draw_view(GAME_MODE_CITY);
         texture_manager.update_loads(true);
     }
-    // The game has no light system yet to load the map's lights on entry:
-    // a white ambient and a white directional light stand in for them.
-    Scene* scene = city_view.current_scene();
-    for (u32 kind : {u32(SceneLight::KIND_AMBIENT), u32(SceneLight::KIND_DIRECTIONAL)}) {
-        SceneLight* light = scene->add_light();
-        light->set_kind(kind);
-        light->intensity = 1.0f;
-        light->color = ColorRGBA{255, 255, 255, 255};
-        light->on = 1;
-    }
-    scene->lights_on();
+    // The game has no light system yet to load the map's lights: entering
+    // the city view gave the scene its white ambient and directional light.
+    ASSERT_EQ(city_view.current_scene()->light_count(), 2);
 
     game_hooks.draw_view(GAME_MODE_CITY);
     std::vector<u32> px = read_back_buffer(W, H, "title_city");
