@@ -17,6 +17,7 @@
 #include "engine/scene/vector.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/decor.h"
 #include "game/cityview/view_callbacks.h"
 
 namespace {
@@ -213,9 +214,7 @@ void BaseView::delete_actor(Actor* actor) {
         case OWNER_WALKER_HEAD:
             // The walker's body or head actor id is cleared here once walkers exist.
             break;
-        case OWNER_DECOR:
-            // The decor's actor id is cleared here once decor exists.
-            break;
+        case OWNER_DECOR: static_cast<Decor*>(actor->owner)->actor_index = 0; break;
         case OWNER_STREET_LIGHT_POLE:
         case OWNER_STREET_LIGHT_LAMP:
         case OWNER_TRAFFIC_LIGHT:

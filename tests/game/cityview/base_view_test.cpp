@@ -19,6 +19,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
 
 namespace {
@@ -119,7 +120,8 @@ protected:
 };
 
 TEST_F(BaseViewTest, WorldActorsTakeTheirOwnersKindAndLeaveEveryList) {
-    Object owner;
+    Decor owner;
+    owner.actor_index = 7;  // the id its creator would store
     Actor* actor = view.add_actor(square_def(0, 0, 0, 10), OWNER_DECOR, &owner);
     ASSERT_NE(actor, nullptr);
     EXPECT_EQ(owner.kind, OWNER_DECOR);
@@ -145,6 +147,7 @@ TEST_F(BaseViewTest, WorldActorsTakeTheirOwnersKindAndLeaveEveryList) {
     group->add_actor(actor);
     const i32 slot = actor->list_index;
     view.delete_actor(actor);
+    EXPECT_EQ(owner.actor_index, 0);  // no owner keeps a stale id
     EXPECT_EQ(group->oldest_actor, nullptr);
     EXPECT_EQ(scene.actor_count(), 1);
     EXPECT_EQ(BaseView::actors->get(slot), nullptr);
