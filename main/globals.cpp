@@ -38,6 +38,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
@@ -116,6 +117,10 @@ u8 actor_class_disabled[256];  // per-class actor display switches, 0 = on
 float lod_min_distance = 500;  // the 3D engine's least first-level distance, as the resource set-up leaves it
 ParticleEmitterTokenizer particle_emitter_tokenizer;  // shared by every particle-script compile
 ParticleEmitterRes particle_emitter_res;              // compiled definitions, freed before the tokenizer
+// After the definitions, so that its instances, which share their sequences,
+// are gone before the definitions are.
+ParticleManager particle_manager;
+i32 particles_enabled = 1;  // nothing clears it; 0 would hold every effect
 Canvas2D canvas;
 View* const canvas_view = &canvas;  // the canvas for the scene layer, which knows only views
 DisplayMode current_display_mode;   // beside the canvas (25)

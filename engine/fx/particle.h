@@ -2,9 +2,11 @@
 // One particle of a running sequence: its life, looks and motion. Events
 // set its values and rates; the emitter's run moves the values by the rates.
 #include "engine/base/types.h"
+#include "engine/scene/colour.h"
 #include "platform/d3d9types.h"
 
 class Actor;
+class SceneGroup;
 
 struct Particle {
     i32 alive;
@@ -37,8 +39,17 @@ struct Particle {
     float frame_timer;
     u16 frame;
 
+    ColorBGRA colour() const { return ColorBGRA{blue, green, red, alpha}; }
+
     // Alive with the birth values; `in_use` is kept.
     void init();
-    // One step; false when the particle is (or just became) dead.
-    bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode);
+    // One step; false when the particle is (or just became) dead. `turn` is
+    // the emitter's heading, which model particles carry their offset by.
+    bool update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn);
+    // The model leaves its scene group; dead.
+    void kill();
+    // Alive again; the model moves into `group` when it is elsewhere.
+    void revive(SceneGroup* group);
+    // The model is unparented, taken out of its group, freed and deleted.
+    void free_model();
 };

@@ -20,6 +20,8 @@ constexpr const char* kCompileSuccess = "0 error(s), you're good to go!";
 constexpr const char* kSupportedVersion = "1.00";
 // Vertex format kind of the quad mesh: position, colour, one texture pair.
 constexpr u8 kQuadVertexKind = 4;
+// The mesh kind that mesh drawing tells particle meshes by.
+constexpr i32 kParticleMeshKind = 7;
 
 void copy_name(char* out, i32 capacity, const char* text, size_t length) {
     const size_t n = std::min(length, size_t(capacity));
@@ -156,11 +158,9 @@ ParticleEmitter::ParticleEmitter()
 }
 
 ParticleEmitter::~ParticleEmitter() {
+    release(false);
+    // A definition that was never initialised may still hold a list.
     drop_sequences();
-    if (mesh) {
-        mesh->free();
-        delete mesh;
-    }
 }
 
 void ParticleEmitter::init() {
@@ -168,6 +168,7 @@ void ParticleEmitter::init() {
     // One dynamic mesh receives every quad of a frame.
     mesh = new Plane(kQuadVertexKind, 1);
     mesh->alloc(0, 0, 0, 1);
+    mesh->owner_kind = kParticleMeshKind;
     sequences = new DynArray();
     sequences->init(sizeof(ParticleEventSequence*), kSequenceGrowStep, 0);
     owns_sequences = 1;

@@ -12,7 +12,11 @@
 class Actor;
 class ActorDef;
 class Plane;
+struct Material;
+class SceneGroup;
 class TextureBase;
+class TransformNode;
+class View;
 class ParticleEvent;
 class ParticleEmitterTokenizer;
 struct Particle;
@@ -21,6 +25,21 @@ struct ParticleSequenceState;
 // The name fields: system, sequence and model names, texture names.
 constexpr i32 kParticleNameChars = 32;
 constexpr i32 kParticleTextureNameChars = 64;
+
+// What one run hands every sequence: the step, the frame of emission, the
+// emitter's heading and actor node, and what new particles and materials take.
+struct ParticleRunFrame {
+    float dt;
+    D3DVECTOR origin;
+    D3DVECTOR movement;
+    float yaw;
+    TransformNode* node;     // the effect actor's root node, or none
+    const D3DMATRIX* world;  // its world matrix (identity without an actor)
+    i32 mode;                // attach mode 0..4
+    i16 source_blend;
+    i16 dest_blend;
+    SceneGroup* group;  // where model particles live
+};
 
 // One EventSequence block: a stream of particles with its properties and
 // its timed events (owned, sorted by drawn time).
@@ -48,18 +67,27 @@ struct ParticleEventSequence {
     // Applies the due events from the particle's next event on.
     void run_events(Particle& particle);
     // One frame: every live particle advances, then new ones are emitted.
-    void update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
+    void update(const ParticleRunFrame& frame, ParticleSequenceState& state);
+    i32 create_particle(ParticleSequenceState& state, const D3DVECTOR& at, const ParticleRunFrame& frame);
+    void recycle_particle(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, const ParticleRunFrame& frame);
+    // Appends one material and a quad per live particle to `mesh`
+    // (particle_quads.cpp).
+    void render(Plane& mesh, View& view, const D3DMATRIX& world, i16 source_blend, i16 dest_blend, float dt,
                 ParticleSequenceState& state);
-    i32 create_particle(ParticleSequenceState& state, const D3DVECTOR& at, float yaw, float dt, i32 mode);
-    void recycle_particle(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, float yaw, float dt, i32 mode);
+    // The blend, texture-operation and pass words of the sequence's materials.
+    void dress_material(Material& material, i16 source_blend, i16 dest_blend) const;
+    // Turns the model actors of a model sequence towards their targets
+    // (particle_models.cpp).
+    void turn_models(View& view, float emitter_yaw, float dt, ParticleSequenceState& state);
 
     i32 event_count() const { return events.count; }
     ParticleEvent* event(i32 n) const;
 
 private:
-    void birth(Particle& particle, const D3DVECTOR& at, float yaw, float dt, i32 mode);
-    void emit(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
-              ParticleSequenceState& state);
+    void birth(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, const ParticleRunFrame& frame);
+    void emit(const ParticleRunFrame& frame, ParticleSequenceState& state);
+    // The model actor of a particle born in slot n (particle_models.cpp).
+    void birth_model(ParticleSequenceState& state, i32 n, const ParticleRunFrame& frame);
 
 public:
     u8 initialised;
@@ -131,8 +159,22 @@ public:
     void stop_emission();
     // Live particles of the sequences that have any.
     i32 live_count() const;
-    // One frame of the running effect, `dt` in seconds.
-    void run(float dt);
+    // One frame of the running effect, `dt` in seconds; with a view the
+    // particles are drawn into the mesh (or their model actors turned).
+    void run(float dt, View* view);
+    // Everything the emitter holds goes; with `keep_mesh` its mesh stays.
+    void release(bool keep_mesh);
+    // Starts emitting and moves the actor into `group`; 0 when it ran already.
+    i32 start_in_group(SceneGroup* group);
+    // Not running; the actor leaves its group and every particle is hidden.
+    void stop_and_hide();
+    // The actor passes the view's culling, or its mesh has nothing yet.
+    bool is_visible(View* view) const;
+    void set_release_callback(ReleaseCallback callback) { release_callback = callback; }
+    i32 set_running(u8 on);
+    bool all_model_sequences() const;
+    void hide_all();
+    void free_mesh();
 
     u8 initialised;
     u8 running;

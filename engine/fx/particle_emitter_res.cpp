@@ -7,6 +7,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/fx/particle_emitter.h"
+#include "engine/fx/particle_manager.h"
 
 namespace {
 constexpr const char* kScriptPath = "RESOURCE\\PSCRIPT.RES";
@@ -60,6 +61,13 @@ i32 ParticleEmitterRes::compile_entry(i32 record) {
 
 void ParticleEmitterRes::free() {
     if (!loaded) return;
+    // Effects still running on a definition share its sequences: they end
+    // before the definitions go.
+    for (i32 i = 0; i < count; ++i)
+        if (entries[i].definition && entries[i].definition->ref_count > 0) {
+            particle_manager.delete_all();
+            break;
+        }
     for (i32 i = 0; i < count; ++i) delete entries[i].definition;
     MEM_DEL(entries);
     entries = nullptr;

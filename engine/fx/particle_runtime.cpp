@@ -8,22 +8,27 @@
 #include "engine/fx/particle.h"
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/particle_event.h"
+#include "engine/fx/particle_math.h"
 #include "engine/fx/particle_state.h"
 #include "engine/fx/tokenizer.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/transform_node.h"
 #include "platform/d3dx9math.h"
 
 namespace {
 
-// Script rotation speeds are turns per second.
-constexpr float kTurnRadians = 360.0f * 0.0174533f;
 // How strongly particles are pulled along when the emitter moves.
 constexpr float kFollowScale = 10.0f;
 constexpr float kFollowMin = 1.0f;
 constexpr float kFollowMax = 40.0f;
 
-using V3 = D3DXVECTOR3;
+using namespace particle_math;
 
-bool is_zero(const D3DVECTOR& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+u32 colour_word(const Particle& p) { return u32(p.red) | u32(p.green) << 8 | u32(p.blue) << 16 | u32(p.alpha) << 24; }
 
 // A channel moved by its rate and held inside 0..255.
 void move_channel(u8& channel, float rate, float dt) {
@@ -51,7 +56,7 @@ void Particle::init() {
     red = green = blue = alpha = 255;
 }
 
-bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode) {
+bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, i32 mode, const D3DMATRIX& turn) {
     if (!alive) return false;
     if (birth_offset > 0.0f) {
         dt += birth_offset;
@@ -68,19 +73,54 @@ bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& moveme
             f = f < kFollowMin ? kFollowMin : f > kFollowMax ? kFollowMax : f;
             local = mode == 3 ? local + m : local + m * (1.0f / f);
         }
-        // Model particles turn with the emitter here once model particles exist.
-        world_position = V3(origin) + local;
+        if (model && mode != 2) {
+            // Model actors stand in the world: their offset turns with the emitter.
+            D3DVECTOR turned;
+            D3DXVec3TransformNormal(&turned, &local, &turn);
+            world_position = V3(origin) + V3(turned);
+        } else {
+            world_position = V3(origin) + local;
+        }
     } else {
         world_position = V3(world_position) + V3(velocity) * dt;
     }
     local_position = local;
     if (size_rate != 0.0f) size += size_rate * dt;
+    const u32 before = colour_word(*this);
     move_channel(red, red_rate, dt);
     move_channel(green, green_rate, dt);
     move_channel(blue, blue_rate, dt);
     move_channel(alpha, alpha_rate, dt);
     velocity = V3(velocity) + V3(velocity_rate) * dt;
+    // A model that has faded out is left alone.
+    if (model && !(alpha_rate < 0.0f && alpha == 0)) {
+        model->set_position(world_position);
+        if (size_rate != 0.0f && model->mesh) model->set_scale(size);
+        if (model->mesh && colour_word(*this) != before) model->mesh->color = colour();
+    }
     return true;
+}
+
+void Particle::kill() {
+    if (model && model->group) model->group->remove_actor(model);
+    alive = 0;
+    age = 0.0f;
+}
+
+void Particle::revive(SceneGroup* group) {
+    alive = 1;
+    if (model && group && model->group != group) group->add_actor(model);
+}
+
+void Particle::free_model() {
+    if (model) {
+        if (model->node) model->node->set_parent(nullptr);
+        if (model->group) model->group->remove_actor(model);
+        model->free();
+        delete model;
+        model = nullptr;
+    }
+    alive = 0;
 }
 
 // ---- sequences --------------------------------------------------------------
@@ -111,15 +151,17 @@ void ParticleEventSequence::run_events(Particle& p) {
     p.next_event = u16(i);
 }
 
-void ParticleEventSequence::birth(Particle& p, const D3DVECTOR& at, float yaw, float dt, i32 mode) {
+void ParticleEventSequence::birth(ParticleSequenceState& state, i32 n, const D3DVECTOR& at,
+                                  const ParticleRunFrame& frame) {
+    Particle& p = *state.particle(n);
     p.lifetime = lifetime.pick();
     const V3 r = emit_radius.pick();
     ByteAngle turn;
-    turn.set_radians(yaw);
+    turn.set_radians(frame.yaw);
     const float s = turn.sin();
     const float c = turn.cos();
     const V3 turned(c * r.x - s * r.y, c * r.y + s * r.x, r.z);
-    if (mode == 3 || mode == 4) {
+    if (frame.mode == 3 || frame.mode == 4) {
         p.local_position = turned + V3(offset) + V3(at);
         p.world_position = p.local_position;
     } else {
@@ -129,41 +171,50 @@ void ParticleEventSequence::birth(Particle& p, const D3DVECTOR& at, float yaw, f
     p.velocity = spawn_dir.pick();
     p.orbit_speed = rotation_speed.pick();
     p.spin_speed = self_rot_speed.pick();
-    if (p.lifetime != 0.0f) p.birth_offset = std::fmod(misc.random_float(0.0f, dt), p.lifetime);
+    if (p.lifetime != 0.0f) p.birth_offset = std::fmod(misc.random_float(0.0f, frame.dt), p.lifetime);
     p.event_clock = 0.0f;
     p.age = 0.0f;
     p.next_event = 1;
     run_events(p);
-    p.alive = 1;
+    if (is_smo)
+        birth_model(state, n, frame);
+    else
+        p.alive = 1;
 }
 
-i32 ParticleEventSequence::create_particle(ParticleSequenceState& state, const D3DVECTOR& at, float yaw, float dt,
-                                           i32 mode) {
+i32 ParticleEventSequence::create_particle(ParticleSequenceState& state, const D3DVECTOR& at,
+                                           const ParticleRunFrame& frame) {
     const i32 n = state.add_particle();
-    Particle& p = *state.particle(n);
-    p.init();
-    birth(p, at, yaw, dt, mode);
+    state.particle(n)->init();
+    birth(state, n, at, frame);
     return n;
 }
 
-void ParticleEventSequence::recycle_particle(ParticleSequenceState& state, i32 n, const D3DVECTOR& at, float yaw,
-                                             float dt, i32 mode) {
-    birth(*state.particle(n), at, yaw, dt, mode);
+void ParticleEventSequence::recycle_particle(ParticleSequenceState& state, i32 n, const D3DVECTOR& at,
+                                             const ParticleRunFrame& frame) {
+    birth(state, n, at, frame);
 }
 
-void ParticleEventSequence::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
-                                   ParticleSequenceState& state) {
-    // Mode 2 turns the movement into the actor's space here once particle
-    // effects have actors.
+void ParticleEventSequence::update(const ParticleRunFrame& frame, ParticleSequenceState& state) {
+    const float dt = frame.dt;
+    const D3DVECTOR& origin = frame.origin;
+    D3DVECTOR movement = frame.movement;
+    const i32 mode = frame.mode;
+    if (mode == 2 && frame.world) {
+        // Particles of a node-following effect live in the node's space.
+        D3DXMATRIX inverse;
+        D3DXMatrixInverse(&inverse, nullptr, frame.world);
+        D3DXVec3TransformNormal(&movement, &movement, &inverse);
+    }
     const bool has_gravity = !is_zero(gravity.min) || !is_zero(gravity.max);
     D3DMATRIX turn_axis;
-    D3DXMatrixRotationZ(&turn_axis, yaw);
+    D3DXMatrixRotationZ(&turn_axis, frame.yaw);
     D3DVECTOR axis;
     D3DXVec3TransformNormal(&axis, &rotation_axis, &turn_axis);
     for (i32 n = state.slot_count(); n >= 1; --n) {
         Particle& p = *state.particle(n);
         if (!p.in_use || !p.alive) continue;
-        if (!p.update(dt, origin, movement, mode)) {
+        if (!p.update(dt, origin, movement, mode, turn_axis)) {
             state.kill_particle(n);
             continue;
         }
@@ -193,14 +244,20 @@ void ParticleEventSequence::update(float dt, const D3DVECTOR& origin, const D3DV
             D3DVECTOR arm = V3(p.world_position) - centre;
             D3DXVec3TransformCoord(&arm, &arm, &orbit);
             p.world_position = V3(arm) + centre;
+            if (p.model) p.model->set_position(p.world_position);
         }
         run_events(p);
     }
-    emit(dt, origin, movement, yaw, mode, state);
+    ParticleRunFrame turned = frame;
+    turned.movement = movement;
+    emit(turned, state);
 }
 
-void ParticleEventSequence::emit(float dt, const D3DVECTOR& origin, const D3DVECTOR& movement, float yaw, i32 mode,
-                                 ParticleSequenceState& state) {
+void ParticleEventSequence::emit(const ParticleRunFrame& frame, ParticleSequenceState& state) {
+    const float dt = frame.dt;
+    const D3DVECTOR& origin = frame.origin;
+    const D3DVECTOR& movement = frame.movement;
+    const i32 mode = frame.mode;
     if (state.stopped) return;
     // In double: a script's delay may be negative or beyond the clock's range.
     if (double(sys.game_time_ms) < double(state.start_time) + double(time_delay_ms)) return;
@@ -233,13 +290,13 @@ void ParticleEventSequence::emit(float dt, const D3DVECTOR& origin, const D3DVEC
     for (i32 slot = state.live_count(); slot >= 1 && n > 0; --slot) {
         Particle* p = state.particle(slot);
         if (!p || p->alive) continue;
-        recycle_particle(state, slot, birth_point(k++), yaw, dt, mode);
+        recycle_particle(state, slot, birth_point(k++), frame);
         --n;
         if (counted_out()) return;
     }
     for (k = 0; k < n; ++k) {
         if (state.live_count() >= num_particles) return;
-        create_particle(state, birth_point(k), yaw, dt, mode);
+        create_particle(state, birth_point(k), frame);
         if (counted_out()) return;
     }
 }
@@ -260,6 +317,7 @@ void ParticleEmitter::share_sequences(ParticleEmitter& from) {
 void ParticleEmitter::drop_sequences() {
     delete[] sequence_states;
     sequence_states = nullptr;
+    state_count = 0;
     if (owns_sequences) {
         clear_sequences();
         delete sequences;
@@ -298,16 +356,108 @@ i32 ParticleEmitter::live_count() const {
     return total;
 }
 
-void ParticleEmitter::run(float dt) {
+void ParticleEmitter::run(float dt, View* view) {
     if (!running) return;
-    // The mesh is emptied and refilled with quads here once particle quads exist.
+    if (mesh) mesh->clear();
     make_states();
+    TransformNode* node = actor ? actor->node : nullptr;
+    D3DMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    if (node) node->update_world(1);
+    const D3DMATRIX& world = node ? node->world : identity;
     for (i32 i = sequence_count(); i >= 1; --i) {
         ParticleEventSequence& s = *sequence(i);
+        ParticleSequenceState& state = sequence_states[i - 1];
         const bool actor_space = (attach_mode != 0 && !s.is_smo) || attach_mode == 2;
         const D3DVECTOR zero{0.0f, 0.0f, 0.0f};
-        const D3DVECTOR origin = actor_space ? zero : position;
-        const D3DVECTOR movement = actor_space ? D3DVECTOR(V3(previous_position) - V3(position)) : zero;
-        s.update(dt, origin, movement, yaw, attach_mode, sequence_states[i - 1]);
+        ParticleRunFrame frame{};
+        frame.dt = dt;
+        frame.origin = actor_space ? zero : position;
+        frame.movement = actor_space ? D3DVECTOR(V3(previous_position) - V3(position)) : zero;
+        frame.yaw = yaw;
+        frame.node = node;
+        frame.world = &world;
+        frame.mode = attach_mode;
+        frame.source_blend = source_blend;
+        frame.dest_blend = dest_blend;
+        frame.group = actor ? actor->group : nullptr;
+        s.update(frame, state);
+        if (!view) continue;
+        if (s.is_smo)
+            s.turn_models(*view, yaw, dt, state);
+        else if (mesh)
+            s.render(*mesh, *view, world, source_blend, dest_blend, dt, state);
     }
+}
+
+void ParticleEmitter::release(bool keep_mesh) {
+    if (!initialised) return;
+    delete[] sequence_states;
+    sequence_states = nullptr;
+    state_count = 0;
+    drop_sequences();
+    if (actor) {
+        if (actor->group) actor->group->remove_actor(actor);
+        if (release_callback) release_callback(*this);
+        // The emitter owns its mesh: the actor and the actor's definition,
+        // which carries it as its model, let go of it before they are freed.
+        if (mesh) {
+            for (i32 i = 0; mesh->nodes && i < mesh->node_count; ++i) mesh->nodes[i].set_parent(nullptr);
+            if (actor->def && actor->def->model && actor->def->model->mesh == mesh) actor->def->model->mesh = nullptr;
+        }
+        if (actor->mesh == mesh) actor->mesh = nullptr;
+        actor->free();
+        delete actor;
+        actor = nullptr;
+    }
+    if (!keep_mesh) free_mesh();
+    mesh = nullptr;
+    initialised = 0;
+}
+
+i32 ParticleEmitter::start_in_group(SceneGroup* group) {
+    if (running) return 0;
+    running = 1;
+    start_emission();
+    started_in_group = 1;
+    if (actor && group) group->add_actor(actor);
+    return 1;
+}
+
+void ParticleEmitter::stop_and_hide() {
+    running = 0;
+    if (actor && actor->group) actor->group->remove_actor(actor);
+    for (i32 i = 0; sequence_states && i < state_count; ++i) sequence_states[i].hide_all();
+}
+
+bool ParticleEmitter::is_visible(View* view) const {
+    if (!actor) return false;
+    return (actor->mesh && actor->mesh->vertex_count == 0) || actor->cull(view, 1) != 0;
+}
+
+i32 ParticleEmitter::set_running(u8 on) {
+    const i32 was = running;
+    running = on;
+    return was ? 0 : 1;
+}
+
+bool ParticleEmitter::all_model_sequences() const {
+    for (i32 i = 1; i <= sequence_count(); ++i)
+        if (!sequence(i)->is_smo) return false;
+    return true;
+}
+
+void ParticleEmitter::hide_all() {
+    if (mesh) mesh->clear();
+    for (i32 i = 0; sequence_states && i < state_count; ++i) {
+        sequence_states[i].hide_all();
+        sequence_states[i].stopped = 1;
+    }
+}
+
+void ParticleEmitter::free_mesh() {
+    if (!mesh) return;
+    mesh->free();
+    delete mesh;
+    mesh = nullptr;
 }

@@ -19,9 +19,7 @@ i32 ParticleSequenceState::add_particle() {
 void ParticleSequenceState::kill_particle(i32 n) {
     Particle* p = particle(n);
     if (!p) return;
-    // Models leave their scene group here once model particles exist.
-    p->alive = 0;
-    p->age = 0.0f;
+    p->kill();
     for (i32 i = 1; i <= particles.count; ++i) {
         const Particle* other = particle(i);
         if (other->in_use && other->alive) return;
@@ -34,16 +32,13 @@ void ParticleSequenceState::hide_all() {
     emitted = 0;
     for (i32 i = 1; i <= particles.count; ++i) {
         Particle* p = particle(i);
-        if (p->in_use) {
-            p->alive = 0;
-            p->age = 0.0f;
-        }
+        if (p->in_use) p->kill();
     }
 }
 
 void ParticleSequenceState::remove_particle(i32 n) {
     if (is_free(n)) return;
-    // The slot's model is freed here once model particles exist.
+    particle(n)->free_model();
     particles.remove(n);
 }
 
@@ -55,6 +50,18 @@ void ParticleSequenceState::clear() {
     has_live = 0;
     remove_all();
     particles.clear(true);
+}
+
+void ParticleSequenceState::show_particle(i32 n, SceneGroup* group) {
+    Particle* p = particle(n);
+    if (!p) return;
+    p->revive(group);
+    has_live = 1;
+}
+
+void ParticleSequenceState::show_all(SceneGroup* group) {
+    for (i32 i = 1; i <= particles.count; ++i)
+        if (particle(i)->in_use) show_particle(i, group);
 }
 
 bool ParticleSequenceState::is_free(i32 n) const {

@@ -6,6 +6,8 @@
 #include "engine/base/types.h"
 #include "engine/fx/particle.h"
 
+class SceneGroup;
+
 struct ParticleSequenceState {
     static constexpr i32 kParticleGrowStep = 100;
 
@@ -17,6 +19,9 @@ struct ParticleSequenceState {
     // A new slot, zeroed, in use and alive; returns its index.
     i32 add_particle();
     void kill_particle(i32 n);
+    // Revives the particle into `group`.
+    void show_particle(i32 n, SceneGroup* group);
+    void show_all(SceneGroup* group);
     // Every in-use particle dies; the emission count starts again.
     void hide_all();
     void remove_particle(i32 n);

@@ -67,6 +67,9 @@ void Actor::build() {
         node = new_actor_node(this);
         node->touch();
     }
+    // An actor made for a model that nobody supplied (model particles) is a
+    // placeable node with nothing to draw.
+    if (!def || !def->model) return;
     // Bodies of parts are never requested by the game; every actor has one mesh.
     Model3d* model = def->model;
     model_kind = u8(model->kind);

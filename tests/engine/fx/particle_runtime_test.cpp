@@ -51,17 +51,17 @@ TEST(ParticleRuntime, InstancesShareTheDefinitionsSequences) {
 TEST(ParticleRuntime, SmallRatesEmitThroughTheRemainder) {
     Running r("LIFETIME = 100 EMITRATE = 3 NUMPARTICLES = 100");
     // 3 per second at 0.1 s a frame: 0.3 per frame, three particles a second.
-    for (i32 frame = 0; frame < 10; ++frame) r.instance.run(0.1f);
+    for (i32 frame = 0; frame < 10; ++frame) r.instance.run(0.1f, nullptr);
     EXPECT_GE(r.instance.live_count(), 2);
     EXPECT_LE(r.instance.live_count(), 3);
-    for (i32 frame = 0; frame < 90; ++frame) r.instance.run(0.1f);
+    for (i32 frame = 0; frame < 90; ++frame) r.instance.run(0.1f, nullptr);
     EXPECT_GE(r.instance.live_count(), 29);
     EXPECT_LE(r.instance.live_count(), 30);
 }
 
 TEST(ParticleRuntime, LoopEmitsExactlyNumParticles) {
     Running r("LIFETIME = 0.2 EMITRATE = 50 NUMPARTICLES = 7 LOOP = 1");
-    for (i32 frame = 0; frame < 100; ++frame) r.instance.run(0.05f);
+    for (i32 frame = 0; frame < 100; ++frame) r.instance.run(0.05f, nullptr);
     EXPECT_EQ(r.state().emitted, 7);
     EXPECT_EQ(r.state().stopped, 1);
     EXPECT_LE(r.state().slot_count(), 7);
@@ -71,14 +71,14 @@ TEST(ParticleRuntime, LoopEmitsExactlyNumParticles) {
 
 TEST(ParticleRuntime, WithoutLoopTheLiveCountIsCapped) {
     Running r("LIFETIME = 100 EMITRATE = 1000 NUMPARTICLES = 12");
-    for (i32 frame = 0; frame < 20; ++frame) r.instance.run(0.05f);
+    for (i32 frame = 0; frame < 20; ++frame) r.instance.run(0.05f, nullptr);
     EXPECT_EQ(r.instance.live_count(), 12);
     EXPECT_EQ(r.state().slot_count(), 12);
 }
 
 TEST(ParticleRuntime, DeadSlotsAreReusedBeforeThePoolGrows) {
     Running r("LIFETIME = 0.5 EMITRATE = 40 NUMPARTICLES = 30");
-    for (i32 frame = 0; frame < 200; ++frame) r.instance.run(0.05f);
+    for (i32 frame = 0; frame < 200; ++frame) r.instance.run(0.05f, nullptr);
     // At most 0.5 s × 40 per second alive at once, plus one frame's births.
     EXPECT_LE(r.state().slot_count(), 23);
 }
@@ -86,10 +86,10 @@ TEST(ParticleRuntime, DeadSlotsAreReusedBeforeThePoolGrows) {
 TEST(ParticleRuntime, TimeDelayHoldsEmissionOnTheGameClock) {
     Running r("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50 TIMEDELAY = 2");
     sys.game_time_ms = 1999;
-    r.instance.run(0.1f);
+    r.instance.run(0.1f, nullptr);
     EXPECT_EQ(r.instance.live_count(), 0);
     sys.game_time_ms = 2000;
-    r.instance.run(0.1f);
+    r.instance.run(0.1f, nullptr);
     EXPECT_GT(r.instance.live_count(), 0);
 }
 
@@ -97,43 +97,43 @@ TEST(ParticleRuntime, ParticlesMoveAgeAndFollowTheirEvents) {
     Running r(
         "LIFETIME = 10 EMITRATE = 10 NUMPARTICLES = 1 SPAWNDIR = XYZ(0, 0, 2) "
         "initial SIZE = 1 fade so at 2 SIZE = 3 at 4 EVENTTIMER = 1");
-    r.instance.run(0.1f);
+    r.instance.run(0.1f, nullptr);
     ASSERT_EQ(r.instance.live_count(), 1);
     Particle& p = *r.state().particle(1);
     EXPECT_FLOAT_EQ(p.size_rate, 1.0f);
     p.birth_offset = 0.0f;
     const float z = p.world_position.z;
-    r.instance.run(1.0f);
+    r.instance.run(1.0f, nullptr);
     EXPECT_NEAR(p.world_position.z - z, 2.0f, 1e-4f);
     EXPECT_NEAR(p.size, 2.0f, 1e-4f);
     // At 4 s the timer puts the clock back to 1: the fading size event is
     // due again at 2 and is applied once more.
     p.event_clock = 3.95f;
-    r.instance.run(0.1f);
+    r.instance.run(0.1f, nullptr);
     EXPECT_NEAR(p.event_clock, 1.0f, 1e-5f);
     EXPECT_EQ(p.next_event, 2);  // the size fade at 2 is next
-    r.instance.run(1.0f);
+    r.instance.run(1.0f, nullptr);
     EXPECT_FLOAT_EQ(p.size_rate, 0.0f);
 }
 
 TEST(ParticleRuntime, DelaysOutsideTheClockRangeStayDefined) {
     Running early("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50 TIMEDELAY = -5");
-    early.instance.run(0.1f);
+    early.instance.run(0.1f, nullptr);
     EXPECT_GT(early.instance.live_count(), 0);
     Running never("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50 TIMEDELAY = 1e30");
     sys.game_time_ms = 0xFFFFFFF0u;
-    never.instance.run(0.1f);
+    never.instance.run(0.1f, nullptr);
     EXPECT_EQ(never.instance.live_count(), 0);
 }
 
 TEST(ParticleRuntime, StoppedOrNotRunningEmitsNothing) {
     Running r("LIFETIME = 10 EMITRATE = 100 NUMPARTICLES = 50");
     r.instance.stop_emission();
-    r.instance.run(0.5f);
+    r.instance.run(0.5f, nullptr);
     EXPECT_EQ(r.instance.live_count(), 0);
     r.instance.start_emission();
     r.instance.running = 0;
-    r.instance.run(0.5f);
+    r.instance.run(0.5f, nullptr);
     EXPECT_EQ(r.instance.live_count(), 0);
 }
 

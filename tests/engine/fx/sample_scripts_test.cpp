@@ -37,7 +37,7 @@ TEST(ParticleSampleScripts, EveryScriptCompilesAndEmits) {
         running.share_sequences(*definition);
         running.running = 1;
         running.start_emission();
-        for (i32 frame = 0; frame < 15; ++frame) running.run(0.05f);
+        for (i32 frame = 0; frame < 15; ++frame) running.run(0.05f, nullptr);
         EXPECT_GT(running.live_count(), 0) << wanted;
     }
 }

@@ -1,0 +1,191 @@
+// Quad particles: every live particle of a sequence becomes one textured
+// quad in the emitter's mesh, turned by the sequence's FOLLOWCAMERA choice
+// (flat along ORIENTATION, facing the camera, upright with the camera's
+// heading, stretched along its velocity, or swinging about ORIENTATION).
+// One material and one vertex and triangle range per sequence and frame,
+// reserved in one step and written straight into the mesh's arrays.
+#include <cmath>
+
+#include "engine/fx/particle.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/particle_math.h"
+#include "engine/fx/particle_state.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/transform_node.h"
+#include "engine/scene/view.h"
+#include "platform/d3dx9math.h"
+
+namespace {
+
+using namespace particle_math;
+
+// Vertex kind 4: position, colour (blue, green, red, alpha), u, v.
+struct QuadVertex {
+    float x, y, z;
+    ColorBGRA colour;
+    float u, v;
+};
+static_assert(sizeof(QuadVertex) == 24, "vertex kind 4 is 24 bytes");
+
+constexpr u8 kQuadVertexKind = 4;
+constexpr i32 kBlendWordFlag = 0x10000;
+constexpr i32 kStageOpFlag = 0x20000;
+constexpr i32 kBlendedPass = 2;
+constexpr u32 kAlphaRefBits = 0xF00;
+constexpr float kMinAxis = 0.00001f;
+// How far ahead of the camera the swinging quads look from.
+constexpr float kAheadDistance = 100.0f;
+
+enum : u8 { FOLLOW_NONE = 0, FOLLOW_FACE = 1, FOLLOW_UPRIGHT = 2, FOLLOW_VELOCITY = 3, FOLLOW_SWING = 4 };
+
+struct Corners {
+    V3 c[4];  // A, B, C, D
+};
+
+const Corners kDefaultCorners{{V3(-1, 1, 0), V3(1, 1, 0), V3(-1, -1, 0), V3(1, -1, 0)}};
+
+V3 turn(const V3& v, const D3DMATRIX& m) {
+    D3DVECTOR out;
+    D3DXVec3TransformNormal(&out, &v, &m);
+    return V3(out);
+}
+
+void turn_all(Corners& k, const D3DMATRIX& m) {
+    for (V3& c : k.c) c = turn(c, m);
+}
+
+// The corners mapped by a basis whose rows are `a`, `b` and `c`.
+void map_by_rows(Corners& k, const V3& a, const V3& b, const V3& c) {
+    for (V3& v : k.c) v = a * v.x + b * v.y + c * v.z;
+}
+
+void rotate_about(Corners& k, const V3& axis, float angle) {
+    D3DXMATRIX m;
+    const V3 unit = normalised(axis);
+    D3DXMatrixRotationAxis(&m, &unit, angle);
+    turn_all(k, m);
+}
+
+}  // namespace
+
+void ParticleEventSequence::dress_material(Material& material, i16 source_blend, i16 dest_blend) const {
+    material.shade_mode = i32(source_blend) | (i32(dest_blend) << 4) | kBlendWordFlag;
+    material.stage_mode = color_op | kStageOpFlag | alpha_op;
+    material.pass = kBlendedPass;
+}
+
+void ParticleEventSequence::render(Plane& mesh, View& view, const D3DMATRIX& world, i16 source_blend, i16 dest_blend,
+                                   float dt, ParticleSequenceState& state) {
+    const i32 n = state.live_count();
+    if (n < 1 || mesh.kind != kQuadVertexKind) return;
+
+    const i32 material_index = mesh.reserve_materials(1);
+    Material& material = mesh.materials[material_index];
+    material.set_texture(0, texture);
+    dress_material(material, source_blend, dest_blend);
+    material.flags &= ~kAlphaRefBits;
+
+    view.update_matrices();
+    const D3DMATRIX& camera = view.get_camera_node()->world;
+    V3 right(camera._11, camera._12, camera._13);
+    V3 up(camera._21, camera._22, camera._23);
+    const V3 eye(camera._41, camera._42, camera._43);
+    CameraParams params;
+    view.get_camera(&params);
+
+    Corners pass = kDefaultCorners;
+    switch (follow_camera) {
+    case FOLLOW_FACE: pass = Corners{{-right - up, right - up, -right + up, right + up}}; break;
+    case FOLLOW_UPRIGHT: {
+        pass = Corners{{V3(0, 1, 1), V3(0, -1, 1), V3(0, 1, -1), V3(0, -1, -1)}};
+        D3DXMATRIX heading;
+        D3DXMatrixRotationZ(&heading, params.heading);
+        turn_all(pass, heading);
+        break;
+    }
+    case FOLLOW_NONE: {
+        orientation = normalised(V3(orientation));
+        const V3 axis = cross(V3(0, 0, 1), V3(orientation));
+        const float axis_length = length(axis);
+        if (axis_length > kMinAxis) rotate_about(pass, normalised(axis), std::asin(std::fmin(axis_length, 1.0f)));
+        break;
+    }
+    default: break;
+    }
+    // Into the emitter's space: rotation only.
+    D3DXMATRIX inverse;
+    D3DXMatrixInverse(&inverse, nullptr, &world);
+    inverse._41 = inverse._42 = inverse._43 = 0.0f;
+    turn_all(pass, inverse);
+    right = turn(right, inverse);
+    up = turn(up, inverse);
+
+    const i32 first_vertex = mesh.reserve_vertices(4 * n, Plane::kVertexExtra);
+    const i32 first_triangle = mesh.reserve_triangles(2 * n, Plane::kTriangleExtra);
+    for (i32 t = first_triangle; t < first_triangle + 2 * n; ++t) mesh.triangle_materials[t] = u16(material_index);
+    auto* vertices = static_cast<QuadVertex*>(mesh.vertices[kQuadVertexKind - 1]);
+
+    const V3 translation(world._41, world._42, world._43);
+    V3 swing_rows[3];
+    bool swing_ready = false;
+    i32 written = 0;
+    for (i32 slot = 1; slot <= state.slot_count() && written < n; ++slot) {
+        Particle& p = *state.particle(slot);
+        if (!p.in_use || !p.alive) continue;
+        Corners k = pass;
+        if (follow_camera == FOLLOW_VELOCITY) {
+            const V3 to_camera = eye - V3(p.world_position) - translation;
+            const V3 across = cross(V3(p.velocity), to_camera);
+            if (is_zero(across)) continue;
+            const V3 a = normalised(across);
+            const V3 b = normalised(V3(p.velocity));
+            map_by_rows(k, a, b, cross(a, b));
+        } else if (follow_camera == FOLLOW_SWING) {
+            if (!swing_ready) {
+                const V3 e = normalised(V3(orientation));
+                const V3 ahead(std::cos(params.heading), std::sin(params.heading), 0.0f);
+                const V3 h = normalised(-ahead * kAheadDistance);
+                const V3 first = cross(e, h);
+                const V3 third = cross(first, e);
+                if (is_zero(first) || is_zero(third)) continue;  // built again for the next particle
+                swing_rows[0] = first;
+                swing_rows[1] = e;
+                swing_rows[2] = third;
+                swing_ready = true;
+            }
+            map_by_rows(k, swing_rows[0], swing_rows[1], swing_rows[2]);
+        }
+        if (self_rotation) {
+            advance_spin(p.spin_angle, p.spin_speed, dt);
+            const V3 axis = follow_camera != FOLLOW_NONE ? cross(right, up) : V3(self_rot_axis);
+            if (!is_zero(axis)) rotate_about(k, axis, p.spin_angle);
+        }
+        const float half = p.size * 0.5f;
+        float u0 = 0.0f;
+        float du = 1.0f;
+        if (texture_count > 1) {
+            du = 1.0f / float(texture_count);
+            u0 = float(p.frame) * du;
+        }
+        const i32 b = first_vertex + 4 * written;
+        const V3 at(p.world_position);
+        const ColorBGRA colour = p.colour();
+        // A, C, B, D: the vertex order of the two triangles below.
+        const V3* order[4] = {&k.c[0], &k.c[2], &k.c[1], &k.c[3]};
+        const float us[4] = {u0, u0, u0 + du, u0 + du};
+        const float vs[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        for (i32 i = 0; i < 4; ++i) {
+            const V3 position = *order[i] * half + at;
+            vertices[b + i] = QuadVertex{position.x, position.y, position.z, colour, us[i], vs[i]};
+        }
+        const i32 t = first_triangle + 2 * written;
+        mesh.set_triangle(t, material_index, u16(b), u16(b + 1), u16(b + 2));
+        mesh.set_triangle(t + 1, material_index, u16(b + 2), u16(b + 1), u16(b + 3));
+        ++written;
+    }
+    // Particles that were not drawn give back what was reserved for them.
+    mesh.vertex_count -= 4 * (n - written);
+    mesh.triangle_count -= 2 * (n - written);
+    mesh.invalidate(Plane::CHANGE_ALL);
+}
