@@ -16,6 +16,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -86,11 +87,13 @@ i32 SysAppBaseQV::init_resource_dirs() {
     mouse_cursor.init(i32(sys3d.back_buffer_count()));
     mouse_cursor.set_shape(1);
     mouse_cursor.move_to(input_device.x, input_device.y);
+    particle_manager.forget_finished();
     lod_min_distance = kEngineLodMinDistance;
     return 1;
 }
 
 void SysAppBaseQV::release_engine() {
+    particle_manager.forget_finished();
     mouse_cursor.deinit();
     input_device.release_devices();
     canvas.free();
@@ -133,6 +136,7 @@ void SysAppBaseQV::set_display_mode(u8 windowed_flag, i32 mode, u8 force) {
     windowed = is_windowed() ? 1 : 0;
     // The place view's and the city view's 3D views take the new back buffer
     // here once those views exist.
+    particle_manager.forget_finished();
     canvas.recreate();
     input_device.release_devices();
     input_device.init(instance, window, nullptr);

@@ -14,6 +14,7 @@
 #include "engine/audio/sound_res.h"
 #include "engine/base/game_set.h"
 #include "engine/device/display_mode.h"
+#include "engine/fx/particle_emitter_res.h"
 #include "engine/model/bone_tree.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/font.h"
@@ -93,8 +94,8 @@ bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1
 const LoadStep kTableSteps[] = {
     {"game_play_res", [] { game.load_game_play_res(); }},
     {"script_res", [] { script_res.open(); }},
-    {"particle_emitter_res", nullptr},  // here once 3D effects exist
-    {"road_res", nullptr},              // here once the road network exists
+    {"particle_emitter_res", [] { particle_emitter_res.load(); }},
+    {"road_res", nullptr},  // here once the road network exists
     {"road_res_2", [] { road_res_2.init(); }},
     {"street_light_res", [] { street_light_res.init(); }},
     {"bone_name_res", [] { bone_name_res.init_fixed(); }},
@@ -561,7 +562,7 @@ const Init kReleases[] = {
     nullptr,  // perform_group_res
     [] { tableware_res.deinit(); },
     nullptr,  // food_menu_bg_res
-    nullptr,  // particle_emitter_res
+    [] { particle_emitter_res.free(); },
     [] { script_res.close(); },
     nullptr,  // firm_file_array
     nullptr,  // city_file_array
