@@ -1,7 +1,9 @@
 // The particle scripts of the sample data set are found by their upper-case
-// names and compile into running effects.
+// names, compile into running effects and find their drawn textures.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "engine/app/sys.h"
@@ -29,6 +31,12 @@ TEST(ParticleSampleScripts, EveryScriptCompilesAndEmits) {
         ASSERT_NE(record, 0) << wanted;
         ParticleEmitter* definition = res.entry(record)->definition;
         ASSERT_EQ(definition->sequence_count(), 1) << wanted << ": " << particle_compile_message;
+        // Its texture is one the sample set draws (texture names are found
+        // without regard to case).
+        std::string texture = definition->sequence(1)->texture_name;
+        for (char& c : texture) c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(dir.path()) / "TEXTURE" / texture))
+            << wanted << " names " << texture;
         // A few seconds of the effect produce particles.
         sys.game_time_ms = 0;
         misc.set_random_seed(5);
