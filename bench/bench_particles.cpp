@@ -1,0 +1,135 @@
+// 100 running particle effects (the sample kitchen smoke, from the sample
+// PSCRIPT.RES) started through the particle manager in one scene group on
+// the headless device: one iteration is one tick 50 ms of game time after
+// the last, every effect updated for the view (emission, motion, events and
+// its quads built into its mesh). The effects are run for twenty seconds first
+// so that their particle pools are full. Besides the time, the tracked
+// heap's blocks and the whole process's allocations per tick are counted:
+// both are 0 in steady state.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "bench/bench_support.h"
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/particle_manager.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "platform/video.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr int kEffects = 100;
+constexpr int kRow = 10;
+constexpr float kSpacing = 60.0f;
+constexpr i32 kTickMs = 50;
+constexpr int kWarmUpTicks = 400;
+constexpr int kCountedTicks = 40;
+
+struct Chimneys {
+    ParticleEmitterRes res;
+    ParticleManager manager;
+    Scene scene;
+    View view;
+    int particles = 0;
+
+    Chimneys() {
+        misc.set_random_seed(23);
+        res.load();
+        char name[] = "kitchen_smoke";
+        ParticleEmitter* smoke = res.entry(res.create(name, true))->definition;
+        scene.reset();
+        scene.init();
+        SceneGroup* group = scene.add_group();
+        const float half = kRow * kSpacing;
+        const Box3 ground{{-half, -half, -100}, {half, half, 400}};
+        group->init(&ground);
+        for (int i = 0; i < kEffects; i++) {
+            const D3DVECTOR at{(float(i % kRow) - kRow / 2.0f) * kSpacing, (float(i / kRow) - kRow / 2.0f) * kSpacing,
+                               0};
+            manager.spawn(group, smoke, D3DVECTOR{0, 0, 0}, at, 1, 0.0f, 0, 0, nullptr);
+        }
+        view.reset();
+        view.init();
+        view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
+        CameraParams camera;
+        camera.init();
+        camera.pitch = 0.9f;
+        camera.distance = 1200;
+        view.set_camera(&camera);
+        view.set_scene(&scene);
+    }
+    ~Chimneys() {
+        manager.delete_all();
+        res.free();
+        view.free();
+        scene.free();
+    }
+    void tick() {
+        sys.game_time_ms += kTickMs;
+        manager.display(&view);
+    }
+    int live() {
+        int total = 0;
+        for (int h = 1; h <= manager.instance_count(); h++)
+            if (ParticleInstance* fx = manager.instance(h)) total += fx->emitter.live_count();
+        return total;
+    }
+};
+
+void BM_ParticleTick(benchmark::State& state) {
+    Chimneys chimneys;
+    for (int i = 0; i < kWarmUpTicks; i++) chimneys.tick();
+    // Counted over ticks of their own: the benchmark's timing loop
+    // allocates for its own bookkeeping.
+    const i32 blocks = mem.block_count();
+    HeapAllocations allocations;
+    for (int i = 0; i < kCountedTicks; i++) chimneys.tick();
+    const double allocs = double(allocations.made()) / kCountedTicks;
+    const double grown = double(mem.block_count() - blocks) / kCountedTicks;
+    for (auto _ : state) chimneys.tick();
+    state.counters["heap_blocks_per_tick"] = benchmark::Counter(grown);
+    state.counters["allocs_per_tick"] = benchmark::Counter(allocs);
+    state.counters["live_particles"] = benchmark::Counter(chimneys.live());
+    state.SetItemsProcessed(state.iterations() * kEffects);
+}
+BENCHMARK(BM_ParticleTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchData data;
+    data.enter();
+    if (!plat::select_video_backend(plat::VideoBackend::headless)) {
+        std::fprintf(stderr, "bench_particles: no headless device\n");
+        return 1;
+    }
+    video_config.reset();
+    video_config.windowed = 1;
+    if (!sys3d.init()) {
+        std::fprintf(stderr, "bench_particles: the device did not start\n");
+        return 1;
+    }
+    texture_directory.init();
+    texture_directory.add_folder("TEXTURE\\", true, nullptr, false);
+    texture_manager.init();
+    sys.game_time_ms = 1000;
+    sys.tick_game_time_ms = kTickMs;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    texture_manager.deinit();
+    texture_directory.deinit();
+    sys3d.shutdown();
+    return 0;
+}
