@@ -3,6 +3,7 @@
 // interaction mode), the city step while the clock runs, and drawing the
 // scene with the panels over it in their layers.
 #include "engine/app/sys.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/text_box.h"
@@ -39,8 +40,9 @@ void CityView::step() {
     if (view) view->set_scene(current_scene());
     // In this order, here once each exists: the visitors, the city array's
     // hook, the firms (FirmArray::process), the walkers, the street and
-    // traffic lights, the message resource, the particles of the view's
-    // scene, and every city's road network and junctions.
+    // traffic lights and the message resource.
+    particle_manager.display(view);
+    // Every city's road network and junctions follow here once they exist.
 }
 
 void CityView::prepare_scene() {

@@ -12,7 +12,9 @@
 
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
+#include "engine/app/sys.h"
 #include "engine/device/display_mode.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
@@ -143,6 +145,25 @@ TEST_F(CityViewTest, EnteringOnceAndLeavingToTheModesFamilyBase) {
     EXPECT_EQ(city_view.mode, 14);
     city_view.leave(true, false);
     EXPECT_EQ(city_view.mode, 10);
+}
+
+TEST_F(CityViewTest, AStepRunsTheParticleEffectsThroughItsView) {
+    ParticleEmitter smoke;
+    smoke.init();
+    ASSERT_TRUE(smoke.compile(
+        "ParticleSystem \"s\" 1.00 { EventSequence \"xax\" { LIFETIME = 5 EMITRATE = 100 NUMPARTICLES = 10 } }"));
+    sys.game_time_ms = 1000;
+    sys.tick_game_time_ms = 50;
+    const i32 h =
+        particle_manager.spawn(nullptr, &smoke, D3DVECTOR{0, 0, 0}, D3DVECTOR{1000, 1500, 30}, 1, 0.0f, 0, 0, nullptr);
+    city_view.step();
+    const ParticleInstance* fx = particle_manager.instance(h);
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->last_run, 1000u);
+    EXPECT_GT(fx->emitter.live_count(), 0);
+    particle_manager.delete_all();
+    sys.game_time_ms = 0;
+    sys.tick_game_time_ms = 0;
 }
 
 TEST_F(CityViewTest, TheClampKeepsTheCameraInsideTheCityAndItsLimits) {
