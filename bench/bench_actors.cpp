@@ -16,9 +16,6 @@
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
-#include "engine/device/texture_directory.h"
-#include "engine/device/texture_manager.h"
-#include "engine/device/video_config.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
@@ -27,7 +24,6 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "platform/d3d9_headless.h"
-#include "platform/video.h"
 #include "tests/support/heap_allocations.h"
 
 namespace {
@@ -127,25 +123,12 @@ BENCHMARK(BM_CrowdFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     BenchData data;
     data.enter();
-    if (!plat::select_video_backend(plat::VideoBackend::headless)) {
-        std::fprintf(stderr, "bench_actors: no headless device\n");
-        return 1;
-    }
-    video_config.reset();
-    video_config.windowed = 1;
-    if (!sys3d.init()) {
-        std::fprintf(stderr, "bench_actors: the device did not start\n");
-        return 1;
-    }
-    texture_directory.init();
-    texture_manager.init();
+    if (!start_headless_device("bench_actors")) return 1;
     sys.game_time_ms = 1000;
     sys.last_tick_time = 1000;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    texture_manager.deinit();
-    texture_directory.deinit();
-    sys3d.shutdown();
+    stop_headless_device();
     return 0;
 }

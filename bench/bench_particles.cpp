@@ -8,23 +8,17 @@
 // both are 0 in steady state.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 #include "bench/bench_support.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
-#include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
-#include "engine/device/texture_manager.h"
-#include "engine/device/video_config.h"
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/fx/particle_manager.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
-#include "platform/video.h"
 #include "tests/support/heap_allocations.h"
 
 namespace {
@@ -41,7 +35,6 @@ struct Chimneys {
     ParticleManager manager;
     Scene scene;
     View view;
-    int particles = 0;
 
     Chimneys() {
         misc.set_random_seed(23);
@@ -110,26 +103,13 @@ BENCHMARK(BM_ParticleTick)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     BenchData data;
     data.enter();
-    if (!plat::select_video_backend(plat::VideoBackend::headless)) {
-        std::fprintf(stderr, "bench_particles: no headless device\n");
-        return 1;
-    }
-    video_config.reset();
-    video_config.windowed = 1;
-    if (!sys3d.init()) {
-        std::fprintf(stderr, "bench_particles: the device did not start\n");
-        return 1;
-    }
-    texture_directory.init();
+    if (!start_headless_device("bench_particles")) return 1;
     texture_directory.add_folder("TEXTURE\\", true, nullptr, false);
-    texture_manager.init();
     sys.game_time_ms = 1000;
     sys.tick_game_time_ms = kTickMs;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    texture_manager.deinit();
-    texture_directory.deinit();
-    sys3d.shutdown();
+    stop_headless_device();
     return 0;
 }

@@ -6,6 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
+#include "platform/video.h"
 #include "tools/datagen/sample.h"
 
 BenchData::BenchData() {
@@ -31,4 +36,26 @@ void BenchData::enter() {
         std::perror("bench: cannot enter the data folder");
         std::exit(1);
     }
+}
+
+bool start_headless_device(const char* program) {
+    if (!plat::select_video_backend(plat::VideoBackend::headless)) {
+        std::fprintf(stderr, "%s: no headless device\n", program);
+        return false;
+    }
+    video_config.reset();
+    video_config.windowed = 1;
+    if (!sys3d.init()) {
+        std::fprintf(stderr, "%s: the device did not start\n", program);
+        return false;
+    }
+    texture_directory.init();
+    texture_manager.init();
+    return true;
+}
+
+void stop_headless_device() {
+    texture_manager.deinit();
+    texture_directory.deinit();
+    sys3d.shutdown();
 }

@@ -22,3 +22,9 @@ private:
     std::string root;
     std::string old_cwd;
 };
+
+// Starts the headless 3D device with the texture directory and manager, as
+// the benchmarks that draw need them; says why and answers false when it
+// cannot. `program` names the benchmark in the message.
+bool start_headless_device(const char* program);
+void stop_headless_device();
