@@ -32,6 +32,7 @@ constexpr i32 kTextureKindModel = 1;
 constexpr i32 kLitPartPass = 1;
 constexpr i32 kSelfLitShading = 5;
 constexpr float kMinutesPerHour = 60.0f;
+constexpr float kUnscaled = 1.0f;
 
 ColorBGRA bgra(u32 argb) { return ColorBGRA{u8(argb), u8(argb >> 8), u8(argb >> 16), u8(argb >> 24)}; }
 
@@ -96,7 +97,9 @@ Actor* CityView::create_decor_actor(ActorDef* model, Decor* decor) {
     Actor* actor = add_actor(model, OWNER_DECOR, decor);
     actor->set_position_xyz(decor->x, decor->y, decor->z);
     actor->set_yaw(decor->heading);
-    actor->set_scale(decor->decor_scale);
+    // A map object placed without a scale keeps the scale 0 of a new object;
+    // drawn at that scale the decor would vanish.
+    actor->set_scale(decor->decor_scale != 0.0f ? decor->decor_scale : kUnscaled);
     actor->shadow_level = i8(kActorShadowLevel);
     actor->shadow_style = decor_second_shadow_level(decor_model_name(model, decor));
     if (City* city = city_array.get_city(decor->city_id)) put_in_group(actor, find_actor_group(city, actor, false));

@@ -193,7 +193,7 @@ TEST_F(TitleStartTest, TheTitleCityDecorStandsInTheMapsGroupsAsWorldActors) {
     // stands, in one of the map's own groups and not on the scene's flat list.
     const i32 decors = city->list_count(City::DECORS);
     ASSERT_EQ(decors, 14);
-    i32 trees = 0;
+    i32 trees = 0, unscaled = 0;
     for (i32 n = 1; n <= decors; ++n) {
         Decor* decor = decor_array.get(city->list_id(City::DECORS, n));
         ASSERT_NE(decor, nullptr);
@@ -206,13 +206,16 @@ TEST_F(TitleStartTest, TheTitleCityDecorStandsInTheMapsGroupsAsWorldActors) {
         EXPECT_EQ(CityView::find_map_group(city, actor->get_position()), actor->group);
         EXPECT_EQ(actor->get_position().x, decor->x);
         EXPECT_EQ(actor->get_position().y, decor->y);
-        EXPECT_FLOAT_EQ(actor->scale, decor->decor_scale);
+        // A map object without a scale is drawn at its model's size.
+        EXPECT_FLOAT_EQ(actor->scale, decor->decor_scale != 0.0f ? decor->decor_scale : 1.0f);
+        unscaled += decor->decor_scale == 0.0f;
         EXPECT_EQ(actor->shadow_level, 10);
         const bool tree = std::strcmp(decor->info->name, "TREE") == 0;
         trees += tree;
         EXPECT_EQ(actor->shadow_style, tree ? 0 : 10) << decor->info->name;
     }
     EXPECT_EQ(trees, 5);
+    EXPECT_EQ(unscaled, 12);
     EXPECT_EQ(scene->actor_count(), 0);
 
     // A lost decor actor comes back with the per-frame pass only in the
