@@ -34,6 +34,7 @@ constexpr const char* kLitKinds[] = {"-XG", "CINEMA", "LIBRARY", "OFFICE", "THEA
 constexpr i16 kNoLitParts = -1;
 constexpr i32 kScheduleOdds = 4;
 constexpr i32 kLatestSwitch = 120;
+constexpr i32 kStaticNodes = 1;
 
 bool file_in(const char* folder, const char* name, const char* extension) {
     char path[DecorInfo::kFolderSize + DecorInfo::kNameSize + 8];
@@ -79,8 +80,12 @@ void DecorInfo::load_model() {
         BuildingMesh walls;
         if (!walls.read(file)) error.fatal("Error reading file: \"%s\"", path);
         Plane* mesh = new Plane(1, 0);
+        // One transform node, as a static model file gives its mesh: actors
+        // hang their own copy of it under their placement.
+        mesh->alloc(0, 0, 0, kStaticNodes);
         walls.build_mesh(mesh);
         model->attach_model(mesh, nullptr);
+        std::snprintf(model->model->name, sizeof model->model->name, "%s", name);
     } else {
         model->load(folder, name, 0, nullptr, nullptr, 0);
         // The texture effect's stage textures and the night-lit materials are
