@@ -204,8 +204,11 @@ TEST_F(TitleStartTest, TheTitleCityDecorStandsInTheMapsGroupsAsWorldActors) {
         ASSERT_NE(actor->group, nullptr) << decor->info->name;
         EXPECT_EQ(actor->group->scene, scene);
         EXPECT_EQ(CityView::find_map_group(city, actor->get_position()), actor->group);
-        EXPECT_EQ(actor->get_position().x, decor->x);
-        EXPECT_EQ(actor->get_position().y, decor->y);
+        // The mesh hangs under the actor's placement, building meshes too.
+        ASSERT_GE(actor->mesh->node_count, 1) << decor->info->name;
+        actor->mesh->nodes[0].update_world(1);
+        EXPECT_FLOAT_EQ(actor->mesh->nodes[0].world._41, decor->x) << decor->info->name;
+        EXPECT_FLOAT_EQ(actor->mesh->nodes[0].world._42, decor->y) << decor->info->name;
         // A map object without a scale is drawn at its model's size.
         EXPECT_FLOAT_EQ(actor->scale, decor->decor_scale != 0.0f ? decor->decor_scale : 1.0f);
         unscaled += decor->decor_scale == 0.0f;
