@@ -209,6 +209,7 @@ CityRes city_res;                         // the cities, after country_res
 BuildRes building_res;                    // building types, after the map items
 BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
+u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 CityBoxArray city_box_array;
 OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots

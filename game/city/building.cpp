@@ -6,9 +6,13 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/model/actor.h"
+#include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "game/res/catalogue.h"
 
@@ -28,6 +32,8 @@ float firm_cost_factor(i32 firm_type) {
 // Game minutes of the night-glow ramps: full glow at midnight, none from
 // 6:00 to 18:00.
 constexpr i32 kDawn = 360, kDusk = 1080, kRamp = 360, kFullGlow = 255;
+// The part value the night glow switches with.
+constexpr i32 kGlowPart = 10;
 
 }  // namespace
 
@@ -117,18 +123,31 @@ i32 Building::footprint_width() { return building_res.get(building_record)->foot
 i32 Building::footprint_height() { return building_res.get(building_record)->footprint_height; }
 
 void Building::update_night_light() {
-    // For every upgrade actor that exists, while night lighting is on: glow 0
-    // for a firm whose state is neither 0 nor 3, else night_glow (game minute);
-    // the actor's brightness and alpha take the level, or are switched off at
-    // 0, here once the world actor list and the game clock exist.
+    if (!upgrade_actors || !night_lighting) return;
+    for (i32 i = 0; i < upgrades.count; ++i) {
+        Actor* actor = CityView::world_actor(upgrade_actors[i]);
+        if (!actor) continue;
+        // A firm whose state is neither 0 nor 3 stays dark here once firms exist.
+        show_night_glow(actor, night_glow(i32(game_clock.minute)));
+    }
 }
 
 bool Building::draw_in_pass(const void* view, i32 pass) {
-    // In a view marked special, only while CityView::current_firm is null,
-    // here once the city view exists.
-    (void)view;
     (void)pass;
-    return true;
+    // The reflection views are the special ones: a building shows in them
+    // only while no restaurant is shown cut open.
+    const View* v = static_cast<const View*>(view);
+    if (!v || !v->billboard_flag) return true;
+    return city_view.current_firm() == nullptr;
+}
+
+void show_night_glow(Actor* actor, i32 glow) {
+    const u8 on = glow > 0 ? 1 : 0;
+    const u8 level = on ? u8(glow) : 0;
+    actor->enable_brightness(on, kGlowPart);
+    actor->set_brightness(level);
+    actor->enable_alpha(on, kGlowPart);
+    actor->set_alpha(level);
 }
 
 float Building::land_price() const {
@@ -209,7 +228,8 @@ void Building::resize_upgrade_actors() {
 void Building::delete_upgrade_actors() {
     if (!upgrade_actors) return;
     for (i32 i = 0; i < upgrades.count; ++i) {
-        // BaseView::delete_actor on city_view here once the city view exists.
+        Actor* actor = CityView::world_actor(upgrade_actors[i]);
+        if (actor && actor->owner == this) CityView::delete_actor(actor);
         upgrade_actors[i] = 0;
     }
 }

@@ -8,6 +8,8 @@
 #include "game/city/occupier.h"
 #include "game/res/table_reader.h"
 
+class Actor;
+
 class Building : public DirOccupier {
 public:
     static constexpr i16 kDefaultViewRating = 50;
@@ -90,6 +92,12 @@ float building_maintenance_cost(i32 storeys, i32 width, i32 height, i32 firm_typ
 // a minute of the game day (0..1440): dark by day, rising from 18:00 to
 // midnight and fading until 6:00.
 u8 night_glow(i32 minute);
+
+// The night lights of buildings and decor are on unless this is 0.
+extern u8 night_lighting;
+
+// An actor glows at a level 0..255 (brightness and alpha); 0 switches both off.
+void show_night_glow(Actor* actor, i32 glow);
 
 // The materials that switch to a night texture: none.
 bool is_night_lit_texture(const char* texture_name);

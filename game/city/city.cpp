@@ -15,6 +15,7 @@
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
 
 namespace {
@@ -192,9 +193,8 @@ void City::create_scene() {
 }
 
 void City::free_scene() {
-    // The actors of every group of the city's scene are deleted through the
-    // city view here once the city view exists.
     if (!own_scene) return;
+    CityView::delete_scene_actors(own_scene);
     // LightSys::clear (own scene) here once the light system exists.
     own_scene->free();
     own_scene->~Scene();

@@ -16,6 +16,7 @@
 #include "game/city/map_text.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
 #include "game/res/map_item_res.h"
 
 namespace {
@@ -86,6 +87,8 @@ i32 City::create_map(i32 reload) {
 
 void City::destroy_map() {
     if (!city_map) return;
+    // No actor may stay in a group of the scene that goes with the map.
+    CityView::delete_scene_actors(city_map->scene);
     city_map->unload();
     city_map->~CityMap();
     MEM_DEL(city_map);
@@ -101,7 +104,10 @@ i32 City::build_map_scene(i32 flags) {
     for (i32 i = 1; i <= city_map->sector_count; ++i) city_map->sector(i)->load(&everywhere, 1, flags);
     // The road network takes the path graph of sector 1 and the junction list
     // is rebuilt from it here once the road network exists.
-    if (flags & SECTOR_OBJECTS) load_content();
+    if (flags & SECTOR_OBJECTS) {
+        load_content();
+        city_view.add_city_decor(this);
+    }
     map_scene_built = 1;
     return 1;
 }

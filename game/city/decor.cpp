@@ -11,17 +11,30 @@
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
+#include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/device/texture.h"
+#include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "game/city/bldg_mesh.h"
+#include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_clock.h"
 
 namespace {
 
 constexpr i32 kMinutesPerDay = 1440;
 constexpr i32 kDawn = 360, kDusk = 1080;
 constexpr const char* kLitKinds[] = {"-XG", "CINEMA", "LIBRARY", "OFFICE", "THEATER"};
+// Light schedules: a decor has no lit parts (-1); three in four of the parts
+// switch, at a random minute up to two hours late.
+constexpr i16 kNoLitParts = -1;
+constexpr i32 kScheduleOdds = 4;
+constexpr i32 kLatestSwitch = 120;
+constexpr i32 kStaticNodes = 1;
 
 bool file_in(const char* folder, const char* name, const char* extension) {
     char path[DecorInfo::kFolderSize + DecorInfo::kNameSize + 8];
@@ -67,8 +80,12 @@ void DecorInfo::load_model() {
         BuildingMesh walls;
         if (!walls.read(file)) error.fatal("Error reading file: \"%s\"", path);
         Plane* mesh = new Plane(1, 0);
+        // One transform node, as a static model file gives its mesh: actors
+        // hang their own copy of it under their placement.
+        mesh->alloc(0, 0, 0, kStaticNodes);
         walls.build_mesh(mesh);
         model->attach_model(mesh, nullptr);
+        std::snprintf(model->model->name, sizeof model->model->name, "%s", name);
     } else {
         model->load(folder, name, 0, nullptr, nullptr, 0);
         // The texture effect's stage textures and the night-lit materials are
@@ -179,6 +196,10 @@ void Decor::init(i16 city, i16 place, DecorInfo* info_, u8 marker_) {
 }
 
 void Decor::deinit() {
+    // The actor goes with its owner; an id reused by another actor is left alone.
+    Actor* own_actor = CityView::world_actor(actor_index);
+    if (own_actor && own_actor->owner == this) CityView::delete_actor(own_actor);
+    actor_index = 0;
     for (i32 i = 0; i < override_count; ++i) MEM_DEL(overrides[i]);
     if (overrides) MEM_DEL(overrides);
     if (light_schedule) MEM_DEL(light_schedule);
@@ -217,8 +238,28 @@ void Decor::set_scale(float value) {
 
 void Decor::update_night_light() {
     if (info) info->last_draw = i32(misc.get_time_ms());
-    // The actor's brightness and alpha follow decor_glow of the game minute,
-    // here once the city view's actor list and the game clock exist.
+    Actor* own_actor = CityView::world_actor(actor_index);
+    if (!own_actor || !night_lighting) return;
+    show_night_glow(own_actor, decor_glow(i32(game_clock.minute)));
+}
+
+void Decor::build_light_schedule() {
+    if (light_count != 0) return;
+    const ActorDef* def = info ? info->get_model() : nullptr;
+    const Plane* mesh = def && def->model ? def->model->mesh : nullptr;
+    i32 lit = 0;
+    for (i32 i = 0; mesh && i < mesh->material_count; ++i) {
+        const TextureBase* t = mesh->materials[i].textures[0];
+        if (t && t->name[0] && is_night_lit_texture(t->name)) ++lit;
+    }
+    if (lit == 0) {
+        light_count = kNoLitParts;
+        return;
+    }
+    light_schedule = static_cast<i16*>(MEM_ALLOC(lit * i32(sizeof(i16))));
+    light_count = i16(lit);
+    for (i32 i = 0; i < lit; ++i)
+        light_schedule[i] = misc.random(kScheduleOdds) != 0 || is_lit_kind() ? i16(misc.random(kLatestSwitch)) : -1;
 }
 
 void Decor::set_texture_override(const char* material, const char* texture) {

@@ -90,6 +90,8 @@ public:
     void set_angle_z(float radians) override;
     void set_scale(float value) override;
     void update_night_light() override;
+    // Once per decor: the switching delay of each of its lit parts.
+    void build_light_schedule();
 
     void set_texture_override(const char* material, const char* texture);
     void remove_texture_override_by_material(const char* material);

@@ -17,6 +17,7 @@
 #include "engine/scene/vector.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/cityview/view_callbacks.h"
 
@@ -201,10 +202,15 @@ void BaseView::delete_actor(Actor* actor) {
         case OWNER_UNIT_HEAD:
             // The unit's body or head actor id is cleared here once units exist.
             break;
-        case OWNER_BUILDING:
+        case OWNER_BUILDING: {
+            Building* building = static_cast<Building*>(actor->owner);
+            for (i32 i = 0; building->upgrade_actors && i < building->upgrades.count; ++i)
+                if (building->upgrade_actors[i] == actor->list_index) building->upgrade_actors[i] = 0;
+            break;
+        }
         case OWNER_PLACE_BUILDING:
-            // The building's part slot or the place building's actor id is
-            // cleared here once buildings and place buildings exist.
+            // The place building's actor id is cleared here once place
+            // buildings exist.
             break;
         case OWNER_CAR:
             // The car's body actor id, and its signals' ids (kinds 29 to 37),

@@ -90,7 +90,8 @@ public:
     // A world actor of the definition in the view's scene; the owner (when
     // given) takes the owner kind. The caller stores the returned actor's id.
     Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner);
-    void delete_actor(Actor* actor);
+    // Needs no view: owners going away at exit call it too.
+    static void delete_actor(Actor* actor);
 
     View* view;
     CamMan* cam_man;

@@ -20,3 +20,21 @@ WindowChange night_window_change(float hour, i16 delay);
 // cast no shadow of the second kind.
 constexpr u8 kActorShadowLevel = 10;
 u8 decor_second_shadow_level(const char* model_name);
+
+// Storey kinds of exterior upgrades.
+enum UpgradeStoreyKind : i32 { STOREY_OTHER = 0, STOREY_GROUND = 1, STOREY_FIRST = 2, STOREY_ROOF = 3 };
+
+// The storey (from 1) an upgrade of the storey kind stands on: on a
+// one-storey building a roof is storey 2 and a first-floor upgrade sits on
+// the ground; on a taller one the roof is storey 3.
+i32 upgrade_storey(i32 storey_kind, i32 building_storeys);
+
+// What the view shows of the restaurant the upgrade belongs to.
+struct UpgradeSight {
+    bool floor_linked;   // the upgrade goes with one floor
+    bool floor_shown;    // the view shows a restaurant floor
+    bool same_building;  // the shown floor is of the upgrade's building
+    i32 floor_number;    // the shown floor's number
+    bool walls_on;       // the view's wall mode is not 0
+};
+bool upgrade_shown(const UpgradeSight& sight, i32 storey);

@@ -7,7 +7,9 @@
 #include "engine/base/types.h"
 #include "game/cityview/base_view.h"
 
+class Building;
 class City;
+class Decor;
 class Firm;
 class Occupier;
 struct GameClockSnapshot;
@@ -98,6 +100,27 @@ public:
     // Both end the program for a city without the new terrain.
     static void check_terrain(City* city);
     static void check_terrain_groups(City* city);
+
+    // The sector group of the city map that holds the point, or null.
+    static SceneGroup* find_map_group(City* city, const D3DVECTOR& point);
+    // Deletes every actor of every group of a scene (a city's own scene
+    // about to be freed).
+    static void delete_scene_actors(Scene* target);
+
+    // ---- world actors (city_actors.cpp) -------------------------------------
+    // The world actor at a 1-based actor id, or null.
+    static Actor* world_actor(i32 id);
+    Actor* create_decor_actor(ActorDef* model, Decor* decor);
+    // Gives a decor without an actor its actor and its look.
+    void apply_decor_appearance(Decor* decor);
+    void add_city_decor(City* city);
+    // The draw hook of decor, buildings and place buildings: lit parts
+    // switch with the hour of the game day.
+    void update_night_windows(Actor* actor, Decor* decor, Building* building, i32 upgrade, void* place_building);
+    // The per-frame pass that creates missing actors and moves moving ones.
+    void update_actors();
+    void update_decor(City* city);
+    void update_upgrades(City* city);
 
     // ---- the frame (city_view_frame.cpp) ------------------------------------
     u8 process_input();

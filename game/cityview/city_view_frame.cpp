@@ -49,10 +49,8 @@ void CityView::prepare_scene() {
     City* city = current_city();
     if (!city) return;
     check_terrain(city);
-    // The shown floor's groups are built here once floors exist, then the
-    // city's actors are brought up to date (decor, lights, upgrades, place
-    // buildings, floor units, cars, walkers, item sounds, roads) once their
-    // owners exist.
+    // The shown floor's groups are built here once floors exist.
+    update_actors();
     check_terrain_groups(city);
     // The shown firm's floor meshes and the sun and moon billboards follow
     // here once floors and the light system exist.

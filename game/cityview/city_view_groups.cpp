@@ -12,6 +12,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
 #include "game/city/city.h"
+#include "game/city/city_map.h"
 #include "game/cityview/city_view.h"
 
 namespace {
@@ -50,11 +51,11 @@ void settle_bottom(City* city, Box3* box, i32 extra) {
 }
 
 // Detaches every actor of the group from its parent node, then deletes them.
-void delete_group_actors(CityView* view, SceneGroup* group) {
+void delete_group_actors(SceneGroup* group) {
     for (Actor* a = group->oldest_actor; a; a = a->group_newer)
         if (a->get_node()) a->get_node()->set_parent(nullptr);
     while (Actor* a = group->oldest_actor) {
-        view->delete_actor(a);
+        BaseView::delete_actor(a);
         // An actor outside the world actor list leaves the chain all the same.
         if (group->oldest_actor == a) group->remove_actor(a);
     }
@@ -73,9 +74,9 @@ SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
         point[1] = p.y;
         point[2] = p.z;
     }
-    // With the new terrain the city map's sector group holding the point
-    // answers here (CityMap::find_group_at) once city maps exist.
-    if (!city->has_new_terrain() && moving && city->terrain_blocks && city->width > 0) {
+    if (city->has_new_terrain()) {
+        if (SceneGroup* group = find_map_group(city, D3DVECTOR{point[0], point[1], point[2]})) return group;
+    } else if (moving && city->terrain_blocks && city->width > 0) {
         const i32 sector = i32(point[0]) / CITY_CELL_SIZE / kSectorCells +
                            i32(point[1]) / CITY_CELL_SIZE / kSectorCells * ((city->width - 1) / kSectorCells + 1);
         if (sector >= 0 && sector < city->terrain_block_count) return city->terrain_blocks[sector];
@@ -119,6 +120,19 @@ SceneGroup* CityView::find_actor_group(City* city, Actor* actor, bool moving) {
     return group;
 }
 
+SceneGroup* CityView::find_map_group(City* city, const D3DVECTOR& point) {
+    if (!city || !city->city_map) return nullptr;
+    CityMapSector* sector = nullptr;
+    SceneGroup* group = nullptr;
+    return city->city_map->find_group_at(&sector, &group, point) ? group : nullptr;
+}
+
+void CityView::delete_scene_actors(Scene* target) {
+    if (!target || !actors) return;
+    for (i32 g = target->group_count(); g >= 1; --g)
+        if (SceneGroup* group = target->get_group(g)) delete_group_actors(group);
+}
+
 void CityView::clear_terrain_meshes(City* city) {
     if (!city || city->has_new_terrain()) return;
     for (i32 i = city->terrain_block_count - 1; i >= 0; --i) {
@@ -140,7 +154,7 @@ void CityView::free_city_groups(City* city) {
         for (i32 i = 0; i < counts[l]; ++i) {
             SceneGroup* group = lists[l][i];
             if (!group) continue;
-            delete_group_actors(this, group);
+            delete_group_actors(group);
             if (old_terrain && scene) scene->remove_group(group);
         }
         if (lists[l]) MEM_DEL(lists[l]);

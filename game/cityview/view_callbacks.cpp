@@ -10,6 +10,7 @@
 #include "engine/app/world_object.h"
 #include "engine/model/actor.h"
 #include "engine/scene/view.h"
+#include "game/city/decor.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 
@@ -48,11 +49,18 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
     (void)node;
     if (event != kDrawnEvent || !actor->owner) return;
     switch (actor->owner->kind) {
+    case OWNER_DECOR: {
+        Decor* decor = static_cast<Decor*>(actor->owner);
+        decor->build_light_schedule();
+        if (decor->info) decor->info->last_draw = i32(sys.last_tick_time);
+        city_view.update_night_windows(actor, decor, nullptr, 0, nullptr);
+        break;
+    }
     default:
         // The per-kind steps (the model records' last-use stamps of items,
-        // units, walkers, decor, places and upgrades; night lights of
-        // buildings, place buildings and decor; car lights; the walker head
-        // on its bone; the street light's lamp) run here once those owners
+        // units, walkers, places and upgrades; night lights of buildings
+        // with upgrades and place buildings; car lights; the walker head on
+        // its bone; the street light's lamp) run here once those owners
         // exist.
         break;
     }

@@ -19,6 +19,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
 
@@ -156,6 +157,31 @@ TEST_F(BaseViewTest, WorldActorsTakeTheirOwnersKindAndLeaveEveryList) {
     view.delete_actor(second);
     view.delete_actor(third);
     EXPECT_EQ(scene.actor_count(), 0);
+}
+
+TEST_F(BaseViewTest, UpgradeActorsLeaveTheirBuildingsSlots) {
+    Building building;
+    building.add_upgrade_item(3);
+    building.add_upgrade_item(4);
+    Actor* roof = view.add_actor(square_def(0, 0, 0, 10), OWNER_BUILDING, &building);
+    Actor* ground = view.add_actor(defs[0], OWNER_BUILDING, &building);
+    building.upgrade_actors[0] = ground->list_index;
+    building.upgrade_actors[1] = roof->list_index;
+    const i32 ground_slot = ground->list_index;
+    view.delete_actor(roof);
+    EXPECT_EQ(building.upgrade_actors[1], 0);
+    EXPECT_EQ(building.upgrade_actors[0], ground_slot);
+    // The building dropping its upgrade actors deletes those that are still
+    // its own, and leaves an id that another owner's actor took.
+    Decor other;
+    Actor* stranger = view.add_actor(defs[0], OWNER_DECOR, &other);
+    building.upgrade_actors[1] = stranger->list_index;
+    building.delete_upgrade_actors();
+    EXPECT_EQ(BaseView::actors->get(ground_slot), nullptr);
+    EXPECT_EQ(BaseView::actors->get(stranger->list_index), stranger);
+    EXPECT_EQ(building.upgrade_actors[0], 0);
+    EXPECT_EQ(building.upgrade_actors[1], 0);
+    view.delete_actor(stranger);
 }
 
 TEST_F(BaseViewTest, ScreenPointsMeetPlanesInsideTheRayOnly) {

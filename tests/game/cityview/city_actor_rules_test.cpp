@@ -55,4 +55,43 @@ TEST(CityActorRules, TreesCastNoShadowOfTheSecondKind) {
     EXPECT_EQ(decor_second_shadow_level(late.c_str()), kActorShadowLevel);
 }
 
+TEST(CityActorRules, UpgradesStandOnTheirStoreyAndShowBelowTheShownFloor) {
+    // One storey: a first-floor upgrade sits on the ground, a roof one
+    // storey (160 units) up; taller buildings count ground, first, roof.
+    struct Storey {
+        i32 kind, storeys, storey;
+    } storeys[] = {{STOREY_GROUND, 1, 1}, {STOREY_FIRST, 1, 1}, {STOREY_ROOF, 1, 2}, {STOREY_OTHER, 1, 1},
+                   {STOREY_GROUND, 3, 1}, {STOREY_FIRST, 3, 2}, {STOREY_ROOF, 3, 3}, {STOREY_OTHER, 3, 1}};
+    for (const Storey& c : storeys)
+        EXPECT_EQ(upgrade_storey(c.kind, c.storeys), c.storey) << c.kind << " on " << c.storeys;
+
+    struct Sight {
+        UpgradeSight sight;
+        i32 storey;
+        bool shown;
+    } sights[] = {
+        // Outdoors every upgrade that is not floor-linked shows.
+        {{false, false, false, 0, false}, 3, true},
+        {{true, false, false, 0, true}, 1, false},
+        // Another restaurant's floor hides nothing of this building.
+        {{false, true, false, 2, false}, 3, true},
+        // Inside this building: storeys below the floor stay, those above go,
+        // the floor's own storey only with the walls on.
+        {{false, true, true, 2, false}, 1, true},
+        {{false, true, true, 2, false}, 3, false},
+        {{false, true, true, 2, false}, 2, false},
+        {{false, true, true, 2, true}, 2, true},
+        // A floor-linked upgrade shows only on its floor, with the walls on.
+        {{true, true, true, 2, true}, 2, true},
+        {{true, true, true, 2, false}, 2, false},
+        {{true, true, true, 1, true}, 2, false},
+        {{true, true, false, 2, true}, 2, false},
+    };
+    for (const Sight& c : sights)
+        EXPECT_EQ(upgrade_shown(c.sight, c.storey), c.shown)
+            << "linked " << c.sight.floor_linked << " shown " << c.sight.floor_shown << " same "
+            << c.sight.same_building << " floor " << c.sight.floor_number << " walls " << c.sight.walls_on << " storey "
+            << c.storey;
+}
+
 }  // namespace

@@ -6,6 +6,8 @@
 // tracked heap as the first did.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/app/config.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
@@ -14,15 +16,22 @@
 #include "engine/base/misc.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
 #include "engine/model/bone_tree.h"
+#include "engine/ui2d/actor_list.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/app/sys.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
+#include "game/city/decor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -167,6 +176,88 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     load_progress.type = 0;
     texture_manager.purge(0);
     EXPECT_EQ(mem.block_count(), after_first) << "blocks of the game's resources outlived their release";
+}
+
+TEST_F(TitleStartTest, TheTitleCityDecorStandsInTheMapsGroupsAsWorldActors) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    game_hooks.enter_mode(GAME_MODE_CITY);
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    Scene* scene = city->get_scene();
+    ASSERT_NE(scene, nullptr);
+
+    // Every decor of the title map has its actor, placed where the decor
+    // stands, in one of the map's own groups and not on the scene's flat list.
+    const i32 decors = city->list_count(City::DECORS);
+    ASSERT_EQ(decors, 14);
+    i32 trees = 0, unscaled = 0;
+    for (i32 n = 1; n <= decors; ++n) {
+        Decor* decor = decor_array.get(city->list_id(City::DECORS, n));
+        ASSERT_NE(decor, nullptr);
+        Actor* actor = CityView::world_actor(decor->actor_index);
+        ASSERT_NE(actor, nullptr) << decor->info->name;
+        EXPECT_EQ(actor->owner, decor);
+        EXPECT_EQ(decor->kind, OWNER_DECOR);
+        ASSERT_NE(actor->group, nullptr) << decor->info->name;
+        EXPECT_EQ(actor->group->scene, scene);
+        EXPECT_EQ(CityView::find_map_group(city, actor->get_position()), actor->group);
+        // The mesh hangs under the actor's placement, building meshes too.
+        ASSERT_GE(actor->mesh->node_count, 1) << decor->info->name;
+        actor->mesh->nodes[0].update_world(1);
+        EXPECT_FLOAT_EQ(actor->mesh->nodes[0].world._41, decor->x) << decor->info->name;
+        EXPECT_FLOAT_EQ(actor->mesh->nodes[0].world._42, decor->y) << decor->info->name;
+        // A map object without a scale is drawn at its model's size.
+        EXPECT_FLOAT_EQ(actor->scale, decor->decor_scale != 0.0f ? decor->decor_scale : 1.0f);
+        unscaled += decor->decor_scale == 0.0f;
+        EXPECT_EQ(actor->shadow_level, 10);
+        const bool tree = std::strcmp(decor->info->name, "TREE") == 0;
+        trees += tree;
+        EXPECT_EQ(actor->shadow_style, tree ? 0 : 10) << decor->info->name;
+    }
+    EXPECT_EQ(trees, 5);
+    EXPECT_EQ(unscaled, 12);
+    EXPECT_EQ(scene->actor_count(), 0);
+
+    // A lost decor actor comes back with the per-frame pass only in the
+    // decor editing modes; outside them decor actors are made with the scene.
+    Decor* first = decor_array.get(city->list_id(City::DECORS, 1));
+    CityView::delete_actor(CityView::world_actor(first->actor_index));
+    EXPECT_EQ(first->actor_index, 0);
+    city_view.prepare_scene();
+    EXPECT_EQ(first->actor_index, 0);
+    city_view.set_mode(CITY_MODE_DECOR);
+    city_view.prepare_scene();
+    Actor* again = CityView::world_actor(first->actor_index);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->owner, first);
+    city_view.set_mode(CITY_MODE_SELECT);
+
+    // Drawn at night the decor glows, by day it does not (for a model that
+    // has the glow switches; the sample models have none).
+    again->def->model->mesh->flags_b |= Plane::FLAG_B_GLOW | Plane::FLAG_B_LIGHT_MAP;
+    const float saved_minute = game_clock.minute;
+    game_clock.minute = 1260.0f;
+    first->update_night_light();
+    EXPECT_EQ(again->brightness_on, 1);
+    EXPECT_EQ(again->brightness, 127);
+    EXPECT_EQ(again->alpha, 127);
+    game_clock.minute = 720.0f;
+    first->update_night_light();
+    EXPECT_EQ(again->brightness_on, 0);
+    EXPECT_EQ(again->alpha_on, 0);
+    game_clock.minute = saved_minute;
+
+    // Clearing the world takes every decor's actor with it.
+    load_progress.end();
+    load_progress.begin(LOADING_TYPE_QUIT);
+    game.clear_world();
+    for (i32 k = 1; k <= BaseView::actors->count(); ++k) EXPECT_EQ(BaseView::actors->get(k), nullptr) << k;
+    game.release_resources();
+    game.deinit();
+    load_progress.type = 0;
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "game/city/city_map_array.h"
+
+#include <strings.h>
+
+#include <new>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "game/city/city_map.h"
+
+CityMapArray::CityMapArray() : current_index(0), current(nullptr) { maps.init(sizeof(CityMap*), kGrowStep, 0, 0); }
+
+CityMap* CityMapArray::get(i32 i) const {
+    if (i < 1 || i > maps.count) return nullptr;
+    return *static_cast<CityMap**>(maps.get(i));
+}
+
+i32 CityMapArray::add() {
+    auto* map = new (MEM_ALLOC(sizeof(CityMap))) CityMap();
+    const i32 i = maps.add(&map);
+    map->index = i;
+    return i;
+}
+
+void CityMapArray::remove(i32 i) {
+    CityMap* map = get(i);
+    if (!map) error.fatal("CityMapArray[]");
+    if (i == current_index) leave_current();
+    map->~CityMap();
+    MEM_DEL(map);
+    *static_cast<CityMap**>(maps.get(i)) = nullptr;
+    maps.remove(i);
+}
+
+void CityMapArray::leave_current() {
+    // The light system and the sky of the map are released here once the
+    // light system exists; the scene goes with them.
+    if (current) current->release_scene();
+    current = nullptr;
+    current_index = 0;
+}
+
+void CityMapArray::set_current(i32 i) {
+    if (i == current_index) return;
+    CityMap* map = get(i);
+    if (!map) return;
+    leave_current();
+    current_index = i;
+    current = map;
+    map->build_scene();
+    // The light system loads the map's lights by its name and the sky is set
+    // from the light system's sky name (CityMap::set_sky) here once the
+    // light system exists.
+}
+
+i32 CityMapArray::find(const char* map_name) const {
+    for (i32 i = maps.count; i >= 1; --i)
+        if (const CityMap* map = get(i); map && strcasecmp(map->name, map_name) == 0) return i;
+    return 0;
+}
+
+void CityMapArray::deinit() {
+    leave_current();
+    for (i32 i = maps.count; i >= 1; --i)
+        if (get(i)) remove(i);
+    maps.clear(true);
+}

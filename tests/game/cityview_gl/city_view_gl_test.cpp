@@ -1,0 +1,168 @@
+// The city view on the GL backend: the whole sample data set loaded, the
+// title game built, the city view entered on the title city with the title
+// menu hidden and the default camera of "DEF_CAM", and the city frame drawn
+// as the main loop draws it. Where each probe must land comes from the
+// camera and the map (the view's projection of map points), not from a
+// recorded picture. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/app/sys.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture_manager.h"
+#include "engine/model/actor.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
+#include "game/city/city.h"
+#include "game/city/decor.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+constexpr int W = 640, H = 480;
+constexpr int kFrames = 3;
+// The sample tree (data/src/models/decor/tree.txt): the middle of its lower
+// crown stands this high over its foot, and it is coloured 60, 130, 60.
+constexpr float kCrownHeight = 260.0f;
+// A grass point of the park away from every decor and rise of the title
+// map (data/src/maps/MAINMENU.txt), on flat ground.
+constexpr D3DVECTOR kOpenGrass{2800.0f, 1500.0f, 0.0f};
+// A pixel near the top corner of the picture.
+constexpr int kSkyProbe = 2;
+
+u32 rgb(u32 c) { return c & 0xFFFFFFu; }
+int red(u32 c) { return int((c >> 16) & 0xFF); }
+int green(u32 c) { return int((c >> 8) & 0xFF); }
+int blue(u32 c) { return int(c & 0xFF); }
+
+class CityViewGlTest : public GlDeviceTest {
+protected:
+    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        saved_draw_distance = game_config.draw_distance;
+        screen_surface.attach(sys3d.back_buffer);
+        ASSERT_TRUE(canvas.recreate());
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        load_progress.type = 0;
+        game_config.draw_distance = saved_draw_distance;
+        main_menu.saved_draw_distance = 0;
+        game_set.deinit();
+        canvas.free();
+        screen_surface.release();
+        GlDeviceTest::TearDown();
+    }
+
+    // The test hook: the title game's city in the city view, the title menu
+    // put away and the camera on the default placement.
+    void enter_title_city() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        game_hooks.enter_mode(GAME_MODE_CITY);
+        main_menu.hide();
+        city_view.reset_camera(true);
+    }
+
+    // Frames as the main loop draws them; the first ones ask for textures.
+    std::vector<u32> draw(const char* picture) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            game_hooks.draw_view(GAME_MODE_CITY);
+            texture_manager.update_loads(true);
+        }
+        game_hooks.draw_view(GAME_MODE_CITY);
+        return read_back_buffer(W, H, picture);
+    }
+
+    // Where a map point shows on the screen.
+    bool on_screen(const D3DVECTOR& p, int* x, int* y) {
+        float depth = 0;
+        return city_view.view->project_point(&p, x, y, &depth) && *x >= 0 && *x < W && *y >= 0 && *y < H;
+    }
+
+    // The decor of the title map standing at (x, y).
+    Decor* decor_at(City* city, float x, float y) {
+        for (i32 n = 1; n <= city->list_count(City::DECORS); ++n) {
+            Decor* d = decor_array.get(city->list_id(City::DECORS, n));
+            if (d && d->x == x && d->y == y) return d;
+        }
+        return nullptr;
+    }
+
+    i32 saved_draw_distance = 0;
+};
+
+TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
+    enter_title_city();
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    const CameraParams& camera = city_view.view->camera;
+    ASSERT_EQ(camera.target.x, 2048.0f);
+    ASSERT_EQ(camera.target.y, 2048.0f);
+
+    // The camera looks at its target: it stands in the middle of the picture.
+    int x = 0, y = 0;
+    ASSERT_TRUE(on_screen(camera.target, &x, &y));
+    EXPECT_NEAR(x, W / 2, 1);
+    EXPECT_NEAR(y, H / 2, 1);
+
+    // The tree of the park at (2400, 3100) on its rise stands in view.
+    Decor* tree = decor_at(city, 2400.0f, 3100.0f);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_STREQ(tree->info->name, "TREE");
+    int tx = 0, ty = 0;
+    ASSERT_TRUE(on_screen(D3DVECTOR{tree->x, tree->y, tree->z + kCrownHeight}, &tx, &ty));
+    int gx = 0, gy = 0;
+    ASSERT_TRUE(on_screen(kOpenGrass, &gx, &gy));
+
+    const std::vector<u32> px = draw("city_view_default_camera");
+    auto at = [&px](int px_x, int px_y) { return px[size_t(px_y) * W + px_x]; };
+    // The ground materials of the sample map have no picture: untextured
+    // white under the white ambient and sun, drawn white.
+    EXPECT_EQ(rgb(at(gx, gy)), 0xFFFFFFu) << std::hex << at(gx, gy);
+    EXPECT_EQ(rgb(at(W / 2, H / 2)), 0xFFFFFFu) << std::hex << at(W / 2, H / 2);
+    // The tree's crown is drawn green where its model stands.
+    const u32 crown = at(tx, ty);
+    EXPECT_GT(green(crown), red(crown) + 40) << std::hex << crown;
+    EXPECT_GT(green(crown), blue(crown) + 40) << std::hex << crown;
+    // The top corner looks past the far edge of the map, and the city has no
+    // sky yet: the clear colour.
+    float wx = 0, wy = 0;
+    const float map_side = float(city->width * CITY_CELL_SIZE);
+    const bool meets_ground = city_view.screen_to_ground(kSkyProbe, kSkyProbe, &wx, &wy, 0.0f);
+    ASSERT_TRUE(!meets_ground || wx < 0 || wy < 0 || wx > map_side || wy > map_side) << wx << ", " << wy;
+    EXPECT_EQ(rgb(at(kSkyProbe, kSkyProbe)), 0u) << std::hex << at(kSkyProbe, kSkyProbe);
+
+    // Without the tree's actor the same pixel is ground: the green was the
+    // decor's silhouette.
+    CityView::delete_actor(CityView::world_actor(tree->actor_index));
+    const std::vector<u32> bare = draw("city_view_without_tree");
+    EXPECT_EQ(rgb(bare[size_t(ty) * W + tx]), 0xFFFFFFu) << std::hex << bare[size_t(ty) * W + tx];
+}
+
+}  // namespace
