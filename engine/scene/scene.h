@@ -152,6 +152,11 @@ public:
     void draw_pass(View* view, i32 pass);
     void draw_groups(View* view, i32 pass, i32 tier, i32 mode);
     void reset_tier_counts();
+    // The scene's mirror pre-pass: every group's planar stencil mirrors, in
+    // group order, each in a scene bracket of its own (plane_mirror.cpp).
+    // Nothing in the game calls it; the reflections it shows come from the
+    // reflection textures.
+    void draw_stencil_mirrors(View* view);
 
     // ---- fields --------------------------------------------------------------
     Box3 bounds;

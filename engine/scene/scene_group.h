@@ -65,6 +65,9 @@ public:
     bool fade_group_actor(View* view);
     // The chain's actors of one tier: culled, sorted, batched or drawn, stamped.
     void draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers);
+    // The planar stencil mirrors of the group's main, detail and actor
+    // meshes (plane_mirror.cpp).
+    void draw_stencil_mirrors(View* view);
 
     // ---- fields --------------------------------------------------------------
     Scene* scene;
