@@ -68,6 +68,10 @@ public:
     // The planar stencil mirrors of the group's main, detail and actor
     // meshes (plane_mirror.cpp).
     void draw_stencil_mirrors(View* view);
+    // Clears the stencil to the top of `stencil_bits` and sets the stencil
+    // states for each shadow-volume light of the group, with textures, fog
+    // and colour writes off for the length of it (plane_shadow_volume.cpp).
+    void set_up_shadow_stencil(View* view, i32 stencil_bits);
 
     // ---- fields --------------------------------------------------------------
     Scene* scene;
