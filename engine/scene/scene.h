@@ -124,6 +124,11 @@ public:
 
     // ---- other ---------------------------------------------------------------
     void set_sun_light(SceneLight* light);
+    // The primary light pick (scene_primary_light.cpp): the enabled
+    // directional light most side-on to the view's camera, recorded in
+    // `primary_light`; its device light index, or -1 when none was chosen.
+    i32 pick_primary_light(View* view);
+    const PrimaryLightInfo& primary_light_info() const { return primary_light; }
     void set_tier_passes(i32 flag) { tier_passes = flag; }
     i32 get_tier_passes() const { return tier_passes; }
     bool stencil_marks_on() const { return (flags & 0x10) != 0; }

@@ -72,6 +72,9 @@ public:
     // states for each shadow-volume light of the group, with textures, fog
     // and colour writes off for the length of it (plane_shadow_volume.cpp).
     void set_up_shadow_stencil(View* view, i32 stencil_bits);
+    // The primary light pick over the group's own lights, continuing the
+    // record of the main scene (scene_primary_light.cpp).
+    i32 pick_primary_light(View* view);
 
     // ---- fields --------------------------------------------------------------
     Scene* scene;
