@@ -285,7 +285,8 @@ ActorList* BaseView::actors;  // the world actor list of both 3D views, made whi
 i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;
 u8 owner_kind3_switch = 1;
-i32 hdr_pass;  // the post-processing pass in progress
+i32 hdr_pass;                // the post-processing pass in progress
+u32 reflection_pass_serial;  // counts the views' reflection pre-passes
 // The keyboard focus of the text boxes and their caret blink, zeroed.
 TextBox2D* text_box_focus;
 TextBox2DMulti* text_box_multi_focus;

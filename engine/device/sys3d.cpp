@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/error.h"
+#include "engine/base/mem.h"
 #include "engine/base/input_pump.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
@@ -552,6 +553,13 @@ void Sys3d::shutdown() {
     release_ref(depth_surface);
     release_ref(device);
     release_ref(matrix_stack);
+    if (shadow_volume_vertices) MEM_DEL(shadow_volume_vertices);
+    if (shadow_volume_indices) MEM_DEL(shadow_volume_indices);
+    if (shadow_edge_list) MEM_DEL(shadow_edge_list);
+    shadow_volume_vertices = nullptr;
+    shadow_volume_indices = nullptr;
+    shadow_edge_list = nullptr;
+    shadow_volume_vertex_capacity = shadow_volume_index_capacity = shadow_edge_capacity = shadow_edge_count = 0;
     release_ref(d3d);
     listener_head = nullptr;
     listener_tail = nullptr;

@@ -86,6 +86,7 @@ public:
     HRESULT set_fog_end(u32 bits) { return set_fogend(bits); }
     HRESULT set_range_fog_enable(u32 value) { return set_rangefogenable(value); }
     HRESULT set_fog_vertex_mode(u32 value) { return set_fogvertexmode(value); }
+    HRESULT set_color_write_enable(u32 mask) { return set_colorwriteenable(mask); }
     void set_color_op(i32 stage, u32 value) { set_colorop(stage, value); }
     void set_alpha_op(i32 stage, u32 value) { set_alphaop(stage, value); }
     HRESULT set_render_state(i32 index, u32 value);
@@ -220,6 +221,17 @@ public:
     float model_scale = 0.0f;
     // Set by the shadow-map pass while it wants colour writes off.
     u8 shadow_colour_off = 0;
+    // Scratch arrays of the stencil shadow-volume builds, shared by all
+    // meshes and kept from one build to the next: kind-1 vertices, 16-bit
+    // indices, and the silhouette edges (pairs of vertex indices), each with
+    // its capacity in entries.
+    void* shadow_volume_vertices = nullptr;
+    i32 shadow_volume_vertex_capacity = 0;
+    u16* shadow_volume_indices = nullptr;
+    i32 shadow_volume_index_capacity = 0;
+    u16* shadow_edge_list = nullptr;
+    i32 shadow_edge_capacity = 0;
+    i32 shadow_edge_count = 0;
 
     u32 render_states[kRenderStateCount] = {};
     u32 stage_states[kStages][kStageStateCount] = {};

@@ -337,7 +337,7 @@ IDirect3DTexture9* TextureBumpEnv::build_from_height_map(IDirect3DTexture9* sour
 
 // ---------------------------------------------------------------- render targets
 
-TextureRenderTarget::TextureRenderTarget() : texture(nullptr), format(0) {
+TextureRenderTarget::TextureRenderTarget() : texture(nullptr), format(0), reflection_mark(0), reflection_matrix{} {
     std::memset(&listener, 0, sizeof(listener));
 }
 

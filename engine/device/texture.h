@@ -134,6 +134,12 @@ public:
     IDirect3DTexture9* texture;
     i32 format;
     DeviceListener listener;
+    // The once-per-frame mark of a reflection texture: the reflection
+    // pre-pass that rendered it (0 none) and the texture matrix it gave, so
+    // that one render serves every mesh that uses the texture in that frame.
+    u32 reflection_mark;
+    D3DMATRIX reflection_matrix;
+    void clear_reflection_mark() { reflection_mark = 0; }
 
 private:
     void register_listener();
@@ -157,6 +163,12 @@ public:
     IDirect3DTexture9* texture;
     i32 format;
     DeviceListener listener;
+    // The once-per-frame mark of a reflection texture: the reflection
+    // pre-pass that rendered it (0 none) and the texture matrix it gave, so
+    // that one render serves every mesh that uses the texture in that frame.
+    u32 reflection_mark;
+    D3DMATRIX reflection_matrix;
+    void clear_reflection_mark() { reflection_mark = 0; }
 
 private:
     void register_listener();

@@ -109,6 +109,38 @@ public:
     u32 set_surface_mode(u32 mode);
     void on_surface_mode_1();
     void on_surface_mode_1_draw();
+    // The stencil mark (plane_stencil_mark.cpp): a mesh of an actor answers
+    // its actor's switch. The render paths set the stencil reference from it
+    // while the view's scene has its marks on.
+    void set_stencil_mark(u32 value);
+    i32 get_stencil_mark() const;
+    void apply_stencil_mark(const View* view) const;
+
+    // ---- mirrors (plane_reflection.cpp, plane_mirror.cpp) ----
+    // The position of vertex i; false for kinds without one at the start
+    // of the vertex (3, 6, 7) and for an index outside the vertices.
+    bool vertex_position(i32 i, D3DVECTOR* out);
+    // Any material with a reflection amount.
+    bool is_reflective() const;
+    // Draws the scene mirrored in material m's horizontal plane into the
+    // render-target `texture`; `out_matrix` takes the main view's clip
+    // space to the texture's coordinates. False when nothing was drawn.
+    bool render_reflection(i32 m, View* view, class TextureBase* texture, D3DMATRIX* out_matrix);
+    // A planar mirror (a material of shade mode 26) drawn straight into the
+    // frame through the stencil buffer.
+    void draw_stencil_mirror(View* view);
+
+    // ---- stencil shadow volumes (plane_shadow_volume.cpp) ----
+    // The volume of the mesh for `light`: the triangles facing the light as
+    // a cap and a quad per silhouette edge stretched 300 + `extra_length`
+    // units away from it, in the device layer's scratch arrays (valid until
+    // the next build). `out_matrix` is the world matrix to draw them with.
+    void build_shadow_volume(const class SceneLight* light, void** out_vertices, i32* out_vertex_count,
+                             u16** out_indices, i32* out_triangle_count, u8* out_flag, D3DMATRIX* out_matrix,
+                             float extra_length);
+    // Adds the edge (a, b) to the sorted list, or removes it when it or its
+    // reverse is listed. The list must have room for one more edge.
+    static void toggle_shadow_edge(u16* list, i32* count, u16 a, u16 b);
     // The change callback of the mesh's nodes; nothing to do.
     static void on_node_changed(void*) {}
 

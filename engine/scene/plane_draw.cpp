@@ -413,8 +413,7 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
 
     if (triangle_count > 0 && vertex_count > 0) bind_buffers();
 
-    // The stencil reference of stencil-marked meshes is set here once
-    // stencil marks exist.
+    apply_stencil_mark(view);
 
     draw_runs(view, pass, mats, 0, true);
 

@@ -52,7 +52,7 @@ void Plane::draw_material(View* view, i32 pass, i32 index, Material* material, i
     // A billboard gets its node's world matrix here like any other mesh.
     if (first == 1) set_world_transform(true);
     if (triangle_count > 0 && vertex_count > 0) bind_buffers();
-    // The stencil reference is set here once stencil marks exist.
+    apply_stencil_mark(view);
 
     Material default_material;
     bool default_made = false;
@@ -172,9 +172,9 @@ void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     borrow_source();
     set_world_transform(true);
     if (triangle_count > 0 && vertex_count > 0) bind_buffers();
-    // The stencil reference is set here once stencil marks exist, and the
-    // vertex-shader set's scatter scale (from the first material's stage
-    // mode) once vertex shaders exist.
+    apply_stencil_mark(view);
+    // The vertex-shader set's scatter scale (from the first material's stage
+    // mode) is set here once vertex shaders exist.
 
     draw_runs(view, pass, materials, stage_filter, false);
 

@@ -124,6 +124,11 @@ public:
 
     // ---- other ---------------------------------------------------------------
     void set_sun_light(SceneLight* light);
+    // The primary light pick (scene_primary_light.cpp): the enabled
+    // directional light most side-on to the view's camera, recorded in
+    // `primary_light`; its device light index, or -1 when none was chosen.
+    i32 pick_primary_light(View* view);
+    const PrimaryLightInfo& primary_light_info() const { return primary_light; }
     void set_tier_passes(i32 flag) { tier_passes = flag; }
     i32 get_tier_passes() const { return tier_passes; }
     bool stencil_marks_on() const { return (flags & 0x10) != 0; }
@@ -152,6 +157,11 @@ public:
     void draw_pass(View* view, i32 pass);
     void draw_groups(View* view, i32 pass, i32 tier, i32 mode);
     void reset_tier_counts();
+    // The scene's mirror pre-pass: every group's planar stencil mirrors, in
+    // group order, each in a scene bracket of its own (plane_mirror.cpp).
+    // Nothing in the game calls it; the reflections it shows come from the
+    // reflection textures.
+    void draw_stencil_mirrors(View* view);
 
     // ---- fields --------------------------------------------------------------
     Box3 bounds;

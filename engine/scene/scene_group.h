@@ -65,6 +65,16 @@ public:
     bool fade_group_actor(View* view);
     // The chain's actors of one tier: culled, sorted, batched or drawn, stamped.
     void draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tiers);
+    // The planar stencil mirrors of the group's main, detail and actor
+    // meshes (plane_mirror.cpp).
+    void draw_stencil_mirrors(View* view);
+    // Clears the stencil to the top of `stencil_bits` and sets the stencil
+    // states for each shadow-volume light of the group, with textures, fog
+    // and colour writes off for the length of it (plane_shadow_volume.cpp).
+    void set_up_shadow_stencil(View* view, i32 stencil_bits);
+    // The primary light pick over the group's own lights, continuing the
+    // record of the main scene (scene_primary_light.cpp).
+    i32 pick_primary_light(View* view);
 
     // ---- fields --------------------------------------------------------------
     Scene* scene;

@@ -155,6 +155,10 @@ public:
     // The post-processing flag: the view renders into a high-dynamic-range target.
     void set_post_process(u8 on) { hdr_target = on; }
     bool reflections_wanted() const;
+    // The reflection pre-pass (view_reflections.cpp): every reflective mesh
+    // of the groups near enough renders its reflection textures, each
+    // texture once per pre-pass.
+    void update_reflections();
     // Creating the post-processor and the screen-copy pass waits for those
     // passes; until then a view has neither, and `draw` renders directly.
 
@@ -259,7 +263,14 @@ private:
     void send_transforms();
     void begin_frame();
     void clear_frame(bool shadow_frame);
+    // The frame's reflection pre-pass, when the configuration and the device
+    // allow reflections (view_reflections.cpp).
+    void reflection_prepass();
 };
+
+// Counts the reflection pre-passes; a reflection texture marked with the
+// current count has been rendered in this frame.
+extern u32 reflection_pass_serial;
 
 // The view of the game's 3D screens (the city and the places).
 extern View main_view;

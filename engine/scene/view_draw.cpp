@@ -93,8 +93,7 @@ void View::render(i32 billboards) {
     // Nothing to draw with before `init` or without a device.
     if (!camera_node || !sys3d.device) return;
     begin_frame();
-    // The reflection pre-pass runs here once the device has a reflection
-    // depth surface and meshes can render their reflections.
+    reflection_prepass();
     // The vertex-shader set's constants are all marked changed here once the
     // vertex-shader set exists.
     if (fog) fog->refresh();
@@ -120,8 +119,9 @@ void View::render_with_shadows(i32 billboards) {
         game_config.set_quality_level(0);
         return;
     }
-    // The reflection pre-pass and the vertex-shader constants run here as in
-    // `render`, once they exist.
+    reflection_prepass();
+    // The vertex-shader constants are marked changed here as in `render`,
+    // once they exist.
     if (fog) fog->refresh();
     update_matrices();
     send_transforms();

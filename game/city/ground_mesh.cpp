@@ -316,6 +316,8 @@ void give_mesh(SceneGroup* group, Plane* mesh, CityMapSector* sector) {
     const float dx = box.max.x - sphere.centre.x, dy = box.max.y - sphere.centre.y, dz = box.max.z - sphere.centre.z;
     sphere.radius = std::sqrt(dx * dx + dy * dy + dz * dz);
     mesh->set_owner(sector);
+    // City meshes mark the stencil so later passes can tell them apart.
+    mesh->set_stencil_mark(1);
     group->set_mesh(mesh, &sphere);
 }
 
