@@ -279,6 +279,8 @@ ActorList* BaseView::actors;  // the world actor list of both 3D views, made whi
 i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;
 u8 owner_kind3_switch = 1;
+u8 sky_model_switch;  // the mesh layer's sky settings, off: the sky is a built box
+u8 sky_cube_switch;
 i32 hdr_pass;  // the post-processing pass in progress
 // The keyboard focus of the text boxes and their caret blink, zeroed.
 TextBox2D* text_box_focus;
