@@ -37,6 +37,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/lens_flare.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
@@ -177,6 +178,7 @@ TxtRes text_tgame;
 PopUpWin rt_popup_window;
 PopUpWin popup_window;
 GamePlay game_play_res;
+BmpRes lens_flare_res;  // loaded by nothing: no flare is set up
 BmpRes popup_win_res;
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
