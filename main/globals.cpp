@@ -38,6 +38,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/fx/lens_flare.h"
+#include "engine/fx/light_sys.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
@@ -117,6 +118,7 @@ u8 actor_class_disabled[256];  // per-class actor display switches, 0 = on
 float lod_min_distance = 500;  // the 3D engine's least first-level distance, as the resource set-up leaves it
 ParticleEmitterTokenizer particle_emitter_tokenizer;  // shared by every particle-script compile
 ParticleEmitterRes particle_emitter_res;              // compiled definitions, freed before the tokenizer
+LightSys light_sys;                                   // the city's lights by the time of day, with the sun and moon
 Canvas2D canvas;
 View* const canvas_view = &canvas;  // the canvas for the scene layer, which knows only views
 DisplayMode current_display_mode;   // beside the canvas (25)

@@ -25,7 +25,7 @@ struct BillboardSetup {
     float camera_pull = 0.0f;
     D3DVECTOR follow{};
     i32 shade_mode = 0;  // the material's second stage word
-    i32 stage_mode = 0;  // the first
+    i32 stage_mode = 1;  // the first; 1 as a fresh material has it
     i32 pass = 1;        // the fourth
     u32 render_flags = 0;
 };
