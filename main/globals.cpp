@@ -37,6 +37,8 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/lens_flare.h"
+#include "engine/fx/light_sys.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/fx/particle_manager.h"
 #include "engine/fx/tokenizer.h"
@@ -121,6 +123,7 @@ ParticleEmitterRes particle_emitter_res;              // compiled definitions, f
 // are gone before the definitions are.
 ParticleManager particle_manager;
 i32 particles_enabled = 1;  // nothing clears it; 0 would hold every effect
+LightSys light_sys;         // the city's lights by the time of day, with the sun and moon
 Canvas2D canvas;
 View* const canvas_view = &canvas;  // the canvas for the scene layer, which knows only views
 DisplayMode current_display_mode;   // beside the canvas (25)
@@ -182,6 +185,7 @@ TxtRes text_tgame;
 PopUpWin rt_popup_window;
 PopUpWin popup_window;
 GamePlay game_play_res;
+BmpRes lens_flare_res;  // loaded by nothing: no flare is set up
 BmpRes popup_win_res;
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
@@ -285,6 +289,8 @@ ActorList* BaseView::actors;  // the world actor list of both 3D views, made whi
 i32 sky_switch = 1;
 u8 owner_kind10_switch = 1;
 u8 owner_kind3_switch = 1;
+u8 sky_model_switch;  // the mesh layer's sky settings, off: the sky is a built box
+u8 sky_cube_switch;
 i32 hdr_pass;                // the post-processing pass in progress
 u32 reflection_pass_serial;  // counts the views' reflection pre-passes
 // The keyboard focus of the text boxes and their caret blink, zeroed.

@@ -1,7 +1,7 @@
 #pragma once
 // The sky: a cube centred on the origin that the scene draws around the
 // camera. Either one quad per face, each with its own material and flat
-// texture coordinates (six textures, "SKY1".."SKY6"), or eight shared
+// texture coordinates (six textures, "SKY11".."SKY16"), or eight shared
 // corners whose texture coordinates are directions into one cube texture.
 // Its vertices carry a position, an opaque white colour and a three-part
 // texture coordinate.

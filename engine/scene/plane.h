@@ -407,3 +407,10 @@ public:
     // 0xAARRGGBB `value` (kinds 1, 2, 4, 5 and 8).
     void set_vertex_colors(u32 value);
 };
+
+// Settings of the mesh layer read by the city's sky set-up: with the model
+// switch on, sky models are read as meshes; with it off the sky is a built
+// box, of one cube texture while the cube switch is on, else of six faces.
+// Both are off: the sample data's sky is the six-face box.
+extern u8 sky_model_switch;
+extern u8 sky_cube_switch;

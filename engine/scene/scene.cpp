@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
@@ -299,7 +300,10 @@ void Scene::remove_billboard(Billboard* billboard) {
 }
 
 void Scene::free_billboards() {
-    // Each billboard is released (its plane freed) and deleted here once billboards exist.
+    for (i32 i = 0; i < billboard_count; ++i) {
+        billboards[i]->release(false);
+        delete billboards[i];
+    }
     free_block(billboards);
     billboard_count = 0;
 }

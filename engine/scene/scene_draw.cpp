@@ -9,6 +9,7 @@
 #include "engine/app/world_object.h"
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
+#include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
@@ -134,18 +135,49 @@ void Scene::draw_sky_mesh(View* view, Plane* mesh) {
     mesh->draw(view, 1, 0, nullptr);
 }
 
+namespace {
+
+// Orients the billboard and draws its quad in pass 1 when its sphere is in view.
+void draw_billboard(Billboard* billboard, View* view) {
+    billboard->orient(view);
+    const Sphere sphere{billboard->cull_center(view), billboard->cull_radius()};
+    if (view->test_sphere(&sphere, 0.0f) != 0) billboard->plane()->draw(view, 1, 0, nullptr);
+}
+
+}  // namespace
+
 void Scene::draw_sky_billboards(View* view) {
     if (!sky_switch || view->shadow_pass || hdr_pass == 2) return;
-    // The sky billboards (kind 2: sun and moon) are oriented, tested against
-    // the view and drawn with fog off here once billboards exist.
+    const i32 fog = view->get_fog_enabled();
+    const u8 shadow_use = view->get_shadow_use();
+    view->set_fog_enabled(0);
+    view->set_shadow_use(0);
+    for (i32 i = 0; i < billboard_count; ++i) {
+        Billboard* billboard = billboards[i];
+        if (!billboard->is_created() || billboard->layer != Billboard::kSkyLayer) continue;
+        // A reflection shows only what stands above its mirror.
+        if (view->billboard_flag && billboard->cull_center(view).z <= view->mirror_height) continue;
+        draw_billboard(billboard, view);
+    }
+    view->set_shadow_use(shadow_use);
+    view->set_fog_enabled(fog);
 }
 
 void Scene::draw_billboards(View* view) {
     if (view->shadow_pass) return;
-    // The scene's billboards other than the sky's are oriented, tested and
-    // drawn here, and then the planes of the queued billboards, once
-    // billboards exist. The queue is empty at the start of every frame.
-    if (billboard_queue) billboard_queue->destroy();
+    for (i32 i = 0; i < billboard_count; ++i) {
+        Billboard* billboard = billboards[i];
+        if (!billboard->is_created() || billboard->layer == Billboard::kSkyLayer) continue;
+        if (billboard->plane()->owner_kind == Billboard::kHeightClipMeshKind && !view->billboard_flag)
+            billboard->orient(view);
+        else
+            draw_billboard(billboard, view);
+    }
+    // The queue is drawn as it stands and emptied for the next frame.
+    if (!billboard_queue) return;
+    for (BillboardQueueNode* node = billboard_queue->next; node; node = node->next)
+        if (Plane* mesh = node->billboard->plane()) mesh->draw(view, 1, 0, nullptr);
+    billboard_queue->destroy();
 }
 
 // ---- occluders --------------------------------------------------------------

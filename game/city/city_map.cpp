@@ -15,6 +15,8 @@
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/texture_manager.h"
+#include "engine/model/sky_box.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "game/city/city.h"
@@ -321,14 +323,103 @@ i32 CityMap::find_group_at(CityMapSector** sector_io, SceneGroup** group_io, con
     return 0;
 }
 
+namespace {
+
+constexpr float kSkyBoxSize = 1000.0f;
+constexpr i32 kSkyFaces = 6;
+// The stage word that follows the stage mode: the sky draws unlit, without
+// depth, its textures clamped.
+constexpr i32 kSkyShadeMode = 2;
+constexpr i32 kSkyModelStageMode = 23;
+constexpr u8 kSkyMeshFlag = 0x08;
+constexpr i32 kNightLayerStageMode = 0x20022;
+constexpr i32 kNightLayerShadeMode = 9;
+constexpr u8 kNightLayerAlpha = 128;
+
+bool model_file_known(const char* path) {
+    // The model packs answer for the path here once the model directory exists.
+    return misc.file_exists(path);
+}
+
+// The named model read into `mesh`, each material given the two stage
+// words; false when the file is missing or refused.
+bool read_sky_model(SkyBox* mesh, const char* path, i32 stage_mode, i32 shade_mode) {
+    // The model packs' record is read here once the model directory exists.
+    FileMem file;
+    if (!model_file_known(path) || !file.open(path, false, false)) return false;
+    if (!mesh->read(file, 1)) return false;
+    for (i32 m = 0; m < mesh->material_count; ++m) {
+        mesh->materials[m].stage_mode = stage_mode;
+        mesh->materials[m].shade_mode = shade_mode;
+    }
+    return true;
+}
+
+void add_sky_texture(SkyBox* mesh, const char* name, i32 kind) {
+    const i32 m = mesh->reserve_materials(1);
+    TextureBase* texture = texture_manager.load(name, kind, false, false);
+    mesh->materials[m].set_texture(0, texture);
+    if (texture) texture_manager.release(texture);
+    mesh->materials[m].shade_mode = kSkyShadeMode;
+}
+
+// The cube of one cube texture, or of six face textures SKY11 to SKY16.
+void build_sky_box(SkyBox* mesh) {
+    mesh->setup(sky_cube_switch != 0);
+    const i32 first = mesh->material_count;
+    if (sky_cube_switch) {
+        add_sky_texture(mesh, "SKY1", TextureManager::LOAD_CUBE);
+    } else {
+        for (i32 f = 1; f <= kSkyFaces; ++f) {
+            char name[16];
+            std::snprintf(name, sizeof name, "SKY1%d", f);
+            add_sky_texture(mesh, name, TextureManager::LOAD_IMAGE);
+        }
+    }
+    mesh->build(kSkyBoxSize, first, SkyBox::kAllFaces);
+}
+
+}  // namespace
+
 void CityMap::set_sky(const char* sky_name, Scene* target) {
     if (!target) return;
     if (!sky_name || !sky_name[0] || strcasecmp(sky_name, "none") == 0) {
         target->set_mesh(nullptr);
         return;
     }
-    // The sky box (its model, or the cube or six-face box) and its second
-    // layer are built here once the sky box mesh exists; until then a named
-    // sky leaves the scene without one.
-    target->set_mesh(nullptr);
+    SkyBox* sky = new SkyBox();
+    if (sky_model_switch) {
+        if (read_sky_model(sky, sky_name, kSkyModelStageMode, kSkyShadeMode)) {
+            sky->flags_a |= kSkyMeshFlag;
+        } else {
+            error.message("Cannot read the sky model %s.", sky_name);
+            delete sky;
+            sky = nullptr;
+        }
+    } else {
+        build_sky_box(sky);
+    }
+    if (sky) {
+        sky->invalidate(Plane::CHANGE_ALL);
+        sky->sort_triangles_by_material(1);
+    }
+    target->set_mesh(sky);
+
+    // The night layer: the model of the same name with "a" before ".smo".
+    char layer_name[300];
+    const char* ext = std::strstr(sky_name, ".smo");
+    const i32 stem = ext ? i32(ext - sky_name) : 0;
+    if (!ext ||
+        std::snprintf(layer_name, sizeof layer_name, "%.*sa%s", stem, sky_name, ext) >= i32(sizeof layer_name) ||
+        !model_file_known(layer_name)) {
+        target->set_sky_layer(nullptr);
+        return;
+    }
+    SkyBox* layer = new SkyBox();
+    if (sky_model_switch && !read_sky_model(layer, layer_name, kNightLayerStageMode, kNightLayerShadeMode))
+        error.message("Cannot read the sky model %s.", layer_name);
+    layer->flags_a |= Plane::FLAG_A_TINT;
+    layer->color.copy_color_swap_rb(ColorRGBA{255, 255, 255, kNightLayerAlpha});
+    layer->invalidate(Plane::CHANGE_ALL);
+    target->set_sky_layer(layer);
 }

@@ -7,6 +7,7 @@
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/game_play_writer.h"
 #include "tools/datagen/help_writer.h"
+#include "tools/datagen/light_writer.h"
 #include "tools/datagen/map_item_writer.h"
 #include "tools/datagen/particle_script_writer.h"
 #include "tools/datagen/picture_writer.h"
@@ -34,6 +35,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_particle_scripts(src, out);
     sample_map_items(src, out);
     sample_city_maps(src, out);
+    sample_lights(src, out);
     sample_campaigns(src, out);
     sample_sounds(src, out);
 }

@@ -1,6 +1,6 @@
 // The sample city maps: each data/src/maps/<MAP>.txt becomes the folder
 // MAP/<MAP>/ with the containers <MAP>_11.res (the cell size), <MAP>_<MAP>.res
-// (the world file) and <MAP>_<sector>.res per sector (stage file and ground
+// (the world file and the day record) and <MAP>_<sector>.res per sector (stage file and ground
 // grid); the decor models of data/src/models/decor become ITEM/DECOR/ files,
 // box models as ".SMO" and wall lists as building meshes (".BDM").
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "tools/datagen/bdm_writer.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/ground_grid_writer.h"
+#include "tools/datagen/light_writer.h"
 #include "tools/datagen/map_text_writer.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/sample.h"
@@ -60,6 +61,8 @@ void write_map(const std::string& source, const std::string& out) {
     std::string map;
     int cell = 256;
     Sector sector;
+    std::string sky = "none";
+    std::vector<DayEntryText> day;
     const std::vector<std::string> lines = source_lines(read_file(source));
     auto record = [&](int x, int y) -> std::array<std::uint8_t, 32>& {
         return sector.grid.records.at(size_t(x) * size_t(sector.rows + 1) + size_t(y));
@@ -134,6 +137,10 @@ void write_map(const std::string& source, const std::string& out) {
             o.sx = o.sy = 256;
             o.sz = 512;
             sector.stage.objects.push_back(o);
+        } else if (w[0] == "sky") {
+            sky = w.at(1);
+        } else if (w[0] == "day") {
+            day.push_back({w.at(1), num(2), num(3)});
         } else {
             source_error(source, line, "unknown line " + w[0]);
         }
@@ -147,7 +154,8 @@ void write_map(const std::string& source, const std::string& out) {
     write_res_lx(folder + "_11.res", {{"11.STG", stage_text(eleven)}});
     const double width = sector.columns * cell / kNodeUnit, depth = sector.rows * cell / kNodeUnit;
     write_res_lx(folder + "_" + map + ".res",
-                 {{upper(map) + ".WOR", world_text(sector.columns / kNodeUnit, sector.rows / kNodeUnit,
+                 {{upper(map) + ".DAY", day_record(sky, day)},
+                  {upper(map) + ".WOR", world_text(sector.columns / kNodeUnit, sector.rows / kNodeUnit,
                                                    {{sector.name, width / 2, depth / 2, 0, width, depth}})}});
     write_res_lx(folder + "_" + sector.name + ".res", {{upper(sector.name) + ".STG", stage_text(sector.stage)},
                                                        {upper(sector.name) + ".GR2", ground_grid_image(sector.grid)}});

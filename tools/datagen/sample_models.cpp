@@ -406,7 +406,7 @@ void sample_sky(const std::string& path, const std::string& out) {
         if (face < 1 || face > kFaces) throw std::runtime_error(where + ": a face is 1 to 6");
         const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, 2, where)) << 16 |
                                    std::uint32_t(num(w, 3, where)) << 8 | std::uint32_t(num(w, 4, where));
-        write_file(out + "/TEXTURE/SKY" + std::to_string(face) + ".TGA",
+        write_file(out + "/TEXTURE/SKY1" + std::to_string(face) + ".TGA",
                    tga_file(solid_image(kEdge, kEdge, argb), 24, false));
         seen[size_t(face)] = true;
     });

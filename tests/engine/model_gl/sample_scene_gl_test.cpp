@@ -245,8 +245,8 @@ protected:
             m.init();
             // The sky shines by itself, whatever lights the room.
             m.set_emissive(ColorBGRA{255, 255, 255, 255});
-            char name[8];
-            std::snprintf(name, sizeof(name), "SKY%d", f + 1);
+            char name[16];
+            std::snprintf(name, sizeof(name), "SKY1%d", f + 1);
             TextureBase* t = texture_manager.load(name, TextureManager::LOAD_IMAGE, false, false);
             ASSERT_NE(t, nullptr) << name;
             m.set_texture(0, t);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
@@ -58,11 +59,11 @@ TEST_F(SceneTest, FilledSceneFreesEverything) {
     shadow->alloc(4, 2, 1, 1);
     scene.set_shadow_mesh(shadow);
     for (int i = 0; i < 9; ++i) scene.add_occluder();
-    int slots[3];
     Actor listed;
     listed.init();
     scene.add_actor(&listed);
-    scene.add_billboard(fake<Billboard>(slots[1]));
+    // The scene deletes the billboards it still lists.
+    scene.add_billboard(new Billboard());
     i32 count = 0;
     Box3 all = box_of(-1000, -1000, -1000, 1000, 1000, 1000);
     scene.query_box(&all, &count);
@@ -118,7 +119,6 @@ TEST_F(SceneTest, GroupsAreOneBasedAndKeepTheirOrder) {
 }
 
 TEST_F(SceneTest, ActorAndBillboardListsHoldEachEntryOnce) {
-    int slots[3];
     Actor actors[2];
     for (Actor& actor : actors) actor.init();
     Actor* a = &actors[0];
@@ -136,8 +136,8 @@ TEST_F(SceneTest, ActorAndBillboardListsHoldEachEntryOnce) {
     scene.remove_actor(a);
     EXPECT_EQ(scene.actor_count(), 1);
 
-    Billboard* x = fake<Billboard>(slots[0]);
-    Billboard* y = fake<Billboard>(slots[2]);
+    Billboard* x = new Billboard();
+    Billboard* y = new Billboard();
     EXPECT_EQ(scene.add_billboard(x), 1);
     EXPECT_EQ(scene.add_billboard(y), 2);
     EXPECT_EQ(scene.add_billboard(x), 1);
@@ -146,6 +146,8 @@ TEST_F(SceneTest, ActorAndBillboardListsHoldEachEntryOnce) {
     EXPECT_EQ(scene.billboards[0], y);
     scene.remove_billboard(x);
     EXPECT_EQ(scene.billboard_count, 1);
+    // A removed billboard is its owner's again; y goes with the scene.
+    delete x;
 }
 
 TEST_F(SceneTest, RemovingAnOccluderKeepsTheSelectionCount) {

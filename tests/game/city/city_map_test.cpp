@@ -15,6 +15,8 @@
 #include "tests/support/sample_source.h"
 #include "tools/datagen/map_item_writer.h"
 #include "tools/datagen/map_text_writer.h"
+#include "tools/datagen/mesh_writer.h"
+#include "tools/datagen/bytes.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/table_schemas.h"
@@ -249,6 +251,63 @@ TEST_F(CityMapTest, NoSkyForNone) {
         map.set_sky(none, &scene);
         EXPECT_EQ(scene.sky_mesh, nullptr) << none;
     }
+    scene.free();
+}
+
+// One textured triangle: enough of a model for the sky set-up to dress.
+std::string triangle_model() {
+    datagen::MeshV50 mesh;
+    datagen::MeshV50Material m;
+    m.triangles = {0, 1, 2};
+    for (float x : {0.0f, 1.0f, 0.0f}) m.vertices.push_back({{x, x, 1}, {0, 0, 1}, {x, 0}});
+    mesh.materials.push_back(m);
+    return datagen::write_mesh_v50(mesh);
+}
+
+TEST_F(CityMapTest, SkyIsABuiltBoxOrTheNamedModelWithItsNightLayer) {
+    CityMap map;
+    Scene scene;
+    scene.reset();
+    scene.init();
+    struct Restore {
+        ~Restore() { sky_model_switch = 0; }
+    } restore;
+
+    // The model switch off: the six-face box, one unlit material per face;
+    // without a night model there is no second layer.
+    map.set_sky("sky01.smo", &scene);
+    ASSERT_NE(scene.sky_mesh, nullptr);
+    EXPECT_EQ(scene.sky_mesh->material_count, 6);
+    EXPECT_EQ(scene.sky_mesh->triangle_count, 12);
+    for (i32 m = 0; m < 6; ++m) EXPECT_EQ(scene.sky_mesh->materials[m].shade_mode, 2) << m;
+    EXPECT_EQ(scene.sky_layer_mesh, nullptr);
+
+    // The model switch on: the model itself with stage mode 23, and its "a"
+    // model as the tinted night layer.
+    datagen::write_file(dir.file("sky01.smo"), triangle_model());
+    datagen::write_file(dir.file("sky01a.smo"), triangle_model());
+    sky_model_switch = 1;
+    map.set_sky("sky01.smo", &scene);
+    ASSERT_NE(scene.sky_mesh, nullptr);
+    ASSERT_EQ(scene.sky_mesh->material_count, 1);
+    EXPECT_EQ(scene.sky_mesh->materials[0].stage_mode, 23);
+    EXPECT_EQ(scene.sky_mesh->materials[0].shade_mode, 2);
+    EXPECT_TRUE(scene.sky_mesh->flags_a & 0x08);
+    const Plane* layer = scene.sky_layer_mesh;
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->material_count, 1);
+    EXPECT_EQ(layer->materials[0].stage_mode, 0x20022);
+    EXPECT_EQ(layer->materials[0].shade_mode, 9);
+    EXPECT_TRUE(layer->flags_a & Plane::FLAG_A_TINT);
+    EXPECT_EQ(layer->color.a, 128);
+
+    // A name without ".smo" has no night layer; a missing model no sky.
+    datagen::write_file(dir.file("plain.x"), triangle_model());
+    map.set_sky("plain.x", &scene);
+    EXPECT_NE(scene.sky_mesh, nullptr);
+    EXPECT_EQ(scene.sky_layer_mesh, nullptr);
+    map.set_sky("missing.smo", &scene);
+    EXPECT_EQ(scene.sky_mesh, nullptr);
     scene.free();
 }
 
