@@ -38,9 +38,13 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/tex_anim.h"
+#include "engine/fx/tex_control.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
+#include "engine/model/model_dir.h"
 #include "engine/model/model3d.h"
 #include "engine/nav/mesh_instances.h"
 #include "engine/nav/path_mesh.h"
@@ -116,6 +120,10 @@ u8 actor_class_disabled[256];  // per-class actor display switches, 0 = on
 float lod_min_distance = 500;  // the 3D engine's least first-level distance, as the resource set-up leaves it
 ParticleEmitterTokenizer particle_emitter_tokenizer;  // shared by every particle-script compile
 ParticleEmitterRes particle_emitter_res;              // compiled definitions, freed before the tokenizer
+TexEffectRes tex_effect_res;  // the texture tables and the model directory, as the engine starts them
+TexControlRes tex_control_res;
+TexAnimRes tex_anim_res;
+ModelDir model_dir;
 Canvas2D canvas;
 View* const canvas_view = &canvas;  // the canvas for the scene layer, which knows only views
 DisplayMode current_display_mode;   // beside the canvas (25)
