@@ -41,9 +41,13 @@
 #include "engine/fx/light_sys.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/fx/particle_manager.h"
+#include "engine/fx/tex_anim.h"
+#include "engine/fx/tex_control.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
+#include "engine/model/model_dir.h"
 #include "engine/model/model3d.h"
 #include "engine/nav/mesh_instances.h"
 #include "engine/nav/path_mesh.h"
@@ -124,6 +128,10 @@ ParticleEmitterRes particle_emitter_res;              // compiled definitions, f
 ParticleManager particle_manager;
 i32 particles_enabled = 1;  // nothing clears it; 0 would hold every effect
 LightSys light_sys;         // the city's lights by the time of day, with the sun and moon
+TexEffectRes tex_effect_res;  // the texture tables and the model directory, as the engine starts them
+TexControlRes tex_control_res;
+TexAnimRes tex_anim_res;
+ModelDir model_dir;
 Canvas2D canvas;
 View* const canvas_view = &canvas;  // the canvas for the scene layer, which knows only views
 DisplayMode current_display_mode;   // beside the canvas (25)

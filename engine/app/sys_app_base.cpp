@@ -17,6 +17,10 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/fx/particle_manager.h"
+#include "engine/fx/tex_anim.h"
+#include "engine/fx/tex_control.h"
+#include "engine/fx/tex_effect.h"
+#include "engine/model/model_dir.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -32,6 +36,8 @@ namespace {
 // the whole engine start.
 constexpr float kDeviceLodMinDistance = 1000.0f;
 constexpr float kEngineLodMinDistance = 500.0f;
+// The folders whose model packs the model directory indexes.
+constexpr const char* kModelFolders[] = {"item", "unit", "anim", "model"};
 
 }  // namespace
 
@@ -88,12 +94,24 @@ i32 SysAppBaseQV::init_resource_dirs() {
     mouse_cursor.set_shape(1);
     mouse_cursor.move_to(input_device.x, input_device.y);
     particle_manager.forget_finished();
+    tex_effect_res.init();
+    tex_control_res.init();
+    tex_anim_res.init();
+    model_dir.init();
+    for (const char* folder : kModelFolders) model_dir.add_folder(folder, 1, nullptr);
+    model_dir.scan(true);
+    // The water list is reset here once water surfaces exist.
     lod_min_distance = kEngineLodMinDistance;
     return 1;
 }
 
 void SysAppBaseQV::release_engine() {
     particle_manager.forget_finished();
+    // The water list is released here once water surfaces exist.
+    tex_effect_res.deinit();
+    tex_control_res.deinit();
+    tex_anim_res.deinit();
+    model_dir.deinit();
     mouse_cursor.deinit();
     input_device.release_devices();
     canvas.free();

@@ -5,6 +5,7 @@
 
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_animation.h"
+#include "engine/fx/tex_effect.h"
 
 namespace {
 
@@ -28,9 +29,11 @@ void Sys3d::set_blend_mode(u32 value) {
 }
 
 void Sys3d::set_stage_mode(u32 value) {
-    if (value == pending.stage_mode) return;
+    // A texture effect moves with the clock: its program runs at every draw.
+    const bool effect = top_byte(value) == 1;
+    if (value == pending.stage_mode && !effect) return;
     pending.stage_mode = value;
-    if (value != current.stage_mode) changed = 1;
+    if (value != current.stage_mode || effect) changed = 1;
 }
 
 void Sys3d::select_filter_preset(u32 value) {
@@ -185,9 +188,9 @@ void Sys3d::compute_blend_and_tint_stages() {
             blend_stage = tint_stage = 1;
         }
     } else if (top_byte(mode) == 1) {
-        // The effect layer's stage count comes from the texture-effect
-        // records, which this layer does not read yet: no blend or tint stage.
-        blend_stage = tint_stage = -1;
+        const TexEffect* effect = tex_effect_res.get(TexEffect::effect_of(mode));
+        const i32 layer = TexEffect::layer_of(mode);
+        blend_stage = tint_stage = effect && layer < TexEffect::kMaxLayers ? effect->layers[layer].stage_count : -1;
     }
 
     if (mode >= 12 && mode <= 18 && !shader_effects) tint_stage = -1;
@@ -270,7 +273,7 @@ void Sys3d::apply_material_state() {
         pending.tint_color != current.tint_color || pending.raster_word != current.raster_word ||
         pending.filter_preset != current.filter_preset || pending.glow_pass != current.glow_pass ||
         pending.vertex_shader_id != current.vertex_shader_id || pending.pixel_shader_id != current.pixel_shader_id ||
-        pending.light_map_layer != current.light_map_layer) {
+        pending.light_map_layer != current.light_map_layer || top_byte(pending.stage_mode) == 1) {
         apply_blend_mode();
         apply_stage_mode();
         apply_filter_preset();

@@ -2,6 +2,7 @@
 #include <initializer_list>
 
 #include "engine/device/sys3d.h"
+#include "engine/fx/tex_effect.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -298,8 +299,7 @@ void Sys3d::run_stage_program(u32 mode) {
                 device->SetTransform(texture_transform(stage), &matrix);
             }
         }
-        // Top byte 1, the texture-effect layers, needs the texture-effect
-        // records; without them the stages keep their values.
+        if (top == 1) run_texture_effect_program(mode);
         return;
     }
 
@@ -663,6 +663,7 @@ void Sys3d::run_stage_program(u32 mode) {
 }
 
 void Sys3d::apply_stage_mode() {
+    const bool effect = TexEffect::is_effect_mode(pending.stage_mode);
     if (pending.tint_stage == -1) {
         current.tint_color = pending.tint_color;
     } else if (pending.tint_color != current.tint_color) {
@@ -673,7 +674,7 @@ void Sys3d::apply_stage_mode() {
     if (pending.stage_mode == current.stage_mode && pending.blend_stage == current.blend_stage &&
         pending.tint_stage == current.tint_stage && pending.glow_pass == current.glow_pass &&
         pending.vertex_shader_id == current.vertex_shader_id && pending.pixel_shader_id == current.pixel_shader_id &&
-        pending.light_map_layer == current.light_map_layer)
+        pending.light_map_layer == current.light_map_layer && !effect)
         return;
 
     Stages st{*this};

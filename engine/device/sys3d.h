@@ -308,6 +308,8 @@ private:
     void undo_stage_program(u32 previous);
     void run_stage_program(u32 mode);
     void run_glow_mask_program(u32 mode);
+    // Top byte 1: the layer of a texture effect, evaluated at the effect clock.
+    void run_texture_effect_program(u32 mode);
     void set_layer_stages(i32 layers);
     void set_reflection(i32 stage, u32 texcoord, bool viewer_and_normals = true);
     void issue_cull(u32 cull_bits);

@@ -11,6 +11,7 @@
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/base/mem.h"
+#include "engine/fx/tex_anim.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
@@ -59,11 +60,10 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
     }
 
     if (def->texanim_index > 0) {
-        // The entry's value for the model's kind and this animation name is
-        // looked up here once the texture-animation table exists; until then
-        // every name misses, which switches the texture animation off.
-        mesh->effect_index = 0;
-        mesh->effect_value = 0;
+        // A name the model's script does not know switches the texture animation off.
+        const TexAnim* found = tex_anim_res.anim_of_file(tex_anim_res.file(def->texanim_index), def->model->kind, name);
+        mesh->effect_index = found ? found->number : 0;
+        mesh->effect_value = found ? u32(clock_now()) : 0;
         mesh->changed = 1;
     }
 

@@ -284,9 +284,10 @@ void Actor::apply_highlight_color(u8 red, u8 green, u8 blue, u8 alpha_, i32 part
 void Actor::set_texture_effect(i32 n, i32 part) {
     (void)part;
     texfx_id = n;
-    // Record n of the texture-effect table puts its textures and stage mode
-    // into the matching materials of this mesh and the definition's here
-    // once the texture-effect table exists.
+    if (n == 0) return;
+    mesh->bind_texture_effect(n);
+    Plane* definition_mesh = def && def->model ? def->model->mesh : nullptr;
+    if (definition_mesh && definition_mesh != mesh) definition_mesh->bind_texture_effect(n);
 }
 
 void Actor::set_texture_effect_value(i32 value) {

@@ -10,6 +10,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
+#include "engine/fx/tex_anim.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
@@ -153,9 +154,8 @@ void ActorDef::attach_model(Plane* mesh, const float* bounds) {
 
 void ActorDef::finish_load() {
     if (texanim_index != 0 || !model) return;
-    // The texture-animation table's entry for the model's name and kind is
-    // looked up here once that table exists; until then there is none.
-    texanim_index = -1;
+    const TexAnimFile* file = tex_anim_res.find_file(model->name);
+    texanim_index = file ? file->number : -1;
 }
 
 i32 ActorDef::match_bones(AnimDef* anim_) {

@@ -175,8 +175,7 @@ void Model3d::attach_volume(const ModelFamily& family, i32 level_mask) {
 void Model3d::load_sprite(const ModelFamily& family) {
     mesh = new Plane(1, 1);
     FileTxt text;
-    // The sprite comes from a pack record here once the model directory exists.
-    text.open(family.path);
+    model_text_open(text, family.path);
     build_sprite(text, family.path, true);
     text.close();
 }

@@ -7,6 +7,8 @@
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/vertex_format.h"
+#include "engine/fx/tex_control.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "platform/d3dx9math.h"
@@ -341,8 +343,17 @@ bool Plane::passes_detail_filter(const View* view) const {
 bool Plane::is_ready() const {
     if (shared && source) return source->is_ready();
     if (vertex_count == 0 || triangle_count == 0) return false;
-    // With `check_effects` set, a material whose texture effect is in its off
-    // phase makes the mesh not ready here once texture controls exist.
+    if (!check_effects) return true;
+    // A material whose texture effect is in the off phase of its control
+    // record hides the mesh for as long as that phase lasts.
+    for (i32 i = 0; i < material_count; i++) {
+        const Material& m = materials[i];
+        if (!TexEffect::is_effect_mode(u32(m.stage_mode)) || m.effect_control == 0) continue;
+        if (!tex_effect_res.initialised) return false;
+        if (!TexEffect::in_window(tex_control_res.get(m.effect_control),
+                                  tex_effect_res.get(TexEffect::effect_of(u32(m.stage_mode)))))
+            return false;
+    }
     return true;
 }
 

@@ -105,6 +105,12 @@ public:
     u32 feature_mask(const View* view) const;
     void bind_texture_animation(const char* model_name, u8 variant);
     void apply_texture_animation(i32 material);
+    // ---- texture effects (plane_effect.cpp) ----
+    // Dresses the materials that the layers of effect n name with the
+    // layers' textures and stage modes; 0 or an unknown effect does nothing.
+    void bind_texture_effect(i32 n);
+    // Moves the numbered frames of an effect material on by the tick time.
+    void switch_effect_frames(Material* material) const;
     void upload_bone_matrices();
     u32 set_surface_mode(u32 mode);
     void on_surface_mode_1();

@@ -314,9 +314,7 @@ void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32
     set_material_state(view, material, animation_index, mesh_flags);
     // Once vertex shaders exist, the vertex-shader set's scatter scale (far
     // clip / 2000 for stage mode 33, else 1) is set here; the filtered path
-    // sets it once per call instead. Once the texture-effect table exists,
-    // the frames of a texture effect (stage mode top byte 1) are switched
-    // here; the filtered path chooses them by the clock.
+    // sets it once per call instead.
     u32 reflect = 0;
     const bool reflects = reflection_stage(material, m, &reflect);
     if (reflects) begin_reflection(m, reflect);
@@ -348,9 +346,11 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
     for (i32 cursor = 0; cursor < triangle_count && vertex_count > 0;) {
         const DrawRun run = find_run(cursor);
         const i32 m = run.material;
-        const Material* material = material_or_default(mats, m, &default_material, &default_made);
-        if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass))
+        Material* material = material_or_default(mats, m, &default_material, &default_made);
+        if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass)) {
+            switch_effect_frames(material);
             draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
+        }
         cursor = run.end;
     }
 

@@ -4,6 +4,7 @@
 // the cached device setters the paths call for every material.
 #include "engine/app/config.h"
 #include "engine/device/sys3d.h"
+#include "engine/fx/tex_anim.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -32,17 +33,20 @@ u32 Plane::feature_mask(const View* view) const {
 
 void Plane::bind_texture_animation(const char* model_name, u8 variant) {
     if (effect_index != 0 || material_count == 0 || !model_name || !model_name[0]) return;
-    (void)variant;
-    // The texture-animation table is searched here (name, variant) once it
-    // exists; until then no record is found, and a miss is not retried.
-    effect_index = -1;
+    // A miss is not retried.
+    const TexAnim* found = tex_anim_res.find_anim(model_name, variant, nullptr);
+    effect_index = found ? found->number : -1;
 }
 
 void Plane::apply_texture_animation(i32 material) {
     for (i32 stage = 0; stage < Sys3d::kStages; ++stage) sys3d.set_texture_animation(stage, nullptr);
     if (effect_index > 0 && material >= 0) {
-        // The record's entries for this material set their stages' animations
-        // here once the texture-animation table exists.
+        if (TexAnim* anim = tex_anim_res.anim(effect_index))
+            for (i32 i = 0; i < anim->count; ++i) {
+                TexAnimStage& entry = anim->stages[i];
+                if (entry.material == material && entry.stage >= 0 && entry.stage < Sys3d::kStages)
+                    sys3d.set_texture_animation(entry.stage, &entry.animator);
+            }
         sys3d.animation_time = effect_value;
     } else {
         sys3d.animation_time = 0;

@@ -6,6 +6,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
@@ -289,6 +290,5 @@ void BuildRes::read_record(void* record, const char* source, i32 n) {
     char code[kFirmCodeWidth + 1];
     trimmed_field(code, source, kFirmCodeAt, kFirmCodeWidth);
     r.firm_type = firm_type_by_code(code);
-    // TexEffectRes::find for the record here once the texture effect table exists.
-    r.texture_effect = 0;
+    r.texture_effect = tex_effect_res.find(r.name);
 }

@@ -11,10 +11,12 @@
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
+#include "engine/device/texture.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
-#include "engine/device/texture.h"
+#include "engine/model/model_dir.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "game/city/bldg_mesh.h"
@@ -40,6 +42,13 @@ bool file_in(const char* folder, const char* name, const char* extension) {
     char path[DecorInfo::kFolderSize + DecorInfo::kNameSize + 8];
     std::snprintf(path, sizeof path, "%s%s%s", folder, name, extension);
     return misc.file_exists(path);
+}
+
+// A model file that a model pack of the folder holds.
+bool packed_in(const char* folder, const char* name, const char* extension) {
+    char path[DecorInfo::kFolderSize + DecorInfo::kNameSize + 8];
+    std::snprintf(path, sizeof path, "%s%s%s", folder, name, extension);
+    return model_dir.find(path) != nullptr;
 }
 
 // The file name of a model name, without its folder and extension.
@@ -88,8 +97,8 @@ void DecorInfo::load_model() {
         std::snprintf(model->model->name, sizeof model->model->name, "%s", name);
     } else {
         model->load(folder, name, 0, nullptr, nullptr, 0);
-        // The texture effect's stage textures and the night-lit materials are
-        // set here once the texture effect table and the night light exist.
+        if (texture_effect && model->model) model->model->mesh->bind_texture_effect(texture_effect);
+        // The night-lit materials are set here once the night light exists.
     }
     last_draw = 0;
 }
@@ -121,7 +130,7 @@ DecorInfo* DecorRes::create(const char* model_name, const char* folder_) {
     info->init();
     std::snprintf(info->name, sizeof info->name, "%s", model_name);
     std::snprintf(info->folder, sizeof info->folder, "%s", folder_);
-    // TexEffectRes::find (name) gives the texture effect here once that table exists.
+    info->texture_effect = tex_effect_res.find(model_name);
     if (count >= capacity) {
         capacity += kGrowStep;
         records = static_cast<DecorInfo**>(MEM_RESIZE(records, capacity * i32(sizeof(DecorInfo*))));
@@ -135,7 +144,7 @@ DecorInfo* DecorRes::find_or_load(const char* model_name, const char* folder_, i
     if (!folder_ || !folder_[0]) return find_or_load(model_name, DecorInfo::kDefaultFolder, search_sub_folders);
     if (file_in(folder_, model_name, ".BDM") || file_in(folder_, model_name, ".SMO"))
         return create(model_name, folder_);
-    // ModelDir::find of the ".SMO" path in the model packs here once the packs exist.
+    if (packed_in(folder_, model_name, ".SMO")) return create(model_name, folder_);
     char bare[DecorInfo::kNameSize];
     bare_name(model_name, bare, sizeof bare);
     if (std::strcmp(bare, model_name) != 0 && file_in(folder_, bare, ".SMO")) return create(bare, folder_);

@@ -15,6 +15,7 @@
 #include "tools/datagen/scenario_writer.h"
 #include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/set_writer.h"
+#include "tools/datagen/tex_script_writer.h"
 #include "tools/datagen/txr_writer.h"
 
 namespace datagen {
@@ -33,6 +34,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_script_archives(src, out);
     sample_road_lanes(src, out);
     sample_particle_scripts(src, out);
+    sample_texture_scripts(src, out);
     sample_map_items(src, out);
     sample_city_maps(src, out);
     sample_lights(src, out);

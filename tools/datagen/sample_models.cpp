@@ -1,7 +1,8 @@
 // The sample models: a skinned person built from boxes on a skeleton, with
 // its animations, a detail level and a shadow mesh, written again as the
 // game's two bodies and its PERSON animation set; two box heads; a static
-// chair with a detail level; road pieces and street lamps; a sprite. Sources: data/src/models.
+// chair with a detail level; road pieces and street lamps; a sprite; a
+// model pack holding two props. Sources: data/src/models.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +15,7 @@
 
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/model_writer.h"
+#include "tools/datagen/res_writer.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/source_text.h"
 #include "tools/datagen/texture_writer.h"
@@ -421,6 +423,20 @@ void sample_box_model(const std::string& source, const std::string& out_file) {
     write_file(out_file, write_mesh_v500(box_mesh(read_box_model(source, &model), 0)));
 }
 
+void sample_model_pack(const std::string& src, const std::string& out) {
+    std::vector<std::string> sources;
+    for (const auto& e : std::filesystem::directory_iterator(src + "/models/pack"))
+        if (e.path().extension() == ".txt") sources.push_back(e.path().string());
+    std::sort(sources.begin(), sources.end());
+    std::vector<ResItem> records;
+    for (const std::string& source : sources) {
+        std::string model;
+        const std::vector<Box> boxes = read_box_model(source, &model);
+        records.push_back({upper_case(model) + ".SMO", write_mesh_v500(box_mesh(boxes, 0))});
+    }
+    write_res_lx(out + "/MODEL/PACKS/PROPS.RES", records);
+}
+
 void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";
     sample_person(dir + "/man.txt", out);
@@ -431,6 +447,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_sky(dir + "/sky.txt", out);
     sample_heads(out);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
+    sample_model_pack(src, out);
 }
 
 }  // namespace datagen

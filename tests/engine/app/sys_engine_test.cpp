@@ -15,6 +15,9 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/tex_control.h"
+#include "engine/fx/tex_effect.h"
+#include "engine/model/model_dir.h"
 #include "platform/d3d9_headless.h"
 #include "platform/msgbox.h"
 #include "platform/sync.h"
@@ -22,6 +25,8 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/cursor_writer.h"
+#include "tools/datagen/res_writer.h"
+#include "tools/datagen/tex_script_writer.h"
 #include "tools/datagen/texture_writer.h"
 
 namespace {
@@ -52,6 +57,12 @@ protected:
         baseline = plat::d3d_live_objects();
         datagen::write_cursors(dir.file("RESOURCE"), {arrow()});
         datagen::write_file(dir.file("RESOURCE/PAL_STD.RES"), datagen::pal_std_image(grey_palette()));
+        // The texture tables that the start must find, and a model pack.
+        datagen::write_res_lx(dir.file("RESOURCE/texteff.res"),
+                              {{"A", datagen::crlf_text("Version 2\nLayers 0\nName Ripple\n")}});
+        datagen::write_res_lx(dir.file("RESOURCE/textctrl.res"),
+                              {{"A", datagen::crlf_text("Name Blink\nPeriod 100\nOffset 0\n")}});
+        datagen::write_res_lx(dir.file("MODEL/PROPS.RES"), {{"CRATE.SMO", "mesh"}});
         cwd = std::make_unique<ScopedCwd>(dir.path());
         std::strcpy(user_folder_path, (home.path() + "/").c_str());
         video_config.reset();
@@ -106,8 +117,15 @@ TEST_F(SysEngine, StartWiresTheEngineAndStopReleasesEverything) {
     EXPECT_EQ(input_device.z, 50);
     EXPECT_EQ(mouse_cursor.initialised, 1);
     EXPECT_EQ(mouse_cursor.shape, 1);
+    EXPECT_EQ(tex_effect_res.find("RIPPLE"), 1);
+    EXPECT_EQ(tex_control_res.find("blink"), 1);
+    EXPECT_EQ(model_dir.roots[0].folders[3].path, std::string("model"));
+    EXPECT_NE(model_dir.find("MODEL\\crate.smo"), nullptr);
 
     app.release_engine();
+    EXPECT_EQ(tex_effect_res.initialised, 0);
+    EXPECT_EQ(tex_control_res.initialised, 0);
+    EXPECT_EQ(model_dir.initialised, 0);
     EXPECT_EQ(sys3d.device, nullptr);
     EXPECT_EQ(screen_surface.surface, nullptr);
     EXPECT_EQ(depth_surface.surface, nullptr);

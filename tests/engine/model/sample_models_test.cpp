@@ -8,6 +8,7 @@
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
+#include "engine/model/model_dir.h"
 #include "engine/model/skin.h"
 #include "engine/model/sprite_def.h"
 #include "engine/scene/plane.h"
@@ -101,6 +102,23 @@ TEST_F(SampleModels, TheRoomAndTheSky) {
         const std::string name = "TEXTURE/SKY1" + std::to_string(f) + ".TGA";
         EXPECT_EQ(TempDir::read(dir.file(name)).size(), 18u + 8 * 8 * 3) << "an 8 x 8 picture of one colour";
     }
+}
+
+TEST_F(SampleModels, PackedPropsLoadFromTheModelPack) {
+    EXPECT_FALSE(std::filesystem::exists(dir.file("MODEL/PACKS/CRATE.SMO"))) << "the crate is only in the pack";
+    model_dir.init();
+    model_dir.add_folder("model", 1, nullptr);
+    model_dir.scan(true);
+    ASSERT_NE(model_dir.find("MODEL\\PACKS\\crate.smo"), nullptr);
+    def.load("MODEL\\PACKS\\", "CRATE", 0, nullptr, nullptr, 0);
+    ASSERT_NE(def.model, nullptr);
+    EXPECT_EQ(def.model->kind, Model3d::KIND_STATIC);
+    EXPECT_EQ(def.model->mesh->vertex_count, 2 * 24) << "the crate and its lid";
+    def.destroy();
+    def.load("MODEL\\PACKS\\", "BARREL", 0, nullptr, nullptr, 0);
+    ASSERT_NE(def.model, nullptr);
+    EXPECT_EQ(def.model->mesh->vertex_count, 3 * 24);
+    model_dir.deinit();
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// The texture scripts of the sample data set, from data/src/texfx: the
+// effects become the records of RESOURCE\texteff.res, the controls those of
+// RESOURCE\textctrl.res, the ".txt" animation scripts those of
+// RESOURCE\textran.res and the ".tti" ones loose files under
+// RESOURCE\TEXANIM\. Records are named by file name without extension, in
+// upper case, in name order. The game's text reader splits lines at CR LF,
+// so every script gets those line ends.
+#include <string>
+#include <vector>
+
+#include "tools/datagen/res_writer.h"
+
+namespace datagen {
+
+std::string crlf_text(const std::string& text);
+// Every file of `folder` with the extension (case ignored) as a record.
+std::vector<ResItem> script_records(const std::string& folder, const std::string& extension);
+void sample_texture_scripts(const std::string& src, const std::string& out);
+
+}  // namespace datagen
