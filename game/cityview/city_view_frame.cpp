@@ -24,10 +24,12 @@ u8 CityView::process_input() {
             view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
         }
     }
-    // The modal panels, then the panels in their input order, the keyboard
-    // shortcuts and the tutorial's filter are asked here once the panels
-    // exist; the title menu is asked before the city view (the game's view
-    // input), and while it shows the city view takes no input.
+    // The panels in their input order, then the keyboard shortcuts; the
+    // title menu is asked before the city view (the game's view input), and
+    // while it shows the city view takes no input. The tutorial's filter
+    // comes here once the tutorial exists.
+    if (panels_input()) return 0;
+    if (!text_box_focus && !text_box_multi_focus && !shortcuts_locked()) process_shortcuts();
     if (picking_blocked || contest_pending || !input_enabled) return 0;
     // The placement cursor is updated and the handler of the current
     // interaction mode runs here, with in_dispatch set while it runs, once

@@ -9,6 +9,7 @@
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "interface/frontend/win_lose_screen.h"
 
 namespace {
 
@@ -116,8 +117,11 @@ void GameClock::next_month() {
     // The food menus and the visitors take theirs here once the business and
     // city arrays exist.
     // Unless the game is over or a lesson runs, the end-of-month report opens
-    // (and, in a campaign scenario, the monthly progress screen) here once
-    // the report panels exist.
+    // here once the report panels exist; in a campaign scenario the monthly
+    // progress screen follows it (a won or lost screen of this month change
+    // stays, as the screen ignores a second showing).
+    if (game.game_over == 0 && game.scenario_number != 0)
+        win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
     // The message tick is marked for monthly messages and expiry here once
     // messages exist.
 }
