@@ -65,6 +65,7 @@
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/flow/messages.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -218,6 +219,7 @@ CityBoxArray city_box_array;
 OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;  // the road occupiers
 CityArray city_array;               // the cities, freed before their occupiers and boxes
+MessageRes message_res;             // the message kinds, before the goal table
 ECondRes end_cond_res;              // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;              // the two campaigns' scenarios
 TextureRes floor_texture_res;       // floor textures, after room_res
@@ -248,8 +250,10 @@ Game game;
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;
-GameHooks game_hooks;  // the game's tick hooks: built before the shell, which calls them until its end
-CityView city_view;    // the outdoor 3D view of game mode 3
+MessageTick message_tick;    // the clock's flags for the messages
+MessageArray message_array;  // the posted messages, saved with the game
+GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
+CityView city_view;          // the outdoor 3D view of game mode 3
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -10,6 +10,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
+#include "game/flow/messages.h"
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
@@ -39,10 +40,11 @@ u8 CityView::process_input() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // In this order, here once each exists: the visitors, the city array's
-    // hook, the firms (FirmArray::process), the walkers, the street and
-    // traffic lights, the message resource, the particles of the view's
-    // scene, and every city's road network and junctions.
+    // The visitors, the city array's hook, the firms (FirmArray::process),
+    // the walkers and the street and traffic lights come first here once
+    // each exists; then the messages; then the particles of the view's
+    // scene and every city's road network and junctions once they exist.
+    message_tick.process();
 }
 
 void CityView::prepare_scene() {

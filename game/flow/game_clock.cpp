@@ -9,6 +9,7 @@
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "game/flow/messages.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -58,7 +59,7 @@ void GameClock::process(u32 tick_ms, bool city_view) {
     const float rate = (minute >= 0.0f && minute < kNightEnd) ? kNightRate : 1.0f;
     minute += float(tick_ms) * rate * speed_factor / 1000.0f;
     if (i32(minute / kMinutesPerHour) != hour_before) {
-        // The message tick is marked for hourly messages here once messages exist.
+        message_tick.mark_generate(MESSAGE_PERIOD);
     }
     if (minute > float(GAME_CLOCK_DAY_MINUTES)) {
         minute -= float(GAME_CLOCK_DAY_MINUTES);
@@ -73,7 +74,7 @@ void GameClock::change_day() {
     // The firms, franchises and companies take the whole count here once the
     // business arrays exist.
     for (i16 i = 0; i < n; ++i) next_day();
-    // The message tick is marked for expiry by day change here once messages exist.
+    message_tick.mark_expire(MESSAGE_PERIOD);
 }
 
 i16 GameClock::days_to_advance() const {
@@ -122,8 +123,8 @@ void GameClock::next_month() {
     // stays, as the screen ignores a second showing).
     if (game.game_over == 0 && game.scenario_number != 0)
         win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
-    // The message tick is marked for monthly messages and expiry here once
-    // messages exist.
+    message_tick.mark_generate(MESSAGE_MONTH);
+    message_tick.mark_expire(MESSAGE_MONTH);
 }
 
 void GameClock::next_year() {

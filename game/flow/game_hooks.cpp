@@ -9,6 +9,7 @@
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/messages.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -98,6 +99,7 @@ void GameHooks::panels_and_tickers(i32) {
 void GameHooks::leave_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
     city_view.leave(false, false);
+    message_tick.active = 0;
     economy_index.deinit();
     event_registry.deinit();
 }
@@ -105,7 +107,7 @@ void GameHooks::leave_mode(i32 mode) {
 void GameHooks::enter_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
     city_view.enter();
-    // The message tick is activated here once messages exist.
+    message_tick.active = 1;
     economy_index.init();
     event_registry.init();
 }

@@ -30,6 +30,7 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "game/flow/messages.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -147,8 +148,8 @@ const LoadStep kTableSteps[] = {
     {"staff_res", nullptr},  // here once staff exist
     {"advent_unit_res", [] { advent_unit_res.init(); }},
     {"city_res", [] { city_res.init(); }},
-    {"car_res", nullptr},      // here once cars exist
-    {"message_res", nullptr},  // here once messages exist
+    {"car_res", nullptr},  // here once cars exist
+    {"message_res", [] { message_res.init(); }},
     {"end_cond_res", [] { end_cond_res.load(); }},
     {"campaign_res", [] { campaign_res.init(); }},
     {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
@@ -347,7 +348,7 @@ const Init kWorldInits[] = {
     nullptr,                       // the tutorial's state
     [] { economy_index.init(); },  // EconomyIndex
     nullptr,                       // PerformGroupArray
-    nullptr,                       // MessageArray
+    [] { message_array.init(); },  // MessageArray
     nullptr,                       // IngredientArray
     nullptr,                       // RecipeArray
     nullptr,                       // RecipeResearch
@@ -420,7 +421,7 @@ const Init kWorldClears[] = {
     nullptr,  // RecipeResearch
     nullptr,  // RecipeArray
     nullptr,  // IngredientArray
-    nullptr,  // MessageArray
+    [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
     nullptr,  // the tutorial stops
@@ -547,7 +548,7 @@ const Init kReleases[] = {
     [] { country_res.deinit(); },
     [] { animation_res.deinit(); },
     nullptr,  // car_res
-    nullptr,  // message_res
+    [] { message_res.free(); },
     [] { floor_texture_res.deinit(); },
     [] { wall_texture_res.deinit(); },
     nullptr,  // land_tex_res
