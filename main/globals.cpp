@@ -65,12 +65,14 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
+#include "game/flow/end_cond_res.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/flow/messages.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -100,9 +102,13 @@
 #include "game/roads/road_name_res.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
+#include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/screen_fade.h"
 
 Mem mem;          // before every global that could allocate
@@ -197,6 +203,10 @@ BmpRes lens_flare_res;  // loaded by nothing: no flare is set up
 BmpRes popup_win_res;
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
+BmpRes select_campaign_panel_res;
+BmpRes bottom_bar_res;
+BmpRes win_lose_screen_res;
+BmpRes option_menu_res;
 BmpRes progress_res;         // the loading screen's pictures
 DateInfo date_info;          // it holds no data
 AnimationRes animation_res;  // the animation sets, loaded first among the tables
@@ -227,6 +237,8 @@ CityBoxArray city_box_array;
 OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;  // the road occupiers
 CityArray city_array;               // the cities, freed before their occupiers and boxes
+MessageRes message_res;             // the message kinds, before the goal table
+ECondRes end_cond_res;              // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;              // the two campaigns' scenarios
 TextureRes floor_texture_res;       // floor textures, after room_res
 TextureRes wall_texture_res;
@@ -246,14 +258,20 @@ SoundRes sound_res;
 CpuUsage cpu_usage;
 DemoScreen demo_screen;
 MainMenu main_menu;
+SelectCampaignPanel select_campaign_panel;
+ControlBar bot_menu_bar;
+OptionMenu option_menu;
+WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
 ScreenFade screen_fade;
 Game game;
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;
-GameHooks game_hooks;  // the game's tick hooks: built before the shell, which calls them until its end
-CityView city_view;    // the outdoor 3D view of game mode 3
+MessageTick message_tick;    // the clock's flags for the messages
+MessageArray message_array;  // the posted messages, saved with the game
+GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
+CityView city_view;          // the outdoor 3D view of game mode 3
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -50,6 +50,7 @@ Sys::Sys()
       close_requested(0),
       movie_player(0),
       cd_music_option(0),
+      pause_in_menu(1),
       frame_skip_read(0),
       min_p_dur(0),
       max_p_sk_ct(0),

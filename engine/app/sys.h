@@ -81,6 +81,8 @@ public:
     u8 movie_player;
     // The engine playlist tries CD tracks before files while this is set.
     u8 cd_music_option;
+    // Menus opened in play pause the game while this is set.
+    u8 pause_in_menu;
 
     // The frame-skip keys of the "SYS" game-play section, read once.
     u8 frame_skip_read;

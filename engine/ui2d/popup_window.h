@@ -51,6 +51,8 @@ public:
     // At most `capacity` characters.
     void set_text(const char* text);
     void show();
+    // Hidden again, keeping its buttons and text for the next `show`.
+    void hide() { state = u8(state & ~kShown); }
     // Pass 1 pictures, 2 lines and rectangles, 4 text.
     void disp(u8 pass);
     // The result of this tick's input (Result).

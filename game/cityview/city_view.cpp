@@ -223,6 +223,19 @@ void CityView::change_city(i16 index) {
             if (Scene* old_scene = view ? view->scene : nullptr) old_scene->clear_lights();
     }
     if (view) view->set_scene(current_scene());
+    if (entered && old_city != new_city) add_default_lights(current_scene());
+}
+
+void CityView::goto_city_by_name(const char* name) {
+    const i32 id = name ? city_array.find_by_name(name) : 0;
+    if (id) change_city(i16(id));
+}
+
+void CityView::forget_city() {
+    city_index = 0;
+    selected_occupier = 0;
+    floor_id = 0;
+    if (view) view->set_scene(nullptr);
 }
 
 void CityView::set_clip_for_mode(i8 m) {

@@ -56,6 +56,10 @@ public:
     void enter();
     void leave(bool force, bool unload);
     void change_city(i16 index);
+    // Changes to the last city of that CITY record name; nothing when none.
+    void goto_city_by_name(const char* name);
+    // The world's cities are gone: the view holds no city and draws nothing.
+    void forget_city();
     void set_mode(i8 new_mode);
 
     // ---- what the player looks at; null for ids outside their arrays ------
@@ -129,6 +133,23 @@ public:
     void pre_render();
     // Brings the scene up to date for the frame about to be drawn.
     void prepare_scene();
+
+    // ---- panels and keyboard shortcuts (city_view_shortcuts.cpp) -----------
+    // Closes the panels of the city view; the flags also close the
+    // restaurant list, the full map and the dialogues.
+    void close_panels(bool restaurant_list, bool full_map, bool dialogues);
+    // The panels' input in their order; true when one of them used it.
+    bool panels_input();
+    // The tick's key turned into city-view actions; answers the key code
+    // (a character, or a scan code shifted left by 8 for function and page
+    // keys), 0 when there was none.
+    i32 process_shortcuts();
+    static bool shortcuts_locked() { return false; }
+    // The key code of the tick's key press, as process_shortcuts reads it.
+    static i32 shortcut_key();
+    // The main menu, the campaign selection, the sandbox set-up and the
+    // credits are closed and the demo screen does not run.
+    static bool front_end_closed();
 
     void push_view_option(u8 option) {
         saved_view_option = view_option;

@@ -11,6 +11,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
+#include "game/flow/messages.h"
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
@@ -25,10 +26,12 @@ u8 CityView::process_input() {
             view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
         }
     }
-    // The modal panels, then the panels in their input order, the keyboard
-    // shortcuts and the tutorial's filter are asked here once the panels
-    // exist; the title menu is asked before the city view (the game's view
-    // input), and while it shows the city view takes no input.
+    // The panels in their input order, then the keyboard shortcuts; the
+    // title menu is asked before the city view (the game's view input), and
+    // while it shows the city view takes no input. The tutorial's filter
+    // comes here once the tutorial exists.
+    if (panels_input()) return 0;
+    if (!text_box_focus && !text_box_multi_focus && !shortcuts_locked()) process_shortcuts();
     if (picking_blocked || contest_pending || !input_enabled) return 0;
     // The placement cursor is updated and the handler of the current
     // interaction mode runs here, with in_dispatch set while it runs, once
@@ -38,9 +41,10 @@ u8 CityView::process_input() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // In this order, here once each exists: the visitors, the city array's
-    // hook, the firms (FirmArray::process), the walkers, the street and
-    // traffic lights and the message resource.
+    // The visitors, the city array's hook, the firms (FirmArray::process),
+    // the walkers and the street and traffic lights come first here once
+    // each exists; then the messages and the particles of the view's scene.
+    message_tick.process();
     particle_manager.display(view);
     // Every city's road network and junctions follow here once they exist.
 }

@@ -5,15 +5,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/win_lose_screen.h"
 
 namespace {
 
@@ -183,10 +186,22 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
         // companies exist; without companies there is nothing to measure.
         (void)weighted;
         return 0.0f;
-    case 5:
-        // The bonuses of reached goals are added here once goal kinds can be
-        // measured; until then no goal counts as reached.
-        return score;
+    case 5: {
+        // A "Game Score" goal measures this very value: while its bonus is
+        // being asked for, the score counts without goal bonuses, so that
+        // the goal does not ask for itself without end.
+        static bool summing = false;
+        if (summing) return score;
+        summing = true;
+        float sum = score;
+        for (const EndCond* goals : {win_goals, bonus_goals}) {
+            const i32 n = goals == win_goals ? win_goal_count : bonus_goal_count;
+            for (i32 i = 0; i < n; ++i)
+                if (goals[i].bonus != 0.0f && goals[i].is_reached(END_COND_THIS_MONTH)) sum += goals[i].bonus;
+        }
+        summing = false;
+        return sum;
+    }
     default: return 0.0f;
     }
 }
@@ -204,18 +219,18 @@ void Game::next_month() {
 
 void Game::check_end_conditions(i8 force) {
     if (force > 0 || (force == 0 && game_over == 0)) {
-        // A goal counts as reached once goal kinds can be measured; an empty
-        // win list is reached at once.
-        const bool all_reached = win_goal_count == 0;
+        // The goals in order until the first that fails; an empty list is
+        // reached at once.
+        bool all_reached = true;
+        for (i32 i = 0; i < win_goal_count && all_reached; ++i)
+            all_reached = win_goals[i].is_reached(END_COND_THIS_MONTH);
         if (all_reached || force > 0) {
-            // In a campaign scenario the win/lose screen shows a win here once
-            // it exists.
+            if (scenario_number != 0) win_lose_screen.show(WinLoseScreen::WON, WinLoseScreen::RESULT);
             return;
         }
     }
     if ((force == 0 && game_over == 0 && game_clock.day >= deadline_day) || force == -1) {
-        // In a campaign scenario the win/lose screen shows a loss here once
-        // it exists.
+        if (scenario_number != 0) win_lose_screen.show(WinLoseScreen::LOST, WinLoseScreen::RESULT);
         game_over = kGameLost;
     }
 }

@@ -23,6 +23,17 @@ struct EndCond {
     i32 parameter;
     float bonus;
     i16 firm_number;
+
+    // What the goal measures (end_cond_kinds.cpp). `month` selects an entry
+    // of the monthly histories: 119 this month, 118 the month before.
+    void clear();
+    void set(u8 new_row, float new_target, i32 new_parameter, float new_bonus, i16 new_firm_number);
+    void init_random(u8 new_row);
+    float current_value(i32 month) const;
+    bool is_reached(i32 month) const;
+    // The row's value format filled with the current value; null for a row
+    // whose kind is none of the 26.
+    const char* format_value(i32 month) const;
 };
 #pragma pack(pop)
 static_assert(sizeof(EndCond) == 15, "a goal record is 15 bytes");
@@ -85,6 +96,10 @@ public:
     void add_starting_recipes();
     void create_residents();
     void clear_test_scene();
+    // Builds the scenario that the game type and scenario number select
+    // (game_campaign.cpp); false, with a message, when the campaign has no
+    // such scenario.
+    bool start_campaign();
 
     // Goal lists and the monthly check (end_cond.cpp). Counts are signed
     // bytes: a list already holding 127 goals takes no more.

@@ -9,6 +9,8 @@
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "game/flow/messages.h"
+#include "interface/frontend/win_lose_screen.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ void GameClock::process(u32 tick_ms, bool city_view) {
     const float rate = (minute >= 0.0f && minute < kNightEnd) ? kNightRate : 1.0f;
     minute += float(tick_ms) * rate * speed_factor / 1000.0f;
     if (i32(minute / kMinutesPerHour) != hour_before) {
-        // The message tick is marked for hourly messages here once messages exist.
+        message_tick.mark_generate(MESSAGE_PERIOD);
     }
     if (minute > float(GAME_CLOCK_DAY_MINUTES)) {
         minute -= float(GAME_CLOCK_DAY_MINUTES);
@@ -72,7 +74,7 @@ void GameClock::change_day() {
     // The firms, franchises and companies take the whole count here once the
     // business arrays exist.
     for (i16 i = 0; i < n; ++i) next_day();
-    // The message tick is marked for expiry by day change here once messages exist.
+    message_tick.mark_expire(MESSAGE_PERIOD);
 }
 
 i16 GameClock::days_to_advance() const {
@@ -116,10 +118,13 @@ void GameClock::next_month() {
     // The food menus and the visitors take theirs here once the business and
     // city arrays exist.
     // Unless the game is over or a lesson runs, the end-of-month report opens
-    // (and, in a campaign scenario, the monthly progress screen) here once
-    // the report panels exist.
-    // The message tick is marked for monthly messages and expiry here once
-    // messages exist.
+    // here once the report panels exist; in a campaign scenario the monthly
+    // progress screen follows it (a won or lost screen of this month change
+    // stays, as the screen ignores a second showing).
+    if (game.game_over == 0 && game.scenario_number != 0)
+        win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
+    message_tick.mark_generate(MESSAGE_MONTH);
+    message_tick.mark_expire(MESSAGE_MONTH);
 }
 
 void GameClock::next_year() {

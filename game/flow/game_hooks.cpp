@@ -9,9 +9,14 @@
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/messages.h"
+#include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/screen_fade.h"
 #include "platform/video.h"
 
@@ -40,7 +45,18 @@ void draw_front_end_frame() {
     }
     screen_fade.update(sys.game_time_ms);
     screen_fade.draw();
-    for (i32 pass : kPasses) Frame2D::disp(&main_menu, pass);
+    // The city view's panels, under the title menu's passes; the control bar
+    // stays away while the title menu shows.
+    const bool title = title_menu_up();
+    for (i32 pass : kPasses) {
+        if (!title && sys.game_mode == GAME_MODE_CITY) bot_menu_bar.disp(pass);
+        Frame2D::disp(&option_menu, pass);
+        option_menu.disp_popups(pass);
+        Frame2D::disp(&win_lose_screen, pass);
+        win_lose_screen.disp_easier_popup(pass);
+        Frame2D::disp(&select_campaign_panel, pass);
+        Frame2D::disp(&main_menu, pass);
+    }
     demo_screen.disp(0);
     if (canvas.can_render())
         canvas.render();
@@ -59,6 +75,7 @@ void GameHooks::view_input(i32 mode) {
     // key (Escape for the in-game menu among them) works at the title.
     Frame2D::detect(&main_menu, 0);
     if (title_menu_up()) return;
+    if (Frame2D::detect(&select_campaign_panel, 0) || select_campaign_panel.visible) return;
     city_view.process_input();
 }
 
@@ -71,6 +88,10 @@ void GameHooks::script_and_view_step(i32 mode) {
 
 void GameHooks::panels_and_tickers(i32) {
     main_menu.process();
+    select_campaign_panel.process();
+    bot_menu_bar.process();
+    option_menu.process();
+    win_lose_screen.process();
     demo_screen.process();
     game.update_animated_models();
 }
@@ -78,6 +99,7 @@ void GameHooks::panels_and_tickers(i32) {
 void GameHooks::leave_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
     city_view.leave(false, false);
+    message_tick.active = 0;
     economy_index.deinit();
     event_registry.deinit();
 }
@@ -85,7 +107,7 @@ void GameHooks::leave_mode(i32 mode) {
 void GameHooks::enter_mode(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
     city_view.enter();
-    // The message tick is activated here once messages exist.
+    message_tick.active = 1;
     economy_index.init();
     event_registry.init();
 }

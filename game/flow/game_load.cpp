@@ -28,8 +28,10 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
+#include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "game/flow/messages.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -52,9 +54,13 @@
 #include "game/roads/road_name_res.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
+#include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/win_lose_screen.h"
 
 namespace {
 
@@ -88,6 +94,18 @@ void open_message_popups() {
 }
 
 bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
+
+// The play screens take the whole display, in real pixels; the in-game menu
+// sits in its lower right corner.
+i16 display_w() { return i16(current_display_mode.width); }
+i16 display_h() { return i16(current_display_mode.height); }
+void open_option_menu() {
+    Frame2D::open(&option_menu, i16(display_w() - OptionMenu::kRightMargin),
+                  i16(display_h() - OptionMenu::kBottomMargin), OptionMenu::kOpenWidth, OptionMenu::kOpenHeight, 0, 1,
+                  0);
+}
+void open_win_lose_screen() { Frame2D::open(&win_lose_screen, 0, 0, display_w(), display_h(), 0, 1, 0); }
+void open_select_campaign_panel() { Frame2D::open(&select_campaign_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
 
 // The tables and systems, then the shared views, the dialogue system and the
 // pop-ups (steps 1 to 71 of the start-up loading).
@@ -131,9 +149,9 @@ const LoadStep kTableSteps[] = {
     {"staff_res", nullptr},  // here once staff exist
     {"advent_unit_res", [] { advent_unit_res.init(); }},
     {"city_res", [] { city_res.init(); }},
-    {"car_res", nullptr},       // here once cars exist
-    {"message_res", nullptr},   // here once messages exist
-    {"end_cond_res", nullptr},  // here once goal kinds exist
+    {"car_res", nullptr},  // here once cars exist
+    {"message_res", [] { message_res.init(); }},
+    {"end_cond_res", [] { end_cond_res.load(); }},
     {"campaign_res", [] { campaign_res.init(); }},
     {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
@@ -191,7 +209,7 @@ const LoadStep kPanelSteps[] = {
     {"city_edit_menu", nullptr},
     {"place_edit_menu", nullptr},
     {"top_menu_bar", nullptr},
-    {"bot_menu_bar", nullptr},
+    {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", nullptr},
     {"customer_panel", nullptr},
     {"performance_panel", nullptr},
@@ -200,7 +218,7 @@ const LoadStep kPanelSteps[] = {
     {"mini_map", nullptr},
     {"end_of_month_report", nullptr},
     {"recipe_research_report", nullptr},
-    {"option_menu", nullptr},
+    {"option_menu", open_option_menu},
     {"close_firm_panel", nullptr},
     {"tips_panel", nullptr},
     {"report_panel", nullptr},
@@ -211,7 +229,7 @@ const LoadStep kPanelSteps[] = {
     {"interior_panel", nullptr},
     {"credits_screen", nullptr},
     {"demo_screen", [] { demo_screen.init(); }},
-    {"win_lose_screen", nullptr},
+    {"win_lose_screen", open_win_lose_screen},
     {"cook_cont_reg_panel", nullptr},
     {"cook_cont_cs_panel", nullptr},
     {"cook_cont_score_broad", nullptr},
@@ -229,7 +247,7 @@ const LoadStep kPanelSteps[] = {
     {"customer_dialog_select_chef_panel", nullptr},
     {"cinematics_panel", nullptr},
     {"main_menu", [] { open_main_menu(); }},
-    {"select_campaign_panel", nullptr},
+    {"select_campaign_panel", open_select_campaign_panel},
 };
 
 // The floors' path finder and the performance stage, after the constants
@@ -253,17 +271,16 @@ const PictureStep kPictureSteps[] = {
     {"recipe_menu_res", nullptr, "RECIPGEN"},
     {"recipe_preview_res", nullptr, "RECIPREV"},
     {"ingredient_preview_res", nullptr, "INGRPREV"},
-    // The sample data set has no pop-up pictures yet: pop-ups draw without them.
-    {"popup_win_res", nullptr, "POPUPWIN"},
+    {"popup_win_res", &popup_win_res, "POPUPWIN"},
     {"food_menu_res", nullptr, "FOODMENU"},
     {"game_option_res", nullptr, "GAMEOPTI"},
     {"beverage_panel_res", nullptr, "BEVERIN"},
     {"chef_assignment_res", nullptr, "CHEFASS"},
     {"supplier_panel_res", nullptr, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
-    {"select_campaign_panel_res", nullptr, "SELCMP"},
+    {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
     {"top_bar_res", nullptr, "TOPBAR"},
-    {"bottom_bar_res", nullptr, "BOTBAR"},
+    {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
     {"chef_panel_res", nullptr, "CHEF"},
     {"chef_hire_list_res", nullptr, "CHEFHLST"},
     {"customer_panel_res", nullptr, "CUSTOM"},
@@ -274,14 +291,14 @@ const PictureStep kPictureSteps[] = {
     {"chef_face_small_res", nullptr, "CFACES"},
     {"chef_portrait_res", nullptr, "CHEFPORT"},
     {"end_of_month_report_res", nullptr, "ENDMONTH"},
-    {"option_menu_res", nullptr, "OPMENU"},
+    {"option_menu_res", &option_menu_res, "OPMENU"},
     {"report_panel_res", nullptr, "REPORT"},
     {"report_management_res", nullptr, "REPOMANA"},
     {"report_list_res", nullptr, "REPOLIST"},
     {"report_report_res", nullptr, "REPOREPO"},
     {"report_goal_res", nullptr, "REPOGOAL"},
     {"interior_panel_res", nullptr, "INTERIN"},
-    {"win_lose_screen_res", nullptr, "WINLOSIN"},
+    {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
     {"close_panel_res", nullptr, "CLOSEIN"},
     {"tips_panel_res", nullptr, "TIPSIN"},
@@ -332,7 +349,7 @@ const Init kWorldInits[] = {
     nullptr,                       // the tutorial's state
     [] { economy_index.init(); },  // EconomyIndex
     nullptr,                       // PerformGroupArray
-    nullptr,                       // MessageArray
+    [] { message_array.init(); },  // MessageArray
     nullptr,                       // IngredientArray
     nullptr,                       // RecipeArray
     nullptr,                       // RecipeResearch
@@ -405,7 +422,7 @@ const Init kWorldClears[] = {
     nullptr,  // RecipeResearch
     nullptr,  // RecipeArray
     nullptr,  // IngredientArray
-    nullptr,  // MessageArray
+    [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
     nullptr,  // the tutorial stops
@@ -417,7 +434,10 @@ const Init kWorldClears[] = {
     [] { game.remove_animated_model(1, nullptr, 0); },
     nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
     [] { city_view.leave(true, true); },
-    [] { city_array.deinit(); },
+    [] {
+        city_array.deinit();
+        city_view.forget_city();
+    },
 };
 static_assert(sizeof kWorldClears / sizeof kWorldClears[0] == 45, "45 clearing steps");
 
@@ -432,7 +452,7 @@ const Init kReleases[] = {
     nullptr,  // the food lift's constants
     nullptr,  // the place constants
     [] { Frame2D::close(&main_menu); },
-    nullptr,  // select_campaign_panel
+    [] { Frame2D::close(&select_campaign_panel); },
     nullptr,  // cinematics_panel
     [] { rt_popup_window.close(); },
     [] { popup_window.close(); },
@@ -444,7 +464,7 @@ const Init kReleases[] = {
     nullptr,  // chef_assignment_panel
     nullptr,  // supplier_panel
     nullptr,  // top_menu_bar
-    nullptr,  // bot_menu_bar
+    [] { bot_menu_bar.deinit(); },
     nullptr,  // chef_panel
     nullptr,  // customer_panel
     nullptr,  // performance_panel
@@ -453,10 +473,10 @@ const Init kReleases[] = {
     nullptr,  // mini_map
     nullptr,  // end_of_month_report
     nullptr,  // recipe_research_report
-    nullptr,  // option_menu
+    [] { Frame2D::close(&option_menu); },
     nullptr,  // close_firm_panel
     nullptr,  // tips_panel
-    nullptr,  // win_lose_screen
+    [] { Frame2D::close(&win_lose_screen); },
     nullptr,  // credits_screen
     [] { demo_screen.deinit(); },
     nullptr,  // interior_panel
@@ -520,7 +540,7 @@ const Init kReleases[] = {
     [] { cook_cont_comp_name_res.deinit(); },
     nullptr,  // dialog_text_res
     [] { campaign_res.deinit(); },
-    nullptr,  // end_cond_res
+    [] { end_cond_res.free(); },
     [] { city_res.deinit(); },
     [] { s_date_res.deinit(); },
     [] { decor_info_array.deinit(); },
@@ -529,7 +549,7 @@ const Init kReleases[] = {
     [] { country_res.deinit(); },
     [] { animation_res.deinit(); },
     nullptr,  // car_res
-    nullptr,  // message_res
+    [] { message_res.free(); },
     [] { floor_texture_res.deinit(); },
     [] { wall_texture_res.deinit(); },
     nullptr,  // land_tex_res

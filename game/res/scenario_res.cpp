@@ -8,6 +8,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/city/city_res.h"
+#include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/res/name_tables.h"
 #include "game/res/table_reader.h"
@@ -148,8 +149,7 @@ void ScenarioInfo::parse_condition(const char* source, ScenarioCondition& out) {
     trim(line);
     trim(target);
     std::snprintf(out.kind_name, sizeof out.kind_name, "%.32s", line);
-    // The kind is EndCondRes::find (kind_name) here once the end conditions exist.
-    out.kind = 0;
+    out.kind = u8(end_cond_res.find_by_name(out.kind_name));
     out.target = float(std::atof(target));
     out.second = float(std::atof(parts[0]));
     out.restaurant = parts[1][0] ? i16(restaurant_name_res.find(parts[1])) : 0;

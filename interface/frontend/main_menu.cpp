@@ -7,6 +7,7 @@
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
+#include "engine/base/error.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -18,8 +19,10 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/res/scenario_res.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/loading_progress.h"
+#include "interface/frontend/select_campaign_panel.h"
 
 namespace {
 
@@ -144,22 +147,32 @@ void MainMenu::put_aside_draw_distance() {
     saved_auto_draw = game_config.city_change_flag;
 }
 
-void MainMenu::begin_campaign(i32 campaign) {
+bool MainMenu::begin_campaign(i32 campaign) {
     game.game_type = i16(campaign);
-    start_campaign(0);
+    return start_campaign(0);
 }
 
-void MainMenu::start_campaign(i32 difficulty) {
+bool MainMenu::start_campaign(i32 difficulty) {
     mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+    // A campaign without a first scenario is refused before anything of the
+    // running world is cleared.
+    const ScenaRes* campaign = campaign_res.current_campaign();
+    if (!campaign || campaign->scenario_count < 1) {
+        error.message("Campaign %d has no scenarios to play.", game.game_type);
+        game.game_type = 0;
+        return false;
+    }
     game.clear_world();
     game.init_world();
     game.world_ready = 1;
     game.create_companies();
     game.scenario_number = 1;
     game.retry_count = i16(difficulty);
-    // The scenario is built from the campaign table, the player's company
-    // gets "GROUP" CASHRPG as its cash and the walker emitters are filled
-    // here once campaigns can start.
+    if (!game.start_campaign()) return false;
+    // The player's company gets "GROUP" CASHRPG as its cash here once the
+    // companies exist.
+    game.create_residents();
+    return true;
 }
 
 bool MainMenu::detect(u8) {
@@ -197,12 +210,15 @@ void MainMenu::run(Command command) {
         mouse_cursor.set_shape(GAME_BUSY_CURSOR);
         break;
     case NEW_GAME:
+        sound_man.stop_all(false, true);
+        hide();
+        select_campaign_panel.open();
+        break;
     case SANDBOX:
     case CREDITS:
-        // The campaign selection, the sandbox set-up and the credits open,
-        // with the sounds stopped and the menu hidden, here once they exist;
-        // until then the menu stays so that the player is never left on an
-        // empty screen.
+        // The sandbox set-up and the credits open, with the sounds stopped
+        // and the menu hidden, here once they exist; until then the menu
+        // stays so that the player is never left on an empty screen.
         break;
     }
 }

@@ -43,9 +43,10 @@ public:
     // Puts the player's draw distance and automatic-draw switch aside while
     // the title city shows; hide gives them back.
     void put_aside_draw_distance();
-    // Builds scenario 1 of the campaign (game type 1 or 2).
-    void begin_campaign(i32 campaign);
-    void start_campaign(i32 difficulty);
+    // Builds scenario 1 of the campaign (game type 1 or 2); false, with the
+    // world untouched, when the campaign has no scenario.
+    bool begin_campaign(i32 campaign);
+    bool start_campaign(i32 difficulty);
 
     // Where the layout puts button k and the logo on a W x H screen.
     static void button_position(i32 k, i32 w, i32 h, i32* x, i32* y);

@@ -38,44 +38,13 @@
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
-#include "tests/engine/device/texture_fixture.h"
+#include "tests/game/flow/sample_game_fixture.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
 
 namespace {
 
-class TitleStartTest : public texture_test::DeviceTest {
-protected:
-    void SetUp() override {
-        DeviceTest::SetUp();
-        if (HasFatalFailure()) return;
-        datagen::sample_all(sample_source_dir(), tmp.path());
-        saved_draw_distance = game_config.draw_distance;
-        texture_directory.init();
-        texture_manager.init();
-        ASSERT_TRUE(canvas.recreate());
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-    }
-
-    void TearDown() override {
-        game_config.draw_distance = saved_draw_distance;
-        main_menu.saved_draw_distance = 0;
-        stop_engine();
-        DeviceTest::TearDown();
-    }
-
-    // The engine's side: the canvas, the textures and the game sets.
-    void stop_engine() {
-        game_set.deinit();
-        canvas.free();
-        texture_manager.deinit();
-        texture_directory.deinit();
-        async_file_loader.stop();
-    }
-
-    i32 saved_draw_distance = 0;
-};
+using TitleStartTest = SampleGameTest;
 
 TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     misc.set_random_seed(2024);

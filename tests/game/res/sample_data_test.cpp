@@ -273,7 +273,7 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
 
     // Scenarios name cities, places, restaurants and goals of the set.
     const std::set<std::string> cities = column("CITY", 0, 24);
-    const std::set<std::string> goals = column("ECOND", 0, 30);
+    const std::set<std::string> goals = column("ECOND", 30, 50);  // goals are named by display name
     const std::set<std::string> places = column("PLACNAME", 0, 32);
     EXPECT_EQ(
         std::count_if(cities.begin(), cities.end(), [](const std::string& c) { return c.rfind("MainMenu", 0) == 0; }),

@@ -1,0 +1,182 @@
+// The goal table and what each goal measures: the value of a goal's
+// statistic for the player's company or for one of its restaurants, whether
+// the goal is reached, and the text that shows the value. Measures of firms
+// and companies answer 0 until the business arrays exist.
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/error.h"
+#include "engine/base/misc.h"
+#include "engine/base/text_format.h"
+#include "game/flow/end_cond_res.h"
+#include "game/flow/game.h"
+#include "game/res/award_res.h"
+
+namespace {
+
+constexpr i32 kKindWidth = 30, kNameAt = 30, kNameWidth = 50, kFormatAt = 80, kFormatWidth = 50;
+constexpr i32 kTargetMinAt = 230, kTargetMaxAt = 242, kTargetWidth = 12, kSourceSize = 254;
+constexpr float kMinBonus = 5.0f, kMaxBonus = 20.0f;
+
+constexpr const char* kKindNames[END_COND_KIND_COUNT] = {
+    "Game Score",
+    "Average Satisfaction",
+    "Star Status",
+    "Average Rating",
+    "Food Rating",
+    "Service Rating",
+    "Environment Rating",
+    "Monthly Revenue",
+    "Monthly Profit",
+    "Number of Restaurants",
+    "Number of Employees",
+    "Number of Seats",
+    "Average Seat Occupancy",
+    "Operating Profit Margin",
+    "Market Share",
+    "Awards",
+    "Number of Customers",
+    "Average Spending per Customer",
+    "Courses Served On Time",
+    "Average Profit per Customer",
+    "Number of Complaints",
+    "100% Customer Satisfaction",
+    "Tovald's Star Chef Ranking",
+    "Tovald's Celebrity Rating",
+    "Cooking Competition",
+    "Custom Condition",
+};
+
+void read_row(void* record, const char* src, i32 n) {
+    ECondInfo& row = *static_cast<ECondInfo*>(record);
+    char kind[kKindWidth + 1];
+    TableReader::text_field(kind, src, 0, kKindWidth);
+    row.kind = ECondRes::kind_of_name(kind);
+    row.number = u8(n);
+    TableReader::shown_text_field(row.name, src, kNameAt, kNameWidth);
+    TableReader::shown_text_field(row.value_format, src, kFormatAt, kFormatWidth);
+    row.target_min = TableReader::float_field(src, kTargetMinAt, kTargetWidth);
+    row.target_max = TableReader::float_field(src, kTargetMaxAt, kTargetWidth);
+}
+
+// Kinds whose goal is met at or below the target.
+bool compares_downward(u8 kind) { return kind == END_COND_COMPLAINTS || kind == END_COND_STAR_CHEF_RANK; }
+
+// The placeholder code of argument 1 in a value format ("%1d", "%1,2f" ...);
+// 0 when the format has none.
+char first_argument_code(const char* format) {
+    for (const char* p = format; *p; ++p) {
+        if (p[0] != '%') continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        if (p[1] != '1') continue;
+        const char* c = p + 2;
+        if (*c == ',') {
+            ++c;
+            while (*c >= '0' && *c <= '9') ++c;
+        }
+        return *c;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void ECondRes::load() {
+    deinit();
+    load_records("ECOND", kSourceSize, read_row);
+    if (count > kMaxRows) {
+        error.message("The ECOND table has %d rows; goals can name the first %d.", count, kMaxRows);
+        count = kMaxRows;
+    }
+    loaded = 1;
+}
+
+u8 ECondRes::kind_of_name(const char* name) {
+    if (!name) return 0;
+    for (i32 k = 0; k < END_COND_KIND_COUNT; ++k)
+        if (std::strcmp(kKindNames[k], name) == 0) return u8(k + 1);
+    return 0;
+}
+
+i32 ECondRes::find_by_name(const char* name) const { return find_text(name, offsetof(ECondInfo, name), false); }
+
+u8 ECondRes::kind_of_row(i32 row) const { return row >= 1 && row <= count ? get(row)->kind : 0; }
+
+void EndCond::clear() { std::memset(this, 0, sizeof *this); }
+
+void EndCond::set(u8 new_row, float new_target, i32 new_parameter, float new_bonus, i16 new_firm_number) {
+    row = new_row;
+    target = new_target;
+    parameter = new_parameter;
+    bonus = new_bonus;
+    firm_number = new_firm_number;
+}
+
+void EndCond::init_random(u8 new_row) {
+    clear();
+    row = new_row;
+    if (row >= 1 && row <= end_cond_res.count) {
+        const ECondInfo* info = end_cond_res.get(row);
+        target = misc.random_float(info->target_min, info->target_max);
+    }
+    bonus = misc.random_float(kMinBonus, kMaxBonus);
+}
+
+float EndCond::current_value(i32 month) const {
+    const u8 kind = end_cond_res.kind_of_row(row);
+    if (kind == 0) return 0.0f;
+    if (firm_number != 0) {
+        // The firm array is walked from the last firm for the one with this
+        // firm-name number here once firms exist, and the firm measured for
+        // the kinds that are not always the company's; a goal about a
+        // restaurant that does not exist measures 0.
+        return 0.0f;
+    }
+    switch (kind) {
+    case END_COND_GAME_SCORE: return game.reputation_value(0, true, month == END_COND_LAST_MONTH ? u16(1) : u16(0));
+    case END_COND_COOKING_COMPETITION: {
+        // Holding the award named after the row with any level up to the
+        // target reaches the goal.
+        const char* name = end_cond_res.get(row)->name;
+        for (i32 n = i32(target); n >= 1; --n) {
+            char award[80];
+            std::snprintf(award, sizeof award, "%s%d", name, n);
+            if (award_array.find(award)) return target;
+        }
+        return 0.0f;
+    }
+    case END_COND_AWARDS:
+    case END_COND_CUSTOM: return 0.0f;
+    default:
+        // The player's company's figures (ratings, finance history, staff,
+        // seats, customers), the opinion array's records and the star chef's
+        // rank and celebrity are measured here once companies, firms, units,
+        // opinions and the popularity ranking exist; until then there is
+        // nothing to measure.
+        return 0.0f;
+    }
+}
+
+bool EndCond::is_reached(i32 month) const {
+    const float value = current_value(month);
+    return compares_downward(end_cond_res.kind_of_row(row)) ? target >= value : value >= target;
+}
+
+const char* EndCond::format_value(i32 month) const {
+    if (end_cond_res.kind_of_row(row) == 0) return nullptr;
+    const char* format = end_cond_res.get(row)->value_format;
+    const float value = current_value(month);
+    // The value goes in as the kind of argument its placeholder reads, so a
+    // format from the table never makes the formatter read what it was not
+    // given.
+    switch (first_argument_code(format)) {
+    case 'f': return format_text_args(format, double(value));
+    case 's': return format_text_args(format, format_float_text(double(value), 1));
+    case 0: return format_text_args(format);
+    default: return format_text_args(format, i32(value));
+    }
+}

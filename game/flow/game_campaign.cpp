@@ -1,0 +1,109 @@
+// A campaign scenario built from its record in the campaign table: the date
+// and time limit, the event script, the cities, what the scenario prepares
+// in places, restaurants and recipes, the first view, and the goals. The
+// first scenario builds on a freshly cleared world; every later one on the
+// world of the scenario just won, so the company carries over.
+#include "engine/app/sys.h"
+#include "engine/base/date_info.h"
+#include "engine/base/error.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/end_cond_res.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/res/scenario_res.h"
+#include "game/res/table_reader.h"
+#include "interface/frontend/control_bar.h"
+
+namespace {
+
+constexpr i32 kKeepDate = -1;
+constexpr i32 kMinutesPerHour = 60;
+
+// The goals of one scenario list: a goal with a multiplier is set relative
+// to what its statistic measured the month before the start.
+void add_goals(const ScenarioConditions& list, u8 goal_list) {
+    for (i32 i = 1; i <= list.count; ++i) {
+        const ScenarioCondition* c = list.get(i);
+        float value = 0.0f;
+        if (c->factor > 0.0f) {
+            EndCond probe;
+            probe.clear();
+            probe.set(c->kind, 0.0f, 0, 0.0f, c->restaurant);
+            value = probe.current_value(END_COND_LAST_MONTH);
+            if (value < 0.0f) value = 0.0f;
+        }
+        game.add_end_cond(c->kind, goal_list, value * c->factor + c->target, 0, c->second, c->restaurant);
+    }
+}
+
+}  // namespace
+
+bool Game::start_campaign() {
+    const ScenarioInfo* s = campaign_res.current_scenario();
+    if (!s) {
+        error.message("Campaign %d has no scenario %d.", game_type, scenario_number);
+        return false;
+    }
+    if (s->year != kKeepDate) {
+        game_clock.init(s->year, s->month, s->day);
+        game_clock.minute = float(s->hour * kMinutesPerHour + s->minute);
+    }
+    months_allowed = s->months_allowed;
+    deadline_day = date_info.add_months(game_clock.day, months_allowed);
+    set_script_name(s->event_script);
+    game_event_id = 0;
+
+    const ScenarioList& cities = s->lists[ScenarioInfo::CITIES];
+    i32 first_city = 0;
+    for (i32 i = 1; i <= cities.count; ++i) {
+        const i32 id = city_array.add_city_by_name(cities.get(i)->key, CityArray::Missing::skip);
+        if (!first_city) first_city = id;
+        // The firms of map items marked "SANDBOX" leave the new city here
+        // once firms exist: they belong to free games only.
+    }
+    // The places named by the scenario are emptied and given their script
+    // and contest file here once places exist; the restaurants take their
+    // firm files once firms and firm files exist; the player's company gets
+    // the scenario's recipes with their ingredient amounts once recipes
+    // exist, and the recipe research is reset once it exists.
+
+    const ScenarioList& views = s->lists[ScenarioInfo::FIRST_VIEW];
+    for (i32 i = 1; i <= views.count; ++i) {
+        const ScenarioEntry* v = views.get(i);
+        const char* target = v->value ? v->value : "";
+        if (equal_ignoring_case(v->key, "City")) {
+            sys.set_game_mode(GAME_MODE_CITY, true);
+            city_view.goto_city_by_name(target);
+            city_view.reset_camera(false);
+        } else if (equal_ignoring_case(v->key, "Place")) {
+            // The place of that name is shown in game mode 4 here once
+            // places exist.
+        } else if (equal_ignoring_case(v->key, "Restaurant")) {
+            sys.set_game_mode(GAME_MODE_CITY, true);
+            // The floor of the firm with that restaurant name is shown and
+            // the camera aimed at its building here once firms exist.
+        }
+    }
+    // A scenario whose first view shows no city (none given, or a city it
+    // does not have) starts on its first city rather than on nothing.
+    if (!city_view.current_city() && first_city) {
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        city_view.change_city(i16(first_city));
+        city_view.reset_camera(false);
+    }
+
+    free_end_conds();
+    add_goals(s->win, GAME_GOAL_LIST_WIN);
+    add_goals(s->lose, GAME_GOAL_LIST_BONUS);
+    scenario_start_day = game_clock.day;
+    // The random-customer system plans the scenario, and the player's
+    // company takes a credit adjustment of 0 and the economy index as its
+    // campaign interest index, here once random customers and companies
+    // exist.
+    bot_menu_bar.set_speed(1, false);
+    // The player's firms' scenario counts of top ratings are cleared and the
+    // generated job candidates stamped -1440 minutes here once firms and
+    // staff exist.
+    return true;
+}

@@ -1,0 +1,196 @@
+#include "game/flow/messages.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "engine/app/sys.h"
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/base/text_format.h"
+#include "engine/texts/text_special.h"
+#include "game/flow/event_registry.h"
+#include "game/flow/game_clock.h"
+#include "game/res/table_reader.h"
+
+namespace {
+
+constexpr i32 kKeyWidth = 8;
+constexpr i32 kCodeAt = 40, kCodeWidth = 16, kTitleAt = 56, kTitleWidth = 64;
+constexpr i32 kFlagAt = 248, kOnePerTextAt = 249, kValueAAt = 250, kValueBAt = 256, kValueWidth = 8;
+constexpr i32 kSourceSize = 264;
+
+struct Keyword {
+    const char* word;
+    i16 value;
+};
+
+i16 keyword(const char* src, i32 offset, const Keyword* words, i32 n) {
+    char text[kKeyWidth + 1];
+    TableReader::trimmed_field(text, src, offset, kKeyWidth);
+    for (i32 i = 0; i < n; ++i)
+        if (equal_ignoring_case(text, words[i].word)) return words[i].value;
+    return 0;
+}
+
+constexpr Keyword kScopes[] = {{"GLOBAL", MESSAGE_GLOBAL}, {"FIRM", MESSAGE_FIRM}, {"UNIT", MESSAGE_UNIT}};
+constexpr Keyword kPriorities[] = {{"URGENT", 1}, {"NORMAL", 2}, {"MINOR", 3}};
+constexpr Keyword kPosts[] = {{"HOUR", MESSAGE_PERIOD}, {"MONTH", MESSAGE_MONTH}, {"SKIP", MESSAGE_SKIP}};
+constexpr Keyword kExpiries[] = {{"PERIOD", MESSAGE_PERIOD}, {"MONTH", MESSAGE_MONTH}, {"SKIP", MESSAGE_SKIP}};
+
+void read_row(void* record, const char* src, i32 n) {
+    MessageInfo& m = *static_cast<MessageInfo*>(record);
+    m.scope = keyword(src, 0, kScopes, 3);
+    m.priority = keyword(src, 8, kPriorities, 3);
+    m.post_period = keyword(src, 16, kPosts, 3);
+    m.expiry = keyword(src, 24, kExpiries, 3);
+    // The staff job is looked up in the staff tables here once they exist.
+    m.staff_job = 0;
+    m.id = i16(n);
+    TableReader::text_field(m.code, src, kCodeAt, kCodeWidth);
+    TableReader::shown_text_field(m.title, src, kTitleAt, kTitleWidth);
+    m.flags = u8(TableReader::yes_field(src, kFlagAt) | (TableReader::yes_field(src, kOnePerTextAt) << 1));
+    // Eight characters from 250: the first two of value b come along, blank
+    // while value b has at most six digits.
+    m.value_a = TableReader::int_field(src, kValueAAt, kValueWidth);
+    m.value_b = TableReader::int_field(src, kValueBAt, kValueWidth);
+}
+
+}  // namespace
+
+void MessageRes::init() {
+    deinit();
+    load_records("MESSAGE", kSourceSize, read_row);
+    for (i32 n = 1; n <= count; ++n) {
+        MessageInfo* m = get(n);
+        m->text = t_mess_message(i16(n));
+        if (m->text && i32(std::strlen(m->text)) > MESSAGE_MAX_TEXT) error.fatal("MessageID: %d is too long!", n);
+    }
+    loaded = 1;
+}
+
+i32 MessageRes::post_to_firm(i16 message_id, i16 firm_id, ...) {
+    if (message_id < 1 || message_id > count) return 0;
+    va_list args;
+    va_start(args, firm_id);
+    const char* text = format_text(get(message_id)->text, args);
+    va_end(args);
+    (void)text;
+    // The restaurant of the occupier id takes the message (Firm::add_message)
+    // unless it is one per text and the restaurant holds the same text, here
+    // once firms exist; with no restaurant nothing is posted.
+    return 0;
+}
+
+void MessageRes::broadcast(i16 message_id, ...) {
+    if (message_id < 1 || message_id > count) return;
+    va_list args;
+    va_start(args, message_id);
+    const char* text = format_text(get(message_id)->text, args);
+    va_end(args);
+    (void)text;
+    // Every restaurant of every city, computer-owned ones too, takes the
+    // message here once firms exist.
+}
+
+i32 MessageRes::find_text(const char* text, i16 firm_id) const {
+    // The restaurant's messages are searched from the last here once firms
+    // hold message lists; the array's records of that restaurant stand in.
+    if (!text) return 0;
+    for (i32 id = message_array.records.count; id >= 1; --id) {
+        const MessageRecord* r = message_array.get(id);
+        if (r && r->firm == u16(firm_id) && r->text && std::strcmp(r->text, text) == 0) return id;
+    }
+    return 0;
+}
+
+MessageRecord* MessageArray::get(i32 id) const {
+    void* slot = id >= 1 && id <= records.count ? records.get(id) : nullptr;
+    return slot ? *static_cast<MessageRecord**>(slot) : nullptr;
+}
+
+i32 MessageArray::add(u16 kind, const char* text, u16 firm) {
+    auto* r = static_cast<MessageRecord*>(MEM_ALLOC_ZERO(sizeof(MessageRecord)));
+    r->kind = kind;
+    r->firm = firm;
+    r->posted_ms = i32(sys.game_time_ms);
+    r->posted_day = game_clock.day;
+    r->posted_minute = i32(game_clock.minute);
+    if (text) {
+        const size_t n = std::strlen(text) + 1;
+        r->text = static_cast<char*>(MEM_ALLOC(i32(n)));
+        std::memcpy(r->text, text, n);
+    }
+    const i32 id = records.add(&r);
+    r->id = u16(id);
+    return id;
+}
+
+void MessageArray::remove(i32 id) {
+    MessageRecord* r = get(id);
+    if (!r) return;
+    if (r->text) MEM_DEL(r->text);
+    MEM_DEL(r);
+    *static_cast<MessageRecord**>(records.get(id)) = nullptr;
+    records.remove(id);
+}
+
+void MessageArray::clear() {
+    for (i32 id = records.count; id >= 1; --id) remove(id);
+    records.clear(false);
+}
+
+i32 MessageArray::live_count() const {
+    i32 n = 0;
+    for (i32 id = 1; id <= records.count; ++id) n += get(id) != nullptr;
+    return n;
+}
+
+i32 MessageArray::count_for(i16 firm, i32* unread, i32 day) const {
+    // Restaurants of computer companies are left out here once companies
+    // own firms.
+    i32 n = 0;
+    for (i32 id = 1; id <= records.count; ++id) {
+        const MessageRecord* r = get(id);
+        if (!r || (firm != 0 && r->firm != u16(firm)) || (day != 0 && r->posted_day != day)) continue;
+        ++n;
+        if (unread && r->state == 0) ++*unread;
+    }
+    return n;
+}
+
+i32 MessageArray::earliest_day() const {
+    i32 earliest = 0;
+    for (i32 id = 1; id <= records.count; ++id)
+        if (const MessageRecord* r = get(id))
+            if (earliest == 0 || r->posted_day < earliest) earliest = r->posted_day;
+    return earliest;
+}
+
+void MessageTick::process() {
+    expire();
+    generate();
+}
+
+void MessageTick::expire() {
+    // Every record belongs to a restaurant: the array is walked from the
+    // last record, as the restaurants' lists would be. The restaurant drops
+    // the id from its list here once firms hold message lists.
+    for (i32 id = message_array.records.count; id >= 1; --id) {
+        const MessageRecord* r = message_array.get(id);
+        if (!r) continue;
+        const i16 expiry = r->kind >= 1 && r->kind <= message_res.count ? message_res.get(r->kind)->expiry : 0;
+        const bool due = expiry >= MESSAGE_PERIOD && expiry < MESSAGE_SKIP && expire_due[expiry - 1];
+        if (r->state != 2 && !due) continue;
+        if (event_registry.active && event_registry.find(i16(id), EVENT_TYPE_MESSAGE))
+            event_registry.remove(i16(id), EVENT_TYPE_MESSAGE);
+        message_array.remove(id);
+    }
+    std::memset(expire_due, 0, sizeof expire_due);
+}
+
+void MessageTick::generate() {
+    // The rows due are checked for the game and for every restaurant of the
+    // player (row 5: complaints at or above its value a post it with the
+    // restaurant's name) here once firms exist.
+    std::memset(generate_due, 0, sizeof generate_due);
+}

@@ -1,0 +1,378 @@
+#include "interface/frontend/control_bar.h"
+
+#include <initializer_list>
+#include <cstdio>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/event_registry.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "engine/texts/text_special.h"
+#include "generated/texts/t_basic.h"
+#include "interface/frontend/option_menu.h"
+
+namespace {
+
+constexpr i32 kTextureKind = 1;
+constexpr u32 kWhite = 0xFFFFFFFFu;
+constexpr i32 kMinutesPerHour = 60;
+constexpr i32 kNoon = 12;
+constexpr i32 kCentury = 2000;
+constexpr i32 kEnterKey = 13;
+constexpr i32 kCloseMenuWidth = 450, kSalePopupWidth = 200, kPopupHeight = 200;
+constexpr i32 kMenuButtonX = 25, kMenuButtonY = 23, kMenuButtonPitch = 30;
+
+// Where a button's left edge is measured from: a fixed place plus a number
+// of spacings, the clock section's left edge x0, or the floor section's x1.
+enum Anchor : u8 { FIXED, CLOCK, FLOORS };
+
+struct ButtonSpec {
+    const char* faces[4];  // normal, pressed, mouse over, disabled
+    bool latching;
+    Anchor anchor;
+    i16 x;      // fixed part, or offset from the anchor
+    i16 steps;  // spacings added for FIXED
+    i16 y;      // from the bottom: top = H - y
+    const char* help;
+    const char* disabled_help;
+};
+
+// In ButtonId order.
+constexpr ButtonSpec kButtons[ControlBar::BUTTON_COUNT] = {
+    {{"advU", "advD", "advO", "advDi"}, true, FIXED, 0, 1, 36, "BAdvent", "BAdvD"},
+    {{"REPORT_U", "REPORT_D", "REPORT_O", "REPOR_DI"}, true, FIXED, 35, 3, 36, "BReport", nullptr},
+    {{"RECIPE_U", "RECIPE_D", "RECIPE_O", "RECIPEDi"}, true, FIXED, 70, 5, 36, "BRecipe", "BRecipeD"},
+    {{"MENU_U", "MENU_D", "MENU_O", "MENU_DI"}, true, FIXED, 105, 6, 36, "BMenu", "BMenuD"},
+    {{"RANT_U", "RANT_D", "RANT_O", "RANT_DI"}, true, FIXED, 140, 8, 36, "BRest", nullptr},
+    {{"CHEF_U", "CHEF_D", "CHEF_O", "CHEF_DI"}, true, FIXED, 175, 9, 36, "BChef", "BChefD"},
+    {{"CUST_U", "CUST_D", "CUST_O", "CUST_DI"}, true, FIXED, 210, 10, 36, "BCust", "BCustD"},
+    {{"tipsU", "tipsD1", "tipsO", "tipsDi"}, true, FIXED, 245, 12, 36, "Tips", "TipsDi"},
+    {{"PLAY_U", "STOP_U", "STOP_O", "STOP_DI"}, false, CLOCK, 4, 0, 30, "BPlay", nullptr},
+    {{"STOP_U", "PLAY_U", "PLAY_O", "PLAY_DI"}, false, CLOCK, 4, 0, 30, "BStop", nullptr},
+    {{"SPD_ON", "SPD_ON", "SPD_ON", "SPD_ON"}, true, CLOCK, 29, 0, 28, "BSp1", nullptr},
+    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 40, 0, 28, "BSp2", nullptr},
+    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 51, 0, 28, "BSp3", nullptr},
+    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 62, 0, 28, "BSp4", nullptr},
+    {{"FLUPU", "FLUPD", "FLUPO", "FLUPDI"}, false, FLOORS, 2, 0, 35, "BFup", "BFupDi"},
+    {{"FLDOU", "FLDOD", "FLDOO", "FLDODI"}, false, FLOORS, 2, 0, 18, "BFdown", "BFdoDi"},
+    {{"wallU", "wallD", "wallO", "wallDi"}, false, FLOORS, 18, 0, 34, "WallOff", nullptr},
+    {{"wallNoU", "wallNoD", "wallNoO", "wallNoDi"}, false, FLOORS, 18, 0, 34, "WallTogg", nullptr},
+    {{"BUILD_U", "BUILD_D", "BUILD_O", "BUILD_DI"}, true, FIXED, 482, 18, 36, "BBuild", "DBBuild"},
+    {{"INTERU", "INTERD", "INTERO", "INTERDI"}, true, FIXED, 482, 18, 36, "BInter", nullptr},
+    {{"OPEN_U", "OPEN_D", "OPEN_O", "OPEN_DI"}, false, FIXED, 517, 19, 36, "BOpen", "BOpenD"},
+    {{"CLOSEU", "CLOSED", "CLOSEO", "CLOSEDI"}, true, FIXED, 517, 19, 36, "BClose", nullptr},
+    {{"REO_U", "REO_D", "REO_O", "REO_DI"}, false, FIXED, 517, 19, 36, "BReo", nullptr},
+    {{"UPG_U", "UPG_D", "UPG_O", "UPG_DI"}, true, FIXED, 552, 20, 36, "BUPGRAD", "DBUPGRA"},
+    {{"neU", "neD", "neO", "neDi"}, false, FIXED, 587, 22, 36, "NewEvent", "NewEvenD"},
+    {{"MSG_U", "MSG_D", "MSG_O", "MSG_DI"}, true, FIXED, 622, 23, 36, "BMessage", "BNoMess"},
+    {{"OPTION_U", "OPTION_D", "OPTION_O", "OPTION_U"}, true, FIXED, 657, 25, 36, "BOption", nullptr},
+};
+
+// The section boundaries the spacers stand 2 pixels left of: fixed part and
+// spacings.
+constexpr i16 kSpacers[][2] = {{33, 2},   {68, 4},   {138, 7},  {243, 11}, {278, 13},
+                               {429, 15}, {480, 17}, {585, 21}, {655, 24}};
+
+struct SpeedRow {
+    i16 multiplier;
+    bool remember;
+};
+constexpr SpeedRow kSpeeds[ControlBar::kSpeedLevels] = {{1, false}, {2, true}, {4, true}, {12, true}};
+
+i32 clock_x(float s) { return i32(280.0f + 14.0f * s); }
+i32 floors_x(float s) { return i32(431.0f + 16.0f * s); }
+
+i32 button_left(const ButtonSpec& b, float s) {
+    switch (b.anchor) {
+    case CLOCK: return clock_x(s) + b.x;
+    case FLOORS: return floors_x(s) + b.x;
+    default: return i32(float(b.x) + float(b.steps) * s);
+    }
+}
+
+void put(i32 x, i32 y, const char* name, BmpRes* set, i16 right = -1, i16 bottom = -1) {
+    canvas.put_bitmap(i16(x), i16(y), name, set, {.right = right, .bottom = bottom});
+}
+
+}  // namespace
+
+void ControlBar::init() {
+    deinit();
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    pictures = &bottom_bar_res;
+    spacing = float(w - kFixedWidth) / float(kGaps);
+    for (i32 i = 0; i < BUTTON_COUNT; ++i) {
+        const ButtonSpec& b = kButtons[i];
+        Button2D& button = buttons[i];
+        button.create(i16(button_left(b, spacing)), i16(h - b.y), pictures, b.faces[0], b.faces[1], b.faces[2],
+                      b.faces[3], {});
+        button.set_help_bitmap(b.help);
+        if (b.disabled_help) button.set_disabled_help_bitmap(b.disabled_help);
+    }
+    close_menu.open(i16((w - kCloseMenuWidth) / 2), i16((h - kPopupHeight) / 2), kCloseMenuWidth, kPopupHeight, 0,
+                    &font_verdana_12_bold, 1, 200);
+    close_menu.close();
+    sale_popup.open(i16((w - kSalePopupWidth) / 2), i16((h - kPopupHeight) / 2), kSalePopupWidth, kPopupHeight, 1,
+                    &font_verdana_12_bold, 1, 200);
+    sale_popup.close();
+    for (i32 k = 0; k < 4; ++k)
+        menu_buttons[k].create(i16((w - kCloseMenuWidth) / 2 + kMenuButtonX),
+                               i16((h - kPopupHeight) / 2 + kMenuButtonY + kMenuButtonPitch * k), pictures, "BUTT_U",
+                               "BUTT_D", "BUTT_O", nullptr, {.enabled = 0, .visible = 0});
+    if (!texture) texture = texture_manager.load("botbar", kTextureKind, false, false);
+    saved_speed_level = 1;
+    shown = 1;
+    event_jump_pending = event_watch_pending = event_arrived = 0;
+}
+
+void ControlBar::deinit() {
+    if (texture) texture_manager.release(texture);
+    texture = nullptr;
+    for (Button2D& b : buttons) b.deinit();
+    for (Button2D& b : menu_buttons) b.deinit();
+    close_menu.close();
+    sale_popup.close();
+    shown = 0;
+}
+
+bool ControlBar::speed_of_level(i32 level, i16* multiplier, bool* remember) {
+    if (level < 1 || level > kSpeedLevels) return false;
+    *multiplier = kSpeeds[level - 1].multiplier;
+    *remember = kSpeeds[level - 1].remember;
+    return true;
+}
+
+i32 ControlBar::level_of_speed(i32 multiplier) {
+    for (i32 level = 1; level <= kSpeedLevels; ++level)
+        if (kSpeeds[level - 1].multiplier == multiplier) return level;
+    return 0;
+}
+
+void ControlBar::set_speed(i32 level, bool pause_only) {
+    // The system menu holds the speed too here once it exists.
+    if (option_menu.visible) return;
+    for (i32 i = 1; i <= kSpeedLevels; ++i) buttons[SPEED_1 + i - 1].down = u8(level >= i);
+    if (level == 0) {
+        buttons[SPEED_1].down = 1;
+        if (sys.running)
+            sys.pause();
+        else if (!pause_only)
+            sys.resume();
+    } else {
+        i16 multiplier = 0;
+        bool remember = false;
+        if (speed_of_level(level, &multiplier, &remember)) sys.set_speed(multiplier, remember);
+    }
+    // Faster or paused, the actors' sounds stop; interface sounds play on.
+    if (!(sys.running && sys.speed == 1)) sound_man.stop_all(true, false);
+}
+
+void ControlBar::apply_campaign_locks() {
+    for (ButtonId id : {RESTAURANT_LIST, RECIPES, REPORTS}) buttons[id].enabled = 1;
+    buttons[STAFF].set_disabled_help_bitmap("BChefD");
+    buttons[FOOD_MENU].set_disabled_help_bitmap("BMenuD");
+    buttons[CUSTOMERS].set_disabled_help_bitmap("BCustD");
+    buttons[MESSAGES].set_disabled_help_bitmap("BNoMess");
+    buttons[ADVENTURE].set_disabled_help_bitmap("BAdvD");
+    buttons[OPEN].set_disabled_help_bitmap("BOpenD");
+    buttons[UPGRADE].set_disabled_help_bitmap("DBUPGRA");
+    // The first campaign's early stages lock the bar down to what the
+    // tutorial's feature level allows here once the tutorial and its
+    // feature levels exist; the other games stop here.
+}
+
+void ControlBar::light_speeds() {
+    buttons[SPEED_2].set_help_bitmap("BSp2");
+    buttons[SPEED_3].set_help_bitmap("BSp3");
+    buttons[SPEED_4].set_help_bitmap("BSp4");
+    const i32 speed = sys.speed != 0 ? sys.speed : sys.paused_speed;
+    i32 lit = 3;  // speeds 2 to 4
+    if (speed == 1)
+        lit = 0;
+    else if (speed == 2)
+        lit = 1;
+    else if (speed == 4)
+        lit = 2;
+    for (i32 i = 0; i < 3; ++i) buttons[SPEED_2 + i].down = u8(i < lit);
+}
+
+void ControlBar::draw_background(i32 w, i32 h) {
+    const i32 top = h - kHeight;
+    put(0, top, "bh", pictures, i16(w - 1), i16(h - 1));
+    put(0, top, "bh_l", pictures);
+    put(w - 5, top, "bh_r", pictures);
+    for (const auto& s : kSpacers) put(i32(float(s[0]) + float(s[1]) * spacing), top, "spacer", pictures);
+    put(clock_x(spacing), top, "bgcenter", pictures);
+    put(floors_x(spacing), h - 37, "wallBg", pictures);
+}
+
+void ControlBar::disp(i32 pass) {
+    if (!shown) return;
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    if (pass == 1) {
+        draw_background(w, h);
+        buttons[PLAY].enabled = sys.running;
+        buttons[STOP].enabled = u8(!sys.running);
+        buttons[OPTIONS].down = option_menu.visible;
+        // The other latching buttons follow their panels (recipes, staff,
+        // food menu, tips, customers, close, interior, restaurant list,
+        // adventure, reports, build wizard, exterior upgrade, messages)
+        // here once those panels exist; until then none is pressed.
+        for (ButtonId id : {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, RESTAURANT_LIST, ADVENTURE,
+                            REPORTS, BUILD, UPGRADE, MESSAGES})
+            buttons[id].down = 0;
+        // No restaurant floor can be shown yet, so the view is always in the
+        // street: the wall buttons are disabled with Walls drawn, and the
+        // restaurant's own buttons are disabled.
+        buttons[WALLS].enabled = buttons[WALLS_TOGGLE].enabled = 0;
+        buttons[WALLS].disp(1);
+        for (ButtonId id : {INTERIOR, FOOD_MENU, STAFF, CUSTOMERS, OPEN, CLOSE, REOPEN}) buttons[id].enabled = 0;
+        apply_campaign_locks();
+        // Build is enabled when the city has an available building or an
+        // empty lot here once the building-lot panel counts them.
+        buttons[BUILD].enabled = 0;
+        buttons[BUILD].set_disabled_help_bitmap("DBBuild");
+        if ((game.game_type == 1 && game.scenario_number >= 1 && game.scenario_number <= 16) || game.game_type == 2)
+            buttons[BUILD].set_disabled_help_bitmap("BTBuild");
+        buttons[BUILD].disp(1);
+        buttons[UPGRADE].disp(1);
+        buttons[ADVENTURE].enabled = u8(game.scenario_number != 0);
+        apply_campaign_locks();
+        buttons[sys.running ? PLAY : STOP].disp(1);
+        for (ButtonId id : {RESTAURANT_LIST, RECIPES, ADVENTURE, FOOD_MENU, CUSTOMERS, STAFF}) buttons[id].disp(1);
+        buttons[OPEN].disp(1);  // no restaurant is selected: Open as it is
+        buttons[OPTIONS].disp(1);
+        buttons[REPORTS].disp(1);
+        light_speeds();
+        for (i32 i = SPEED_1; i <= SPEED_4; ++i) buttons[i].disp(1);
+        // The message indicator wants a selected restaurant with messages,
+        // the tips button the tips list: both stay disabled until firms and
+        // tips exist. The event indicator follows the event registry.
+        buttons[MESSAGES].enabled = 0;
+        buttons[MESSAGES].disp(1);
+        buttons[NEW_EVENT].enabled = u8(event_registry.count() > 0);
+        buttons[NEW_EVENT].disp(1);
+        buttons[TIPS].enabled = 0;
+        buttons[TIPS].disp(1);
+        buttons[FLOOR_UP].enabled = buttons[FLOOR_DOWN].enabled = 0;
+        buttons[FLOOR_UP].disp(1);
+        buttons[FLOOR_DOWN].disp(1);
+    } else if (pass == 4) {
+        char date[48], time[32];
+        date_text(date, sizeof date, game_clock.month, game_clock.month_day, game_clock.year);
+        time_text(time, sizeof time, game_clock.minute);
+        const i32 x0 = clock_x(spacing);
+        font_verdana_10.center_text(x0 + 75, h - 32, x0 + 147, h - 20, date, kWhite, 0, {}, {});
+        font_verdana_10.center_text(x0 + 75, h - 20, x0 + 147, h - 8, time, kWhite, 0, {}, {});
+    }
+    close_menu.disp(u8(pass));
+    sale_popup.disp(u8(pass));
+}
+
+void ControlBar::date_text(char* out, size_t size, i32 month, i32 day, i32 year) {
+    std::snprintf(out, size, "%s %d, `%02d", t_basic_date_format(month, 0, 0), day, year - kCentury);
+}
+
+void ControlBar::time_text(char* out, size_t size, float minute) {
+    const i32 whole = i32(minute);
+    const i32 hour = whole / kMinutesPerHour;
+    i32 shown_hour = hour;
+    const char* half = t_basic_ampm_1();
+    if (hour == kNoon) {
+        half = t_basic_ampm_2();
+    } else if (hour > kNoon) {
+        shown_hour = hour == 2 * kNoon ? 0 : hour - kNoon;
+        half = t_basic_ampm_2();
+    }
+    std::snprintf(out, size, "%02d:%02d %s", shown_hour, whole % kMinutesPerHour, half);
+}
+
+void ControlBar::pick_button(ButtonId id) {
+    // Push buttons look pressed only while held.
+    if (!kButtons[id].latching) buttons[id].down = 0;
+}
+
+bool ControlBar::detect() {
+    if (!shown) return false;
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    const bool in_strip = input_device.press_count_in_area(0, h - kHeight, w - 1, h - 1, 0) != 0 ||
+                          input_device.release_in_area(0, h - kHeight, w - 1, h - 1, 0) != 0;
+    if (sale_popup.is_shown()) {
+        sale_popup.detect();
+        return true;
+    }
+    // Open, Reopen, Close and the wall buttons act on the selected
+    // restaurant, and the close menu's buttons on its sale, here once firms
+    // exist.
+    auto clicked = [&](ButtonId id) {
+        if (buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
+        pick_button(id);
+        return true;
+    };
+    for (ButtonId id : {ADVENTURE, REPORTS, RESTAURANT_LIST})
+        if (clicked(id)) {
+            // The city view's panels close and the adventure panel, the
+            // report panel or the restaurant list opens here once they exist.
+            close_menu.close();
+            return true;
+        }
+    if (input_device.event_char == kEnterKey) return true;
+    if (clicked(NEW_EVENT)) {
+        // The jump to the event's restaurant, floor and customer comes here
+        // once firms, floors and units exist.
+        return true;
+    }
+    for (i32 level = 1; level <= kSpeedLevels; ++level)
+        if (clicked(ButtonId(SPEED_1 + level - 1))) {
+            set_speed(level, false);
+            return true;
+        }
+    if (clicked(sys.running ? PLAY : STOP)) {
+        set_speed(0, false);
+        return true;
+    }
+    for (ButtonId id : {RECIPES, FOOD_MENU, STAFF, TIPS})
+        if (clicked(id)) {
+            // The recipe panel, the food menu, the staff panel and the tips
+            // panel open here once they exist.
+            city_view.close_panels(true, true, false);
+            close_menu.close();
+            return true;
+        }
+    if (clicked(OPTIONS)) {
+        close_menu.close();
+        if (buttons[OPTIONS].down) {
+            city_view.close_panels(true, true, false);
+            option_menu.open();
+            option_menu.show();
+        } else {
+            option_menu.close();
+        }
+        return true;
+    }
+    for (ButtonId id : {CUSTOMERS, BUILD, INTERIOR, FLOOR_UP, FLOOR_DOWN, UPGRADE})
+        if (clicked(id)) {
+            // The customer panel, the building-lot choice on the full map,
+            // the interior panel, the floors and the exterior upgrade follow
+            // here once they exist.
+            close_menu.close();
+            return true;
+        }
+    if (input_device.double_press_in_area(0, h - kHeight, w - 1, h - 1, 0)) return true;
+    return in_strip;
+}
+
+void ControlBar::process() {
+    // The camera follow-up of the event jump (aiming at the customer on the
+    // shown floor, then waiting for the customer's actor) runs here once
+    // floors and units exist; with nothing to jump to the flags stay clear.
+    if (event_registry.count() == 0) event_jump_pending = event_watch_pending = 0;
+}

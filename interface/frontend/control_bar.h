@@ -1,0 +1,97 @@
+#pragma once
+// The control bar: the strip of buttons along the bottom of the city view.
+// It opens the management panels, pauses the game and picks one of four
+// speeds, steps through the floors of the restaurant on show, and shows the
+// game's date and time of day. It is laid out in real screen pixels from the
+// display's width, so its spacing grows with wider screens.
+//
+// An older kind of panel: plain init / deinit / disp / detect / process,
+// drawn and asked for input by the city view in game mode 3 only.
+#include "engine/base/types.h"
+#include "engine/ui2d/button.h"
+#include "engine/ui2d/popup_window.h"
+
+class BmpRes;
+class TextureBase;
+
+class ControlBar {
+public:
+    enum ButtonId : i32 {
+        ADVENTURE,
+        REPORTS,
+        RECIPES,
+        FOOD_MENU,
+        RESTAURANT_LIST,
+        STAFF,
+        CUSTOMERS,
+        TIPS,
+        PLAY,
+        STOP,
+        SPEED_1,
+        SPEED_2,
+        SPEED_3,
+        SPEED_4,
+        FLOOR_UP,
+        FLOOR_DOWN,
+        WALLS,
+        WALLS_TOGGLE,
+        BUILD,
+        INTERIOR,
+        OPEN,
+        CLOSE,
+        REOPEN,
+        UPGRADE,
+        NEW_EVENT,
+        MESSAGES,
+        OPTIONS,
+        BUTTON_COUNT
+    };
+    static constexpr i32 kHeight = 39;
+    static constexpr i32 kSpeedLevels = 4;
+    static constexpr i32 kFixedWidth = 692;
+    static constexpr i32 kGaps = 26;
+
+    ControlBar() = default;
+    ~ControlBar() { deinit(); }
+    ControlBar(const ControlBar&) = delete;
+    ControlBar& operator=(const ControlBar&) = delete;
+
+    void init();
+    void deinit();
+    void disp(i32 pass);
+    // True when the bar used the tick's input.
+    bool detect();
+    void process();
+
+    // Level 0 pauses (with pause_only) or toggles the pause; levels 1 to 4
+    // run the game at their multiplier. Ignored while a menu is shown.
+    void set_speed(i32 level, bool pause_only);
+    static bool speed_of_level(i32 level, i16* multiplier, bool* remember);
+    static i32 level_of_speed(i32 multiplier);
+    void apply_campaign_locks();
+
+    // The texts of the clock: "Jan 5, `02" and "12:30 PM".
+    static void date_text(char* out, size_t size, i32 month, i32 day, i32 year);
+    static void time_text(char* out, size_t size, float minute);
+
+    Button2D buttons[BUTTON_COUNT];
+    Button2D menu_buttons[4];
+    PopUpWin close_menu;
+    PopUpWin sale_popup;
+    BmpRes* pictures = nullptr;
+    TextureBase* texture = nullptr;
+    float spacing = 0.0f;
+    i32 saved_speed_level = 1;
+    u8 shown = 0;
+    u8 event_jump_pending = 0;
+    u8 event_watch_pending = 0;
+    u8 event_arrived = 0;
+
+private:
+    void draw_background(i32 w, i32 h);
+    void light_speeds();
+    void pick_button(ButtonId id);
+};
+
+extern ControlBar bot_menu_bar;
+extern BmpRes bottom_bar_res;

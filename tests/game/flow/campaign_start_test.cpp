@@ -1,0 +1,353 @@
+// A campaign game on the whole sample data set, driven by clicks and keys
+// through the game's own input pass: New game opens the campaign selection,
+// campaign 2 asks once and starts on its first scenario's city, date, goals
+// and speed; the speed keys and the in-game menu work in play; the month's
+// end brings the win/lose screen; Main menu goes back to the title world
+// without leaving anything behind. The mended faults: a campaign without
+// scenarios is refused with the world untouched, a scenario without a first
+// view shows its first city, and campaign 1 without an intro place starts at
+// once.
+#include <gtest/gtest.h>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/date_info.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/view.h"
+#include "engine/texts/text_tables.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/end_cond_res.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
+#include "game/res/scenario_res.h"
+#include "interface/frontend/control_bar.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/win_lose_screen.h"
+#include "platform/d3d9_headless.h"
+#include "tests/engine/ui2d/widget_input.h"
+#include "tests/game/flow/sample_game_fixture.h"
+
+namespace {
+
+constexpr i32 kPreset1024 = 2;
+constexpr i32 kPasses[] = {1, 2, 4};
+
+class CampaignStartTest : public SampleGameTest {
+protected:
+    void SetUp() override {
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        input = new WidgetInput();
+        select_display_mode(kPreset1024);
+        saved_hooks = tick_hooks;
+        tick_hooks = &game_hooks;
+        saved_first_campaign = game_config.first_campaign;
+        game_config.first_campaign = 1;
+        for (const TextTable& t : text_tables) t.res->load(t.path);
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        load_progress.end();
+        game.new_game();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+    }
+
+    void TearDown() override {
+        sys.set_game_mode(GAME_MODE_NONE, false);
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        load_progress.type = 0;
+        sys.speed = 1;
+        sys.running = 1;
+        sys.quit = 0;
+        game.game_type = game.scenario_number = 0;
+        game_config.first_campaign = saved_first_campaign;
+        tick_hooks = saved_hooks;
+        for (const TextTable& t : text_tables) t.res->deinit();
+        delete input;
+        SampleGameTest::TearDown();
+    }
+
+    // One drawn frame (buttons are drawn before they react), then the
+    // tick's input through the game's own input pass.
+    static void frame() {
+        for (i32 pass : kPasses) {
+            Frame2D::disp(&main_menu, pass);
+            Frame2D::disp(&select_campaign_panel, pass);
+            if (sys.game_mode == GAME_MODE_CITY) bot_menu_bar.disp(pass);
+            Frame2D::disp(&option_menu, pass);
+            option_menu.disp_popups(pass);
+            Frame2D::disp(&win_lose_screen, pass);
+        }
+        canvas.clear_batch();
+    }
+    void click(i32 x, i32 y) {
+        frame();
+        input->press(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->release(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->idle();
+    }
+    void click(const Button2D& b) { click(b.draw_rect[0] + 2, b.draw_rect[1] + 2); }
+    void key(i32 ch) {
+        frame();
+        input->key(ch);
+        input_device.event_type = InputDevice::KEY_DOWN;
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->key_up();
+        input->idle();
+    }
+    void finish_logo() {
+        for (i32 tick = 0; tick < 400 && main_menu.logo_phase != 0; ++tick) {
+            sys.game_time_ms += 61;
+            main_menu.process();
+        }
+    }
+    // New game, then campaign 2 (confirmed when asked).
+    void start_campaign_2() {
+        finish_logo();
+        i32 x, y;
+        MainMenu::button_position(MainMenu::NEW_GAME, current_display_mode.width, current_display_mode.height, &x, &y);
+        click(x + 10, y + 10);
+        ASSERT_TRUE(select_campaign_panel.visible);
+        click(select_campaign_panel.campaign2_button);
+        if (select_campaign_panel.confirm_popup.is_shown()) click(select_campaign_panel.confirm_popup.ok_button);
+    }
+    static const char* city_name() {
+        City* city = city_view.current_city();
+        return city ? city->record()->name : "";
+    }
+
+    WidgetInput* input = nullptr;
+    TickHooks* saved_hooks = nullptr;
+    u8 saved_first_campaign = 0;
+};
+
+TEST_F(CampaignStartTest, Campaign2StartsOnItsFirstScenario) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    EXPECT_FALSE(select_campaign_panel.visible);
+    EXPECT_FALSE(main_menu.visible);
+    EXPECT_EQ(game_config.first_campaign, 0);  // confirmed once, not asked again
+    EXPECT_EQ(load_progress.count, LoadingProgress::total_of(LOADING_TYPE_CAMPAIGN_2) + 2);
+    EXPECT_EQ(load_progress.type, LOADING_TYPE_NONE);
+    EXPECT_EQ(game.game_type, 2);
+    EXPECT_EQ(game.scenario_number, 1);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_STREQ(city_name(), "Munich");
+    ASSERT_NE(city_view.view, nullptr);
+    EXPECT_EQ(city_view.view->scene, city_view.current_scene());
+    EXPECT_NE(city_view.current_scene(), nullptr);
+    EXPECT_EQ(city_view.entered, 1);
+    // "Start: 2026, 6, 1, 8, 0" and 24 months.
+    EXPECT_EQ(game_clock.day, date_info.julian_date(2026, 6, 1));
+    EXPECT_FLOAT_EQ(game_clock.minute, 480.0f);
+    EXPECT_EQ(game.months_allowed, 24);
+    EXPECT_EQ(game.deadline_day, date_info.add_months(game_clock.day, 24));
+    EXPECT_EQ(game.scenario_start_day, game_clock.day);
+    // "Monthly Profit=10000,0,,0": the goal table's row, the base as target.
+    ASSERT_EQ(game.win_goal_count, 1);
+    EXPECT_EQ(game.win_goals[0].row, end_cond_res.find_by_name("Monthly Profit"));
+    EXPECT_GT(game.win_goals[0].row, 0);
+    EXPECT_FLOAT_EQ(game.win_goals[0].target, 10000.0f);
+    EXPECT_EQ(game.bonus_goal_count, 0);
+    EXPECT_EQ(sys.speed, 1);
+    EXPECT_EQ(sys.running, 1);
+    EXPECT_EQ(city_array.count(), 1);
+}
+
+TEST_F(CampaignStartTest, SpeedKeysAndThePauseFollowTheSpeedTable) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    struct Case {
+        i32 key;
+        i16 speed;
+        u8 running;
+        u8 lit2, lit3, lit4;
+    };
+    const Case cases[] = {
+        {'2', 2, 1, 1, 0, 0},  {'3', 4, 1, 1, 1, 0}, {'4', 12, 1, 1, 1, 1},
+        {'1', 1, 1, 0, 0, 0},  {'p', 0, 0, 0, 0, 0},  // the pause keeps the speed lights of the speed it saved
+        {'P', 1, 1, 0, 0, 0},                         // and resumes it
+        {'4', 12, 1, 1, 1, 1}, {'0', 0, 0, 1, 1, 1},  // 0 pauses only
+        {'0', 0, 0, 1, 1, 1},                         // ... and a paused game stays paused
+        {'3', 4, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        key(c.key);
+        frame();  // the lights follow the speed when drawn
+        EXPECT_EQ(sys.speed, c.speed) << char(c.key);
+        EXPECT_EQ(sys.running, c.running) << char(c.key);
+        EXPECT_EQ(bot_menu_bar.buttons[ControlBar::SPEED_2].down, c.lit2) << char(c.key);
+        EXPECT_EQ(bot_menu_bar.buttons[ControlBar::SPEED_3].down, c.lit3) << char(c.key);
+        EXPECT_EQ(bot_menu_bar.buttons[ControlBar::SPEED_4].down, c.lit4) << char(c.key);
+    }
+    // The speed buttons on the bar do what the keys do.
+    click(bot_menu_bar.buttons[ControlBar::SPEED_2]);
+    EXPECT_EQ(sys.speed, 2);
+
+    // While the in-game menu is up, a speed changes nothing.
+    key(27);
+    ASSERT_TRUE(option_menu.visible);
+    const i16 under_menu = sys.speed;
+    bot_menu_bar.set_speed(4, false);
+    EXPECT_EQ(sys.speed, under_menu);
+    key(27);
+    EXPECT_FALSE(option_menu.visible);
+    EXPECT_EQ(sys.speed, 2);  // the menu's pause is undone
+}
+
+TEST_F(CampaignStartTest, TheClockTextsShowTheDateAndTwelveHourTime) {
+    char text[48];
+    struct Case {
+        float minute;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {750.0f, "12:30 PM"}, {5.0f, "00:05 AM"}, {719.9f, "11:59 AM"}, {1439.0f, "11:59 PM"}, {780.0f, "01:00 PM"}};
+    for (const Case& c : cases) {
+        ControlBar::time_text(text, sizeof text, c.minute);
+        EXPECT_STREQ(text, c.shown) << c.minute;
+    }
+    ControlBar::date_text(text, sizeof text, 6, 1, 2026);
+    EXPECT_STREQ(text, "Jun 1, `26");
+    // The bar's spacing spreads the 26 gaps over the width beyond 692.
+    EXPECT_FLOAT_EQ(bot_menu_bar.spacing, (1024.0f - 692.0f) / 26.0f);
+    EXPECT_EQ(bot_menu_bar.buttons[ControlBar::REPORTS].draw_rect[0], i32(35.0f + 3.0f * bot_menu_bar.spacing));
+    EXPECT_EQ(bot_menu_bar.buttons[ControlBar::OPTIONS].draw_rect[1], 768 - 36);
+}
+
+TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    // A month passes (1 June to 1 July) in one day step of the city view.
+    game_clock.minute = 1439.5f;
+    sys.set_speed(1, false);
+    game_clock.process(1000, true);
+    EXPECT_EQ(game_clock.month, 7);
+    EXPECT_TRUE(win_lose_screen.visible);
+    EXPECT_EQ(win_lose_screen.result, WinLoseScreen::PROGRESS);
+    EXPECT_EQ(win_lose_screen.mode, WinLoseScreen::MONTHLY);
+    frame();
+    EXPECT_EQ(sys.speed, 0);  // the screen pauses the game under it
+    click(win_lose_screen.monthly_frame.ok_button);
+    EXPECT_FALSE(win_lose_screen.visible);
+    EXPECT_EQ(sys.running, 1);
+
+    // At the deadline the scenario is lost.
+    game_clock.day = game.deadline_day;
+    game.check_end_conditions(0);
+    EXPECT_EQ(game.game_over, -1);
+    EXPECT_TRUE(win_lose_screen.visible);
+    EXPECT_EQ(win_lose_screen.result, WinLoseScreen::LOST);
+    EXPECT_EQ(WinLoseScreen::gauge_width(game.deadline_day, game.scenario_start_day, game.deadline_day), 463);
+    EXPECT_EQ(WinLoseScreen::scroll_max(5, 2), 4);
+    EXPECT_EQ(WinLoseScreen::scroll_max(2, 2), 1);
+    // The monthly goal (10000 profit) can be eased on a retry.
+    EXPECT_TRUE(win_lose_screen.can_be_easier());
+    frame();
+    click(win_lose_screen.main_menu_button);
+    EXPECT_FALSE(win_lose_screen.visible);
+    EXPECT_TRUE(main_menu.visible);
+    EXPECT_STREQ(city_name(), "MainMenu1");
+}
+
+TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    game.free_end_conds();
+    game.next_month();
+    ASSERT_TRUE(win_lose_screen.visible);
+    EXPECT_EQ(win_lose_screen.result, WinLoseScreen::WON);
+    frame();
+    click(win_lose_screen.next_button);
+    EXPECT_FALSE(win_lose_screen.visible);
+    EXPECT_EQ(game.scenario_number, 2);
+    // Scenario 2 keeps the date ("Start: -1") and adds Los Angeles.
+    EXPECT_STREQ(city_name(), "LosAngeles");
+    EXPECT_EQ(city_array.count(), 2);
+    // Next on the last scenario completes the campaign without a third.
+    const i16 completed = game_config.game_serial;
+    win_lose_screen.show(WinLoseScreen::WON, WinLoseScreen::RESULT);
+    win_lose_screen.next();
+    EXPECT_EQ(game.scenario_number, 3);
+    EXPECT_EQ(game_config.game_serial, completed + 1);
+    EXPECT_EQ(city_array.count(), 2);
+}
+
+TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
+    // A campaign without scenarios is refused before the world is cleared.
+    ScenaRes* campaign2 = campaign_res.get(2);
+    const i32 scenarios = campaign2->scenario_count;
+    campaign2->scenario_count = 0;
+    testing::internal::CaptureStderr();
+    finish_logo();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    campaign2->scenario_count = scenarios;
+    EXPECT_NE(said.find("no scenarios"), std::string::npos) << said;
+    EXPECT_TRUE(main_menu.visible);
+    EXPECT_STREQ(city_name(), "MainMenu1");
+    EXPECT_EQ(game.game_type, 0);
+
+    // A scenario without a first view starts on its first city.
+    ScenarioList& views = campaign2->get(1)->lists[ScenarioInfo::FIRST_VIEW];
+    const i32 view_count = views.count;
+    views.count = 0;
+    main_menu.hide();
+    EXPECT_TRUE(main_menu.begin_campaign(2));
+    views.count = view_count;
+    EXPECT_STREQ(city_name(), "Munich");
+    EXPECT_EQ(city_view.view->scene, city_view.current_scene());
+
+    // Campaign 1 cannot show its intro place yet, so it starts at once.
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    EXPECT_EQ(select_campaign_panel.pending_campaign, 0);
+    EXPECT_EQ(game.game_type, 1);
+    EXPECT_EQ(game.scenario_number, 1);
+    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+}
+
+TEST_F(CampaignStartTest, BackToTheTitleThreeTimesLeavesNothingBehind) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    i32 blocks = 0;
+    unsigned objects = 0;
+    for (i32 round = 0; round < 3; ++round) {
+        key(27);
+        ASSERT_TRUE(option_menu.visible) << round;
+        frame();
+        click(option_menu.left + 20, option_menu.row_top(4) + 8);  // Main menu, below Restart in a campaign
+        ASSERT_TRUE(option_menu.main_menu_popup.is_shown()) << round;
+        click(option_menu.main_menu_popup.ok_button);
+        EXPECT_FALSE(option_menu.visible);
+        EXPECT_TRUE(main_menu.visible);
+        EXPECT_EQ(game.game_type, 0);
+        EXPECT_EQ(game.scenario_number, 0);
+        EXPECT_STREQ(city_name(), "MainMenu1");
+        EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+        EXPECT_EQ(sys.speed, 1);
+        texture_manager.purge(0);
+        if (round == 0) {
+            blocks = mem.block_count();
+            objects = plat::d3d_live_objects();
+        } else {
+            EXPECT_EQ(mem.block_count(), blocks) << "round " << round;
+            EXPECT_EQ(plat::d3d_live_objects(), objects) << "round " << round;
+        }
+        ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    }
+}
+
+}  // namespace

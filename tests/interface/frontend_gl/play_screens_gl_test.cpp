@@ -1,0 +1,172 @@
+// The play screens for real on the GL backend at 1024 x 768: campaign 2
+// started on the whole sample data set, then the control bar along the
+// bottom of the city view (background, play button, speed lights, a panel
+// button and the clock's text), and the in-game menu opened with Escape
+// (its box, a row's picture and the rows' texts). The pictures go to
+// VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture_manager.h"
+#include "engine/texts/text_tables.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "interface/frontend/control_bar.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+constexpr int kFrames = 3;
+constexpr i32 kEscape = 27;
+
+// The sample pictures' colours (data/src/pictures/play.txt).
+constexpr u32 kPlayGreen = 0x3A7D44, kLightOn = 0x6CE06C, kLightOff = 0x2B3B2B, kButtonFace = 0x3B4F6B;
+constexpr u32 kClockBack = 0x0E1420, kMenuEdge = 0x5A1E16, kMenuCentre = 0xF6E7B0, kOptionsRow = 0x8E5572;
+
+u32 rgb(u32 c) { return c & 0xFFFFFFu; }
+bool near(u32 a, u32 b) {
+    for (int shift : {0, 8, 16}) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d < -6 || d > 6) return false;
+    }
+    return true;
+}
+bool bright(u32 c) { return ((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) > 200; }
+bool dark(u32 c) { return ((c >> 16) & 0xFF) < 60 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; }
+
+class PlayScreensGlTest : public GlDeviceTest {
+protected:
+    PlayScreensGlTest() {
+        width = W;
+        height = H;
+    }
+    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        saved_draw_distance = game_config.draw_distance;
+        saved_hooks = tick_hooks;
+        tick_hooks = &game_hooks;
+        screen_surface.attach(sys3d.back_buffer);
+        ASSERT_TRUE(canvas.recreate());
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        for (const TextTable& t : text_tables) t.res->load(t.path);
+        for (const FontSpec& f : font_specs)
+            f.font->init(f.texture, f.cell_width, f.cell_height, f.per_row, f.first, f.last, f.gap, f.spacing,
+                         f.reduction, 0);
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        sys.set_game_mode(GAME_MODE_NONE, false);
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        load_progress.type = 0;
+        game.game_type = game.scenario_number = 0;
+        sys.speed = 1;
+        sys.running = 1;
+        for (const FontSpec& f : font_specs) f.font->free();
+        for (const TextTable& t : text_tables) t.res->deinit();
+        tick_hooks = saved_hooks;
+        game_config.draw_distance = saved_draw_distance;
+        main_menu.saved_draw_distance = 0;
+        game_set.deinit();
+        canvas.free();
+        screen_surface.release();
+        GlDeviceTest::TearDown();
+    }
+
+    static void draw_frames() {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            game_hooks.draw_view(GAME_MODE_CITY);
+            texture_manager.update_loads(true);
+        }
+        game_hooks.draw_view(GAME_MODE_CITY);
+    }
+
+    i32 saved_draw_distance = 0;
+    TickHooks* saved_hooks = nullptr;
+};
+
+TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NE(city_view.current_scene(), nullptr);
+
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "control_bar");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    const ControlBar& bar = bot_menu_bar;
+    const int x0 = int(280.0f + 14.0f * bar.spacing);
+    // The clock section's back, the running game's play button, the speed
+    // lights of speed 1 (on) and 2 (off), and the Reports button's face.
+    EXPECT_TRUE(near(at(x0 + 60, H - 36), kClockBack)) << std::hex << at(x0 + 60, H - 36);
+    EXPECT_TRUE(near(at(x0 + 4 + 2, H - 30 + 2), kPlayGreen)) << std::hex << at(x0 + 6, H - 28);
+    EXPECT_TRUE(near(at(x0 + 29 + 5, H - 28 + 7), kLightOn)) << std::hex << at(x0 + 34, H - 21);
+    EXPECT_TRUE(near(at(x0 + 40 + 5, H - 28 + 7), kLightOff)) << std::hex << at(x0 + 45, H - 21);
+    const int reports = bar.buttons[ControlBar::REPORTS].draw_rect[0];
+    EXPECT_TRUE(near(at(reports + 16, H - 36 + 5), kButtonFace)) << std::hex << at(reports + 16, H - 31);
+    // The date and time in white over the clock's dark back.
+    int white = 0;
+    for (int y = H - 32; y < H - 8; ++y)
+        for (int x = x0 + 75; x < x0 + 147; ++x) white += bright(at(x, y));
+    EXPECT_GT(white, 30) << "the clock's text";
+
+    // Escape opens the in-game menu in the lower right corner.
+    input_device.event_type = InputDevice::KEY_DOWN;
+    input_device.event_is_mouse = 0;
+    input_device.event_key = 1;
+    input_device.event_char = kEscape;
+    game_hooks.view_input(GAME_MODE_CITY);
+    input_device.event_type = 0;
+    input_device.event_key = input_device.event_char = 0;
+    ASSERT_TRUE(option_menu.visible);
+    draw_frames();
+    px = read_back_buffer(W, H, "in_game_menu");
+    const int mx = option_menu.left, my = option_menu.top;
+    EXPECT_EQ(mx, W - 224);
+    EXPECT_TRUE(near(at(mx + 4, my + 4), kMenuEdge)) << std::hex << at(mx + 4, my + 4);
+    EXPECT_TRUE(near(at(mx + 195, my + 20), kMenuCentre)) << std::hex << at(mx + 195, my + 20);
+    const int options_row = option_menu.row_top(0);
+    EXPECT_TRUE(near(at(mx + 16 + 12, options_row + 12), kOptionsRow)) << std::hex << at(mx + 28, options_row + 12);
+    // Six rows of black text on the cream centre, and Save, which cannot be
+    // used yet, in grey.
+    auto count_row = [&](int r, auto&& is_ink) {
+        int inked = 0;
+        for (int y = option_menu.row_top(r) + 7; y < option_menu.row_top(r) + 22; ++y)
+            for (int x = mx + 50; x < mx + 190; ++x) inked += is_ink(at(x, y));
+        return inked;
+    };
+    int black_rows = 0;
+    for (int r = 0; r < option_menu.row_count(); ++r) black_rows += count_row(r, dark) > 10;
+    EXPECT_EQ(black_rows, 6);
+    EXPECT_GT(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 10);
+}
+
+}  // namespace
