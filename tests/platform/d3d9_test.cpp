@@ -475,15 +475,16 @@ TEST_F(D3D9Test, AdapterReportsTheVersionedCapabilitySet) {
     ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), D3D_OK);
     EXPECT_STREQ(id.Description, "NVIDIA GeForce4 MX 440");
 
-    // A test may ask for another set: shaders then become creatable.
+    // A test may ask for another set: shaders then become creatable (the
+    // container itself: shader_program_test.cpp).
     caps.PixelShaderVersion = D3DPS_VERSION(2, 0);
     d3d_set_caps(caps);
-    const DWORD function[] = {D3DPS_VERSION(2, 0), 0x12345678, 0x0000FFFF, 0xDEADBEEF};
+    const DWORD function[] = {D3DPS_VERSION(2, 0), 0x0003FFFE, 0x4C534C47, 1, 0x0A, 0x0000FFFF, 0xDEADBEEF};
     IDirect3DPixelShader9* shader = nullptr;
     ASSERT_EQ(device->CreatePixelShader(function, &shader), D3D_OK);
     UINT size = 0;
     ASSERT_EQ(shader->GetFunction(nullptr, &size), D3D_OK);
-    EXPECT_EQ(size, 12u);  // up to the end token
+    EXPECT_EQ(size, 24u);  // up to the end token
     const DWORD no_end[] = {D3DVS_VERSION(2, 0), 0x0000FFFF};
     IDirect3DPixelShader9* wrong = nullptr;
     EXPECT_EQ(device->CreatePixelShader(no_end, &wrong), D3DERR_INVALIDCALL);  // a vertex shader's version

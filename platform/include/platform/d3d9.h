@@ -11,8 +11,17 @@
 // call to a backend; the headless backend records the calls (see
 // d3d9_headless.h).
 //
-// Capability set, version 1 (D3D_CAPS_VERSION), reported by GetDeviceCaps
-// and IDirect3D9::GetDeviceCaps for adapter 0, HAL:
+// Two capability sets, reported by GetDeviceCaps and IDirect3D9::GetDeviceCaps
+// for adapter 0, HAL; the environment variable VANTRELLO_CAPS chooses one at
+// start (1, the default, or 2), and the adapter identifier's DriverVersion
+// carries the version in its low word.
+//
+// Version 2 (D3D_CAPS_VERSION_SHADERS) is version 1 with shader model 2.0:
+// VertexShaderVersion D3DVS_VERSION(2,0) with 256 float constants,
+// PixelShaderVersion D3DPS_VERSION(2,0); shaders are our own container
+// (shader_program.h) and run as GLSL on the GL backend.
+//
+// Capability set, version 1 (D3D_CAPS_VERSION):
 // - no vertex and no pixel shaders (VertexShaderVersion D3DVS_VERSION(0,0),
 //   PixelShaderVersion D3DPS_VERSION(0,0)); CreateVertexShader and
 //   CreatePixelShader answer D3DERR_INVALIDCALL;
@@ -38,7 +47,8 @@
 
 namespace plat {
 constexpr DWORD D3D_CAPS_VERSION = 1;
-}
+constexpr DWORD D3D_CAPS_VERSION_SHADERS = 2;
+}  // namespace plat
 
 class IDirect3D9;
 class IDirect3DDevice9;

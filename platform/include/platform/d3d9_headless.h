@@ -249,7 +249,13 @@ void d3d_allow_reset();
 // ---------------------------------------------------------------------------
 // The adapter the layer reports (defaults: see d3d9.h)
 
+// The set chosen at start (VANTRELLO_CAPS, see d3d9.h).
 const D3DCAPS9& d3d_default_caps();
+// Either versioned set, and switching adapter 0 to one (devices created
+// afterwards see it).
+D3DCAPS9 d3d_caps_of_version(DWORD version);
+void d3d_select_caps_version(DWORD version);
+DWORD d3d_caps_version();
 void d3d_set_caps(const D3DCAPS9& caps);
 void d3d_set_adapter_description(const char* description);
 // Replaces the mode list (each mode carries its format); at most 64 kept.

@@ -520,14 +520,11 @@ HRESULT DeviceImpl::GetFVF(DWORD* out) {
 }
 
 namespace {
-// Size of a shader function up to and including its end token, or 0 when
-// the version token is not the expected kind or no end token is found.
-UINT shader_length(const DWORD* function, DWORD version_kind) {
-    if (!function || (function[0] >> 16) != version_kind) return 0;
-    constexpr UINT limit = 1u << 20;
-    for (UINT i = 1; i < limit; ++i)
-        if (function[i] == 0x0000FFFFu) return i + 1;
-    return 0;
+// Reads a shader function of our container form (shader_program.h); its
+// length comes from walking its blocks to the end token.
+bool read_function(const DWORD* function, DWORD kind, ShaderProgram* program) {
+    const std::size_t tokens = shader_program_tokens(function, kind);
+    return tokens != 0 && read_shader_program(function, tokens * sizeof(DWORD), kind, program);
 }
 }  // namespace
 
@@ -536,9 +533,10 @@ HRESULT DeviceImpl::CreateVertexShader(const DWORD* function, IDirect3DVertexSha
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || D3DSHADER_VERSION_MAJOR(capability_set().VertexShaderVersion) == 0) return D3DERR_INVALIDCALL;
-    UINT length = shader_length(function, 0xFFFE);
-    if (!length) return D3DERR_INVALIDCALL;
-    *out = new VertexShaderImpl(this, function, length);
+    ShaderProgram program;
+    if (!read_function(function, SHADER_VERTEX_KIND, &program)) return D3DERR_INVALIDCALL;
+    const auto length = static_cast<UINT>(program.tokens);
+    *out = new VertexShaderImpl(this, function, length, std::move(program));
     return D3D_OK;
 }
 
@@ -565,9 +563,10 @@ HRESULT DeviceImpl::CreatePixelShader(const DWORD* function, IDirect3DPixelShade
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || D3DSHADER_VERSION_MAJOR(capability_set().PixelShaderVersion) == 0) return D3DERR_INVALIDCALL;
-    UINT length = shader_length(function, 0xFFFF);
-    if (!length) return D3DERR_INVALIDCALL;
-    *out = new PixelShaderImpl(this, function, length);
+    ShaderProgram program;
+    if (!read_function(function, SHADER_PIXEL_KIND, &program)) return D3DERR_INVALIDCALL;
+    const auto length = static_cast<UINT>(program.tokens);
+    *out = new PixelShaderImpl(this, function, length, std::move(program));
     return D3D_OK;
 }
 

@@ -1,6 +1,7 @@
-// The Direct3D object: adapter 0 with the fixed capability set, its modes
-// and the format questions, and device creation.
+// The Direct3D object: adapter 0 with one of the fixed, versioned
+// capability sets, its modes and the format questions, and device creation.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "front.h"
@@ -9,7 +10,25 @@
 namespace plat {
 namespace {
 
-D3DCAPS9 make_capability_set() {
+// Shader model 2.0 as the second set reports it: the register counts are
+// those of the model's minimum (256 vertex constants, 32 pixel constants,
+// 12 temporaries), which the GL programs honour with room to spare.
+constexpr DWORD kVertexShaderConstants = 256;
+constexpr INT kShaderTemporaries = 12;
+constexpr INT kPixelInstructionSlots = 96;
+constexpr float kPixelShaderMaxValue = 65504.0f;
+
+void add_shader_model_2(D3DCAPS9& c) {
+    c.VertexShaderVersion = D3DVS_VERSION(2, 0);
+    c.MaxVertexShaderConst = kVertexShaderConstants;
+    c.PixelShaderVersion = D3DPS_VERSION(2, 0);
+    c.PixelShader1xMaxValue = kPixelShaderMaxValue;
+    c.VS20Caps.NumTemps = kShaderTemporaries;
+    c.PS20Caps.NumTemps = kShaderTemporaries;
+    c.PS20Caps.NumInstructionSlots = kPixelInstructionSlots;
+}
+
+D3DCAPS9 make_capability_set(DWORD version) {
     D3DCAPS9 c;
     std::memset(&c, 0, sizeof c);
     c.DeviceType = D3DDEVTYPE_HAL;
@@ -79,14 +98,23 @@ D3DCAPS9 make_capability_set() {
     c.NumSimultaneousRTs = 1;
     c.StretchRectFilterCaps =
         D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT | D3DPTFILTERCAPS_MAGFLINEAR;
+    if (version >= D3D_CAPS_VERSION_SHADERS) add_shader_model_2(c);
     return c;
+}
+
+// The set chosen at start: VANTRELLO_CAPS=1 or 2, else the first.
+DWORD selected_caps_version() {
+    const char* value = std::getenv("VANTRELLO_CAPS");
+    if (value && std::strcmp(value, "2") == 0) return D3D_CAPS_VERSION_SHADERS;
+    return D3D_CAPS_VERSION;
 }
 
 const UINT interface_resolutions[][2] = {{640, 480},   {800, 600},  {1024, 768}, {1200, 900}, {1280, 960},
                                          {1280, 1024}, {1366, 768}, {1600, 900}, {1920, 1080}};
 
 void set_defaults(Adapter& a) {
-    a.caps = make_capability_set();
+    a.caps_version = selected_caps_version();
+    a.caps = make_capability_set(a.caps_version);
     std::memset(a.description, 0, sizeof a.description);
     std::strcpy(a.description, "Vantrello Virtual Adapter");
     a.modes.clear();
@@ -323,7 +351,7 @@ HRESULT Direct3DImpl::GetAdapterIdentifier(UINT adapter_index, DWORD flags, D3DA
     std::memcpy(identifier->Description, adapter().description, sizeof identifier->Description);
     std::strcpy(identifier->DeviceName, "\\\\.\\DISPLAY1");
     identifier->DriverVersion =
-        (static_cast<std::int64_t>(9) << 48) | static_cast<std::int64_t>(plat::D3D_CAPS_VERSION);
+        (static_cast<std::int64_t>(9) << 48) | static_cast<std::int64_t>(adapter().caps_version);
     identifier->WHQLLevel = (flags & D3DENUM_WHQL_LEVEL) ? 1 : 0;
     return D3D_OK;
 }
@@ -429,9 +457,18 @@ HRESULT Direct3DImpl::CreateDevice(UINT adapter_index, D3DDEVTYPE type, HWND foc
 // Hooks on the adapter
 
 const D3DCAPS9& d3d_default_caps() {
-    static const D3DCAPS9 caps = make_capability_set();
+    static const D3DCAPS9 caps = make_capability_set(selected_caps_version());
     return caps;
 }
+
+D3DCAPS9 d3d_caps_of_version(DWORD version) { return make_capability_set(version); }
+
+void d3d_select_caps_version(DWORD version) {
+    adapter().caps_version = version >= D3D_CAPS_VERSION_SHADERS ? D3D_CAPS_VERSION_SHADERS : D3D_CAPS_VERSION;
+    adapter().caps = make_capability_set(adapter().caps_version);
+}
+
+DWORD d3d_caps_version() { return adapter().caps_version; }
 
 void d3d_set_caps(const D3DCAPS9& caps) { adapter().caps = caps; }
 

@@ -17,6 +17,7 @@
 #include "formats.h"
 #include "platform/d3d9.h"
 #include "platform/d3d9_headless.h"
+#include "platform/shader_program.h"
 
 namespace plat {
 
@@ -371,28 +372,31 @@ public:
 
 class VertexShaderImpl final : public IDirect3DVertexShader9, public DeviceChild {
 public:
-    VertexShaderImpl(DeviceImpl* device, const DWORD* function, UINT dwords);
+    VertexShaderImpl(DeviceImpl* device, const DWORD* function, UINT dwords, ShaderProgram program);
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** out) override;
     HRESULT GetFunction(void* data, UINT* size) override;
     std::vector<DWORD> function;
+    ShaderProgram program;  // the container, read
 };
 
 class PixelShaderImpl final : public IDirect3DPixelShader9, public DeviceChild {
 public:
-    PixelShaderImpl(DeviceImpl* device, const DWORD* function, UINT dwords);
+    PixelShaderImpl(DeviceImpl* device, const DWORD* function, UINT dwords, ShaderProgram program);
     ULONG AddRef() override;
     ULONG Release() override;
     HRESULT GetDevice(IDirect3DDevice9** out) override;
     HRESULT GetFunction(void* data, UINT* size) override;
     std::vector<DWORD> function;
+    ShaderProgram program;  // the container, read
 };
 
 // ---------------------------------------------------------------------------
 // The adapter: capability set, modes, format answers
 
 struct Adapter {
+    DWORD caps_version;  // D3D_CAPS_VERSION or D3D_CAPS_VERSION_SHADERS
     D3DCAPS9 caps;
     char description[MAX_DEVICE_IDENTIFIER_STRING];
     std::vector<D3DDISPLAYMODE> modes;  // set by a hook, or the interface resolutions

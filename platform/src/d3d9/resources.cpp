@@ -666,8 +666,8 @@ HRESULT DeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
     return D3D_OK;
 }
 
-VertexShaderImpl::VertexShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwords)
-    : DeviceChild(owner), function(code, code + dwords) {}
+VertexShaderImpl::VertexShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwords, ShaderProgram read)
+    : DeviceChild(owner), function(code, code + dwords), program(std::move(read)) {}
 
 ULONG VertexShaderImpl::AddRef() {
     backend().enter(D3DCall::AddRef);
@@ -682,8 +682,8 @@ ULONG VertexShaderImpl::Release() {
 HRESULT VertexShaderImpl::GetDevice(IDirect3DDevice9** out) { return child_device(device, out); }
 HRESULT VertexShaderImpl::GetFunction(void* data, UINT* size) { return copy_function(function, data, size); }
 
-PixelShaderImpl::PixelShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwords)
-    : DeviceChild(owner), function(code, code + dwords) {}
+PixelShaderImpl::PixelShaderImpl(DeviceImpl* owner, const DWORD* code, UINT dwords, ShaderProgram read)
+    : DeviceChild(owner), function(code, code + dwords), program(std::move(read)) {}
 
 ULONG PixelShaderImpl::AddRef() {
     backend().enter(D3DCall::AddRef);

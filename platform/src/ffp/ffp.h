@@ -142,6 +142,16 @@ enum TexGen : BYTE {
 FfpKey build_key(const DeviceImpl& device, const VertexLayout& layout, D3DPRIMITIVETYPE primitive);
 FfpSource generate(const FfpKey& key);
 
+// The fragment stage of a pixel program (the GLSL of a shader container):
+// the varyings oD0, oD1, oT0..oT7 and oFog are declared for it, it
+// defines `vec4 shade()`, and the key's fog, alpha test and target write
+// follow as for the fixed-function colour.
+std::string pixel_program_source(const FfpKey& key, const std::string& program);
+
+// The declarations of the varyings every program stage shares, as outputs
+// (vertex) or inputs (fragment).
+const char* varying_declarations(bool outputs);
+
 // Indices of the lights in slots 0..count-1; returns count (<= 8).
 int active_lights(const DeviceImpl& device, DWORD indices[MAX_LIGHTS]);
 

@@ -320,6 +320,22 @@ void combine_stage(Text& t, const FfpKey& key, int i) {
     t.add("        %s = clamp(result, 0.0, 1.0);\n    }\n", s.result_temp ? "temp" : "current");
 }
 
+// What follows the colour of a pixel, with or without a pixel program:
+// fog, the alpha test and the write to the target.
+void fragment_tail(Text& t, const FfpKey& key) {
+    if (key.fog_table || key.fog_vertex) {
+        t.add("    float fog = oFog;\n");
+        if (key.fog_table) fog_formula(t, key.fog_table, "oFog");
+        t.add("    current.rgb = mix(u_fog_color.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n");
+    }
+    if (key.alpha_func == D3DCMP_NEVER) {
+        t.add("    discard;\n");
+    } else if (const char* op = compare_operator(key.alpha_func)) {
+        t.add("    if (!(floor(current.a * 255.0 + 0.5) %s u_alpha_ref)) discard;\n", op);
+    }
+    t.add("    frag_color = %s;\n}\n", key.target_a8 ? "vec4(current.a)" : "current");
+}
+
 std::string fragment_program(const FfpKey& key) {
     Text t;
     t.add("#version 450 core\n");
@@ -343,17 +359,7 @@ std::string fragment_program(const FfpKey& key) {
     for (int i = 0; i < key.stage_count; ++i) sample_stage(t, key, i);
     for (int i = 0; i < key.stage_count; ++i) combine_stage(t, key, i);
     if (key.specular) t.add("    current.rgb = clamp(current.rgb + specular.rgb, 0.0, 1.0);\n");
-    if (key.fog_table || key.fog_vertex) {
-        t.add("    float fog = oFog;\n");
-        if (key.fog_table) fog_formula(t, key.fog_table, "oFog");
-        t.add("    current.rgb = mix(u_fog_color.rgb, current.rgb, clamp(fog, 0.0, 1.0));\n");
-    }
-    if (key.alpha_func == D3DCMP_NEVER) {
-        t.add("    discard;\n");
-    } else if (const char* op = compare_operator(key.alpha_func)) {
-        t.add("    if (!(floor(current.a * 255.0 + 0.5) %s u_alpha_ref)) discard;\n", op);
-    }
-    t.add("    frag_color = %s;\n}\n", key.target_a8 ? "vec4(current.a)" : "current");
+    fragment_tail(t, key);
     return t.text;
 }
 
@@ -365,5 +371,20 @@ FfpSource generate(const FfpKey& key) {
     source.fragment_source = fragment_program(key);
     return source;
 }
+
+std::string pixel_program_source(const FfpKey& key, const std::string& program) {
+    Text t;
+    t.add("#version 450 core\n");
+    t.text += varying_decl("in");
+    t.add(
+        "layout(location = 0) out vec4 frag_color;\nuniform float u_alpha_ref;\nuniform vec4 u_fog_color;\n"
+        "uniform vec4 u_fog;\n");
+    t.text += program;
+    t.add("\nvoid main() {\n    vec4 current = shade();\n");
+    fragment_tail(t, key);
+    return t.text;
+}
+
+const char* varying_declarations(bool outputs) { return varying_decl(outputs ? "out" : "in"); }
 
 }  // namespace plat::ffp

@@ -19,6 +19,7 @@
 #include "gl_formats.h"
 #include "gl_present.h"
 #include "gl_program_interface.h"
+#include "gl_shader_constants.h"
 #include "gl_state.h"
 #include "heap_policy.h"
 #include "window_image.h"
@@ -72,7 +73,47 @@ struct GlBuffer {
 struct Program {
     GLuint name = 0;
     ProgramUniforms uniforms;
+    ShaderBindings shader_constants;
 };
+
+// What a program is made of: the state key, and the bound vertex and pixel
+// shaders (their serial numbers, 0 for none). With a vertex shader the
+// key's vertex half is cleared, so that one shader serves every lighting
+// and transform state.
+struct ProgramKey {
+    ffp::FfpKey state;
+    unsigned vertex_shader;
+    unsigned pixel_shader;
+    bool operator==(const ProgramKey&) const = default;
+};
+
+struct ProgramKeyHash {
+    std::size_t operator()(const ProgramKey& k) const {
+        const std::size_t h = ffp::FfpKeyHash{}(k.state);
+        return h ^ (static_cast<std::size_t>(k.vertex_shader) * 0x9E3779B97F4A7C15ull) ^
+               (static_cast<std::size_t>(k.pixel_shader) << 17);
+    }
+};
+
+// The key's fields that only the fixed-function vertex stage reads.
+void clear_vertex_half(ffp::FfpKey& key) {
+    ffp::FfpKey cleared{};
+    cleared.specular = key.specular;
+    cleared.fog_table = key.fog_table;
+    // A vertex shader's oFog is the fog factor.
+    cleared.fog_vertex = key.fog_vertex ? ffp::FOG_FROM_SPECULAR : 0;
+    cleared.points = key.points;
+    cleared.alpha_func = key.alpha_func;
+    cleared.target_a8 = key.target_a8;
+    cleared.stage_count = key.stage_count;
+    for (int i = 0; i < ffp::MAX_STAGES; ++i) {
+        cleared.stage[i] = key.stage[i];
+        cleared.stage[i].coord_index = 0;
+        cleared.stage[i].texgen = 0;
+        cleared.stage[i].coord_dims = 0;
+    }
+    key = cleared;
+}
 
 // What the draw framebuffer has attached.
 struct DrawTargets {
@@ -457,11 +498,19 @@ public:
         }
         if (!use_draw_targets(wanted)) return;
 
-        const ffp::FfpKey key = ffp::build_key(device, call.layout, call.type);
-        Program* program = program_for(key);
+        ProgramKey key{ffp::build_key(device, call.layout, call.type), 0, 0};
+        const VertexShaderImpl* vs = device.vertex_shader.get();
+        const PixelShaderImpl* ps = device.pixel_shader.get();
+        if (vs) {
+            clear_vertex_half(key.state);
+            key.vertex_shader = vs->serial();
+        }
+        if (ps) key.pixel_shader = ps->serial();
+        Program* program = program_for(key, vs ? &vs->program : nullptr, ps ? &ps->program : nullptr);
         if (!program) return;
         glUseProgram(program->name);
         upload_uniforms(device, program->uniforms);
+        upload_shader_constants(device, program->shader_constants);
         bind_textures(device);
 
         TargetInfo info;
@@ -761,11 +810,14 @@ private:
         units_known = true;
     }
 
-    // The linked program of a state key, or null when it does not build.
-    Program* program_for(const ffp::FfpKey& key) {
+    // The linked program of a key, or null when it does not build. The
+    // stages the key's shaders do not give are the fixed-function ones.
+    Program* program_for(const ProgramKey& key, const ShaderProgram* vertex_shader, const ShaderProgram* pixel_shader) {
         auto found = programs.find(key);
         if (found != programs.end()) return found->second.name ? &found->second : nullptr;
-        const ffp::FfpSource source = ffp::generate(key);
+        ffp::FfpSource source = ffp::generate(key.state);
+        if (vertex_shader) source.vertex_source = vertex_shader->glsl;
+        if (pixel_shader) source.fragment_source = ffp::pixel_program_source(key.state, pixel_shader->glsl);
         bool ok = true;
         GLuint vs = compile(GL_VERTEX_SHADER, source.vertex_source, &ok);
         GLuint fs = compile(GL_FRAGMENT_SHADER, source.fragment_source, &ok);
@@ -790,6 +842,7 @@ private:
         built.name = program;
         if (!program) return nullptr;
         built.uniforms.find(program);
+        find_shader_constants(program, vertex_shader, pixel_shader, &built.shader_constants);
         return &built;
     }
 
@@ -1005,7 +1058,7 @@ private:
     GLuint samplers[ffp::MAX_STAGES] = {};
     std::unordered_map<unsigned, GlTexture> textures;
     std::unordered_map<unsigned, GlBuffer> buffers;
-    std::unordered_map<ffp::FfpKey, Program, ffp::FfpKeyHash> programs;
+    std::unordered_map<ProgramKey, Program, ProgramKeyHash> programs;
     std::vector<unsigned> alive;
 };
 
