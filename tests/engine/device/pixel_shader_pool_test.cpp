@@ -165,3 +165,20 @@ TEST(PixelShaderConstantTable, NamesAreCutAt32AndLookedUpExactly) {
         mem_delete(t);
     }
 }
+
+TEST_F(PixelShaderPoolTest, ApplyingTheConfigurationLetsNewSwitchesChoose) {
+    write_pso("SHADER\\dot3-v1.pso", "");
+    write_pso("SHADER\\dot3-v2.pso", "");
+    game_config.shader_detail = 1;  // effects and detail maps, no specular
+    game_config.apply();
+    PixelShaderEntry* before = pool().get_shader(5, 0, 48, 0);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->stage_mode, 47);
+
+    game_config.shader_detail = 2;  // specular too
+    game_config.apply();
+    EXPECT_EQ(pool().count, 0) << "the pool is emptied so that the switches take effect";
+    PixelShaderEntry* after = pool().get_shader(5, 0, 48, 0);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->stage_mode, 48);
+}
