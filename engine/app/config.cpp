@@ -10,6 +10,7 @@
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
 #include "platform/files.h"
@@ -451,6 +452,11 @@ void GameConfig::apply() {
     set_quality_level(city_detail);
     object_display_flags[40] = 1;
     object_display_flags[41] = 1;
+    // The view's object glow is switched and its interval set here once the
+    // object glow exists. The next draws choose their pixel shaders under
+    // the new switches; the vertex-shader set lets go of its shaders here
+    // once it exists.
+    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->release_all();
 }
 
 // ---- GameConfig: hardware detection ------------------------------------------

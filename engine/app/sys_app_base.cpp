@@ -11,6 +11,7 @@
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/hdr_pipeline.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
@@ -80,7 +81,7 @@ i32 SysAppBaseQV::init_resource_dirs() {
     async_file_loader.start();
     texture_directory.init();
     texture_manager.init();
-    // HDR defaults are set here once the HDR pipeline exists.
+    if (sys3d.hdr_supported) hdr_pipeline.set_defaults();
     main_scene.init();
     main_view.init();
     main_view.set_viewport(&screen_surface, &depth_surface, 0, 0, current_display_mode.width - 1,
@@ -117,6 +118,7 @@ void SysAppBaseQV::release_engine() {
     canvas.free();
     main_view.free();
     main_scene.free();
+    hdr_pipeline.release();
     texture_manager.deinit();
     texture_directory.deinit();
     async_file_loader.stop();

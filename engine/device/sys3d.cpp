@@ -6,8 +6,11 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/input_pump.h"
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/hdr_pipeline.h"
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/video_config.h"
 #include "platform/d3dx9.h"
 #include "platform/d3dx9math.h"
@@ -123,9 +126,9 @@ bool Sys3d::init() {
     init_filter_presets();
     resources_created = true;
 
-    // The vertex-shader set and the pixel-shader pool exist only on devices
-    // that report shader versions; the layer's first capability set has
-    // none, so neither is created here.
+    // The shader sets exist only on devices that report shader versions.
+    // The vertex-shader set is created here once it exists.
+    if (ps_major > 0 && !pixel_shader_pool) pixel_shader_pool = mem_new<PixelShaderPool>();
 
     bound_vertex_shader = -1;
     bound_pixel_shader = -1;
@@ -140,9 +143,10 @@ bool Sys3d::init() {
     mark_render_states_stale();
     set_default_filtering();
 
-    // The HDR support test belongs to the post-processing, which needs pixel
-    // shaders; without them there is no HDR.
-    hdr_supported = 0;
+    D3DDISPLAYMODE display{};
+    const D3DFORMAT display_format =
+        d3d->GetAdapterDisplayMode(adapter, &display) == D3D_OK ? display.Format : D3DFORMAT(desktop_mode.format);
+    hdr_supported = hdr_pipeline.check_support(d3d, adapter, device_type, caps.PixelShaderVersion, display_format);
     model_scale = 1000.0f;
     ps20_four_textures = has_ps20_four_textures() ? 1 : 0;
     return true;
@@ -429,6 +433,7 @@ void Sys3d::reset() {
         listener = prev;
     }
     release_dynamic_buffers();
+    if (pixel_shader_pool) pixel_shader_pool->release_all();
 
     bool had_depth = extra_depth_surface != nullptr;
     bool had_texture = render_texture != nullptr;
@@ -547,6 +552,8 @@ void Sys3d::shutdown() {
         release_shadow_depth_surface();
         release_ref(depth_surface);
         release_ref(back_buffer);
+        mem_delete(pixel_shader_pool);
+        pixel_shader_pool = nullptr;
         resources_created = false;
     }
     release_ref(back_buffer);

@@ -14,6 +14,7 @@
 #include "platform/d3d9.h"
 
 class ID3DXMatrixStack;
+class PixelShaderPool;
 
 struct DisplayModeRecord {
     u32 width;
@@ -206,6 +207,7 @@ public:
     IDirect3DSurface9* shadow_depth_surface = nullptr;
     u32 shadow_depth_width = 0, shadow_depth_height = 0;
 
+    PixelShaderPool* pixel_shader_pool = nullptr;
     i32 bound_vertex_shader = -1;
     i32 bound_pixel_shader = -1;
     u32 vertex_shader_switches = 0;

@@ -1,0 +1,184 @@
+// The pixel-shader pool on the headless device with the shader capability
+// set: entries made once per choice, the HDR passes' own tables, the
+// constants the groups set, release, and the missing-file ending.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/app/config.h"
+#include "engine/base/mem.h"
+#include "engine/device/hdr_pipeline.h"
+#include "engine/device/pixel_shader_pool.h"
+#include "tests/engine/device/shader_device_fixture.h"
+#include "tools/datagen/pso_writer.h"
+
+using texture_test::ShaderDeviceTest;
+
+namespace {
+
+// A program whose constants are the given uniform declarations.
+void write_pso(const std::string& name, const std::string& uniforms) {
+    std::string path = name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const std::string glsl = uniforms + "vec4 shade() { return oD0; }\n";
+    std::ofstream(path, std::ios::binary) << datagen::pso_image(glsl, datagen::pso_constants(glsl));
+}
+
+class PixelShaderPoolTest : public ShaderDeviceTest {
+protected:
+    PixelShaderPool& pool() { return *sys3d.pixel_shader_pool; }
+};
+
+float ps_register(UINT index) {
+    float v[4] = {};
+    sys3d.device->GetPixelShaderConstantF(index, v, 1);
+    return v[0];
+}
+
+}  // namespace
+
+TEST_F(PixelShaderPoolTest, EntriesAreMadeOncePerChoiceAndAgainAfterRelease) {
+    ASSERT_NE(sys3d.pixel_shader_pool, nullptr);
+    write_pso("SHADER\\glowbnd.pso", "");
+    write_pso("SHADER\\dot3-v1.pso", "uniform bool bHemiLighting;\nuniform vec4 dot3LightDiffuse;\n");
+
+    PixelShaderEntry* glow = pool().get_shader(0, 0, 31, 0);
+    ASSERT_NE(glow, nullptr);
+    EXPECT_EQ(glow->index, 0);
+    EXPECT_EQ(pool().get_shader(0, 0, 31, 0), glow);
+
+    // Stage mode 9 is dot3 stage 47 when shader effects are on.
+    PixelShaderEntry* dot3 = pool().get_shader(5, 0, 9, 0);
+    ASSERT_NE(dot3, nullptr);
+    EXPECT_EQ(dot3->stage_mode, 47);
+    EXPECT_EQ(pool().get_shader(5, 0, 47, 0), dot3);
+    EXPECT_EQ(pool().count, 2);
+    EXPECT_EQ(pool().capacity, 2);
+
+    // A receiving stage mode without a file draws without a shader and
+    // leaves the pool as it was.
+    EXPECT_EQ(pool().get_shader(0, 0, 40, 0x4000), nullptr);
+    EXPECT_EQ(pool().count, 2);
+    // The no-shader flag wins over everything.
+    EXPECT_EQ(pool().get_shader(0, 0, 31, 0x10000), nullptr);
+
+    pool().release_all();
+    EXPECT_EQ(pool().count, 0);
+    EXPECT_EQ(pool().entries, nullptr);
+    PixelShaderEntry* again = pool().get_shader(5, 0, 47, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->index, 0);
+}
+
+TEST_F(PixelShaderPoolTest, HdrPassesKeepTheirOwnEntriesAndSetConstantsThroughTheirTables) {
+    write_pso("SHADER\\hdr-tonemapping.pso",
+              "uniform float fExposure;\nuniform float fGaussianScalar;\nuniform bool bEnableBloom;\n"
+              "layout(binding = 0) uniform sampler2D scene;\n");
+    write_pso("SHADER\\hdr-luminance-3.pso", "uniform float g_fElapsedTime;\nuniform float notInTheTable;\n");
+
+    hdr_pipeline.current_pass = HDR_PASS_TONE_MAP;
+    PixelShaderEntry* tone = pool().get_shader(0, 40, 45, 0x8000);
+    ASSERT_NE(tone, nullptr);
+    ASSERT_NE(tone->own_table, nullptr);
+    EXPECT_EQ(hdr_pipeline.shader_index[HDR_PASS_TONE_MAP], tone->index);
+    ASSERT_EQ(tone->own_table->n, 3);
+    for (const char* name : {"fExposure", "fGaussianScalar", "bEnableBloom"}) {
+        const PixelShaderConstantTable::Record* r = tone->own_table->find(name);
+        ASSERT_NE(r, nullptr) << name;
+        EXPECT_NE(r->handle, nullptr) << name << " got no handle";
+    }
+
+    // The same stage mode in another pass is another entry.
+    hdr_pipeline.current_pass = HDR_PASS_LUM_ADAPT;
+    PixelShaderEntry* adapt = pool().get_shader(0, 39, 45, 0x8000);
+    ASSERT_NE(adapt, nullptr);
+    EXPECT_NE(adapt, tone);
+    EXPECT_EQ(adapt->own_table->n, 1);
+
+    hdr_pipeline.current_pass = HDR_PASS_TONE_MAP;
+    EXPECT_EQ(pool().get_shader(0, 40, 45, 0x8000), tone);
+    hdr_pipeline.exposure = 0.75f;
+    hdr_pipeline.gaussian_scalar = 0.25f;
+    pool().set_constants(tone, false);
+    EXPECT_FLOAT_EQ(ps_register(0), 0.75f);
+    EXPECT_FLOAT_EQ(ps_register(1), 0.25f);
+
+    // Adaptation takes the tick's elapsed seconds; 0.2 when none passed.
+    hdr_pipeline.current_pass = HDR_PASS_LUM_ADAPT;
+    pool().set_constants(adapt, false);
+    EXPECT_FLOAT_EQ(ps_register(0), 0.2f);
+}
+
+TEST_F(PixelShaderPoolTest, ColourConstantsTakeTheTintOrWhite) {
+    write_pso("SHADER\\cubemap.pso", "uniform vec4 tFactorColor;\n");
+    write_pso("SHADER\\cubemap+dye.pso", "uniform vec4 pad;\nuniform vec4 dyeColor;\n");
+    sys3d.current.tint_color = 0x80FF4000;  // a, r, g, b
+
+    PixelShaderEntry* cube = pool().get_shader(0, 0, 14, 0);
+    ASSERT_NE(cube, nullptr);
+    pool().set_constants(cube, false);
+    EXPECT_FLOAT_EQ(ps_register(0), 1.0f);
+    pool().set_constants(cube, true);
+    float v[4];
+    sys3d.device->GetPixelShaderConstantF(0, v, 1);
+    EXPECT_FLOAT_EQ(v[0], 1.0f);
+    EXPECT_FLOAT_EQ(v[1], 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(v[2], 0.0f);
+    EXPECT_FLOAT_EQ(v[3], 128.0f / 255.0f);
+
+    // The dye colour is the tint whatever the flag says.
+    PixelShaderEntry* dye = pool().get_shader(0, 0, 15, 0);
+    ASSERT_NE(dye, nullptr);
+    pool().set_constants(dye, false);
+    sys3d.device->GetPixelShaderConstantF(1, v, 1);
+    EXPECT_FLOAT_EQ(v[1], 64.0f / 255.0f);
+}
+
+TEST_F(PixelShaderPoolTest, AMissingShaderFileEndsTheGameNamingIt) {
+    EXPECT_EXIT(pool().get_shader(0, 0, 32, 0), ::testing::ExitedWithCode(254),
+                "Invalid shader SHADER.glowclip.pso(.|\n)*not capable of running");
+}
+
+TEST(PixelShaderConstantTable, NamesAreCutAt32AndLookedUpExactly) {
+    PixelShaderConstantTable* table = make_hdr_constant_table(HDR_PASS_BRIGHT);
+    ASSERT_NE(table, nullptr);
+    table->define_constants();
+    ASSERT_EQ(table->n, 2);
+    EXPECT_STREQ(table->get(0)->name, "fBrightPassThreshold");
+    EXPECT_STREQ(table->get(1)->name, "tcDownSampleOffsets");
+    EXPECT_EQ(table->get(2), nullptr);
+    EXPECT_EQ(table->get(-1), nullptr);
+    EXPECT_EQ(table->find("fbrightpassthreshold"), nullptr);
+
+    table->set_name(1, "a_name_that_is_longer_than_thirty_two_characters");
+    EXPECT_EQ(std::string(table->get(1)->name), std::string("a_name_that_is_longer_than_thirty_two_characters", 32));
+    mem_delete(table);
+
+    EXPECT_EQ(make_hdr_constant_table(HDR_PASS_SCENE), nullptr);
+    for (i32 pass : {2, 3, 4, 5, 7, 8, 9, 10}) {
+        PixelShaderConstantTable* t = make_hdr_constant_table(pass);
+        ASSERT_NE(t, nullptr) << pass;
+        mem_delete(t);
+    }
+}
+
+TEST_F(PixelShaderPoolTest, ApplyingTheConfigurationLetsNewSwitchesChoose) {
+    write_pso("SHADER\\dot3-v1.pso", "");
+    write_pso("SHADER\\dot3-v2.pso", "");
+    game_config.shader_detail = 1;  // effects and detail maps, no specular
+    game_config.apply();
+    PixelShaderEntry* before = pool().get_shader(5, 0, 48, 0);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->stage_mode, 47);
+
+    game_config.shader_detail = 2;  // specular too
+    game_config.apply();
+    EXPECT_EQ(pool().count, 0) << "the pool is emptied so that the switches take effect";
+    PixelShaderEntry* after = pool().get_shader(5, 0, 48, 0);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->stage_mode, 48);
+}
