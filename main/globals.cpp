@@ -134,8 +134,8 @@ ParticleEmitterRes particle_emitter_res;              // compiled definitions, f
 // After the definitions, so that its instances, which share their sequences,
 // are gone before the definitions are.
 ParticleManager particle_manager;
-i32 particles_enabled = 1;  // nothing clears it; 0 would hold every effect
-LightSys light_sys;         // the city's lights by the time of day, with the sun and moon
+i32 particles_enabled = 1;    // nothing clears it; 0 would hold every effect
+LightSys light_sys;           // the city's lights by the time of day, with the sun and moon
 TexEffectRes tex_effect_res;  // the texture tables and the model directory, as the engine starts them
 TexControlRes tex_control_res;
 TexAnimRes tex_anim_res;
