@@ -1,0 +1,229 @@
+// The city view on the sample title city. First on the GL backend at
+// 640 x 480 (surfaceless EGL, the software rasteriser where that is what the
+// machine has): the title game built as the program builds it, the city view
+// entered with the title menu put away and the default camera, and per
+// iteration one city frame drawn as the main loop draws it and waited for;
+// draws per frame and frames per second are counted. Then the program's own
+// start on the headless device (the game's start-up up to its main loop) and
+// per iteration one tick of the main loop with the title city loaded: ticks
+// per second, draws per tick, and the tracked heap's blocks and the process's
+// allocations per tick (0 in steady state).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bench/bench_support.h"
+#include "engine/app/config.h"
+#include "engine/app/entry.h"
+#include "engine/app/game_play_hook.h"
+#include "engine/app/input_device.h"
+#include "engine/app/profiler.h"
+#include "engine/app/sys.h"
+#include "engine/base/async_file.h"
+#include "engine/base/game_set.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/surface.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/texture_directory.h"
+#include "engine/device/texture_manager.h"
+#include "engine/device/video_config.h"
+#include "engine/ui2d/canvas.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "game/flow/game_play_bridge.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "platform/clock.h"
+#include "platform/d3d9_gl.h"
+#include "platform/d3d9_headless.h"
+#include "platform/video.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr UINT kWidth = 640, kHeight = 480;
+constexpr int kWarmUpFrames = 4;
+constexpr int kWarmUpTicks = 32;
+constexpr u32 kSeed = 2024;
+
+unsigned draw_calls() {
+    return plat::d3d_call_count(plat::D3DCall::DrawPrimitive) +
+           plat::d3d_call_count(plat::D3DCall::DrawIndexedPrimitive);
+}
+
+auto per_iteration(double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); }
+
+// ---- the GL frame ------------------------------------------------------------
+
+// The device on EGL at 640 x 480 and the title game in the city view, as the
+// city view's pixel test builds it.
+bool start_gl() {
+    const char* why = "";
+    if (!plat::d3d_use_egl_backend(&why)) {
+        std::fprintf(stderr, "bench_cityview: no EGL device with OpenGL 4.5 core (%s); no GL frame\n", why);
+        return false;
+    }
+    plat::d3d_set_draw_history(0);
+    const D3DDISPLAYMODE mode = {kWidth, kHeight, 60, D3DFMT_X8R8G8B8};
+    plat::d3d_set_adapter_modes(&mode, 1);
+    video_config.reset();
+    video_config.windowed = 1;
+    video_config.width = kWidth;
+    video_config.height = kHeight;
+    current_display_mode = DisplayMode{};
+    if (!sys3d.init()) return false;
+    texture_directory.init();
+    texture_manager.init();
+    screen_surface.attach(sys3d.back_buffer);
+    if (!canvas.recreate()) return false;
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    misc.set_random_seed(kSeed);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    game_hooks.enter_mode(GAME_MODE_CITY);
+    main_menu.hide();
+    city_view.reset_camera(true);
+    return city_view.current_scene() != nullptr;
+}
+
+void stop_gl() {
+    game.clear_world();
+    game.release_resources();
+    game.deinit();
+    load_progress.type = 0;
+    game_set.deinit();
+    canvas.free();
+    screen_surface.release();
+    texture_manager.deinit();
+    texture_directory.deinit();
+    async_file_loader.stop();
+    sys3d.shutdown();
+    plat::d3d_use_headless_backend();
+}
+
+void city_frame() {
+    game_hooks.draw_view(GAME_MODE_CITY);
+    sys3d.device->Present(nullptr, nullptr, nullptr, nullptr);
+    texture_manager.update_loads(true);
+}
+
+// The benchmarks run in their order: the GL frames first, then the
+// headless ticks, each starting what it needs once (the library calls a
+// benchmark several times while it settles the iteration count).
+enum class Phase { none, gl, headless, failed };
+Phase phase = Phase::none;
+const BenchData* bench_data = nullptr;
+
+void BM_GlCityFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase != Phase::gl) {
+        state.SkipWithError("no GL city view (see above)");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) city_frame();
+    plat::d3d_gl_finish();
+    const unsigned draws = draw_calls();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        city_frame();
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+}
+
+// ---- the headless tick ---------------------------------------------------------
+
+// The program's start on the headless device up to the first tick of its
+// main loop: the shell as `win_main` starts it, then the game's start-up
+// without the loop it ends in.
+bool start_headless(const BenchData& data) {
+    setenv("VANTRELLO_DOCUMENTS", data.home().c_str(), 1);
+    unsetenv("VANTRELLO_TICKS");
+    // No sound card needed: OpenAL Soft's null output, as the tests run.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    if (!plat::select_video_backend(plat::VideoBackend::headless)) return false;
+    plat::use_virtual_clock(true);
+    plat::d3d_set_draw_history(0);
+    create_save_folder(nullptr);
+    load_config_files();
+    if (!sys.init(nullptr)) return false;
+    if (sys3d.device) sys3d.create_depth_surface(1024, 1024);
+    misc.set_random_seed(kSeed);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    // What Sys::run does before its loop.
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    tick_hooks->end_loading_screen();
+    input_device.drain();
+    // A headless window is never shown, so nothing activates it.
+    sys.active = 1;
+    sys.begin_main_loop(0);
+    return city_view.current_scene() != nullptr;
+}
+
+void tick() {
+    const u32 ran = sys.ticks_run;
+    while (sys.ticks_run == ran && !sys.quit) sys.loop_pass();
+}
+
+void BM_HeadlessCityTick(benchmark::State& state) {
+    if (phase == Phase::gl) stop_gl();
+    if (phase != Phase::headless) {
+        plat::d3d_use_headless_backend();
+        phase = start_headless(*bench_data) ? Phase::headless : Phase::failed;
+    }
+    if (phase != Phase::headless) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    for (int i = 0; i < kWarmUpTicks; ++i) tick();
+    const u64 made = mem.blocks_made();
+    const unsigned draws = draw_calls();
+    const i32 frames = sys.frames_drawn;
+    HeapAllocations heap;
+    for (auto _ : state) tick();
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["frames_per_tick"] = per_iteration(sys.frames_drawn - frames);
+    state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
+    state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_iteration(double(allocations));
+}
+
+BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    game_play_hook = &game_play_bridge;
+    tick_hooks = &game_hooks;
+    BenchData data;
+    data.enter();
+    bench_data = &data;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // As at the end of the program: the game goes, then the window takes the
+    // engine along.
+    if (phase == Phase::gl) stop_gl();
+    if (phase == Phase::headless) {
+        game_hooks.release_game();
+        sys.shutdown();
+        cpu_usage.release();
+    }
+    return 0;
+}
