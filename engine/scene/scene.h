@@ -162,6 +162,10 @@ public:
     // Nothing in the game calls it; the reflections it shows come from the
     // reflection textures.
     void draw_stencil_mirrors(View* view);
+    // The sorted frame of a view with a draw-order sorter: the visible
+    // groups' opaque content submitted and drawn through the sorter, the
+    // rest drawn directly (scene_submit.cpp).
+    void render(View* view);
 
     // ---- fields --------------------------------------------------------------
     Box3 bounds;
@@ -217,6 +221,10 @@ extern Scene main_scene;
 extern i32 sky_switch;
 extern u8 owner_kind10_switch;
 extern u8 owner_kind3_switch;
+// With a view's draw-order sorter: the groups' meshes and own actors go to
+// it (on), the actor chains go to it (off); nothing changes either.
+extern i32 sort_group_meshes;
+extern i32 sort_actor_chains;
 // The post-processing pass in progress: 2 while the view is drawn again into
 // the glow target, 0 outside post-processing.
 extern i32 hdr_pass;

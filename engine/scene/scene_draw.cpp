@@ -58,6 +58,8 @@ void draw_listed_actors(Scene* scene, View* view, i32 pass) {
 
 }  // namespace
 
+bool compare_translucent_actors(Actor* a, Actor* b) { return translucent_before(a, b); }
+
 // ---- the entry ---------------------------------------------------------------
 
 void Scene::draw(View* view) {
@@ -270,7 +272,10 @@ void Scene::reset_tier_counts() {
 // ---- one group --------------------------------------------------------------
 
 void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tiers) {
+    // What a view's sorter took in pass 1 is not drawn again here.
+    const bool sorted = pass == 1 && view->sorter;
     if (tier == 0) {
+        if (sorted && sort_group_meshes) return;
         if (filter != 0) {
             if (mesh_visible(view)) mesh->draw_filtered(view, pass, i32(filter), 0);
             return;
@@ -279,6 +284,7 @@ void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tie
         if (group_actor && group_actor->is_drawable() && fade_group_actor(view)) group_actor->draw(view, pass);
         return;
     }
+    if (sorted && sort_actor_chains) return;
     draw_actor_chain(view, pass, tier, count_tiers);
 }
 

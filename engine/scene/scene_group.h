@@ -76,6 +76,18 @@ public:
     // record of the main scene (scene_primary_light.cpp).
     i32 pick_primary_light(View* view);
 
+    // ---- draw-order sorter (scene_submit.cpp) -----------------------------------
+    // The group's lights and light set found in the sorter, then its meshes
+    // and own actor and, with the switch on, its actor chain submitted.
+    void submit(class DrawOrderSorter* sorter, View* view, i32 pass);
+    // The group's lights on, the tier-0 content drawn in pass 1 unless the
+    // sorter takes it, the lights off again.
+    void draw_lit(View* view, i32 pass);
+    // An indexed triangle list added to the sorter's open entry in runs below
+    // 12288 vertices and 16383 indices.
+    static void submit_triangles(class DrawOrderSorter* sorter, class TransformNode* nodes, i32 node_count,
+                                 const void* vertices, const u16* indices, i32 vertex_count, i32 index_count);
+
     // ---- fields --------------------------------------------------------------
     Scene* scene;
     SceneIndexNode* index_node;
@@ -111,6 +123,9 @@ public:
     // are wider); empty for groups of other scenes.
     Box3 region;
 };
+
+// Translucent actors in draw order: by tier, then farther first.
+bool compare_translucent_actors(Actor* a, Actor* b);
 
 // Fades a mesh with the ground distance d from the camera target: untinted up
 // to 1450, fading to alpha 0 at 3072, not drawn beyond. Returns whether the

@@ -125,6 +125,11 @@ public:
     void render_main_pass(i32 billboards);
     void render_billboards();
     void render_scene();
+    // The view's draw-order sorter (scene_submit.cpp): made on 1, destroyed
+    // on 0; no view of the game has one.
+    void enable_sorter(i32 on);
+    void set_near_groups_only(u8 on) { near_groups_only = on; }
+    bool box_reaches_near_plane(const Box3* box);
     void step_adaptive_limit();
     void set_pre_render_callback(PreRenderCallback cb) { pre_render_callback = cb; }
     void set_background_callback(BackgroundCallback cb) { background_callback = cb; }
