@@ -146,6 +146,11 @@ public:
     void collect_visible(View* view);
     static void sort_visible_groups(SceneGroup** list, i32 count, const D3DXPLANE* camera_plane);
     SceneIndexNode* build_index_range(i32 start, i32 end);
+    // The portal walk (portal.cpp): the last group, in scene order, whose
+    // box holds the point, and the visible list collected through portals
+    // from it with each group's portal planes.
+    SceneGroup* portal_start(const D3DVECTOR& target) const;
+    void collect_through_portals(View* view);
 
     // ---- drawing (scene_draw.cpp) --------------------------------------------
     void draw(View* view);

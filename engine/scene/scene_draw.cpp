@@ -99,6 +99,9 @@ void Scene::draw(View* view) {
         draw_scene_mesh(extra_mesh, view, 2);
     }
 
+    // Portal planes hold for one frame.
+    if (view->use_portals)
+        for (i32 i = visible_count - 1; i >= 0; --i) visible[i]->portal_plane_count = 0;
     // A last group with a light set of its own left the scene lights off.
     if (current_light_set == 0) lights_off();
     end_occluders();
@@ -245,8 +248,10 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         SceneGroup* group = visible[backwards ? visible_count - 1 - k : k];
         if (mode == 2 && group->tier_counts[tier] == 0) continue;
         // The sun's device light index is written into the vertex-shader set
-        // here once that set exists. The group's portal planes
-        // are added to the view here once portals exist.
+        // here once that set exists.
+        const bool portal_planes = view->use_portals && view->portal_start_group;
+        if (portal_planes)
+            for (i32 i = 0; i < group->portal_plane_count; ++i) view->add_clip_plane(&group->portal_planes[i]);
         if (group->light_set != current_light_set) {
             if (group->light_set)
                 lights_off();
@@ -262,6 +267,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
             group->draw(view, pass, tier, 0, mode == 1);
         }
         group->lights_off();
+        if (portal_planes) view->clear_clip_planes();
     }
 }
 

@@ -14,8 +14,7 @@ class SceneLight;
 class View;
 struct SceneIndexNode;
 
-// A portal of a group; groups never get one, the list stays empty.
-struct ScenePortal;
+class Portal;
 
 class SceneGroup {
 public:
@@ -47,6 +46,14 @@ public:
     void reset_tier_counts();
     u8 is_shown() const { return shown; }
     void set_shown(u8 flag) { shown = flag; }
+
+    // ---- portals (portal.cpp) ------------------------------------------------
+    void add_portal(Portal* portal);
+    // Takes the portal out of this group's list and the other group's, then
+    // deletes it; a portal the group does not list changes nothing.
+    void remove_portal(Portal* portal);
+    // Every portal of the group removed so, and the list freed.
+    void remove_portals();
 
     // ---- reflectors ----------------------------------------------------------
     void add_reflector(Plane* mesh);
@@ -88,6 +95,9 @@ public:
     static void submit_triangles(class DrawOrderSorter* sorter, class TransformNode* nodes, i32 node_count,
                                  const void* vertices, const u16* indices, i32 vertex_count, i32 index_count);
 
+    // Takes the portal out of this group's list only.
+    bool drop_portal(const Portal* portal);
+
     // ---- fields --------------------------------------------------------------
     Scene* scene;
     SceneIndexNode* index_node;
@@ -96,7 +106,7 @@ public:
     Sphere bounding_sphere;
     Actor* group_actor;
     Plane* detail_mesh;
-    ScenePortal** portals;
+    Portal** portals;
     i32 portal_count;
     i32 portal_capacity;
     i32 portal_entries;

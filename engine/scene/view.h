@@ -107,6 +107,15 @@ public:
     bool box_occluded(const Box3* box) const;
     bool build_occluder(Occluder* occluder);
     i32 test_polygon(i32 count, const D3DVECTOR* points) const;
+    // Portal queries (portal.cpp): the box test without the near plane and
+    // the frustum box, whether the view can be drawn, copies of its planes.
+    i32 test_box_without_near(const Box3* box);
+    bool is_set_up() const { return camera_node && target && target_companion; }
+    void get_frustum_plane(i32 i, D3DXPLANE* out) const { *out = frustum_planes[i]; }
+    void get_frustum_corner(i32 i, D3DVECTOR* out) const { *out = frustum_corners[i]; }
+    void get_clip_plane(i32 i, D3DXPLANE* out) const { *out = clip_planes[i]; }
+    // How far the point lies behind the frustum plane it is farthest behind.
+    float outside_distance(float x, float y, float z) const;
     // Ignored when six are set.
     void add_clip_plane(const D3DXPLANE* plane);
     void clear_clip_planes() { clip_plane_count = 0; }
