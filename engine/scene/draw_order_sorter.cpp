@@ -61,6 +61,22 @@ Run* take_run(Run** pool, i32* length) {
     return static_cast<Run*>(MEM_ALLOC_ZERO(sizeof(Run)));
 }
 
+// The run after the entry's fill cursor, taken from the pool and linked in
+// when the list ends there; it becomes the cursor.
+template <typename Run>
+Run* next_run(Run** head, Run** cursor, Run** pool, i32* pool_length) {
+    Run* run = *cursor ? (*cursor)->next : *head;
+    if (!run) {
+        run = take_run(pool, pool_length);
+        if (*cursor)
+            (*cursor)->next = run;
+        else
+            *head = run;
+    }
+    *cursor = run;
+    return run;
+}
+
 template <typename Run>
 void free_pool(Run** pool, i32* length) {
     while (Run* run = *pool) {
@@ -268,33 +284,13 @@ void DrawOrderSorter::begin_entry() {
 }
 
 VertexRun* DrawOrderSorter::next_vertex_run() {
-    DrawOrderEntry* e = current_entry;
-    VertexRun* run = e->vertex_cursor ? e->vertex_cursor->next : e->vertex_runs;
-    if (!run) {
-        DrawOrderRunPools& p = draw_order_run_pools;
-        run = take_run(&p.vertex_runs, &p.vertex_count);
-        if (e->vertex_cursor)
-            e->vertex_cursor->next = run;
-        else
-            e->vertex_runs = run;
-    }
-    e->vertex_cursor = run;
-    return run;
+    DrawOrderRunPools& p = draw_order_run_pools;
+    return next_run(&current_entry->vertex_runs, &current_entry->vertex_cursor, &p.vertex_runs, &p.vertex_count);
 }
 
 IndexedRun* DrawOrderSorter::next_indexed_run() {
-    DrawOrderEntry* e = current_entry;
-    IndexedRun* run = e->indexed_cursor ? e->indexed_cursor->next : e->indexed_runs;
-    if (!run) {
-        DrawOrderRunPools& p = draw_order_run_pools;
-        run = take_run(&p.indexed_runs, &p.indexed_count);
-        if (e->indexed_cursor)
-            e->indexed_cursor->next = run;
-        else
-            e->indexed_runs = run;
-    }
-    e->indexed_cursor = run;
-    return run;
+    DrawOrderRunPools& p = draw_order_run_pools;
+    return next_run(&current_entry->indexed_runs, &current_entry->indexed_cursor, &p.indexed_runs, &p.indexed_count);
 }
 
 void DrawOrderSorter::add_points(const void* vertices, i32 vertex_count, i32 first, i32 end, i32 primitives,
@@ -472,13 +468,7 @@ void DrawOrderSorter::switch_light_set(i32 previous, i32 next, Scene* scene) {
     if (!set) return;
     for (i32 i = 0; i < set->count; ++i)
         if (SorterLight* l = light_record(set->light_ids[i]); l && l->light.is_enabled()) l->light.attach_to_device();
-    if (scene && set->light_set != scene->current_light_set) {
-        if (set->light_set)
-            scene->lights_off();
-        else
-            scene->lights_on();
-        scene->current_light_set = set->light_set;
-    }
+    if (scene) scene->use_light_set(set->light_set);
 }
 
 void DrawOrderSorter::hand_over_material(const SorterMaterial* record, View* view) {

@@ -9,6 +9,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/scene/mirror_view.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
@@ -144,20 +145,7 @@ bool Portal::set_up_view(const SceneGroup* group, View* view, View* out) const {
     if (!other_group(group) || !can_see_through(group, view)) return false;
     if (!out->is_set_up()) out->init();
     out->set_camera(&view->camera);
-    out->set_viewport(view->target, view->target_companion, view->x1, view->y1, view->x2, view->y2);
-    out->set_depth_params(view->near_clip, view->far_perspective, view->far_orthographic);
-    out->set_clear(0, 0, view->clear_color.color_bgra_to_argb());
-    out->set_scene(view->scene);
-    out->set_camera_bounds_switch(view->camera_bounds_switch);
-    const float* b = view->camera_bounds;
-    out->set_camera_bounds(i32(b[0]), i32(b[1]), i32(b[2]), i32(b[3]), i32(b[4]), i32(b[5]));
-    out->set_fog_enabled(view->get_fog_enabled());
-    out->set_fog_mode(view->get_fog_mode());
-    ColorRGBA colour;
-    colour.color_set_swap_rb(view->fog_color);
-    out->set_fog_color(colour);
-    out->set_fog_range(view->fog_start, view->fog_end);
-    out->set_fog_volume(view->fog_volume[0], view->fog_volume[2], view->fog_volume[1]);
+    copy_view_settings(out, view, ViewCopyOptions{0, true, true});
     out->update_matrices();
     out->clear_clip_planes();
     if (view->camera.projection != 0) return true;
@@ -206,19 +194,7 @@ void SceneGroup::remove_portals() {
 
 i32 View::test_box_without_near(const Box3* box) {
     update_matrices();
-    i32 result = 2;
-    auto test = [&](const D3DXPLANE* plane) {
-        float nearest, farthest;
-        plane_box_distances(plane, box, &nearest, &farthest);
-        if (farthest < 0.0f) return false;
-        if (nearest < 0.0f) result = 1;
-        return true;
-    };
-    for (i32 i = 0; i < clip_plane_count; ++i)
-        if (!test(&clip_planes[i])) return 0;
-    for (i32 j = kFirstSidePlane; j < kFrustumPlanes; ++j)
-        if (!test(&frustum_planes[j])) return 0;
-    return result;
+    return test_box_planes(box, kFirstSidePlane);
 }
 
 float View::outside_distance(float x, float y, float z) const {

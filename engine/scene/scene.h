@@ -162,6 +162,9 @@ public:
     void draw_pass(View* view, i32 pass);
     void draw_groups(View* view, i32 pass, i32 tier, i32 mode);
     void reset_tier_counts();
+    // The scene's own lights off for a group with a light set of its own,
+    // on for one without, when that differs from the set in use.
+    void use_light_set(u8 light_set);
     // The scene's mirror pre-pass: every group's planar stencil mirrors, in
     // group order, each in a scene bracket of its own (plane_mirror.cpp).
     // Nothing in the game calls it; the reflections it shows come from the

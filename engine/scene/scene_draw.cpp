@@ -252,13 +252,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         const bool portal_planes = view->use_portals && view->portal_start_group;
         if (portal_planes)
             for (i32 i = 0; i < group->portal_plane_count; ++i) view->add_clip_plane(&group->portal_planes[i]);
-        if (group->light_set != current_light_set) {
-            if (group->light_set)
-                lights_off();
-            else
-                lights_on();
-            current_light_set = group->light_set;
-        }
+        use_light_set(group->light_set);
         group->lights_on();
         if (tier == 0) {
             group->draw(view, pass, 0, kAllMaterials, mode == 1);
@@ -269,6 +263,15 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         group->lights_off();
         if (portal_planes) view->clear_clip_planes();
     }
+}
+
+void Scene::use_light_set(u8 light_set) {
+    if (light_set == current_light_set) return;
+    if (light_set)
+        lights_off();
+    else
+        lights_on();
+    current_light_set = light_set;
 }
 
 void Scene::reset_tier_counts() {

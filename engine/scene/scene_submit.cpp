@@ -83,13 +83,7 @@ void Scene::render(View* view) {
         add_portal_planes(view, group);
         // The sun's device light index is written into the vertex-shader set
         // here once that set exists.
-        if (group->light_set != current_light_set) {
-            if (group->light_set)
-                lights_off();
-            else
-                lights_on();
-            current_light_set = group->light_set;
-        }
+        use_light_set(group->light_set);
         group->lights_on();
         group->draw(view, 1, 0, kAllMaterials, false);
         group->draw(view, 1, 0, 0, false);

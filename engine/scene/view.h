@@ -274,6 +274,9 @@ public:
 
 private:
     void recompute_frustum();
+    // The box against the extra clip planes and the frustum planes from
+    // `first_frustum_plane` on: 0 outside, 1 crossing, 2 inside.
+    i32 test_box_planes(const Box3* box, i32 first_frustum_plane) const;
     void send_transforms();
     void begin_frame();
     void clear_frame(bool shadow_frame);
