@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/scene/portal.h"
 #include "engine/scene/scene.h"
@@ -174,6 +175,28 @@ TEST_F(PortalTest, TheWalkGoesThroughTheDoorTheViewSees) {
     scene_test::aim_view(&view, &scene, {-50, 0, 40}, float(M_PI), 0, 10);
     scene.collect_visible(&view);
     EXPECT_EQ(scene.visible_count, 1);
+}
+
+TEST_F(PortalTest, AViewThroughTheDoorTakesTheDoorsEdgesAsPlanes) {
+    view.set_fog_enabled(1);
+    view.set_fog_range(10, 900);
+    View through;
+    through.reset();
+    EXPECT_FALSE(door->set_up_view(b, &view, &through)) << "the target stands in the other room";
+    ASSERT_TRUE(door->set_up_view(a, &view, &through));
+    EXPECT_EQ(through.clip_plane_count, 4);
+    EXPECT_EQ(through.scene, &scene);
+    EXPECT_EQ(through.clear_target, 0);
+    EXPECT_EQ(through.clear_depth, 0);
+    EXPECT_EQ(through.get_fog_enabled(), 1);
+    EXPECT_EQ(through.fog_end, 900.0f);
+    EXPECT_EQ(std::memcmp(&through.camera, &view.camera, sizeof(CameraParams)), 0);
+    // What lies beyond the door's edges is culled by the new view.
+    const Box3 beside = {{50, 60, 30}, {60, 70, 40}};
+    const Box3 behind_door = {{50, -5, 30}, {60, 5, 40}};
+    EXPECT_EQ(through.test_box(&beside), 0);
+    EXPECT_NE(through.test_box(&behind_door), 0);
+    through.free();
 }
 
 TEST_F(PortalTest, ATargetInNoRoomTakesTheSpatialIndex) {
