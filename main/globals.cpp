@@ -53,6 +53,7 @@
 #include "engine/nav/mesh_instances.h"
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
+#include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
@@ -321,6 +322,9 @@ u8 sky_model_switch;  // the mesh layer's sky settings, off: the sky is a built 
 u8 sky_cube_switch;
 i32 hdr_pass;                // the post-processing pass in progress
 u32 reflection_pass_serial;  // counts the views' reflection pre-passes
+i32 sort_group_meshes = 1;
+i32 sort_actor_chains = 0;
+DrawOrderRunPools draw_order_run_pools = {nullptr, 0, nullptr, 0, 0, 1};  // shared by the views' sorters
 // The keyboard focus of the text boxes and their caret blink, zeroed.
 TextBox2D* text_box_focus;
 TextBox2DMulti* text_box_multi_focus;

@@ -87,6 +87,9 @@ public:
     void set_mesh_level(i32 i, i32 value, bool clear);
     bool has_glow(const View* view) const;
     void draw(View* view, i32 pass);
+    // Prepares the meshes as a draw would and hands each to the view's
+    // draw-order sorter; a mesh without blended materials sits out pass 2.
+    void queue_sorted(class DrawOrderSorter* sorter, View* view, i32 pass);
     void prepare_draw(View* view, i32 pass, Plane** list, i32* count, TransformNode** out_node);
     void choose_lights();
     void set_mesh_shadow(View* view, Plane* target);

@@ -211,6 +211,15 @@ void Actor::draw(View* view, i32 pass) {
     listed->draw(view, pass, texfx_id, nullptr);
 }
 
+void Actor::queue_sorted(DrawOrderSorter* sorter, View* view, i32 pass) {
+    if (pass == 2 && mesh && mesh->all_opaque == 1) return;
+    i32 count = 0;
+    TransformNode* unused = nullptr;
+    prepare_draw(view, pass, draw_list, &count, &unused);
+    for (i32 i = 0; i < count; ++i)
+        if (draw_list[i]) draw_list[i]->submit_to_sorter(sorter, view, pass);
+}
+
 void Actor::set_mesh_shadow(View* view, Plane* target) {
     const Sphere sphere = world_sphere(this);
     const float reach = view->shadow_distance;

@@ -136,6 +136,14 @@ public:
     // frame through the stencil buffer.
     void draw_stencil_mirror(View* view);
 
+    // ---- draw-order submission (plane_submit.cpp) ----
+    // Hands the mesh's material runs of `pass` to the sorter instead of
+    // drawing them; the caller has set the key's light-set id.
+    void submit_to_sorter(class DrawOrderSorter* sorter, View* view, i32 pass);
+    // The owner kind, or for an actor's mesh whose owner object has a kind
+    // above 0, 11 + that kind.
+    i32 sorter_bucket() const;
+
     // ---- stencil shadow volumes (plane_shadow_volume.cpp) ----
     // The volume of the mesh for `light`: the triangles facing the light as
     // a cap and a quad per silhouette edge stretched 300 + `extra_length`

@@ -46,7 +46,7 @@ void Plane::draw_stencil_mirror(View* view) {
     CameraParams mirrored;
     mirror_camera(&mirrored, view->camera, reflect, true);
     View temp;
-    set_up_mirror_view(&temp, view, mirrored, MirrorViewOptions{true, true});
+    set_up_mirror_view(&temp, view, mirrored, ViewCopyOptions{1, true, true});
 
     // Mark the mirror's visible pixels with stencil 1, writing no colour.
     IDirect3DDevice9* device = sys3d.device;

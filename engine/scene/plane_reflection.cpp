@@ -83,26 +83,29 @@ void mirror_camera(CameraParams* out, const CameraParams& camera, const D3DMATRI
     point_transform(&out->target, &camera.target, &m);
 }
 
-void set_up_mirror_view(View* out, View* main, const CameraParams& camera, const MirrorViewOptions& options) {
+void copy_view_settings(View* out, View* from, const ViewCopyOptions& options) {
+    out->set_viewport(from->target, from->target_companion, from->x1, from->y1, from->x2, from->y2);
+    if (options.depth_params) out->set_depth_params(from->near_clip, from->far_perspective, from->far_orthographic);
+    out->set_clear(0, options.clear_depth, from->clear_color.color_bgra_to_argb());
+    out->set_scene(from->scene);
+    out->set_camera_bounds_switch(from->camera_bounds_switch);
+    const float* b = from->camera_bounds;
+    out->set_camera_bounds(i32(b[0]), i32(b[1]), i32(b[2]), i32(b[3]), i32(b[4]), i32(b[5]));
+    if (!options.fog) return;
+    out->set_fog_enabled(from->get_fog_enabled());
+    out->set_fog_mode(from->get_fog_mode());
+    ColorRGBA colour;
+    colour.color_set_swap_rb(from->fog_color);
+    out->set_fog_color(colour);
+    out->set_fog_range(from->fog_start, from->fog_end);
+    // The view keeps its volume as (a, c, b).
+    out->set_fog_volume(from->fog_volume[0], from->fog_volume[2], from->fog_volume[1]);
+}
+
+void set_up_mirror_view(View* out, View* main, const CameraParams& camera, const ViewCopyOptions& options) {
     out->reset();
     out->init();
-    out->set_viewport(main->target, main->target_companion, main->x1, main->y1, main->x2, main->y2);
-    if (options.depth_params) out->set_depth_params(main->near_clip, main->far_perspective, main->far_orthographic);
-    out->set_clear(0, 1, main->clear_color.color_bgra_to_argb());
-    out->set_scene(main->scene);
-    out->set_camera_bounds_switch(main->camera_bounds_switch);
-    const float* b = main->camera_bounds;
-    out->set_camera_bounds(i32(b[0]), i32(b[1]), i32(b[2]), i32(b[3]), i32(b[4]), i32(b[5]));
-    if (options.fog) {
-        out->set_fog_enabled(main->get_fog_enabled());
-        out->set_fog_mode(main->get_fog_mode());
-        ColorRGBA colour;
-        colour.color_set_swap_rb(main->fog_color);
-        out->set_fog_color(colour);
-        out->set_fog_range(main->fog_start, main->fog_end);
-        // The view keeps its volume as (a, c, b).
-        out->set_fog_volume(main->fog_volume[0], main->fog_volume[2], main->fog_volume[1]);
-    }
+    copy_view_settings(out, main, options);
     out->set_camera(&camera);
     out->update_matrices();
 }
@@ -207,7 +210,7 @@ bool Plane::render_reflection(i32 m, View* view, TextureBase* texture, D3DMATRIX
     device->SetDepthStencilSurface(sys3d.extra_depth_surface);
 
     View temp;
-    set_up_mirror_view(&temp, view, mirrored, MirrorViewOptions{false, false});
+    set_up_mirror_view(&temp, view, mirrored, ViewCopyOptions{1, false, false});
     Scene* scene = view->scene;
     const bool marks_were_on = scene && scene->stencil_marks_on();
     if (scene) scene->set_stencil_marks(false);

@@ -146,6 +146,11 @@ public:
     void collect_visible(View* view);
     static void sort_visible_groups(SceneGroup** list, i32 count, const D3DXPLANE* camera_plane);
     SceneIndexNode* build_index_range(i32 start, i32 end);
+    // The portal walk (portal.cpp): the last group, in scene order, whose
+    // box holds the point, and the visible list collected through portals
+    // from it with each group's portal planes.
+    SceneGroup* portal_start(const D3DVECTOR& target) const;
+    void collect_through_portals(View* view);
 
     // ---- drawing (scene_draw.cpp) --------------------------------------------
     void draw(View* view);
@@ -157,11 +162,18 @@ public:
     void draw_pass(View* view, i32 pass);
     void draw_groups(View* view, i32 pass, i32 tier, i32 mode);
     void reset_tier_counts();
+    // The scene's own lights off for a group with a light set of its own,
+    // on for one without, when that differs from the set in use.
+    void use_light_set(u8 light_set);
     // The scene's mirror pre-pass: every group's planar stencil mirrors, in
     // group order, each in a scene bracket of its own (plane_mirror.cpp).
     // Nothing in the game calls it; the reflections it shows come from the
     // reflection textures.
     void draw_stencil_mirrors(View* view);
+    // The sorted frame of a view with a draw-order sorter: the visible
+    // groups' opaque content submitted and drawn through the sorter, the
+    // rest drawn directly (scene_submit.cpp).
+    void render(View* view);
 
     // ---- fields --------------------------------------------------------------
     Box3 bounds;
@@ -217,6 +229,10 @@ extern Scene main_scene;
 extern i32 sky_switch;
 extern u8 owner_kind10_switch;
 extern u8 owner_kind3_switch;
+// With a view's draw-order sorter: the groups' meshes and own actors go to
+// it (on), the actor chains go to it (off); nothing changes either.
+extern i32 sort_group_meshes;
+extern i32 sort_actor_chains;
 // The post-processing pass in progress: 2 while the view is drawn again into
 // the glow target, 0 outside post-processing.
 extern i32 hdr_pass;

@@ -59,6 +59,8 @@ void draw_listed_actors(Scene* scene, View* view, i32 pass) {
 
 }  // namespace
 
+bool compare_translucent_actors(Actor* a, Actor* b) { return translucent_before(a, b); }
+
 // ---- the entry ---------------------------------------------------------------
 
 void Scene::draw(View* view) {
@@ -98,6 +100,9 @@ void Scene::draw(View* view) {
         draw_scene_mesh(extra_mesh, view, 2);
     }
 
+    // Portal planes hold for one frame.
+    if (view->use_portals)
+        for (i32 i = visible_count - 1; i >= 0; --i) visible[i]->portal_plane_count = 0;
     // A last group with a light set of its own left the scene lights off.
     if (current_light_set == 0) lights_off();
     end_occluders();
@@ -275,15 +280,11 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
         SceneGroup* group = visible[backwards ? visible_count - 1 - k : k];
         if (mode == 2 && group->tier_counts[tier] == 0) continue;
         // The sun's device light index is written into the vertex-shader set
-        // here once that set exists. The group's portal planes
-        // are added to the view here once portals exist.
-        if (group->light_set != current_light_set) {
-            if (group->light_set)
-                lights_off();
-            else
-                lights_on();
-            current_light_set = group->light_set;
-        }
+        // here once that set exists.
+        const bool portal_planes = view->use_portals && view->portal_start_group;
+        if (portal_planes)
+            for (i32 i = 0; i < group->portal_plane_count; ++i) view->add_clip_plane(&group->portal_planes[i]);
+        use_light_set(group->light_set);
         group->lights_on();
         if (tier == 0) {
             group->draw(view, pass, 0, kAllMaterials, mode == 1);
@@ -292,7 +293,17 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
             group->draw(view, pass, tier, 0, mode == 1);
         }
         group->lights_off();
+        if (portal_planes) view->clear_clip_planes();
     }
+}
+
+void Scene::use_light_set(u8 light_set) {
+    if (light_set == current_light_set) return;
+    if (light_set)
+        lights_off();
+    else
+        lights_on();
+    current_light_set = light_set;
 }
 
 void Scene::reset_tier_counts() {
@@ -302,7 +313,10 @@ void Scene::reset_tier_counts() {
 // ---- one group --------------------------------------------------------------
 
 void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tiers) {
+    // What a view's sorter took in pass 1 is not drawn again here.
+    const bool sorted = pass == 1 && view->sorter;
     if (tier == 0) {
+        if (sorted && sort_group_meshes) return;
         if (filter != 0) {
             if (mesh_visible(view)) mesh->draw_filtered(view, pass, i32(filter), 0);
             return;
@@ -311,6 +325,7 @@ void SceneGroup::draw(View* view, i32 pass, i32 tier, u32 filter, bool count_tie
         if (group_actor && group_actor->is_drawable() && fade_group_actor(view)) group_actor->draw(view, pass);
         return;
     }
+    if (sorted && sort_actor_chains) return;
     draw_actor_chain(view, pass, tier, count_tiers);
 }
 

@@ -34,6 +34,8 @@ void SceneGroup::init(const Box3* box) {
 
 void SceneGroup::free() {
     portal_plane_count = 0;
+    // A portal shared with another group leaves that group's list too.
+    remove_portals();
     clear_actors();
     clear_lights();
     if (lights) MEM_DEL(lights);

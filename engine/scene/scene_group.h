@@ -14,8 +14,7 @@ class SceneLight;
 class View;
 struct SceneIndexNode;
 
-// A portal of a group; groups never get one, the list stays empty.
-struct ScenePortal;
+class Portal;
 
 class SceneGroup {
 public:
@@ -48,6 +47,14 @@ public:
     u8 is_shown() const { return shown; }
     void set_shown(u8 flag) { shown = flag; }
 
+    // ---- portals (portal.cpp) ------------------------------------------------
+    void add_portal(Portal* portal);
+    // Takes the portal out of this group's list and the other group's, then
+    // deletes it; a portal the group does not list changes nothing.
+    void remove_portal(Portal* portal);
+    // Every portal of the group removed so, and the list freed.
+    void remove_portals();
+
     // ---- reflectors ----------------------------------------------------------
     void add_reflector(Plane* mesh);
     void remove_reflector(Plane* mesh);
@@ -76,6 +83,21 @@ public:
     // record of the main scene (scene_primary_light.cpp).
     i32 pick_primary_light(View* view);
 
+    // ---- draw-order sorter (scene_submit.cpp) -----------------------------------
+    // The group's lights and light set found in the sorter, then its meshes
+    // and own actor and, with the switch on, its actor chain submitted.
+    void submit(class DrawOrderSorter* sorter, View* view, i32 pass);
+    // The group's lights on, the tier-0 content drawn in pass 1 unless the
+    // sorter takes it, the lights off again.
+    void draw_lit(View* view, i32 pass);
+    // An indexed triangle list added to the sorter's open entry in runs below
+    // 12288 vertices and 16383 indices.
+    static void submit_triangles(class DrawOrderSorter* sorter, class TransformNode* nodes, i32 node_count,
+                                 const void* vertices, const u16* indices, i32 vertex_count, i32 index_count);
+
+    // Takes the portal out of this group's list only.
+    bool drop_portal(const Portal* portal);
+
     // ---- fields --------------------------------------------------------------
     Scene* scene;
     SceneIndexNode* index_node;
@@ -84,7 +106,7 @@ public:
     Sphere bounding_sphere;
     Actor* group_actor;
     Plane* detail_mesh;
-    ScenePortal** portals;
+    Portal** portals;
     i32 portal_count;
     i32 portal_capacity;
     i32 portal_entries;
@@ -111,6 +133,9 @@ public:
     // are wider); empty for groups of other scenes.
     Box3 region;
 };
+
+// Translucent actors in draw order: by tier, then farther first.
+bool compare_translucent_actors(Actor* a, Actor* b);
 
 // Fades a mesh with the ground distance d from the camera target: untinted up
 // to 1450, fading to alpha 0 at 3072, not drawn beyond. Returns whether the

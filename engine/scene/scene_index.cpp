@@ -196,14 +196,21 @@ SceneGroup** Scene::collect_in_frustum(View* view, i32* count) {
 }
 
 void Scene::collect_visible(View* view) {
-    // The portal walk takes over here when the view's use_portals switch is
-    // set and a group contains the camera target; no view sets it.
     if (visible_capacity < num_groups && num_groups > 0) {
         visible_capacity = group_capacity;
         visible = static_cast<SceneGroup**>(MEM_RESIZE(visible, visible_capacity * i32(sizeof(SceneGroup*))));
     }
     visible_count = 0;
     if (num_groups == 0) return;
+    // With the view's portal switch the walk through portals takes over from
+    // the group that holds the camera target; no view of the game sets it.
+    if (view && view->use_portals) {
+        view->portal_start_group = portal_start(view->camera.target);
+        if (view->portal_start_group) {
+            collect_through_portals(view);
+            return;
+        }
+    }
     build_index();
     view_walk(index, view, visible, &visible_count);
     if (!view) return;

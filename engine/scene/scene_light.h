@@ -82,6 +82,9 @@ public:
     // 1 for a copy: the shadow maps and view it carries belong to the light
     // it was copied from, which alone releases them.
     u8 borrows_targets;
+    // The id of the light's record in a view's draw-order sorter (0 none),
+    // the hint for its next search.
+    i32 sorter_light_id;
 };
 
 // The light lists of scenes and scene groups: a new cleared light appended

@@ -76,8 +76,9 @@ void View::init() {
 }
 
 void View::free() {
-    // The draw-order sorter, the post-processor and the screen-copy pass are
-    // released here once they exist; no view creates them yet.
+    enable_sorter(0);
+    // The post-processor and the screen-copy pass are released here once
+    // they exist; no view creates them yet.
     if (camera_node) {
         camera_node->~TransformNode();
         MEM_DEL(camera_node);

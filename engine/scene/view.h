@@ -107,6 +107,15 @@ public:
     bool box_occluded(const Box3* box) const;
     bool build_occluder(Occluder* occluder);
     i32 test_polygon(i32 count, const D3DVECTOR* points) const;
+    // Portal queries (portal.cpp): the box test without the near plane and
+    // the frustum box, whether the view can be drawn, copies of its planes.
+    i32 test_box_without_near(const Box3* box);
+    bool is_set_up() const { return camera_node && target && target_companion; }
+    void get_frustum_plane(i32 i, D3DXPLANE* out) const { *out = frustum_planes[i]; }
+    void get_frustum_corner(i32 i, D3DVECTOR* out) const { *out = frustum_corners[i]; }
+    void get_clip_plane(i32 i, D3DXPLANE* out) const { *out = clip_planes[i]; }
+    // How far the point lies behind the frustum plane it is farthest behind.
+    float outside_distance(float x, float y, float z) const;
     // Ignored when six are set.
     void add_clip_plane(const D3DXPLANE* plane);
     void clear_clip_planes() { clip_plane_count = 0; }
@@ -125,6 +134,11 @@ public:
     void render_main_pass(i32 billboards);
     void render_billboards();
     void render_scene();
+    // The view's draw-order sorter (scene_submit.cpp): made on 1, destroyed
+    // on 0; no view of the game has one.
+    void enable_sorter(i32 on);
+    void set_near_groups_only(u8 on) { near_groups_only = on; }
+    bool box_reaches_near_plane(const Box3* box);
     void step_adaptive_limit();
     void set_pre_render_callback(PreRenderCallback cb) { pre_render_callback = cb; }
     void set_background_callback(BackgroundCallback cb) { background_callback = cb; }
@@ -260,6 +274,9 @@ public:
 
 private:
     void recompute_frustum();
+    // The box against the extra clip planes and the frustum planes from
+    // `first_frustum_plane` on: 0 outside, 1 crossing, 2 inside.
+    i32 test_box_planes(const Box3* box, i32 first_frustum_plane) const;
     void send_transforms();
     void begin_frame();
     void clear_frame(bool shadow_frame);

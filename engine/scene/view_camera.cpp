@@ -194,6 +194,10 @@ i32 View::test_sphere(const Sphere* sphere, float margin) {
 i32 View::test_box(const Box3* box) {
     update_matrices();
     if (!frustum_box.intersects(box)) return 0;
+    return test_box_planes(box, 0);
+}
+
+i32 View::test_box_planes(const Box3* box, i32 first_frustum_plane) const {
     i32 result = 2;
     auto test = [&](const D3DXPLANE* plane) {
         float nearest, farthest;
@@ -204,8 +208,8 @@ i32 View::test_box(const Box3* box) {
     };
     for (i32 i = 0; i < clip_plane_count; ++i)
         if (!test(&clip_planes[i])) return 0;
-    for (const D3DXPLANE& plane : frustum_planes)
-        if (!test(&plane)) return 0;
+    for (i32 i = first_frustum_plane; i < 6; ++i)
+        if (!test(&frustum_planes[i])) return 0;
     return result;
 }
 

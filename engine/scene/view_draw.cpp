@@ -4,6 +4,7 @@
 #include "engine/app/config.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
+#include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
@@ -175,8 +176,10 @@ void View::render_billboards() {
 
 void View::render_scene() {
     update_matrices();
-    // A view with a draw-order sorter would run its sorted frame here; no
-    // view has one.
+    if (!sorter || !scene) return;
+    sorter->begin();
+    scene->render(this);
+    sorter->flush();
 }
 
 // ---- fog and feature flags ------------------------------------------------------

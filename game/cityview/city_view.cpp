@@ -78,7 +78,7 @@ void CityView::init() {
     if (!view) error.mem_exhausted();
     view->reset();
     view->init();
-    view->sorter = nullptr;
+    view->enable_sorter(0);
     view->set_pre_render_callback(view_frame_start_callback);
     view->set_background_callback(sky_colour_callback);
     view->set_light_camera_callback(shadow_camera_callback);
