@@ -218,6 +218,9 @@ void LightSys::read_special_files() {
 }
 
 void LightSys::read_day_text(FileTxt& day) {
+    if (day_table) MEM_DEL(day_table);
+    day_table = nullptr;
+    day_count = 0;
     const i32 n = entries_bound(labelled_int(day), day.size);
     for (i32 i = 0; i < kDayHeaderNumbers; ++i) labelled_float(day);
     labelled_line(day, sky_model_name);
@@ -303,6 +306,16 @@ void LightSys::clear(Scene* scene) {
             error.message("LightSys remove billboard without scene");
         delete *b;
         *b = nullptr;
+    }
+}
+
+void LightSys::scene_going(Scene* scene) {
+    if (!scene) return;
+    for (i32 i = 0; i < scene->billboard_count; ++i) {
+        if (scene->billboards[i] == moon || scene->billboards[i] == sun) {
+            clear(scene);
+            return;
+        }
     }
 }
 

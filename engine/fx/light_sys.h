@@ -65,6 +65,9 @@ public:
     void load(const char* map_name, Scene* scene, const char* folder, float now);
     // Drops the tables and the sun and moon (out of `scene`); the scene keeps its lights.
     void clear(Scene* scene);
+    // A scene about to be freed: when it holds the sun and moon, the light
+    // system lets go of it first (`clear`), so nothing is deleted twice.
+    void scene_going(Scene* scene);
     // One tick: blends by the minutes since the last update and copies to the scene.
     void update(float now);
     void place_sun_moon(View* view);

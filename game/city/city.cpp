@@ -9,6 +9,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/vector.h"
 #include "game/city/city_box.h"
@@ -195,7 +196,7 @@ void City::free_scene() {
     // The actors of every group of the city's scene are deleted through the
     // city view here once the city view exists.
     if (!own_scene) return;
-    // LightSys::clear (own scene) here once the light system exists.
+    light_sys.clear(own_scene);
     own_scene->free();
     own_scene->~Scene();
     MEM_DEL(own_scene);
