@@ -166,6 +166,19 @@ TEST_F(LightSysTest, BeforeTheFirstEntryTheBlendArrivesAtOnce) {
     EXPECT_EQ(lights.current_slot(), 1);
 }
 
+TEST_F(LightSysTest, ABlendOfNoMinutesArrivesAtOnce) {
+    // A zero duration would divide by zero: the set is reached in one step.
+    write_day({{"Morning", 0, 0}, {"Evening", 600, 0}});
+    lights.load("TEST", &scene, nullptr, 10);
+    EXPECT_FLOAT_EQ(red(0), 0);
+    EXPECT_FLOAT_EQ(lights.current_set().scatter.values[ScatterParams::SUN_ANGLE], 350);
+    lights.update(600);
+    EXPECT_FLOAT_EQ(red(0), 120);
+    EXPECT_FLOAT_EQ(lights.current_set().scatter.values[ScatterParams::SUN_ANGLE], 0) << "past 360 it drops to 0";
+    lights.update(700);
+    EXPECT_FLOAT_EQ(red(0), 120);
+}
+
 TEST_F(LightSysTest, TheSunTurnsForwardThrough360) {
     // From the evening set (10 degrees) toward the morning set (350): forward
     // through 360 at 340/20 degrees a minute.
