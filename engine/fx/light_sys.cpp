@@ -219,6 +219,10 @@ i32 LightSys::read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** set
     return count;
 }
 
+void LightSys::free_sets(LightSet* sets) {
+    if (sets) MEM_DEL(sets);
+}
+
 void LightSys::read_light_files(const char* name) {
     FileTxt lgt, sca;
     open_map_file(&lgt, name, "lgt");
@@ -275,8 +279,8 @@ void LightSys::read_day_table(const char* map_name, const char* folder) {
 }
 
 void LightSys::free_tables() {
-    if (common_sets) MEM_DEL(common_sets);
-    if (special_sets) MEM_DEL(special_sets);
+    free_sets(common_sets);
+    free_sets(special_sets);
     if (day_table) MEM_DEL(day_table);
     common_sets = special_sets = nullptr;
     day_table = nullptr;

@@ -93,6 +93,8 @@ public:
     // The readers, also given texts directly (the fuzz target and tests):
     // a light file and its scattering file into a set table; a day record.
     static i32 read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** sets, i16* light_count);
+    // Gives back a table that read_sets made.
+    static void free_sets(LightSet* sets);
     void read_day_text(FileTxt& day);
 
     // Set by the game clock's skip to opening time so the next update jumps.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/mem.h"
 #include "engine/base/text_file.h"
 #include "engine/fx/billboard.h"
 #include "engine/scene/plane.h"
@@ -99,7 +98,7 @@ TEST_F(LightSysTest, ALightFileDeclaringMoreLightsThanASetHoldsIsCutToTheSet) {
     EXPECT_NEAR(read[1].scatter.values[14], 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::SUN_INTENSITY], 100);
     EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::BETA1_SCALE], 0.2f);
-    MEM_DEL(read);
+    LightSys::free_sets(read);
 
     // A set count far beyond what the text holds is held to it; a disabled
     // light of a common file keeps zeroes.
@@ -114,7 +113,7 @@ TEST_F(LightSysTest, ALightFileDeclaringMoreLightsThanASetHoldsIsCutToTheSet) {
     EXPECT_EQ(read[0].lights[0].enabled, 0);
     EXPECT_FLOAT_EQ(read[0].lights[0].red, 0);
     EXPECT_STREQ(read[0].name, "Only");
-    MEM_DEL(read);
+    LightSys::free_sets(read);
 }
 
 TEST_F(LightSysTest, LoadStartsFromThePreviousSlotAndBlendsBySinceItsStart) {
