@@ -266,4 +266,49 @@ TEST_F(LightSysTest, SunAndMoonStandInTheSkyAndTheNightLayerFades) {
     view.free();
 }
 
+TEST_F(LightSysTest, ColoursBeyondAByteAreHeldToIt) {
+    write_common({set_of("Morning", 300, 0), set_of("Evening", -20, 0)});
+    write_day({{"Morning", 0, 10}, {"Evening", 600, 10}});
+    lights.load("TEST", &scene, nullptr, 100);
+    lights.update(101);
+    EXPECT_FLOAT_EQ(red(0), 300) << "the set keeps its value";
+    EXPECT_EQ(scene.get_light(0)->color.r, 255);
+    lights.update(700);
+    lights.update(720);
+    EXPECT_FLOAT_EQ(red(0), -20);
+    EXPECT_EQ(scene.get_light(0)->color.r, 0);
+}
+
+TEST_F(LightSysTest, AMapWithoutADayRecordKeepsItsLights) {
+    datagen::write_res_lx(tmp.file("MAP/TEST/TEST_TEST.res"), {{"OTHER.TXT", "x"}});
+    lights.load("TEST", &scene, nullptr, 100);
+    EXPECT_EQ(lights.day_entry_count(), 0);
+    EXPECT_EQ(lights.current_slot(), 0);
+    EXPECT_EQ(scene.light_count(), 0);
+    EXPECT_EQ(lights.common_set_count(), 2) << "the shared sets are still read";
+    lights.update(200);
+    EXPECT_EQ(scene.light_count(), 0);
+}
+
+TEST_F(LightSysTest, ASceneGoingAwayWithTheSunAndMoonIsLetGoFirst) {
+    write_day({{"Morning", 0, 1}});
+    View view;
+    view.reset();
+    view.init();
+    scene_test::aim_view(&view, &scene, {0, 0, 0}, 0, 0.5f, 300);
+    lights.load("TEST", &scene, nullptr, 10);
+    lights.place_sun_moon(&view);
+    ASSERT_EQ(scene.billboard_count, 2);
+    Scene other;
+    other.reset();
+    other.init();
+    lights.scene_going(&other);
+    EXPECT_EQ(scene.billboard_count, 2) << "another scene holds nothing of the light system";
+    lights.scene_going(&scene);
+    EXPECT_EQ(scene.billboard_count, 0);
+    EXPECT_EQ(lights.common_set_count(), 0);
+    other.free();
+    view.free();
+}
+
 }  // namespace
