@@ -7,7 +7,6 @@
 // the readers stay inside their tables and the day entries name a set or none.
 #include <string>
 
-#include "engine/base/mem.h"
 #include "engine/base/text_file.h"
 #include "engine/fx/light_sys.h"
 #include "fuzz/fuzz_support.h"
@@ -55,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (lights < 0 || lights > LightSet::kMaxLights) __builtin_trap();
         for (i32 i = 0; i < count; ++i)
             if (sets[i].light_count != lights) __builtin_trap();
-        if (sets) MEM_DEL(sets);
+        LightSys::free_sets(sets);
         LightSys system;
         system.read_day_text(day_file);
         for (i32 i = 0; i < system.day_entry_count(); ++i)

@@ -116,6 +116,23 @@ void read_scatter(FileTxt& sca, ScatterParams* p) {
     p->values[14] = -std::cos(a * kDegToRad);
 }
 
+// The change per minute of a light's colour toward `target`, and a step of it.
+void colour_change(LightDef* change, const LightDef& target, const LightDef& now, float minutes) {
+    change->red = (target.red - now.red) / minutes;
+    change->green = (target.green - now.green) / minutes;
+    change->blue = (target.blue - now.blue) / minutes;
+    change->alpha = (target.alpha - now.alpha) / minutes;
+    change->enabled = target.enabled;
+}
+
+void colour_step(LightDef* light, const LightDef& change, float f) {
+    light->red += change.red * f;
+    light->green += change.green * f;
+    light->blue += change.blue * f;
+    light->alpha += change.alpha * f;
+    light->enabled = change.enabled;
+}
+
 void open_map_file(FileTxt* text, const char* name, const char* extension) {
     char path[300];
     std::snprintf(path, sizeof path, "MAP\\%s.%s", name, extension);
@@ -202,6 +219,10 @@ i32 LightSys::read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** set
     return count;
 }
 
+void LightSys::free_sets(LightSet* sets) {
+    if (sets) MEM_DEL(sets);
+}
+
 void LightSys::read_light_files(const char* name) {
     FileTxt lgt, sca;
     open_map_file(&lgt, name, "lgt");
@@ -218,6 +239,9 @@ void LightSys::read_special_files() {
 }
 
 void LightSys::read_day_text(FileTxt& day) {
+    if (day_table) MEM_DEL(day_table);
+    day_table = nullptr;
+    day_count = 0;
     const i32 n = entries_bound(labelled_int(day), day.size);
     for (i32 i = 0; i < kDayHeaderNumbers; ++i) labelled_float(day);
     labelled_line(day, sky_model_name);
@@ -255,8 +279,8 @@ void LightSys::read_day_table(const char* map_name, const char* folder) {
 }
 
 void LightSys::free_tables() {
-    if (common_sets) MEM_DEL(common_sets);
-    if (special_sets) MEM_DEL(special_sets);
+    free_sets(common_sets);
+    free_sets(special_sets);
     if (day_table) MEM_DEL(day_table);
     common_sets = special_sets = nullptr;
     day_table = nullptr;
@@ -303,6 +327,16 @@ void LightSys::clear(Scene* scene) {
             error.message("LightSys remove billboard without scene");
         delete *b;
         *b = nullptr;
+    }
+}
+
+void LightSys::scene_going(Scene* scene) {
+    if (!scene) return;
+    for (i32 i = 0; i < scene->billboard_count; ++i) {
+        if (scene->billboards[i] == moon || scene->billboards[i] == sun) {
+            clear(scene);
+            return;
+        }
     }
 }
 
@@ -369,24 +403,24 @@ void LightSys::start_transition(const LightSet& target, float duration) {
     LightSet& c = day_blend.change;
     c.light_count = target.light_count;
     std::memcpy(c.name, target.name, sizeof c.name);
-    // A blend of no minutes arrives at once: its whole change is one step.
-    const float d = duration != 0.0f ? duration : 1.0f;
+    // A blend of no minutes would divide by zero: it is one whole step,
+    // taken at once.
+    const bool at_once = duration <= 0.0f;
+    const float d = at_once ? 1.0f : duration;
+    if (at_once) day_blend.minutes_left = 1.0f;
     for (i32 i = 0; i < std::min<i32>(target.light_count, LightSet::kMaxLights); ++i) {
         const LightDef& t = target.lights[i];
         const LightDef& now = current.lights[i];
         LightDef& ch = c.lights[i];
-        ch.red = (t.red - now.red) / d;
-        ch.green = (t.green - now.green) / d;
-        ch.blue = (t.blue - now.blue) / d;
-        ch.alpha = (t.alpha - now.alpha) / d;
+        colour_change(&ch, t, now, d);
         ch.heading = (t.heading - now.heading) / d;
         ch.pitch = (t.pitch - now.pitch) / d;
-        ch.enabled = t.enabled;
     }
     for (i32 p : kBlended) c.scatter.values[p] = (target.scatter.values[p] - current.scatter.values[p]) / d;
     float turn = target.scatter.values[ScatterParams::SUN_ANGLE] - current.scatter.values[ScatterParams::SUN_ANGLE];
     if (turn < 0.0f) turn += kFullTurn;
     c.scatter.values[ScatterParams::SUN_ANGLE] = turn / d;
+    if (at_once) advance_transition(1.0f);
 }
 
 void LightSys::advance_transition(float e) {
@@ -399,13 +433,9 @@ void LightSys::advance_transition(float e) {
     const LightSet& c = day_blend.change;
     for (i32 i = 0; i < std::min<i32>(c.light_count, LightSet::kMaxLights); ++i) {
         LightDef& l = current.lights[i];
-        l.red += c.lights[i].red * f;
-        l.green += c.lights[i].green * f;
-        l.blue += c.lights[i].blue * f;
-        l.alpha += c.lights[i].alpha * f;
+        colour_step(&l, c.lights[i], f);
         l.heading += c.lights[i].heading * step;
         l.pitch += c.lights[i].pitch * step;
-        l.enabled = c.lights[i].enabled;
     }
     float* v = current.scatter.values;
     for (i32 p : kBlended) v[p] += c.scatter.values[p] * f;
@@ -427,12 +457,7 @@ void LightSys::advance_special(float e) {
     const float f = std::min(special_blend.minutes_left, e) * special_blend.weight;
     const LightSet& c = special_blend.change;
     for (i32 i = 0; i < std::min<i32>(c.light_count, LightSet::kMaxLights); ++i) {
-        LightDef& l = current.lights[i];
-        l.red += c.lights[i].red * f;
-        l.green += c.lights[i].green * f;
-        l.blue += c.lights[i].blue * f;
-        l.alpha += c.lights[i].alpha * f;
-        l.enabled = c.lights[i].enabled;
+        colour_step(&current.lights[i], c.lights[i], f);
     }
     for (i32 p : kBlended) current.scatter.values[p] += c.scatter.values[p] * f;
     special_blend.minutes_left -= e;
@@ -447,13 +472,11 @@ void LightSys::start_special(i32 special_set, float duration, float weight) {
     day_blend.weight = 1.0f - weight;
     LightSet& c = special_blend.change;
     c.light_count = s.light_count;
-    const float d = duration != 0.0f ? duration : 1.0f;
+    // As for the day blend, no minutes make one whole step, on the next update.
+    const float d = duration > 0.0f ? duration : 1.0f;
+    if (duration <= 0.0f) special_blend.minutes_left = 1.0f;
     for (i32 i = 0; i < std::min<i32>(s.light_count, LightSet::kMaxLights); ++i) {
-        c.lights[i].red = (s.lights[i].red - current.lights[i].red) / d;
-        c.lights[i].green = (s.lights[i].green - current.lights[i].green) / d;
-        c.lights[i].blue = (s.lights[i].blue - current.lights[i].blue) / d;
-        c.lights[i].alpha = (s.lights[i].alpha - current.lights[i].alpha) / d;
-        c.lights[i].enabled = s.lights[i].enabled;
+        colour_change(&c.lights[i], s.lights[i], current.lights[i], d);
     }
     for (i32 p : kBlended) c.scatter.values[p] = (s.scatter.values[p] - current.scatter.values[p]) / d;
 }

@@ -65,6 +65,9 @@ public:
     void load(const char* map_name, Scene* scene, const char* folder, float now);
     // Drops the tables and the sun and moon (out of `scene`); the scene keeps its lights.
     void clear(Scene* scene);
+    // A scene about to be freed: when it holds the sun and moon, the light
+    // system lets go of it first (`clear`), so nothing is deleted twice.
+    void scene_going(Scene* scene);
     // One tick: blends by the minutes since the last update and copies to the scene.
     void update(float now);
     void place_sun_moon(View* view);
@@ -90,6 +93,8 @@ public:
     // The readers, also given texts directly (the fuzz target and tests):
     // a light file and its scattering file into a set table; a day record.
     static i32 read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** sets, i16* light_count);
+    // Gives back a table that read_sets made.
+    static void free_sets(LightSet* sets);
     void read_day_text(FileTxt& day);
 
     // Set by the game clock's skip to opening time so the next update jumps.

@@ -9,6 +9,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/vector.h"
 #include "game/city/city_box.h"
@@ -195,7 +196,7 @@ void City::create_scene() {
 void City::free_scene() {
     if (!own_scene) return;
     CityView::delete_scene_actors(own_scene);
-    // LightSys::clear (own scene) here once the light system exists.
+    light_sys.clear(own_scene);
     own_scene->free();
     own_scene->~Scene();
     MEM_DEL(own_scene);

@@ -16,6 +16,7 @@
 #include "engine/base/text_file.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
 #include "engine/model/sky_box.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -184,6 +185,7 @@ void CityMap::build_scene() {
 
 void CityMap::release_scene() {
     if (!scene) return;
+    light_sys.scene_going(scene);
     for (i32 i = sector_count; i >= 1; --i) sectors[i - 1]->unload();
     scene->destroy();
     scene->~Scene();

@@ -1,5 +1,7 @@
 #include "game/city/ground_mesh.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,7 +15,9 @@
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
+#include "engine/app/config.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "game/city/city_map.h"
@@ -30,6 +34,9 @@ constexpr u32 kOverlayFlag = 0x100;
 constexpr i32 kAlphaTolerance = 4;
 constexpr float kBorderNormalZ = 0.7f;
 constexpr i32 kMaxMeshVertices = 65535;
+// A shadowed ground material: its specular power and its colour, and the mesh's flag.
+constexpr float kShadowedPower = 20.0f;
+constexpr u8 kShadowedMeshFlag = 0x40;
 
 // Byte offsets inside a vertex of format 1 and 2 alike.
 constexpr i32 kNormalAt = 12, kColourAt = 24, kTexAt = 28, kTex2At = 36;
@@ -354,6 +361,22 @@ i32 ground_stage_mode(i32 mode, bool shadowed) {
     }
 }
 
+bool ground_has_sky() {
+    const char* sky = light_sys.sky_model();
+    return sky[0] && strcasecmp(sky, "none") != 0;
+}
+
+void set_ground_stage_modes(Plane* mesh, bool shadowed) {
+    for (i32 m = 0; m < mesh->material_count; ++m) {
+        Material& material = mesh->materials[m];
+        material.stage_mode = ground_stage_mode(material.stage_mode, shadowed);
+        if (!shadowed) continue;
+        material.power = kShadowedPower;
+        material.diffuse.r = material.diffuse.g = material.diffuse.b = 255;
+    }
+    if (shadowed) mesh->flags_a |= kShadowedMeshFlag;
+}
+
 i32 build_ground_meshes(CityMapSector* sector, const GroundGrid& grid, const char* cache_path) {
     SceneGroup* fallback = sector->find_group(kDefaultGroup);
     std::vector<GroundCell> cells;
@@ -386,15 +409,16 @@ i32 build_ground_meshes(CityMapSector* sector, const GroundGrid& grid, const cha
     GroundCacheWriter cache;
     if (cache_path) cache.begin(cache_path, lightmaps, sector->group_count);
     GroupBuilder builder(sector, grid, heights, weights, lightmaps);
-    // The shadowed stage modes follow the light system's sky name (and, for
-    // format 1, the configuration's ground switch) here once the light
-    // system exists; until then every sky counts as "none".
+    // Under a sky the ground takes its shadowed stage modes: always in
+    // format 2, in format 1 only with the configuration's ground switch on.
+    const bool shadowed = ground_has_sky() && (grid.format == 2 || game_config.city_map_effect);
     i32 made = 0;
     for (size_t start = 0; start < cells.size();) {
         size_t end = start;
         while (end < cells.size() && cells[end].group == cells[start].group) ++end;
         Plane* mesh = builder.build(&cells[start], i32(end - start));
         if (mesh) {
+            if (shadowed) set_ground_stage_modes(mesh, true);
             give_mesh(cells[start].group, mesh, sector);
             cache.add(sector->group_name(cells[start].group_index), cells[start].group_index, mesh);
             ++made;
@@ -420,8 +444,8 @@ bool read_ground_cache(CityMapSector* sector, const char* cache_path) {
         if (!g) continue;
         Plane* mesh = reader.read_mesh(i);
         if (!mesh) continue;
-        for (i32 m = 0; m < mesh->material_count; ++m)
-            mesh->materials[m].stage_mode = ground_stage_mode(mesh->materials[m].stage_mode, false);
+        // The cache keeps whatever modes the build gave; the switch decides now.
+        set_ground_stage_modes(mesh, game_config.city_map_effect && ground_has_sky());
         give_mesh(g, mesh, sector);
     }
     return true;

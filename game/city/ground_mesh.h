@@ -9,6 +9,7 @@
 
 class CityMapSector;
 class GroundGrid;
+class Plane;
 class ResLX;
 
 // Gives the sector's scene groups their ground meshes, from the cache when
@@ -26,3 +27,8 @@ bool read_ground_cache(CityMapSector* sector, const char* cache_path);
 
 // The stage mode a ground material gets with the sky on (shadowed) or off.
 i32 ground_stage_mode(i32 mode, bool shadowed);
+// True when the light system names a sky (not empty, not "none").
+bool ground_has_sky();
+// Every material of the mesh to its plain or shadowed stage mode; shadowed
+// ones also take their power and white colour, and the mesh its flag.
+void set_ground_stage_modes(Plane* mesh, bool shadowed);

@@ -14,6 +14,7 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
+#include "engine/fx/light_sys.h"
 #include "engine/model/actor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
@@ -22,10 +23,13 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/city_map.h"
+#include "game/city/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 
 namespace {
@@ -141,8 +145,9 @@ void CityView::deinit() {
 
 namespace {
 
-// Until the light system loads a map's lights, a city scene without lights
-// gets these two white ones, so the city is drawn lit instead of black.
+// A city scene that the light system left without lights (a city without
+// the new terrain, or a map without a day table) gets these two white ones,
+// so the city is drawn lit instead of black.
 void add_default_lights(Scene* scene) {
     if (!scene || scene->light_count() > 0) return;
     for (u32 kind : {u32(SceneLight::KIND_AMBIENT), u32(SceneLight::KIND_DIRECTIONAL)}) {
@@ -166,9 +171,7 @@ void CityView::enter() {
         view->set_scene(city_scene);
         view->set_shadow_use(1);
     }
-    // The lights and the sky of the city's map are loaded here once the
-    // light system exists; until then the scene takes the default lights and
-    // no sky.
+    if (city && city->has_new_terrain()) load_lights(city);
     add_default_lights(city_scene);
     // The message, event and economy registries are activated, the
     // city prepared, the staff candidates refreshed and the city's music
@@ -195,8 +198,10 @@ void CityView::leave(bool force, bool unload) {
             if (Actor* actor = actors->get(k)) delete_actor(actor);
     }
     // The event and message registries are cleared here once they exist.
-    if (Scene* city_scene = current_scene()) city_scene->clear_lights();
     City* city = current_city();
+    Scene* city_scene = current_scene();
+    if (city && city->has_new_terrain()) light_sys.clear(city_scene);
+    if (city_scene) city_scene->clear_lights();
     if (unload && city && city->has_new_terrain()) {
         // The view must not keep drawing a scene that goes with the map.
         if (view && view->scene == city->get_scene()) view->set_scene(nullptr);
@@ -219,8 +224,12 @@ void CityView::change_city(i16 index) {
     City* new_city = current_city();
     if (old_city != new_city) {
         if (entered && new_city) prepare_city(new_city);
-        if (old_city)
-            if (Scene* old_scene = view ? view->scene : nullptr) old_scene->clear_lights();
+        Scene* old_scene = view ? view->scene : nullptr;
+        if (old_city && old_city->has_new_terrain()) {
+            light_sys.clear(old_scene);
+            load_lights(new_city);
+        }
+        if (old_city && old_scene) old_scene->clear_lights();
     }
     if (view) view->set_scene(current_scene());
     if (entered && old_city != new_city) add_default_lights(current_scene());
@@ -260,6 +269,13 @@ void CityView::set_mode(i8 new_mode) {
 City* CityView::current_city() { return city_array.get_city(city_index); }
 
 Scene* CityView::current_scene() { return city_scene(current_city()); }
+
+void CityView::load_lights(City* city) {
+    Scene* scene = city_scene(city);
+    if (!scene || !city->has_new_terrain() || !city->city_map) return;
+    light_sys.load(city->record()->map_name, scene, nullptr, game_clock.minute);
+    city->city_map->set_sky(light_sys.sky_model(), scene);
+}
 
 void CityView::build_map_of(City* city) {
     city->create_map(0);

@@ -196,6 +196,8 @@ private:
     // Creates the city's map and builds its scene with everything on it;
     // a map already built stays as it is.
     static void build_map_of(City* city);
+    // The light system's lights for the city's map and the sky it names.
+    static void load_lights(City* city);
     void prepare_city(City* city);
 };
 

@@ -3,6 +3,7 @@
 // interaction mode), the city step while the clock runs, and drawing the
 // scene with the panels over it in their layers.
 #include "engine/app/sys.h"
+#include "engine/fx/light_sys.h"
 #include "engine/fx/particle_manager.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -56,8 +57,8 @@ void CityView::prepare_scene() {
     // The shown floor's groups are built here once floors exist.
     update_actors();
     check_terrain_groups(city);
-    // The shown firm's floor meshes and the sun and moon billboards follow
-    // here once floors and the light system exist.
+    // The shown firm's floor meshes follow here once floors exist.
+    light_sys.place_sun_moon(view);
 }
 
 void CityView::render() {

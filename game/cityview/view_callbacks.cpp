@@ -8,7 +8,11 @@
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
+#include "engine/fx/light_sys.h"
 #include "engine/model/actor.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "game/city/decor.h"
 #include "game/cityview/base_view.h"
@@ -26,6 +30,7 @@ constexpr float kSkyPath = 2000.0f;
 constexpr float kFirmShadowYaw = 0.6981317f;
 constexpr float kFirmShadowPitch = 1.0471976f;
 constexpr float kPlaceShadowFactor = 0.4f;
+constexpr i32 kScatteredSkyStageMode = 23;
 
 // The city's shadow coverage ramps from hi at the least camera distance to
 // lo at the largest, by shadow detail level 1 to 4.
@@ -98,12 +103,37 @@ ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {
     return ColorRGBA{to_byte(out[0]), to_byte(out[1]), to_byte(out[2]), 255};
 }
 
+SkyScattering sky_scattering_of(const ScatterParams& p) {
+    const float* v = p.values;
+    SkyScattering s{};
+    s.rayleigh = D3DVECTOR{v[ScatterParams::BETA1], v[ScatterParams::BETA1 + 1], v[ScatterParams::BETA1 + 2]};
+    s.mie = D3DVECTOR{v[ScatterParams::BETA2], v[ScatterParams::BETA2 + 1], v[ScatterParams::BETA2 + 2]};
+    s.rayleigh_multiplier = v[ScatterParams::BETA1_SCALE];
+    s.mie_multiplier = v[ScatterParams::BETA2_SCALE];
+    s.phase_h = v[ScatterParams::HG_G];
+    s.sun_colour =
+        D3DVECTOR{v[ScatterParams::SUN_COLOR], v[ScatterParams::SUN_COLOR + 1], v[ScatterParams::SUN_COLOR + 2]};
+    s.intensity = v[ScatterParams::SUN_INTENSITY];
+    s.scale = v[ScatterParams::INSCATTER_SCALE];
+    s.extinction_factor = v[ScatterParams::SCATTER_SCALE];
+    s.sun_direction =
+        D3DVECTOR{v[ScatterParams::SUN_VECTOR], v[ScatterParams::SUN_VECTOR + 1], v[ScatterParams::SUN_VECTOR + 2]};
+    return s;
+}
+
 void sky_colour_callback(View* view, ColorRGBA* colour) {
     *colour = ColorRGBA{0, 0, 0, 0};
     if (!view || !view->scene) return;
-    // With the light system's sky record (kind 23), the colour is
-    // sky_colour_from its scattering record along the camera's ground
-    // direction, here once the light system exists.
+    // Only a sky model (its first material of stage mode 23) takes its
+    // colour from the light system's scattering record.
+    const Plane* sky = view->scene->sky_mesh;
+    if (!sky || sky->material_count < 1 || sky->materials[0].stage_mode != kScatteredSkyStageMode) return;
+    TransformNode* camera = view->get_camera_node();
+    camera->update_world(1);
+    D3DVECTOR forward{camera->world._31, camera->world._32, 0.0f};
+    const float length = std::sqrt(forward.x * forward.x + forward.y * forward.y);
+    if (length > 0.0f) forward = D3DVECTOR{forward.x / length, forward.y / length, 0.0f};
+    *colour = sky_colour_from(sky_scattering_of(light_sys.current_set().scatter), forward);
 }
 
 float city_shadow_factor(i32 level, float distance) {

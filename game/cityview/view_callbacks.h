@@ -11,6 +11,7 @@
 #include "platform/d3d9types.h"
 
 class Actor;
+struct ScatterParams;
 class Plane;
 class TransformNode;
 class View;
@@ -39,6 +40,8 @@ void sky_colour_callback(View* view, ColorRGBA* colour);
 void shadow_camera_callback(View* view, View* shadow_view, CameraParams* shadow_camera);
 bool shadow_update_callback(View* view);
 
+// The light system's scattering constants as the sky colour reads them.
+SkyScattering sky_scattering_of(const ScatterParams& params);
 // The sky's colour looking along the ground direction `forward` (normalised,
 // z 0) under the scattering record.
 ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward);

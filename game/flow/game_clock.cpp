@@ -6,6 +6,7 @@
 
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
+#include "engine/fx/light_sys.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
@@ -97,6 +98,7 @@ i16 GameClock::days_to_advance() const {
 }
 
 void GameClock::next_day() {
+    light_sys.new_day();
     if (++month_day > kMaxMonthDay) month_day = kMaxMonthDay;
     ++day;
     weekday = day % 7;
@@ -142,7 +144,9 @@ bool GameClock::skip_to_opening() {
     // The main menu, the campaign selection, the sandbox panel, the credits
     // and the demo screen stop the skip, and the player's restaurants decide
     // when it moves the clock, here once the business arrays exist: with no
-    // restaurant of the player seen the clock is never moved.
+    // restaurant of the player seen the clock is never moved. A skip that
+    // moves it sets the light system's last update to -1 and updates it
+    // twice, so its blends jump to the new time.
     return false;
 }
 

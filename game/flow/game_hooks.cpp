@@ -2,6 +2,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/device/sys3d.h"
+#include "engine/fx/light_sys.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
@@ -86,7 +87,10 @@ void GameHooks::script_and_view_step(i32 mode) {
     if (mode == GAME_MODE_CITY) city_view.step();
 }
 
-void GameHooks::panels_and_tickers(i32) {
+void GameHooks::panels_and_tickers(i32 mode) {
+    // The lights blend by the game minutes that passed, so a paused game
+    // keeps its lighting.
+    if (mode == GAME_MODE_CITY) light_sys.update(game_clock.minute);
     main_menu.process();
     select_campaign_panel.process();
     bot_menu_bar.process();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/mem.h"
 #include "engine/base/text_file.h"
 #include "engine/fx/billboard.h"
 #include "engine/scene/plane.h"
@@ -99,7 +98,7 @@ TEST_F(LightSysTest, ALightFileDeclaringMoreLightsThanASetHoldsIsCutToTheSet) {
     EXPECT_NEAR(read[1].scatter.values[14], 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::SUN_INTENSITY], 100);
     EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::BETA1_SCALE], 0.2f);
-    MEM_DEL(read);
+    LightSys::free_sets(read);
 
     // A set count far beyond what the text holds is held to it; a disabled
     // light of a common file keeps zeroes.
@@ -114,7 +113,7 @@ TEST_F(LightSysTest, ALightFileDeclaringMoreLightsThanASetHoldsIsCutToTheSet) {
     EXPECT_EQ(read[0].lights[0].enabled, 0);
     EXPECT_FLOAT_EQ(read[0].lights[0].red, 0);
     EXPECT_STREQ(read[0].name, "Only");
-    MEM_DEL(read);
+    LightSys::free_sets(read);
 }
 
 TEST_F(LightSysTest, LoadStartsFromThePreviousSlotAndBlendsBySinceItsStart) {
@@ -164,6 +163,19 @@ TEST_F(LightSysTest, BeforeTheFirstEntryTheBlendArrivesAtOnce) {
     // Until 360 nothing else is due.
     lights.update(300);
     EXPECT_EQ(lights.current_slot(), 1);
+}
+
+TEST_F(LightSysTest, ABlendOfNoMinutesArrivesAtOnce) {
+    // A zero duration would divide by zero: the set is reached in one step.
+    write_day({{"Morning", 0, 0}, {"Evening", 600, 0}});
+    lights.load("TEST", &scene, nullptr, 10);
+    EXPECT_FLOAT_EQ(red(0), 0);
+    EXPECT_FLOAT_EQ(lights.current_set().scatter.values[ScatterParams::SUN_ANGLE], 350);
+    lights.update(600);
+    EXPECT_FLOAT_EQ(red(0), 120);
+    EXPECT_FLOAT_EQ(lights.current_set().scatter.values[ScatterParams::SUN_ANGLE], 0) << "past 360 it drops to 0";
+    lights.update(700);
+    EXPECT_FLOAT_EQ(red(0), 120);
 }
 
 TEST_F(LightSysTest, TheSunTurnsForwardThrough360) {
@@ -251,6 +263,51 @@ TEST_F(LightSysTest, SunAndMoonStandInTheSkyAndTheNightLayerFades) {
     lights.clear(&scene);
     EXPECT_EQ(scene.billboard_count, 0);
     EXPECT_EQ(scene.light_count(), lit);
+    view.free();
+}
+
+TEST_F(LightSysTest, ColoursBeyondAByteAreHeldToIt) {
+    write_common({set_of("Morning", 300, 0), set_of("Evening", -20, 0)});
+    write_day({{"Morning", 0, 10}, {"Evening", 600, 10}});
+    lights.load("TEST", &scene, nullptr, 100);
+    lights.update(101);
+    EXPECT_FLOAT_EQ(red(0), 300) << "the set keeps its value";
+    EXPECT_EQ(scene.get_light(0)->color.r, 255);
+    lights.update(700);
+    lights.update(720);
+    EXPECT_FLOAT_EQ(red(0), -20);
+    EXPECT_EQ(scene.get_light(0)->color.r, 0);
+}
+
+TEST_F(LightSysTest, AMapWithoutADayRecordKeepsItsLights) {
+    datagen::write_res_lx(tmp.file("MAP/TEST/TEST_TEST.res"), {{"OTHER.TXT", "x"}});
+    lights.load("TEST", &scene, nullptr, 100);
+    EXPECT_EQ(lights.day_entry_count(), 0);
+    EXPECT_EQ(lights.current_slot(), 0);
+    EXPECT_EQ(scene.light_count(), 0);
+    EXPECT_EQ(lights.common_set_count(), 2) << "the shared sets are still read";
+    lights.update(200);
+    EXPECT_EQ(scene.light_count(), 0);
+}
+
+TEST_F(LightSysTest, ASceneGoingAwayWithTheSunAndMoonIsLetGoFirst) {
+    write_day({{"Morning", 0, 1}});
+    View view;
+    view.reset();
+    view.init();
+    scene_test::aim_view(&view, &scene, {0, 0, 0}, 0, 0.5f, 300);
+    lights.load("TEST", &scene, nullptr, 10);
+    lights.place_sun_moon(&view);
+    ASSERT_EQ(scene.billboard_count, 2);
+    Scene other;
+    other.reset();
+    other.init();
+    lights.scene_going(&other);
+    EXPECT_EQ(scene.billboard_count, 2) << "another scene holds nothing of the light system";
+    lights.scene_going(&scene);
+    EXPECT_EQ(scene.billboard_count, 0);
+    EXPECT_EQ(lights.common_set_count(), 0);
+    other.free();
     view.free();
 }
 

@@ -1,5 +1,6 @@
 #include "tests/game/city/city_fixture.h"
 
+#include "tools/datagen/light_writer.h"
 #include "tools/datagen/map_text_writer.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/table_schemas.h"
@@ -45,6 +46,13 @@ void CityFixture::SetUp() {
     game_play_res.free();
     game_play_res.parse_text(kGamePlay, i32(sizeof kGamePlay - 1));
     for (const char* map : {"TESTV", "PARIS"}) write_map(map, 2, 2);
+    // The light sets every map shares: a day of an ambient light and a sun.
+    const std::vector<datagen::LightSetText> sets = {
+        {"Day", {{true, 0, {100, 100, 100, 255}, 0, 0}, {true, 1, {200, 190, 180, 255}, 30, 45}}}};
+    for (const char* name : {"common", "special"}) {
+        dir.write(std::string("MAP/") + name + ".lgt", datagen::light_file(sets, false));
+        dir.write(std::string("MAP/") + name + ".sca", datagen::scatter_file(sets));
+    }
 }
 
 void CityFixture::write_map(const std::string& map, i16 width, i16 height) {
@@ -54,7 +62,8 @@ void CityFixture::write_map(const std::string& map, i16 width, i16 height) {
     dir.write(folder + "_11.res",
               datagen::res_lx_image({{"11.STG", datagen::stage_text({1, 1, 256, {}, {}, {}, {}})}}));
     dir.write(folder + "_" + map + ".res",
-              datagen::res_lx_image({{map + ".WOR", datagen::world_text(width / 32.0, height / 32.0, {})}}));
+              datagen::res_lx_image({{map + ".DAY", datagen::day_record("none", {{"Day", 0, 0}})},
+                                     {map + ".WOR", datagen::world_text(width / 32.0, height / 32.0, {})}}));
 }
 
 void CityFixture::TearDown() {

@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include <chrono>
+
+#include "engine/app/config.h"
+#include "engine/base/text_file.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "game/city/city_map.h"
@@ -129,6 +134,52 @@ TEST_F(GroundMeshTest, NoGroundNoCacheAndStageModes) {
         EXPECT_EQ(ground_stage_mode(mode, true), want.first) << mode;
         EXPECT_EQ(ground_stage_mode(mode, false), want.second) << mode;
     }
+}
+
+// The light system's sky name, as a map's day record gives it.
+void set_sky(const char* name) {
+    const std::string day =
+        std::string("Entries = 0\r\nA = 0\r\nB = 0\r\nC = 0\r\nD = 0\r\nSky = ") + name + "\r\nE = -\r\nF = -\r\n";
+    FileTxt text;
+    text.open_mem(day.data(), i32(day.size()));
+    light_sys.read_day_text(text);
+}
+
+TEST_F(GroundMeshTest, UnderASkyTheGroundTakesItsShadowedModes) {
+    const u8 saved_switch = game_config.city_map_effect;
+    datagen::GroundGridImage g = grid();
+    ground(at(g, 0, 0), 1, 1);
+    write(g);
+    struct Case {
+        const char* sky;
+        u8 ground_switch;
+        bool from_cache;
+        i32 mode;
+        float power;
+    } cases[] = {
+        {"none", 1, false, 0x20000, 32},      // no sky: plain, whatever the switch
+        {"sky01.smo", 0, false, 22, 20},      // a format 2 build under a sky, switch or not
+        {"sky01.smo", 0, true, 0x20000, 20},  // its cache read with the switch off: plain modes
+        {"sky01.smo", 1, true, 22, 20},       // and with it on: shadowed
+    };
+    for (const Case& c : cases) {
+        set_sky(c.sky);
+        game_config.city_map_effect = c.ground_switch;
+        if (c.from_cache) {
+            std::filesystem::last_write_time(dir.file("MAP/G/A.pln"),
+                                             std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+        } else {
+            std::filesystem::remove(dir.file("MAP/G/A.pln"));
+        }
+        map.unload();
+        const Plane* yard = load()->find_group("Yard")->mesh;
+        ASSERT_NE(yard, nullptr) << c.sky;
+        EXPECT_EQ(yard->materials[0].stage_mode, c.mode) << c.sky << " " << int(c.ground_switch);
+        EXPECT_EQ((yard->flags_a & 0x40) != 0, c.mode == 22);
+        EXPECT_EQ(yard->materials[0].power, c.power);
+    }
+    set_sky("none");
+    game_config.city_map_effect = saved_switch;
 }
 
 TEST_F(GroundMeshTest, AGroupTheStageFileLacksGivesNoGround) {

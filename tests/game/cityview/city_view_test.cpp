@@ -17,9 +17,11 @@
 #include "engine/fx/particle_manager.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/city/city_map.h"
@@ -139,6 +141,21 @@ TEST_F(CityViewTest, EnteringOnceAndLeavingToTheModesFamilyBase) {
         EXPECT_EQ(city_view.mode, c.to) << int(c.from);
         EXPECT_EQ(city_view.entered, 0);
     }
+    // Entering lights the city's scene from its map's day table; leaving
+    // takes the lights away again.
+    city_view.enter();
+    Scene* scene = city_view.current_scene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->light_count(), 2);
+    EXPECT_EQ(light_sys.scene_light(1), scene->get_light(1));
+    EXPECT_EQ(scene->get_light(1)->kind, u32(SceneLight::KIND_DIRECTIONAL));
+    EXPECT_EQ(scene->get_light(1)->color.r, 200);
+    EXPECT_STREQ(light_sys.sky_model(), "none");
+    EXPECT_EQ(scene->sky_mesh, nullptr);
+    city_view.leave(false, false);
+    EXPECT_EQ(scene->light_count(), 0);
+    EXPECT_EQ(light_sys.common_set_count(), 0);
+
     // Without an entry, leaving does nothing unless forced.
     city_view.set_mode(14);
     city_view.leave(false, false);

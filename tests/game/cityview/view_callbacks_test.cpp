@@ -7,6 +7,7 @@
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/scene/scatter_params.h"
 
 namespace {
 
@@ -88,6 +89,31 @@ TEST(ShadowCallbacks, CoverageRampsWithDistanceByDetailLevel) {
     shadow_camera_callback(nullptr, nullptr, &shadow);
     EXPECT_FLOAT_EQ(shadow.ortho_scale, 0.8f);
     sys.game_mode = saved_mode;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkyColour, ReadsTheLightSystemsScatteringConstantsByPosition) {
+    ScatterParams p;
+    p.reset();
+    p.values[ScatterParams::SUN_ANGLE] = 45;
+    const SkyScattering s = sky_scattering_of(p);
+    EXPECT_FLOAT_EQ(s.rayleigh.z, 2.44e-5f);
+    EXPECT_FLOAT_EQ(s.mie.x, 2e-5f);
+    EXPECT_FLOAT_EQ(s.rayleigh_multiplier, 0.2f);
+    EXPECT_FLOAT_EQ(s.mie_multiplier, 0.01f);
+    EXPECT_FLOAT_EQ(s.phase_h, 0.8f);
+    EXPECT_FLOAT_EQ(s.sun_colour.y, 0.8328f);
+    EXPECT_FLOAT_EQ(s.intensity, 100);
+    EXPECT_FLOAT_EQ(s.scale, 0.3f);
+    EXPECT_FLOAT_EQ(s.extinction_factor, 1);
+    EXPECT_FLOAT_EQ(s.sun_direction.z, -0.998f);
+    // The default day is a blue sky: blue above red, nothing saturated to black.
+    const ColorRGBA c = sky_colour_from(s, D3DVECTOR{0, 1, 0});
+    EXPECT_GT(c.b, c.r);
+    EXPECT_GT(c.r, 0);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The game's first screen for real on the GL backend: the whole sample data
 // set loaded, the title game built, the city view entered on the title city
 // and frames drawn as the main loop draws them. The title city shows around
-// the menu where a start without a city left the frame black, and the
-// menu's black strip still lies over it. Skipped where no EGL device
+// the menu where a start without a city left the frame black, lit by the
+// title map's own lights under its sky, and the menu's black strip still
+// lies over it. Skipped where no EGL device
 // offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -13,7 +14,9 @@
 #include "engine/base/misc.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
 #include "engine/ui2d/canvas.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
@@ -91,9 +94,15 @@ TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {
         game_hooks.draw_view(GAME_MODE_CITY);
         texture_manager.update_loads(true);
     }
-    // The game has no light system yet to load the map's lights: entering
-    // the city view gave the scene its white ambient and directional light.
-    ASSERT_EQ(city_view.current_scene()->light_count(), 2);
+    // Entering the city view loaded the title map's lights (an ambient light
+    // and the sun of its day table's set for nine in the morning) and its sky.
+    Scene* scene = city_view.current_scene();
+    ASSERT_EQ(scene->light_count(), 2);
+    EXPECT_EQ(light_sys.scene_light(0), scene->get_light(0));
+    EXPECT_EQ(scene->get_light(1)->kind, u32(SceneLight::KIND_DIRECTIONAL));
+    EXPECT_EQ(light_sys.current_slot(), 2) << "the day table's entry for 7:00 to 18:00";
+    EXPECT_NE(scene->sky_mesh, nullptr);
+    EXPECT_EQ(scene->billboard_count, 2) << "the sun and the moon";
 
     game_hooks.draw_view(GAME_MODE_CITY);
     std::vector<u32> px = read_back_buffer(W, H, "title_city");
