@@ -16,6 +16,7 @@
 #include "engine/model/anim_def.h"
 #include "engine/model/anim_paths.h"
 #include "engine/model/bone_tree.h"
+#include "engine/model/model_dir.h"
 #include "engine/model/model_files.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/mesh_load_state.h"
@@ -314,8 +315,11 @@ void AnimDef::write_cache_file(const char* folder_, const char* name_) const {
 
 bool anim_cache_is_current(const AnimPaths& paths) {
     if (!AnimDef::use_animation_cache) return false;
-    // A pack entry with a cache record makes the cache current here once the
-    // model directory exists.
+    // A pack that holds the cache record holds it current: packed files have
+    // no times to compare.
+    ResLX* pack = nullptr;
+    i32 record = 0;
+    if (model_dir.locate(paths.cache, &pack, &record)) return true;
     return misc.file_exists(paths.cache) && misc.compare_file_time(paths.cache, paths.source) > 0 &&
            misc.compare_file_time(paths.cache, paths.bones) > 0;
 }

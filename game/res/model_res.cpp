@@ -14,6 +14,7 @@
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/model3d.h"
+#include "engine/model/model_files.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "game/res/animation_res.h"
@@ -81,8 +82,7 @@ i32 story_character(const char* model_name) {
 void require_model(const char* folder, const char* name, const char* extension) {
     char path[300];
     std::snprintf(path, sizeof path, "%s%s%s", folder, name, extension);
-    // The model packs are asked too (ModelDir::find) here once they exist.
-    if (!misc.file_exists(path)) error.fatal("Cannot find Item : %s", name);
+    if (!model_file_exists(path)) error.fatal("Cannot find Item : %s", name);
 }
 
 template <class Model>

@@ -7,20 +7,12 @@
 
 #include <string>
 
-#include "engine/base/text_file.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tex_anim_scripts.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/tex_script_writer.h"
 
 namespace {
-
-void parse(TexAnimRes& res, const std::string& source, const char* where = "") {
-    const std::string crlf = datagen::crlf_text(source);
-    FileTxt text;
-    text.open_mem(crlf.data(), i32(crlf.size()));
-    res.parse_file(text, where);
-    text.close();
-}
 
 // Sections out of order, text before the header, comments where allowed,
 // two labelled animations and a version-1.1 animator line.
@@ -49,9 +41,7 @@ const char* const kWalker =
 
 TEST(TexAnimScript, ReadsCurvesAndAnimatorsInAnyOrder) {
     TexAnimRes res;
-    parse(res, kWalker);
-    res.build_anim_index();
-    res.build_file_index();
+    read_tex_anim_scripts(res, {kWalker});
     ASSERT_EQ(res.file_count, 1);
     const TexAnimFile* file = res.file(1);
     EXPECT_FLOAT_EQ(file->version, 1.1f);
@@ -94,12 +84,10 @@ TEST(TexAnimScript, ReadsCurvesAndAnimatorsInAnyOrder) {
 
 TEST(TexAnimScript, LabelsDecideUnlessTheFileHasOneAnimation) {
     TexAnimRes res;
-    parse(res, kWalker);
-    parse(res,
-          "[HEADER]\nVersion 1.0\n[MODEL]\nName Flag\nKind Static\n[CURVE]\n{ LINEAR 0 0 1 500 }\n"
-          "{ SIN 0 1 0.5 1000 250 }\n[/CURVE]\n[ANIMUV]\n{ 0 0 1 -1 }\n{ 1 2 0 1 }\n[/ANIMUV]\n");
-    res.build_anim_index();
-    res.build_file_index();
+    read_tex_anim_scripts(res, {kWalker,
+                                "[HEADER]\nVersion 1.0\n[MODEL]\nName Flag\nKind Static\n[CURVE]\n"
+                                "{ LINEAR 0 0 1 500 }\n{ SIN 0 1 0.5 1000 250 }\n[/CURVE]\n[ANIMUV]\n"
+                                "{ 0 0 1 -1 }\n{ 1 2 0 1 }\n[/ANIMUV]\n"});
 
     const TexAnimFile* walker = res.find_file("WALKER");
     ASSERT_NE(walker, nullptr);
@@ -137,19 +125,19 @@ TEST(TexAnimScriptDeathTest, SyntaxErrorsAreFatalNamingTheFile) {
     EXPECT_EXIT(
         {
             TexAnimRes res;
-            parse(res, ok + "[CURVE]\n{ CONST 0 1 }\n[/ANIMUV]\n", "RESOURCE\\BAD.TTI");
+            read_tex_anim_scripts(res, {ok + "[CURVE]\n{ CONST 0 1 }\n[/ANIMUV]\n"}, "RESOURCE\\BAD.TTI");
         },
         testing::ExitedWithCode(254), "syntax error in RESOURCE.BAD.TTI");
     EXPECT_EXIT(
         {
             TexAnimRes res;
-            parse(res, ok + "[CURVE]\n{ SQUARE 0 1 }\n[/CURVE]\n", "RESOURCE\\BAD.TTI");
+            read_tex_anim_scripts(res, {ok + "[CURVE]\n{ SQUARE 0 1 }\n[/CURVE]\n"}, "RESOURCE\\BAD.TTI");
         },
         testing::ExitedWithCode(254), "unknown token in RESOURCE.BAD.TTI");
     EXPECT_EXIT(
         {
             TexAnimRes res;
-            parse(res, "[MODEL]\nName M\nKind S\n", "RESOURCE\\NOHEAD.TTI");
+            read_tex_anim_scripts(res, {"[MODEL]\nName M\nKind S\n"}, "RESOURCE\\NOHEAD.TTI");
         },
         testing::ExitedWithCode(254), "syntax error in RESOURCE.NOHEAD.TTI");
 }

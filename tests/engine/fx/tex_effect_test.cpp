@@ -286,6 +286,11 @@ TEST(TexEffectRes, ControlRecordsWindowTheEffect) {
     // cycle shows the effect only at the start of the period.
     EXPECT_TRUE(TexEffect::in_window_at(slow, effects.get(2), 9000));
     EXPECT_FALSE(TexEffect::in_window_at(slow, effects.get(3), 9000));
+    // A record without a period has no timing: it neither wraps the time
+    // nor hides the effect (and never divides by its period).
+    const TexControl timeless{3, "none", 0, 250};
+    EXPECT_EQ(timeless.effect_time(1234), 1234u);
+    EXPECT_TRUE(TexEffect::in_window_at(&timeless, effects.get(1), 5000));
     // The game clock is the scaled one.
     sys.game_time_ms = 2500;
     EXPECT_FALSE(TexEffect::in_window(slow, effects.get(1)));

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/app/sys.h"
-#include "engine/base/text_file.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
@@ -19,6 +18,7 @@
 #include "engine/scene/view.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/tex_anim_scripts.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/tex_script_writer.h"
 #include "tools/datagen/texture_writer.h"
@@ -175,15 +175,9 @@ TEST_F(PlaneEffectTest, AControlRecordHidesTheMeshOutsideItsWindow) {
 }
 
 TEST_F(PlaneEffectTest, TextureAnimationsSetTheStagesOfTheirMaterial) {
-    const std::string script = datagen::crlf_text(
-        "[HEADER]\nVersion 1\n[MODEL]\nName Crate\nKind Static\n[CURVE]\n{ LINEAR 0 0 1 1000 }\n[/CURVE]\n"
-        "[ANIMUV]\n{ 0 1 0 -1 }\n{ 3 0 0 0 }\n[/ANIMUV]\n");
-    FileTxt text;
-    text.open_mem(script.data(), i32(script.size()));
-    tex_anim_res.parse_file(text, "");
-    text.close();
-    tex_anim_res.build_anim_index();
-    tex_anim_res.build_file_index();
+    read_tex_anim_scripts(tex_anim_res, {"[HEADER]\nVersion 1\n[MODEL]\nName Crate\nKind Static\n[CURVE]\n"
+                                         "{ LINEAR 0 0 1 1000 }\n[/CURVE]\n[ANIMUV]\n{ 0 1 0 -1 }\n{ 3 0 0 0 }\n"
+                                         "[/ANIMUV]\n"});
 
     mesh.bind_texture_animation("CRATE", 0);
     ASSERT_EQ(mesh.effect_index, 1);
