@@ -9,6 +9,9 @@
 // once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
@@ -24,6 +27,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/end_cond_res.h"
+#include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
@@ -226,6 +230,30 @@ TEST_F(CampaignStartTest, TheClockTextsShowTheDateAndTwelveHourTime) {
     EXPECT_FLOAT_EQ(bot_menu_bar.spacing, (1024.0f - 692.0f) / 26.0f);
     EXPECT_EQ(bot_menu_bar.buttons[ControlBar::REPORTS].draw_rect[0], i32(35.0f + 3.0f * bot_menu_bar.spacing));
     EXPECT_EQ(bot_menu_bar.buttons[ControlBar::OPTIONS].draw_rect[1], 768 - 36);
+}
+
+TEST_F(CampaignStartTest, TheEventButtonBlinksWhileEventsWaitAndPicksTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    ControlBar& bar = bot_menu_bar;
+    frame();
+    EXPECT_EQ(bar.buttons[ControlBar::NEW_EVENT].enabled, 0);
+    EXPECT_STREQ(bar.buttons[ControlBar::NEW_EVENT].faces[Button2D::NORMAL].name, "neU");
+    EXPECT_EQ(bar.pick_event(), nullptr);
+    event_registry.add(5, EVENT_TYPE_MESSAGE);
+    event_registry.add(6, EVENT_TYPE_MESSAGE);
+    std::vector<std::string> faces;
+    for (i32 tick = 0; tick < 4; ++tick) {
+        sys.last_tick_time += 100;
+        frame();
+        faces.push_back(bar.buttons[ControlBar::NEW_EVENT].faces[Button2D::NORMAL].name);
+    }
+    EXPECT_EQ(faces, (std::vector<std::string>{"neD2", "neD1", "neD2", "neD1"}));
+    EXPECT_EQ(bar.buttons[ControlBar::NEW_EVENT].enabled, 1);
+    ASSERT_NE(bar.pick_event(), nullptr);
+    EXPECT_EQ(bar.pick_event()->message_id, 5);
+    // The message and tips buttons wait for restaurants and tips.
+    EXPECT_EQ(bar.buttons[ControlBar::MESSAGES].enabled, 0);
+    EXPECT_EQ(bar.buttons[ControlBar::TIPS].enabled, 0);
 }
 
 TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
