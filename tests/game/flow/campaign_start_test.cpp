@@ -288,6 +288,14 @@ TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
     EXPECT_FALSE(win_lose_screen.visible);
     EXPECT_TRUE(main_menu.visible);
     EXPECT_STREQ(city_name(), "MainMenu1");
+    // The lost campaign's stage stays under the title menu, where a month's
+    // end brings no progress screen.
+    EXPECT_EQ(game.scenario_number, 1);
+    game_clock.minute = 1439.5f;
+    game_clock.day = date_info.julian_date(2002, 1, 31);
+    game_clock.month = 1;
+    game_clock.process(1000, true);
+    EXPECT_FALSE(win_lose_screen.visible);
 }
 
 TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) {
