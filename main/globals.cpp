@@ -75,6 +75,7 @@
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/flow/messages.h"
+#include "game/flow/place_names.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -221,6 +222,7 @@ ShadowRes shadow_res;                  // fake shadow shapes
 ModelHeadBodyRes model_head_body_res;  // the player's custom staff appearances, read with the model tables
 ModelRes model_res;                    // bodies, heads and unique models of the units
 UnifRes uniform_res;                   // staff uniforms, after the model tables
+PlaceNameRes place_name_res;           // the story places by name, before the restaurant names
 RestNameRes restaurant_name_res;
 RNameRes road_name_res;           // street names, before the map items
 RoadLaneRes road_res_2;           // lane data of the road models

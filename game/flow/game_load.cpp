@@ -32,6 +32,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
+#include "game/flow/place_names.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -131,7 +132,7 @@ const LoadStep kTableSteps[] = {
     {"shadow_res", [] { shadow_res.init(); }},
     {"road_name_res", [] { road_name_res.init(); }},
     {"building_name_res", [] { building_name_res.init(); }},
-    {"place_name_res", nullptr},  // here once place names exist
+    {"place_name_res", [] { place_name_res.init(); }},
     {"restaurant_name_res", [] { restaurant_name_res.init(); }},
     {"firm_name_res", nullptr},  // here once the firm table exists
     {"cust_anim_res", [] { cust_anim_res.init(); }},
@@ -565,7 +566,7 @@ const Init kReleases[] = {
     nullptr,  // furni_supplier_res
     [] { road_name_res.free(); },
     [] { building_name_res.free(); },
-    nullptr,  // place_name_res
+    [] { place_name_res.free(); },
     [] { restaurant_name_res.deinit(); },
     nullptr,  // firm_name_res
     [] { cust_anim_res.deinit(); },

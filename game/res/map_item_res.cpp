@@ -11,6 +11,7 @@
 #include "engine/base/misc.h"
 #include "engine/base/res_lx.h"
 #include "game/city/city_map.h"
+#include "game/flow/place_names.h"
 #include "engine/base/text_file.h"
 #include "game/city/building.h"
 #include "game/res/name_tables.h"
@@ -232,8 +233,7 @@ void MapItemInfoPlace::read_properties(FileTxt& text) {
         } else if (equal_ignoring_case(t, "PlaceNameCode")) {
             char name[257];
             rest_of_line(text, name, 256);
-            // PlaceNameRes::find_name (name) here once the place names exist.
-            place_name = 0;
+            place_name = u8(place_name_res.find_name(name));
         } else if (equal_ignoring_case(t, "BuildType")) {
             build_type = game_mode(token(text));
         } else if (equal_ignoring_case(t, "ScriptFileName")) {

@@ -29,6 +29,12 @@ constexpr i32 kCentury = 2000;
 constexpr i32 kEnterKey = 13;
 constexpr i32 kCloseMenuWidth = 450, kSalePopupWidth = 200, kPopupHeight = 200;
 constexpr i32 kMenuButtonX = 25, kMenuButtonY = 23, kMenuButtonPitch = 30;
+// The indicators step at most once every 100 ms; the event button has two
+// blink faces. Cue 17 announces messages and events.
+constexpr u32 kBlinkMs = 100;
+constexpr i32 kEventFrames = 2;
+constexpr i32 kMessageCue = 17;
+constexpr i32 kSmallestWidth = 640, kEventBackX = 596, kEventBackY = 220;
 
 // Where a button's left edge is measured from: a fixed place plus a number
 // of spacings, the clock section's left edge x0, or the floor section's x1.
@@ -253,15 +259,9 @@ void ControlBar::disp(i32 pass) {
         buttons[REPORTS].disp(1);
         light_speeds();
         for (i32 i = SPEED_1; i <= SPEED_4; ++i) buttons[i].disp(1);
-        // The message indicator wants a selected restaurant with messages,
-        // the tips button the tips list: both stay disabled until firms and
-        // tips exist. The event indicator follows the event registry.
-        buttons[MESSAGES].enabled = 0;
-        buttons[MESSAGES].disp(1);
-        buttons[NEW_EVENT].enabled = u8(event_registry.count() > 0);
-        buttons[NEW_EVENT].disp(1);
-        buttons[TIPS].enabled = 0;
-        buttons[TIPS].disp(1);
+        disp_message_button(1);
+        disp_event_button(1);
+        disp_tips_button(1);
         buttons[FLOOR_UP].enabled = buttons[FLOOR_DOWN].enabled = 0;
         buttons[FLOOR_UP].disp(1);
         buttons[FLOOR_DOWN].disp(1);
@@ -275,6 +275,73 @@ void ControlBar::disp(i32 pass) {
     }
     close_menu.disp(u8(pass));
     sale_popup.disp(u8(pass));
+}
+
+void ControlBar::disp_message_button(i32 pass) {
+    // A selected restaurant with new messages blinks the button through
+    // "msg_1" to "msg_3", and messages appearing play the message cue, here
+    // once firms hold messages; with no restaurant selected it is disabled.
+    Button2D& b = buttons[MESSAGES];
+    b.set_help_bitmap("BMessage");
+    b.set_disabled_help_bitmap("BNoMess");
+    b.enabled = 0;
+    b.disp(pass);
+}
+
+void ControlBar::disp_event_button(i32 pass) {
+    // Shared by every showing of the bar for the whole run.
+    static i32 frame = 1;
+    static bool rising = true;
+    static u32 last_step = 0;
+    static bool had_events = false;
+    Button2D& b = buttons[NEW_EVENT];
+    const bool events = event_registry.count() > 0;
+    if (events) {
+        const u32 now = sys.last_tick_time;
+        if (now - last_step >= kBlinkMs) {
+            last_step = now;
+            frame = rising ? frame + 1 : frame - 1;
+            if (frame >= kEventFrames) rising = false;
+            if (frame <= 1) rising = true;
+        }
+        char face[8] = {'n', 'e', 'D', char('0' + frame), 0};
+        b.set_face(Button2D::NORMAL, face, 0xFFFFFFFFu, 0, 0, 0);
+    } else {
+        b.set_face(Button2D::NORMAL, "neU", 0xFFFFFFFFu, 0, 0, 0);
+    }
+    // While a tutorial lesson runs the button is disabled with "NewEveTD"
+    // and appearing events stay silent, here once the tutorial exists.
+    if (events && !had_events) sound_man.play_music_cue(kMessageCue);
+    had_events = events;
+    b.enabled = u8(events);
+    b.set_help_bitmap("NewEvent");
+    b.set_disabled_help_bitmap("NewEvenD");
+    if (current_display_mode.width == kSmallestWidth) put(kEventBackX, kEventBackY, "neBg", pictures);
+    b.disp(pass);
+}
+
+void ControlBar::disp_tips_button(i32 pass) {
+    // The face is "tipsD2" while unread tips wait, and the button enabled
+    // while the tips list has entries, here once the tips exist.
+    Button2D& b = buttons[TIPS];
+    b.set_face(Button2D::NORMAL, has_unread_tips() ? "tipsD2" : "tipsU", 0xFFFFFFFFu, 0, 0, 0);
+    b.enabled = 0;
+    b.set_help_bitmap("Tips");
+    b.set_disabled_help_bitmap("TipsDi");
+    b.disp(pass);
+}
+
+const EventRecord* ControlBar::pick_event() const {
+    // First a record of the selected restaurant whose customer stands on the
+    // shown floor, then one of the selected restaurant, then one of the
+    // current city, then the first: the restaurant and floor tests come here
+    // once firms and floors exist.
+    const i32 n = event_registry.count();
+    const i16 city = city_view.city_index;
+    for (i32 i = 1; i <= n; ++i)
+        if (const EventRecord* r = event_registry.get(i))
+            if (city != 0 && r->city_id() == city) return r;
+    return n > 0 ? event_registry.get(1) : nullptr;
 }
 
 void ControlBar::date_text(char* out, size_t size, i32 month, i32 day, i32 year) {
@@ -326,8 +393,15 @@ bool ControlBar::detect() {
         }
     if (input_device.event_char == kEnterKey) return true;
     if (clicked(NEW_EVENT)) {
-        // The jump to the event's restaurant, floor and customer comes here
-        // once firms, floors and units exist.
+        city_view.close_panels(true, true, false);
+        const EventRecord* event = pick_event();
+        if (event && event->city_id() != 0 && event->city_id() != city_view.city_index) {
+            city_view.change_city(event->city_id());
+            city_view.stop_follow(false);
+        }
+        // The jump to the event's restaurant floor, the message panel for a
+        // message and the camera on the customer follow here once firms,
+        // floors, units and the message panel exist.
         return true;
     }
     for (i32 level = 1; level <= kSpeedLevels; ++level)

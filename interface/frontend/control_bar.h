@@ -12,6 +12,7 @@
 #include "engine/ui2d/popup_window.h"
 
 class BmpRes;
+struct EventRecord;
 class TextureBase;
 
 class ControlBar {
@@ -69,6 +70,15 @@ public:
     static bool speed_of_level(i32 level, i16* multiplier, bool* remember);
     static i32 level_of_speed(i32 multiplier);
     void apply_campaign_locks();
+
+    // The three live buttons, drawn from disp in pass 1.
+    void disp_message_button(i32 pass);
+    void disp_event_button(i32 pass);
+    void disp_tips_button(i32 pass);
+    // The record the New event button acts on; null with an empty registry.
+    const EventRecord* pick_event() const;
+    // No tips list exists before the tutorial brings it: nothing is unread.
+    bool has_unread_tips() const { return false; }
 
     // The texts of the clock: "Jan 5, `02" and "12:30 PM".
     static void date_text(char* out, size_t size, i32 month, i32 day, i32 year);

@@ -23,6 +23,17 @@ constexpr float kBlankDistance = 10.0f;
 
 }  // namespace
 
+void turn_camera_away(CameraParams* saved) {
+    if (!city_view.view || !saved) return;
+    city_view.view->get_camera(saved);
+    CameraParams nothing = *saved;
+    nothing.target = D3DVECTOR{0.0f, 0.0f, kBlankTargetZ};
+    nothing.heading = 0.0f;
+    nothing.pitch = kStraightDown;
+    nothing.distance = kBlankDistance;
+    city_view.view->set_camera(&nothing);
+}
+
 DemoScreen::DemoScreen() : mode(0), open(0), page(0), saved_camera(nullptr) {}
 
 DemoScreen::~DemoScreen() { deinit(); }
@@ -59,15 +70,7 @@ void DemoScreen::open_screen(i32 new_mode) {
     sys.pause();
     // The city view's camera is kept and turned to look at nothing, so that
     // nothing shows behind the pictures.
-    if (city_view.view && saved_camera) {
-        city_view.view->get_camera(saved_camera);
-        CameraParams nothing = *saved_camera;
-        nothing.target = D3DVECTOR{0.0f, 0.0f, kBlankTargetZ};
-        nothing.heading = 0.0f;
-        nothing.pitch = kStraightDown;
-        nothing.distance = kBlankDistance;
-        city_view.view->set_camera(&nothing);
-    }
+    turn_camera_away(saved_camera);
 }
 
 void DemoScreen::close_screen() {

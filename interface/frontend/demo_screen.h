@@ -44,3 +44,7 @@ private:
 };
 
 extern DemoScreen demo_screen;
+
+// Keeps the city view's camera in `saved` and turns the view to look
+// straight down at nothing, so that a full-screen panel has nothing behind it.
+void turn_camera_away(CameraParams* saved);

@@ -17,6 +17,7 @@
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 
@@ -29,10 +30,6 @@ constexpr i32 kEscape = 27;
 constexpr i32 kStopMusicCue = 1;
 constexpr i16 kPopupText = 200;
 constexpr i32 kPopupDrop = 100;
-// While the panel shows, the camera looks straight down at nothing.
-constexpr float kBlankTargetZ = -1000.0f;
-constexpr float kStraightDown = 1.5707964f;
-constexpr float kBlankDistance = 10.0f;
 
 void put(i32 x, i32 y, const char* name, BmpRes* set, i32 right = -1, i32 bottom = -1) {
     canvas.put_bitmap(i16(x), i16(y), name, set, {.right = i16(right), .bottom = i16(bottom)});
@@ -105,15 +102,7 @@ void SelectCampaignPanel::open() {
     if (!panel_texture) panel_texture = texture_manager.load("SELCMP", kTextureKind, false, false);
     // The top bar hides with the control bar here once it exists.
     bot_menu_bar.shown = 0;
-    if (city_view.view && saved_camera) {
-        city_view.view->get_camera(saved_camera);
-        CameraParams nothing = *saved_camera;
-        nothing.target = D3DVECTOR{0.0f, 0.0f, kBlankTargetZ};
-        nothing.heading = 0.0f;
-        nothing.pitch = kStraightDown;
-        nothing.distance = kBlankDistance;
-        city_view.view->set_camera(&nothing);
-    }
+    turn_camera_away(saved_camera);
     visible = 1;
     drawn = 0;
 }

@@ -9,6 +9,9 @@
 // once.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
@@ -24,6 +27,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/end_cond_res.h"
+#include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
@@ -228,6 +232,30 @@ TEST_F(CampaignStartTest, TheClockTextsShowTheDateAndTwelveHourTime) {
     EXPECT_EQ(bot_menu_bar.buttons[ControlBar::OPTIONS].draw_rect[1], 768 - 36);
 }
 
+TEST_F(CampaignStartTest, TheEventButtonBlinksWhileEventsWaitAndPicksTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    ControlBar& bar = bot_menu_bar;
+    frame();
+    EXPECT_EQ(bar.buttons[ControlBar::NEW_EVENT].enabled, 0);
+    EXPECT_STREQ(bar.buttons[ControlBar::NEW_EVENT].faces[Button2D::NORMAL].name, "neU");
+    EXPECT_EQ(bar.pick_event(), nullptr);
+    event_registry.add(5, EVENT_TYPE_MESSAGE);
+    event_registry.add(6, EVENT_TYPE_MESSAGE);
+    std::vector<std::string> faces;
+    for (i32 tick = 0; tick < 4; ++tick) {
+        sys.last_tick_time += 100;
+        frame();
+        faces.push_back(bar.buttons[ControlBar::NEW_EVENT].faces[Button2D::NORMAL].name);
+    }
+    EXPECT_EQ(faces, (std::vector<std::string>{"neD2", "neD1", "neD2", "neD1"}));
+    EXPECT_EQ(bar.buttons[ControlBar::NEW_EVENT].enabled, 1);
+    ASSERT_NE(bar.pick_event(), nullptr);
+    EXPECT_EQ(bar.pick_event()->message_id, 5);
+    // The message and tips buttons wait for restaurants and tips.
+    EXPECT_EQ(bar.buttons[ControlBar::MESSAGES].enabled, 0);
+    EXPECT_EQ(bar.buttons[ControlBar::TIPS].enabled, 0);
+}
+
 TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
     ASSERT_NO_FATAL_FAILURE(start_campaign_2());
     // A month passes (1 June to 1 July) in one day step of the city view.
@@ -260,6 +288,14 @@ TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
     EXPECT_FALSE(win_lose_screen.visible);
     EXPECT_TRUE(main_menu.visible);
     EXPECT_STREQ(city_name(), "MainMenu1");
+    // The lost campaign's stage stays under the title menu, where a month's
+    // end brings no progress screen.
+    EXPECT_EQ(game.scenario_number, 1);
+    game_clock.minute = 1439.5f;
+    game_clock.day = date_info.julian_date(2002, 1, 31);
+    game_clock.month = 1;
+    game_clock.process(1000, true);
+    EXPECT_FALSE(win_lose_screen.visible);
 }
 
 TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) {
