@@ -451,6 +451,12 @@ void GameConfig::apply() {
     set_quality_level(city_detail);
     object_display_flags[40] = 1;
     object_display_flags[41] = 1;
+    // The next draws choose their shaders under the new switches. The
+    // pixel-shader pool is released here too once it exists.
+    if (sys3d.vertex_shader_set) {
+        sys3d.vertex_shader_set->release_all();
+        sys3d.bound_vertex_shader = -1;
+    }
 }
 
 // ---- GameConfig: hardware detection ------------------------------------------

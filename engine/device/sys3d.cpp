@@ -122,9 +122,12 @@ bool Sys3d::init() {
     init_filter_presets();
     resources_created = true;
 
-    // The vertex-shader set and the pixel-shader pool exist only on devices
-    // that report shader versions; the layer's first capability set has
-    // none, so neither is created here.
+    // The vertex-shader set exists only on devices with usable vertex
+    // shaders. The pixel-shader pool is made here once pixel shaders exist.
+    if (vertex_shaders_usable) {
+        vertex_shader_storage.init(this);
+        vertex_shader_set = &vertex_shader_storage;
+    }
 
     bound_vertex_shader = -1;
     bound_pixel_shader = -1;
@@ -440,6 +443,8 @@ void Sys3d::reset() {
     release_render_texture();
     release_ref(back_buffer);
     release_ref(depth_surface);
+    if (vertex_shader_set) vertex_shader_set->release_all();
+    bound_vertex_shader = -1;
 
     if (device->Reset(&present_params) != D3D_OK) {
         error.message("D3D RESET FAIL");
@@ -538,6 +543,10 @@ i32 Sys3d::alloc_light_index() {
 // Shutdown
 
 void Sys3d::shutdown() {
+    if (vertex_shader_set) {
+        vertex_shader_set->deinit();
+        vertex_shader_set = nullptr;
+    }
     if (resources_created) {
         free_frame_stats();
         release_dynamic_buffers();

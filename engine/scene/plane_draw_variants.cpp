@@ -172,9 +172,8 @@ void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     borrow_source();
     set_world_transform(true);
     if (triangle_count > 0 && vertex_count > 0) bind_buffers();
-    // The stencil reference is set here once stencil marks exist, and the
-    // vertex-shader set's scatter scale (from the first material's stage
-    // mode) once vertex shaders exist.
+    // The stencil reference is set here once stencil marks exist.
+    if (material_count > 0 && materials) set_scatter_scale(view, materials[0].stage_mode);
 
     draw_runs(view, pass, materials, stage_filter, false);
 
