@@ -453,10 +453,13 @@ void GameConfig::apply() {
     object_display_flags[40] = 1;
     object_display_flags[41] = 1;
     // The view's object glow is switched and its interval set here once the
-    // object glow exists. The next draws choose their pixel shaders under
-    // the new switches; the vertex-shader set lets go of its shaders here
-    // once it exists.
+    // object glow exists. The next draws choose their shaders under the new
+    // switches.
     if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->release_all();
+    if (sys3d.vertex_shader_set) {
+        sys3d.vertex_shader_set->release_all();
+        sys3d.bound_vertex_shader = -1;
+    }
 }
 
 // ---- GameConfig: hardware detection ------------------------------------------

@@ -262,9 +262,11 @@ void Sys3d::apply_material_state() {
         }
     }
 
-    // Shader choice: only with a vertex-shader set or a pixel-shader pool,
-    // which devices without shader versions do not have.
-    pending.vertex_shader_id = -1;
+    // Shader choice: the vertex-shader set's variant is chosen when the
+    // shaders are bound (its key reads the stages this commit applies), so
+    // the pending id stays the bound one here; the pixel-shader pool's
+    // choice is made here once the pool exists.
+    pending.vertex_shader_id = current.vertex_shader_id;
     pending.pixel_shader_id = -1;
 
     if (pending.vertex_kind != current.vertex_kind || pending.stage_mode != current.stage_mode ||
@@ -315,10 +317,28 @@ void Sys3d::bind_shaders() {
     current.vertex_kind = pending.vertex_kind;
     current.effect_flags = pending.effect_flags;
 
-    current.vertex_shader_id = -1;
-    device->SetVertexShader(nullptr);
-    if (const VertexFormatInfo* info = vertex_format_info(current.vertex_kind)) device->SetFVF(info->fvf);
-    vertex_shader_in_use = 0;
+    VertexShaderVariant* variant =
+        vertex_shader_set ? vertex_shader_set->get_variant(current.vertex_kind, static_cast<i32>(current.stage_mode),
+                                                           current.raster_word, current.effect_flags, stage_states)
+                          : nullptr;
+    if (variant) {
+        if (variant->index != bound_vertex_shader) {
+            device->SetVertexShader(variant->shader);
+            device->SetVertexDeclaration(variant->declaration);
+            bound_vertex_shader = variant->index;
+            ++vertex_shader_switches;
+            vertex_shader_set->changed_bits = VSCHANGE_ALL;
+        }
+        current.vertex_shader_id = variant->index;
+        vertex_shader_in_use = 1;
+        vertex_shader_set->update_constants(variant);
+    } else {
+        current.vertex_shader_id = -1;
+        device->SetVertexShader(nullptr);
+        if (const VertexFormatInfo* info = vertex_format_info(current.vertex_kind)) device->SetFVF(info->fvf);
+        bound_vertex_shader = -1;
+        vertex_shader_in_use = 0;
+    }
 
     if (current.vertex_kind != old_kind && caps.MaxVertexBlendMatrices > 1) {
         if (current.vertex_kind == 8)

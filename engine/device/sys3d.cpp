@@ -127,7 +127,10 @@ bool Sys3d::init() {
     resources_created = true;
 
     // The shader sets exist only on devices that report shader versions.
-    // The vertex-shader set is created here once it exists.
+    if (vertex_shaders_usable) {
+        vertex_shader_storage.init(this);
+        vertex_shader_set = &vertex_shader_storage;
+    }
     if (ps_major > 0 && !pixel_shader_pool) pixel_shader_pool = mem_new<PixelShaderPool>();
 
     bound_vertex_shader = -1;
@@ -446,6 +449,8 @@ void Sys3d::reset() {
     release_render_texture();
     release_ref(back_buffer);
     release_ref(depth_surface);
+    if (vertex_shader_set) vertex_shader_set->release_all();
+    bound_vertex_shader = -1;
 
     if (device->Reset(&present_params) != D3D_OK) {
         error.message("D3D RESET FAIL");
@@ -544,6 +549,10 @@ i32 Sys3d::alloc_light_index() {
 // Shutdown
 
 void Sys3d::shutdown() {
+    if (vertex_shader_set) {
+        vertex_shader_set->deinit();
+        vertex_shader_set = nullptr;
+    }
     if (resources_created) {
         free_frame_stats();
         release_dynamic_buffers();

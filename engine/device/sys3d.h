@@ -11,6 +11,7 @@
 #include "engine/device/material_state.h"
 #include "engine/device/render_state.h"
 #include "engine/device/vertex_format.h"
+#include "engine/device/vertex_shader_set.h"
 #include "platform/d3d9.h"
 
 class ID3DXMatrixStack;
@@ -110,6 +111,11 @@ public:
     void set_z_write_enable(u32 value);
     void set_texcoord_index(i32 stage, u32 value);
     void set_light_map_allowed(u8 allowed);
+    // Marks constant groups of the vertex-shader set for reloading (nothing
+    // without a set).
+    void mark_vertex_shader_changes(u32 bits) {
+        if (vertex_shader_set) vertex_shader_set->changed_bits |= bits;
+    }
 
     // ---- vertex formats, dynamic buffers, statistics ----------------------
     void create_dynamic_buffers();
@@ -208,6 +214,15 @@ public:
     u32 shadow_depth_width = 0, shadow_depth_height = 0;
 
     PixelShaderPool* pixel_shader_pool = nullptr;
+    // The vertex-shader set, on devices with usable vertex shaders only
+    // (then it points at the storage below).
+    VertexShaderSet* vertex_shader_set = nullptr;
+    VertexShaderSet vertex_shader_storage;
+    // The bone limit of hardware skinning, written by the vertex-shader set.
+    u32 max_shader_bones = 0;
+    // The fog's texture-coordinate choice for the vertex shaders: 1 writes
+    // texture fog into set 1, anything else into set 2.
+    i32 fog_mode = 0;
     i32 bound_vertex_shader = -1;
     i32 bound_pixel_shader = -1;
     u32 vertex_shader_switches = 0;

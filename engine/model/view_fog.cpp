@@ -108,8 +108,7 @@ void ViewFog::apply(i32 kind, i32 stage, float eye_height) {
         sys3d.set_fog_table_mode(D3DFOG_NONE);
         sys3d.set_fog_start(float_state_bits(start));
         sys3d.set_fog_end(float_state_bits(end));
-        // The vertex-shader set's fog-changed bit (0x200) is set here once
-        // the vertex-shader set exists.
+        sys3d.mark_vertex_shader_changes(VSCHANGE_FOG);
         sys3d.set_range_fog_enable((sys3d.caps.RasterCaps & D3DPRASTERCAPS_FOGRANGE) ? TRUE : FALSE);
         return;
     }

@@ -112,6 +112,11 @@ public:
     // Moves the numbered frames of an effect material on by the tick time.
     void switch_effect_frames(Material* material) const;
     void upload_bone_matrices();
+    // Vertex format 8 drawn in a shadow view: node 0's and node 1's world
+    // matrices to the vertex shader's two blend matrices.
+    void upload_blend_matrices(View* view);
+    // The vertex-shader set's scatter scale for a material of `stage_mode`.
+    static void set_scatter_scale(const View* view, u32 stage_mode);
     u32 set_surface_mode(u32 mode);
     void on_surface_mode_1();
     void on_surface_mode_1_draw();

@@ -27,6 +27,7 @@ bool uses_canvas_projection(const Plane& mesh, const View* view) {
 void set_device_world(const D3DMATRIX& m) {
     sys3d.world_matrix = m;
     sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
+    sys3d.mark_vertex_shader_changes(VSCHANGE_WORLD);
 }
 
 // Node 0's world matrix, or the identity for a mesh without nodes.
@@ -109,6 +110,7 @@ void Plane::set_world_transform(bool blend_matrix) {
         set_node_world(nodes);
         sys3d.object_matrix = sys3d.world_matrix;
     }
+    sys3d.mark_vertex_shader_changes(VSCHANGE_WORLD);
     if (blend_matrix) set_blend_matrix();
 }
 
@@ -312,9 +314,7 @@ Material* Plane::material_or_default(Material* mats, i32 m, Material* fallback, 
 void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32 animation_index, u32 mesh_flags,
                                 i32 cursor, const DrawRun& run, i32 first, bool texcoord_after_commit) {
     set_material_state(view, material, animation_index, mesh_flags);
-    // Once vertex shaders exist, the vertex-shader set's scatter scale (far
-    // clip / 2000 for stage mode 33, else 1) is set here; the filtered path
-    // sets it once per call instead.
+    set_scatter_scale(view, material->stage_mode);
     u32 reflect = 0;
     const bool reflects = reflection_stage(material, m, &reflect);
     if (reflects) begin_reflection(m, reflect);
@@ -330,8 +330,7 @@ void Plane::draw_run_with_state(View* view, const Material* material, i32 m, i32
     if (first == 1) apply_fog(view);
     view->apply_clip_planes();
     if (first == 1 && kind == 7) upload_bone_matrices();
-    // Vertex format 8 in shadow views loads its two blend matrices into the
-    // vertex shader here once vertex shaders exist.
+    upload_blend_matrices(view);
 
     draw_run(cursor, run);
 
@@ -361,8 +360,7 @@ void Plane::redraw_run(View* view, i32 cursor, const DrawRun& run) {
     view->apply_clip_planes();
     sys3d.apply_material_state();
     if (kind == 7) upload_bone_matrices();
-    // Vertex format 8 in shadow views loads its blend matrices into the
-    // vertex shader here once vertex shaders exist.
+    upload_blend_matrices(view);
     draw_run(cursor, run);
 }
 
@@ -403,6 +401,7 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
         sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
         sys3d.view_matrix = device_view;
         sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+        sys3d.mark_vertex_shader_changes(VSCHANGE_PROJECTION | VSCHANGE_VIEW | VSCHANGE_WORLD);
         sys3d.set_z_enable(1);
         sys3d.set_z_write_enable(1);
         sys3d.object_matrix = sys3d.world_matrix;
@@ -422,6 +421,7 @@ void Plane::draw(View* view, i32 pass, i32 effect, Material* materials_used) {
         sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
         sys3d.view_matrix = *canvas_view->get_device_view_matrix();
         sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+        sys3d.mark_vertex_shader_changes(VSCHANGE_PROJECTION | VSCHANGE_VIEW);
     }
     finish_draw(lights_off);
 }

@@ -54,10 +54,43 @@ void Plane::apply_texture_animation(i32 material) {
 }
 
 void Plane::upload_bone_matrices() {
-    // The bones go to the vertex-shader set's "hardware_bone_matrix" constant
-    // in batches of 40 (three registers per bone) once vertex shaders exist;
-    // without a vertex-shader set the device skins nothing and there is no
+    // Without a vertex-shader set the device skins nothing and there is no
     // receiver.
+    VertexShaderSet* set = sys3d.vertex_shader_set;
+    if (!set || !nodes) return;
+    constexpr i32 kBatch = 40;
+    float rows[kBatch * 12];
+    for (i32 first = 0; first < node_count; first += kBatch) {
+        const i32 n = node_count - first < kBatch ? node_count - first : kBatch;
+        for (i32 b = 0; b < n; ++b) {
+            const D3DMATRIX& m = nodes[first + b].world;
+            for (i32 r = 0; r < 3; ++r)
+                for (i32 c = 0; c < 4; ++c) rows[b * 12 + r * 4 + c] = m.m[c][r];
+        }
+        set->set_constant(nullptr, VSC_HARDWARE_BONE_MATRIX, first * 3, n * 3, rows);
+    }
+}
+
+void Plane::upload_blend_matrices(View* view) {
+    VertexShaderSet* set = sys3d.vertex_shader_set;
+    if (kind != 8 || !set || !nodes || !(view->shadow_receive || view->shadow_pass)) return;
+    const D3DMATRIX& first = nodes[0].world;
+    const D3DMATRIX& second = node_count >= 2 ? nodes[1].world : first;
+    float rows[12];
+    for (i32 which = 0; which < 2; ++which) {
+        const D3DMATRIX& m = which == 0 ? first : second;
+        for (i32 r = 0; r < 3; ++r)
+            for (i32 c = 0; c < 4; ++c) rows[r * 4 + c] = m.m[c][r];
+        set->set_constant(nullptr, which == 0 ? VSC_VERTEX_BLEND_MATRIX_0 : VSC_VERTEX_BLEND_MATRIX_1, 0, 3, rows);
+    }
+}
+
+void Plane::set_scatter_scale(const View* view, u32 stage_mode) {
+    if (!sys3d.vertex_shader_set) return;
+    constexpr u32 kScatterStageMode = 33;
+    constexpr float kScatterDistance = 2000.0f;
+    sys3d.vertex_shader_set->scatter.scatter_scale =
+        stage_mode == kScatterStageMode ? view->far_clip / kScatterDistance : 1.0f;
 }
 
 u32 Plane::set_surface_mode(u32 mode) {

@@ -173,8 +173,7 @@ void Plane::draw_filtered(View* view, i32 pass, i32 filter, i32 reserved) {
     set_world_transform(true);
     if (triangle_count > 0 && vertex_count > 0) bind_buffers();
     apply_stencil_mark(view);
-    // The vertex-shader set's scatter scale (from the first material's stage
-    // mode) is set here once vertex shaders exist.
+    if (material_count > 0 && materials) set_scatter_scale(view, materials[0].stage_mode);
 
     draw_runs(view, pass, materials, stage_filter, false);
 

@@ -26,9 +26,6 @@ namespace {
 
 constexpr u8 kKindProcessor = 1;
 constexpr u8 kKindDevice = 7;
-// The bone limit of the device-skinning shaders; it becomes the vertex
-// shader set's own limit here once vertex shader sets exist.
-constexpr i32 kMaxShaderBones = 40;
 
 struct Vertex1 {
     D3DVECTOR position;
@@ -364,7 +361,8 @@ void start_skinned(Plane* mesh, MeshIn& in, Skin* skin, u8 hardware_skinning, i3
     // A boneless level mesh borrows its parent's nodes; a boneless main
     // mesh still has its own placement node.
     mesh->alloc(0, 0, 0, *bones > 0 ? *bones : (mesh->lod_parent ? 0 : 1));
-    const bool on_device = hardware_skinning && sys3d.gpu_skinning && *bones >= 1 && *bones <= kMaxShaderBones;
+    const bool on_device =
+        hardware_skinning && sys3d.gpu_skinning && *bones >= 1 && u32(*bones) <= sys3d.max_shader_bones;
     // With no vertices yet the conversion only changes the kind.
     mesh->convert_vertex_format(on_device ? kKindDevice : kKindProcessor, nullptr);
     skin->clear();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
 #include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/scene/plane.h"
@@ -329,9 +330,10 @@ void Scene::remove_occluder(i32 n) {
 // ---- other ------------------------------------------------------------------
 
 void Scene::set_sun_light(SceneLight* light) {
-    (void)light;
-    // Only a device with a vertex-shader set stores the sun light and writes its
-    // device light index into the set; that set does not exist yet.
+    // Only a device with a vertex-shader set keeps a sun light.
+    if (!sys3d.vertex_shader_set) return;
+    sun_light = light;
+    sys3d.vertex_shader_set->sun_light_index = light ? light->device_index : -1;
 }
 
 void Scene::set_stencil_marks(bool on) {

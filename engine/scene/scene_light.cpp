@@ -168,6 +168,20 @@ bool SceneLight::is_enabled() const {
     }
 }
 
+namespace {
+
+// The vertex-shader set's constant group of a light kind.
+u32 shader_change_of(u32 kind) {
+    switch (kind) {
+    case SceneLight::KIND_AMBIENT: return VSCHANGE_AMBIENT;
+    case SceneLight::KIND_DIRECTIONAL: return VSCHANGE_DIRECTIONAL;
+    case SceneLight::KIND_SPOT: return VSCHANGE_SPOT;
+    default: return VSCHANGE_POINT;
+    }
+}
+
+}  // namespace
+
 void SceneLight::attach_to_device() {
     update();
     if (on_device) return;
@@ -178,8 +192,7 @@ void SceneLight::attach_to_device() {
         ambient_lights.lights[ambient_lights.count++] = this;
         set_device_ambient();
         on_device = 1;
-        // The vertex-shader set learns that the ambient changed here once
-        // vertex-shader sets exist.
+        sys3d.mark_vertex_shader_changes(VSCHANGE_AMBIENT);
         return;
     }
     device_index = -1;
@@ -191,6 +204,7 @@ void SceneLight::attach_to_device() {
         device_index = slot;
         on_device = 1;
         sys3d.light_slots[slot] = this;
+        sys3d.mark_vertex_shader_changes(shader_change_of(kind));
     } else {
         sys3d.light_slots[slot] = nullptr;
         on_device = 0;
@@ -217,6 +231,7 @@ void SceneLight::detach_from_device() {
         sys3d.light_slots[device_index] = nullptr;
         device_index = -1;
     }
+    sys3d.mark_vertex_shader_changes(shader_change_of(kind));
     on_device = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "engine/scene/view_shader_source.h"
 
 namespace {
 
@@ -57,12 +58,11 @@ void View::begin_frame() {
 }
 
 void View::send_transforms() {
-    // The vertex-shader set's view and projection change bits are set here
-    // once the vertex-shader set exists.
     sys3d.view_matrix = device_view_matrix;
     sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
     sys3d.projection_matrix = device_projection_matrix;
     sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+    sys3d.mark_vertex_shader_changes(VSCHANGE_VIEW | VSCHANGE_PROJECTION);
     sys3d.device->SetViewport(&viewport);
 }
 
@@ -95,8 +95,7 @@ void View::render(i32 billboards) {
     if (!camera_node || !sys3d.device) return;
     begin_frame();
     reflection_prepass();
-    // The vertex-shader set's constants are all marked changed here once the
-    // vertex-shader set exists.
+    sys3d.mark_vertex_shader_changes(VSCHANGE_ALL);
     if (fog) fog->refresh();
     update_matrices();
     send_transforms();
@@ -105,8 +104,10 @@ void View::render(i32 billboards) {
     if (!scene || !scene->is_ready()) return;
     if (FAILED(sys3d.device->BeginScene())) return;
     rendering = 1;
+    bind_view_to_vertex_shaders(this);
     scene->draw(this);
     if (billboards == 1) scene->draw_billboards(this);
+    bind_view_to_vertex_shaders(nullptr);
     sys3d.device->EndScene();
     previous_camera = camera;
     rendering = 0;
@@ -121,8 +122,7 @@ void View::render_with_shadows(i32 billboards) {
         return;
     }
     reflection_prepass();
-    // The vertex-shader constants are marked changed here as in `render`,
-    // once they exist.
+    sys3d.mark_vertex_shader_changes(VSCHANGE_ALL);
     if (fog) fog->refresh();
     update_matrices();
     send_transforms();
@@ -142,17 +142,19 @@ void View::render_main_pass(i32 billboards) {
     changed = 1;
     update_matrices();
     send_transforms();
-    // The vertex- and pixel-shader sets take this view as their current view
-    // here, for the shadow matrices of its lights, once they exist.
+    // The pixel-shader set takes this view as its current view here too once
+    // it exists.
 
     // Drawing after a failed BeginScene would reach a device outside its
     // scene, so the pass is skipped then.
     if (SUCCEEDED(sys3d.device->BeginScene())) {
         rendering = 1;
+        bind_view_to_vertex_shaders(this);
         if (scene) {
             scene->draw(this);
             if (billboards == 1) scene->draw_billboards(this);
         }
+        bind_view_to_vertex_shaders(nullptr);
         sys3d.device->EndScene();
         rendering = 0;
     }

@@ -528,10 +528,12 @@ TEST_F(ActorDraw, SceneDrawsItsActorsCulledSortedBatchedAndStamped) {
 
 TEST_F(ActorDraw, DeviceSkinnedActorsShareOneMeshByTheirBones) {
     sys3d.gpu_skinning = 1;
+    sys3d.max_shader_bones = 40;  // what a shader model 2 vertex-shader set allows
     ActorDef skinned{};
     skinned.reset();
     skinned.load("MODEL\\", "MAN", 1, "MAN", &anim, 0x301);
     sys3d.gpu_skinning = 0;
+    sys3d.max_shader_bones = 0;
     ASSERT_EQ(skinned.model->mesh->kind, 7) << "the device skins this model";
     ActorDef::BatchList list{nullptr, nullptr};
     std::vector<Actor*> crowd;

@@ -57,6 +57,7 @@ class PlaneReadSkinned : public MeshFileTest {
 protected:
     void TearDown() override {
         sys3d.gpu_skinning = 0;
+        sys3d.max_shader_bones = 0;
         sys3d.cube_maps = 0;
         MeshFileTest::TearDown();
     }
@@ -101,6 +102,7 @@ TEST_F(PlaneReadSkinned, EveryVersionReadsTheSameTriangleAndSkin) {
 
 TEST_F(PlaneReadSkinned, DeviceSkinningNeedsTheDeviceAndABoneCountItCanHold) {
     sys3d.gpu_skinning = 1;
+    sys3d.max_shader_bones = 40;  // what a shader model 2 vertex-shader set allows
     struct Case {
         std::int32_t bones;
         u8 wish;
@@ -273,6 +275,7 @@ SkinnedMesh three_materials(std::int32_t version) {
 
 TEST_F(PlaneReadSkinned, StepReadSlicesAtStageBoundariesAndEndsWithTheWholeRead) {
     sys3d.gpu_skinning = 1;
+    sys3d.max_shader_bones = 40;  // what a shader model 2 vertex-shader set allows
     struct Case {
         std::int32_t version;
         u8 hardware;
