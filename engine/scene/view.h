@@ -25,8 +25,10 @@ class ViewFog;
 class HdrPipeline;
 class Scene;
 class SceneGroup;
+class SceneLight;
 class ScreenCopyPass;
 class Surface;
+class IDirect3DSurface9;
 class TransformNode;
 struct Occluder;
 
@@ -122,6 +124,15 @@ public:
     void draw(i32 billboards);
     void render(i32 billboards);
     void render_with_shadows(i32 billboards);
+    // The shadow-map pass: one map per casting directional light.
+    void render_shadow_maps();
+    void render_shadow_map(SceneLight* light);
+    // The main camera's distance held between near and far for the light
+    // camera's fit.
+    float shadow_focus_distance() const;
+    // The light camera's ortho scale, distance and half depth that cover
+    // the main camera's focus in `light_view`.
+    void fit_light_camera(const View& light_view, float* ortho_scale, float* distance, float* half_depth) const;
     void render_main_pass(i32 billboards);
     void render_billboards();
     void render_scene();
@@ -259,6 +270,8 @@ private:
     void send_transforms();
     void begin_frame();
     void clear_frame(bool shadow_frame);
+    void filter_shadow_map(SceneLight* light, IDirect3DSurface9* kept_target, IDirect3DSurface9* kept_depth,
+                           const D3DVIEWPORT9& kept_viewport);
 };
 
 // The view of the game's 3D screens (the city and the places).
