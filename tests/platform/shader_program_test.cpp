@@ -28,16 +28,16 @@ ShaderProgram sample_pixel_program() {
 
 TEST(ShaderProgram, HandMadeStreamReads) {
     // version, GLSL block of "abcde" (2 + 2 tokens), table of one constant
-    // (2 + 10 tokens), end.
+    // (2 + 18 tokens), end.
     std::vector<DWORD> t = {D3DVS_VERSION(1, 1), 0x0004FFFE, 0x4C534C47, 5, 0x64636261,
-                            0x00000065,          0x000CFFFE, 0x42415443, 1};
-    unsigned char entry[40] = {'e', 'y', 'e'};
-    entry[32] = 2;  // float4
-    entry[34] = 7;  // register 7
-    entry[36] = 1;  // one register
-    DWORD words[10];
+                            0x00000065,          0x0014FFFE, 0x42415443, 1};
+    unsigned char entry[72] = {'e', 'y', 'e'};
+    entry[64] = 2;  // float4
+    entry[66] = 7;  // register 7
+    entry[68] = 1;  // one register
+    DWORD words[18];
     std::memcpy(words, entry, sizeof entry);
-    t.insert(t.end(), words, words + 10);
+    t.insert(t.end(), words, words + 18);
     t.push_back(0x0000FFFF);
 
     ShaderProgram p;
@@ -77,10 +77,11 @@ TEST(ShaderProgram, DamagedStreamsAreRefused) {
         ShaderProgram p;
         EXPECT_FALSE(plat::read_shader_program(bad.data(), bad.size() * 4, 0, &p)) << c.what;
     }
-    // A table entry whose name fills all 32 bytes has no terminator.
+    // A table entry whose name fills all 64 bytes has no terminator.
     std::vector<DWORD> bad = good;
-    const std::size_t table = 2 + good[1] / 0x10000 + 1;  // the first entry after "CTAB" and the count
-    std::memset(&bad[table + 1], 'x', 32);
+    const std::size_t table = 2 + good[1] / 0x10000;  // its comment token
+    ASSERT_EQ(good[table + 1], plat::SHADER_FOURCC_CTAB);
+    std::memset(&bad[table + 3], 'x', 64);  // after "CTAB" and the count
     ShaderProgram p;
     EXPECT_FALSE(plat::read_shader_program(bad.data(), bad.size() * 4, 0, &p));
     // The right kind is asked for.

@@ -6,3 +6,5 @@
 
 // <source tree>/data/src
 std::string sample_source_dir();
+// The shader sources (platform/shaders) that `datagen shaders` builds into SHADER\.
+std::string shader_source_dir();

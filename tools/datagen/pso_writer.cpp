@@ -5,17 +5,19 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <stdexcept>
 
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/res_writer.h"
 
 namespace datagen {
 namespace {
 
 constexpr std::uint32_t kEnd = 0x0000FFFF;
 constexpr std::uint32_t kComment = 0x0000FFFE;
-constexpr std::size_t kNameBytes = 32;
+constexpr std::size_t kNameBytes = 64;
 constexpr unsigned kSetBool = 0, kSetInt = 1, kSetFloat = 2, kSetSampler = 3;
 constexpr const char* kPixelSuffix = ".ps.glsl";
 
@@ -144,6 +146,38 @@ void sample_pixel_programs(const std::string& shader_dir, const std::string& out
     }
 }
 
-void sample_shaders(const std::string& shader_dir, const std::string& out) { sample_pixel_programs(shader_dir, out); }
+namespace {
+
+// The records of one folder: "<NAME>.glsl" becomes record NAME.
+std::map<std::string, std::string> fragment_records(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> records;
+    if (!std::filesystem::is_directory(folder)) return records;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".glsl")
+            records[entry.path().stem().string()] = read_file(entry.path().string());
+    return records;
+}
+
+std::vector<ResItem> as_items(const std::map<std::string, std::string>& records) {
+    std::vector<ResItem> items;
+    for (const auto& [name, text] : records) items.push_back({name, text});
+    return items;
+}
+
+}  // namespace
+
+void sample_vertex_fragments(const std::string& shader_dir, const std::string& out) {
+    const std::filesystem::path root(shader_dir);
+    std::map<std::string, std::string> records = fragment_records(root / "vs20");
+    if (records.empty()) return;
+    write_res_lx(out + "/SHADER/vs20.res", as_items(records));
+    for (const auto& [name, text] : fragment_records(root / "vs11")) records[name] = text;
+    write_res_lx(out + "/SHADER/vs11.res", as_items(records));
+}
+
+void sample_shaders(const std::string& shader_dir, const std::string& out) {
+    sample_pixel_programs(shader_dir, out);
+    sample_vertex_fragments(shader_dir, out);
+}
 
 }  // namespace datagen

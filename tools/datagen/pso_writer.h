@@ -33,6 +33,11 @@ std::string pso_image(const std::string& glsl, const std::vector<PsoConstant>& c
 // "<out>/SHADER/<name>.pso".
 void sample_pixel_programs(const std::string& shader_dir, const std::string& out);
 
+// The vertex fragment containers: each "vs20/<NAME>.glsl" is record NAME of
+// "<out>/SHADER/vs20.res"; vs11.res holds the same records with those of
+// "vs11/" in their place.
+void sample_vertex_fragments(const std::string& shader_dir, const std::string& out);
+
 // Every shader file of the sample set from platform/shaders: the pixel
 // programs and the two vertex fragment containers.
 void sample_shaders(const std::string& shader_dir, const std::string& out);

@@ -9,8 +9,8 @@
 //   comment block   0x0000FFFE | n << 16, then n tokens:
 //                   "GLSL", u32 byte length, the GLSL text, zero padding
 //   comment block   0x0000FFFE | n << 16, then n tokens:
-//                   "CTAB", u32 count, count constants of 40 bytes:
-//                   char name[32] (zero-padded, at least one zero),
+//                   "CTAB", u32 count, count constants of 72 bytes:
+//                   char name[64] (zero-padded, at least one zero),
 //                   u16 register set (D3DXRS_*), u16 first register,
 //                   u16 register count, u16 zero
 //   end token       0x0000FFFF
@@ -32,8 +32,8 @@ constexpr DWORD SHADER_PIXEL_KIND = 0xFFFFu;
 constexpr DWORD SHADER_VERTEX_KIND = 0xFFFEu;
 constexpr DWORD SHADER_FOURCC_GLSL = 0x4C534C47u;  // "GLSL"
 constexpr DWORD SHADER_FOURCC_CTAB = 0x42415443u;  // "CTAB"
-constexpr std::size_t SHADER_CONSTANT_NAME = 32;
-constexpr std::size_t SHADER_CONSTANT_BYTES = 40;
+constexpr std::size_t SHADER_CONSTANT_NAME = 64;
+constexpr std::size_t SHADER_CONSTANT_BYTES = 72;
 
 // D3DXREGISTER_SET values.
 enum ShaderRegisterSet : WORD {

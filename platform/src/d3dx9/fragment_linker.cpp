@@ -264,6 +264,44 @@ bool uniform_type(const std::string& type, UniformInfo* info) {
     return true;
 }
 
+// The identifiers of a text.
+void add_words(const std::string& text, std::set<std::string>* words) {
+    static const std::regex word(R"(\b[A-Za-z_]\w*\b)");
+    for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it) words->insert(it->str());
+}
+
+// The functions defined in global text, by name, with their whole text.
+std::map<std::string, std::string> global_functions(const std::string& text) {
+    static const std::regex head(R"(\b(?:void|float|int|bool|[bi]?vec[234]|mat[234])\s+(\w+)\s*\([^;{)]*\)\s*\{)");
+    std::map<std::string, std::string> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), head), end; it != end; ++it) {
+        std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+        for (int open = 1; at < text.size() && open > 0; ++at) open += text[at] == '{' ? 1 : text[at] == '}' ? -1 : 0;
+        out[(*it)[1].str()] =
+            text.substr(static_cast<std::size_t>(it->position()), at - static_cast<std::size_t>(it->position()));
+    }
+    return out;
+}
+
+// What the chosen fragment bodies name, with everything the functions
+// they call name in turn.
+std::set<std::string> names_used(const std::string& global_text, const std::string& bodies) {
+    const std::map<std::string, std::string> functions = global_functions(global_text);
+    std::set<std::string> used;
+    add_words(bodies, &used);
+    std::set<std::string> visited;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [name, text] : functions) {
+            if (visited.count(name) || !used.count(name)) continue;
+            visited.insert(name);
+            add_words(text, &used);
+            grew = true;
+        }
+    }
+    return used;
+}
+
 // ---------------------------------------------------------------------------
 // The linker
 
@@ -384,6 +422,7 @@ private:
         t += ffp::varying_declarations(true);
         t += "out float gl_ClipDistance[6];\n";
         t += gl::convention_glsl;
+        t += gl::screen_glsl;
         t += "uniform vec4 u_clip_plane[6];  // clip space, as a vertex shader's planes are\n";
         t += "vec4 o_position = vec4(0.0, 0.0, 0.0, 1.0);\nfloat o_point_size = 1.0;\n";
         return t;
@@ -401,17 +440,13 @@ private:
                "}\n";
     }
 
-    // Every uniform of the global text whose name the program uses outside
-    // its declaration, registers counted per set in declaration order.
+    // Every uniform of the global text that the program uses: named in a
+    // chosen fragment or in a function such a fragment calls (directly or
+    // not). Registers are counted per set in declaration order.
     bool constant_table(const std::string& global_text, const std::string& bodies, std::vector<ShaderConstant>* out,
                         std::string* why) const {
         static const std::regex declaration(R"(uniform\s+(\w+)\s+(\w+)\s*(?:\[([^\]]+)\])?\s*;)");
-        static const std::regex word(R"(\b[A-Za-z_]\w*\b)");
-        const std::string without = std::regex_replace(global_text, declaration, "");
-        std::set<std::string> used;
-        for (const std::string* text : {&without, &bodies})
-            for (std::sregex_iterator it(text->begin(), text->end(), word), end; it != end; ++it)
-                used.insert(it->str());
+        const std::set<std::string> used = names_used(global_text, bodies);
         UINT next[3] = {0, 0, 0};
         const UINT limit[3] = {kBoolRegisters, kIntRegisters, kFloatRegisters};
         for (std::sregex_iterator it(global_text.begin(), global_text.end(), declaration), end; it != end; ++it) {
@@ -497,7 +532,7 @@ HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9* elements) {
     case D3DFVF_XYZB4:
     case D3DFVF_XYZB5:
         add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
-        weights = static_cast<int>((position - D3DFVF_XYZ) / 2);
+        weights = static_cast<int>((position - D3DFVF_XYZRHW) / 2);
         break;
     case 0: break;
     default: return D3DERR_INVALIDCALL;

@@ -41,9 +41,10 @@ bool read_table(const unsigned char* block, std::size_t bytes, ShaderProgram* ou
         if (!end || end == e) return fail(why, "constant name without terminator or empty");
         ShaderConstant c;
         c.name.assign(reinterpret_cast<const char*>(e));
-        c.register_set = load16(e + 32);
-        c.register_index = load16(e + 34);
-        c.register_count = load16(e + 36);
+        const unsigned char* fields = e + SHADER_CONSTANT_NAME;
+        c.register_set = load16(fields);
+        c.register_index = load16(fields + 2);
+        c.register_count = load16(fields + 4);
         if (c.register_set > SHADER_SET_SAMPLER) return fail(why, "unknown register set");
         if (c.register_count == 0) return fail(why, "constant without registers");
         out->constants.push_back(std::move(c));
@@ -112,8 +113,8 @@ std::vector<DWORD> write_shader_program(const ShaderProgram& program) {
         std::memcpy(entry, c.name.data(), std::min(c.name.size(), SHADER_CONSTANT_NAME - 1));
         const WORD fields[4] = {c.register_set, c.register_index, c.register_count, 0};
         for (int i = 0; i < 4; ++i) {
-            entry[32 + i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
-            entry[33 + i * 2] = static_cast<unsigned char>(fields[i] >> 8);
+            entry[SHADER_CONSTANT_NAME + i * 2] = static_cast<unsigned char>(fields[i] & 0xFF);
+            entry[SHADER_CONSTANT_NAME + 1 + i * 2] = static_cast<unsigned char>(fields[i] >> 8);
         }
         store(out, entry, sizeof entry);
     }

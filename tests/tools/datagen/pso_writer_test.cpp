@@ -42,10 +42,10 @@ TEST(PsoWriter, HandComputedImage) {
     const unsigned char expected_head[] = {
         0x00, 0x02, 0xFF, 0xFF,                                                      // ps_2_0
         0xFE, 0xFF, 0x03, 0x00,                                                      // comment of 3 tokens
-        'G',  'L',  'S',  'L',  2, 0, 0, 0, 'a', 'b', 0, 0, 0xFE, 0xFF, 0x0C, 0x00,  // comment of 12 tokens
+        'G',  'L',  'S',  'L',  2, 0, 0, 0, 'a', 'b', 0, 0, 0xFE, 0xFF, 0x14, 0x00,  // comment of 20 tokens
         'C',  'T',  'A',  'B',  1, 0, 0, 0, 'k',
     };
-    ASSERT_EQ(image.size(), 4u + 16 + 4 + 48 + 4);
+    ASSERT_EQ(image.size(), 4u + 16 + 4 + 80 + 4);
     EXPECT_EQ(
         image.compare(0, sizeof expected_head, reinterpret_cast<const char*>(expected_head), sizeof expected_head), 0);
     EXPECT_EQ(image.substr(image.size() - 12), std::string("\x02\0\x03\0\x01\0\0\0\xFF\xFF\0\0", 12));
