@@ -376,4 +376,6 @@ void PixelShaderPool::release_all() {
     entries = nullptr;
     count = 0;
     capacity = 0;
+    // Indices start again at 0: the bound one no longer names its shader.
+    sys3d.bound_pixel_shader = -1;
 }

@@ -52,6 +52,32 @@ protected:
         return value;
     }
 
+    // One triangle in a group of its own (the scene keeps it).
+    Plane* add_triangle() {
+        SceneGroup* group = scene.add_group();
+        Box3 box{{-50, -50, -50}, {50, 50, 50}};
+        group->init(&box);
+        Plane* mesh = new Plane(4, 0);
+        mesh->alloc(3, 1, 1, 1);
+        mesh->materials[0].init();
+        struct Vertex4 {
+            float x, y, z;
+            u32 colour;
+            float u, v;
+        };
+        static_assert(sizeof(Vertex4) == 24);
+        auto* v = static_cast<Vertex4*>(mesh->get_vertices(nullptr));
+        v[0] = Vertex4{0, -10, -10, 0xFFFFFFFFu, 0, 0};
+        v[1] = Vertex4{0, 10, -10, 0xFFFFFFFFu, 0, 0};
+        v[2] = Vertex4{0, 0, 10, 0xFFFFFFFFu, 0, 0};
+        mesh->set_triangle(0, 0, 0, 1, 2);
+        mesh->invalidate(Plane::CHANGE_ALL);
+        Sphere no_test{{0, 0, 0}, 0};
+        group->set_mesh(mesh, &no_test);
+        scene.build_index();
+        return mesh;
+    }
+
     Surface back;
     int companion = 0;
     Scene scene;
@@ -322,28 +348,7 @@ TEST_F(ViewDrawTest, ClipToFrustumPairsPlanes) {
 // The whole path: a group's mesh reaches the device inside the frame, drawn
 // with the view's transforms and viewport.
 TEST_F(ViewDrawTest, SceneMeshIsDrawnWithTheViewsTransforms) {
-    SceneGroup* group = scene.add_group();
-    Box3 box{{-50, -50, -50}, {50, 50, 50}};
-    group->init(&box);
-    Plane* mesh = new Plane(4, 0);
-    mesh->alloc(3, 1, 1, 1);
-    mesh->materials[0].init();
-    struct Vertex4 {
-        float x, y, z;
-        u32 colour;
-        float u, v;
-    };
-    static_assert(sizeof(Vertex4) == 24);
-    auto* v = static_cast<Vertex4*>(mesh->get_vertices(nullptr));
-    v[0] = Vertex4{0, -10, -10, 0xFFFFFFFFu, 0, 0};
-    v[1] = Vertex4{0, 10, -10, 0xFFFFFFFFu, 0, 0};
-    v[2] = Vertex4{0, 0, 10, 0xFFFFFFFFu, 0, 0};
-    mesh->set_triangle(0, 0, 0, 1, 2);
-    mesh->invalidate(Plane::CHANGE_ALL);
-    Sphere no_test{{0, 0, 0}, 0};
-    group->set_mesh(mesh, &no_test);
-    scene.build_index();
-
+    add_triangle();
     view.set_clear(1, 1, 0xFF000000u);
     view.render(0);
     ASSERT_GE(plat::d3d_draw_count(), 1u);
@@ -374,35 +379,13 @@ protected:
         sun->heading = 0.5f;
         sun->pitch = 0.8f;
         sun->detail_level = 10;
-        add_triangle();
+        // Casts at quality 1 and up.
+        add_triangle()->caster_level = 10;
         view.set_clear(1, 1, 0xFF000000u);
     }
     void TearDown() override {
         game_config = saved;
         ViewDrawTest::TearDown();
-    }
-    void add_triangle() {
-        SceneGroup* group = scene.add_group();
-        Box3 box{{-50, -50, -50}, {50, 50, 50}};
-        group->init(&box);
-        Plane* mesh = new Plane(4, 0);
-        mesh->alloc(3, 1, 1, 1);
-        mesh->materials[0].init();
-        struct Vertex4 {
-            float x, y, z;
-            u32 colour;
-            float u, v;
-        };
-        auto* v = static_cast<Vertex4*>(mesh->get_vertices(nullptr));
-        v[0] = Vertex4{0, -10, -10, 0xFFFFFFFFu, 0, 0};
-        v[1] = Vertex4{0, 10, -10, 0xFFFFFFFFu, 0, 0};
-        v[2] = Vertex4{0, 0, 10, 0xFFFFFFFFu, 0, 0};
-        mesh->set_triangle(0, 0, 0, 1, 2);
-        mesh->invalidate(Plane::CHANGE_ALL);
-        mesh->caster_level = 10;  // casts at quality 1 and up
-        Sphere no_test{{0, 0, 0}, 0};
-        group->set_mesh(mesh, &no_test);
-        scene.build_index();
     }
     GameConfig saved;
     SceneLight* sun = nullptr;
