@@ -139,8 +139,7 @@ PixelShaderConstantTable* make_hdr_constant_table(i32 pass) {
 void PixelShaderEntry::bind(const DWORD* code, PixelShaderConstantTable* table) {
     own_table = table;
     table->define_constants();
-    // The table's default values travel inside our container, so reading it
-    // applies them.
+    // Our container declares no default values, so there are none to set.
     if (D3DXGetShaderConstantTable(code, &table->constant_table) != D3D_OK) table->constant_table = nullptr;
     table->bind(table->constant_table);
 }
@@ -350,8 +349,9 @@ void PixelShaderPool::set_constants(PixelShaderEntry* e, bool tint) {
         if ((m == 54 || m == 55) && t)
             if (D3DXHANDLE h = t->GetConstantByName(nullptr, "reflectivity"))
                 t->SetFloat(d, h, float(sys3d.current.tint_color >> 24) / 255.0f);
-        // The shadow view's lights bind their shadow textures to stages 4
-        // and 5 here once the shadow-map pass gives lights their maps.
+        // The shadow view's lights bind their shadow maps to stages 4 and 5
+        // here once the view hands the pool its lights (the device layer
+        // cannot reach the scene by itself).
     }
     // The shadow-map render group binds the map for the projected mode here
     // once a shadow-map setup is in use (none is: the views' pass draws
@@ -376,4 +376,6 @@ void PixelShaderPool::release_all() {
     entries = nullptr;
     count = 0;
     capacity = 0;
+    // Indices start again at 0: the bound one no longer names its shader.
+    sys3d.bound_pixel_shader = -1;
 }

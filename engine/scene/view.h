@@ -25,8 +25,10 @@ class ViewFog;
 class HdrPipeline;
 class Scene;
 class SceneGroup;
+class SceneLight;
 class ScreenCopyPass;
 class Surface;
+class IDirect3DSurface9;
 class TransformNode;
 struct Occluder;
 
@@ -131,6 +133,15 @@ public:
     void draw(i32 billboards);
     void render(i32 billboards);
     void render_with_shadows(i32 billboards);
+    // The shadow-map pass: one map per casting directional light.
+    void render_shadow_maps();
+    void render_shadow_map(SceneLight* light);
+    // The main camera's distance held between near and far for the light
+    // camera's fit.
+    float shadow_focus_distance() const;
+    // The light camera's ortho scale, distance and half depth that cover
+    // the main camera's focus in `light_view`.
+    void fit_light_camera(const View& light_view, float* ortho_scale, float* distance, float* half_depth) const;
     void render_main_pass(i32 billboards);
     void render_billboards();
     void render_scene();
@@ -283,6 +294,8 @@ private:
     // The frame's reflection pre-pass, when the configuration and the device
     // allow reflections (view_reflections.cpp).
     void reflection_prepass();
+    void filter_shadow_map(SceneLight* light, IDirect3DSurface9* kept_target, IDirect3DSurface9* kept_depth,
+                           const D3DVIEWPORT9& kept_viewport);
 };
 
 // Counts the reflection pre-passes; a reflection texture marked with the

@@ -2,6 +2,7 @@
 // then the scene between BeginScene and EndScene. Presenting the frame is the
 // main loop's business, not the view's.
 #include "engine/app/config.h"
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
 #include "engine/scene/draw_order_sorter.h"
@@ -26,10 +27,13 @@ bool sky_shows_background(const Scene* scene) {
 
 void View::draw(i32 billboards) {
     // A view with an object glow or a post-processor hands the frame to it
-    // here once those exist. The frame with shadow maps (quality levels 1 to
-    // 4, `render_with_shadows`) is taken here once the shadow-map pass
-    // exists; until then every view takes the plain frame.
-    render(billboards);
+    // here once those draw their passes.
+    constexpr i32 kFirstShadowQuality = 1, kLastShadowQuality = 4;
+    const i32 quality = game_config.quality_level;
+    if (quality >= kFirstShadowQuality && quality <= kLastShadowQuality)
+        render_with_shadows(billboards);
+    else
+        render(billboards);
 }
 
 void View::step_adaptive_limit() {
@@ -128,8 +132,7 @@ void View::render_with_shadows(i32 billboards) {
     send_transforms();
     clear_frame(true);
 
-    // The shadow maps are rendered here (when the shadow filter callback is
-    // unset or agrees) once the shadow-map pass exists.
+    if (!shadow_filter_callback || shadow_filter_callback(this)) render_shadow_maps();
     render_main_pass(billboards);
     previous_camera = camera;
 }
@@ -142,8 +145,9 @@ void View::render_main_pass(i32 billboards) {
     changed = 1;
     update_matrices();
     send_transforms();
-    // The pixel-shader set takes this view as its current view here too once
-    // it exists.
+    // The receivers find this view's lights and their maps through the
+    // pixel-shader pool.
+    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = this;
 
     // Drawing after a failed BeginScene would reach a device outside its
     // scene, so the pass is skipped then.
@@ -158,6 +162,7 @@ void View::render_main_pass(i32 billboards) {
         sys3d.device->EndScene();
         rendering = 0;
     }
+    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = nullptr;
     shadow_pass = 0;
     shadow_receive = 0;
     if (sys3d.bound_texture[5]) {

@@ -66,7 +66,9 @@ TEST_F(PixelShaderPoolTest, EntriesAreMadeOncePerChoiceAndAgainAfterRelease) {
     // The no-shader flag wins over everything.
     EXPECT_EQ(pool().get_shader(0, 0, 31, 0x10000), nullptr);
 
+    sys3d.bound_pixel_shader = dot3->index;
     pool().release_all();
+    EXPECT_EQ(sys3d.bound_pixel_shader, -1) << "a new entry may take the old index";
     EXPECT_EQ(pool().count, 0);
     EXPECT_EQ(pool().entries, nullptr);
     PixelShaderEntry* again = pool().get_shader(5, 0, 47, 0);

@@ -1,12 +1,17 @@
 // The pixel-shader choice: groups, substitutions and file names over a table
-// of draws, and that every name the choice can build is one the shader set
-// lists (the sample data is built from that list).
+// of draws, that every name the choice can build is one the shader set
+// lists, and that the sample set built from platform/shaders holds each.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/device/pixel_shader_select.h"
+#include "tests/support/sample_source.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/pso_writer.h"
 
 namespace {
 
@@ -198,3 +203,28 @@ TEST(PixelShaderSelect, EveryChosenFileIsListed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Lookup {
+    std::string root;
+    std::vector<std::string> missing;
+};
+
+void find_in_sample(const char* name, void* context) {
+    auto* lookup = static_cast<Lookup*>(context);
+    std::string path = lookup->root + "/" + name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (!std::filesystem::exists(path)) lookup->missing.push_back(name);
+}
+
+}  // namespace
+
+TEST(PixelShaderSelect, TheSampleSetHoldsEveryFileTheChoiceNames) {
+    TempDir out;
+    datagen::sample_shaders(sample_source_dir() + "/../../platform/shaders", out.path());
+    Lookup lookup{out.path(), {}};
+    for_each_pixel_shader_file(find_in_sample, &lookup);
+    for (const std::string& name : lookup.missing) ADD_FAILURE() << name << " is not in the sample set";
+}

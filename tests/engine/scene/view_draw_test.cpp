@@ -11,6 +11,8 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
+#include "engine/device/texture.h"
 #include "engine/scene/view.h"
 #include "platform/d3d9_headless.h"
 #include "tests/engine/device/texture_fixture.h"
@@ -48,6 +50,32 @@ protected:
         u32 value = back.get_pixel(x, y) & 0xFFFFFFu;
         back.unlock();
         return value;
+    }
+
+    // One triangle in a group of its own (the scene keeps it).
+    Plane* add_triangle() {
+        SceneGroup* group = scene.add_group();
+        Box3 box{{-50, -50, -50}, {50, 50, 50}};
+        group->init(&box);
+        Plane* mesh = new Plane(4, 0);
+        mesh->alloc(3, 1, 1, 1);
+        mesh->materials[0].init();
+        struct Vertex4 {
+            float x, y, z;
+            u32 colour;
+            float u, v;
+        };
+        static_assert(sizeof(Vertex4) == 24);
+        auto* v = static_cast<Vertex4*>(mesh->get_vertices(nullptr));
+        v[0] = Vertex4{0, -10, -10, 0xFFFFFFFFu, 0, 0};
+        v[1] = Vertex4{0, 10, -10, 0xFFFFFFFFu, 0, 0};
+        v[2] = Vertex4{0, 0, 10, 0xFFFFFFFFu, 0, 0};
+        mesh->set_triangle(0, 0, 0, 1, 2);
+        mesh->invalidate(Plane::CHANGE_ALL);
+        Sphere no_test{{0, 0, 0}, 0};
+        group->set_mesh(mesh, &no_test);
+        scene.build_index();
+        return mesh;
     }
 
     Surface back;
@@ -320,28 +348,7 @@ TEST_F(ViewDrawTest, ClipToFrustumPairsPlanes) {
 // The whole path: a group's mesh reaches the device inside the frame, drawn
 // with the view's transforms and viewport.
 TEST_F(ViewDrawTest, SceneMeshIsDrawnWithTheViewsTransforms) {
-    SceneGroup* group = scene.add_group();
-    Box3 box{{-50, -50, -50}, {50, 50, 50}};
-    group->init(&box);
-    Plane* mesh = new Plane(4, 0);
-    mesh->alloc(3, 1, 1, 1);
-    mesh->materials[0].init();
-    struct Vertex4 {
-        float x, y, z;
-        u32 colour;
-        float u, v;
-    };
-    static_assert(sizeof(Vertex4) == 24);
-    auto* v = static_cast<Vertex4*>(mesh->get_vertices(nullptr));
-    v[0] = Vertex4{0, -10, -10, 0xFFFFFFFFu, 0, 0};
-    v[1] = Vertex4{0, 10, -10, 0xFFFFFFFFu, 0, 0};
-    v[2] = Vertex4{0, 0, 10, 0xFFFFFFFFu, 0, 0};
-    mesh->set_triangle(0, 0, 0, 1, 2);
-    mesh->invalidate(Plane::CHANGE_ALL);
-    Sphere no_test{{0, 0, 0}, 0};
-    group->set_mesh(mesh, &no_test);
-    scene.build_index();
-
+    add_triangle();
     view.set_clear(1, 1, 0xFF000000u);
     view.render(0);
     ASSERT_GE(plat::d3d_draw_count(), 1u);
@@ -353,6 +360,136 @@ TEST_F(ViewDrawTest, SceneMeshIsDrawnWithTheViewsTransforms) {
     EXPECT_EQ(draw->viewport.X, 10u);
     EXPECT_EQ(draw->viewport.Width, 50u);
     EXPECT_EQ(plat::d3d_call_count(D3DCall::EndScene), 1u);
+}
+
+// A casting sun: a directional light of level 10 in the view's scene, and
+// one triangle in a group so that the passes draw something.
+class ShadowMapTest : public ViewDrawTest {
+protected:
+    void SetUp() override {
+        ViewDrawTest::SetUp();
+        if (HasFatalFailure()) return;
+        saved = game_config;
+        game_config.quality_cap = -1;
+        sys3d.shader_model_ok = 1;
+        sys3d.g16r16_target = 1;
+        sun = scene.add_light();
+        sun->set_kind(SceneLight::KIND_DIRECTIONAL);
+        sun->on = 1;
+        sun->heading = 0.5f;
+        sun->pitch = 0.8f;
+        sun->detail_level = 10;
+        // Casts at quality 1 and up.
+        add_triangle()->caster_level = 10;
+        view.set_clear(1, 1, 0xFF000000u);
+    }
+    void TearDown() override {
+        game_config = saved;
+        ViewDrawTest::TearDown();
+    }
+    GameConfig saved;
+    SceneLight* sun = nullptr;
+};
+
+D3DFORMAT map_format(TextureBase* t) { return D3DFORMAT(static_cast<TextureRenderTarget*>(t)->format); }
+
+TEST_F(ShadowMapTest, QualityThreeDrawsTheDepthPassFilterAndThenTheMainPass) {
+    game_config.set_quality_level(3);
+    ASSERT_EQ(view.shadow_map_size, 1024);
+    view.draw(0);
+
+    ASSERT_NE(sun->shadow_map, nullptr);
+    EXPECT_EQ(sun->shadow_map->width, 1024);
+    EXPECT_EQ(sun->shadow_map->height, 1024);
+    EXPECT_EQ(map_format(sun->shadow_map), D3DFMT_G16R16);
+    ASSERT_NE(sun->shadow_map_b, nullptr) << "quality 3 makes the filtered map";
+    EXPECT_EQ(map_format(sun->shadow_map_b), D3DFMT_A8R8G8B8);
+    EXPECT_EQ(sys3d.shadow_depth_width, 1024u);
+    EXPECT_EQ(sun->shadow_spare, 0) << "the casting mark ends with the pass";
+
+    // The depth pass into the map, the filter (two quads at quality 3),
+    // then the scene into the back buffer with the light's matrices kept.
+    ASSERT_EQ(plat::d3d_draw_count(), 3u);
+    EXPECT_EQ(plat::d3d_draw(0)->target_format, D3DFMT_G16R16);
+    EXPECT_EQ(plat::d3d_draw(0)->viewport.Width, 1024u);
+    EXPECT_EQ(std::memcmp(&plat::d3d_draw(0)->view, &sun->shadow_view_matrix, sizeof(D3DMATRIX)), 0);
+    EXPECT_EQ(plat::d3d_draw(1)->target_format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(plat::d3d_draw(1)->primitive_count, 4u);
+    EXPECT_EQ(plat::d3d_draw(1)->render_states[D3DRS_BLENDOP], DWORD(D3DBLENDOP_MAX));
+    const plat::DrawRecord* main = plat::d3d_draw(2);
+    EXPECT_EQ(main->target_format, sys3d.present_params.BackBufferFormat);
+    EXPECT_EQ(main->viewport.X, 10u);
+    EXPECT_EQ(std::memcmp(&main->view, &view.device_view_matrix, sizeof(D3DMATRIX)), 0);
+    EXPECT_EQ(view.shadow_pass, 0);
+    EXPECT_EQ(view.shadow_receive, 0);
+}
+
+TEST_F(ShadowMapTest, LightsThatDoNotCastDrawNoMap) {
+    game_config.set_quality_level(1);  // casters up to level 10
+    sun->detail_level = 20;
+    view.draw(0);
+    EXPECT_EQ(sun->shadow_map, nullptr);
+    sun->detail_level = 0;
+    view.draw(0);
+    EXPECT_EQ(sun->shadow_map, nullptr);
+    sun->detail_level = 10;
+    sun->on = 0;
+    view.draw(0);
+    EXPECT_EQ(sun->shadow_map, nullptr);
+    sun->on = 1;
+    view.draw(0);
+    ASSERT_NE(sun->shadow_map, nullptr);
+    EXPECT_EQ(sun->shadow_map_b, nullptr) << "no filtered map below quality 3";
+}
+
+TEST_F(ShadowMapTest, ADeviceWithoutTheFormatDropsExactlyOneFrame) {
+    sys3d.g16r16_target = 0;
+    game_config.set_quality_level(3);
+    view.draw(0);
+    EXPECT_EQ(game_config.quality_level, 0);
+    EXPECT_EQ(plat::d3d_call_count(D3DCall::BeginScene), 0u);
+    view.draw(0);
+    EXPECT_EQ(plat::d3d_call_count(D3DCall::BeginScene), 1u) << "the next frame is the plain one";
+    EXPECT_EQ(sun->shadow_map, nullptr);
+}
+
+TEST_F(ShadowMapTest, ASmallerMapSizeRemakesTheMapAndDropsTheFilteredOne) {
+    game_config.set_quality_level(4);
+    view.shadow_map_size = 2048;
+    view.draw(0);
+    ASSERT_NE(sun->shadow_map, nullptr);
+    ASSERT_NE(sun->shadow_map_b, nullptr);
+    EXPECT_EQ(sun->shadow_map->width, 2048);
+    // Quality 4 filters with all three quads.
+    EXPECT_EQ(plat::d3d_draw(1)->primitive_count, 6u);
+
+    game_config.set_quality_level(2);
+    view.shadow_map_size = 1024;
+    view.draw(0);
+    ASSERT_NE(sun->shadow_map, nullptr);
+    EXPECT_EQ(sun->shadow_map->width, 1024);
+    EXPECT_EQ(sun->shadow_map_b, nullptr);
+}
+
+TEST_F(ShadowMapTest, TheLightCameraFitsTheFocusAndKeepsItsDistance) {
+    view.near_clip = 10.0f;
+    view.far_clip = 1000.0f;
+    View light_view;
+    light_view.reset();
+    light_view.width = light_view.height = 1024;
+    struct Case {
+        float distance, focus;
+    };
+    // Too close: 0.98 N + 0.02 F; too far: (N + F) / 2; between: kept.
+    for (const Case c : {Case{1.0f, 29.8f}, Case{5000.0f, 505.0f}, Case{100.0f, 100.0f}}) {
+        view.camera.distance = c.distance;
+        EXPECT_FLOAT_EQ(view.shadow_focus_distance(), c.focus) << c.distance;
+        float scale = 0, distance = 0, half = 0;
+        view.fit_light_camera(light_view, &scale, &distance, &half);
+        EXPECT_GE(distance, 2500.0f) << "the light camera keeps its floor";
+        EXPECT_GE(half, c.focus);
+        EXPECT_GT(scale, 0.0f);
+    }
 }
 
 TEST(ViewFlags, ShaderFlags) {

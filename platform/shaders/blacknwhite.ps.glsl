@@ -1,0 +1,8 @@
+// Black and white: the picture's luminance in all three channels.
+layout(binding = 0) uniform sampler2D stage0;
+
+vec4 shade() {
+    vec4 c = texture(stage0, oT0.xy) * oD0;
+    float y = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    return vec4(vec3(y), c.a);
+}

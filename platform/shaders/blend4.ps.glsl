@@ -1,0 +1,14 @@
+// Four ground textures blended by the vertex colour's channels (red, green,
+// blue and alpha weigh stages 0 to 3), then lit by the specular colour's
+// light term.
+layout(binding = 0) uniform sampler2D stage0;
+layout(binding = 1) uniform sampler2D stage1;
+layout(binding = 2) uniform sampler2D stage2;
+layout(binding = 3) uniform sampler2D stage3;
+
+vec4 shade() {
+    vec4 weights = oD0 / max(dot(oD0, vec4(1.0)), 1e-4);
+    vec4 c = texture(stage0, oT0.xy) * weights.r + texture(stage1, oT1.xy) * weights.g +
+             texture(stage2, oT2.xy) * weights.b + texture(stage3, oT3.xy) * weights.a;
+    return vec4(c.rgb * oD1.rgb * 2.0, 1.0);
+}
