@@ -101,19 +101,20 @@ void read_light(FileTxt& lgt, LightSet* set, LightDef* light, bool all_fields) {
     l.pitch = labelled_float(lgt) * kDegToRad;
 }
 
-void read_scatter(FileTxt& sca, ScatterParams* p) {
+void read_scatter(FileTxt& sca, LightSet* set) {
+    ScatterParams* p = &set->scatter;
     p->reset();
     char header[LightSys::kNameSize + 1];
     labelled_line(sca, header);
-    for (i32 i = 19; i <= 23; ++i) p->values[i] = labelled_float(sca);
-    for (i32 i = 15; i <= 17; ++i) p->values[i] = labelled_float(sca);
-    p->values[ScatterParams::SUN_INTENSITY] = 100.0f;
-    for (i32 i = 12; i <= 14; ++i) p->values[i] = labelled_float(sca);
+    for (i32 i = 19; i <= 23; ++i) p->values()[i] = labelled_float(sca);
+    for (i32 i = 15; i <= 17; ++i) p->values()[i] = labelled_float(sca);
+    p->values()[ScatterParams::SUN_INTENSITY] = 100.0f;
+    for (i32 i = 12; i <= 14; ++i) p->values()[i] = labelled_float(sca);
     const float a = labelled_float(sca);
-    p->values[ScatterParams::SUN_ANGLE] = a;
-    p->values[12] = std::sin(a * kDegToRad);
-    p->values[13] = 0.0f;
-    p->values[14] = -std::cos(a * kDegToRad);
+    set->sun_angle = a;
+    p->values()[12] = std::sin(a * kDegToRad);
+    p->values()[13] = 0.0f;
+    p->values()[14] = -std::cos(a * kDegToRad);
 }
 
 // The change per minute of a light's colour toward `target`, and a step of it.
@@ -214,7 +215,7 @@ i32 LightSys::read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** set
         LightSet* set = &(*sets)[s];
         set->light_count = i16(lights);
         for (i32 i = 0; i < declared; ++i) read_light(lgt, set, i < lights ? &set->lights[i] : nullptr, special);
-        read_scatter(sca, &set->scatter);
+        read_scatter(sca, set);
     }
     return count;
 }
@@ -416,10 +417,10 @@ void LightSys::start_transition(const LightSet& target, float duration) {
         ch.heading = (t.heading - now.heading) / d;
         ch.pitch = (t.pitch - now.pitch) / d;
     }
-    for (i32 p : kBlended) c.scatter.values[p] = (target.scatter.values[p] - current.scatter.values[p]) / d;
-    float turn = target.scatter.values[ScatterParams::SUN_ANGLE] - current.scatter.values[ScatterParams::SUN_ANGLE];
+    for (i32 p : kBlended) c.scatter.values()[p] = (target.scatter.values()[p] - current.scatter.values()[p]) / d;
+    float turn = target.sun_angle - current.sun_angle;
     if (turn < 0.0f) turn += kFullTurn;
-    c.scatter.values[ScatterParams::SUN_ANGLE] = turn / d;
+    c.sun_angle = turn / d;
     if (at_once) advance_transition(1.0f);
 }
 
@@ -437,10 +438,10 @@ void LightSys::advance_transition(float e) {
         l.heading += c.lights[i].heading * step;
         l.pitch += c.lights[i].pitch * step;
     }
-    float* v = current.scatter.values;
-    for (i32 p : kBlended) v[p] += c.scatter.values[p] * f;
-    float& angle = v[ScatterParams::SUN_ANGLE];
-    angle += c.scatter.values[ScatterParams::SUN_ANGLE] * step;
+    float* v = current.scatter.values();
+    for (i32 p : kBlended) v[p] += c.scatter.values()[p] * f;
+    float& angle = current.sun_angle;
+    angle += c.sun_angle * step;
     if (angle > kFullTurn) angle = 0.0f;
     v[12] = std::sin(angle * kDegToRad);
     v[14] = -std::cos(angle * kDegToRad);
@@ -459,7 +460,7 @@ void LightSys::advance_special(float e) {
     for (i32 i = 0; i < std::min<i32>(c.light_count, LightSet::kMaxLights); ++i) {
         colour_step(&current.lights[i], c.lights[i], f);
     }
-    for (i32 p : kBlended) current.scatter.values[p] += c.scatter.values[p] * f;
+    for (i32 p : kBlended) current.scatter.values()[p] += c.scatter.values()[p] * f;
     special_blend.minutes_left -= e;
 }
 
@@ -478,7 +479,7 @@ void LightSys::start_special(i32 special_set, float duration, float weight) {
     for (i32 i = 0; i < std::min<i32>(s.light_count, LightSet::kMaxLights); ++i) {
         colour_change(&c.lights[i], s.lights[i], current.lights[i], d);
     }
-    for (i32 p : kBlended) c.scatter.values[p] = (s.scatter.values[p] - current.scatter.values[p]) / d;
+    for (i32 p : kBlended) c.scatter.values()[p] = (s.scatter.values()[p] - current.scatter.values()[p]) / d;
 }
 
 void LightSys::update(float now) {
@@ -547,7 +548,7 @@ Billboard* LightSys::make_sky_billboard(View* view, const D3DVECTOR& at, float s
 void LightSys::place_sun_moon(View* view) {
     if (!view) return;
     const D3DVECTOR c = camera_position(view);
-    const float* v = current.scatter.values;
+    const float* v = current.scatter.values();
     D3DVECTOR d{v[12], v[13], v[14]};
     const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (length > 0.0f) d = D3DVECTOR{d.x / length, d.y / length, d.z / length};
@@ -556,7 +557,7 @@ void LightSys::place_sun_moon(View* view) {
     if (!moon) moon = make_sky_billboard(view, moon_at, kMoonSize, "moon01");
     moon->set_position(moon_at);
 
-    const float a = v[ScatterParams::SUN_ANGLE];
+    const float a = current.sun_angle;
     Plane* night = view->scene ? view->scene->sky_layer_mesh : nullptr;
     if (night && a > kDuskStart) {
         float alpha = 255.0f;

@@ -10,7 +10,7 @@
 // The engine knows no game clock: callers pass the time of day in minutes.
 #include "engine/base/types.h"
 #include "engine/fx/lens_flare.h"
-#include "engine/scene/scatter_params.h"
+#include "engine/device/scatter_params.h"
 #include "platform/d3d9types.h"
 
 class Billboard;
@@ -34,6 +34,7 @@ struct LightSet {
     i16 light_count;
     LightDef lights[kMaxLights];
     ScatterParams scatter;
+    float sun_angle;  // degrees; the sun vector of `scatter` follows it
 };
 
 // A blend toward a set: its numbers are changes per game minute.

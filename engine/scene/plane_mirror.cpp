@@ -73,10 +73,9 @@ void Plane::draw_stencil_mirror(View* view) {
     device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
     device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
     const D3DMATRIX main_view = *view->get_device_view_matrix();
-    // The vertex-shader set's view bit (0x40) is set with each view change
-    // here once the vertex-shader set exists.
     matrix_multiply(&sys3d.view_matrix, &reflect, &main_view);
     device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+    sys3d.mark_vertex_shader_changes(VSCHANGE_VIEW);
     device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
     temp.add_clip_plane(&mirror);
     // Like the reflection textures, the mirror shows the meshes whose detail

@@ -132,12 +132,11 @@ struct SavedTarget {
 };
 
 void send_view_and_projection(const D3DMATRIX& view_matrix, const D3DMATRIX& projection) {
-    // The vertex-shader set's view (0x40) and projection (0x80) bits are set
-    // here once the vertex-shader set exists.
     sys3d.view_matrix = view_matrix;
     sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
     sys3d.projection_matrix = projection;
     sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+    sys3d.mark_vertex_shader_changes(VSCHANGE_VIEW | VSCHANGE_PROJECTION);
 }
 
 // The projection `p` made oblique so that the view-space plane (a, b, c, d)

@@ -4,6 +4,7 @@
 // the game calls it; the sun is named with Scene::set_sun_light.
 #include <cmath>
 
+#include "engine/device/sys3d.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -46,8 +47,7 @@ i32 pick_among(PrimaryLightInfo* info, SceneLight* const* lights, i32 count, Vie
             info->second_value = d;
         }
     }
-    // The vertex-shader set's sun light index takes a chosen light's index
-    // here once the vertex-shader set exists.
+    if (index >= 0 && sys3d.vertex_shader_set) sys3d.vertex_shader_set->sun_light_index = index;
     return index;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
+#include "engine/scene/view_shader_source.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -27,8 +28,6 @@ constexpr i32 kShadowMapFormat = 10;   // G16R16
 constexpr i32 kFilteredMapFormat = 1;  // A8R8G8B8
 constexpr i32 kFilteredQuality = 3;
 constexpr i32 kSoftFilteredQuality = 4;
-constexpr u32 kViewChangeBits = 0x40;        // vertex-shader set: view
-constexpr u32 kProjectionChangeBits = 0x80;  // vertex-shader set: projection
 
 // Vertex kind 2: position, normal, colour and five coordinate pairs.
 struct FilterVertex {
@@ -63,15 +62,12 @@ void send_view_and_projection(const D3DMATRIX& view, const D3DMATRIX& projection
     sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
     sys3d.projection_matrix = projection;
     sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
-    // The vertex-shader set's change bits (kViewChangeBits,
-    // kProjectionChangeBits) are set here once the vertex-shader set exists.
-    (void)kViewChangeBits;
-    (void)kProjectionChangeBits;
+    sys3d.mark_vertex_shader_changes(VSCHANGE_VIEW | VSCHANGE_PROJECTION);
 }
 
 void set_shadow_view(const View* view) {
     if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = view;
-    // The vertex-shader set takes the view here too once it exists.
+    bind_view_to_vertex_shaders(const_cast<View*>(view));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/fx/light_sys.h"
+#include "engine/model/model_files.h"
 #include "engine/model/sky_box.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -338,17 +339,12 @@ constexpr i32 kNightLayerStageMode = 0x20022;
 constexpr i32 kNightLayerShadeMode = 9;
 constexpr u8 kNightLayerAlpha = 128;
 
-bool model_file_known(const char* path) {
-    // The model packs answer for the path here once the model directory exists.
-    return misc.file_exists(path);
-}
-
 // The named model read into `mesh`, each material given the two stage
 // words; false when the file is missing or refused.
 bool read_sky_model(SkyBox* mesh, const char* path, i32 stage_mode, i32 shade_mode) {
-    // The model packs' record is read here once the model directory exists.
+    // From its model pack's record or the disk.
     FileMem file;
-    if (!model_file_known(path) || !file.open(path, false, false)) return false;
+    if (!model_file_open(file, path, false)) return false;
     if (!mesh->read(file, 1)) return false;
     for (i32 m = 0; m < mesh->material_count; ++m) {
         mesh->materials[m].stage_mode = stage_mode;
@@ -413,7 +409,7 @@ void CityMap::set_sky(const char* sky_name, Scene* target) {
     const i32 stem = ext ? i32(ext - sky_name) : 0;
     if (!ext ||
         std::snprintf(layer_name, sizeof layer_name, "%.*sa%s", stem, sky_name, ext) >= i32(sizeof layer_name) ||
-        !model_file_known(layer_name)) {
+        !model_file_exists(layer_name)) {
         target->set_sky_layer(nullptr);
         return;
     }

@@ -104,7 +104,7 @@ ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {
 }
 
 SkyScattering sky_scattering_of(const ScatterParams& p) {
-    const float* v = p.values;
+    const float* v = p.values();
     SkyScattering s{};
     s.rayleigh = D3DVECTOR{v[ScatterParams::BETA1], v[ScatterParams::BETA1 + 1], v[ScatterParams::BETA1 + 2]};
     s.mie = D3DVECTOR{v[ScatterParams::BETA2], v[ScatterParams::BETA2 + 1], v[ScatterParams::BETA2 + 2]};

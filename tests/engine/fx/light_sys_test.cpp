@@ -93,11 +93,11 @@ TEST_F(LightSysTest, ALightFileDeclaringMoreLightsThanASetHoldsIsCutToTheSet) {
     EXPECT_EQ(read[1].lights[0].kind, 0);
     EXPECT_EQ(read[1].lights[1].kind, 1);
     EXPECT_NEAR(read[1].lights[1].heading, 90 * 0.0174533f, 1e-5f);
-    EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::SUN_ANGLE], 90);
-    EXPECT_NEAR(read[1].scatter.values[12], 1.0f, 1e-6f);
-    EXPECT_NEAR(read[1].scatter.values[14], 0.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::SUN_INTENSITY], 100);
-    EXPECT_FLOAT_EQ(read[1].scatter.values[ScatterParams::BETA1_SCALE], 0.2f);
+    EXPECT_FLOAT_EQ(read[1].sun_angle, 90);
+    EXPECT_NEAR(read[1].scatter.values()[12], 1.0f, 1e-6f);
+    EXPECT_NEAR(read[1].scatter.values()[14], 0.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(read[1].scatter.values()[ScatterParams::SUN_INTENSITY], 100);
+    EXPECT_FLOAT_EQ(read[1].scatter.values()[ScatterParams::BETA1_SCALE], 0.2f);
     LightSys::free_sets(read);
 
     // A set count far beyond what the text holds is held to it; a disabled
@@ -170,10 +170,10 @@ TEST_F(LightSysTest, ABlendOfNoMinutesArrivesAtOnce) {
     write_day({{"Morning", 0, 0}, {"Evening", 600, 0}});
     lights.load("TEST", &scene, nullptr, 10);
     EXPECT_FLOAT_EQ(red(0), 0);
-    EXPECT_FLOAT_EQ(lights.current_set().scatter.values[ScatterParams::SUN_ANGLE], 350);
+    EXPECT_FLOAT_EQ(lights.current_set().sun_angle, 350);
     lights.update(600);
     EXPECT_FLOAT_EQ(red(0), 120);
-    EXPECT_FLOAT_EQ(lights.current_set().scatter.values[ScatterParams::SUN_ANGLE], 0) << "past 360 it drops to 0";
+    EXPECT_FLOAT_EQ(lights.current_set().sun_angle, 0) << "past 360 it drops to 0";
     lights.update(700);
     EXPECT_FLOAT_EQ(red(0), 120);
 }
@@ -186,24 +186,25 @@ TEST_F(LightSysTest, TheSunTurnsForwardThrough360) {
     lights.load("TEST", &scene, nullptr, 0);
     // Slot 1 (Evening) started now from the last set (Morning, 10 degrees):
     // 350 - 10 = 340 degrees forward over 20 minutes.
-    const float* v = lights.current_set().scatter.values;
-    EXPECT_FLOAT_EQ(v[ScatterParams::SUN_ANGLE], 10);
+    const float* v = lights.current_set().scatter.values();
+    const float angle = lights.current_set().sun_angle;
+    EXPECT_FLOAT_EQ(angle, 10);
     lights.update(10);
-    EXPECT_NEAR(v[ScatterParams::SUN_ANGLE], 180, 1e-3f);
+    EXPECT_NEAR(angle, 180, 1e-3f);
     EXPECT_NEAR(v[12], 0.0f, 1e-5f);
     EXPECT_NEAR(v[14], 1.0f, 1e-5f);
     lights.update(20);
-    EXPECT_NEAR(v[ScatterParams::SUN_ANGLE], 350, 1e-3f);
+    EXPECT_NEAR(angle, 350, 1e-3f);
 
     // From 350 to 10 over 20 minutes: one degree a minute, and the step past
     // 360 drops to 0, so the blend ends short of 10.
     lights.update(600);
     lights.update(609);
-    EXPECT_NEAR(v[ScatterParams::SUN_ANGLE], 359, 1e-3f);
+    EXPECT_NEAR(angle, 359, 1e-3f);
     lights.update(611);
-    EXPECT_FLOAT_EQ(v[ScatterParams::SUN_ANGLE], 0);
+    EXPECT_FLOAT_EQ(angle, 0);
     lights.update(640);
-    EXPECT_NEAR(v[ScatterParams::SUN_ANGLE], 9, 1e-3f);
+    EXPECT_NEAR(angle, 9, 1e-3f);
 }
 
 TEST_F(LightSysTest, FindsSetsIgnoringCase) {
@@ -238,7 +239,7 @@ TEST_F(LightSysTest, SunAndMoonStandInTheSkyAndTheNightLayerFades) {
     } cases[] = {{100, 255}, {270, 255}, {275, 127}, {280, 0}, {300, 0}, {91, 25}, {90, -1}, {30, -1}};
     for (const Case& c : cases) {
         lights.load("TEST", &scene, nullptr, 10);
-        const_cast<LightSet&>(lights.current_set()).scatter.values[ScatterParams::SUN_ANGLE] = c.angle;
+        const_cast<LightSet&>(lights.current_set()).sun_angle = c.angle;
         night->color.a = 77;
         lights.place_sun_moon(&view);
         EXPECT_EQ(night->color.a, c.alpha < 0 ? 77 : c.alpha) << c.angle;

@@ -7,7 +7,7 @@
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
-#include "engine/scene/scatter_params.h"
+#include "engine/device/scatter_params.h"
 
 namespace {
 
@@ -98,7 +98,6 @@ namespace {
 TEST(SkyColour, ReadsTheLightSystemsScatteringConstantsByPosition) {
     ScatterParams p;
     p.reset();
-    p.values[ScatterParams::SUN_ANGLE] = 45;
     const SkyScattering s = sky_scattering_of(p);
     EXPECT_FLOAT_EQ(s.rayleigh.z, 2.44e-5f);
     EXPECT_FLOAT_EQ(s.mie.x, 2e-5f);
