@@ -77,6 +77,8 @@ public:
     i32 axis_mode = AXIS_FULL;
     float camera_pull = 0.0f;
     D3DVECTOR follow{};
+    // The order of the scene's billboard queue: higher values first.
+    float sort_value = 0.0f;
 
 private:
     void write_colour(ColorRGBA colour);

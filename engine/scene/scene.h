@@ -110,6 +110,10 @@ public:
     // ---- billboards ----------------------------------------------------------
     i32 add_billboard(Billboard* billboard);
     void remove_billboard(Billboard* billboard);
+    // Queues the billboard for this frame's drawing after the scene, before
+    // the first queued one of a lower sort value (equal values keep their
+    // order of queuing). The queue does not own it.
+    void queue_billboard(Billboard* billboard);
     void free_billboards();
 
     // ---- occluders -----------------------------------------------------------

@@ -186,6 +186,13 @@ void Scene::draw_billboards(View* view) {
     billboard_queue->destroy();
 }
 
+void Scene::queue_billboard(Billboard* billboard) {
+    if (!billboard_queue || !billboard) return;
+    BillboardQueueNode* at = billboard_queue;
+    while (at->next && at->next->billboard->sort_value >= billboard->sort_value) at = at->next;
+    at->next = new BillboardQueueNode{billboard, at->next};
+}
+
 // ---- occluders --------------------------------------------------------------
 
 void Scene::select_occluders(View* view) {

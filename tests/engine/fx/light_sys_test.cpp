@@ -187,7 +187,7 @@ TEST_F(LightSysTest, TheSunTurnsForwardThrough360) {
     // Slot 1 (Evening) started now from the last set (Morning, 10 degrees):
     // 350 - 10 = 340 degrees forward over 20 minutes.
     const float* v = lights.current_set().scatter.values();
-    const float angle = lights.current_set().sun_angle;
+    const float& angle = lights.current_set().sun_angle;
     EXPECT_FLOAT_EQ(angle, 10);
     lights.update(10);
     EXPECT_NEAR(angle, 180, 1e-3f);

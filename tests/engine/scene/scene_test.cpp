@@ -94,6 +94,27 @@ TEST_F(SceneTest, FilledSceneFreesEverything) {
     EXPECT_NE(scene.billboard_queue, nullptr);
 }
 
+TEST_F(SceneTest, QueuedBillboardsStandInDescendingSortValueAndEqualOnesKeepTheirOrder) {
+    scene.init();
+    Billboard b[4];
+    const float values[4] = {2, 5, 5, 1};
+    for (i32 i = 0; i < 4; ++i) {
+        b[i].sort_value = values[i];
+        scene.queue_billboard(&b[i]);
+    }
+    const Billboard* expected[4] = {&b[1], &b[2], &b[0], &b[3]};
+    const BillboardQueueNode* node = scene.billboard_queue->next;
+    for (const Billboard* e : expected) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->billboard, e);
+        node = node->next;
+    }
+    EXPECT_EQ(node, nullptr);
+    // The queue holds the billboards, it does not own them.
+    scene.billboard_queue->destroy();
+    EXPECT_EQ(scene.billboard_queue->next, nullptr);
+}
+
 TEST_F(SceneTest, GroupsAreOneBasedAndKeepTheirOrder) {
     SceneGroup* g[4];
     for (auto& x : g) x = scene.add_group();

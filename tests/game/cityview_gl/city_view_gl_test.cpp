@@ -6,6 +6,7 @@
 // recorded picture. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -42,11 +43,25 @@ constexpr float kCrownHeight = 260.0f;
 constexpr D3DVECTOR kOpenGrass{2800.0f, 1500.0f, 0.0f};
 // A pixel near the top corner of the picture.
 constexpr int kSkyProbe = 2;
+// The side faces of the sample sky box (data/src/models/sky.txt), 0xRRGGBB.
+constexpr u32 kSkySides[] = {0x78A0DCu, 0x82AAE1u, 0x6E96D7u, 0x7DA5DEu};
+// Two ground pixels of one flat material under the same lights differ by
+// no more than the interpolation of their vertex colours.
+constexpr int kGroundTolerance = 12;
 
 u32 rgb(u32 c) { return c & 0xFFFFFFu; }
 int red(u32 c) { return int((c >> 16) & 0xFF); }
 int green(u32 c) { return int((c >> 8) & 0xFF); }
 int blue(u32 c) { return int(c & 0xFF); }
+bool near(u32 a, u32 b, int tolerance) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool is_sky_side(u32 c) {
+    for (u32 side : kSkySides)
+        if (rgb(c) == side) return true;
+    return false;
+}
 
 class CityViewGlTest : public GlDeviceTest {
 protected:
@@ -142,27 +157,31 @@ TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
 
     const std::vector<u32> px = draw("city_view_default_camera");
     auto at = [&px](int px_x, int px_y) { return px[size_t(px_y) * W + px_x]; };
-    // The ground materials of the sample map have no picture: untextured
-    // white under the white ambient and sun, drawn white.
-    EXPECT_EQ(rgb(at(gx, gy)), 0xFFFFFFu) << std::hex << at(gx, gy);
-    EXPECT_EQ(rgb(at(W / 2, H / 2)), 0xFFFFFFu) << std::hex << at(W / 2, H / 2);
+    // The open grass and the camera target lie on the park's one flat
+    // material under the map's own lights: lit, alike, and not sky.
+    const u32 grass = at(gx, gy);
+    EXPECT_GT(red(grass) + green(grass) + blue(grass), 0) << std::hex << grass;
+    EXPECT_FALSE(is_sky_side(grass)) << std::hex << grass;
+    EXPECT_TRUE(near(grass, at(W / 2, H / 2), kGroundTolerance)) << std::hex << grass << " " << at(W / 2, H / 2);
     // The tree's crown is drawn green where its model stands.
     const u32 crown = at(tx, ty);
     EXPECT_GT(green(crown), red(crown) + 40) << std::hex << crown;
     EXPECT_GT(green(crown), blue(crown) + 40) << std::hex << crown;
-    // The top corner looks past the far edge of the map, and the city has no
-    // sky yet: the clear colour.
+    // The top corner looks past the far edge of the map: one of the sky
+    // box's side faces.
     float wx = 0, wy = 0;
     const float map_side = float(city->width * CITY_CELL_SIZE);
     const bool meets_ground = city_view.screen_to_ground(kSkyProbe, kSkyProbe, &wx, &wy, 0.0f);
     ASSERT_TRUE(!meets_ground || wx < 0 || wy < 0 || wx > map_side || wy > map_side) << wx << ", " << wy;
-    EXPECT_EQ(rgb(at(kSkyProbe, kSkyProbe)), 0u) << std::hex << at(kSkyProbe, kSkyProbe);
+    EXPECT_TRUE(is_sky_side(at(kSkyProbe, kSkyProbe))) << std::hex << at(kSkyProbe, kSkyProbe);
 
     // Without the tree's actor the same pixel is ground: the green was the
     // decor's silhouette.
     CityView::delete_actor(CityView::world_actor(tree->actor_index));
     const std::vector<u32> bare = draw("city_view_without_tree");
-    EXPECT_EQ(rgb(bare[size_t(ty) * W + tx]), 0xFFFFFFu) << std::hex << bare[size_t(ty) * W + tx];
+    const u32 under_tree = bare[size_t(ty) * W + tx];
+    EXPECT_FALSE(is_sky_side(under_tree)) << std::hex << under_tree;
+    EXPECT_LT(green(under_tree), red(under_tree) + 40) << std::hex << under_tree;
 }
 
 }  // namespace
