@@ -20,6 +20,30 @@ constexpr std::uint32_t kComment = 0x0000FFFE;
 constexpr std::size_t kNameBytes = 64;
 constexpr unsigned kSetBool = 0, kSetInt = 1, kSetFloat = 2, kSetSampler = 3;
 constexpr const char* kPixelSuffix = ".ps.glsl";
+// A source line `#include "<file>"` stands for that file of the source's own
+// folder: receivers of one kind share their lookup code this way.
+constexpr const char* kIncludeLine = "#include \"";
+
+std::string with_includes(const std::filesystem::path& source) {
+    const std::string text = read_file(source.string());
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        const std::size_t close = line.rfind('"');
+        if (line.rfind(kIncludeLine, 0) == 0 && close > std::strlen(kIncludeLine)) {
+            const std::string name = line.substr(std::strlen(kIncludeLine), close - std::strlen(kIncludeLine));
+            out += read_file((source.parent_path() / name).string());
+        } else {
+            out += line;
+            if (end < text.size()) out += '\n';
+        }
+        at = end + 1;
+    }
+    return out;
+}
 
 void pad(std::string& out) {
     while (out.size() % 4) out.push_back('\0');
@@ -141,7 +165,7 @@ void sample_pixel_programs(const std::string& shader_dir, const std::string& out
     for (const fs::path& source : sources) {
         std::string relative = fs::relative(source, shader_dir).generic_string();
         relative.resize(relative.size() - std::strlen(kPixelSuffix));
-        const std::string glsl = read_file(source.string());
+        const std::string glsl = with_includes(source);
         write_file(out + "/SHADER/" + relative + ".pso", pso_image(glsl, pso_constants(glsl)));
     }
 }

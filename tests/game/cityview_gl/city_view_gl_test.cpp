@@ -27,9 +27,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
-#include "tests/support/sample_source.h"
-#include "tools/datagen/sample.h"
+#include "tests/support/title_game_gl_fixture.h"
 
 namespace {
 
@@ -63,34 +61,8 @@ bool is_sky_side(u32 c) {
     return false;
 }
 
-class CityViewGlTest : public GlDeviceTest {
+class CityViewGlTest : public TitleGameGlTest {
 protected:
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
-
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (!on_gl || HasFatalFailure()) return;
-        saved_draw_distance = game_config.draw_distance;
-        screen_surface.attach(sys3d.back_buffer);
-        ASSERT_TRUE(canvas.recreate());
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-    }
-
-    void TearDown() override {
-        if (!on_gl) return;
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        load_progress.type = 0;
-        game_config.draw_distance = saved_draw_distance;
-        main_menu.saved_draw_distance = 0;
-        game_set.deinit();
-        canvas.free();
-        screen_surface.release();
-        GlDeviceTest::TearDown();
-    }
-
     // The test hook: the title game's city in the city view, the title menu
     // put away and the camera on the default placement.
     void enter_title_city() {
@@ -128,8 +100,6 @@ protected:
         }
         return nullptr;
     }
-
-    i32 saved_draw_distance = 0;
 };
 
 TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {

@@ -25,9 +25,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
-#include "tests/support/sample_source.h"
-#include "tools/datagen/sample.h"
+#include "tests/support/title_game_gl_fixture.h"
 
 namespace {
 
@@ -36,39 +34,12 @@ constexpr int kFrames = 3;
 
 bool black(u32 c) { return (c & 0xFFFFFFu) == 0; }
 
-class TitleCityGlTest : public GlDeviceTest {
+class TitleCityGlTest : public TitleGameGlTest {
 protected:
     TitleCityGlTest() {
         width = W;
         height = H;
     }
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
-
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (!on_gl || HasFatalFailure()) return;
-        saved_draw_distance = game_config.draw_distance;
-        screen_surface.attach(sys3d.back_buffer);
-        ASSERT_TRUE(canvas.recreate());
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-    }
-
-    void TearDown() override {
-        if (!on_gl) return;
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        load_progress.type = 0;
-        game_config.draw_distance = saved_draw_distance;
-        main_menu.saved_draw_distance = 0;
-        game_set.deinit();
-        canvas.free();
-        screen_surface.release();
-        GlDeviceTest::TearDown();
-    }
-
-    i32 saved_draw_distance = 0;
 };
 
 TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {

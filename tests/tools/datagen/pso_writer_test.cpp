@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/shader_program.h"
+#include "tests/support/temp_dir.h"
 #include "tools/datagen/pso_writer.h"
 
 namespace {
@@ -62,6 +63,26 @@ TEST(PsoWriter, PlatformReaderTakesTheImage) {
     EXPECT_EQ(p.constants[1].name, "baseMap");
     EXPECT_EQ(p.constants[1].register_set, plat::SHADER_SET_SAMPLER);
     EXPECT_EQ(p.tokens * 4, image.size());
+}
+
+TEST(PsoWriter, AnIncludeLineTakesTheFileOfTheSourcesFolder) {
+    TempDir sources, out;
+    sources.write("shadowmf/lookup.glsl", "uniform sampler2D shadowMap;\nfloat lit() { return 1.0; }\n");
+    sources.write("shadowmf/none.ps.glsl",
+                  "uniform vec4 tintColor;\n#include \"lookup.glsl\"\nvec4 shade() { return tintColor; }");
+    datagen::sample_pixel_programs(sources.path(), out.path());
+    const std::string image = TempDir::read(out.file("SHADER/shadowmf/none.pso"));
+    plat::ShaderProgram p;
+    const char* why = "";
+    ASSERT_TRUE(plat::read_shader_program(image.data(), image.size(), plat::SHADER_PIXEL_KIND, &p, &why)) << why;
+    EXPECT_EQ(p.glsl,
+              "uniform vec4 tintColor;\nuniform sampler2D shadowMap;\nfloat lit() { return 1.0; }\n"
+              "vec4 shade() { return tintColor; }");
+    // The included file's uniforms are in the constant table too, and the
+    // included file is no program of its own.
+    ASSERT_EQ(p.constants.size(), 2u);
+    EXPECT_EQ(p.constants[1].name, "shadowMap");
+    EXPECT_TRUE(TempDir::read(out.file("SHADER/shadowmf/lookup.pso")).empty());
 }
 
 }  // namespace
