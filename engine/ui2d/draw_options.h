@@ -27,7 +27,7 @@ struct TextScale {
 // in radians about the centre.
 struct ImageOptions {
     u32 colour = 0xFFFFFFFFu;
-    DrawModes modes;
+    DrawModes modes{};
     i32 src_x1 = -1;
     i32 src_y1 = -1;
     i32 src_x2 = -1;
@@ -48,8 +48,8 @@ struct ParagraphOptions {
     i32 first_shown = 1;
     i32 draw = 1;
     i32 upper = 0;
-    DrawModes modes;
-    TextScale scale;
+    DrawModes modes{};
+    TextScale scale{};
     i32 highlight = 0;
     i32 glyph_limit = -1;
     i32 alignment = 2;

@@ -307,7 +307,9 @@ TEST_F(AnimDefTest, CutAndDamagedSourcesKeepWhatWasReadAndAreLogged) {
         EXPECT_EQ(d.read_am2(img.file), 0);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "Animation file \"ANIM\\CUT.AM2\" is damaged or cut short\n");
-        if (c.keys0 >= 0) EXPECT_EQ(d.tracks[0].count, c.keys0);
+        if (c.keys0 >= 0) {
+            EXPECT_EQ(d.tracks[0].count, c.keys0);
+        }
         d.state = AnimDef::STATE_LOADED;
         d.release(false);
     }

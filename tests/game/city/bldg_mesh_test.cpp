@@ -209,7 +209,9 @@ TEST(BuildingMesh, UpperStoreyRowsTakeTheirTextureRows) {
         (rows[1] == std::pair{0.5f / 1024.0f, 255.5f / 1024.0f} && rows[0] == std::pair{two, 255.5f / 1024.0f}));
     // Row 0 is the lowest: from z 0 up to 300.
     for (const BuildingVertex& v : b.vertices)
-        if (v.v == 0.5f / 1024.0f) EXPECT_EQ(v.position.z, 300.0f);
+        if (v.v == 0.5f / 1024.0f) {
+            EXPECT_EQ(v.position.z, 300.0f);
+        }
     EXPECT_FLOAT_EQ(b.vertices[0].u, 0.5f / 1024.0f);
     EXPECT_EQ(b.vertices[0].color, 0xFFFFFFFFu);
 }
