@@ -114,7 +114,9 @@ TEST_F(MainMenuTest, TheLogoDropsBouncesAndComesToRest) {
         // While it moves the buttons are not drawn.
         Frame2D::disp(&main_menu, 1);
         canvas.clear_batch();
-        if (main_menu.logo_phase != 0) ASSERT_EQ(main_menu.buttons[0].drawn, 0);
+        if (main_menu.logo_phase != 0) {
+            ASSERT_EQ(main_menu.buttons[0].drawn, 0);
+        }
     }
     EXPECT_EQ(main_menu.logo_phase, 0);
     EXPECT_EQ(phases_seen, 7);  // 1 fall, 2 rise, ..., 7 fall, then rest
