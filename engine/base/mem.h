@@ -4,7 +4,6 @@
 // in one list, so that overwrites and damaged links end the program with a
 // message naming the operation that found them.
 #include <new>
-#include <source_location>
 
 #include "engine/base/types.h"
 
@@ -84,17 +83,18 @@ extern Mem mem;
 #define MEM_DEL(ptr) mem.del((ptr), __FILE__, __LINE__)
 
 // A default-constructed object in a tracked block, tagged with the caller's
-// file and line.
+// file and line (the builtins, unlike std::source_location, are there in
+// every compiler the project builds with, the fuzzers' clang included).
 template <class T>
-T* mem_new(std::source_location where = std::source_location::current()) {
-    return new (mem.alloc(i32(sizeof(T)), where.file_name(), int(where.line()))) T();
+T* mem_new(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return new (mem.alloc(i32(sizeof(T)), file, line)) T();
 }
 
 // Destroys an object made by mem_new (through a virtual destructor where
 // the type has one) and frees its block; null is allowed.
 template <class T>
-void mem_delete(T* object, std::source_location where = std::source_location::current()) {
+void mem_delete(T* object, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     if (!object) return;
     object->~T();
-    mem.del(object, where.file_name(), int(where.line()));
+    mem.del(object, file, line);
 }
