@@ -68,15 +68,7 @@ struct Crowd {
             group->add_actor(a);
             actors.push_back(a);
         }
-        view.reset();
-        view.init();
-        view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
-        CameraParams camera;
-        camera.init();
-        camera.pitch = 0.9f;
-        camera.distance = 4500;
-        view.set_camera(&camera);
-        view.set_scene(&scene);
+        aim_bench_view(view, scene, 4500);
     }
     ~Crowd() {
         for (Actor* a : actors) {

@@ -52,15 +52,7 @@ struct Chimneys {
                                0};
             manager.spawn(group, smoke, D3DVECTOR{0, 0, 0}, at, 1, 0.0f, 0, 0, nullptr);
         }
-        view.reset();
-        view.init();
-        view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
-        CameraParams camera;
-        camera.init();
-        camera.pitch = 0.9f;
-        camera.distance = 1200;
-        view.set_camera(&camera);
-        view.set_scene(&scene);
+        aim_bench_view(view, scene, 1200);
     }
     ~Chimneys() {
         manager.delete_all();

@@ -10,6 +10,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/scene/view.h"
 #include "platform/video.h"
 #include "tools/datagen/sample.h"
 
@@ -58,4 +59,17 @@ void stop_headless_device() {
     texture_manager.deinit();
     texture_directory.deinit();
     sys3d.shutdown();
+}
+
+void aim_bench_view(View& view, Scene& scene, float distance) {
+    constexpr float kPitch = 0.9f;
+    view.reset();
+    view.init();
+    view.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
+    CameraParams camera;
+    camera.init();
+    camera.pitch = kPitch;
+    camera.distance = distance;
+    view.set_camera(&camera);
+    view.set_scene(&scene);
 }

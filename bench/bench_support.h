@@ -28,3 +28,9 @@ private:
 // cannot. `program` names the benchmark in the message.
 bool start_headless_device(const char* program);
 void stop_headless_device();
+
+class Scene;
+class View;
+// Sets up `view` on `scene` at 640 x 480, looking down at the origin from
+// `distance` at the pitch the drawing benchmarks share.
+void aim_bench_view(View& view, Scene& scene, float distance);
