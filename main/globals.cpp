@@ -46,6 +46,7 @@
 #include "engine/fx/tex_control.h"
 #include "engine/fx/tex_effect.h"
 #include "engine/fx/tokenizer.h"
+#include "engine/fx/video.h"
 #include "engine/model/actor.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model_dir.h"
@@ -284,6 +285,7 @@ SoundMan sound_man;
 Sys sys;
 Sound3d sound3d;
 EngineAudio engine_audio;  // constructed, never started
+Video video;               // the movie player, after the sound layer and the textures it gives back
 MusicPlaylist music_playlist;
 CrashHandler crash_handler;
 SysLink sys_link;

@@ -65,6 +65,10 @@ Sys::Sys()
       music_cue_delay(0),
       city_cue_time(0),
       place_cue_time(0),
+      movie_start(0),
+      movie_skip(0),
+      movie_fade_begun(0),
+      movie_fade_done(0),
       first_frame_seconds(0) {}
 
 Sys::~Sys() { shutdown(); }

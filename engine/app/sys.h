@@ -58,6 +58,8 @@ public:
     void set_game_mode(i32 mode, bool restore_speed_flag);
     // The application's own keys of the tick's input event.
     void process_app_keys();
+    // draw_frame while a movie is open: the movie, its closing fade, its end.
+    void draw_movie();
 
     i32 ticks_processed;
     i32 frames_drawn;
@@ -78,6 +80,8 @@ public:
     u32 paused_draw_base;
     char music_folder[261];
     u8 close_requested;
+    // The movie switch: movies play and the screen recorder records only
+    // while it is set, and nothing in the game sets it.
     u8 movie_player;
     // The engine playlist tries CD tracks before files while this is set.
     u8 cd_music_option;
@@ -105,6 +109,13 @@ public:
     u32 music_cue_delay;
     u32 city_cue_time;
     u32 place_cue_time;
+    // The movie hand-over of draw_frame, kept from tick to tick while a movie
+    // is open: the game time of its first frame (0 not started), the
+    // player's skip request and the closing fade's progress.
+    u32 movie_start;
+    u8 movie_skip;
+    u8 movie_fade_begun;
+    u8 movie_fade_done;
     // Real seconds from the process's start to the end of the main loop's
     // first drawn frame (0 before it).
     double first_frame_seconds;

@@ -48,6 +48,19 @@ public:
     // set-up, credits or the demo screen; with the flag also the main menu)
     // is open: ambience and the city's music repeats keep quiet then.
     virtual bool front_end_screen_open(bool /*with_main_menu*/) { return false; }
+    // The screen fade, which the front end keeps, as the movie hand-over of
+    // Sys::draw_frame and Sys::process_input use it: updated with the game
+    // time it answers its alpha (0..255); `fading` tells whether it runs in
+    // a direction (FADE_IN, FADE_OUT, or FADE_ANY for either); a start sets
+    // that direction's duration first. Without hooks nothing fades.
+    enum Fade : i32 { FADE_ANY = 0, FADE_IN = 1, FADE_OUT = 2 };
+    virtual i32 update_fade(u32 /*now*/) { return 0; }
+    virtual bool fading(Fade /*direction*/) { return false; }
+    virtual void start_fade(Fade /*direction*/, u32 /*seconds*/, u32 /*now*/) {}
+    // Over a playing movie: what the mode draws on it; after a movie has
+    // closed: what the mode does then.
+    virtual void draw_movie_overlays(i32 /*mode*/) {}
+    virtual void movie_closed(i32 /*mode*/) {}
     // The program entry hands the run over: the game loads its resources,
     // builds its first game, runs the main loop and takes everything down.
     // False when the hooks have no game to run (the entry then runs the

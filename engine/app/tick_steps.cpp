@@ -13,6 +13,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/video.h"
 #include "engine/scene/scene.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
@@ -20,7 +21,9 @@
 
 void Sys::draw_frame() {
     sys3d.begin_frame_stats();
-    if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) {
+    if (video.open_flag) {
+        draw_movie();
+    } else if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) {
         tick_hooks->draw_view(game_mode);
     } else if (sys3d.device && sys3d.device_state >= DEVICE_STATE_READY) {
         // No view draws this frame, and a swap chain that is flipped keeps
@@ -52,6 +55,7 @@ constexpr i32 kKeyS = 31;
 constexpr i32 kKeyPrintScreen = 183;
 constexpr i32 kStopMusicCue = 1;
 constexpr i32 kCityMusicCue = 4;
+constexpr i32 kEscape = 27;
 constexpr i32 kPlaceMusicCue = 5;
 
 void toggle_display_flags(i32 first, i32 last) {
@@ -93,6 +97,12 @@ void Sys::process_app_keys() {
 
 void Sys::process_input() {
     input_device.next_event();
+    // A click or Escape skips a playing movie, but not while a fade runs.
+    if (video.open_flag && !(tick_hooks && tick_hooks->fading(TickHooks::FADE_ANY)) &&
+        (input_device.press_count(0) > 0 || input_device.event_char == kEscape)) {
+        movie_skip = 1;
+        input_device.show_cursor();
+    }
     // A pop-up message takes the tick's input first, and while it shows
     // nothing behind it does.
     if (popup_window.detect() != 0 || popup_window.is_shown()) return;

@@ -128,6 +128,38 @@ bool GameHooks::front_end_screen_open(bool with_main_menu) {
     return demo_screen.open || (with_main_menu && title_menu_up());
 }
 
+i32 GameHooks::update_fade(u32 now) {
+    screen_fade.update(now);
+    return screen_fade.alpha;
+}
+
+bool GameHooks::fading(Fade direction) {
+    switch (direction) {
+    case FADE_IN: return screen_fade.is_fading_in();
+    case FADE_OUT: return screen_fade.is_fading_out();
+    default: return screen_fade.is_fading();
+    }
+}
+
+void GameHooks::start_fade(Fade direction, u32 seconds, u32 now) {
+    if (direction == FADE_OUT) {
+        screen_fade.set_fade_out_seconds(seconds);
+        screen_fade.start_fade_out(now);
+    } else {
+        screen_fade.set_fade_in_seconds(seconds);
+        screen_fade.start_fade_in(now);
+    }
+}
+
+void GameHooks::draw_movie_overlays(i32 /*mode*/) {
+    // The dialogue frame and the cinematics panel go over a movie in the
+    // place view here once they exist.
+}
+
+void GameHooks::movie_closed(i32 /*mode*/) {
+    // The place view leaves its place after a movie here once the place view exists.
+}
+
 bool GameHooks::run_game() {
     // Runs without a window say how far loading got.
     load_progress.echo_steps = plat::video_backend() != plat::VideoBackend::gl ? 1 : 0;

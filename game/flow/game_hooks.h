@@ -24,6 +24,11 @@ public:
     void release_game() override;
     bool camera_position(float[3]) override { return false; }
     bool front_end_screen_open(bool with_main_menu) override;
+    i32 update_fade(u32 now) override;
+    bool fading(Fade direction) override;
+    void start_fade(Fade direction, u32 seconds, u32 now) override;
+    void draw_movie_overlays(i32 mode) override;
+    void movie_closed(i32 mode) override;
     bool run_game() override;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/base/game_set.h"
 #include "engine/device/display_mode.h"
 #include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/video.h"
 #include "engine/model/bone_tree.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/font.h"
@@ -518,7 +519,7 @@ const Init kReleases[] = {
     BaseView::destroy_actor_list,
     [] { game.clear_test_scene(); },
     [] { sound_man.deinit(); },
-    nullptr,  // the movie player closes
+    [] { video.close(); },
     [] { uniform_res.deinit(); },
     [] {
         model_res.deinit();

@@ -35,6 +35,7 @@ cases=(
     "game/city/draw.cpp|#include <GL/glext.h>"
     "tests/engine/device/egl_test.cpp|#include <EGL/egl.h>"
     "engine/audio/sound.cpp|#include <AL/al.h>"
+    "engine/fx/video.cpp|#include <libavcodec/avcodec.h>"
     "platform/src/posix/files.cpp|#include \"engine/base/file.h\""
     "engine/scene/scene.cpp|#include \"game/city/city.h\""
     "engine/app/sys.cpp|#  include \"interface/frontend/menu.h\""

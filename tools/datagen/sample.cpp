@@ -40,6 +40,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_lights(src, out);
     sample_campaigns(src, out);
     sample_sounds(src, out);
+    sample_movies(out);
 }
 
 }  // namespace datagen

@@ -19,5 +19,8 @@ void sample_box_model(const std::string& source, const std::string& out_file);
 void sample_city_maps(const std::string& src, const std::string& out);
 // The wave archive, the tutorial voice packs and the MUSIC folder.
 void sample_sounds(const std::string& src_dir, const std::string& out_dir);
+// The two-second test movie MOVIE/TEST.WMV and the screen recorder's
+// profile "320x240.prx", both made by the movie writer.
+void sample_movies(const std::string& out_dir);
 
 }  // namespace datagen

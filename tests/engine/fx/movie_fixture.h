@@ -1,0 +1,28 @@
+#pragma once
+// The movie tests' world: the global device layer on the headless device,
+// the 2D canvas, sound on OpenAL Soft's null output with one source for the
+// movie, the movie switch on, and test movies written into a fresh working
+// folder by the sample-data writer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/audio/sound3d.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/movie_writer.h"
+
+class MovieTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes MOVIE/<name> and answers its path in the system's form.
+    std::string movie(const std::string& name, const datagen::MovieSpec& spec = {});
+    // Milliseconds of sound in the buffers queued on the movie source.
+    int queued_sound_ms() const;
+
+    TempDir dir;
+    ScopedCwd* cwd = nullptr;
+    SoundSource* source = nullptr;
+    unsigned baseline = 0;
+};
