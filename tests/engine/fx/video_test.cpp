@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/fx/video.h"
+#include "game/flow/game_hooks.h"
+#include "interface/frontend/screen_fade.h"
 #include "tests/engine/fx/movie_fixture.h"
 
 namespace {
@@ -142,6 +146,43 @@ TEST_F(MovieTest, ACutMovieEndsThroughTheFrameDrawingWithAMessageNamingIt) {
     EXPECT_NE(said.find("Movie \"MOVIE\\cut.wmv\" is damaged or cut short"), std::string::npos) << said;
     EXPECT_EQ(sys.movie_start, 0u);
     EXPECT_EQ(source->buffers_queued(), 0);
+}
+
+// With the game's hooks the hand-over runs through the screen fade: a skip
+// fades the last picture out over one second, then the movie closes, the
+// cursor shows and the game fades in over one second.
+TEST_F(MovieTest, ASkipFadesOutForASecondThenTheMovieClosesAndTheGameFadesIn) {
+    const std::string path = movie("test.wmv");
+    TickHooks* const kept = tick_hooks;
+    tick_hooks = &game_hooks;
+    screen_fade = ScreenFade{};
+    mouse_cursor.hidden = 1;
+    video.open(path.c_str(), nullptr);
+    ASSERT_EQ(video.open_flag, 1);
+    sys.game_time_ms = 10000;
+    sys.draw_frame();
+    EXPECT_EQ(sys.movie_start, 10000u);
+    sys.movie_skip = 1;
+    sys.game_time_ms += 100;
+    sys.draw_frame();
+    EXPECT_TRUE(screen_fade.is_fading_out());
+    EXPECT_EQ(screen_fade.fade_out_seconds, 1u);
+    for (int frame = 0; frame < 9; ++frame) {
+        sys.game_time_ms += 100;
+        sys.draw_frame();
+        EXPECT_EQ(video.open_flag, 1) << "frame " << frame;
+    }
+    EXPECT_GT(screen_fade.alpha, 200);
+    sys.game_time_ms += 100;
+    sys.draw_frame();
+    EXPECT_EQ(video.open_flag, 0);
+    EXPECT_EQ(sys.movie_start, 0u);
+    EXPECT_EQ(sys.movie_skip, 0);
+    EXPECT_EQ(mouse_cursor.hidden, 0);
+    EXPECT_TRUE(screen_fade.is_fading_in());
+    EXPECT_EQ(screen_fade.fade_in_seconds, 1u);
+    tick_hooks = kept;
+    screen_fade = ScreenFade{};
 }
 
 TEST_F(MovieTest, UnreadableFilesDoNotOpen) {
