@@ -117,6 +117,7 @@ public:
         scaler = nullptr;
         swr_free(&resampler);
         resampler_stream = -1;
+        av_channel_layout_uninit(&resampler_layout);
         current = -1;
         draining = false;
         read_any = false;
@@ -312,7 +313,12 @@ private:
     }
 
     bool convert_audio(ReaderStream& s) {
-        if (!resampler || resampler_stream != s.stream->index) {
+        // A stream may change its sound format between frames: the
+        // converter is made again for the frame it is given.
+        const bool same_input = resampler && resampler_stream == s.stream->index && resampler_format == frame->format &&
+                                resampler_rate == frame->sample_rate &&
+                                av_channel_layout_compare(&resampler_layout, &frame->ch_layout) == 0;
+        if (!same_input) {
             swr_free(&resampler);
             AVChannelLayout layout;
             av_channel_layout_default(&layout, s.output.channels);
@@ -325,6 +331,13 @@ private:
                 return false;
             }
             resampler_stream = s.stream->index;
+            resampler_format = frame->format;
+            resampler_rate = frame->sample_rate;
+            av_channel_layout_uninit(&resampler_layout);
+            if (av_channel_layout_copy(&resampler_layout, &frame->ch_layout) < 0) {
+                swr_free(&resampler);
+                return false;
+            }
         }
         const int frame_bytes = s.output.channels * 2;
         const int room = swr_get_out_samples(resampler, frame->nb_samples);
@@ -349,7 +362,11 @@ private:
     AVFrame* frame = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    // What the converter was made for.
     int resampler_stream = -1;
+    int resampler_format = -1;
+    int resampler_rate = 0;
+    AVChannelLayout resampler_layout = {};
     std::vector<std::uint8_t> buffer;
     std::size_t buffer_size = 0;
     int current = -1;  // the stream whose decoder may hold more frames

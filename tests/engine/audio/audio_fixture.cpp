@@ -6,23 +6,14 @@
 
 #include "engine/audio/sound_res.h"
 #include "engine/base/game_set.h"
+#include "tests/support/null_sound.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/set_writer.h"
 #include "tools/datagen/table_schemas.h"
 #include "tools/datagen/wave_writer.h"
 
-namespace {
-// Before any test touches OpenAL: the null output, and no configuration of
-// the machine's own.
-const bool null_output = [] {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("ALSOFT_CONF", "/dev/null", 1);
-    return true;
-}();
-}  // namespace
-
 void AudioTest::SetUp() {
-    ASSERT_TRUE(null_output);
+    ASSERT_TRUE(null_sound_output());
     sound3d.init();
     ASSERT_TRUE(sound3d.enabled());
 }

@@ -1,7 +1,5 @@
 #include "tests/engine/fx/movie_fixture.h"
 
-#include <cstdlib>
-
 #include "engine/app/sys.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/sys3d.h"
@@ -10,19 +8,10 @@
 #include "engine/fx/video.h"
 #include "engine/ui2d/canvas.h"
 #include "platform/d3d9_headless.h"
-
-namespace {
-// Before any test touches OpenAL: the null output, and no configuration of
-// the machine's own.
-const bool null_output = [] {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    setenv("ALSOFT_CONF", "/dev/null", 1);
-    return true;
-}();
-}  // namespace
+#include "tests/support/null_sound.h"
 
 void MovieTest::SetUp() {
-    ASSERT_TRUE(null_output);
+    ASSERT_TRUE(null_sound_output());
     plat::d3d_reset_hooks();
     baseline = plat::d3d_live_objects();
     cwd = new ScopedCwd(dir.path());
