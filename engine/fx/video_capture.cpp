@@ -14,9 +14,8 @@
 namespace {
 
 constexpr i64 kHundredNsPerMs = 10'000;
-// Frames larger than this on a side are refused (the frame buffer's size
-// must stay within 32 bits).
-constexpr i32 kMaxSide = 16384;
+// Frames larger than this on a side are refused.
+constexpr i32 kMaxSide = 4096;
 
 // The writer's input format of a texture format kind.
 plat::MediaSubtype subtype_of_kind(i32 kind) {

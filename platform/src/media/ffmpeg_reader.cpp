@@ -24,6 +24,8 @@ extern "C" {
 namespace plat {
 namespace {
 
+// Pictures larger than this on a side are not decoded.
+constexpr int kMaxSide = 4096;
 // A file whose samples end more than this short of the length its header
 // gives was cut: its end is a read error, not the movie's end.
 constexpr std::int64_t kCutSlack = 2'000'000;  // 200 ms in 100 ns
@@ -232,7 +234,7 @@ private:
             s.output.subtype = MediaSubtype::rgb24;
             s.output.width = par->width;
             s.output.height = par->height;
-            if (par->width <= 0 || par->height <= 0) return;
+            if (par->width <= 0 || par->height <= 0 || par->width > kMaxSide || par->height > kMaxSide) return;
         } else {
             s.output.subtype = MediaSubtype::pcm;
             // Sound leaves as mono or stereo 16-bit at the stream's rate.

@@ -32,6 +32,10 @@ constexpr std::int64_t kDefaultFrameTime = 333'333;  // 30 frames a second
 constexpr std::int32_t kDefaultVideoBitRate = 500'000;
 constexpr std::int32_t kDefaultAudioBitRate = 32'000;
 constexpr std::int32_t kDefaultAudioRate = 22'050;
+// Limits on what a profile may ask for: the frame's sides and the frames
+// between key frames.
+constexpr int kMaxSide = 4096;
+constexpr std::int64_t kMaxKeySpacingFrames = 1000;
 // Format tags of the two sound codecs.
 constexpr std::int32_t kTagWma1 = 0x160;
 
@@ -225,7 +229,7 @@ private:
         // The encoder works on even sizes.
         const int width = (v.width > 0 ? v.width : in.format.width) & ~1;
         const int height = (v.height > 0 ? v.height : in.format.height) & ~1;
-        if (width <= 0 || height <= 0) return false;
+        if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
         frame_time = v.frame_time > 0 ? v.frame_time : kDefaultFrameTime;
         AVCodecContext* e = in.encoder;
         e->width = width;
@@ -234,7 +238,8 @@ private:
         e->time_base = av_make_q(1, 1);
         av_reduce(&e->time_base.num, &e->time_base.den, frame_time, kHundredNs.den, 1 << 30);
         e->bit_rate = v.bit_rate > 0 ? v.bit_rate : kDefaultVideoBitRate;
-        e->gop_size = v.key_spacing > 0 ? int(std::max<std::int64_t>(1, v.key_spacing / frame_time)) : 12;
+        e->gop_size =
+            v.key_spacing > 0 ? int(std::clamp<std::int64_t>(v.key_spacing / frame_time, 1, kMaxKeySpacingFrames)) : 12;
         e->thread_count = 1;
         if (!add_stream(in, codec)) return false;
         in.frame->format = e->pix_fmt;

@@ -12,6 +12,7 @@
 #include "engine/app/tick_hooks.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
+#include "engine/device/texture_manager.h"
 #include "engine/fx/video.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/screen_fade.h"
@@ -146,6 +147,28 @@ TEST_F(MovieTest, ACutMovieEndsThroughTheFrameDrawingWithAMessageNamingIt) {
     EXPECT_NE(said.find("Movie \"MOVIE\\cut.wmv\" is damaged or cut short"), std::string::npos) << said;
     EXPECT_EQ(sys.movie_start, 0u);
     EXPECT_EQ(source->buffers_queued(), 0);
+}
+
+TEST_F(MovieTest, AFrameGoesIntoAnotherTextureAndASeekStartsOver) {
+    const std::string path = movie("test.wmv");
+    video.open(path.c_str(), nullptr);
+    ASSERT_EQ(video.open_flag, 1);
+    Texture2DImage* other = texture_manager.create_texture_2d();
+    other->create(512, 256, 1, 3, D3DPOOL_MANAGED);
+    const u32 before = texel(video.texture, 40, 30);
+    // Without a source the sound's samples are passed over.
+    EXPECT_EQ(video.read_sample_into(other), Video::SAMPLE_VIDEO);
+    EXPECT_TRUE(near_colour(texel(other, 40, 30), datagen::kMovieQuarters[0])) << std::hex << texel(other, 40, 30);
+    EXPECT_EQ(texel(video.texture, 40, 30), before);
+    texture_manager.release(other);
+
+    while (video.read_sample(false) != Video::SAMPLE_NONE) {
+    }
+    EXPECT_GE(video.last_video_ms, 1900u);
+    video.seek(0);
+    EXPECT_EQ(video.last_video_ms, 0u);
+    EXPECT_EQ(video.update(0), Video::PLAYING_PICTURE);
+    EXPECT_LT(video.last_video_ms, 200u);
 }
 
 // With the game's hooks the hand-over runs through the screen fade: a skip
