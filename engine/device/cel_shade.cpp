@@ -5,7 +5,8 @@
 // normal as its coordinates, and the texture matrix turns it into its dot
 // product with the direction towards that light (u) at the ramp's middle
 // row (v); the stage's clamp addressing holds the unlit side at the ramp's
-// darkest band.
+// darkest band. As with the shader, the ramp shades the unlit vertex
+// colour: lighting is off for the draw and back on for the next material.
 #include <cmath>
 
 #include "engine/device/sys3d.h"
@@ -24,6 +25,7 @@ void Sys3d::end_fixed_cel_shading() {
     cel_stage_set = 0;
     set_texcoord_index(kRampStage, kRampStage);
     set_texturetransformflags(kRampStage, D3DTTFF_DISABLE);
+    set_lighting(cel_saved_lighting);
 }
 
 void Sys3d::apply_fixed_cel_shading(bool fixed_function) {
@@ -67,5 +69,7 @@ void Sys3d::apply_fixed_cel_shading(bool fixed_function) {
     device->SetTransform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + kRampStage), &ramp);
     set_texcoord_index(kRampStage, kRampStage | D3DTSS_TCI_CAMERASPACENORMAL);
     set_texturetransformflags(kRampStage, D3DTTFF_COUNT2);
+    if (!cel_stage_set) cel_saved_lighting = render_states[RS_lighting];
+    set_lighting(0);
     cel_stage_set = 1;
 }

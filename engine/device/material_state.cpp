@@ -277,8 +277,10 @@ void Sys3d::apply_material_state() {
         pending.filter_preset != current.filter_preset || pending.glow_pass != current.glow_pass ||
         pending.vertex_shader_id != current.vertex_shader_id || pending.pixel_shader_id != current.pixel_shader_id ||
         pending.light_map_layer != current.light_map_layer || top_byte(pending.stage_mode) == 1) {
-        apply_blend_mode();
+        // The cel set-up gives its stage and lighting back before the new
+        // state is applied over them.
         end_fixed_cel_shading();
+        apply_blend_mode();
         apply_stage_mode();
         apply_filter_preset();
         apply_raster_word();

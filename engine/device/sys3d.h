@@ -284,6 +284,7 @@ public:
     u8 vertex_shader_in_use = 0;
     // Stage 1 carries the fixed-function cel-shading coordinates.
     u8 cel_stage_set = 0;
+    u32 cel_saved_lighting = 0;
     i32 mirrored = 0;
     u32 animation_time = 0;
     u32 texture_transform_requests[kStages] = {};

@@ -3,7 +3,8 @@
 // owns a root transform node (position and orientation), an optional scale
 // node that hangs between the root and its children only while the scale
 // differs from +-1, and its own copy of the definition's mesh, which reads
-// the definition's vertex data until the actor changes it. Actors are plain
+// the definition's vertex data until the actor changes it (or, as a body of
+// parts, up to ten such copies on one shared skeleton). Actors are plain
 // records: the creator calls init, stores and loads the definition, calls
 // build, places the actor, and calls free before deleting the record.
 #include "engine/base/types.h"
