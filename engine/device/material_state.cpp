@@ -119,6 +119,7 @@ void Sys3d::prime_material_state() {
     pending.tint_color = current.tint_color;
     changed = 0;
     vertex_shader_in_use = 0;
+    cel_stage_set = 0;
     std::memset(texture_transform_requests, 0, sizeof texture_transform_requests);
 }
 
@@ -276,6 +277,9 @@ void Sys3d::apply_material_state() {
         pending.filter_preset != current.filter_preset || pending.glow_pass != current.glow_pass ||
         pending.vertex_shader_id != current.vertex_shader_id || pending.pixel_shader_id != current.pixel_shader_id ||
         pending.light_map_layer != current.light_map_layer || top_byte(pending.stage_mode) == 1) {
+        // The cel set-up gives its stage and lighting back before the new
+        // state is applied over them.
+        end_fixed_cel_shading();
         apply_blend_mode();
         apply_stage_mode();
         apply_filter_preset();
@@ -347,6 +351,7 @@ void Sys3d::bind_shaders() {
             set_render_state_direct(D3DRS_VERTEXBLEND, D3DVBF_DISABLE);
     }
 
+    apply_fixed_cel_shading(variant == nullptr);
     current.pixel_shader_id = -1;
     device->SetPixelShader(nullptr);
 }

@@ -282,6 +282,9 @@ public:
     u32 changed = 0;
     i32 effect_clock = 0;
     u8 vertex_shader_in_use = 0;
+    // Stage 1 carries the fixed-function cel-shading coordinates.
+    u8 cel_stage_set = 0;
+    u32 cel_saved_lighting = 0;
     i32 mirrored = 0;
     u32 animation_time = 0;
     u32 texture_transform_requests[kStages] = {};
@@ -321,6 +324,10 @@ private:
     void apply_texture_animations();
     void apply_texture_transform_requests();
     void bind_shaders();
+    // Cel shading without a vertex shader (cel_shade.cpp): stage 1's ramp
+    // coordinate from the camera-space normal turned towards the light.
+    void apply_fixed_cel_shading(bool fixed_function);
+    void end_fixed_cel_shading();
     void compute_blend_and_tint_stages();
     void undo_stage_program(u32 previous);
     void run_stage_program(u32 mode);

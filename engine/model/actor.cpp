@@ -51,6 +51,9 @@ D3DVECTOR transform_point(const D3DVECTOR& p, const D3DMATRIX& m) {
 
 i32 class_slot(i8 i) { return i < 0 ? i + 1 : i; }
 
+// Bodies of parts of this owner kind are placed where their bone 1 stands.
+constexpr i32 kBodyOwnerKind = 10;
+
 }  // namespace
 
 // ---- life cycle -------------------------------------------------------------
@@ -67,30 +70,29 @@ void Actor::build() {
         node = new_actor_node(this);
         node->touch();
     }
-    // An actor made for a model that nobody supplied (model particles) is a
-    // placeable node with nothing to draw.
-    if (!def || !def->model) return;
-    // Bodies of parts are never requested by the game; every actor has one mesh.
-    Model3d* model = def->model;
-    model_kind = u8(model->kind);
-    mesh = new Plane();
-    mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
-    mesh->owner_kind = kMeshOwnerKind;
-    mesh->set_owner(this);
-    mesh->changed = 0;
-    for (TransformNode* array : {mesh->nodes, mesh->scale_nodes}) {
-        if (!array) continue;
-        for (i32 i = 0; i < mesh->node_count; i++)
-            if (!array[i].parent) array[i].set_parent(node);
+    if (multi_part) {
+        build_parts();
+    } else {
+        // An actor made for a model that nobody supplied (model particles)
+        // is a placeable node with nothing to draw.
+        if (!def || !def->model) return;
+        Model3d* model = def->model;
+        model_kind = u8(model->kind);
+        mesh = new Plane();
+        mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
+        mesh->owner_kind = kMeshOwnerKind;
+        mesh->set_owner(this);
+        mesh->changed = 0;
+        hang_under_root(mesh);
+        bounds = model->box;
+        const Plane* from = model->mesh;
+        brightness_on = (from->flags_b >> 1) & 1;
+        alpha_on = from->flags_b & 1;
+        brightness = alpha = from->color.a;
     }
-    bounds = model->box;
-    const Plane* from = model->mesh;
-    brightness_on = (from->flags_b >> 1) & 1;
-    alpha_on = from->flags_b & 1;
-    brightness = alpha = from->color.a;
 
     hint_owner = nullptr;
-    const i32 bones = mesh->node_count;
+    const i32 bones = multi_part ? bone_count : mesh->node_count;
     if (bones > 0) blend_keys = static_cast<AnimKey*>(MEM_ALLOC_ZERO(bones * i32(sizeof(AnimKey))));
     blend_on = 0;
     if (model_kind == KIND_SKINNED && bones > 0)
@@ -124,6 +126,7 @@ void Actor::free() {
         delete mesh;
         mesh = nullptr;
     }
+    free_parts();
     draw_mesh = nullptr;
     delete scale_node;
     scale_node = nullptr;
@@ -249,32 +252,46 @@ void Actor::set_scale(float s) {
     scale_node->touch();
 }
 
+// The matrix that places the actor's local sphere and box: the root's world
+// matrix, or, for a body of parts of an owner of kind 10, the root's local
+// matrix moved to where bone 1 stands.
+void Actor::placement_matrix(D3DMATRIX* out) const {
+    if (node->parent) {
+        node->update_world(1);
+        *out = node->world;
+        return;
+    }
+    *out = node->local;
+    if (owner && owner->kind == kBodyOwnerKind && bone_count > 1 && skeleton_nodes) {
+        skeleton_nodes[1].update_world(1);
+        out->_41 = skeleton_nodes[1].world._41;
+        out->_42 = skeleton_nodes[1].world._42;
+        out->_43 = skeleton_nodes[1].world._43;
+    }
+}
+
 void Actor::get_world_point(float out[4], bool in_world) const {
-    const Model3d* model = def->model;
-    D3DVECTOR centre = model->center;
-    float radius = model->radius;
+    D3DVECTOR at = multi_part ? centre : def->model->center;
+    float reach = multi_part ? radius : def->model->radius;
     if (in_world) {
         const bool sprite = model_kind == KIND_SPRITE;
-        if (!sprite) vec3_scale_in_place(&centre, scale);
+        if (!sprite) vec3_scale_in_place(&at, scale);
         if (attach_kind == ATTACH_NONE) {
-            if (node->parent) {
-                node->update_world(1);
-                centre = transform_point(centre, node->world);
-            } else {
-                centre = transform_point(centre, node->local);
-            }
+            D3DMATRIX m;
+            placement_matrix(&m);
+            at = transform_point(at, m);
         } else if (attach_kind == ATTACH_OBJECT && attached) {
             const Object* carrier = static_cast<const Object*>(attached);
-            centre.x += carrier->position.x;
-            centre.y += carrier->position.y;
-            centre.z += carrier->position.z;
+            at.x += carrier->position.x;
+            at.y += carrier->position.y;
+            at.z += carrier->position.z;
         }
-        if (!sprite) radius *= scale;
+        if (!sprite) reach *= scale;
     }
-    out[0] = centre.x;
-    out[1] = centre.y;
-    out[2] = centre.z;
-    out[3] = radius;
+    out[0] = at.x;
+    out[1] = at.y;
+    out[2] = at.z;
+    out[3] = reach;
 }
 
 void Actor::get_world_box(Box3* out, bool in_world, View* view) const {
@@ -290,7 +307,7 @@ void Actor::get_world_box(Box3* out, bool in_world, View* view) const {
         const D3DVECTOR at = get_position();
         matrix_set_translation(&m, &at);
     } else {
-        get_world_matrix(&m);
+        placement_matrix(&m);
     }
     out->min = transform_point(bounds.min, m);
     out->max = transform_point(bounds.max, m);
@@ -333,19 +350,41 @@ void Actor::set_part_color(i32 part, i32 i, u32 colour) {
     part_colors[part][i] = colour;
 }
 
-void Actor::set_bone_scale(i32 bone, float sx, float sy, float sz, i32 mode) {
-    mesh->set_node_scale(bone, sx, sy, sz, mode != 0);
+bool Actor::bone_in_range(i32 bone) {
+    const i32 bones = multi_part ? (skeleton_nodes ? bone_count : 0) : (mesh ? mesh->node_count : 0);
+    if (bone < 0 || bone >= bones) return false;
+    if (multi_part && !bone_overrides_on) {
+        Plane::split_bone_chains(skeleton_nodes, bone_override_nodes, bone_inverse_nodes, bone_count);
+        bone_overrides_on = 1;
+        // An offset or turn as the first override starts from scale 1.
+        Plane::scale_bone_chain(&bone_override_nodes[bone], &bone_inverse_nodes[bone], 1.0f, 1.0f, 1.0f, true);
+    }
     posed_at = 0;
+    return true;
+}
+
+void Actor::set_bone_scale(i32 bone, float sx, float sy, float sz, i32 mode) {
+    if (!bone_in_range(bone)) return;
+    if (multi_part)
+        Plane::scale_bone_chain(&bone_override_nodes[bone], &bone_inverse_nodes[bone], sx, sy, sz, mode != 0);
+    else
+        mesh->set_node_scale(bone, sx, sy, sz, mode != 0);
 }
 
 void Actor::set_bone_offset(i32 bone, float x, float y, float z) {
-    mesh->set_node_offset(bone, x, y, z);
-    posed_at = 0;
+    if (!bone_in_range(bone)) return;
+    if (multi_part)
+        Plane::offset_bone_chain(&bone_override_nodes[bone], x, y, z);
+    else
+        mesh->set_node_offset(bone, x, y, z);
 }
 
 void Actor::set_bone_rotation(i32 bone, float h, float p, float r) {
-    mesh->set_node_rotation(bone, h, p, r);
-    posed_at = 0;
+    if (!bone_in_range(bone)) return;
+    if (multi_part)
+        Plane::rotate_bone_chain(&bone_override_nodes[bone], h, p, r);
+    else
+        mesh->set_node_rotation(bone, h, p, r);
 }
 
 bool Actor::class_enabled(i8 i) { return actor_class_disabled[u8(class_slot(i))] == 0; }

@@ -3,7 +3,8 @@
 // owns a root transform node (position and orientation), an optional scale
 // node that hangs between the root and its children only while the scale
 // differs from +-1, and its own copy of the definition's mesh, which reads
-// the definition's vertex data until the actor changes it. Actors are plain
+// the definition's vertex data until the actor changes it (or, as a body of
+// parts, up to ten such copies on one shared skeleton). Actors are plain
 // records: the creator calls init, stores and loads the definition, calls
 // build, places the actor, and calls free before deleting the record.
 #include "engine/base/types.h"
@@ -52,6 +53,9 @@ public:
     void init();
     void build();
     void free();
+    // Replace or drop body part n (0..9) and recompute the body's sphere.
+    void set_part(i32 n, ActorDef* part);
+    void remove_part(i32 n);
 
     // ---- placement -----------------------------------------------------------
     void set_position(const D3DVECTOR& p);
@@ -91,6 +95,9 @@ public:
     // draw-order sorter; a mesh without blended materials sits out pass 2.
     void queue_sorted(class DrawOrderSorter* sorter, View* view, i32 pass);
     void prepare_draw(View* view, i32 pass, Plane** list, i32* count, TransformNode** out_node);
+    // A body of parts drawn material by material, equal materials together.
+    static constexpr i32 kMaxPartEntries = 20;
+    void draw_parts(View* view, i32 pass, Plane** list, i32 count);
     void choose_lights();
     void set_mesh_shadow(View* view, Plane* target);
 
@@ -226,6 +233,17 @@ public:
     u8 alpha_factor[3];
     u8 multi_part;
     u8 parts_reversed;
+    // ---- a body of parts: up to ten part meshes on one shared skeleton ----
+    ActorDef* part_defs[kMaxParts];  // not owned
+    Plane* part_mesh[kMaxParts];     // owned
+    // The first part mesh's three node arrays, taken over by the actor.
+    TransformNode* skeleton_nodes;
+    TransformNode* bone_override_nodes;
+    TransformNode* bone_inverse_nodes;
+    u8 bone_overrides_on;
+    // The body's bounding sphere in the actor's space.
+    D3DVECTOR centre;
+    float radius;
     i8 light_count;
     i8 bone_count;
     Box3 bounds;
@@ -260,20 +278,26 @@ public:
 private:
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
+    void placement_matrix(D3DMATRIX* out) const;
+    // False for a bone the actor does not have; a body of parts inserts its
+    // override chains on first use. Resets the pose.
+    bool bone_in_range(i32 bone);
     void set_rotation_from_angles();
     // Animation steps of a draw: the time advance, the pose of a level mesh
     // (once per clock value and level), the sprite quads, the morphs.
     void advance_time(i32 now);
     void pose(View* view, Plane* level_mesh, i32 level, i32 now);
-    void build_sprite(View* view, i32 now);
+    // The quads of the single sprite (part -1) or of sprite part `part`.
+    void build_sprite(View* view, i32 now, i32 part);
     void apply_morphs(Plane* target, i32 level);
     class Skin* level_skin(i32 level) const;
     void free_morphs();
     MorphData* append_morph();
     // A restart of the current animation without blending.
     void restart_animation(i32 start, u8 loop);
-    // Sets or clears a switch bit of flag byte 2 on the mesh and its levels.
-    void switch_mesh_flag(u8 bit, u8 on);
+    // Sets or clears a switch bit of flag byte 2 on the meshes of `part`
+    // and their levels where their models allow it; false when none does.
+    bool switch_mesh_flag(u8 bit, u8 on, i32 part);
     // The switch and value setters without their "unchanged" shortcut.
     void switch_alpha(u8 on);
     void switch_brightness(u8 on);
@@ -285,6 +309,21 @@ private:
     bool fade_step_due();
     // The level mesh of a draw and its level.
     Plane* level_mesh(const View* view, i32* level) const;
+    // ---- bodies of parts (actor_parts.cpp) ----
+    void build_parts();
+    void free_parts();
+    // A data-sharing copy of the part's model mesh owned by this actor.
+    Plane* new_part_mesh(ActorDef* part);
+    // Parentless nodes of the mesh's first two arrays go under the root.
+    void hang_under_root(Plane* m);
+    void recompute_sphere();
+    // The meshes of a draw of a body; returns their count.
+    i32 prepare_parts(View* view, Plane** list, i32 now);
+    // Poses `mesh` through the animation with `d`'s bone map.
+    void pose_mesh(const ActorDef* d, Plane* level_mesh, i32 now);
+    // The meshes an override reaches with their definitions' meshes: the
+    // single mesh, or the part meshes (all for part 10, else part `part`).
+    i32 meshes_of(i32 part, Plane** meshes, const Plane** definitions) const;
 };
 
 // The per-class display switches of Actor::class_enabled, one byte per class,

@@ -37,7 +37,26 @@ i32 Actor::clock_now() const {
     return i32(sys.game_time_ms);
 }
 
-bool Actor::is_sprite() const { return def && def->model && def->model->sprite; }
+bool Actor::is_sprite() const {
+    if (!multi_part) return def && def->model && def->model->sprite;
+    for (const ActorDef* part : part_defs)
+        if (part && part->model && part->model->sprite) return true;
+    return false;
+}
+
+namespace {
+
+// Switches the texture animation of `mesh` to the one its definition's
+// entry gives for the animation `name`, or off when it has none.
+void start_texture_animation(Plane* mesh, const ActorDef* d, const char* name, i32 now) {
+    if (!mesh || !d || d->texanim_index <= 0) return;
+    const TexAnim* found = tex_anim_res.anim_of_file(tex_anim_res.file(d->texanim_index), d->model->kind, name);
+    mesh->effect_index = found ? found->number : 0;
+    mesh->effect_value = found ? u32(now) : 0;
+    mesh->changed = 1;
+}
+
+}  // namespace
 
 // ---- starting ----------------------------------------------------------------
 
@@ -53,18 +72,24 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
         anim_part = i32(i8(found.part));
         number = anim_index;
         part = anim_part;
-    } else {
+    } else if (!multi_part) {
         const i32 found = def->model->sprite->find_animation(name);
         anim_index = found < 0 ? 0 : found;
         number = anim_index;
+    } else {
+        for (i32 n = 0; n < kMaxParts; n++) {
+            const SpriteDef* s = part_defs[n] && part_defs[n]->model ? part_defs[n]->model->sprite : nullptr;
+            const i32 found = s ? s->find_animation(name) : 0;
+            part_anim_index[n] = found < 0 ? 0 : found;
+        }
     }
 
-    if (def->texanim_index > 0) {
-        // A name the model's script does not know switches the texture animation off.
-        const TexAnim* found = tex_anim_res.anim_of_file(tex_anim_res.file(def->texanim_index), def->model->kind, name);
-        mesh->effect_index = found ? found->number : 0;
-        mesh->effect_value = found ? u32(clock_now()) : 0;
-        mesh->changed = 1;
+    // A name the model's script does not know switches the texture animation off.
+    const i32 started = clock_now();
+    if (!multi_part) {
+        start_texture_animation(mesh, def, name, started);
+    } else {
+        for (i32 n = 0; n < kMaxParts; n++) start_texture_animation(part_mesh[n], part_defs[n], name, started);
     }
 
     anim_start = start;
@@ -73,7 +98,9 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
     loop_mode = loop;
 
     if (!sprite && blend && blend_keys) {
-        for (i32 i = 0; i < mesh->node_count; i++) blend_keys[i].set_from_matrix(0.0f, &mesh->nodes[i].local);
+        const TransformNode* bones = multi_part ? skeleton_nodes : mesh->nodes;
+        const i32 bone_total = multi_part ? bone_count : mesh->node_count;
+        for (i32 i = 0; i < bone_total; i++) blend_keys[i].set_from_matrix(0.0f, &bones[i].local);
         blend_on = blend;
         blend_time = blend_time_;
     } else {
@@ -131,9 +158,7 @@ void Actor::pose(View* view, Plane* level_mesh, i32 level, i32 now) {
 }
 
 void Actor::pose_now(Plane* level_mesh, i32 level, i32 now, bool deform) {
-    advance_time(now);
-    anim->apply_to_mesh(level_mesh, anim_index, anim_part, float(anim_time), loop_mode != 0, def->bone_map,
-                        blend_on ? blend_keys : nullptr, blend_time, &hint_owner, key_hints);
+    pose_mesh(def, level_mesh, now);
     if (deform)
         if (Skin* skin = level_skin(level)) skin->deform(level_mesh);
     posed_at = now;
@@ -147,13 +172,16 @@ i32 Actor::sprite_direction(float camera_heading, float heading_, i32 directions
     return direction < 0 ? direction + directions : direction;
 }
 
-void Actor::build_sprite(View* view, i32 now) {
-    SpriteDef* sprite = def->model->sprite;
+void Actor::build_sprite(View* view, i32 now, i32 part) {
+    // A part of a sprite body shows its own sprite, animation and colours.
+    const bool whole = part < 0;
+    SpriteDef* sprite = (whole ? def : part_defs[part])->model->sprite;
     const i32 direction = sprite_direction(view->camera.heading, heading, sprite->sprite_dirs);
     advance_time(now);
     u8 mirrored = 0;
     i32 count = 0;
-    const i32 first = sprite->find_frames(anim_index, direction, anim_time, &mirrored, &count);
+    const i32 first =
+        sprite->find_frames(whole ? anim_index : part_anim_index[part], direction, anim_time, &mirrored, &count);
     if (first < 0) return;
     D3DMATRIX m;
     if (view->camera.roll == 0.0f)
@@ -162,7 +190,14 @@ void Actor::build_sprite(View* view, i32 now) {
         matrix_orbit_camera(&m, view->camera.heading, view->camera.pitch, 0.0f, 0.0f);
     const D3DVECTOR at = get_position();
     matrix_set_translation(&m, &at);
-    sprite->build_quads(mesh, first, count, &m, mirrored, scale);
+    if (whole) {
+        sprite->build_quads(mesh, first, count, &m, mirrored, scale);
+        return;
+    }
+    static_assert(sizeof(SpriteDef::ColorOverride) == sizeof(u32), "a part colour is one 4-byte entry");
+    sprite->build_quads_colored(part_mesh[part], first, count, &m, mirrored, scale,
+                                reinterpret_cast<const SpriteDef::ColorOverride*>(part_colors[part]),
+                                part_color_count[part]);
 }
 
 void Actor::apply_morphs(Plane* target, i32 level) {
@@ -173,7 +208,18 @@ void Actor::apply_morphs(Plane* target, i32 level) {
 void Actor::prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node) {
     *out_mesh = nullptr;
     *out_node = nullptr;
-    Plane* shadow = mesh ? mesh->get_shadow_mesh() : nullptr;
+    // A body casts the shadow of its first part that has a shadow mesh.
+    Plane* base = mesh;
+    const ActorDef* base_def = def;
+    if (multi_part) {
+        base = nullptr;
+        for (i32 n = 0; n < kMaxParts && !base; n++)
+            if (part_mesh[n] && part_mesh[n]->get_shadow_mesh() && part_defs[n]) {
+                base = part_mesh[n];
+                base_def = part_defs[n];
+            }
+    }
+    Plane* shadow = base ? base->get_shadow_mesh() : nullptr;
     if (!shadow) return;
     if (!anim) {
         *out_mesh = shadow;
@@ -182,9 +228,9 @@ void Actor::prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node) {
         const i32 now = clock_now();
         if (now != shadow_posed_at) {
             advance_time(now);
-            anim->apply_to_mesh(shadow, anim_index, anim_part, float(anim_time), loop_mode != 0, def->bone_map,
+            anim->apply_to_mesh(shadow, anim_index, anim_part, float(anim_time), loop_mode != 0, base_def->bone_map,
                                 blend_on ? blend_keys : nullptr, blend_time, nullptr, nullptr);
-            Skin* skin = def->model->skin;
+            Skin* skin = base_def->model->skin;
             if (skin && skin->get_partner()) skin->get_partner()->deform(shadow);
             shadow_posed_at = now;
         }
@@ -259,16 +305,25 @@ void Actor::free_morphs() {
 // ---- texture animation ------------------------------------------------------------
 
 void Actor::set_texture_animation(i32 value, i32 part) {
-    (void)part;  // a single mesh has no parts to choose from
-    mesh->effect_index = value;
-    if (value != def->model->mesh->effect_index) mesh->changed = 1;
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(multi_part ? part : kMaxParts, meshes, definitions);
+    for (i32 i = 0; i < count; i++) {
+        meshes[i]->effect_index = value;
+        if (value != definitions[i]->effect_index) meshes[i]->changed = 1;
+    }
 }
 
 i32 Actor::get_texture_animation(i32 part) const {
     if (part == kMaxParts) return 0;
-    return mesh->effect_index;
+    if (!multi_part) return mesh ? mesh->effect_index : 0;
+    if (part < 0 || part >= kMaxParts || !part_mesh[part]) return 0;
+    return part_mesh[part]->effect_index;
 }
 
 void Actor::reset_texture_animation() {
-    if (def->model && def->model->mesh) mesh->effect_index = def->model->mesh->effect_index;
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(kMaxParts, meshes, definitions);
+    for (i32 i = 0; i < count; i++) meshes[i]->effect_index = definitions[i]->effect_index;
 }

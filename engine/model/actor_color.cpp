@@ -4,10 +4,13 @@
 // three alpha factors whose product fades it, a timed fade, the night-light
 // switches and values, and stage-mode overrides. A change that matters for
 // drawing marks the mesh as differing from its definition, which keeps the
-// actor out of the shared batches.
+// actor out of the shared batches. A body of parts takes each override on
+// every part mesh (or the one part asked for), against that part's own
+// definition.
 #include <initializer_list>
 
 #include "engine/app/sys.h"
+#include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
@@ -25,6 +28,11 @@ constexpr i32 kMarkStageMode = 20;
 constexpr i32 kOutlineStageMode = 21;
 constexpr i32 kHighlightStageMode = 38;
 constexpr i32 kHighlightOutlineStageMode = 39;
+constexpr i32 kCelShadeStageMode = 30;
+constexpr u8 kCelShade = 0x20;
+constexpr i32 kCelShadeStage = 1;
+constexpr const char* kCelShadeTexture = "celshade";
+constexpr i32 kAllParts = Actor::kMaxParts;
 constexpr i32 kFullProduct = 65025;
 constexpr u8 kMarkFlag = 0x01;
 constexpr ColorBGRA kOpaqueWhite{255, 255, 255, 255};
@@ -66,6 +74,18 @@ void blend_materials(Plane* m) {
     m->update_all_opaque();
 }
 
+// Sets the stage mode of every material of `m` to `on_mode` when `on`, else
+// back to the definition's.
+void set_stage_modes(Plane* m, const Plane* d, u8 on, i32 on_mode) {
+    for (i32 i = 0; i < m->material_count; i++) {
+        const Material* from = definition_material(d, i, m->material_count);
+        if (on)
+            m->materials[i].stage_mode = on_mode;
+        else if (from)
+            m->materials[i].stage_mode = from->stage_mode;
+    }
+}
+
 i32 outline_on(i32 current) {
     return current == kHighlightStageMode || current == kHighlightOutlineStageMode ? kHighlightOutlineStageMode
                                                                                    : kOutlineStageMode;
@@ -83,19 +103,25 @@ i32 outline_off(i32 current, i32 d) {
 
 void Actor::set_color_override(u8 on, ColorBGRA colour) {
     color_override = on;
-    const Plane* d = def->model->mesh;
-    if (!color_override && !fade_mode) {
-        restore_materials(mesh, d);
-        mesh->color = kOpaqueWhite;
-        each_level(mesh, [d](Plane* level) { restore_materials(level, d); });
-        return;
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(kAllParts, meshes, definitions);
+    for (i32 k = 0; k < count; k++) {
+        Plane* m = meshes[k];
+        const Plane* d = definitions[k];
+        if (!color_override && !fade_mode) {
+            restore_materials(m, d);
+            m->color = kOpaqueWhite;
+            each_level(m, [d](Plane* level) { restore_materials(level, d); });
+            continue;
+        }
+        blend_materials(m);
+        each_level(m, [colour](Plane* level) {
+            blend_materials(level);
+            level->color = colour;
+        });
+        m->color = colour;
     }
-    blend_materials(mesh);
-    each_level(mesh, [colour](Plane* level) {
-        blend_materials(level);
-        level->color = colour;
-    });
-    mesh->color = colour;
 }
 
 void Actor::set_alpha_factor(u8 value, i32 factor) {
@@ -105,25 +131,33 @@ void Actor::set_alpha_factor(u8 value, i32 factor) {
         end_fade();
         return;
     }
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(kAllParts, meshes, definitions);
     if (!fade_mode) {
         fade_mode = 1;
-        mesh->fade(u8(p));
+        for (i32 k = 0; k < count; k++) meshes[k]->fade(u8(p));
         return;
     }
-    mesh->color.a = u8(p);
-    const ColorBGRA whole = mesh->color;
-    each_level(mesh, [whole](Plane* level) { level->color = whole; });
+    for (i32 k = 0; k < count; k++) {
+        meshes[k]->color.a = u8(p);
+        const ColorBGRA whole = meshes[k]->color;
+        each_level(meshes[k], [whole](Plane* level) { level->color = whole; });
+    }
 }
 
 void Actor::end_fade() {
     if (fade_mode != 1) return;
     fade_mode = 0;
-    mesh->unfade(def->model->mesh, color_override);
-    if (((mesh->flags_b & kBrightnessSwitch) != 0) != (brightness_on != 0)) {
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(kAllParts, meshes, definitions);
+    for (i32 k = 0; k < count; k++) meshes[k]->unfade(definitions[k], color_override);
+    if (get_brightness_switch() != (brightness_on != 0)) {
         switch_brightness(brightness_on);
         write_brightness(brightness);
     }
-    if (((mesh->flags_b & kAlphaSwitch) != 0) != (alpha_on != 0)) {
+    if (get_alpha_switch(kAllParts) != (alpha_on != 0)) {
         switch_alpha(alpha_on);
         write_alpha(alpha);
     }
@@ -142,35 +176,50 @@ void Actor::advance_timed_fade() {
 
 // ---- night-light switches and values ----------------------------------------------
 
-void Actor::switch_mesh_flag(u8 bit, u8 on) {
-    mesh->flags_a |= kModulate;
-    auto set = [bit, on](Plane* m) { m->flags_b = u8(on ? m->flags_b | bit : m->flags_b & ~bit); };
-    set(mesh);
-    each_level(mesh, set);
-    if ((mesh->flags_b & bit) != (def->model->mesh->flags_b & bit)) mesh->changed = 1;
+bool Actor::switch_mesh_flag(u8 bit, u8 on, i32 part) {
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(part, meshes, definitions);
+    bool allowed = false;
+    for (i32 k = 0; k < count; k++) {
+        // The definition's mesh says whether its model allows the switch.
+        if (!(definitions[k]->flags_b & bit)) continue;
+        allowed = true;
+        Plane* m = meshes[k];
+        m->flags_a |= kModulate;
+        auto set = [bit, on](Plane* target) {
+            target->flags_b = u8(on ? target->flags_b | bit : target->flags_b & ~bit);
+        };
+        set(m);
+        each_level(m, set);
+        if ((m->flags_b & bit) != (definitions[k]->flags_b & bit)) m->changed = 1;
+    }
+    return allowed;
 }
 
-void Actor::switch_alpha(u8 on) { switch_mesh_flag(kAlphaSwitch, on); }
+void Actor::switch_alpha(u8 on) { switch_mesh_flag(kAlphaSwitch, on, kAllParts); }
 
-void Actor::switch_brightness(u8 on) { switch_mesh_flag(kBrightnessSwitch, on); }
+void Actor::switch_brightness(u8 on) {
+    if (!multi_part) switch_mesh_flag(kBrightnessSwitch, on, kAllParts);
+}
 
 void Actor::enable_alpha(u8 on, i32 part) {
-    (void)part;  // a single mesh is its only part
     if (on == alpha_on) return;
-    if (!(def->model->mesh->flags_b & kAlphaSwitch)) return;
-    switch_alpha(on);
+    const bool allowed = switch_mesh_flag(kAlphaSwitch, on, multi_part ? part : kAllParts);
+    // A single mesh, or one part, whose model does not allow it is left alone.
+    if (!allowed && (!multi_part || part != kAllParts)) return;
     alpha_on = on;
 }
 
 void Actor::enable_brightness(u8 on, i32 part) {
     (void)part;
     if (on == brightness_on) return;
-    if (!(def->model->mesh->flags_b & kBrightnessSwitch)) return;
-    switch_brightness(on);
+    if (!multi_part && !switch_mesh_flag(kBrightnessSwitch, on, kAllParts)) return;
     brightness_on = on;
 }
 
 void Actor::write_alpha(u8 value) {
+    if (multi_part) return;
     auto set = [value](Plane* m) {
         for (i32 i = 0; i < m->material_count; i++)
             if (m->materials[i].is_translucent()) m->materials[i].color.a = value;
@@ -181,6 +230,7 @@ void Actor::write_alpha(u8 value) {
 }
 
 void Actor::write_brightness(u8 value) {
+    if (multi_part) return;
     auto set = [value](Plane* m) {
         for (i32 i = 0; i < m->material_count; i++) {
             Material& mat = m->materials[i];
@@ -195,42 +245,55 @@ void Actor::write_brightness(u8 value) {
 
 void Actor::set_alpha(u8 value) {
     if (value == alpha) return;
-    if (!(def->model->mesh->flags_b & kAlphaSwitch)) return;
-    write_alpha(value);
+    if (!multi_part) {
+        if (!(def->model->mesh->flags_b & kAlphaSwitch)) return;
+        write_alpha(value);
+    }
     alpha = value;
 }
 
 void Actor::set_brightness(u8 value) {
     if (value == brightness) return;
-    if (!(def->model->mesh->flags_b & kBrightnessSwitch)) return;
-    write_brightness(value);
+    if (!multi_part) {
+        if (!(def->model->mesh->flags_b & kBrightnessSwitch)) return;
+        write_brightness(value);
+    }
     brightness = value;
 }
 
 bool Actor::get_alpha_switch(i32 part) const {
-    (void)part;
-    return (mesh->flags_b & kAlphaSwitch) != 0;
+    if (!multi_part) return mesh && (mesh->flags_b & kAlphaSwitch) != 0;
+    for (i32 n = 0; n < kMaxParts; n++)
+        if ((part == kAllParts || part == n) && part_mesh[n] && (part_mesh[n]->flags_b & kAlphaSwitch)) return true;
+    return false;
 }
 
-bool Actor::get_brightness_switch() const { return (mesh->flags_b & kBrightnessSwitch) != 0; }
+bool Actor::get_brightness_switch() const { return !multi_part && mesh && (mesh->flags_b & kBrightnessSwitch) != 0; }
 
 // ---- stage-mode overrides -------------------------------------------------------------
 
 void Actor::set_mark_mode(u8 on) {
     mark_mode = on;
-    const Plane* d = def->model->mesh;
-    for (i32 i = 0; i < mesh->material_count && i < d->material_count; i++)
-        if (d->materials[i].material_flags & kMarkFlag)
-            mesh->materials[i].stage_mode = on ? kMarkStageMode : d->materials[i].stage_mode;
-    each_level(mesh, [on, d](Plane* level) {
-        for (i32 i = 0; i < level->material_count && i < d->material_count; i++)
-            if (level->materials[i].material_flags & kMarkFlag)
-                level->materials[i].stage_mode = on ? kMarkStageMode : d->materials[i].stage_mode;
-    });
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(kAllParts, meshes, definitions);
+    for (i32 k = 0; k < count; k++) {
+        Plane* m = meshes[k];
+        const Plane* d = definitions[k];
+        for (i32 i = 0; i < m->material_count && i < d->material_count; i++)
+            if (d->materials[i].material_flags & kMarkFlag)
+                m->materials[i].stage_mode = on ? kMarkStageMode : d->materials[i].stage_mode;
+        each_level(m, [on, d](Plane* level) {
+            for (i32 i = 0; i < level->material_count && i < d->material_count; i++)
+                if (level->materials[i].material_flags & kMarkFlag)
+                    level->materials[i].stage_mode = on ? kMarkStageMode : d->materials[i].stage_mode;
+        });
+    }
 }
 
 void Actor::set_outline_mode(u8 on) {
     outline_mode = on;
+    if (multi_part || !mesh) return;
     const Plane* d = def->model->mesh;
     for (i32 i = 0; i < mesh->material_count; i++) {
         const Material* from = definition_material(d, i, mesh->material_count);
@@ -251,54 +314,84 @@ void Actor::set_outline_mode(u8 on) {
 }
 
 void Actor::set_cel_shading(u8 on) {
-    // Cel shading is an override of bodies of parts; a single mesh keeps
-    // its materials, and every actor here is a single mesh.
-    (void)on;
+    // An override of bodies of parts only: a single mesh keeps its materials.
+    if (!multi_part) return;
+    TextureBase* ramp = texture_manager.load(kCelShadeTexture, TextureManager::LOAD_IMAGE, false, false);
+    auto shade = [on, ramp](Plane* m) {
+        m->flags_a = u8(on ? m->flags_a | kCelShade : m->flags_a & ~kCelShade);
+        // The materials stay on the ramp's stage mode either way.
+        for (i32 i = 0; i < m->material_count; i++) {
+            m->materials[i].stage_mode = kCelShadeStageMode;
+            m->materials[i].set_texture(kCelShadeStage, ramp);
+        }
+        m->invalidate(Plane::CHANGE_MATERIALS);
+    };
+    for (Plane* m : part_mesh) {
+        if (!m) continue;
+        shade(m);
+        each_level(m, shade);
+    }
+    if (ramp) texture_manager.release(ramp);
 }
 
 void Actor::set_part_highlight(u8 on, i32 part) {
-    (void)part;
-    part_highlight[0] = on;
-    const Plane* d = def->model->mesh;
-    auto set = [on, d](Plane* m) {
-        for (i32 i = 0; i < m->material_count; i++) {
-            const Material* from = definition_material(d, i, m->material_count);
-            if (on)
-                m->materials[i].stage_mode = kHighlightStageMode;
-            else if (from)
-                m->materials[i].stage_mode = from->stage_mode;
-        }
-    };
-    set(mesh);
-    each_level(mesh, set);
+    if (!multi_part) {
+        part_highlight[0] = on;
+    } else if (part == kAllParts) {
+        for (u8& s : part_highlight) s = on;
+    } else if (part >= 0 && part < kMaxParts) {
+        part_highlight[part] = on;
+    } else {
+        return;
+    }
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(multi_part ? part : kAllParts, meshes, definitions);
+    for (i32 k = 0; k < count; k++) {
+        const Plane* d = definitions[k];
+        set_stage_modes(meshes[k], d, on, kHighlightStageMode);
+        each_level(meshes[k], [d, on](Plane* level) { set_stage_modes(level, d, on, kHighlightStageMode); });
+    }
 }
 
 void Actor::apply_highlight_color(u8 red, u8 green, u8 blue, u8 alpha_, i32 part) {
-    (void)part;
-    if (part_highlight[0])
+    bool lit = false;
+    if (!multi_part) {
+        lit = part_highlight[0] != 0;
+    } else {
+        for (i32 n = 0; n < kMaxParts; n++)
+            if ((part == kAllParts || part == n) && part_highlight[n]) lit = true;
+    }
+    if (lit)
         set_color_override(1, ColorBGRA{blue, green, red, alpha_});
     else
         set_color_override(0, kOpaqueWhite);
 }
 
 void Actor::set_texture_effect(i32 n, i32 part) {
-    (void)part;
     texfx_id = n;
     if (n == 0) return;
-    mesh->bind_texture_effect(n);
-    Plane* definition_mesh = def && def->model ? def->model->mesh : nullptr;
-    if (definition_mesh && definition_mesh != mesh) definition_mesh->bind_texture_effect(n);
+    Plane* meshes[kMaxParts];
+    const Plane* definitions[kMaxParts];
+    const i32 count = meshes_of(multi_part ? part : kAllParts, meshes, definitions);
+    for (i32 k = 0; k < count; k++) {
+        meshes[k]->bind_texture_effect(n);
+        // Every actor of the definition shows the effect.
+        Plane* definition_mesh = const_cast<Plane*>(definitions[k]);
+        if (definition_mesh != meshes[k]) definition_mesh->bind_texture_effect(n);
+    }
 }
 
 void Actor::set_texture_effect_value(i32 value) {
     if (texfx_id == 0) return;
     texfx_value = value;
-    if (value == 0) return;
+    if (value == 0 || multi_part) return;
     for (Plane* m : {mesh, def->model->mesh})
         for (i32 i = 0; i < m->material_count; i++) m->materials[i].effect_control = i16(value);
 }
 
 void Actor::set_environment_map(const char* name, bool also_definition) {
+    if (multi_part) return;
     mesh->set_environment_map(name);
     if (also_definition) def->model->mesh->set_environment_map(name);
 }

@@ -69,16 +69,30 @@ float ground_distance_sq(const D3DVECTOR& a, const D3DVECTOR& b) {
 bool Actor::is_drawable() const {
     if (owner && !owner->is_visible()) return false;
     if (!visible) return false;
-    return mesh && mesh->is_ready();
+    if (!multi_part) return mesh && mesh->is_ready();
+    for (const Plane* m : part_mesh)
+        if (m && m->is_ready()) return true;
+    return false;
 }
 
-bool Actor::passes_levels(const View* view) const { return mesh->passes_detail_filter(view); }
+// The mesh whose detail levels speak for the actor: part 0's for a body.
+static Plane* level_owner(const Actor* actor) { return actor->multi_part ? actor->part_mesh[0] : actor->mesh; }
 
-void Actor::set_mesh_level(i32 i, i32 value, bool clear) { mesh->set_detail_level(i, value, clear); }
+bool Actor::passes_levels(const View* view) const {
+    const Plane* m = level_owner(this);
+    return m && m->passes_detail_filter(view);
+}
+
+void Actor::set_mesh_level(i32 i, i32 value, bool clear) {
+    if (Plane* m = level_owner(this)) m->set_detail_level(i, value, clear);
+}
 
 bool Actor::has_glow(const View* view) const {
     (void)view;
-    return mesh && mesh->is_glow();
+    if (!multi_part) return mesh && mesh->is_glow();
+    for (const Plane* m : part_mesh)
+        if (m && m->is_glow()) return true;
+    return false;
 }
 
 i32 Actor::report_drawn(i32 outcome) { return owner ? owner->set_drawn(outcome) : outcome; }
@@ -178,25 +192,30 @@ Plane* Actor::level_mesh(const View* view, i32* level) const {
 
 void Actor::prepare_draw(View* view, i32 pass, Plane** list, i32* count, TransformNode** out_node) {
     const i32 now = clock_now();
-    i32 level = 0;
-    Plane* chosen = mesh;
-    if (is_sprite()) {
-        build_sprite(view, now);
-    } else {
-        chosen = level_mesh(view, &level);
-        if (anim) pose(view, chosen, level, now);
-    }
-    list[0] = chosen;
-    *count = 1;
     *out_node = nullptr;
-    apply_morphs(chosen, level);
-    draw_mesh = chosen;
+    if (multi_part) {
+        // A body applies no morphs and leaves `draw_mesh` as it was.
+        *count = prepare_parts(view, list, now);
+    } else {
+        i32 level = 0;
+        Plane* chosen = mesh;
+        if (is_sprite()) {
+            build_sprite(view, now, -1);
+        } else {
+            chosen = level_mesh(view, &level);
+            if (anim) pose(view, chosen, level, now);
+        }
+        list[0] = chosen;
+        *count = 1;
+        apply_morphs(chosen, level);
+        draw_mesh = chosen;
+    }
     if (draw_callback) draw_callback(this, view, pass, list, count, out_node);
     *out_node = nullptr;
 }
 
 void Actor::draw(View* view, i32 pass) {
-    if (pass == 2 && !mesh->has_pass(2)) return;
+    if (!multi_part && pass == 2 && !mesh->has_pass(2)) return;
     if (pass == 1 && owner && owner->kind == kCountedOwnerKind && grace == kGraceCulls) view->actors_drawn_in_range++;
     if (fade_rate != 0.0f) advance_timed_fade();
     i32 count = 0;
@@ -204,6 +223,10 @@ void Actor::draw(View* view, i32 pass) {
     prepare_draw(view, pass, draw_list, &count, &unused);
     if (owner) owner->update_night_light();
     choose_lights();
+    if (multi_part) {
+        draw_parts(view, pass, draw_list, count);
+        return;
+    }
     if (count < 1 || !draw_list[0]) return;
     Plane* listed = draw_list[0];
     if (pass == 2 && !listed->has_pass(2)) return;
@@ -212,7 +235,7 @@ void Actor::draw(View* view, i32 pass) {
 }
 
 void Actor::queue_sorted(DrawOrderSorter* sorter, View* view, i32 pass) {
-    if (pass == 2 && mesh && mesh->all_opaque == 1) return;
+    if (!multi_part && pass == 2 && mesh && mesh->all_opaque == 1) return;
     i32 count = 0;
     TransformNode* unused = nullptr;
     prepare_draw(view, pass, draw_list, &count, &unused);

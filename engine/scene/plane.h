@@ -88,6 +88,14 @@ public:
     void set_node_scale(i32 n, float sx, float sy, float sz, bool keep_children_unscaled);
     void set_node_offset(i32 n, float x, float y, float z);
     void set_node_rotation(i32 n, float heading, float pitch, float roll);
+    // The same on any three node arrays (a body of parts keeps its shared
+    // skeleton outside its meshes): bone i gets its scale node between it
+    // and its parent and its unscale node between it and its children.
+    static void split_bone_chains(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count);
+    static void scale_bone_chain(TransformNode* scale, TransformNode* unscale, float sx, float sy, float sz,
+                                 bool keep_children_unscaled);
+    static void offset_bone_chain(TransformNode* scale, float x, float y, float z);
+    static void rotate_bone_chain(TransformNode* scale, float heading, float pitch, float roll);
 
     // ---- device buffers -----------------------------------------------------
     // 1 when it built or refreshed the device data, 0 when it did nothing.
@@ -339,6 +347,10 @@ public:
     Plane* get_lod(i32* level, bool fallback) const;
     // Moves with `from`'s bones: its node arrays, not owned.
     Plane* share_nodes(Plane* from);
+    // Frees the mesh's own bone nodes and moves with the given arrays (not
+    // owned); its level and shadow meshes, which moved with the freed ones,
+    // follow.
+    void share_bones(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count);
     // The level this mesh draws as for `view`, or null for itself.
     Plane* lod_for_view(const View* view) const;
 

@@ -106,6 +106,18 @@ Plane* Plane::share_nodes(Plane* from) {
     return this;
 }
 
+void Plane::share_bones(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count) {
+    release_nodes();
+    nodes = bones;
+    scale_nodes = scales;
+    unscale_nodes = unscales;
+    node_count = u8(count);
+    owns_nodes = 0;
+    for (Plane* level : lods)
+        if (level) level->share_nodes(this);
+    if (shadow_mesh) shadow_mesh->share_nodes(this);
+}
+
 Plane* Plane::lod_for_view(const View* view) const {
     if (lod_count <= 0) return nullptr;
     i32 level = 0;

@@ -1,6 +1,7 @@
 // The sample models: a skinned person built from boxes on a skeleton, with
 // its animations, a detail level and a shadow mesh, written again as the
-// game's two bodies and its PERSON animation set; two box heads; a static
+// game's two bodies and its PERSON animation set, and cut into parts on the
+// same skeleton; the cel-shading ramp; two box heads; a static
 // chair with a detail level; road pieces and street lamps; a sprite; a
 // model pack holding two props. Sources: data/src/models.
 #include <algorithm>
@@ -158,7 +159,10 @@ float angle_at(const std::vector<KeyPoint>& keys, float t) {
     return keys.back().degrees;
 }
 
-SkinnedMesh person_mesh(const std::vector<Bone>& bones, int min_level, std::int32_t version) {
+// The person's mesh of the boxes at `min_level` and above; with `only` the
+// boxes of those bones alone (the skeleton stays whole).
+SkinnedMesh person_mesh(const std::vector<Bone>& bones, int min_level, std::int32_t version,
+                        const std::vector<int>* only = nullptr) {
     SkinnedMesh mesh;
     mesh.version = version;
     mesh.bones = std::int32_t(bones.size());
@@ -169,6 +173,7 @@ SkinnedMesh person_mesh(const std::vector<Bone>& bones, int min_level, std::int3
     for (size_t b = 0; b < bones.size(); b++) {
         const Box& box = bones[b].box;
         if (box.half[0] <= 0 || box.level < min_level) continue;
+        if (only && std::find(only->begin(), only->end(), int(b)) == only->end()) continue;
         Faces f = box_faces(box);
         const auto base = std::uint16_t(mat.vertices.size());
         for (size_t i = 0; i < f.positions.size(); i++) {
@@ -197,6 +202,7 @@ void sample_person(const std::string& path, const std::string& out) {
     std::vector<Bone> bones;
     std::vector<Animation> animations;
     std::map<std::string, int> index;
+    std::vector<std::pair<std::string, std::vector<int>>> parts;
     std::string model;
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
@@ -220,6 +226,13 @@ void sample_person(const std::string& path, const std::string& out) {
                     b.joint[size_t(k)] + (b.parent >= 0 ? bones[size_t(b.parent)].world[size_t(k)] : 0);
             index[b.name] = int(bones.size());
             bones.push_back(b);
+        } else if (w[0] == "part") {
+            std::vector<int> members;
+            for (size_t i = 2; i < w.size(); i++) {
+                if (!index.count(w[i])) throw std::runtime_error(where + ": unknown bone " + w[i]);
+                members.push_back(index[w[i]]);
+            }
+            parts.push_back({w.at(1), members});
         } else if (w[0] == "animation") {
             animations.push_back({w.at(1), num(w, 2, where), {}});
         } else if (w[0] == "key") {
@@ -246,6 +259,11 @@ void sample_person(const std::string& path, const std::string& out) {
     write_file(out + "/MODEL/" + upper + "#2.AM1", write_skinned_mesh(person_mesh(bones, 1, 501)));
     write_file(out + "/MODEL/" + upper + "#S.AM1", write_skinned_mesh(person_mesh(bones, 1, 50)));
     write_file(out + "/MODEL/" + upper + ".AM3", bone_data);
+    for (const auto& [name, members] : parts) {
+        write_file(out + "/MODEL/" + upper_case(name) + ".AM1",
+                   write_skinned_mesh(person_mesh(bones, 0, 501, &members)));
+        write_file(out + "/MODEL/" + upper_case(name) + ".AM3", bone_data);
+    }
 
     // The animations one after another on one time line, a gap between them
     // so that no two keys of a track share a time; keys every 50 ms.
@@ -416,6 +434,25 @@ void sample_sky(const std::string& path, const std::string& out) {
         if (!seen[size_t(f)]) throw std::runtime_error(path + ": face " + std::to_string(f) + " has no colour");
 }
 
+// The cel-shading ramp TEXTURE\CELSHADE.TGA: grey bands left to right.
+void sample_cel_ramp(const std::string& path, const std::string& out) {
+    constexpr int kTexels = 16, kRows = 2;
+    Image ramp;
+    ramp.width = kTexels;
+    ramp.height = kRows;
+    std::vector<std::uint32_t> row;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] != "band") throw std::runtime_error(where + ": unknown line");
+        const int width = int(num(w, 1, where));
+        const auto grey = std::uint32_t(num(w, 2, where));
+        if (width < 1 || grey > 255) throw std::runtime_error(where + ": a band is 1 texel or more of grey 0 to 255");
+        for (int i = 0; i < width; i++) row.push_back(0xFF000000u | grey << 16 | grey << 8 | grey);
+    });
+    if (int(row.size()) != kTexels) throw std::runtime_error(path + ": the bands must fill 16 texels");
+    for (int y = 0; y < kRows; y++) ramp.pixels.insert(ramp.pixels.end(), row.begin(), row.end());
+    write_file(out + "/TEXTURE/CELSHADE.TGA", tga_file(ramp, 24, false));
+}
+
 }  // namespace
 
 void sample_box_model(const std::string& source, const std::string& out_file) {
@@ -445,6 +482,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_box_models(dir + "/room.txt", out);
     sample_box_models(dir + "/roadside.txt", out);
     sample_sky(dir + "/sky.txt", out);
+    sample_cel_ramp(dir + "/celshade.txt", out);
     sample_heads(out);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
     sample_model_pack(src, out);

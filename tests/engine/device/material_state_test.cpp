@@ -270,3 +270,48 @@ TEST_F(Sys3dTest, TextureAnimationsLastOneApply) {
     EXPECT_EQ(sys3d.current_state().texture_animation[2], nullptr);
     sys3d.shutdown();
 }
+
+TEST_F(Sys3dTest, CelShadingWithoutShadersTurnsTheNormalTowardsTheLight) {
+    start();
+    // A directional light shining down, seen from a camera turned a quarter
+    // about y: towards the light is (0, 0, 1) in the world, (-1, 0, 0) for
+    // the camera.
+    D3DLIGHT9 sun{};
+    sun.Type = D3DLIGHT_DIRECTIONAL;
+    sun.Direction = {0.0f, 0.0f, -2.0f};
+    int holder = 0;
+    const i32 slot = s->alloc_light_index();
+    ASSERT_GE(slot, 0);
+    s->light_slots[slot] = &holder;
+    s->device->SetLight(DWORD(slot), &sun);
+    s->device->LightEnable(DWORD(slot), TRUE);
+    s->view_matrix = D3DMATRIX{};
+    s->view_matrix._13 = 1.0f;
+    s->view_matrix._22 = 1.0f;
+    s->view_matrix._31 = -1.0f;
+    s->view_matrix._44 = 1.0f;
+
+    set_material(*s, 1, 30, 1, 0x200, 0);
+    s->apply_material_state();
+    EXPECT_EQ(s->stage_states[1][SS_texcoordindex], 1u | D3DTSS_TCI_CAMERASPACENORMAL);
+    EXPECT_EQ(s->stage_states[1][SS_texturetransformflags], u32(D3DTTFF_COUNT2));
+    EXPECT_EQ(s->render_states[RS_lighting], 0u) << "the ramp shades the unlit colour";
+    D3DMATRIX ramp{};
+    s->device->GetTransform(D3DTS_TEXTURE1, &ramp);
+    EXPECT_FLOAT_EQ(ramp._11, -1.0f);
+    EXPECT_FLOAT_EQ(ramp._21, 0.0f);
+    EXPECT_FLOAT_EQ(ramp._31, 0.0f);
+    EXPECT_FLOAT_EQ(ramp._42, 0.5f) << "the ramp's middle row";
+
+    // The next material gets its coordinates and lighting back.
+    set_material(*s, 1, 2, 1, 0, 0);
+    s->apply_material_state();
+    EXPECT_EQ(s->stage_states[1][SS_texcoordindex], 1u);
+    EXPECT_EQ(s->stage_states[1][SS_texturetransformflags], u32(D3DTTFF_DISABLE));
+    EXPECT_EQ(s->render_states[RS_lighting], 1u);
+    // Stage mode 30 without the cel flag leaves the coordinates alone.
+    set_material(*s, 1, 30, 1, 0, 0);
+    s->apply_material_state();
+    EXPECT_EQ(s->stage_states[1][SS_texcoordindex], 1u);
+    s->light_slots[slot] = nullptr;
+}
