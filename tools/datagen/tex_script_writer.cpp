@@ -5,12 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 #include "tools/datagen/bytes.h"
 #include "tools/datagen/particle_script_writer.h"
+#include "tools/datagen/source_text.h"
 #include "tools/datagen/texture_writer.h"
 
 namespace fs = std::filesystem;
@@ -39,18 +37,18 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, double t) {
 
 // Every line of textures.txt: name, width, height and the two colours.
 void sample_effect_textures(const std::string& dir, const std::string& out) {
-    std::ifstream in(dir + "/textures.txt");
-    if (!in) return;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string name, a, b;
-        int width = 0, height = 0;
-        if (!(fields >> name >> width >> height >> a >> b) || width < 1 || height < 1)
-            throw std::runtime_error("effect texture line: " + line);
-        const Image image = wave_image(width, height, std::uint32_t(std::stoul(a, nullptr, 16)),
-                                       std::uint32_t(std::stoul(b, nullptr, 16)));
+    const std::string list = dir + "/textures.txt";
+    if (!fs::exists(list)) return;
+    const std::vector<std::string> lines = source_lines(read_file(list));
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = source_words(lines[n]);
+        if (w.empty()) continue;
+        if (w.size() != 5) source_error(list, int(n) + 1, "a texture needs a name, a size and two colours");
+        const int width = std::stoi(w[1]), height = std::stoi(w[2]);
+        if (width < 1 || height < 1) source_error(list, int(n) + 1, "a texture needs a size of at least 1 x 1");
+        const Image image = wave_image(width, height, std::uint32_t(std::stoul(w[3], nullptr, 16)),
+                                       std::uint32_t(std::stoul(w[4], nullptr, 16)));
+        std::string name = w[0];
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
         write_file(out + "/TEXTURE/" + name + ".TGA", tga_file(image, 32, false));

@@ -5,7 +5,6 @@
 // VANTRELLO_IMAGE_DIR set both pictures are written there.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -21,6 +20,7 @@
 #include "engine/scene/view.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/engine/scene/quad_scene.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tests/support/effect_scripts.h"
 #include "tools/datagen/bytes.h"
@@ -33,10 +33,8 @@ constexpr u32 kPool = 0xFF3060A0u;
 constexpr u32 kBackground = 0xFF808080u;
 constexpr float kHalf = 300;  // the water's half size
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb rgb(u32 argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}; }
+using scene_test::Rgb;
+using scene_test::rgb;
 
 class WaterGlTest : public GlDeviceTest {
 protected:
@@ -78,41 +76,15 @@ protected:
         GlDeviceTest::TearDown();
     }
 
-    // A red box of five faces floating 20 to 60 above the water.
+    // A red box floating 20 to 60 above the water.
     void add_box() {
-        const float lo = 20, hi = 60, h = 20;
-        const std::array<D3DVECTOR, 4> faces[] = {
-            {{{-h, -h, hi}, {h, -h, hi}, {h, h, hi}, {-h, h, hi}}},
-            {{{-h, -h, lo}, {h, -h, lo}, {h, -h, hi}, {-h, -h, hi}}},
-            {{{h, h, lo}, {-h, h, lo}, {-h, h, hi}, {h, h, hi}}},
-            {{{h, -h, lo}, {h, h, lo}, {h, h, hi}, {h, -h, hi}}},
-            {{{-h, h, lo}, {-h, -h, lo}, {-h, -h, hi}, {-h, h, hi}}},
-        };
-        auto* box = new Plane(1, 0);
-        box->alloc(4 * 5, 2 * 5, 1, 1);
-        auto* v = static_cast<scene_test::Vertex1*>(box->get_vertices(nullptr));
-        for (i32 f = 0; f < 5; ++f) {
-            for (i32 k = 0; k < 4; ++k)
-                v[4 * f + k] = {faces[f][k].x, faces[f][k].y, faces[f][k].z, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
-            const u16 b = u16(4 * f);
-            box->set_triangle(2 * f, 0, b, u16(b + 1), u16(b + 2));
-            box->set_triangle(2 * f + 1, 0, b, u16(b + 2), u16(b + 3));
-        }
-        box->materials[0].set_ambient(ColorBGRA{0, 0, 230, 255});
-        box->materials[0].set_diffuse(ColorBGRA{0, 0, 0, 255});
+        Plane* box = scene_test::quad_mesh(scene_test::box_faces(20, 20, 60), ColorBGRA{0, 0, 230, 255});
         box->detail_levels[0] = 1;
-        box->invalidate(-1);
-        SceneGroup* group = scene.add_group();
-        const Box3 bounds{{-h, -h, lo}, {h, h, hi}};
-        group->init(&bounds);
-        const Sphere everywhere = {{0, 0, 0}, 0};
-        group->set_mesh(box, &everywhere);
+        scene_test::group_of(&scene, box, {{-20, -20, 20}, {20, 20, 60}});
     }
     WaterSurface* add_water() {
         const Box3 box{{-kHalf, -kHalf, 0}, {kHalf, kHalf, 0}};
-        SceneGroup* group = scene.add_group();
-        const Box3 bounds{{-kHalf, -kHalf, -1}, {kHalf, kHalf, 1}};
-        group->init(&bounds);
+        SceneGroup* group = scene_test::group_of(&scene, nullptr, {{-kHalf, -kHalf, -1}, {kHalf, kHalf, 1}});
         return water_list.get(water_list.add({box, group, 0, 0, "", "Pond", 1024, 1024}));
     }
     std::vector<u32> render(const char* name) {
@@ -120,12 +92,7 @@ protected:
         view.render(0);
         return read_back_buffer(kWidth, kHeight, name);
     }
-    Rgb at(const std::vector<u32>& image, D3DVECTOR p) {
-        i32 x = 0, y = 0;
-        float depth = 0;
-        EXPECT_TRUE(view.project_point(&p, &x, &y, &depth));
-        return rgb(image[size_t(y) * kWidth + size_t(x)]);
-    }
+    Rgb at(const std::vector<u32>& image, D3DVECTOR p) { return scene_test::pixel_at(&view, image, kWidth, p); }
 
     GameConfig saved_config;
     Surface back;
