@@ -45,6 +45,7 @@
 #include "engine/fx/tex_anim.h"
 #include "engine/fx/tex_control.h"
 #include "engine/fx/tex_effect.h"
+#include "engine/fx/water.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/fx/video.h"
 #include "engine/model/actor.h"
@@ -240,6 +241,7 @@ BuildingRatingKeys building_rating_keys;  // read by each building's initialisat
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 CityBoxArray city_box_array;
+WaterList water_list;               // before the cities, whose sectors take their water out of it
 OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;  // the road occupiers
 CityArray city_array;               // the cities, freed before their occupiers and boxes

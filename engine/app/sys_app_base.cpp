@@ -21,6 +21,7 @@
 #include "engine/fx/tex_anim.h"
 #include "engine/fx/tex_control.h"
 #include "engine/fx/tex_effect.h"
+#include "engine/fx/water.h"
 #include "engine/model/model_dir.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/scene.h"
@@ -101,14 +102,14 @@ i32 SysAppBaseQV::init_resource_dirs() {
     model_dir.init();
     for (const char* folder : kModelFolders) model_dir.add_folder(folder, 1, nullptr);
     model_dir.scan(true);
-    // The water list is reset here once water surfaces exist.
+    water_list.forget_reflection_targets();
     lod_min_distance = kEngineLodMinDistance;
     return 1;
 }
 
 void SysAppBaseQV::release_engine() {
     particle_manager.forget_finished();
-    // The water list is released here once water surfaces exist.
+    water_list.clear();
     tex_effect_res.deinit();
     tex_control_res.deinit();
     tex_anim_res.deinit();

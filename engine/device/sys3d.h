@@ -236,6 +236,9 @@ public:
 
     // What the model readers of the scene take as their shared scale.
     float model_scale = 0.0f;
+    // The view-space position of the bump-mapped water drawn last (y
+    // flipped), handed over by the mesh's texture-effect frames.
+    D3DVECTOR water_position{};
     // Set by the shadow-map pass while it wants colour writes off.
     u8 shadow_colour_off = 0;
     // Scratch arrays of the stencil shadow-volume builds, shared by all

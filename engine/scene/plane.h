@@ -117,8 +117,10 @@ public:
     // Dresses the materials that the layers of effect n name with the
     // layers' textures and stage modes; 0 or an unknown effect does nothing.
     void bind_texture_effect(i32 n);
-    // Moves the numbered frames of an effect material on by the tick time.
-    void switch_effect_frames(Material* material) const;
+    // Moves the numbered frames of an effect material on by the tick time;
+    // a bump-mapped water surface also hands the device its position in
+    // `view`.
+    void switch_effect_frames(Material* material, View* view) const;
     void upload_bone_matrices();
     // Vertex format 8 drawn in a shadow view: node 0's and node 1's world
     // matrices to the vertex shader's two blend matrices.

@@ -347,7 +347,7 @@ void Plane::draw_runs(View* view, i32 pass, Material* mats, u32 stage_filter, bo
         const i32 m = run.material;
         Material* material = material_or_default(mats, m, &default_material, &default_made);
         if (passes_stage_filter(stage_filter, material->stage_mode) && material_in_pass(material, pass)) {
-            switch_effect_frames(material);
+            switch_effect_frames(material, view);
             draw_run_with_state(view, material, m, m, mesh_flags, cursor, run, 1, texcoord_after_commit);
         }
         cursor = run.end;

@@ -6,11 +6,14 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
 #include "engine/fx/tex_effect.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/view.h"
+#include "platform/vmath.h"
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr i32 kFrameKeepStamp = -5000;
 constexpr u32 kMaxFrameWaitMs = 500;
 constexpr u32 kFrameWaitFactor = 10;
 constexpr i32 kMaxFrameName = 48;
+constexpr u32 kBumpWaterSurface = 2;
 
 // The frame number written after the first occurrence of `base` in `name`;
 // 1 when there is none or it is below 1.
@@ -61,7 +65,7 @@ void Plane::bind_texture_effect(i32 n) {
     }
 }
 
-void Plane::switch_effect_frames(Material* material) const {
+void Plane::switch_effect_frames(Material* material, View* view) const {
     const u32 mode = u32(material->stage_mode);
     if (!TexEffect::is_effect_mode(mode)) return;
     const TexEffect* effect = tex_effect_res.get(TexEffect::effect_of(mode));
@@ -93,6 +97,12 @@ void Plane::switch_effect_frames(Material* material) const {
             material->frame_stamps = static_cast<u32*>(MEM_ALLOC_ZERO(Material::kStages * i32(sizeof(u32))));
         material->frame_stamps[s] = now;
     }
-    // A bump-mapped water surface hands its position to the device here
-    // once water surfaces exist.
+    // A bump-mapped water surface tells the device where it lies in view
+    // space (y flipped), for the bump stages of its effect.
+    if (surface_mode == kBumpWaterSurface && view) {
+        D3DVECTOR p;
+        point_transform(&p, &position, view->get_view_matrix());
+        p.y = -p.y;
+        sys3d.water_position = p;
+    }
 }

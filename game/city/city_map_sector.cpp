@@ -12,6 +12,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
+#include "engine/fx/water.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -101,13 +102,21 @@ public:
     }
 
     void on_water(const MapWater& w) override {
-        const D3DVECTOR p{w.position.x + float(sector->origin_x), w.position.y + float(sector->origin_y), w.position.z};
-        const Box3 surface{{p.x - w.width / 2, p.y - w.length / 2, p.z}, {p.x + w.width / 2, p.y + w.length / 2, p.z}};
+        const float ox = float(sector->origin_x), oy = float(sector->origin_y);
+        const D3DVECTOR& p = w.position;
+        const Box3 local{{p.x - w.width / 2, p.y - w.length / 2, p.z}, {p.x + w.width / 2, p.y + w.length / 2, p.z}};
+        const Box3 surface{{local.min.x + ox, local.min.y + oy, p.z}, {local.max.x + ox, local.max.y + oy, p.z}};
         const i32 i = sector->add_group();
-        sector->group(i)->init(&surface);
+        SceneGroup* g = sector->group(i);
+        if (!g) return;
+        g->init(&surface);
         sector->set_group_name(i, kWaterGroup);
-        // The water surface (WaterList::add with this box and group, its
-        // effects, the sector as owner) is made here once water exists.
+        // The water's second name dresses it, its name bumps it, and its
+        // grid size is the texture's repeat both ways.
+        const i32 n = water_list.add({local, g, ox, oy, w.second_name, w.name, w.grid_size, w.grid_size});
+        WaterSurface* water = water_list.get(n);
+        water->owner = sector;
+        for (const char* effect : w.effects) water->add_particles(effect);
     }
 
 private:
@@ -206,7 +215,8 @@ void CityMapSector::unload() {
 }
 
 void CityMapSector::release_content() {
-    // The sector's water objects leave the global water list here once water exists.
+    for (i32 n = water_list.count(); n >= 1; --n)
+        if (const WaterSurface* water = water_list.get(n); water && water->owner == this) water_list.remove(n);
     for (i32 i = group_count; i >= 1; --i) remove_group(i);
     // The path graph is deleted here once the path graph exists.
     path_graph = nullptr;

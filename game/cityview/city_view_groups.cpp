@@ -7,7 +7,9 @@
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
+#include "engine/fx/water.h"
 #include "engine/model/actor.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
@@ -138,7 +140,9 @@ void CityView::clear_terrain_meshes(City* city) {
     for (i32 i = city->terrain_block_count - 1; i >= 0; --i) {
         SceneGroup* group = city->terrain_blocks[i];
         if (!group || !group->mesh) continue;
-        // A water mesh (kind 3) leaves the water list first, here once water exists.
+        // A water mesh's surface leaves the water list before its mesh goes.
+        if (group->mesh->owner_kind == WaterSurface::kMeshKind)
+            water_list.remove(water_list.index_of(group->mesh->owner));
         const Sphere none{{0, 0, 0}, 0};
         group->set_mesh(nullptr, &none);
     }

@@ -77,8 +77,8 @@ void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}
 
 void view_frame_start_callback(View* view) {
     (void)view;
-    // The per-frame flag of every water surface, and of the shown floor's
-    // water record, is cleared here once water exists.
+    // The city's water surfaces keep no per-frame flag to clear; the shown
+    // floor's water record has its flag cleared here once floors exist.
 }
 
 ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {

@@ -3,7 +3,9 @@
 #include "engine/app/sys.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/light_sys.h"
+#include "engine/fx/water.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
@@ -69,6 +71,17 @@ void GameHooks::draw_view(i32 mode) {
     if (mode == GAME_MODE_CITY) draw_front_end_frame();
 }
 
+bool GameHooks::camera_position(float out[3]) {
+    View* view = city_view.view;
+    TransformNode* camera = view ? view->get_camera_node() : nullptr;
+    if (!camera) return false;
+    camera->update_world(1);
+    out[0] = camera->world._41;
+    out[1] = camera->world._42;
+    out[2] = camera->world._43;
+    return true;
+}
+
 void GameHooks::view_input(i32 mode) {
     if (mode != GAME_MODE_CITY) return;
     if (demo_screen.detect(0)) return;
@@ -89,8 +102,11 @@ void GameHooks::script_and_view_step(i32 mode) {
 
 void GameHooks::panels_and_tickers(i32 mode) {
     // The lights blend by the game minutes that passed, so a paused game
-    // keeps its lighting.
-    if (mode == GAME_MODE_CITY) light_sys.update(game_clock.minute);
+    // keeps its lighting; the water fades near the camera after them.
+    if (mode == GAME_MODE_CITY) {
+        light_sys.update(game_clock.minute);
+        water_list.update_all();
+    }
     main_menu.process();
     select_campaign_panel.process();
     bot_menu_bar.process();

@@ -22,7 +22,7 @@ public:
     bool restore_clock() override { return false; }
     void end_loading_screen() override;
     void release_game() override;
-    bool camera_position(float[3]) override { return false; }
+    bool camera_position(float out[3]) override;
     bool front_end_screen_open(bool with_main_menu) override;
     i32 update_fade(u32 now) override;
     bool fading(Fade direction) override;

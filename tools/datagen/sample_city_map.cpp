@@ -137,6 +137,18 @@ void write_map(const std::string& source, const std::string& out) {
             o.sx = o.sy = 256;
             o.sz = 512;
             sector.stage.objects.push_back(o);
+        } else if (w[0] == "water") {
+            MapWaterText water;
+            water.name = w.at(1);
+            water.second_name = w.at(2);
+            water.x = num(3);
+            water.y = num(4);
+            water.z = num(5);
+            water.width = num(6);
+            water.length = num(7);
+            water.grid = int(num(8));
+            for (size_t e = 0; e < 2 && 9 + e < w.size(); ++e) water.effects[e] = w[9 + e];
+            sector.stage.waters.push_back(water);
         } else if (w[0] == "sky") {
             sky = w.at(1);
         } else if (w[0] == "day") {

@@ -3,6 +3,10 @@
 // container and the loose .TTI file by model and label.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
 #include "engine/fx/tex_anim.h"
 #include "engine/fx/tex_control.h"
 #include "engine/fx/tex_effect.h"
@@ -50,6 +54,47 @@ TEST(SampleTexScripts, EffectsControlsAndAnimationsLoad) {
     const TexAnimFile* flag = anims.find_file("FLAG");
     ASSERT_NE(flag, nullptr) << "the loose script below RESOURCE";
     EXPECT_NE(anims.anim_of_file(flag, 1, "wave"), nullptr);
+}
+
+TEST(SampleTexScripts, TheWaterEffectsAndTheTexturesTheyNameAreThere) {
+    TempDir dir;
+    datagen::sample_texture_scripts(sample_source_dir(), dir.path());
+    ScopedCwd cwd(dir.path());
+    TexEffectRes effects;
+    effects.init();
+    // The plain look and the environment map show textures only; the
+    // reflection variants project the reflection in their first stage.
+    const struct {
+        const char* name;
+        bool reflects;
+    } water[] = {{"WaterNormal", false}, {"WaterBump", false}, {"WaterBumpR", true}, {"WaterBumpRH", true}};
+    for (const auto& w : water) {
+        const TexEffect* e = effects.get(effects.find(w.name));
+        ASSERT_NE(e, nullptr) << w.name;
+        const TexEffectLayer& layer = e->layers[0];
+        EXPECT_EQ(layer.stages[0].projection != 0, w.reflects) << w.name;
+        for (i32 s = 0; s < layer.stage_count; ++s) {
+            if (layer.stages[s].projection) continue;
+            const std::string texture = std::string("TEXTURE/") + layer.stages[s].texture + ".TGA";
+            EXPECT_TRUE(std::filesystem::exists(dir.file(texture))) << w.name << " names " << texture;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(dir.file("TEXTURE/WATERPOOL.TGA")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("TEXTURE/SPHEREMAP.TGA")));
+}
+
+TEST(SampleTexScripts, WaveTexturesStayBetweenTheirColoursAndTile) {
+    const datagen::Image wave = datagen::wave_image(16, 8, 0xFF000000u, 0xFF0000FFu);
+    u32 lowest = 0xFF, highest = 0;
+    for (u32 p : wave.pixels) {
+        EXPECT_EQ(p & 0xFFFFFF00u, 0xFF000000u) << "only blue changes";
+        lowest = std::min(lowest, p & 0xFF);
+        highest = std::max(highest, p & 0xFF);
+    }
+    EXPECT_LT(lowest, 0x20u);
+    EXPECT_GT(highest, 0xE0u);
+    // Two waves across: a half picture further along is the same colour.
+    for (i32 y = 0; y < 8; ++y) EXPECT_NEAR(i32(wave.at(0, y) & 0xFF), i32(wave.at(8, y) & 0xFF), 1) << y;
 }
 
 }  // namespace

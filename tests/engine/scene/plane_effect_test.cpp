@@ -16,6 +16,7 @@
 #include "engine/fx/tex_effect.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/view.h"
+#include "platform/vmath.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tests/support/tex_anim_scripts.h"
@@ -148,17 +149,32 @@ TEST_F(PlaneEffectTest, FramesRunInOrderAndWaitForTexturesNotLoaded) {
     } steps[] = {{50, "NEON"}, {100, "NEON2"}, {150, "NEON2"}, {200, "NEON3"}, {300, "NEON1"}, {400, "NEON2"}};
     for (const auto& s : steps) {
         sys.last_tick_time = s.tick;
-        mesh.switch_effect_frames(&m);
+        mesh.switch_effect_frames(&m, &view);
         EXPECT_STREQ(m.textures[0]->name, s.shown) << "at " << s.tick;
     }
     for (TextureBase* t : held) texture_manager.release(t);
     // NEON3 is not loaded now: the switch waits min(10 x 100, 500) ms.
     sys.last_tick_time = 899;
-    mesh.switch_effect_frames(&m);
+    mesh.switch_effect_frames(&m, &view);
     EXPECT_STREQ(m.textures[0]->name, "NEON2");
     sys.last_tick_time = 900;
-    mesh.switch_effect_frames(&m);
+    mesh.switch_effect_frames(&m, &view);
     EXPECT_STREQ(m.textures[0]->name, "NEON3");
+}
+
+TEST_F(PlaneEffectTest, OnlyABumpMappedWaterHandsTheDeviceItsViewSpacePosition) {
+    mesh.bind_texture_effect(1);
+    mesh.position = {100, 200, 30};
+    sys3d.water_position = {7, 7, 7};
+    mesh.switch_effect_frames(&mesh.materials[0], &view);
+    EXPECT_EQ(sys3d.water_position.x, 7) << "an ordinary mesh leaves it alone";
+    mesh.set_surface_mode(2);
+    mesh.switch_effect_frames(&mesh.materials[0], &view);
+    D3DVECTOR in_view;
+    point_transform(&in_view, &mesh.position, view.get_view_matrix());
+    EXPECT_FLOAT_EQ(sys3d.water_position.x, in_view.x);
+    EXPECT_FLOAT_EQ(sys3d.water_position.y, -in_view.y) << "y is flipped";
+    EXPECT_FLOAT_EQ(sys3d.water_position.z, in_view.z);
 }
 
 TEST_F(PlaneEffectTest, AControlRecordHidesTheMeshOutsideItsWindow) {

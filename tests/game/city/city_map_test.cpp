@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/water.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -39,6 +40,8 @@ protected:
     }
     void TearDown() override {
         city_array.deinit();
+        EXPECT_EQ(water_list.get(1), nullptr) << "a freed city leaves no water behind";
+        water_list.clear();
         decor_array.clear();
         decor_info_array.deinit();
         map_item_array.clear();
@@ -59,7 +62,8 @@ protected:
         GroundCounts g;
         const CityMapSector* s = map->sector(1);
         for (i32 i = 1; i <= s->group_count; ++i) {
-            if (const Plane* m = s->group(i)->mesh) {
+            const Plane* m = s->group(i)->mesh;
+            if (m && m->owner_kind != WaterSurface::kMeshKind) {
                 ++g.meshes;
                 g.vertices += m->vertex_count;
                 g.triangles += m->triangle_count;
@@ -84,9 +88,21 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_STREQ(s->name, "S1");
     EXPECT_EQ(s->grid_columns, 28);
     EXPECT_EQ(s->material_count, 3);
-    EXPECT_EQ(s->group_count, 4);
-    EXPECT_EQ(c->get_scene()->group_count(), 4);
+    EXPECT_EQ(s->group_count, 5);
+    EXPECT_EQ(c->get_scene()->group_count(), 5);
     EXPECT_STREQ(s->group_name(4), "Default scene sector");
+    // The pond: a water surface of the sector in a group of its own.
+    EXPECT_STREQ(s->group_name(5), "Water");
+    ASSERT_EQ(water_list.count(), 1);
+    const WaterSurface* pond = water_list.get(1);
+    ASSERT_NE(pond, nullptr);
+    EXPECT_EQ(pond->owner, s);
+    EXPECT_EQ(pond->group, s->group(5));
+    ASSERT_NE(pond->mesh(), nullptr);
+    EXPECT_EQ(pond->mesh()->owner, pond);
+    EXPECT_FLOAT_EQ(pond->box.min.x, 1200);
+    EXPECT_FLOAT_EQ(pond->box.max.y, 5150);
+    EXPECT_FLOAT_EQ(pond->box.min.z, 6);
     EXPECT_EQ(c->list_count(City::DECORS), 14);
     EXPECT_EQ(decor_info_array.count, 5);
     EXPECT_EQ(occupier_array.count(), 1);
@@ -121,9 +137,11 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(c->list_count(City::DECORS), 0);
     EXPECT_EQ(occupier_array.get_occupier(1), nullptr);
     EXPECT_EQ(decor_info_array.count, 0);
+    EXPECT_EQ(water_list.get(1), nullptr) << "the sector took its water with it";
     c->build_map_scene(-1);
     EXPECT_EQ(c->list_count(City::DECORS), 14);
-    EXPECT_EQ(c->get_scene()->group_count(), 4);
+    EXPECT_EQ(c->get_scene()->group_count(), 5);
+    EXPECT_NE(water_list.get(1), nullptr);
 }
 
 TEST_F(CityMapTest, GroundMeshCache) {
