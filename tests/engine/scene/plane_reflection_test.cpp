@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/app/config.h"
-#include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
@@ -24,6 +23,7 @@
 #include "platform/d3d9_headless.h"
 #include "platform/vmath.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/effect_table.h"
 
 namespace {
 
@@ -258,12 +258,7 @@ TEST_F(ReflectionTest, FarGroupsGetNoReflections) {
 // stage 1 only, while the test lasts.
 struct OneEffect {
     OneEffect() {
-        tex_effect_res.records = static_cast<TexEffect*>(MEM_ALLOC_ZERO(i32(sizeof(TexEffect))));
-        tex_effect_res.count = 1;
-        tex_effect_res.initialised = 1;
-        TexEffect& e = tex_effect_res.records[0];
-        e.number = 1;
-        e.layer_count = 1;
+        TexEffect& e = one_effect_table(1);
         e.layers[0].material = 1;
         e.layers[0].stage_count = 2;
         std::strcpy(e.layers[0].stages[1].texture, "MIRROR");
