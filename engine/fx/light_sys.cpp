@@ -17,6 +17,7 @@
 #include "engine/fx/billboard.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
+#include "engine/physics/actor_shapes.h"
 #include "engine/app/world_object.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/vector.h"
 #include "engine/scene/view.h"
+#include "platform/vmath.h"
 
 namespace {
 
@@ -156,6 +158,24 @@ bool mesh_hit(Plane* mesh, const Segment* a, const Segment* b) {
     return mesh->intersect_ray(&t, a, 1) != 0 || mesh->intersect_ray(&t, b, 1) != 0;
 }
 
+// An actor drawn by its bones stands in the way by its collision shape,
+// tested in its model coordinates; one without a shape always does.
+bool shape_blocks(const Actor& actor, const Segment& segment) {
+    if (actor.shape.kind == SHAPE_NONE) return true;
+    D3DMATRIX world, inverse;
+    if (TransformNode* frame = actor_model_frame(actor)) {
+        frame->update_world(1);
+        world = frame->world;
+    } else {
+        D3DXMatrixIdentity(&world);
+    }
+    if (!matrix_inverse(&inverse, &world)) return false;
+    D3DVECTOR from, to;
+    point_transform(&from, &segment.start, &inverse);
+    point_transform(&to, &segment.end, &inverse);
+    return segment_meets_shape(actor.shape, from, to);
+}
+
 // Whether an ordinary actor of the group stands in the way: a large one whose
 // sphere the segment meets, at a triangle that does not let light through.
 bool actor_blocks(Actor* actor, const Segment* segment) {
@@ -163,11 +183,7 @@ bool actor_blocks(Actor* actor, const Segment* segment) {
     float sphere[4];
     actor->get_world_point(sphere, true);
     if (sphere[3] <= kBlockerRadius) return false;
-    if (actor->mesh->kind == kShapeMeshKind) {
-        // Tested against the actor's collision shape in its own space here
-        // once actors carry their collision shapes.
-        return false;
-    }
+    if (actor->mesh->kind == kShapeMeshKind) return shape_blocks(*actor, *segment);
     const Sphere s{{sphere[0], sphere[1], sphere[2]}, sphere[3]};
     if (!segment_intersects_sphere(segment, &s)) return false;
     float t = 0.0f;

@@ -8,6 +8,7 @@
 // records: the creator calls init, stores and loads the definition, calls
 // build, places the actor, and calls free before deleting the record.
 #include "engine/base/types.h"
+#include "engine/physics/collision_shape.h"
 #include "engine/scene/colour.h"
 #include "engine/scene/vector.h"
 #include "platform/d3d9types.h"
@@ -274,6 +275,9 @@ public:
     // The links of the actor chain of `group`, oldest to newest.
     Actor* group_older;
     Actor* group_newer;
+    // The collision shape in model coordinates (kind 0: none), read by the
+    // physics code and the light system's line of sight.
+    CollisionShape shape;
 
 private:
     // What every placement setter ends with: the root changed, pose again.

@@ -1,5 +1,6 @@
 #include "engine/physics/actor_shapes.h"
 
+#include "engine/model/actor.h"
 #include "engine/physics/overlap.h"
 #include "engine/physics/sweep.h"
 #include "engine/scene/transform_node.h"
@@ -148,4 +149,26 @@ bool sweep_actor_shapes(float* t, const ShapedActor& a, const D3DVECTOR* va, con
     D3DVECTOR relative;
     if (rank(a.shape.kind) <= rank(b.shape.kind)) return sweep_ordered(t, pa, *vec3_sub(&relative, va, vb), pb);
     return sweep_ordered(t, pb, *vec3_sub(&relative, vb, va), pa);
+}
+
+TransformNode* actor_model_frame(const Actor& actor) {
+    if (actor.scale_node && actor.node && actor.scale_node->parent == actor.node) return actor.scale_node;
+    return actor.node;
+}
+
+ShapedActor shaped_actor(const Actor& actor) { return ShapedActor{actor.shape, actor.scale, actor_model_frame(actor)}; }
+
+bool segment_meets_shape(const CollisionShape& shape, const D3DVECTOR& from, const D3DVECTOR& to) {
+    const float* s = shape.s;
+    const D3DVECTOR along{to.x - from.x, to.y - from.y, to.z - from.z};
+    float t = 0;
+    switch (shape.kind) {
+    case SHAPE_SPHERE: {
+        const Sphere3 sphere{{s[0], s[1], s[2]}, s[3]};
+        return sweep_point_sphere(&t, from, along, &sphere);
+    }
+    case SHAPE_BOX: return cast_segment_aabb(&t, from, along, Box3{{s[0], s[1], s[2]}, {s[3], s[4], s[5]}});
+    case SHAPE_CYLINDER: return cast_segment_cylinder(&t, from, along, Cylinder3{{s[0], s[1], s[2]}, s[3], s[4]});
+    default: return false;
+    }
 }

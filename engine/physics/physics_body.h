@@ -12,8 +12,8 @@
 class PathMesh;
 class PhysicsWorld;
 
-// What the physics code needs of an actor. Actor implements it here once
-// Actor exists.
+// What the physics code needs of an actor; `ActorBody` (actor_body.h) is the
+// one for the engine's actors.
 class BodyActor {
 public:
     virtual ~BodyActor() = default;
@@ -22,7 +22,7 @@ public:
     virtual void get_angles(float* heading, float* pitch, float* roll) const = 0;
     virtual void set_angles(float heading, float pitch, float roll) = 0;
     // Collision shape, uniform scale and root node for the pair tests.
-    virtual const ShapedActor& shaped() const = 0;
+    virtual ShapedActor shaped() const = 0;
     // The per-frame counter of the scene group the actor stands in; null
     // outside any group.
     virtual i32* group_frame_counter() = 0;

@@ -9,7 +9,8 @@ namespace {
 
 // Half sizes of an actor's collision shape; shapes of no known kind have none.
 D3DVECTOR shape_extents(const BodyActor& actor) {
-    const CollisionShape& shape = actor.shaped().shape;
+    const ShapedActor shaped = actor.shaped();
+    const CollisionShape& shape = shaped.shape;
     const float* s = shape.s;
     switch (shape.kind) {
     case SHAPE_SPHERE: return D3DVECTOR{s[3], s[3], s[3]};

@@ -13,7 +13,9 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/vertex_format.h"
+#include "engine/device/vertex_shader_set.h"
 #include "engine/model/view_fog.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
@@ -25,6 +27,10 @@ constexpr i32 kRecordGrowStep = 30;
 constexpr i32 kEntryGrowStep = 128;
 constexpr i32 kSpareBuckets = 16;
 constexpr i32 kFogFlags = 0x2 | 0x4 | 0x8;
+// Runs of this vertex kind are skinned by the vertex shader, whose bone
+// registers take this many nodes per load.
+constexpr u8 kSkinnedVertexKind = 7;
+constexpr i32 kBonesPerLoad = 24;
 const D3DMATRIX kIdentityWorld = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 i32 frame_now() { return sys.frames_drawn; }
@@ -487,8 +493,7 @@ void DrawOrderSorter::hand_over_material(const SorterMaterial* record, View* vie
     sys3d.select_filter_preset(u32(m.filter_mode));
     sys3d.set_raster_word(m.flags);
     sys3d.apply_material_state();
-    // The vertex-shader set's scatter scale becomes 1 here once the
-    // vertex-shader set exists.
+    if (sys3d.vertex_shader_set) sys3d.vertex_shader_set->scatter.scatter_scale = 1.0f;
     if (sys3d.current.effect_flags & kFogFlags)
         view->bind_fog(-1);
     else if (view->fog)
@@ -512,13 +517,12 @@ void DrawOrderSorter::draw_runs(const DrawOrderEntry& entry) {
     const D3DPRIMITIVETYPE type = D3DPRIMITIVETYPE(primitive);
     bool committed = false;
     IDirect3DDevice9* device = sys3d.device;
-    auto place = [&](TransformNode* nodes, i32 node_count) {
-        if (k.vertex_kind == 7) {
-            // The nodes' world matrices go to the vertex shader's bone
-            // registers here once vertex shaders exist.
-            (void)node_count;
-            return;
-        }
+    // A device-skinned run takes its nodes as bones, loaded once the
+    // entry's material is committed: the commit picks the vertex-shader
+    // variant whose registers they go to. Other runs are placed by node 0.
+    const bool skinned = k.vertex_kind == kSkinnedVertexKind;
+    auto place = [&](TransformNode* nodes) {
+        if (skinned) return;
         if (nodes) {
             nodes[0].update_world(1);
             device->SetTransform(D3DTS_WORLD, &nodes[0].world);
@@ -526,37 +530,38 @@ void DrawOrderSorter::draw_runs(const DrawOrderEntry& entry) {
             device->SetTransform(D3DTS_WORLD, &kIdentityWorld);
         }
     };
-    auto commit_once = [&]() {
+    auto ready_to_draw = [&](const TransformNode* nodes, i32 node_count) {
         if (!committed) sys3d.apply_material_state();
         committed = true;
+        if (skinned) Plane::load_bone_registers(nodes, node_count, kBonesPerLoad);
     };
     for (const VertexRun* run = entry.vertex_runs; run; run = run->next) {
         if (run->vertex_count <= 0) continue;
-        place(run->nodes, run->node_count);
+        place(run->nodes);
         if (run->vertex_buffer) {
             const HRESULT r = device->SetStreamSource(0, run->vertex_buffer, 0, stride);
             if (FAILED(r)) error.fatal("Cannot set vertex buffer (%s)", d3d_error_name(r));
             sys3d.set_vertex_kind(k.vertex_kind);
-            commit_once();
+            ready_to_draw(run->nodes, run->node_count);
             device->DrawPrimitive(type, UINT(run->first_vertex), UINT(run->primitive_count));
             if (type == D3DPT_TRIANGLELIST) sys3d.stats[0] += u32(run->primitive_count);
         } else {
             sys3d.append_vertices(k.vertex_kind, run->vertices + size_t(run->first_vertex) * stride,
                                   u32(run->vertex_count));
-            commit_once();
+            ready_to_draw(run->nodes, run->node_count);
             sys3d.draw_primitive(primitive, 0, u32(run->primitive_count));
         }
     }
     for (const IndexedRun* run = entry.indexed_runs; run; run = run->next) {
         if (run->index_count <= 0) continue;
-        place(run->nodes, run->node_count);
+        place(run->nodes);
         if (run->vertex_buffer && run->index_buffer) {
             HRESULT r = device->SetStreamSource(0, run->vertex_buffer, 0, stride);
             if (FAILED(r)) error.fatal("Cannot set vertex buffer (%s)", d3d_error_name(r));
             r = device->SetIndices(run->index_buffer);
             if (FAILED(r)) error.fatal("Cannot set index buffer (%s)", d3d_error_name(r));
             sys3d.set_vertex_kind(k.vertex_kind);
-            commit_once();
+            ready_to_draw(run->nodes, run->node_count);
             device->DrawIndexedPrimitive(type, 0, UINT(run->low_vertex), UINT(run->vertex_count),
                                          UINT(run->first_index), UINT(run->primitive_count));
             if (type == D3DPT_TRIANGLELIST) sys3d.stats[0] += u32(run->primitive_count);
@@ -564,7 +569,7 @@ void DrawOrderSorter::draw_runs(const DrawOrderEntry& entry) {
             sys3d.append_vertices(k.vertex_kind, run->vertices + size_t(run->low_vertex) * stride,
                                   u32(run->vertex_count));
             sys3d.append_indices(run->indices + run->first_index, u32(run->index_count), u16(-run->low_vertex));
-            commit_once();
+            ready_to_draw(run->nodes, run->node_count);
             sys3d.draw_indexed(primitive, 0, u32(run->primitive_count));
         }
     }

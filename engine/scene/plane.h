@@ -122,6 +122,10 @@ public:
     // `view`.
     void switch_effect_frames(Material* material, View* view) const;
     void upload_bone_matrices();
+    // The world matrices of `count` nodes to the current vertex-shader
+    // variant's bone registers (three rows each), `group` nodes per load;
+    // nothing without a vertex-shader set.
+    static void load_bone_registers(const TransformNode* nodes, i32 count, i32 group);
     // Vertex format 8 drawn in a shadow view: node 0's and node 1's world
     // matrices to the vertex shader's two blend matrices.
     void upload_blend_matrices(View* view);
@@ -202,6 +206,9 @@ private:
     void set_world_transform(bool blend_matrix);
     void set_blend_matrix();
     void bind_buffers();
+    // A shared copy with no device buffers of its own takes its source's
+    // (one reference each), uploading the source when it has none yet.
+    void lend_source_buffers();
     DrawRun find_run(i32 cursor) const;
     // Entries in the run tables (material ends, vertex ranges) being drawn
     // from: a shared copy borrows its source's, which may hold fewer entries

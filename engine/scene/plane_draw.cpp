@@ -132,15 +132,7 @@ void Plane::bind_buffers() {
         sys3d.append_indices(indices, static_cast<u32>(triangle_count) * 3, 0);
         return;
     }
-    if (shared && source && !vertex_buffer) {
-        Plane& src = *source;
-        // A source that was never drawn has no buffers to lend yet.
-        if (!src.vertex_buffer || !src.index_buffer) src.upload();
-        vertex_buffer = src.vertex_buffer;
-        index_buffer = src.index_buffer;
-        if (vertex_buffer) vertex_buffer->AddRef();
-        if (index_buffer) index_buffer->AddRef();
-    }
+    lend_source_buffers();
     const VertexFormatInfo* info = vertex_format_info(kind);
     HRESULT result = sys3d.device->SetStreamSource(0, vertex_buffer, 0, info ? info->size : 0);
     if (result != D3D_OK) error.fatal("Cannot set vertex buffer (%s)", d3d_error_name(result));
@@ -149,6 +141,17 @@ void Plane::bind_buffers() {
     // The shared dynamic buffers must bind themselves again after this.
     sys3d.last_buffer = nullptr;
     if (sys3d.pending.vertex_kind != kind) sys3d.set_vertex_kind(kind);
+}
+
+void Plane::lend_source_buffers() {
+    if (!shared || !source || vertex_buffer) return;
+    Plane& src = *source;
+    // A source that was never drawn has no buffers to lend yet.
+    if (!src.vertex_buffer || !src.index_buffer) src.upload();
+    vertex_buffer = src.vertex_buffer;
+    index_buffer = src.index_buffer;
+    if (vertex_buffer) vertex_buffer->AddRef();
+    if (index_buffer) index_buffer->AddRef();
 }
 
 Plane::DrawRun Plane::find_run(i32 cursor) const {

@@ -54,16 +54,21 @@ void Plane::apply_texture_animation(i32 material) {
 }
 
 void Plane::upload_bone_matrices() {
+    constexpr i32 kBonesPerLoad = 40;
+    if (nodes) load_bone_registers(nodes, node_count, kBonesPerLoad);
+}
+
+void Plane::load_bone_registers(const TransformNode* bones, i32 count, i32 group) {
     // Without a vertex-shader set the device skins nothing and there is no
     // receiver.
     VertexShaderSet* set = sys3d.vertex_shader_set;
-    if (!set || !nodes) return;
-    constexpr i32 kBatch = 40;
-    float rows[kBatch * 12];
-    for (i32 first = 0; first < node_count; first += kBatch) {
-        const i32 n = node_count - first < kBatch ? node_count - first : kBatch;
+    constexpr i32 kMaxGroup = 40;
+    if (!set || !bones || group <= 0 || group > kMaxGroup) return;
+    float rows[kMaxGroup * 12];
+    for (i32 first = 0; first < count; first += group) {
+        const i32 n = count - first < group ? count - first : group;
         for (i32 b = 0; b < n; ++b) {
-            const D3DMATRIX& m = nodes[first + b].world;
+            const D3DMATRIX& m = bones[first + b].world;
             for (i32 r = 0; r < 3; ++r)
                 for (i32 c = 0; c < 4; ++c) rows[b * 12 + r * 4 + c] = m.m[c][r];
         }

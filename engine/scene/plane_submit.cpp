@@ -61,6 +61,10 @@ void Plane::submit_to_sorter(DrawOrderSorter* sorter, View* view, i32 pass) {
         sort_slots_ready = 1;
     }
     u32* slots = material_count <= kSlotsInMesh ? sort_slot_ids : sort_slots;
+    // A shared copy hands over its source's primitives and buffers, as its
+    // draws borrow them.
+    borrow_source();
+    if (!dynamic) lend_source_buffers();
     const void* vertex_array = get_vertices(nullptr);
 
     Material default_material;
@@ -133,4 +137,5 @@ void Plane::submit_to_sorter(DrawOrderSorter* sorter, View* view, i32 pass) {
         cursor = run.end;
     }
     if (default_made) default_material.release_textures();
+    return_source();
 }

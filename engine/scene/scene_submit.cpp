@@ -9,6 +9,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/vertex_shader_set.h"
 #include "engine/model/actor.h"
 #include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/plane.h"
@@ -81,8 +82,7 @@ void Scene::render(View* view) {
     for (i32 i = 0; i < visible_count; ++i) {
         SceneGroup* group = visible[i];
         add_portal_planes(view, group);
-        // The sun's device light index is written into the vertex-shader set
-        // here once that set exists.
+        if (sys3d.vertex_shader_set && sun_light) sys3d.vertex_shader_set->sun_light_index = sun_light->device_index;
         use_light_set(group->light_set);
         group->lights_on();
         group->draw(view, 1, 0, kAllMaterials, false);

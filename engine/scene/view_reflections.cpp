@@ -4,6 +4,7 @@
 #include "engine/app/config.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/nav/planar.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
@@ -33,14 +34,31 @@ bool within_reach(const Box3& box, float x, float y) {
     return nearest < kReflectionReachSq;
 }
 
+// The stage that holds material m's reflection texture: for a material
+// showing a texture effect, the first stage of its layer whose effect
+// texture is in place; otherwise the mesh's stored stage (none: stage 0).
+// A texture-effect material without such a stage answers kNoStage.
+u32 reflection_stage(const Plane* mesh, i32 m) {
+    const Material& material = mesh->materials[m];
+    const u32 mode = u32(material.stage_mode);
+    if (TexEffect::is_effect_mode(mode)) {
+        const TexEffect* effect = tex_effect_res.get(TexEffect::effect_of(mode));
+        const i32 layer = TexEffect::layer_of(mode);
+        if (!effect || layer >= TexEffect::kMaxLayers) return kNoStage;
+        const TexEffectLayer& l = effect->layers[layer];
+        for (i32 s = 0; s < l.stage_count && s < Material::kStages; ++s)
+            if (l.stages[s].texture[0] && material.textures[s]) return u32(s);
+        return kNoStage;
+    }
+    const u32 stored = mesh->reflection_stages ? mesh->reflection_stages[m] : kNoStage;
+    return stored == kNoStage ? 0 : stored;
+}
+
 void reflect_mesh(Plane* mesh, View* view) {
     for (i32 m = mesh->material_count - 1; m >= 0; --m) {
         const Material& material = mesh->materials[m];
         if (!(material.reflection_amount > 0.0f)) continue;
-        // A material showing a texture effect takes the stage of the
-        // effect's first present layer here once texture effects exist.
-        const u32 stored = mesh->reflection_stages ? mesh->reflection_stages[m] : kNoStage;
-        const u32 stage = stored == kNoStage ? 0 : stored;
+        const u32 stage = reflection_stage(mesh, m);
         if (stage >= u32(Material::kStages)) continue;
         auto* texture = dynamic_cast<TextureRenderTarget*>(material.textures[stage]);
         if (!texture) continue;

@@ -21,6 +21,7 @@ protected:
         cwd = new ScopedCwd(tmp.path());
         video_config.reset();
         video_config.windowed = 1;
+        prepare_device();
         ASSERT_TRUE(sys3d.init());
         plat::d3d_reset_log();
     }
@@ -31,6 +32,10 @@ protected:
         plat::d3d_reset_hooks();
         delete cwd;
     }
+
+    // Files and capabilities the device layer starts with, in the test's
+    // working folder.
+    virtual void prepare_device() {}
 
     TempDir tmp;
     ScopedCwd* cwd = nullptr;

@@ -11,8 +11,12 @@
 
 #include "engine/base/text_file.h"
 #include "engine/fx/billboard.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "tests/engine/scene/scene_fixture.h"
@@ -309,6 +313,66 @@ TEST_F(LightSysTest, ASceneGoingAwayWithTheSunAndMoonIsLetGoFirst) {
     EXPECT_EQ(scene.billboard_count, 0);
     EXPECT_EQ(lights.common_set_count(), 0);
     other.free();
+    view.free();
+}
+
+// A large actor drawn by its bones stands between the camera and a point by
+// its collision shape, taken in its model coordinates (scale included).
+TEST_F(LightSysTest, BoneDrawnActorsBlockTheLineOfSightByTheirCollisionShape) {
+    View view;
+    view.reset();
+    view.init();
+    const scene_test::CameraBasis basis = scene_test::aim_view(&view, &scene, {0, 0, 0}, 0.4f, 0.6f, 1000);
+    SceneGroup* group = scene.add_group();
+    const Box3 everywhere = {{-5000, -5000, -5000}, {5000, 5000, 5000}};
+    group->init(&everywhere);
+    scene.build_index();
+    // Radius 300: past the 200 below which actors never block.
+    Model3d model;
+    model.reset();
+    model.radius = 300;
+    ActorDef def;
+    def.reset();
+    def.model = &model;
+    Plane skinned(7, 0);
+    Actor actor;
+    actor.init();
+    actor.build();
+    actor.def = &def;
+    actor.mesh = &skinned;
+    group->add_actor(&actor);
+
+    struct Case {
+        CollisionShape shape;
+        float side;  // from the line of sight, across the view
+        float scale;
+        bool visible;
+    } cases[] = {
+        {{SHAPE_NONE, {}}, 800, 1, false},  // no shape: always in the way
+        {{SHAPE_SPHERE, {0, 0, 0, 50}}, 0, 1, false},
+        {{SHAPE_SPHERE, {0, 0, 0, 50}}, 80, 1, true},
+        {{SHAPE_SPHERE, {0, 0, 0, 50}}, 80, 2, false},  // twice the size reaches the line
+        {{SHAPE_BOX, {-50, -50, -50, 50, 50, 50}}, 0, 1, false},
+        {{SHAPE_BOX, {-50, -50, -50, 50, 50, 50}}, 200, 1, true},
+        {{SHAPE_CYLINDER, {0, 0, 0, 50, 100}}, 0, 1, false},
+        {{SHAPE_CYLINDER, {0, 0, 0, 50, 100}}, 200, 1, true},
+        {{7, {0, 0, 0, 50, 100}}, 0, 1, true},  // an unknown kind meets nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.shape.kind) << " at " << c.side << " scale " << c.scale);
+        actor.shape = c.shape;
+        actor.set_scale(c.scale);
+        actor.set_position(basis.ahead(500, c.side));
+        EXPECT_EQ(lights.is_point_visible(&view, 0, 0, 0), c.visible);
+    }
+    actor.visible = 0;
+    actor.shape.kind = SHAPE_NONE;
+    EXPECT_TRUE(lights.is_point_visible(&view, 0, 0, 0)) << "a hidden actor blocks nothing";
+
+    group->remove_actor(&actor);
+    actor.mesh = nullptr;
+    actor.def = nullptr;
+    actor.free();
     view.free();
 }
 

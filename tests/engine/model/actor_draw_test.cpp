@@ -20,6 +20,7 @@
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
 #include "engine/model/model3d.h"
+#include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -524,6 +525,56 @@ TEST_F(ActorDraw, SceneDrawsItsActorsCulledSortedBatchedAndStamped) {
     EXPECT_EQ(listed->draw_mesh, listed->mesh) << "the scene's own actors are drawn one by one";
     EXPECT_GT(draws(), 0);
     EXPECT_GE(scene.actor_sort_capacity, 2);
+}
+
+TEST_F(ActorDraw, TranslucentActorsReachTheSorterFarthestFirst) {
+    SceneGroup* group = scene.add_group();
+    const Box3 room{{-1000, -1000, -100}, {1000, 1000, 500}};
+    group->init(&room);
+    const D3DMATRIX* camera = view.get_camera_matrix();
+    const D3DVECTOR axis{camera->_31, camera->_32, camera->_33};
+    // The chain holds the near chair first; both fade to one alpha, which
+    // makes their materials translucent and equal.
+    Actor* near = make(chair);
+    Actor* far = make(chair);
+    near->set_position_xyz(axis.x * -200, axis.y * -200, 0);
+    far->set_position_xyz(axis.x * 300, axis.y * 300, 0);
+    for (Actor* a : {near, far}) {
+        group->add_actor(a);
+        a->set_alpha_factor(128, 0);
+    }
+    scene.build_index();
+    scene.collect_visible(&view);
+    ASSERT_EQ(scene.visible_count, 1);
+    // The actor chains go to the sorter while the test runs.
+    struct ChainsSorted {
+        i32 saved = sort_actor_chains;
+        ChainsSorted() { sort_actor_chains = 1; }
+        ~ChainsSorted() { sort_actor_chains = saved; }
+    } chains_sorted;
+    view.enable_sorter(1);
+    DrawOrderSorter* sorter = view.sorter;
+
+    ASSERT_EQ(sys3d.device->BeginScene(), D3D_OK);
+    plat::d3d_reset_log();
+    view.render_scene();  // the sorted frame's pass 1 culls the chain
+    EXPECT_EQ(draws(), 0) << "nothing opaque to draw";
+    sorter->begin();
+    group->submit(sorter, &view, 2);
+    sorter->flush();
+    plat::d3d_reset_log();
+    sorter->draw(&scene, &view, 2);
+    sys3d.device->EndScene();
+
+    ASSERT_EQ(draws(), 2);
+    EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::SetMaterial), 1u) << "one entry, a run per chair";
+    const D3DVECTOR order[] = {far->get_position(), near->get_position()};
+    for (u32 i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const D3DMATRIX& world = plat::d3d_draw(i)->world[0];
+        EXPECT_FLOAT_EQ(world._41, order[i].x);
+        EXPECT_FLOAT_EQ(world._42, order[i].y);
+    }
 }
 
 TEST_F(ActorDraw, DeviceSkinnedActorsShareOneMeshByTheirBones) {

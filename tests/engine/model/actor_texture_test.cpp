@@ -15,6 +15,7 @@
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
+#include "tests/support/effect_table.h"
 #include "tests/support/tex_anim_scripts.h"
 
 namespace {
@@ -78,12 +79,7 @@ TEST_F(ActorTextureTest, AnimationNamesStartTheScriptsAnimationOfThatLabel) {
 }
 
 TEST_F(ActorTextureTest, ATextureEffectDressesBothMeshes) {
-    tex_effect_res.records = static_cast<TexEffect*>(MEM_ALLOC_ZERO(i32(sizeof(TexEffect))));
-    tex_effect_res.count = 1;
-    tex_effect_res.initialised = 1;
-    TexEffect& effect = tex_effect_res.records[0];
-    effect.number = 1;
-    effect.layer_count = 2;
+    TexEffect& effect = one_effect_table(2);
     effect.layers[1].material = 2;  // the second layer dresses material 2
     effect.layers[1].stage_count = 1;
 

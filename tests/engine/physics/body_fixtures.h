@@ -31,7 +31,7 @@ public:
         angles = {h, p, r};
         turns++;
     }
-    const ShapedActor& shaped() const override { return shape; }
+    ShapedActor shaped() const override { return shape; }
     i32* group_frame_counter() override { return counter; }
 
     D3DVECTOR at;

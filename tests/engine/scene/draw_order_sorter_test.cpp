@@ -11,6 +11,8 @@
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/device/sys3d.h"
+#include "engine/device/vertex_format.h"
+#include "engine/device/vertex_shader_set.h"
 #include "engine/model/actor.h"
 #include "engine/scene/draw_order_sorter.h"
 #include "engine/scene/plane.h"
@@ -21,6 +23,8 @@
 #include "platform/d3d9_headless.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/pso_writer.h"
 
 namespace {
 
@@ -382,6 +386,65 @@ TEST_F(SorterTest, AViewWithASorterDrawsItsGroupsThroughIt) {
     view.enable_sorter(0);
     EXPECT_EQ(view.sorter, nullptr);
     view.enable_sorter(0);
+}
+
+// The sorter on a device with vertex shaders.
+class ShaderSorterTest : public SorterTest {
+protected:
+    void prepare_device() override {
+        datagen::sample_shaders(shader_source_dir(), tmp.path());
+        plat::d3d_select_caps_version(plat::D3D_CAPS_VERSION_SHADERS);
+    }
+};
+
+TEST_F(ShaderSorterTest, SkinnedRunsLoadTheirNodesAsBones) {
+    VertexShaderSet* set = sys3d.vertex_shader_set;
+    ASSERT_NE(set, nullptr);
+    set->scatter.scatter_scale = 5;
+    // More nodes than one load takes, each told apart by its translation.
+    constexpr i32 kNodes = 30;
+    std::vector<TransformNode> bones(kNodes);
+    for (i32 i = 0; i < kNodes; ++i) {
+        bones[i].world = D3DMATRIX{};
+        bones[i].world._11 = bones[i].world._22 = bones[i].world._33 = bones[i].world._44 = 1;
+        bones[i].world._41 = float(i + 1);
+        bones[i].world._43 = -float(i + 1);
+    }
+    Material m;
+    m.init();
+    const i32 id = sorter.find_material(0, &m);
+    m.release_textures();
+    const VertexFormatInfo* format = vertex_format_info(7);
+    ASSERT_NE(format, nullptr);
+    std::vector<u8> vertices(3 * format->size, 0);
+    static const u16 indices[3] = {0, 1, 2};
+    sorter.select_bucket(0);
+    sorter.entry_key()->set(0, 7, 0, id, 4);
+    sorter.begin_entry();
+    sorter.add_indexed(vertices.data(), 3, 0, 3, indices, 0, 3, 1, bones.data(), kNodes);
+
+    ASSERT_EQ(sys3d.device->BeginScene(), D3D_OK);
+    plat::d3d_reset_log();
+    sorter.draw(&scene, &view, 1);
+    sys3d.device->EndScene();
+    EXPECT_EQ(plat::d3d_draw_count(), 1u);
+    EXPECT_EQ(plat::d3d_draw(0)->world[0]._41, 0.0f) << "the bones place the run, not node 0";
+    EXPECT_EQ(set->scatter.scatter_scale, 1.0f) << "the handed-over material resets the scatter scale";
+    const VertexShaderVariant* variant = set->current_variant();
+    ASSERT_NE(variant, nullptr) << "the commit chose the skinned variant";
+    const i32 first = variant->registers[VSC_HARDWARE_BONE_MATRIX];
+    ASSERT_GE(first, 0);
+    // Three registers per node: the transposed rows, so the translation is
+    // the fourth value of each; nodes 0, 23 (end of the first load) and 29.
+    for (i32 node : {0, 23, 29}) {
+        SCOPED_TRACE(node);
+        float rows[3][4];
+        ASSERT_EQ(sys3d.device->GetVertexShaderConstantF(UINT(first + 3 * node), &rows[0][0], 3), D3D_OK);
+        EXPECT_EQ(rows[0][3], float(node + 1));
+        EXPECT_EQ(rows[1][3], 0.0f);
+        EXPECT_EQ(rows[2][3], -float(node + 1));
+        EXPECT_EQ(rows[0][0], 1.0f);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/tex_effect.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -22,6 +23,7 @@
 #include "platform/d3d9_headless.h"
 #include "platform/vmath.h"
 #include "tests/engine/scene/scene_fixture.h"
+#include "tests/support/effect_table.h"
 
 namespace {
 
@@ -249,6 +251,56 @@ TEST_F(ReflectionTest, FarGroupsGetNoReflections) {
         EXPECT_EQ(target_switches(), 2 * c.renders);
         mesh->unregister_reflector();
     }
+    sys3d.release_depth_surface();
+}
+
+// The effect table holds one effect whose layer 0 names a texture for
+// stage 1 only, while the test lasts.
+struct OneEffect {
+    OneEffect() {
+        TexEffect& e = one_effect_table(1);
+        e.layers[0].material = 1;
+        e.layers[0].stage_count = 2;
+        std::strcpy(e.layers[0].stages[1].texture, "MIRROR");
+    }
+    ~OneEffect() { tex_effect_res.deinit(); }
+};
+
+TEST_F(ReflectionTest, AnEffectMaterialReflectsInItsEffectsTexture) {
+    sys3d.create_depth_surface(64, 64);
+    game_config.reflection_level = 2;
+    view.set_reflections(1);
+    OneEffect effect;
+    TextureBase* base = texture("WATER");
+    struct Case {
+        bool effect_mode;
+        bool target_at_stage_1;
+        u32 stage;  // kept in the mesh; none: nothing rendered
+    } cases[] = {
+        {true, true, 1},             // the effect's texture, past a stage the effect leaves alone
+        {true, false, 0xFFFFFFFFu},  // the effect's stage is empty: no reflection, not stage 0's
+        {false, false, 0},           // without the effect the stored stage (none: 0) holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.effect_mode << c.target_at_stage_1);
+        scene.clear(nullptr);
+        Plane* mesh = floor(0, 0, 0);
+        group_for(mesh, 0, 0, 0);
+        Material& material = mesh->materials[0];
+        if (c.target_at_stage_1) {
+            material.set_texture(0, base);
+            material.set_texture(1, target);
+        }
+        if (c.effect_mode) material.stage_mode = i32(TexEffect::stage_mode(0, 1));
+        mesh->reflection_stages[0] = 0xFFFFFFFFu;
+        target->reflection_mark = 0;
+        plat::d3d_reset_log();
+        view.render(0);
+        EXPECT_EQ(target_switches(), c.stage == 0xFFFFFFFFu ? 0u : 2u);
+        EXPECT_EQ(mesh->reflection_stages[0], c.stage);
+        mesh->unregister_reflector();
+    }
+    texture_manager.release(base);
     sys3d.release_depth_surface();
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// ActorBody: an engine actor as the physics world sees it. Actors are plain
+// records without virtual operations, so whoever gives an actor a body keeps
+// one of these beside it for as long as the body lives and hands it to
+// `PhysicsWorld::add_body`.
+#include "engine/physics/physics_body.h"
+
+class Actor;
+
+class ActorBody final : public BodyActor {
+public:
+    explicit ActorBody(Actor* a) : actor(a) {}
+
+    // The translation of the actor's world matrix.
+    void get_position(D3DVECTOR* out) const override;
+    void set_position(const D3DVECTOR& p) override;
+    void get_angles(float* heading, float* pitch, float* roll) const override;
+    void set_angles(float heading, float pitch, float roll) override;
+    ShapedActor shaped() const override;
+    // The scene group's one 32-bit per-frame counter, the number of portals
+    // the frame's portal walk crossed into it; the walk rebuilds it.
+    i32* group_frame_counter() override;
+
+    Actor* actor;
+};
