@@ -65,7 +65,8 @@ Sys::Sys()
       music_cue_delay(0),
       city_cue_time(0),
       place_cue_time(0),
-      first_frame_seconds(0) {}
+      first_frame_seconds(0),
+      first_frame_cpu_seconds(0) {}
 
 Sys::~Sys() { shutdown(); }
 
