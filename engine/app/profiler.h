@@ -41,19 +41,20 @@ struct CpuUsageNode : ProfileNode {
 };
 
 // Where the profiler reads time: the time-stamp counter and a
-// high-resolution counter of `frequency` ticks per second, and the pause of
-// the calibration. Tests drive their own.
+// high-resolution counter of `frequency` ticks per second. Tests drive their
+// own.
 struct CpuUsageClock {
     u64 (*time_stamp)();
     u64 (*performance_counter)();
     u64 (*performance_frequency)();
-    void (*sleep_ms)(u32 ms);
 };
 
 class CpuUsage {
 public:
     static constexpr i32 kHistory = 60;
     static constexpr u32 kPeriodMs = 3000;
+    // How much of the performance counter's time the calibration spans.
+    static constexpr u32 kCalibrationMs = 100;
 
     CpuUsage();
     ~CpuUsage() { release(); }
@@ -77,7 +78,12 @@ public:
     // One label's average against another's.
     float label_relative_percent(i32 id, i32 other) const;
     float cycles_to_ms(u64 cycles) const;
+    // Starts measuring the time-stamp counter's rate against the
+    // performance counter. Nothing waits for it: each frame's end looks
+    // whether kCalibrationMs have passed (update_calibration), and until then
+    // the rate is unknown (0).
     void calibrate();
+    void update_calibration();
     bool get_cycles_per_second(u64* out) const;
     void write_report(const char* file_name);
     // Fixed-width lines at `lines`: 0 when all fitted, 1 when the lines ran
@@ -99,6 +105,10 @@ public:
     u64* history;         // kHistory per label
     i32* history_counts;  // kHistory per label
     u64 cycles_per_second;
+    // Where a running calibration started on both counters.
+    u8 calibrating;
+    u64 calibration_stamp;
+    u64 calibration_counter;
     CpuUsageLabel* labels;
     CpuUsageNode* root;
     CpuUsageNode* current;

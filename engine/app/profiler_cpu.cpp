@@ -13,7 +13,6 @@
 #include "engine/base/string.h"
 #include "engine/device/sys3d.h"
 #include "engine/texts/date_text.h"
-#include "platform/sync.h"
 
 namespace {
 
@@ -27,9 +26,7 @@ u64 system_counter() {
 
 u64 system_frequency() { return 1000000000ull; }
 
-void system_sleep(u32 ms) { plat::sleep(ms); }
-
-const CpuUsageClock kSystemClock = {system_time_stamp, system_counter, system_frequency, system_sleep};
+const CpuUsageClock kSystemClock = {system_time_stamp, system_counter, system_frequency};
 
 ProfileNode* make_cpu_node() { return static_cast<ProfileNode*>(MEM_ALLOC_ZERO(sizeof(CpuUsageNode))); }
 
@@ -110,6 +107,9 @@ CpuUsage::CpuUsage()
       history(nullptr),
       history_counts(nullptr),
       cycles_per_second(0),
+      calibrating(0),
+      calibration_stamp(0),
+      calibration_counter(0),
       labels(nullptr),
       root(nullptr),
       current(nullptr),
@@ -179,20 +179,32 @@ void CpuUsage::release() {
     average_frame_cycles = 0;
     period_start = 0;
     enabled = 0;
+    calibrating = 0;
     state = 0;
 }
 
 void CpuUsage::calibrate() {
     const CpuUsageClock* c = clock ? clock : &kSystemClock;
     cycles_per_second = 0;
-    u64 t0 = c->time_stamp();
-    u64 q0 = c->performance_counter();
-    c->sleep_ms(100);
-    u64 t1 = c->time_stamp();
-    u64 q1 = c->performance_counter();
-    u64 f = c->performance_frequency();
-    // A counter that did not move leaves the rate unknown (0).
-    if (q1 != q0) cycles_per_second = (t1 - t0) * f / (q1 - q0);
+    calibration_stamp = c->time_stamp();
+    calibration_counter = c->performance_counter();
+    calibrating = 1;
+}
+
+void CpuUsage::update_calibration() {
+    if (!calibrating) return;
+    const CpuUsageClock* c = clock ? clock : &kSystemClock;
+    const u64 stamp = c->time_stamp();
+    const u64 counter = c->performance_counter();
+    const u64 frequency = c->performance_frequency();
+    const u64 span = counter - calibration_counter;
+    // A counter that has not moved far enough (or went back) leaves the rate
+    // unknown for now.
+    if (counter < calibration_counter || span == 0 || span < frequency / 1000 * kCalibrationMs) return;
+    // A late first look spans long: 128 bits keep cycles times frequency.
+    const unsigned __int128 cycles = stamp - calibration_stamp;
+    cycles_per_second = u64(cycles * frequency / span);
+    calibrating = 0;
 }
 
 bool CpuUsage::get_cycles_per_second(u64* out) const {
@@ -240,6 +252,7 @@ void CpuUsage::leave(i32 id) {
 
 void CpuUsage::end_frame(u64 frame_cycles) {
     if (state != 1) return;
+    update_calibration();
     leave_node(root, now());
 
     u64 clock_ms = sys.last_tick_time;

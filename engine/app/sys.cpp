@@ -69,7 +69,8 @@ Sys::Sys()
       movie_skip(0),
       movie_fade_begun(0),
       movie_fade_done(0),
-      first_frame_seconds(0) {}
+      first_frame_seconds(0),
+      first_frame_cpu_seconds(0) {}
 
 Sys::~Sys() { shutdown(); }
 

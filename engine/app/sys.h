@@ -117,8 +117,10 @@ public:
     u8 movie_fade_begun;
     u8 movie_fade_done;
     // Real seconds from the process's start to the end of the main loop's
-    // first drawn frame (0 before it).
+    // first drawn frame (0 before it), and the processor seconds the
+    // process had used by then.
     double first_frame_seconds;
+    double first_frame_cpu_seconds;
 };
 
 extern Sys sys;

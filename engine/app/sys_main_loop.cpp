@@ -100,7 +100,10 @@ void Sys::loop_pass() {
     if (wait != WAIT_TIMEOUT || frame_regulator.ms_to_next_tick(misc.get_time_ms()) != 0) return;
     run_tick();
     frame_regulator.end_frame();
-    if (frames_drawn > 0 && first_frame_seconds == 0) first_frame_seconds = plat::seconds_since_process_start();
+    if (frames_drawn > 0 && first_frame_seconds == 0) {
+        first_frame_seconds = plat::seconds_since_process_start();
+        first_frame_cpu_seconds = plat::process_cpu_seconds();
+    }
 }
 
 void Sys::main_loop(i32 resume_flag) {
@@ -109,8 +112,10 @@ void Sys::main_loop(i32 resume_flag) {
     // A scripted run says how far it got, and how long start-up took, for
     // the person or test that started it.
     if (close_after_ticks)
-        std::printf("vantrello: ran %u ticks, drew %d frames, first frame %.3f s after start\n", unsigned(ticks_run),
-                    int(frames_drawn), first_frame_seconds);
+        std::printf(
+            "vantrello: ran %u ticks, drew %d frames, first frame %.3f s after start (%.3f s of processor "
+            "time)\n",
+            unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds);
     cpu_usage.release();
 }
 

@@ -15,6 +15,11 @@ std::int64_t calendar_seconds();
 // virtual clock says. For reports of how long start-up took.
 double seconds_since_process_start();
 
+// Processor seconds the process has used so far, user and system time of
+// all its threads. Beside the real time in start-up reports, as it is what
+// a busy machine distorts least.
+double process_cpu_seconds();
+
 // The virtual clock: while it is on, time_ms() answers a counter that moves
 // only when a message wait with a timeout finds nothing to do (it advances by
 // the timeout and returns at once) or through advance_virtual_clock. Runs

@@ -20,6 +20,8 @@ struct Source {
     UINT width = 0, height = 0, levels = 1;
     D3DFORMAT format = D3DFMT_UNKNOWN;
     bool cube = false;
+    // Only one face is made from `picture`: it may be moved out, not copied.
+    bool single_use = false;
 
     bool is_dds() const { return kind == FileKind::dds; }
 };
@@ -243,10 +245,12 @@ void apply_color_key(Picture& pic, D3DCOLOR key) {
 
 // The source's flat image as 0xAARRGGBB (face 0 of a DDS), or false when its
 // format cannot be converted.
-bool flat_picture(const Source& src, D3DCOLOR key, Picture& out) {
+bool flat_picture(Source& src, D3DCOLOR key, Picture& out) {
     if (src.is_dds()) {
         if (!can_convert(src.format)) return false;
         out = unpack_level(src.format, src.width, src.height, src.dds.level_data(0, 0));
+    } else if (src.single_use) {
+        out = std::move(src.picture);
     } else {
         out = src.picture;
     }
@@ -255,8 +259,8 @@ bool flat_picture(const Source& src, D3DCOLOR key, Picture& out) {
 }
 
 // Fills one face: the file's own levels copied when `raw`, the rest built.
-HRESULT fill_face(const Target& target, const Source& src, UINT face, bool raw, D3DFORMAT format, UINT width,
-                  UINT height, UINT levels, bool keep_pixels, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
+HRESULT fill_face(const Target& target, Source& src, UINT face, bool raw, D3DFORMAT format, UINT width, UINT height,
+                  UINT levels, bool keep_pixels, DWORD filter, DWORD mip_filter, D3DCOLOR key) {
     if (raw) {
         const UINT copied = std::min(levels, src.levels);
         UINT w = width, h = height;
@@ -323,6 +327,7 @@ HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT siz
     if (FAILED(hr)) return hr;
     Target target;
     target.texture = texture;
+    src.single_use = true;
     hr = fill_face(target, src, 0, raw, f, w, h, lv, keep_pixels, filter, mip_filter, key);
     if (FAILED(hr)) {
         texture->Release();

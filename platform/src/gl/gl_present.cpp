@@ -8,7 +8,7 @@ namespace plat::gl {
 namespace {
 
 // One quad from a rectangle in normalised target coordinates (0..1, top
-// left origin); the gamma table is applied when u_gamma_on is set.
+// left origin).
 const char* const vertex_source = R"(#version 450 core
 uniform vec4 u_rect;  // left, top, right, bottom in 0..1
 out vec2 uv;
@@ -20,20 +20,28 @@ void main() {
 }
 )";
 
-const char* const fragment_source = R"(#version 450 core
+// The image as it is; with the gamma table, a second program, as a software
+// rasteriser runs both sides of a branch on a uniform for every pixel.
+const char* const plain_fragment_source = R"(#version 450 core
+uniform sampler2D u_image;
+in vec2 uv;
+out vec4 colour;
+void main() {
+    colour = texture(u_image, uv);
+}
+)";
+
+const char* const ramp_fragment_source = R"(#version 450 core
 uniform sampler2D u_image;
 uniform usampler2D u_gamma;  // 256 x 1, one 16-bit entry per channel
-uniform bool u_gamma_on;
 in vec2 uv;
 out vec4 colour;
 void main() {
     vec4 c = texture(u_image, uv);
-    if (u_gamma_on) {
-        ivec3 i = ivec3(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);
-        c.r = float(texelFetch(u_gamma, ivec2(i.r, 0), 0).r) / 65535.0;
-        c.g = float(texelFetch(u_gamma, ivec2(i.g, 0), 0).g) / 65535.0;
-        c.b = float(texelFetch(u_gamma, ivec2(i.b, 0), 0).b) / 65535.0;
-    }
+    ivec3 i = ivec3(clamp(c.rgb, 0.0, 1.0) * 255.0 + 0.5);
+    c.r = float(texelFetch(u_gamma, ivec2(i.r, 0), 0).r) / 65535.0;
+    c.g = float(texelFetch(u_gamma, ivec2(i.g, 0), 0).g) / 65535.0;
+    c.b = float(texelFetch(u_gamma, ivec2(i.b, 0), 0).b) / 65535.0;
     colour = c;
 }
 )";
@@ -62,15 +70,27 @@ bool identity(const D3DGAMMARAMP& ramp) {
 
 }  // namespace
 
+PresentPass::Program PresentPass::link(GLuint vertex_shader, const char* fragment_source) {
+    GLuint fs = stage(GL_FRAGMENT_SHADER, fragment_source);
+    Program p;
+    p.name = glCreateProgram();
+    glAttachShader(p.name, vertex_shader);
+    glAttachShader(p.name, fs);
+    glLinkProgram(p.name);
+    glDetachShader(p.name, vertex_shader);
+    glDeleteShader(fs);
+    p.rect_at = glGetUniformLocation(p.name, "u_rect");
+    glProgramUniform1i(p.name, glGetUniformLocation(p.name, "u_image"), 0);
+    glProgramUniform1i(p.name, glGetUniformLocation(p.name, "u_gamma"), 1);
+    return p;
+}
+
 void PresentPass::start() {
     started = true;
-    GLuint vs = stage(GL_VERTEX_SHADER, vertex_source), fs = stage(GL_FRAGMENT_SHADER, fragment_source);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
+    GLuint vs = stage(GL_VERTEX_SHADER, vertex_source);
+    plain = link(vs, plain_fragment_source);
+    ramped = link(vs, ramp_fragment_source);
     glDeleteShader(vs);
-    glDeleteShader(fs);
     glGenVertexArrays(1, &vao);
     glGenTextures(1, &gamma);
     glBindTexture(GL_TEXTURE_2D, gamma);
@@ -80,14 +100,14 @@ void PresentPass::start() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenTextures(1, &cursor_texture);
     glGenSamplers(1, &sampler);
-    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    rect_at = glGetUniformLocation(program, "u_rect");
-    gamma_on_at = glGetUniformLocation(program, "u_gamma_on");
-    glProgramUniform1i(program, glGetUniformLocation(program, "u_image"), 0);
-    glProgramUniform1i(program, glGetUniformLocation(program, "u_gamma"), 1);
+    glGenSamplers(1, &nearest_sampler);
+    for (GLuint s : {sampler, nearest_sampler}) {
+        const GLint filter = s == sampler ? GL_LINEAR : GL_NEAREST;
+        glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, filter);
+        glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, filter);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
 }
 
 void PresentPass::use_ramp(const D3DGAMMARAMP& ramp) {
@@ -133,18 +153,21 @@ void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, con
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_DISTANCE0 + i);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glUseProgram(program);
     glBindVertexArray(vao);
 
     use_ramp(ramp);
+    const Program& image_program = gamma_on ? ramped : plain;
+    glUseProgram(image_program.name);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gamma);
     glBindSampler(1, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source.texture);
-    glBindSampler(0, sampler);
-    glUniform1i(gamma_on_at, gamma_on ? 1 : 0);
-    glUniform4f(rect_at, 0.0f, 0.0f, 1.0f, 1.0f);
+    // One to one, every pixel centre falls on a texel centre: the nearest
+    // texel is what filtering would give, at a quarter of the reads.
+    const bool one_to_one = UINT(width) == source.width && UINT(height) == source.height;
+    glBindSampler(0, one_to_one ? nearest_sampler : sampler);
+    glUniform4f(image_program.rect_at, 0.0f, 0.0f, 1.0f, 1.0f);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     if (cursor && cursor->visible && cursor->width && cursor->height &&
@@ -153,9 +176,10 @@ void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, con
         // The cursor is in back-buffer pixels; the window may be scaled.
         const float left = static_cast<float>(cursor->x - static_cast<int>(cursor->hot_x)) / source.width;
         const float top = static_cast<float>(cursor->y - static_cast<int>(cursor->hot_y)) / source.height;
-        glUniform4f(rect_at, left, top, left + static_cast<float>(cursor->width) / source.width,
+        glUseProgram(plain.name);
+        glBindSampler(0, sampler);
+        glUniform4f(plain.rect_at, left, top, left + static_cast<float>(cursor->width) / source.width,
                     top + static_cast<float>(cursor->height) / source.height);
-        glUniform1i(gamma_on_at, 0);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glBlendEquation(GL_FUNC_ADD);

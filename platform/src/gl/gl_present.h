@@ -22,19 +22,26 @@ public:
              bool bottom_up);
 
 private:
+    struct Program {
+        GLuint name = 0;
+        GLint rect_at = -1;
+    };
+
     void start();
+    // The vertex stage with `fragment_source`, its units set.
+    static Program link(GLuint vertex_shader, const char* fragment_source);
     // Uploads the ramp when it differs from the one GL has.
     void use_ramp(const D3DGAMMARAMP& ramp);
     // Re-makes the cursor's texture when its image changed.
     void use_cursor(const CursorState& cursor);
 
     bool started = false;
-    GLuint program = 0;
-    GLint rect_at = -1, gamma_on_at = -1;
+    // Without and with the gamma table.
+    Program plain, ramped;
     GLuint vao = 0;
     GLuint gamma = 0;
     GLuint cursor_texture = 0;
-    GLuint sampler = 0;
+    GLuint sampler = 0, nearest_sampler = 0;
     // The ramp in the gamma texture, and whether it is not the identity.
     D3DGAMMARAMP ramp_in_gl{};
     bool ramp_known = false;

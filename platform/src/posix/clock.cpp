@@ -53,6 +53,8 @@ __attribute__((constructor(101))) void note_process_start() {
 
 double seconds_since_process_start() { return clock_seconds(CLOCK_MONOTONIC) - process_start; }
 
+double process_cpu_seconds() { return clock_seconds(CLOCK_PROCESS_CPUTIME_ID); }
+
 std::uint32_t time_ms() {
     if (virtual_on.load(std::memory_order_acquire)) return virtual_now.load(std::memory_order_acquire);
     timespec ts;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/app/sys.h"
@@ -12,20 +15,21 @@
 namespace {
 
 // A driven clock: a 1 GHz time-stamp counter and a 1 MHz performance counter
-// that move only when the test (or the calibration's pause) moves them.
+// that move only when the test moves them.
 u64 g_tsc = 0;
 u64 g_counter = 0;
 u64 driven_tsc() { return g_tsc; }
 u64 driven_counter() { return g_counter; }
 u64 driven_frequency() { return 1000000; }
-void driven_sleep(u32 ms) {
-    g_tsc += u64(ms) * 1000000;
-    g_counter += u64(ms) * 1000;
+void pass_ms(u64 ms) {
+    g_tsc += ms * 1000000;
+    g_counter += ms * 1000;
 }
-const CpuUsageClock kDriven = {driven_tsc, driven_counter, driven_frequency, driven_sleep};
+const CpuUsageClock kDriven = {driven_tsc, driven_counter, driven_frequency};
 
 constexpr u64 kMs = 1000000;  // cycles per millisecond of the driven clock
 
+// Started, with the calibration run to its end.
 struct DrivenProfiler {
     CpuUsage cpu;
     DrivenProfiler() {
@@ -34,6 +38,11 @@ struct DrivenProfiler {
         sys.last_tick_time = 100000;
         cpu.clock = &kDriven;
         cpu.init(nullptr);
+        pass_ms(CpuUsage::kCalibrationMs);
+        cpu.update_calibration();
+        // The time-stamp counter goes back to where the root was entered, so
+        // that the span does not count in the first frame the tests mark.
+        g_tsc -= CpuUsage::kCalibrationMs * kMs;
     }
     // A frame of 10 ms with `section_ms` inside label `id` (none for 0).
     void frame(i32 id, u64 section_ms) {
@@ -102,6 +111,68 @@ TEST(CpuUsage, CalibratesAgainstThePerformanceCounter) {
     p.cpu.release();
     EXPECT_EQ(p.cpu.state, 0);
     EXPECT_STREQ(p.cpu.label_name(7), "");
+}
+
+TEST(CpuUsage, CalibrationEndsAtTheFirstFrameEndAfterItsSpan) {
+    struct Case {
+        const char* name;
+        u64 cycles;    // time-stamp cycles passed at the looks
+        u64 counts;    // performance counts passed (1 MHz)
+        u64 expected;  // the rate then, 0 while unknown
+    };
+    // Cycles times the counter's frequency overflow 64 bits in the last case.
+    for (const Case& c : {Case{"early", 99 * kMs, 99000, 0}, Case{"at its span", 100 * kMs, 100000, 1000000000u},
+                          Case{"late, at another rate", 2500 * kMs, 1000000, 2500000000u},
+                          Case{"hours late", 30000000000000u, 30000000000u, 1000000000u}}) {
+        g_tsc = 5000;
+        g_counter = 77;
+        CpuUsage cpu;
+        cpu.clock = &kDriven;
+        cpu.init(nullptr);
+        u64 rate = 1;
+        // Starting waits for nothing: the clocks have not moved, the rate is unknown.
+        EXPECT_FALSE(cpu.get_cycles_per_second(&rate)) << c.name;
+        EXPECT_EQ(rate, 0u) << c.name;
+        g_tsc += c.cycles;
+        g_counter += c.counts;
+        cpu.end_frame(0);
+        cpu.get_cycles_per_second(&rate);
+        EXPECT_EQ(rate, c.expected) << c.name;
+        // Once known, the rate stays what it was measured.
+        g_tsc += 7 * c.cycles;
+        g_counter += c.counts;
+        cpu.end_frame(0);
+        cpu.get_cycles_per_second(&rate);
+        EXPECT_EQ(rate, c.expected ? c.expected : 4 * 1000000000u) << c.name;
+    }
+}
+
+// The processor's counter against the system's monotonic clock: the
+// calibrated rate must agree with one measured here within 10 % (a busy
+// machine may stop the process between two reads of a pair).
+TEST(CpuUsage, CalibratedRateAgreesWithTheMonotonicClock) {
+    auto monotonic_ns = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return u64(t.tv_sec) * 1000000000u + u64(t.tv_nsec);
+    };
+    CpuUsage cpu;
+    cpu.init(nullptr);
+    const u64 start_ns = monotonic_ns();
+    u64 start_cycles = 0;
+    cpu.read_time_stamp(&start_cycles);
+    u64 rate = 0;
+    for (int i = 0; i < 1000 && !cpu.get_cycles_per_second(&rate); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cpu.end_frame(0);
+    }
+    ASSERT_NE(rate, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    u64 end_cycles = 0;
+    cpu.read_time_stamp(&end_cycles);
+    const u64 end_ns = monotonic_ns();
+    const double measured = double(end_cycles - start_cycles) * 1e9 / double(end_ns - start_ns);
+    EXPECT_NEAR(double(rate) / measured, 1.0, 0.1) << rate << " against " << measured;
 }
 
 TEST(CpuUsage, AveragesSectionsAndFramesOverAPeriod) {

@@ -193,8 +193,10 @@ TEST_F(SysWindow, TicksVariableEndsTheLoopByItself) {
     EXPECT_EQ(app.frames_drawn, 5);
     EXPECT_EQ(app.quit, 1);
     EXPECT_TRUE(IsWindow(app.window));
-    // The first drawn frame's moment since the process started is noted.
+    // The first drawn frame's moment since the process started is noted,
+    // with the processor time used by then.
     EXPECT_GT(app.first_frame_seconds, 0.0);
+    EXPECT_GT(app.first_frame_cpu_seconds, 0.0);
     // Exactly one 2 ms tick interval of virtual time per tick; the first
     // tick measures from itself, so four intervals reach the game clock.
     EXPECT_EQ(plat::time_ms() - start, 5u * 2);

@@ -46,6 +46,31 @@ TEST_F(GlPresentTest, BackBufferIsScaledToTheWindowTopDown) {
     EXPECT_EQ(p[(h / 2) * w + (3 * w / 4)] & 0xFFFFFF, 0x0000FFu);
 }
 
+TEST_F(GlPresentTest, UnscaledPresentCopiesEveryPixelUnchanged) {
+    // A different colour in every pixel, so that a neighbour taken or mixed in
+    // shows.
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DLOCKED_RECT locked = {};
+    ASSERT_EQ(back->LockRect(&locked, nullptr, 0), D3D_OK);
+    auto colour = [](UINT x, UINT y) { return DWORD(0xFF000000u | (x * 37u) << 16 | (y * 29u) << 8 | (x ^ y) * 31u); };
+    for (UINT y = 0; y < H; ++y)
+        for (UINT x = 0; x < W; ++x)
+            reinterpret_cast<DWORD*>(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch)[x] = colour(x, y);
+    ASSERT_EQ(back->UnlockRect(), D3D_OK);
+    back->Release();
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+
+    UINT w = 0, h = 0;
+    const std::vector<DWORD> p = window(&w, &h);
+    ASSERT_EQ(w, W);
+    ASSERT_EQ(h, H);
+    for (UINT y = 0; y < H; ++y)
+        for (UINT x = 0; x < W; ++x) EXPECT_EQ(p[y * w + x] & 0xFFFFFF, colour(x, y) & 0xFFFFFF) << x << ", " << y;
+}
+
 TEST_F(GlPresentTest, GammaRampIsAppliedAsALookup) {
     D3DGAMMARAMP ramp;
     for (int i = 0; i < 256; ++i) {
