@@ -81,8 +81,7 @@ void Scene::render(View* view) {
     for (i32 i = 0; i < visible_count; ++i) {
         SceneGroup* group = visible[i];
         add_portal_planes(view, group);
-        // The sun's device light index is written into the vertex-shader set
-        // here once that set exists.
+        pass_sun_light_index();
         use_light_set(group->light_set);
         group->lights_on();
         group->draw(view, 1, 0, kAllMaterials, false);

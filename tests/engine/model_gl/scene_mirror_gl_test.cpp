@@ -20,102 +20,19 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/model_gl/scene_gl_fixture.h"
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-Rgb rgb(u32 argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}; }
+using scene_gl::Rgb;
 
-class SceneMirrorGlTest : public GlDeviceTest {
-protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        saved_config = game_config;
-        back.attach(sys3d.back_buffer);
-        scene.reset();
-        scene.init();
-        view.reset();
-        view.init();
-        view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
-        view.set_clear(1, 1, 0xFF203040u);
-        scene_test::aim_view(&view, &scene, {0, 0, 0}, 0.4f, 0.5f, 400);
-        SceneLight* ambient = scene.add_light();
-        ambient->set_kind(SceneLight::KIND_AMBIENT);
-        ambient->color = ColorRGBA{255, 255, 255, 255};
-        ambient->intensity = 1.0f;
-    }
-    void TearDown() override {
-        if (on_gl) {
-            view.free();
-            scene.free();
-            back.release();
-            game_config = saved_config;
-        }
-        GlDeviceTest::TearDown();
-    }
-
-    // A kind-1 mesh of quads (four corners each, two triangles) with one
-    // material of the ambient colour; the group that draws it owns it.
-    Plane* quads(const std::vector<std::array<D3DVECTOR, 4>>& faces, ColorBGRA colour) {
-        auto* mesh = new Plane(1, 0);
-        const i32 n = i32(faces.size());
-        mesh->alloc(4 * n, 2 * n, 1, 1);
-        auto* v = static_cast<scene_test::Vertex1*>(mesh->get_vertices(nullptr));
-        for (i32 f = 0; f < n; ++f) {
-            for (i32 k = 0; k < 4; ++k)
-                v[4 * f + k] = {faces[f][k].x, faces[f][k].y, faces[f][k].z, 0, 0, 1, 0xFFFFFFFFu, 0, 0};
-            const u16 b = u16(4 * f);
-            mesh->set_triangle(2 * f, 0, b, u16(b + 1), u16(b + 2));
-            mesh->set_triangle(2 * f + 1, 0, b, u16(b + 2), u16(b + 3));
-        }
-        mesh->materials[0].set_ambient(colour);
-        mesh->materials[0].set_diffuse(ColorBGRA{0, 0, 0, 255});
-        mesh->invalidate(-1);
-        return mesh;
-    }
-    // An upward-facing square at height z.
-    static std::array<D3DVECTOR, 4> square(float half, float z) {
-        return {{{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}}};
-    }
-    SceneGroup* group_of(Plane* mesh, Box3 box) {
-        SceneGroup* group = scene.add_group();
-        group->init(&box);
-        const Sphere everywhere = {{0, 0, 0}, 0};
-        group->set_mesh(mesh, &everywhere);
-        return group;
-    }
-    Rgb at(const std::vector<u32>& image, D3DVECTOR p) {
-        i32 x = 0, y = 0;
-        float depth = 0;
-        EXPECT_TRUE(view.project_point(&p, &x, &y, &depth));
-        return rgb(image[size_t(y) * kWidth + size_t(x)]);
-    }
-
-    GameConfig saved_config;
-    Surface back;
-    int companion = 0;
-    Scene scene;
-    View view;
-};
+class SceneMirrorGlTest : public scene_gl::SceneGlTest {};
 
 TEST_F(SceneMirrorGlTest, AReflectiveFloorShowsTheMirroredBox) {
     if (IsSkipped()) return;
     // The box: four sides and a top, red, floating 20 to 60 above the floor.
     const float lo = 20, hi = 60, h = 20;
-    std::vector<std::array<D3DVECTOR, 4>> sides = {
-        {{{-h, -h, hi}, {h, -h, hi}, {h, h, hi}, {-h, h, hi}}},
-        {{{-h, -h, lo}, {-h, h, lo}, {h, h, lo}, {h, -h, lo}}},
-        {{{-h, -h, lo}, {h, -h, lo}, {h, -h, hi}, {-h, -h, hi}}},
-        {{{h, h, lo}, {-h, h, lo}, {-h, h, hi}, {h, h, hi}}},
-        {{{h, -h, lo}, {h, h, lo}, {h, h, hi}, {h, -h, hi}}},
-        {{{-h, h, lo}, {-h, -h, lo}, {-h, -h, hi}, {-h, h, hi}}},
-    };
-    Plane* box = quads(sides, ColorBGRA{0, 0, 230, 255});
+    Plane* box = quads(box_faces(h, lo, hi), ColorBGRA{0, 0, 230, 255});
     // Reflection views draw the meshes whose detail reaches the mirror's thresholds.
     box->detail_levels[0] = 1;
     group_of(box, {{-h, -h, lo}, {h, h, hi}});
