@@ -33,6 +33,7 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/hdr_pipeline.h"
+#include "engine/device/shadow_map_setup.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
@@ -125,7 +126,8 @@ DisplayFormat display_format;
 Surface screen_surface;
 Surface depth_surface;
 TextureManager texture_manager;
-HdrPipeline hdr_pipeline;  // releases its targets through the texture manager
+HdrPipeline hdr_pipeline;         // releases its targets through the texture manager
+ShadowMapSetup shadow_map_setup;  // empty unless set up; releases through the texture manager
 AsyncFileLoader async_file_loader;
 Scene main_scene;
 AmbientLightList ambient_lights;  // the ambient lights on the device, beside the scenes
@@ -291,6 +293,7 @@ Video video;               // the movie player, after the sound layer and the te
 MusicPlaylist music_playlist;
 CrashHandler crash_handler;
 SysLink sys_link;
+EffectHolder effect_holder;                  // empty unless an effect is loaded
 FrameRegulator frame_regulator;              // the main loop's timer (a zeroed variable of the table)
 u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by Sys::init_data
 i32 present_skip_count;                      // frames not shown after a scene change

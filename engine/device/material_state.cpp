@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_animation.h"
 #include "engine/fx/tex_effect.h"
@@ -265,10 +266,10 @@ void Sys3d::apply_material_state() {
 
     // Shader choice: the vertex-shader set's variant is chosen when the
     // shaders are bound (its key reads the stages this commit applies), so
-    // the pending id stays the bound one here; the pixel-shader pool's
-    // choice is made here once the pool exists.
+    // the pending id stays the bound one here.
     pending.vertex_shader_id = current.vertex_shader_id;
-    pending.pixel_shader_id = -1;
+    const PixelShaderEntry* pixel_shader = choose_pixel_shader(pending);
+    pending.pixel_shader_id = pixel_shader ? pixel_shader->index : -1;
 
     if (pending.vertex_kind != current.vertex_kind || pending.stage_mode != current.stage_mode ||
         pending.blend_mode != current.blend_mode || pending.effect_flags != current.effect_flags ||
@@ -352,8 +353,32 @@ void Sys3d::bind_shaders() {
     }
 
     apply_fixed_cel_shading(variant == nullptr);
-    current.pixel_shader_id = -1;
-    device->SetPixelShader(nullptr);
+    // Asked again here: the HDR pass the choice depends on changes between
+    // draws without a change of the material state.
+    PixelShaderEntry* pixel_shader = choose_pixel_shader(current);
+    if (!pixel_shader) {
+        current.pixel_shader_id = -1;
+        device->SetPixelShader(nullptr);
+        bound_pixel_shader = -1;
+        return;
+    }
+    if (pixel_shader->index != bound_pixel_shader) {
+        device->SetPixelShader(pixel_shader->shader);
+        bound_pixel_shader = pixel_shader->index;
+        ++pixel_shader_switches;
+    }
+    current.pixel_shader_id = pixel_shader->index;
+    pixel_shader_pool->set_constants(pixel_shader, (current.effect_flags & 0x80) != 0);
+    if (current.effect_flags & 0x2000)
+        set_depth_only_states();
+    else if (current.effect_flags & 0x4000)
+        set_colorwriteenable(0xF);
+}
+
+PixelShaderEntry* Sys3d::choose_pixel_shader(const MaterialState& state) {
+    if (!pixel_shader_pool) return nullptr;
+    return pixel_shader_pool->get_shader(state.vertex_kind, i32(state.blend_mode), i32(state.stage_mode),
+                                         i32(state.effect_flags));
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
 #include "engine/device/hdr_pipeline.h"
+#include "engine/device/shadow_map_setup.h"
 #include "engine/device/sys3d.h"
 
 namespace {
@@ -20,6 +21,10 @@ namespace {
 constexpr i32 kEntryGrowth = 2;
 constexpr const char* kPoolSource = "..\\engine-source\\qv3d\\PSHADER";
 constexpr float kGlowStrengthDivisor = 36.0f;
+// Where the shadow receivers find the light's map: stage 5 the map itself,
+// stage 4 its filtered copy.
+constexpr i32 kReceiverMapStage = 5;
+constexpr i32 kReceiverSoftStage = 4;
 
 D3DXVECTOR4 colour_vector(u32 argb) {
     return D3DXVECTOR4(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
@@ -349,18 +354,53 @@ void PixelShaderPool::set_constants(PixelShaderEntry* e, bool tint) {
         if ((m == 54 || m == 55) && t)
             if (D3DXHANDLE h = t->GetConstantByName(nullptr, "reflectivity"))
                 t->SetFloat(d, h, float(sys3d.current.tint_color >> 24) / 255.0f);
-        // The shadow view's lights bind their shadow maps to stages 4 and 5
-        // here once the view hands the pool its lights (the device layer
-        // cannot reach the scene by itself).
+        bind_receiver_maps(m);
     }
-    // The shadow-map render group binds the map for the projected mode here
-    // once a shadow-map setup is in use (none is: the views' pass draws
-    // into the device layer's own targets).
+    if (e->group == PS_GROUP_SHADOW_RENDER) bind_projected_map();
+}
+
+void PixelShaderPool::bind_receiver_maps(u32 m) {
+    if (!shadow_view->has_scene()) return;
+    IDirect3DBaseTexture9* map = nullptr;
+    IDirect3DBaseTexture9* second = nullptr;
+    if (!shadow_view->receiver_maps(&map, &second)) return;
+    // Stage 5 holds the map itself, read texel by texel; the stages the
+    // light-map and cube-map programs keep for their own textures are left
+    // alone, the others sample the filtered map on stage 4.
+    sys3d.bind_stage_texture(kReceiverMapStage, map);
+    sys3d.set_addressu(kReceiverMapStage, D3DTADDRESS_WRAP);
+    sys3d.set_addressv(kReceiverMapStage, D3DTADDRESS_WRAP);
+    sys3d.set_magfilter(kReceiverMapStage, D3DTEXF_POINT);
+    sys3d.set_minfilter(kReceiverMapStage, D3DTEXF_POINT);
+    sys3d.set_mipfilter(kReceiverMapStage, D3DTEXF_NONE);
+    if (m >= 12 && m <= 18) return;
+    sys3d.bind_stage_texture(kReceiverSoftStage, second ? second : map);
+    sys3d.set_addressu(kReceiverSoftStage, D3DTADDRESS_WRAP);
+    sys3d.set_addressv(kReceiverSoftStage, D3DTADDRESS_WRAP);
+    sys3d.set_magfilter(kReceiverSoftStage, D3DTEXF_LINEAR);
+    sys3d.set_minfilter(kReceiverSoftStage, D3DTEXF_LINEAR);
+    sys3d.set_mipfilter(kReceiverSoftStage, D3DTEXF_NONE);
+}
+
+void PixelShaderPool::bind_projected_map() {
+    // Only a shadow-map setup in its 8-bit colour mode draws projected; the
+    // views' own pass never sets one up, so this stays idle in the game.
+    if (!shadow_view || !shadow_view->has_scene() || shadow_map_setup.mode != SHADOW_MAP_COLOUR_RAMP) return;
+    sys3d.set_texturetransformflags(kReceiverSoftStage, D3DTTFF_PROJECTED);
+    sys3d.bind_stage_texture(kReceiverSoftStage, shadow_map_setup.shadow_texture_device());
+    sys3d.set_magfilter(kReceiverSoftStage, D3DTEXF_POINT);
+    sys3d.set_minfilter(kReceiverSoftStage, D3DTEXF_POINT);
+    sys3d.set_mipfilter(kReceiverSoftStage, D3DTEXF_NONE);
+    sys3d.set_addressu(kReceiverSoftStage, D3DTADDRESS_CLAMP);
+    sys3d.set_addressv(kReceiverSoftStage, D3DTADDRESS_CLAMP);
 }
 
 D3DXVECTOR4 PixelShaderPool::main_light_diffuse() const {
-    // The vertex-shader set marks the current light; its diffuse colour is
-    // read here once the vertex-shader set exists. Without one: red.
+    // The vertex-shader set's sun is the light the dot3 shaders light by;
+    // without one they show red, which stands out.
+    D3DLIGHT9 light{};
+    if (sys3d.vertex_shader_set && sys3d.device_light(sys3d.vertex_shader_set->sun_light_index, &light))
+        return D3DXVECTOR4(light.Diffuse.r, light.Diffuse.g, light.Diffuse.b, 1);
     return D3DXVECTOR4(1, 0, 0, 1);
 }
 

@@ -7,6 +7,7 @@
 // own; the other groups go through the shader's D3DX constant table.
 #include "engine/base/types.h"
 #include "engine/device/pixel_shader_select.h"
+#include "engine/device/vertex_shader_set.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx9shader.h"
 
@@ -80,8 +81,9 @@ public:
     i32 capacity = 0;
     i32 zero_word = 0;
     i32 count = 0;
-    // The view drawing with shadows, set by its pass (an opaque View).
-    const void* shadow_view = nullptr;
+    // The view drawing with shadows, set by its pass: its lights' maps are
+    // what the receivers sample.
+    ShaderViewSource* shadow_view = nullptr;
     bool shadow_view_full_folder = false;
     // The object glow's weights, set by the glow when it computes them.
     const GlowBlurWeights* glow_weights = nullptr;
@@ -89,6 +91,8 @@ public:
 private:
     void set_hdr_constants(PixelShaderEntry* entry);
     D3DXVECTOR4 main_light_diffuse() const;
+    void bind_receiver_maps(u32 stage_mode);
+    void bind_projected_map();
     PixelShaderEntry* find(const PixelShaderChoice& choice, i32 hdr_pass) const;
     PixelShaderEntry* create(const PixelShaderChoice& choice, i32 hdr_pass);
     void append(PixelShaderEntry* entry);

@@ -125,6 +125,12 @@ void Sys3d::set_filter_preset(i32 stage, i32 preset, u32 mag, u32 min, u32 mip, 
     stored[3] = anisotropy;
 }
 
+void Sys3d::bind_stage_texture(i32 stage, IDirect3DBaseTexture9* texture) {
+    if (bound_texture[stage] == texture) return;
+    bound_texture[stage] = texture;
+    device->SetTexture(DWORD(stage), texture);
+}
+
 void Sys3d::set_depth_only_states() {
     set_zenable(1);
     set_zwriteenable(1);

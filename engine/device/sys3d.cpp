@@ -545,6 +545,11 @@ i32 Sys3d::alloc_light_index() {
     return -1;
 }
 
+bool Sys3d::device_light(i32 slot, D3DLIGHT9* out) const {
+    if (slot < 0 || slot >= kLightSlots || u32(slot) >= light_count || !light_slots[slot] || !device) return false;
+    return device->GetLight(DWORD(slot), out) == D3D_OK;
+}
+
 // ---------------------------------------------------------------------------
 // Shutdown
 

@@ -16,6 +16,7 @@
 
 class ID3DXMatrixStack;
 class PixelShaderPool;
+struct PixelShaderEntry;
 
 struct DisplayModeRecord {
     u32 width;
@@ -65,6 +66,8 @@ public:
     void release_render_texture();
     void release_shadow_depth_surface();
     i32 alloc_light_index();
+    // The light of an occupied device light slot, read back from the device.
+    bool device_light(i32 slot, D3DLIGHT9* out) const;
     bool check_bump_env();
     bool has_cube_maps() const;
     bool has_ps20_four_textures() const;
@@ -104,6 +107,8 @@ public:
     const u32* get_filter_preset(i32 stage, i32 preset) const;
     void set_filter_preset(i32 stage, i32 preset, u32 mag, u32 min, u32 mip, u32 anisotropy);
     void set_depth_only_states();
+    // Binds a texture to a stage unless the stage already holds it.
+    void bind_stage_texture(i32 stage, IDirect3DBaseTexture9* texture);
     void reissue_state_caches();
     // The cached setters the mesh paths use (plane_draw_state.cpp).
     void set_cull_mode(u32 value);
@@ -331,6 +336,8 @@ private:
     // coordinate from the camera-space normal turned towards the light.
     void apply_fixed_cel_shading(bool fixed_function);
     void end_fixed_cel_shading();
+    // The pool's shader for the draw `state` describes; null without a pool.
+    PixelShaderEntry* choose_pixel_shader(const MaterialState& state);
     void compute_blend_and_tint_stages();
     void undo_stage_program(u32 previous);
     void run_stage_program(u32 mode);

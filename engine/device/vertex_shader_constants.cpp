@@ -56,13 +56,6 @@ float as_float(DWORD bits) {
     return f;
 }
 
-// An occupied device light slot, read back from the device.
-bool device_light(const Sys3d& layer, i32 slot, D3DLIGHT9* light) {
-    if (slot < 0 || slot >= kMaxLights || static_cast<u32>(slot) >= layer.light_count || !layer.light_slots[slot])
-        return false;
-    return layer.device->GetLight(static_cast<DWORD>(slot), light) == D3D_OK;
-}
-
 }  // namespace
 
 void VertexShaderSet::update_constants(VertexShaderVariant* v) {
@@ -257,7 +250,7 @@ void VertexShaderSet::load_dot3(VertexShaderVariant* v) {
     if (view && view->has_scene() && view->sun_light(&light)) {
         found = true;
     } else if (sun_light_index != -1) {
-        found = device_light(*layer, sun_light_index, &light);
+        found = layer->device_light(sun_light_index, &light);
     }
     if (!found) {
         if (!dot3_warned) error.message("No Dot3 light assigned for dot3 vertex!");
@@ -285,7 +278,7 @@ void VertexShaderSet::load_lights(VertexShaderVariant* v) {
         const bool collect_directional = (changed_bits & (VSCHANGE_DIRECTIONAL | VSCHANGE_VIEW)) != 0;
         for (i32 slot = 0; slot < kMaxLights; ++slot) {
             D3DLIGHT9 light{};
-            if (!device_light(*layer, slot, &light)) continue;
+            if (!layer->device_light(slot, &light)) continue;
             if (light.Type == D3DLIGHT_POINT) {
                 const float dx = w._41 - light.Position.x, dy = w._42 - light.Position.y, dz = w._43 - light.Position.z;
                 points[point_count++] = {slot, dx * dx + dy * dy + dz * dz, light};

@@ -94,8 +94,9 @@ struct ShaderLight {
     i32 map_width;  // texels of its shadow map, 0 without one
 };
 
-// The view being drawn, as the constant loads see it. The scene layer
-// gives one for the view it renders (engine/scene/view_shader_source.h).
+// The view being drawn, as the constant loads and the pixel-shader pool see
+// it. The scene layer gives one for the view it renders
+// (engine/scene/view_shader_source.h).
 class ShaderViewSource {
 public:
     // The view is valid and has a scene.
@@ -109,6 +110,10 @@ public:
     virtual i32 receiving_lights(ShaderLight* out, i32 max) = 0;
     // The scene's sun light, when it has one.
     virtual bool sun_light(D3DLIGHT9* out) = 0;
+    // The maps the shadow receivers sample: of the scene's lights that cast
+    // on receivers and have a shadow map, the last one's map and its second
+    // (filtered) map, null when it has none; false when no light qualifies.
+    virtual bool receiver_maps(IDirect3DBaseTexture9** map, IDirect3DBaseTexture9** second) = 0;
 
 protected:
     ~ShaderViewSource() = default;

@@ -336,6 +336,10 @@ void Scene::set_sun_light(SceneLight* light) {
     sys3d.vertex_shader_set->sun_light_index = light ? light->device_index : -1;
 }
 
+void Scene::pass_sun_light_index() const {
+    if (sys3d.vertex_shader_set && sun_light) sys3d.vertex_shader_set->sun_light_index = sun_light->device_index;
+}
+
 void Scene::set_stencil_marks(bool on) {
     if (on)
         flags |= 0x10;

@@ -128,6 +128,9 @@ public:
 
     // ---- other ---------------------------------------------------------------
     void set_sun_light(SceneLight* light);
+    // Gives the vertex-shader set the sun's device light index, which can
+    // change as lights are switched (nothing without a set or a sun).
+    void pass_sun_light_index() const;
     // The primary light pick (scene_primary_light.cpp): the enabled
     // directional light most side-on to the view's camera, recorded in
     // `primary_light`; its device light index, or -1 when none was chosen.

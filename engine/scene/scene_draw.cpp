@@ -287,8 +287,7 @@ void Scene::draw_groups(View* view, i32 pass, i32 tier, i32 mode) {
     for (i32 k = 0; k < visible_count; ++k) {
         SceneGroup* group = visible[backwards ? visible_count - 1 - k : k];
         if (mode == 2 && group->tier_counts[tier] == 0) continue;
-        // The sun's device light index can change as lights are switched.
-        if (sys3d.vertex_shader_set && sun_light) sys3d.vertex_shader_set->sun_light_index = sun_light->device_index;
+        pass_sun_light_index();
         const bool portal_planes = view->use_portals && view->portal_start_group;
         if (portal_planes)
             for (i32 i = 0; i < group->portal_plane_count; ++i) view->add_clip_plane(&group->portal_planes[i]);

@@ -82,7 +82,7 @@ void Scene::render(View* view) {
     for (i32 i = 0; i < visible_count; ++i) {
         SceneGroup* group = visible[i];
         add_portal_planes(view, group);
-        if (sys3d.vertex_shader_set && sun_light) sys3d.vertex_shader_set->sun_light_index = sun_light->device_index;
+        pass_sun_light_index();
         use_light_set(group->light_set);
         group->lights_on();
         group->draw(view, 1, 0, kAllMaterials, false);

@@ -2,7 +2,6 @@
 // then the scene between BeginScene and EndScene. Presenting the frame is the
 // main loop's business, not the view's.
 #include "engine/app/config.h"
-#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
 #include "engine/scene/draw_order_sorter.h"
@@ -147,7 +146,7 @@ void View::render_main_pass(i32 billboards) {
     send_transforms();
     // The receivers find this view's lights and their maps through the
     // pixel-shader pool.
-    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = this;
+    bind_view_to_pixel_shaders(this);
 
     // Drawing after a failed BeginScene would reach a device outside its
     // scene, so the pass is skipped then.
@@ -162,7 +161,7 @@ void View::render_main_pass(i32 billboards) {
         sys3d.device->EndScene();
         rendering = 0;
     }
-    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = nullptr;
+    bind_view_to_pixel_shaders(nullptr);
     shadow_pass = 0;
     shadow_receive = 0;
     if (sys3d.bound_texture[5]) {

@@ -1,7 +1,8 @@
-// The scene layer's side of the vertex-shader set's view: the view's scene
-// lights as the shadow and dot3 constants read them.
+// The scene layer's side of the shader sets' view: the view's scene lights
+// as the shadow and dot3 constants and the shadow receivers' maps read them.
 #include "engine/scene/view_shader_source.h"
 
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/scene/scene.h"
@@ -18,6 +19,8 @@ ShaderLight shader_light_of(const SceneLight& light) {
     out.map_width = light.shadow_map ? light.shadow_map->width : 0;
     return out;
 }
+
+IDirect3DBaseTexture9* device_texture(TextureBase* map) { return static_cast<TextureRenderTarget*>(map)->texture; }
 
 class ViewShaderSource final : public ShaderViewSource {
 public:
@@ -51,6 +54,19 @@ public:
         return n;
     }
 
+    bool receiver_maps(IDirect3DBaseTexture9** map, IDirect3DBaseTexture9** second) override {
+        Scene* scene = view->scene;
+        bool found = false;
+        for (i32 i = 0; i < scene->light_count(); ++i) {
+            SceneLight* light = scene->get_light(i);
+            if (!light->is_enabled() || light->within_detail_level(view) || !light->shadow_map) continue;
+            *map = device_texture(light->shadow_map);
+            *second = light->shadow_map_b ? device_texture(light->shadow_map_b) : nullptr;
+            found = *map != nullptr;
+        }
+        return found;
+    }
+
     bool sun_light(D3DLIGHT9* out) override {
         if (!view->scene->sun_light) return false;
         *out = view->scene->sun_light->d3d_light;
@@ -60,11 +76,19 @@ public:
     View* view = nullptr;
 };
 
-ViewShaderSource source;
+// One source for each set: the plain frame gives the vertex-shader set its
+// view but leaves the pool without one, since only the frame with shadow
+// maps has receivers.
+ViewShaderSource vertex_source, pixel_source;
 
 }  // namespace
 
 void bind_view_to_vertex_shaders(View* view) {
-    source.view = view;
-    if (sys3d.vertex_shader_set) sys3d.vertex_shader_set->view = view ? &source : nullptr;
+    vertex_source.view = view;
+    if (sys3d.vertex_shader_set) sys3d.vertex_shader_set->view = view ? &vertex_source : nullptr;
+}
+
+void bind_view_to_pixel_shaders(View* view) {
+    pixel_source.view = view;
+    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = view ? &pixel_source : nullptr;
 }

@@ -65,9 +65,9 @@ void send_view_and_projection(const D3DMATRIX& view, const D3DMATRIX& projection
     sys3d.mark_vertex_shader_changes(VSCHANGE_VIEW | VSCHANGE_PROJECTION);
 }
 
-void set_shadow_view(const View* view) {
-    if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->shadow_view = view;
-    bind_view_to_vertex_shaders(const_cast<View*>(view));
+void set_shadow_view(View* view) {
+    bind_view_to_pixel_shaders(view);
+    bind_view_to_vertex_shaders(view);
 }
 
 }  // namespace

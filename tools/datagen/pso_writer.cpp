@@ -20,12 +20,23 @@ constexpr std::uint32_t kComment = 0x0000FFFE;
 constexpr std::size_t kNameBytes = 64;
 constexpr unsigned kSetBool = 0, kSetInt = 1, kSetFloat = 2, kSetSampler = 3;
 constexpr const char* kPixelSuffix = ".ps.glsl";
-// A source line `#include "<file>"` stands for that file of the source's own
-// folder: receivers of one kind share their lookup code this way.
+// A source line `#include "<file>"` stands for that file, found in the
+// first of the include folders that has it; included files may include in
+// turn, up to a small depth.
 constexpr const char* kIncludeLine = "#include \"";
+constexpr int kMaxIncludeDepth = 4;
+// Program sets built into several folders: the shadow-map programs are one
+// set of bodies, built once for each way a map holds its depth; each target
+// folder holds only its own include files.
+struct SharedSet {
+    const char* source;
+    const char* targets[2];
+};
+constexpr SharedSet kSharedSets[] = {{"shadow", {"shadowmf", "shadowmi"}}};
 
-std::string with_includes(const std::filesystem::path& source) {
-    const std::string text = read_file(source.string());
+std::string with_includes(const std::string& text, const std::vector<std::filesystem::path>& include_dirs,
+                          int depth = 0) {
+    if (depth > kMaxIncludeDepth) throw std::invalid_argument("includes nest too deep");
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -35,7 +46,15 @@ std::string with_includes(const std::filesystem::path& source) {
         const std::size_t close = line.rfind('"');
         if (line.rfind(kIncludeLine, 0) == 0 && close > std::strlen(kIncludeLine)) {
             const std::string name = line.substr(std::strlen(kIncludeLine), close - std::strlen(kIncludeLine));
-            out += read_file((source.parent_path() / name).string());
+            std::filesystem::path found;
+            for (const std::filesystem::path& dir : include_dirs)
+                if (std::filesystem::is_regular_file(dir / name)) {
+                    found = dir / name;
+                    break;
+                }
+            if (found.empty()) throw std::invalid_argument("include not found: " + name);
+            out += with_includes(read_file(found.string()), include_dirs, depth + 1);
+            if (!out.empty() && out.back() != '\n') out += '\n';
         } else {
             out += line;
             if (end < text.size()) out += '\n';
@@ -43,6 +62,27 @@ std::string with_includes(const std::filesystem::path& source) {
         at = end + 1;
     }
     return out;
+}
+
+bool is_pixel_source(const std::filesystem::path& path) {
+    const std::string name = path.filename().string();
+    return name.size() > std::strlen(kPixelSuffix) &&
+           name.compare(name.size() - std::strlen(kPixelSuffix), std::string::npos, kPixelSuffix) == 0;
+}
+
+// Writes one program: `source` with its includes looked up in
+// `include_dirs`, as "<out>/SHADER/<relative>.pso".
+void write_program(const std::filesystem::path& source, const std::vector<std::filesystem::path>& include_dirs,
+                   std::string relative, const std::string& out) {
+    relative.resize(relative.size() - std::strlen(kPixelSuffix));
+    const std::string glsl = with_includes(read_file(source.string()), include_dirs);
+    write_file(out + "/SHADER/" + relative + ".pso", pso_image(glsl, pso_constants(glsl)));
+}
+
+const SharedSet* shared_set_of(const std::string& folder) {
+    for (const SharedSet& set : kSharedSets)
+        if (folder == set.source) return &set;
+    return nullptr;
 }
 
 void pad(std::string& out) {
@@ -155,18 +195,20 @@ void sample_pixel_programs(const std::string& shader_dir, const std::string& out
     namespace fs = std::filesystem;
     if (!fs::is_directory(shader_dir)) return;
     std::vector<fs::path> sources;
-    for (const auto& entry : fs::recursive_directory_iterator(shader_dir)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.size() > std::strlen(kPixelSuffix) &&
-            name.compare(name.size() - std::strlen(kPixelSuffix), std::string::npos, kPixelSuffix) == 0)
-            sources.push_back(entry.path());
-    }
+    for (const auto& entry : fs::recursive_directory_iterator(shader_dir))
+        if (entry.is_regular_file() && is_pixel_source(entry.path())) sources.push_back(entry.path());
     std::sort(sources.begin(), sources.end());
+    const fs::path root(shader_dir);
     for (const fs::path& source : sources) {
-        std::string relative = fs::relative(source, shader_dir).generic_string();
-        relative.resize(relative.size() - std::strlen(kPixelSuffix));
-        const std::string glsl = with_includes(source);
-        write_file(out + "/SHADER/" + relative + ".pso", pso_image(glsl, pso_constants(glsl)));
+        const fs::path folder = source.parent_path();
+        const std::string relative = fs::relative(source, root).generic_string();
+        const SharedSet* set = shared_set_of(fs::relative(folder, root).generic_string());
+        if (!set) {
+            write_program(source, {folder}, relative, out);
+            continue;
+        }
+        for (const char* target : set->targets)
+            write_program(source, {root / target, folder}, std::string(target) + "/" + source.filename().string(), out);
     }
 }
 

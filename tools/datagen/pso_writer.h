@@ -30,7 +30,10 @@ std::string pso_image(const std::string& glsl, const std::vector<PsoConstant>& c
                       unsigned minor = 0);
 
 // Every "<name>.ps.glsl" under `shader_dir` (sub-folders kept) becomes
-// "<out>/SHADER/<name>.pso".
+// "<out>/SHADER/<name>.pso", its include lines replaced by the files of its
+// own folder. The programs of "shadow/" are built into both "shadowmf/"
+// and "shadowmi/", whose include files they take first. Throws
+// std::invalid_argument on an include that is found nowhere.
 void sample_pixel_programs(const std::string& shader_dir, const std::string& out);
 
 // The vertex fragment containers: each "vs20/<NAME>.glsl" is record NAME of

@@ -47,11 +47,13 @@ fragment compute_depth_and_write_smpick4_x {
     smpick4.x = proj_light.z * rcp_proj_light;
 }
 
-// Surfaces turned away from the light take more bias.
+// The bias moves the caster's depth away from the light, so that a surface
+// does not shadow itself; surfaces turned away from the light take more, in
+// proportion to how far the depth changes across one texel of the map.
 fragment sub_slope_depth_bias_smpick4_x {
     float facing = abs(dot(world_normal, normalize(shadow_map_directional_light_direction[0].xyz + vec3(0.0, 0.0, 1.0e-6))));
     float slope = sqrt(max(1.0 - facing * facing, 0.0)) / max(facing, 0.05);
-    smpick4.x -= shadow_slope_bias.z + shadow_slope_bias.x * slope;
+    smpick4.x += shadow_slope_bias.z + shadow_slope_bias.x * slope;
 }
 
 fragment compute_texture_coordinates_and_write_smpick5 {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/base/mem.h"
@@ -183,4 +184,171 @@ TEST_F(PixelShaderPoolTest, ApplyingTheConfigurationLetsNewSwitchesChoose) {
     PixelShaderEntry* after = pool().get_shader(5, 0, 48, 0);
     ASSERT_NE(after, nullptr);
     EXPECT_EQ(after->stage_mode, 48);
+}
+
+namespace {
+
+// A view drawing with shadows whose last casting light has the given maps.
+class MapsSource final : public ShaderViewSource {
+public:
+    bool has_scene() override { return scene; }
+    bool casting_light(ShaderLight*) override { return false; }
+    i32 receiving_lights(ShaderLight*, i32) override { return 0; }
+    bool sun_light(D3DLIGHT9*) override { return false; }
+    bool receiver_maps(IDirect3DBaseTexture9** out_map, IDirect3DBaseTexture9** out_second) override {
+        *out_map = map;
+        *out_second = second;
+        return map != nullptr;
+    }
+    bool scene = true;
+    IDirect3DBaseTexture9* map = nullptr;
+    IDirect3DBaseTexture9* second = nullptr;
+};
+
+IDirect3DTexture9* target_texture() {
+    IDirect3DTexture9* t = nullptr;
+    EXPECT_EQ(
+        sys3d.device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &t, nullptr),
+        D3D_OK);
+    return t;
+}
+
+IDirect3DBaseTexture9* stage_texture(DWORD stage) {
+    IDirect3DBaseTexture9* t = nullptr;
+    sys3d.device->GetTexture(stage, &t);
+    if (t) t->Release();
+    return t;
+}
+
+DWORD sampler(DWORD stage, D3DSAMPLERSTATETYPE type) {
+    DWORD v = 0;
+    sys3d.device->GetSamplerState(stage, type, &v);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(PixelShaderPoolTest, ReceiversSampleTheShadowViewsMapOnStageFiveAndItsFilteredCopyOnFour) {
+    write_pso("SHADER\\shadowmf\\shmf2.pso", "uniform vec4 tintColor;\n");
+    write_pso("SHADER\\shadowmf\\lightmap+shadow.pso", "uniform vec4 tintColor;\n");
+    IDirect3DTexture9* map = target_texture();
+    IDirect3DTexture9* filtered = target_texture();
+    MapsSource source;
+    source.map = map;
+    source.second = filtered;
+    pool().shadow_view = &source;
+
+    PixelShaderEntry* plain = pool().get_shader(1, 0, 1, 0x4000);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->group, PS_GROUP_SHADOW_RECEIVE);
+    pool().set_constants(plain, false);
+    EXPECT_EQ(stage_texture(5), map);
+    EXPECT_EQ(stage_texture(4), filtered);
+    // The map is read texel by texel, its filtered copy smoothly.
+    EXPECT_EQ(sampler(5, D3DSAMP_MAGFILTER), DWORD(D3DTEXF_POINT));
+    EXPECT_EQ(sampler(5, D3DSAMP_MIPFILTER), DWORD(D3DTEXF_NONE));
+    EXPECT_EQ(sampler(4, D3DSAMP_MINFILTER), DWORD(D3DTEXF_LINEAR));
+    EXPECT_EQ(sampler(4, D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_WRAP));
+    EXPECT_FLOAT_EQ(ps_register(0), 1.0f) << "an untinted receiver's colour constant is white";
+
+    // Without a filtered copy stage 4 takes the map too; the light-map
+    // receivers keep stage 4 for their own texture.
+    sys3d.bind_stage_texture(4, nullptr);
+    source.second = nullptr;
+    pool().set_constants(plain, false);
+    EXPECT_EQ(stage_texture(4), map);
+    sys3d.bind_stage_texture(4, nullptr);
+    sys3d.bind_stage_texture(5, nullptr);
+    PixelShaderEntry* light_mapped = pool().get_shader(1, 0, 12, 0x4000);
+    ASSERT_NE(light_mapped, nullptr);
+    pool().set_constants(light_mapped, false);
+    EXPECT_EQ(stage_texture(5), map);
+    EXPECT_EQ(stage_texture(4), nullptr);
+
+    // A view without a scene binds nothing.
+    sys3d.bind_stage_texture(5, nullptr);
+    source.scene = false;
+    pool().set_constants(plain, false);
+    EXPECT_EQ(stage_texture(5), nullptr);
+
+    pool().shadow_view = nullptr;
+    sys3d.bind_stage_texture(4, nullptr);
+    map->Release();
+    filtered->Release();
+}
+
+TEST_F(PixelShaderPoolTest, Dot3ShadersAreLitByTheVertexShaderSetsSun) {
+    write_pso("SHADER\\dot3-v1.pso", "uniform bool bHemiLighting;\nuniform vec4 dot3LightDiffuse;\n");
+    ASSERT_NE(sys3d.vertex_shader_set, nullptr);
+    PixelShaderEntry* dot3 = pool().get_shader(5, 0, 47, 0);
+    ASSERT_NE(dot3, nullptr);
+    auto diffuse = [] {
+        float v[4] = {};
+        sys3d.device->GetPixelShaderConstantF(0, v, 1);
+        return std::vector<float>(v, v + 4);
+    };
+    // Without a sun: red, which stands out.
+    sys3d.vertex_shader_set->sun_light_index = -1;
+    pool().set_constants(dot3, false);
+    EXPECT_EQ(diffuse(), (std::vector<float>{1, 0, 0, 1}));
+
+    D3DLIGHT9 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {0.25f, 0.5f, 0.75f, 0.1f};
+    light.Direction = {0, 0, -1};
+    ASSERT_EQ(sys3d.device->SetLight(2, &light), D3D_OK);
+    int owner = 0;
+    sys3d.light_slots[2] = &owner;
+    sys3d.light_count = 3;
+    sys3d.vertex_shader_set->sun_light_index = 2;
+    pool().set_constants(dot3, false);
+    EXPECT_EQ(diffuse(), (std::vector<float>{0.25f, 0.5f, 0.75f, 1}));
+    sys3d.light_slots[2] = nullptr;
+    sys3d.light_count = 0;
+    sys3d.vertex_shader_set->sun_light_index = -1;
+}
+
+TEST_F(PixelShaderPoolTest, TheMaterialApplyBindsThePoolsShaderOnceAndSetsItsStates) {
+    write_pso("SHADER\\shadowmf\\shmfr.pso", "");
+    write_pso("SHADER\\shadowmi\\shmfr.pso", "");
+    write_pso("SHADER\\shadowmi\\shmf2.pso", "uniform vec4 tintColor;\n");
+    write_pso("SHADER\\blend4.pso", "");
+    auto draw_with = [](u32 stage_mode, u32 flags) {
+        sys3d.set_vertex_kind(1);
+        sys3d.set_blend_mode(0);
+        sys3d.set_stage_mode(stage_mode);
+        sys3d.set_effect_flags(flags);
+        sys3d.apply_material_state();
+    };
+    const unsigned sets_before = plat::d3d_call_count(plat::D3DCall::SetPixelShader);
+    draw_with(34, 0);
+    ASSERT_NE(sys3d.current.pixel_shader_id, -1);
+    const i32 blend4 = sys3d.current.pixel_shader_id;
+    EXPECT_EQ(pool().entries[blend4]->group, PS_GROUP_BLEND4);
+    const u32 switches = sys3d.pixel_shader_switches;
+    // The same material again binds nothing new.
+    draw_with(34, 0);
+    EXPECT_EQ(sys3d.current.pixel_shader_id, blend4);
+    EXPECT_EQ(sys3d.pixel_shader_switches, switches);
+    EXPECT_EQ(plat::d3d_call_count(plat::D3DCall::SetPixelShader), sets_before + 1);
+
+    // The no-pixel-shader flag draws with the fixed stages.
+    draw_with(34, 0x10000);
+    EXPECT_EQ(sys3d.current.pixel_shader_id, -1);
+    EXPECT_EQ(sys3d.bound_pixel_shader, -1);
+    IDirect3DPixelShader9* bound = nullptr;
+    sys3d.device->GetPixelShader(&bound);
+    EXPECT_EQ(bound, nullptr);
+
+    // A shadow caster writes depth only; a receiver writes every colour.
+    sys3d.set_alphablendenable(1);
+    sys3d.set_zwriteenable(0);
+    draw_with(1, 0x2000);
+    EXPECT_EQ(pool().entries[sys3d.current.pixel_shader_id]->group, PS_GROUP_SHADOW_RENDER);
+    EXPECT_EQ(sys3d.render_states[RS_alphablendenable], 0u);
+    EXPECT_EQ(sys3d.render_states[RS_zwriteenable], 1u);
+    sys3d.set_colorwriteenable(0);
+    draw_with(1, 0x4000);
+    EXPECT_EQ(pool().entries[sys3d.current.pixel_shader_id]->group, PS_GROUP_SHADOW_RECEIVE);
+    EXPECT_EQ(sys3d.render_states[RS_colorwriteenable], 0xFu);
 }

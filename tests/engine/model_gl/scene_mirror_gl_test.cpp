@@ -20,63 +20,19 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
-#include "tests/engine/scene/quad_scene.h"
-#include "tests/engine/scene/scene_fixture.h"
+#include "tests/engine/model_gl/scene_gl_fixture.h"
 
 namespace {
 
-using scene_test::Rgb;
+using scene_gl::Rgb;
 
-class SceneMirrorGlTest : public GlDeviceTest {
-protected:
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        saved_config = game_config;
-        back.attach(sys3d.back_buffer);
-        scene.reset();
-        scene.init();
-        view.reset();
-        view.init();
-        view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
-        view.set_clear(1, 1, 0xFF203040u);
-        scene_test::aim_view(&view, &scene, {0, 0, 0}, 0.4f, 0.5f, 400);
-        SceneLight* ambient = scene.add_light();
-        ambient->set_kind(SceneLight::KIND_AMBIENT);
-        ambient->color = ColorRGBA{255, 255, 255, 255};
-        ambient->intensity = 1.0f;
-    }
-    void TearDown() override {
-        if (on_gl) {
-            view.free();
-            scene.free();
-            back.release();
-            game_config = saved_config;
-        }
-        GlDeviceTest::TearDown();
-    }
-
-    Plane* quads(const std::vector<scene_test::Quad>& faces, ColorBGRA colour) {
-        return scene_test::quad_mesh(faces, colour);
-    }
-    static scene_test::Quad square(float half, float z) { return scene_test::square(half, z); }
-    SceneGroup* group_of(Plane* mesh, Box3 box) { return scene_test::group_of(&scene, mesh, box); }
-    Rgb at(const std::vector<u32>& image, D3DVECTOR p) { return scene_test::pixel_at(&view, image, kWidth, p); }
-
-    GameConfig saved_config;
-    Surface back;
-    int companion = 0;
-    Scene scene;
-    View view;
-};
+class SceneMirrorGlTest : public scene_gl::SceneGlTest {};
 
 TEST_F(SceneMirrorGlTest, AReflectiveFloorShowsTheMirroredBox) {
     if (IsSkipped()) return;
     // The box: four sides and a top, red, floating 20 to 60 above the floor.
     const float lo = 20, hi = 60, h = 20;
-    const std::vector<scene_test::Quad> sides = scene_test::box_faces(h, lo, hi);
-    Plane* box = quads(sides, ColorBGRA{0, 0, 230, 255});
+    Plane* box = quads(box_faces(h, lo, hi), ColorBGRA{0, 0, 230, 255});
     // Reflection views draw the meshes whose detail reaches the mirror's thresholds.
     box->detail_levels[0] = 1;
     group_of(box, {{-h, -h, lo}, {h, h, hi}});

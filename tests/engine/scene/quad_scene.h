@@ -17,6 +17,7 @@ using Quad = std::array<D3DVECTOR, 4>;
 
 struct Rgb {
     int r, g, b;
+    int sum() const { return r + g + b; }
 };
 inline Rgb rgb(u32 argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0xFF), int(argb & 0xFF)}; }
 

@@ -2,6 +2,7 @@
 // hand-computed image, and the platform's reader taking what it writes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "platform/shader_program.h"
@@ -83,6 +84,36 @@ TEST(PsoWriter, AnIncludeLineTakesTheFileOfTheSourcesFolder) {
     ASSERT_EQ(p.constants.size(), 2u);
     EXPECT_EQ(p.constants[1].name, "shadowMap");
     EXPECT_TRUE(TempDir::read(out.file("SHADER/shadowmf/lookup.pso")).empty());
+}
+
+TEST(PsoWriter, TheShadowSetIsBuiltIntoBothMapFoldersWithEachFoldersOwnInclude) {
+    TempDir sources, out;
+    // A shared include that includes the target folder's file in turn.
+    sources.write("shadow/lookup.glsl", "#include \"depth.glsl\"\nfloat lit() { return depth(); }\n");
+    sources.write("shadow/none.ps.glsl", "#include \"lookup.glsl\"\nvec4 shade() { return vec4(lit()); }");
+    sources.write("shadowmf/depth.glsl", "float depth() { return 0.25; }");
+    sources.write("shadowmi/depth.glsl", "float depth() { return 0.75; }");
+    datagen::sample_pixel_programs(sources.path(), out.path());
+
+    const struct {
+        const char* file;
+        const char* depth;
+    } cases[] = {{"SHADER/shadowmf/none.pso", "0.25"}, {"SHADER/shadowmi/none.pso", "0.75"}};
+    for (const auto& c : cases) {
+        const std::string image = TempDir::read(out.file(c.file));
+        plat::ShaderProgram p;
+        const char* why = "";
+        ASSERT_TRUE(plat::read_shader_program(image.data(), image.size(), plat::SHADER_PIXEL_KIND, &p, &why))
+            << c.file << ": " << why;
+        EXPECT_EQ(p.glsl, std::string("float depth() { return ") + c.depth +
+                              "; }\nfloat lit() { return depth(); }\nvec4 shade() { return vec4(lit()); }")
+            << c.file;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out.file("SHADER/shadow")));
+
+    // An include found nowhere is an error, not an empty splice.
+    sources.write("shadow/broken.ps.glsl", "#include \"missing.glsl\"\nvec4 shade() { return vec4(1.0); }");
+    EXPECT_THROW(datagen::sample_pixel_programs(sources.path(), out.path()), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// Shadow receiver for a reflective surface: the base texture mixed with
+// a planar reflection rendered into stage 1 by the reflectivity.
+uniform float reflectivity;
+layout(binding = 0) uniform sampler2D stage0;
+layout(binding = 1) uniform sampler2D reflection;
+#include "shadow_lookup.glsl"
+
+vec4 shade() {
+    vec4 base = texture(stage0, oT0.xy) * oD0;
+    vec3 c = mix(base.rgb, texture(reflection, oT1.xy / max(oT1.w, 1e-6)).rgb, reflectivity);
+    return vec4(c * light_left(), base.a);
+}

@@ -1,6 +1,0 @@
-// Shadow-map render: the caster's depth from the light, for the map.
-vec4 shade() {
-    // Projected draws carry their depth already divided.
-    float d = clamp(oT7.z / max(oT7.w, 1e-6), 0.0, 1.0);
-    return vec4(d, d * d, 0.0, 1.0);
-}

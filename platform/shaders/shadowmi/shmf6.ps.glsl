@@ -1,9 +1,0 @@
-// Shadow receiver, texture plus the specular colour.
-uniform vec4 tintColor;
-layout(binding = 0) uniform sampler2D stage0;
-layout(binding = 4) uniform sampler2D shadowMap;
-#include "shadow_lookup.glsl"
-vec4 shade() {
-    vec4 c = texture(stage0, oT0.xy) * oD0 * tintColor;
-    return vec4((c.rgb + oD1.rgb) * light_left(), c.a);
-}
