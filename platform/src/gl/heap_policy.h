@@ -1,6 +1,6 @@
 #pragma once
-// How the process's heap treats memory it frees, once a display or a GL
-// context is in use.
+// How the process's heap treats memory it frees, once the program has
+// chosen how it draws (headless too) or a GL context is in use.
 namespace plat {
 
 // Keeps freed heap memory in the process for reuse, instead of handing it

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "../gl/heap_policy.h"
 #include "platform/clock.h"
 #include "window_core.h"
 
@@ -65,6 +66,9 @@ VideoBackend choose_video_backend() {
         if (chosen) return current_kind;
         chosen = true;
     }
+    // The program is starting: whatever draws, its textures load next, each
+    // through large temporary buffers.
+    keep_freed_heap_memory();
     const char* forced = std::getenv("VANTRELLO_VIDEO");
     if (forced && *forced) {
         if (!strcasecmp(forced, "headless")) {
