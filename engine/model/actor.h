@@ -311,8 +311,8 @@ private:
     i32 report_drawn(i32 outcome);
     // True once per tick: the distance fade steps at most once per tick.
     bool fade_step_due();
-    // The level mesh of a draw and its level.
-    Plane* level_mesh(const View* view, i32* level) const;
+    // The level mesh of `m` for a draw in `view`, its level written out.
+    static Plane* level_mesh(Plane* m, const View* view, i32* level);
     // ---- bodies of parts (actor_parts.cpp) ----
     void build_parts();
     void free_parts();
@@ -328,6 +328,14 @@ private:
     // The meshes an override reaches with their definitions' meshes: the
     // single mesh, or the part meshes (all for part 10, else part `part`).
     i32 meshes_of(i32 part, Plane** meshes, const Plane** definitions) const;
+    // Calls f(mesh, definition's mesh) for each of them.
+    template <class F>
+    void each_mesh(i32 part, F f) const {
+        Plane* meshes[kMaxParts];
+        const Plane* definitions[kMaxParts];
+        const i32 count = meshes_of(part, meshes, definitions);
+        for (i32 k = 0; k < count; k++) f(meshes[k], definitions[k]);
+    }
 };
 
 // The per-class display switches of Actor::class_enabled, one byte per class,

@@ -305,13 +305,10 @@ void Actor::free_morphs() {
 // ---- texture animation ------------------------------------------------------------
 
 void Actor::set_texture_animation(i32 value, i32 part) {
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(multi_part ? part : kMaxParts, meshes, definitions);
-    for (i32 i = 0; i < count; i++) {
-        meshes[i]->effect_index = value;
-        if (value != definitions[i]->effect_index) meshes[i]->changed = 1;
-    }
+    each_mesh(multi_part ? part : kMaxParts, [value](Plane* m, const Plane* d) {
+        m->effect_index = value;
+        if (value != d->effect_index) m->changed = 1;
+    });
 }
 
 i32 Actor::get_texture_animation(i32 part) const {
@@ -322,8 +319,5 @@ i32 Actor::get_texture_animation(i32 part) const {
 }
 
 void Actor::reset_texture_animation() {
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(kMaxParts, meshes, definitions);
-    for (i32 i = 0; i < count; i++) meshes[i]->effect_index = definitions[i]->effect_index;
+    each_mesh(kMaxParts, [](Plane* m, const Plane* d) { m->effect_index = d->effect_index; });
 }

@@ -103,17 +103,13 @@ i32 outline_off(i32 current, i32 d) {
 
 void Actor::set_color_override(u8 on, ColorBGRA colour) {
     color_override = on;
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(kAllParts, meshes, definitions);
-    for (i32 k = 0; k < count; k++) {
-        Plane* m = meshes[k];
-        const Plane* d = definitions[k];
-        if (!color_override && !fade_mode) {
+    const bool plain = !color_override && !fade_mode;
+    each_mesh(kAllParts, [plain, colour](Plane* m, const Plane* d) {
+        if (plain) {
             restore_materials(m, d);
             m->color = kOpaqueWhite;
             each_level(m, [d](Plane* level) { restore_materials(level, d); });
-            continue;
+            return;
         }
         blend_materials(m);
         each_level(m, [colour](Plane* level) {
@@ -121,7 +117,7 @@ void Actor::set_color_override(u8 on, ColorBGRA colour) {
             level->color = colour;
         });
         m->color = colour;
-    }
+    });
 }
 
 void Actor::set_alpha_factor(u8 value, i32 factor) {
@@ -131,28 +127,23 @@ void Actor::set_alpha_factor(u8 value, i32 factor) {
         end_fade();
         return;
     }
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(kAllParts, meshes, definitions);
     if (!fade_mode) {
         fade_mode = 1;
-        for (i32 k = 0; k < count; k++) meshes[k]->fade(u8(p));
+        each_mesh(kAllParts, [p](Plane* m, const Plane*) { m->fade(u8(p)); });
         return;
     }
-    for (i32 k = 0; k < count; k++) {
-        meshes[k]->color.a = u8(p);
-        const ColorBGRA whole = meshes[k]->color;
-        each_level(meshes[k], [whole](Plane* level) { level->color = whole; });
-    }
+    each_mesh(kAllParts, [p](Plane* m, const Plane*) {
+        m->color.a = u8(p);
+        const ColorBGRA whole = m->color;
+        each_level(m, [whole](Plane* level) { level->color = whole; });
+    });
 }
 
 void Actor::end_fade() {
     if (fade_mode != 1) return;
     fade_mode = 0;
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(kAllParts, meshes, definitions);
-    for (i32 k = 0; k < count; k++) meshes[k]->unfade(definitions[k], color_override);
+    const u8 modulate = color_override;
+    each_mesh(kAllParts, [modulate](Plane* m, const Plane* d) { m->unfade(d, modulate); });
     if (get_brightness_switch() != (brightness_on != 0)) {
         switch_brightness(brightness_on);
         write_brightness(brightness);
@@ -177,23 +168,19 @@ void Actor::advance_timed_fade() {
 // ---- night-light switches and values ----------------------------------------------
 
 bool Actor::switch_mesh_flag(u8 bit, u8 on, i32 part) {
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(part, meshes, definitions);
     bool allowed = false;
-    for (i32 k = 0; k < count; k++) {
+    each_mesh(part, [bit, on, &allowed](Plane* m, const Plane* d) {
         // The definition's mesh says whether its model allows the switch.
-        if (!(definitions[k]->flags_b & bit)) continue;
+        if (!(d->flags_b & bit)) return;
         allowed = true;
-        Plane* m = meshes[k];
         m->flags_a |= kModulate;
         auto set = [bit, on](Plane* target) {
             target->flags_b = u8(on ? target->flags_b | bit : target->flags_b & ~bit);
         };
         set(m);
         each_level(m, set);
-        if ((m->flags_b & bit) != (definitions[k]->flags_b & bit)) m->changed = 1;
-    }
+        if ((m->flags_b & bit) != (d->flags_b & bit)) m->changed = 1;
+    });
     return allowed;
 }
 
@@ -274,12 +261,7 @@ bool Actor::get_brightness_switch() const { return !multi_part && mesh && (mesh-
 
 void Actor::set_mark_mode(u8 on) {
     mark_mode = on;
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(kAllParts, meshes, definitions);
-    for (i32 k = 0; k < count; k++) {
-        Plane* m = meshes[k];
-        const Plane* d = definitions[k];
+    each_mesh(kAllParts, [on](Plane* m, const Plane* d) {
         for (i32 i = 0; i < m->material_count && i < d->material_count; i++)
             if (d->materials[i].material_flags & kMarkFlag)
                 m->materials[i].stage_mode = on ? kMarkStageMode : d->materials[i].stage_mode;
@@ -288,7 +270,7 @@ void Actor::set_mark_mode(u8 on) {
                 if (level->materials[i].material_flags & kMarkFlag)
                     level->materials[i].stage_mode = on ? kMarkStageMode : d->materials[i].stage_mode;
         });
-    }
+    });
 }
 
 void Actor::set_outline_mode(u8 on) {
@@ -344,14 +326,10 @@ void Actor::set_part_highlight(u8 on, i32 part) {
     } else {
         return;
     }
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(multi_part ? part : kAllParts, meshes, definitions);
-    for (i32 k = 0; k < count; k++) {
-        const Plane* d = definitions[k];
-        set_stage_modes(meshes[k], d, on, kHighlightStageMode);
-        each_level(meshes[k], [d, on](Plane* level) { set_stage_modes(level, d, on, kHighlightStageMode); });
-    }
+    each_mesh(multi_part ? part : kAllParts, [on](Plane* m, const Plane* d) {
+        set_stage_modes(m, d, on, kHighlightStageMode);
+        each_level(m, [d, on](Plane* level) { set_stage_modes(level, d, on, kHighlightStageMode); });
+    });
 }
 
 void Actor::apply_highlight_color(u8 red, u8 green, u8 blue, u8 alpha_, i32 part) {
@@ -371,15 +349,12 @@ void Actor::apply_highlight_color(u8 red, u8 green, u8 blue, u8 alpha_, i32 part
 void Actor::set_texture_effect(i32 n, i32 part) {
     texfx_id = n;
     if (n == 0) return;
-    Plane* meshes[kMaxParts];
-    const Plane* definitions[kMaxParts];
-    const i32 count = meshes_of(multi_part ? part : kAllParts, meshes, definitions);
-    for (i32 k = 0; k < count; k++) {
-        meshes[k]->bind_texture_effect(n);
+    each_mesh(multi_part ? part : kAllParts, [n](Plane* m, const Plane* d) {
+        m->bind_texture_effect(n);
         // Every actor of the definition shows the effect.
-        Plane* definition_mesh = const_cast<Plane*>(definitions[k]);
-        if (definition_mesh != meshes[k]) definition_mesh->bind_texture_effect(n);
-    }
+        Plane* definition_mesh = const_cast<Plane*>(d);
+        if (definition_mesh != m) definition_mesh->bind_texture_effect(n);
+    });
 }
 
 void Actor::set_texture_effect_value(i32 value) {

@@ -178,16 +178,15 @@ i32 Actor::cull(View* view, i32 pass) {
 
 // ---- drawing ----------------------------------------------------------------------
 
-Plane* Actor::level_mesh(const View* view, i32* level) const {
+Plane* Actor::level_mesh(Plane* m, const View* view, i32* level) {
     i32 n = 0;
     if (view->lod_mode == 0)
-        n = mesh->select_lod(view);
+        n = m->select_lod(view);
     else if (view->lod_mode == 1)
         n = view->lod_level;
-    Plane* chosen = n > 0 ? mesh->get_lod(&n, true) : nullptr;
-    if (!chosen) n = 0;
-    *level = n;
-    return chosen ? chosen : mesh;
+    Plane* chosen = n > 0 ? m->get_lod(&n, true) : nullptr;
+    *level = chosen ? n : 0;
+    return chosen ? chosen : m;
 }
 
 void Actor::prepare_draw(View* view, i32 pass, Plane** list, i32* count, TransformNode** out_node) {
@@ -202,7 +201,7 @@ void Actor::prepare_draw(View* view, i32 pass, Plane** list, i32* count, Transfo
         if (is_sprite()) {
             build_sprite(view, now, -1);
         } else {
-            chosen = level_mesh(view, &level);
+            chosen = level_mesh(mesh, view, &level);
             if (anim) pose(view, chosen, level, now);
         }
         list[0] = chosen;

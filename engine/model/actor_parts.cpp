@@ -30,18 +30,6 @@ Skin* skin_at_level(const ActorDef* d, i32 level) {
     return skin->get_level_skin(level);
 }
 
-// The mesh of `m` for a view's level, the level written to `*level`.
-Plane* level_of_view(Plane* m, const View* view, i32* level) {
-    i32 n = 0;
-    if (view->lod_mode == 0)
-        n = m->select_lod(view);
-    else if (view->lod_mode == 1)
-        n = view->lod_level;
-    Plane* chosen = n > 0 ? m->get_lod(&n, true) : nullptr;
-    *level = chosen ? n : 0;
-    return chosen ? chosen : m;
-}
-
 bool has_model_mesh(const ActorDef* d) { return d && d->model && d->model->mesh; }
 
 }  // namespace
@@ -101,15 +89,7 @@ void Actor::free_parts() {
         delete m;
         m = nullptr;
     }
-    if (skeleton_nodes) {
-        for (i32 i = 0; i < bone_count; i++) {
-            if (bone_override_nodes) bone_override_nodes[i].set_parent(nullptr);
-            if (bone_inverse_nodes) bone_inverse_nodes[i].set_parent(nullptr);
-        }
-    }
-    delete[] skeleton_nodes;
-    delete[] bone_override_nodes;
-    delete[] bone_inverse_nodes;
+    Plane::delete_bone_nodes(skeleton_nodes, bone_override_nodes, bone_inverse_nodes, skeleton_nodes ? bone_count : 0);
     skeleton_nodes = bone_override_nodes = bone_inverse_nodes = nullptr;
     bone_overrides_on = 0;
 }
@@ -206,7 +186,7 @@ i32 Actor::prepare_parts(View* view, Plane** list, i32 now) {
         if (hdr_pass == kGlowPass && !m->is_glow()) continue;
         Plane* chosen = m;
         if (count == 0) {
-            chosen = level_of_view(m, view, &level);
+            chosen = level_mesh(m, view, &level);
         } else if (level > 0) {
             // A part without this level lowers it for the parts after it.
             Plane* lower = m->get_lod(&level, true);

@@ -96,6 +96,8 @@ public:
                                  bool keep_children_unscaled);
     static void offset_bone_chain(TransformNode* scale, float x, float y, float z);
     static void rotate_bone_chain(TransformNode* scale, float heading, float pitch, float roll);
+    // Detaches the scale and unscale nodes and deletes the three arrays.
+    static void delete_bone_nodes(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count);
 
     // ---- device buffers -----------------------------------------------------
     // 1 when it built or refreshed the device data, 0 when it did nothing.

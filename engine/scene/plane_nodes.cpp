@@ -3,16 +3,18 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/vector.h"
 
-void Plane::release_nodes() {
-    if (owns_nodes) {
-        for (i32 i = 0; i < node_count; i++) {
-            if (scale_nodes) scale_nodes[i].set_parent(nullptr);
-            if (unscale_nodes) unscale_nodes[i].set_parent(nullptr);
-        }
-        delete[] nodes;
-        delete[] scale_nodes;
-        delete[] unscale_nodes;
+void Plane::delete_bone_nodes(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count) {
+    for (i32 i = 0; i < count; i++) {
+        if (scales) scales[i].set_parent(nullptr);
+        if (unscales) unscales[i].set_parent(nullptr);
     }
+    delete[] bones;
+    delete[] scales;
+    delete[] unscales;
+}
+
+void Plane::release_nodes() {
+    if (owns_nodes) delete_bone_nodes(nodes, scale_nodes, unscale_nodes, node_count);
     nodes = nullptr;
     scale_nodes = nullptr;
     unscale_nodes = nullptr;
