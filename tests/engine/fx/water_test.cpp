@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -151,6 +152,35 @@ TEST_F(WaterTest, A1000By600WaterIsAThreeByThreeGridAtTheOffset) {
     const u16* t = mesh->indices + 2 * 3;
     EXPECT_EQ((std::array<u16, 6>{t[0], t[1], t[2], t[3], t[4], t[5]}), (std::array<u16, 6>{1, 2, 4, 2, 5, 4}));
     for (i32 i = 0; i < mesh->triangle_count; ++i) EXPECT_EQ(mesh->triangle_materials[i], w->material_index);
+}
+
+TEST_F(WaterTest, HugeOrDegenerateWaterStaysWithinSixteenBitVertexIndices) {
+    // A vertex every 512 units would need 391 x 391 vertices here: the cells
+    // grow instead, so that every index still names its own vertex.
+    WaterSurface* huge = add({{0, 0, 0}, {200000, 200000, 0}});
+    const Plane* mesh = huge->mesh();
+    ASSERT_EQ(mesh->vertex_count, 255 * 255);
+    u16 highest = 0;
+    for (i32 i = 0; i < 3 * mesh->triangle_count; ++i) highest = std::max(highest, mesh->indices[i]);
+    EXPECT_EQ(highest, 255 * 255 - 1);
+    EXPECT_FLOAT_EQ(vertices(huge)[255 * 255 - 1].position.x, 200000);
+    // No width and no depth: one cell of four vertices in one place, and
+    // the fade near the camera stays inside them.
+    options(0, 0);
+    WaterSurface* flat = add({{50, 50, 0}, {50, 50, 0}});
+    ASSERT_EQ(flat->mesh()->vertex_count, 4);
+    CameraHooks hooks;
+    hooks.camera[0] = hooks.camera[1] = 50;
+    tick_hooks = &hooks;
+    sys.game_mode = GAME_MODE_CITY;
+    water_list.update_all();
+    for (i32 i = 0; i < 4; ++i) EXPECT_EQ(alpha(flat, i), 160) << i;
+}
+
+TEST_F(WaterTest, ASurfaceKeepsTwoParticleEffectsAtMost) {
+    WaterSurface* w = add({{0, 0, 0}, {100, 100, 0}});
+    for (const char* name : {"Mist", "", "Spray", "Foam"}) w->add_particles(name);
+    EXPECT_EQ(w->particle_count, 2) << "an empty name takes no slot and a third is left out";
 }
 
 TEST_F(WaterTest, OnlyNoneAndEffectScriptNamesKeepTheNamesGiven) {
