@@ -33,6 +33,7 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/hdr_pipeline.h"
+#include "engine/device/glow_state.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
@@ -123,7 +124,8 @@ DisplayFormat display_format;
 Surface screen_surface;
 Surface depth_surface;
 TextureManager texture_manager;
-HdrPipeline hdr_pipeline;  // releases its targets through the texture manager
+HdrPipeline hdr_pipeline;           // releases its targets through the texture manager
+ObjectGlowState object_glow_state;  // what every view's object glow shares
 AsyncFileLoader async_file_loader;
 Scene main_scene;
 AmbientLightList ambient_lights;  // the ambient lights on the device, beside the scenes

@@ -5,6 +5,8 @@
 // object installed the loop runs its own steps only.
 #include "engine/base/types.h"
 
+class View;
+
 class TickHooks {
 public:
     virtual ~TickHooks() = default;
@@ -48,6 +50,10 @@ public:
     // set-up, credits or the demo screen; with the flag also the main menu)
     // is open: ambience and the city's music repeats keep quiet then.
     virtual bool front_end_screen_open(bool /*with_main_menu*/) { return false; }
+    // GameConfig::apply: the city view's 3D view (null without one) and
+    // whether it shows a firm.
+    virtual View* config_view() { return nullptr; }
+    virtual bool showing_firm() { return false; }
     // The program entry hands the run over: the game loads its resources,
     // builds its first game, runs the main loop and takes everything down.
     // False when the hooks have no game to run (the entry then runs the

@@ -24,6 +24,8 @@ public:
     void release_game() override;
     bool camera_position(float[3]) override { return false; }
     bool front_end_screen_open(bool with_main_menu) override;
+    View* config_view() override;
+    bool showing_firm() override;
     bool run_game() override;
 };
 
