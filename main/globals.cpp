@@ -32,6 +32,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/glow_state.h"
 #include "engine/device/hdr_pipeline.h"
 #include "engine/device/shadow_map_setup.h"
 #include "engine/device/surface.h"
@@ -126,8 +127,9 @@ DisplayFormat display_format;
 Surface screen_surface;
 Surface depth_surface;
 TextureManager texture_manager;
-HdrPipeline hdr_pipeline;         // releases its targets through the texture manager
-ShadowMapSetup shadow_map_setup;  // empty unless set up; releases through the texture manager
+HdrPipeline hdr_pipeline;           // releases its targets through the texture manager
+ShadowMapSetup shadow_map_setup;    // empty unless set up; releases through the texture manager
+ObjectGlowState object_glow_state;  // what every view's object glow shares
 AsyncFileLoader async_file_loader;
 Scene main_scene;
 AmbientLightList ambient_lights;  // the ambient lights on the device, beside the scenes

@@ -6,13 +6,17 @@
 #include "engine/app/entry.h"
 #include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/base/config_file.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/hdr_pipeline.h"
+#include "engine/fx/object_glow.h"
 #include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
+#include "engine/scene/view.h"
 #include "platform/files.h"
 
 // Every field of CONFIG.DAT with its offset, in file order.
@@ -131,6 +135,16 @@ namespace {
 constexpr i32 kPresetFirst[8] = {1, 3, 4, 6, 7, 8, 9, 10};
 constexpr u8 kPresetSecond[8] = {1, 1, 1, 0, 0, 0, 0, 0};
 constexpr i32 kObjectDetailByQuality[5] = {0, 10, 20, 30, 30};
+// A view's shadow-map size by detail option.
+constexpr i32 kShadowMapSizeByDetail[5] = {512, 512, 1024, 1024, 2048};
+
+// What the water option sets: the water-effects switch, the reflection
+// level and the view's first reflection-pass switch.
+struct WaterSetting {
+    u8 effects, reflection_level;
+    i32 first_pass;
+};
+constexpr WaterSetting kWaterSettings[4] = {{0, 0, 0}, {1, 1, 0}, {1, 2, 1}, {1, 3, 1}};
 constexpr i32 kShadowDetailByQuality[5] = {0, 10, 10, 20, 30};
 
 // Full volume, for a run without the game's table (a program that installs
@@ -409,6 +423,7 @@ void GameConfig::apply_texture_filter() {
 }
 
 void GameConfig::apply() {
+    View* view = tick_hooks ? tick_hooks->config_view() : nullptr;
     apply_texture_filter();
     float gamma;
     if (hardware_class <= 1) {
@@ -447,14 +462,41 @@ void GameConfig::apply() {
     }
     if (object_glow > 0) sys3d.light_maps_enabled = 1;
     sys3d.shader_effects = shader_effects;
-    // Without a city view there is no current firm: the city's detail holds,
-    // and object kinds 40 and 41 are displayed.
-    set_quality_level(city_detail);
-    object_display_flags[40] = 1;
-    object_display_flags[41] = 1;
-    // The view's object glow is switched and its interval set here once the
-    // object glow exists. The next draws choose their shaders under the new
-    // switches.
+
+    if (view && water_option >= 0 && water_option <= 3) {
+        const WaterSetting& w = kWaterSettings[water_option];
+        water_effects = w.effects;
+        reflection_level = w.reflection_level;
+        view->reflection_pass_switches[0] = w.first_pass;
+    }
+    // With a view, every water surface of the water list is configured again
+    // here once water surfaces exist, and with at least one the city view
+    // refreshes its scene with flag 16.
+
+    const bool in_firm = tick_hooks && tick_hooks->showing_firm();
+    const i32 detail = in_firm ? firm_detail : city_detail;
+    set_quality_level(detail);
+    if (view && detail >= 0 && detail <= 4) view->shadow_map_size = kShadowMapSizeByDetail[detail];
+
+    if (view) {
+        if (reflection_option == 0) {
+            view->reflection_pass_switches[1] = 0;
+        } else if (reflection_option >= 1 && reflection_option <= 3) {
+            reflection_level = 2;
+            view->reflection_pass_switches[1] = 1;
+        }
+        if (view->reflection_pass_switches[0] == 0 && view->reflection_pass_switches[1] == 0) reflection_level = 0;
+    }
+
+    const u8 kinds_shown = !in_firm || kind40_option > 0 ? 1 : 0;
+    object_display_flags[40] = kinds_shown;
+    object_display_flags[41] = kinds_shown;
+
+    if (view) {
+        view->set_object_glow(object_glow != 0);
+        object_glow_set_interval(object_glow == 2 ? 1 : 2);
+    }
+    // The next draws choose their shaders under the new switches.
     if (sys3d.pixel_shader_pool) sys3d.pixel_shader_pool->release_all();
     if (sys3d.vertex_shader_set) {
         sys3d.vertex_shader_set->release_all();
@@ -563,6 +605,15 @@ void GameConfig::choose_random_preset() {
 
 void GameConfig::clear_35() { std::memset(cleared_35, 0, sizeof(cleared_35)); }
 
-void GameConfig::set_hdr(bool on) { hdr = u8(on && sys3d.hdr_supported); }
+void GameConfig::set_hdr(bool on) {
+    hdr = u8(on && sys3d.hdr_supported);
+    if (hdr)
+        hdr_pipeline.set_defaults();
+    else
+        hdr_pipeline.release();
+}
 
-void GameConfig::set_bloom(bool on) { bloom = u8(on && sys3d.hdr_supported); }
+void GameConfig::set_bloom(bool on) {
+    bloom = u8(on && sys3d.hdr_supported);
+    hdr_pipeline.bloom = bloom;
+}

@@ -5,6 +5,8 @@
 // object installed the loop runs its own steps only.
 #include "engine/base/types.h"
 
+class View;
+
 class TickHooks {
 public:
     virtual ~TickHooks() = default;
@@ -61,6 +63,10 @@ public:
     // closed: what the mode does then.
     virtual void draw_movie_overlays(i32 /*mode*/) {}
     virtual void movie_closed(i32 /*mode*/) {}
+    // GameConfig::apply: the city view's 3D view (null without one) and
+    // whether it shows a firm.
+    virtual View* config_view() { return nullptr; }
+    virtual bool showing_firm() { return false; }
     // The program entry hands the run over: the game loads its resources,
     // builds its first game, runs the main loop and takes everything down.
     // False when the hooks have no game to run (the entry then runs the

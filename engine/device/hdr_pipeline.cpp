@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "engine/device/effect_targets.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
@@ -48,10 +49,13 @@ void clear_to(IDirect3DDevice9* device, TextureRenderTarget* target, D3DCOLOR co
 
 }  // namespace
 
-float hdr_blur_density(float x) {
-    const float variance = kBlurDeviation * kBlurDeviation;
-    return std::exp(-x * x / (2.0f * variance)) / std::sqrt(2.0f * std::numbers::pi_v<float> * variance);
+float normal_density(float x, float mean, float deviation) {
+    const float variance = deviation * deviation;
+    const float d = x - mean;
+    return std::exp(-d * d / (2.0f * variance)) / std::sqrt(2.0f * std::numbers::pi_v<float> * variance);
 }
+
+float hdr_blur_density(float x) { return normal_density(x, 0.0f, kBlurDeviation); }
 
 bool HdrPipeline::check_support(IDirect3D9* d3d, u32 adapter, D3DDEVTYPE type, u32 ps_version,
                                 D3DFORMAT adapter_format) {
@@ -102,10 +106,9 @@ void HdrPipeline::release_targets() {
 
 void HdrPipeline::release() {
     if (state <= HDR_RELEASED) return;
-    // The canvas and its quads are freed here once the HDR passes draw
-    // through a canvas of their own.
+    if (canvas && free_canvas) free_canvas(canvas);
+    canvas = nullptr;
     release_targets();
-    quad_count = 0;
     width = height = 0;
     state = HDR_RELEASED;
 }
@@ -151,20 +154,16 @@ void HdrPipeline::create_resources(u32 w, u32 h) {
 void HdrPipeline::clear_targets() {
     IDirect3DDevice9* device = sys3d.device;
     if (!device) return;
-    IDirect3DSurface9* saved_target = nullptr;
-    IDirect3DSurface9* saved_depth = nullptr;
-    device->GetRenderTarget(0, &saved_target);
-    device->GetDepthStencilSurface(&saved_depth);
+    SavedTargets saved;
+    saved.save();
     device->SetDepthStencilSurface(nullptr);
     for (TextureRenderTarget* t : {scene, bright_pass, downsample, hblur, vblur}) clear_to(device, t, kOpaqueBlack);
     for (TextureRenderTarget* t : luminance) clear_to(device, t, kOpaqueBlack);
     clear_to(device, adapted_current, kAdaptedStart);
     clear_to(device, adapted_previous, kAdaptedStart);
     clear_to(device, fixed_luminance, kMidGrey);
-    device->SetRenderTarget(0, saved_target);
-    device->SetDepthStencilSurface(saved_depth);
-    if (saved_target) saved_target->Release();
-    if (saved_depth) saved_depth->Release();
+    saved.restore();
+    saved.release();
 }
 
 void HdrPipeline::compute_blur_weights() {

@@ -5,7 +5,8 @@
 // mapping writes the result to the back buffer. This is the pipeline's
 // state: the support test, the defaults, the chain of render targets, the
 // blur weights and the sampling offsets that the pixel-shader pool feeds to
-// each pass's shader (its constants by pass number).
+// each pass's shader (its constants by pass number). The passes themselves
+// draw through a 2D canvas, above this layer (engine/fx/hdr_render.h).
 #include "engine/base/types.h"
 #include "platform/d3d9.h"
 #include "platform/d3dx9math.h"
@@ -71,8 +72,10 @@ public:
     float v_weights[kTaps] = {};
     float v_offsets[kTaps] = {};
     i32 display_mode = 0;
+    // The passes' canvas (engine/fx/hdr_render.cpp makes it), freed by
+    // `release` through the function its maker left.
     Canvas2D* canvas = nullptr;
-    i32 quad_count = 0;
+    void (*free_canvas)(Canvas2D*& canvas) = nullptr;
     D3DFORMAT scene_format = D3DFMT_UNKNOWN;
     D3DFORMAT filterable_format = D3DFMT_UNKNOWN;
     TextureRenderTarget* scene = nullptr;
@@ -100,5 +103,7 @@ private:
 
 extern HdrPipeline hdr_pipeline;
 
+// The normal density of `mean` and `deviation` at x.
+float normal_density(float x, float mean, float deviation);
 // The normal density of mean 0 and deviation 0.8 the blurs are weighted by.
 float hdr_blur_density(float x);

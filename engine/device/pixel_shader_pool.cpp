@@ -416,6 +416,8 @@ void PixelShaderPool::release_all() {
     entries = nullptr;
     count = 0;
     capacity = 0;
-    // Indices start again at 0: the bound one no longer names its shader.
+    // Indices start again at 0: the bound one no longer names its shader,
+    // and the HDR passes' records would name other passes' new entries.
     sys3d.bound_pixel_shader = -1;
+    for (i32& index : hdr_pipeline.shader_index) index = -1;
 }

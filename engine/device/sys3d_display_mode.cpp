@@ -6,6 +6,8 @@
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/hdr_pipeline.h"
+#include "engine/device/glow_state.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
 #include "platform/msgbox.h"
@@ -264,6 +266,9 @@ void Sys3d::set_display_mode(bool windowed, i32 preset) {
 
     i32 matching = find_display_mode(static_cast<i32>(mode.Width), static_cast<i32>(mode.Height));
     if (matching >= 0) ::select_display_mode(matching);
+    // The screen effects' targets follow the back buffer's size.
+    hdr_pipeline.check_size(present_params.BackBufferWidth, present_params.BackBufferHeight);
+    object_glow_request_rebuild(true);
 }
 
 bool Sys3d::display_change_needed(bool windowed, i32 preset, bool force) {
@@ -314,6 +319,7 @@ void Sys3d::set_multisample_level(i32 level) {
 void Sys3d::suppress_multisample() {
     ms_suppressed = 1;
     set_multisample_level(0);
+    hdr_pipeline.clear_targets();
 }
 
 void Sys3d::allow_multisample() { ms_suppressed = 0; }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/base/mem.h"
+#include "engine/fx/object_glow.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
@@ -77,8 +78,11 @@ void View::init() {
 
 void View::free() {
     enable_sorter(0);
-    // The post-processor and the screen-copy pass are released here once
-    // they exist; no view creates them yet.
+    if (object_glow) {
+        object_glow->release();
+        mem_delete(object_glow);
+        object_glow = nullptr;
+    }
     if (camera_node) {
         camera_node->~TransformNode();
         MEM_DEL(camera_node);

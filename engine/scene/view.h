@@ -22,7 +22,7 @@
 class Actor;
 class DrawOrderSorter;
 class ViewFog;
-class HdrPipeline;
+class ObjectGlow;
 class Scene;
 class SceneGroup;
 class SceneLight;
@@ -184,8 +184,10 @@ public:
     // of the groups near enough renders its reflection textures, each
     // texture once per pre-pass.
     void update_reflections();
-    // Creating the post-processor and the screen-copy pass waits for those
-    // passes; until then a view has neither, and `draw` renders directly.
+    // Makes the view's object glow on first use and switches it; false when
+    // the device cannot glow.
+    bool set_object_glow(bool on);
+    // Nothing creates the screen-copy pass; a view never has one.
 
     // ---- fields, in record order ---------------------------------------------
     TransformNode* camera_node;  // owned
@@ -262,7 +264,7 @@ public:
     D3DXPLANE user_clip_planes_shader[6];  // clip space
     u32 user_clip_mask;
     u32 user_clip_state;
-    HdrPipeline* post_processor;  // owned, optional
+    ObjectGlow* object_glow;  // owned, optional: made by set_object_glow
     u8 use_portals;
     SceneGroup* portal_start_group;
     float mirror_height;

@@ -2,6 +2,9 @@
 // then the scene between BeginScene and EndScene. Presenting the frame is the
 // main loop's business, not the view's.
 #include "engine/app/config.h"
+#include "engine/base/mem.h"
+#include "engine/fx/object_glow.h"
+#include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
 #include "engine/scene/draw_order_sorter.h"
@@ -25,8 +28,10 @@ bool sky_shows_background(const Scene* scene) {
 }  // namespace
 
 void View::draw(i32 billboards) {
-    // A view with an object glow or a post-processor hands the frame to it
-    // here once those draw their passes.
+    if (object_glow) {
+        object_glow->render(this, billboards);
+        return;
+    }
     constexpr i32 kFirstShadowQuality = 1, kLastShadowQuality = 4;
     const i32 quality = game_config.quality_level;
     if (quality >= kFirstShadowQuality && quality <= kLastShadowQuality)
@@ -232,6 +237,14 @@ u32 View::shader_flags() const {
     if (reflections_enabled) flags |= 0x20;
     if (hdr_target) flags |= 0x8000;
     return flags;
+}
+
+bool View::set_object_glow(bool on) {
+    if (!object_glow) {
+        object_glow = mem_new<ObjectGlow>();
+        object_glow->init();
+    }
+    return object_glow->enable(on);
 }
 
 bool View::reflections_wanted() const { return reflections_enabled && hdr_pass != 2 && hdr_pass != 3; }

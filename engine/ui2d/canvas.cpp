@@ -254,6 +254,42 @@ bool Canvas2D::draw_triangle(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u32
     return true;
 }
 
+bool Canvas2D::put_effect_quad(const EffectQuad& q) {
+    Plane* plane = batch();
+    if (!plane || !has_room(plane, 4, 2)) return false;
+    const i32 mat = plane->reserve_materials(1);
+    Material* m = &plane->materials[mat];
+    m->shade_mode = i32(q.blend_mode);
+    m->stage_mode = i32(q.stage_mode);
+    m->filter_mode = i32(q.filter_preset);
+    m->pass = i32(q.draw_pass);
+    for (i32 slot = 0; slot < 4; ++slot) m->set_texture(slot, q.textures[slot]);
+    // The batch holds one pass's quad at a time, so the mesh's tint is the quad's.
+    if (q.tint) {
+        plane->flags_a |= Plane::FLAG_A_TINT;
+        plane->color.color_bgra_from_argb(q.tint_colour);
+    } else {
+        plane->flags_a &= u8(~Plane::FLAG_A_TINT);
+    }
+
+    // Pixel (x, y) of this canvas's viewport is the scene point
+    // (x - width / 2, y - height / 2); the corners lie half a pixel out.
+    const float left = -0.5f - float(width) / 2.0f, top = -0.5f - float(height) / 2.0f;
+    const float right = left + float(q.width), bottom = top + float(q.height);
+    const i32 v = plane->reserve_vertices(4, Plane::kVertexExtra);
+    CanvasVertex* verts = vertex_array(plane);
+    constexpr u32 kWhite = 0xFFFFFFFFu;
+    set_vertex(&verts[v], left, top, kWhite, 0.0f, 0.0f);
+    set_vertex(&verts[v + 1], right, top, kWhite, 1.0f, 0.0f);
+    set_vertex(&verts[v + 2], right, bottom, kWhite, 1.0f, q.v_bottom);
+    set_vertex(&verts[v + 3], left, bottom, kWhite, 0.0f, q.v_bottom);
+    const i32 t = plane->reserve_triangles(2, Plane::kTriangleExtra);
+    plane->set_triangle(t, mat, u16(v), u16(v + 3), u16(v + 1));
+    plane->set_triangle(t + 1, mat, u16(v + 1), u16(v + 3), u16(v + 2));
+    plane->invalidate(Plane::CHANGE_MATERIALS);
+    return true;
+}
+
 bool Canvas2D::put_texture(i16 x1, i16 y1, i16 x2, i16 y2, TextureBase* texture, const ImageOptions& image, i32 blend) {
     Plane* plane = batch();
     if (!plane) return false;

@@ -42,6 +42,23 @@ struct ScreenPoint {
     i16 y;
 };
 
+// One screen-aligned quad of a post-processing pass: pixels 0..width-1 by
+// 0..height-1 of the canvas's viewport, texture coordinates (0, 0) to
+// (1, v_bottom), one material with the pass's modes and up to four
+// textures; with `tint` the quad's mesh is tinted by `tint_colour`.
+struct EffectQuad {
+    i32 width = 0;
+    i32 height = 0;
+    float v_bottom = 1.0f;
+    u32 blend_mode = 0;
+    u32 stage_mode = 0;
+    u32 filter_preset = 0;
+    u32 draw_pass = 1;
+    TextureBase* textures[4] = {};
+    bool tint = false;
+    u32 tint_colour = 0;
+};
+
 class Canvas2D : public View {
 public:
     static constexpr i32 kVirtualWidth = 640;
@@ -68,6 +85,9 @@ public:
     // on the view, turned by the three angles and scaled.
     void add_actor(i32 x, i32 y, i32 unused, class ModelHolder* holder, float heading, float pitch, float roll,
                    float scale);
+
+    // Adds a post-processing pass's quad to the batch.
+    bool put_effect_quad(const EffectQuad& quad);
 
     bool draw_point(i16 x, i16 y, u32 colour);
     bool draw_line(i16 x1, i16 y1, i16 x2, i16 y2, u32 colour1, u32 colour2);

@@ -27,6 +27,7 @@
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "engine/fx/screen_glow.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/view_callbacks.h"
 #include "game/flow/game_clock.h"
@@ -139,8 +140,12 @@ void CityView::deinit() {
         MEM_DEL(view);
         view = nullptr;
     }
-    // The placement preview lists, the screen-effect object and the road-lane
-    // object are freed here once they exist.
+    if (screen_effect) {
+        mem_delete(screen_effect);
+        screen_effect = nullptr;
+    }
+    // The placement preview lists and the road-lane object are freed here
+    // once they exist.
 }
 
 namespace {

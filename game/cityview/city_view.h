@@ -12,6 +12,7 @@ class City;
 class Decor;
 class Firm;
 class Occupier;
+class ScreenGlow;
 struct GameClockSnapshot;
 
 // The interaction mode: what a click in the 3D scene does.
@@ -158,7 +159,7 @@ public:
     void pop_view_option() { view_option = saved_view_option; }
 
     // ---- fields, in record order --------------------------------------------
-    void* screen_effect;  // the post-processing object of the screen effect
+    ScreenGlow* screen_effect;  // the screen glow, made on the first frame that wants it
     CameraParams* default_camera;
     u8 input_enabled;
     void* entering_place_building;

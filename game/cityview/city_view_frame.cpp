@@ -2,7 +2,11 @@
 // first, then the panels in their fixed order and the handler of the
 // interaction mode), the city step while the clock runs, and drawing the
 // scene with the panels over it in their layers.
+#include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/fx/hdr_render.h"
+#include "engine/fx/screen_glow.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/particle_manager.h"
 #include "engine/scene/scene.h"
@@ -64,12 +68,21 @@ void CityView::prepare_scene() {
 void CityView::render() {
     if (!view) return;
     if (!view->sorter) prepare_scene();
-    if (view->is_valid()) view->draw(1);
+    if (view->is_valid()) {
+        if (game_config.hdr)
+            hdr_render_configured(view);
+        else
+            view->draw(1);
+    }
     if (Scene* city_scene = current_scene()) city_scene->free_extra_mesh();
-    // The screen effect, the panels' four layers with their canvas flushes
-    // and 3D previews, the help system and the listener following the
-    // camera are drawn here once those exist. The title menu's passes are
-    // drawn over this frame by the game's frame (draw_front_end_frame).
+    if (game_config.screen_glow) {
+        if (!screen_effect) screen_effect = mem_new<ScreenGlow>();
+        screen_effect->render();
+    }
+    // The panels' four layers with their canvas flushes and 3D previews,
+    // the help system and the listener following the camera are drawn here
+    // once those exist. The title menu's passes are drawn over this frame
+    // by the game's frame (draw_front_end_frame).
 }
 
 void CityView::pre_render() {

@@ -140,6 +140,10 @@ void GameHooks::release_game() {
     game.deinit();
 }
 
+View* GameHooks::config_view() { return city_view.view; }
+
+bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
+
 bool GameHooks::front_end_screen_open(bool with_main_menu) {
     return demo_screen.open || (with_main_menu && title_menu_up());
 }

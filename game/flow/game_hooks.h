@@ -29,6 +29,8 @@ public:
     void start_fade(Fade direction, u32 seconds, u32 now) override;
     void draw_movie_overlays(i32 mode) override;
     void movie_closed(i32 mode) override;
+    View* config_view() override;
+    bool showing_firm() override;
     bool run_game() override;
 };
 

@@ -9,8 +9,13 @@
 #include "engine/app/entry.h"
 #include "engine/app/sys.h"
 #include "engine/base/config_file.h"
+#include "engine/device/glow_state.h"
+#include "engine/device/hdr_pipeline.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
+#include "engine/fx/object_glow.h"
+#include "engine/scene/view.h"
+#include "tests/engine/app/sys_test_support.h"
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -490,3 +495,121 @@ TEST(GameConfigSettings, ApplyPushesGammaAndFiltersIntoTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// GameConfig::apply with the city view's 3D view reached through the hooks.
+class ConfigApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.reset();
+        hooks.view = &view;
+        tick_hooks = &hooks;
+        config.set_defaults();
+        saved_glow = object_glow_state;
+    }
+    void TearDown() override {
+        tick_hooks = nullptr;
+        view.free();
+        object_glow_state = saved_glow;
+    }
+
+    RecordingHooks hooks;
+    View view;
+    GameConfig config{};
+    ObjectGlowState saved_glow;
+};
+
+}  // namespace
+
+TEST_F(ConfigApplyTest, WaterAndReflectionOptionsSetTheViewsPassSwitches) {
+    struct Case {
+        i8 water, reflection;
+        u8 effects, level;
+        i32 first, second;
+    } cases[] = {
+        // Water 1 alone sets no pass switch, so the level falls back to 0.
+        {1, 0, 1, 0, 0, 0}, {2, 0, 1, 2, 1, 0}, {3, 0, 1, 3, 1, 0},
+        {0, 2, 0, 2, 0, 1}, {3, 1, 1, 2, 1, 1}, {0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        config.water_option = c.water;
+        config.reflection_option = c.reflection;
+        config.apply();
+        EXPECT_EQ(config.water_effects, c.effects) << int(c.water) << "/" << int(c.reflection);
+        EXPECT_EQ(config.reflection_level, c.level) << int(c.water) << "/" << int(c.reflection);
+        EXPECT_EQ(view.reflection_pass_switches[0], c.first) << int(c.water) << "/" << int(c.reflection);
+        EXPECT_EQ(view.reflection_pass_switches[1], c.second) << int(c.water) << "/" << int(c.reflection);
+    }
+    // Values outside the options change nothing.
+    config.water_option = 7;
+    config.reflection_option = 9;
+    config.reflection_level = 3;
+    view.reflection_pass_switches[0] = 1;
+    config.apply();
+    EXPECT_EQ(config.reflection_level, 3);
+    EXPECT_EQ(view.reflection_pass_switches[0], 1);
+}
+
+TEST_F(ConfigApplyTest, DetailOptionsFollowTheShownFirmAndSizeTheShadowMap) {
+    config.city_detail = 4;
+    config.firm_detail = 1;
+    config.kind40_option = 0;
+    config.apply();
+    EXPECT_EQ(config.quality_level, 4);
+    EXPECT_EQ(view.shadow_map_size, 2048);
+    EXPECT_EQ(object_display_flags[40], 1) << "outside a firm kinds 40 and 41 always show";
+
+    hooks.in_firm = true;
+    config.apply();
+    EXPECT_EQ(config.quality_level, 1);
+    EXPECT_EQ(view.shadow_map_size, 512);
+    EXPECT_EQ(object_display_flags[40], 0);
+    EXPECT_EQ(object_display_flags[41], 0);
+    config.kind40_option = 1;
+    config.firm_detail = 9;  // outside the table: the size stays
+    config.apply();
+    EXPECT_EQ(view.shadow_map_size, 512);
+    EXPECT_EQ(object_display_flags[41], 1);
+}
+
+TEST_F(ConfigApplyTest, TheObjectGlowOptionSwitchesTheViewsGlowAndItsInterval) {
+    config.object_glow = 2;
+    config.apply();
+    ASSERT_NE(view.object_glow, nullptr) << "the view's glow is made on first use";
+    // This device cannot glow: the glow stays off.
+    EXPECT_EQ(view.object_glow->enabled, 0);
+    EXPECT_EQ(object_glow_state.interval, 1);
+    EXPECT_EQ(object_glow_state.counter, 1);
+    config.object_glow = 1;
+    config.apply();
+    EXPECT_EQ(object_glow_state.interval, 2);
+
+    // Without a view the glow's interval is left alone.
+    hooks.view = nullptr;
+    config.object_glow = 2;
+    config.apply();
+    EXPECT_EQ(object_glow_state.interval, 2);
+}
+
+TEST(GameConfigSettings, HdrAndBloomSwitchOnOnlyWithSupportAndDriveThePipeline) {
+    GameConfig config{};
+    config.set_defaults();
+    const u8 supported = sys3d.hdr_supported;
+    sys3d.hdr_supported = 0;
+    config.set_hdr(true);
+    config.set_bloom(true);
+    EXPECT_EQ(config.hdr, 0);
+    EXPECT_EQ(config.bloom, 0);
+    EXPECT_EQ(hdr_pipeline.state, HDR_RELEASED);
+
+    sys3d.hdr_supported = 1;
+    config.set_hdr(true);
+    config.set_bloom(true);
+    EXPECT_EQ(config.hdr, 1);
+    EXPECT_EQ(hdr_pipeline.state, HDR_DEFAULTS_SET) << "the pipeline makes its targets at its next frame";
+    EXPECT_EQ(hdr_pipeline.bloom, 1);
+    config.set_hdr(false);
+    EXPECT_EQ(hdr_pipeline.state, HDR_RELEASED);
+    sys3d.hdr_supported = supported;
+}

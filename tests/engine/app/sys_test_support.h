@@ -24,6 +24,10 @@ public:
     int draws = 0;
     // Ends a runaway loop so a broken test fails instead of hanging.
     int stop_after_clock_steps = 100000;
+    // What GameConfig::apply finds: the city view's 3D view and whether it
+    // shows a firm.
+    View* view = nullptr;
+    bool in_firm = false;
 
     bool loaded() override { return true; }
     void load() override {}
@@ -37,6 +41,8 @@ public:
         calls.push_back("draw " + std::to_string(mode));
     }
     void draw_stage() override { calls.push_back("stage"); }
+    View* config_view() override { return view; }
+    bool showing_firm() override { return in_firm; }
     void render_scene_step(i32 mode) override { calls.push_back("render " + std::to_string(mode)); }
     void view_input(i32 mode) override { calls.push_back("input " + std::to_string(mode)); }
     void game_keys(i32) override { calls.push_back("keys"); }
