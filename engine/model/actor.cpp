@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
@@ -55,6 +56,7 @@ i32 class_slot(i8 i) { return i < 0 ? i + 1 : i; }
 
 // ---- life cycle -------------------------------------------------------------
 
+static_assert(std::is_trivially_copyable_v<Actor>, "Actor is cleared byte by byte");
 void Actor::init() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     scale = 1.0f;
@@ -75,7 +77,7 @@ void Actor::build() {
     model_kind = u8(model->kind);
     mesh = new Plane();
     mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
-    mesh->owner_kind = kMeshOwnerKind;
+    mesh->owner_kind = MESH_OWNER_ACTOR;
     mesh->set_owner(this);
     mesh->changed = 0;
     for (TransformNode* array : {mesh->nodes, mesh->scale_nodes}) {
