@@ -7,10 +7,11 @@
 struct AnimPaths {
     static constexpr int kPathSize = 261;
     char source[kPathSize], cache[kPathSize], bones[kPathSize];
+    // False when a path was cut.
+    bool fits;
     AnimPaths(const char* folder, const char* name) {
-        compose(source, folder, name, ".AM2");
-        compose(cache, folder, name, ".AMT");
-        compose(bones, folder, name, ".AM3");
+        fits = compose(source, folder, name, ".AM2") & compose(cache, folder, name, ".AMT") &
+               compose(bones, folder, name, ".AM3");
     }
 
 private:
