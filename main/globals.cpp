@@ -80,6 +80,7 @@
 #include "game/flow/game_play_bridge.h"
 #include "game/flow/messages.h"
 #include "game/flow/place_names.h"
+#include "game/flow/pop_rank.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -277,6 +278,7 @@ WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
 ScreenFade screen_fade;
 Game game;
+PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;

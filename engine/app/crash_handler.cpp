@@ -10,6 +10,7 @@
 #include "engine/app/comm_event_set.h"
 #include "engine/app/crash_dialog.h"
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/misc.h"
 #include "platform/msgbox.h"
 #include "platform/net.h"
@@ -222,8 +223,8 @@ i32 crash_build_packet(u8* packet, const char* report, const char* short_field, 
     std::memset(packet, 0, kPacketSize);
     packet[0] = 1;
     std::memcpy(packet + 1, "KQ", 2);
-    std::strncpy(reinterpret_cast<char*>(packet + 34), long_field, 128);
-    std::strncpy(reinterpret_cast<char*>(packet + 163), short_field, 32);
+    put_field_text(reinterpret_cast<char*>(packet + 34), 128, long_field);
+    put_field_text(reinterpret_cast<char*>(packet + 163), 32, short_field);
     i32 length = static_cast<i32>(std::strlen(report));
     if (length > kCrashPacketTextMax) length = kCrashPacketTextMax;
     std::memcpy(packet + kCrashPacketHeader, report, static_cast<size_t>(length));

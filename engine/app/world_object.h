@@ -7,6 +7,36 @@
 
 class File;
 
+// Owner kinds of world actors, written into the owner's kind field by the
+// views. The engine's actors read a few: kind -1 (the views' editor models)
+// animates on the real-time clock, and unit bodies are counted as drawn and
+// cast no light-system shadow.
+enum ActorOwnerKind : i32 {
+    OWNER_NONE = -1,
+    OWNER_ITEM = 1,
+    OWNER_ITEM_PARTICLE = 2,
+    OWNER_UNIT = 10,
+    OWNER_UNIT_HEAD = 11,
+    OWNER_QUEUE1_ITEM = 12,
+    OWNER_QUEUE2_ITEM = 13,
+    OWNER_ITEM_LIGHT_EFFECT = 20,
+    OWNER_ITEM_PREVIEW = 21,
+    OWNER_BUILDING = 25,
+    OWNER_PLACE_BUILDING = 26,
+    OWNER_CAR = 28,
+    OWNER_CAR_SIGNAL_FIRST = 29,
+    OWNER_CAR_SIGNAL_LAST = 37,
+    OWNER_WALKER = 38,
+    OWNER_WALKER_HEAD = 39,
+    OWNER_DECOR = 40,
+    OWNER_PLACED_PREVIEW = 41,
+    OWNER_STREET_LIGHT_POLE = 42,
+    OWNER_STREET_LIGHT_LAMP = 43,
+    OWNER_TRAFFIC_LIGHT = 44,
+    OWNER_ROAD_PIECE = 48,
+};
+constexpr i32 kMaxOwnerKind = 48;
+
 // What an object's draw distance is taken from: the view's three object
 // distances and the switch that selects the third.
 struct ObjectDistances {

@@ -1,7 +1,6 @@
 #include "engine/audio/music.h"
 
 #include <cstring>
-#include <new>
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -17,17 +16,6 @@ constexpr const char* kScriptFile = "script1.spt";
 // Names reach the music engine as the platform's wide texts of at most 259
 // characters; a longer one cannot be converted and fails.
 bool name_fits(const char* name) { return name && std::strlen(name) <= size_t(dm::kMaxName); }
-
-template <class T, class... Args>
-T* make(Args... args) {
-    return new (MEM_ALLOC(sizeof(T))) T(args...);
-}
-
-template <class T>
-void destroy(T* object) {
-    object->~T();
-    MEM_DEL(object);
-}
 
 }  // namespace
 
@@ -60,11 +48,6 @@ HRESULT DirectMusicScript::get_variable_number(const char* name, i32* value) {
 }
 
 // ---- DirectMusicSegment ----
-
-DirectMusicSegment::DirectMusicSegment(dm::Segment* s, dm::Loader* l, dm::Performance* p)
-    : segment(s), loader(l), performance(p), own_path(nullptr), downloaded(0) {
-    // Our segments carry no audio path configuration of their own.
-}
 
 DirectMusicSegment::~DirectMusicSegment() {
     if (loader && segment) loader->release_object(segment);
@@ -110,9 +93,7 @@ HRESULT DirectMusicSegment::get_param(void* out, u32 index) {
 
 // ---- DirectMusicManager ----
 
-DirectMusicManager::DirectMusicManager() : loader(nullptr), performance(nullptr), initialised(0) {
-    dm::co_initialize();
-}
+DirectMusicManager::DirectMusicManager() { dm::co_initialize(); }
 
 HRESULT DirectMusicManager::init(void* window, u32 channels, u32 path_type) {
     if (!loader) loader = dm::create_loader();
@@ -162,7 +143,11 @@ HRESULT DirectMusicManager::create_script_from_file(DirectMusicScript** out, con
         script->release();
         return hr;
     }
-    *out = make<DirectMusicScript>(script, loader, performance);
+    DirectMusicScript* made = mem_new<DirectMusicScript>();
+    made->script = script;
+    made->loader = loader;
+    made->performance = performance;
+    *out = made;
     return S_OK;
 }
 
@@ -173,7 +158,10 @@ HRESULT DirectMusicManager::create_segment_from_file(DirectMusicSegment** out, c
     dm::Object* object = nullptr;
     HRESULT hr = loader->load_object_from_file(dm::Loader::Kind::segment, file, &object);
     if (FAILED(hr)) return hr;
-    DirectMusicSegment* seg = make<DirectMusicSegment>(static_cast<dm::Segment*>(object), loader, performance);
+    DirectMusicSegment* seg = mem_new<DirectMusicSegment>();
+    seg->segment = static_cast<dm::Segment*>(object);
+    seg->loader = loader;
+    seg->performance = performance;
     if (midi) seg->segment->set_param_midi();
     if (download) seg->download(nullptr);
     *out = seg;
@@ -246,6 +234,6 @@ void start_music(void* window) {
 
 void release_music_script() {
     if (!music_script) return;
-    destroy(music_script);
+    mem_delete(music_script);
     music_script = nullptr;
 }

@@ -8,24 +8,23 @@
 #include "engine/base/types.h"
 #include "platform/dmusic.h"
 
+// The manager makes scripts and segments on the tracked heap (mem_new) and
+// fills in what they wrap; mem_delete gives them back.
 class DirectMusicScript {
 public:
-    DirectMusicScript(plat::dm::Script* script, plat::dm::Loader* loader, plat::dm::Performance* performance)
-        : script(script), loader(loader), performance(performance) {}
     virtual ~DirectMusicScript();
 
     HRESULT invoke_routine(const char* name);
     HRESULT set_variable_number(const char* name, i32 value);
     HRESULT get_variable_number(const char* name, i32* value);
 
-    plat::dm::Script* script;
-    plat::dm::Loader* loader;
-    plat::dm::Performance* performance;
+    plat::dm::Script* script = nullptr;
+    plat::dm::Loader* loader = nullptr;
+    plat::dm::Performance* performance = nullptr;
 };
 
 class DirectMusicSegment {
 public:
-    DirectMusicSegment(plat::dm::Segment* segment, plat::dm::Loader* loader, plat::dm::Performance* performance);
     virtual ~DirectMusicSegment();
 
     HRESULT play(u32 flags, plat::dm::AudioPath* path);
@@ -36,11 +35,12 @@ public:
     HRESULT set_repeats(u32 n);
     HRESULT get_param(void* out, u32 index);
 
-    plat::dm::Segment* segment;
-    plat::dm::Loader* loader;
-    plat::dm::Performance* performance;
-    plat::dm::AudioPath* own_path;
-    u8 downloaded;
+    plat::dm::Segment* segment = nullptr;
+    plat::dm::Loader* loader = nullptr;
+    plat::dm::Performance* performance = nullptr;
+    // Our segments carry no audio path configuration of their own.
+    plat::dm::AudioPath* own_path = nullptr;
+    u8 downloaded = 0;
 };
 
 class DirectMusicManager {
@@ -70,9 +70,9 @@ public:
     plat::dm::AudioPath* get_default_audio_path();
     void shutdown();
 
-    plat::dm::Loader* loader;
-    plat::dm::Performance* performance;
-    u8 initialised;
+    plat::dm::Loader* loader = nullptr;
+    plat::dm::Performance* performance = nullptr;
+    u8 initialised = 0;
 };
 
 // Sets up the music when the folder "MUSIC\" exists: engine, search folder,

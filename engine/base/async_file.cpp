@@ -73,7 +73,7 @@ bool root_of(const char* path, std::string* root) {
     };
     if (std::strstr(path, "\\\\")) return share_root(path);
     if (path[0] == '/' || path[0] == '\\') {
-        root->assign("/");
+        root->assign(1, '/');
         return true;
     }
     std::error_code ec;
@@ -85,7 +85,7 @@ bool root_of(const char* path, std::string* root) {
     }
     if (cwd.rfind("\\\\", 0) == 0) return share_root(cwd.c_str());
     if (!cwd.empty() && cwd[0] == '/') {
-        root->assign("/");
+        root->assign(1, '/');
         return true;
     }
     return false;

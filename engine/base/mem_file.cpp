@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/byte_order.h"
@@ -15,10 +16,7 @@ namespace {
 // has one and never falls through to a parent it does not have.
 u8 empty_image[1];
 
-void copy_name(char* dst, const char* src) {
-    std::strncpy(dst, src ? src : "", 260);
-    dst[260] = 0;
-}
+void copy_name(char* dst, const char* src) { put_cut_text(dst, 261, src); }
 
 i64 part_length(i32 length, i64 available) {
     if (available < 0) available = 0;

@@ -60,7 +60,7 @@ void Billboard::create(const BillboardSetup& setup) {
         texture_manager.load(setup.texture ? setup.texture : "", TextureManager::LOAD_IMAGE, false, false);
     mesh = new Plane(kQuadVertexKind, 0);
     mesh->alloc(kCorners, 2, 1, 1);
-    mesh->owner_kind = setup.height_clip_only ? kHeightClipMeshKind : kMeshKind;
+    mesh->owner_kind = setup.height_clip_only ? MESH_OWNER_BILLBOARD_HEIGHT_CLIP : MESH_OWNER_BILLBOARD;
     Material& m = mesh->materials[0];
     m.set_texture(0, texture);
     m.shade_mode = setup.shade_mode;

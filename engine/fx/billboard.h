@@ -37,9 +37,6 @@ public:
     enum : i32 { AXIS_FULL = 0, AXIS_FLAT = 1, AXIS_UPRIGHT = 2 };
     // The scene's sky pass draws billboards of this layer.
     static constexpr i32 kSkyLayer = 2;
-    // Mesh kinds of billboard meshes (Plane::owner_kind).
-    static constexpr i32 kMeshKind = 5;
-    static constexpr i32 kHeightClipMeshKind = 6;
 
     Billboard() = default;
     virtual ~Billboard();

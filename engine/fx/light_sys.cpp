@@ -148,7 +148,6 @@ void zero_blend(LightTransition* t) {
 }
 
 constexpr float kBlockerRadius = 200.0f;
-constexpr i32 kUnitBodyKind = 10;
 // A material of this second stage word lets the light through.
 constexpr i32 kSeeThroughShadeMode = 10;
 constexpr u8 kShapeMeshKind = 7;
@@ -179,7 +178,7 @@ bool shape_blocks(const Actor& actor, const Segment& segment) {
 // Whether an ordinary actor of the group stands in the way: a large one whose
 // sphere the segment meets, at a triangle that does not let light through.
 bool actor_blocks(Actor* actor, const Segment* segment) {
-    if ((actor->owner && actor->owner->kind == kUnitBodyKind) || !actor->visible || !actor->mesh) return false;
+    if ((actor->owner && actor->owner->kind == OWNER_UNIT) || !actor->visible || !actor->mesh) return false;
     float sphere[4];
     actor->get_world_point(sphere, true);
     if (sphere[3] <= kBlockerRadius) return false;

@@ -20,8 +20,6 @@ constexpr const char* kCompileSuccess = "0 error(s), you're good to go!";
 constexpr const char* kSupportedVersion = "1.00";
 // Vertex format kind of the quad mesh: position, colour, one texture pair.
 constexpr u8 kQuadVertexKind = 4;
-// The mesh kind that mesh drawing tells particle meshes by.
-constexpr i32 kParticleMeshKind = 7;
 
 void copy_name(char* out, i32 capacity, const char* text, size_t length) {
     const size_t n = std::min(length, size_t(capacity));
@@ -168,7 +166,7 @@ void ParticleEmitter::init() {
     // One dynamic mesh receives every quad of a frame.
     mesh = new Plane(kQuadVertexKind, 1);
     mesh->alloc(0, 0, 0, 1);
-    mesh->owner_kind = kParticleMeshKind;
+    mesh->owner_kind = MESH_OWNER_PARTICLES;
     sequences = new DynArray();
     sequences->init(sizeof(ParticleEventSequence*), kSequenceGrowStep, 0);
     owns_sequences = 1;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
@@ -58,6 +59,7 @@ constexpr i32 kBodyOwnerKind = 10;
 
 // ---- life cycle -------------------------------------------------------------
 
+static_assert(std::is_trivially_copyable_v<Actor>, "Actor is cleared byte by byte");
 void Actor::init() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     scale = 1.0f;
@@ -80,7 +82,7 @@ void Actor::build() {
         model_kind = u8(model->kind);
         mesh = new Plane();
         mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
-        mesh->owner_kind = kMeshOwnerKind;
+        mesh->owner_kind = MESH_OWNER_ACTOR;
         mesh->set_owner(this);
         mesh->changed = 0;
         hang_under_root(mesh);

@@ -36,8 +36,6 @@ class Actor {
 public:
     static constexpr i32 kMaxParts = 10;
     static constexpr i32 kLightSlots = 8;
-    // Owner kind of a mesh that belongs to an actor.
-    static constexpr i32 kMeshOwnerKind = 4;
     // A scale this close to +-1 takes the scale node out of the chain.
     static constexpr float kUnitScaleTolerance = 0.0001f;
     enum : u8 { KIND_STATIC = 0, KIND_SKINNED = 1, KIND_SPRITE = 2 };

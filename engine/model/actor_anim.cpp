@@ -26,14 +26,13 @@
 
 namespace {
 
-constexpr i32 kRealTimeOwnerKind = -1;
 constexpr i16 kMorphListStep = 2;
 constexpr float kTwoPi = 6.2831853f;
 
 }  // namespace
 
 i32 Actor::clock_now() const {
-    if (owner && owner->kind == kRealTimeOwnerKind) return i32(sys.last_tick_time);
+    if (owner && owner->kind == OWNER_NONE) return i32(sys.last_tick_time);
     return i32(sys.game_time_ms);
 }
 

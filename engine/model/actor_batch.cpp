@@ -29,7 +29,6 @@ constexpr u8 kShaderSkinnedKind = 7;
 // triangle indices.
 constexpr i32 kMergedVertices = 12288;
 constexpr i32 kMergedIndices = 16384;
-constexpr i32 kCountedOwnerKind = 10;
 constexpr i32 kFadeFactor = 2;
 
 enum class BatchKind { None, Static, SoftwareSkinned, ShaderSkinned };
@@ -61,7 +60,7 @@ Plane* level_of(const Plane* mesh, i32 n) {
 Plane* data_copy(Plane* from) {
     Plane* copy = new Plane();
     copy->copy_from(from, 1);
-    copy->owner_kind = Actor::kMeshOwnerKind;
+    copy->owner_kind = MESH_OWNER_ACTOR;
     return copy;
 }
 
@@ -72,7 +71,7 @@ D3DMATRIX identity() {
 }
 
 void count_drawn(View* view, i32 pass, const Actor* actor) {
-    if (pass == 1 && actor->owner && actor->owner->kind == kCountedOwnerKind && actor->grace == Actor::kGraceCulls)
+    if (pass == 1 && actor->owner && actor->owner->kind == OWNER_UNIT && actor->grace == Actor::kGraceCulls)
         view->actors_drawn_in_range++;
 }
 
@@ -107,7 +106,7 @@ void ActorDef::build_batches() {
                 continue;
             Plane* merged = new Plane(main->kind, 1);
             merged->alloc(0, 0, 0, main->node_count);
-            merged->owner_kind = Actor::kMeshOwnerKind;
+            merged->owner_kind = MESH_OWNER_ACTOR;
             merged->flags_a = u8(main->flags_a & 0x28) | ((main->flags_b & Plane::FLAG_B_GLOW) ? 0x10 : 0);
             merged->flags_b = u8(merged->flags_b | (main->flags_b & Plane::FLAG_B_GLOW));
             merged->effect_index = main->effect_index;

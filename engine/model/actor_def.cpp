@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/async_file.h"
 #include "engine/base/error.h"
@@ -30,6 +31,7 @@ void delete_model(Model3d*& model) {
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<ActorDef>, "ActorDef is cleared byte by byte");
 void ActorDef::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 Model3d* ActorDef::new_model(const char* dir, const char* name, const char* skeleton, char* path, i32* kind) {

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr i32 kCountedOwnerKind = 10;
 constexpr i32 kGlowPass = 2;
 constexpr i32 kDistanceFactor = 2;
 constexpr u8 kFullAlpha = 255;
@@ -215,7 +214,7 @@ void Actor::prepare_draw(View* view, i32 pass, Plane** list, i32* count, Transfo
 
 void Actor::draw(View* view, i32 pass) {
     if (!multi_part && pass == 2 && !mesh->has_pass(2)) return;
-    if (pass == 1 && owner && owner->kind == kCountedOwnerKind && grace == kGraceCulls) view->actors_drawn_in_range++;
+    if (pass == 1 && owner && owner->kind == OWNER_UNIT && grace == kGraceCulls) view->actors_drawn_in_range++;
     if (fade_rate != 0.0f) advance_timed_fade();
     i32 count = 0;
     TransformNode* unused = nullptr;

@@ -39,7 +39,7 @@ bool has_model_mesh(const ActorDef* d) { return d && d->model && d->model->mesh;
 Plane* Actor::new_part_mesh(ActorDef* part) {
     Plane* m = new Plane();
     m->copy_from(part->model->mesh, 1);
-    m->owner_kind = kMeshOwnerKind;
+    m->owner_kind = MESH_OWNER_ACTOR;
     m->set_owner(this);
     m->changed = 0;
     return m;

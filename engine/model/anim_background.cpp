@@ -8,6 +8,7 @@
 
 #include "engine/base/async_file.h"
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
@@ -41,7 +42,7 @@ constexpr i32 kKeysPerClockCheck = 100;
 // The request's bytes as an image under its path, at `position`.
 void open_at(FileMem& image, const AsyncFile* request, i32 position) {
     image.open_mem(request->buffer, request->bytes_read, false, false);
-    std::strncpy(image.name, request->path, sizeof(image.name) - 1);
+    put_cut_text(image.name, sizeof(image.name), request->path);
     image.seek(position);
 }
 

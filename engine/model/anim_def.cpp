@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/model/bone_tree.h"
@@ -97,7 +98,7 @@ i32 AnimTrack::grow(i32 n) {
     i32 old = count;
     if (n <= 0) return old;
     keys = static_cast<AnimKey*>(MEM_RESIZE(keys, i32((count + n) * sizeof(AnimKey))));
-    std::memset(keys + count, 0, size_t(n) * sizeof(AnimKey));
+    std::fill(keys + count, keys + count + n, AnimKey{});
     count += n;
     return old;
 }
@@ -160,6 +161,7 @@ void AnimTrack::reduce() {
 
 // ---- the definition --------------------------------------------------------
 
+static_assert(std::is_trivially_copyable_v<AnimDef>, "AnimDef is cleared byte by byte");
 void AnimDef::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void AnimDef::store_names(const char* folder_, const char* name_) {

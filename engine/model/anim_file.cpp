@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -231,7 +232,7 @@ i32 AnimDef::write_amt(File& file) const {
         ok = ok && file.write(header_extra, 8);
         for (i32 i = 0; i < anim_count && ok; i++) {
             char record_name[kRecordName] = {};
-            std::strncpy(record_name, anims[i].name, kRecordName);
+            put_field_text(record_name, kRecordName, anims[i].name);
             ok = file.write(record_name, kRecordName) && file.write_long(anims[i].attribute) &&
                  file.write(&anims[i].start, 4) && file.write(&anims[i].end, 4);
         }

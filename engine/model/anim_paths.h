@@ -5,11 +5,20 @@
 #include <cstdio>
 
 struct AnimPaths {
-    char source[261], cache[261], bones[261];
+    static constexpr int kPathSize = 261;
+    char source[kPathSize], cache[kPathSize], bones[kPathSize];
+    // False when a path was cut.
+    bool fits;
     AnimPaths(const char* folder, const char* name) {
-        std::snprintf(source, sizeof(source), "%s%s.AM2", folder, name);
-        std::snprintf(cache, sizeof(cache), "%s%s.AMT", folder, name);
-        std::snprintf(bones, sizeof(bones), "%s%s.AM3", folder, name);
+        fits = compose(source, folder, name, ".AM2") & compose(cache, folder, name, ".AMT") &
+               compose(bones, folder, name, ".AM3");
+    }
+
+private:
+    // A path longer than the system's 260 characters is cut: no file has
+    // such a name, so the load reports the cut path as missing.
+    static bool compose(char (&out)[kPathSize], const char* folder, const char* name, const char* extension) {
+        return std::snprintf(out, kPathSize, "%s%s%s", folder, name, extension) < kPathSize;
     }
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -16,6 +17,7 @@
 #include "engine/scene/plane.h"
 #include "platform/vmath.h"
 
+static_assert(std::is_trivially_copyable_v<Model3d>, "Model3d is cleared byte by byte");
 void Model3d::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void Model3d::attach_mesh(Plane* new_mesh, const float* bounds) {

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "engine/app/sys.h"
@@ -107,6 +108,7 @@ void check_target_size(MeshIn& in, i64 targets, i64 vertices) {
 
 i32 MorphData::now() { return i32(sys.game_time_ms); }
 
+static_assert(std::is_trivially_copyable_v<MorphData>, "MorphData is cleared byte by byte");
 void MorphData::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void MorphData::load(const char* key, const char* folder, const char* file_name, const D3DMATRIX* matrix) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/device/vertex_format.h"
@@ -36,6 +37,7 @@ void skin_delete(Skin* skin) {
     MEM_DEL(skin);
 }
 
+static_assert(std::is_trivially_copyable_v<Skin>, "Skin is cleared byte by byte");
 void Skin::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 i32 Skin::grow(Array& a, i32 n) {

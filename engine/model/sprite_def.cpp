@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
@@ -69,6 +70,7 @@ SpriteDef* SpriteDef::read(FileTxt& text) {
     return def;
 }
 
+static_assert(std::is_trivially_copyable_v<SpriteDef>, "SpriteDef is cleared byte by byte");
 void SpriteDef::init(i16 kind_, const char* name_) {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     kind = kind_;

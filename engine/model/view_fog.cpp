@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/device/sys3d.h"
 
@@ -25,6 +26,7 @@ bool texture_fog_offered() {
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<ViewFog>, "ViewFog is cleared byte by byte");
 void ViewFog::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void ViewFog::init() {

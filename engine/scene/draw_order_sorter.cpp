@@ -5,6 +5,7 @@
 #include "engine/scene/draw_order_sorter.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
@@ -144,6 +145,7 @@ i32 find_record(DynArrayB& records, i32 hint, Equal equal, Fill fill) {
 
 // ---- keys, entries, light sets ------------------------------------------------
 
+static_assert(std::is_trivially_copyable_v<DrawOrderKey>, "DrawOrderKey is cleared byte by byte");
 void DrawOrderKey::set(i32 light_set, u8 kind, u32 flags, i32 material, i32 primitive) {
     std::memset(this, 0, sizeof *this);
     light_set_id = light_set;

@@ -1,6 +1,7 @@
 #include "engine/scene/material.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/device/texture.h"
@@ -23,6 +24,7 @@ D3DCOLORVALUE to_colour_value(ColorBGRA c) {
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<Material>, "Material is cleared byte by byte");
 void Material::init() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
     ambient = default_material_color;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
@@ -30,6 +31,7 @@ void resize_block(T*& block, i32 count) {
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<Plane>, "Plane is cleared byte by byte");
 void Plane::init(u8 kind_, u8 dynamic_) {
     std::memset(static_cast<void*>(this), 0, sizeof(Plane));
     kind = kind_;

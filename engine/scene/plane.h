@@ -17,6 +17,20 @@ class SceneGroup;
 class View;
 
 // Lowest and highest vertex index used by one material's primitives.
+// What owns a mesh (Plane::owner_kind). The draw-order sorter buckets
+// meshes by it, an actor's meshes answer through their actor, and the
+// shell's debug keys hide the two switched kinds.
+enum MeshOwnerKind : i32 {
+    MESH_OWNER_SWITCHED_3 = 3,  // hidden while owner_kind3_switch is off
+    MESH_OWNER_ACTOR = 4,
+    MESH_OWNER_BILLBOARD = 5,
+    MESH_OWNER_BILLBOARD_HEIGHT_CLIP = 6,  // drawn with the canvas projection outside reflections
+    MESH_OWNER_PARTICLES = 7,
+    MESH_OWNER_CANVAS = 8,
+    MESH_OWNER_OCCLUDER_DEBUG = 9,
+    MESH_OWNER_SWITCHED_10 = 10,  // hidden while owner_kind10_switch is off
+};
+
 struct PlaneVertexRange {
     u16 low;
     u16 high;

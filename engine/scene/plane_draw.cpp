@@ -21,7 +21,7 @@ constexpr i32 kPrimTriangle = 4;
 
 // A billboard made for the 2D overlay, drawn in a 3D view.
 bool uses_canvas_projection(const Plane& mesh, const View* view) {
-    return mesh.owner_kind == 6 && !view->billboard_flag;
+    return mesh.owner_kind == MESH_OWNER_BILLBOARD_HEIGHT_CLIP && !view->billboard_flag;
 }
 
 void set_device_world(const D3DMATRIX& m) {

@@ -66,7 +66,7 @@ i32 Plane::select_lod(const View* view) const {
     // An actor's mesh measures from the centre of the actor's bounding
     // sphere; any other mesh from its own position.
     D3DVECTOR from = position;
-    if (owner_kind == Actor::kMeshOwnerKind && owner) {
+    if (owner_kind == MESH_OWNER_ACTOR && owner) {
         float sphere[4];
         static_cast<const Actor*>(owner)->get_world_point(sphere, true);
         from = D3DVECTOR{sphere[0], sphere[1], sphere[2]};

@@ -208,7 +208,7 @@ i32 Plane::read(FileMem& file, u8 texture_flag) {
     try {
         MeshIn in{file};
         i32 version = in.long_value();
-        owner_kind = 4;
+        owner_kind = MESH_OWNER_ACTOR;
         switch (version) {
         case 0: return read_v0(file, texture_flag);
         case 50: return read_v50(file, texture_flag);

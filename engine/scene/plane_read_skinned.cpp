@@ -366,7 +366,7 @@ void start_skinned(Plane* mesh, MeshIn& in, Skin* skin, u8 hardware_skinning, i3
     // With no vertices yet the conversion only changes the kind.
     mesh->convert_vertex_format(on_device ? kKindDevice : kKindProcessor, nullptr);
     skin->clear();
-    mesh->owner_kind = 4;
+    mesh->owner_kind = MESH_OWNER_ACTOR;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // from the position kept in the load state.
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -14,6 +15,7 @@
 
 void (*mesh_step_probe)() = nullptr;
 
+static_assert(std::is_trivially_copyable_v<MeshLoadState>, "MeshLoadState is cleared byte by byte");
 void MeshLoadState::init() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void MeshLoadState::release_texture_table() {
@@ -56,7 +58,7 @@ i32 Plane::read_step_checked(FileMem& file, MeshLoadState* state, u8 texture_fla
         mesh_start(this);
         MeshIn in{file};
         state->version = in.long_value();
-        owner_kind = 4;
+        owner_kind = MESH_OWNER_ACTOR;
     }
     i32 result = 0;
     switch (state->version) {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/device/texture.h"
@@ -66,7 +67,7 @@ i32 Material::write_record(File& file) const {
         }
         file.write_long(i32(texture->kind_code));
         char name[kNameField] = {};
-        std::strncpy(name, texture->name, kNameField - 1);
+        put_field_text(name, kNameField - 1, texture->name);
         if (!file.write(name, kNameField)) return 0;
     }
     return 1;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr i32 kActorOwnerKind = 4;
 // Fewer stencil bits than this leave no room for the mark beside the other
 // users of the stencil buffer.
 constexpr u32 kMarkMinStencilBits = 4;
@@ -19,7 +18,7 @@ constexpr u32 kMarkMinStencilBits = 4;
 void Plane::set_stencil_mark(u32 value) { stencil_mark = value; }
 
 i32 Plane::get_stencil_mark() const {
-    if (owner_kind == kActorOwnerKind && owner) return i32(i8(static_cast<const Actor*>(owner)->stencil_mark));
+    if (owner_kind == MESH_OWNER_ACTOR && owner) return i32(i8(static_cast<const Actor*>(owner)->stencil_mark));
     return i32(stencil_mark);
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr i32 kActorOwnerKind = 4;
 // Actors of owner objects go after the owner-kind buckets.
 constexpr i32 kObjectBucketBase = 11;
 constexpr i32 kPrimitivePoint = 1;
@@ -21,7 +20,7 @@ constexpr i32 kSlotsInMesh = 4;
 }  // namespace
 
 i32 Plane::sorter_bucket() const {
-    if (owner_kind == kActorOwnerKind && owner) {
+    if (owner_kind == MESH_OWNER_ACTOR && owner) {
         const Object* object = static_cast<const Actor*>(owner)->owner;
         if (object && object->kind > 0) return kObjectBucketBase + object->kind;
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base/file.h"
+#include "engine/base/field_text.h"
 #include "engine/device/texture.h"
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/plane.h"
@@ -98,7 +99,7 @@ i32 Plane::write_v50(File& file) {
 
     for (TextureBase* texture : textures) {
         char name[kMeshTextureName] = {};
-        std::strncpy(name, texture->name, kMeshTextureName);
+        put_field_text(name, kMeshTextureName, texture->name);
         if (!file.write(name, kMeshTextureName) || !file.write_long(0)) return 0;
     }
     return 1;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -27,6 +28,7 @@ D3DXPLANE negated(const D3DXPLANE& p) { return D3DXPLANE{-p.a, -p.b, -p.c, -p.d}
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<Portal>, "Portal is cleared byte by byte");
 void Portal::reset() { std::memset(static_cast<void*>(this), 0, sizeof *this); }
 
 void Portal::set_corners(const D3DVECTOR* p0, const D3DVECTOR* p1, const D3DVECTOR* p2, const D3DVECTOR* p3) {

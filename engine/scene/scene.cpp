@@ -1,6 +1,7 @@
 #include "engine/scene/scene.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
@@ -61,6 +62,7 @@ void BillboardQueueNode::destroy() {
 
 // ---- lifetime ---------------------------------------------------------------
 
+static_assert(std::is_trivially_copyable_v<Scene>, "Scene is cleared byte by byte");
 void Scene::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void Scene::init() {

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr u32 kAllMaterials = 0x3000001;
-constexpr i32 kOccluderOwnerKind = 9;
 constexpr i32 kOccluderShadeMode = 14;
 constexpr float kFadeStart = 1450.0f;
 constexpr float kFadeEnd = 3072.0f;
@@ -174,7 +173,7 @@ void Scene::draw_billboards(View* view) {
     for (i32 i = 0; i < billboard_count; ++i) {
         Billboard* billboard = billboards[i];
         if (!billboard->is_created() || billboard->layer == Billboard::kSkyLayer) continue;
-        if (billboard->plane()->owner_kind == Billboard::kHeightClipMeshKind && !view->billboard_flag)
+        if (billboard->plane()->owner_kind == MESH_OWNER_BILLBOARD_HEIGHT_CLIP && !view->billboard_flag)
             billboard->orient(view);
         else
             draw_billboard(billboard, view);
@@ -226,7 +225,7 @@ void Scene::build_occluder_mesh() {
     if (!occluder_mesh) {
         occluder_mesh = new Plane(4, 1);
         occluder_mesh->alloc(0, 0, 0, 1);
-        occluder_mesh->owner_kind = kOccluderOwnerKind;
+        occluder_mesh->owner_kind = MESH_OWNER_OCCLUDER_DEBUG;
     }
     Plane* m = occluder_mesh;
     // Emptying the mesh drops its material; the one material is made again.
@@ -379,8 +378,8 @@ void SceneGroup::draw_actor_chain(View* view, i32 pass, i32 tier, bool count_tie
 
 bool SceneGroup::mesh_visible(View* view) const {
     if (!mesh || !mesh->is_ready()) return false;
-    if (mesh->owner_kind == 10 && !owner_kind10_switch) return false;
-    if (mesh->owner_kind == 3 && !owner_kind3_switch) return false;
+    if (mesh->owner_kind == MESH_OWNER_SWITCHED_10 && !owner_kind10_switch) return false;
+    if (mesh->owner_kind == MESH_OWNER_SWITCHED_3 && !owner_kind3_switch) return false;
     if (view->billboard_flag && !mesh->passes_detail_filter(view)) return false;
     if (bounding_sphere.radius == 0.0f) return true;
     return view->test_sphere(&bounding_sphere, 0.0f) != 0 && !view->sphere_occluded(&bounding_sphere, 0.0f);

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_group.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
@@ -20,6 +21,7 @@ void delete_plane(Plane*& mesh) {
 
 }  // namespace
 
+static_assert(std::is_trivially_copyable_v<SceneGroup>, "SceneGroup is cleared byte by byte");
 void SceneGroup::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
 void SceneGroup::init(const Box3* box) {

@@ -20,7 +20,6 @@ namespace {
 
 // The most lights one bake takes into account.
 constexpr i32 kMaxBakedLights = 307;
-constexpr i32 kActorMeshOwner = 4;
 constexpr u8 kSkinnedDeviceKind = 7;
 // The hardware-skinned vertex: two positions, two normals, two bone
 // register offsets (bone number x 3) and two weights.
@@ -140,7 +139,7 @@ void SceneGroup::bake_lighting(Plane* target, ColorRGBA base) {
         b.light = light;
         b.range_sq = light->range * light->range;
         b.where = light->node ? world_translation(light->node) : light->position;
-        if (light->kind == SceneLight::KIND_POINT && target->owner_kind == kActorMeshOwner && target->owner) {
+        if (light->kind == SceneLight::KIND_POINT && target->owner_kind == MESH_OWNER_ACTOR && target->owner) {
             float sphere[4];
             static_cast<const Actor*>(target->owner)->get_world_point(sphere, true);
             const D3DVECTOR d{b.where.x - sphere[0], b.where.y - sphere[1], b.where.z - sphere[2]};

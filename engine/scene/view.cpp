@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <type_traits>
 
 #include "engine/base/mem.h"
 #include "engine/fx/object_glow.h"
@@ -33,10 +33,14 @@ void CameraParams::pan(float dx, float dy) {
 
 static void camera_node_changed(void* user) { static_cast<View*>(user)->mark_changed(); }
 
+static_assert(std::is_trivially_copyable_v<View>, "View is cleared byte by byte");
 void View::reset() { std::memset(static_cast<void*>(this), 0, sizeof(View)); }
 
 void View::init() {
-    if (!camera_node) camera_node = new (MEM_ALLOC(sizeof(TransformNode))) TransformNode(this, camera_node_changed);
+    if (!camera_node) {
+        camera_node = mem_new<TransformNode>();
+        camera_node->set_callback(this, camera_node_changed);
+    }
     camera.init();
     near_clip = 1.0f;
     far_perspective = 8193.0f;
@@ -84,8 +88,7 @@ void View::free() {
         object_glow = nullptr;
     }
     if (camera_node) {
-        camera_node->~TransformNode();
-        MEM_DEL(camera_node);
+        mem_delete(camera_node);
         camera_node = nullptr;
     }
     if (fog) {

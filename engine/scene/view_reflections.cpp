@@ -17,7 +17,6 @@ namespace {
 // Groups farther than 5000 units (squared) from the camera in the ground
 // plane get no reflections.
 constexpr i32 kReflectionReachSq = 25000000;
-constexpr i32 kOwnerKindHidable = 3;
 constexpr u32 kNoStage = 0xFFFFFFFFu;
 
 bool within_reach(const Box3& box, float x, float y) {
@@ -92,7 +91,7 @@ void View::update_reflections() {
         for (i32 r = 0; r < group->reflector_count(); ++r) {
             Plane* mesh = group->get_reflector(r);
             if (!mesh->is_ready() || !mesh->is_reflective()) continue;
-            if (mesh->owner_kind == kOwnerKindHidable && !owner_kind3_switch) continue;
+            if (mesh->owner_kind == MESH_OWNER_SWITCHED_3 && !owner_kind3_switch) continue;
             reflect_mesh(mesh, this);
         }
     }

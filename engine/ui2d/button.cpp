@@ -123,14 +123,15 @@ void Button2D::deinit() {
 
 // ---------------------------------------------------------------- setters
 
-void Button2D::set_face(i32 state, const char* name, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c) {
+void Button2D::set_face(i32 state, const char* name, u32 colour, DrawModes modes) {
     if (!created || state < NORMAL || state > DISABLED) return;
     ButtonFace& f = faces[state];
     copy_if_fits(f.name, name, kNameLength);
     f.colour = colour;
-    f.mode_a = mode_a;
-    f.mode_b = mode_b;
-    f.mode_c = mode_c;
+    // A face keeps each mode in 16 bits.
+    f.mode_a = i16(modes.a);
+    f.mode_b = i16(modes.b);
+    f.mode_c = i16(modes.c);
 }
 
 void Button2D::set_click_sound(const char* name) {
@@ -164,17 +165,14 @@ void Button2D::set_disabled_help_text(const char* title, const char* text) {
     disabled_help_kind = 2;
 }
 
-void Button2D::set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c, i16 down_dx,
-                           i16 down_dy) {
+void Button2D::set_caption(const char* text, Font2D* font, const CaptionOptions& options) {
     if (!created) return;
     copy_if_fits(caption, text, kCaptionLength);
     caption_font = font;
-    caption_colour = colour;
-    caption_mode_a = mode_a;
-    caption_mode_b = mode_b;
-    caption_mode_c = mode_c;
-    caption_dx = down_dx;
-    caption_dy = down_dy;
+    caption_colour = options.colour;
+    caption_modes = options.modes;
+    caption_dx = options.down_dx;
+    caption_dy = options.down_dy;
 }
 
 void Button2D::set_hit_rect(i16 left, i16 top, i16 right, i16 bottom, u8 relative) {
@@ -314,9 +312,8 @@ bool Button2D::disp(i32 pass) {
     if ((pass & 4) && caption[0] && caption_font) {
         const i32 dx = down ? misc.round(double(caption_dx) * sx) : 0;
         const i32 dy = down ? misc.round(double(caption_dy) * sy) : 0;
-        caption_font->center_paragraph(
-            r.left + dx, r.top + dy, r.right, r.bottom, caption, caption_colour,
-            {.gap = 2, .modes = {caption_mode_a, caption_mode_b, caption_mode_c}, .scale = {sx, sy}});
+        caption_font->center_paragraph(r.left + dx, r.top + dy, r.right, r.bottom, caption, caption_colour,
+                                       {.gap = 2, .modes = caption_modes, .scale = {sx, sy}});
     }
     return true;
 }

@@ -5,6 +5,7 @@
 // left (1) or right (2) click, a shortcut character (3), a controller button
 // (4), or, while held in release mode, the negated repeat value.
 #include "engine/base/types.h"
+#include "engine/ui2d/draw_options.h"
 #include "engine/ui2d/frame.h"
 
 class BmpRes;
@@ -37,6 +38,15 @@ struct ButtonOptions {
     i16 height = 0;
 };
 
+// A caption: its colour and modes, and how far it moves (in virtual-screen
+// pixels) while the button is down.
+struct CaptionOptions {
+    u32 colour = 0;
+    DrawModes modes{};
+    i16 down_dx = 0;
+    i16 down_dy = 0;
+};
+
 class Button2D : public Widget2D {
 public:
     enum State : i32 { NORMAL = 0, PRESSED = 1, OVER = 2, DISABLED = 3 };
@@ -64,14 +74,13 @@ public:
 
     // Setters: names and captions over their limit leave the old value, help
     // titles and texts are cut. These do nothing on a button not created.
-    void set_face(i32 state, const char* name, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c);
+    void set_face(i32 state, const char* name, u32 colour, DrawModes modes = {});
     void set_click_sound(const char* name);
     void set_help_bitmap(const char* key);
     void set_help_text(const char* title, const char* text);
     void set_disabled_help_bitmap(const char* key);
     void set_disabled_help_text(const char* title, const char* text);
-    void set_caption(const char* text, Font2D* font, u32 colour, i16 mode_a, i16 mode_b, i16 mode_c, i16 down_dx,
-                     i16 down_dy);
+    void set_caption(const char* text, Font2D* font, const CaptionOptions& options);
     // The hit area and the position work on any button.
     void set_hit_rect(i16 left, i16 top, i16 right, i16 bottom, u8 relative);
     void set_hit_shape(i16 x1, i16 y1, i16 x2, i16 y2, i16 x3, i16 y3, u8 relative);
@@ -111,7 +120,7 @@ public:
     char caption[kCaptionLength + 1];
     Font2D* caption_font = nullptr;
     u32 caption_colour = 0;
-    i16 caption_mode_a = 0, caption_mode_b = 0, caption_mode_c = 0;
+    DrawModes caption_modes{};
     i16 caption_dx = 0, caption_dy = 0;
     ButtonDrawFn draw_callback = nullptr;
 

@@ -105,7 +105,7 @@ bool Canvas2D::recreate() {
 
     Plane* plane = new Plane(4, 1);
     plane->alloc(0, 0, 0, 1);
-    plane->owner_kind = 8;
+    plane->owner_kind = MESH_OWNER_CANVAS;
     Sphere placement{};
     group->set_mesh(plane, &placement);
 

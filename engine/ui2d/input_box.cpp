@@ -61,8 +61,8 @@ void InputBox::open(i16 x, i16 y, i16 w, i16 h, i16 n, Font2D* new_font, u8 canc
     // A negative capacity would index before the buffer in `set_prompt`.
     prompt = static_cast<char*>(MEM_ALLOC_ZERO((n > 0 ? n : 0) + 1));
 
-    field.create(i16(left + 20), i16(top + 70), i16(right - 20), nullptr, kFieldLength, font, kBlack, 1, 2, 0,
-                 TextBox2D::ALIGN_CENTRE, 0);
+    field.create(i16(left + 20), i16(top + 70), i16(right - 20), nullptr, kFieldLength, font,
+                 {.colour = kBlack, .modes = {1, 2, 0}, .alignment = TextBox2D::ALIGN_CENTRE});
 }
 
 void InputBox::close() {

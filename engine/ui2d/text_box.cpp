@@ -14,27 +14,24 @@ TextBox2D::TextBox2D() {}
 // ---------------------------------------------------------------- creation
 
 void TextBox2D::create(i16 left_in, i16 top_in, i16 right_in, const char* initial, i16 max_length_in, Font2D* font_in,
-                       u32 colour_in, i16 mode_a_in, i16 mode_b_in, i16 mode_c_in, u8 alignment_in, u8 scale_in) {
-    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in, alignment_in,
-           scale_in);
+                       const TextBoxOptions& options) {
+    set_up(left_in, top_in, right_in, max_length_in, font_in, options);
     kill_focus();
     free();
     text = static_cast<char*>(MEM_ALLOC_ZERO(size_t(max_length) + 1));
     set_text(initial);
 }
 
-void TextBox2D::set_up(i16 left_in, i16 top_in, i16 right_in, i16 max_length_in, Font2D* font_in, u32 colour_in,
-                       i16 mode_a_in, i16 mode_b_in, i16 mode_c_in, u8 alignment_in, u8 scale_in) {
+void TextBox2D::set_up(i16 left_in, i16 top_in, i16 right_in, i16 max_length_in, Font2D* font_in,
+                       const TextBoxOptions& options) {
     left = left_in;
     top = top_in;
     right = right_in;
     font = font_in;
-    colour = caret_colour = colour_in;
-    mode_a = mode_a_in;
-    mode_b = mode_b_in;
-    mode_c = mode_c_in;
-    alignment = alignment_in;
-    scale = scale_in;
+    colour = caret_colour = options.colour;
+    modes = options.modes;
+    alignment = options.alignment;
+    scale = options.scale;
     mouse_selecting = 0;
     caret = anchor = 0;
     repeat_count = 0;
@@ -43,18 +40,18 @@ void TextBox2D::set_up(i16 left_in, i16 top_in, i16 right_in, i16 max_length_in,
 }
 
 void TextBox2D::create_aligned(i16 left_in, i16 top_in, i16 right_in, i16 bottom_in, const char* initial,
-                               i16 max_length_in, Font2D* font_in, u32 colour_in, i16 mode_a_in, i16 mode_b_in,
-                               i16 mode_c_in, u8 alignment_in, u8 scale_in) {
+                               i16 max_length_in, Font2D* font_in, const TextBoxOptions& options) {
     const i32 h = font_in ? font_in->font_height : 0;
     i32 y = 0;
-    switch (alignment_in & 0xF0) {
+    switch (options.alignment & 0xF0) {
     case VALIGN_TOP: y = top_in; break;
     case VALIGN_CENTRE: y = top_in + (bottom_in - top_in - h + 1) / 2; break;
     case VALIGN_BOTTOM: y = bottom_in - h + 1; break;
     default: y = 0; break;
     }
-    create(left_in, i16(y), right_in, initial, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in,
-           u8(alignment_in & 0x0F), scale_in);
+    TextBoxOptions line = options;
+    line.alignment = u8(options.alignment & 0x0F);
+    create(left_in, i16(y), right_in, initial, max_length_in, font_in, line);
 }
 
 void TextBox2D::free() {
@@ -180,9 +177,9 @@ bool TextBox2D::disp(u8 draw_text, u8 draw_caret, i32 pass) {
 
     if (draw_text && (pass & 4)) {
         switch (alignment) {
-        case ALIGN_LEFT: font->put_text(l, t, text, colour, r, 0, {mode_a, mode_b, mode_c}, {sx, sy}); break;
-        case ALIGN_CENTRE: font->center_text(l, t, r, b, text, colour, 0, {mode_a, mode_b, mode_c}, {sx, sy}); break;
-        case ALIGN_RIGHT: font->put_text_right(r, t, text, colour, 0, {mode_a, mode_b, mode_c}, {sx, sy}); break;
+        case ALIGN_LEFT: font->put_text(l, t, text, colour, r, 0, modes, {sx, sy}); break;
+        case ALIGN_CENTRE: font->center_text(l, t, r, b, text, colour, 0, modes, {sx, sy}); break;
+        case ALIGN_RIGHT: font->put_text_right(r, t, text, colour, 0, modes, {sx, sy}); break;
         default: break;
         }
         drew = true;

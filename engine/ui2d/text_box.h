@@ -9,10 +9,22 @@
 // it. The caret blink start is shared by every box: only the focused one
 // draws a caret.
 #include "engine/base/types.h"
+#include "engine/ui2d/draw_options.h"
 #include "engine/ui2d/frame.h"
 
 class Font2D;
 class TextBox2DMulti;
+
+// How a text box shows its text: the colour (the caret's too), the draw
+// modes, the alignment (TextBox2D::Align, with a TextBox2D::VAlign in the
+// high four bits where the box has a bottom) and scaling from the virtual
+// screen.
+struct TextBoxOptions {
+    u32 colour = 0;
+    DrawModes modes{};
+    u8 alignment = 1;  // TextBox2D::ALIGN_LEFT
+    u8 scale = 0;
+};
 
 class TextBox2D : public Widget2D {
 public:
@@ -41,13 +53,13 @@ public:
 
     // The box's bottom is top + font height - 1. The text may be null.
     // A box created again frees its old buffer first.
-    void create(i16 left, i16 top, i16 right, const char* text, i16 max_length, Font2D* font, u32 colour, i16 mode_a,
-                i16 mode_b, i16 mode_c, u8 alignment, u8 scale);
-    // The high four bits of `alignment` place the box in top..bottom (16 top,
-    // 32 centred, 48 bottom, anything else at 0), the low four bits align
-    // the text.
+    void create(i16 left, i16 top, i16 right, const char* text, i16 max_length, Font2D* font,
+                const TextBoxOptions& options);
+    // The high four bits of the alignment place the box in top..bottom (16
+    // top, 32 centred, 48 bottom, anything else at 0), the low four bits
+    // align the text.
     void create_aligned(i16 left, i16 top, i16 right, i16 bottom, const char* text, i16 max_length, Font2D* font,
-                        u32 colour, i16 mode_a, i16 mode_b, i16 mode_c, u8 alignment, u8 scale);
+                        const TextBoxOptions& options);
     void free();
 
     // Copies at most the maximum length, then cuts characters from the end
@@ -79,7 +91,7 @@ public:
     char* text = nullptr;  // maximum length + 1 characters, owned
     Font2D* font = nullptr;
     u32 colour = 0;
-    i16 mode_a = 0, mode_b = 0, mode_c = 0;
+    DrawModes modes{};
     u8 alignment = ALIGN_LEFT;
     u8 focus = 0;
     u8 mouse_selecting = 0;  // the left button went down in the focused box and is held
@@ -96,8 +108,7 @@ protected:
     i32 next_key(bool* shift);
     // The fields both kinds of box take at creation; the caret, the
     // selection and the key repeat start over.
-    void set_up(i16 left, i16 top, i16 right, i16 max_length, Font2D* font, u32 colour, i16 mode_a, i16 mode_b,
-                i16 mode_c, u8 alignment, u8 scale);
+    void set_up(i16 left, i16 top, i16 right, i16 max_length, Font2D* font, const TextBoxOptions& options);
     // The box on the screen and its scale factors.
     void screen_rect(i32* l, i32* t, i32* r, i32* b, float* sx, float* sy) const;
     void clamp_caret();

@@ -20,10 +20,8 @@ TextBox2DMulti::TextBox2DMulti() {}
 // ---------------------------------------------------------------- creation
 
 void TextBox2DMulti::create(i16 left_in, i16 top_in, i16 right_in, i16 bottom_in, const char* initial,
-                            i16 max_length_in, Font2D* font_in, u32 colour_in, i16 mode_a_in, i16 mode_b_in,
-                            i16 mode_c_in, u8 alignment_in, u8 scale_in) {
-    set_up(left_in, top_in, right_in, max_length_in, font_in, colour_in, mode_a_in, mode_b_in, mode_c_in, alignment_in,
-           scale_in);
+                            i16 max_length_in, Font2D* font_in, const TextBoxOptions& options) {
+    set_up(left_in, top_in, right_in, max_length_in, font_in, options);
     bottom = bottom_in;
     kill_focus();
     const i32 lines = font_in ? (bottom_in - top_in + 1) / (font_in->line_height + kLineGap) : 0;
@@ -222,15 +220,9 @@ bool TextBox2DMulti::disp(u8 draw_text, u8 draw_caret, i32 pass) {
             const std::string line(text + s, size_t(line_text_end(i) - s));
             const i32 y = line_top(i);
             switch (align_h()) {
-            case ALIGN_LEFT:
-                font->put_text(l, y, line.c_str(), colour, r, 0, {mode_a, mode_b, mode_c}, {sx, sy});
-                break;
-            case ALIGN_CENTRE:
-                font->center_text(l, y, r, y + h - 1, line.c_str(), colour, 0, {mode_a, mode_b, mode_c}, {sx, sy});
-                break;
-            case ALIGN_RIGHT:
-                font->put_text_right(r, y, line.c_str(), colour, 0, {mode_a, mode_b, mode_c}, {sx, sy});
-                break;
+            case ALIGN_LEFT: font->put_text(l, y, line.c_str(), colour, r, 0, modes, {sx, sy}); break;
+            case ALIGN_CENTRE: font->center_text(l, y, r, y + h - 1, line.c_str(), colour, 0, modes, {sx, sy}); break;
+            case ALIGN_RIGHT: font->put_text_right(r, y, line.c_str(), colour, 0, modes, {sx, sy}); break;
             default: break;
             }
         }

@@ -15,11 +15,12 @@ public:
 
     TextBox2DMulti();
 
-    // The low four bits of `alignment` align the lines (1 left, 2 centred,
-    // 3 right), the high four bits place the block of lines (16 top, 32
-    // centred, 48 bottom). A box created again frees its old buffers first.
-    void create(i16 left, i16 top, i16 right, i16 bottom, const char* text, i16 max_length, Font2D* font, u32 colour,
-                i16 mode_a, i16 mode_b, i16 mode_c, u8 alignment, u8 scale);
+    // The low four bits of the alignment align the lines (1 left, 2
+    // centred, 3 right), the high four bits place the block of lines (16
+    // top, 32 centred, 48 bottom). A box created again frees its old
+    // buffers first.
+    void create(i16 left, i16 top, i16 right, i16 bottom, const char* text, i16 max_length, Font2D* font,
+                const TextBoxOptions& options);
     void free();
 
     // Copies at most the maximum length, then cuts the text at the start of

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -195,7 +196,7 @@ BuildingWall* BuildingMesh::add_wall(const D3DVECTOR corners[4], i8 kind, i8 var
     auto* w = static_cast<BuildingWall*>(MEM_ALLOC_ZERO(sizeof(BuildingWall)));
     std::memcpy(w->corners, corners, sizeof w->corners);
     std::memset(w->colors, 255, sizeof w->colors);
-    std::strncpy(w->texture, texture ? texture : "", BuildingWall::kTextureSize - 1);
+    put_cut_text(w->texture, BuildingWall::kTextureSize, texture);
     w->kind = kind;
     w->variant = variant;
     w->segments = segments;

@@ -33,13 +33,14 @@ bool safe_model_path(const char* path) {
 }
 
 void add_decor(City& city, MapItem* item, const MapItemInfo& info, const char* map_name) {
-    if (!safe_model_path(info.model_path)) {
+    // A path whose folder would not fit is cut: it names no file under ITEM\.
+    char folder[DecorInfo::kFolderSize];
+    const bool fits = std::snprintf(folder, sizeof folder, "%s%s", kItemFolder, info.model_path) < i32(sizeof folder);
+    if (!fits || !safe_model_path(info.model_path)) {
         error.message("Map %s: the decor model path \"%s\" is not a plain path under ITEM\\; it is left out.", map_name,
                       info.model_path);
         return;
     }
-    char folder[DecorInfo::kFolderSize];
-    std::snprintf(folder, sizeof folder, "%s%s", kItemFolder, info.model_path);
     char* cut = std::strrchr(folder, '\\');
     if (cut)
         cut[1] = 0;

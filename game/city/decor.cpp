@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/file_list.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
@@ -94,7 +95,7 @@ void DecorInfo::load_model() {
         mesh->alloc(0, 0, 0, kStaticNodes);
         walls.build_mesh(mesh);
         model->attach_model(mesh, nullptr);
-        std::snprintf(model->model->name, sizeof model->model->name, "%s", name);
+        put_cut_text(model->model->name, sizeof model->model->name, name);
     } else {
         model->load(folder, name, 0, nullptr, nullptr, 0);
         if (texture_effect && model->model) model->model->mesh->bind_texture_effect(texture_effect);

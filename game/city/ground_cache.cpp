@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
+#include "engine/base/field_text.h"
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/scene/mesh_in.h"
@@ -16,14 +18,11 @@ constexpr i32 kHeaderSize = 16;
 constexpr i32 kBlockTag = 1;
 constexpr i32 kBlockNameSize = 33;
 
-u32 get_u32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-
 void put_entry(u8* out, const GroundCacheEntry& e) {
     std::memset(out, 0, GroundCacheEntry::kSize);
-    std::strncpy(reinterpret_cast<char*>(out), e.name, GroundCacheEntry::kNameSize - 1);
-    out[34] = u8(e.group_number);
-    out[35] = u8(u16(e.group_number) >> 8);
-    for (i32 i = 0; i < 4; ++i) out[36 + i] = u8(u32(e.offset) >> (8 * i));
+    put_field_text(reinterpret_cast<char*>(out), GroundCacheEntry::kNameSize - 1, e.name);
+    put16(out + 34, u16(e.group_number));
+    put32(out + 36, u32(e.offset));
 }
 
 }  // namespace
@@ -124,12 +123,12 @@ bool GroundCacheReader::open(const u8* data, i32 size, bool lightmaps, const cha
     image = data;
     image_size = size;
     if (size < kHeaderSize) return false;
-    if ((get_u32(data) != 0) != lightmaps) return false;
-    if (get_u32(data + 4) != GroundCacheWriter::kVersion) {
+    if ((get32(data) != 0) != lightmaps) return false;
+    if (get32(data + 4) != GroundCacheWriter::kVersion) {
         error.message("invalid pln format");
         return false;
     }
-    const u32 directory = get_u32(data + 8), entries_used = get_u32(data + 12);
+    const u32 directory = get32(data + 8), entries_used = get32(data + 12);
     const i64 directory_end = kHeaderSize + (i64(directory) + 1) * GroundCacheEntry::kSize;
     if (entries_used > directory || directory_end > size) return false;
     entries = static_cast<GroundCacheEntry*>(MEM_ALLOC_ZERO(sizeof(GroundCacheEntry) * (size_t(entries_used) + 1)));
@@ -138,8 +137,8 @@ bool GroundCacheReader::open(const u8* data, i32 size, bool lightmaps, const cha
         GroundCacheEntry& e = entries[i];
         std::memcpy(e.name, r, GroundCacheEntry::kNameSize);
         e.name[GroundCacheEntry::kNameSize - 1] = 0;
-        e.group_number = i16(r[34] | r[35] << 8);
-        e.offset = i32(get_u32(r + 36));
+        e.group_number = i16(get16(r + 34));
+        e.offset = i32(get32(r + 36));
     }
     // Every block lies after the directory, in order, inside the file.
     for (u32 i = 0; i < entries_used; ++i) {
@@ -158,7 +157,7 @@ Plane* GroundCacheReader::read_mesh(i32 i) const {
     if (i < 0 || i >= count) return nullptr;
     const GroundCacheEntry& e = entries[i];
     const u8* block = image + e.offset;
-    if (get_u32(block) != u32(kBlockTag)) return nullptr;
+    if (get32(block) != u32(kBlockTag)) return nullptr;
     FileMem file;
     const i32 body = kBlockTag * 4 + kBlockNameSize;
     file.open_mem(block + body, entries[i + 1].offset - e.offset - body, false, false);

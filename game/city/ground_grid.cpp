@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 
@@ -15,7 +16,7 @@ constexpr i32 kLayers = 4;
 bool take_i32(const u8** p, const u8* end, i32* out) {
     if (end - *p < 4) return false;
     const u8* b = *p;
-    *out = i32(u32(b[0]) | u32(b[1]) << 8 | u32(b[2]) << 16 | u32(b[3]) << 24);
+    *out = i32(get32(b));
     *p += 4;
     return true;
 }
@@ -112,7 +113,7 @@ bool GroundGrid::read(const u8* data, i32 size, i32 file_format, i32 want_column
         if (end - p < kFormat2MinHeader) {
             why = "header cut short";
         } else {
-            const i32 header = p[0] | p[1] << 8;
+            const i32 header = get16(p);
             if (header < kFormat2MinHeader || header > end - p)
                 why = "bad header size";
             else

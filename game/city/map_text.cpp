@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/field_text.h"
 #include "engine/base/text_file.h"
 
 namespace {
@@ -36,10 +37,7 @@ void skip_line(FileTxt& t) {
     t.read_line(ignored, kLineRoom);
 }
 
-void copy_name(char* out, i32 room, const char* in) {
-    std::strncpy(out, in, size_t(room - 1));
-    out[room - 1] = 0;
-}
+void copy_name(char* out, i32 room, const char* in) { put_cut_text(out, size_t(room), in); }
 
 double number(const char* token) { return token ? std::strtod(token, nullptr) : 0.0; }
 i32 integer(const char* token) { return token ? std::atoi(token) : 0; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -39,7 +40,7 @@ float colour_factor(u8 red, u8 green, u8 blue) {
     return kPlainLand;
 }
 
-i32 read_i32(const u8* p) { return i32(p[0] | p[1] << 8 | p[2] << 16 | u32(p[3]) << 24); }
+i32 read_i32(const u8* p) { return i32(get32(p)); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 // view's scene is made by `add_actor`, which stamps the owner's kind code
 // with the actor owner kind, and destroyed by `delete_actor`, which clears
 // the owner's reference by that kind so that no owner keeps a stale id.
+#include "engine/app/world_object.h"
 #include "engine/base/types.h"
 #include "engine/scene/camera_params.h"
 #include "platform/d3d9types.h"
@@ -16,39 +17,11 @@ class Actor;
 class ActorDef;
 class ActorList;
 class CamMan;
-class Object;
 class Plane;
 class Scene;
 class SceneGroup;
 class View;
 struct Segment;
-
-// Owner kinds of world actors (written into the owner's kind field).
-enum ActorOwnerKind : i32 {
-    OWNER_NONE = -1,
-    OWNER_ITEM = 1,
-    OWNER_ITEM_PARTICLE = 2,
-    OWNER_UNIT = 10,
-    OWNER_UNIT_HEAD = 11,
-    OWNER_QUEUE1_ITEM = 12,
-    OWNER_QUEUE2_ITEM = 13,
-    OWNER_ITEM_LIGHT_EFFECT = 20,
-    OWNER_ITEM_PREVIEW = 21,
-    OWNER_BUILDING = 25,
-    OWNER_PLACE_BUILDING = 26,
-    OWNER_CAR = 28,
-    OWNER_CAR_SIGNAL_FIRST = 29,
-    OWNER_CAR_SIGNAL_LAST = 37,
-    OWNER_WALKER = 38,
-    OWNER_WALKER_HEAD = 39,
-    OWNER_DECOR = 40,
-    OWNER_PLACED_PREVIEW = 41,
-    OWNER_STREET_LIGHT_POLE = 42,
-    OWNER_STREET_LIGHT_LAMP = 43,
-    OWNER_TRAFFIC_LIGHT = 44,
-    OWNER_ROAD_PIECE = 48,
-};
-constexpr i32 kMaxOwnerKind = 48;
 
 class BaseView {
 public:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
@@ -71,6 +72,7 @@ Actor** CamFadeNode::actors(i32* count) const {
     return found;
 }
 
+static_assert(std::is_trivially_copyable_v<CamMan>, "CamMan is cleared byte by byte");
 CamMan::CamMan() { std::memset(static_cast<void*>(this), 0, sizeof(CamMan)); }
 
 void CamMan::init() {
@@ -175,7 +177,9 @@ void CamMan::find_faded(Actor* actor) {
         if (node->actor == actor) node->seen = 1;
 }
 
-bool CamMan::is_fadeable_kind(i32 owner_kind) { return owner_kind == kFadePlaceBuilding || owner_kind == kFadeDecor; }
+bool CamMan::is_fadeable_kind(i32 owner_kind) {
+    return owner_kind == OWNER_PLACE_BUILDING || owner_kind == OWNER_DECOR;
+}
 
 void CamMan::unmark_all() {
     for (CamFadeNode* node = faded; node; node = node->next) node->seen = 0;

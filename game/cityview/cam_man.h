@@ -51,9 +51,6 @@ public:
     static constexpr u32 kMaxStepMs = 200;
     static constexpr float kDefaultDecelerate = 0.28f;
     static constexpr u8 kFadedAlpha = 64;
-    // Actor owner kinds that a move fades: place buildings and decor.
-    static constexpr i32 kFadePlaceBuilding = 26;
-    static constexpr i32 kFadeDecor = 40;
 
     using ProgressFn = float (*)(i32 t, void* slot);
     using LerpFn = void (*)(CameraParams* current, CamMan* man, const CameraParams* to, float progress, void* slot);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
@@ -106,6 +107,7 @@ i32 ECondRes::find_by_name(const char* name) const { return find_text(name, offs
 
 u8 ECondRes::kind_of_row(i32 row) const { return row >= 1 && row <= count ? get(row)->kind : 0; }
 
+static_assert(std::is_trivially_copyable_v<EndCond>, "EndCond is cleared byte by byte");
 void EndCond::clear() { std::memset(this, 0, sizeof *this); }
 
 void EndCond::set(u8 new_row, float new_target, i32 new_parameter, float new_bonus, i16 new_firm_number) {
@@ -154,9 +156,9 @@ float EndCond::current_value(i32 month) const {
     default:
         // The player's company's figures (ratings, finance history, staff,
         // seats, customers), the opinion array's records and the star chef's
-        // rank and celebrity are measured here once companies, firms, units,
-        // opinions and the popularity ranking exist; until then there is
-        // nothing to measure.
+        // rank (pop_rank.chef_rank of the unit holding its staff record) and
+        // celebrity are measured here once companies, firms, units and
+        // opinions exist; until then there is nothing to measure.
         return 0.0f;
     }
 }

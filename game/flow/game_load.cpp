@@ -34,6 +34,7 @@
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/place_names.h"
+#include "game/flow/pop_rank.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -346,19 +347,19 @@ static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture 
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    nullptr,                       // RandomCustomerSystem
-    nullptr,                       // PopRank
-    nullptr,                       // the tutorial's state
-    [] { economy_index.init(); },  // EconomyIndex
-    nullptr,                       // PerformGroupArray
-    [] { message_array.init(); },  // MessageArray
-    nullptr,                       // IngredientArray
-    nullptr,                       // RecipeArray
-    nullptr,                       // RecipeResearch
-    nullptr,                       // FoodMenuArray
-    nullptr,                       // FoodOrderArray
-    nullptr,                       // ItemArray
-    nullptr,                       // unit_array
+    nullptr,                         // RandomCustomerSystem
+    [] { pop_rank.build_chefs(); },  // PopRank
+    nullptr,                         // the tutorial's state
+    [] { economy_index.init(); },    // EconomyIndex
+    nullptr,                         // PerformGroupArray
+    [] { message_array.init(); },    // MessageArray
+    nullptr,                         // IngredientArray
+    nullptr,                         // RecipeArray
+    nullptr,                         // RecipeResearch
+    nullptr,                         // FoodMenuArray
+    nullptr,                         // FoodOrderArray
+    nullptr,                         // ItemArray
+    nullptr,                         // unit_array
     [] { city_array.init(); },
     nullptr,  // InventoryArray
     nullptr,  // VisitorArray
@@ -427,12 +428,12 @@ const Init kWorldClears[] = {
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
-    nullptr,  // the tutorial stops
-    nullptr,  // PopRank
-    nullptr,  // RandomCustomerSystem
-    nullptr,  // the staff candidates
-    nullptr,  // the city view closes its panels
-    nullptr,  // the place view closes its panels
+    nullptr,                  // the tutorial stops
+    [] { pop_rank.free(); },  // PopRank
+    nullptr,                  // RandomCustomerSystem
+    nullptr,                  // the staff candidates
+    nullptr,                  // the city view closes its panels
+    nullptr,                  // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
     nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
     [] { city_view.leave(true, true); },

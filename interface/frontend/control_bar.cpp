@@ -305,9 +305,9 @@ void ControlBar::disp_event_button(i32 pass) {
             if (frame <= 1) rising = true;
         }
         char face[8] = {'n', 'e', 'D', char('0' + frame), 0};
-        b.set_face(Button2D::NORMAL, face, 0xFFFFFFFFu, 0, 0, 0);
+        b.set_face(Button2D::NORMAL, face, 0xFFFFFFFFu);
     } else {
-        b.set_face(Button2D::NORMAL, "neU", 0xFFFFFFFFu, 0, 0, 0);
+        b.set_face(Button2D::NORMAL, "neU", 0xFFFFFFFFu);
     }
     // While a tutorial lesson runs the button is disabled with "NewEveTD"
     // and appearing events stay silent, here once the tutorial exists.
@@ -324,7 +324,7 @@ void ControlBar::disp_tips_button(i32 pass) {
     // The face is "tipsD2" while unread tips wait, and the button enabled
     // while the tips list has entries, here once the tips exist.
     Button2D& b = buttons[TIPS];
-    b.set_face(Button2D::NORMAL, has_unread_tips() ? "tipsD2" : "tipsU", 0xFFFFFFFFu, 0, 0, 0);
+    b.set_face(Button2D::NORMAL, has_unread_tips() ? "tipsD2" : "tipsU", 0xFFFFFFFFu);
     b.enabled = 0;
     b.set_help_bitmap("Tips");
     b.set_disabled_help_bitmap("TipsDi");

@@ -111,7 +111,8 @@ std::vector<GeneratedFile> accessor_files(const TextList& list) {
         std::string call = e.accessor == TextAccessor::by_id
                                ? object + ".get_text_by_id(" + std::to_string(e.id)
                                : object + ".get_text(" + c_string(e.key) + ", " + std::to_string(e.number);
-        for (size_t i = 0; i < e.kinds.size(); ++i) call += ", " + passed(e.kinds[i], "a" + std::to_string(i + 1));
+        for (size_t i = 0; i < e.kinds.size(); ++i)
+            call += ", " + passed(e.kinds[i], std::string(1, 'a') + std::to_string(i + 1));
         c += signature(acc, e) + " { return " + call + "); }\n";
     }
     return {{"t_" + name + ".h", h}, {"t_" + name + ".cpp", c}};

@@ -45,8 +45,8 @@ std::string scenario_text(const ScenarioText& s) {
 
 std::string scenario_record_name(int n) {
     std::string digits = std::to_string(n);
-    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), ",");
-    return "SCENARIO" + digits;
+    for (int i = int(digits.size()) - 3; i > 0; i -= 3) digits.insert(size_t(i), 1, ',');
+    return std::string("SCENARIO") + digits;
 }
 
 std::string campaign_image(const std::vector<std::string>& scenario_texts) {

@@ -142,7 +142,8 @@ void build_stages(const DeviceImpl& device, const VertexLayout& layout, FfpKey& 
         DWORD index = ss[D3DTSS_TEXCOORDINDEX];
         stage.coord_index = static_cast<BYTE>((index & 0xFFFF) < 8 ? index & 0xFFFF : 0);
         DWORD texgen = index >> 16;
-        stage.texgen = layout.pretransformed || texgen > TEXGEN_SPHERE ? TEXGEN_PASSTHRU : static_cast<BYTE>(texgen);
+        stage.texgen =
+            layout.pretransformed || texgen > TEXGEN_SPHERE ? BYTE(TEXGEN_PASSTHRU) : static_cast<BYTE>(texgen);
         DWORD flags = ss[D3DTSS_TEXTURETRANSFORMFLAGS];
         DWORD transform_count = flags & 0xFF;
         if (transform_count <= 4) stage.transform_count = static_cast<BYTE>(transform_count);

@@ -160,7 +160,7 @@ std::string resolve_path(const char* path) {
     bool absolute = p[0] == '/';
     std::string out = absolute ? "/" : "";
     std::string folder = absolute ? "/" : working_folder();
-    if (folder.empty()) folder = ".";
+    if (folder.empty()) folder.assign(1, '.');
     std::vector<std::string> parts = split(p);
     std::lock_guard<std::mutex> guard(listing_cache().lock);
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -52,10 +52,14 @@ bool read_table(const unsigned char* block, std::size_t bytes, ShaderProgram* ou
     return true;
 }
 
+// The bytes as whole words, the last one padded with zeros.
 void store(std::vector<DWORD>& out, const void* bytes, std::size_t size) {
-    const std::size_t first = out.size();
-    out.resize(first + (size + 3) / 4, 0);
-    if (size) std::memcpy(out.data() + first, bytes, size);
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (std::size_t at = 0; at < size; at += 4) {
+        DWORD word = 0;
+        std::memcpy(&word, b + at, std::min<std::size_t>(4, size - at));
+        out.push_back(word);
+    }
 }
 
 }  // namespace

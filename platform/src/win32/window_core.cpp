@@ -617,14 +617,14 @@ BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int h
         if (!(flags & SWP_NOREDRAW)) invalidate(window, true);
     }
     if (show) {
-        bool visible, min, max;
+        bool visible = false, min = false, max = false;
         window_state(window, &visible, &min, &max);
         change_state(window, true, min, max, nullptr);
         if (!(flags & SWP_NOACTIVATE) && !min) set_app_active(true);
         invalidate(window, true);
     }
     if (hide) {
-        bool visible, min, max;
+        bool visible = false, min = false, max = false;
         window_state(window, &visible, &min, &max);
         change_state(window, false, min, max, nullptr);
         deactivate_unless_shown(window);

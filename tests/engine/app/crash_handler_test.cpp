@@ -68,9 +68,14 @@ void crash_with(const std::string& stem, bool write) {
         std::exit(fault_read(reinterpret_cast<volatile int*>(0x20)));
 }
 
-[[gnu::noinline]] int recurse(volatile int depth) {
+// Read through a volatile so that the compiler cannot see the recursion
+// never ends: it runs until the stack does.
+volatile bool keep_recursing = true;
+
+[[gnu::noinline]] int recurse(int depth) {
     volatile char pad[256];
     pad[0] = char(depth);
+    if (!keep_recursing) return pad[0];
     return recurse(depth + 1) + pad[0];
 }
 

@@ -155,8 +155,7 @@ TEST_F(MusicTest, SegmentsNeedADownloadBeforeTheyPlay) {
     EXPECT_TRUE(seg->is_playing());
     seg->stop(0);
     EXPECT_FALSE(seg->is_playing());
-    seg->~DirectMusicSegment();
-    MEM_DEL(seg);
+    mem_delete(seg);
 }
 
 TEST(MusicNoDevice, CallsAreRecordedOnly) {

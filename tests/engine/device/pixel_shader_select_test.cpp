@@ -198,8 +198,11 @@ TEST(PixelShaderSelect, EveryChosenFileIsListed) {
     // and 37 take the four-texture blend before the shadow step.
     const std::set<std::string> unreachable = {"SHADER\\dot3-v0.pso", "SHADER\\shadowmf/shmf7.pso",
                                                "SHADER\\shadowmi/shmf7.pso"};
-    for (const std::string& name : listed)
-        if (!unreachable.count(name)) EXPECT_TRUE(chosen.count(name)) << name << " is listed but never chosen";
+    for (const std::string& name : listed) {
+        if (!unreachable.count(name)) {
+            EXPECT_TRUE(chosen.count(name)) << name << " is listed but never chosen";
+        }
+    }
 }
 
 }  // namespace

@@ -158,7 +158,7 @@ TEST_F(BillboardTest, CreateOnceReleaseKeepsOrDropsTheMesh) {
     b.create(s);
     ASSERT_TRUE(b.is_created());
     Plane* mesh = b.plane();
-    EXPECT_EQ(mesh->owner_kind, Billboard::kMeshKind);
+    EXPECT_EQ(mesh->owner_kind, MESH_OWNER_BILLBOARD);
     EXPECT_EQ(mesh->vertex_count, 4);
     EXPECT_EQ(mesh->triangle_count, 2);
     EXPECT_EQ(mesh->indices[3], 2);
@@ -194,7 +194,7 @@ TEST_F(BillboardTest, CreateOnceReleaseKeepsOrDropsTheMesh) {
     clipped.height_clip_only = true;
     Billboard c;
     c.create(clipped);
-    EXPECT_EQ(c.plane()->owner_kind, Billboard::kHeightClipMeshKind);
+    EXPECT_EQ(c.plane()->owner_kind, MESH_OWNER_BILLBOARD_HEIGHT_CLIP);
 }
 
 TEST_F(BillboardTest, SetColorOnASharedMeshLeavesTheSourceAlone) {

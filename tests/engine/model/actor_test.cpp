@@ -53,7 +53,7 @@ TEST_F(ActorTest, BuildHangsTheMeshUnderTheRootAndSetsDefaults) {
     ASSERT_NE(actor.mesh, nullptr);
     EXPECT_EQ(actor.mesh->nodes[0].parent, actor.node);
     EXPECT_EQ(actor.mesh->owner, &actor);
-    EXPECT_EQ(actor.mesh->owner_kind, Actor::kMeshOwnerKind);
+    EXPECT_EQ(actor.mesh->owner_kind, MESH_OWNER_ACTOR);
     EXPECT_EQ(actor.anim_index, 1) << "models start on animation 1";
     EXPECT_EQ(actor.user_flag, 1);
     EXPECT_EQ(actor.fade_start_alpha, 255);

@@ -311,7 +311,7 @@ TEST_F(SorterTest, ActorMeshesGoToTheirOwnersBucket) {
     actor.init();
     KindedObject object;
     Plane mesh;
-    mesh.owner_kind = 4;
+    mesh.owner_kind = MESH_OWNER_ACTOR;
     mesh.owner = &actor;
     struct Case {
         bool has_object;
@@ -325,7 +325,7 @@ TEST_F(SorterTest, ActorMeshesGoToTheirOwnersBucket) {
     }
     actor.owner = nullptr;
     mesh.owner = nullptr;
-    mesh.owner_kind = 7;
+    mesh.owner_kind = MESH_OWNER_PARTICLES;
     EXPECT_EQ(mesh.sorter_bucket(), 7);
     actor.free();
 }

@@ -482,7 +482,7 @@ TEST_F(PlaneDrawTest, OverlayBillboardTakesTheCanvasDepthScaleAndPutsTheCanvasBa
     const D3DMATRIX canvas_view = *canvas.get_device_view_matrix();
     Plane mesh;
     build_mesh(mesh, {0}, 1);
-    mesh.owner_kind = 6;
+    mesh.owner_kind = MESH_OWNER_BILLBOARD_HEIGHT_CLIP;
 
     mesh.draw(&view, 1, 0, nullptr);
 

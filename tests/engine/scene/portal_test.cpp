@@ -125,7 +125,9 @@ TEST_F(PortalTest, AChainNeedingMoreThanSixPlanesIsRefused) {
         EXPECT_EQ(door->clip_through(from, &view, in, c.inputs, out, &count), c.accepted);
         EXPECT_EQ(count, c.planes);
         EXPECT_EQ(out[6].a, sentinel.a) << "nothing written past the group's six planes";
-        if (!c.accepted) EXPECT_EQ(out[0].a, sentinel.a);
+        if (!c.accepted) {
+            EXPECT_EQ(out[0].a, sentinel.a);
+        }
     }
 }
 

@@ -146,8 +146,8 @@ TEST_F(SceneDrawTest, BoundingSphereGatesTheMainMesh) {
     EXPECT_EQ(drawn_tags(), (std::vector<int>{20, 30})) << "radius 0 draws without a frustum test";
 
     owner_kind3_switch = 0;
-    off->mesh->owner_kind = 3;
-    scene.get_group(3)->mesh->owner_kind = 3;
+    off->mesh->owner_kind = MESH_OWNER_SWITCHED_3;
+    scene.get_group(3)->mesh->owner_kind = MESH_OWNER_SWITCHED_3;
     frame();
     owner_kind3_switch = 1;
     EXPECT_EQ(drawn_tags(), (std::vector<int>{20}));

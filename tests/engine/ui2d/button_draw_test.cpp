@@ -194,7 +194,7 @@ TEST_F(ButtonCaptionTest, CaptionRectangleMovesByTheScaledDownOffsets) {
         canvas_for(c.preset);
         Button2D b;
         ASSERT_TRUE(b.create(100, 100, &faces, "btn_u", "btn_d", nullptr, nullptr, {.scale = 1}));
-        b.set_caption("OK", &font, 0xFF000000u, 0, 0, 0, 2, 3);
+        b.set_caption("OK", &font, {.colour = 0xFF000000u, .down_dx = 2, .down_dy = 3});
         for (u8 down : {0, 1}) {
             b.down = down;
             canvas.clear_batch();
@@ -214,7 +214,7 @@ TEST_F(ButtonCaptionTest, CaptionRectangleMovesByTheScaledDownOffsets) {
         }
 
         canvas.clear_batch();
-        b.set_caption(nullptr, nullptr, 0, 0, 0, 0, 0, 0);  // no font: no caption
+        b.set_caption(nullptr, nullptr, {});  // no font: no caption
         EXPECT_TRUE(b.disp(4));
         EXPECT_EQ(plane->vertex_count, 0);
     }

@@ -105,7 +105,7 @@ TEST_F(Button2DTest, CreateFailsWithoutASetOrItsSizeFace) {
     EXPECT_FALSE(missing.create(0, 0, &faces, nullptr, nullptr, nullptr, nullptr, {.scale = 1}));
 
     // Setters do nothing before creation; the hit area works on any button.
-    missing.set_face(0, "btn_u", 0xFF00FF00, 1, 2, 3);
+    missing.set_face(0, "btn_u", 0xFF00FF00, {1, 2, 3});
     missing.set_help_text("Title", "Text");
     EXPECT_EQ(+missing.faces[0].colour, 0u);
     EXPECT_EQ(missing.help_kind, 0);
@@ -115,11 +115,11 @@ TEST_F(Button2DTest, CreateFailsWithoutASetOrItsSizeFace) {
 
 TEST_F(Button2DTest, SettersKeepOrCutTextsOverTheirLimits) {
     make(0);
-    b.set_face(Button2D::OVER, "longer_than8", 0x80FFFFFF, 1, 2, 3);
+    b.set_face(Button2D::OVER, "longer_than8", 0x80FFFFFF, {1, 2, 3});
     EXPECT_STREQ(b.faces[Button2D::OVER].name, "btn_o");
     EXPECT_EQ(+b.faces[Button2D::OVER].colour, 0x80FFFFFFu);
     EXPECT_EQ(+b.faces[Button2D::OVER].mode_c, 3);
-    b.set_face(Button2D::OVER, "btn_u", 0, 0, 0, 0);
+    b.set_face(Button2D::OVER, "btn_u", 0);
     EXPECT_STREQ(b.faces[Button2D::OVER].name, "btn_u");
 
     b.set_click_sound(std::string(33, 's').c_str());
@@ -137,8 +137,8 @@ TEST_F(Button2DTest, SettersKeepOrCutTextsOverTheirLimits) {
     EXPECT_EQ(std::strlen(b.help_title), 80u);
     EXPECT_STREQ(b.help_text, "y");
 
-    b.set_caption("OK", nullptr, 0xFF000000, 1, 2, 0, 1, 1);
-    b.set_caption(std::string(257, 'c').c_str(), nullptr, 0xFFFFFFFF, 0, 0, 0, 2, 3);
+    b.set_caption("OK", nullptr, {.colour = 0xFF000000, .modes = {1, 2, 0}, .down_dx = 1, .down_dy = 1});
+    b.set_caption(std::string(257, 'c').c_str(), nullptr, {.colour = 0xFFFFFFFF, .down_dx = 2, .down_dy = 3});
     EXPECT_STREQ(b.caption, "OK");
     EXPECT_EQ(b.caption_colour, 0xFFFFFFFFu);
     EXPECT_EQ(b.caption_dy, 3);
@@ -146,7 +146,7 @@ TEST_F(Button2DTest, SettersKeepOrCutTextsOverTheirLimits) {
     b.deinit();
     EXPECT_EQ(b.created, 0);
     EXPECT_EQ(b.set, nullptr);
-    b.set_caption("later", nullptr, 0, 0, 0, 0, 0, 0);
+    b.set_caption("later", nullptr, {});
     EXPECT_STREQ(b.caption, "OK");
 }
 

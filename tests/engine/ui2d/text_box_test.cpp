@@ -101,7 +101,8 @@ protected:
 
     // The box 100..129 (30 pixels: six characters fit) at y 50, left aligned.
     void make(const char* text, i16 max_length = 10, u8 alignment = 1, u8 scale = 0) {
-        box.create(100, 50, 129, text, max_length, &font, kInk, 1, 2, 0, alignment, scale);
+        box.create(100, 50, 129, text, max_length, &font,
+                   {.colour = kInk, .modes = {1, 2, 0}, .alignment = alignment, .scale = scale});
     }
     void make_focused(const char* text, i32 caret, i32 anchor, i16 max_length = 10) {
         make(text, max_length);
@@ -162,7 +163,7 @@ TEST_F(TextBoxTest, CreateAlignedPlacesTheBoxInTheBand) {
     const Case cases[] = {{16 | 1, 40, 1}, {32 | 2, 40 + (59 - 40 - 5 + 1) / 2, 2}, {48 | 3, 55, 3}, {64 | 1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.alignment));
-        box.create_aligned(100, 40, 129, 59, "AB", 10, &font, kInk, 0, 0, 0, c.alignment, 0);
+        box.create_aligned(100, 40, 129, 59, "AB", 10, &font, {.colour = kInk, .alignment = c.alignment});
         EXPECT_EQ(box.top, c.top);
         EXPECT_EQ(box.alignment, c.text_alignment);
     }
@@ -171,7 +172,7 @@ TEST_F(TextBoxTest, CreateAlignedPlacesTheBoxInTheBand) {
 TEST_F(TextBoxTest, FocusIsOneGlobalThatAnyBoxCanDrop) {
     TextBox2D other;
     make("AB");
-    other.create(0, 0, 50, "C", 5, &font, kInk, 0, 0, 0, 1, 0);
+    other.create(0, 0, 50, "C", 5, &font, {.colour = kInk});
     box.set_focus();
     EXPECT_EQ(text_box_focus, &box);
     other.set_focus();
@@ -513,7 +514,7 @@ class TextBoxMultiTest : public TextBoxTest {
 protected:
     // 100..129 wide (six characters fit), 50..73 high: four lines 6 apart.
     void make_multi(const char* text, i16 max_length = 40, u8 alignment = 16 | 1) {
-        multi.create(100, 50, 129, 73, text, max_length, &font, kInk, 0, 0, 0, alignment, 0);
+        multi.create(100, 50, 129, 73, text, max_length, &font, {.colour = kInk, .alignment = alignment});
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;

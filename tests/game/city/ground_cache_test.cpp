@@ -118,7 +118,9 @@ TEST_F(GroundCacheTest, UnusableCaches) {
         EXPECT_FALSE(reader.open(reinterpret_cast<const u8*>(c.bytes.data()), i32(c.bytes.size()), false, "S1.pln"))
             << c.what;
         const std::string said = testing::internal::GetCapturedStderr();
-        if (std::string(c.what) == "version 4") EXPECT_NE(said.find("invalid pln format"), std::string::npos);
+        if (std::string(c.what) == "version 4") {
+            EXPECT_NE(said.find("invalid pln format"), std::string::npos);
+        }
     }
     // A damaged mesh block reads as no mesh.
     std::string damaged = good;

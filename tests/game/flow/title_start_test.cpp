@@ -36,6 +36,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
+#include "game/flow/pop_rank.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/game/flow/sample_game_fixture.h"
@@ -111,8 +112,10 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
 
     load_progress.end();
     load_progress.begin(LOADING_TYPE_QUIT);
+    pop_rank.add_recipe(1);  // a contest entry of the game being left
     game.clear_world();
     const i16 after_one_clear = load_progress.count;
+    EXPECT_EQ(pop_rank.recipe_count, 0);
     EXPECT_EQ(after_one_clear, 45);
     EXPECT_EQ(load_progress.clear_count, 1);
     EXPECT_EQ(game.world_ready, 0);
