@@ -1,9 +1,10 @@
 // Effects created from files: the file's text kept for its device.
 #include <string>
+#include <vector>
 
 #include "platform/d3dx9.h"
 #include "platform/d3dx9effect.h"
-#include "platform/files.h"
+#include "image_codec.h"
 
 namespace plat::d3dx {
 namespace {
@@ -34,20 +35,6 @@ private:
     std::string text;
 };
 
-bool read_text(const char* path, std::string* out) {
-    const FileHandle h = open_file(path, FileMode::read);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    const std::int64_t size = file_size(h);
-    std::uint32_t got = 0;
-    bool ok = size > 0 && size <= 0x7FFFFFFF;
-    if (ok) {
-        out->resize(size_t(size));
-        ok = read_file(h, out->data(), std::uint32_t(size), &got) && got == std::uint32_t(size);
-    }
-    close_file(h);
-    return ok;
-}
-
 }  // namespace
 }  // namespace plat::d3dx
 
@@ -56,8 +43,9 @@ HRESULT D3DXCreateEffectFromFileA(IDirect3DDevice9* device, const char* file, co
     if (errors) *errors = nullptr;
     if (!device || !file || !effect) return D3DERR_INVALIDCALL;
     *effect = nullptr;
-    std::string text;
-    if (!plat::d3dx::read_text(file, &text)) return D3DXERR_INVALIDDATA;
-    *effect = new plat::d3dx::Effect(device, std::move(text));
+    std::vector<std::uint8_t> bytes;
+    const HRESULT read = plat::d3dx::read_whole_file(file, bytes);
+    if (FAILED(read)) return read;
+    *effect = new plat::d3dx::Effect(device, std::string(bytes.begin(), bytes.end()));
     return D3D_OK;
 }

@@ -79,4 +79,9 @@ void pack_pixels(D3DFORMAT format, const std::uint32_t* argb, size_t count, std:
 // A channel value of `bits` bits widened to 8 bits (0 -> 0, max -> 255).
 std::uint32_t widen_channel(std::uint32_t value, std::uint32_t bits);
 
+// The whole of a file, for the loaders that take files by name:
+// D3DERR_INVALIDCALL without a path, D3DXERR_INVALIDDATA when it cannot be
+// read or is empty.
+HRESULT read_whole_file(const char* path, std::vector<std::uint8_t>& bytes);
+
 }  // namespace plat::d3dx

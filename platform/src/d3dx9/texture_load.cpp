@@ -66,21 +66,6 @@ void describe(const Source& src, D3DXIMAGE_INFO* info) {
     }
 }
 
-HRESULT read_whole_file(const char* path, std::vector<std::uint8_t>& bytes) {
-    if (!path) return D3DERR_INVALIDCALL;
-    const FileHandle h = open_file(path, FileMode::read);
-    if (h == INVALID_HANDLE_VALUE) return D3DXERR_INVALIDDATA;
-    const std::int64_t size = file_size(h);
-    std::uint32_t got = 0;
-    bool ok = size > 0 && size <= 0x7FFFFFFF;
-    if (ok) {
-        bytes.resize(size_t(size));
-        ok = read_file(h, bytes.data(), std::uint32_t(size), &got) && got == std::uint32_t(size);
-    }
-    close_file(h);
-    return ok ? D3D_OK : D3DXERR_INVALIDDATA;
-}
-
 // One face of a texture or cube texture, level by level.
 struct Target {
     IDirect3DTexture9* texture = nullptr;
@@ -382,6 +367,22 @@ HRESULT cube_from_memory(IDirect3DDevice9* device, const void* data, UINT size, 
 }
 
 }  // namespace
+
+HRESULT read_whole_file(const char* path, std::vector<std::uint8_t>& bytes) {
+    if (!path) return D3DERR_INVALIDCALL;
+    const FileHandle h = open_file(path, FileMode::read);
+    if (h == INVALID_HANDLE_VALUE) return D3DXERR_INVALIDDATA;
+    const std::int64_t size = file_size(h);
+    std::uint32_t got = 0;
+    bool ok = size > 0 && size <= 0x7FFFFFFF;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = read_file(h, bytes.data(), std::uint32_t(size), &got) && got == std::uint32_t(size);
+    }
+    close_file(h);
+    return ok ? D3D_OK : D3DXERR_INVALIDDATA;
+}
+
 }  // namespace plat::d3dx
 
 using plat::d3dx::cube_from_memory;

@@ -16,6 +16,7 @@
 #include "engine/device/video_config.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
+#include "platform/d3dx9math.h"
 #include "tests/support/temp_dir.h"
 
 class GlDeviceTest : public ::testing::Test {
@@ -59,6 +60,20 @@ protected:
         delete cwd;
         plat::d3d_use_headless_backend();
         plat::d3d_reset_hooks();
+    }
+
+    // The world at the origin and the camera 3 units in front of it,
+    // looking at it through a 0.9 radian field, set on the device and kept
+    // in the device layer's copies that the vertex shaders load.
+    void look_at_origin() {
+        D3DXMatrixIdentity(&sys3d.world_matrix);
+        sys3d.object_matrix = sys3d.world_matrix;
+        D3DXMatrixIdentity(&sys3d.view_matrix);
+        sys3d.view_matrix._43 = 3.0f;
+        D3DXMatrixPerspectiveFovLH(&sys3d.projection_matrix, 0.9f, float(width) / float(height), 0.5f, 20.0f);
+        sys3d.device->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
+        sys3d.device->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
+        sys3d.device->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
     }
 
     // A fixture may choose another display mode of the presets in its

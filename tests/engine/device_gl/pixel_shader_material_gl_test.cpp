@@ -60,13 +60,7 @@ protected:
     // The camera, light, material and clip plane both pictures share.
     void set_scene() {
         IDirect3DDevice9* d = sys3d.device;
-        D3DXMatrixIdentity(&sys3d.world_matrix);
-        D3DXMatrixIdentity(&sys3d.view_matrix);
-        sys3d.view_matrix._43 = 3.0f;
-        D3DXMatrixPerspectiveFovLH(&sys3d.projection_matrix, 0.9f, float(width) / float(height), 0.5f, 20.0f);
-        d->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
-        d->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
-        d->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+        look_at_origin();
         D3DMATERIAL9 material{};
         material.Diffuse = {0.9f, 0.8f, 1.0f, 1};
         material.Ambient = {1, 1, 1, 1};

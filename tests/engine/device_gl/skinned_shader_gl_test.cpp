@@ -117,15 +117,8 @@ protected:
 
     void set_common_state() {
         IDirect3DDevice9* d = sys3d.device;
-        D3DXMatrixIdentity(&sys3d.world_matrix);
-        sys3d.object_matrix = sys3d.world_matrix;
-        // The camera 3 units in front of the sheet, looking at it.
-        D3DXMatrixIdentity(&sys3d.view_matrix);
-        sys3d.view_matrix._43 = 3.0f;
-        D3DXMatrixPerspectiveFovLH(&sys3d.projection_matrix, 0.9f, float(width) / float(height), 0.5f, 20.0f);
-        d->SetTransform(D3DTS_WORLD, &sys3d.world_matrix);
-        d->SetTransform(D3DTS_VIEW, &sys3d.view_matrix);
-        d->SetTransform(D3DTS_PROJECTION, &sys3d.projection_matrix);
+        // The camera in front of the sheet, looking at it.
+        look_at_origin();
         D3DMATERIAL9 material{};
         material.Diffuse = {1, 1, 1, 1};
         material.Ambient = {1, 1, 1, 1};
