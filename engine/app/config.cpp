@@ -13,6 +13,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/device/hdr_pipeline.h"
 #include "engine/fx/object_glow.h"
+#include "engine/fx/water.h"
 #include "engine/device/pixel_shader_pool.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
@@ -145,6 +146,8 @@ struct WaterSetting {
     i32 first_pass;
 };
 constexpr WaterSetting kWaterSettings[4] = {{0, 0, 0}, {1, 1, 0}, {1, 2, 1}, {1, 3, 1}};
+// The city view refreshes its terrain (the water meshes) after the surfaces change.
+constexpr u16 kRefreshAfterWater = 0x10;
 constexpr i32 kShadowDetailByQuality[5] = {0, 10, 10, 20, 30};
 
 // Full volume, for a run without the game's table (a program that installs
@@ -469,9 +472,16 @@ void GameConfig::apply() {
         reflection_level = w.reflection_level;
         view->reflection_pass_switches[0] = w.first_pass;
     }
-    // With a view, every water surface of the water list is configured again
-    // here once water surfaces exist, and with at least one the city view
-    // refreshes its scene with flag 16.
+    if (view) {
+        i32 configured = 0;
+        for (i32 n = 1; n <= water_list.count(); ++n) {
+            WaterSurface* water = water_list.get(n);
+            if (!water) continue;
+            water->rebuild();
+            ++configured;
+        }
+        if (configured > 0 && tick_hooks) tick_hooks->refresh_city(kRefreshAfterWater);
+    }
 
     const bool in_firm = tick_hooks && tick_hooks->showing_firm();
     const i32 detail = in_firm ? firm_detail : city_detail;

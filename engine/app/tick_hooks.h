@@ -67,6 +67,9 @@ public:
     // whether it shows a firm.
     virtual View* config_view() { return nullptr; }
     virtual bool showing_firm() { return false; }
+    // GameConfig::apply after the water surfaces were configured again: the
+    // city view refreshes its scene with these flags.
+    virtual void refresh_city(u16 /*flags*/) {}
     // The program entry hands the run over: the game loads its resources,
     // builds its first game, runs the main loop and takes everything down.
     // False when the hooks have no game to run (the entry then runs the

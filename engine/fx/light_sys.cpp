@@ -14,6 +14,8 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/vertex_shader_set.h"
 #include "engine/fx/billboard.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
@@ -587,8 +589,7 @@ void LightSys::place_sun_moon(View* view) {
 
     if (!sun) sun = make_sky_billboard(view, sun_at, kSunSize, "sun01");
     sun->set_position(sun_at);
-    // The scattering constants go to the vertex-shader set here once the
-    // vertex-shader set exists.
+    if (sys3d.vertex_shader_set) sys3d.vertex_shader_set->set_scatter_params(current.scatter);
 }
 
 // ---- visibility ---------------------------------------------------------------------

@@ -144,6 +144,8 @@ View* GameHooks::config_view() { return city_view.view; }
 
 bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
 
+void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
+
 bool GameHooks::front_end_screen_open(bool with_main_menu) {
     return demo_screen.open || (with_main_menu && title_menu_up());
 }

@@ -31,6 +31,7 @@ public:
     void movie_closed(i32 mode) override;
     View* config_view() override;
     bool showing_firm() override;
+    void refresh_city(u16 flags) override;
     bool run_game() override;
 };
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/base/text_file.h"
+#include "engine/device/sys3d.h"
+#include "engine/device/vertex_shader_set.h"
 #include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
@@ -268,6 +270,32 @@ TEST_F(LightSysTest, SunAndMoonStandInTheSkyAndTheNightLayerFades) {
     lights.clear(&scene);
     EXPECT_EQ(scene.billboard_count, 0);
     EXPECT_EQ(scene.light_count(), lit);
+    view.free();
+}
+
+TEST_F(LightSysTest, PlacingTheSunHandsTheScatteringToTheVertexShaderSet) {
+    write_common({set_of("Morning", 0, 40)});
+    write_day({{"Morning", 0, 1}});
+    View view;
+    view.reset();
+    view.init();
+    scene_test::aim_view(&view, &scene, {0, 0, 0}, 0.3f, 0.8f, 500);
+    // Without a vertex-shader set there is nobody to hand them to.
+    ASSERT_EQ(sys3d.vertex_shader_set, nullptr);
+    lights.load("TEST", &scene, nullptr, 10);
+    lights.place_sun_moon(&view);
+
+    VertexShaderSet set;
+    set.changed_bits = 0;
+    for (i32 i = 0; i < ScatterParams::kCount; ++i) set.scatter.values()[i] = -99.0f;
+    sys3d.vertex_shader_set = &set;
+    lights.place_sun_moon(&view);
+    sys3d.vertex_shader_set = nullptr;
+    EXPECT_NE(set.changed_bits & VSCHANGE_SCATTER, 0u);
+    const float* sent = set.scatter.values();
+    const float* held = lights.current_set().scatter.values();
+    for (i32 i = 0; i < ScatterParams::kCount; ++i) EXPECT_FLOAT_EQ(sent[i], held[i]) << i;
+    lights.clear(&scene);
     view.free();
 }
 

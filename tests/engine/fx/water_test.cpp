@@ -18,6 +18,7 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/fx/tex_effect.h"
+#include "engine/scene/view.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -279,6 +280,42 @@ TEST_F(WaterTest, RebuildingForOtherOptionsGivesTheReflectionBack) {
     const Material& m = w->mesh()->materials[w->material_index];
     EXPECT_STREQ(m.textures[0]->name, "waterpool");
     EXPECT_EQ(vertices(w)[0].colour, 0xFF415033u);
+}
+
+// The options applied with the city view's view: every surface is set up
+// again for them (water option 0 takes the reflection away) and the city
+// refreshes its terrain; without water nothing is refreshed.
+TEST_F(WaterTest, ApplyingTheOptionsSetsUpEveryWaterAgainAndRefreshesTheCity) {
+    struct Hooks : TickHooks {
+        View* view = nullptr;
+        i32 refreshes = 0;
+        u16 flags = 0;
+        View* config_view() override { return view; }
+        void refresh_city(u16 f) override {
+            ++refreshes;
+            flags = f;
+        }
+    } hooks;
+    View view;
+    view.reset();
+    hooks.view = &view;
+    tick_hooks = &hooks;
+
+    game_config.water_option = 0;
+    game_config.apply();
+    EXPECT_EQ(hooks.refreshes, 0);
+
+    options(2, 0);
+    WaterSurface* w = add({{0, 0, 20}, {600, 600, 20}});
+    ASSERT_NE(w->reflection, nullptr);
+    game_config.water_option = 0;
+    game_config.apply();
+    EXPECT_EQ(w->reflection, nullptr);
+    EXPECT_EQ(water_list.target(0), nullptr);
+    EXPECT_EQ(hooks.refreshes, 1);
+    EXPECT_EQ(hooks.flags, 0x10);
+    tick_hooks = nullptr;
+    view.free();
 }
 
 TEST_F(WaterTest, WaterWithinTenUnitsSharesOneReflectionTargetClearedBlack) {
