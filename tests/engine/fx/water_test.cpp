@@ -286,7 +286,7 @@ TEST_F(WaterTest, RebuildingForOtherOptionsGivesTheReflectionBack) {
 // again for them (water option 0 takes the reflection away) and the city
 // refreshes its terrain; without water nothing is refreshed.
 TEST_F(WaterTest, ApplyingTheOptionsSetsUpEveryWaterAgainAndRefreshesTheCity) {
-    struct Hooks : TickHooks {
+    struct Hooks : CameraHooks {
         View* view = nullptr;
         i32 refreshes = 0;
         u16 flags = 0;

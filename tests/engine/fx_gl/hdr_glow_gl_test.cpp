@@ -2,8 +2,7 @@
 // a white square on black drawn through the whole pipeline with and without
 // bloom; the bloom brightens the black around the square, and a corner far
 // from it stays black either way. Pictures: device_gl_hdr_bloom.bmp and
-// device_gl_hdr_plain.bmp under VANTRELLO_IMAGE_DIR. Skipped while the
-// material commit binds no pixel shaders (the passes need theirs).
+// device_gl_hdr_plain.bmp under VANTRELLO_IMAGE_DIR.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -95,8 +94,8 @@ TEST_F(HdrGlTest, BloomBrightensAroundABrightSquareAndLeavesADarkCornerDark) {
     if (!on_gl) return;
     const std::vector<u32> plain = picture(false, "hdr_plain");
     // The passes are drawn by the shaders the material commit takes from the
-    // pixel-shader pool; a commit that asks the pool for none draws copies.
-    if (sys3d.pixel_shader_pool->count == 0) GTEST_SKIP() << "the material commit binds no pixel shaders";
+    // pixel-shader pool.
+    ASSERT_GT(sys3d.pixel_shader_pool->count, 0) << "the material commit bound no pixel shader";
     const std::vector<u32> bloom = picture(true, "hdr_bloom");
     auto at = [](const std::vector<u32>& px, int x, int y) { return brightness(px[size_t(y) * kWidth + size_t(x)]); };
 
@@ -122,8 +121,7 @@ namespace {
 // The sample set's chair as a glowing actor on grey, drawn through a view
 // with its object glow off and on: the background next to the chair gets
 // brighter, a corner far from it does not. Pictures: device_gl_glow_off.bmp
-// and device_gl_glow_on.bmp. Skipped while the material commit binds no
-// pixel shaders (the blur passes need theirs).
+// and device_gl_glow_on.bmp.
 class ObjectGlowGlTest : public GlDeviceTest {
 protected:
     static constexpr u32 kBackground = 0xFF404040u;
@@ -209,7 +207,7 @@ TEST_F(ObjectGlowGlTest, TheGlowOutlinesAMarkedObject) {
     const std::vector<u32> off = picture("glow_off");
     ASSERT_TRUE(view.set_object_glow(true));
     const std::vector<u32> on = picture("glow_on");
-    if (sys3d.pixel_shader_pool->count == 0) GTEST_SKIP() << "the material commit binds no pixel shaders";
+    ASSERT_GT(sys3d.pixel_shader_pool->count, 0) << "the material commit bound no pixel shader";
 
     auto object = [&off](int x, int y) {
         return x >= 0 && y >= 0 && x < kWidth && y < kHeight && (off[size_t(y) * kWidth + x] & 0xFFFFFF) != 0x404040;

@@ -20,6 +20,7 @@
 #include "engine/scene/view.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/engine/model_gl/scene_gl_fixture.h"
 #include "tests/engine/scene/quad_scene.h"
 #include "tests/engine/scene/scene_fixture.h"
 #include "tests/support/effect_scripts.h"
@@ -36,7 +37,7 @@ constexpr float kHalf = 300;  // the water's half size
 using scene_test::Rgb;
 using scene_test::rgb;
 
-class WaterGlTest : public GlDeviceTest {
+class WaterGlTest : public scene_gl::SceneGlTest {
 protected:
     void prepare_files() override {
         datagen::write_file(tmp.file("TEXTURE/waterpool.TGA"),
@@ -46,34 +47,19 @@ protected:
                                                    {"B", effect_script_text("WaterBumpR", {{"mirror", true}})}}));
     }
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        SceneGlTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         texture_directory.add_folder("TEXTURE\\", true, nullptr, false);
         tex_effect_res.init();
-        saved_config = game_config;
-        back.attach(sys3d.back_buffer);
-        scene.reset();
-        scene.init();
-        view.reset();
-        view.init();
-        view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
         view.set_clear(1, 1, kBackground);
         scene_test::aim_view(&view, &scene, {0, 0, 0}, 0.4f, 0.6f, 700);
-        SceneLight* ambient = scene.add_light();
-        ambient->set_kind(SceneLight::KIND_AMBIENT);
-        ambient->color = ColorRGBA{255, 255, 255, 255};
-        ambient->intensity = 1.0f;
     }
     void TearDown() override {
         if (on_gl) {
             water_list.clear();
-            view.free();
-            scene.free();
-            back.release();
             tex_effect_res.deinit();
-            game_config = saved_config;
         }
-        GlDeviceTest::TearDown();
+        SceneGlTest::TearDown();
     }
 
     // A red box floating 20 to 60 above the water.
@@ -92,13 +78,6 @@ protected:
         view.render(0);
         return read_back_buffer(kWidth, kHeight, name);
     }
-    Rgb at(const std::vector<u32>& image, D3DVECTOR p) { return scene_test::pixel_at(&view, image, kWidth, p); }
-
-    GameConfig saved_config;
-    Surface back;
-    int companion = 0;
-    Scene scene;
-    View view;
 };
 
 TEST_F(WaterGlTest, ReflectingWaterShowsTheMirroredBoxAndPlainWaterItsTexture) {
