@@ -269,7 +269,11 @@ char* format_roman(i32 value) {
     return number_buffer(text);
 }
 
-const char* format_text(const char* text, va_list args) {
+namespace {
+
+// Reads at most `given` arguments; placeholders numbered above them show
+// nothing, like a placeholder of the wrong kind.
+const char* format_text_given(const char* text, va_list args, int given) {
     if (!text) return text;
     MbPtr start;
     start.set(text);
@@ -313,6 +317,7 @@ const char* format_text(const char* text, va_list args) {
     // Arguments, by number.
     Arg argv[kMaxArgs + 1];
     int taken = highest < kMaxArgs ? highest : kMaxArgs;
+    if (taken > given) taken = given;
     for (int k = 1; k <= taken; ++k) {
         argv[k].kind = kinds[k];
         switch (kinds[k]) {
@@ -376,6 +381,18 @@ const char* format_text(const char* text, va_list args) {
         }
     }
     return out.finish();
+}
+
+}  // namespace
+
+const char* format_text(const char* text, va_list args) { return format_text_given(text, args, kMaxArgs); }
+
+const char* format_given_args(const char* text, int given, ...) {
+    va_list args;
+    va_start(args, given);
+    const char* result = format_text_given(text, args, given);
+    va_end(args);
+    return result;
 }
 
 const char* format_text_args(const char* text, ...) {

@@ -27,6 +27,10 @@ constexpr int kNumberBufferSize = 32;
 // boundary when it would exceed 255 bytes).
 const char* format_text(const char* text, va_list args);
 const char* format_text_args(const char* text, ...);
+// For a text that comes from data, whose placeholders may ask for more than
+// the caller has: only the first `given` arguments are read, and placeholders
+// numbered above them show nothing.
+const char* format_given_args(const char* text, int given, ...);
 
 // The next buffer of a ring; with a text, up to its first 255 (or 31) bytes
 // are copied in and terminated.

@@ -223,7 +223,7 @@ LightSys::~LightSys() {
 i32 LightSys::read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** sets, i16* light_count_out) {
     // A file may declare more lights than a set holds: the extra ones are
     // read past, never stored.
-    const i32 declared = std::max(labelled_int(lgt), 0);
+    const i32 declared = entries_bound(labelled_int(lgt), lgt.size);
     const i32 lights = std::min(declared, LightSet::kMaxLights);
     const i32 count = entries_bound(labelled_int(lgt), sca.size);
     *light_count_out = i16(lights);
@@ -231,7 +231,12 @@ i32 LightSys::read_sets(FileTxt& lgt, FileTxt& sca, bool special, LightSet** set
     for (i32 s = 0; s < count; ++s) {
         LightSet* set = &(*sets)[s];
         set->light_count = i16(lights);
-        for (i32 i = 0; i < declared; ++i) read_light(lgt, set, i < lights ? &set->lights[i] : nullptr, special);
+        for (i32 i = 0; i < declared; ++i) {
+            // Lights beyond the set are only read past: once the text is used
+            // up there is nothing left to pass over.
+            if (i >= lights && !lgt.has_token()) break;
+            read_light(lgt, set, i < lights ? &set->lights[i] : nullptr, special);
+        }
         read_scatter(sca, set);
     }
     return count;

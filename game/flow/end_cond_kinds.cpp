@@ -175,10 +175,12 @@ const char* EndCond::format_value(i32 month) const {
     // The value goes in as the kind of argument its placeholder reads, so a
     // format from the table never makes the formatter read what it was not
     // given.
+    // A damaged table's format may also ask for arguments beyond the one
+    // given: those show nothing.
     switch (first_argument_code(format)) {
-    case 'f': return format_text_args(format, double(value));
-    case 's': return format_text_args(format, format_float_text(double(value), 1));
-    case 0: return format_text_args(format);
-    default: return format_text_args(format, i32(value));
+    case 'f': return format_given_args(format, 1, double(value));
+    case 's': return format_given_args(format, 1, format_float_text(double(value), 1));
+    case 0: return format_given_args(format, 0);
+    default: return format_given_args(format, 1, i32(value));
     }
 }

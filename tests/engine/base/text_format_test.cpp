@@ -222,3 +222,15 @@ TEST_F(TextFormatDoubleByte, CutNeverSplitsACharacter) {
 }
 
 }  // namespace
+
+// A text from data may ask for arguments beyond those given: they are never
+// read and their placeholders show nothing.
+TEST(TextFormat, ArgumentsBeyondThoseGivenShowNothing) {
+    const Case cases[] = {
+        {"a%1d b%2d c%3s", [](const char* f) { return format_given_args(f, 1, 7); }, "a7 b c"},
+        {"[%2f]", [](const char* f) { return format_given_args(f, 1, 2.5); }, "[]"},
+        {"x%1d%2d", [](const char* f) { return format_given_args(f, 0); }, "x"},
+        {"%1d|%2d", [](const char* f) { return format_given_args(f, 2, 3, 4); }, "3|4"},
+    };
+    check_cases(cases, std::size(cases));
+}

@@ -120,6 +120,19 @@ TEST_F(LightSysTest, ALightFileDeclaringMoreLightsThanASetHoldsIsCutToTheSet) {
     EXPECT_FLOAT_EQ(read[0].lights[0].red, 0);
     EXPECT_STREQ(read[0].name, "Only");
     LightSys::free_sets(read);
+
+    // A light count far beyond the text is read past only while text is left
+    // (two billion passes over nothing took minutes).
+    lgt_text = datagen::light_file(sets, false);
+    const size_t at = lgt_text.find("Lights = ") + 9;
+    lgt_text.replace(at, lgt_text.find_first_of("\r\n", at) - at, "2000000000");
+    FileTxt lgt3, sca3;
+    const i32 k = LightSys::read_sets(*text(&lgt3, lgt_text), *text(&sca3, datagen::scatter_file(sets)), false, &read,
+                                      &light_count);
+    EXPECT_EQ(k, 1);
+    EXPECT_EQ(light_count, LightSet::kMaxLights);
+    EXPECT_STREQ(read[0].name, "Only");
+    LightSys::free_sets(read);
 }
 
 TEST_F(LightSysTest, LoadStartsFromThePreviousSlotAndBlendsBySinceItsStart) {
