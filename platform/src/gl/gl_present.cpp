@@ -70,14 +70,17 @@ bool identity(const D3DGAMMARAMP& ramp) {
 
 }  // namespace
 
-PresentPass::Program PresentPass::link(GLuint vertex_shader, const char* fragment_source) {
+PresentPass::Program PresentPass::link(const char* fragment_source) {
+    GLuint vs = stage(GL_VERTEX_SHADER, vertex_source);
     GLuint fs = stage(GL_FRAGMENT_SHADER, fragment_source);
     Program p;
     p.name = glCreateProgram();
-    glAttachShader(p.name, vertex_shader);
+    glAttachShader(p.name, vs);
     glAttachShader(p.name, fs);
     glLinkProgram(p.name);
-    glDetachShader(p.name, vertex_shader);
+    glDetachShader(p.name, vs);
+    glDetachShader(p.name, fs);
+    glDeleteShader(vs);
     glDeleteShader(fs);
     p.rect_at = glGetUniformLocation(p.name, "u_rect");
     glProgramUniform1i(p.name, glGetUniformLocation(p.name, "u_image"), 0);
@@ -85,13 +88,16 @@ PresentPass::Program PresentPass::link(GLuint vertex_shader, const char* fragmen
     return p;
 }
 
+const PresentPass::Program& PresentPass::image_program(bool with_ramp) {
+    Program& p = with_ramp ? ramped : plain;
+    if (!p.name) p = link(with_ramp ? ramp_fragment_source : plain_fragment_source);
+    return p;
+}
+
 void PresentPass::start() {
     started = true;
-    GLuint vs = stage(GL_VERTEX_SHADER, vertex_source);
-    plain = link(vs, plain_fragment_source);
-    ramped = link(vs, ramp_fragment_source);
-    glDeleteShader(vs);
     glGenVertexArrays(1, &vao);
+    glGenFramebuffers(1, &read_framebuffer);
     glGenTextures(1, &gamma);
     glBindTexture(GL_TEXTURE_2D, gamma);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA16UI, 256, 1);
@@ -108,6 +114,17 @@ void PresentPass::start() {
         glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+}
+
+void PresentPass::copy(const PresentSource& source, bool bottom_up) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, read_framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source.texture, 0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    const GLint w = GLint(source.width), h = GLint(source.height);
+    // The image's row 0 is its top; a window's row 0 is its bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, bottom_up ? h : 0, w, bottom_up ? 0 : h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 void PresentPass::use_ramp(const D3DGAMMARAMP& ramp) {
@@ -156,29 +173,36 @@ void PresentPass::run(const PresentSource& source, const D3DGAMMARAMP& ramp, con
     glBindVertexArray(vao);
 
     use_ramp(ramp);
-    const Program& image_program = gamma_on ? ramped : plain;
-    glUseProgram(image_program.name);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, gamma);
-    glBindSampler(1, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source.texture);
     // One to one, every pixel centre falls on a texel centre: the nearest
-    // texel is what filtering would give, at a quarter of the reads.
+    // texel is what filtering would give, at a quarter of the reads; without
+    // the table, that is a copy.
     const bool one_to_one = UINT(width) == source.width && UINT(height) == source.height;
-    glBindSampler(0, one_to_one ? nearest_sampler : sampler);
-    glUniform4f(image_program.rect_at, 0.0f, 0.0f, 1.0f, 1.0f);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (one_to_one && !gamma_on) {
+        copy(source, bottom_up);
+    } else {
+        const Program& program = image_program(gamma_on);
+        glUseProgram(program.name);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, gamma);
+        glBindSampler(1, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, source.texture);
+        glBindSampler(0, one_to_one ? nearest_sampler : sampler);
+        glUniform4f(program.rect_at, 0.0f, 0.0f, 1.0f, 1.0f);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
 
     if (cursor && cursor->visible && cursor->width && cursor->height &&
         cursor->pixels.size() >= static_cast<std::size_t>(cursor->width) * cursor->height) {
+        glActiveTexture(GL_TEXTURE0);
         use_cursor(*cursor);
         // The cursor is in back-buffer pixels; the window may be scaled.
         const float left = static_cast<float>(cursor->x - static_cast<int>(cursor->hot_x)) / source.width;
         const float top = static_cast<float>(cursor->y - static_cast<int>(cursor->hot_y)) / source.height;
-        glUseProgram(plain.name);
+        const Program& program = image_program(false);
+        glUseProgram(program.name);
         glBindSampler(0, sampler);
-        glUniform4f(plain.rect_at, left, top, left + static_cast<float>(cursor->width) / source.width,
+        glUniform4f(program.rect_at, left, top, left + static_cast<float>(cursor->width) / source.width,
                     top + static_cast<float>(cursor->height) / source.height);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);

@@ -1,6 +1,9 @@
 #pragma once
 // The present pass: the back buffer scaled to the window, through the
-// gamma ramp as a lookup table, with the device cursor drawn on top.
+// gamma ramp as a lookup table, with the device cursor drawn on top. A back
+// buffer the window's size without a gamma table is copied, not drawn: on
+// a software rasteriser the copy costs a fraction of a textured quad, and
+// the loading screen presents dozens of frames before the game starts.
 #include <GL/glcorearb.h>
 
 #include "platform/d3d9_headless.h"
@@ -28,8 +31,13 @@ private:
     };
 
     void start();
-    // The vertex stage with `fragment_source`, its units set.
-    static Program link(GLuint vertex_shader, const char* fragment_source);
+    // The program drawing the image with or without the gamma table, linked
+    // on first use (most runs never need the table, many never draw).
+    const Program& image_program(bool with_ramp);
+    // The vertex stage and `fragment_source`, its units set.
+    static Program link(const char* fragment_source);
+    // The source one to one into the bound draw framebuffer.
+    void copy(const PresentSource& source, bool bottom_up);
     // Uploads the ramp when it differs from the one GL has.
     void use_ramp(const D3DGAMMARAMP& ramp);
     // Re-makes the cursor's texture when its image changed.
@@ -39,6 +47,7 @@ private:
     // Without and with the gamma table.
     Program plain, ramped;
     GLuint vao = 0;
+    GLuint read_framebuffer = 0;  // holds the source for a copy
     GLuint gamma = 0;
     GLuint cursor_texture = 0;
     GLuint sampler = 0, nearest_sampler = 0;

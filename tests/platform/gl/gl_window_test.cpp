@@ -132,6 +132,47 @@ TEST(GlWindowTest, PresentedFrameReachesTheWindowFlippedScaledAndThroughTheRamp)
     for (const Probe& p : probes)
         EXPECT_EQ(shot[p.y * w + p.x] & 0xFFFFFF, p.rgb) << "window pixel " << p.x << "," << p.y;
 
+    // A back buffer the window's size without a table is copied to the
+    // window: exact to the pixel at the quad's edges, right side up.
+    D3DPRESENT_PARAMETERS same = pp;
+    same.BackBufferWidth = CLIENT_W;
+    same.BackBufferHeight = CLIENT_H;
+    ASSERT_EQ(device->Reset(&same), D3D_OK);
+    for (int i = 0; i < 256; ++i) ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<WORD>(i * 257);
+    device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+    const float r2 = CLIENT_W / 2 - 0.5f, b2 = CLIENT_H / 2 - 0.5f;
+    const ScreenVertex full_quad[4] = {{l, t, 0.5f, 1, 0xFF00C000},
+                                       {r2, t, 0.5f, 1, 0xFF00C000},
+                                       {l, b2, 0.5f, 1, 0xFF00C000},
+                                       {r2, b2, 0.5f, 1, 0xFF00C000}};
+    ASSERT_EQ(buffer->Lock(0, sizeof full_quad, &data, 0), D3D_OK);
+    std::memcpy(data, full_quad, sizeof full_quad);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 0, sizeof full_quad[0]), D3D_OK);
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF204080, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        pump_messages(50);
+    }
+    ASSERT_TRUE(plat::d3d_gl_window_pixels(&shot, &w, &h));
+    ASSERT_EQ(w, static_cast<UINT>(CLIENT_W));
+    ASSERT_EQ(h, static_cast<UINT>(CLIENT_H));
+    const Probe exact[] = {
+        {0, 0, 0x00C000},
+        {CLIENT_W / 2 - 1, CLIENT_H / 2 - 1, 0x00C000},
+        {CLIENT_W / 2, CLIENT_H / 2 - 1, 0x204080},
+        {CLIENT_W / 2 - 1, CLIENT_H / 2, 0x204080},
+        {0, CLIENT_H - 1, 0x204080},
+        {CLIENT_W - 1, 0, 0x204080},
+    };
+    for (const Probe& p : exact)
+        EXPECT_EQ(shot[p.y * w + p.x] & 0xFFFFFF, p.rgb) << "unscaled window pixel " << p.x << "," << p.y;
+
     ASSERT_EQ(device->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
     buffer->Release();
     EXPECT_EQ(device->Release(), 0u);
