@@ -88,7 +88,8 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
 
     out.width = width;
     out.height = height;
-    out.argb.assign(total, 0);
+    // Every pixel is placed below, or the file is refused.
+    out.argb.resize(total);
     auto convert = [&](std::uint32_t v, std::uint32_t& argb) {
         if (kind == 1) {
             if (v < map_first || v - map_first >= palette.size()) return false;

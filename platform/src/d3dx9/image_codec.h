@@ -5,6 +5,8 @@
 // truncated file is refused, never read past.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d9types.h"
@@ -14,6 +16,30 @@ namespace plat::d3dx {
 // Larger images are refused before any allocation.
 constexpr std::uint32_t kMaxImageSide = 16384;
 
+// Storage whose growth by `resize` leaves the new elements unwritten: the
+// readers and filters write every pixel they size (a reader that stops
+// early refuses the whole file), and zeroing megabytes of font and screen
+// images first doubled the memory traffic of a texture load.
+template <class T>
+struct UnzeroedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnzeroedAllocator<U>;
+    };
+    UnzeroedAllocator() = default;
+    template <class U>
+    UnzeroedAllocator(const UnzeroedAllocator<U>&) {}
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+using PixelBuffer = std::vector<std::uint32_t, UnzeroedAllocator<std::uint32_t>>;
+
 // Pixels of a decoded TGA, BMP or JPEG image, 0xAARRGGBB, rows from the top,
 // and the texture format that keeps them without loss (the one a texture
 // made from the file gets when no format is asked for).
@@ -21,7 +47,7 @@ struct Picture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     D3DFORMAT format = D3DFMT_UNKNOWN;
-    std::vector<std::uint32_t> argb;
+    PixelBuffer argb;
 
     std::uint32_t at(std::uint32_t x, std::uint32_t y) const { return argb[size_t(y) * width + x]; }
 };
