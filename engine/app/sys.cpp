@@ -75,6 +75,8 @@ Sys::Sys()
 Sys::~Sys() { shutdown(); }
 
 i32 Sys::init(HINSTANCE program_instance) {
+    // The sound device opens while the window and the 3D device are made.
+    sound3d.prepare();
     if (!SysAppBaseQV::init(program_instance)) return 0;
     // Long model reads keep the input devices polled.
     load_input_pump = [] { sys.update_input(); };

@@ -99,6 +99,8 @@ void Sound3d::clear() {
     listener = nullptr;
 }
 
+void Sound3d::prepare() { al::begin_open_device(); }
+
 void Sound3d::init() {
     // The layer has no handle of its own to keep: the device belongs to the
     // platform, and a non-null marker says sound is on.

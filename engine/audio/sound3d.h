@@ -123,6 +123,9 @@ public:
     Sound3d(const Sound3d&) = delete;
     Sound3d& operator=(const Sound3d&) = delete;
 
+    // Starts opening the sound device in the background; `init` then finds
+    // it opened (or failed) instead of waiting for it there.
+    void prepare();
     void init();
     void deinit();
     bool enabled() const { return device != nullptr; }

@@ -54,6 +54,11 @@ enum : int {
 // initialisation). False when no device opens; `open_error` then holds
 // ALUT's error number. Opening while open fails.
 bool open_device();
+// Starts opening the default device on a thread of its own (opening takes
+// tens of milliseconds, more with a sound server): the next `open_device`
+// waits for it and answers with its result. Does nothing while open or
+// while an opening runs.
+void begin_open_device();
 int open_error();
 bool device_open();
 // Destroys the music context, then unsets and destroys the current context

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/dmusic.h"
@@ -24,17 +25,49 @@ bool g_open = false;
 int g_open_error = 0;
 ALCcontext* g_music_context = nullptr;
 
+// ALUT's initialisation: whether it opened, and ALUT's error number when not.
+struct Opening {
+    bool ok = false;
+    int error = 0;
+};
+Opening initialise() {
+    Opening result;
+    result.ok = alutInit(nullptr, nullptr) != AL_FALSE;
+    if (!result.ok) result.error = int(alutGetError());
+    return result;
+}
+
+// An opening begun ahead. Its result is taken by the next `open_device`; a
+// program that ends before that waits for it and closes what it opened.
+struct EarlyOpening {
+    std::thread thread;
+    Opening result;
+    ~EarlyOpening() {
+        if (!thread.joinable()) return;
+        thread.join();
+        if (result.ok) alutExit();
+    }
+} g_early;
+
 }  // namespace
+
+void begin_open_device() {
+    if (g_open || g_early.thread.joinable()) return;
+    g_early.thread = std::thread([] { g_early.result = initialise(); });
+}
 
 bool open_device() {
     if (g_open) return false;
-    if (!alutInit(nullptr, nullptr)) {
-        g_open_error = int(alutGetError());
-        return false;
+    Opening result;
+    if (g_early.thread.joinable()) {
+        g_early.thread.join();
+        result = g_early.result;
+    } else {
+        result = initialise();
     }
-    g_open_error = 0;
-    g_open = true;
-    return true;
+    g_open_error = result.error;
+    g_open = result.ok;
+    return g_open;
 }
 
 int open_error() { return g_open_error; }

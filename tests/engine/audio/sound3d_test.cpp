@@ -4,6 +4,7 @@
 #include "engine/scene/camera_params.h"
 #include "platform/openal.h"
 #include "tests/engine/audio/audio_fixture.h"
+#include "tests/support/null_sound.h"
 
 namespace al = plat::al;
 
@@ -196,4 +197,25 @@ TEST(Sound3dOff, EverythingIsNullOrNothing) {
     off.set_distance_model(1);
     EXPECT_EQ(off.distance_model, 0);
     off.deinit();
+}
+
+// The device opened ahead on its own thread is the one `init` takes: its
+// context is current for the main thread, sources can be made on it, and it
+// closes as before; without a preparation `init` opens the device itself.
+TEST(Sound3dPrepared, InitTakesTheDeviceOpenedAhead) {
+    ASSERT_TRUE(null_sound_output());
+    sound3d.prepare();
+    sound3d.prepare();  // a second call while the first opening runs does nothing
+    sound3d.init();
+    ASSERT_TRUE(sound3d.enabled());
+    EXPECT_TRUE(plat::al::device_open());
+    SoundSource* source = sound3d.create_source();
+    EXPECT_NE(source, nullptr);
+    sound3d.deinit();
+    EXPECT_FALSE(plat::al::device_open());
+
+    sound3d.init();
+    EXPECT_TRUE(plat::al::device_open());
+    EXPECT_NE(sound3d.create_source(), nullptr);
+    sound3d.deinit();
 }
