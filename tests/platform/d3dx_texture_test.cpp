@@ -135,6 +135,23 @@ protected:
     TempDir dir;
 };
 
+// A picture short of a power of two both ways repeats its last column to
+// the right and its last row below, the corner taking the last pixel.
+TEST_F(D3DXTexture, KeptPixelsRepeatTheLastColumnAndRow) {
+    Image image{3, 3, {}};
+    for (std::uint32_t i = 0; i < 9; i++) image.pixels.push_back(0xFF000000u | (i + 1) * 0x111111u);
+    const std::string path = dir.write("PIC.DAT", datagen::tga_file(image, 32, false));
+    IDirect3DTexture9* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device, path.c_str(), &t), D3D_OK);
+    ASSERT_EQ(desc(t).Width, 4u);
+    ASSERT_EQ(desc(t).Height, 4u);
+    const std::vector<std::uint32_t> got = pixels(t, 0);
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            EXPECT_EQ(got[size_t(y) * 4 + size_t(x)], image.at(std::min(x, 2), std::min(y, 2))) << x << "," << y;
+    t->Release();
+}
+
 // TGA and BMP keep their pixels one to one at the top left of a
 // power-of-two texture, the last column repeated; a full chain follows.
 TEST_F(D3DXTexture, TgaAndBmpLoadPixelForPixel) {

@@ -156,9 +156,14 @@ Picture fit(const Picture& src, UINT width, UINT height, bool keep_pixels, DWORD
     out.argb.resize(size_t(width) * height);
     const DWORD kind = filter & 0xFFFF;
     if (keep_pixels && width >= src.width && height >= src.height) {
-        for (UINT y = 0; y < height; y++)
-            for (UINT x = 0; x < width; x++)
-                out.argb[size_t(y) * width + x] = src.at(std::min(x, src.width - 1), std::min(y, src.height - 1));
+        // Row by row: the source row, then its last pixel repeated; the rows
+        // below the source repeat its last row.
+        for (UINT y = 0; y < height; y++) {
+            const std::uint32_t* from = &src.argb[size_t(std::min(y, src.height - 1)) * src.width];
+            std::uint32_t* row = &out.argb[size_t(y) * width];
+            std::copy_n(from, src.width, row);
+            std::fill(row + src.width, row + width, from[src.width - 1]);
+        }
     } else if (kind == D3DX_FILTER_NONE) {
         for (UINT y = 0; y < height; y++)
             for (UINT x = 0; x < width; x++)
