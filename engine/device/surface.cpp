@@ -317,13 +317,13 @@ void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32
     } while (0)
     if (part) {
         if (opaque && mirrored)
-            SURFACE_BLIT(blit8_window_mirror, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_window_mirror, PixelWindow{left, top, right, bottom}, );
         else if (opaque)
-            SURFACE_BLIT(blit8_window, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_window, PixelWindow{left, top, right, bottom}, );
         else if (mirrored)
-            SURFACE_BLIT(blit8_keyed_window_mirror, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_keyed_window_mirror, PixelWindow{left, top, right, bottom}, );
         else
-            SURFACE_BLIT(blit8_keyed_window, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_keyed_window, PixelWindow{left, top, right, bottom}, );
     } else {
         if (opaque && mirrored)
             SURFACE_BLIT(blit8_mirror, );
