@@ -41,16 +41,13 @@ struct Canvas {
     const u8* at(int x, int y) const { return pixels.data() + (size_t(y) * size_t(w) + size_t(x)) * size_t(bytes); }
 };
 
-using WindowDraw = void (*)(Canvas&, const RleSprite*, int, int, int, int, bool, u32);
-
-void draw_window(Canvas& c, const RleSprite* s, int x1, int y1, int x2, int y2, bool mirrored, u32 n) {
+void draw_window(Canvas& c, const RleSprite* s, PixelWindow win, bool mirrored, u32 n) {
     if (c.bytes == 2)
-        (mirrored ? rle_draw_window_mirror_16 : rle_draw_window_16)(c.base(), c.pitch(), 0, 0, s, x1, y1, x2, y2,
-                                                                    palettes.p16, n);
+        (mirrored ? rle_draw_window_mirror_16 : rle_draw_window_16)(c.base(), c.pitch(), 0, 0, s, win, palettes.p16, n);
     else
         (c.bytes == 3 ? (mirrored ? rle_draw_window_mirror_24 : rle_draw_window_24)
-                      : (mirrored ? rle_draw_window_mirror_32 : rle_draw_window_32))(c.base(), c.pitch(), 0, 0, s, x1,
-                                                                                     y1, x2, y2, palettes.p32, n);
+                      : (mirrored ? rle_draw_window_mirror_32 : rle_draw_window_32))(c.base(), c.pitch(), 0, 0, s, win,
+                                                                                     palettes.p32, n);
 }
 
 void draw_whole(Canvas& c, const RleSprite* s, bool mirrored, u32 n) {
@@ -61,9 +58,8 @@ void draw_whole(Canvas& c, const RleSprite* s, bool mirrored, u32 n) {
             c.base(), c.pitch(), 0, 0, s, palettes.p32, n);
 }
 
-void blend_window(Canvas& c, const RleSprite* s, int x1, int y1, int x2, int y2, bool mirrored, u32 n) {
-    (mirrored ? rle_blend_window_mirror_16 : rle_blend_window_16)(c.base(), c.pitch(), 0, 0, s, x1, y1, x2, y2,
-                                                                  palettes.p16, n);
+void blend_window(Canvas& c, const RleSprite* s, PixelWindow win, bool mirrored, u32 n) {
+    (mirrored ? rle_blend_window_mirror_16 : rle_blend_window_16)(c.base(), c.pitch(), 0, 0, s, win, palettes.p16, n);
 }
 
 void blend_whole(Canvas& c, const RleSprite* s, bool mirrored, u32 n) {
@@ -71,19 +67,19 @@ void blend_whole(Canvas& c, const RleSprite* s, bool mirrored, u32 n) {
 }
 
 // A window draws exactly the whole picture's pixels inside it, and nothing else.
-void check_window(int bytes, const RleSprite* s, int x1, int y1, int x2, int y2, bool mirrored, u32 n, bool blend) {
+void check_window(int bytes, const RleSprite* s, PixelWindow win, bool mirrored, u32 n, bool blend) {
     Canvas whole(bytes, s->width, s->height), part(bytes, s->width, s->height);
     const Canvas untouched(bytes, s->width, s->height);
     if (blend) {
         blend_whole(whole, s, mirrored, n);
-        blend_window(part, s, x1, y1, x2, y2, mirrored, n);
+        blend_window(part, s, win, mirrored, n);
     } else {
         draw_whole(whole, s, mirrored, n);
-        draw_window(part, s, x1, y1, x2, y2, mirrored, n);
+        draw_window(part, s, win, mirrored, n);
     }
     for (int y = 0; y < s->height; y++)
         for (int x = 0; x < s->width; x++) {
-            const bool inside = x >= x1 && x <= x2 && y >= y1 && y <= y2;
+            const bool inside = x >= win.x1 && x <= win.x2 && y >= win.y1 && y <= win.y2;
             const Canvas& expected = inside ? whole : untouched;
             if (std::memcmp(part.at(x, y), expected.at(x, y), size_t(bytes)) != 0) __builtin_trap();
         }
@@ -131,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int x1 = wx % w, y1 = wy % h;
         const int x2 = x1 + wx2 % (w - x1), y2 = y1 + wy2 % (h - y1);
         const bool mirrored = flags & 1;
-        check_window(2 + (flags >> 1) % 3, sprite, x1, y1, x2, y2, mirrored, n, false);
-        check_window(2, sprite, x1, y1, x2, y2, mirrored, n, true);
+        check_window(2 + (flags >> 1) % 3, sprite, {x1, y1, x2, y2}, mirrored, n, false);
+        check_window(2, sprite, {x1, y1, x2, y2}, mirrored, n, true);
     }
 
     // The point query agrees with a full draw through the identity remap.

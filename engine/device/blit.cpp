@@ -11,12 +11,15 @@ namespace {
 template <int B>
 using Palette = std::conditional_t<B == 2, u16, u32>;
 
-// Visits the window (sx1, sy1)-(sx2, sy2) of a picture `w` pixels wide drawn
-// at (x, y): put(destination pixel, index of the image pixel it shows).
+PixelWindow whole_window(const PixelImage* image) { return {0, 0, image->width - 1, image->height - 1}; }
+
+// Visits the window of a picture `w` pixels wide drawn at (x, y):
+// put(destination pixel, index of the image pixel it shows).
 // A window reaching outside the image is cut to the image, so no pixel
 // beyond the image's own rows is read.
 template <int B, class Put>
-void walk(u8* base, i32 pitch, int x, int y, int w, int h, int sx1, int sy1, int sx2, int sy2, bool mirrored, Put put) {
+void walk(u8* base, i32 pitch, int x, int y, int w, int h, PixelWindow window, bool mirrored, Put put) {
+    int sx1 = window.x1, sy1 = window.y1, sx2 = window.x2, sy2 = window.y2;
     if (sx1 < 0) sx1 = 0;
     if (sy1 < 0) sy1 = 0;
     if (sx2 > w - 1) sx2 = w - 1;
@@ -29,10 +32,9 @@ void walk(u8* base, i32 pitch, int x, int y, int w, int h, int sx1, int sy1, int
 }
 
 template <int B>
-void put_image(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
-               bool keyed) {
+void put_image(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window, bool keyed) {
     const u8* src = image->pixels();
-    walk<B>(base, pitch, x, y, image->width, image->height, sx1, sy1, sx2, sy2, false, [&](u8* d, size_t i) {
+    walk<B>(base, pitch, x, y, image->width, image->height, window, false, [&](u8* d, size_t i) {
         u32 v = load_px<B>(src + i * B);
         if (keyed && v == blit_colour_key) return;
         store_px<B>(d, v);
@@ -40,10 +42,10 @@ void put_image(u8* base, i32 pitch, int x, int y, const PixelImage* image, int s
 }
 
 template <int B>
-void blit8(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
-           const Palette<B>* palette, bool keyed, bool mirrored) {
+void blit8(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window, const Palette<B>* palette,
+           bool keyed, bool mirrored) {
     const u8* src = image->pixels();
-    walk<B>(base, pitch, x, y, image->width, image->height, sx1, sy1, sx2, sy2, mirrored, [&](u8* d, size_t i) {
+    walk<B>(base, pitch, x, y, image->width, image->height, window, mirrored, [&](u8* d, size_t i) {
         u8 index = src[i];
         if (keyed && index == BLIT_CLEAR_INDEX) return;
         store_px<B>(d, palette[index]);
@@ -53,7 +55,7 @@ void blit8(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, 
 template <int B>
 void blit8_whole(u8* base, i32 pitch, int x, int y, const PixelImage* image, const Palette<B>* palette, bool keyed,
                  bool mirrored) {
-    blit8<B>(base, pitch, x, y, image, 0, 0, image->width - 1, image->height - 1, palette, keyed, mirrored);
+    blit8<B>(base, pitch, x, y, image, whole_window(image), palette, keyed, mirrored);
 }
 
 template <int B>
@@ -76,20 +78,19 @@ void blit8_over(u8* base, i32 pitch, const u8* background, i32 background_pitch,
 template <int B>
 void blit1(u8* base, i32 pitch, int x, int y, const PixelImage* mask, u32 set_value, u32 clear_value, bool keyed) {
     const u8* bits = mask->pixels();
-    walk<B>(base, pitch, x, y, mask->width, mask->height, 0, 0, mask->width - 1, mask->height - 1, false,
-            [&](u8* d, size_t i) {
-                bool set = (bits[i >> 3] >> (i & 7)) & 1;
-                if (set)
-                    store_px<B>(d, set_value);
-                else if (!keyed)
-                    store_px<B>(d, clear_value);
-            });
+    walk<B>(base, pitch, x, y, mask->width, mask->height, whole_window(mask), false, [&](u8* d, size_t i) {
+        bool set = (bits[i >> 3] >> (i & 7)) & 1;
+        if (set)
+            store_px<B>(d, set_value);
+        else if (!keyed)
+            store_px<B>(d, clear_value);
+    });
 }
 
-void blit_levelled(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1, int sx2, int sy2,
-                   const u16* table, bool half, bool mirrored) {
+void blit_levelled(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window, const u16* table,
+                   bool half, bool mirrored) {
     const u8* src = sprite->pixels();
-    walk<2>(base, pitch, x, y, sprite->width, sprite->height, sx1, sy1, sx2, sy2, mirrored, [&](u8* d, size_t i) {
+    walk<2>(base, pitch, x, y, sprite->width, sprite->height, window, mirrored, [&](u8* d, size_t i) {
         u32 code = load16(src + i * 2);
         int level = code >> 8;
         if (half) {
@@ -105,13 +106,13 @@ void blit_levelled(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, 
 
 void blit_levelled_whole(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table, bool half,
                          bool mirrored) {
-    blit_levelled(base, pitch, x, y, sprite, 0, 0, sprite->width - 1, sprite->height - 1, table, half, mirrored);
+    blit_levelled(base, pitch, x, y, sprite, whole_window(sprite), table, half, mirrored);
 }
 
 // Unclipped tiles take the clip rectangle of their whole bounding box.
 template <int B>
-void blit8_tile(u8* base, i32 pitch, int x, int y, const PixelImage* image, bool clipped, int cx1, int cy1, int cx2,
-                int cy2, const Palette<B>* palette) {
+void blit8_tile(u8* base, i32 pitch, int x, int y, const PixelImage* image, bool clipped, PixelWindow clip,
+                const Palette<B>* palette) {
     int w = image->width, h = image->height;
     int left = (h - 1) & ~1;
     const u8* src = image->pixels();
@@ -119,7 +120,7 @@ void blit8_tile(u8* base, i32 pitch, int x, int y, const PixelImage* image, bool
         int row_x = left - 2 * (r / 2), row_y = (r + 1) / 2;
         for (int j = 0; j < w; j++) {
             int tx = row_x + j, ty = row_y + j / 2;
-            if (clipped && (tx < cx1 || tx > cx2 || ty < cy1 || ty > cy2)) continue;
+            if (clipped && (tx < clip.x1 || tx > clip.x2 || ty < clip.y1 || ty > clip.y2)) continue;
             store_px<B>(pixel_at(base, pitch, x + tx, y + ty, B), palette[src[size_t(r) * w + j]]);
         }
     }
@@ -128,32 +129,28 @@ void blit8_tile(u8* base, i32 pitch, int x, int y, const PixelImage* image, bool
 }  // namespace
 
 void put_image_16(u8* base, i32 pitch, int x, int y, const PixelImage* image) {
-    put_image<2>(base, pitch, x, y, image, 0, 0, image->width - 1, image->height - 1, false);
+    put_image<2>(base, pitch, x, y, image, whole_window(image), false);
 }
 void put_image_24(u8* base, i32 pitch, int x, int y, const PixelImage* image) {
-    put_image<3>(base, pitch, x, y, image, 0, 0, image->width - 1, image->height - 1, false);
+    put_image<3>(base, pitch, x, y, image, whole_window(image), false);
 }
 void put_image_32(u8* base, i32 pitch, int x, int y, const PixelImage* image) {
-    put_image<4>(base, pitch, x, y, image, 0, 0, image->width - 1, image->height - 1, false);
+    put_image<4>(base, pitch, x, y, image, whole_window(image), false);
 }
-void put_image_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                         int sy2) {
-    put_image<2>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, false);
+void put_image_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window) {
+    put_image<2>(base, pitch, x, y, image, window, false);
 }
-void put_image_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                         int sy2) {
-    put_image<3>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, false);
+void put_image_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window) {
+    put_image<3>(base, pitch, x, y, image, window, false);
 }
-void put_image_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                         int sy2) {
-    put_image<4>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, false);
+void put_image_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window) {
+    put_image<4>(base, pitch, x, y, image, window, false);
 }
 void put_image_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image) {
-    put_image<2>(base, pitch, x, y, image, 0, 0, image->width - 1, image->height - 1, true);
+    put_image<2>(base, pitch, x, y, image, whole_window(image), true);
 }
-void put_image_window_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                               int sy2) {
-    put_image<2>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, true);
+void put_image_window_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window) {
+    put_image<2>(base, pitch, x, y, image, window, true);
 }
 
 void blit8_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette) {
@@ -174,29 +171,29 @@ void blit8_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image,
 void blit8_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette) {
     blit8_whole<4>(base, pitch, x, y, image, palette, false, true);
 }
-void blit8_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
+void blit8_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
                      const u16* palette) {
-    blit8<2>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, false, false);
+    blit8<2>(base, pitch, x, y, image, window, palette, false, false);
 }
-void blit8_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
+void blit8_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
                      const u32* palette) {
-    blit8<3>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, false, false);
+    blit8<3>(base, pitch, x, y, image, window, palette, false, false);
 }
-void blit8_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
+void blit8_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
                      const u32* palette) {
-    blit8<4>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, false, false);
+    blit8<4>(base, pitch, x, y, image, window, palette, false, false);
 }
-void blit8_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                            int sy2, const u16* palette) {
-    blit8<2>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, false, true);
+void blit8_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                            const u16* palette) {
+    blit8<2>(base, pitch, x, y, image, window, palette, false, true);
 }
-void blit8_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                            int sy2, const u32* palette) {
-    blit8<3>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, false, true);
+void blit8_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                            const u32* palette) {
+    blit8<3>(base, pitch, x, y, image, window, palette, false, true);
 }
-void blit8_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                            int sy2, const u32* palette) {
-    blit8<4>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, false, true);
+void blit8_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                            const u32* palette) {
+    blit8<4>(base, pitch, x, y, image, window, palette, false, true);
 }
 
 void blit8_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette) {
@@ -217,29 +214,29 @@ void blit8_keyed_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* 
 void blit8_keyed_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette) {
     blit8_whole<4>(base, pitch, x, y, image, palette, true, true);
 }
-void blit8_keyed_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                           int sy2, const u16* palette) {
-    blit8<2>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, true, false);
+void blit8_keyed_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                           const u16* palette) {
+    blit8<2>(base, pitch, x, y, image, window, palette, true, false);
 }
-void blit8_keyed_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                           int sy2, const u32* palette) {
-    blit8<3>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, true, false);
+void blit8_keyed_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                           const u32* palette) {
+    blit8<3>(base, pitch, x, y, image, window, palette, true, false);
 }
-void blit8_keyed_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                           int sy2, const u32* palette) {
-    blit8<4>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, true, false);
+void blit8_keyed_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                           const u32* palette) {
+    blit8<4>(base, pitch, x, y, image, window, palette, true, false);
 }
-void blit8_keyed_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                                  int sy2, const u16* palette) {
-    blit8<2>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, true, true);
+void blit8_keyed_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                                  const u16* palette) {
+    blit8<2>(base, pitch, x, y, image, window, palette, true, true);
 }
-void blit8_keyed_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                                  int sy2, const u32* palette) {
-    blit8<3>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, true, true);
+void blit8_keyed_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                                  const u32* palette) {
+    blit8<3>(base, pitch, x, y, image, window, palette, true, true);
 }
-void blit8_keyed_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                                  int sy2, const u32* palette) {
-    blit8<4>(base, pitch, x, y, image, sx1, sy1, sx2, sy2, palette, true, true);
+void blit8_keyed_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                                  const u32* palette) {
+    blit8<4>(base, pitch, x, y, image, window, palette, true, true);
 }
 
 void blit8_over_16(u8* base, i32 pitch, const u8* background, i32 background_pitch, int x, int y,
@@ -280,13 +277,13 @@ void blit_levelled_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprit
 void blit_levelled_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table) {
     blit_levelled_whole(base, pitch, x, y, sprite, table, false, true);
 }
-void blit_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1, int sx2,
-                             int sy2, const u16* table) {
-    blit_levelled(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, table, false, false);
+void blit_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window,
+                             const u16* table) {
+    blit_levelled(base, pitch, x, y, sprite, window, table, false, false);
 }
-void blit_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1,
-                                    int sx2, int sy2, const u16* table) {
-    blit_levelled(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, table, false, true);
+void blit_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window,
+                                    const u16* table) {
+    blit_levelled(base, pitch, x, y, sprite, window, table, false, true);
 }
 void blit_half_levelled_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table) {
     blit_levelled_whole(base, pitch, x, y, sprite, table, true, false);
@@ -294,33 +291,33 @@ void blit_half_levelled_16(u8* base, i32 pitch, int x, int y, const PixelImage* 
 void blit_half_levelled_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table) {
     blit_levelled_whole(base, pitch, x, y, sprite, table, true, true);
 }
-void blit_half_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1,
-                                  int sx2, int sy2, const u16* table) {
-    blit_levelled(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, table, true, false);
+void blit_half_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window,
+                                  const u16* table) {
+    blit_levelled(base, pitch, x, y, sprite, window, table, true, false);
 }
-void blit_half_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1,
-                                         int sx2, int sy2, const u16* table) {
-    blit_levelled(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, table, true, true);
+void blit_half_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite,
+                                         PixelWindow window, const u16* table) {
+    blit_levelled(base, pitch, x, y, sprite, window, table, true, true);
 }
 
 void blit8_tile_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette) {
-    blit8_tile<2>(base, pitch, x, y, image, false, 0, 0, 0, 0, palette);
+    blit8_tile<2>(base, pitch, x, y, image, false, PixelWindow{}, palette);
 }
 void blit8_tile_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette) {
-    blit8_tile<3>(base, pitch, x, y, image, false, 0, 0, 0, 0, palette);
+    blit8_tile<3>(base, pitch, x, y, image, false, PixelWindow{}, palette);
 }
 void blit8_tile_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette) {
-    blit8_tile<4>(base, pitch, x, y, image, false, 0, 0, 0, 0, palette);
+    blit8_tile<4>(base, pitch, x, y, image, false, PixelWindow{}, palette);
 }
-void blit8_tile_clipped_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int cx1, int cy1, int cx2,
-                           int cy2, const u16* palette) {
-    blit8_tile<2>(base, pitch, x, y, image, true, cx1, cy1, cx2, cy2, palette);
+void blit8_tile_clipped_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow clip,
+                           const u16* palette) {
+    blit8_tile<2>(base, pitch, x, y, image, true, clip, palette);
 }
-void blit8_tile_clipped_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int cx1, int cy1, int cx2,
-                           int cy2, const u32* palette) {
-    blit8_tile<3>(base, pitch, x, y, image, true, cx1, cy1, cx2, cy2, palette);
+void blit8_tile_clipped_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow clip,
+                           const u32* palette) {
+    blit8_tile<3>(base, pitch, x, y, image, true, clip, palette);
 }
-void blit8_tile_clipped_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int cx1, int cy1, int cx2,
-                           int cy2, const u32* palette) {
-    blit8_tile<4>(base, pitch, x, y, image, true, cx1, cy1, cx2, cy2, palette);
+void blit8_tile_clipped_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow clip,
+                           const u32* palette) {
+    blit8_tile<4>(base, pitch, x, y, image, true, clip, palette);
 }

@@ -5,14 +5,16 @@
 // for 16-bit members, 32-bit entries otherwise, of which a 24-bit member
 // writes the low three bytes).
 //
-// Windows (sx1, sy1)-(sx2, sy2) are inclusive and in the drawn picture's own
-// coordinates: a window member draws exactly the pixels (x + sx, y + sy) that
-// the whole picture would draw there. Mirrored members flip the picture left
-// to right inside its box, so image column c lands on x + width - 1 - c.
+// Windows are inclusive and in the drawn picture's own coordinates: a window
+// member draws exactly the pixels (x + sx, y + sy), sx from x1 to x2 and sy
+// from y1 to y2, that the whole picture would draw there. Mirrored members
+// flip the picture left to right inside its box, so image column c lands on
+// x + width - 1 - c.
 // A window reaching past the image is cut to the image. Nothing is clipped
 // to the destination: the caller keeps the drawing inside.
 #include "engine/base/types.h"
 #include "engine/device/pixel_format.h"
+#include "engine/device/pixel_window.h"
 
 // The transparent pixel value of the keyed same-depth blitters; nothing
 // changes it, so pixel value 0 is the transparent one.
@@ -25,15 +27,11 @@ constexpr u8 BLIT_CLEAR_INDEX = 255;
 void put_image_16(u8* base, i32 pitch, int x, int y, const PixelImage* image);
 void put_image_24(u8* base, i32 pitch, int x, int y, const PixelImage* image);
 void put_image_32(u8* base, i32 pitch, int x, int y, const PixelImage* image);
-void put_image_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                         int sy2);
-void put_image_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                         int sy2);
-void put_image_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                         int sy2);
+void put_image_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window);
+void put_image_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window);
+void put_image_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window);
 void put_image_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image);
-void put_image_window_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                               int sy2);
+void put_image_window_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window);
 
 // 8-bit indexed images, opaque (every index drawn).
 void blit8_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette);
@@ -42,18 +40,18 @@ void blit8_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const 
 void blit8_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette);
 void blit8_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette);
 void blit8_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette);
-void blit8_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
+void blit8_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
                      const u16* palette);
-void blit8_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
+void blit8_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
                      const u32* palette);
-void blit8_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2, int sy2,
+void blit8_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
                      const u32* palette);
-void blit8_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                            int sy2, const u16* palette);
-void blit8_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                            int sy2, const u32* palette);
-void blit8_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                            int sy2, const u32* palette);
+void blit8_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                            const u16* palette);
+void blit8_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                            const u32* palette);
+void blit8_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                            const u32* palette);
 
 // 8-bit indexed images with index 255 left transparent.
 void blit8_keyed_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette);
@@ -62,18 +60,18 @@ void blit8_keyed_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, 
 void blit8_keyed_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette);
 void blit8_keyed_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette);
 void blit8_keyed_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette);
-void blit8_keyed_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                           int sy2, const u16* palette);
-void blit8_keyed_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                           int sy2, const u32* palette);
-void blit8_keyed_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                           int sy2, const u32* palette);
-void blit8_keyed_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                                  int sy2, const u16* palette);
-void blit8_keyed_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                                  int sy2, const u32* palette);
-void blit8_keyed_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int sx1, int sy1, int sx2,
-                                  int sy2, const u32* palette);
+void blit8_keyed_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                           const u16* palette);
+void blit8_keyed_window_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                           const u32* palette);
+void blit8_keyed_window_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                           const u32* palette);
+void blit8_keyed_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                                  const u16* palette);
+void blit8_keyed_window_mirror_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                                  const u32* palette);
+void blit8_keyed_window_mirror_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow window,
+                                  const u32* palette);
 
 // Index 255 shows the background surface's pixel at the same coordinates.
 void blit8_over_16(u8* base, i32 pitch, const u8* background, i32 background_pitch, int x, int y,
@@ -99,26 +97,26 @@ void blit1_keyed_32(u8* base, i32 pitch, int x, int y, const PixelImage* mask, u
 // it both as k and as the table's level (high bytes 0 to 17).
 void blit_levelled_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table);
 void blit_levelled_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table);
-void blit_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1, int sx2,
-                             int sy2, const u16* table);
-void blit_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1,
-                                    int sx2, int sy2, const u16* table);
+void blit_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window,
+                             const u16* table);
+void blit_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window,
+                                    const u16* table);
 void blit_half_levelled_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table);
 void blit_half_levelled_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, const u16* table);
-void blit_half_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1,
-                                  int sx2, int sy2, const u16* table);
-void blit_half_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, int sx1, int sy1,
-                                         int sx2, int sy2, const u16* table);
+void blit_half_levelled_window_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite, PixelWindow window,
+                                  const u16* table);
+void blit_half_levelled_window_mirror_16(u8* base, i32 pitch, int x, int y, const PixelImage* sprite,
+                                         PixelWindow window, const u16* table);
 
 // Diamond floor tiles: image row r, column j goes to
 // (x + ((h - 1) & ~1) - 2 * (r / 2) + j, y + (r + 1) / 2 + j / 2). The
-// clipped members draw only inside (cx1, cy1)-(cx2, cy2) relative to (x, y).
+// clipped members draw only inside the clip window, relative to (x, y).
 void blit8_tile_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u16* palette);
 void blit8_tile_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette);
 void blit8_tile_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, const u32* palette);
-void blit8_tile_clipped_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, int cx1, int cy1, int cx2,
-                           int cy2, const u16* palette);
-void blit8_tile_clipped_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, int cx1, int cy1, int cx2,
-                           int cy2, const u32* palette);
-void blit8_tile_clipped_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, int cx1, int cy1, int cx2,
-                           int cy2, const u32* palette);
+void blit8_tile_clipped_16(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow clip,
+                           const u16* palette);
+void blit8_tile_clipped_24(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow clip,
+                           const u32* palette);
+void blit8_tile_clipped_32(u8* base, i32 pitch, int x, int y, const PixelImage* image, PixelWindow clip,
+                           const u32* palette);

@@ -7,14 +7,14 @@
 
 namespace {
 
-// Decodes the window (sx1, sy1)-(sx2, sy2) of the sprite drawn at (x, y) and
+// Decodes the window of the sprite drawn at (x, y) and
 // calls put(destination x, destination y, code) for every pixel or tint code
 // inside it. The stream is read front to back once: skipped parts are only
 // counted, and a run cut by the window's right edge is passed again, from
 // its first byte with the carried count, by the skip to the next row.
 template <class Put>
-void rle_walk(const RleSprite* sprite, u32 stream_bytes, int x, int y, int sx1, int sy1, int sx2, int sy2,
-              bool mirrored, Put put) {
+void rle_walk(const RleSprite* sprite, u32 stream_bytes, int x, int y, PixelWindow window, bool mirrored, Put put) {
+    const int sx1 = window.x1, sy1 = window.y1, sx2 = window.x2, sy2 = window.y2;
     int w = sprite->width, h = sprite->height;
     int cw = sx2 - sx1 + 1;
     if (w == 0 || h == 0 || sy2 < sy1 || cw <= 0) return;
@@ -67,9 +67,9 @@ template <int B>
 using Palette = std::conditional_t<B == 2, u16, u32>;
 
 template <int B>
-void draw(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2, int sy2,
-          const Palette<B>* palette, bool mirrored, u32 stream_bytes) {
-    rle_walk(sprite, stream_bytes, x, y, sx1, sy1, sx2, sy2, mirrored, [&](int dx, int dy, u8 code) {
+void draw(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window, const Palette<B>* palette,
+          bool mirrored, u32 stream_bytes) {
+    rle_walk(sprite, stream_bytes, x, y, window, mirrored, [&](int dx, int dy, u8 code) {
         u8* d = pixel_at(base, pitch, dx, dy, B);
         if (code < TINT_CODE_FIRST)
             store_px<B>(d, palette[code]);
@@ -85,13 +85,14 @@ void draw(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, i
 template <int B>
 void draw_whole(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, const Palette<B>* palette, bool mirrored,
                 u32 stream_bytes) {
-    draw<B>(base, pitch, x, y, sprite, 0, 0, sprite->width - 1, sprite->height - 1, palette, mirrored, stream_bytes);
+    draw<B>(base, pitch, x, y, sprite, PixelWindow{0, 0, sprite->width - 1, sprite->height - 1}, palette, mirrored,
+            stream_bytes);
 }
 
-void blend(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2, int sy2,
-           const u16* palette, bool mirrored, u32 stream_bytes) {
+void blend(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window, const u16* palette,
+           bool mirrored, u32 stream_bytes) {
     u32 mask = pixel_format_state.shade_mask16[1];
-    rle_walk(sprite, stream_bytes, x, y, sx1, sy1, sx2, sy2, mirrored, [&](int dx, int dy, u8 code) {
+    rle_walk(sprite, stream_bytes, x, y, window, mirrored, [&](int dx, int dy, u8 code) {
         if (code >= TINT_CODE_FIRST) return;
         u8* d = pixel_at(base, pitch, dx, dy, 2);
         store16(d, ((u32(palette[code]) >> 1) & mask) + ((load16(d) >> 1) & mask));
@@ -100,7 +101,8 @@ void blend(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, 
 
 void blend_whole(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, const u16* palette, bool mirrored,
                  u32 stream_bytes) {
-    blend(base, pitch, x, y, sprite, 0, 0, sprite->width - 1, sprite->height - 1, palette, mirrored, stream_bytes);
+    blend(base, pitch, x, y, sprite, PixelWindow{0, 0, sprite->width - 1, sprite->height - 1}, palette, mirrored,
+          stream_bytes);
 }
 
 }  // namespace
@@ -126,29 +128,29 @@ void rle_draw_mirror_32(u8* base, i32 pitch, int x, int y, const RleSprite* spri
                         u32 stream_bytes) {
     draw_whole<4>(base, pitch, x, y, sprite, palette, true, stream_bytes);
 }
-void rle_draw_window_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2, int sy2,
+void rle_draw_window_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
                         const u16* palette, u32 stream_bytes) {
-    draw<2>(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, false, stream_bytes);
+    draw<2>(base, pitch, x, y, sprite, window, palette, false, stream_bytes);
 }
-void rle_draw_window_24(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2, int sy2,
+void rle_draw_window_24(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
                         const u32* palette, u32 stream_bytes) {
-    draw<3>(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, false, stream_bytes);
+    draw<3>(base, pitch, x, y, sprite, window, palette, false, stream_bytes);
 }
-void rle_draw_window_32(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2, int sy2,
+void rle_draw_window_32(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
                         const u32* palette, u32 stream_bytes) {
-    draw<4>(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, false, stream_bytes);
+    draw<4>(base, pitch, x, y, sprite, window, palette, false, stream_bytes);
 }
-void rle_draw_window_mirror_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2,
-                               int sy2, const u16* palette, u32 stream_bytes) {
-    draw<2>(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, true, stream_bytes);
+void rle_draw_window_mirror_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
+                               const u16* palette, u32 stream_bytes) {
+    draw<2>(base, pitch, x, y, sprite, window, palette, true, stream_bytes);
 }
-void rle_draw_window_mirror_24(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2,
-                               int sy2, const u32* palette, u32 stream_bytes) {
-    draw<3>(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, true, stream_bytes);
+void rle_draw_window_mirror_24(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
+                               const u32* palette, u32 stream_bytes) {
+    draw<3>(base, pitch, x, y, sprite, window, palette, true, stream_bytes);
 }
-void rle_draw_window_mirror_32(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2,
-                               int sy2, const u32* palette, u32 stream_bytes) {
-    draw<4>(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, true, stream_bytes);
+void rle_draw_window_mirror_32(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
+                               const u32* palette, u32 stream_bytes) {
+    draw<4>(base, pitch, x, y, sprite, window, palette, true, stream_bytes);
 }
 
 void rle_blend_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, const u16* palette, u32 stream_bytes) {
@@ -158,16 +160,16 @@ void rle_blend_mirror_16(u8* base, i32 pitch, int x, int y, const RleSprite* spr
                          u32 stream_bytes) {
     blend_whole(base, pitch, x, y, sprite, palette, true, stream_bytes);
 }
-void rle_blend_window_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2, int sy2,
+void rle_blend_window_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
                          const u16* palette, u32 stream_bytes) {
-    blend(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, false, stream_bytes);
+    blend(base, pitch, x, y, sprite, window, palette, false, stream_bytes);
 }
-void rle_blend_window_mirror_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, int sx1, int sy1, int sx2,
-                                int sy2, const u16* palette, u32 stream_bytes) {
-    blend(base, pitch, x, y, sprite, sx1, sy1, sx2, sy2, palette, true, stream_bytes);
+void rle_blend_window_mirror_16(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, PixelWindow window,
+                                const u16* palette, u32 stream_bytes) {
+    blend(base, pitch, x, y, sprite, window, palette, true, stream_bytes);
 }
 
 void rle_remap_8(u8* base, i32 pitch, int x, int y, const RleSprite* sprite, const u8* remap, u32 stream_bytes) {
-    rle_walk(sprite, stream_bytes, x, y, 0, 0, sprite->width - 1, sprite->height - 1, false,
+    rle_walk(sprite, stream_bytes, x, y, PixelWindow{0, 0, sprite->width - 1, sprite->height - 1}, false,
              [&](int dx, int dy, u8 code) { *pixel_at(base, pitch, dx, dy, 1) = remap[code]; });
 }

@@ -252,8 +252,8 @@ void Surface::fill_rect(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour) {
     if (switched) set_pixel_format(display_format.format);
 }
 
-void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
-                   const u8* rgb, const u16* map16, const u32* map32) {
+void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u16* map16,
+                   const u32* map32) {
     if (bytes_per_pixel < 2 || bytes_per_pixel > 4 || !bits || !image) return;
     if (get_pixel_format() != format) set_pixel_format(format);
     u16 own16[256];
@@ -268,25 +268,25 @@ void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32
         palette_to_map32(rgb, own32);
         map32 = own32;
     }
-    const bool mirrored = kind & MIRRORED, part = kind & PART;
+    const bool mirrored = kind & MIRRORED, windowed = kind & PART;
     if (kind & PACKED) {
         const RleSprite* s = reinterpret_cast<const RleSprite*>(image);
         u32 n = packed_stream_bytes(image);
-        if (part) {
+        if (windowed) {
             if (mirrored) {
                 if (bytes_per_pixel == 2)
-                    rle_draw_window_mirror_16(bits, pitch, x, y, s, left, top, right, bottom, map16, n);
+                    rle_draw_window_mirror_16(bits, pitch, x, y, s, part, map16, n);
                 else if (bytes_per_pixel == 3)
-                    rle_draw_window_mirror_24(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                    rle_draw_window_mirror_24(bits, pitch, x, y, s, part, map32, n);
                 else
-                    rle_draw_window_mirror_32(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                    rle_draw_window_mirror_32(bits, pitch, x, y, s, part, map32, n);
             } else {
                 if (bytes_per_pixel == 2)
-                    rle_draw_window_16(bits, pitch, x, y, s, left, top, right, bottom, map16, n);
+                    rle_draw_window_16(bits, pitch, x, y, s, part, map16, n);
                 else if (bytes_per_pixel == 3)
-                    rle_draw_window_24(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                    rle_draw_window_24(bits, pitch, x, y, s, part, map32, n);
                 else
-                    rle_draw_window_32(bits, pitch, x, y, s, left, top, right, bottom, map32, n);
+                    rle_draw_window_32(bits, pitch, x, y, s, part, map32, n);
             }
         } else if (mirrored) {
             if (bytes_per_pixel == 2)
@@ -315,15 +315,15 @@ void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32
         else                                                        \
             stem##_32(bits, pitch, x, y, image, __VA_ARGS__ map32); \
     } while (0)
-    if (part) {
+    if (windowed) {
         if (opaque && mirrored)
-            SURFACE_BLIT(blit8_window_mirror, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_window_mirror, part, );
         else if (opaque)
-            SURFACE_BLIT(blit8_window, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_window, part, );
         else if (mirrored)
-            SURFACE_BLIT(blit8_keyed_window_mirror, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_keyed_window_mirror, part, );
         else
-            SURFACE_BLIT(blit8_keyed_window, left, top, right, bottom, );
+            SURFACE_BLIT(blit8_keyed_window, part, );
     } else {
         if (opaque && mirrored)
             SURFACE_BLIT(blit8_mirror, );
@@ -339,51 +339,51 @@ void Surface::draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32
 
 void Surface::draw_image(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8*, const u16* map16,
                          const u32* map32) {
-    draw(PLAIN, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
+    draw(PLAIN, x, y, image, PixelWindow{}, rgb, map16, map32);
 }
 void Surface::draw_image_opaque(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8*, const u16* map16,
                                 const u32* map32) {
-    draw(OPAQUE, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
+    draw(OPAQUE, x, y, image, PixelWindow{}, rgb, map16, map32);
 }
 void Surface::draw_image_mirrored(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8*, const u16* map16,
                                   const u32* map32) {
-    draw(MIRRORED, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
+    draw(MIRRORED, x, y, image, PixelWindow{}, rgb, map16, map32);
 }
 void Surface::draw_image_opaque_mirrored(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8*,
                                          const u16* map16, const u32* map32) {
-    draw(OPAQUE | MIRRORED, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
+    draw(OPAQUE | MIRRORED, x, y, image, PixelWindow{}, rgb, map16, map32);
 }
-void Surface::draw_image_part(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
-                              const u8*, const u16* map16, const u32* map32) {
-    draw(PART, x, y, image, l, t, r, b, rgb, map16, map32);
+void Surface::draw_image_part(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u8*,
+                              const u16* map16, const u32* map32) {
+    draw(PART, x, y, image, part, rgb, map16, map32);
 }
-void Surface::draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
-                                     const u8*, const u16* map16, const u32* map32) {
-    draw(PART | OPAQUE, x, y, image, l, t, r, b, rgb, map16, map32);
+void Surface::draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u8*,
+                                     const u16* map16, const u32* map32) {
+    draw(PART | OPAQUE, x, y, image, part, rgb, map16, map32);
 }
-void Surface::draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
+void Surface::draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb,
                                        const u8*, const u16* map16, const u32* map32) {
-    draw(PART | MIRRORED, x, y, image, l, t, r, b, rgb, map16, map32);
+    draw(PART | MIRRORED, x, y, image, part, rgb, map16, map32);
 }
-void Surface::draw_image_part_opaque_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,
-                                              const u8* rgb, const u8*, const u16* map16, const u32* map32) {
-    draw(PART | OPAQUE | MIRRORED, x, y, image, l, t, r, b, rgb, map16, map32);
+void Surface::draw_image_part_opaque_mirrored(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb,
+                                              const u8*, const u16* map16, const u32* map32) {
+    draw(PART | OPAQUE | MIRRORED, x, y, image, part, rgb, map16, map32);
 }
 void Surface::draw_packed_image(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8*, const u16* map16,
                                 const u32* map32) {
-    draw(PACKED, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
+    draw(PACKED, x, y, image, PixelWindow{}, rgb, map16, map32);
 }
 void Surface::draw_packed_image_mirrored(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8*,
                                          const u16* map16, const u32* map32) {
-    draw(PACKED | MIRRORED, x, y, image, 0, 0, 0, 0, rgb, map16, map32);
+    draw(PACKED | MIRRORED, x, y, image, PixelWindow{}, rgb, map16, map32);
 }
-void Surface::draw_packed_image_part(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b, const u8* rgb,
-                                     const u8*, const u16* map16, const u32* map32) {
-    draw(PACKED | PART, x, y, image, l, t, r, b, rgb, map16, map32);
+void Surface::draw_packed_image_part(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u8*,
+                                     const u16* map16, const u32* map32) {
+    draw(PACKED | PART, x, y, image, part, rgb, map16, map32);
 }
-void Surface::draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 l, i32 t, i32 r, i32 b,
-                                              const u8* rgb, const u8*, const u16* map16, const u32* map32) {
-    draw(PACKED | PART | MIRRORED, x, y, image, l, t, r, b, rgb, map16, map32);
+void Surface::draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb,
+                                              const u8*, const u16* map16, const u32* map32) {
+    draw(PACKED | PART | MIRRORED, x, y, image, part, rgb, map16, map32);
 }
 
 u32 Surface::get_pixel(i32 x, i32 y) const {

@@ -7,6 +7,7 @@
 // Pixel format codes: 2 X1R5G5B5 (A1R5G5B5 too), 3 R5G6B5, 5 R8G8B8,
 // 7 X8R8G8B8, 8 P8, 11 A8R8G8B8, -1 any other.
 #include "engine/base/types.h"
+#include "engine/device/pixel_window.h"
 #include "platform/d3d9.h"
 
 struct PixelImage;
@@ -63,7 +64,8 @@ public:
     // Inclusive rectangle of one pixel value; nothing on 1-byte surfaces.
     void fill_rect(i32 x1, i32 y1, i32 x2, i32 y2, u32 colour);
 
-    // 8-bit images: maps not given are built from the palette colours.
+    // 8-bit images: maps not given are built from the palette colours. The
+    // part members draw only the given window of the picture.
     void draw_image(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8, const u16* map16,
                     const u32* map32);
     void draw_image_opaque(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8, const u16* map16,
@@ -72,23 +74,23 @@ public:
                              const u32* map32);
     void draw_image_opaque_mirrored(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8,
                                     const u16* map16, const u32* map32);
-    void draw_image_part(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom, const u8* rgb,
-                         const u8* map8, const u16* map16, const u32* map32);
-    void draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
-                                const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
-    void draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
-                                  const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
-    void draw_image_part_opaque_mirrored(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right,
-                                         i32 bottom, const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
+    void draw_image_part(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u8* map8,
+                         const u16* map16, const u32* map32);
+    void draw_image_part_opaque(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u8* map8,
+                                const u16* map16, const u32* map32);
+    void draw_image_part_mirrored(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb,
+                                  const u8* map8, const u16* map16, const u32* map32);
+    void draw_image_part_opaque_mirrored(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb,
+                                         const u8* map8, const u16* map16, const u32* map32);
     // Packed images: codes 0-238 indices, 239-247 shades, 248 n and 249-255 skips.
     void draw_packed_image(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8, const u16* map16,
                            const u32* map32);
     void draw_packed_image_mirrored(i32 x, i32 y, const PixelImage* image, const u8* rgb, const u8* map8,
                                     const u16* map16, const u32* map32);
-    void draw_packed_image_part(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom,
-                                const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
-    void draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right,
-                                         i32 bottom, const u8* rgb, const u8* map8, const u16* map16, const u32* map32);
+    void draw_packed_image_part(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u8* map8,
+                                const u16* map16, const u32* map32);
+    void draw_packed_image_part_mirrored(i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb,
+                                         const u8* map8, const u16* map16, const u32* map32);
 
     // Per-pixel access on a locked surface; coordinates are not checked.
     u32 get_pixel(i32 x, i32 y) const;
@@ -120,8 +122,8 @@ public:
 
 private:
     enum DrawKind : u8 { PLAIN = 1, OPAQUE = 2, MIRRORED = 4, PART = 8, PACKED = 16 };
-    void draw(u8 kind, i32 x, i32 y, const PixelImage* image, i32 left, i32 top, i32 right, i32 bottom, const u8* rgb,
-              const u16* map16, const u32* map32);
+    void draw(u8 kind, i32 x, i32 y, const PixelImage* image, PixelWindow part, const u8* rgb, const u16* map16,
+              const u32* map32);
 };
 
 extern DisplayFormat display_format;

@@ -11,7 +11,8 @@ i32 compare_fractions(i64 a, i64 b, i64 c, i64 d) {
     return l < r ? -1 : l > r ? 1 : 0;
 }
 
-i64 segment_intersection(i32 a, i32 b, i32 c, i32 d, i32 e, i32 f, i32 g, i32 h, i64* t1, i64* t2, i64* den) {
+i64 segment_intersection(Segment2 p, Segment2 q, LineCrossing<i64>* out) {
+    const i32 a = p.x1, b = p.y1, c = p.x2, d = p.y2, e = q.x1, f = q.y1, g = q.x2, h = q.y2;
     i64 dn = (i64(d) - b) * (i64(g) - e) - (i64(c) - a) * (i64(h) - f);
     i64 u1 = (i64(f) - b) * (i64(g) - e) - (i64(e) - a) * (i64(h) - f);
     i64 u2 = (i64(c) - a) * (i64(f) - b) - (i64(d) - b) * (i64(e) - a);
@@ -20,9 +21,7 @@ i64 segment_intersection(i32 a, i32 b, i32 c, i32 d, i32 e, i32 f, i32 g, i32 h,
         u1 = -u1;
         u2 = -u2;
     }
-    *t1 = u1;
-    *t2 = u2;
-    *den = dn;
+    *out = {dn, u1, u2};
     return dn;
 }
 
@@ -38,8 +37,8 @@ bool shrink_segment(float* ax, float* ay, float* bx, float* by, float amount) {
     return true;
 }
 
-float segment_intersection_f(float a, float b, float c, float d, float e, float f, float g, float h, float* t1,
-                             float* t2, float* den) {
+float segment_intersection_f(Segment2f p, Segment2f q, LineCrossing<float>* out) {
+    const float a = p.x1, b = p.y1, c = p.x2, d = p.y2, e = q.x1, f = q.y1, g = q.x2, h = q.y2;
     float dn = (d - b) * (g - e) - (c - a) * (h - f);
     float u1 = (f - b) * (g - e) - (e - a) * (h - f);
     float u2 = (c - a) * (f - b) - (d - b) * (e - a);
@@ -48,9 +47,7 @@ float segment_intersection_f(float a, float b, float c, float d, float e, float 
         u1 = -u1;
         u2 = -u2;
     }
-    *t1 = u1;
-    *t2 = u2;
-    *den = dn;
+    *out = {dn, u1, u2};
     return dn;
 }
 
@@ -70,7 +67,9 @@ i64 point_segment_distance_sq(i32 px, i32 py, i32 ax, i32 ay, i32 bx, i32 by) {
     return qx * qx + qy * qy;
 }
 
-bool segment_crosses_triangle(i32 ax, i32 ay, i32 bx, i32 by, i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3) {
+bool segment_crosses_triangle(Segment2 segment, Point2 corner1, Point2 corner2, Point2 corner3) {
+    const i32 ax = segment.x1, ay = segment.y1, bx = segment.x2, by = segment.y2;
+    const i32 x1 = corner1.x, y1 = corner1.y, x2 = corner2.x, y2 = corner2.y, x3 = corner3.x, y3 = corner3.y;
     const i32 lo_x = ax < bx ? ax : bx, hi_x = ax < bx ? bx : ax;
     const i32 lo_y = ay < by ? ay : by, hi_y = ay < by ? by : ay;
     if ((x1 < lo_x && x2 < lo_x && x3 < lo_x) || (x1 > hi_x && x2 > hi_x && x3 > hi_x) ||
@@ -84,18 +83,18 @@ bool segment_crosses_triangle(i32 ax, i32 ay, i32 bx, i32 by, i32 x1, i32 y1, i3
         const i64 u = edx * (i64(ay) - ey) - edy * (i64(ax) - ex);
         const i64 w = edx * (i64(by) - ey) - edy * (i64(bx) - ex);
         if (u <= 0 && w <= 0) return false;
-        i64 t1, t2, den;
+        LineCrossing<i64> x;
         if (u < 0 && w > 0) {
-            if (segment_intersection(ax, ay, bx, by, sx, sy, ex, ey, &t1, &t2, &den) != 0 &&
-                compare_fractions(t1, den, enter_n, enter_d) > 0) {
-                enter_n = t1;
-                enter_d = den;
+            if (segment_intersection(segment, {sx, sy, ex, ey}, &x) != 0 &&
+                compare_fractions(x.t, x.den, enter_n, enter_d) > 0) {
+                enter_n = x.t;
+                enter_d = x.den;
             }
         } else if (w < 0 && u > 0) {
-            if (segment_intersection(ax, ay, bx, by, sx, sy, ex, ey, &t1, &t2, &den) != 0 &&
-                compare_fractions(t1, den, leave_n, leave_d) < 0) {
-                leave_n = t1;
-                leave_d = den;
+            if (segment_intersection(segment, {sx, sy, ex, ey}, &x) != 0 &&
+                compare_fractions(x.t, x.den, leave_n, leave_d) < 0) {
+                leave_n = x.t;
+                leave_d = x.den;
             }
         }
     }

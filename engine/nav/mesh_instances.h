@@ -40,8 +40,14 @@ extern MeshInstanceList mesh_instances;
 float box_distance_sq_3d(float x, float y, float z, const Box3& box);
 float box_distance_sq_xy(float x, float y, const Box3& box);
 
-i32 find_instance_floor(MeshInstance* instances, i32 count, float x, float y, float z, float radius, i32 selector,
-                        MeshInstance** out_instance, i32* out_polygon, u8 allow_closed);
+// The polygon a walker at `point` stands on: the instance and the polygon's
+// id, both null (and the answer 0) when no placed mesh holds the point.
+struct InstanceFloor {
+    MeshInstance* instance = nullptr;
+    i32 polygon = 0;
+};
+i32 find_instance_floor(MeshInstance* instances, i32 count, const D3DVECTOR& point, float radius, i32 selector,
+                        InstanceFloor* out, u8 allow_closed);
 i32 find_nearest_instance_polygon(MeshInstance* instances, i32 count, float x, float y, float z, float unused,
                                   i32 selector, MeshInstance** out_instance, i32* out_polygon);
 
@@ -58,9 +64,19 @@ struct InstanceBoxQuery {
 };
 i32 find_instance_polygon_in_box(const InstanceBoxQuery& q);
 
-void follow_path_on_instances(MeshInstance* instances, i32 count, i32 instance_index, i32 polygon, WayPointList* out,
-                              const WayPointList& in, float offset_x, float offset_y, float sx, float sy, float sz,
-                              float radius);
+// Where follow_path_on_instances starts: the instance and polygon the walker
+// stands on, the offset added to the given way's points, the walker's
+// position and its radius (the walk does not read it).
+struct InstancePathStart {
+    i32 instance_index = 0;
+    i32 polygon = 0;
+    float offset_x = 0.0f;
+    float offset_y = 0.0f;
+    D3DVECTOR position{};
+    float radius = 0.0f;
+};
+void follow_path_on_instances(MeshInstance* instances, i32 count, const InstancePathStart& start, WayPointList* out,
+                              const WayPointList& in);
 
 i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVECTOR& previous, const D3DVECTOR& next,
                         float size);

@@ -58,8 +58,9 @@ float box_distance_sq_xy(float x, float y, const Box3& b) {
     return dx * dx + dy * dy;
 }
 
-i32 find_instance_floor(MeshInstance* instances, i32 count, float x, float y, float z, float radius, i32 selector,
-                        MeshInstance** out_instance, i32* out_polygon, u8 allow_closed) {
+i32 find_instance_floor(MeshInstance* instances, i32 count, const D3DVECTOR& point, float radius, i32 selector,
+                        InstanceFloor* out, u8 allow_closed) {
+    const float x = point.x, y = point.y, z = point.z;
     MeshInstance* floor_inst = nullptr;
     MeshInstance* ceiling_inst = nullptr;
     i32 floor_id = 0, ceiling_id = 0;
@@ -88,17 +89,14 @@ i32 find_instance_floor(MeshInstance* instances, i32 count, float x, float y, fl
     }
     if (floor_id && ceiling_id) {
         const bool ceiling = ceiling_h - z < kCeilingReach && z - floor_h > ceiling_h - z;
-        *out_instance = ceiling ? ceiling_inst : floor_inst;
-        *out_polygon = ceiling ? ceiling_id : floor_id;
+        *out = {ceiling ? ceiling_inst : floor_inst, ceiling ? ceiling_id : floor_id};
         return 1;
     }
     if (floor_id || ceiling_id) {
-        *out_instance = floor_id ? floor_inst : ceiling_inst;
-        *out_polygon = floor_id ? floor_id : ceiling_id;
+        *out = {floor_id ? floor_inst : ceiling_inst, floor_id ? floor_id : ceiling_id};
         return 1;
     }
-    *out_instance = nullptr;
-    *out_polygon = 0;
+    *out = {};
     return 0;
 }
 
@@ -245,11 +243,10 @@ i32 locate_on_instances(PathMesh** mesh, i32* polygon, i32 selector, const D3DVE
             }
         }
     }
-    MeshInstance* inst = nullptr;
-    i32 id = 0;
-    if (!find_instance_floor(mesh_instances.entries, mesh_instances.count, next.x, next.y, next.z, size, selector,
-                             &inst, &id, 0))
-        return 0;
+    InstanceFloor floor;
+    if (!find_instance_floor(mesh_instances.entries, mesh_instances.count, next, size, selector, &floor, 0)) return 0;
+    MeshInstance* inst = floor.instance;
+    const i32 id = floor.polygon;
     if (from && inst == from) return 0;
     PathMesh* m = inst->mesh(selector);
     if (!walkable(*m->polygon(id), next.x - inst->offset_xf, next.y - inst->offset_yf)) return 0;
@@ -299,8 +296,12 @@ i32 find_world_path(const WorldPathRequest& r) {
     return 0;
 }
 
-void follow_path_on_instances(MeshInstance* instances, i32 count, i32 k, i32 polygon, WayPointList* out,
-                              const WayPointList& in, float ox, float oy, float sx, float sy, float sz, float) {
+void follow_path_on_instances(MeshInstance* instances, i32 count, const InstancePathStart& start, WayPointList* out,
+                              const WayPointList& in) {
+    const i32 k = start.instance_index;
+    i32 polygon = start.polygon;
+    const float ox = start.offset_x, oy = start.offset_y;
+    const float sx = start.position.x, sy = start.position.y, sz = start.position.z;
     out->empty();
     set_way_point_f(out->origin, sx, sy, sz);
     if (k < 0 || k >= count) return;

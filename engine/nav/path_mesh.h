@@ -13,6 +13,7 @@
 // here reports errors except the construction's log and the file reader.
 #include "engine/base/types.h"
 #include "engine/nav/block_array.h"
+#include "engine/nav/planar.h"
 #include "platform/d3d9types.h"
 
 class DynArray;
@@ -74,8 +75,7 @@ public:
     // Move check.
     bool check_move(float x0, float y0, float x1, float y1, D3DVECTOR* a, D3DVECTOR* b, float radius, u8 allow_closed);
     bool check_move_rec(float x0, float y0, float x1, float y1, D3DVECTOR* a, D3DVECTOR* b, i32 stamp, float radius);
-    static void blocking_line(float x0, float y0, float x1, float y1, float ex1, float ey1, float ex2, float ey2,
-                              D3DVECTOR* a, D3DVECTOR* b);
+    static void blocking_line(Segment2f move, Segment2f wall, D3DVECTOR* a, D3DVECTOR* b);
 
     void propagate_cost(i32 favoured_class, i32 size_bonus);
 

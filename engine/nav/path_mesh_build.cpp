@@ -171,7 +171,8 @@ bool MeshBuilder::crosses_made_edge(i32 a, i32 b, i32 c, SpatialIndex& index, Dy
         const FrontEdge* e = static_cast<const FrontEdge*>(list.get(id));
         const MeshPoint* p = node(e->a).point;
         const MeshPoint* q = node(e->b).point;
-        if (segment_crosses_triangle(p->x, p->y, q->x, q->y, pa->x, pa->y, pb->x, pb->y, pc->x, pc->y)) return true;
+        if (segment_crosses_triangle({p->x, p->y, q->x, q->y}, {pa->x, pa->y}, {pb->x, pb->y}, {pc->x, pc->y}))
+            return true;
     }
     return false;
 }

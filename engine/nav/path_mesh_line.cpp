@@ -30,10 +30,10 @@ i32 PathMesh::clip_segment_3d(i32* next, D3DVECTOR* exit, i32 id, const D3DVECTO
     for (i32 i = 1; i <= p->vertex_count; i++) {
         const MeshPoint* a = p->vertices[i - 1];
         const MeshPoint* b = p->vertices[i % p->vertex_count];
-        float t1, t2, den;
-        segment_intersection_f(s.x, s.y, e.x, e.y, float(a->x), float(a->y), float(b->x), float(b->y), &t1, &t2, &den);
-        if (den == 0 || t2 < 0 || t2 > den) continue;
-        const float t = t1 / den;
+        LineCrossing<float> x;
+        segment_intersection_f({s.x, s.y, e.x, e.y}, {float(a->x), float(a->y), float(b->x), float(b->y)}, &x);
+        if (x.den == 0 || x.u < 0 || x.u > x.den) continue;
+        const float t = x.t / x.den;
         if (mx * (float(b->y) - float(a->y)) - my * (float(b->x) - float(a->x)) < 0) {
             if (t < entering) entering = t;
         } else if (t > leaving) {
@@ -59,15 +59,15 @@ i32 PathMesh::clip_segment(i32* next, i32* ex, i32* ey, i32 id, i32 sx, i32 sy, 
     for (i32 i = 1; i <= p->vertex_count; i++) {
         const MeshPoint* a = p->vertices[i - 1];
         const MeshPoint* b = p->vertices[i % p->vertex_count];
-        i64 t1, t2, den;
-        if (segment_intersection(sx, sy, x1, y1, a->x, a->y, b->x, b->y, &t1, &t2, &den) == 0 || t2 < 0 || t2 > den)
+        LineCrossing<i64> x;
+        if (segment_intersection({sx, sy, x1, y1}, {a->x, a->y, b->x, b->y}, &x) == 0 || x.u < 0 || x.u > x.den)
             continue;
         if (mx * (i64(b->y) - a->y) - my * (i64(b->x) - a->x) < 0) {
-            enter_n = t1;
-            enter_d = den;
+            enter_n = x.t;
+            enter_d = x.den;
         } else {
-            leave_n = t1;
-            leave_d = den;
+            leave_n = x.t;
+            leave_d = x.den;
             const MeshPolygon* n = p->neighbours[i - 1];
             *next = n ? n->id : 0;
         }

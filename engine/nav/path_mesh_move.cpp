@@ -15,8 +15,9 @@ float wall_distance_sq(const MeshPolygon& p, i32 i, float x, float y) {
 
 }  // namespace
 
-void MeshPolygon::blocking_line(float x0, float y0, float x1, float y1, float ex1, float ey1, float ex2, float ey2,
-                                D3DVECTOR* a, D3DVECTOR* b) {
+void MeshPolygon::blocking_line(Segment2f move, Segment2f wall, D3DVECTOR* a, D3DVECTOR* b) {
+    const float x0 = move.x1, y0 = move.y1, x1 = move.x2, y1 = move.y2;
+    const float ex1 = wall.x1, ey1 = wall.y1, ex2 = wall.x2, ey2 = wall.y2;
     const float wx = ex2 - ex1, wy = ey2 - ey1;
     const float r = (x1 - ex1) * wx + (y1 - ey1) * wy;
     if (r >= 0 && r <= wx * wx + wy * wy) {
@@ -51,7 +52,7 @@ bool MeshPolygon::check_move(float x0, float y0, float x1, float y1, D3DVECTOR* 
         if (!is_wall(i) || wall_distance_sq(*this, i, x1, y1) >= r2 || is_border_wall(i)) continue;
         const MeshPoint* e1 = vertices[i - 1];
         const MeshPoint* e2 = vertices[i % vertex_count];
-        blocking_line(x0, y0, x1, y1, float(e1->x), float(e1->y), float(e2->x), float(e2->y), a, b);
+        blocking_line({x0, y0, x1, y1}, {float(e1->x), float(e1->y), float(e2->x), float(e2->y)}, a, b);
         return false;
     }
     for (i32 i = 1; i <= vertex_count; i++) {
@@ -80,7 +81,7 @@ bool MeshPolygon::check_move_rec(float x0, float y0, float x1, float y1, D3DVECT
             *b = {float(c2->x), float(c2->y), float(c2->z)};
             float den, t, u;
             if (segments_cross_f({x0, y0, 0}, {x1, y1, 0}, *a, *b, &den, &t, &u) && t >= 0) {
-                blocking_line(x0, y0, x1, y1, a->x, a->y, b->x, b->y, a, b);
+                blocking_line({x0, y0, x1, y1}, {a->x, a->y, b->x, b->y}, a, b);
                 visit_stamp = 0;
                 return false;
             }

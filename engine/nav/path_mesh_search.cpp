@@ -189,14 +189,14 @@ i32 PathMesh::search_path(i32 start_polygon, const D3DVECTOR& start, const D3DVE
     for (i32 k = 1; k <= best->vertex_count; k++) {
         const MeshPoint* a = best->vertices[k - 1];
         const MeshPoint* b = best->vertices[k % best->vertex_count];
-        i64 t1, t2, den;
-        if (segment_intersection(best->search_x, best->search_y, gx, gy, a->x, a->y, b->x, b->y, &t1, &t2, &den) == 0 ||
-            t2 < 0 || t2 > den || compare_fractions(t1, den, best_n, best_d) <= 0)
+        LineCrossing<i64> x;
+        if (segment_intersection({best->search_x, best->search_y, gx, gy}, {a->x, a->y, b->x, b->y}, &x) == 0 ||
+            x.u < 0 || x.u > x.den || compare_fractions(x.t, x.den, best_n, best_d) <= 0)
             continue;
-        auto along = [&](i32 from, i32 to) { return from + i32(round_div(__int128(i64(to) - from) * t2, den)); };
+        auto along = [&](i32 from, i32 to) { return from + i32(round_div(__int128(i64(to) - from) * x.u, x.den)); };
         list->set_destination(along(a->x, b->x), along(a->y, b->y), along(a->z, b->z));
-        best_n = t1;
-        best_d = den;
+        best_n = x.t;
+        best_d = x.den;
     }
     write_portals(list, best);
     return 0;

@@ -8,7 +8,9 @@ i32 wrap(i64 v) { return i32(u32(u64(v))); }
 
 }  // namespace
 
-bool segments_cross(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, i32 x4, i32 y4, i32* den, i32* t, i32* u) {
+bool segments_cross(Segment2 p, Segment2 q, LineCrossing<i32>* out) {
+    const i32 x1 = p.x1, y1 = p.y1, x2 = p.x2, y2 = p.y2;
+    const i32 x3 = q.x1, y3 = q.y1, x4 = q.x2, y4 = q.y2;
     i32 pdx = wrap(i64(x2) - x1), pdy = wrap(i64(y2) - y1);
     i32 qdx = wrap(i64(x4) - x3), qdy = wrap(i64(y4) - y3);
     i32 ox = wrap(i64(x3) - x1), oy = wrap(i64(y3) - y1);
@@ -20,9 +22,7 @@ bool segments_cross(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, i32 x4, i32 
         tt = wrap(-i64(tt));
         uu = wrap(-i64(uu));
     }
-    *den = d;
-    *t = tt;
-    *u = uu;
+    *out = {d, tt, uu};
     return d != 0;
 }
 

@@ -11,11 +11,28 @@ struct Point2 {
     i32 y;
 };
 
-// P from (x1, y1) to (x2, y2), Q from (x3, y3) to (x4, y4). The lines cross at
-// P1 + t / den (P2 - P1) = Q1 + u / den (Q2 - Q1); den is made non-negative
+// A segment from (x1, y1) to (x2, y2), in the mesh's integer coordinates or
+// in floats.
+struct Segment2 {
+    i32 x1, y1, x2, y2;
+};
+struct Segment2f {
+    float x1, y1, x2, y2;
+};
+
+// Where the lines through segments P and Q cross:
+// P1 + t / den (P2 - P1) = Q1 + u / den (Q2 - Q1), den non-negative.
+template <class T>
+struct LineCrossing {
+    T den{};
+    T t{};
+    T u{};
+};
+
+// Where segments P and Q cross, in 32-bit products: den is made non-negative
 // (all three change sign together), and den 0 (parallel lines) answers false.
 // Both segments hold the crossing when 0 <= t <= den and 0 <= u <= den.
-bool segments_cross(i32 x1, i32 y1, i32 x2, i32 y2, i32 x3, i32 y3, i32 x4, i32 y4, i32* den, i32* t, i32* u);
+bool segments_cross(Segment2 p, Segment2 q, LineCrossing<i32>* out);
 bool segments_cross_f(D3DVECTOR p1, D3DVECTOR p2, D3DVECTOR q1, D3DVECTOR q2, float* den, float* t, float* u);
 
 // Squared distance from (px, py) to the segment from (x1, y1) to (x2, y2).

@@ -198,22 +198,22 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
                 t = 1;
                 break;
             }
-            float t1, t2, den;
+            LineCrossing<float> x;
             if (cross(cx, cy, ax, ay) > 0) {
                 if (j != n && d != 0 && d / 2 > std::hypot(cx - bx, cy - by)) break;
                 ax = cx;
                 ay = cy;
-            } else if (segment_intersection_f(0, 0, ax, ay, cx, cy, dx, dy, &t1, &t2, &den) != 0) {
-                ax = cx + (dx - cx) * t2 / den;
-                ay = cy + (dy - cy) * t2 / den;
+            } else if (segment_intersection_f({0, 0, ax, ay}, {cx, cy, dx, dy}, &x) != 0) {
+                ax = cx + (dx - cx) * x.u / x.den;
+                ay = cy + (dy - cy) * x.u / x.den;
             }
             if (cross(dx, dy, bx, by) < 0) {
                 if (j != n && d != 0 && d / 2 > std::hypot(ax - dx, ay - dy)) break;
                 bx = dx;
                 by = dy;
-            } else if (segment_intersection_f(0, 0, bx, by, cx, cy, dx, dy, &t1, &t2, &den) != 0) {
-                bx = cx + (dx - cx) * t2 / den;
-                by = cy + (dy - cy) * t2 / den;
+            } else if (segment_intersection_f({0, 0, bx, by}, {cx, cy, dx, dy}, &x) != 0) {
+                bx = cx + (dx - cx) * x.u / x.den;
+                by = cy + (dy - cy) * x.u / x.den;
             }
         }
         const float width = std::hypot(ax - bx, ay - by);
@@ -228,11 +228,11 @@ void WayPointList::smooth(float radius, float offset, float band, float) {
                 t = 1 - d * (1 - float(misc.clamp_float(-e / d + 0.5, 0, 1))) / width;
         }
         const float tx = ax + (bx - ax) * t, ty = ay + (by - ay) * t;
-        float t1, u, den;
-        segment_intersection_f(0, 0, tx, ty, l0x, l0y, r0x, r0y, &t1, &u, &den);
-        if (den != 0 && u < den) {
+        LineCrossing<float> x;
+        segment_intersection_f({0, 0, tx, ty}, {l0x, l0y, r0x, r0y}, &x);
+        if (x.den != 0 && x.u < x.den) {
             for (i32 k = 0; k < 3; k++)
-                w->point[k] = float(w->portal_a[k]) + (float(w->portal_b[k]) - float(w->portal_a[k])) * u / den;
+                w->point[k] = float(w->portal_a[k]) + (float(w->portal_b[k]) - float(w->portal_a[k])) * x.u / x.den;
         }
     }
     for (i32 i = n - 1; i >= 1; i--) {

@@ -166,11 +166,12 @@ bool polygon_meets_rect(const Point2f* points, i32 count, float xmin, float xmax
     return after_y.count() > 0;
 }
 
-bool segment_meets_box(float x0, float y0, float z0, float x1, float y1, float z1, float xmin, float xmax, float ymin,
-                       float ymax, float zmin, float zmax) {
+bool segment_meets_box(const D3DVECTOR& from, const D3DVECTOR& to, const Box3& box) {
+    const float xmin = box.min.x, xmax = box.max.x, ymin = box.min.y, ymax = box.max.y;
+    const float zmin = box.min.z, zmax = box.max.z;
     if (!finite_rect(xmin, xmax, ymin, ymax) || !std::isfinite(zmin) || !std::isfinite(zmax) || zmin > zmax)
         return false;
-    float a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
+    float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
     for (int i = 0; i < 3; i++)
         if (!std::isfinite(a[i]) || !std::isfinite(b[i])) return false;
     auto code_of = [&](const float* p) { return outcode_3d(p[0], p[1], p[2], xmin, xmax, ymin, ymax, zmin, zmax); };

@@ -5,6 +5,7 @@
 // pairs; a point on a bound is inside. An empty rectangle or box (min above
 // max) and non-finite input meet nothing.
 #include "engine/base/types.h"
+#include "engine/scene/vector.h"
 
 // 8 x < xmin, 4 x > xmax, 2 y < ymin, 1 y > ymax; 0 inside.
 enum : i32 { OUT2_ABOVE = 1, OUT2_BELOW = 2, OUT2_RIGHT = 4, OUT2_LEFT = 8 };
@@ -23,6 +24,5 @@ i32 outcode_3d(float x, float y, float z, float xmin, float xmax, float ymin, fl
 bool clip_segment_2d(float& x0, float& y0, float& x1, float& y1, float xmin, float xmax, float ymin, float ymax);
 // True when the polygon (count points, closed) overlaps the rectangle.
 bool polygon_meets_rect(const Point2f* points, i32 count, float xmin, float xmax, float ymin, float ymax);
-// True when part of the segment lies in the box.
-bool segment_meets_box(float x0, float y0, float z0, float x1, float y1, float z1, float xmin, float xmax, float ymin,
-                       float ymax, float zmin, float zmax);
+// True when part of the segment from a to b lies in the box.
+bool segment_meets_box(const D3DVECTOR& a, const D3DVECTOR& b, const Box3& box);

@@ -83,10 +83,7 @@ static D3DVECTOR obb_corner(const OrientedBox3& b, int i, int j, int k) {
 bool obb_edges_meet_aabb(const OrientedBox3& obb, const Box3& box) {
     if (!all_finite(obb, box)) return false;
     if (box.contains(&obb.centre)) return true;
-    auto meets = [&](const D3DVECTOR& p, const D3DVECTOR& q) {
-        return segment_meets_box(p.x, p.y, p.z, q.x, q.y, q.z, box.min.x, box.max.x, box.min.y, box.max.y, box.min.z,
-                                 box.max.z);
-    };
+    auto meets = [&](const D3DVECTOR& p, const D3DVECTOR& q) { return segment_meets_box(p, q, box); };
     for (int i = 0; i < 2; i++)
         for (int j = 0; j < 2; j++)
             for (int k = 0; k < 2; k++) {

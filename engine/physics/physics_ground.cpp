@@ -85,10 +85,11 @@ void PhysicsWorld::locate_body(i32 id) {
     if (!body || !body->actor) return;
     D3DVECTOR p;
     body->actor->get_position(&p);
-    MeshInstance* inst = nullptr;
-    i32 polygon = 0;
     const i32 layer = body->mesh_layer();
-    find_instance_floor(mesh_instances.entries, mesh_instances.count, p.x, p.y, p.z, 0, layer, &inst, &polygon, 0);
+    InstanceFloor floor;
+    find_instance_floor(mesh_instances.entries, mesh_instances.count, p, 0, layer, &floor, 0);
+    MeshInstance* inst = floor.instance;
+    const i32 polygon = floor.polygon;
     if (!inst || !polygon) return;
     PathMesh* mesh = inst->mesh(layer);
     if (!mesh || !mesh->polygon(polygon)) return;
@@ -173,21 +174,19 @@ i32 PhysicsWorld::track_across_meshes(PathMesh** mesh, i32* polygon, i16 layer, 
 i32 PhysicsWorld::set_passability_at(float x, float y, float z, i32 layer, i8 value, PathMesh** out_mesh) {
     *out_mesh = nullptr;
     const Layers asked = layers_of(layer);
-    MeshInstance* inst[2] = {nullptr, nullptr};
-    i32 found[2] = {0, 0};
+    InstanceFloor floor[2];
     for (i32 k = 0; k < asked.count; k++)
-        find_instance_floor(mesh_instances.entries, mesh_instances.count, x, y, z, 0, asked.list[k], &inst[k],
-                            &found[k], 1);
+        find_instance_floor(mesh_instances.entries, mesh_instances.count, {x, y, z}, 0, asked.list[k], &floor[k], 1);
     // The last layer asked is changed first and wins the answer.
     i32 answer = 0;
     for (i32 k = asked.count - 1; k >= 0; k--) {
-        PathMesh* mesh = inst[k] ? inst[k]->mesh(asked.list[k]) : nullptr;
-        MeshPolygon* p = mesh ? mesh->polygon(found[k]) : nullptr;
+        PathMesh* mesh = floor[k].instance ? floor[k].instance->mesh(asked.list[k]) : nullptr;
+        MeshPolygon* p = mesh ? mesh->polygon(floor[k].polygon) : nullptr;
         if (!p) continue;
         p->passability = value;
         mesh->number_components();
         if (!answer) {
-            answer = found[k];
+            answer = floor[k].polygon;
             *out_mesh = mesh;
         }
     }

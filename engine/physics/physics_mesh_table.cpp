@@ -59,10 +59,9 @@ bool PhysicsMeshTable::point_on_ground(D3DVECTOR p, i16 selector) {
 bool PhysicsMeshTable::actor_fits(BodyActor* actor, i16 selector) {
     if (!actor) return false;
     const D3DVECTOR t = truncated(position_of(*actor));
-    MeshInstance* found = nullptr;
-    i32 polygon = 0;
-    find_instance_floor(instances.entries, instances.count, t.x, t.y, t.z, 0, selector, &found, &polygon, 1);
-    if (!found || !polygon) return false;
+    InstanceFloor floor;
+    find_instance_floor(instances.entries, instances.count, t, 0, selector, &floor, 1);
+    if (!floor.instance || !floor.polygon) return false;
     if (!bodies) return true;
     for (i32 n = bodies->count(); n >= 1; n--) {
         const PhysicsBody* other = bodies->get(n);

@@ -16,7 +16,7 @@ const PixelImage* as_image(const std::vector<u8>& block) { return reinterpret_ca
 
 // Every 8-bit member by pixel size, whole and windowed.
 using Blit8 = void (*)(u8*, i32, int, int, const PixelImage*, const Palettes&);
-using Blit8Window = void (*)(u8*, i32, int, int, const PixelImage*, int, int, int, int, const Palettes&);
+using Blit8Window = void (*)(u8*, i32, int, int, const PixelImage*, PixelWindow, const Palettes&);
 
 struct Blit8Family {
     const char* name;
@@ -35,17 +35,17 @@ struct Blit8Family {
                 f##_32(b, p, x, y, i, pal.p32);                                                                       \
             }                                                                                                         \
     }
-#define WINDOW(f)                                                                                                  \
-    {                                                                                                              \
-        [](u8* b, i32 p, int x, int y, const PixelImage* i, int a, int c, int d, int e, const Palettes& pal) {     \
-            f##_16(b, p, x, y, i, a, c, d, e, pal.p16);                                                            \
-        },                                                                                                         \
-            [](u8* b, i32 p, int x, int y, const PixelImage* i, int a, int c, int d, int e, const Palettes& pal) { \
-                f##_24(b, p, x, y, i, a, c, d, e, pal.p32);                                                        \
-            },                                                                                                     \
-            [](u8* b, i32 p, int x, int y, const PixelImage* i, int a, int c, int d, int e, const Palettes& pal) { \
-                f##_32(b, p, x, y, i, a, c, d, e, pal.p32);                                                        \
-            }                                                                                                      \
+#define WINDOW(f)                                                                                       \
+    {                                                                                                   \
+        [](u8* b, i32 p, int x, int y, const PixelImage* i, PixelWindow win, const Palettes& pal) {     \
+            f##_16(b, p, x, y, i, win, pal.p16);                                                        \
+        },                                                                                              \
+            [](u8* b, i32 p, int x, int y, const PixelImage* i, PixelWindow win, const Palettes& pal) { \
+                f##_24(b, p, x, y, i, win, pal.p32);                                                    \
+            },                                                                                          \
+            [](u8* b, i32 p, int x, int y, const PixelImage* i, PixelWindow win, const Palettes& pal) { \
+                f##_32(b, p, x, y, i, win, pal.p32);                                                    \
+            }                                                                                           \
     }
 
 const Blit8Family kFamilies[] = {
@@ -89,7 +89,7 @@ TEST(Blit8, SpecifiedPlacementOfMirrorsAndWindows) {
     EXPECT_EQ(s.get(2, 2), pal.entry(2, 15));
 
     TestSurface w(10, 4, 2);
-    blit8_window_mirror_16(w.base(), w.pitch, 1, 0, as_image(block), 2, 0, 3, 0, pal.p16);
+    blit8_window_mirror_16(w.base(), w.pitch, 1, 0, as_image(block), {2, 0, 3, 0}, pal.p16);
     EXPECT_EQ(w.get(1 + 2, 0), pal.entry(2, 3));
     EXPECT_EQ(w.get(1 + 3, 0), pal.entry(2, 2));
     EXPECT_EQ(w.get(1 + 1, 0), w.untouched());
@@ -99,7 +99,7 @@ TEST(Blit8, SpecifiedPlacementOfMirrorsAndWindows) {
     // A window larger than the image draws the image and reads nothing past it.
     TestSurface whole(10, 4, 2), wide(10, 4, 2);
     blit8_mirror_16(whole.base(), whole.pitch, 2, 1, as_image(block), pal.p16);
-    blit8_window_mirror_16(wide.base(), wide.pitch, 2, 1, as_image(block), -2, -1, 8, 3, pal.p16);
+    blit8_window_mirror_16(wide.base(), wide.pitch, 2, 1, as_image(block), {-2, -1, 8, 3}, pal.p16);
     EXPECT_EQ(wide.mem, whole.mem);
 }
 
@@ -112,27 +112,24 @@ TEST(Blit8, EveryMemberDrawsExactlyItsWindow) {
     std::vector<u8> pixels(w * h);
     for (u8& p : pixels) p = rng() % 4 == 0 ? 255 : u8(rng());
     auto block = image_block(w, h, pixels);
-    struct Window {
-        int sx1, sy1, sx2, sy2;
-    };
-    const Window windows[] = {{0, 0, w - 1, h - 1}, {2, 1, 4, 3}, {0, 4, 6, 4}, {6, 0, 6, 4}, {3, 2, 3, 2}};
+    const PixelWindow windows[] = {{0, 0, w - 1, h - 1}, {2, 1, 4, 3}, {0, 4, 6, 4}, {6, 0, 6, 4}, {3, 2, 3, 2}};
     for (const Blit8Family& f : kFamilies) {
         for (int b = 0; b < 3; b++) {
             int bytes = b + 2;
-            for (const Window& win : windows) {
-                SCOPED_TRACE(::testing::Message() << f.name << ", " << bytes << " bytes, window " << win.sx1 << ","
-                                                  << win.sy1 << "-" << win.sx2 << "," << win.sy2);
+            for (const PixelWindow& win : windows) {
+                SCOPED_TRACE(::testing::Message() << f.name << ", " << bytes << " bytes, window " << win.x1 << ","
+                                                  << win.y1 << "-" << win.x2 << "," << win.y2);
                 TestSurface s(w + 6, h + 4, bytes);
-                bool whole = win.sx1 == 0 && win.sy1 == 0 && win.sx2 == w - 1 && win.sy2 == h - 1;
+                bool whole = win.x1 == 0 && win.y1 == 0 && win.x2 == w - 1 && win.y2 == h - 1;
                 if (whole)
                     f.whole[b](s.base(), s.pitch, x, y, as_image(block), pal);
                 else
-                    f.window[b](s.base(), s.pitch, x, y, as_image(block), win.sx1, win.sy1, win.sx2, win.sy2, pal);
+                    f.window[b](s.base(), s.pitch, x, y, as_image(block), win, pal);
                 for (int py = 0; py < s.height; py++)
                     for (int px = 0; px < s.width; px++) {
                         int sx = px - x, sy = py - y;
                         u32 want = s.untouched();
-                        if (sx >= win.sx1 && sx <= win.sx2 && sy >= win.sy1 && sy <= win.sy2) {
+                        if (sx >= win.x1 && sx <= win.x2 && sy >= win.y1 && sy <= win.y2) {
                             u8 index = pixels[sy * w + (f.mirrored ? w - 1 - sx : sx)];
                             if (!(f.keyed && index == 255)) want = pal.entry(bytes, index);
                         }
@@ -183,7 +180,7 @@ TEST(SameDepth, WholeWindowAndKeyed) {
     EXPECT_EQ(k.get(3, 2), k.untouched());
 
     TestSurface kw(5, 4, 2);
-    put_image_window_keyed_16(kw.base(), kw.pitch, 1, 1, as_image(block16), 1, 0, 2, 1);
+    put_image_window_keyed_16(kw.base(), kw.pitch, 1, 1, as_image(block16), {1, 0, 2, 1});
     EXPECT_EQ(kw.get(1, 1), kw.untouched());  // outside the window
     EXPECT_EQ(kw.get(2, 1), kw.untouched());  // the key
     EXPECT_EQ(kw.get(3, 1), 0x3303u);
@@ -193,7 +190,7 @@ TEST(SameDepth, WholeWindowAndKeyed) {
     // 24 and 32 bits: exactly the window's bytes.
     auto block24 = image_block(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     TestSurface s24(3, 3, 3);
-    put_image_window_24(s24.base(), s24.pitch, 1, 0, as_image(block24), 1, 1, 1, 1);
+    put_image_window_24(s24.base(), s24.pitch, 1, 0, as_image(block24), {1, 1, 1, 1});
     EXPECT_EQ(s24.get(2, 1), 0x0C0B0Au);
     EXPECT_EQ(s24.get(1, 1), s24.untouched());
     EXPECT_EQ(s24.get(2, 0), s24.untouched());
@@ -209,11 +206,11 @@ TEST(SameDepth, WholeWindowAndKeyed) {
     put_image_32(s32.base(), s32.pitch, 1, 0, as_image(block32));
     EXPECT_EQ(s32.get(1, 1), 0x08070605u);
     TestSurface w32(2, 2, 4);
-    put_image_window_32(w32.base(), w32.pitch, 1, 0, as_image(block32), 0, 1, 0, 1);
+    put_image_window_32(w32.base(), w32.pitch, 1, 0, as_image(block32), {0, 1, 0, 1});
     EXPECT_EQ(w32.get(1, 0), w32.untouched());
     EXPECT_EQ(w32.get(1, 1), 0x08070605u);
     TestSurface w16(2, 2, 2);
-    put_image_window_16(w16.base(), w16.pitch, 0, 0, as_image(block16), 2, 1, 2, 1);
+    put_image_window_16(w16.base(), w16.pitch, 0, 0, as_image(block16), {2, 1, 2, 1});
     EXPECT_EQ(w16.get(0, 0), w16.untouched());
 }
 
@@ -312,11 +309,11 @@ TEST(Levelled, MirrorsAndWindows) {
         const PixelImage* img = as_image(halved ? half : sprite);
         TestSurface w(4, 2, 2), wm(4, 2, 2);
         if (halved) {
-            blit_half_levelled_window_16(w.base(), w.pitch, 1, 0, img, 1, 1, 2, 1, table.data());
-            blit_half_levelled_window_mirror_16(wm.base(), wm.pitch, 1, 0, img, 1, 1, 2, 1, table.data());
+            blit_half_levelled_window_16(w.base(), w.pitch, 1, 0, img, {1, 1, 2, 1}, table.data());
+            blit_half_levelled_window_mirror_16(wm.base(), wm.pitch, 1, 0, img, {1, 1, 2, 1}, table.data());
         } else {
-            blit_levelled_window_16(w.base(), w.pitch, 1, 0, img, 1, 1, 2, 1, table.data());
-            blit_levelled_window_mirror_16(wm.base(), wm.pitch, 1, 0, img, 1, 1, 2, 1, table.data());
+            blit_levelled_window_16(w.base(), w.pitch, 1, 0, img, {1, 1, 2, 1}, table.data());
+            blit_levelled_window_mirror_16(wm.base(), wm.pitch, 1, 0, img, {1, 1, 2, 1}, table.data());
         }
         EXPECT_EQ(w.get(2, 1), 0x1000u + 11);
         EXPECT_EQ(w.get(3, 1), 0x1000u + 12);
@@ -354,26 +351,20 @@ TEST(DiamondTile, LayoutAndClipping) {
 
         // Clipped to its whole box: the same pixels. Clipped smaller: the
         // same pixels inside the rectangle and nothing outside it.
-        struct Clip {
-            int cx1, cy1, cx2, cy2;
-        };
-        for (Clip c : {Clip{0, 0, 5, 3}, Clip{1, 1, 3, 2}, Clip{3, 0, 9, 0}}) {
+        for (PixelWindow c : {PixelWindow{0, 0, 5, 3}, PixelWindow{1, 1, 3, 2}, PixelWindow{3, 0, 9, 0}}) {
             TestSurface k(10, 7, bytes);
-            if (bytes == 2)
-                blit8_tile_clipped_16(k.base(), k.pitch, x, y, as_image(tile), c.cx1, c.cy1, c.cx2, c.cy2, pal.p16);
-            if (bytes == 3)
-                blit8_tile_clipped_24(k.base(), k.pitch, x, y, as_image(tile), c.cx1, c.cy1, c.cx2, c.cy2, pal.p32);
-            if (bytes == 4)
-                blit8_tile_clipped_32(k.base(), k.pitch, x, y, as_image(tile), c.cx1, c.cy1, c.cx2, c.cy2, pal.p32);
+            if (bytes == 2) blit8_tile_clipped_16(k.base(), k.pitch, x, y, as_image(tile), c, pal.p16);
+            if (bytes == 3) blit8_tile_clipped_24(k.base(), k.pitch, x, y, as_image(tile), c, pal.p32);
+            if (bytes == 4) blit8_tile_clipped_32(k.base(), k.pitch, x, y, as_image(tile), c, pal.p32);
             int drawn = 0;
             for (int py = 0; py < 7; py++)
                 for (int pxx = 0; pxx < 10; pxx++) {
-                    bool inside = pxx - x >= c.cx1 && pxx - x <= c.cx2 && py - y >= c.cy1 && py - y <= c.cy2;
+                    bool inside = pxx - x >= c.x1 && pxx - x <= c.x2 && py - y >= c.y1 && py - y <= c.y2;
                     u32 want = inside ? s.get(pxx, py) : k.untouched();
                     ASSERT_EQ(k.get(pxx, py), want) << pxx << "," << py;
                     drawn += k.get(pxx, py) != k.untouched();
                 }
-            if (c.cx1 == 0 && c.cy1 == 0) {
+            if (c.x1 == 0 && c.y1 == 0) {
                 EXPECT_EQ(drawn, 16);
             }
         }
@@ -381,7 +372,7 @@ TEST(DiamondTile, LayoutAndClipping) {
     // Odd sizes are drawn by the clipped members: 3 x 3 in a box of 5 x 3.
     auto odd = image_block(3, 3, {0, 1, 2, 10, 11, 12, 20, 21, 22});
     TestSurface o(6, 4, 2);
-    blit8_tile_clipped_16(o.base(), o.pitch, 0, 0, as_image(odd), 0, 0, 5, 3, pal.p16);
+    blit8_tile_clipped_16(o.base(), o.pitch, 0, 0, as_image(odd), {0, 0, 5, 3}, pal.p16);
     EXPECT_EQ(o.get(2, 0), pal.entry(2, 0));
     EXPECT_EQ(o.get(2, 1), pal.entry(2, 10));
     EXPECT_EQ(o.get(0, 1), pal.entry(2, 20));

@@ -69,14 +69,14 @@ TEST(RleDraw, HandMadeSpriteWholeAndWindowed) {
         }
 
     TestSurface w(7, 4, 2);
-    rle_draw_window_16(w.base(), w.pitch, 2, 1, sprite.get(), 1, 0, 2, 1, pal.p16, sprite.stream_bytes());
+    rle_draw_window_16(w.base(), w.pitch, 2, 1, sprite.get(), {1, 0, 2, 1}, pal.p16, sprite.stream_bytes());
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 7; x++)
             ASSERT_EQ(w.get(x, y), x == 3 && y == 2 ? pal.entry(2, 3) : w.untouched()) << x << "," << y;
 
     // sy2 < sy1 draws nothing.
     TestSurface none(7, 4, 2);
-    rle_draw_window_16(none.base(), none.pitch, 0, 0, sprite.get(), 0, 1, 3, 0, pal.p16, sprite.stream_bytes());
+    rle_draw_window_16(none.base(), none.pitch, 0, 0, sprite.get(), {0, 1, 3, 0}, pal.p16, sprite.stream_bytes());
     EXPECT_EQ(none.mem, TestSurface(7, 4, 2).mem);
 
     // The final code was never needed: without it the drawing is the same.
@@ -199,36 +199,40 @@ TEST(RleDraw, EveryMemberMatchesThePictureItDraws) {
                             else if (whole)
                                 rle_blend_16(s.base(), s.pitch, x, y, sp, pal.p16, n);
                             else if (mirrored)
-                                rle_blend_window_mirror_16(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p16, n);
+                                rle_blend_window_mirror_16(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p16,
+                                                           n);
                             else
-                                rle_blend_window_16(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p16, n);
+                                rle_blend_window_16(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p16, n);
                         } else if (bytes == 2) {
                             if (whole && mirrored)
                                 rle_draw_mirror_16(s.base(), s.pitch, x, y, sp, pal.p16, n);
                             else if (whole)
                                 rle_draw_16(s.base(), s.pitch, x, y, sp, pal.p16, n);
                             else if (mirrored)
-                                rle_draw_window_mirror_16(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p16, n);
+                                rle_draw_window_mirror_16(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p16,
+                                                          n);
                             else
-                                rle_draw_window_16(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p16, n);
+                                rle_draw_window_16(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p16, n);
                         } else if (bytes == 3) {
                             if (whole && mirrored)
                                 rle_draw_mirror_24(s.base(), s.pitch, x, y, sp, pal.p32, n);
                             else if (whole)
                                 rle_draw_24(s.base(), s.pitch, x, y, sp, pal.p32, n);
                             else if (mirrored)
-                                rle_draw_window_mirror_24(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p32, n);
+                                rle_draw_window_mirror_24(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p32,
+                                                          n);
                             else
-                                rle_draw_window_24(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p32, n);
+                                rle_draw_window_24(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p32, n);
                         } else {
                             if (whole && mirrored)
                                 rle_draw_mirror_32(s.base(), s.pitch, x, y, sp, pal.p32, n);
                             else if (whole)
                                 rle_draw_32(s.base(), s.pitch, x, y, sp, pal.p32, n);
                             else if (mirrored)
-                                rle_draw_window_mirror_32(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p32, n);
+                                rle_draw_window_mirror_32(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p32,
+                                                          n);
                             else
-                                rle_draw_window_32(s.base(), s.pitch, x, y, sp, sx1, sy1, sx2, sy2, pal.p32, n);
+                                rle_draw_window_32(s.base(), s.pitch, x, y, sp, {sx1, sy1, sx2, sy2}, pal.p32, n);
                         }
                         TestSurface want(w + 4, h + 2, bytes);
                         for (int sy = sy1; sy <= sy2; sy++)
@@ -273,8 +277,8 @@ TEST(RleDraw, ShortStreamStopsAtItsEnd) {
     set_pixel_format(3);
     TestSurface s(4, 2, 2);
     rle_draw_16(s.base(), s.pitch, 0, 0, sprite.get(), pal.p16, sprite.stream_bytes());
-    rle_draw_window_mirror_16(s.base(), s.pitch, 0, 0, sprite.get(), 1, 1, 3, 1, pal.p16, sprite.stream_bytes());
-    rle_blend_window_16(s.base(), s.pitch, 0, 0, sprite.get(), 0, 1, 2, 1, pal.p16, sprite.stream_bytes());
+    rle_draw_window_mirror_16(s.base(), s.pitch, 0, 0, sprite.get(), {1, 1, 3, 1}, pal.p16, sprite.stream_bytes());
+    rle_blend_window_16(s.base(), s.pitch, 0, 0, sprite.get(), {0, 1, 2, 1}, pal.p16, sprite.stream_bytes());
     EXPECT_EQ(s.get(0, 0), pal.entry(2, 1));
     EXPECT_EQ(s.get(1, 0), s.untouched());
     EXPECT_EQ(s.get(3, 1), s.untouched());

@@ -236,7 +236,7 @@ TEST_F(SurfaceTest, DrawersPlaceMirrorAndCut) {
     EXPECT_EQ(at(0, 0), 0x1FFu);
 
     clear();
-    s.draw_image_part(2, 0, as_image(img), 1, 1, 2, 1, nullptr, nullptr, nullptr, map.data());
+    s.draw_image_part(2, 0, as_image(img), {1, 1, 2, 1}, nullptr, nullptr, nullptr, map.data());
     EXPECT_EQ(at(2, 1), 0u);
     EXPECT_EQ(at(3, 1), 0x105u);
     EXPECT_EQ(at(4, 1), 0x106u);
@@ -244,14 +244,14 @@ TEST_F(SurfaceTest, DrawersPlaceMirrorAndCut) {
 
     // A mirrored rectangle of one column: x + left takes image column width - 1 - left.
     clear();
-    s.draw_image_part_opaque_mirrored(0, 0, as_image(img), 0, 0, 0, 1, nullptr, nullptr, nullptr, map.data());
+    s.draw_image_part_opaque_mirrored(0, 0, as_image(img), {0, 0, 0, 1}, nullptr, nullptr, nullptr, map.data());
     EXPECT_EQ(at(0, 0), 0x1FFu);
     EXPECT_EQ(at(0, 1), 0x106u);
     EXPECT_EQ(at(1, 0), 0u);
     clear();
-    s.draw_image_part_mirrored(0, 0, as_image(img), 0, 0, 0, 1, nullptr, nullptr, nullptr, map.data());
+    s.draw_image_part_mirrored(0, 0, as_image(img), {0, 0, 0, 1}, nullptr, nullptr, nullptr, map.data());
     EXPECT_EQ(at(0, 0), 0u);
-    s.draw_image_part_opaque(0, 0, as_image(img), 2, 0, 2, 0, nullptr, nullptr, nullptr, map.data());
+    s.draw_image_part_opaque(0, 0, as_image(img), {2, 0, 2, 0}, nullptr, nullptr, nullptr, map.data());
     EXPECT_EQ(at(2, 0), 0x1FFu);
 
     // Nothing on a 1-byte surface, and nothing without any map or colours.
@@ -295,13 +295,13 @@ TEST_F(SurfaceTest, PackedImages) {
     EXPECT_EQ(at(0, 0), 0x107u);
 
     s.fill_rect(0, 0, 3, 2, 0xEE);
-    s.draw_packed_image_part(0, 0, as_image(img), 3, 0, 3, 2, nullptr, nullptr, nullptr, map.data());
+    s.draw_packed_image_part(0, 0, as_image(img), {3, 0, 3, 2}, nullptr, nullptr, nullptr, map.data());
     EXPECT_EQ(at(0, 0), 0xEEu);
     EXPECT_EQ(at(3, 0), 0x107u);
     EXPECT_EQ(at(3, 2), 0x109u);
 
     s.fill_rect(0, 0, 3, 2, 0xEE);
-    s.draw_packed_image_part_mirrored(0, 0, as_image(img), 0, 0, 0, 2, nullptr, nullptr, nullptr, map.data());
+    s.draw_packed_image_part_mirrored(0, 0, as_image(img), {0, 0, 0, 2}, nullptr, nullptr, nullptr, map.data());
     EXPECT_EQ(at(0, 0), 0x107u);
     EXPECT_EQ(at(0, 2), 0x109u);
     EXPECT_EQ(at(3, 0), 0xEEu);

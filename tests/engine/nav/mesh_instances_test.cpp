@@ -65,17 +65,16 @@ TEST_F(MeshInstances, FloorPrefersACloseCeiling) {
              b2 = box(1000, 1000, float(c.upper - 1), 1100, 1100, float(c.upper + 1));
         mesh_instances.add(&low, nullptr, 1000, 1000, &b1);
         mesh_instances.add(&high, nullptr, 1000, 1000, &b2);
-        MeshInstance* inst = nullptr;
-        i32 id = 0;
-        ASSERT_EQ(find_instance_floor(mesh_instances.entries, mesh_instances.count, 1050, 1050, 5, 0, 1, &inst, &id, 0),
+        InstanceFloor floor;
+        ASSERT_EQ(find_instance_floor(mesh_instances.entries, mesh_instances.count, {1050, 1050, 5}, 0, 1, &floor, 0),
                   1);
-        EXPECT_EQ(inst->first_mesh, c.upper_wins ? &high : &low);
-        EXPECT_EQ(id, 1);
+        EXPECT_EQ(floor.instance->first_mesh, c.upper_wins ? &high : &low);
+        EXPECT_EQ(floor.polygon, 1);
     }
-    MeshInstance* inst = nullptr;
-    i32 id = 7;
-    EXPECT_EQ(find_instance_floor(mesh_instances.entries, mesh_instances.count, 50, 50, 5, 0, 1, &inst, &id, 0), 0);
-    EXPECT_EQ(id, 0);
+    InstanceFloor floor{&mesh_instances.entries[0], 7};
+    EXPECT_EQ(find_instance_floor(mesh_instances.entries, mesh_instances.count, {50, 50, 5}, 0, 1, &floor, 0), 0);
+    EXPECT_EQ(floor.instance, nullptr);
+    EXPECT_EQ(floor.polygon, 0);
 }
 
 TEST_F(MeshInstances, NearestAndBoxQueries) {
@@ -214,16 +213,16 @@ TEST(MoveCheck, WallsAndSlideLines) {
     // Beyond a wall's end: the slide line is at a right angle to the
     // direction of the nearer end, on the side the move comes from.
     // From D = (105, 3) the nearer end lies at V = (-5, -3).
-    MeshPolygon::blocking_line(80, 20, 105, 3, 0, 0, 100, 0, &p, &q);
+    MeshPolygon::blocking_line({80, 20, 105, 3}, {0, 0, 100, 0}, &p, &q);
     EXPECT_EQ(p.x, 105);
     EXPECT_EQ(p.y, 3);
     EXPECT_FLOAT_EQ(q.x, 105 + 3);
     EXPECT_FLOAT_EQ(q.y, 3 - 5);
-    MeshPolygon::blocking_line(105, -7, 105, 3, 0, 0, 100, 0, &p, &q);
+    MeshPolygon::blocking_line({105, -7, 105, 3}, {0, 0, 100, 0}, &p, &q);
     EXPECT_FLOAT_EQ(q.x, 105 - 3);
     EXPECT_FLOAT_EQ(q.y, 3 + 5);
     // Alongside the wall the line is the wall.
-    MeshPolygon::blocking_line(50, 20, 50, 3, 0, 0, 100, 0, &p, &q);
+    MeshPolygon::blocking_line({50, 20, 50, 3}, {0, 0, 100, 0}, &p, &q);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(q.x, 100);
 }

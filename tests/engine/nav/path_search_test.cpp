@@ -22,8 +22,8 @@ void expect_clear_of_pillar(const WayPointList& list) {
         const WayPoint* b = list.get(i);
         const i32 ax = i32(std::lround(a->point[0])), ay = i32(std::lround(a->point[1]));
         const i32 bx = i32(std::lround(b->point[0])), by = i32(std::lround(b->point[1]));
-        EXPECT_FALSE(segment_crosses_triangle(ax, ay, bx, by, 150, 150, 250, 150, 250, 250)) << "leg " << i;
-        EXPECT_FALSE(segment_crosses_triangle(ax, ay, bx, by, 150, 150, 250, 250, 150, 250)) << "leg " << i;
+        EXPECT_FALSE(segment_crosses_triangle({ax, ay, bx, by}, {150, 150}, {250, 150}, {250, 250})) << "leg " << i;
+        EXPECT_FALSE(segment_crosses_triangle({ax, ay, bx, by}, {150, 150}, {250, 250}, {150, 250})) << "leg " << i;
     }
 }
 

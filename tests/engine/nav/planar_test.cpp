@@ -19,13 +19,13 @@ TEST(Planar, SegmentsCrossGivesNonNegativeDenominator) {
         {{0, 0, 4, 4}, {0, 4, 4, 0}, true, 32, 16, 16},
     };
     for (const CrossCase& c : cases) {
-        i32 den = -1, t = -1, u = -1;
-        bool r = segments_cross(c.p[0], c.p[1], c.p[2], c.p[3], c.q[0], c.q[1], c.q[2], c.q[3], &den, &t, &u);
+        LineCrossing<i32> x{-1, -1, -1};
+        bool r = segments_cross({c.p[0], c.p[1], c.p[2], c.p[3]}, {c.q[0], c.q[1], c.q[2], c.q[3]}, &x);
         EXPECT_EQ(r, c.crosses) << c.q[0] << "," << c.q[1];
-        EXPECT_EQ(den, c.den);
+        EXPECT_EQ(x.den, c.den);
         if (c.crosses) {
-            EXPECT_EQ(t, c.t);
-            EXPECT_EQ(u, c.u);
+            EXPECT_EQ(x.t, c.t);
+            EXPECT_EQ(x.u, c.u);
         }
 
         float fd, ft, fu;

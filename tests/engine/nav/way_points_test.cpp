@@ -99,10 +99,11 @@ TEST(WayPointGeometry, ShrinkAndCross) {
     EXPECT_FLOAT_EQ(ax, 5);
     EXPECT_FLOAT_EQ(bx, 7);
 
-    i64 t1, t2, den;
-    EXPECT_EQ(segment_intersection(0, 0, 10, 0, 5, 5, 5, -5, &t1, &t2, &den), 100);
-    EXPECT_EQ(t1, 50);
-    EXPECT_EQ(t2, 50);
+    LineCrossing<i64> x;
+    EXPECT_EQ(segment_intersection({0, 0, 10, 0}, {5, 5, 5, -5}, &x), 100);
+    EXPECT_EQ(x.den, 100);
+    EXPECT_EQ(x.t, 50);
+    EXPECT_EQ(x.u, 50);
     EXPECT_EQ(compare_fractions(1, 3, 2, 6), 0);
     EXPECT_LT(compare_fractions(1, 3, 1, 2), 0);
     EXPECT_EQ(point_segment_distance_sq(15, 3, 0, 0, 10, 0), 34);  // beyond B: to B
@@ -122,7 +123,7 @@ TEST(WayPointGeometry, ShrinkAndCross) {
         {5, -5, 5, 0, false},     // ending on an edge
     };
     for (const Case& c : cases)
-        EXPECT_EQ(segment_crosses_triangle(c.ax, c.ay, c.bx, c.by, 0, 0, 10, 0, 0, 10), c.crosses)
+        EXPECT_EQ(segment_crosses_triangle({c.ax, c.ay, c.bx, c.by}, {0, 0}, {10, 0}, {0, 10}), c.crosses)
             << c.ax << "," << c.ay << " " << c.bx << "," << c.by;
 }
 

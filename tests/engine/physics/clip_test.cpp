@@ -65,8 +65,8 @@ TEST(Clipping, DegenerateInputMeetsNothing) {
     EXPECT_FALSE(polygon_meets_rect(square, 4, 0.2f, 0.1f, 0, 1));
     square[2].x = kNaN;
     EXPECT_FALSE(polygon_meets_rect(square, 4, 0, 1, 0, 1));
-    EXPECT_FALSE(segment_meets_box(kNaN, 0, 0, 1, 1, 1, 0, 1, 0, 1, 0, 1));
-    EXPECT_FALSE(segment_meets_box(0.5f, 0.5f, 0.5f, 0.6f, 0.5f, 0.5f, 0, 1, 0, 1, 1, 0));
+    EXPECT_FALSE(segment_meets_box({kNaN, 0, 0}, {1, 1, 1}, Box3{{0, 0, 0}, {1, 1, 1}}));
+    EXPECT_FALSE(segment_meets_box({0.5f, 0.5f, 0.5f}, {0.6f, 0.5f, 0.5f}, Box3{{0, 0, 1}, {1, 1, 0}}));
 }
 
 struct PolygonCase {
@@ -155,8 +155,7 @@ TEST(Clipping, RandomSegmentsAgreeWithSampling) {
         }
         if (nearest > 0 && nearest < 0.01f) continue;
         SCOPED_TRACE(testing::Message() << "case " << n);
-        bool meets = segment_meets_box(a.x, a.y, a.z, b.x, b.y, b.z, box.min.x, box.max.x, box.min.y, box.max.y,
-                                       box.min.z, box.max.z);
+        bool meets = segment_meets_box(a, b, box);
         EXPECT_EQ(meets, nearest == 0);
         (meets ? meeting : apart)++;
 

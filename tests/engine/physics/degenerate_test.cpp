@@ -147,8 +147,8 @@ TEST(DegenerateInput, OverlapsAnswerNoContactForNaN) {
          }},
         {"segment box",
          [](Values& g) {
-             return segment_meets_box(g.next(), g.next(), g.next(), g.next(), g.next(), g.next(), g.next(), g.next(),
-                                      g.next(), g.next(), g.next(), g.next());
+             const D3DVECTOR a{g.next(), g.next(), g.next()}, b{g.next(), g.next(), g.next()};
+             return segment_meets_box(a, b, g.box());
          }},
         {"polygon rect",
          [](Values& g) {
