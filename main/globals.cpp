@@ -294,6 +294,7 @@ Sys sys;
 Sound3d sound3d;
 EngineAudio engine_audio;  // constructed, never started
 Video video;               // the movie player, after the sound layer and the textures it gives back
+bool Video::runtime_missing = false;
 MusicPlaylist music_playlist;
 CrashHandler crash_handler;
 SysLink sys_link;

@@ -28,6 +28,9 @@ constexpr u32 kPrimeSlackMs = 5;
 constexpr i32 kBytesPerPixel = 2;
 constexpr i32 kTextureKindR5G6B5 = 3;
 
+constexpr const char* kRuntimeMissing =
+    "Windows Media Format 9 Series Runtime is not installed on your machine - you will not be able to hear "
+    "background and environmental music in the game.";
 constexpr const char* kReaderFailure =
     "Error in Windows Media Format 9 Series Runtime - you will not be able to hear background and environmental "
     "music in the game.";
@@ -65,8 +68,14 @@ void Video::open(const char* file, SoundSource** sound_source) {
     last_audio_ms = 0;
     std::snprintf(path, sizeof path, "%s", file ? file : "");
     if (!sys.movie_player) return;
-    // The movie libraries are linked in, so unlike a runtime loaded on first
-    // use they cannot be missing; only making the reader can fail.
+    // The movie libraries are opened on first use; when they are missing the
+    // player says so once, and every later open fails quietly.
+    if (runtime_missing) return;
+    if (!plat::media_runtime_available()) {
+        runtime_missing = true;
+        error.message("%s", kRuntimeMissing);
+        return;
+    }
     reader = plat::MediaReader::create();
     if (!reader) {
         error.message("%s", kReaderFailure);

@@ -44,6 +44,10 @@ public:
     // The same with a video frame written into `target` instead.
     i32 read_sample_into(Texture2DImage* target);
 
+    // Set, for the whole process, once the movie libraries were found
+    // missing: their message shows only the first time.
+    static bool runtime_missing;
+
     // State, in the order the system keeps it.
     i32 open_flag;
     Texture2DImage* texture;

@@ -39,6 +39,8 @@ VideoCapture::~VideoCapture() { stop(); }
 void VideoCapture::start(const char* path, i32, i32 format_kind, i32 frame_width, i32 frame_height) {
     stop();
     if (!sys.movie_player) return;
+    // The movie libraries are opened once per process; while they are
+    // missing no writer can be made, and every start says so.
     writer = plat::MediaWriter::create();
     if (!writer) {
         error.message("Windows Media Format 9 Series Runtime not installed");

@@ -213,4 +213,23 @@ TEST_F(MediaReaderTest, ASeekStartsAgainFromTheGivenTime) {
     EXPECT_EQ(r.video_samples, 30);
 }
 
+// The libraries are looked for once: a missing one is named once on stderr
+// however often the runtime is asked for, and no reader or writer is made.
+TEST(MediaRuntimeTest, AMissingLibraryIsNamedOnceAndNothingIsMade) {
+    plat::media_reload_for_test(true);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(plat::media_runtime_available());
+    EXPECT_FALSE(plat::media_runtime_available());
+    EXPECT_EQ(std::unique_ptr<MediaReader>(MediaReader::create()), nullptr);
+    EXPECT_EQ(std::unique_ptr<plat::MediaWriter>(plat::MediaWriter::create()), nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    plat::media_reload_for_test(false);
+    const std::string line = "Movie libraries: cannot load libavformat.so.";
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << said;
+    EXPECT_TRUE(plat::media_runtime_available());
+    EXPECT_NE(std::unique_ptr<MediaReader>(MediaReader::create()), nullptr);
+}
+
 }  // namespace

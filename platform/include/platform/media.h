@@ -4,7 +4,9 @@
 // sound) into a movie file, and the reader of the writer's profile files.
 // Both work on Windows Media files (ASF with WMV video and WMA sound) and
 // stand where the media runtime's reader and writer stand; FFmpeg does the
-// work and no other file sees its headers.
+// work and no other file sees its headers. Its libraries are opened on first
+// use, so they can be missing at run time: then no reader or writer can be
+// made, and `media_runtime_available` says why.
 //
 // Times are in units of 100 ns. Stream and input numbers follow the runtime:
 // streams are numbered from 1, writer inputs from 0. Video rows travel
@@ -14,6 +16,14 @@
 #include <cstdint>
 
 namespace plat {
+
+// Opens the movie libraries on the first call (once per process; later
+// calls answer what the first found). False when a library or one of its
+// functions is missing; that is said once on stderr, naming it.
+bool media_runtime_available();
+// Tests only: the next use loads the libraries again, and with
+// `runtime_missing` finds one of them missing.
+void media_reload_for_test(bool runtime_missing);
 
 enum class MediaMajor { other, video, audio };
 
@@ -43,7 +53,7 @@ enum class MediaRead { sample, end, error };
 
 class MediaReader {
 public:
-    // Null when the reader cannot be made.
+    // Null when the reader cannot be made (or the runtime is missing).
     static MediaReader* create();
     virtual ~MediaReader() = default;
 
@@ -94,6 +104,7 @@ bool read_media_profile(const void* data, std::size_t size, MediaProfile* out, c
 
 class MediaWriter {
 public:
+    // Null when the writer cannot be made (or the runtime is missing).
     static MediaWriter* create();
     virtual ~MediaWriter() = default;
 

@@ -10,16 +10,8 @@
 #include <memory>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
+#include "ffmpeg_api.h"
 #include "platform/media.h"
-#include "ffmpeg_common.h"
 
 namespace plat {
 namespace {
@@ -86,23 +78,22 @@ struct ReaderStream {
 
 class FfmpegReader final : public MediaReader {
 public:
-    FfmpegReader() {
-        media_log_quiet();
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+    explicit FfmpegReader(const FfmpegApi& api) : ff(api) {
+        packet = ff.av_packet_alloc();
+        frame = ff.av_frame_alloc();
     }
     ~FfmpegReader() override {
         close();
-        av_packet_free(&packet);
-        av_frame_free(&frame);
+        ff.av_packet_free(&packet);
+        ff.av_frame_free(&frame);
     }
     bool valid() const { return packet && frame; }
 
     bool open(const char* path) override {
         close();
         declared_size = asf_declared_size(path, &file_size);
-        if (avformat_open_input(&format, path, nullptr, nullptr) < 0) return false;
-        if (avformat_find_stream_info(format, nullptr) < 0) {
+        if (ff.avformat_open_input(&format, path, nullptr, nullptr) < 0) return false;
+        if (ff.avformat_find_stream_info(format, nullptr) < 0) {
             close();
             return false;
         }
@@ -112,14 +103,14 @@ public:
     }
 
     void close() override {
-        for (ReaderStream& s : streams) avcodec_free_context(&s.decoder);
+        for (ReaderStream& s : streams) ff.avcodec_free_context(&s.decoder);
         streams.clear();
-        if (format) avformat_close_input(&format);
-        sws_freeContext(scaler);
+        if (format) ff.avformat_close_input(&format);
+        ff.sws_freeContext(scaler);
         scaler = nullptr;
-        swr_free(&resampler);
+        ff.swr_free(&resampler);
         resampler_stream = -1;
-        av_channel_layout_uninit(&resampler_layout);
+        ff.av_channel_layout_uninit(&resampler_layout);
         current = -1;
         draining = false;
         read_any = false;
@@ -164,10 +155,10 @@ public:
     bool set_range(std::int64_t start, std::int64_t /*duration*/) override {
         if (!format) return false;
         if (start == 0 && !read_any) return true;
-        const std::int64_t at = av_rescale_q(start, kHundredNs, AV_TIME_BASE_Q) + start_offset();
-        if (av_seek_frame(format, -1, at, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        const std::int64_t at = ff.av_rescale_q(start, kHundredNs, AV_TIME_BASE_Q) + start_offset();
+        if (ff.av_seek_frame(format, -1, at, AVSEEK_FLAG_BACKWARD) < 0) return false;
         for (ReaderStream& s : streams) {
-            if (s.decoder) avcodec_flush_buffers(s.decoder);
+            if (s.decoder) ff.avcodec_flush_buffers(s.decoder);
             s.flushed = false;
         }
         current = -1;
@@ -180,7 +171,7 @@ public:
         for (;;) {
             if (current >= 0) {
                 ReaderStream& s = streams[std::size_t(current)];
-                const int r = avcodec_receive_frame(s.decoder, frame);
+                const int r = ff.avcodec_receive_frame(s.decoder, frame);
                 if (r == 0) return deliver(current, out);
                 if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) return MediaRead::error;
                 current = -1;
@@ -189,7 +180,7 @@ public:
                 if (!flush_next()) return cut_short() ? MediaRead::error : MediaRead::end;
                 continue;
             }
-            const int r = av_read_frame(format, packet);
+            const int r = ff.av_read_frame(format, packet);
             if (r == AVERROR_EOF) {
                 draining = true;
                 continue;
@@ -199,11 +190,11 @@ public:
             ReaderStream* s =
                 index >= 0 && std::size_t(index) < streams.size() ? &streams[std::size_t(index)] : nullptr;
             if (!s || !s->decoder) {
-                av_packet_unref(packet);
+                ff.av_packet_unref(packet);
                 continue;
             }
-            const int sent = avcodec_send_packet(s->decoder, packet);
-            av_packet_unref(packet);
+            const int sent = ff.avcodec_send_packet(s->decoder, packet);
+            ff.av_packet_unref(packet);
             if (sent < 0) return MediaRead::error;
             current = index;
         }
@@ -243,13 +234,13 @@ private:
             s.output.bits = 16;
             if (par->sample_rate <= 0 || par->ch_layout.nb_channels <= 0) return;
         }
-        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        const AVCodec* codec = ff.avcodec_find_decoder(par->codec_id);
         if (!codec) return;
-        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        AVCodecContext* decoder = ff.avcodec_alloc_context3(codec);
         if (!decoder) return;
         decoder->thread_count = 1;
-        if (avcodec_parameters_to_context(decoder, par) < 0 || avcodec_open2(decoder, codec, nullptr) < 0) {
-            avcodec_free_context(&decoder);
+        if (ff.avcodec_parameters_to_context(decoder, par) < 0 || ff.avcodec_open2(decoder, codec, nullptr) < 0) {
+            ff.avcodec_free_context(&decoder);
             return;
         }
         s.decoder = decoder;
@@ -261,7 +252,7 @@ private:
             ReaderStream& s = streams[i];
             if (!s.decoder || s.flushed) continue;
             s.flushed = true;
-            avcodec_send_packet(s.decoder, nullptr);
+            ff.avcodec_send_packet(s.decoder, nullptr);
             current = int(i);
             return true;
         }
@@ -271,7 +262,7 @@ private:
     bool cut_short() const {
         if (declared_size > 0 && file_size >= 0 && file_size < declared_size) return true;
         if (format->duration <= 0 || format->duration == AV_NOPTS_VALUE) return false;
-        const std::int64_t length = av_rescale_q(format->duration, AV_TIME_BASE_Q, kHundredNs);
+        const std::int64_t length = ff.av_rescale_q(format->duration, AV_TIME_BASE_Q, kHundredNs);
         return last_end + kCutSlack < length;
     }
 
@@ -279,13 +270,13 @@ private:
         ReaderStream& s = streams[std::size_t(index)];
         std::int64_t ts = frame->best_effort_timestamp;
         if (ts == AV_NOPTS_VALUE) ts = frame->pts;
-        std::int64_t time = ts == AV_NOPTS_VALUE ? last_time : av_rescale_q(ts, s.stream->time_base, kHundredNs);
-        time -= av_rescale_q(start_offset(), AV_TIME_BASE_Q, kHundredNs);
+        std::int64_t time = ts == AV_NOPTS_VALUE ? last_time : ff.av_rescale_q(ts, s.stream->time_base, kHundredNs);
+        time -= ff.av_rescale_q(start_offset(), AV_TIME_BASE_Q, kHundredNs);
         if (time < 0) time = 0;
         const std::int64_t length =
-            frame->pkt_duration > 0 ? av_rescale_q(frame->pkt_duration, s.stream->time_base, kHundredNs) : 0;
+            frame->pkt_duration > 0 ? ff.av_rescale_q(frame->pkt_duration, s.stream->time_base, kHundredNs) : 0;
         const bool ok = s.major == MediaMajor::video ? convert_video(s) : convert_audio(s);
-        av_frame_unref(frame);
+        ff.av_frame_unref(frame);
         if (!ok) return MediaRead::error;
         read_any = true;
         if (time > last_time) last_time = time;
@@ -303,14 +294,14 @@ private:
         const bool rgb565 = s.output.subtype == MediaSubtype::rgb565;
         const AVPixelFormat target = rgb565 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR24;
         const int stride = w * (rgb565 ? 2 : 3);
-        scaler = sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h, target, SWS_POINT, nullptr,
-                                      nullptr, nullptr);
+        scaler = ff.sws_getCachedContext(scaler, w, h, AVPixelFormat(frame->format), w, h, target, SWS_POINT, nullptr,
+                                         nullptr, nullptr);
         if (!scaler) return false;
         reserve(std::size_t(stride) * std::size_t(h));
         // Bottom-up: the first row written is the buffer's last.
         std::uint8_t* planes[4] = {buffer.data() + std::size_t(stride) * std::size_t(h - 1), nullptr, nullptr, nullptr};
         const int strides[4] = {-stride, 0, 0, 0};
-        sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
+        ff.sws_scale(scaler, frame->data, frame->linesize, 0, h, planes, strides);
         return true;
     }
 
@@ -319,35 +310,35 @@ private:
         // converter is made again for the frame it is given.
         const bool same_input = resampler && resampler_stream == s.stream->index && resampler_format == frame->format &&
                                 resampler_rate == frame->sample_rate &&
-                                av_channel_layout_compare(&resampler_layout, &frame->ch_layout) == 0;
+                                ff.av_channel_layout_compare(&resampler_layout, &frame->ch_layout) == 0;
         if (!same_input) {
-            swr_free(&resampler);
+            ff.swr_free(&resampler);
             AVChannelLayout layout;
-            av_channel_layout_default(&layout, s.output.channels);
+            ff.av_channel_layout_default(&layout, s.output.channels);
             const int made =
-                swr_alloc_set_opts2(&resampler, &layout, AV_SAMPLE_FMT_S16, s.output.rate, &frame->ch_layout,
-                                    AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
-            av_channel_layout_uninit(&layout);
-            if (made < 0 || swr_init(resampler) < 0) {
-                swr_free(&resampler);
+                ff.swr_alloc_set_opts2(&resampler, &layout, AV_SAMPLE_FMT_S16, s.output.rate, &frame->ch_layout,
+                                       AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+            ff.av_channel_layout_uninit(&layout);
+            if (made < 0 || ff.swr_init(resampler) < 0) {
+                ff.swr_free(&resampler);
                 return false;
             }
             resampler_stream = s.stream->index;
             resampler_format = frame->format;
             resampler_rate = frame->sample_rate;
-            av_channel_layout_uninit(&resampler_layout);
-            if (av_channel_layout_copy(&resampler_layout, &frame->ch_layout) < 0) {
-                swr_free(&resampler);
+            ff.av_channel_layout_uninit(&resampler_layout);
+            if (ff.av_channel_layout_copy(&resampler_layout, &frame->ch_layout) < 0) {
+                ff.swr_free(&resampler);
                 return false;
             }
         }
         const int frame_bytes = s.output.channels * 2;
-        const int room = swr_get_out_samples(resampler, frame->nb_samples);
+        const int room = ff.swr_get_out_samples(resampler, frame->nb_samples);
         if (room < 0) return false;
         reserve(std::size_t(room) * std::size_t(frame_bytes));
         std::uint8_t* planes[1] = {buffer.data()};
-        const int got = swr_convert(resampler, planes, room, const_cast<const std::uint8_t**>(frame->extended_data),
-                                    frame->nb_samples);
+        const int got = ff.swr_convert(resampler, planes, room, const_cast<const std::uint8_t**>(frame->extended_data),
+                                       frame->nb_samples);
         if (got < 0) return false;
         buffer_size = std::size_t(got) * std::size_t(frame_bytes);
         return true;
@@ -358,6 +349,7 @@ private:
         buffer_size = size;
     }
 
+    const FfmpegApi& ff;
     AVFormatContext* format = nullptr;
     std::vector<ReaderStream> streams;
     AVPacket* packet = nullptr;
@@ -384,7 +376,9 @@ private:
 }  // namespace
 
 MediaReader* MediaReader::create() {
-    auto reader = std::make_unique<FfmpegReader>();
+    const FfmpegApi* api = ffmpeg_api();
+    if (!api) return nullptr;
+    auto reader = std::make_unique<FfmpegReader>(*api);
     return reader->valid() ? reader.release() : nullptr;
 }
 

@@ -11,16 +11,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
-#include "ffmpeg_common.h"
+#include "ffmpeg_api.h"
 #include "platform/media.h"
 
 namespace plat {
@@ -79,14 +70,11 @@ constexpr MediaSubtype kVideoInputFormats[] = {MediaSubtype::rgb555, MediaSubtyp
 
 class FfmpegWriter final : public MediaWriter {
 public:
-    FfmpegWriter() {
-        media_log_quiet();
-        packet = av_packet_alloc();
-    }
+    explicit FfmpegWriter(const FfmpegApi& api) : ff(api) { packet = ff.av_packet_alloc(); }
     ~FfmpegWriter() override {
         if (writing) end_writing();
         release();
-        av_packet_free(&packet);
+        ff.av_packet_free(&packet);
     }
     bool valid() const { return packet != nullptr; }
 
@@ -144,7 +132,7 @@ public:
 
     bool begin_writing() override {
         if (writing || output_path.empty() || input_total == 0) return false;
-        if (avformat_alloc_output_context2(&format, nullptr, "asf", output_path.c_str()) < 0) return false;
+        if (ff.avformat_alloc_output_context2(&format, nullptr, "asf", output_path.c_str()) < 0) return false;
         // The same samples give the same file: no dates or encoder names in it.
         format->flags |= AVFMT_FLAG_BITEXACT;
         for (std::int32_t i = 0; i < input_total; ++i) {
@@ -153,8 +141,8 @@ public:
             const bool made = in.major == MediaMajor::video ? open_video(in) : open_audio(in);
             if (!made) return fail();
         }
-        if (avio_open(&format->pb, output_path.c_str(), AVIO_FLAG_WRITE) < 0) return fail();
-        if (avformat_write_header(format, nullptr) < 0) return fail();
+        if (ff.avio_open(&format->pb, output_path.c_str(), AVIO_FLAG_WRITE) < 0) return fail();
+        if (ff.avformat_write_header(format, nullptr) < 0) return fail();
         writing = true;
         return true;
     }
@@ -175,7 +163,7 @@ public:
             if (in.major == MediaMajor::audio) ok = drain_audio(in, true) && ok;
             ok = encode(in, nullptr) && ok;
         }
-        ok = av_write_trailer(format) == 0 && ok;
+        ok = ff.av_write_trailer(format) == 0 && ok;
         writing = false;
         release();
         return ok;
@@ -190,20 +178,20 @@ private:
     void release() {
         for (std::int32_t i = 0; i < input_total; ++i) {
             WriterInput& in = inputs[i];
-            avcodec_free_context(&in.encoder);
-            av_frame_free(&in.frame);
-            sws_freeContext(in.scaler);
+            ff.avcodec_free_context(&in.encoder);
+            ff.av_frame_free(&in.frame);
+            ff.sws_freeContext(in.scaler);
             in.scaler = nullptr;
-            swr_free(&in.resampler);
-            if (in.fifo) av_audio_fifo_free(in.fifo);
+            ff.swr_free(&in.resampler);
+            if (in.fifo) ff.av_audio_fifo_free(in.fifo);
             in.fifo = nullptr;
             in.stream = nullptr;
             in.next_pts = 0;
             in.last_pts = -1;
         }
         if (format) {
-            if (format->pb) avio_closep(&format->pb);
-            avformat_free_context(format);
+            if (format->pb) ff.avio_closep(&format->pb);
+            ff.avformat_free_context(format);
             format = nullptr;
         }
     }
@@ -211,20 +199,20 @@ private:
     bool add_stream(WriterInput& in, const AVCodec* codec) {
         if (format->oformat->flags & AVFMT_GLOBALHEADER) in.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         in.encoder->flags |= AV_CODEC_FLAG_BITEXACT;
-        if (avcodec_open2(in.encoder, codec, nullptr) < 0) return false;
-        in.stream = avformat_new_stream(format, nullptr);
-        if (!in.stream || avcodec_parameters_from_context(in.stream->codecpar, in.encoder) < 0) return false;
+        if (ff.avcodec_open2(in.encoder, codec, nullptr) < 0) return false;
+        in.stream = ff.avformat_new_stream(format, nullptr);
+        if (!in.stream || ff.avcodec_parameters_from_context(in.stream->codecpar, in.encoder) < 0) return false;
         in.stream->time_base = in.encoder->time_base;
-        in.frame = av_frame_alloc();
+        in.frame = ff.av_frame_alloc();
         return in.frame != nullptr;
     }
 
     bool open_video(WriterInput& in) {
         const MediaProfile::Video& v = profile.video;
         const bool wmv1 = std::string(v.codec) == "WMV1";
-        const AVCodec* codec = avcodec_find_encoder(wmv1 ? AV_CODEC_ID_WMV1 : AV_CODEC_ID_WMV2);
+        const AVCodec* codec = ff.avcodec_find_encoder(wmv1 ? AV_CODEC_ID_WMV1 : AV_CODEC_ID_WMV2);
         if (!codec) return false;
-        in.encoder = avcodec_alloc_context3(codec);
+        in.encoder = ff.avcodec_alloc_context3(codec);
         if (!in.encoder) return false;
         // The encoder works on even sizes.
         const int width = (v.width > 0 ? v.width : in.format.width) & ~1;
@@ -236,7 +224,7 @@ private:
         e->height = height;
         e->pix_fmt = AV_PIX_FMT_YUV420P;
         e->time_base = av_make_q(1, 1);
-        av_reduce(&e->time_base.num, &e->time_base.den, frame_time, kHundredNs.den, 1 << 30);
+        ff.av_reduce(&e->time_base.num, &e->time_base.den, frame_time, kHundredNs.den, 1 << 30);
         e->bit_rate = v.bit_rate > 0 ? v.bit_rate : kDefaultVideoBitRate;
         e->gop_size =
             v.key_spacing > 0 ? int(std::clamp<std::int64_t>(v.key_spacing / frame_time, 1, kMaxKeySpacingFrames)) : 12;
@@ -245,57 +233,59 @@ private:
         in.frame->format = e->pix_fmt;
         in.frame->width = width;
         in.frame->height = height;
-        if (av_frame_get_buffer(in.frame, 0) < 0) return false;
-        in.scaler = sws_getContext(in.format.width, in.format.height, pixel_format(in.format.subtype), width, height,
-                                   e->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (ff.av_frame_get_buffer(in.frame, 0) < 0) return false;
+        in.scaler = ff.sws_getContext(in.format.width, in.format.height, pixel_format(in.format.subtype), width, height,
+                                      e->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
         return in.scaler != nullptr;
     }
 
     bool open_audio(WriterInput& in) {
         const MediaProfile::Audio& a = profile.audio;
-        const AVCodec* codec = avcodec_find_encoder(a.format_tag == kTagWma1 ? AV_CODEC_ID_WMAV1 : AV_CODEC_ID_WMAV2);
+        const AVCodec* codec =
+            ff.avcodec_find_encoder(a.format_tag == kTagWma1 ? AV_CODEC_ID_WMAV1 : AV_CODEC_ID_WMAV2);
         if (!codec || !codec->sample_fmts) return false;
-        in.encoder = avcodec_alloc_context3(codec);
+        in.encoder = ff.avcodec_alloc_context3(codec);
         if (!in.encoder) return false;
         AVCodecContext* e = in.encoder;
         e->sample_fmt = codec->sample_fmts[0];
         e->sample_rate = a.rate > 0 ? a.rate : (in.format.rate > 0 ? in.format.rate : kDefaultAudioRate);
-        av_channel_layout_default(&e->ch_layout,
-                                  a.channels == 2 || (a.channels == 0 && in.format.channels == 2) ? 2 : 1);
+        ff.av_channel_layout_default(&e->ch_layout,
+                                     a.channels == 2 || (a.channels == 0 && in.format.channels == 2) ? 2 : 1);
         e->bit_rate = a.bit_rate > 0 ? a.bit_rate : kDefaultAudioBitRate;
         e->time_base = av_make_q(1, e->sample_rate);
         if (!add_stream(in, codec)) return false;
         AVChannelLayout source;
-        av_channel_layout_default(&source, in.format.channels);
+        ff.av_channel_layout_default(&source, in.format.channels);
         const AVSampleFormat source_format = in.format.bits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
-        const int made = swr_alloc_set_opts2(&in.resampler, &e->ch_layout, e->sample_fmt, e->sample_rate, &source,
-                                             source_format, in.format.rate, 0, nullptr);
-        av_channel_layout_uninit(&source);
-        if (made < 0 || swr_init(in.resampler) < 0) return false;
-        in.fifo = av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, e->frame_size > 0 ? e->frame_size : 1);
+        const int made = ff.swr_alloc_set_opts2(&in.resampler, &e->ch_layout, e->sample_fmt, e->sample_rate, &source,
+                                                source_format, in.format.rate, 0, nullptr);
+        ff.av_channel_layout_uninit(&source);
+        if (made < 0 || ff.swr_init(in.resampler) < 0) return false;
+        in.fifo =
+            ff.av_audio_fifo_alloc(e->sample_fmt, e->ch_layout.nb_channels, e->frame_size > 0 ? e->frame_size : 1);
         if (!in.fifo) return false;
         in.frame->format = e->sample_fmt;
         in.frame->nb_samples = e->frame_size;
-        if (av_channel_layout_copy(&in.frame->ch_layout, &e->ch_layout) < 0) return false;
+        if (ff.av_channel_layout_copy(&in.frame->ch_layout, &e->ch_layout) < 0) return false;
         in.frame->sample_rate = e->sample_rate;
         // The encoder's packets come this many samples before their frames;
         // starting there keeps every time in the file at 0 or later, so that
         // the muxer does not shift the whole file to make room.
         in.next_pts = e->initial_padding;
-        return av_frame_get_buffer(in.frame, 0) >= 0;
+        return ff.av_frame_get_buffer(in.frame, 0) >= 0;
     }
 
     bool write_video(WriterInput& in, std::int64_t time, const void* data, std::uint32_t size) {
         const int bpp = bytes_per_pixel(in.format.subtype);
         const std::size_t stride = std::size_t(in.format.width) * std::size_t(bpp);
         if (size < stride * std::size_t(in.format.height)) return false;
-        if (av_frame_make_writable(in.frame) < 0) return false;
+        if (ff.av_frame_make_writable(in.frame) < 0) return false;
         // Bottom-up rows: the scaler starts at the last one and walks back.
         const std::uint8_t* rows[4] = {
             static_cast<const std::uint8_t*>(data) + stride * std::size_t(in.format.height - 1), nullptr, nullptr,
             nullptr};
         const int strides[4] = {-int(stride), 0, 0, 0};
-        sws_scale(in.scaler, rows, strides, 0, in.format.height, in.frame->data, in.frame->linesize);
+        ff.sws_scale(in.scaler, rows, strides, 0, in.format.height, in.frame->data, in.frame->linesize);
         // The frame index the time falls on, kept rising.
         std::int64_t pts = (std::max<std::int64_t>(time, 0) + frame_time / 2) / frame_time;
         if (pts <= in.last_pts) pts = in.last_pts + 1;
@@ -315,24 +305,24 @@ private:
     // Converts `samples` input samples (none: what the resampler holds back)
     // and appends them to the encoder's queue.
     bool resample_into_fifo(WriterInput& in, const std::uint8_t** source, int samples) {
-        const int room = swr_get_out_samples(in.resampler, samples);
+        const int room = ff.swr_get_out_samples(in.resampler, samples);
         if (room < 0) return false;
         if (room == 0) return true;
-        if (av_audio_fifo_realloc(in.fifo, av_audio_fifo_size(in.fifo) + room) < 0) return false;
+        if (ff.av_audio_fifo_realloc(in.fifo, ff.av_audio_fifo_size(in.fifo) + room) < 0) return false;
         // The queue's own planes cannot be written behind its back: convert
         // into a scratch buffer of the encoder's format first.
         const int channels = in.encoder->ch_layout.nb_channels;
-        const int plane_count = av_sample_fmt_is_planar(in.encoder->sample_fmt) ? channels : 1;
+        const int plane_count = ff.av_sample_fmt_is_planar(in.encoder->sample_fmt) ? channels : 1;
         int line = 0;
-        const int need = av_samples_get_buffer_size(&line, channels, room, in.encoder->sample_fmt, 1);
+        const int need = ff.av_samples_get_buffer_size(&line, channels, room, in.encoder->sample_fmt, 1);
         if (need < 0) return false;
         if (scratch.size() < std::size_t(need)) scratch.resize(std::size_t(need));
         in.planes.resize(std::size_t(plane_count));
         for (int p = 0; p < plane_count; ++p)
             in.planes[std::size_t(p)] = scratch.data() + std::size_t(p) * std::size_t(line);
-        const int got = swr_convert(in.resampler, in.planes.data(), room, source, samples);
+        const int got = ff.swr_convert(in.resampler, in.planes.data(), room, source, samples);
         if (got < 0) return false;
-        return av_audio_fifo_write(in.fifo, reinterpret_cast<void**>(in.planes.data()), got) == got;
+        return ff.av_audio_fifo_write(in.fifo, reinterpret_cast<void**>(in.planes.data()), got) == got;
     }
 
     // Encodes every whole frame of the queue; at the end also the rest,
@@ -340,13 +330,13 @@ private:
     bool drain_audio(WriterInput& in, bool at_end) {
         if (at_end && !resample_into_fifo(in, nullptr, 0)) return false;
         const int frame_size = in.encoder->frame_size;
-        while (av_audio_fifo_size(in.fifo) >= frame_size || (at_end && av_audio_fifo_size(in.fifo) > 0)) {
-            if (av_frame_make_writable(in.frame) < 0) return false;
-            const int got = av_audio_fifo_read(in.fifo, reinterpret_cast<void**>(in.frame->data), frame_size);
+        while (ff.av_audio_fifo_size(in.fifo) >= frame_size || (at_end && ff.av_audio_fifo_size(in.fifo) > 0)) {
+            if (ff.av_frame_make_writable(in.frame) < 0) return false;
+            const int got = ff.av_audio_fifo_read(in.fifo, reinterpret_cast<void**>(in.frame->data), frame_size);
             if (got < 0) return false;
             if (got < frame_size)
-                av_samples_set_silence(in.frame->data, got, frame_size - got, in.encoder->ch_layout.nb_channels,
-                                       in.encoder->sample_fmt);
+                ff.av_samples_set_silence(in.frame->data, got, frame_size - got, in.encoder->ch_layout.nb_channels,
+                                          in.encoder->sample_fmt);
             in.frame->pts = in.next_pts;
             in.next_pts += frame_size;
             if (!encode(in, in.frame)) return false;
@@ -355,17 +345,18 @@ private:
     }
 
     bool encode(WriterInput& in, AVFrame* frame) {
-        if (avcodec_send_frame(in.encoder, frame) < 0) return false;
+        if (ff.avcodec_send_frame(in.encoder, frame) < 0) return false;
         for (;;) {
-            const int r = avcodec_receive_packet(in.encoder, packet);
+            const int r = ff.avcodec_receive_packet(in.encoder, packet);
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
             if (r < 0) return false;
-            av_packet_rescale_ts(packet, in.encoder->time_base, in.stream->time_base);
+            ff.av_packet_rescale_ts(packet, in.encoder->time_base, in.stream->time_base);
             packet->stream_index = in.stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0) return false;
+            if (ff.av_interleaved_write_frame(format, packet) < 0) return false;
         }
     }
 
+    const FfmpegApi& ff;
     MediaProfile profile;
     std::string output_path;
     WriterInput inputs[2];
@@ -380,7 +371,9 @@ private:
 }  // namespace
 
 MediaWriter* MediaWriter::create() {
-    auto writer = std::make_unique<FfmpegWriter>();
+    const FfmpegApi* api = ffmpeg_api();
+    if (!api) return nullptr;
+    auto writer = std::make_unique<FfmpegWriter>(*api);
     return writer->valid() ? writer.release() : nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/fx/video.h"
 #include "engine/ui2d/canvas.h"
 #include "platform/d3d9_headless.h"
+#include "platform/media.h"
 #include "tests/support/null_sound.h"
 
 void MovieTest::SetUp() {
@@ -52,4 +53,17 @@ int MovieTest::queued_sound_ms() const {
     for (int i = 0; i < sound3d.buffer_count; ++i)
         if (sound3d.buffers[i]->use_count > 0) bytes += sound3d.buffers[i]->size;
     return int(bytes * 1000 / (i64(video.rate) * video.channels * (video.bits / 8)));
+}
+
+MissingMediaRuntime::MissingMediaRuntime() { plat::media_reload_for_test(true); }
+
+MissingMediaRuntime::~MissingMediaRuntime() {
+    plat::media_reload_for_test(false);
+    Video::runtime_missing = false;
+}
+
+int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
 }

@@ -11,6 +11,19 @@
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/movie_writer.h"
 
+// While it lives, the movie libraries are missing: the media layer loads
+// them again and finds one absent. Afterwards they load again, and the
+// player's once-only flag is cleared.
+struct MissingMediaRuntime {
+    MissingMediaRuntime();
+    ~MissingMediaRuntime();
+    MissingMediaRuntime(const MissingMediaRuntime&) = delete;
+    MissingMediaRuntime& operator=(const MissingMediaRuntime&) = delete;
+};
+
+// How often `part` occurs in `text`.
+int count_of(const std::string& text, const std::string& part);
+
 class MovieTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/app/sys.h"
 #include "engine/fx/video_capture.h"
 #include "platform/media.h"
+#include "platform/msgbox.h"
 #include "tests/engine/fx/movie_fixture.h"
 
 namespace {
@@ -133,6 +135,32 @@ TEST_F(VideoCaptureTest, RecordsNothingWithoutTheSwitchAProfileOrAnInputForTheKi
         EXPECT_NE(said.find(VideoCapture::kProfileName), std::string::npos) << said;
         EXPECT_EQ(read_back(dir.file("noprofile.wmv")).frames, 0);
     }
+}
+
+// Without the movie libraries every start says so in a box, and nothing is
+// recorded or written.
+TEST_F(VideoCaptureTest, AMissingRuntimeIsSaidAtEveryStartAndNothingIsRecorded) {
+    {
+        const MissingMediaRuntime missing;
+        const int boxes = plat::message_box_count();
+        testing::internal::CaptureStderr();
+        VideoCapture capture;
+        const std::vector<u8> pixels = frame(2);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            capture.start("missing.wmv", 0, 3, kW, kH);
+            EXPECT_EQ(capture.open_flag, 0) << attempt;
+            EXPECT_EQ(capture.frame_buffer, nullptr) << attempt;
+            capture.write_frame(pixels.data(), 0);
+        }
+        capture.stop();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(plat::message_box_count(), boxes + 2);
+        EXPECT_EQ(count_of(said, "Windows Media Format 9 Series Runtime not installed"), 2) << said;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.wmv")));
+    // With the libraries back the recorder records.
+    record("back.wmv", 3, 2, 3);
+    EXPECT_EQ(read_back(dir.file("back.wmv")).frames, 3);
 }
 
 }  // namespace

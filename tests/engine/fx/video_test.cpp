@@ -16,6 +16,7 @@
 #include "engine/fx/video.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/screen_fade.h"
+#include "platform/msgbox.h"
 #include "tests/engine/fx/movie_fixture.h"
 
 namespace {
@@ -229,6 +230,35 @@ TEST_F(MovieTest, UnreadableFilesDoNotOpen) {
         EXPECT_NE(said.find(name), std::string::npos) << said;
     }
     EXPECT_EQ(source->buffers_queued(), 0);
+}
+
+// Without the movie libraries the first open says so in a box and every
+// later one fails without a word; once they are back, movies open again.
+TEST_F(MovieTest, AMissingRuntimeIsSaidOnceAndNoMovieOpens) {
+    const std::string path = movie("test.wmv");
+    {
+        const MissingMediaRuntime missing;
+        const int boxes = plat::message_box_count();
+        testing::internal::CaptureStderr();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            video.open(path.c_str(), &source);
+            EXPECT_EQ(video.open_flag, 0) << attempt;
+            EXPECT_EQ(video.texture, nullptr) << attempt;
+            EXPECT_EQ(video.update(0), Video::NOT_OPEN) << attempt;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(plat::message_box_count(), boxes + 1);
+        EXPECT_EQ(count_of(said,
+                           "Windows Media Format 9 Series Runtime is not installed on your machine - you will not be "
+                           "able to hear background and environmental music in the game."),
+                  1)
+            << said;
+        // The maintainer's line names the library that could not be loaded.
+        EXPECT_EQ(count_of(said, "cannot load libavformat.so."), 1) << said;
+        EXPECT_EQ(source->buffers_queued(), 0);
+    }
+    video.open(path.c_str(), &source);
+    EXPECT_EQ(video.open_flag, 1);
 }
 
 }  // namespace
