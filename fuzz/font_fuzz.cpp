@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } release{font};
         texture_directory.deinit();
         texture_manager.init();
-        font.init("FUZZFONT", data[0], data[1], data[2], data[3], data[4], data[5], 1, 0);
+        font.init({"FUZZFONT", data[0], data[1], data[2], data[3], data[4], data[5], 1, 0});
         font.text_width("A1 glyphs and gaps", -1, 0, 0, 1.0f);
         font.text_width("wrapped over a narrow width, again and again", -1, 12, 1, 1.5f);
         font.last_text_height(2, 1.0f);

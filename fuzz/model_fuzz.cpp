@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mesh.alloc(0, 0, 2, 4);
         a.def.state = AnimDef::STATE_LOADED;
         a.def.build_name_index();
-        if (a.def.anim_count > 0) a.def.apply_to_mesh(&mesh, 1, 0, 250, true, nullptr, nullptr, 0, nullptr, nullptr);
+        if (a.def.anim_count > 0) a.def.apply_to_mesh(&mesh, {.animation = 1, .time = 250, .loop = true});
         mesh.free();
     });
     fuzz::attempt([&] {

@@ -225,8 +225,8 @@ i32 HelpSystem::draw_box(i32 x, i32 y, const char* title, const char* text, i32 
     const i32 text_height = has_text ? box_lines(text_font, text, text_width) * (text_font.font_height + 4) + 5 : 0;
     if (level == 0) return 0;
 
-    HelpBoxLayout box = place_boxes(x, y, mouse_cursor.height, current_display_mode.width, current_display_mode.height,
-                                    level, title_width, title_height, text_width, text_height);
+    HelpBoxLayout box = place_boxes({x, y, mouse_cursor.height, current_display_mode.width, current_display_mode.height,
+                                     level, title_width, title_height, text_width, text_height});
     draw_one_box(title_font, title, box.x, box.title_y, box.title_width, box.title_height, kTitleFill, kTitleInk,
                  pass_flags);
     if (level == 2 && has_text)
@@ -258,8 +258,11 @@ void HelpSystem::draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 
                            {.gap = kLineGap, .modes = {1, 2, 0}});
 }
 
-HelpBoxLayout HelpSystem::place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width, i32 screen_height,
-                                      i32 level, i32 title_width, i32 title_height, i32 text_width, i32 text_height) {
+HelpBoxLayout HelpSystem::place_boxes(const HelpBoxRequest& request) {
+    const i32 mouse_x = request.mouse_x, mouse_y = request.mouse_y, cursor_height = request.cursor_height;
+    const i32 screen_width = request.screen_width, screen_height = request.screen_height, level = request.level;
+    i32 title_width = request.title_width, text_width = request.text_width;
+    const i32 title_height = request.title_height, text_height = request.text_height;
     HelpBoxLayout box{};
     if (level == 2) title_width = text_width = std::max(title_width, text_width);
     box.title_width = title_width;

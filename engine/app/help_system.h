@@ -28,6 +28,21 @@ struct HelpBoxLayout {
     i32 text_y, text_width, text_height;
 };
 
+// What the boxes are placed by: the pointer, the cursor image's height, the
+// screen's size, the help level and the measured sizes of both boxes.
+struct HelpBoxRequest {
+    i32 mouse_x = 0;
+    i32 mouse_y = 0;
+    i32 cursor_height = 0;
+    i32 screen_width = 0;
+    i32 screen_height = 0;
+    i32 level = 0;
+    i32 title_width = 0;
+    i32 title_height = 0;
+    i32 text_width = 0;
+    i32 text_height = 0;
+};
+
 class HelpSystem {
 public:
     static constexpr i32 MAX_ENTRIES = 600;
@@ -73,8 +88,7 @@ public:
     static i32 box_lines(Font2D& font, const char* text, i32 box_width);
     static void draw_one_box(Font2D& font, const char* text, i32 x, i32 y, i32 width, i32 height, u32 fill, u32 ink,
                              i32 pass_flags);
-    static HelpBoxLayout place_boxes(i32 mouse_x, i32 mouse_y, i32 cursor_height, i32 screen_width, i32 screen_height,
-                                     i32 level, i32 title_width, i32 title_height, i32 text_width, i32 text_height);
+    static HelpBoxLayout place_boxes(const HelpBoxRequest& request);
 
     // The boxes: text wrapped at kWrapWidth, inset kInsetX left and right,
     // kInsetTop above and kInsetBottom below, lines kLineGap apart; a

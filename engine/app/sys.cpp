@@ -99,9 +99,7 @@ i32 Sys::init_data() {
     sound3d.init();
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
-    for (const FontSpec& f : font_specs)
-        f.font->init(f.texture, f.cell_width, f.cell_height, f.per_row, f.first, f.last, f.gap, f.spacing, f.reduction,
-                     0);
+    for (const FontSpec& f : font_specs) f.font->init(f.layout);
     help_system.load("HELP.RES");
     game_set.init();
     // A data set without an STD set has no tables to open; the readers that

@@ -227,8 +227,13 @@ void Actor::prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node) {
         const i32 now = clock_now();
         if (now != shadow_posed_at) {
             advance_time(now);
-            anim->apply_to_mesh(shadow, anim_index, anim_part, float(anim_time), loop_mode != 0, base_def->bone_map,
-                                blend_on ? blend_keys : nullptr, blend_time, nullptr, nullptr);
+            anim->apply_to_mesh(shadow, {.animation = anim_index,
+                                         .part = anim_part,
+                                         .time = float(anim_time),
+                                         .loop = loop_mode != 0,
+                                         .bone_map = base_def->bone_map,
+                                         .blend_keys = blend_on ? blend_keys : nullptr,
+                                         .blend_time = blend_time});
             Skin* skin = base_def->model->skin;
             if (skin && skin->get_partner()) skin->get_partner()->deform(shadow);
             shadow_posed_at = now;

@@ -163,8 +163,15 @@ void Actor::recompute_sphere() {
 
 void Actor::pose_mesh(const ActorDef* d, Plane* level_mesh, i32 now) {
     advance_time(now);
-    anim->apply_to_mesh(level_mesh, anim_index, anim_part, float(anim_time), loop_mode != 0, d->bone_map,
-                        blend_on ? blend_keys : nullptr, blend_time, &hint_owner, key_hints);
+    anim->apply_to_mesh(level_mesh, {.animation = anim_index,
+                                     .part = anim_part,
+                                     .time = float(anim_time),
+                                     .loop = loop_mode != 0,
+                                     .bone_map = d->bone_map,
+                                     .blend_keys = blend_on ? blend_keys : nullptr,
+                                     .blend_time = blend_time,
+                                     .hint_owner = &hint_owner,
+                                     .hints = key_hints});
 }
 
 i32 Actor::prepare_parts(View* view, Plane** list, i32 now) {

@@ -261,13 +261,22 @@ i64 AnimDef::key_bytes() const {
 
 // ---- posing ----------------------------------------------------------------
 
-void AnimDef::apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, const i32* bone_map, AnimKey* blend_keys,
-                            float blend_time, AnimDef** hint_owner, i32* hints) {
-    if (k != 0) {
-        if (AnimDef* part = get_part(k))
-            part->apply_to_mesh(mesh, n, 0, time, loop, bone_map, blend_keys, blend_time, hint_owner, hints);
+void AnimDef::apply_to_mesh(Plane* mesh, const PoseOptions& options) {
+    if (options.part != 0) {
+        if (AnimDef* part = get_part(options.part)) {
+            PoseOptions whole = options;
+            whole.part = 0;
+            part->apply_to_mesh(mesh, whole);
+        }
         return;
     }
+    const i32 n = options.animation;
+    const float time = options.time, blend_time = options.blend_time;
+    const bool loop = options.loop;
+    const i32* bone_map = options.bone_map;
+    AnimKey* blend_keys = options.blend_keys;
+    AnimDef** hint_owner = options.hint_owner;
+    i32* hints = options.hints;
     if (state == STATE_HEADER) load(folder, name, false);
     // Animation number 0 names nothing: the bones stay as they are.
     const AnimRecord* record = get_animation(n, 0);

@@ -81,6 +81,25 @@ struct AnimRecord {
     u8 source_keys;
 };
 
+class AnimDef;
+
+// What apply_to_mesh poses: the animation number (0 names nothing) and part,
+// the time into it and whether it loops; the bone map from tracks to the
+// mesh's nodes (null: one to one); the captured pose to blend out of and the
+// blend's length (null: no blend); the per-bone key hints and their owner
+// (null: none kept).
+struct PoseOptions {
+    i32 animation = 0;
+    i32 part = 0;
+    float time = 0.0f;
+    bool loop = false;
+    const i32* bone_map = nullptr;
+    AnimKey* blend_keys = nullptr;
+    float blend_time = 0.0f;
+    AnimDef** hint_owner = nullptr;
+    i32* hints = nullptr;
+};
+
 class AnimDef {
 public:
     static constexpr i32 kMaxParts = 25;
@@ -134,8 +153,7 @@ public:
     void build_name_index();
 
     // ---- posing ----
-    void apply_to_mesh(Plane* mesh, i32 n, i32 k, float time, bool loop, const i32* bone_map, AnimKey* blend_keys,
-                       float blend_time, AnimDef** hint_owner, i32* hints);
+    void apply_to_mesh(Plane* mesh, const PoseOptions& options);
 
     void set_options_all(i32 attribute, u8 option);
     void set_options(i32 n, i32 attribute, u8 option);

@@ -329,10 +329,10 @@ void DrawOrderSorter::add_points_buffer(IDirect3DVertexBuffer9* buffer, i32 vert
     run->node_count = node_count;
 }
 
-void DrawOrderSorter::add_indexed(const void* vertices, i32 vertex_count, i32 low, i32 end, const u16* indices,
-                                  i32 first_index, i32 end_index, i32 primitives, TransformNode* nodes,
-                                  i32 node_count) {
+void DrawOrderSorter::add_indexed(const void* vertices, const u16* indices, const IndexedSpan& span) {
     if (!current_entry) return;
+    const i32 vertex_count = span.vertex_count, low = span.low, end = span.end;
+    const i32 first_index = span.first_index, end_index = span.end_index;
     u16 lo = u16(low), hi = u16(end);
     if (hi < lo) {
         lo = u16(vertex_count);
@@ -352,28 +352,26 @@ void DrawOrderSorter::add_indexed(const void* vertices, i32 vertex_count, i32 lo
     run->first_index = 0;
     run->indices = indices + first_index;
     run->index_buffer = nullptr;
-    run->primitive_count = primitives;
-    run->nodes = nodes;
-    run->node_count = node_count;
+    run->primitive_count = span.primitives;
+    run->nodes = span.nodes;
+    run->node_count = span.node_count;
 }
 
-void DrawOrderSorter::add_indexed_buffers(IDirect3DVertexBuffer9* vertex_buffer, i32 vertex_count, i32 low, i32 end,
-                                          IDirect3DIndexBuffer9* index_buffer, i32 first_index, i32 end_index,
-                                          i32 primitives, TransformNode* nodes, i32 node_count) {
-    (void)vertex_count;
+void DrawOrderSorter::add_indexed_buffers(IDirect3DVertexBuffer9* vertex_buffer, IDirect3DIndexBuffer9* index_buffer,
+                                          const IndexedSpan& span) {
     if (!current_entry) return;
     IndexedRun* run = next_indexed_run();
-    run->vertex_count = i32(u16(end)) - i32(u16(low));
-    run->low_vertex = u16(low);
+    run->vertex_count = i32(u16(span.end)) - i32(u16(span.low));
+    run->low_vertex = u16(span.low);
     run->vertices = nullptr;
     run->vertex_buffer = vertex_buffer;
-    run->index_count = end_index - first_index;
-    run->first_index = first_index;
+    run->index_count = span.end_index - span.first_index;
+    run->first_index = span.first_index;
     run->indices = nullptr;
     run->index_buffer = index_buffer;
-    run->primitive_count = primitives;
-    run->nodes = nodes;
-    run->node_count = node_count;
+    run->primitive_count = span.primitives;
+    run->nodes = span.nodes;
+    run->node_count = span.node_count;
 }
 
 // ---- records ----------------------------------------------------------------------

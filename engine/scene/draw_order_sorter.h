@@ -44,6 +44,22 @@ struct VertexRun {
     VertexRun* next;
 };
 
+// What an indexed run given to the sorter draws: the vertices low to end
+// (one past the last) of vertex_count, the indices first_index to end_index
+// (one past the last) making `primitives`, and the submitter's transform
+// nodes. An end below low makes the sorter compute the vertex range from the
+// indices (array runs only).
+struct IndexedSpan {
+    i32 vertex_count = 0;
+    i32 low = 0;
+    i32 end = 0;
+    i32 first_index = 0;
+    i32 end_index = 0;
+    i32 primitives = 0;
+    TransformNode* nodes = nullptr;
+    i32 node_count = 0;
+};
+
 struct IndexedRun {
     i32 vertex_count;
     i32 low_vertex;
@@ -146,12 +162,10 @@ public:
                     i32 node_count);
     void add_points_buffer(IDirect3DVertexBuffer9* buffer, i32 vertex_count, i32 first, i32 end, i32 primitives,
                            TransformNode* nodes, i32 node_count);
-    // An end below low makes the sorter compute the range from the indices.
-    void add_indexed(const void* vertices, i32 vertex_count, i32 low, i32 end, const u16* indices, i32 first_index,
-                     i32 end_index, i32 primitives, TransformNode* nodes, i32 node_count);
-    void add_indexed_buffers(IDirect3DVertexBuffer9* vertex_buffer, i32 vertex_count, i32 low, i32 end,
-                             IDirect3DIndexBuffer9* index_buffer, i32 first_index, i32 end_index, i32 primitives,
-                             TransformNode* nodes, i32 node_count);
+    // Indexed runs: vertices and indices as arrays, or as device buffers.
+    void add_indexed(const void* vertices, const u16* indices, const IndexedSpan& span);
+    void add_indexed_buffers(IDirect3DVertexBuffer9* vertex_buffer, IDirect3DIndexBuffer9* index_buffer,
+                             const IndexedSpan& span);
 
     i32 bucket_total() const { return bucket_count; }
     const DrawOrderBucket* bucket(i32 n) const { return n >= 0 && n < bucket_count ? &buckets[n] : nullptr; }

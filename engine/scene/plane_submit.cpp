@@ -101,13 +101,15 @@ void Plane::submit_to_sorter(DrawOrderSorter* sorter, View* view, i32 pass) {
         if (!dynamic) {
             key->primitive_kind = kPrimitiveTriangle;
             sorter->begin_entry();
-            sorter->add_indexed_buffers(vertex_buffer, vertex_count, low, high + 1, index_buffer, cursor * 3,
-                                        run.end * 3, run.end - cursor, run_nodes, run_node_count);
+            sorter->add_indexed_buffers(
+                vertex_buffer, index_buffer,
+                {vertex_count, low, high + 1, cursor * 3, run.end * 3, run.end - cursor, run_nodes, run_node_count});
         } else if (!has_lines) {
             key->primitive_kind = kPrimitiveTriangle;
             sorter->begin_entry();
-            sorter->add_indexed(vertex_array, vertex_count, low, high + 1, indices, cursor * 3, run.end * 3,
-                                run.end - cursor, run_nodes, run_node_count);
+            sorter->add_indexed(
+                vertex_array, indices,
+                {vertex_count, low, high + 1, cursor * 3, run.end * 3, run.end - cursor, run_nodes, run_node_count});
         } else {
             // Sub-runs of one primitive kind each.
             for (i32 s = cursor; s < run.end;) {
@@ -117,16 +119,17 @@ void Plane::submit_to_sorter(DrawOrderSorter* sorter, View* view, i32 pass) {
                 key->primitive_kind = kind_here;
                 sorter->begin_entry();
                 if (kind_here == kPrimitiveTriangle) {
-                    sorter->add_indexed(vertex_array, vertex_count, low, high + 1, indices, s * 3, e * 3, e - s,
-                                        run_nodes, run_node_count);
+                    sorter->add_indexed(vertex_array, indices,
+                                        {vertex_count, low, high + 1, s * 3, e * 3, e - s, run_nodes, run_node_count});
                 } else {
                     for (i32 p = s; p < e; ++p) {
                         if (kind_here == kPrimitivePoint) {
                             const i32 v = indices[p * 3];
                             sorter->add_points(vertex_array, vertex_count, v, v + 1, 1, run_nodes, run_node_count);
                         } else {
-                            sorter->add_indexed(vertex_array, vertex_count, vertex_count, 0, indices, p * 3, p * 3 + 2,
-                                                1, run_nodes, run_node_count);
+                            sorter->add_indexed(
+                                vertex_array, indices,
+                                {vertex_count, vertex_count, 0, p * 3, p * 3 + 2, 1, run_nodes, run_node_count});
                         }
                     }
                 }

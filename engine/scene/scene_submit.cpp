@@ -143,13 +143,13 @@ void SceneGroup::submit_triangles(DrawOrderSorter* s, TransformNode* nodes, i32 
                                   const u16* indices, i32 v, i32 n) {
     if (!vertices || !indices || v <= 0 || n <= 0) return;
     if (v < kRunVertices && n < kRunIndices) {
-        s->add_indexed(vertices, v, 0, v, indices, 0, n, n / 3, nodes, node_count);
+        s->add_indexed(vertices, indices, {v, 0, v, 0, n, n / 3, nodes, node_count});
         return;
     }
     if (v < kRunVertices) {
         for (i32 start = 0; start < n; start += kRunIndices) {
             const i32 length = std::min(kRunIndices, n - start);
-            s->add_indexed(vertices, v, 0, v, indices, start, start + length, length / 3, nodes, node_count);
+            s->add_indexed(vertices, indices, {v, 0, v, start, start + length, length / 3, nodes, node_count});
         }
         return;
     }
@@ -173,7 +173,7 @@ void SceneGroup::submit_triangles(DrawOrderSorter* s, TransformNode* nodes, i32 
             continue;
         }
         const i32 length = end - start;
-        s->add_indexed(vertices, v, low, high + 1, indices, start, end, length / 3, nodes, node_count);
+        s->add_indexed(vertices, indices, {v, low, high + 1, start, end, length / 3, nodes, node_count});
         start = end;
     }
 }

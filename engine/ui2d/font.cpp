@@ -126,8 +126,11 @@ Font2D::Font2D()
       glyphs(nullptr),
       glyph_count(0) {}
 
-bool Font2D::init(const char* name, i32 cell_width, i32 cell_height, i32 per_row, i32 first_char, i32 last_char,
-                  i32 gap, i32 char_spacing, i32 width_reduction, i32 /*unused*/) {
+bool Font2D::init(const FontLayout& layout) {
+    const char* name = layout.texture;
+    const i32 cell_width = layout.cell_width, cell_height = layout.cell_height, per_row = layout.per_row;
+    const i32 first_char = layout.first, last_char = layout.last, gap = layout.gap;
+    const i32 char_spacing = layout.spacing, width_reduction = layout.reduction;
     if (loaded) free();
     texture = texture_manager.load(name, TextureManager::LOAD_IMAGE, false, false);
     texture_manager.wait_for_loads();
@@ -648,26 +651,26 @@ i32 Font2D::measure_lines(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, i32 
 }
 
 const FontSpec font_specs[kFontCount] = {
-    {&font_futura_12_bold_outline, "font_futura_12_bold_outline", 18, 18, 53, 33, 255, 1, 0, 0},
-    {&font_futura_14_bold, "font_futura_14_bold", 18, 18, 53, 33, 255, 1, 0, 0},
-    {&font_cc_large_font, "CC_large_font", 28, 28, 53, 33, 255, 1, 0, 0},
-    {&font_verdana_10, "font_verdana_10", 12, 12, 39, 33, 255, 1, 1, 0},
-    {&font_verdana_10_bold, "font_verdana_10_bold", 12, 12, 39, 33, 255, 1, 1, 0},
-    {&font_verdana10_reg_outline, "verdana10_reg_outline", 14, 14, 69, 33, 255, 1, 0, 0},
-    {&font_verdana10_bold_outline, "verdana10_bold_outline", 14, 14, 69, 33, 255, 1, 0, 0},
-    {&font_verdana10_reg_outline_shadow, "verdana10_reg_outline_shadow", 17, 17, 56, 33, 255, 1, 0, 0},
-    {&font_verdana10_bold_outline_shadow, "verdana10_bold_outline_shadow", 17, 17, 56, 33, 255, 1, 0, 0},
-    {&font_verdana_12, "font_verdana_12", 14, 14, 34, 33, 255, 1, 1, 0},
-    {&font_verdana_12_bold, "font_verdana_12_bold", 14, 14, 34, 33, 255, 1, 1, 0},
-    {&font_verdana12_bold_outline, "verdana12_bold_outline", 16, 16, 60, 33, 255, 1, 0, 0},
-    {&font_verdana12_bold_outline_shadow, "verdana12_bold_outline_shadow", 19, 19, 51, 33, 255, 1, 0, 0},
-    {&font_futura_xblk_12_bold_shadow_crop, "FUTURA XBLK 12 BOLD SHADOW crop", 18, 18, 25, 33, 57, 1, 1, 0},
-    {&font_futura_xblk_20_bold_shadow_crop, "FUTURA XBLK 20 BOLD SHADOW crop", 28, 28, 25, 33, 57, 1, 1, 0},
-    {&font_zapf_chancery_20, "zapf chancery 20", 28, 28, 35, 33, 255, 1, 1, 0},
-    {&font_square721_14, "square721 14", 20, 20, 48, 33, 255, 1, 1, 0},
-    {&font_poster_bodoni_20, "poster bodoni 20", 28, 28, 35, 33, 255, 1, 1, 0},
-    {&font_impact_20, "impact 20", 28, 28, 35, 33, 255, 1, 1, 0},
-    {&font_glass_gauge_14, "glass gauge 14", 20, 20, 48, 33, 255, 1, 1, 0},
-    {&font_blacklight_d_20, "blacklight d 20", 28, 28, 35, 33, 255, 1, 1, 0},
-    {&font_baker_signet_14, "baker signet 14", 20, 20, 48, 33, 255, 1, 1, 0},
+    {&font_futura_12_bold_outline, {"font_futura_12_bold_outline", 18, 18, 53, 33, 255, 1, 0, 0}},
+    {&font_futura_14_bold, {"font_futura_14_bold", 18, 18, 53, 33, 255, 1, 0, 0}},
+    {&font_cc_large_font, {"CC_large_font", 28, 28, 53, 33, 255, 1, 0, 0}},
+    {&font_verdana_10, {"font_verdana_10", 12, 12, 39, 33, 255, 1, 1, 0}},
+    {&font_verdana_10_bold, {"font_verdana_10_bold", 12, 12, 39, 33, 255, 1, 1, 0}},
+    {&font_verdana10_reg_outline, {"verdana10_reg_outline", 14, 14, 69, 33, 255, 1, 0, 0}},
+    {&font_verdana10_bold_outline, {"verdana10_bold_outline", 14, 14, 69, 33, 255, 1, 0, 0}},
+    {&font_verdana10_reg_outline_shadow, {"verdana10_reg_outline_shadow", 17, 17, 56, 33, 255, 1, 0, 0}},
+    {&font_verdana10_bold_outline_shadow, {"verdana10_bold_outline_shadow", 17, 17, 56, 33, 255, 1, 0, 0}},
+    {&font_verdana_12, {"font_verdana_12", 14, 14, 34, 33, 255, 1, 1, 0}},
+    {&font_verdana_12_bold, {"font_verdana_12_bold", 14, 14, 34, 33, 255, 1, 1, 0}},
+    {&font_verdana12_bold_outline, {"verdana12_bold_outline", 16, 16, 60, 33, 255, 1, 0, 0}},
+    {&font_verdana12_bold_outline_shadow, {"verdana12_bold_outline_shadow", 19, 19, 51, 33, 255, 1, 0, 0}},
+    {&font_futura_xblk_12_bold_shadow_crop, {"FUTURA XBLK 12 BOLD SHADOW crop", 18, 18, 25, 33, 57, 1, 1, 0}},
+    {&font_futura_xblk_20_bold_shadow_crop, {"FUTURA XBLK 20 BOLD SHADOW crop", 28, 28, 25, 33, 57, 1, 1, 0}},
+    {&font_zapf_chancery_20, {"zapf chancery 20", 28, 28, 35, 33, 255, 1, 1, 0}},
+    {&font_square721_14, {"square721 14", 20, 20, 48, 33, 255, 1, 1, 0}},
+    {&font_poster_bodoni_20, {"poster bodoni 20", 28, 28, 35, 33, 255, 1, 1, 0}},
+    {&font_impact_20, {"impact 20", 28, 28, 35, 33, 255, 1, 1, 0}},
+    {&font_glass_gauge_14, {"glass gauge 14", 20, 20, 48, 33, 255, 1, 1, 0}},
+    {&font_blacklight_d_20, {"blacklight d 20", 28, 28, 35, 33, 255, 1, 1, 0}},
+    {&font_baker_signet_14, {"baker signet 14", 20, 20, 48, 33, 255, 1, 1, 0}},
 };

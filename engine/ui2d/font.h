@@ -30,10 +30,9 @@ public:
 
     Font2D();
 
-    // The last argument is accepted and not used. A font that is loaded is
-    // freed and rebuilt. A missing or unready texture is fatal.
-    bool init(const char* texture_name, i32 cell_width, i32 cell_height, i32 per_row, i32 first, i32 last, i32 gap,
-              i32 spacing, i32 reduction, i32 unused = 0);
+    // A font that is loaded is freed and rebuilt. A missing or unready
+    // texture is fatal.
+    bool init(const struct FontLayout& layout);
     bool free();
 
     bool has_glyph(u32 c) const;
@@ -96,11 +95,26 @@ private:
                           const ParagraphOptions& options);
 };
 
-// The parameters with which the application shell builds each global font.
+// How a font's texture is cut into glyphs: cells of cell_width x
+// cell_height, per_row to a row, `gap` pixels apart and from the edges, for
+// the characters first to last; `spacing` pixels between drawn glyphs, and
+// every glyph `reduction` pixels narrower than its ink.
+struct FontLayout {
+    const char* texture = nullptr;
+    i32 cell_width = 0;
+    i32 cell_height = 0;
+    i32 per_row = 0;
+    i32 first = 0;
+    i32 last = 0;
+    i32 gap = 0;
+    i32 spacing = 0;
+    i32 reduction = 0;
+};
+
+// The layout with which the application shell builds each global font.
 struct FontSpec {
     Font2D* font;
-    const char* texture;
-    i32 cell_width, cell_height, per_row, first, last, gap, spacing, reduction;
+    FontLayout layout;
 };
 
 constexpr i32 kFontCount = 22;

@@ -36,8 +36,7 @@ protected:
         texture_manager.init();
         for (const FontSpec& spec : font_specs) {
             if (spec.font == &font_verdana_12_bold || spec.font == &font_verdana_10) {
-                ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row, spec.first,
-                                            spec.last, spec.gap, spec.spacing, spec.reduction, 0));
+                ASSERT_TRUE(spec.font->init(spec.layout));
             }
         }
         ASSERT_TRUE(canvas.recreate());

@@ -385,8 +385,8 @@ TEST(HelpBoxPlacement, Cases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HelpBoxLayout got = HelpSystem::place_boxes(c.mouse_x, c.mouse_y, 32, 640, 480, c.level, c.title_w, c.title_h,
-                                                    c.text_w, c.text_h);
+        HelpBoxLayout got = HelpSystem::place_boxes(
+            {c.mouse_x, c.mouse_y, 32, 640, 480, c.level, c.title_w, c.title_h, c.text_w, c.text_h});
         EXPECT_EQ(got.x, c.want.x);
         EXPECT_EQ(got.title_y, c.want.title_y);
         EXPECT_EQ(got.title_width, c.want.title_width);

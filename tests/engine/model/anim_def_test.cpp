@@ -69,9 +69,9 @@ TEST_F(AnimDefTest, LoopingWrapsAndClampingHoldsTheLastKey) {
     AnimKey captured{};
     captured.rotation.w = 1;
     captured.translation = {-100, 0, 0};
-    def.apply_to_mesh(&mesh, n, 0, 2500, true, nullptr, &captured, 300, nullptr, nullptr);
+    def.apply_to_mesh(&mesh, {.animation = n, .time = 2500, .loop = true, .blend_keys = &captured, .blend_time = 300});
     EXPECT_FLOAT_EQ(where(0).x, 5) << "2.5 durations loop to half way, without a blend";
-    def.apply_to_mesh(&mesh, n, 0, 2500, false, nullptr, nullptr, 0, nullptr, nullptr);
+    def.apply_to_mesh(&mesh, {.animation = n, .time = 2500});
     EXPECT_FLOAT_EQ(where(0).x, 10) << "past its end a one-shot animation holds the last key";
     EXPECT_EQ(mesh.nodes[0].dirty, 1);
 }
@@ -89,13 +89,19 @@ TEST_F(AnimDefTest, StartsBlendOutOfTheCapturedPose) {
     captured[0].translation = {-100, 0, 0};
     AnimDef* owner = nullptr;
     i32 hints[2] = {-1, -1};
-    def.apply_to_mesh(&mesh, 1, 0, 160, false, nullptr, captured, 300, &owner, hints);
+    def.apply_to_mesh(
+        &mesh,
+        {.animation = 1, .time = 160, .blend_keys = captured, .blend_time = 300, .hint_owner = &owner, .hints = hints});
     EXPECT_FLOAT_EQ(where(0).x, -34) << "half way from the captured pose to the key after start + 300";
     EXPECT_EQ(owner, &def);
     EXPECT_EQ(hints[0], 0);
-    def.apply_to_mesh(&mesh, 1, 0, 320, false, nullptr, captured, 300, &owner, hints);
+    def.apply_to_mesh(
+        &mesh,
+        {.animation = 1, .time = 320, .blend_keys = captured, .blend_time = 300, .hint_owner = &owner, .hints = hints});
     EXPECT_FLOAT_EQ(where(0).x, 32);
-    def.apply_to_mesh(&mesh, 1, 0, 660, false, nullptr, captured, 300, &owner, hints);
+    def.apply_to_mesh(
+        &mesh,
+        {.animation = 1, .time = 660, .blend_keys = captured, .blend_time = 300, .hint_owner = &owner, .hints = hints});
     EXPECT_FLOAT_EQ(where(0).x, 66);
     EXPECT_EQ(hints[0], 1);
     EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 77);
@@ -110,7 +116,7 @@ TEST_F(AnimDefTest, BoneMapsRouteTracksAndSkipMissingBones) {
     make_mesh(2);
     mesh.nodes[0].local._41 = 9;
     const i32 map[2] = {BoneTree::kNone, 0};
-    def.apply_to_mesh(&mesh, 1, 0, 0, false, map, nullptr, 0, nullptr, nullptr);
+    def.apply_to_mesh(&mesh, {.animation = 1, .bone_map = map});
     EXPECT_FLOAT_EQ(where(0).x, 2);
     EXPECT_FLOAT_EQ(mesh.nodes[1].local._41, 0);
 }
@@ -155,7 +161,7 @@ TEST_F(AnimDefTest, AnAlphaTrackMakesTheMaterialBlendedAndKeepsItWhite) {
     make_mesh(1);
     mesh.materials[0].shade_mode = 0;
     mesh.materials[0].pass = 1;
-    def.apply_to_mesh(&mesh, 1, 0, 500, false, nullptr, nullptr, 0, nullptr, nullptr);
+    def.apply_to_mesh(&mesh, {.animation = 1, .time = 500});
     const Material& m = mesh.materials[0];
     EXPECT_EQ(m.color.r, 255);
     EXPECT_EQ(m.color.g, 255);

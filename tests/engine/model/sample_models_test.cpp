@@ -43,7 +43,7 @@ protected:
     D3DVECTOR left_foot(float time) {
         Plane* mesh = def.model->mesh;
         i32 walk = anim.find_animation_number("walk", 0, nullptr);
-        anim.apply_to_mesh(mesh, walk, 0, time, true, def.bone_map, nullptr, 0, nullptr, nullptr);
+        anim.apply_to_mesh(mesh, {.animation = walk, .time = time, .loop = true, .bone_map = def.bone_map});
         def.model->skin->deform(mesh);
         i32 foot = def.model->bone_tree->find_bone_by_name("bip01 L Foot");
         const D3DMATRIX& w = mesh->nodes[foot].world;

@@ -78,8 +78,10 @@ protected:
     }
     std::vector<u32> frame_at(float time, const char* name) {
         Plane* mesh = def.model->mesh;
-        anim.apply_to_mesh(mesh, anim.find_animation_number("walk", 0, nullptr), 0, time, true, def.bone_map, nullptr,
-                           0, nullptr, nullptr);
+        anim.apply_to_mesh(mesh, {.animation = anim.find_animation_number("walk", 0, nullptr),
+                                  .time = time,
+                                  .loop = true,
+                                  .bone_map = def.bone_map});
         def.model->skin->deform(mesh);
         view.render(1);
         return read_back_buffer(kWidth, kHeight, name);

@@ -131,7 +131,8 @@ TEST_F(SorterTest, IndexedRunsWithoutARangeComputeIt) {
     open(0, 1, 1);
     const u16 indices[] = {0, 0, 7, 9, 8};
     Vertex1 vertices[12] = {};
-    sorter.add_indexed(vertices, 12, 5, 3, indices, 2, 5, 1, nullptr, 0);
+    sorter.add_indexed(vertices, indices,
+                       {.vertex_count = 12, .low = 5, .end = 3, .first_index = 2, .end_index = 5, .primitives = 1});
     const IndexedRun* run = sorter.current()->indexed_runs;
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->low_vertex, 7);
@@ -170,7 +171,8 @@ TEST_F(SorterTest, RunPoolsKeepFortyRunsAndEmptyWithTheLastSorter) {
     open(0, 0, 1);
     Vertex1 vertices[3] = {};
     const u16 indices[3] = {0, 1, 2};
-    for (i32 i = 0; i < 41; ++i) sorter.add_indexed(vertices, 3, 0, 3, indices, 0, 3, 1, nullptr, 0);
+    for (i32 i = 0; i < 41; ++i)
+        sorter.add_indexed(vertices, indices, {.vertex_count = 3, .end = 3, .end_index = 3, .primitives = 1});
     sys.frames_drawn = 110;
     sorter.flush();  // the entry's 41 runs go back
     EXPECT_EQ(draw_order_run_pools.indexed_count, DrawOrderRunPools::kMaxPooled);
@@ -211,7 +213,7 @@ TEST_F(SorterTest, TheMergeDrawsByLightSetThenBucket) {
         open(bucket, light_set, id);
         static const Vertex1 vertices[3] = {};
         static const u16 indices[3] = {0, 1, 2};
-        sorter.add_indexed(vertices, 3, 0, 3, indices, 0, 3, 1, nullptr, 0);
+        sorter.add_indexed(vertices, indices, {.vertex_count = 3, .end = 3, .end_index = 3, .primitives = 1});
     };
     entry(7, set_b, 10);
     entry(3, set_b, 20);
@@ -238,10 +240,10 @@ TEST_F(SorterTest, OnlyWhatChangedReachesTheDevice) {
     static const u16 indices[3] = {0, 1, 2};
     for (u32 flags : {0u, 0x40u}) {
         open(0, set, id, flags);
-        sorter.add_indexed(vertices, 3, 0, 3, indices, 0, 3, 1, nullptr, 0);
+        sorter.add_indexed(vertices, indices, {.vertex_count = 3, .end = 3, .end_index = 3, .primitives = 1});
     }
     open(0, set, other_pass);
-    sorter.add_indexed(vertices, 3, 0, 3, indices, 0, 3, 1, nullptr, 0);
+    sorter.add_indexed(vertices, indices, {.vertex_count = 3, .end = 3, .end_index = 3, .primitives = 1});
     // An entry opened in an earlier frame is passed over.
     sys.frames_drawn = 99;
     open(1, set, id);
@@ -421,7 +423,9 @@ TEST_F(ShaderSorterTest, SkinnedRunsLoadTheirNodesAsBones) {
     sorter.select_bucket(0);
     sorter.entry_key()->set(0, 7, 0, id, 4);
     sorter.begin_entry();
-    sorter.add_indexed(vertices.data(), 3, 0, 3, indices, 0, 3, 1, bones.data(), kNodes);
+    sorter.add_indexed(
+        vertices.data(), indices,
+        {.vertex_count = 3, .end = 3, .end_index = 3, .primitives = 1, .nodes = bones.data(), .node_count = kNodes});
 
     ASSERT_EQ(sys3d.device->BeginScene(), D3D_OK);
     plat::d3d_reset_log();

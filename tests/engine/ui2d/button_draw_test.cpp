@@ -168,7 +168,7 @@ protected:
     void SetUp() override {
         ButtonDrawTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(font.init("capfont", 8, 8, 16, 32, 127, 1, 1, 0, 0));
+        ASSERT_TRUE(font.init({"capfont", 8, 8, 16, 32, 127, 1, 1, 0}));
     }
     void TearDown() override {
         font.free();

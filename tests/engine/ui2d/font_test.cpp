@@ -101,7 +101,7 @@ protected:
     }
 
     void build(i32 per_row = kPerRow, i32 last = kLast, i32 reduction = 0) {
-        ASSERT_TRUE(font.init("testfont", kCellW, kCellH, per_row, kFirst, last, 1, 1, reduction, 0));
+        ASSERT_TRUE(font.init({"testfont", kCellW, kCellH, per_row, kFirst, last, 1, 1, reduction}));
     }
 
     // The canvas batch, for the drawing tests.
@@ -199,7 +199,7 @@ TEST_F(FontTest, RebuildAndFreeReleaseTheTexture) {
 }
 
 TEST_F(FontTest, MissingTextureIsFatal) {
-    EXPECT_EXIT(font.init("no such font", 10, 12, 11, 33, 90, 1, 1, 0, 0), ::testing::ExitedWithCode(254),
+    EXPECT_EXIT(font.init({"no such font", 10, 12, 11, 33, 90, 1, 1, 0}), ::testing::ExitedWithCode(254),
                 "sorry, your 3D graphics card is not capable of running Vantrello 2\\. The game will quite now\\.");
 }
 
@@ -211,7 +211,7 @@ TEST_F(FontTest, FailingToReadTheTextureIsFatal) {
                 TextureBase* t = texture_manager.load("testfont", 1, false, false);
                 plat::d3d_inject_failure(call, D3DERR_INVALIDCALL);
                 texture_manager.release(t);
-                font.init("testfont", kCellW, kCellH, kPerRow, kFirst, kLast, 1, 1, 0, 0);
+                font.init({"testfont", kCellW, kCellH, kPerRow, kFirst, kLast, 1, 1, 0});
             },
             ::testing::ExitedWithCode(254), "Error : D3DERR_INVALIDCALL\nFile : .*font\\.cpp\nLine : [0-9]+");
     }
@@ -495,19 +495,18 @@ TEST_F(FontTest, SampleFontsAllBuild) {
     texture_directory.init();
     texture_manager.init();
     for (const FontSpec& spec : font_specs) {
-        SCOPED_TRACE(spec.texture);
-        ASSERT_TRUE(spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row, spec.first,
-                                    spec.last, spec.gap, spec.spacing, spec.reduction, 0));
+        SCOPED_TRACE(spec.layout.texture);
+        ASSERT_TRUE(spec.font->init(spec.layout));
         EXPECT_GT(spec.font->digit_width, 0);
         EXPECT_GT(spec.font->line_height, 0);
         EXPECT_TRUE(spec.font->has_glyph('!'));
-        EXPECT_EQ(spec.font->has_glyph('A'), spec.last >= 'A');
+        EXPECT_EQ(spec.font->has_glyph('A'), spec.layout.last >= 'A');
         // 'I' is narrower than 'W' in every font.
-        if (spec.last >= 'W') {
+        if (spec.layout.last >= 'W') {
             EXPECT_LT(spec.font->glyph('I')->width, spec.font->glyph('W')->width);
         }
         // 'g' hangs below the line.
-        if (spec.last >= 'g') {
+        if (spec.layout.last >= 'g') {
             EXPECT_GT(spec.font->glyph('g')->y_offset, spec.font->glyph('A')->y_offset);
         }
     }

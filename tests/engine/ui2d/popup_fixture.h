@@ -62,7 +62,7 @@ protected:
         FileMem mem;
         mem.open_mem(image.data(), i32(image.size()), true, false);
         popup_win_res.read_cache(&mem);
-        ASSERT_TRUE(font.init("popfont", 8, 8, 16, 32, 127, 1, 1, 0, 0));
+        ASSERT_TRUE(font.init({"popfont", 8, 8, 16, 32, 127, 1, 1, 0}));
         input->mouse(639, 479);
     }
     void TearDown() override {

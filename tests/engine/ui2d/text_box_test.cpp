@@ -67,7 +67,7 @@ protected:
         texture_directory.init();
         texture_manager.init();
         ASSERT_TRUE(canvas.recreate());
-        ASSERT_TRUE(font.init("boxfont", 5, 5, 16, 32, 127, 1, 1, 0, 0));
+        ASSERT_TRUE(font.init({"boxfont", 5, 5, 16, 32, 127, 1, 1, 0}));
         ASSERT_EQ(font.font_height, 5);
         ASSERT_EQ(font.text_width("AAA", -1, 0, 0, 1.0f), 14);
         ASSERT_EQ(font.text_width("A A", -1, 0, 0, 1.0f), 14);

@@ -30,9 +30,7 @@ inline void load_title_pieces() {
     main_menu_res.load("MAINMENU");
     text_basic.load("RESOURCE\\T_BASIC.TXR");
     for (const FontSpec& spec : font_specs)
-        if (spec.font == &font_verdana_10)
-            spec.font->init(spec.texture, spec.cell_width, spec.cell_height, spec.per_row, spec.first, spec.last,
-                            spec.gap, spec.spacing, spec.reduction, 0);
+        if (spec.font == &font_verdana_10) spec.font->init(spec.layout);
 }
 
 inline void release_title_pieces() {

@@ -70,9 +70,7 @@ protected:
         game_set.init();
         game_set.open_set(game_set.find_set("STD"));
         for (const TextTable& t : text_tables) t.res->load(t.path);
-        for (const FontSpec& f : font_specs)
-            f.font->init(f.texture, f.cell_width, f.cell_height, f.per_row, f.first, f.last, f.gap, f.spacing,
-                         f.reduction, 0);
+        for (const FontSpec& f : font_specs) f.font->init(f.layout);
     }
 
     void TearDown() override {
