@@ -73,7 +73,7 @@ public:
 
 private:
     void* previous;
-    bool switched;
+    bool switched = false;
 };
 
 // Generates a name and checks it is one; false (and no name) otherwise.
