@@ -70,21 +70,7 @@ bool is_night_lit_texture(const char* texture_name) {
 
 // ---- Building ------------------------------------------------------------------------
 
-Building::Building()
-    : building_record(0),
-      street(0),
-      storeys(0),
-      map_value(0),
-      sale_state(0),
-      view_rating(0),
-      upgrade_actors(nullptr),
-      storey_looks(nullptr),
-      storey_look_count(0),
-      spare{},
-      land_cost(0),
-      land_value_(0) {
-    upgrades.init(i32(sizeof(i16)), kUpgradeGrowStep, 0);
-}
+Building::Building() { upgrades.init(i32(sizeof(i16)), kUpgradeGrowStep, 0); }
 
 Building::~Building() {
     if (storey_looks) MEM_DEL(storey_looks);

@@ -54,18 +54,18 @@ public:
     void set_storey_looks();
 
     // The 32-byte block saved as one, zero after construction.
-    i16 building_record;  // in building_res
-    i16 street;           // road-name number of its address
-    i16 storeys;
-    i16 map_value;   // from the map's building record
-    i16 sale_state;  // SaleState
-    i16 view_rating;
-    i32* upgrade_actors;  // one actor id per upgrade record
-    i16* storey_looks;    // storeys + 1 values 0..14
-    i16 storey_look_count;
-    u8 spare[2];
-    float land_cost;    // from the map's building record
-    float land_value_;  // the footprint's land value at initialisation
+    i16 building_record = 0;  // in building_res
+    i16 street = 0;           // road-name number of its address
+    i16 storeys = 0;
+    i16 map_value = 0;   // from the map's building record
+    i16 sale_state = 0;  // SaleState
+    i16 view_rating = 0;
+    i32* upgrade_actors = nullptr;  // one actor id per upgrade record
+    i16* storey_looks = nullptr;    // storeys + 1 values 0..14
+    i16 storey_look_count = 0;
+    u8 spare[2]{};
+    float land_cost = 0;    // from the map's building record
+    float land_value_ = 0;  // the footprint's land value at initialisation
 
     DynArray upgrades;  // i16 ids of upgrade records
 };
@@ -143,8 +143,6 @@ struct BuildingNameRecord {
 
 class BNameRes {
 public:
-    BNameRes() : count(0), records(nullptr), loaded(0) {}
-
     void init() {
         free();
         loaded = 1;
@@ -158,9 +156,9 @@ public:
         return 0;
     }
 
-    i16 count;
-    BuildingNameRecord* records;
-    u8 loaded;
+    i16 count = 0;
+    BuildingNameRecord* records = nullptr;
+    u8 loaded = 0;
 };
 
 extern BuildRes building_res;

@@ -82,30 +82,6 @@ void ground_tilt(const D3DXPLANE& plane, float heading, float* first, float* sec
 
 // ---- life cycle ------------------------------------------------------------------
 
-City::City()
-    : id(0),
-      city_record(0),
-      occupier_grid(nullptr),
-      road_grid(nullptr),
-      terrain_grid(nullptr),
-      width(0),
-      height(0),
-      city_map(nullptr),
-      own_scene(nullptr),
-      terrain_blocks(nullptr),
-      terrain_block_count(0),
-      terrain_pieces(nullptr),
-      terrain_piece_count(0),
-      population(0),
-      rent_index(0),
-      rent_factor(0),
-      new_terrain_looked_up(0),
-      new_terrain_present(0),
-      spare(0),
-      map_scene_built(0),
-      road_network(nullptr),
-      pools{} {}
-
 void City::init() {
     for (CustomerPool& p : pools) p = CustomerPool{};
     for (i32 i = 0; i < LIST_COUNT; ++i) lists[i].init(kListSpecs[i].element_size, kListSpecs[i].grow_step, 0);

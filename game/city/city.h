@@ -93,7 +93,7 @@ public:
     // The saved block: the record up to and including the customer pools.
     static constexpr i32 kSaveBlockSize = 99;
 
-    City();
+    City() = default;
     ~City() { deinit(); }
     City(const City&) = delete;
     City& operator=(const City&) = delete;
@@ -185,28 +185,28 @@ public:
     i32 get_base_customers() const;
 
     // ---- the record (the first 99 bytes are the saved block) -----------------
-    i16 id;
-    i16 city_record;  // in city_res
-    i16* occupier_grid;
-    i16* road_grid;
-    TerrainPoint* terrain_grid;
-    i16 width;
-    i16 height;
-    CityMap* city_map;  // present for a city with the new terrain
-    Scene* own_scene;   // only a city without it
-    SceneGroup** terrain_blocks;
-    i16 terrain_block_count;
-    SceneGroup** terrain_pieces;
-    i16 terrain_piece_count;
-    i32 population;
-    i8 rent_index;
-    float rent_factor;  // set by nothing: 0 unless a saved game stored one
-    u8 new_terrain_looked_up;
-    i8 new_terrain_present;
-    i32 spare;
-    i32 map_scene_built;
-    RoadNetwork* road_network;
-    CustomerPool pools[kPoolCount];
+    i16 id = 0;
+    i16 city_record = 0;  // in city_res
+    i16* occupier_grid = nullptr;
+    i16* road_grid = nullptr;
+    TerrainPoint* terrain_grid = nullptr;
+    i16 width = 0;
+    i16 height = 0;
+    CityMap* city_map = nullptr;  // present for a city with the new terrain
+    Scene* own_scene = nullptr;   // only a city without it
+    SceneGroup** terrain_blocks = nullptr;
+    i16 terrain_block_count = 0;
+    SceneGroup** terrain_pieces = nullptr;
+    i16 terrain_piece_count = 0;
+    i32 population = 0;
+    i8 rent_index = 0;
+    float rent_factor = 0;  // set by nothing: 0 unless a saved game stored one
+    u8 new_terrain_looked_up = 0;
+    i8 new_terrain_present = 0;
+    i32 spare = 0;
+    i32 map_scene_built = 0;
+    RoadNetwork* road_network = nullptr;
+    CustomerPool pools[kPoolCount]{};
     DynArray lists[LIST_COUNT];
     DynArrayB junctions;  // RoadIntersect pointers
 

@@ -82,23 +82,6 @@ SectorTreeNode::~SectorTreeNode() {
     if (sector) sector->leaf = nullptr;
 }
 
-CityMap::CityMap()
-    : loaded(0),
-      has_scene(0),
-      index(0),
-      name{},
-      second_name{},
-      bounds{},
-      scene(nullptr),
-      city_id(0),
-      sector_count(0),
-      sector_capacity(0),
-      sectors(nullptr),
-      tree(nullptr),
-      query_buffer(nullptr),
-      cell_size(-1),
-      query_count(0) {}
-
 CityMap::~CityMap() { unload(); }
 
 void CityMap::container_path(char* out, i32 size, const char* entry) const {

@@ -22,7 +22,7 @@ public:
     static constexpr i32 kNameSize = 32;
     static constexpr i32 kGroupGrowStep = 256;
 
-    CityMapSector();
+    CityMapSector() = default;
     virtual ~CityMapSector();
     CityMapSector(const CityMapSector&) = delete;
     CityMapSector& operator=(const CityMapSector&) = delete;
@@ -54,22 +54,22 @@ public:
     // MAP\<map>\<map>_<sector>.res
     void container_path(char* out, i32 size) const;
 
-    i32 loaded;
-    CityMap* owner;
-    char name[kNameSize + 1];
-    Box3 box;
-    SectorTreeNode* leaf;
-    i32 origin_x, origin_y;
-    i32 group_capacity, group_count;
-    SceneGroup** groups;
-    char (*group_names)[kNameSize + 1];
-    i32 material_count;
-    char (*material_names)[kNameSize + 1];
-    i16 grid_columns, grid_rows;
-    i32 grid_unit;
-    void* path_graph;  // the sector's PathNodes once the path graph exists
-    MapItem* first_object;
-    MapItem* last_object;
+    i32 loaded = 0;
+    CityMap* owner = nullptr;
+    char name[kNameSize + 1]{};
+    Box3 box{};
+    SectorTreeNode* leaf = nullptr;
+    i32 origin_x = 0, origin_y = 0;
+    i32 group_capacity = 0, group_count = 0;
+    SceneGroup** groups = nullptr;
+    char (*group_names)[kNameSize + 1] = nullptr;
+    i32 material_count = 0;
+    char (*material_names)[kNameSize + 1] = nullptr;
+    i16 grid_columns = 0, grid_rows = 0;
+    i32 grid_unit = 1;
+    void* path_graph = nullptr;  // the sector's PathNodes once the path graph exists
+    MapItem* first_object = nullptr;
+    MapItem* last_object = nullptr;
 
 private:
     void free_groups();
@@ -91,7 +91,7 @@ public:
     static constexpr i32 kNameSize = 32;
     static constexpr i32 kSectorGrowExtra = 16;
 
-    CityMap();
+    CityMap() = default;
     virtual ~CityMap();
     CityMap(const CityMap&) = delete;
     CityMap& operator=(const CityMap&) = delete;
@@ -120,19 +120,19 @@ public:
     // MAP\<map>\<map>_<entry>.res
     void container_path(char* out, i32 size, const char* entry) const;
 
-    i32 loaded;
-    i32 has_scene;
-    i32 index;
-    char name[kNameSize + 1];
-    char second_name[kNameSize + 1];
-    Box3 bounds;
-    Scene* scene;
-    i32 city_id;
-    i32 sector_count, sector_capacity;
-    CityMapSector** sectors;
-    SectorTreeNode* tree;
-    CityMapSector** query_buffer;
-    i16 cell_size;
+    i32 loaded = 0;
+    i32 has_scene = 0;
+    i32 index = 0;
+    char name[kNameSize + 1]{};
+    char second_name[kNameSize + 1]{};
+    Box3 bounds{};
+    Scene* scene = nullptr;
+    i32 city_id = 0;
+    i32 sector_count = 0, sector_capacity = 0;
+    CityMapSector** sectors = nullptr;
+    SectorTreeNode* tree = nullptr;
+    CityMapSector** query_buffer = nullptr;
+    i16 cell_size = -1;
 
 private:
     void drop_tree();
@@ -140,7 +140,7 @@ private:
     SectorTreeNode* build_tree_node(CityMapSector** work, i32 start, i32 end, SectorTreeNode** next_free);
     void read_cell_size();
     void read_world_file();
-    i32 query_count;
+    i32 query_count = 0;
 };
 
 // Opens the entry of a map container (looked up in upper case) as text;

@@ -8,7 +8,7 @@
 #include "engine/base/mem.h"
 #include "game/city/city_map.h"
 
-CityMapArray::CityMapArray() : current_index(0), current(nullptr) { maps.init(sizeof(CityMap*), kGrowStep, 0, 0); }
+CityMapArray::CityMapArray() { maps.init(sizeof(CityMap*), kGrowStep, 0, 0); }
 
 CityMap* CityMapArray::get(i32 i) const {
     if (i < 1 || i > maps.count) return nullptr;

@@ -30,8 +30,8 @@ public:
     void deinit();
 
     DynArrayB maps;
-    i32 current_index;
-    CityMap* current;
+    i32 current_index = 0;
+    CityMap* current = nullptr;
 
 private:
     // The current map's scene goes and no map is current.

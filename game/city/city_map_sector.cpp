@@ -152,27 +152,6 @@ private:
 
 }  // namespace
 
-CityMapSector::CityMapSector()
-    : loaded(0),
-      owner(nullptr),
-      name{},
-      box{},
-      leaf(nullptr),
-      origin_x(0),
-      origin_y(0),
-      group_capacity(0),
-      group_count(0),
-      groups(nullptr),
-      group_names(nullptr),
-      material_count(0),
-      material_names(nullptr),
-      grid_columns(0),
-      grid_rows(0),
-      grid_unit(1),
-      path_graph(nullptr),
-      first_object(nullptr),
-      last_object(nullptr) {}
-
 CityMapSector::~CityMapSector() { deinit(); }
 
 void CityMapSector::container_path(char* out, i32 size) const {

@@ -31,8 +31,6 @@ class Occupier : public Object {
 public:
     enum Type : u8 { PLACE_BUILDING = 1, BUILDING = 2, FIRM = 3, ROAD = 4, EMPTY_SPACE = 5 };
 
-    Occupier() : id(0), type(0), city(0), cell_x(0), cell_y(0), cells_wide(0), cells_high(0) {}
-
     static constexpr i32 kSaveSize = 13;  // after the Object block
 
     void deinit() override {}
@@ -55,13 +53,13 @@ public:
     float land_value() const;
     City* get_city() const;
 
-    i16 id;
-    u8 type;
-    i16 city;
-    i16 cell_x;
-    i16 cell_y;
-    i16 cells_wide;
-    i16 cells_high;
+    i16 id = 0;
+    u8 type = 0;
+    i16 city = 0;
+    i16 cell_x = 0;
+    i16 cell_y = 0;
+    i16 cells_wide = 0;
+    i16 cells_high = 0;
 
 protected:
     // The Object block and the 13 occupier bytes; concrete classes save
@@ -72,15 +70,13 @@ protected:
 
 class DirOccupier : public Occupier {
 public:
-    DirOccupier() : matrix{} {}
-
     DirOccupier* as_dir_occupier() override { return this; }
     // Sets the cell rectangle under the footprint centred at (x, y), the
     // placement matrix, the position and the heading.
     void place(i16 city_id, float x, float y, float z, float angle);
 
     // Maps footprint-local coordinates (0 .. 256 x footprint) to the world.
-    D3DMATRIX matrix;
+    D3DMATRIX matrix{};
 
 protected:
     // The occupier's save and the 64-byte matrix.
@@ -93,7 +89,6 @@ class Road2Occupier : public DirOccupier {
 public:
     static constexpr i32 kFootprint = 4;
 
-    Road2Occupier() : road_city_id(0), road_number(0) {}
     ~Road2Occupier() override {
         road_city_id = 0;
         road_number = 0;
@@ -104,15 +99,13 @@ public:
     i32 save(File& file) override;
     i32 load(File& file) override;
 
-    i32 road_city_id;
-    i32 road_number;  // in the city's road network
+    i32 road_city_id = 0;
+    i32 road_number = 0;  // in the city's road network
 };
 
 // A plot where a building can be built.
 class OccupierEmptySpace : public DirOccupier {
 public:
-    OccupierEmptySpace() : street(0), plot_width(0), plot_height(0), sale_state(0), view_rating(0), land(0), spare(0) {}
-
     i32 footprint_width() override { return plot_width; }
     i32 footprint_height() override { return plot_height; }
     OccupierEmptySpace* as_empty_space() override { return this; }
@@ -126,11 +119,11 @@ public:
     float construction_cost(i32 storeys, i32 width, i32 height, i32 firm_type) const;
     float maintenance_cost(i32 storeys, i32 width, i32 height, i32 firm_type) const;
 
-    u8 street;
-    u8 plot_width;
-    u8 plot_height;
-    u8 sale_state;  // 1 not for sale, 2 for lease, 3 for sale
-    i16 view_rating;
-    float land;
-    i16 spare;
+    u8 street = 0;
+    u8 plot_width = 0;
+    u8 plot_height = 0;
+    u8 sale_state = 0;  // 1 not for sale, 2 for lease, 3 for sale
+    i16 view_rating = 0;
+    float land = 0;
+    i16 spare = 0;
 };

@@ -51,8 +51,6 @@ bool mask_has(u32 mask, i32 value) { return (mask >> (u32(value) % 32u)) & 1u; }
 
 }  // namespace
 
-BaseView::BaseView() : view(nullptr), cam_man(nullptr), followed_unit(0), follow_distance(0.0f) {}
-
 void BaseView::create_actor_list() {
     if (actors) return;
     actors = new (MEM_ALLOC(sizeof(ActorList))) ActorList();

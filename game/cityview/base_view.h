@@ -31,7 +31,7 @@ public:
     // A followed unit's camera target stands this far above its actor.
     static constexpr float kFollowRaise = 36.0f;
 
-    BaseView();
+    BaseView() = default;
     virtual ~BaseView() {}
 
     // The four operations of the derived views, in slot order.
@@ -66,10 +66,10 @@ public:
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
 
-    View* view;
-    CamMan* cam_man;
-    i32 followed_unit;
-    float follow_distance;
+    View* view = nullptr;
+    CamMan* cam_man = nullptr;
+    i32 followed_unit = 0;
+    float follow_distance = 0.0f;
 
 private:
     // The world segment under a render-target point; false outside the view.

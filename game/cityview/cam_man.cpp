@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
@@ -71,9 +70,6 @@ Actor** CamFadeNode::actors(i32* count) const {
     if (BaseView::actors && actor && BaseView::actors->get(actor->list_index) == actor) found[(*count)++] = actor;
     return found;
 }
-
-static_assert(std::is_trivially_copyable_v<CamMan>, "CamMan is cleared byte by byte");
-CamMan::CamMan() { std::memset(static_cast<void*>(this), 0, sizeof(CamMan)); }
 
 void CamMan::init() {
     set_defaults();

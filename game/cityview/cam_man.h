@@ -55,7 +55,7 @@ public:
     using ProgressFn = float (*)(i32 t, void* slot);
     using LerpFn = void (*)(CameraParams* current, CamMan* man, const CameraParams* to, float progress, void* slot);
 
-    CamMan();
+    CamMan() = default;
     void init();
     void deinit();
     void clear_faded();
@@ -81,23 +81,23 @@ public:
     void mark_faded(Actor* actor);
     void restore_unfaded();
 
-    CameraParams from;
-    CameraParams to;
-    CameraParams current;
-    i32 profile;
-    i32 duration;  // ms
-    float accelerate;
-    float decelerate;
-    i32 interpolation;
-    LerpFn lerp_fn;
-    ProgressFn progress_fn;  // profile 3
-    void* fn_slot;           // handed to both caller functions
-    i32 spare[2];
-    float progress;  // 1.0 while no move runs
-    u32 start_time;
-    i32 no_fading;
-    CamFadeNode* faded;
-    i32 faded_count;
+    CameraParams from{};
+    CameraParams to{};
+    CameraParams current{};
+    i32 profile = 0;
+    i32 duration = 0;  // ms
+    float accelerate = 0;
+    float decelerate = 0;
+    i32 interpolation = 0;
+    LerpFn lerp_fn = nullptr;
+    ProgressFn progress_fn = nullptr;  // profile 3
+    void* fn_slot = nullptr;           // handed to both caller functions
+    i32 spare[2]{};
+    float progress = 0;  // 1.0 while no move runs
+    u32 start_time = 0;
+    i32 no_fading = 0;
+    CamFadeNode* faded = nullptr;
+    i32 faded_count = 0;
 
 private:
     float progress_at(u32 t) const;

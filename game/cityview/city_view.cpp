@@ -41,38 +41,6 @@ float game_play_float(const char* section, const char* key) {
 
 }  // namespace
 
-CityView::CityView()
-    : screen_effect(nullptr),
-      default_camera(nullptr),
-      input_enabled(0),
-      entering_place_building(nullptr),
-      zoom_step_done(0),
-      picking_blocked(0),
-      contest_pending(0),
-      request_time(0),
-      view_option(0),
-      saved_view_option(0),
-      cell_display_mode(0),
-      wall_display(0),
-      actor_list(nullptr),
-      lights_current(0),
-      in_dispatch(0),
-      current_firm_cache(nullptr),
-      last_valid_selection(0),
-      city_index(0),
-      selected_occupier(0),
-      floor_id(0),
-      room_id(0),
-      mode(0),
-      previous_mode(0),
-      room_type_shown(0),
-      entered(0),
-      entry_time(0),
-      far_clip(0.0f),
-      near_clip(0.0f),
-      edit_far_clip(0.0f),
-      edit_near_clip(0.0f) {}
-
 void CityView::init() {
     deinit();
     input_enabled = 1;

@@ -43,7 +43,7 @@ public:
     static constexpr u8 kDefaultWallDisplay = 2;
     static constexpr i16 kDefaultRoomType = 1;
 
-    CityView();
+    CityView() = default;
     ~CityView() override {}
 
     Scene* scene() override { return current_scene(); }
@@ -159,38 +159,38 @@ public:
     void pop_view_option() { view_option = saved_view_option; }
 
     // ---- fields, in record order --------------------------------------------
-    ScreenGlow* screen_effect;  // the screen glow, made on the first frame that wants it
-    CameraParams* default_camera;
-    u8 input_enabled;
-    void* entering_place_building;
-    u8 zoom_step_done;
-    u8 picking_blocked;
-    u8 contest_pending;
-    u32 request_time;
-    u8 view_option;
-    u8 saved_view_option;
-    u8 cell_display_mode;
-    u8 wall_display;
-    ActorList* actor_list;
-    u8 lights_current;
-    u8 in_dispatch;
-    Firm* current_firm_cache;
-    i16 last_valid_selection;
-    i16 city_index;
-    i16 selected_occupier;
-    i16 floor_id;
-    i16 room_id;
-    i8 mode;
-    i8 previous_mode;
-    i16 room_type_shown;
-    u8 entered;
-    u32 entry_time;
+    ScreenGlow* screen_effect = nullptr;  // the screen glow, made on the first frame that wants it
+    CameraParams* default_camera = nullptr;
+    u8 input_enabled = 0;
+    void* entering_place_building = nullptr;
+    u8 zoom_step_done = 0;
+    u8 picking_blocked = 0;
+    u8 contest_pending = 0;
+    u32 request_time = 0;
+    u8 view_option = 0;
+    u8 saved_view_option = 0;
+    u8 cell_display_mode = 0;
+    u8 wall_display = 0;
+    ActorList* actor_list = nullptr;
+    u8 lights_current = 0;
+    u8 in_dispatch = 0;
+    Firm* current_firm_cache = nullptr;
+    i16 last_valid_selection = 0;
+    i16 city_index = 0;
+    i16 selected_occupier = 0;
+    i16 floor_id = 0;
+    i16 room_id = 0;
+    i8 mode = 0;
+    i8 previous_mode = 0;
+    i16 room_type_shown = 0;
+    u8 entered = 0;
+    u32 entry_time = 0;
 
     // The clip distances of the "CITYV_3D" section, read once by init.
-    float far_clip;
-    float near_clip;
-    float edit_far_clip;
-    float edit_near_clip;
+    float far_clip = 0.0f;
+    float near_clip = 0.0f;
+    float edit_far_clip = 0.0f;
+    float edit_near_clip = 0.0f;
 
 private:
     void set_clip_for_mode(i8 m);

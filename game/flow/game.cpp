@@ -23,26 +23,6 @@ bool valid_slot(i32 slot) { return slot >= 0 && slot < GAME_TILE_SLOTS; }
 
 }  // namespace
 
-Game::Game() {
-    // The record starts all zeros; the pinned list is its own object.
-    initialised = resources_loaded = interface_loaded = world_ready = 0;
-    game_over = 0;
-    game_event_id = 0;
-    win_goals = bonus_goals = nullptr;
-    win_goal_count = bonus_goal_count = 0;
-    months_allowed = deadline_day = scenario_start_day = 0;
-    retry_count = scenario_number = tutorial_lesson = game_type = 0;
-    std::memset(reputation_history, 0, sizeof reputation_history);
-    std::memset(script_name, 0, sizeof script_name);
-    compiled_script = script_dialog_texts = nullptr;
-    script_changed = 0;
-    score = 0;
-    busy = cursor_hidden_before_busy = 0;
-    cursor_shape_before_busy = 0;
-    std::memset(tile_games, 0, sizeof tile_games);
-    game_play_loaded = 0;
-}
-
 Game::~Game() {
     deinit();
     animated_models.release();

@@ -65,7 +65,7 @@ constexpr i32 GAME_BUSY_CURSOR = 8;
 
 class Game {
 public:
-    Game();
+    Game() = default;
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;
@@ -146,36 +146,36 @@ public:
     void draw_loading_frame(Canvas2D* canvas, View* view);
 
     // State, in the order of the saved record.
-    u8 initialised;
-    u8 resources_loaded;
-    u8 interface_loaded;
-    u8 world_ready;
-    i8 game_over;
-    i16 game_event_id;
-    EndCond* win_goals;
-    i8 win_goal_count;
-    EndCond* bonus_goals;
-    i8 bonus_goal_count;
-    i32 months_allowed;
-    i32 deadline_day;
-    i32 scenario_start_day;
-    i16 retry_count;
-    i16 scenario_number;
-    i16 tutorial_lesson;
-    i16 game_type;
-    float reputation_history[GAME_REPUTATION_MONTHS];
-    char script_name[GAME_SCRIPT_NAME_LEN + 1];
-    void* compiled_script;
-    void* script_dialog_texts;
-    u8 script_changed;
-    float score;
-    u8 busy;
-    u8 cursor_hidden_before_busy;
-    i16 cursor_shape_before_busy;
-    TileGameSlot tile_games[GAME_TILE_SLOTS];
+    u8 initialised = 0;
+    u8 resources_loaded = 0;
+    u8 interface_loaded = 0;
+    u8 world_ready = 0;
+    i8 game_over = 0;
+    i16 game_event_id = 0;
+    EndCond* win_goals = nullptr;
+    i8 win_goal_count = 0;
+    EndCond* bonus_goals = nullptr;
+    i8 bonus_goal_count = 0;
+    i32 months_allowed = 0;
+    i32 deadline_day = 0;
+    i32 scenario_start_day = 0;
+    i16 retry_count = 0;
+    i16 scenario_number = 0;
+    i16 tutorial_lesson = 0;
+    i16 game_type = 0;
+    float reputation_history[GAME_REPUTATION_MONTHS]{};
+    char script_name[GAME_SCRIPT_NAME_LEN + 1]{};
+    void* compiled_script = nullptr;
+    void* script_dialog_texts = nullptr;
+    u8 script_changed = 0;
+    float score = 0;
+    u8 busy = 0;
+    u8 cursor_hidden_before_busy = 0;
+    i16 cursor_shape_before_busy = 0;
+    TileGameSlot tile_games[GAME_TILE_SLOTS]{};
 
     // Not part of the record.
-    i32 game_play_loaded;  // non-zero while game_play_res holds the table
+    i32 game_play_loaded = 0;  // non-zero while game_play_res holds the table
     DynArray animated_models;
 
 private:

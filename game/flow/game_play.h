@@ -33,7 +33,7 @@ struct GamePlaySection {
 
 class GamePlay {
 public:
-    GamePlay() : sections(nullptr), section_count(0) {}
+    GamePlay() = default;
     ~GamePlay() { free(); }
     GamePlay(const GamePlay&) = delete;
     GamePlay& operator=(const GamePlay&) = delete;
@@ -53,8 +53,8 @@ public:
 
     void free();
 
-    GamePlaySection** sections;
-    u16 section_count;
+    GamePlaySection** sections = nullptr;
+    u16 section_count = 0;
 
 private:
     GamePlaySection* section_named(const char* name);

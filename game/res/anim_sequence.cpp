@@ -52,7 +52,7 @@ void destroy(T* object) {
 
 }  // namespace
 
-AnimSequenceSet::AnimSequenceSet() : loaded(0), script_name("") {
+AnimSequenceSet::AnimSequenceSet() {
     groups.init(sizeof(SequenceGroup*), kGroupStep, 0);
     statements.init(sizeof(SequenceStatement*), kStatementStep, 0);
     entries.init(sizeof(SequenceEntry*), kEntryStep, 0);

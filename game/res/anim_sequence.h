@@ -131,13 +131,13 @@ public:
     void take_name(FileTxt& text, char* dst, const char* what);
     [[noreturn]] void fail(FileTxt& text, const char* what, const char* token);
 
-    u8 loaded;
+    u8 loaded = 0;
     DynArray groups;
     DynArray statements;
     DynArray entries;
 
 private:
-    const char* script_name;
+    const char* script_name = "";
 };
 
 extern AnimSequenceSet cust_anim_res;

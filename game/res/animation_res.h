@@ -44,7 +44,7 @@ public:
     static constexpr i32 kFilesAt = 50;
     static constexpr i32 kSourceSize = kFilesAt + ANIM_FILE_COUNT * ANIM_NAME_LEN;
 
-    AnimationRes() : count(0), records(nullptr), loaded(0) {}
+    AnimationRes() = default;
     ~AnimationRes() { deinit(); }
     AnimationRes(const AnimationRes&) = delete;
     AnimationRes& operator=(const AnimationRes&) = delete;
@@ -65,9 +65,9 @@ public:
 
     AnimationInfo* get(i32 n) const { return n >= 1 && n <= count ? &records[n - 1] : nullptr; }
 
-    i32 count;
-    AnimationInfo* records;
-    u8 loaded;
+    i32 count = 0;
+    AnimationInfo* records = nullptr;
+    u8 loaded = 0;
 };
 
 extern AnimationRes animation_res;

@@ -39,7 +39,7 @@ public:
     static constexpr i16 kDefaultMethod = 27, kDefaultMethodValue = 20, kDefaultMinutes = 5;
     static constexpr i16 kDefaultEating = 17, kDefaultEatingValue = 2;
 
-    BeverRes() : beverages(nullptr), count(0) {}
+    BeverRes() = default;
     ~BeverRes() { free(); }
     BeverRes(const BeverRes&) = delete;
     BeverRes& operator=(const BeverRes&) = delete;
@@ -51,8 +51,8 @@ public:
     // Binary search by code (case counts): the number, or -1 when none.
     i32 find(const char* code) const;
 
-    BeverageInfo* beverages;
-    i16 count;
+    BeverageInfo* beverages = nullptr;
+    i16 count = 0;
 };
 
 extern BeverRes beverage_res;

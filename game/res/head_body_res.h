@@ -36,7 +36,7 @@ public:
     static constexpr i32 kNameWidth = 20, kJobWidth = 8, kPersonWidth = 31;
     static constexpr i32 kHeadAt = 20, kJobAt = 40, kGenderAt = 48, kPersonAt = 49, kCampaignAt = 80, kFreePlayAt = 81;
 
-    ModelHeadBodyRes() : loaded(0), entries(nullptr), count(0) {}
+    ModelHeadBodyRes() = default;
     ~ModelHeadBodyRes() { deinit(); }
     ModelHeadBodyRes(const ModelHeadBodyRes&) = delete;
     ModelHeadBodyRes& operator=(const ModelHeadBodyRes&) = delete;
@@ -68,9 +68,9 @@ public:
     // USERDATA\HEADBODY\: it must not hold a folder separator or "..".
     static bool safe_model_name(const char* name);
 
-    u8 loaded;
-    HeadBodyEntry* entries;
-    i16 count;
+    u8 loaded = 0;
+    HeadBodyEntry* entries = nullptr;
+    i16 count = 0;
 
 private:
     void free_entries();

@@ -65,8 +65,7 @@ void set_item_placement(i32 d, i32 x, i32 y, const SetItem& item, i32 w, i32 h, 
 
 class ItemSetRes {
 public:
-    ItemSetRes()
-        : set_count(0), sets(nullptr), type_count(0), types(nullptr), class_count(0), classes(nullptr), loaded(0) {}
+    ItemSetRes() = default;
     ~ItemSetRes() { deinit(); }
     ItemSetRes(const ItemSetRes&) = delete;
     ItemSetRes& operator=(const ItemSetRes&) = delete;
@@ -81,13 +80,13 @@ public:
     SetClassInfo* get_class(i32 n) const { return &classes[n - 1]; }
     SetInfo* get_set(i32 n) const { return &sets[n - 1]; }
 
-    i32 set_count;
-    SetInfo* sets;
-    i32 type_count;
-    SetTypeInfo* types;
-    i32 class_count;
-    SetClassInfo* classes;
-    u8 loaded;
+    i32 set_count = 0;
+    SetInfo* sets = nullptr;
+    i32 type_count = 0;
+    SetTypeInfo* types = nullptr;
+    i32 class_count = 0;
+    SetClassInfo* classes = nullptr;
+    u8 loaded = 0;
 
 private:
     void load_classes();

@@ -375,19 +375,6 @@ i32 MapItemRes::find(const char* path) const {
     return 0;
 }
 
-MapItem::MapItem()
-    : type(0),
-      record(0),
-      id(0),
-      reserved_a(0),
-      decor_id(0),
-      occupier_id(0),
-      owner(0),
-      sector(nullptr),
-      reserved_b(0),
-      next(nullptr),
-      previous(nullptr) {}
-
 MapItem::~MapItem() {
     owner = 0;
     leave_sector();

@@ -153,7 +153,7 @@ class MapItemRes {
 public:
     static constexpr const char* kFolder = "ITEM\\OBJECT\\";
 
-    MapItemRes() : items(nullptr), count(0), capacity(0), loaded(0) {}
+    MapItemRes() = default;
     ~MapItemRes() { deinit(); }
     MapItemRes(const MapItemRes&) = delete;
     MapItemRes& operator=(const MapItemRes&) = delete;
@@ -169,33 +169,33 @@ public:
     static const char* type_name(i32 type);
     static MapItemInfo* create_info(i32 type);
 
-    MapItemInfo** items;
-    i32 count;
-    i32 capacity;
-    u8 loaded;
+    MapItemInfo** items = nullptr;
+    i32 count = 0;
+    i32 capacity = 0;
+    u8 loaded = 0;
 };
 
 // One object placed in a city scene.
 class MapItem : public Object {
 public:
-    MapItem();
+    MapItem() = default;
     ~MapItem() override;
 
     // A changed owner first takes the item out of its sector's list.
     void set_owner(i32 value);
     void leave_sector();
 
-    u8 type;
-    i32 record;  // property record in map_item_res
-    i32 id;      // in map_item_array
-    i32 reserved_a;
-    i32 decor_id;     // terrain objects
-    i32 occupier_id;  // firms, buildings, empty lots, place buildings
-    i32 owner;        // set by the city map that loads it
-    void* sector;     // the scene sector whose list holds it, null when none
-    i32 reserved_b;
-    MapItem* next;
-    MapItem* previous;
+    u8 type = 0;
+    i32 record = 0;  // property record in map_item_res
+    i32 id = 0;      // in map_item_array
+    i32 reserved_a = 0;
+    i32 decor_id = 0;        // terrain objects
+    i32 occupier_id = 0;     // firms, buildings, empty lots, place buildings
+    i32 owner = 0;           // set by the city map that loads it
+    void* sector = nullptr;  // the scene sector whose list holds it, null when none
+    i32 reserved_b = 0;
+    MapItem* next = nullptr;
+    MapItem* previous = nullptr;
 };
 
 class MapItemArray {

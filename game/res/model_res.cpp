@@ -260,19 +260,6 @@ ActorDef* part_definition(ModelPart& m, const char* extension, bool animated) {
 
 }  // namespace
 
-ModelRes::ModelRes()
-    : class_count(0),
-      classes(nullptr),
-      texture_count(0),
-      textures(nullptr),
-      unique_count(0),
-      uniques(nullptr),
-      body_count(0),
-      bodies(nullptr),
-      head_count(0),
-      heads(nullptr),
-      loaded(0) {}
-
 void ModelRes::init() {
     deinit();
     load_classes();

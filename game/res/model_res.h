@@ -110,7 +110,7 @@ public:
     static constexpr const char* kExtraHeads = "TEXTURE\\M_HEADx.DBF";
     static constexpr u32 kUniqueIdleMs = 30000;
 
-    ModelRes();
+    ModelRes() = default;
     ~ModelRes() { deinit(); }
     ModelRes(const ModelRes&) = delete;
     ModelRes& operator=(const ModelRes&) = delete;
@@ -136,17 +136,17 @@ public:
     ModelBody* body(i32 n) const { return n >= 1 && n <= body_count ? &bodies[n - 1] : nullptr; }
     ModelHead* head(i32 n) const { return n >= 1 && n <= head_count ? &heads[n - 1] : nullptr; }
 
-    i32 class_count;
-    ModelClass* classes;
-    i32 texture_count;
-    ModelTexInfo* textures;
-    i32 unique_count;
-    ModelUnique* uniques;
-    i32 body_count;
-    ModelBody* bodies;
-    i32 head_count;
-    ModelHead* heads;
-    u8 loaded;
+    i32 class_count = 0;
+    ModelClass* classes = nullptr;
+    i32 texture_count = 0;
+    ModelTexInfo* textures = nullptr;
+    i32 unique_count = 0;
+    ModelUnique* uniques = nullptr;
+    i32 body_count = 0;
+    ModelBody* bodies = nullptr;
+    i32 head_count = 0;
+    ModelHead* heads = nullptr;
+    u8 loaded = 0;
 
 private:
     void load_classes();

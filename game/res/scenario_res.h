@@ -82,7 +82,6 @@ public:
 
 class ScenaRes : public ResLX {
 public:
-    ScenaRes() : scenario_count(0), scenarios(nullptr), loaded(0) {}
     ~ScenaRes() { deinit(); }
 
     void init();
@@ -92,16 +91,16 @@ public:
     void close();
     ScenarioInfo* get(i32 n) const { return n >= 1 && n <= scenario_count ? &scenarios[n - 1] : nullptr; }
 
-    i32 scenario_count;
-    ScenarioInfo* scenarios;
-    u8 loaded;
+    i32 scenario_count = 0;
+    ScenarioInfo* scenarios = nullptr;
+    u8 loaded = 0;
 };
 
 class CmpgnRes {
 public:
     static constexpr i32 kCampaignCount = 2;
 
-    CmpgnRes() : count(0), campaigns(nullptr), loaded(0) {}
+    CmpgnRes() = default;
     ~CmpgnRes() { deinit(); }
     CmpgnRes(const CmpgnRes&) = delete;
     CmpgnRes& operator=(const CmpgnRes&) = delete;
@@ -113,9 +112,9 @@ public:
     ScenaRes* current_campaign() const;
     ScenarioInfo* current_scenario() const;
 
-    i16 count;
-    ScenaRes* campaigns;
-    u8 loaded;
+    i16 count = 0;
+    ScenaRes* campaigns = nullptr;
+    u8 loaded = 0;
 };
 
 extern CmpgnRes campaign_res;

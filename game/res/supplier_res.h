@@ -34,7 +34,7 @@ public:
     static constexpr const char* kSuperCode = "ZZSUPER";
     static constexpr i32 kBestQuality = 100;
 
-    SupplierRes() : suppliers(nullptr), count(0) {}
+    SupplierRes() = default;
     ~SupplierRes() { deinit(); }
     SupplierRes(const SupplierRes&) = delete;
     SupplierRes& operator=(const SupplierRes&) = delete;
@@ -50,8 +50,8 @@ public:
     // for any other quality or when there is none.
     const char* find_super_supply(i16 ingredient, float quality) const;
 
-    SupplierInfo* suppliers;
-    i16 count;
+    SupplierInfo* suppliers = nullptr;
+    i16 count = 0;
 };
 
 extern SupplierRes supplier_res;

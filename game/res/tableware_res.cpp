@@ -59,7 +59,7 @@ TablewareItem* TablewareKind::find_item(i16 item_type) const {
     return nullptr;
 }
 
-TablewareRes::TablewareRes() : loaded(0) {
+TablewareRes::TablewareRes() {
     kinds.init(sizeof(TablewareKind*), kGrowStep, 0);
     items.init(sizeof(TablewareItem*), kItemGrowStep, 0);
 }

@@ -48,7 +48,7 @@ public:
     i32 kind_count() const { return kinds.count; }
     i32 item_count() const { return items.count; }
 
-    i16 loaded;
+    i16 loaded = 0;
     DynArray kinds;
     DynArray items;
 };

@@ -30,7 +30,7 @@ struct TextureInfo {
 
 class TextureRes {
 public:
-    TextureRes() : loaded(0), count(0), textures(nullptr), capacity(0) {}
+    TextureRes() = default;
     ~TextureRes() { deinit(); }
     TextureRes(const TextureRes&) = delete;
     TextureRes& operator=(const TextureRes&) = delete;
@@ -51,12 +51,12 @@ public:
     void load_themes(const char* theme_table);
     void add_user_textures(const char* folder);
 
-    u8 loaded;
-    i32 count;
-    TextureInfo* textures;
+    u8 loaded = 0;
+    i32 count = 0;
+    TextureInfo* textures = nullptr;
 
 private:
-    i32 capacity;
+    i32 capacity = 0;
 };
 
 // Firm types from this number up fit every texture.

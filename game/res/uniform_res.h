@@ -31,7 +31,7 @@ class UnifRes {
 public:
     static constexpr i32 kListGrowStep = 30;
 
-    UnifRes() : count(0), records(nullptr), loaded(0) {}
+    UnifRes() = default;
     ~UnifRes() { deinit(); }
     UnifRes(const UnifRes&) = delete;
     UnifRes& operator=(const UnifRes&) = delete;
@@ -46,9 +46,9 @@ public:
     // (any for 0).
     void collect(DynArray& list, i32 job, i32 cuisine_class) const;
 
-    i16 count;
-    Uniform* records;
-    u8 loaded;
+    i16 count = 0;
+    Uniform* records = nullptr;
+    u8 loaded = 0;
 
 private:
     void load_links(const char* table, bool models);

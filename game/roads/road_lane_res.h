@@ -86,7 +86,7 @@ class RoadLaneRes {
 public:
     static constexpr const char* kPath = "RESOURCE\\ROADLANE.RES";
 
-    RoadLaneRes() : initialised(0), records(nullptr), count(0), name_index(nullptr) {}
+    RoadLaneRes() = default;
     ~RoadLaneRes() { deinit(); }
     RoadLaneRes(const RoadLaneRes&) = delete;
     RoadLaneRes& operator=(const RoadLaneRes&) = delete;
@@ -99,10 +99,10 @@ public:
     RoadLaneRecord* get_by_name(const char* name) const { return get(find(name)); }
     void build_index();
 
-    i32 initialised;
-    RoadLaneRecord* records;
-    i32 count;
-    i32* name_index;
+    i32 initialised = 0;
+    RoadLaneRecord* records = nullptr;
+    i32 count = 0;
+    i32* name_index = nullptr;
 
 private:
     void free_records();

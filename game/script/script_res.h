@@ -15,7 +15,7 @@ public:
                                                               "CANIM.RES",   "FSCRIPT.RES",  "TILEGAME.RES"};
     static constexpr i32 kNameMax = 400;
 
-    ScriptRes() : loaded(0), archives{} {}
+    ScriptRes() = default;
     ~ScriptRes() { close(); }
     ScriptRes(const ScriptRes&) = delete;
     ScriptRes& operator=(const ScriptRes&) = delete;
@@ -43,14 +43,14 @@ public:
     const u8* contest_script_entry(i32 n) const;
     const u8* sequence_script_entry(i32 n) const;
 
-    u8 loaded;
+    u8 loaded = 0;
 
 private:
     const char* by_name(Archive archive, const char* name, i32* size, bool report);
     i32 archive_count(Archive archive) const;
     const u8* entry(Archive archive, i32 n) const;
 
-    ResLX* archives[ARCHIVE_COUNT];
+    ResLX* archives[ARCHIVE_COUNT]{};
 };
 
 extern ScriptRes script_res;

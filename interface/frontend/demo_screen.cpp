@@ -34,8 +34,6 @@ void turn_camera_away(CameraParams* saved) {
     city_view.view->set_camera(&nothing);
 }
 
-DemoScreen::DemoScreen() : mode(0), open(0), page(0), saved_camera(nullptr) {}
-
 DemoScreen::~DemoScreen() { deinit(); }
 
 void DemoScreen::init() {

@@ -13,7 +13,7 @@ public:
     static constexpr i32 kBandHeight = 65;
     static constexpr u32 kBandColour = 0xA0000000u;  // black at alpha 160
 
-    DemoScreen();
+    DemoScreen() = default;
     ~DemoScreen();
     DemoScreen(const DemoScreen&) = delete;
     DemoScreen& operator=(const DemoScreen&) = delete;
@@ -32,10 +32,10 @@ public:
     void process() {}
 
     // State, in the order the system keeps it.
-    i32 mode;
-    u8 open;
-    u8 page;
-    CameraParams* saved_camera;
+    i32 mode = 0;
+    u8 open = 0;
+    u8 page = 0;
+    CameraParams* saved_camera = nullptr;
     Button2D next_button;
     Button2D quit_button;
 

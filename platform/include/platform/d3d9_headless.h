@@ -278,13 +278,13 @@ unsigned d3d_live_objects();
 unsigned d3d_serial(IDirect3DResource9* resource);
 
 struct CursorState {
-    bool visible;
-    int x;
-    int y;
-    UINT hot_x;
-    UINT hot_y;
-    UINT width;  // 0 before SetCursorProperties
-    UINT height;
+    bool visible = false;
+    int x = 0;
+    int y = 0;
+    UINT hot_x = 0;
+    UINT hot_y = 0;
+    UINT width = 0;  // 0 before SetCursorProperties
+    UINT height = 0;
     std::vector<DWORD> pixels;  // A8R8G8B8, row by row
     // Which image: a new number, unique in the process, for each image
     // SetCursorProperties takes; 0 before the first.

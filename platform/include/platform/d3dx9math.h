@@ -9,9 +9,9 @@
 constexpr float D3DX_PI = 3.141592654f;
 
 struct D3DXVECTOR2 {
-    float x, y;
+    float x = 0, y = 0;
 
-    D3DXVECTOR2() : x(0), y(0) {}
+    D3DXVECTOR2() = default;
     D3DXVECTOR2(float x_, float y_) : x(x_), y(y_) {}
 };
 
@@ -49,9 +49,9 @@ struct D3DXVECTOR3 : D3DVECTOR {
 inline D3DXVECTOR3 operator*(float s, const D3DXVECTOR3& v) { return v * s; }
 
 struct D3DXVECTOR4 {
-    float x, y, z, w;
+    float x = 0, y = 0, z = 0, w = 0;
 
-    D3DXVECTOR4() : x(0), y(0), z(0), w(0) {}
+    D3DXVECTOR4() = default;
     D3DXVECTOR4(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 };
 
@@ -70,24 +70,24 @@ struct D3DXMATRIX : D3DMATRIX {
 };
 
 struct D3DXQUATERNION {
-    float x, y, z, w;
+    float x = 0, y = 0, z = 0, w = 0;
 
-    D3DXQUATERNION() : x(0), y(0), z(0), w(0) {}
+    D3DXQUATERNION() = default;
     D3DXQUATERNION(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
 };
 
 // a x + b y + c z + d = 0
 struct D3DXPLANE {
-    float a, b, c, d;
+    float a = 0, b = 0, c = 0, d = 0;
 
-    D3DXPLANE() : a(0), b(0), c(0), d(0) {}
+    D3DXPLANE() = default;
     D3DXPLANE(float a_, float b_, float c_, float d_) : a(a_), b(b_), c(c_), d(d_) {}
 };
 
 struct D3DXCOLOR {
-    float r, g, b, a;
+    float r = 0, g = 0, b = 0, a = 0;
 
-    D3DXCOLOR() : r(0), g(0), b(0), a(0) {}
+    D3DXCOLOR() = default;
     D3DXCOLOR(float r_, float g_, float b_, float a_) : r(r_), g(g_), b(b_), a(a_) {}
     // From and to a packed 0xAARRGGBB colour (channels clamped to 0..1).
     explicit D3DXCOLOR(D3DCOLOR argb);

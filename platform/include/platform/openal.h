@@ -78,7 +78,7 @@ public:
 
 private:
     void* previous;
-    bool switched;
+    bool switched = false;
 };
 
 // Generates a name and checks it is one; false (and no name) otherwise.

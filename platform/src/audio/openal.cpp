@@ -97,7 +97,7 @@ void* music_context() {
     return g_music_context;
 }
 
-ContextScope::ContextScope(void* context) : previous(alcGetCurrentContext()), switched(false) {
+ContextScope::ContextScope(void* context) : previous(alcGetCurrentContext()) {
     if (context && context != previous) {
         alcMakeContextCurrent(static_cast<ALCcontext*>(context));
         switched = true;

@@ -53,10 +53,6 @@ DeviceImpl::DeviceImpl(Direct3DImpl* direct3d, HWND window, DWORD flags, const D
     for (int i = 0; i < 256; ++i) {
         gamma.red[i] = gamma.green[i] = gamma.blue[i] = static_cast<WORD>(i * 257);
     }
-    cursor.visible = false;
-    cursor.x = cursor.y = 0;
-    cursor.hot_x = cursor.hot_y = 0;
-    cursor.width = cursor.height = 0;
     live_devices().push_back(this);
     create_swap_chain();
     set_default_state();

@@ -92,11 +92,8 @@ public:
         axes = clamp_count(SDL_JoystickNumAxes(handle), MAX_AXES);
         hats = clamp_count(SDL_JoystickNumHats(handle), MAX_HATS);
         buttons = clamp_count(SDL_JoystickNumButtons(handle), MAX_BUTTONS);
-        for (int i = 0; i < MAX_AXES; ++i) {
-            range_min[i] = 0;
-            range_max[i] = 65535;
-        }
-        std::memset(&last, 0, sizeof(last));
+        // Every axis reports 0..65535 until the application sets a range.
+        for (LONG& max : range_max) max = 65535;
     }
 
 protected:
@@ -238,9 +235,9 @@ private:
     int axes = 0;
     int hats = 0;
     int buttons = 0;
-    LONG range_min[MAX_AXES];
+    LONG range_min[MAX_AXES]{};
     LONG range_max[MAX_AXES];
-    DIJOYSTATE2 last;
+    DIJOYSTATE2 last{};
 };
 
 }  // namespace
