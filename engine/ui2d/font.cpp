@@ -110,22 +110,6 @@ void copy_line(char* buffer, const char* start, const char* end) {
 
 }  // namespace
 
-Font2D::Font2D()
-    : loaded(0),
-      texture_name{},
-      texture(nullptr),
-      first(0),
-      last(0),
-      max_width(0),
-      max_height(0),
-      font_height(0),
-      line_height(0),
-      digit_width(0),
-      spacing(0),
-      reduction(0),
-      glyphs(nullptr),
-      glyph_count(0) {}
-
 bool Font2D::init(const char* name, i32 cell_width, i32 cell_height, i32 per_row, i32 first_char, i32 last_char,
                   i32 gap, i32 char_spacing, i32 width_reduction, i32 /*unused*/) {
     if (loaded) free();
