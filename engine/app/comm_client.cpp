@@ -63,27 +63,7 @@ void comm_client_send_completion(u32 error, u32 bytes, plat::WSAOVERLAPPED* over
     }
 }
 
-CommClient::CommClient()
-    : active(0),
-      framing(0),
-      send_factor(1),
-      receive_factor(1),
-      receive_callback(nullptr),
-      callback_value(0),
-      connections(0),
-      server_address(0),
-      server_port(0),
-      socket(plat::INVALID_SOCKET),
-      state(0),
-      receive_buffers(nullptr),
-      connection_records(nullptr),
-      event_set(nullptr),
-      log_callback(nullptr),
-      log_level(300),
-      sends_completed(0),
-      reads_done(0),
-      blocks_in_use(0),
-      block_bytes_in_use(0) {
+CommClient::CommClient() {
     scratch.init();
     free_send_blocks.init(i32(sizeof(CommSendBlock*)), 30, 0);
     if (instances++ == 0) {

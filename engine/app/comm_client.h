@@ -85,27 +85,27 @@ public:
     CommSendBlock* alloc_send_block(const u8* data, i32 length);
     void release_send_block(CommSendBlock* block);
 
-    i32 active;
-    i32 framing;
-    i32 send_factor;
-    i32 receive_factor;
-    ReceiveCallback receive_callback;
-    u32 callback_value;
-    i32 connections;
-    u32 server_address;
-    u16 server_port;
-    plat::SOCKET socket;
-    i32 state;
-    CommRecvBuffer* receive_buffers;
-    CommConnection* connection_records;
-    CommEventSet* event_set;
-    LogCallback log_callback;
-    i32 log_level;
-    u32 sends_completed;
-    u32 reads_done;
+    i32 active = 0;
+    i32 framing = 0;
+    i32 send_factor = 1;
+    i32 receive_factor = 1;
+    ReceiveCallback receive_callback = nullptr;
+    u32 callback_value = 0;
+    i32 connections = 0;
+    u32 server_address = 0;
+    u16 server_port = 0;
+    plat::SOCKET socket = plat::INVALID_SOCKET;
+    i32 state = 0;
+    CommRecvBuffer* receive_buffers = nullptr;
+    CommConnection* connection_records = nullptr;
+    CommEventSet* event_set = nullptr;
+    LogCallback log_callback = nullptr;
+    i32 log_level = 300;
+    u32 sends_completed = 0;
+    u32 reads_done = 0;
     CommScratchRing scratch;
-    i32 blocks_in_use;
-    i32 block_bytes_in_use;
+    i32 blocks_in_use = 0;
+    i32 block_bytes_in_use = 0;
     DynArray free_send_blocks;
 
 private:

@@ -22,38 +22,23 @@ public:
     // Every kind of window message ends the wait.
     static constexpr u32 kWakeAllInput = 0x1CFF;
 
-    i32 capacity;
-    i32 count;
-    i32 extra;
-    i32 first_client;
-    i32 clients;
-    CommClient** client_table;
-    i32 first_server;
-    i32 servers;
-    CommServer** server_table;
-    i32* server_blocks;
-    i32 first_async;
-    i32 asyncs;
-    CommAsyncServer** async_table;
-    i32 first_block;
-    plat::Event** handles;
+    i32 capacity = 0;
+    i32 count = 0;
+    i32 extra = 0;
+    i32 first_client = 0;
+    i32 clients = 0;
+    CommClient** client_table = nullptr;
+    i32 first_server = 0;
+    i32 servers = 0;
+    CommServer** server_table = nullptr;
+    i32* server_blocks = nullptr;
+    i32 first_async = 0;
+    i32 asyncs = 0;
+    CommAsyncServer** async_table = nullptr;
+    i32 first_block = 0;
+    plat::Event** handles = nullptr;
 
-    CommEventSet()
-        : capacity(0),
-          count(0),
-          extra(0),
-          first_client(0),
-          clients(0),
-          client_table(nullptr),
-          first_server(0),
-          servers(0),
-          server_table(nullptr),
-          server_blocks(nullptr),
-          first_async(0),
-          asyncs(0),
-          async_table(nullptr),
-          first_block(0),
-          handles(nullptr) {}
+    CommEventSet() = default;
     ~CommEventSet() { release(); }
     CommEventSet(const CommEventSet&) = delete;
     CommEventSet& operator=(const CommEventSet&) = delete;

@@ -128,41 +128,7 @@ struct CommAsyncThread {
 };
 
 CommAsyncServer::CommAsyncServer(i32 size)
-    : active(0),
-      send_factor(1),
-      receive_factor(1),
-      backlog(128),
-      framing(0),
-      connect_callback(nullptr),
-      receive_callback(nullptr),
-      disconnect_callback(nullptr),
-      user_value(0),
-      port(0),
-      stop_flag(0),
-      start_failed(0),
-      event_set(nullptr),
-      connections(0),
-      connection_capacity(0),
-      connection_ids(nullptr),
-      own_log_callback(nullptr),
-      log_callback(nullptr),
-      log_level(300),
-      sends_completed(0),
-      receives_completed(0),
-      highest_id(0),
-      player_capacity(0),
-      record_size(size < kMinRecordBytes ? kMinRecordBytes : size),
-      player_table(nullptr),
-      first_used(0),
-      last_used(0),
-      commands(nullptr),
-      events(nullptr),
-      pool(nullptr),
-      pending_first(nullptr),
-      pending_last(nullptr),
-      wake_event(nullptr),
-      signal_event(nullptr),
-      bind_address(htonl(INADDR_LOOPBACK)) {}
+    : record_size(size < kMinRecordBytes ? kMinRecordBytes : size), bind_address(htonl(INADDR_LOOPBACK)) {}
 
 CommAsyncServer::~CommAsyncServer() {
     stop();

@@ -17,6 +17,6 @@ public:
     FifoNodeComm& operator=(const FifoNodeComm&) = delete;
 
     i32 tag;
-    u8* data;
+    u8* data = nullptr;
     i32 size;
 };

@@ -168,9 +168,7 @@ void GameController::axis_range(i32 slot, i32* minimum, i32* maximum) const {
     }
 }
 
-ControllerSet::ControllerSet() : direct_input(nullptr), window(nullptr), queue(nullptr), queue_owner(nullptr) {
-    std::memset(state, 0, sizeof(state));
-    std::memset(prev_state, 0, sizeof(prev_state));
+ControllerSet::ControllerSet() {
     for (i32 i = 0; i < GameController::kCount; ++i) state[i].controller = prev_state[i].controller = -1;
 }
 

@@ -89,10 +89,10 @@ public:
     i32 attached() const;
 
     GameController controller[GameController::kCount];
-    ControllerState state[GameController::kCount];
-    ControllerState prev_state[GameController::kCount];
-    IDirectInput8* direct_input;
-    HWND window;
-    QueueFn queue;
-    void* queue_owner;
+    ControllerState state[GameController::kCount] = {};
+    ControllerState prev_state[GameController::kCount] = {};
+    IDirectInput8* direct_input = nullptr;
+    HWND window = nullptr;
+    QueueFn queue = nullptr;
+    void* queue_owner = nullptr;
 };

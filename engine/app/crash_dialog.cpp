@@ -31,7 +31,7 @@ void copy_text(char* out, i32 capacity, const char* text) {
 
 }  // namespace
 
-CrashDialog::CrashDialog() : texts(), focus(0), result(-1), report_boxes(0) {
+CrashDialog::CrashDialog() {
     for (i32 i = 0; i < kControls; ++i) ids[i] = kControlIds[i];
     set_text(kCrashCtlCancel, "Close");
 }

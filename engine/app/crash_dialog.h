@@ -24,10 +24,10 @@ enum : u32 { kCrashMsgInitDialog = 0x0110, kCrashMsgCommand = 0x0111 };
 struct CrashDialog {
     static constexpr i32 kControls = 9;
     i32 ids[kControls];
-    char texts[kControls][256];
-    i32 focus;
-    i32 result;        // -1 while open
-    i32 report_boxes;  // report message boxes shown (1007)
+    char texts[kControls][256] = {};
+    i32 focus = 0;
+    i32 result = -1;       // -1 while open
+    i32 report_boxes = 0;  // report message boxes shown (1007)
 
     CrashDialog();
     char* text_of(i32 id);

@@ -11,25 +11,16 @@
 
 class CrashHandler {
 public:
-    void* kernel_module;
-    plat::SnapshotProc snapshot_entry;
-    plat::ModuleWalkProc first_module_entry;
-    plat::ModuleWalkProc next_module_entry;
+    void* kernel_module = nullptr;
+    plat::SnapshotProc snapshot_entry = nullptr;
+    plat::ModuleWalkProc first_module_entry = nullptr;
+    plat::ModuleWalkProc next_module_entry = nullptr;
     // When set, the report file is named from this path instead of the
     // executable's (tests and scripted runs keep their files apart).
-    const char* report_path_override;
+    const char* report_path_override = nullptr;
     // The answers the dialog's two input fields start with (null: empty).
-    const char* preset_short_field;
-    const char* preset_long_field;
-
-    CrashHandler()
-        : kernel_module(nullptr),
-          snapshot_entry(nullptr),
-          first_module_entry(nullptr),
-          next_module_entry(nullptr),
-          report_path_override(nullptr),
-          preset_short_field(nullptr),
-          preset_long_field(nullptr) {}
+    const char* preset_short_field = nullptr;
+    const char* preset_long_field = nullptr;
 };
 
 extern CrashHandler crash_handler;

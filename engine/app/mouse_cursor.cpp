@@ -34,37 +34,6 @@ bool device_windowed() { return !sys3d.device || sys3d.present_params.Windowed; 
 
 }  // namespace
 
-MouseCursor::MouseCursor()
-    : initialised(0),
-      slot_count(0),
-      hidden(0),
-      exclude_set(0),
-      exclude_rect_coords{},
-      shape(0),
-      left(0),
-      top(0),
-      right(0),
-      bottom(0),
-      hot_x(0),
-      hot_y(0),
-      width(0),
-      height(0),
-      busy(0),
-      image(nullptr),
-      surface(nullptr),
-      pixels{},
-      custom_image(nullptr),
-      custom_hot_x(0),
-      custom_hot_y(0),
-      confined(0),
-      tracked{},
-      confine_rect{},
-      slots(nullptr),
-      shape_count(0),
-      shapes(nullptr),
-      palette{},
-      show_balance(0) {}
-
 MouseCursor::~MouseCursor() {
     deinit();
     images.close();

@@ -32,7 +32,7 @@ public:
         i32 last_x, last_y;
     };
 
-    MouseCursor();
+    MouseCursor() = default;
     ~MouseCursor();
     MouseCursor(const MouseCursor&) = delete;
     MouseCursor& operator=(const MouseCursor&) = delete;
@@ -68,30 +68,30 @@ public:
     i32 mouse_y() const { return top + hot_y; }
 
     // State, in the order the system keeps it.
-    u8 initialised;
-    u8 slot_count;
-    u8 hidden;
-    u8 exclude_set;
-    i32 exclude_rect_coords[4];
-    i16 shape;
-    i32 left, top, right, bottom;
-    i32 hot_x, hot_y;
-    i32 width, height;
-    u8 busy;
-    const u8* image;
-    IDirect3DSurface9* surface;  // 32 x 32 A8R8G8B8, owned
-    u32 pixels[SIZE * SIZE];
-    const u8* custom_image;
-    i32 custom_hot_x, custom_hot_y;
-    u8 confined;
-    TrackedArea tracked;
-    i32 confine_rect[4];
-    Slot* slots;
-    i16 shape_count;
-    Shape* shapes;
+    u8 initialised = 0;
+    u8 slot_count = 0;
+    u8 hidden = 0;
+    u8 exclude_set = 0;
+    i32 exclude_rect_coords[4] = {};
+    i16 shape = 0;
+    i32 left = 0, top = 0, right = 0, bottom = 0;
+    i32 hot_x = 0, hot_y = 0;
+    i32 width = 0, height = 0;
+    u8 busy = 0;
+    const u8* image = nullptr;
+    IDirect3DSurface9* surface = nullptr;  // 32 x 32 A8R8G8B8, owned
+    u32 pixels[SIZE * SIZE] = {};
+    const u8* custom_image = nullptr;
+    i32 custom_hot_x = 0, custom_hot_y = 0;
+    u8 confined = 0;
+    TrackedArea tracked = {};
+    i32 confine_rect[4] = {};
+    Slot* slots = nullptr;
+    i16 shape_count = 0;
+    Shape* shapes = nullptr;
     ResDb images;
-    u32 palette[256];  // A8R8G8B8; index 255 fully transparent
-    i32 show_balance;
+    u32 palette[256] = {};  // A8R8G8B8; index 255 fully transparent
+    i32 show_balance = 0;
 
 private:
     void load_palette();

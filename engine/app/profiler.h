@@ -12,7 +12,7 @@ class CpuUsageIDPool {
 public:
     static constexpr i32 kNameSize = 51;  // 50 characters and a terminator
 
-    CpuUsageIDPool() : enabled(0), count(0), capacity(0), names(nullptr) {}
+    CpuUsageIDPool() = default;
     virtual ~CpuUsageIDPool();
     CpuUsageIDPool(const CpuUsageIDPool&) = delete;
     CpuUsageIDPool& operator=(const CpuUsageIDPool&) = delete;
@@ -23,10 +23,10 @@ public:
     // The empty text for an id outside the pool.
     const char* get_item(i32 id) const;
 
-    u8 enabled;
-    i32 count;
-    i32 capacity;
-    char** names;
+    u8 enabled = 0;
+    i32 count = 0;
+    i32 capacity = 0;
+    char** names = nullptr;
 };
 
 using CpuUsageLabel = ProfileLabel;
@@ -56,7 +56,7 @@ public:
     // How much of the performance counter's time the calibration spans.
     static constexpr u32 kCalibrationMs = 100;
 
-    CpuUsage();
+    CpuUsage() = default;
     ~CpuUsage() { release(); }
     CpuUsage(const CpuUsage&) = delete;
     CpuUsage& operator=(const CpuUsage&) = delete;
@@ -90,35 +90,35 @@ public:
     // out, 2 when one was too wide.
     i32 report_lines(char* lines, i32 width, i32 lines_left);
 
-    i32 state;
-    i32 highest_id;
-    i32 frames;
-    i32 history_slot;
-    u64 period_frame_cycles;
-    u64 average_frame_cycles;
-    u64 frame_mark;
-    u64* last_cycles;
-    u64* period_sum;
-    u64* start_stamp;
-    i32* nesting;
-    u64* average;
-    u64* history;         // kHistory per label
-    i32* history_counts;  // kHistory per label
-    u64 cycles_per_second;
+    i32 state = 0;
+    i32 highest_id = 0;
+    i32 frames = 0;
+    i32 history_slot = 0;
+    u64 period_frame_cycles = 0;
+    u64 average_frame_cycles = 0;
+    u64 frame_mark = 0;
+    u64* last_cycles = nullptr;
+    u64* period_sum = nullptr;
+    u64* start_stamp = nullptr;
+    i32* nesting = nullptr;
+    u64* average = nullptr;
+    u64* history = nullptr;         // kHistory per label
+    i32* history_counts = nullptr;  // kHistory per label
+    u64 cycles_per_second = 0;
     // Where a running calibration started on both counters.
-    u8 calibrating;
-    u64 calibration_stamp;
-    u64 calibration_counter;
-    CpuUsageLabel* labels;
-    CpuUsageNode* root;
-    CpuUsageNode* current;
-    u64 period_start;
-    CpuUsageIDPool* pool;
-    u8 enabled;
+    u8 calibrating = 0;
+    u64 calibration_stamp = 0;
+    u64 calibration_counter = 0;
+    CpuUsageLabel* labels = nullptr;
+    CpuUsageNode* root = nullptr;
+    CpuUsageNode* current = nullptr;
+    u64 period_start = 0;
+    CpuUsageIDPool* pool = nullptr;
+    u8 enabled = 0;
     // Null: the processor's counter and the system's monotonic clock.
-    const CpuUsageClock* clock;
+    const CpuUsageClock* clock = nullptr;
     // The pool was made by `init` (a caller's pool stays the caller's).
-    bool owns_pool;
+    bool owns_pool = false;
 
 private:
     u64 now() const;
@@ -157,7 +157,7 @@ class MemUsage {
 public:
     static constexpr i32 kCategories = 23;
 
-    MemUsage() : initialised(0), label_count(0), labels(nullptr), root(nullptr), current(nullptr) {}
+    MemUsage() = default;
     ~MemUsage() { release(); }
     MemUsage(const MemUsage&) = delete;
     MemUsage& operator=(const MemUsage&) = delete;
@@ -174,11 +174,11 @@ public:
     const char* label_name(i32 id) const;
     i32 report_lines(char* lines, i32 width, i32 lines_left);
 
-    i32 initialised;
-    i32 label_count;
-    MemUsageLabel* labels;
-    MemUsageNode* root;
-    MemUsageNode* current;
+    i32 initialised = 0;
+    i32 label_count = 0;
+    MemUsageLabel* labels = nullptr;
+    MemUsageNode* root = nullptr;
+    MemUsageNode* current = nullptr;
 };
 
 extern CpuUsage cpu_usage;

@@ -91,34 +91,6 @@ struct LineSink {
 
 }  // namespace
 
-CpuUsage::CpuUsage()
-    : state(0),
-      highest_id(0),
-      frames(0),
-      history_slot(0),
-      period_frame_cycles(0),
-      average_frame_cycles(0),
-      frame_mark(0),
-      last_cycles(nullptr),
-      period_sum(nullptr),
-      start_stamp(nullptr),
-      nesting(nullptr),
-      average(nullptr),
-      history(nullptr),
-      history_counts(nullptr),
-      cycles_per_second(0),
-      calibrating(0),
-      calibration_stamp(0),
-      calibration_counter(0),
-      labels(nullptr),
-      root(nullptr),
-      current(nullptr),
-      period_start(0),
-      pool(nullptr),
-      enabled(0),
-      clock(nullptr),
-      owns_pool(false) {}
-
 u64 CpuUsage::now() const { return (clock ? clock : &kSystemClock)->time_stamp(); }
 
 void CpuUsage::read_time_stamp(u64* out) const { *out = now(); }

@@ -28,50 +28,6 @@ constexpr DWORD kWindowStyle = WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SY
 constexpr DWORD kWindowExStyle = WS_EX_APPWINDOW;
 }  // namespace
 
-Sys::Sys()
-    : ticks_processed(0),
-      frames_drawn(0),
-      frame_rate(0),
-      last_tick_time(0),
-      elapsed_ms(0),
-      game_time_ms(0),
-      tick_game_time_ms(0),
-      game_mode(0),
-      prev_game_mode(0),
-      anim_factor(0),
-      speed(0),
-      paused_speed(0),
-      remembered_speed(0),
-      running(0),
-      skipped_ticks(0),
-      draw_base(0),
-      paused_draw_base(0),
-      music_folder{},
-      close_requested(0),
-      movie_player(0),
-      cd_music_option(0),
-      pause_in_menu(1),
-      frame_skip_read(0),
-      min_p_dur(0),
-      max_p_sk_ct(0),
-      tick_start(0),
-      tick_started(0),
-      force_draw(0),
-      cycle_mark(0),
-      fps_measured_at(0),
-      close_after_ticks(0),
-      ticks_run(0),
-      music_cue_delay_read(0),
-      music_cue_delay(0),
-      city_cue_time(0),
-      place_cue_time(0),
-      movie_start(0),
-      movie_skip(0),
-      movie_fade_begun(0),
-      movie_fade_done(0),
-      first_frame_seconds(0),
-      first_frame_cpu_seconds(0) {}
-
 Sys::~Sys() { shutdown(); }
 
 i32 Sys::init(HINSTANCE program_instance) {

@@ -13,7 +13,7 @@ constexpr i32 OBJECT_KIND_COUNT = 50;
 
 class Sys : public SysAppBaseQV {
 public:
-    Sys();
+    Sys() = default;
     ~Sys() override;
 
     void shutdown() override;
@@ -61,66 +61,66 @@ public:
     // draw_frame while a movie is open: the movie, its closing fade, its end.
     void draw_movie();
 
-    i32 ticks_processed;
-    i32 frames_drawn;
-    float frame_rate;
-    u32 last_tick_time;
-    u32 elapsed_ms;
-    u32 game_time_ms;
-    i32 tick_game_time_ms;
-    i8 game_mode;
-    i8 prev_game_mode;
-    float anim_factor;
-    i16 speed;
-    i16 paused_speed;
-    i16 remembered_speed;
-    u8 running;
-    i16 skipped_ticks;
-    u32 draw_base;
-    u32 paused_draw_base;
-    char music_folder[261];
-    u8 close_requested;
+    i32 ticks_processed = 0;
+    i32 frames_drawn = 0;
+    float frame_rate = 0;
+    u32 last_tick_time = 0;
+    u32 elapsed_ms = 0;
+    u32 game_time_ms = 0;
+    i32 tick_game_time_ms = 0;
+    i8 game_mode = 0;
+    i8 prev_game_mode = 0;
+    float anim_factor = 0;
+    i16 speed = 0;
+    i16 paused_speed = 0;
+    i16 remembered_speed = 0;
+    u8 running = 0;
+    i16 skipped_ticks = 0;
+    u32 draw_base = 0;
+    u32 paused_draw_base = 0;
+    char music_folder[261] = {};
+    u8 close_requested = 0;
     // The movie switch: movies play and the screen recorder records only
     // while it is set, and nothing in the game sets it.
-    u8 movie_player;
+    u8 movie_player = 0;
     // The engine playlist tries CD tracks before files while this is set.
-    u8 cd_music_option;
+    u8 cd_music_option = 0;
     // Menus opened in play pause the game while this is set.
-    u8 pause_in_menu;
+    u8 pause_in_menu = 1;
 
     // The frame-skip keys of the "SYS" game-play section, read once.
-    u8 frame_skip_read;
-    u32 min_p_dur;
-    u32 max_p_sk_ct;
+    u8 frame_skip_read = 0;
+    u32 min_p_dur = 0;
+    u32 max_p_sk_ct = 0;
 
     // Loop state kept between ticks.
-    u32 tick_start;
-    u8 tick_started;
-    u8 force_draw;
-    u64 cycle_mark;
-    u32 fps_measured_at;
+    u32 tick_start = 0;
+    u8 tick_started = 0;
+    u8 force_draw = 0;
+    u64 cycle_mark = 0;
+    u32 fps_measured_at = 0;
     // VANTRELLO_TICKS: the loop ends after this many ticks (0 = never).
-    u32 close_after_ticks;
-    u32 ticks_run;
+    u32 close_after_ticks = 0;
+    u32 ticks_run = 0;
 
     // The music cue repeats: "cbm~Dela" of section "SOUND", read on the
     // first tick, and the real time of each view's last repeat.
-    u8 music_cue_delay_read;
-    u32 music_cue_delay;
-    u32 city_cue_time;
-    u32 place_cue_time;
+    u8 music_cue_delay_read = 0;
+    u32 music_cue_delay = 0;
+    u32 city_cue_time = 0;
+    u32 place_cue_time = 0;
     // The movie hand-over of draw_frame, kept from tick to tick while a movie
     // is open: the game time of its first frame (0 not started), the
     // player's skip request and the closing fade's progress.
-    u32 movie_start;
-    u8 movie_skip;
-    u8 movie_fade_begun;
-    u8 movie_fade_done;
+    u32 movie_start = 0;
+    u8 movie_skip = 0;
+    u8 movie_fade_begun = 0;
+    u8 movie_fade_done = 0;
     // Real seconds from the process's start to the end of the main loop's
     // first drawn frame (0 before it), and the processor seconds the
     // process had used by then.
-    double first_frame_seconds;
-    double first_frame_cpu_seconds;
+    double first_frame_seconds = 0;
+    double first_frame_cpu_seconds = 0;
 };
 
 extern Sys sys;

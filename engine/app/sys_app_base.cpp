@@ -43,8 +43,6 @@ constexpr const char* kModelFolders[] = {"item", "unit", "anim", "model"};
 
 }  // namespace
 
-SysAppBaseQV::SysAppBaseQV() : flags{}, scratch(nullptr), windowed(1) {}
-
 void SysAppBaseQV::idle_hook() {}
 
 i32 SysAppBaseQV::init(HINSTANCE program_instance) {

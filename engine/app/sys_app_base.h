@@ -6,7 +6,7 @@
 
 class SysAppBaseQV : public SysBase {
 public:
-    SysAppBaseQV();
+    SysAppBaseQV() = default;
 
     void shutdown() override;
     LRESULT handle_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -35,12 +35,12 @@ public:
     // Slots of `flags`: the 500-ticks fast mode (set at start), and one that
     // every start clears and nothing reads yet.
     enum : i32 { FLAG_CLEARED_AT_START = 1, FLAG_FAST_MODE = 4 };
-    u8 flags[8];
+    u8 flags[8] = {};
     // The read buffer the resource containers share (owned by them).
-    u8* scratch;
+    u8* scratch = nullptr;
 
 protected:
-    u8 windowed;
+    u8 windowed = 1;
 };
 
 // Keeps the client area of a window being dragged at 4:3. `frame_w` and

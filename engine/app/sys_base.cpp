@@ -11,18 +11,6 @@ LRESULT sys_wnd_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     return message_target->handle_message(window, message, wparam, lparam);
 }
 
-SysBase::SysBase()
-    : instance(nullptr),
-      window(nullptr),
-      active(0),
-      deactivated(0),
-      spare_a(0),
-      initialised(0),
-      quit(0),
-      repaint(0),
-      destroying(0),
-      spare_b(0) {}
-
 SysBase::~SysBase() {
     if (message_target == this) message_target = nullptr;
 }

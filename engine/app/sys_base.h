@@ -6,7 +6,7 @@
 
 class SysBase {
 public:
-    SysBase();
+    SysBase() = default;
     virtual ~SysBase();
 
     virtual void shutdown();
@@ -19,16 +19,16 @@ public:
     i32 init(HINSTANCE instance);
     void set_title(const char* text);
 
-    HINSTANCE instance;
-    HWND window;
-    u8 active;
-    u8 deactivated;
-    u8 spare_a;
-    u8 initialised;
-    u8 quit;
-    u8 repaint;
-    u8 destroying;
-    u8 spare_b;
+    HINSTANCE instance = nullptr;
+    HWND window = nullptr;
+    u8 active = 0;
+    u8 deactivated = 0;
+    u8 spare_a = 0;
+    u8 initialised = 0;
+    u8 quit = 0;
+    u8 repaint = 0;
+    u8 destroying = 0;
+    u8 spare_b = 0;
 
 protected:
     // The engine's start and stop hooks around the window's life.

@@ -15,8 +15,6 @@ float get_f32(const u8* in) {
 }
 }  // namespace
 
-Object::Object() : kind(0), position{0, 0, 0}, angle_x(0), angle_y(0), angle_z(0), scale(0) {}
-
 Object::~Object() { Object::deinit(); }
 
 i32 Object::save(File& file) {

@@ -54,7 +54,7 @@ class Object {
 public:
     static constexpr i32 SAVE_BLOCK_SIZE = 32;
 
-    Object();
+    Object() = default;
     virtual ~Object();
 
     virtual void init() {}
@@ -90,12 +90,12 @@ public:
     // The signed turn (-pi..pi) from the heading to face (px, py).
     float angle_to_point(float px, float py);
 
-    i32 kind;
-    ObjectPoint position;
-    float angle_x;
-    float angle_y;
-    float angle_z;
-    float scale;
+    i32 kind = 0;
+    ObjectPoint position{0, 0, 0};
+    float angle_x = 0;
+    float angle_y = 0;
+    float angle_z = 0;
+    float scale = 0;
 };
 
 // The cycle profiler's labels of the application (ids 91 to 191), in one

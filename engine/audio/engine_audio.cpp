@@ -92,10 +92,7 @@ bool find_wav_data_chunk(const u8* h, i32 size, u32* offset, u32* length) {
 
 // ---- EngineAudio ----
 
-EngineAudio::EngineAudio() {
-    clear();
-    saved_cd_volume = -1;
-}
+EngineAudio::EngineAudio() { clear(); }
 
 EngineAudio::~EngineAudio() {
     deinit();

@@ -126,7 +126,7 @@ public:
     i32 master_scale;
     u8 streams_active;
     MusicStream music[kStreams];
-    i32 saved_cd_volume;
+    i32 saved_cd_volume = -1;
 
 private:
     void clear();

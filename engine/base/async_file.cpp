@@ -104,40 +104,7 @@ u32 probe_proc(void*) { return 0; }
 // AsyncFile
 // ======================================================================
 
-AsyncFile::AsyncFile() { clear(); }
-
 AsyncFile::~AsyncFile() { close(); }
-
-void AsyncFile::clear() {
-    std::memset(path, 0, sizeof path);
-    state = CLOSED;
-    kind = KIND_FILE;
-    done = 0;
-    error = ERROR_NONE;
-    owns_buffer = 0;
-    buffer = nullptr;
-    record_offset = 0;
-    record_size = 0;
-    offset = 0;
-    size = 0;
-    bytes_read = 0;
-    priority = DEFAULT_PRIORITY;
-    callback = nullptr;
-    user_data = nullptr;
-    overlapped = plat::Overlapped{0, nullptr};
-    direct_handle = plat::INVALID_HANDLE_VALUE;
-    sector_size = 0;
-    aligned_raw = nullptr;
-    aligned_buffer = nullptr;
-    aligned_start = 0;
-    aligned_length = 0;
-    transferred = 0;
-    behind = nullptr;
-    ahead = nullptr;
-    in_queue = 0;
-    framed = 0;
-    frame_end = 0;
-}
 
 bool AsyncFile::is_done() const {
     return std::atomic_ref<u8>(const_cast<u8&>(done)).load(std::memory_order_acquire) != 0;
@@ -440,18 +407,6 @@ void AsyncFile::read_done(u32 error_code, u32 count, plat::Overlapped* block) {
 // ======================================================================
 // AsyncFileLoader
 // ======================================================================
-
-AsyncFileLoader::AsyncFileLoader() {
-    started = 0;
-    mode = MODE_NOT_CHOSEN;
-    queue_front = nullptr;
-    queue_back = nullptr;
-    current = nullptr;
-    quit_requested = 0;
-    thread_file = plat::INVALID_HANDLE_VALUE;
-    in_flight = 0;
-    std::memset(sector_sizes, 0, sizeof sector_sizes);
-}
 
 AsyncFileLoader::~AsyncFileLoader() { stop(); }
 

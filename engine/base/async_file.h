@@ -34,7 +34,7 @@ public:
     static constexpr i32 DEFAULT_PRIORITY = 100;
     static constexpr i32 TEXTURE_PRIORITY = 110;
 
-    AsyncFile();
+    AsyncFile() = default;
     ~AsyncFile();
     AsyncFile(const AsyncFile&) = delete;
     AsyncFile& operator=(const AsyncFile&) = delete;
@@ -62,37 +62,36 @@ public:
     i32 read_direct();
     static void read_done(u32 error_code, u32 transferred, plat::Overlapped* overlapped);
 
-    char path[261];
-    u8 state;
-    u8 kind;
-    u8 done;
-    u8 error;
-    u8 owns_buffer;
-    u8* buffer;
-    u32 record_offset;
-    i32 record_size;
-    u32 offset;
-    i32 size;
-    i32 bytes_read;
-    i32 priority;
-    AsyncFileCallback callback;
-    void* user_data;
-    plat::Overlapped overlapped;
-    plat::FileHandle direct_handle;
-    u32 sector_size;
-    u8* aligned_raw;
-    u8* aligned_buffer;
-    u32 aligned_start;
-    u32 aligned_length;
-    u32 transferred;
-    AsyncFile* behind;  // toward the back of the queue
-    AsyncFile* ahead;   // toward the front
-    i32 in_queue;
-    u8 framed;
-    i32 frame_end;
+    char path[261] = {};
+    u8 state = CLOSED;
+    u8 kind = KIND_FILE;
+    u8 done = 0;
+    u8 error = ERROR_NONE;
+    u8 owns_buffer = 0;
+    u8* buffer = nullptr;
+    u32 record_offset = 0;
+    i32 record_size = 0;
+    u32 offset = 0;
+    i32 size = 0;
+    i32 bytes_read = 0;
+    i32 priority = DEFAULT_PRIORITY;
+    AsyncFileCallback callback = nullptr;
+    void* user_data = nullptr;
+    plat::Overlapped overlapped{0, nullptr};
+    plat::FileHandle direct_handle = plat::INVALID_HANDLE_VALUE;
+    u32 sector_size = 0;
+    u8* aligned_raw = nullptr;
+    u8* aligned_buffer = nullptr;
+    u32 aligned_start = 0;
+    u32 aligned_length = 0;
+    u32 transferred = 0;
+    AsyncFile* behind = nullptr;  // toward the back of the queue
+    AsyncFile* ahead = nullptr;   // toward the front
+    i32 in_queue = 0;
+    u8 framed = 0;
+    i32 frame_end = 0;
 
 private:
-    void clear();
     void free_buffer();
     void read_sync();
     void cancel_direct();
@@ -105,7 +104,7 @@ public:
     static constexpr u32 IDLE_WAIT_MS = 5000;
     static constexpr i32 MAX_IN_FLIGHT = 16;
 
-    AsyncFileLoader();
+    AsyncFileLoader() = default;
     ~AsyncFileLoader();
     AsyncFileLoader(const AsyncFileLoader&) = delete;
     AsyncFileLoader& operator=(const AsyncFileLoader&) = delete;
@@ -125,23 +124,23 @@ public:
     // For mode 2: queued requests are started front first until one starts.
     void start_queued_direct();
 
-    i32 started;
-    i32 mode;
+    i32 started = 0;
+    i32 mode = MODE_NOT_CHOSEN;
     plat::CriticalSection queue_lock;
-    AsyncFile* queue_front;
-    AsyncFile* queue_back;
+    AsyncFile* queue_front = nullptr;
+    AsyncFile* queue_back = nullptr;
     plat::CriticalSection current_lock;
-    AsyncFile* current;
+    AsyncFile* current = nullptr;
     plat::Thread thread;
     plat::Event work_event;
     plat::Event done_event;
     plat::Event spare_event;
     plat::Event quit_event;
     plat::Event ended_event;
-    i32 quit_requested;
-    plat::FileHandle thread_file;
-    i32 in_flight;
-    u32 sector_sizes[26];
+    i32 quit_requested = 0;
+    plat::FileHandle thread_file = plat::INVALID_HANDLE_VALUE;
+    i32 in_flight = 0;
+    u32 sector_sizes[26] = {};
 
 private:
     friend class AsyncFile;

@@ -4,7 +4,7 @@
 
 class Blob {
 public:
-    Blob() : data(nullptr), size(0) {}
+    Blob() = default;
     ~Blob();
     Blob(const Blob&) = delete;
     Blob& operator=(const Blob&) = delete;
@@ -21,6 +21,6 @@ public:
     i32 get_size() const { return size; }
 
 private:
-    u8* data;
-    i32 size;
+    u8* data = nullptr;
+    i32 size = 0;
 };

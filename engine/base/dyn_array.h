@@ -23,15 +23,7 @@ public:
     // game holds.
     static constexpr i64 kMaxLoadedBody = i64(64) << 20;
 
-    DynArray()
-        : capacity(0),
-          grow_step(0),
-          current(0),
-          count(0),
-          elem_size(0),
-          sort_key_offset(-1),
-          sort_key_type(0),
-          body(nullptr) {}
+    DynArray() = default;
     ~DynArray() { release(); }
     DynArray(const DynArray&) = delete;
     DynArray& operator=(const DynArray&) = delete;
@@ -75,14 +67,14 @@ public:
     // when no sort key is set.
     i32 insert_sorted(const void* element);
 
-    i32 capacity;
-    i32 grow_step;
-    i32 current;
-    i32 count;
-    i32 elem_size;
-    i32 sort_key_offset;
-    i32 sort_key_type;
-    u8* body;
+    i32 capacity = 0;
+    i32 grow_step = 0;
+    i32 current = 0;
+    i32 count = 0;
+    i32 elem_size = 0;
+    i32 sort_key_offset = -1;
+    i32 sort_key_type = 0;
+    u8* body = nullptr;
 
 protected:
     u8* at(i32 n) const { return body + size_t(n - 1) * size_t(elem_size); }
@@ -107,14 +99,7 @@ public:
     // returns it.
     using Create = void* (*)(DynArrayB& array);
 
-    DynArrayB()
-        : free_list(nullptr),
-          free_capacity(0),
-          first(0),
-          end(0),
-          reuse_delay(0),
-          clock_kind(CLOCK_NONE),
-          clock_source(nullptr) {}
+    DynArrayB() = default;
     ~DynArrayB();
 
     void init(i32 element_size, i32 grow_step, i32 reuse_delay, i32 initial_capacity);
@@ -140,13 +125,13 @@ public:
     i32 free_count() const { return end - first; }
     const FreeEntry& free_entry(i32 i) const { return free_list[first + i]; }
 
-    FreeEntry* free_list;
-    i32 free_capacity;
-    i32 first;
-    i32 end;
-    i32 reuse_delay;
-    u8 clock_kind;
-    void* clock_source;
+    FreeEntry* free_list = nullptr;
+    i32 free_capacity = 0;
+    i32 first = 0;
+    i32 end = 0;
+    i32 reuse_delay = 0;
+    u8 clock_kind = CLOCK_NONE;
+    void* clock_source = nullptr;
 
 private:
     i32 clock_now() const;

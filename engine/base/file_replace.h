@@ -10,7 +10,7 @@
 
 class FileReplace {
 public:
-    FileReplace() : target{}, temp{}, started(false) {}
+    FileReplace() = default;
     // An unfinished replacement leaves the old file and removes its temporary.
     ~FileReplace() { abandon(); }
     FileReplace(const FileReplace&) = delete;
@@ -34,9 +34,9 @@ public:
     File file;
 
 private:
-    char target[File::kMaxPath + 1];
-    char temp[File::kMaxPath + 1];
-    bool started;
+    char target[File::kMaxPath + 1] = {};
+    char temp[File::kMaxPath + 1] = {};
+    bool started = false;
 };
 
 // The `size` bytes of `data` as the file `path`, through a FileReplace.

@@ -37,15 +37,6 @@ void create_folders_along(const char* name) {
 
 }  // namespace
 
-LogFile::LogFile() {
-    is_open = 0;
-    daily = 0;
-    ten_minute = 0;
-    std::memset(prefix, 0, sizeof prefix);
-    std::memset(folder, 0, sizeof folder);
-    last_check = 0;
-}
-
 LogFile::~LogFile() { close(); }
 
 bool LogFile::open(const char* path, bool report_errors, bool record_header) {

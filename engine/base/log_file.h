@@ -19,7 +19,7 @@ public:
     static constexpr int kMaxLine = 511;
     static constexpr int kPrefixRoom = 32;
 
-    LogFile();
+    LogFile() = default;
     ~LogFile();
 
     bool open(const char* path, bool report_errors, bool record_header);
@@ -36,12 +36,12 @@ public:
 
     // Set by a successful opening (the open handle alone says nothing about
     // the lock being ready).
-    i32 is_open;
-    i32 daily;
-    i32 ten_minute;
-    char prefix[kPrefixRoom];
-    char folder[kPrefixRoom + 16];
-    u32 last_check;
+    i32 is_open = 0;
+    i32 daily = 0;
+    i32 ten_minute = 0;
+    char prefix[kPrefixRoom] = {};
+    char folder[kPrefixRoom + 16] = {};
+    u32 last_check = 0;
 
 private:
     bool open_rolling(const char* prefix, bool report, bool record_header);

@@ -16,19 +16,16 @@
 // learned before any memory is set aside.
 class BitStream {
 public:
-    BitStream() {
-        total = 0;
-        overrun = false;
-    }
+    BitStream() = default;
     virtual ~BitStream() {}
 
     virtual u32 get_bits(i32 n);
     virtual void put_bits(u32 value, i32 n);
 
     // Bits read or written so far.
-    i32 total;
+    i32 total = 0;
     // Set when a read or write would have passed the end of the memory.
-    bool overrun;
+    bool overrun = false;
 };
 
 // Bits in a memory block: bit i is bit (i mod 8) of byte (i div 8).
@@ -64,13 +61,7 @@ public:
     static constexpr u16 code_restart = 258;
     static constexpr u16 code_first = 259;
 
-    Lzw() {
-        codes = nullptr;
-        stack = nullptr;
-        next_code = 0;
-        width = 0;
-        limit = 0;
-    }
+    Lzw() = default;
     ~Lzw() { free_tables(); }
 
     void alloc_tables();
@@ -94,11 +85,11 @@ public:
     // returns the position after it, or -1 when it would not fit the stack.
     i32 decode_string(i32 position, u16 code);
 
-    LzwCode* codes;
-    u8* stack;
-    u16 next_code;
-    i32 width;
-    u16 limit;
+    LzwCode* codes = nullptr;
+    u8* stack = nullptr;
+    u16 next_code = 0;
+    i32 width = 0;
+    u16 limit = 0;
 };
 
 // One record of a packed archive's or index's directory (158 bytes on disk).
@@ -114,10 +105,7 @@ class File;
 
 class LzwFile {
 public:
-    LzwFile() {
-        file_count = 0;
-        directory = nullptr;
-    }
+    LzwFile() = default;
     ~LzwFile();
 
     // Replaces a packed file by its content (the output name: lzw_file.cpp).
@@ -138,8 +126,8 @@ public:
     void pack_tree(File& archive, const char* folder, i32& index);
     void pack_tree_separate(const char* folder, i32& index, u32& offset);
 
-    i32 file_count;
-    LzwDirEntry* directory;
+    i32 file_count = 0;
+    LzwDirEntry* directory = nullptr;
     Lzw coder;
 
 private:

@@ -10,7 +10,7 @@
 
 class MbPtr {
 public:
-    MbPtr() : ptr(nullptr) {}
+    MbPtr() = default;
 
     void init() { ptr = nullptr; }
     void set(const char* address) { ptr = const_cast<char*>(address); }
@@ -101,5 +101,5 @@ private:
     }
     unsigned long long addr() const { return reinterpret_cast<unsigned long long>(ptr); }
 
-    char* ptr;
+    char* ptr = nullptr;
 };

@@ -7,7 +7,7 @@ class VQueue {
 public:
     static constexpr i32 kStep = 4096;
 
-    VQueue() : data(nullptr), capacity(0), used(0), read(nullptr) {}
+    VQueue() = default;
     ~VQueue();
     VQueue(const VQueue&) = delete;
     VQueue& operator=(const VQueue&) = delete;
@@ -31,8 +31,8 @@ public:
     void set_read_pointer(u8* p) { read = p; }
 
 private:
-    u8* data;
-    i32 capacity;
-    i32 used;
-    u8* read;
+    u8* data = nullptr;
+    i32 capacity = 0;
+    i32 used = 0;
+    u8* read = nullptr;
 };

@@ -23,7 +23,7 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 }  // namespace
 
-FileTxt::FileTxt() : read_pos(empty_text), buffer(nullptr), size(0) { token[0] = 0; }
+FileTxt::FileTxt() : read_pos(empty_text) { token[0] = 0; }
 
 FileTxt::~FileTxt() {
     if (buffer) MEM_DEL(buffer);

@@ -61,10 +61,10 @@ public:
     bool at_line_end();
     bool skip_token();
 
-    char* read_pos;  // the current position; the end byte at the end
-    char* buffer;    // tracked block of size + 1 bytes, the end byte last
+    char* read_pos;          // the current position; the end byte at the end
+    char* buffer = nullptr;  // tracked block of size + 1 bytes, the end byte last
     char token[kTokenRoom];
-    i32 size;
+    i32 size = 0;
 
 private:
     bool take_text(char* text, i32 length);

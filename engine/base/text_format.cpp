@@ -96,7 +96,7 @@ class Output {
 public:
     void put(u32 c) {
         if (full) return;
-        char one[4];
+        char one[4] = {};
         MbPtr w;
         w.set(one);
         int size = static_cast<int>(w.put_char(c).get_ptr() - one);

@@ -38,9 +38,7 @@ void palette_to_map32(const u8* colours, u32* map) {
     }
 }
 
-Palette::Palette() : rgb(nullptr), map8(nullptr), map16(nullptr), map32(nullptr) {}
-
-Palette::Palette(const u8* rgb_, const u8* map8_, const u16* map16_, const u32* map32_) : Palette() {
+Palette::Palette(const u8* rgb_, const u8* map8_, const u16* map16_, const u32* map32_) {
     if (!rgb_) return;
     rgb = copy_block(rgb_, 768);
     if (map8_) map8 = copy_block(map8_, 256);
@@ -50,7 +48,7 @@ Palette::Palette(const u8* rgb_, const u8* map8_, const u16* map16_, const u32* 
 
 Palette::Palette(const Palette& other) : Palette(other.rgb, other.map8, other.map16, other.map32) {}
 
-Palette::Palette(const u8* colours, const Surface* surface) : Palette() {
+Palette::Palette(const u8* colours, const Surface* surface) {
     if (!colours) return;
     rgb = copy_block(colours, 768);
     build_map(surface);
@@ -110,7 +108,7 @@ void Palette::free() {
     free_block(map32);
 }
 
-PaletteBuffer::PaletteBuffer(const char* path) : table(nullptr) {
+PaletteBuffer::PaletteBuffer(const char* path) {
     allocate();
     if (path) load_palette_entries(path, table);
 }

@@ -8,7 +8,7 @@ class Surface;
 
 class Palette {
 public:
-    Palette();
+    Palette() = default;
     // With rgb given: copies it and each map that is given; otherwise empty.
     Palette(const u8* rgb_, const u8* map8_, const u16* map16_, const u32* map32_);
     Palette(const Palette& other);
@@ -26,10 +26,10 @@ public:
     void build_map(const Surface* surface);
     void free();
 
-    u8* rgb;     // 768 bytes
-    u8* map8;    // 256 bytes, never filled
-    u16* map16;  // 256
-    u32* map32;  // 256
+    u8* rgb = nullptr;     // 768 bytes
+    u8* map8 = nullptr;    // 256 bytes, never filled
+    u16* map16 = nullptr;  // 256
+    u32* map32 = nullptr;  // 256
 };
 
 void palette_to_map16(const u8* colours, u16* map);
@@ -46,7 +46,7 @@ public:
     i32 allocate();
     i32 can_release() { return 1; }
 
-    u8* table;
+    u8* table = nullptr;
 };
 
 // Reads the 768 colour bytes after the file's 8-byte header into the table.

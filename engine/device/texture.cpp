@@ -76,21 +76,6 @@ void drop(T*& p) {
 
 // ---------------------------------------------------------------- base
 
-TextureBase::TextureBase() {
-    device_texture = nullptr;
-    kind_code = TEXTURE_KIND_NONE;
-    ref_count = 1;
-    stamp = 0;
-    owner = nullptr;
-    std::memset(name, 0, sizeof(name));
-    width = height = 0;
-    level_count = 0;
-    translucency = -1;
-    alpha_bit_count = -1;
-    load_request = nullptr;
-    urgent_countdown = 0;
-}
-
 TextureBase::~TextureBase() { release_base(); }
 
 void TextureBase::release_base() {
@@ -337,10 +322,6 @@ IDirect3DTexture9* TextureBumpEnv::build_from_height_map(IDirect3DTexture9* sour
 
 // ---------------------------------------------------------------- render targets
 
-TextureRenderTarget::TextureRenderTarget() : texture(nullptr), format(0), reflection_mark(0), reflection_matrix{} {
-    std::memset(&listener, 0, sizeof(listener));
-}
-
 TextureRenderTarget::~TextureRenderTarget() {
     drop(texture);
     if (listener.owner) {
@@ -463,10 +444,6 @@ void TextureRenderTarget::on_device_event(void* user, i32 event, u32) {
 }
 
 // ---------------------------------------------------------------- depth textures
-
-TextureDepthStencil::TextureDepthStencil() : texture(nullptr), format(0) {
-    std::memset(&listener, 0, sizeof(listener));
-}
 
 TextureDepthStencil::~TextureDepthStencil() {
     drop(texture);

@@ -26,7 +26,7 @@ class TextureBase {
 public:
     static constexpr i32 kNameMax = 64;
 
-    TextureBase();
+    TextureBase() = default;
     virtual ~TextureBase();
     TextureBase(const TextureBase&) = delete;
     TextureBase& operator=(const TextureBase&) = delete;
@@ -47,19 +47,19 @@ public:
     // Raises a load in progress; 0 when there is none.
     i32 make_urgent(i32 priority);
 
-    IDirect3DBaseTexture9* device_texture;
-    u32 kind_code;
-    i32 ref_count;
-    i32 stamp;
-    TextureManager* owner;
-    char name[kNameMax + 1];
-    i32 width;
-    i32 height;
-    u32 level_count;
-    i32 translucency;
-    i32 alpha_bit_count;
-    AsyncFile* load_request;
-    i32 urgent_countdown;
+    IDirect3DBaseTexture9* device_texture = nullptr;
+    u32 kind_code = TEXTURE_KIND_NONE;
+    i32 ref_count = 1;
+    i32 stamp = 0;
+    TextureManager* owner = nullptr;
+    char name[kNameMax + 1] = {};
+    i32 width = 0;
+    i32 height = 0;
+    u32 level_count = 0;
+    i32 translucency = -1;
+    i32 alpha_bit_count = -1;
+    AsyncFile* load_request = nullptr;
+    i32 urgent_countdown = 0;
 
 protected:
     // The shared answers for kinds held as one IDirect3DTexture9.
@@ -71,7 +71,7 @@ protected:
 
 class Texture2DImage : public TextureBase {
 public:
-    Texture2DImage() : texture(nullptr) {}
+    Texture2DImage() = default;
     ~Texture2DImage() override;
     u32 memory_size() override { return plain_memory_size(texture); }
     i32 has_translucent_alpha() override { return plain_translucency(texture); }
@@ -81,12 +81,12 @@ public:
     i32 create(i32 width, i32 height, u32 levels, i32 pixel_kind, D3DPOOL pool);
     void attach(IDirect3DTexture9* texture, u32 kind);
 
-    IDirect3DTexture9* texture;
+    IDirect3DTexture9* texture = nullptr;
 };
 
 class TextureCube : public TextureBase {
 public:
-    TextureCube() : texture(nullptr) {}
+    TextureCube() = default;
     ~TextureCube() override;
     u32 memory_size() override;
     i32 has_translucent_alpha() override;
@@ -95,12 +95,12 @@ public:
     i32 create(i32 edge, u32 levels);
     void attach(IDirect3DCubeTexture9* texture, u32 kind);
 
-    IDirect3DCubeTexture9* texture;
+    IDirect3DCubeTexture9* texture = nullptr;
 };
 
 class TextureBumpEnv : public TextureBase {
 public:
-    TextureBumpEnv() : texture(nullptr) {}
+    TextureBumpEnv() = default;
     ~TextureBumpEnv() override;
     u32 memory_size() override { return plain_memory_size(texture); }
     i32 has_translucent_alpha() override { return plain_translucency(texture); }
@@ -112,12 +112,12 @@ public:
     // the caller), or null when it cannot be created.
     static IDirect3DTexture9* build_from_height_map(IDirect3DTexture9* source);
 
-    IDirect3DTexture9* texture;
+    IDirect3DTexture9* texture = nullptr;
 };
 
 class TextureRenderTarget : public TextureBase {
 public:
-    TextureRenderTarget();
+    TextureRenderTarget() = default;
     ~TextureRenderTarget() override;
     u32 memory_size() override { return plain_memory_size(texture); }
     i32 has_translucent_alpha() override { return plain_translucency(texture); }
@@ -131,14 +131,14 @@ public:
     static D3DFORMAT format_of_code(i32 code);
     static void on_device_event(void* texture, i32 event, u32 data);
 
-    IDirect3DTexture9* texture;
-    i32 format;
-    DeviceListener listener;
+    IDirect3DTexture9* texture = nullptr;
+    i32 format = 0;
+    DeviceListener listener = {};
     // The once-per-frame mark of a reflection texture: the reflection
     // pre-pass that rendered it (0 none) and the texture matrix it gave, so
     // that one render serves every mesh that uses the texture in that frame.
-    u32 reflection_mark;
-    D3DMATRIX reflection_matrix;
+    u32 reflection_mark = 0;
+    D3DMATRIX reflection_matrix = {};
     void clear_reflection_mark() { reflection_mark = 0; }
 
 private:
@@ -147,7 +147,7 @@ private:
 
 class TextureDepthStencil : public TextureBase {
 public:
-    TextureDepthStencil();
+    TextureDepthStencil() = default;
     ~TextureDepthStencil() override;
     u32 memory_size() override { return plain_memory_size(texture); }
     i32 has_translucent_alpha() override { return plain_translucency(texture); }
@@ -160,9 +160,9 @@ public:
     void attach(IDirect3DTexture9* texture, u32 kind);
     static void on_device_event(void* texture, i32 event, u32 data);
 
-    IDirect3DTexture9* texture;
-    i32 format;
-    DeviceListener listener;
+    IDirect3DTexture9* texture = nullptr;
+    i32 format = 0;
+    DeviceListener listener = {};
     // The once-per-frame mark of a reflection texture: the reflection
     // pre-pass that rendered it (0 none) and the texture matrix it gave, so
     // that one render serves every mesh that uses the texture in that frame.

@@ -48,7 +48,7 @@ float TexelTimeSinCurve::value(u32 t) {
 TexelTimeCosCurve::TexelTimeCosCurve(float offset_, float frequency_, float amplitude_, u32 duration_, u32 phase_time)
     : TexelTimeSinCurve(offset_, frequency_, amplitude_, duration_, phase_time + duration_ / 4) {}
 
-TexelTimeComposedCurve::TexelTimeComposedCurve(float offset_) : TexelTimeCurve(offset_, 0), count(0), curves(nullptr) {}
+TexelTimeComposedCurve::TexelTimeComposedCurve(float offset_) : TexelTimeCurve(offset_, 0) {}
 
 TexelTimeComposedCurve::~TexelTimeComposedCurve() {
     if (curves) MEM_DEL(curves);
@@ -70,14 +70,6 @@ float TexelTimeComposedCurve::value(u32 t) {
     }
     return curves[count - 1]->value(curves[count - 1]->duration);
 }
-
-TexCoordAnimation::TexCoordAnimation()
-    : u_curve(nullptr),
-      v_curve(nullptr),
-      u_loops(1),
-      v_loops(1),
-      u_address(D3DTADDRESS_WRAP),
-      v_address(D3DTADDRESS_WRAP) {}
 
 void TexCoordAnimation::init(TexelTimeCurve* u, TexelTimeCurve* v) {
     u_curve = u;

@@ -5,6 +5,7 @@
 // animations keep no state between evaluations, so one may serve any number
 // of users. Neither owns the curves it refers to.
 #include "engine/base/types.h"
+#include "platform/d3d9types.h"
 
 class TexelTimeCurve {
 public:
@@ -63,13 +64,13 @@ public:
     // Returns the new total duration.
     u32 push(TexelTimeCurve* curve);
 
-    i32 count;
-    TexelTimeCurve** curves;
+    i32 count = 0;
+    TexelTimeCurve** curves = nullptr;
 };
 
 class TexCoordAnimation {
 public:
-    TexCoordAnimation();
+    TexCoordAnimation() = default;
 
     void init(TexelTimeCurve* u, TexelTimeCurve* v);
     // Sets the stage's texture transform for the application's frame time.
@@ -78,10 +79,10 @@ public:
     void apply_at(i32 stage, u32 start_time, u32 frame_time);
     void reset(i32 stage);
 
-    TexelTimeCurve* u_curve;
-    TexelTimeCurve* v_curve;
-    u8 u_loops;
-    u8 v_loops;
-    i32 u_address;
-    i32 v_address;
+    TexelTimeCurve* u_curve = nullptr;
+    TexelTimeCurve* v_curve = nullptr;
+    u8 u_loops = 1;
+    u8 v_loops = 1;
+    i32 u_address = D3DTADDRESS_WRAP;
+    i32 v_address = D3DTADDRESS_WRAP;
 };

@@ -44,18 +44,7 @@ void particle_file_name(char* out, i32 capacity, const char* token_text) {
 // ---- sequences --------------------------------------------------------------
 
 ParticleEventSequence::ParticleEventSequence() {
-    // Every field zero, like the freshly cleared record it stands for.
-    initialised = 0;
-    lifetime = emit_rate = self_rot_speed = rotation_speed = FloatRange{};
-    spawn_dir = emit_radius = gravity = VectorRange{};
-    follow_camera = self_rotation = has_rotation = r_change = is_smo = 0;
-    orientation = offset = self_rot_axis = rotation_center = rotation_axis = D3DVECTOR{};
-    orir = time_delay_ms = texture_period = 0.0f;
     model_name[0] = texture_name[0] = name[0] = 0;
-    texture_count = color_op = alpha_op = num_particles = loop = 0;
-    model_handle = 0;
-    model_definition = nullptr;
-    texture = nullptr;
     events.init(sizeof(ParticleEvent*), kEventGrowStep, 0);
 }
 
@@ -130,30 +119,7 @@ void ParticleEventSequence::release() {
 
 // ---- the emitter record -----------------------------------------------------
 
-ParticleEmitter::ParticleEmitter()
-    : initialised(0),
-      running(0),
-      started_in_group(0),
-      attach_mode(0),
-      resource_index(0),
-      mesh(nullptr),
-      actor(nullptr),
-      position_range{},
-      position{},
-      previous_position{},
-      yaw(0.0f),
-      source_blend(0),
-      dest_blend(0),
-      release_callback(nullptr),
-      owns_sequences(0),
-      ref_count(0),
-      idle_countdown(0),
-      definition(nullptr),
-      sequences(nullptr),
-      sequence_states(nullptr),
-      state_count(0) {
-    name[0] = 0;
-}
+ParticleEmitter::ParticleEmitter() { name[0] = 0; }
 
 ParticleEmitter::~ParticleEmitter() {
     release(false);

@@ -90,38 +90,38 @@ private:
     void birth_model(ParticleSequenceState& state, i32 n, const ParticleRunFrame& frame);
 
 public:
-    u8 initialised;
-    FloatRange lifetime;
-    FloatRange emit_rate;
-    VectorRange spawn_dir;
-    VectorRange emit_radius;
-    VectorRange gravity;
-    u8 follow_camera;
-    D3DVECTOR orientation;
-    float orir;
-    D3DVECTOR offset;
-    float time_delay_ms;
-    u8 self_rotation;
-    D3DVECTOR self_rot_axis;
-    FloatRange self_rot_speed;
-    u8 has_rotation;
-    FloatRange rotation_speed;
-    D3DVECTOR rotation_center;
-    D3DVECTOR rotation_axis;
+    u8 initialised = 0;
+    FloatRange lifetime = {};
+    FloatRange emit_rate = {};
+    VectorRange spawn_dir = {};
+    VectorRange emit_radius = {};
+    VectorRange gravity = {};
+    u8 follow_camera = 0;
+    D3DVECTOR orientation = {};
+    float orir = 0.0f;
+    D3DVECTOR offset = {};
+    float time_delay_ms = 0.0f;
+    u8 self_rotation = 0;
+    D3DVECTOR self_rot_axis = {};
+    FloatRange self_rot_speed = {};
+    u8 has_rotation = 0;
+    FloatRange rotation_speed = {};
+    D3DVECTOR rotation_center = {};
+    D3DVECTOR rotation_axis = {};
     char model_name[kParticleNameChars + 1];
     char texture_name[kParticleTextureNameChars + 1];
     char name[kParticleNameChars + 1];
-    u8 r_change;
-    float texture_period;
-    i32 texture_count;
-    i32 color_op;
-    i32 alpha_op;
-    i32 num_particles;
-    i32 loop;
-    u8 is_smo;
-    u32 model_handle;
-    ActorDef* model_definition;
-    TextureBase* texture;
+    u8 r_change = 0;
+    float texture_period = 0.0f;
+    i32 texture_count = 0;
+    i32 color_op = 0;
+    i32 alpha_op = 0;
+    i32 num_particles = 0;
+    i32 loop = 0;
+    u8 is_smo = 0;
+    u32 model_handle = 0;
+    ActorDef* model_definition = nullptr;
+    TextureBase* texture = nullptr;
     DynArray events;  // of ParticleEvent*
 };
 
@@ -176,28 +176,28 @@ public:
     void hide_all();
     void free_mesh();
 
-    u8 initialised;
-    u8 running;
-    u8 started_in_group;
-    u8 attach_mode;
+    u8 initialised = 0;
+    u8 running = 0;
+    u8 started_in_group = 0;
+    u8 attach_mode = 0;
     char name[kParticleNameChars + 1];
-    i32 resource_index;
-    Plane* mesh;
-    Actor* actor;
-    VectorRange position_range;
-    D3DVECTOR position;
-    D3DVECTOR previous_position;
-    float yaw;
-    i16 source_blend;
-    i16 dest_blend;
-    ReleaseCallback release_callback;
-    i32 owns_sequences;
-    i32 ref_count;
-    i32 idle_countdown;
-    ParticleEmitter* definition;
-    DynArray* sequences;  // of ParticleEventSequence*
-    ParticleSequenceState* sequence_states;
-    i32 state_count;
+    i32 resource_index = 0;
+    Plane* mesh = nullptr;
+    Actor* actor = nullptr;
+    VectorRange position_range = {};
+    D3DVECTOR position = {};
+    D3DVECTOR previous_position = {};
+    float yaw = 0.0f;
+    i16 source_blend = 0;
+    i16 dest_blend = 0;
+    ReleaseCallback release_callback = nullptr;
+    i32 owns_sequences = 0;
+    i32 ref_count = 0;
+    i32 idle_countdown = 0;
+    ParticleEmitter* definition = nullptr;
+    DynArray* sequences = nullptr;  // of ParticleEventSequence*
+    ParticleSequenceState* sequence_states = nullptr;
+    i32 state_count = 0;
 
 private:
     void drop_sequences();

@@ -26,21 +26,6 @@ constexpr float kMsPerSecond = 1000.0f;
 
 // ---- instances --------------------------------------------------------------
 
-ParticleInstance::ParticleInstance()
-    : index(0),
-      active(0),
-      offset{},
-      yaw(0.0f),
-      attach_actor(nullptr),
-      attach_node(nullptr),
-      yaw_source(nullptr),
-      attached(0),
-      follow_yaw(0),
-      time_scale(1.0f),
-      start_time(0),
-      end_time(0),
-      last_run(0) {}
-
 ParticleInstance::~ParticleInstance() { emitter.release(false); }
 
 D3DVECTOR ParticleInstance::start_point(const D3DVECTOR& at) const {
@@ -217,9 +202,7 @@ void ParticleInstance::deactivate() {
 
 // ---- the manager ------------------------------------------------------------
 
-ParticleManager::ParticleManager() : finished{}, finished_count(0) {
-    instances.init(sizeof(ParticleInstance*), kGrowStep, 0, 0);
-}
+ParticleManager::ParticleManager() { instances.init(sizeof(ParticleInstance*), kGrowStep, 0, 0); }
 
 ParticleInstance* ParticleManager::instance(i32 handle) const {
     if (handle < 1 || handle > instances.count) return nullptr;

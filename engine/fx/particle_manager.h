@@ -24,7 +24,7 @@ public:
     // Radius of the bounding sphere that the effect's actor is culled by.
     static constexpr float kCullRadius = 200.0f;
 
-    ParticleInstance();
+    ParticleInstance() = default;
     ~ParticleInstance();
     ParticleInstance(const ParticleInstance&) = delete;
     ParticleInstance& operator=(const ParticleInstance&) = delete;
@@ -57,19 +57,19 @@ public:
     bool has_ended() const;
     Actor* actor() const { return emitter.actor; }
 
-    u16 index;
-    u8 active;
-    D3DVECTOR offset;
-    float yaw;
-    Actor* attach_actor;
-    TransformNode* attach_node;
-    Actor* yaw_source;
-    u8 attached;
-    u8 follow_yaw;
-    float time_scale;
-    u32 start_time;
-    u32 end_time;
-    u32 last_run;
+    u16 index = 0;
+    u8 active = 0;
+    D3DVECTOR offset = {};
+    float yaw = 0.0f;
+    Actor* attach_actor = nullptr;
+    TransformNode* attach_node = nullptr;
+    Actor* yaw_source = nullptr;
+    u8 attached = 0;
+    u8 follow_yaw = 0;
+    float time_scale = 1.0f;
+    u32 start_time = 0;
+    u32 end_time = 0;
+    u32 last_run = 0;
     ParticleEmitter emitter;
 
 private:
@@ -106,8 +106,8 @@ public:
     i32 start_instance_in_group(i32 handle, SceneGroup* group);
 
     DynArrayB instances;  // of ParticleInstance*; the 1-based slot is the handle
-    u32 finished[kMaxFinished];
-    u32 finished_count;
+    u32 finished[kMaxFinished] = {};
+    u32 finished_count = 0;
 };
 
 extern ParticleManager particle_manager;

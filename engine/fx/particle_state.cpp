@@ -1,10 +1,7 @@
 // Particle slots of a running sequence.
 #include "engine/fx/particle_state.h"
 
-ParticleSequenceState::ParticleSequenceState()
-    : has_live(0), stopped(0), emitted(0), start_time(0), emit_remainder(0.0f) {
-    particles.init(sizeof(Particle), kParticleGrowStep, 0, 0);
-}
+ParticleSequenceState::ParticleSequenceState() { particles.init(sizeof(Particle), kParticleGrowStep, 0, 0); }
 
 ParticleSequenceState::~ParticleSequenceState() { clear(); }
 

@@ -33,9 +33,9 @@ struct ParticleSequenceState {
     Particle* particle(i32 n) const { return static_cast<Particle*>(particles.get(n)); }
 
     DynArrayB particles;  // of Particle
-    i32 has_live;
-    i32 stopped;
-    i32 emitted;
-    u32 start_time;
-    float emit_remainder;
+    i32 has_live = 0;
+    i32 stopped = 0;
+    i32 emitted = 0;
+    u32 start_time = 0;
+    float emit_remainder = 0.0f;
 };

@@ -43,23 +43,6 @@ i32 round_up_pow2(i32 v) {
 
 }  // namespace
 
-Video::Video()
-    : open_flag(0),
-      texture(nullptr),
-      source(nullptr),
-      video_stream(0),
-      audio_stream(0),
-      width(0),
-      height(0),
-      channels(0),
-      bits(0),
-      rate(0),
-      start_time(0),
-      reader(nullptr),
-      last_video_ms(0),
-      last_audio_ms(0),
-      path{} {}
-
 Video::~Video() { close(); }
 
 void Video::open(const char* file, SoundSource** sound_source) {

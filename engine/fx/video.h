@@ -23,7 +23,7 @@ public:
     enum : i32 { SAMPLE_NONE = 0, SAMPLE_VIDEO = 1, SAMPLE_AUDIO = 2 };
     static constexpr i32 kPathMax = 260;
 
-    Video();
+    Video() = default;
     ~Video();
     Video(const Video&) = delete;
     Video& operator=(const Video&) = delete;
@@ -49,22 +49,22 @@ public:
     static bool runtime_missing;
 
     // State, in the order the system keeps it.
-    i32 open_flag;
-    Texture2DImage* texture;
-    SoundSource** source;
-    u16 video_stream;
-    u16 audio_stream;
-    i32 width;
-    i32 height;
-    u16 channels;
-    u16 bits;
-    u32 rate;
-    u32 start_time;  // real time at which movie time 0 lay; 0 not started
-    plat::MediaReader* reader;
-    u32 last_video_ms;  // 0: no video sample read yet
-    u32 last_audio_ms;  // 0: no audio sample read yet
+    i32 open_flag = 0;
+    Texture2DImage* texture = nullptr;
+    SoundSource** source = nullptr;
+    u16 video_stream = 0;
+    u16 audio_stream = 0;
+    i32 width = 0;
+    i32 height = 0;
+    u16 channels = 0;
+    u16 bits = 0;
+    u32 rate = 0;
+    u32 start_time = 0;  // real time at which movie time 0 lay; 0 not started
+    plat::MediaReader* reader = nullptr;
+    u32 last_video_ms = 0;  // 0: no video sample read yet
+    u32 last_audio_ms = 0;  // 0: no audio sample read yet
     // The file's name, for the messages about it.
-    char path[kPathMax + 1];
+    char path[kPathMax + 1] = {};
 
 private:
     bool open_streams(bool with_sound);

@@ -31,9 +31,6 @@ plat::MediaSubtype subtype_of_kind(i32 kind) {
 
 }  // namespace
 
-VideoCapture::VideoCapture()
-    : open_flag(0), bytes_per_pixel(0), width(0), height(0), frame_buffer(nullptr), video_input(-1), writer(nullptr) {}
-
 VideoCapture::~VideoCapture() { stop(); }
 
 void VideoCapture::start(const char* path, i32, i32 format_kind, i32 frame_width, i32 frame_height) {

@@ -18,7 +18,7 @@ public:
     // A profile is a short text; anything longer is not one.
     static constexpr i32 kProfileMaxBytes = 1 << 20;
 
-    VideoCapture();
+    VideoCapture() = default;
     ~VideoCapture();
     VideoCapture(const VideoCapture&) = delete;
     VideoCapture& operator=(const VideoCapture&) = delete;
@@ -31,13 +31,13 @@ public:
     void stop();
 
     // State, in the order the system keeps it.
-    i32 open_flag;
-    i32 bytes_per_pixel;
-    i32 width;
-    i32 height;
-    u8* frame_buffer;
-    i32 video_input;  // -1: none
-    plat::MediaWriter* writer;
+    i32 open_flag = 0;
+    i32 bytes_per_pixel = 0;
+    i32 width = 0;
+    i32 height = 0;
+    u8* frame_buffer = nullptr;
+    i32 video_input = -1;  // -1: none
+    plat::MediaWriter* writer = nullptr;
 
 private:
     bool load_profile();

@@ -100,23 +100,6 @@ i32 clamp_index(float value, i32 end) {
 
 // ---- the surface ---------------------------------------------------------------
 
-WaterSurface::WaterSurface()
-    : particles{},
-      particle_count(0),
-      environment_name{},
-      bump_name{},
-      repeat_width(0),
-      repeat_depth(0),
-      group(nullptr),
-      material_index(-1),
-      reflection(nullptr),
-      near_patch_set(0),
-      patch_camera{},
-      offset{},
-      box{},
-      list_index(0),
-      owner(nullptr) {}
-
 Plane* WaterSurface::mesh() const { return group ? group->mesh : nullptr; }
 
 void WaterSurface::init(const WaterSpec& spec) {
@@ -401,7 +384,7 @@ void WaterSurface::update_near_camera() {
 
 // ---- the list ------------------------------------------------------------------
 
-WaterList::WaterList() : targets{} { surfaces.init(i32(sizeof(WaterSurface*)), kGrowStep, 0, 0); }
+WaterList::WaterList() { surfaces.init(i32(sizeof(WaterSurface*)), kGrowStep, 0, 0); }
 
 WaterSurface* WaterList::get(i32 n) const {
     if (n < 1 || n > surfaces.count) return nullptr;

@@ -33,7 +33,7 @@ public:
     static constexpr i32 kNameChars = 64;
     static constexpr i32 kMeshKind = 3;  // the owner kind that marks a water mesh
 
-    WaterSurface();
+    WaterSurface() = default;
     ~WaterSurface() { deinit(); }
     WaterSurface(const WaterSurface&) = delete;
     WaterSurface& operator=(const WaterSurface&) = delete;
@@ -56,23 +56,23 @@ public:
     // The water mesh, held by the scene group; null without a group.
     Plane* mesh() const;
 
-    i32 particles[kMaxParticles];
-    i32 particle_count;
-    char environment_name[kNameChars + 1];
-    char bump_name[kNameChars + 1];
-    i32 repeat_width;
-    i32 repeat_depth;
-    SceneGroup* group;
-    i32 material_index;
-    TextureBase* reflection;
-    u8 near_patch_set;
-    D3DVECTOR patch_camera;
-    D3DVECTOR offset;
-    Box3 box;
-    i32 list_index;
+    i32 particles[kMaxParticles] = {};
+    i32 particle_count = 0;
+    char environment_name[kNameChars + 1] = {};
+    char bump_name[kNameChars + 1] = {};
+    i32 repeat_width = 0;
+    i32 repeat_depth = 0;
+    SceneGroup* group = nullptr;
+    i32 material_index = -1;
+    TextureBase* reflection = nullptr;
+    u8 near_patch_set = 0;
+    D3DVECTOR patch_camera = {};
+    D3DVECTOR offset = {};
+    Box3 box = {};
+    i32 list_index = 0;
     // The object that made the surface (the city sector), so that it can
     // take its own surfaces away again; never dereferenced here.
-    const void* owner;
+    const void* owner = nullptr;
 
 private:
     // The vertex range of a camera position's patch, ends exclusive.
@@ -137,7 +137,7 @@ private:
     i32 target_slot(float height) const;
 
     DynArrayB surfaces;  // of WaterSurface*
-    ReflectionTarget* targets[kTargetSlots];
+    ReflectionTarget* targets[kTargetSlots] = {};
 };
 
 extern WaterList water_list;

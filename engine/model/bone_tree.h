@@ -73,7 +73,7 @@ public:
         char name[kNameChars + 1];
     };
 
-    BoneNameTable() : index(nullptr), index_capacity(0) {}
+    BoneNameTable() = default;
     ~BoneNameTable() { deinit(); }
     BoneNameTable(const BoneNameTable&) = delete;
     BoneNameTable& operator=(const BoneNameTable&) = delete;
@@ -90,8 +90,8 @@ public:
     i32 count() const { return records.count; }
 
     DynArray records;
-    i32* index;  // ids sorted by name, ignoring case
-    i32 index_capacity;
+    i32* index = nullptr;  // ids sorted by name, ignoring case
+    i32 index_capacity = 0;
 
 private:
     // The first index position whose name does not sort before `name`.

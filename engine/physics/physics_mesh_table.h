@@ -15,7 +15,7 @@ public:
     // counts as its ground.
     static constexpr float kCeilingReach = 20;
 
-    PhysicsMeshTable() : bodies(nullptr), instances{} {}
+    PhysicsMeshTable() = default;
     ~PhysicsMeshTable() { instances.count = 0; }
     PhysicsMeshTable(const PhysicsMeshTable&) = delete;
     PhysicsMeshTable& operator=(const PhysicsMeshTable&) = delete;
@@ -33,6 +33,6 @@ public:
     bool actor_is_free(BodyActor* actor, i16 selector);
     bool accept_pair(const void*, const void*) const { return true; }
 
-    PhysicsBodyList* bodies;
-    MeshInstanceList instances;
+    PhysicsBodyList* bodies = nullptr;
+    MeshInstanceList instances = {};
 };

@@ -30,8 +30,6 @@ void set_placed_position(PhysicsBodyState& state, const D3DVECTOR& p) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : clock(0), active(nullptr), enabled(0), deep_void(0), single_mesh_tracking(0) {}
-
 PhysicsWorld::~PhysicsWorld() { deinit(); }
 
 void PhysicsWorld::init() {

@@ -23,7 +23,7 @@ public:
     // Value returned by add_body for a dry run.
     static constexpr i32 kDryRun = -2;
 
-    PhysicsWorld();
+    PhysicsWorld() = default;
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -61,11 +61,11 @@ public:
 
     PhysicsIntegrator integrator;
     PhysicsMeshTable mesh_table;
-    u32 clock;          // game time at the end of the last process; 0 = not started
-    DynArrayB* active;  // of PhysicsBody*, null outside init..deinit
-    i16 enabled;
-    i16 deep_void;
-    i16 single_mesh_tracking;
+    u32 clock = 0;                // game time at the end of the last process; 0 = not started
+    DynArrayB* active = nullptr;  // of PhysicsBody*, null outside init..deinit
+    i16 enabled = 0;
+    i16 deep_void = 0;
+    i16 single_mesh_tracking = 0;
     PhysicsBodyList bodies;
 
 private:

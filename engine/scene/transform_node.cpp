@@ -5,16 +5,7 @@
 
 TransformNode::TransformNode() : TransformNode(nullptr, nullptr) {}
 
-TransformNode::TransformNode(void* user_, Callback callback_)
-    : parent(nullptr),
-      prev_sibling(nullptr),
-      next_sibling(nullptr),
-      first_child(nullptr),
-      last_child(nullptr),
-      mode(MODE_PLAIN),
-      dirty(0),
-      callback(callback_),
-      user(user_) {
+TransformNode::TransformNode(void* user_, Callback callback_) : callback(callback_), user(user_) {
     D3DXMatrixIdentity(&local);
     D3DXMatrixIdentity(&world);
     D3DXMatrixIdentity(&scale_matrix);

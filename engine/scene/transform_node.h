@@ -40,13 +40,13 @@ public:
     }
 
     D3DMATRIX local;
-    TransformNode* parent;
-    TransformNode* prev_sibling;
-    TransformNode* next_sibling;
-    TransformNode* first_child;
-    TransformNode* last_child;
-    i32 mode;
-    i32 dirty;
+    TransformNode* parent = nullptr;
+    TransformNode* prev_sibling = nullptr;
+    TransformNode* next_sibling = nullptr;
+    TransformNode* first_child = nullptr;
+    TransformNode* last_child = nullptr;
+    i32 mode = MODE_PLAIN;
+    i32 dirty = 0;
     D3DMATRIX world;
     // The bone scale handed down a split chain; identity for plain chains.
     D3DMATRIX scale_matrix;

@@ -35,10 +35,6 @@ bool given(const char* name) { return name && *name; }
 }  // namespace
 
 Button2D::Button2D() {
-    for (i16& v : draw_rect) v = -1;
-    for (i16& v : hit_shape) v = 0;
-    for (i16& v : hit_rect) v = 0;
-    std::memset(faces, 0, sizeof faces);
     click_sound[0] = 0;
     help_key[0] = help_title[0] = help_text[0] = 0;
     disabled_help_key[0] = disabled_help_title[0] = disabled_help_text[0] = 0;

@@ -96,9 +96,9 @@ public:
     // State, in the order the system keeps it (after the widget header).
     i32 activation = 0;
     u8 created = 0;
-    i16 draw_rect[4];  // left, top, right, bottom
-    i16 hit_shape[6];  // three points
-    i16 hit_rect[4];
+    i16 draw_rect[4] = {-1, -1, -1, -1};  // left, top, right, bottom
+    i16 hit_shape[6] = {};                // three points
+    i16 hit_rect[4] = {};
     u8 release_mode = 0;
     u8 down = 0;
     u8 drawn = 0;
@@ -109,7 +109,7 @@ public:
     u32 press_time = 0;
     u16 shortcut = 0;
     BmpRes* set = nullptr;
-    ButtonFace faces[4];
+    ButtonFace faces[4] = {};
     char click_sound[kSoundLength + 1];
     char help_key[kNameLength + 1];
     char help_title[kTitleLength + 1];

@@ -50,10 +50,7 @@ float half_height() { return float(current_display_mode.height) / 2.0f; }
 
 }  // namespace
 
-Canvas2D::Canvas2D() {
-    View::reset();
-    own_scene = nullptr;
-}
+Canvas2D::Canvas2D() { View::reset(); }
 
 Canvas2D::~Canvas2D() {
     free();

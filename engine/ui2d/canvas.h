@@ -145,7 +145,7 @@ public:
     static bool scale_triangle(const ScreenPoint in[3], float* sx, float* sy, ScreenPoint out[3]);
 
     // The canvas's own scene; null until the first `recreate`.
-    Scene* own_scene;
+    Scene* own_scene = nullptr;
 
     // The mesh that collects the frame's primitives; null before `recreate`.
     Plane* batch() const;

@@ -110,22 +110,6 @@ void copy_line(char* buffer, const char* start, const char* end) {
 
 }  // namespace
 
-Font2D::Font2D()
-    : loaded(0),
-      texture_name{},
-      texture(nullptr),
-      first(0),
-      last(0),
-      max_width(0),
-      max_height(0),
-      font_height(0),
-      line_height(0),
-      digit_width(0),
-      spacing(0),
-      reduction(0),
-      glyphs(nullptr),
-      glyph_count(0) {}
-
 bool Font2D::init(const FontLayout& layout) {
     const char* name = layout.texture;
     const i32 cell_width = layout.cell_width, cell_height = layout.cell_height, per_row = layout.per_row;

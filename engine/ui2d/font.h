@@ -28,7 +28,7 @@ public:
     static constexpr i32 kLineBuffer = 512;
     static constexpr u32 kHighlightColour = 0xFF00CCFFu;
 
-    Font2D();
+    Font2D() = default;
 
     // A font that is loaded is freed and rebuilt. A missing or unready
     // texture is fatal.
@@ -65,20 +65,20 @@ public:
                       TextScale scale);
     i32 put_char(i32 x, i32 y, u32 c, u32 colour, DrawModes modes, i32 rotation, i32 right, i32 bottom);
 
-    u8 loaded;
-    char texture_name[kNameMax + 1];
-    TextureBase* texture;
-    u16 first;
-    u16 last;
-    u16 max_width;
-    u16 max_height;
-    u16 font_height;
-    u16 line_height;
-    u16 digit_width;
-    u16 spacing;
-    u16 reduction;
-    Glyph2D* glyphs;
-    i32 glyph_count;
+    u8 loaded = 0;
+    char texture_name[kNameMax + 1] = {};
+    TextureBase* texture = nullptr;
+    u16 first = 0;
+    u16 last = 0;
+    u16 max_width = 0;
+    u16 max_height = 0;
+    u16 font_height = 0;
+    u16 line_height = 0;
+    u16 digit_width = 0;
+    u16 spacing = 0;
+    u16 reduction = 0;
+    Glyph2D* glyphs = nullptr;
+    i32 glyph_count = 0;
 
     // Kept for the whole module: the lines of the last text_width, and of
     // the last put_paragraph its line count and where its layout stopped.

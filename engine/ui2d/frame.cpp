@@ -3,19 +3,6 @@
 #include "engine/app/input_device.h"
 #include "engine/ui2d/canvas.h"
 
-Frame2D::Frame2D()
-    : opened(0),
-      left(-1),
-      top(-1),
-      right(-1),
-      bottom(-1),
-      width(0),
-      height(0),
-      scaled(0),
-      takes_input(0),
-      visible(0),
-      drawn(0) {}
-
 bool Frame2D::open(Frame2D* panel, i16 x, i16 y, i16 w, i16 h, u8 scale, u8 input, u8 visible) {
     panel->left = x;
     panel->top = y;

@@ -9,7 +9,7 @@
 
 class Frame2D {
 public:
-    Frame2D();
+    Frame2D() = default;
     virtual ~Frame2D() {}
 
     // The panel's own operations.
@@ -34,13 +34,13 @@ public:
     static bool disp(Frame2D* panel, i32 pass);
 
     // State, in the order the system keeps it.
-    u8 opened;
-    i16 left, top, right, bottom;  // inclusive
-    i16 width, height;
-    u8 scaled;  // the rectangle is on the 640 x 480 virtual screen
-    u8 takes_input;
-    u8 visible;
-    u8 drawn;
+    u8 opened = 0;
+    i16 left = -1, top = -1, right = -1, bottom = -1;  // inclusive
+    i16 width = 0, height = 0;
+    u8 scaled = 0;  // the rectangle is on the 640 x 480 virtual screen
+    u8 takes_input = 0;
+    u8 visible = 0;
+    u8 drawn = 0;
 };
 
 // Every widget begins with this header.
