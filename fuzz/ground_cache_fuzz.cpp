@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/scene/plane.h"
 #include "fuzz/fuzz_support.h"
 #include "game/city/ground_cache.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (i32 i = 0; i < reader.entry_count(); ++i) {
             if (Plane* mesh = reader.read_mesh(i)) {
                 mesh->free();
-                delete mesh;
+                mem_delete(mesh);
             }
         }
     });

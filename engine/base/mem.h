@@ -90,6 +90,16 @@ T* mem_new(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
     return new (mem.alloc(i32(sizeof(T)), file, line)) T();
 }
 
+// The same with one or two constructor arguments.
+template <class T, class A>
+T* mem_new(A a, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return new (mem.alloc(i32(sizeof(T)), file, line)) T(a);
+}
+template <class T, class A, class B>
+T* mem_new(A a, B b, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+    return new (mem.alloc(i32(sizeof(T)), file, line)) T(a, b);
+}
+
 // Destroys an object made by mem_new (through a virtual destructor where
 // the type has one) and frees its block; null is allowed.
 template <class T>

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/mem.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
@@ -58,7 +59,7 @@ void Billboard::create(const BillboardSetup& setup) {
 
     TextureBase* texture =
         texture_manager.load(setup.texture ? setup.texture : "", TextureManager::LOAD_IMAGE, false, false);
-    mesh = new Plane(kQuadVertexKind, 0);
+    mesh = mem_new<Plane>(kQuadVertexKind, 0);
     mesh->alloc(kCorners, 2, 1, 1);
     mesh->owner_kind = setup.height_clip_only ? MESH_OWNER_BILLBOARD_HEIGHT_CLIP : MESH_OWNER_BILLBOARD;
     Material& m = mesh->materials[0];
@@ -89,7 +90,7 @@ void Billboard::release(bool keep_mesh) {
     if (!keep_mesh && mesh) {
         mesh->release_data();
         mesh->free();
-        delete mesh;
+        mem_delete(mesh);
     }
     mesh = nullptr;
     created = 0;

@@ -8,6 +8,7 @@
 #include <new>
 #include <strings.h>
 
+#include "engine/base/mem.h"
 #include "engine/device/texture_manager.h"
 #include "engine/fx/particle_event.h"
 #include "engine/fx/particle_state.h"
@@ -130,7 +131,7 @@ ParticleEmitter::~ParticleEmitter() {
 void ParticleEmitter::init() {
     if (initialised) return;
     // One dynamic mesh receives every quad of a frame.
-    mesh = new Plane(kQuadVertexKind, 1);
+    mesh = mem_new<Plane>(kQuadVertexKind, 1);
     mesh->alloc(0, 0, 0, 1);
     mesh->owner_kind = MESH_OWNER_PARTICLES;
     sequences = new DynArray();

@@ -4,6 +4,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/angle.h"
+#include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
@@ -72,7 +73,7 @@ void ParticleInstance::initialise(const Start& start) {
     // the emitter's own.
     if (a->mesh) {
         a->mesh->free();
-        delete a->mesh;
+        mem_delete(a->mesh);
     }
     a->mesh = emitter.mesh;
     emitter.mesh->set_owner(a);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/base/angle.h"
 #include "engine/base/misc.h"
 #include "engine/fx/particle.h"
@@ -458,6 +459,6 @@ void ParticleEmitter::hide_all() {
 void ParticleEmitter::free_mesh() {
     if (!mesh) return;
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
     mesh = nullptr;
 }

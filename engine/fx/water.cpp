@@ -141,7 +141,7 @@ void WaterSurface::deinit() {
 }
 
 void WaterSurface::create_mesh() {
-    auto* plane = new Plane(1, 1);
+    auto* plane = mem_new<Plane>(1, 1);
     plane->alloc(0, 0, 0, 1);
     plane->owner_kind = kMeshKind;
     plane->set_owner(this);

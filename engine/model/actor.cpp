@@ -80,7 +80,7 @@ void Actor::build() {
         if (!def || !def->model) return;
         Model3d* model = def->model;
         model_kind = u8(model->kind);
-        mesh = new Plane();
+        mesh = mem_new<Plane>();
         mesh->copy_from(model->mesh, model->kind == Model3d::KIND_SPRITE ? 0 : 1);
         mesh->owner_kind = MESH_OWNER_ACTOR;
         mesh->set_owner(this);
@@ -125,7 +125,7 @@ void Actor::free() {
     if (free_callback) free_callback(this);
     if (mesh) {
         mesh->free();
-        delete mesh;
+        mem_delete(mesh);
         mesh = nullptr;
     }
     free_parts();

@@ -58,7 +58,7 @@ Plane* level_of(const Plane* mesh, i32 n) {
 }
 
 Plane* data_copy(Plane* from) {
-    Plane* copy = new Plane();
+    Plane* copy = mem_new<Plane>();
     copy->copy_from(from, 1);
     copy->owner_kind = MESH_OWNER_ACTOR;
     return copy;
@@ -104,7 +104,7 @@ void ActorDef::build_batches() {
             if (c <= 1 || level->material_count != 1 || level->materials[0].pass != 1 ||
                 level->kind == kShaderSkinnedKind)
                 continue;
-            Plane* merged = new Plane(main->kind, 1);
+            Plane* merged = mem_new<Plane>(main->kind, 1);
             merged->alloc(0, 0, 0, main->node_count);
             merged->owner_kind = MESH_OWNER_ACTOR;
             merged->flags_a = u8(main->flags_a & 0x28) | ((main->flags_b & Plane::FLAG_B_GLOW) ? 0x10 : 0);
@@ -319,7 +319,7 @@ void ActorDef::free_batches() {
     for (i32 n = 0; n < kBatchLevels; n++) {
         if (batch_mesh[n]) {
             batch_mesh[n]->free();
-            delete batch_mesh[n];
+            mem_delete(batch_mesh[n]);
         }
         batch_mesh[n] = nullptr;
         batch_capacity[n] = batch_prepared[n] = batch_count[n] = 0;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "engine/model/actor.h"
+#include "engine/base/mem.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/model3d.h"
@@ -37,7 +38,7 @@ bool has_model_mesh(const ActorDef* d) { return d && d->model && d->model->mesh;
 // ---- building and freeing ------------------------------------------------------------
 
 Plane* Actor::new_part_mesh(ActorDef* part) {
-    Plane* m = new Plane();
+    Plane* m = mem_new<Plane>();
     m->copy_from(part->model->mesh, 1);
     m->owner_kind = MESH_OWNER_ACTOR;
     m->set_owner(this);
@@ -86,7 +87,7 @@ void Actor::free_parts() {
     for (Plane*& m : part_mesh) {
         if (!m) continue;
         m->free();
-        delete m;
+        mem_delete(m);
         m = nullptr;
     }
     Plane::delete_bone_nodes(skeleton_nodes, bone_override_nodes, bone_inverse_nodes, skeleton_nodes ? bone_count : 0);
@@ -98,7 +99,7 @@ void Actor::set_part(i32 n, ActorDef* part) {
     if (n < 0 || n >= kMaxParts) return;
     if (part_mesh[n]) {
         part_mesh[n]->free();
-        delete part_mesh[n];
+        mem_delete(part_mesh[n]);
         part_mesh[n] = nullptr;
     }
     part_defs[n] = part;
@@ -115,7 +116,7 @@ void Actor::remove_part(i32 n) {
     part_defs[n] = nullptr;
     if (part_mesh[n]) {
         part_mesh[n]->free();
-        delete part_mesh[n];
+        mem_delete(part_mesh[n]);
         part_mesh[n] = nullptr;
     }
     recompute_sphere();

@@ -148,7 +148,7 @@ void Model3d::free_mesh_and_skin() {
     skin = nullptr;
     if (mesh) {
         mesh->free();
-        delete mesh;
+        mem_delete(mesh);
         mesh = nullptr;
     }
 }

@@ -111,7 +111,7 @@ i32 read_main_and_levels(Plane* mesh, const char* name, i16 kind, const ModelFam
 }  // namespace
 
 void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
-    mesh = new Plane(1, 0);
+    mesh = mem_new<Plane>(1, 0);
     i32 levels = read_main_and_levels(mesh, name, kind, family, level_mask,
                                       [](Plane* m, const char* path, i32) { read_static(m, path); });
     compute_bounds_from_mesh();
@@ -120,7 +120,7 @@ void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
     char member[ModelFamily::kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {
-        Plane* shadow = new Plane(1, 1);
+        Plane* shadow = mem_new<Plane>(1, 1);
         read_static(shadow, member);
         shadow->upload();
         mesh->set_shadow_mesh(shadow);
@@ -130,7 +130,7 @@ void Model3d::load_static(const ModelFamily& family, i32 level_mask) {
 }
 
 void Model3d::load_skinned(const ModelFamily& family, u8 read_option, i32 level_mask) {
-    mesh = new Plane(1, 0);
+    mesh = mem_new<Plane>(1, 0);
     skin = skin_new();
     i32 levels = read_main_and_levels(mesh, name, kind, family, level_mask, [&](Plane* m, const char* path, i32 l) {
         read_skinned(m, l == 0 ? skin : skin->set_level_skin(l, nullptr), path, read_option);
@@ -142,7 +142,7 @@ void Model3d::load_skinned(const ModelFamily& family, u8 read_option, i32 level_
     char member[ModelFamily::kPath];
     family.member(member, "#S", family.ext);
     if ((level_mask & MASK_SHADOW) && model_file_exists(member)) {
-        Plane* shadow = new Plane(1, 0);
+        Plane* shadow = mem_new<Plane>(1, 0);
         Skin* shadow_skin = skin_new();
         read_skinned(shadow, shadow_skin, member, 0);
         mesh->set_shadow_mesh(shadow);
@@ -158,7 +158,7 @@ void Model3d::attach_volume(const ModelFamily& family, i32 level_mask) {
     // A skinned model's shadow volume is a static mesh file.
     family.member(member, "#V", kind == KIND_SKINNED ? ".SMO" : family.ext);
     if (!(level_mask & MASK_VOLUME) || !model_file_exists(member)) return;
-    Plane* volume = new Plane(1, 0);
+    Plane* volume = mem_new<Plane>(1, 0);
     read_static(volume, member);
     const bool two_sided = kind == KIND_SKINNED && sys3d.device && (sys3d.caps.StencilCaps & kTwoSidedStencil);
     setup_volume_materials(volume, member, two_sided ? kTwoSidedVolumeFlags : 0);
@@ -173,7 +173,7 @@ void Model3d::attach_volume(const ModelFamily& family, i32 level_mask) {
 }
 
 void Model3d::load_sprite(const ModelFamily& family) {
-    mesh = new Plane(1, 1);
+    mesh = mem_new<Plane>(1, 1);
     FileTxt text;
     model_text_open(text, family.path);
     build_sprite(text, family.path, true);
@@ -206,7 +206,7 @@ void Model3d::load_with_mesh(const char* path, i32 kind_, Plane* source) {
     kind = i16(kind_);
     ModelFamily family(path);
     std::snprintf(name, sizeof(name), "%.*s", kNameChars, family.base);
-    mesh = new Plane(1, 0);
+    mesh = mem_new<Plane>(1, 0);
     mesh->copy_from(source, 1);
     if (kind == KIND_STATIC) {
         compute_bounds_from_mesh();

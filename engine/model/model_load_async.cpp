@@ -120,7 +120,7 @@ void Model3d::step_level_start(i32 level) {
         return;
     }
     if (level == 0) {
-        building_mesh = new Plane(1, 0);
+        building_mesh = mem_new<Plane>(1, 0);
         if (kind == KIND_SKINNED) building_skin = skin_new();
     } else {
         building_mesh->set_lod(level, nullptr);
@@ -224,7 +224,7 @@ void Model3d::step_shadow() {
     FileMem image;
     open_image(image, request);
     if (kind == KIND_SKINNED) {
-        Plane* shadow = new Plane(1, 0);
+        Plane* shadow = mem_new<Plane>(1, 0);
         Skin* shadow_skin = skin_new();
         shadow->read_skinned(image, shadow_skin, 0, 0);
         mark_processor_skinned(shadow);
@@ -232,7 +232,7 @@ void Model3d::step_shadow() {
         shadow->share_nodes(mesh);
         skin->set_partner(shadow_skin);
     } else {
-        Plane* shadow = new Plane(1, 1);
+        Plane* shadow = mem_new<Plane>(1, 1);
         shadow->read(image, 0);
         mesh->set_shadow_mesh(shadow);
         shadow->share_nodes(mesh);
@@ -259,7 +259,7 @@ void Model3d::step_volume() {
         if (request_succeeded(request)) {
             FileMem image;
             open_image(image, request);
-            Plane* volume = new Plane(1, 0);
+            Plane* volume = mem_new<Plane>(1, 0);
             volume->read(image, 0);
             setup_volume_materials(volume, name, 0);
             volume->invalidate(Plane::CHANGE_MATERIALS);
@@ -278,7 +278,7 @@ void Model3d::step_sprite() {
         end_async_load(false);
         return;
     }
-    mesh = new Plane(1, 1);
+    mesh = mem_new<Plane>(1, 1);
     FileTxt text;
     text.open_mem(reinterpret_cast<const char*>(request->buffer), request->bytes_read);
     build_sprite(text, async_path, false);
@@ -291,7 +291,7 @@ void Model3d::end_async_load(bool succeeded) {
     free_cursor(skin_mesh_cursor);
     if (building_mesh) {
         building_mesh->free();
-        delete building_mesh;
+        mem_delete(building_mesh);
         building_mesh = nullptr;
     }
     skin_delete(building_skin);

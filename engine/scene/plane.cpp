@@ -141,7 +141,7 @@ void Plane::release_data() {
     for (Plane** owned : {&shadow_mesh, &shadow_volume}) {
         if (*owned) {
             (*owned)->free();
-            delete *owned;
+            mem_delete(*owned);
             *owned = nullptr;
         }
     }

@@ -54,6 +54,10 @@ public:
     };
     enum : u8 { FLAG_B_GLOW = 0x01, FLAG_B_LIGHT_MAP = 0x02 };
 
+    // Meshes live on the tracked heap: made by mem_new<Plane> (or a derived
+    // type) and ended by mem_delete, never by a plain new.
+    static void* operator new(size_t) = delete;
+    static void* operator new(size_t, void* place) noexcept { return place; }
     Plane() { init(0, 0); }
     Plane(u8 kind_, u8 dynamic_) { init(kind_, dynamic_); }
     Plane(const Plane&) = delete;

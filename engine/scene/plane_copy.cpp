@@ -109,7 +109,7 @@ void copy_nodes(Plane* mesh, const Plane* from) {
 
 // A shared copy of `from` that moves with `owner`'s bones.
 Plane* shared_copy_on_nodes(Plane* from, Plane* owner) {
-    Plane* copy = new Plane;
+    Plane* copy = mem_new<Plane>();
     copy->copy_from(from, 1);
     copy->share_nodes(owner);
     return copy;

@@ -1,6 +1,7 @@
 // Levels of detail: up to four simpler meshes a mesh owns and draws in its
 // place when the viewer is far enough away.
 #include "engine/model/actor.h"
+#include "engine/base/mem.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/view.h"
 
@@ -14,7 +15,7 @@ Plane* Plane::set_lod(i32 level, Plane* mesh) {
     remove_lod(level);
     if (!is_lod_slot(level)) return nullptr;
     if (!mesh) {
-        mesh = new Plane;
+        mesh = mem_new<Plane>();
         mesh->init_like(this);
     }
     mesh->set_lod_parent(this, level);
@@ -29,7 +30,7 @@ i32 Plane::remove_lod(i32 level) {
         lods[level - 1] = nullptr;
         mesh->lod_parent = nullptr;
         mesh->free();
-        delete mesh;
+        mem_delete(mesh);
     }
     return level;
 }

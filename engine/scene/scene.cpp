@@ -36,14 +36,7 @@ void close_gap(T* array, i32 n, i32 count) {
 void delete_plane(Plane* mesh) {
     if (!mesh) return;
     mesh->free();
-    delete mesh;
-}
-
-// Meshes the caller allocated from the tracked heap.
-void free_tracked_plane(Plane* mesh) {
-    if (!mesh) return;
-    mesh->free();
-    MEM_DEL(mesh);
+    mem_delete(mesh);
 }
 
 }  // namespace
@@ -125,13 +118,13 @@ void Scene::clear(const Box3* box) {
 
 void Scene::set_mesh(Plane* mesh) {
     if (mesh == sky_mesh) return;
-    delete static_cast<SkyPlane*>(sky_mesh);
+    mem_delete(static_cast<SkyPlane*>(sky_mesh));
     sky_mesh = mesh;
 }
 
 void Scene::set_sky_layer(Plane* mesh) {
     if (mesh == sky_layer_mesh) return;
-    delete static_cast<SkyPlane*>(sky_layer_mesh);
+    mem_delete(static_cast<SkyPlane*>(sky_layer_mesh));
     sky_layer_mesh = mesh;
 }
 
@@ -142,7 +135,7 @@ void Scene::set_extra_mesh(Plane* mesh) {
 }
 
 void Scene::free_extra_mesh() {
-    free_tracked_plane(extra_mesh);
+    delete_plane(extra_mesh);
     extra_mesh = nullptr;
 }
 
@@ -153,7 +146,7 @@ void Scene::set_shadow_mesh(Plane* mesh) {
 }
 
 void Scene::free_shadow_mesh() {
-    free_tracked_plane(shadow_mesh);
+    delete_plane(shadow_mesh);
     shadow_mesh = nullptr;
 }
 

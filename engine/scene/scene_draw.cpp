@@ -223,7 +223,7 @@ void Scene::build_occluder_mesh() {
     if (occluder_mesh) occluder_mesh->clear();
     if (selected_occluders == 0) return;
     if (!occluder_mesh) {
-        occluder_mesh = new Plane(4, 1);
+        occluder_mesh = mem_new<Plane>(4, 1);
         occluder_mesh->alloc(0, 0, 0, 1);
         occluder_mesh->owner_kind = MESH_OWNER_OCCLUDER_DEBUG;
     }

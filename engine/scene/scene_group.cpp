@@ -15,7 +15,7 @@ namespace {
 void delete_plane(Plane*& mesh) {
     if (!mesh) return;
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
     mesh = nullptr;
 }
 

@@ -100,7 +100,7 @@ bool Canvas2D::recreate() {
     box.max = D3DVECTOR{float(w), float(h), far_orthographic};
     group->init(&box);
 
-    Plane* plane = new Plane(4, 1);
+    Plane* plane = mem_new<Plane>(4, 1);
     plane->alloc(0, 0, 0, 1);
     plane->owner_kind = MESH_OWNER_CANVAS;
     Sphere placement{};

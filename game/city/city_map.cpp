@@ -368,13 +368,13 @@ void CityMap::set_sky(const char* sky_name, Scene* target) {
         target->set_mesh(nullptr);
         return;
     }
-    SkyBox* sky = new SkyBox();
+    SkyBox* sky = mem_new<SkyBox>();
     if (sky_model_switch) {
         if (read_sky_model(sky, sky_name, kSkyModelStageMode, kSkyShadeMode)) {
             sky->flags_a |= kSkyMeshFlag;
         } else {
             error.message("Cannot read the sky model %s.", sky_name);
-            delete sky;
+            mem_delete(sky);
             sky = nullptr;
         }
     } else {
@@ -396,7 +396,7 @@ void CityMap::set_sky(const char* sky_name, Scene* target) {
         target->set_sky_layer(nullptr);
         return;
     }
-    SkyBox* layer = new SkyBox();
+    SkyBox* layer = mem_new<SkyBox>();
     if (sky_model_switch && !read_sky_model(layer, layer_name, kNightLayerStageMode, kNightLayerShadeMode))
         error.message("Cannot read the sky model %s.", layer_name);
     layer->flags_a |= Plane::FLAG_A_TINT;

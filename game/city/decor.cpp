@@ -89,7 +89,7 @@ void DecorInfo::load_model() {
         file.open(path, true, false);
         BuildingMesh walls;
         if (!walls.read(file)) error.fatal("Error reading file: \"%s\"", path);
-        Plane* mesh = new Plane(1, 0);
+        Plane* mesh = mem_new<Plane>(1, 0);
         // One transform node, as a static model file gives its mesh: actors
         // hang their own copy of it under their placement.
         mesh->alloc(0, 0, 0, kStaticNodes);

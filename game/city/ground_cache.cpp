@@ -163,7 +163,7 @@ Plane* GroundCacheReader::read_mesh(i32 i) const {
     file.open_mem(block + body, entries[i + 1].offset - e.offset - body, false, false);
     std::snprintf(file.name, sizeof file.name, "%s", file_name);
     // Scene groups delete their meshes with delete.
-    Plane* mesh = new Plane();
+    Plane* mesh = mem_new<Plane>();
     bool ok = false;
     try {
         ok = mesh->read_record_checked(file, 0) != 0;
@@ -172,6 +172,6 @@ Plane* GroundCacheReader::read_mesh(i32 i) const {
     }
     if (ok) return mesh;
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
     return nullptr;
 }

@@ -60,7 +60,7 @@ public:
     // fit a mesh's 16-bit indices.
     Plane* build(const GroundCell* cells, i32 count) {
         group = cells[0].group;
-        mesh = new Plane(lightmaps ? 2 : 1, 0);
+        mesh = mem_new<Plane>(lightmaps ? 2 : 1, 0);
         lightmap = nullptr;
         if (lightmaps) {
             char name[CityMapSector::kNameSize * 2 + 2];
@@ -107,7 +107,7 @@ private:
     Plane* finish_failed() {
         if (lightmap) texture_manager.release(lightmap);
         mesh->free();
-        delete mesh;
+        mem_delete(mesh);
         return nullptr;
     }
 

@@ -188,7 +188,7 @@ TEST_F(BillboardTest, CreateOnceReleaseKeepsOrDropsTheMesh) {
     b.release(true);
     mesh->release_data();
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
 
     BillboardSetup clipped = setup_at({1, 2, 3}, Billboard::AXIS_FULL);
     clipped.height_clip_only = true;
@@ -201,7 +201,7 @@ TEST_F(BillboardTest, SetColorOnASharedMeshLeavesTheSourceAlone) {
     Billboard b;
     b.create(setup_at({0, 0, 0}, Billboard::AXIS_FULL));
     Plane* source = b.plane();
-    Plane* copy = new Plane();
+    Plane* copy = mem_new<Plane>();
     copy->copy_from(source, 1);
     ASSERT_TRUE(copy->shared);
     b.mesh = copy;
@@ -213,7 +213,7 @@ TEST_F(BillboardTest, SetColorOnASharedMeshLeavesTheSourceAlone) {
     b.mesh = source;
     copy->release_data();
     copy->free();
-    delete copy;
+    mem_delete(copy);
 }
 
 // The world translation of each billboard quad drawn since the log was reset.

@@ -2,6 +2,7 @@
 // set holds is cut to the set), choosing the slot and blending on load, the
 // per-tick blend and slot change, the sun's turn through 360, the sky's
 // night tint, and the sun and moon billboards.
+#include "engine/base/mem.h"
 #include "engine/fx/light_sys.h"
 
 #include <gtest/gtest.h>
@@ -249,7 +250,7 @@ TEST_F(LightSysTest, SunAndMoonStandInTheSkyAndTheNightLayerFades) {
     view.reset();
     view.init();
     const scene_test::CameraBasis camera = scene_test::aim_view(&view, &scene, {100, 200, 0}, 0.3f, 0.8f, 500);
-    Plane* night = new SkyPlane();
+    Plane* night = mem_new<SkyPlane>();
     scene.set_sky_layer(night);
 
     struct Case {

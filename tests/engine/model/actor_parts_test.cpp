@@ -23,7 +23,7 @@ constexpr i32 kAll = Actor::kMaxParts;
 // its bounding sphere.
 void make_part(ActorDef* def, float z, float r, i32 stage_mode) {
     def->reset();
-    Plane* mesh = new Plane(1, 0);
+    Plane* mesh = mem_new<Plane>(1, 0);
     mesh->alloc(3, 1, 2, kBones);
     mesh->set_triangle(0, 0, 0, 1, 2);
     for (i32 i = 0; i < mesh->material_count; i++) mesh->materials[i].stage_mode = stage_mode;
@@ -104,13 +104,13 @@ TEST_F(ActorPartsTest, APartOnItsOwnBonesCountsWhereTheyPutIt) {
     // Part 1 on bones of its own, its first node 10 along y; the actor 100
     // along x, so the part lies at (0, 10, 30) - (100, 0, 0) in its space.
     actor.set_position_xyz(100, 0, 0);
-    Plane* own = new Plane();
+    Plane* own = mem_new<Plane>();
     own->copy_from(upper.model->mesh, 1);
     ASSERT_TRUE(own->owns_nodes);
     own->nodes[0].local._42 = 10;
     own->nodes[0].touch();
     actor.part_mesh[1]->free();
-    delete actor.part_mesh[1];
+    mem_delete(actor.part_mesh[1]);
     actor.part_mesh[1] = own;
     actor.remove_part(2);  // an empty part: only the sphere is recomputed
     // Centre: the mean of (0, 0, 10) and (-100, 10, 30); radius: the lower

@@ -29,7 +29,7 @@ protected:
                                              "( label run )\n{ 0 1 0 0 }\n[/ANIMUV]\n"});
 
         def.reset();
-        Plane* mesh = new Plane(1, 0);
+        Plane* mesh = mem_new<Plane>(1, 0);
         mesh->alloc(3, 1, 2, 1);
         mesh->set_triangle(0, 0, 0, 1, 2);
         const float sphere[4] = {0, 0, 0, 4};
@@ -69,7 +69,7 @@ TEST_F(ActorTextureTest, AnimationNamesStartTheScriptsAnimationOfThatLabel) {
 
     ActorDef other;
     other.reset();
-    Plane* mesh = new Plane(1, 0);
+    Plane* mesh = mem_new<Plane>(1, 0);
     mesh->alloc(3, 1, 1, 1);
     other.attach_model(mesh, nullptr);
     std::strcpy(other.model->name, "NOBODY");

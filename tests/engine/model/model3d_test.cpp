@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/base/mem.h"
 #include "engine/model/actor_def.h"
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
@@ -144,7 +145,7 @@ TEST_F(Model3dTest, BoundsOfMeshesAndSprites) {
 }
 
 TEST_F(Model3dTest, AttachedMeshesKeepGivenBounds) {
-    Plane* mesh = new Plane(1, 0);
+    Plane* mesh = mem_new<Plane>(1, 0);
     mesh->alloc(0, 0, 0, 1);
     const float bounds[4] = {1, 2, 3, 0.5f};
     model.attach_mesh(mesh, bounds);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/sky_box.h"
 #include "engine/model/view_fog.h"
@@ -102,7 +103,7 @@ TEST_F(SkyBoxTest, SharedCornersPointIntoACubeTextureWhateverTheMask) {
     Scene scene;
     scene.reset();
     scene.init();
-    SkyBox* owned = new SkyBox;
+    SkyBox* owned = mem_new<SkyBox>();
     owned->setup(false);
     owned->build(10, 0, SkyBox::kAllFaces);
     scene.set_mesh(owned);

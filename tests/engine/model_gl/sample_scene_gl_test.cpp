@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
@@ -237,7 +238,7 @@ protected:
         }
     }
     void add_sky() {
-        SkyBox* sky = new SkyBox;
+        SkyBox* sky = mem_new<SkyBox>();
         sky->setup(false);
         sky->reserve_materials(6);
         for (int f = 0; f < 6; f++) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture.h"
 #include "engine/device/vertex_format.h"
@@ -160,7 +161,7 @@ TEST_F(SceneMirrorGlTest, AShadowVolumeDarkensExactlyTheShadowedGround) {
     sys3d.mark_stage_states_stale(0);
     const std::vector<u32> image = read_back_buffer(kWidth, kHeight, "shadow_volume");
     caster->free();
-    delete caster;
+    mem_delete(caster);
 
     const Rgb lit = at(image, {200, 200, 0});
     ASSERT_GT(lit.r, 150) << "the ground outside the shadow keeps its colour";

@@ -10,6 +10,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
+#include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/vertex_format.h"
 #include "engine/device/vertex_shader_set.h"
@@ -33,7 +34,7 @@ using scene_test::Vertex1;
 
 // A kind-1 mesh, one triangle per entry of `mats` on vertices of its own.
 Plane* mesh_of(const std::vector<u16>& mats, i32 material_total, u8 dynamic = 0) {
-    auto* mesh = new Plane(1, dynamic);
+    auto* mesh = mem_new<Plane>(1, dynamic);
     const i32 n = i32(mats.size());
     mesh->alloc(3 * n, n, material_total, 1);
     auto* v = static_cast<Vertex1*>(mesh->get_vertices(nullptr));
@@ -46,7 +47,7 @@ Plane* mesh_of(const std::vector<u16>& mats, i32 material_total, u8 dynamic = 0)
 
 void release(Plane* mesh) {
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
 }
 
 class SorterTest : public texture_test::DeviceTest {

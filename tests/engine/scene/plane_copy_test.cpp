@@ -498,8 +498,8 @@ TEST_F(PlaneCopyTest, StripOfAMissingMaterialIsFatal) {
 
 TEST_F(PlaneCopyTest, ShadowLinksAndReflectors) {
     Plane* owner = make(1, 1, 1, 1);
-    Plane* first = new Plane;
-    Plane* second = new Plane;
+    Plane* first = mem_new<Plane>();
+    Plane* second = mem_new<Plane>();
     owner->set_shadow_mesh(first);
     EXPECT_EQ(owner->get_shadow_mesh(), first);
     EXPECT_EQ(first->linked_by, owner);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/plane.h"
@@ -62,7 +63,7 @@ protected:
 
     // A mesh of unshared triangles, one material index each, in triangle order.
     static Plane* triangle_mesh(u8 kind, std::vector<std::array<D3DVECTOR, 3>> triangles, std::vector<u16> mats) {
-        auto* mesh = new Plane(kind, 0);
+        auto* mesh = mem_new<Plane>(kind, 0);
         const i32 n = i32(triangles.size());
         i32 material_total = 0;
         for (u16 m : mats) material_total = std::max(material_total, i32(m) + 1);
@@ -94,7 +95,7 @@ protected:
         plat::d3d_reset_log();
         mirror->draw_stencil_mirror(&view);
         mirror->free();
-        delete mirror;
+        mem_delete(mirror);
     }
 
     Surface back;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/app/config.h"
+#include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override {
         for (Plane* mesh : meshes) {
             mesh->free();
-            delete mesh;
+            mem_delete(mesh);
         }
         texture_manager.release(target);
         view.free();
@@ -63,7 +64,7 @@ protected:
     // A reflective square of two triangles at height z, facing up, whose
     // one material shows the render target at stage 0.
     Plane* floor(float cx, float cy, float z, float half = 100, u8 kind = 1) {
-        Plane* mesh = new Plane(kind, 0);
+        Plane* mesh = mem_new<Plane>(kind, 0);
         mesh->alloc(4, 2, 1, 1);
         i32 size = 0;
         u8* bytes = static_cast<u8*>(mesh->get_vertices(&size));

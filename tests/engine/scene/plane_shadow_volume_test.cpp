@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
@@ -26,7 +27,7 @@ using Triangle = std::array<D3DVECTOR, 3>;
 
 // A mesh of the kind with unshared triangles (three vertices each).
 Plane* mesh_of(u8 kind, const std::vector<Triangle>& triangles) {
-    auto* mesh = new Plane(kind, 0);
+    auto* mesh = mem_new<Plane>(kind, 0);
     const i32 n = i32(triangles.size());
     mesh->alloc(3 * n, n, 1, 1);
     i32 size = 0;
@@ -40,7 +41,7 @@ Plane* mesh_of(u8 kind, const std::vector<Triangle>& triangles) {
 
 void release(Plane* mesh) {
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
 }
 
 // A light of the kind whose direction is the third row of `axis_node`.

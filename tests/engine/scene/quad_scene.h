@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/base/mem.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -24,7 +25,7 @@ inline Rgb rgb(u32 argb) { return {int((argb >> 16) & 0xFF), int((argb >> 8) & 0
 // A kind-1 mesh of quads (two triangles each) with one material of the
 // ambient colour `colour`; the group that draws it will own it.
 inline Plane* quad_mesh(const std::vector<Quad>& faces, ColorBGRA colour) {
-    auto* mesh = new Plane(1, 0);
+    auto* mesh = mem_new<Plane>(1, 0);
     const i32 n = i32(faces.size());
     mesh->alloc(4 * n, 2 * n, 1, 1);
     auto* v = static_cast<Vertex1*>(mesh->get_vertices(nullptr));

@@ -40,12 +40,7 @@ Plane* fill_tagged(Plane* mesh, i32 id, const std::vector<i32>& passes, const D3
 }
 
 Plane* tagged_mesh(i32 id, const std::vector<i32>& passes, const D3DVECTOR& at) {
-    return fill_tagged(new Plane(1, 0), id, passes, at);
-}
-
-// The scene's shadow and extra meshes come from the tracked heap.
-Plane* tracked_tagged_mesh(i32 id, const std::vector<i32>& passes, const D3DVECTOR& at) {
-    return fill_tagged(new (MEM_ALLOC(sizeof(Plane))) Plane(1, 0), id, passes, at);
+    return fill_tagged(mem_new<Plane>(1, 0), id, passes, at);
 }
 
 // The tags of the draws since the log was reset, in draw order.
@@ -202,7 +197,7 @@ TEST_F(SceneDrawTest, DetailMeshFadesWithGroundDistance) {
 }
 
 TEST_F(SceneDrawTest, SkyFollowsTheCameraBelowIt) {
-    SkyPlane* sky = new SkyPlane(1, 0);
+    SkyPlane* sky = mem_new<SkyPlane>(1, 0);
     sky->alloc(3, 1, 1, 1);
     sky->set_triangle(0, 0, 0, 1, 2);
     sky->invalidate(-1);
@@ -275,8 +270,8 @@ TEST_F(SceneDrawTest, OccludersHideGroupsAndTheSceneMeshesFrameThePasses) {
     beside->bounds = {{c.x - 5, c.y - 5, c.z - 5}, {c.x + 5, c.y + 5, c.z + 5}};
     scene.free_index();
 
-    scene.set_shadow_mesh(tracked_tagged_mesh(7, {1, 2}, camera.ahead(300)));
-    scene.set_extra_mesh(tracked_tagged_mesh(8, {1, 2}, camera.ahead(300)));
+    scene.set_shadow_mesh(tagged_mesh(7, {1, 2}, camera.ahead(300)));
+    scene.set_extra_mesh(tagged_mesh(8, {1, 2}, camera.ahead(300)));
     scene.set_occluder_debug(1);
 
     frame();

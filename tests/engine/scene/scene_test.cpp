@@ -22,7 +22,7 @@ Box3 box_of(float x0, float y0, float z0, float x1, float y1, float z1) { return
 
 // A mesh of one node, `n` vertices of `kind`, one triangle and one material.
 Plane* make_mesh(u8 kind, i32 n) {
-    Plane* p = new Plane(kind, 0);
+    Plane* p = mem_new<Plane>(kind, 0);
     p->alloc(n, 1, 1, 1);
     p->set_triangle(0, 0, 0, 0, 0);
     return p;
@@ -50,12 +50,12 @@ TEST_F(SceneTest, FilledSceneFreesEverything) {
     EXPECT_EQ(scene.group_count(), 11);
     EXPECT_GE(scene.group_capacity, 11);
 
-    scene.set_mesh(new SkyPlane(1, 0));
-    scene.set_sky_layer(new SkyPlane(1, 0));
-    Plane* extra = new (MEM_ALLOC(sizeof(Plane))) Plane(4, 1);
+    scene.set_mesh(mem_new<SkyPlane>(1, 0));
+    scene.set_sky_layer(mem_new<SkyPlane>(1, 0));
+    Plane* extra = mem_new<Plane>(4, 1);
     extra->alloc(4, 2, 1, 1);
     scene.set_extra_mesh(extra);
-    Plane* shadow = new (MEM_ALLOC(sizeof(Plane))) Plane(4, 1);
+    Plane* shadow = mem_new<Plane>(4, 1);
     shadow->alloc(4, 2, 1, 1);
     scene.set_shadow_mesh(shadow);
     for (int i = 0; i < 9; ++i) scene.add_occluder();
@@ -187,7 +187,7 @@ TEST_F(SceneTest, RemovingAnOccluderKeepsTheSelectionCount) {
 
 TEST_F(SceneTest, SkyMeshSetters) {
     const i32 before = mem.block_count();
-    SkyPlane* sky = new SkyPlane(1, 0);
+    SkyPlane* sky = mem_new<SkyPlane>(1, 0);
     sky->alloc(3, 1, 1, 1);
     scene.set_mesh(sky);
     scene.set_mesh(sky);
@@ -275,7 +275,7 @@ TEST_F(SceneTest, BakeWithoutLightsPaintsTheBaseColourAndKeepsAlpha) {
         EXPECT_EQ(v[c.offset + 4 < size ? c.offset + 4 : 0], 0x11);
         EXPECT_TRUE(m->dirty & Plane::CHANGE_VERTICES);
         m->free();
-        delete m;
+        mem_delete(m);
     }
 }
 
@@ -340,5 +340,5 @@ TEST_F(SceneTest, BakeSumsTheGroupsStaticLightsPerVertex) {
     g->bake_lighting(m, ColorRGBA{10, 10, 10, 255});
     EXPECT_EQ(bgr(0)[0], 255);
     m->free();
-    delete m;
+    mem_delete(m);
 }

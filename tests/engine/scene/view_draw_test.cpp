@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/app/config.h"
+#include "engine/base/mem.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/scene/plane.h"
@@ -57,7 +58,7 @@ protected:
         SceneGroup* group = scene.add_group();
         Box3 box{{-50, -50, -50}, {50, 50, 50}};
         group->init(&box);
-        Plane* mesh = new Plane(4, 0);
+        Plane* mesh = mem_new<Plane>(4, 0);
         mesh->alloc(3, 1, 1, 1);
         mesh->materials[0].init();
         struct Vertex4 {

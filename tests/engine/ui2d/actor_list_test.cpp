@@ -16,7 +16,7 @@ protected:
     void SetUp() override {
         blocks = mem.block_count();
         def.reset();
-        Plane* mesh = new Plane(1, 0);
+        Plane* mesh = mem_new<Plane>(1, 0);
         mesh->alloc(3, 1, 3, 1);
         mesh->set_triangle(0, 0, 0, 1, 2);
         const float sphere[4] = {0, 0, 0, 1};

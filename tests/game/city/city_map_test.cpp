@@ -1,3 +1,4 @@
+#include "engine/base/mem.h"
 #include "game/city/city_map.h"
 
 #include <gtest/gtest.h>
@@ -264,7 +265,7 @@ TEST_F(CityMapTest, NoSkyForNone) {
     Scene scene;
     scene.reset();
     scene.init();
-    scene.set_mesh(new SkyPlane());
+    scene.set_mesh(mem_new<SkyPlane>());
     for (const char* none : {"NONE", "none", ""}) {
         map.set_sky(none, &scene);
         EXPECT_EQ(scene.sky_mesh, nullptr) << none;

@@ -1,3 +1,4 @@
+#include "engine/base/mem.h"
 #include "game/city/ground_cache.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 // A mesh of `n` triangles on their own vertices, with recognisable positions.
 Plane* make_mesh(i32 n, float base) {
-    Plane* mesh = new Plane(1, 0);
+    Plane* mesh = mem_new<Plane>(1, 0);
     mesh->reserve_materials(1);
     const i32 first = mesh->reserve_vertices(3 * n, 0);
     mesh->reserve_triangles(n, 0);
@@ -29,7 +30,7 @@ Plane* make_mesh(i32 n, float base) {
 
 void delete_mesh(Plane* mesh) {
     mesh->free();
-    delete mesh;
+    mem_delete(mesh);
 }
 
 std::vector<float> positions(Plane* mesh) {

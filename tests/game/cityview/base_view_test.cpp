@@ -93,7 +93,7 @@ protected:
     ActorDef* square_def(float x, float y, float z, float s, const std::vector<i32>& shades = {0}) {
         ActorDef* def = new ActorDef;
         def->reset();
-        Plane* mesh = new Plane(1, 0);
+        Plane* mesh = mem_new<Plane>(1, 0);
         build_square(mesh, x, y, z, s, i32(shades.size()));
         for (size_t i = 0; i < shades.size(); ++i) mesh->materials[i].shade_mode = shades[i];
         mesh->flags_b |= kModelAlphaSwitch;

@@ -2,6 +2,7 @@
 // table, the clip distances of the mode families, entering and leaving, and
 // the clamp that keeps the camera inside the city and its limits, with the
 // mouse steps that pass through it.
+#include "engine/base/mem.h"
 #include "game/cityview/city_view.h"
 
 #include <gtest/gtest.h>
@@ -310,7 +311,7 @@ protected:
     Actor* actor_at(float x, float y, float z, float r) {
         ActorDef* def = new ActorDef;
         def->reset();
-        Plane* mesh = new Plane(1, 0);
+        Plane* mesh = mem_new<Plane>(1, 0);
         mesh->alloc(3, 1, 1, 1);
         mesh->set_triangle(0, 0, 0, 1, 2);
         const float sphere[4] = {x, y, z, r};
