@@ -99,10 +99,11 @@ TEST_F(PlaneLodTest, LevelMeshesAreOwnedByTheirParent) {
     EXPECT_EQ(level->owns_nodes, 0);
     EXPECT_GT(mem.block_count(), blocks);
 
-    // Replacing the level frees the old mesh and everything it held.
+    // Replacing the level frees the old mesh and everything it held: the
+    // new, empty level mesh is the one block left.
     Plane* replacement = mesh.set_lod(1, nullptr);
     EXPECT_EQ(mesh.lods[0], replacement);
-    EXPECT_EQ(mem.block_count(), blocks);
+    EXPECT_EQ(mem.block_count(), blocks + 1);
 
     // Handing a level mesh to another parent empties the old slot; handing
     // it to the parent it has changes nothing.
