@@ -104,7 +104,9 @@ TEST_F(ShadowMapSetupTest, ModeAndSizeFollowTheShaderVersionsAndFormats) {
             ASSERT_NE(sys3d.render_texture, nullptr);
             EXPECT_EQ(sys3d.render_texture_width, u32(c.size));
         }
-        if (c.mode == SHADOW_MAP_NONE) EXPECT_EQ(shadow_map_setup.shadow_texture, nullptr);
+        if (c.mode == SHADOW_MAP_NONE) {
+            EXPECT_EQ(shadow_map_setup.shadow_texture, nullptr);
+        }
         if (c.mode != SHADOW_MAP_NONE) {
             // The surfaces a map is drawn into come with a reference each.
             IDirect3DSurface9* colour = shadow_map_setup.colour_surface();
