@@ -89,8 +89,7 @@ void Billboard::release(bool keep_mesh) {
     if (!created) return;
     if (!keep_mesh && mesh) {
         mesh->release_data();
-        mesh->free();
-        mem_delete(mesh);
+        delete_mesh(mesh);
     }
     mesh = nullptr;
     created = 0;

@@ -71,10 +71,7 @@ void ParticleInstance::initialise(const Start& start) {
     a->shadow_style = 0;
     // The build made the actor a copy of the model's mesh: the effect draws
     // the emitter's own.
-    if (a->mesh) {
-        a->mesh->free();
-        mem_delete(a->mesh);
-    }
+    delete_mesh(a->mesh);
     a->mesh = emitter.mesh;
     emitter.mesh->set_owner(a);
     for (i32 i = 0; emitter.mesh->nodes && i < emitter.mesh->node_count; ++i)

@@ -456,9 +456,4 @@ void ParticleEmitter::hide_all() {
     }
 }
 
-void ParticleEmitter::free_mesh() {
-    if (!mesh) return;
-    mesh->free();
-    mem_delete(mesh);
-    mesh = nullptr;
-}
+void ParticleEmitter::free_mesh() { delete_mesh(mesh); }

@@ -123,11 +123,7 @@ void Actor::free() {
     if (blend_keys) MEM_DEL(blend_keys);
     blend_keys = nullptr;
     if (free_callback) free_callback(this);
-    if (mesh) {
-        mesh->free();
-        mem_delete(mesh);
-        mesh = nullptr;
-    }
+    delete_mesh(mesh);
     free_parts();
     draw_mesh = nullptr;
     delete scale_node;

@@ -317,11 +317,7 @@ void ActorDef::leave_batch_list() {
 void ActorDef::free_batches() {
     leave_batch_list();
     for (i32 n = 0; n < kBatchLevels; n++) {
-        if (batch_mesh[n]) {
-            batch_mesh[n]->free();
-            mem_delete(batch_mesh[n]);
-        }
-        batch_mesh[n] = nullptr;
+        delete_mesh(batch_mesh[n]);
         batch_capacity[n] = batch_prepared[n] = batch_count[n] = 0;
     }
     if (batch_matrices) MEM_DEL(batch_matrices);

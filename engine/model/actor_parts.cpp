@@ -84,12 +84,7 @@ void Actor::build_parts() {
 }
 
 void Actor::free_parts() {
-    for (Plane*& m : part_mesh) {
-        if (!m) continue;
-        m->free();
-        mem_delete(m);
-        m = nullptr;
-    }
+    for (Plane*& m : part_mesh) delete_mesh(m);
     Plane::delete_bone_nodes(skeleton_nodes, bone_override_nodes, bone_inverse_nodes, skeleton_nodes ? bone_count : 0);
     skeleton_nodes = bone_override_nodes = bone_inverse_nodes = nullptr;
     bone_overrides_on = 0;
@@ -97,11 +92,7 @@ void Actor::free_parts() {
 
 void Actor::set_part(i32 n, ActorDef* part) {
     if (n < 0 || n >= kMaxParts) return;
-    if (part_mesh[n]) {
-        part_mesh[n]->free();
-        mem_delete(part_mesh[n]);
-        part_mesh[n] = nullptr;
-    }
+    delete_mesh(part_mesh[n]);
     part_defs[n] = part;
     if (skeleton_nodes && has_model_mesh(part)) {
         Plane* m = new_part_mesh(part);
@@ -114,11 +105,7 @@ void Actor::set_part(i32 n, ActorDef* part) {
 void Actor::remove_part(i32 n) {
     if (n < 0 || n >= kMaxParts) return;
     part_defs[n] = nullptr;
-    if (part_mesh[n]) {
-        part_mesh[n]->free();
-        mem_delete(part_mesh[n]);
-        part_mesh[n] = nullptr;
-    }
+    delete_mesh(part_mesh[n]);
     recompute_sphere();
 }
 

@@ -146,9 +146,5 @@ void Model3d::destroy() {
 void Model3d::free_mesh_and_skin() {
     skin_delete(skin);
     skin = nullptr;
-    if (mesh) {
-        mesh->free();
-        mem_delete(mesh);
-        mesh = nullptr;
-    }
+    delete_mesh(mesh);
 }

@@ -289,11 +289,7 @@ void Model3d::step_sprite() {
 void Model3d::end_async_load(bool succeeded) {
     free_cursor(mesh_cursor);
     free_cursor(skin_mesh_cursor);
-    if (building_mesh) {
-        building_mesh->free();
-        mem_delete(building_mesh);
-        building_mesh = nullptr;
-    }
+    delete_mesh(building_mesh);
     skin_delete(building_skin);
     building_skin = nullptr;
     drop_request(request);

@@ -86,6 +86,13 @@ void Plane::alloc(i32 vertices_wanted, i32 triangles, i32 material_total, i32 no
     reflection_thresholds[1] = 0;
 }
 
+void delete_mesh(Plane*& mesh, const char* file, int line) {
+    if (!mesh) return;
+    mesh->free();
+    mem_delete(mesh, file, line);
+    mesh = nullptr;
+}
+
 void Plane::free() {
     release_data();
     destroy_lods();
@@ -139,11 +146,7 @@ void Plane::release_data() {
     free_block(shadow_edges);
 
     for (Plane** owned : {&shadow_mesh, &shadow_volume}) {
-        if (*owned) {
-            (*owned)->free();
-            mem_delete(*owned);
-            *owned = nullptr;
-        }
+        delete_mesh(*owned);
     }
     linked_by = nullptr;
 

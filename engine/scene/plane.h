@@ -72,7 +72,8 @@ public:
     // primitives and materials (the counts are set; the caller fills them)
     // and `node_count` new nodes, or the nodes of `lod_parent` when 0.
     void alloc(i32 vertices, i32 triangles, i32 material_total, i32 nodes_wanted);
-    // Releases everything; the mesh may be deleted afterwards.
+    // Releases everything; the mesh may be deleted afterwards (`delete_mesh`
+    // does both).
     void free();
     void release_data();
     // Empties the mesh for refilling, keeping its arrays.
@@ -467,6 +468,10 @@ public:
     // 0xAARRGGBB `value` (kinds 1, 2, 4, 5 and 8).
     void set_vertex_colors(u32 value);
 };
+
+// Releases a mesh made by mem_new and ends it; the pointer becomes null. Null
+// is allowed. The tracked heap notes the caller's file and line.
+void delete_mesh(Plane*& mesh, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Settings of the mesh layer read by the city's sky set-up: with the model
 // switch on, sky models are read as meshes; with it off the sky is a built

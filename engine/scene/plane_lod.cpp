@@ -29,8 +29,7 @@ i32 Plane::remove_lod(i32 level) {
         // finds nothing of ours to touch.
         lods[level - 1] = nullptr;
         mesh->lod_parent = nullptr;
-        mesh->free();
-        mem_delete(mesh);
+        delete_mesh(mesh);
     }
     return level;
 }

@@ -33,12 +33,6 @@ void close_gap(T* array, i32 n, i32 count) {
     std::memmove(&array[n], &array[n + 1], size_t(count - n - 1) * sizeof(T));
 }
 
-void delete_plane(Plane* mesh) {
-    if (!mesh) return;
-    mesh->free();
-    mem_delete(mesh);
-}
-
 }  // namespace
 
 SkyPlane::~SkyPlane() {
@@ -81,8 +75,7 @@ void Scene::free() {
     num_lights = light_capacity = 0;
     free_block(actors);
     num_actors = actor_capacity = 0;
-    delete_plane(occluder_mesh);
-    occluder_mesh = nullptr;
+    delete_mesh(occluder_mesh);
     occluder_debug = 0;
     occluders_enabled = 1;
     free_billboards();
@@ -134,10 +127,7 @@ void Scene::set_extra_mesh(Plane* mesh) {
     extra_mesh = mesh;
 }
 
-void Scene::free_extra_mesh() {
-    delete_plane(extra_mesh);
-    extra_mesh = nullptr;
-}
+void Scene::free_extra_mesh() { delete_mesh(extra_mesh); }
 
 void Scene::set_shadow_mesh(Plane* mesh) {
     if (mesh == shadow_mesh) return;
@@ -145,13 +135,10 @@ void Scene::set_shadow_mesh(Plane* mesh) {
     shadow_mesh = mesh;
 }
 
-void Scene::free_shadow_mesh() {
-    delete_plane(shadow_mesh);
-    shadow_mesh = nullptr;
-}
+void Scene::free_shadow_mesh() { delete_mesh(shadow_mesh); }
 
 void Scene::set_aux_mesh(Plane* mesh) {
-    delete_plane(aux_mesh);
+    delete_mesh(aux_mesh);
     aux_mesh = mesh;
 }
 

@@ -10,17 +10,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 
-namespace {
-
-void delete_plane(Plane*& mesh) {
-    if (!mesh) return;
-    mesh->free();
-    mem_delete(mesh);
-    mesh = nullptr;
-}
-
-}  // namespace
-
 static_assert(std::is_trivially_copyable_v<SceneGroup>, "SceneGroup is cleared byte by byte");
 void SceneGroup::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 
@@ -43,8 +32,8 @@ void SceneGroup::free() {
     if (lights) MEM_DEL(lights);
     lights = nullptr;
     light_capacity = 0;
-    delete_plane(mesh);
-    delete_plane(detail_mesh);
+    delete_mesh(mesh);
+    delete_mesh(detail_mesh);
     if (group_actor) {
         if (ActorDef* def = group_actor->def) {
             def->destroy();
@@ -64,7 +53,7 @@ void SceneGroup::destroy() { free(); }
 
 void SceneGroup::set_mesh(Plane* new_mesh, const Sphere* sphere) {
     if (new_mesh == mesh) return;
-    delete_plane(mesh);
+    delete_mesh(mesh);
     mesh = new_mesh;
     bounding_sphere = *sphere;
     if (mesh) mesh->set_reflector_group(this);

@@ -171,7 +171,6 @@ Plane* GroundCacheReader::read_mesh(i32 i) const {
         ok = false;
     }
     if (ok) return mesh;
-    mesh->free();
-    mem_delete(mesh);
+    delete_mesh(mesh);
     return nullptr;
 }

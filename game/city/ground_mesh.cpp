@@ -106,8 +106,7 @@ public:
 private:
     Plane* finish_failed() {
         if (lightmap) texture_manager.release(lightmap);
-        mesh->free();
-        mem_delete(mesh);
+        delete_mesh(mesh);
         return nullptr;
     }
 

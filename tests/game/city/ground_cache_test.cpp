@@ -28,11 +28,6 @@ Plane* make_mesh(i32 n, float base) {
     return mesh;
 }
 
-void delete_mesh(Plane* mesh) {
-    mesh->free();
-    mem_delete(mesh);
-}
-
 std::vector<float> positions(Plane* mesh) {
     std::vector<float> out;
     i32 stride = 0;
