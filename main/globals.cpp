@@ -108,6 +108,7 @@
 #include "game/res/unit_constants.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
+#include "game/roads/road_path_res.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
@@ -232,6 +233,7 @@ UnifRes uniform_res;                   // staff uniforms, after the model tables
 PlaceNameRes place_name_res;           // the story places by name, before the restaurant names
 RestNameRes restaurant_name_res;
 RNameRes road_name_res;           // street names, before the map items
+RoadPathRes road_res;             // lanes and walkways of every kind of road piece
 RoadLaneRes road_res_2;           // lane data of the road models
 StreetLightRes street_light_res;  // street-light types
 ItemSetRes item_set_res;          // furniture sets, before the map items

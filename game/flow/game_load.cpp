@@ -55,6 +55,7 @@
 #include "game/res/unit_constants.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
+#include "game/roads/road_path_res.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
@@ -116,7 +117,7 @@ const LoadStep kTableSteps[] = {
     {"game_play_res", [] { game.load_game_play_res(); }},
     {"script_res", [] { script_res.open(); }},
     {"particle_emitter_res", [] { particle_emitter_res.load(); }},
-    {"road_res", nullptr},  // here once the road network exists
+    {"road_res", [] { road_res.init(); }},
     {"road_res_2", [] { road_res_2.init(); }},
     {"street_light_res", [] { street_light_res.init(); }},
     {"bone_name_res", [] { bone_name_res.init_fixed(); }},
@@ -559,7 +560,7 @@ const Init kReleases[] = {
     [] { street_light_res.deinit(); },
     nullptr,  // traffic_light_res
     [] { game.release_game_play_res(); },
-    nullptr,  // road_res
+    [] { road_res.deinit(); },
     [] { road_res_2.deinit(); },
     [] { bone_name_res.deinit(); },
     nullptr,  // opinion_res
