@@ -79,23 +79,19 @@ RoadPoint RoadShapeList::turned(RoadPoint p, i32 quarter_turns) const {
     return p;
 }
 
+RoadShape RoadShapeList::turned(RoadShape shape, i32 quarter_turns) const {
+    shape.centre = turned(shape.centre, quarter_turns);
+    shape.from = turned(shape.from, quarter_turns);
+    shape.to = turned(shape.to, quarter_turns);
+    return shape;
+}
+
 void RoadShapeList::turn(i32 quarter_turns) {
-    for (i32 i = 0; i < count; ++i) {
-        RoadShape& shape = shapes[i];
-        shape.centre = turned(shape.centre, quarter_turns);
-        shape.from = turned(shape.from, quarter_turns);
-        shape.to = turned(shape.to, quarter_turns);
-    }
+    for (i32 i = 0; i < count; ++i) shapes[i] = turned(shapes[i], quarter_turns);
 }
 
 void RoadShapeList::add_turned(const RoadShapeList& other, i32 quarter_turns) {
-    for (i32 i = 0; i < other.count; ++i) {
-        RoadShape shape = other.shapes[i];
-        shape.centre = turned(shape.centre, quarter_turns);
-        shape.from = turned(shape.from, quarter_turns);
-        shape.to = turned(shape.to, quarter_turns);
-        add(shape);
-    }
+    for (i32 i = 0; i < other.count; ++i) add(turned(other.shapes[i], quarter_turns));
 }
 
 RoadPathList* RoadShapeList::make_list(i32 key) const {

@@ -39,6 +39,7 @@ public:
     void add_turned(const RoadShapeList& other, i32 quarter_turns);
 
     RoadPoint turned(RoadPoint p, i32 quarter_turns) const;
+    RoadShape turned(RoadShape shape, i32 quarter_turns) const;
     RoadPathList* make_list(i32 key) const;
 
     i32 size;  // side length of the piece in world units

@@ -27,10 +27,10 @@ constexpr PictureCell kPictures[] = {
     {0x8145, 256, 511, 256, 511},  {0x47, 512, 767, 256, 511},     {0x4F, 768, 1023, 256, 511},
 };
 
-int compare_key_with_list(const void* key, const void* element) {
-    const i32 a = *static_cast<const i32*>(key);
-    const i32 b = (*static_cast<RoadPathList* const*>(element))->key;
-    return a > b ? 1 : a < b ? -1 : 0;
+// The tables are searched with the comparison they are sorted with, the
+// key standing in a list of its own.
+int compare_probe_with_list(const void* probe, const void* element) {
+    return road_path_compare_keys(static_cast<const RoadPathList*>(probe), *static_cast<RoadPathList* const*>(element));
 }
 
 }  // namespace
@@ -80,7 +80,9 @@ void RoadPathTable::sort() {
 }
 
 i32 RoadPathTable::position_of(i32 key) const {
-    return misc.bsearch(&key, lists, count, i32(sizeof(RoadPathList*)), compare_key_with_list, nullptr);
+    RoadPathList probe;
+    probe.key = key;
+    return misc.bsearch(&probe, lists, count, i32(sizeof(RoadPathList*)), compare_probe_with_list, nullptr);
 }
 
 void RoadPathTable::free() {
