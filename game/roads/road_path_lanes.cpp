@@ -170,16 +170,14 @@ RoadPathList* make_lane_list(i32 key) {
         break;
     }
     case RoadPieceKind::side_road: {
-        i32 turns = road_key_turns_between(kTwoTile4x4, key);
         if (size == 2 * ROAD_CELL) {
-            turns = road_key_turns_between(kOneWayOut2x2, key);
-            const bool leaving = turns >= 0;
-            if (!leaving) turns = road_key_turns_between(kOneWayIn2x2, key);
-            one_way_side_road(list, leaving);
+            const i32 out_turns = road_key_turns_between(kOneWayOut2x2, key);
+            one_way_side_road(list, out_turns >= 0);
+            list.turn(out_turns >= 0 ? out_turns : road_key_turns_between(kOneWayIn2x2, key));
         } else {
             two_tile_side_road(list);
+            list.turn(road_key_turns_between(kTwoTile4x4, key));
         }
-        list.turn(turns);
         break;
     }
     }

@@ -202,7 +202,9 @@ TEST_F(RoadPathResTest, OneWayPiecesFollowTheirSides) {
         const i32 sides = road_key_sides_in_use(key);
         const int expected_walks[] = {0, 0, 4, 6, 8};
         const bool bend = sides != 0x5 && sides != 0xA && road_side_count(sides) == 2;
-        EXPECT_EQ(res.find_walkways(key)->count, bend ? 4 : expected_walks[road_side_count(sides)]);
+        const std::vector<Seg> walks = segments_of(res.find_walkways(key));
+        EXPECT_EQ(int(walks.size()), bend ? 4 : expected_walks[road_side_count(sides)]);
+        for (const Seg& walk : walks) EXPECT_EQ(walk.junction, 0) << walk;
     }
 }
 
