@@ -142,6 +142,7 @@ const i32 kRoadKeys4x4[15] = {0x8145, 0x2145, 0x414A, 0x114A, 0x4F, 0x4E, 0x4D, 
 
 void build_road_lists(RoadPathRes& res, const i32* keys, i32 count, RoadListMaker make, RoadListAppender append) {
     RoadPathList* lists[RoadPathRes::kKeyCount];
+    if (count > RoadPathRes::kKeyCount) error.fatal("Road path builder of %d lists", count);
     for (i32 i = 0; i < count; ++i) lists[count - 1 - i] = make(keys[i]);
     append(res, lists, count);
 }
