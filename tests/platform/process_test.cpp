@@ -280,6 +280,31 @@ TEST(MemoryStatus, ReportsConsistentFigures) {
     EXPECT_EQ(ms.dwTotalVirtual, 0x7FFE0000u);
 }
 
+TEST(MemoryStatus, AvailableMemoryIsTheKernelsEstimateNotFreeMemory) {
+    struct Case {
+        const char* text;
+        bool found;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {
+        {"MemTotal:       24000000 kB\nMemFree:          300000 kB\nMemAvailable:   20000000 kB\n", true,
+         20000000ull * 1024},
+        {"MemAvailable: 0 kB\n", true, 0},
+        {"MemTotal: 1 kB\nMemFree: 2 kB\n", false, 0},
+        {"XMemAvailable: 5 kB\n", false, 0},
+        {"MemAvailable:   kB\n", false, 0},
+        {"MemAvailable: 99999999999999999999999 kB\n", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t bytes = 12345;
+        EXPECT_EQ(plat::meminfo_available_bytes(c.text, &bytes), c.found) << c.text;
+        if (c.found) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        }
+    }
+}
+
 }  // namespace
 
 // SIGTERM and SIGINT become a stop request the main loop reads; the first

@@ -60,9 +60,19 @@ struct MEMORYSTATUS {
 };
 static_assert(sizeof(MEMORYSTATUS) == 32);
 
-// Physical memory from sysinfo (available = free + buffers), the page file
-// as memory plus swap, the 2 GB user address space of a 32-bit process.
+// Physical memory from sysinfo, the page file as memory plus swap, the 2 GB
+// user address space of a 32-bit process. Available memory is the kernel's
+// estimate of what can be had without swapping (MemAvailable, which counts
+// reclaimable cache as the other system's "available" does); free memory
+// alone swings with every file a busy machine reads, and the detail level
+// chosen from it must not.
 void GlobalMemoryStatus(MEMORYSTATUS* status);
+
+namespace plat {
+// The MemAvailable figure of a /proc/meminfo text, in bytes; false when the
+// text has no such line.
+bool meminfo_available_bytes(const char* text, std::uint64_t* bytes);
+}  // namespace plat
 
 // ---- Time ----
 // 100-nanosecond intervals since 1 January 1601 UTC, in two 32-bit halves.

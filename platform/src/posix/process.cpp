@@ -145,6 +145,46 @@ BOOL SHGetSpecialFolderPathA(HWND, char* path, int csidl, BOOL create) {
 
 // ---- Memory ----
 
+namespace plat {
+
+bool meminfo_available_bytes(const char* text, std::uint64_t* bytes) {
+    static const char kKey[] = "MemAvailable:";
+    for (const char* line = text; line && *line;) {
+        if (std::strncmp(line, kKey, sizeof kKey - 1) == 0) {
+            const char* p = line + sizeof kKey - 1;
+            while (*p == ' ' || *p == '\t') ++p;
+            if (*p < '0' || *p > '9') return false;
+            std::uint64_t kib = 0;
+            for (; *p >= '0' && *p <= '9'; ++p) {
+                if (kib > (~std::uint64_t(0) >> 10) / 10) return false;
+                kib = kib * 10 + std::uint64_t(*p - '0');
+            }
+            *bytes = kib << 10;
+            return true;
+        }
+        line = std::strchr(line, '\n');
+        if (line) ++line;
+    }
+    return false;
+}
+
+}  // namespace plat
+
+namespace {
+
+// MemAvailable from /proc/meminfo; false where the kernel does not give it.
+bool proc_available_bytes(std::uint64_t* bytes) {
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return false;
+    char text[4096];
+    std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    text[n] = '\0';
+    return plat::meminfo_available_bytes(text, bytes);
+}
+
+}  // namespace
+
 void GlobalMemoryStatus(MEMORYSTATUS* status) {
     if (!status) return;
     auto sat = [](std::uint64_t v) { return DWORD(v > 0xFFFFFFFFull ? 0xFFFFFFFFull : v); };
@@ -153,7 +193,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
     ::sysinfo(&info);
     std::uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     std::uint64_t total = std::uint64_t(info.totalram) * unit;
-    std::uint64_t avail = (std::uint64_t(info.freeram) + std::uint64_t(info.bufferram)) * unit;
+    std::uint64_t avail = 0;
+    if (!proc_available_bytes(&avail)) avail = (std::uint64_t(info.freeram) + std::uint64_t(info.bufferram)) * unit;
     if (avail > total) avail = total;
     std::uint64_t swap_total = std::uint64_t(info.totalswap) * unit;
     std::uint64_t swap_free = std::uint64_t(info.freeswap) * unit;
