@@ -10,6 +10,7 @@
 class CityMap;
 class FileTxt;
 class MapItem;
+class PathNodes;
 class ResLX;
 class Plane;
 class Scene;
@@ -67,12 +68,13 @@ public:
     char (*material_names)[kNameSize + 1] = nullptr;
     i16 grid_columns = 0, grid_rows = 0;
     i32 grid_unit = 1;
-    void* path_graph = nullptr;  // the sector's PathNodes once the path graph exists
+    PathNodes* path_graph = nullptr;  // made when the sector is read
     MapItem* first_object = nullptr;
     MapItem* last_object = nullptr;
 
 private:
     void free_groups();
+    void make_path_graph();
 };
 
 struct SectorTreeNode {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fx/water.h"
+#include "engine/nav/path_nodes.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -92,6 +93,10 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(s->group_count, 5);
     EXPECT_EQ(c->get_scene()->group_count(), 5);
     EXPECT_STREQ(s->group_name(4), "Default scene sector");
+    // The roads fill the sector's graph later; a read sector has it, empty.
+    ASSERT_NE(s->path_graph, nullptr);
+    EXPECT_EQ(s->path_graph->node_count(), 0);
+    EXPECT_EQ(s->path_graph->add_node(), 1);
     // The pond: a water surface of the sector in a group of its own.
     EXPECT_STREQ(s->group_name(5), "Water");
     ASSERT_EQ(water_list.count(), 1);
@@ -139,7 +144,10 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(occupier_array.get_occupier(1), nullptr);
     EXPECT_EQ(decor_info_array.count, 0);
     EXPECT_EQ(water_list.get(1), nullptr) << "the sector took its water with it";
+    EXPECT_EQ(map->sector(1)->path_graph, nullptr) << "and deleted its graph";
     c->build_map_scene(-1);
+    ASSERT_NE(map->sector(1)->path_graph, nullptr);
+    EXPECT_EQ(map->sector(1)->path_graph->node_count(), 0);
     EXPECT_EQ(c->list_count(City::DECORS), 14);
     EXPECT_EQ(c->get_scene()->group_count(), 5);
     EXPECT_NE(water_list.get(1), nullptr);
