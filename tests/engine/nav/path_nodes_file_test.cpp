@@ -131,6 +131,10 @@ TEST(PathGraphRecord, LoadsWhatTheWriterWroteAndSavesItAgainByteForByte) {
     ASSERT_EQ(load(back, bytes, false), 1);
     ASSERT_NE(back.get_node(1)->spawn_key, nullptr);
     EXPECT_EQ(saved(back, false), bytes);
+    // The file form is the plain one.
+    TempDir dir;
+    ASSERT_EQ(back.save_file(dir.file("PLAIN.DAT").c_str()), 1);
+    EXPECT_EQ(TempDir::read(dir.file("PLAIN.DAT")), bytes);
 }
 
 TEST(PathGraphRecord, DamagedRecordsFailTheLoadNamingTheSource) {
