@@ -7,7 +7,6 @@
 // Loading reads outside data: counts are checked against the bytes left, a
 // cut record or a link end naming no node fails the load (logged with the
 // source's name), and the caller drops the half-filled graph.
-#include <cstring>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
@@ -21,19 +20,6 @@ namespace {
 // (every block but the 32-bit values gains a 2-byte length when framed).
 constexpr i32 kNodeEntryBytes = 30, kNodeEntryBlocks = 6;
 constexpr i32 kLinkEntryBytes = 28, kLinkEntryBlocks = 7;
-
-void put_float(u8* b, float f) {
-    u32 bits;
-    std::memcpy(&bits, &f, 4);
-    put32(b, bits);
-}
-
-float get_float(const u8* b) {
-    const u32 bits = get32(b);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
 
 template <i32 N>
 bool write_block(File& file, const u8 (&bytes)[N]) {
@@ -53,7 +39,7 @@ bool write_u8(File& file, u8 v) {
 
 bool write_float(File& file, float f) {
     u8 b[4];
-    put_float(b, f);
+    put_f32(b, f);
     return write_block(file, b);
 }
 
@@ -66,9 +52,9 @@ i32 PathNodes::save(File& file) const {
         write_u32(file, u32(node->id));
         write_u8(file, u8(node->node_type));
         u8 position[12];
-        put_float(position, node->position.x);
-        put_float(position + 4, node->position.y);
-        put_float(position + 8, node->position.z);
+        put_f32(position, node->position.x);
+        put_f32(position + 4, node->position.y);
+        put_f32(position + 8, node->position.z);
         write_block(file, position);
         write_float(file, node->radius);
         write_u8(file, node->node_set);
@@ -119,7 +105,7 @@ i32 PathNodes::load(FileMem& source) {
     auto read_float = [&in]() {
         u8 b[4] = {};
         in.block(b, 4);
-        return get_float(b);
+        return get_f32(b);
     };
 
     const i32 node_total = in.count(kNodeEntryBytes + kNodeEntryBlocks * framing);
@@ -130,7 +116,7 @@ i32 PathNodes::load(FileMem& source) {
         node->node_type = i8(read_u8());
         u8 position[12] = {};
         in.block(position, 12);
-        node->position = {get_float(position), get_float(position + 4), get_float(position + 8)};
+        node->position = {get_f32(position), get_f32(position + 4), get_f32(position + 8)};
         node->radius = read_float();
         node->node_set = read_u8();
         node->spawn_key = static_cast<i32*>(MEM_ALLOC(4));

@@ -87,6 +87,73 @@ PathNode* best_of(PathNode* closed, PathNode* open, Key key) {
     return best;
 }
 
+// One best-first search over the nodes' own state: the open list sorted by
+// f, the closed list newest first. The route search orders by f = g + h over
+// one-way links; the escape search by f = g - h over links either way.
+class BestFirst {
+public:
+    BestFirst(const PathNodes& graph_, i32 stamp_, float radius_, bool one_way_, i32 sign_)
+        : graph(graph_), stamp(stamp_), radius(radius_), one_way(one_way_), sign(sign_) {}
+
+    void begin(PathNode* start, i32 h) {
+        start->begin_search(stamp, nullptr);
+        start->cost_so_far = 0;
+        start->cost_to_go = h;
+        start->total_cost = cost_sum(0, i64(sign) * h);
+        open = start;
+    }
+
+    // Expands nodes until `done` accepts one (returned) or the budget or
+    // the open list runs out (null). `estimate` gives a new node its h.
+    template <class Done, class Estimate>
+    PathNode* run(i32 budget, Done done, Estimate estimate) {
+        while (open && budget > 0) {
+            budget--;
+            PathNode* q = open_take(open);
+            if (done(q)) return q;
+            for (i32 i = 0; i < q->link_count; i++) relax(q, q->links[i], q->neighbours[i], estimate);
+            close_node(closed, q);
+        }
+        return nullptr;
+    }
+
+    PathNode* open = nullptr;
+    PathNode* closed = nullptr;
+
+private:
+    template <class Estimate>
+    void relax(PathNode* q, const PathLink* link, PathNode* r, Estimate estimate) {
+        if (r == q->search_parent || radius > r->radius || radius > link->width || !graph.set_on(r->node_set)) return;
+        if (one_way && (link->node_a != q || link->node_b != r)) return;
+        if (r->search_stamp == stamp) {
+            const i32 g = cost_sum(q->cost_so_far, path_step_cost(r->search_position, q->search_position));
+            const i32 f = cost_sum(g, i64(sign) * r->cost_to_go);
+            if (f >= r->total_cost) return;
+            r->set_search_parent(q);
+            r->cost_so_far = g;
+            r->total_cost = f;
+            // A closed node whose cost drops stays closed.
+            if (!r->search_closed) {
+                open_remove(open, r);
+                open_insert(open, r);
+            }
+            if (r->search_child_count) sign > 0 ? r->propagate_cost() : r->propagate_cost_inverse();
+            return;
+        }
+        r->begin_search(stamp, q);
+        r->cost_so_far = cost_sum(q->cost_so_far, path_step_cost(r->search_position, q->search_position));
+        r->cost_to_go = estimate(r);
+        r->total_cost = cost_sum(r->cost_so_far, i64(sign) * r->cost_to_go);
+        open_insert(open, r);
+    }
+
+    const PathNodes& graph;
+    i32 stamp;
+    float radius;
+    bool one_way;
+    i32 sign;
+};
+
 }  // namespace
 
 i32 path_step_cost(const D3DVECTOR& a, const D3DVECTOR& b) { return horizontal_cost(a, b); }
@@ -203,51 +270,16 @@ i32 PathNodes::find_route(const D3DVECTOR& start, const D3DVECTOR& goal, PathRou
 
 i32 PathNodes::search_route(PathNode* start_node, PathNode* goal_node, i32 stamp, PathRoute* route, float agent_radius,
                             i32 step_budget) {
-    start_node->begin_search(stamp, nullptr);
-    start_node->cost_so_far = 0;
-    start_node->cost_to_go = path_estimate(goal_node->position, start_node->position);
-    start_node->total_cost = start_node->cost_to_go;
-    PathNode* open = start_node;
-    PathNode* closed = nullptr;
-
-    while (open && step_budget > 0) {
-        step_budget--;
-        PathNode* q = open_take(open);
-        if (q == goal_node) {
-            rebuild_route(route, start_node, goal_node);
-            return 1;
-        }
-        for (i32 i = 0; i < q->link_count; i++) {
-            PathLink* link = q->links[i];
-            PathNode* r = q->neighbours[i];
-            if (r == q->search_parent || agent_radius > r->radius || agent_radius > link->width ||
-                !set_on(r->node_set) || link->node_a != q || link->node_b != r)
-                continue;
-            if (r->search_stamp == stamp) {
-                const i32 g = cost_sum(q->cost_so_far, path_step_cost(r->search_position, q->search_position));
-                const i32 f = cost_sum(g, r->cost_to_go);
-                if (f >= r->total_cost) continue;
-                r->set_search_parent(q);
-                r->cost_so_far = g;
-                r->total_cost = f;
-                if (!r->search_closed) {
-                    open_remove(open, r);
-                    open_insert(open, r);
-                }
-                if (r->search_child_count) r->propagate_cost();
-            } else {
-                r->begin_search(stamp, q);
-                r->cost_so_far = cost_sum(q->cost_so_far, path_step_cost(r->search_position, q->search_position));
-                r->cost_to_go = path_estimate(goal_node->position, r->search_position);
-                r->total_cost = cost_sum(r->cost_so_far, r->cost_to_go);
-                open_insert(open, r);
-            }
-        }
-        close_node(closed, q);
+    BestFirst search(*this, stamp, agent_radius, true, 1);
+    search.begin(start_node, path_estimate(goal_node->position, start_node->position));
+    auto estimate = [goal_node](const PathNode* r) { return path_estimate(goal_node->position, r->search_position); };
+    if (search.run(
+            step_budget, [goal_node](const PathNode* q) { return q == goal_node; }, estimate)) {
+        rebuild_route(route, start_node, goal_node);
+        return 1;
     }
-
-    PathNode* best =
-        best_of(closed, open, [](const PathNode* n) { return i64(n->cost_so_far / 16) + i64(n->cost_to_go); });
+    PathNode* best = best_of(search.closed, search.open,
+                             [](const PathNode* n) { return i64(n->cost_so_far / 16) + i64(n->cost_to_go); });
     if (best && best->search_parent)
         rebuild_route(route, start_node, best);
     else
@@ -283,64 +315,29 @@ void PathNodes::find_escape_point(const D3DVECTOR& start, const D3DVECTOR& threa
                                   float escape_distance, float agent_radius, i32 step_budget) {
     PathNode* start_node = get_node(nearest_point(start, agent_radius, nullptr));
     if (!start_node) return;
-    const i32 stamp = take_stamp();
     const D3DXVECTOR3 away = D3DXVECTOR3(start) - threat;
     const float away_length = length(&away);
     const float wanted = escape_distance + away_length;
-    auto estimate = [&](const PathNode* n, const D3DVECTOR& at) {
-        return escape_estimate(float(path_estimate(at, threat)), alignment(n->position, start, away, away_length));
+    auto estimate = [&](const PathNode* n) {
+        return escape_estimate(float(path_estimate(n->search_position, threat)),
+                               alignment(n->position, start, away, away_length));
     };
-
-    start_node->begin_search(stamp, nullptr);
-    start_node->cost_so_far = 0;
-    start_node->cost_to_go = estimate(start_node, start_node->position);
-    start_node->total_cost = cost_sum(0, -i64(start_node->cost_to_go));
-    PathNode* open = start_node;
-    PathNode* closed = nullptr;
-    auto write = [out_position](const PathNode* n) {
-        out_position[0] = n->position.x;
-        out_position[1] = n->position.y;
-        out_position[2] = n->position.z;
-    };
-
-    while (open && step_budget > 0) {
-        step_budget--;
-        PathNode* q = open_take(open);
+    auto far_enough = [&](const PathNode* q) {
         const D3DXVECTOR3 ahead = D3DXVECTOR3(q->position) - start;
-        if (wanted <= float(path_estimate(q->search_position, threat)) && dot_product(&ahead, &away) > 0) {
-            write(q);
-            return;
-        }
-        for (i32 i = 0; i < q->link_count; i++) {
-            PathLink* link = q->links[i];
-            PathNode* r = q->neighbours[i];
-            if (r == q->search_parent || agent_radius > r->radius || agent_radius > link->width || !set_on(r->node_set))
-                continue;
-            if (r->search_stamp == stamp) {
-                const i32 g = cost_sum(q->cost_so_far, path_step_cost(r->search_position, q->search_position));
-                const i32 f = cost_sum(g, -i64(r->cost_to_go));
-                if (f >= r->total_cost) continue;
-                r->set_search_parent(q);
-                r->cost_so_far = g;
-                r->total_cost = f;
-                if (!r->search_closed) {
-                    open_remove(open, r);
-                    open_insert(open, r);
-                }
-                if (r->search_child_count) r->propagate_cost_inverse();
-            } else {
-                r->begin_search(stamp, q);
-                r->cost_so_far = cost_sum(q->cost_so_far, path_step_cost(r->search_position, q->search_position));
-                r->cost_to_go = estimate(r, r->search_position);
-                r->total_cost = cost_sum(r->cost_so_far, -i64(r->cost_to_go));
-                open_insert(open, r);
-            }
-        }
-        close_node(closed, q);
-    }
+        return wanted <= float(path_estimate(q->search_position, threat)) && dot_product(&ahead, &away) > 0;
+    };
 
-    PathNode* best = best_of(closed, open, [&threat](const PathNode* n) {
-        return i64(n->cost_so_far / 16) - i64(path_estimate(n->search_position, threat));
-    });
-    if (best) write(best);
+    BestFirst search(*this, take_stamp(), agent_radius, false, -1);
+    start_node->search_position = start_node->position;
+    search.begin(start_node, estimate(start_node));
+    PathNode* found = search.run(step_budget, far_enough, estimate);
+    if (!found)
+        found = best_of(search.closed, search.open, [&threat](const PathNode* n) {
+            return i64(n->cost_so_far / 16) - i64(path_estimate(n->search_position, threat));
+        });
+    if (found) {
+        out_position[0] = found->position.x;
+        out_position[1] = found->position.y;
+        out_position[2] = found->position.z;
+    }
 }
