@@ -116,14 +116,17 @@ void PathNodes::clear() {
 
 void PathNodes::init() {
     free();
-    set_enabled = static_cast<u8*>(MEM_ALLOC(kNodeSets));
-    std::memset(set_enabled, 1, kNodeSets);
     make_lists(kListCapacity, kListCapacity, kListGrowStep);
 }
 
+// A graph made only by reading a text file has its node sets too, all on.
 void PathNodes::make_lists(i32 node_capacity, i32 link_capacity, i32 grow_step) {
     if (!nodes) nodes = new_list(node_capacity, grow_step);
     if (!links) links = new_list(link_capacity, grow_step);
+    if (!set_enabled) {
+        set_enabled = static_cast<u8*>(MEM_ALLOC(kNodeSets));
+        std::memset(set_enabled, 1, kNodeSets);
+    }
 }
 
 void PathNodes::reset() {
@@ -149,6 +152,28 @@ i32 PathNodes::add_node() {
     PathNode* node = mem_new<PathNode>();
     node->id = nodes->append(&node);
     return node->id;
+}
+
+PathNode* PathNodes::add_lane_point(const D3DVECTOR& point, i32 spawn_key, i16 road_id) {
+    if (!nodes) return nullptr;
+    PathNode* node = nullptr;
+    for (i32 n = node_count(); n >= 1 && !node; n--) {
+        PathNode* candidate = get_node(n);
+        const float dx = candidate->position.x - point.x, dy = candidate->position.y - point.y;
+        if (dx * dx + dy * dy <= kLaneMergeDistance * kLaneMergeDistance) node = candidate;
+    }
+    if (!node) {
+        node = get_node(add_node());
+        node->position = point;
+        node->bounds.set_point(&point);
+        node->spawn_key = static_cast<i32*>(MEM_ALLOC(4));
+        *node->spawn_key = spawn_key;
+    }
+    if (node->road_ids[0] == 0)
+        node->road_ids[0] = road_id;
+    else if (node->road_ids[1] == 0)
+        node->road_ids[1] = road_id;
+    return node;
 }
 
 i32 PathNodes::add_link(PathNode* node_a, PathNode* node_b) {

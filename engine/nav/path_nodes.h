@@ -175,6 +175,8 @@ public:
     static constexpr i32 kListCapacity = 200;
     static constexpr i32 kCellsPerBlock = 2048;
     static constexpr i32 kAdjacencyStep = 8;
+    // Lane points of road pieces this close in x and y share a node.
+    static constexpr float kLaneMergeDistance = 3;
     // Nodes this far or farther above or below a position are not its node.
     static constexpr float kHeightWindow = 60;
 
@@ -192,6 +194,11 @@ public:
     // Both answer the new id, or 0 on a graph that was never initialised.
     i32 add_node();
     i32 add_link(PathNode* node_a, PathNode* node_b);
+    // A road piece's lane point: the node of highest id within 3 units of it
+    // in x and y (any height), else a new node of type 0 and radius 0 with
+    // the point's spawn key; the road id goes into its first free road slot.
+    // Null on a graph that was never initialised.
+    PathNode* add_lane_point(const D3DVECTOR& point, i32 spawn_key, i16 road_id);
     // Lists the link on both nodes; false (nothing changed) when a node
     // already holds the most links its 16-bit count can hold.
     bool connect(PathNode* node_a, PathNode* node_b, PathLink* link);

@@ -245,6 +245,13 @@ TEST(PathEscapeSearch, RunsAwayFromTheThreat) {
         g.find_escape_point(c.start, c.threat, out, c.distance, 0, c.budget);
         EXPECT_FLOAT_EQ(out[0], c.x) << c.what;
     }
+    // The start node stands where the traveller does: no direction from the
+    // start to it, so it counts as straight ahead (its estimate is its
+    // distance from the threat).
+    float out[3];
+    g.find_escape_point({0, 0, 0}, {-50, 0, 0}, out, 150, 0, 0);
+    EXPECT_EQ(g.get_node(3)->cost_to_go, 50);
+
     PathNodes bare;
     bare.init();
     float untouched[3] = {7, 7, 7};

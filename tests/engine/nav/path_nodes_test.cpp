@@ -76,6 +76,34 @@ TEST(PathGraph, AddLinkMeasuresAndConnectsBothEnds) {
     EXPECT_EQ(a->link_capacity, 16);
 }
 
+TEST(PathGraph, LanePointsOfRoadPiecesShareNodesWithin3Units) {
+    PathNodes g;
+    EXPECT_EQ(g.add_lane_point({0, 0, 0}, kSpawnCar, 1), nullptr);
+    g.init();
+    PathNode* first = g.add_lane_point({0, 0, 0}, kSpawnCar, 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->spawn(), kSpawnCar);
+    EXPECT_EQ(first->radius, 0);
+    EXPECT_EQ(first->node_type, 0);
+    struct Case {
+        D3DVECTOR point;
+        i32 id;
+    };
+    const Case cases[] = {
+        {{2.9f, 0, 40}, 1},  // any height
+        {{0, 3.1f, 0}, 2},
+        {{0, 1.5f, 0}, 2},  // within 3 of both: the higher id
+        {{3.5f, -1, 0}, 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(g.add_lane_point(c.point, kSpawnWalker, 2)->id, c.id) << c.point.y;
+    EXPECT_EQ(first->road_ids[0], 1);
+    EXPECT_EQ(first->road_ids[1], 2);
+    g.add_lane_point({0, 0, 0}, kSpawnCar, 3);
+    EXPECT_EQ(first->road_ids[0], 1) << "a third road is not recorded";
+    EXPECT_EQ(first->road_ids[1], 2);
+    EXPECT_EQ(first->spawn(), kSpawnCar) << "a shared node keeps its first key";
+}
+
 TEST(PathGraph, OccupantsStayWithinTheirByte) {
     PathLink l;
     l.leave();
