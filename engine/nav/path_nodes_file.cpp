@@ -16,10 +16,16 @@
 
 namespace {
 
-// Entry sizes without block headers, and the block count of each entry
-// (every block but the 32-bit values gains a 2-byte length when framed).
-constexpr i32 kNodeEntryBytes = 30, kNodeEntryBlocks = 6;
-constexpr i32 kLinkEntryBytes = 28, kLinkEntryBlocks = 7;
+// Entry sizes without block headers. Framed, a block may hold fewer bytes
+// than its field (the reader fits it), so the least an entry can take is a
+// 2-byte length and one byte per block, and 4 bytes per 32-bit value.
+constexpr i32 kNodeEntryBytes = 30, kNodeEntryBlocks = 6, kNodeEntryValues = 1;
+constexpr i32 kLinkEntryBytes = 28, kLinkEntryBlocks = 7, kLinkEntryValues = 3;
+constexpr i32 kLeastFramedBlock = 3;
+
+i64 least_entry_bytes(bool framed, i32 bytes, i32 blocks, i32 values) {
+    return framed ? i64(blocks) * kLeastFramedBlock + i64(values) * 4 : bytes;
+}
 
 template <i32 N>
 bool write_block(File& file, const u8 (&bytes)[N]) {
@@ -91,7 +97,7 @@ i32 PathNodes::save_file(const char* file_name) const {
 
 i32 PathNodes::load(FileMem& source) {
     BoundedReader in(source, "Path graph record");
-    const i32 framing = source.record_header ? 2 : 0;
+    const bool framed = source.record_header != 0;
     auto read_u8 = [&in]() {
         u8 b[1] = {0};
         in.block(b, 1);
@@ -108,7 +114,7 @@ i32 PathNodes::load(FileMem& source) {
         return get_f32(b);
     };
 
-    const i32 node_total = in.count(kNodeEntryBytes + kNodeEntryBlocks * framing);
+    const i32 node_total = in.count(least_entry_bytes(framed, kNodeEntryBytes, kNodeEntryBlocks, kNodeEntryValues));
     for (i32 k = 0; k < node_total && in.ok; k++) {
         PathNode* node = get_node(add_node());
         if (!node) return in.fail("the graph was never initialised");
@@ -131,7 +137,8 @@ i32 PathNodes::load(FileMem& source) {
         node->bounds.max = D3DXVECTOR3(node->bounds.max) + r;
     }
 
-    const i32 link_total = in.ok ? in.count(kLinkEntryBytes + kLinkEntryBlocks * framing) : 0;
+    const i32 link_total =
+        in.ok ? in.count(least_entry_bytes(framed, kLinkEntryBytes, kLinkEntryBlocks, kLinkEntryValues)) : 0;
     for (i32 k = 0; k < link_total && in.ok; k++) {
         in.value();  // the stored id
         PathNode* a = get_node(in.value());

@@ -120,6 +120,19 @@ TEST(PathGraphRecord, LoadsWhatTheWriterWroteAndSavesItAgainByteForByte) {
         EXPECT_EQ(saved(g, framed), bytes);
     }
 
+    // Framed blocks shorter than their field are fitted: the position of
+    // node 2 stored in 8 bytes reads with z 0.
+    std::string short_block = datagen::write_path_record(two_nodes(), true);
+    const size_t position = 4 + 42 + 9;
+    short_block[position] = 8;
+    short_block.erase(position + 2 + 8, 4);
+    PathNodes fitted;
+    fitted.init();
+    ASSERT_EQ(load(fitted, short_block, true), 1);
+    EXPECT_EQ(fitted.get_node(2)->position.x, 10);
+    EXPECT_EQ(fitted.get_node(2)->position.z, 0);
+    EXPECT_EQ(fitted.get_link(1)->occupants, 3);
+
     // A node without a spawn key is written with key 0.
     PathNodes g;
     g.init();
@@ -154,7 +167,7 @@ TEST(PathGraphRecord, DamagedRecordsFailTheLoadNamingTheSource) {
     };
     const Case cases[] = {
         {"cut in a node", good.substr(0, 30), "larger than the file"},
-        {"cut in a link", good.substr(0, good.size() - 3), "larger than the file"},
+        {"cut in a link", good.substr(0, good.size() - 3), "ends early"},
         {"no link count", good.substr(0, 4 + 84), "ends early"},
         {"node count beyond the bytes", huge_count, "larger than the file"},
         {"negative count", negative, "larger than the file"},
