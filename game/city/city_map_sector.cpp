@@ -311,3 +311,17 @@ void CityMapSector::unlink_object(MapItem* item) {
     item->sector = nullptr;
     item->next = item->previous = nullptr;
 }
+
+// The map's query of its sectors' graphs lives beside the sectors that own them.
+PathNode* CityMap::find_path_node(i32 kind, const D3DVECTOR& point) {
+    CityMapSector* sector = nullptr;
+    SceneGroup* group = nullptr;
+    find_group_at(&sector, &group, point);
+    if (!sector || !sector->path_graph) return nullptr;
+    // Graphs hold positions relative to their sector's origin.
+    const D3DVECTOR at{point.x - float(sector->origin_x), point.y - float(sector->origin_y), point.z};
+    float distance_sq = kPathNodeReach, clearance = kPathNodeClearance;
+    PathNode* node = nullptr;
+    sector->path_graph->nearest_keyed_point(kind, &at, &distance_sq, &clearance, &node, nullptr);
+    return node;
+}

@@ -96,7 +96,15 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     // The roads fill the sector's graph later; a read sector has it, empty.
     ASSERT_NE(s->path_graph, nullptr);
     EXPECT_EQ(s->path_graph->node_count(), 0);
-    EXPECT_EQ(s->path_graph->add_node(), 1);
+    CityMap* m = c->city_map;
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {4300, 4900, 0}), nullptr) << "no node yet";
+    // Walkers are placed at the nearest walker node of the sector's graph,
+    // whose positions are relative to the sector's origin.
+    PathNode* car = s->path_graph->add_lane_point({4300.f - s->origin_x, 4900.f - s->origin_y, 0}, kSpawnCar, 1);
+    PathNode* walker = s->path_graph->add_lane_point({4400.f - s->origin_x, 4900.f - s->origin_y, 0}, kSpawnWalker, 1);
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {4300, 4900, 0}), walker);
+    EXPECT_EQ(m->find_path_node(kSpawnCar, {4390, 4900, 0}), car);
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {-99999, 0, 0}), nullptr) << "no sector there";
     // The pond: a water surface of the sector in a group of its own.
     EXPECT_STREQ(s->group_name(5), "Water");
     ASSERT_EQ(water_list.count(), 1);
@@ -120,7 +128,6 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(group_lights, 4);
     // Ground in the three groups that have cells; the camera targets stand over it.
     EXPECT_EQ(ground(map).meshes, 3);
-    CityMap* m = c->city_map;
     for (D3DVECTOR target : {D3DVECTOR{4300, 4900, 0}, D3DVECTOR{5100, 5100, 0}, D3DVECTOR{5300, 4300, 0}}) {
         CityMapSector* sector = nullptr;
         SceneGroup* group = nullptr;
