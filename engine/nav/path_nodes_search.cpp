@@ -189,8 +189,8 @@ void PathNode::set_search_parent(PathNode* parent) {
             }
     }
     // A node's children are among its neighbours, so the array (as long as
-    // its links) has room; a graph that gave one node the same neighbour
-    // twice is refused rather than written past.
+    // its links) always has room; the test only keeps a damaged search state
+    // from writing past it.
     if (parent && parent->search_child_count < parent->search_child_capacity)
         parent->search_children[parent->search_child_count++] = this;
     search_parent = parent;
