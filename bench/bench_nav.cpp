@@ -1,7 +1,10 @@
 // The walk mesh on the two-room sample: point queries spread over both rooms
 // and the door, and path searches between random points of the two rooms.
-// `heap_blocks_per_search` counts the tracked heap's blocks made per search:
-// 0 in steady state, since the search keeps its state in the polygons.
+// The path graph on a 100 x 100 lattice of link pairs: route searches as the
+// walkers make them and nearest-point queries. `heap_blocks_per_search`
+// counts the tracked heap's blocks made per search and `allocs_per_search`
+// the whole process's allocations: 0 in steady state, since the searches
+// keep their state in the polygons and nodes.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,7 +13,10 @@
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/nav/path_mesh.h"
+#include "engine/nav/path_nodes.h"
 #include "engine/nav/way_points.h"
+#include "tests/engine/nav/path_graph_fixtures.h"
+#include "tests/support/heap_allocations.h"
 #include "tools/datagen/walk_mesh_writer.h"
 
 namespace {
@@ -66,6 +72,79 @@ void BM_PathSearches(benchmark::State& state) {
     state.counters["heap_blocks_per_search"] = double(blocks) / double(state.iterations() * kSearches);
 }
 BENCHMARK(BM_PathSearches);
+
+// The graph: 100 x 100 nodes 100 units apart, each joined to its right and
+// upper neighbour by a link each way.
+constexpr i32 kLatticeSide = 100;
+constexpr float kLatticeStep = 100;
+constexpr int kGraphSearches = 1000;
+constexpr int kGraphQueries = 10000;
+// What the walkers ask for.
+constexpr float kWalkerRadius = 0;
+constexpr i32 kWalkerBudget = 50;
+
+std::vector<D3DVECTOR> lattice_points(PathNodes& g, int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<i32> id(1, g.node_count());
+    std::vector<D3DVECTOR> out;
+    for (int i = 0; i < n; i++) out.push_back(g.get_node(id(rng))->position);
+    return out;
+}
+
+void BM_GraphRouteSearches(benchmark::State& state) {
+    PathNodes g;
+    g.init();
+    path_test::lattice(g, kLatticeSide, kLatticeStep);
+    const std::vector<D3DVECTOR> from = lattice_points(g, kGraphSearches, 17),
+                                 to = lattice_points(g, kGraphSearches, 19);
+    PathRoute route;
+    // Every node takes part in one search, so that it has its children
+    // array, and the route its longest list.
+    for (i32 n = 1; n <= g.node_count(); n++)
+        g.find_route(g.get_node(n)->position, g.get_node(n % g.node_count() + 1)->position, &route, kWalkerRadius,
+                     kWalkerBudget, nullptr);
+    for (int i = 0; i < kGraphSearches; i++)
+        g.find_route(from[i], to[i], &route, kWalkerRadius, kWalkerBudget, nullptr);
+    u64 blocks = 0;
+    unsigned long allocations = 0;
+    for (auto _ : state) {
+        const u64 before = mem.blocks_made();
+        HeapAllocations heap;
+        i32 reached = 0;
+        for (int i = 0; i < kGraphSearches; i++)
+            reached += g.find_route(from[i], to[i], &route, kWalkerRadius, kWalkerBudget, nullptr);
+        allocations += heap.made();
+        blocks += mem.blocks_made() - before;
+        benchmark::DoNotOptimize(reached);
+    }
+    const double searches = double(state.iterations()) * kGraphSearches;
+    state.SetItemsProcessed(state.iterations() * kGraphSearches);
+    state.counters["heap_blocks_per_search"] = double(blocks) / searches;
+    state.counters["allocs_per_search"] = double(allocations) / searches;
+}
+BENCHMARK(BM_GraphRouteSearches);
+
+void BM_GraphNearestPoints(benchmark::State& state) {
+    PathNodes g;
+    g.init();
+    path_test::lattice(g, kLatticeSide, kLatticeStep);
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> coordinate(-50, kLatticeSide * kLatticeStep);
+    std::vector<D3DVECTOR> at;
+    for (int i = 0; i < kGraphQueries; i++) at.push_back({coordinate(rng), coordinate(rng), 0});
+    g.build_tree();
+    unsigned long allocations = 0;
+    for (auto _ : state) {
+        HeapAllocations heap;
+        i32 found = 0;
+        for (const D3DVECTOR& p : at) found += g.nearest_point(p, kWalkerRadius, nullptr);
+        allocations += heap.made();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kGraphQueries);
+    state.counters["allocs_per_query"] = double(allocations) / (double(state.iterations()) * kGraphQueries);
+}
+BENCHMARK(BM_GraphNearestPoints);
 
 }  // namespace
 

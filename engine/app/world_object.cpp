@@ -1,19 +1,9 @@
 #include "engine/app/world_object.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
-
-namespace {
-void put_f32(u8* out, float value) { std::memcpy(out, &value, 4); }
-float get_f32(const u8* in) {
-    float value;
-    std::memcpy(&value, in, 4);
-    return value;
-}
-}  // namespace
 
 Object::~Object() { Object::deinit(); }
 

@@ -12,68 +12,15 @@
 #include "engine/base/mem.h"
 #include "engine/base/mem_file.h"
 #include "engine/base/misc.h"
+#include "engine/nav/bounded_reader.h"
 #include "engine/nav/path_mesh.h"
 
 namespace {
 
 constexpr i32 kLeadingRecordBytes = 128;
-// Blocks from this size on carry 0 as their length.
-constexpr i64 kLongBlock = 65536;
 constexpr i32 kHeightsNone = 0, kHeightsOneByOne = 1, kHeightsBlock = 2;
 // Plasma keeps its sizes in 16 bits.
 constexpr i32 kMaxGridCells = 32767;
-
-// Bounded reads over the file image: every read first checks that the bytes
-// are there, and the first shortfall marks the whole read failed.
-class MeshReader {
-public:
-    explicit MeshReader(FileMem& f) : file(f) {}
-
-    i64 left() { return i64(file.size()) - i64(file.tell()); }
-
-    i32 value() {
-        if (left() < 4) return fail("the file ends early");
-        return file.read_long();
-    }
-
-    // A count of records of at least `min_bytes` each.
-    i32 count(i64 min_bytes) {
-        i32 n = value();
-        if (n < 0 || i64(n) * min_bytes > left()) return fail("a count is larger than the file");
-        return n;
-    }
-
-    // A block with its u16 length header, fitted to `size` bytes.
-    bool block(void* buffer, i32 size) {
-        if (left() < 2) return fail("the file ends early") != 0 || false;
-        u32 at = file.tell();
-        u16 stored = file.read_word();
-        i64 need = stored ? stored : size;
-        if (left() < need) return fail("a block is cut off") != 0 || false;
-        file.seek(i32(at));
-        return file.read(buffer, size);
-    }
-
-    // The next block carries exactly `size` bytes (its length header is the
-    // size, or 0 from 65536 bytes on) and they are all there.
-    bool block_fits(i64 size) {
-        if (left() < 2) return false;
-        u32 at = file.tell();
-        u16 stored = file.read_word();
-        file.seek(i32(at));
-        const i64 expected = size >= kLongBlock ? 0 : size;
-        return stored == expected && left() >= 2 + size;
-    }
-
-    i32 fail(const char* why) {
-        if (ok) std::fprintf(stderr, "Walk mesh file %s is damaged: %s.\n", file.name[0] ? file.name : "(memory)", why);
-        ok = false;
-        return 0;
-    }
-
-    FileMem& file;
-    bool ok = true;
-};
 
 Plasma* new_grid(i32 w, i32 h) {
     Plasma* p = mem_new<Plasma>();
@@ -81,7 +28,7 @@ Plasma* new_grid(i32 w, i32 h) {
     return p;
 }
 
-bool read_heights_rows(MeshReader& in, Plasma& grid) {
+bool read_heights_rows(BoundedReader& in, Plasma& grid) {
     for (i32 y = 0; y <= grid.height; y++)
         for (i32 x = 0; x <= grid.width; x++) grid.set(x, y, i16(in.value()));
     return in.ok;
@@ -102,7 +49,7 @@ i32 PathMesh::read(FileMem& file) {
     // Reading expects an empty mesh; whatever it held is dropped first so a
     // refused file cannot leave half of itself mixed with older polygons.
     clear_geometry();
-    MeshReader in(file);
+    BoundedReader in(file, "Walk mesh file");
 
     i32 leading = in.count(2);
     u8 skip[kLeadingRecordBytes];

@@ -10,6 +10,8 @@
 class CityMap;
 class FileTxt;
 class MapItem;
+class PathNode;
+class PathNodes;
 class ResLX;
 class Plane;
 class Scene;
@@ -67,12 +69,13 @@ public:
     char (*material_names)[kNameSize + 1] = nullptr;
     i16 grid_columns = 0, grid_rows = 0;
     i32 grid_unit = 1;
-    void* path_graph = nullptr;  // the sector's PathNodes once the path graph exists
+    PathNodes* path_graph = nullptr;  // made when the sector is read
     MapItem* first_object = nullptr;
     MapItem* last_object = nullptr;
 
 private:
     void free_groups();
+    void make_path_graph();
 };
 
 struct SectorTreeNode {
@@ -90,6 +93,9 @@ class CityMap {
 public:
     static constexpr i32 kNameSize = 32;
     static constexpr i32 kSectorGrowExtra = 16;
+    // The start of the keyed search for a path node.
+    static constexpr float kPathNodeReach = 300;
+    static constexpr float kPathNodeClearance = 1000000000;
 
     CityMap() = default;
     virtual ~CityMap();
@@ -114,6 +120,9 @@ public:
     // 1: the cached pair holds the point; 2: a sector and group were found;
     // 0: none (the sector becomes the fallback).
     i32 find_group_at(CityMapSector** sector_io, SceneGroup** group_io, const D3DVECTOR& point);
+    // The node of the spawn kind (1 cars, 2 walkers) nearest to the point, from
+    // the graph of the sector under it; null without a sector, graph or node.
+    PathNode* find_path_node(i32 kind, const D3DVECTOR& point);
     // The scene's sky from a model name; empty or "none" gives no sky.
     void set_sky(const char* sky_name, Scene* target);
 

@@ -13,6 +13,7 @@
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
 #include "engine/fx/water.h"
+#include "engine/nav/path_nodes.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
@@ -197,7 +198,7 @@ void CityMapSector::release_content() {
     for (i32 n = water_list.count(); n >= 1; --n)
         if (const WaterSurface* water = water_list.get(n); water && water->owner == this) water_list.remove(n);
     for (i32 i = group_count; i >= 1; --i) remove_group(i);
-    // The path graph is deleted here once the path graph exists.
+    mem_delete(path_graph);
     path_graph = nullptr;
 }
 
@@ -209,7 +210,10 @@ void CityMapSector::read_files(i32 flags) {
     char entry[kNameSize + 8];
     std::snprintf(entry, sizeof entry, "%s.stg", name);
     FileTxt text;
+    // Road pieces, walkers and saved games take the sector's graph, so a
+    // read sector has one even when its files describe nothing.
     if (!open_map_text(res, path, entry, &text)) {
+        make_path_graph();
         res.close();
         return;
     }
@@ -217,9 +221,15 @@ void CityMapSector::read_files(i32 flags) {
     read_stage_groups(text, &grid_columns, &grid_rows, script);
     if (flags & SECTOR_GROUND) build_sector_ground(this, res);
     if (flags & SECTOR_SCRIPT) read_stage_commands(text, flags, script);
-    // An empty PathNodes is made and initialised here once the path graph exists.
+    make_path_graph();
     text.close();
     res.close();
+}
+
+void CityMapSector::make_path_graph() {
+    if (path_graph) return;
+    path_graph = mem_new<PathNodes>();
+    path_graph->init();
 }
 
 i32 CityMapSector::add_group() {
@@ -300,4 +310,18 @@ void CityMapSector::unlink_object(MapItem* item) {
     }
     item->sector = nullptr;
     item->next = item->previous = nullptr;
+}
+
+// The map's query of its sectors' graphs lives beside the sectors that own them.
+PathNode* CityMap::find_path_node(i32 kind, const D3DVECTOR& point) {
+    CityMapSector* sector = nullptr;
+    SceneGroup* group = nullptr;
+    find_group_at(&sector, &group, point);
+    if (!sector || !sector->path_graph) return nullptr;
+    // Graphs hold positions relative to their sector's origin.
+    const D3DVECTOR at{point.x - float(sector->origin_x), point.y - float(sector->origin_y), point.z};
+    float distance_sq = kPathNodeReach, clearance = kPathNodeClearance;
+    PathNode* node = nullptr;
+    sector->path_graph->nearest_keyed_point(kind, &at, &distance_sq, &clearance, &node, nullptr);
+    return node;
 }

@@ -3,7 +3,6 @@
 // fields, field by field in the 32-bit little-endian layout. Pointer slots of
 // the layout are written as 1 when the data behind them follows, else 0, and
 // only that is taken from them on reading.
-#include <cstring>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/error.h"
@@ -17,19 +16,6 @@ namespace {
 constexpr i32 kMatrixSize = 64, kRoadSize = 8, kEmptySpaceSize = 12, kBuildingBlockSize = 32;
 // The most storeys a saved building may claim.
 constexpr i32 kMaxStoreys = 1000;
-
-void put_f32(u8* b, float v) {
-    u32 bits;
-    std::memcpy(&bits, &v, 4);
-    put32(b, bits);
-}
-
-float get_f32(const u8* b) {
-    const u32 bits = get32(b);
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/fx/water.h"
+#include "engine/nav/path_nodes.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
@@ -92,6 +93,18 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(s->group_count, 5);
     EXPECT_EQ(c->get_scene()->group_count(), 5);
     EXPECT_STREQ(s->group_name(4), "Default scene sector");
+    // The roads fill the sector's graph later; a read sector has it, empty.
+    ASSERT_NE(s->path_graph, nullptr);
+    EXPECT_EQ(s->path_graph->node_count(), 0);
+    CityMap* m = c->city_map;
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {4300, 4900, 0}), nullptr) << "no node yet";
+    // Walkers are placed at the nearest walker node of the sector's graph,
+    // whose positions are relative to the sector's origin.
+    PathNode* car = s->path_graph->add_lane_point({4300.f - s->origin_x, 4900.f - s->origin_y, 0}, kSpawnCar, 1);
+    PathNode* walker = s->path_graph->add_lane_point({4400.f - s->origin_x, 4900.f - s->origin_y, 0}, kSpawnWalker, 1);
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {4300, 4900, 0}), walker);
+    EXPECT_EQ(m->find_path_node(kSpawnCar, {4390, 4900, 0}), car);
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {-99999, 0, 0}), nullptr) << "no sector there";
     // The pond: a water surface of the sector in a group of its own.
     EXPECT_STREQ(s->group_name(5), "Water");
     ASSERT_EQ(water_list.count(), 1);
@@ -115,7 +128,6 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(group_lights, 4);
     // Ground in the three groups that have cells; the camera targets stand over it.
     EXPECT_EQ(ground(map).meshes, 3);
-    CityMap* m = c->city_map;
     for (D3DVECTOR target : {D3DVECTOR{4300, 4900, 0}, D3DVECTOR{5100, 5100, 0}, D3DVECTOR{5300, 4300, 0}}) {
         CityMapSector* sector = nullptr;
         SceneGroup* group = nullptr;
@@ -139,7 +151,10 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(occupier_array.get_occupier(1), nullptr);
     EXPECT_EQ(decor_info_array.count, 0);
     EXPECT_EQ(water_list.get(1), nullptr) << "the sector took its water with it";
+    EXPECT_EQ(map->sector(1)->path_graph, nullptr) << "and deleted its graph";
     c->build_map_scene(-1);
+    ASSERT_NE(map->sector(1)->path_graph, nullptr);
+    EXPECT_EQ(map->sector(1)->path_graph->node_count(), 0);
     EXPECT_EQ(c->list_count(City::DECORS), 14);
     EXPECT_EQ(c->get_scene()->group_count(), 5);
     EXPECT_NE(water_list.get(1), nullptr);
