@@ -340,6 +340,47 @@ public:
     BufferCore buffer;
 };
 
+// The lowest and highest index value over a run of indices.
+struct IndexBounds {
+    DWORD low = 0, high = 0;
+};
+
+// What an index buffer's locks have written, kept so that a draw checks its
+// indices against the vertex stream with one comparison instead of reading
+// every index: the buffer split into runs [begin, end) of indices that
+// cover it without overlap, each with bounds that no index in it passes. A
+// run is exact when it is written; a run cut by a later lock keeps its old
+// bounds, which still hold for what is left of it. The runs live in the
+// buffer itself: when they are all in use, the oldest neighbours are joined
+// (their bounds widened), so a buffer appended to all frame long, as the
+// 2D interface's is, never allocates for them.
+class IndexRanges {
+public:
+    void reset(UINT count, IndexBounds all);
+    // Indices [begin, end) now lie within `bounds`.
+    void replace(UINT begin, UINT end, IndexBounds bounds);
+    // Bounds of every index in [first, first + count).
+    IndexBounds over(UINT first, UINT count) const;
+
+    static constexpr UINT MAX_RUNS = 16;
+    // Runs kept as they are when the others are joined: the newest writes
+    // of an appended buffer sit at its end.
+    static constexpr UINT KEPT_WHOLE = 4;
+
+private:
+    struct Run {
+        UINT begin, end;
+        IndexBounds bounds;
+    };
+    // Joins neighbouring runs in pairs, but for the last KEPT_WHOLE.
+    void join_runs();
+    Run runs[MAX_RUNS] = {};
+    UINT run_count = 0;
+};
+
+// The bounds of `count` indices of `size` bytes (2 or 4) from `data`.
+IndexBounds scan_indices(const BYTE* data, UINT count, UINT size);
+
 class IndexBufferImpl final : public ResourceImpl<IDirect3DIndexBuffer9> {
 public:
     IndexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
@@ -347,8 +388,20 @@ public:
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
     D3DRESOURCETYPE type() const override { return D3DRTYPE_INDEXBUFFER; }
+
+    UINT index_size() const { return format == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT index_count() const { return static_cast<UINT>(buffer.bytes.size()) / index_size(); }
+    // Bounds of the indices [first, first + count), which lie in the
+    // buffer: from the runs while nothing holds the buffer locked, which may
+    // be wider than the indices themselves, else read from the bytes.
+    IndexBounds bounds(UINT first, UINT count, bool* exact) const;
+
     D3DFORMAT format;
     BufferCore buffer;
+    IndexRanges ranges;
+    // Indices [written_first, written_last) that the locks still open may
+    // change; read into `ranges` when the last one is undone.
+    UINT written_first = 0, written_last = 0;
 };
 
 // Declarations and shaders: counted, owned by a device, not resources.
