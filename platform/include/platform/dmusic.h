@@ -103,7 +103,7 @@ public:
     // before; stop ends it.
     HRESULT play_clip(const char* folder, const char* clip, bool loop);
     void stop_clip();
-    // Frees the decoded clip that a later play of the same file would reuse.
+    // Frees the source and the decoded clip that later plays would reuse.
     void drop_decoded_clip();
     void apply_volume();
     // The clip now sounding ("" when none) and whether it loops.

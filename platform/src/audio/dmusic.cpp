@@ -344,7 +344,8 @@ void Performance::apply_volume() {
     al::source_f(source, al::GAIN, gain_of(default_path ? default_path->volume() : 0));
 }
 
-// The source goes; the decoded clip stays for the next cue that plays it.
+// The source falls silent, its clip still attached: both stay for the next
+// cue, which plays the same clip more often than not.
 void Performance::stop_clip() {
     clip[0] = 0;
     loop = false;
@@ -356,18 +357,21 @@ void Performance::stop_clip() {
     if (!source) return;
     al::ContextScope scope(al::music_context());
     al::stop(source);
-    al::delete_source(source);
-    source = 0;
 }
 
 void Performance::drop_decoded_clip() {
     buffer_path.clear();
-    if (!buffer) return;
-    if (al::device_open()) {
-        al::ContextScope scope(al::music_context());
-        al::delete_buffer(buffer);
+    if (!al::device_open()) {
+        source = buffer = 0;
+        return;
     }
-    buffer = 0;
+    al::ContextScope scope(al::music_context());
+    if (source) {
+        al::stop(source);
+        al::delete_source(source);
+    }
+    if (buffer) al::delete_buffer(buffer);
+    source = buffer = 0;
 }
 
 HRESULT Performance::play_clip(const char* folder, const char* name, bool looping) {
@@ -384,8 +388,11 @@ HRESULT Performance::play_clip(const char* folder, const char* name, bool loopin
                          buffer_path.compare(0, std::strlen(from), from) == 0 &&
                          buffer_path.compare(std::strlen(from), std::string::npos, name) == 0;
     if (!decoded) {
-        drop_decoded_clip();
         al::ContextScope scope(context);
+        if (source) al::source_i(source, al::BUFFER, 0);
+        if (buffer) al::delete_buffer(buffer);
+        buffer = 0;
+        buffer_path.clear();
         al::Wave wave;
         const std::string path = std::string(from) + name;
         if (!al::load_wave_file(path.c_str(), &wave)) {
@@ -403,14 +410,17 @@ HRESULT Performance::play_clip(const char* folder, const char* name, bool loopin
         buffer_path = path;
     }
     al::ContextScope scope(context);
-    if (!al::gen_source(&source)) {
+    const bool attached = decoded && source;
+    if (!source && !al::gen_source(&source)) {
         source = 0;
         clip[0] = 0;
         return E_FAIL;
     }
     al::source_i(source, al::SOURCE_RELATIVE, 1);
     al::source_i(source, al::LOOPING, looping ? 1 : 0);
-    al::source_i(source, al::BUFFER, int(buffer));
+    // Attaching costs the sound library an allocation: a clip played again
+    // is still attached.
+    if (!attached) al::source_i(source, al::BUFFER, int(buffer));
     g_performance = this;
     apply_volume();
     al::play(source);
