@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "deferred_pixels.h"
 #include "formats.h"
 #include "platform/d3d9.h"
 #include "platform/d3d9_headless.h"
@@ -50,6 +51,7 @@ using ByteBuffer = std::vector<BYTE, ZeroedAllocator<BYTE>>;
 class DeviceImpl;
 class Direct3DImpl;
 class SurfaceImpl;
+class TextureImpl;
 class ResourceCore;
 struct DrawCall;
 
@@ -251,8 +253,15 @@ public:
     UINT bytes_per_pixel;  // 0 for block formats
     ByteBuffer bytes;
     PendingFills pending;  // clears the bytes do not show yet
-    // Makes the bytes show every clear; before anything reads them.
-    void settle() { pending.settle(*this); }
+    // The texture that still owes this level its pixels, else null.
+    TextureImpl* deferred_from = nullptr;
+    // Makes the bytes show the texture's pixels and every clear; before
+    // anything reads or writes them.
+    void settle() {
+        if (deferred_from) write_deferred_pixels();
+        pending.settle(*this);
+    }
+    void write_deferred_pixels();
     bool locked = false;
     bool read_only_lock = false;
     ByteBuffer read_only_copy;
@@ -281,6 +290,10 @@ public:
     DWORD lod = 0;
     D3DTEXTUREFILTERTYPE autogen_filter = D3DTEXF_LINEAR;
     std::vector<SurfaceImpl*> levels;
+    // Pixels not written yet (see deferred_pixels.h); `wanted` is one of
+    // the levels that owes them.
+    std::unique_ptr<DeferredPixels> deferred;
+    void write_deferred_pixels(const SurfaceImpl& wanted);
 };
 
 class CubeTextureImpl final : public ResourceImpl<IDirect3DCubeTexture9> {

@@ -286,6 +286,9 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
                 static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
         }
     }
+    // Pixels the texture still owes come first, even under a discarding
+    // lock: they must not arrive later over what the lock writes.
+    if (deferred_from) write_deferred_pixels();
     if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) {
         std::fill(bytes.begin(), bytes.end(), DISCARDED);
         pending.drop();
@@ -335,6 +338,35 @@ TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT level_
 
 TextureImpl::~TextureImpl() {
     for (SurfaceImpl* s : levels) delete s;
+}
+
+void SurfaceImpl::write_deferred_pixels() { deferred_from->write_deferred_pixels(*this); }
+
+void TextureImpl::write_deferred_pixels(const SurfaceImpl& wanted) {
+    constexpr UINT kMaxLevels = 32;  // one bit each in the answer
+    LevelBytes out[kMaxLevels];
+    const auto count = static_cast<UINT>(std::min<std::size_t>(levels.size(), kMaxLevels));
+    UINT index = 0;
+    for (UINT i = 0; i < count; ++i) {
+        out[i] = {levels[i]->bytes.data(), levels[i]->pitch};
+        if (levels[i] == &wanted) index = i;
+    }
+    const std::uint32_t written = deferred ? deferred->write(index, out, count) : ~std::uint32_t(0);
+    bool owed = false;
+    for (UINT i = 0; i < levels.size(); ++i) {
+        // A level past the mask, or one the pixels would not write, stays as it is.
+        if (i >= count || (written >> i) & 1u || levels[i] == &wanted) levels[i]->deferred_from = nullptr;
+        owed = owed || levels[i]->deferred_from;
+    }
+    if (!owed) deferred.reset();
+}
+
+bool defer_texture_pixels(IDirect3DTexture9* texture, std::unique_ptr<DeferredPixels> pixels) {
+    auto* impl = dynamic_cast<TextureImpl*>(texture);
+    if (!impl || !pixels || impl->deferred) return false;
+    impl->deferred = std::move(pixels);
+    for (SurfaceImpl* level : impl->levels) level->deferred_from = impl;
+    return true;
 }
 
 DWORD TextureImpl::SetLOD(DWORD value) {
