@@ -264,7 +264,9 @@ public:
     void write_deferred_pixels();
     bool locked = false;
     bool read_only_lock = false;
-    ByteBuffer read_only_copy;
+    // What a read-only lock hands out: a copy, written whole, so it needs
+    // none of the zeroed memory the surface's own bytes start from.
+    std::vector<BYTE> read_only_copy;
     ULONG swap_chain_refs = 0;  // references the application holds on a swap-chain surface
 };
 

@@ -299,8 +299,7 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
     read_only_lock = (flags & D3DLOCK_READONLY) != 0;
     if (read_only_lock) {
         // Writes through a read-only lock must not reach the surface.
-        read_only_copy.resize(bytes.size());
-        std::memcpy(read_only_copy.data(), bytes.data(), bytes.size());
+        read_only_copy.assign(bytes.begin(), bytes.end());
         out->pBits = read_only_copy.data() + offset;
     } else {
         out->pBits = bytes.data() + offset;

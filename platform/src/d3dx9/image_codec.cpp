@@ -9,10 +9,14 @@ namespace {
 std::uint32_t rd16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
 std::uint32_t rd32(const std::uint8_t* p) { return rd16(p) | rd16(p + 2) << 16; }
 
+// One to four bytes, little-endian.
 std::uint32_t read_le(const std::uint8_t* p, std::uint32_t bytes) {
-    std::uint32_t v = 0;
-    for (std::uint32_t i = 0; i < bytes; i++) v |= std::uint32_t(p[i]) << (8 * i);
-    return v;
+    switch (bytes) {
+    case 1: return p[0];
+    case 2: return rd16(p);
+    case 3: return rd16(p) | std::uint32_t(p[2]) << 16;
+    default: return rd32(p);
+    }
 }
 
 std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
@@ -129,11 +133,19 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
         }
         return true;
     };
-    auto place = [&](size_t i, std::uint32_t argb) {
-        const std::uint32_t row = std::uint32_t(i / width), col = std::uint32_t(i % width);
-        const std::uint32_t y = (t.descriptor & 0x20) ? row : height - 1 - row;
-        const std::uint32_t x = (t.descriptor & 0x10) ? width - 1 - col : col;
-        out.argb[size_t(y) * width + x] = argb;
+    // Pixels come in file order: rows from the bottom unless the descriptor
+    // says top-down, each from the left unless it says right to left.
+    const bool top_down = (t.descriptor & 0x20) != 0, right_to_left = (t.descriptor & 0x10) != 0;
+    std::uint32_t row = 0, col = 0;
+    auto line_of = [&](std::uint32_t r) { return out.argb.data() + size_t(top_down ? r : height - 1 - r) * width; };
+    std::uint32_t* line = line_of(0);
+    auto place = [&](size_t& i, std::uint32_t argb) {
+        line[right_to_left ? width - 1 - col : col] = argb;
+        ++i;
+        if (++col == width) {
+            col = 0;
+            if (++row < height) line = line_of(row);
+        }
     };
 
     size_t i = 0;
@@ -152,12 +164,12 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
         if (run) {
             if (size - pos < bpp || !convert(read_le(d + pos, bpp), argb)) return false;
             pos += bpp;
-            for (std::uint32_t k = 0; k < count; k++) place(i++, argb);
+            for (std::uint32_t k = 0; k < count; k++) place(i, argb);
         } else {
             if ((size - pos) / bpp < count) return false;
             for (std::uint32_t k = 0; k < count; k++, pos += bpp) {
                 if (!convert(read_le(d + pos, bpp), argb)) return false;
-                place(i++, argb);
+                place(i, argb);
             }
         }
     }

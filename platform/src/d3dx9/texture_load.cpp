@@ -333,6 +333,7 @@ public:
         if (!decoded) {
             // The probe made sure the file decodes.
             Source src;
+            src.single_use = true;
             if (FAILED(decode(file.data(), UINT(file.size()), src)) || !flat_picture(src, plan.key, base))
                 return ~std::uint32_t(0);
             if (base.width != plan.width || base.height != plan.height)
