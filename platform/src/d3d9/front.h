@@ -700,6 +700,10 @@ public:
     bool in_scene = false;
 
     D3DGAMMARAMP gamma;
+    // The largest copy a read-only lock has handed back, for the next one:
+    // the fonts lock their pictures one after another at start-up, and
+    // fresh pages for each copy cost more than the copying.
+    std::vector<BYTE> spare_copy;
     CursorState cursor;
     // Clear's areas, kept so that a steady frame's clears allocate nothing.
     std::vector<RECT> clear_areas;

@@ -299,6 +299,7 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
     read_only_lock = (flags & D3DLOCK_READONLY) != 0;
     if (read_only_lock) {
         // Writes through a read-only lock must not reach the surface.
+        read_only_copy.swap(device->spare_copy);
         read_only_copy.assign(bytes.begin(), bytes.end());
         out->pBits = read_only_copy.data() + offset;
     } else {
@@ -313,8 +314,8 @@ HRESULT SurfaceImpl::unlock() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     if (read_only_lock) {
-        read_only_copy.clear();
-        read_only_copy.shrink_to_fit();
+        if (read_only_copy.capacity() > device->spare_copy.capacity()) read_only_copy.swap(device->spare_copy);
+        std::vector<BYTE>().swap(read_only_copy);
         read_only_lock = false;
     } else {
         backend().surface_written(*this);
