@@ -1,6 +1,7 @@
 #include "platform/d3d9_headless.h"
 #include "platform/d3dx9.h"
 #include "platform/src/d3d9/front.h"
+#include "platform/src/d3dx9/image_codec.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -597,6 +598,24 @@ TEST_F(D3DXTexture, APictureIsDecodedWhenFirstUsed) {
         later->Release();
     }
     now->Release();
+}
+
+// A TGA loads without being decoded only when decoding it is sure to work:
+// every cut of a file loads exactly when the reader takes it.
+TEST_F(D3DXTexture, ACutPictureIsRefusedAsItLoads) {
+    for (const std::string& file :
+         {datagen::tga_file(gradient(8), 32, true), datagen::tga_file(gradient(8), 24, false)}) {
+        for (std::size_t size = 1; size < file.size(); ++size) {
+            SCOPED_TRACE(size);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+            plat::d3dx::Picture picture;
+            const bool readable = plat::d3dx::decode_tga(data, size, picture);
+            IDirect3DTexture9* t = nullptr;
+            EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, data, UINT(size), &t),
+                      readable ? D3D_OK : D3DXERR_INVALIDDATA);
+            if (t) t->Release();
+        }
+    }
 }
 
 // A saved surface is a 24-bit bottom-up BMP (header checked byte by byte)
