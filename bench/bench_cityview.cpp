@@ -17,7 +17,6 @@
 #include "bench/bench_support.h"
 #include "engine/app/config.h"
 #include "engine/app/entry.h"
-#include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
@@ -35,7 +34,6 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
-#include "game/flow/game_play_bridge.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "platform/clock.h"
@@ -68,7 +66,6 @@ bool start_gl() {
         std::fprintf(stderr, "bench_cityview: no EGL device with OpenGL 4.5 core (%s); no GL frame\n", why);
         return false;
     }
-    plat::d3d_set_draw_history(0);
     const D3DDISPLAYMODE mode = {kWidth, kHeight, 60, D3DFMT_X8R8G8B8};
     plat::d3d_set_adapter_modes(&mode, 1);
     video_config.reset();
@@ -154,7 +151,6 @@ bool start_headless(const BenchData& data) {
     setenv("ALSOFT_DRIVERS", "null", 0);
     if (!plat::select_video_backend(plat::VideoBackend::headless)) return false;
     plat::use_virtual_clock(true);
-    plat::d3d_set_draw_history(0);
     create_save_folder(nullptr);
     load_config_files();
     if (!sys.init(nullptr)) return false;
@@ -210,8 +206,7 @@ BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    game_play_hook = &game_play_bridge;
-    tick_hooks = &game_hooks;
+    start_as_program(true);
     BenchData data;
     data.enter();
     bench_data = &data;

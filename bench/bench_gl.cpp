@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "platform/d3d9.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
@@ -57,8 +58,6 @@ bool start(UINT quads_wanted) {
         std::fprintf(stderr, "bench_gl: no EGL device with OpenGL 4.5 core (%s); nothing to measure\n", why);
         return false;
     }
-    // As in the program: the layer keeps no record of past draws.
-    plat::d3d_set_draw_history(0);
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     D3DPRESENT_PARAMETERS p = {};
     p.BackBufferWidth = kWidth;
@@ -264,6 +263,7 @@ BENCHMARK(BM_ProgramCacheLookup);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    start_as_program(false);
     if (!start(400)) {
         stop();
         return 0;

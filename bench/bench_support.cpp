@@ -6,11 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/app/game_play_hook.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/scene/view.h"
+#include "game/flow/game_hooks.h"
+#include "game/flow/game_play_bridge.h"
+#include "platform/d3d9_headless.h"
 #include "platform/video.h"
 #include "tools/datagen/sample.h"
 
@@ -37,6 +42,12 @@ void BenchData::enter() {
         std::perror("bench: cannot enter the data folder");
         std::exit(1);
     }
+}
+
+void start_as_program(bool game_ticks) {
+    game_play_hook = &game_play_bridge;
+    tick_hooks = game_ticks ? &game_hooks : nullptr;
+    plat::d3d_set_draw_history(0);
 }
 
 bool start_headless_device(const char* program) {

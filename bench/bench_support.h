@@ -23,6 +23,14 @@ private:
     std::string old_cwd;
 };
 
+// Sets up what main.cpp sets up before the program starts: the game's
+// answers to the engine's game-play lookups, the game's steps of the main
+// loop when `game_ticks` (the empty shell runs without them), and no record
+// of past draws on the headless device: that record serves tests only, and
+// decoding every vertex of every draw for it would triple a drawing
+// benchmark's figure.
+void start_as_program(bool game_ticks);
+
 // Starts the headless 3D device with the texture directory and manager, as
 // the benchmarks that draw need them; says why and answers false when it
 // cannot. `program` names the benchmark in the message.

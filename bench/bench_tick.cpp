@@ -1,5 +1,6 @@
 // The application's main loop on the headless device: the engine started as
-// the program starts it on the sample data set, then per iteration the
+// the program starts it on the sample data set (the hooks main.cpp installs,
+// the game-play table loaded), then per iteration the
 // loop's passes up to and including one tick (message pump, frame clear,
 // input, clock, present) on the virtual clock, exactly as the program runs
 // them. A second benchmark draws a busy interface frame through the canvas
@@ -13,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "engine/app/entry.h"
+#include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
@@ -32,15 +34,21 @@
 namespace {
 
 // The start of `start_game` and of `Sys::run` up to the first tick of the
-// main loop, without the loop itself.
+// main loop, without the loop itself, with the hooks main.cpp installs and
+// the game-play table the game keeps loaded (the shell reads its music cue
+// delay from it).
 bool start_engine(const BenchData& data) {
     setenv("VANTRELLO_DOCUMENTS", data.home().c_str(), 1);
     unsetenv("VANTRELLO_TICKS");
+    // No sound card needed: OpenAL Soft's null output, as the tests run.
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    start_as_program(false);
     if (!plat::select_video_backend(plat::VideoBackend::headless)) return false;
     plat::use_virtual_clock(true);
     create_save_folder(nullptr);
     load_config_files();
     if (!sys.init(nullptr)) return false;
+    game_play_hook->load();
     if (sys3d.device) sys3d.create_depth_surface(1024, 1024);
     sys.set_game_mode(GAME_MODE_CITY, true);
     input_device.drain();
@@ -57,22 +65,30 @@ void tick() {
 }
 
 void BM_Tick(benchmark::State& state) {
-    // Warm-up: the first ticks make what later ticks reuse.
+    // Warm-up: the first ticks make what later ticks reuse (the first music
+    // cue opens the music's sound context).
     for (int i = 0; i < 16; ++i) tick();
+    // Allocations are counted over ticks of their own, some 13 minutes of
+    // the loop's 2 ms ticks, in which the city's music cue (every four
+    // minutes) repeats: the benchmark's timing loop allocates for its own
+    // bookkeeping.
+    constexpr int kCountedTicks = 400000;
     const u64 made = mem.blocks_made();
+    HeapAllocations heap;
+    for (int i = 0; i < kCountedTicks; ++i) tick();
+    const double allocations = double(heap.made()) / kCountedTicks;
+    const double blocks = double(mem.blocks_made() - made) / kCountedTicks;
     const i32 drawn = sys.frames_drawn;
     const unsigned clears = plat::d3d_call_count(plat::D3DCall::Clear);
     const unsigned presents = plat::d3d_call_count(plat::D3DCall::Present);
-    HeapAllocations heap;
     for (auto _ : state) tick();
-    const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
     auto per_tick = [](double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); };
     state.counters["frames_per_tick"] = per_tick(sys.frames_drawn - drawn);
     state.counters["clears_per_tick"] = per_tick(plat::d3d_call_count(plat::D3DCall::Clear) - clears);
     state.counters["presents_per_tick"] = per_tick(plat::d3d_call_count(plat::D3DCall::Present) - presents);
-    state.counters["heap_blocks_per_tick"] = per_tick(double(mem.blocks_made() - made));
-    state.counters["allocs_per_tick"] = per_tick(double(allocations));
+    state.counters["heap_blocks_per_tick"] = benchmark::Counter(blocks);
+    state.counters["allocs_per_tick"] = benchmark::Counter(allocations);
 }
 BENCHMARK(BM_Tick);
 
@@ -102,8 +118,6 @@ void interface_frame() {
 void BM_InterfaceFrame(benchmark::State& state) {
     const u8 saved_help = game_config.context_help;
     game_config.context_help = 2;
-    // As in the program: the headless device keeps no record of past draws.
-    plat::d3d_set_draw_history(0);
     for (int i = 0; i < 4; ++i) interface_frame();
     const u64 made = mem.blocks_made();
     const unsigned draws = plat::d3d_draw_count();
@@ -133,7 +147,9 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // As at the end of the program: the window goes and takes the engine along.
+    // As at the end of the program: the game's table goes, then the window
+    // takes the engine along.
+    game_play_hook->release();
     sys.shutdown();
     cpu_usage.release();
     return 0;

@@ -135,15 +135,20 @@ void Sys::sound_step() {
     sound_man.set_music_volume(game_config.music_volume);
     sound_man.set_listener_gain(game_config.sound_volume);
 
+    // The delay is read once the game-play table can answer. Until then
+    // (no game loaded, or no game at all) there is no interval to repeat
+    // on: a missing delay must not mean restarting the music every tick.
     if (!music_cue_delay_read) {
         const char* text = game_play_hook ? game_play_hook->text("SOUND", "cbm~Dela") : nullptr;
-        music_cue_delay = text ? u32(std::strtoul(text, nullptr, 10)) : 0;
-        music_cue_delay_read = 1;
+        if (text) {
+            music_cue_delay = u32(std::strtoul(text, nullptr, 10));
+            music_cue_delay_read = 1;
+        }
     }
     const u32 now = misc.get_time_ms();
     if (game_mode == GAME_MODE_CITY) {
         if (tick_hooks && tick_hooks->front_end_screen_open(true)) return;
-        if (now - city_cue_time > music_cue_delay) {
+        if (music_cue_delay_read && now - city_cue_time > music_cue_delay) {
             sound_man.play_music_cue(kCityMusicCue);
             city_cue_time = now;
         }

@@ -155,8 +155,12 @@ public:
     // Uses the sequences of `from`'s definition (or of `from` itself when it
     // is one), letting go of what this emitter had.
     void share_sequences(ParticleEmitter& from);
+    // Emission starts (again), with the quad mesh sized for the pools.
     void start_emission();
     void stop_emission();
+    // Grows the quad mesh once to hold a quad for every particle the
+    // sequences' pools can hold, so that a running effect never grows it.
+    void reserve_quads();
     // Live particles of the sequences that have any.
     i32 live_count() const;
     // One frame of the running effect, `dt` in seconds; with a view the

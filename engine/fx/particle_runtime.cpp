@@ -1,5 +1,6 @@
 // One frame of a running particle effect: particles age, move, change by
 // their rates and events, die, and are born at the scripted rate.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/sys.h"
@@ -337,8 +338,28 @@ void ParticleEmitter::make_states() {
     }
 }
 
+void ParticleEmitter::reserve_quads() {
+    if (!mesh) return;
+    // A mesh's indices are 16-bit: no more quads than that can reach.
+    constexpr i64 kMaxQuads = 65536 / 4;
+    i64 quads = 0;
+    for (i32 i = 1; i <= sequence_count(); ++i) {
+        const ParticleEventSequence& s = *sequence(i);
+        if (!s.is_smo && s.num_particles > 0) quads += s.num_particles;
+    }
+    quads = std::min(quads, kMaxQuads);
+    // Sized with the counts set aside: the mesh may hold this frame's quads.
+    const i32 vertices = mesh->vertex_count, triangles = mesh->triangle_count;
+    mesh->vertex_count = mesh->triangle_count = 0;
+    if (mesh->vertex_capacity < 4 * quads) mesh->reserve_vertices(i32(4 * quads), 0);
+    if (mesh->triangle_capacity < 2 * quads) mesh->reserve_triangles(i32(2 * quads), 0);
+    mesh->vertex_count = vertices;
+    mesh->triangle_count = triangles;
+}
+
 void ParticleEmitter::start_emission() {
     make_states();
+    reserve_quads();
     for (i32 i = 0; i < state_count; ++i) {
         sequence_states[i].stopped = 0;
         sequence_states[i].start_time = sys.game_time_ms;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -14,6 +16,8 @@ constexpr u32 kOpaqueWhite = 0xFFFFFFFFu;
 constexpr u32 kDarkened = 0x80000000u;  // black at opacity 128
 constexpr i32 kTextureKind = 1;
 constexpr i32 kBackgroundRight = 1023, kBackgroundBottom = 767;
+// When the display does not say how often it refreshes.
+constexpr u32 kDefaultRefreshHz = 60;
 
 struct ScreenType {
     const char* background;
@@ -54,6 +58,7 @@ void LoadingProgress::begin(i32 new_type) {
     count = 0;
     last_bar_width = -1;
     last_clear_count = -1;
+    drawn_bar_width = -1;
     if (!set_texture) set_texture = texture_manager.load("Progress", kTextureKind, false, false);
     if (background_texture) texture_manager.release(background_texture);
     background_texture = nullptr;
@@ -70,11 +75,7 @@ bool LoadingProgress::draw() {
         0, 0, right, bottom, background_texture,
         {.colour = kOpaqueWhite, .src_x1 = 0, .src_y1 = 0, .src_x2 = kBackgroundRight, .src_y2 = kBackgroundBottom}, 3);
     if (!has_bar(type) && clear_count > 0) canvas.put_texture(0, 0, right, bottom, nullptr, {.colour = kDarkened}, 3);
-    bool changed = false;
-    if (clear_count != last_clear_count) {
-        last_clear_count = clear_count;
-        changed = true;
-    }
+    bool changed = clear_count != last_clear_count;
 
     if (t && pictures) {
         if (const BmpEntry* title = pictures->find_bitmap(t->title)) {
@@ -103,18 +104,32 @@ bool LoadingProgress::draw() {
                 }
             }
         }
-        if (width - last_bar_width > 1 || (width == LOADING_BAR_WIDTH && width != last_bar_width)) {
-            last_bar_width = width;
-            changed = true;
-        }
+        // A bar that has not grown visibly keeps the width last shown.
+        const bool grown = width - last_bar_width > 1 || (width == LOADING_BAR_WIDTH && width != last_bar_width);
+        drawn_bar_width = grown ? width : last_bar_width;
+        changed = changed || grown;
     }
     return changed;
+}
+
+bool LoadingProgress::present_due() const {
+    // The first picture of a screen, a full bar and the screens without a
+    // bar show at once; a growing bar waits for the display's next refresh.
+    if (last_bar_width < 0 && last_clear_count < 0) return true;
+    if (!has_bar(type) || drawn_bar_width == LOADING_BAR_WIDTH) return true;
+    u32 hz = sys3d.present_params.Windowed ? sys3d.desktop_mode.refresh_rate
+                                           : sys3d.present_params.FullScreen_RefreshRateInHz;
+    if (hz == 0) hz = kDefaultRefreshHz;
+    return misc.get_time_ms() - last_present_ms >= 1000 / hz;
 }
 
 void LoadingProgress::step(const char* message) {
     if (type == LOADING_TYPE_NONE) return;
     if (echo_steps && message) std::printf("loading: %s\n", message);
-    if (draw()) {
+    if (draw() && present_due()) {
+        last_clear_count = clear_count;
+        last_bar_width = drawn_bar_width;
+        last_present_ms = misc.get_time_ms();
         ++presents;
         game.draw_loading_frame(&canvas, nullptr);
     } else {

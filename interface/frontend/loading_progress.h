@@ -4,7 +4,9 @@
 // worlds, loading games, quitting). The long-running code calls `step`
 // between its pieces of work; a step draws the screen and presents it itself
 // only when the picture changed visibly (the first step, the bar grown by two
-// pixels or more, the bar becoming full, a completed world clear).
+// pixels or more, the bar becoming full, a completed world clear), and a
+// grown bar no more than once per display refresh: the display would show
+// no more of them, and each present waits for the whole frame.
 #include "engine/base/types.h"
 
 class BmpRes;
@@ -57,9 +59,16 @@ public:
     // goes to standard output (headless runs say how far loading got).
     u32 presents = 0;
     u8 echo_steps = 0;
+    // When the last frame was presented, and the bar width the last step
+    // would show (the one shown when its growth was not visible).
+    u32 last_present_ms = 0;
+    i16 drawn_bar_width = -1;
 
 private:
+    // Draws the screen; whether it differs visibly from the one presented last.
     bool draw();
+    // Whether a changed picture goes to the display now.
+    bool present_due() const;
 };
 
 extern LoadingProgress load_progress;

@@ -228,6 +228,152 @@ TEST_F(D3D9DrawTest, IndexedDrawsReadFromTheBaseVertex) {
     EXPECT_EQ(r->vertices[1].tex[0][0], 0.0f);  // no coordinates in this layout
 }
 
+// Each index a draw reads must reach one of the stream's 16 vertices. The
+// buffer's locks are replayed in order, then one triangle list is drawn.
+TEST_F(D3D9DrawTest, IndexedDrawsRefuseIndicesPastTheStream) {
+    struct Lock {
+        UINT first;                 // in indices
+        std::vector<DWORD> values;  // written from there
+        DWORD flags;
+    };
+    struct Case {
+        const char* what;
+        D3DFORMAT format;
+        UINT length;  // in indices
+        std::vector<Lock> locks;
+        INT base_vertex;
+        UINT start_index, triangles;
+        HRESULT expected;
+    };
+    const DWORD D = D3DLOCK_DISCARD;
+    const Case cases[] = {
+        {"16-bit, the last vertex", D3DFMT_INDEX16, 6, {{0, {0, 1, 15}, D}}, 0, 0, 1, D3D_OK},
+        {"16-bit, one past it", D3DFMT_INDEX16, 6, {{0, {0, 1, 16}, D}}, 0, 0, 1, D3DERR_INVALIDCALL},
+        {"32-bit, the last vertex", D3DFMT_INDEX32, 6, {{0, {15, 0, 1}, D}}, 0, 0, 1, D3D_OK},
+        {"32-bit, one past it", D3DFMT_INDEX32, 6, {{0, {16, 0, 1}, D}}, 0, 0, 1, D3DERR_INVALIDCALL},
+        {"32-bit, beyond 16 bits", D3DFMT_INDEX32, 3, {{0, {0, 1, 0x10000}, D}}, 0, 0, 1, D3DERR_INVALIDCALL},
+        {"base vertex onto the last", D3DFMT_INDEX16, 3, {{0, {0, 1, 5}, D}}, 10, 0, 1, D3D_OK},
+        {"base vertex one past it", D3DFMT_INDEX16, 3, {{0, {0, 1, 5}, D}}, 11, 0, 1, D3DERR_INVALIDCALL},
+        {"base vertex below the stream", D3DFMT_INDEX16, 3, {{0, {0, 1, 2}, D}}, -1, 0, 1, D3DERR_INVALIDCALL},
+        {"base vertex back to vertex 0", D3DFMT_INDEX16, 3, {{0, {1, 2, 3}, D}}, -1, 0, 1, D3D_OK},
+        {"start at the buffer's end", D3DFMT_INDEX16, 6, {{0, {0, 1, 2, 3, 4, 5}, D}}, 0, 3, 1, D3D_OK},
+        {"start one past it", D3DFMT_INDEX16, 6, {{0, {0, 1, 2, 3, 4, 5}, D}}, 0, 4, 1, D3DERR_INVALIDCALL},
+        // One buffer serving streams of other sizes: the far indices
+        // elsewhere in it do not refuse this draw.
+        {"far indices after the draw", D3DFMT_INDEX16, 6, {{0, {0, 1, 2, 200, 201, 202}, D}}, 0, 0, 1, D3D_OK},
+        {"far indices locked apart", D3DFMT_INDEX32, 6, {{0, {3, 4, 5}, D}, {3, {90, 91, 92}, 0}}, 0, 0, 1, D3D_OK},
+        {"far indices read", D3DFMT_INDEX16, 6, {{0, {0, 1, 2, 200, 201, 202}, D}}, 0, 1, 1, D3DERR_INVALIDCALL},
+        // Relocked: what the last lock wrote counts.
+        {"relocked with a bad index",
+         D3DFMT_INDEX16,
+         6,
+         {{0, {0, 1, 2, 3, 4, 5}, D}, {4, {16}, 0}},
+         0,
+         0,
+         2,
+         D3DERR_INVALIDCALL},
+        {"relocked, bad index mended", D3DFMT_INDEX32, 6, {{0, {0, 1, 2, 3, 4, 99}, D}, {5, {15}, 0}}, 0, 0, 2, D3D_OK},
+        {"relocked inside, bad index beside",
+         D3DFMT_INDEX16,
+         6,
+         {{0, {0, 1, 2, 3, 4, 99}, D}, {1, {7}, 0}},
+         0,
+         0,
+         1,
+         D3D_OK},
+        // A discarding lock leaves the rest of the buffer undefined.
+        {"discarded, read past the lock",
+         D3DFMT_INDEX16,
+         6,
+         {{0, {0, 1, 2, 3, 4, 5}, D}, {0, {0, 1, 2}, D}},
+         0,
+         0,
+         2,
+         D3DERR_INVALIDCALL},
+        {"discarded, read inside the lock",
+         D3DFMT_INDEX16,
+         6,
+         {{0, {0, 1, 2, 3, 4, 5}, D}, {0, {0, 1, 2}, D}},
+         0,
+         0,
+         1,
+         D3D_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UINT size = c.format == D3DFMT_INDEX32 ? 4 : 2;
+        IDirect3DIndexBuffer9* buffer = nullptr;
+        ASSERT_EQ(device->CreateIndexBuffer(c.length * size, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, c.format,
+                                            D3DPOOL_DEFAULT, &buffer),
+                  D3D_OK);
+        for (const Lock& lock : c.locks) {
+            void* data = nullptr;
+            ASSERT_EQ(buffer->Lock(lock.first * size, UINT(lock.values.size()) * size, &data, lock.flags), D3D_OK);
+            for (std::size_t i = 0; i < lock.values.size(); ++i) {
+                if (size == 4) {
+                    static_cast<DWORD*>(data)[i] = lock.values[i];
+                } else {
+                    static_cast<WORD*>(data)[i] = static_cast<WORD>(lock.values[i]);
+                }
+            }
+            ASSERT_EQ(buffer->Unlock(), D3D_OK);
+        }
+        device->SetIndices(buffer);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.base_vertex, 0, 16, c.start_index, c.triangles),
+                  c.expected);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        device->SetIndices(nullptr);
+        buffer->Release();
+    }
+}
+
+TEST_F(D3D9DrawTest, IndexedDrawsOfABufferLockedTriangleByTriangle) {
+    // More locks than the buffer keeps runs for, as the interface appends
+    // all frame long: each triangle on its own, one of them bad.
+    constexpr UINT kTriangles = 40, kBad = 17;
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(kTriangles * 3 * 2, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                        D3DPOOL_DEFAULT, &buffer),
+              D3D_OK);
+    for (UINT t = 0; t < kTriangles; ++t) {
+        void* data = nullptr;
+        ASSERT_EQ(buffer->Lock(t * 6, 6, &data, t == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE), D3D_OK);
+        const WORD last = t == kBad ? WORD(16) : WORD(t % 16);
+        const WORD triangle[] = {0, 1, last};
+        std::memcpy(data, triangle, sizeof triangle);
+        ASSERT_EQ(buffer->Unlock(), D3D_OK);
+    }
+    device->SetIndices(buffer);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    for (UINT t = 0; t < kTriangles; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 16, t * 3, 1),
+                  t == kBad ? D3DERR_INVALIDCALL : D3D_OK);
+    }
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 16, 0, kTriangles), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 16, 0, kBad), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    device->SetIndices(nullptr);
+    buffer->Release();
+}
+
+TEST_F(D3D9DrawTest, IndexedDrawsReadTheBytesOfABufferStillLocked) {
+    // Locked, the buffer's bytes may change under the draw: they are read.
+    void* data = nullptr;
+    ASSERT_EQ(indices->Lock(0, 6, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+    static_cast<WORD*>(data)[2] = 16;
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 16, 0, 1), D3DERR_INVALIDCALL);
+    static_cast<WORD*>(data)[2] = 15;
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 16, 0, 1), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(indices->Unlock(), D3D_OK);
+    const DrawRecord* r = d3d_last_draw();
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->indices, (std::vector<UINT>{0, 1, 15}));
+}
+
 TEST_F(D3D9DrawTest, DrawsWhileLostAndOldRecordsAreNotKept) {
     d3d_set_draw_history(2);
     ASSERT_EQ(device->BeginScene(), D3D_OK);

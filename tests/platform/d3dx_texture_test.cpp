@@ -1,5 +1,7 @@
 #include "platform/d3d9_headless.h"
 #include "platform/d3dx9.h"
+#include "platform/src/d3d9/front.h"
+#include "platform/src/d3dx9/image_codec.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -530,10 +532,90 @@ TEST_F(D3DXTexture, DeviceFailuresPassThroughAndLeaveNothing) {
     plat::d3d_inject_failure(plat::D3DCall::CreateTexture, D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, tga.data(), UINT(tga.size()), &t), D3DERR_OUTOFVIDEOMEMORY);
     EXPECT_EQ(t, nullptr);
-    // A level that cannot be locked: the half-made texture is released.
+    // A level that cannot be locked: the half-made texture is released. (A
+    // BMP is decoded as it loads; a TGA only when first used.)
+    const Bytes bmp = bytes_of(datagen::bmp_file(sample_image(false), 24));
     plat::d3d_inject_failure(plat::D3DCall::Texture_LockRect, D3DERR_INVALIDCALL, 1);
-    EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, tga.data(), UINT(tga.size()), &t), D3DERR_INVALIDCALL);
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, bmp.data(), UINT(bmp.size()), &t), D3DERR_INVALIDCALL);
     EXPECT_EQ(t, nullptr);
+}
+
+// A TGA's pixels are decoded when a level is first locked, drawn or read
+// back, not when the texture is made; the top level alone when it is what
+// is asked for. In whatever order the levels are asked for, they hold what
+// an immediate load makes (the BMP of the same picture).
+TEST_F(D3DXTexture, APictureIsDecodedWhenFirstUsed) {
+    constexpr DWORD kScreenTextured = 0x104;  // XYZRHW, one pair of coordinates
+    const Image picture = gradient(8);
+    const Bytes tga = bytes_of(datagen::tga_file(picture, 24, true));
+    const Bytes bmp = bytes_of(datagen::bmp_file(picture, 24));
+    IDirect3DTexture9* now = load(bmp);
+    ASSERT_NE(now, nullptr);
+    ASSERT_EQ(now->GetLevelCount(), 4u);
+    auto undecoded = [](IDirect3DTexture9* t, UINT level) {
+        const plat::SurfaceImpl& s = *dynamic_cast<plat::TextureImpl*>(t)->levels[level];
+        return s.deferred_from != nullptr && std::all_of(s.bytes.begin(), s.bytes.end(), [](BYTE b) { return b == 0; });
+    };
+    struct Case {
+        const char* what;
+        std::vector<UINT> order;  // levels locked one after another
+    };
+    const Case cases[] = {
+        {"top level first", {0, 2, 1, 3}},
+        {"a smaller level first", {2, 0, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture9* later = load(tga);
+        ASSERT_NE(later, nullptr);
+        for (UINT level = 0; level < 4; ++level) EXPECT_TRUE(undecoded(later, level)) << level;
+        // Drawn on the headless device, which shows nothing: still not decoded.
+        const float triangle[3][6] = {{0, 0, 0, 1, 0, 0}, {8, 0, 0, 1, 1, 0}, {0, 8, 0, 1, 0, 1}};
+        IDirect3DVertexBuffer9* vertices = nullptr;
+        ASSERT_EQ(device->CreateVertexBuffer(sizeof triangle, 0, kScreenTextured, D3DPOOL_MANAGED, &vertices, nullptr),
+                  D3D_OK);
+        void* data = nullptr;
+        ASSERT_EQ(vertices->Lock(0, 0, &data, 0), D3D_OK);
+        std::memcpy(data, triangle, sizeof triangle);
+        vertices->Unlock();
+        device->SetTexture(0, later);
+        device->SetFVF(kScreenTextured);
+        device->SetStreamSource(0, vertices, 0, sizeof triangle[0]);
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        device->SetTexture(0, nullptr);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        vertices->Release();
+        EXPECT_TRUE(undecoded(later, 0));
+
+        (void)pixels(later, c.order[0]);
+        if (c.order[0] == 0) {
+            EXPECT_TRUE(undecoded(later, 1)) << "the smaller levels wait";
+        }
+        for (UINT level : c.order) EXPECT_EQ(pixels(later, level), pixels(now, level)) << "level " << level;
+        EXPECT_EQ(dynamic_cast<plat::TextureImpl*>(later)->deferred, nullptr);
+        later->Release();
+    }
+    now->Release();
+}
+
+// A TGA loads without being decoded only when decoding it is sure to work:
+// every cut of a file loads exactly when the reader takes it.
+TEST_F(D3DXTexture, ACutPictureIsRefusedAsItLoads) {
+    for (const std::string& file :
+         {datagen::tga_file(gradient(8), 32, true), datagen::tga_file(gradient(8), 24, false)}) {
+        for (std::size_t size = 1; size < file.size(); ++size) {
+            SCOPED_TRACE(size);
+            const auto* data = reinterpret_cast<const std::uint8_t*>(file.data());
+            plat::d3dx::Picture picture;
+            const bool readable = plat::d3dx::decode_tga(data, size, picture);
+            IDirect3DTexture9* t = nullptr;
+            EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device, data, UINT(size), &t),
+                      readable ? D3D_OK : D3DXERR_INVALIDDATA);
+            if (t) t->Release();
+        }
+    }
 }
 
 // A saved surface is a 24-bit bottom-up BMP (header checked byte by byte)

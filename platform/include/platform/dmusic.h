@@ -11,6 +11,7 @@
 // so the sound-effect volume never scales them; without a device they are
 // only recorded. Every request is recorded in a small log that tests read.
 #include <cstdint>
+#include <string>
 
 #include "platform/win_types.h"
 
@@ -102,6 +103,8 @@ public:
     // before; stop ends it.
     HRESULT play_clip(const char* folder, const char* clip, bool loop);
     void stop_clip();
+    // Frees the source and the decoded clip that later plays would reuse.
+    void drop_decoded_clip();
     void apply_volume();
     // The clip now sounding ("" when none) and whether it loops.
     const char* current_clip() const { return clip; }
@@ -112,7 +115,8 @@ public:
     bool initialised = false;
     AudioPath* default_path = nullptr;
     std::uint32_t source = 0;
-    std::uint32_t buffer = 0;
+    std::uint32_t buffer = 0;  // the last clip decoded, kept after it stops
+    std::string buffer_path;   // the file it was decoded from
     char clip[kMaxName + 1] = {};
     bool loop = false;
 };

@@ -277,6 +277,7 @@ Performance* create_performance() { return new Performance; }
 
 Performance::~Performance() {
     stop_clip();
+    drop_decoded_clip();
     if (default_path) default_path->release();
     if (g_performance == this) g_performance = nullptr;
 }
@@ -326,6 +327,7 @@ HRESULT Performance::is_playing(Segment* segment) {
 
 HRESULT Performance::close_down() {
     stop_clip();
+    drop_decoded_clip();
     initialised = false;
     return S_OK;
 }
@@ -342,14 +344,27 @@ void Performance::apply_volume() {
     al::source_f(source, al::GAIN, gain_of(default_path ? default_path->volume() : 0));
 }
 
+// The source falls silent, its clip still attached: both stay for the next
+// cue, which plays the same clip more often than not.
 void Performance::stop_clip() {
     clip[0] = 0;
     loop = false;
     if (!al::device_open()) {
         source = buffer = 0;
+        buffer_path.clear();
         return;
     }
-    if (!source && !buffer) return;
+    if (!source) return;
+    al::ContextScope scope(al::music_context());
+    al::stop(source);
+}
+
+void Performance::drop_decoded_clip() {
+    buffer_path.clear();
+    if (!al::device_open()) {
+        source = buffer = 0;
+        return;
+    }
     al::ContextScope scope(al::music_context());
     if (source) {
         al::stop(source);
@@ -366,20 +381,46 @@ HRESULT Performance::play_clip(const char* folder, const char* name, bool loopin
     record("play_clip", name, looping ? 1 : 0, S_OK);
     void* context = al::music_context();
     if (!context) return S_OK;  // no device: recorded only
-    al::ContextScope scope(context);
-    al::Wave wave;
-    const std::string path = std::string(folder ? folder : "") + name;
-    if (!al::load_wave_file(path.c_str(), &wave)) return record("clip_missing", name, 0, E_FAIL);
-    if (!al::gen_buffer(&buffer) || !al::gen_source(&source)) {
+    // The cues come back to the same few clips (the city's music repeats
+    // every few minutes): the last one decoded is played again as it is.
+    const char* from = folder ? folder : "";
+    const bool decoded = buffer && buffer_path.size() == std::strlen(from) + std::strlen(name) &&
+                         buffer_path.compare(0, std::strlen(from), from) == 0 &&
+                         buffer_path.compare(std::strlen(from), std::string::npos, name) == 0;
+    if (!decoded) {
+        al::ContextScope scope(context);
+        if (source) al::source_i(source, al::BUFFER, 0);
+        if (buffer) al::delete_buffer(buffer);
+        buffer = 0;
+        buffer_path.clear();
+        al::Wave wave;
+        const std::string path = std::string(from) + name;
+        if (!al::load_wave_file(path.c_str(), &wave)) {
+            clip[0] = 0;  // nothing sounds
+            return record("clip_missing", name, 0, E_FAIL);
+        }
+        if (!al::gen_buffer(&buffer)) {
+            al::free_wave(&wave);
+            buffer = 0;
+            clip[0] = 0;
+            return E_FAIL;
+        }
+        al::buffer_data(buffer, wave.format, wave.data, wave.size, wave.frequency);
         al::free_wave(&wave);
-        stop_clip();
+        buffer_path = path;
+    }
+    al::ContextScope scope(context);
+    const bool attached = decoded && source;
+    if (!source && !al::gen_source(&source)) {
+        source = 0;
+        clip[0] = 0;
         return E_FAIL;
     }
-    al::buffer_data(buffer, wave.format, wave.data, wave.size, wave.frequency);
-    al::free_wave(&wave);
     al::source_i(source, al::SOURCE_RELATIVE, 1);
     al::source_i(source, al::LOOPING, looping ? 1 : 0);
-    al::source_i(source, al::BUFFER, int(buffer));
+    // Attaching costs the sound library an allocation: a clip played again
+    // is still attached.
+    if (!attached) al::source_i(source, al::BUFFER, int(buffer));
     g_performance = this;
     apply_volume();
     al::play(source);

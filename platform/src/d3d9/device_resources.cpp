@@ -345,18 +345,23 @@ HRESULT DeviceImpl::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT base_vertex,
     call.vertex_count = vertex_count;
     call.start_index = start_index;
     call.index_count = vertices_for(type, primitive_count);
-    call.index_size = indices->format == D3DFMT_INDEX32 ? 4 : 2;
+    call.index_size = indices->index_size();
     const ByteBuffer& index_bytes = indices->buffer.bytes;
     const unsigned long long first = static_cast<unsigned long long>(start_index) * call.index_size;
     const unsigned long long end = first + static_cast<unsigned long long>(call.index_count) * call.index_size;
     if (end > index_bytes.size()) return D3DERR_INVALIDCALL;
     call.index_data = index_bytes.data() + first;
     // Every index must reach a vertex inside the stream: the draw reads it.
-    for (UINT i = 0; i < call.index_count; ++i) {
-        DWORD index = 0;
-        std::memcpy(&index, call.index_data + static_cast<std::size_t>(i) * call.index_size, call.index_size);
-        if (!vertex_inside(call, static_cast<long long>(base_vertex) + index)) return D3DERR_INVALIDCALL;
-    }
+    // The lowest and the highest decide; the buffer's runs answer at once,
+    // and only bounds too wide to pass send the draw to its own indices.
+    const auto reaches = [&](IndexBounds b) {
+        return vertex_inside(call, static_cast<long long>(base_vertex) + b.low) &&
+               vertex_inside(call, static_cast<long long>(base_vertex) + b.high);
+    };
+    bool exact = false;
+    IndexBounds bounds = indices->bounds(start_index, call.index_count, &exact);
+    if (!reaches(bounds) && !exact) bounds = scan_indices(call.index_data, call.index_count, call.index_size);
+    if (!reaches(bounds)) return D3DERR_INVALIDCALL;
     if (status != DeviceStatus::Ok) return D3D_OK;
     backend().draw(*this, call);
     return D3D_OK;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "deferred_pixels.h"
 #include "formats.h"
 #include "platform/d3d9.h"
 #include "platform/d3d9_headless.h"
@@ -50,6 +51,7 @@ using ByteBuffer = std::vector<BYTE, ZeroedAllocator<BYTE>>;
 class DeviceImpl;
 class Direct3DImpl;
 class SurfaceImpl;
+class TextureImpl;
 class ResourceCore;
 struct DrawCall;
 
@@ -251,11 +253,20 @@ public:
     UINT bytes_per_pixel;  // 0 for block formats
     ByteBuffer bytes;
     PendingFills pending;  // clears the bytes do not show yet
-    // Makes the bytes show every clear; before anything reads them.
-    void settle() { pending.settle(*this); }
+    // The texture that still owes this level its pixels, else null.
+    TextureImpl* deferred_from = nullptr;
+    // Makes the bytes show the texture's pixels and every clear; before
+    // anything reads or writes them.
+    void settle() {
+        if (deferred_from) write_deferred_pixels();
+        pending.settle(*this);
+    }
+    void write_deferred_pixels();
     bool locked = false;
     bool read_only_lock = false;
-    ByteBuffer read_only_copy;
+    // What a read-only lock hands out: a copy, written whole, so it needs
+    // none of the zeroed memory the surface's own bytes start from.
+    std::vector<BYTE> read_only_copy;
     ULONG swap_chain_refs = 0;  // references the application holds on a swap-chain surface
 };
 
@@ -281,6 +292,10 @@ public:
     DWORD lod = 0;
     D3DTEXTUREFILTERTYPE autogen_filter = D3DTEXF_LINEAR;
     std::vector<SurfaceImpl*> levels;
+    // Pixels not written yet (see deferred_pixels.h); `wanted` is one of
+    // the levels that owes them.
+    std::unique_ptr<DeferredPixels> deferred;
+    void write_deferred_pixels(const SurfaceImpl& wanted);
 };
 
 class CubeTextureImpl final : public ResourceImpl<IDirect3DCubeTexture9> {
@@ -340,6 +355,47 @@ public:
     BufferCore buffer;
 };
 
+// The lowest and highest index value over a run of indices.
+struct IndexBounds {
+    DWORD low = 0, high = 0;
+};
+
+// What an index buffer's locks have written, kept so that a draw checks its
+// indices against the vertex stream with one comparison instead of reading
+// every index: the buffer split into runs [begin, end) of indices that
+// cover it without overlap, each with bounds that no index in it passes. A
+// run is exact when it is written; a run cut by a later lock keeps its old
+// bounds, which still hold for what is left of it. The runs live in the
+// buffer itself: when they are all in use, the oldest neighbours are joined
+// (their bounds widened), so a buffer appended to all frame long, as the
+// 2D interface's is, never allocates for them.
+class IndexRanges {
+public:
+    void reset(UINT count, IndexBounds all);
+    // Indices [begin, end) now lie within `bounds`.
+    void replace(UINT begin, UINT end, IndexBounds bounds);
+    // Bounds of every index in [first, first + count).
+    IndexBounds over(UINT first, UINT count) const;
+
+    static constexpr UINT MAX_RUNS = 16;
+    // Runs kept as they are when the others are joined: the newest writes
+    // of an appended buffer sit at its end.
+    static constexpr UINT KEPT_WHOLE = 4;
+
+private:
+    struct Run {
+        UINT begin, end;
+        IndexBounds bounds;
+    };
+    // Joins neighbouring runs in pairs, but for the last KEPT_WHOLE.
+    void join_runs();
+    Run runs[MAX_RUNS] = {};
+    UINT run_count = 0;
+};
+
+// The bounds of `count` indices of `size` bytes (2 or 4) from `data`.
+IndexBounds scan_indices(const BYTE* data, UINT count, UINT size);
+
 class IndexBufferImpl final : public ResourceImpl<IDirect3DIndexBuffer9> {
 public:
     IndexBufferImpl(DeviceImpl* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
@@ -347,8 +403,20 @@ public:
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
     D3DRESOURCETYPE type() const override { return D3DRTYPE_INDEXBUFFER; }
+
+    UINT index_size() const { return format == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT index_count() const { return static_cast<UINT>(buffer.bytes.size()) / index_size(); }
+    // Bounds of the indices [first, first + count), which lie in the
+    // buffer: from the runs while nothing holds the buffer locked, which may
+    // be wider than the indices themselves, else read from the bytes.
+    IndexBounds bounds(UINT first, UINT count, bool* exact) const;
+
     D3DFORMAT format;
     BufferCore buffer;
+    IndexRanges ranges;
+    // Indices [written_first, written_last) that the locks still open may
+    // change; read into `ranges` when the last one is undone.
+    UINT written_first = 0, written_last = 0;
 };
 
 // Declarations and shaders: counted, owned by a device, not resources.
@@ -632,6 +700,10 @@ public:
     bool in_scene = false;
 
     D3DGAMMARAMP gamma;
+    // The largest copy a read-only lock has handed back, for the next one:
+    // the fonts lock their pictures one after another at start-up, and
+    // fresh pages for each copy cost more than the copying.
+    std::vector<BYTE> spare_copy;
     CursorState cursor;
     // Clear's areas, kept so that a steady frame's clears allocate nothing.
     std::vector<RECT> clear_areas;

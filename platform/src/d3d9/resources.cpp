@@ -1,6 +1,7 @@
 // Reference counting, textures, surfaces, buffers, declarations and shader
 // objects of the front end.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "front.h"
@@ -285,6 +286,9 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
                 static_cast<std::size_t>(rect->top) * pitch + static_cast<std::size_t>(rect->left) * bytes_per_pixel;
         }
     }
+    // Pixels the texture still owes come first, even under a discarding
+    // lock: they must not arrive later over what the lock writes.
+    if (deferred_from) write_deferred_pixels();
     if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC)) {
         std::fill(bytes.begin(), bytes.end(), DISCARDED);
         pending.drop();
@@ -295,8 +299,8 @@ HRESULT SurfaceImpl::lock(D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
     read_only_lock = (flags & D3DLOCK_READONLY) != 0;
     if (read_only_lock) {
         // Writes through a read-only lock must not reach the surface.
-        read_only_copy.resize(bytes.size());
-        std::memcpy(read_only_copy.data(), bytes.data(), bytes.size());
+        read_only_copy.swap(device->spare_copy);
+        read_only_copy.assign(bytes.begin(), bytes.end());
         out->pBits = read_only_copy.data() + offset;
     } else {
         out->pBits = bytes.data() + offset;
@@ -310,8 +314,8 @@ HRESULT SurfaceImpl::unlock() {
     if (!locked) return D3DERR_INVALIDCALL;
     locked = false;
     if (read_only_lock) {
-        read_only_copy.clear();
-        read_only_copy.shrink_to_fit();
+        if (read_only_copy.capacity() > device->spare_copy.capacity()) read_only_copy.swap(device->spare_copy);
+        std::vector<BYTE>().swap(read_only_copy);
         read_only_lock = false;
     } else {
         backend().surface_written(*this);
@@ -334,6 +338,35 @@ TextureImpl::TextureImpl(DeviceImpl* owner, UINT width, UINT height, UINT level_
 
 TextureImpl::~TextureImpl() {
     for (SurfaceImpl* s : levels) delete s;
+}
+
+void SurfaceImpl::write_deferred_pixels() { deferred_from->write_deferred_pixels(*this); }
+
+void TextureImpl::write_deferred_pixels(const SurfaceImpl& wanted) {
+    constexpr UINT kMaxLevels = 32;  // one bit each in the answer
+    LevelBytes out[kMaxLevels];
+    const auto count = static_cast<UINT>(std::min<std::size_t>(levels.size(), kMaxLevels));
+    UINT index = 0;
+    for (UINT i = 0; i < count; ++i) {
+        out[i] = {levels[i]->bytes.data(), levels[i]->pitch};
+        if (levels[i] == &wanted) index = i;
+    }
+    const std::uint32_t written = deferred ? deferred->write(index, out, count) : ~std::uint32_t(0);
+    bool owed = false;
+    for (UINT i = 0; i < levels.size(); ++i) {
+        // A level past the mask, or one the pixels would not write, stays as it is.
+        if (i >= count || (written >> i) & 1u || levels[i] == &wanted) levels[i]->deferred_from = nullptr;
+        owed = owed || levels[i]->deferred_from;
+    }
+    if (!owed) deferred.reset();
+}
+
+bool defer_texture_pixels(IDirect3DTexture9* texture, std::unique_ptr<DeferredPixels> pixels) {
+    auto* impl = dynamic_cast<TextureImpl*>(texture);
+    if (!impl || !pixels || impl->deferred) return false;
+    impl->deferred = std::move(pixels);
+    for (SurfaceImpl* level : impl->levels) level->deferred_from = impl;
+    return true;
 }
 
 DWORD TextureImpl::SetLOD(DWORD value) {
@@ -584,17 +617,129 @@ HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
     return D3D_OK;
 }
 
+namespace {
+
+template <class Index>
+IndexBounds scan_typed(const BYTE* data, UINT count) {
+    Index low = ~Index(0), high = 0;
+    for (UINT i = 0; i < count; ++i) {
+        Index index;
+        std::memcpy(&index, data + static_cast<std::size_t>(i) * sizeof(Index), sizeof(Index));
+        low = std::min(low, index);
+        high = std::max(high, index);
+    }
+    return {low, high};
+}
+
+}  // namespace
+
+IndexBounds scan_indices(const BYTE* data, UINT count, UINT size) {
+    return size == 4 ? scan_typed<std::uint32_t>(data, count) : scan_typed<std::uint16_t>(data, count);
+}
+
+void IndexRanges::reset(UINT count, IndexBounds all) {
+    run_count = 0;
+    if (count > 0) runs[run_count++] = {0, count, all};
+}
+
+void IndexRanges::join_runs() {
+    const UINT joined = run_count - KEPT_WHOLE;
+    UINT out = 0;
+    for (UINT i = 0; i < joined; i += 2) {
+        Run run = runs[i];
+        if (i + 1 < joined) {
+            const Run& next = runs[i + 1];
+            run.end = next.end;
+            run.bounds = {std::min(run.bounds.low, next.bounds.low), std::max(run.bounds.high, next.bounds.high)};
+        }
+        runs[out++] = run;
+    }
+    for (UINT i = joined; i < run_count; ++i) runs[out++] = runs[i];
+    run_count = out;
+}
+
+void IndexRanges::replace(UINT begin, UINT end, IndexBounds bounds) {
+    if (begin >= end) return;
+    // One replacement adds at most two runs.
+    if (run_count + 2 > MAX_RUNS) join_runs();
+    Run* const all_end = runs + run_count;
+    Run* const first = std::partition_point(runs, all_end, [&](const Run& r) { return r.end <= begin; });
+    Run* const last = std::partition_point(first, all_end, [&](const Run& r) { return r.begin < end; });
+    // What is left of the first and last runs around the new one keeps
+    // their bounds.
+    Run pieces[3];
+    UINT made = 0;
+    if (first != last && first->begin < begin) pieces[made++] = {first->begin, begin, first->bounds};
+    pieces[made++] = {begin, end, bounds};
+    if (first != last && (last - 1)->end > end) pieces[made++] = {end, (last - 1)->end, (last - 1)->bounds};
+    const auto gone = static_cast<UINT>(last - first);
+    // The runs after the replaced ones move to follow the new pieces.
+    if (made > gone)
+        std::copy_backward(last, all_end, all_end + (made - gone));
+    else if (made < gone)
+        std::copy(last, all_end, first + made);
+    std::copy(pieces, pieces + made, first);
+    run_count = run_count + made - gone;
+}
+
+IndexBounds IndexRanges::over(UINT first, UINT count) const {
+    const UINT end = first + count;
+    IndexBounds all{~DWORD(0), 0};
+    const Run* const all_end = runs + run_count;
+    for (const Run* r = std::partition_point(runs, all_end, [&](const Run& run) { return run.end <= first; });
+         r != all_end && r->begin < end; ++r) {
+        all.low = std::min(all.low, r->bounds.low);
+        all.high = std::max(all.high, r->bounds.high);
+    }
+    return all;
+}
+
 IndexBufferImpl::IndexBufferImpl(DeviceImpl* owner, UINT length, DWORD buffer_usage, D3DFORMAT index_format,
                                  D3DPOOL buffer_pool)
     : ResourceImpl(owner, buffer_pool, buffer_usage), format(index_format) {
     buffer.bytes.resize(length);
+    ranges.reset(index_count(), {0, 0});  // the bytes start zeroed
 }
 
 HRESULT IndexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) {
-    return lock_buffer(*this, buffer, D3DCall::IndexBuffer_Lock, usage, offset, size, data, flags);
+    HRESULT hr = lock_buffer(*this, buffer, D3DCall::IndexBuffer_Lock, usage, offset, size, data, flags);
+    if (FAILED(hr) || (flags & D3DLOCK_READONLY)) return hr;
+    const UINT step = index_size(), count = index_count();
+    if (flags & D3DLOCK_DISCARD) {
+        // Every index now holds the discarded bytes, which a draw must not read.
+        const IndexBounds pattern = count ? scan_indices(buffer.bytes.data(), 1, step) : IndexBounds{};
+        ranges.reset(count, pattern);
+    }
+    // A lock that starts or ends inside an index may change it.
+    const UINT end = size == 0 ? static_cast<UINT>(buffer.bytes.size()) : offset + size;
+    const UINT first = offset / step, last = std::min(count, static_cast<UINT>((std::uint64_t(end) + step - 1) / step));
+    if (written_first == written_last) {
+        written_first = first;
+        written_last = last;
+    } else {
+        written_first = std::min(written_first, first);
+        written_last = std::max(written_last, last);
+    }
+    return hr;
 }
 
-HRESULT IndexBufferImpl::Unlock() { return unlock_buffer(*this, buffer, D3DCall::IndexBuffer_Unlock); }
+HRESULT IndexBufferImpl::Unlock() {
+    HRESULT hr = unlock_buffer(*this, buffer, D3DCall::IndexBuffer_Unlock);
+    if (SUCCEEDED(hr) && buffer.lock_count == 0 && written_first < written_last) {
+        const UINT step = index_size();
+        ranges.replace(
+            written_first, written_last,
+            scan_indices(buffer.bytes.data() + std::size_t(written_first) * step, written_last - written_first, step));
+        written_first = written_last = 0;
+    }
+    return hr;
+}
+
+IndexBounds IndexBufferImpl::bounds(UINT first, UINT count, bool* exact) const {
+    *exact = buffer.lock_count > 0;
+    if (!*exact) return ranges.over(first, count);
+    return scan_indices(buffer.bytes.data() + std::size_t(first) * index_size(), count, index_size());
+}
 
 HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* desc) {
     HRESULT hr = backend().enter(D3DCall::IndexBuffer_GetDesc);

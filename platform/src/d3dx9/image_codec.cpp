@@ -9,10 +9,14 @@ namespace {
 std::uint32_t rd16(const std::uint8_t* p) { return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8; }
 std::uint32_t rd32(const std::uint8_t* p) { return rd16(p) | rd16(p + 2) << 16; }
 
+// One to four bytes, little-endian.
 std::uint32_t read_le(const std::uint8_t* p, std::uint32_t bytes) {
-    std::uint32_t v = 0;
-    for (std::uint32_t i = 0; i < bytes; i++) v |= std::uint32_t(p[i]) << (8 * i);
-    return v;
+    switch (bytes) {
+    case 1: return p[0];
+    case 2: return rd16(p);
+    case 3: return rd16(p) | std::uint32_t(p[2]) << 16;
+    default: return rd32(p);
+    }
 }
 
 std::uint32_t opaque(std::uint32_t r, std::uint32_t g, std::uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
@@ -30,82 +34,118 @@ std::uint32_t tga_colour(std::uint32_t v, std::uint32_t bits, bool alpha_bit) {
 
 }  // namespace
 
-bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
+namespace {
+
+// What a TGA header says, checked against the file's size.
+struct TgaLayout {
+    std::uint32_t width = 0, height = 0, depth = 0, descriptor = 0;
+    bool alpha_bit = false, rle = false;
+    std::uint32_t kind = 0;  // 1 mapped, 2 true colour, 3 grey
+    std::uint32_t map_first = 0, map_length = 0, map_bits = 0;
+    size_t map_pos = 0;    // the colour map's first entry
+    size_t pixel_pos = 0;  // the first pixel or packet
+    std::uint32_t bpp = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+};
+
+bool tga_layout(const std::uint8_t* d, size_t size, TgaLayout& t) {
     if (size < 18) return false;
     const std::uint32_t id_length = d[0], map_type = d[1], type = d[2];
-    const std::uint32_t map_first = rd16(d + 3), map_length = rd16(d + 5), map_bits = d[7];
-    const std::uint32_t width = rd16(d + 12), height = rd16(d + 14), depth = d[16], descriptor = d[17];
-    const bool alpha_bit = (descriptor & 0x0F) != 0;
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+    t.map_first = rd16(d + 3), t.map_length = rd16(d + 5), t.map_bits = d[7];
+    t.width = rd16(d + 12), t.height = rd16(d + 14), t.depth = d[16], t.descriptor = d[17];
+    t.alpha_bit = (t.descriptor & 0x0F) != 0;
+    if (t.width == 0 || t.height == 0 || t.width > kMaxImageSide || t.height > kMaxImageSide) return false;
     if (map_type > 1) return false;
-    const bool rle = type >= 9;
-    const std::uint32_t kind = rle ? type - 8 : type;  // 1 mapped, 2 true colour, 3 grey
+    t.rle = type >= 9;
+    t.kind = t.rle ? type - 8 : type;
     if (type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) return false;
 
     size_t pos = 18 + size_t(id_length);
-    std::vector<std::uint32_t> palette;
+    t.map_pos = pos;
     if (map_type == 1) {
-        if (map_bits != 15 && map_bits != 16 && map_bits != 24 && map_bits != 32) return false;
-        const std::uint32_t entry = (map_bits + 7) / 8;
-        if (pos > size || size - pos < size_t(map_length) * entry) return false;
-        if (kind == 1) {
-            palette.resize(map_length);
-            for (std::uint32_t i = 0; i < map_length; i++)
-                palette[i] = tga_colour(read_le(d + pos + size_t(i) * entry, entry), map_bits, alpha_bit);
-        }
-        pos += size_t(map_length) * entry;
+        if (t.map_bits != 15 && t.map_bits != 16 && t.map_bits != 24 && t.map_bits != 32) return false;
+        const std::uint32_t entry = (t.map_bits + 7) / 8;
+        if (pos > size || size - pos < size_t(t.map_length) * entry) return false;
+        if (t.kind != 1) t.map_length = 0;  // a map the pixels do not use
+        pos += size_t(rd16(d + 5)) * entry;
+    } else {
+        t.map_length = 0;
     }
     if (pos > size) return false;
+    t.pixel_pos = pos;
 
-    switch (kind) {
+    switch (t.kind) {
     case 1:
-        if (palette.empty() || (depth != 8 && depth != 16)) return false;
-        out.format = map_bits == 32 || (map_bits == 16 && alpha_bit) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+        if (t.map_length == 0 || (t.depth != 8 && t.depth != 16)) return false;
+        t.format = t.map_bits == 32 || (t.map_bits == 16 && t.alpha_bit) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
         break;
     case 2:
-        if (depth == 32)
-            out.format = D3DFMT_A8R8G8B8;
-        else if (depth == 24)
-            out.format = D3DFMT_X8R8G8B8;
-        else if (depth == 16)
-            out.format = alpha_bit ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
-        else if (depth == 15)
-            out.format = D3DFMT_X1R5G5B5;
+        if (t.depth == 32)
+            t.format = D3DFMT_A8R8G8B8;
+        else if (t.depth == 24)
+            t.format = D3DFMT_X8R8G8B8;
+        else if (t.depth == 16)
+            t.format = t.alpha_bit ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+        else if (t.depth == 15)
+            t.format = D3DFMT_X1R5G5B5;
         else
             return false;
         break;
     default:
-        if (depth != 8) return false;
-        out.format = D3DFMT_L8;
+        if (t.depth != 8) return false;
+        t.format = D3DFMT_L8;
         break;
     }
 
-    const std::uint32_t bpp = (depth + 7) / 8;
-    const size_t total = size_t(width) * height;
+    t.bpp = (t.depth + 7) / 8;
+    const size_t total = size_t(t.width) * t.height;
     const size_t avail = size - pos;
     // Even the densest run-length stream needs one packet per 128 pixels.
-    if (rle ? avail < (total + 127) / 128 * (1 + bpp) : avail / bpp < total) return false;
+    return t.rle ? avail >= (total + 127) / 128 * (1 + t.bpp) : avail / t.bpp >= total;
+}
 
+}  // namespace
+
+bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
+    TgaLayout t;
+    if (!tga_layout(d, size, t)) return false;
+    std::vector<std::uint32_t> palette(t.map_length);
+    const std::uint32_t entry = (t.map_bits + 7) / 8;
+    for (std::uint32_t i = 0; i < t.map_length; i++)
+        palette[i] = tga_colour(read_le(d + t.map_pos + size_t(i) * entry, entry), t.map_bits, t.alpha_bit);
+
+    const std::uint32_t width = t.width, height = t.height, bpp = t.bpp, kind = t.kind;
+    const size_t total = size_t(width) * height;
+    size_t pos = t.pixel_pos;
+    out.format = t.format;
     out.width = width;
     out.height = height;
     // Every pixel is placed below, or the file is refused.
     out.argb.resize(total);
     auto convert = [&](std::uint32_t v, std::uint32_t& argb) {
         if (kind == 1) {
-            if (v < map_first || v - map_first >= palette.size()) return false;
-            argb = palette[v - map_first];
+            if (v < t.map_first || v - t.map_first >= palette.size()) return false;
+            argb = palette[v - t.map_first];
         } else if (kind == 3) {
             argb = opaque(v, v, v);
         } else {
-            argb = tga_colour(v, depth, alpha_bit);
+            argb = tga_colour(v, t.depth, t.alpha_bit);
         }
         return true;
     };
-    auto place = [&](size_t i, std::uint32_t argb) {
-        const std::uint32_t row = std::uint32_t(i / width), col = std::uint32_t(i % width);
-        const std::uint32_t y = (descriptor & 0x20) ? row : height - 1 - row;
-        const std::uint32_t x = (descriptor & 0x10) ? width - 1 - col : col;
-        out.argb[size_t(y) * width + x] = argb;
+    // Pixels come in file order: rows from the bottom unless the descriptor
+    // says top-down, each from the left unless it says right to left.
+    const bool top_down = (t.descriptor & 0x20) != 0, right_to_left = (t.descriptor & 0x10) != 0;
+    std::uint32_t row = 0, col = 0;
+    auto line_of = [&](std::uint32_t r) { return out.argb.data() + size_t(top_down ? r : height - 1 - r) * width; };
+    std::uint32_t* line = line_of(0);
+    auto place = [&](size_t& i, std::uint32_t argb) {
+        line[right_to_left ? width - 1 - col : col] = argb;
+        ++i;
+        if (++col == width) {
+            col = 0;
+            if (++row < height) line = line_of(row);
+        }
     };
 
     size_t i = 0;
@@ -113,7 +153,7 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
     while (i < total) {
         std::uint32_t count = 1;
         bool run = false;
-        if (rle) {
+        if (t.rle) {
             if (pos >= size) return false;
             run = (d[pos] & 0x80) != 0;
             count = (d[pos] & 0x7F) + 1u;
@@ -124,14 +164,40 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
         if (run) {
             if (size - pos < bpp || !convert(read_le(d + pos, bpp), argb)) return false;
             pos += bpp;
-            for (std::uint32_t k = 0; k < count; k++) place(i++, argb);
+            for (std::uint32_t k = 0; k < count; k++) place(i, argb);
         } else {
             if ((size - pos) / bpp < count) return false;
             for (std::uint32_t k = 0; k < count; k++, pos += bpp) {
                 if (!convert(read_le(d + pos, bpp), argb)) return false;
-                place(i++, argb);
+                place(i, argb);
             }
         }
+    }
+    return true;
+}
+
+bool probe_tga(const std::uint8_t* d, size_t size, Picture& out) {
+    TgaLayout t;
+    // A mapped image's pixels may name entries the map lacks: only decoding
+    // tells.
+    if (!tga_layout(d, size, t) || t.kind == 1) return false;
+    out.width = t.width;
+    out.height = t.height;
+    out.format = t.format;
+    if (!t.rle) return true;  // the size was checked
+    // The packets, as decode_tga walks them, without their pixels.
+    const size_t total = size_t(t.width) * t.height;
+    size_t pos = t.pixel_pos, i = 0;
+    while (i < total) {
+        if (pos >= size) return false;
+        const bool run = (d[pos] & 0x80) != 0;
+        const std::uint32_t count = (d[pos] & 0x7F) + 1u;
+        pos++;
+        if (count > total - i) return false;
+        const size_t bytes = run ? t.bpp : size_t(count) * t.bpp;
+        if (size - pos < bytes) return false;
+        pos += bytes;
+        i += count;
     }
     return true;
 }

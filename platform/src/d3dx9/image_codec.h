@@ -53,6 +53,10 @@ struct Picture {
 };
 
 bool decode_tga(const std::uint8_t* data, size_t size, Picture& out);
+// A TGA image's size and format without its pixels (`out.argb` stays
+// empty): true only when decode_tga is sure to read the file, which a
+// quick walk over its packets tells for every image without a colour map.
+bool probe_tga(const std::uint8_t* data, size_t size, Picture& out);
 bool decode_bmp(const std::uint8_t* data, size_t size, Picture& out);
 bool decode_jpeg(const std::uint8_t* data, size_t size, Picture& out);
 

@@ -1,9 +1,11 @@
 // Textures and cube textures from image files in memory or on disk.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "../d3d9/deferred_pixels.h"
 #include "image_codec.h"
 #include "platform/d3dx9.h"
 #include "platform/files.h"
@@ -66,17 +68,27 @@ void describe(const Source& src, D3DXIMAGE_INFO* info) {
     }
 }
 
-// One face of a texture or cube texture, level by level.
+// One face of a texture or cube texture, level by level: locked through the
+// device, or the levels' bytes written in place when the texture asks for
+// pixels it was promised (`direct`).
 struct Target {
     IDirect3DTexture9* texture = nullptr;
     IDirect3DCubeTexture9* cube = nullptr;
     D3DCUBEMAP_FACES face = D3DCUBEMAP_FACE_POSITIVE_X;
+    const LevelBytes* direct = nullptr;
 
     HRESULT lock(UINT level, D3DLOCKED_RECT* locked) const {
+        if (direct) {
+            locked->pBits = direct[level].bits;
+            locked->Pitch = INT(direct[level].pitch);
+            return D3D_OK;
+        }
         return texture ? texture->LockRect(level, locked, nullptr, 0) : cube->LockRect(face, level, locked, nullptr, 0);
     }
     void unlock(UINT level) const {
-        if (texture)
+        if (direct)
+            return;
+        else if (texture)
             texture->UnlockRect(level);
         else
             cube->UnlockRect(face, level);
@@ -291,6 +303,68 @@ bool plan_raw(const Source& src, D3DFORMAT format, UINT width, UINT height, UINT
     return raw;
 }
 
+// A TGA file's size and format when decoding it later is sure to succeed.
+bool probe(const void* data, UINT size, Source& src) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (detect_file_kind(bytes, size) != FileKind::tga || !probe_tga(bytes, size, src.picture)) return false;
+    src.kind = FileKind::tga;
+    src.width = src.picture.width, src.height = src.picture.height;
+    src.format = src.picture.format;
+    return true;
+}
+
+// How a texture's levels are made from a picture file, kept with a copy of
+// the file until they are asked for. The top level comes alone (what a
+// lock of it needs); the smaller ones all at once, from the same picture, so
+// that every level is what an immediate load would have made.
+class DeferredPicture final : public DeferredPixels {
+public:
+    struct Plan {
+        D3DFORMAT format;
+        UINT width, height, levels;
+        bool keep_pixels;
+        DWORD filter, mip_filter;
+        D3DCOLOR key;
+    };
+    DeferredPicture(const void* data, UINT size, const Plan& plan)
+        : file(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size), plan(plan) {}
+
+    std::uint32_t write(UINT wanted, const LevelBytes* levels, UINT count) override {
+        if (!decoded) {
+            // The probe made sure the file decodes.
+            Source src;
+            src.single_use = true;
+            if (FAILED(decode(file.data(), UINT(file.size()), src)) || !flat_picture(src, plan.key, base))
+                return ~std::uint32_t(0);
+            if (base.width != plan.width || base.height != plan.height)
+                base = fit(base, plan.width, plan.height, plan.keep_pixels, plan.filter);
+            decoded = true;
+            std::vector<std::uint8_t>().swap(file);
+        }
+        Target target;
+        target.direct = levels;
+        const UINT total = std::min(plan.levels, count);
+        if (wanted == 0 && total > 1 && !top_written) {
+            store_picture(target, 0, plan.format, base);
+            top_written = true;
+            return 1;
+        }
+        if (!top_written) {
+            store_chain(target, plan.format, std::move(base), 0, total, plan.mip_filter);
+        } else if (total > 1 && (plan.mip_filter & 0xFFFF) != D3DX_FILTER_NONE) {
+            store_chain(target, plan.format, half(base, plan.mip_filter), 1, total, plan.mip_filter);
+        }
+        base = Picture{};
+        return ~std::uint32_t(0);
+    }
+
+private:
+    std::vector<std::uint8_t> file;
+    Plan plan;
+    Picture base;
+    bool decoded = false, top_written = false;
+};
+
 HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT size, UINT width, UINT height, UINT levels,
                             DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter, D3DCOLOR key,
                             D3DXIMAGE_INFO* info, IDirect3DTexture9** out) {
@@ -298,7 +372,9 @@ HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT siz
     *out = nullptr;
     if (!device || !data || size == 0) return D3DERR_INVALIDCALL;
     Source src;
-    HRESULT hr = decode(data, size, src);
+    // A picture that will surely decode is decoded when first used.
+    const bool later = probe(data, size, src);
+    HRESULT hr = later ? D3D_OK : decode(data, size, src);
     if (FAILED(hr)) return hr;
     describe(src, info);
 
@@ -315,6 +391,19 @@ HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT siz
     IDirect3DTexture9* texture = nullptr;
     hr = device->CreateTexture(w, h, lv, usage, f, pool, &texture, nullptr);
     if (FAILED(hr)) return hr;
+    if (later) {
+        const DeferredPicture::Plan plan{f, w, h, lv, keep_pixels, filter, mip_filter, key};
+        if (defer_texture_pixels(texture, std::make_unique<DeferredPicture>(data, size, plan))) {
+            *out = texture;
+            return D3D_OK;
+        }
+        // Not one of the layer's textures: decoded now after all.
+        hr = decode(data, size, src);
+        if (FAILED(hr)) {
+            texture->Release();
+            return hr;
+        }
+    }
     Target target;
     target.texture = texture;
     src.single_use = true;

@@ -391,12 +391,19 @@ private:
                 decode(static_cast<unsigned long long>(call.start_vertex) + k);
             return;
         }
-        for (UINT i = 0; i < call.index_count; ++i) {
-            DWORD index = 0;
-            std::memcpy(&index, call.index_data + static_cast<std::size_t>(i) * call.index_size, call.index_size);
-            r.indices.push_back(index);
-            decode(static_cast<unsigned long long>(static_cast<long long>(call.base_vertex) + index));
+        // The indices come over as one block; 16-bit ones are widened.
+        r.indices.resize(call.index_count);
+        if (call.index_size == sizeof(UINT)) {
+            std::memcpy(r.indices.data(), call.index_data, std::size_t(call.index_count) * sizeof(UINT));
+        } else {
+            for (UINT i = 0; i < call.index_count; ++i) {
+                std::uint16_t index;
+                std::memcpy(&index, call.index_data + std::size_t(i) * sizeof index, sizeof index);
+                r.indices[i] = index;
+            }
         }
+        for (UINT index : r.indices)
+            decode(static_cast<unsigned long long>(static_cast<long long>(call.base_vertex) + index));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/audio/music.h"
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -113,6 +114,34 @@ TEST_F(MusicTest, RoutinesPlayAndStopClipsOnTheMusicContext) {
     EXPECT_EQ(music_script->invoke_routine(std::string(300, 'a').c_str()), E_INVALIDARG);
 }
 
+TEST_F(MusicTest, ARepeatedCuePlaysItsDecodedClipAgain) {
+    write_music(std::string(kScript) + "Message = play jingle.wav\n");
+    dir.write("MUSIC/jingle.wav", test_wave(100));
+    start_music(nullptr);
+    ASSERT_NE(music_script, nullptr);
+    dm::Performance* p = music_manager.performance;
+    ASSERT_EQ(music_script->invoke_routine("MusicTitleTrack"), S_OK);
+    const std::uint32_t title = p->buffer;
+    ASSERT_NE(title, 0u);
+    // The file is not read again: gone from the disk, it still plays.
+    std::filesystem::remove(dir.file("MUSIC/title.wav"));
+    for (const char* routine : {"StopMusic", "MusicRestaurant1", "MusicTitleTrack"}) {
+        SCOPED_TRACE(routine);
+        EXPECT_EQ(music_script->invoke_routine(routine), S_OK);
+        EXPECT_EQ(p->buffer, title);
+    }
+    EXPECT_STREQ(p->current_clip(), "title.wav");
+    EXPECT_NE(p->source, 0u);
+    EXPECT_EQ(p->is_playing(nullptr), S_OK);
+    // Another clip replaces it; coming back needs the file again.
+    EXPECT_EQ(music_script->invoke_routine("Message"), S_OK);
+    EXPECT_STREQ(p->current_clip(), "jingle.wav");
+    EXPECT_EQ(p->is_playing(nullptr), S_OK);
+    EXPECT_EQ(music_script->invoke_routine("MusicTitleTrack"), S_OK);
+    EXPECT_EQ(std::string(dm::log_entry(dm::log_count() - 2)->what), "clip_missing");
+    EXPECT_EQ(p->is_playing(nullptr), S_FALSE);
+}
+
 TEST_F(MusicTest, VolumeStepsAreHundredthsOfADecibel) {
     write_music(kScript);
     start_music(nullptr);
@@ -221,6 +250,37 @@ TEST_F(MusicTest, TheTickRepeatsTheCityAndPlaceCuesOnRealTime) {
     plat::advance_virtual_clock(1);
     sys.sound_step();
     EXPECT_EQ(routine_calls(), 4);
+
+    sys.game_mode = GAME_MODE_NONE;
+    game_play_hook = nullptr;
+    plat::use_virtual_clock(false);
+}
+
+TEST_F(MusicTest, WithoutItsDelayTheCityCueDoesNotRepeat) {
+    write_music(kScript);
+    start_music(nullptr);
+    ASSERT_NE(music_script, nullptr);
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(500000);
+    sys.music_cue_delay_read = 0;
+    sys.city_cue_time = 0;
+    sys.game_mode = GAME_MODE_CITY;
+    // No table to read the delay from: tick after tick, nothing restarts.
+    game_play_hook = nullptr;
+    for (int tick = 0; tick < 3; ++tick) {
+        sys.sound_step();
+        plat::advance_virtual_clock(33);
+    }
+    EXPECT_EQ(routine_calls(), 0);
+    // Once the table answers, the delay is read and the cue keeps to it.
+    CueDelay delay;
+    game_play_hook = &delay;
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 1);
+    EXPECT_EQ(sys.music_cue_delay, 1000u);
+    plat::advance_virtual_clock(33);
+    sys.sound_step();
+    EXPECT_EQ(routine_calls(), 1);
 
     sys.game_mode = GAME_MODE_NONE;
     game_play_hook = nullptr;

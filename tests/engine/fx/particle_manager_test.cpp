@@ -11,9 +11,11 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/angle.h"
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/fx/particle_state.h"
 #include "engine/model/actor.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/transform_node.h"
@@ -102,6 +104,24 @@ TEST_F(ParticleManagerTest, ASpawnedEffectDrawsThroughItsActorInTheGroup) {
     EXPECT_EQ(manager.instance(h), nullptr);
     EXPECT_EQ(smoke->ref_count, 0);
     manager.remove(h);  // names nothing now
+}
+
+TEST_F(ParticleManagerTest, AnEffectSizesItsQuadMeshForItsPoolWhenItStarts) {
+    ParticleEmitter* smoke = define("LIFETIME = 5 EMITRATE = 40 NUMPARTICLES = 20", 1);
+    const i32 h = manager.spawn(group, smoke, kOrigin, kOrigin, 1, 0.0f, 0, 0, nullptr);
+    ParticleInstance& fx = *manager.instance(h);
+    const Plane& mesh = *fx.emitter.mesh;
+    frame();  // the effect starts
+    EXPECT_EQ(mesh.vertex_capacity, 4 * 20);
+    EXPECT_EQ(mesh.triangle_capacity, 2 * 20);
+    // The pool fills up and stays full: the mesh never grows on the way.
+    const void* vertices = mesh.vertices[mesh.kind - 1];
+    const u64 blocks = mem.blocks_made();
+    for (i32 i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(fx.emitter.live_count(), 20);
+    EXPECT_EQ(mesh.vertex_count, 4 * 20);
+    EXPECT_EQ(mesh.vertices[mesh.kind - 1], vertices);
+    EXPECT_EQ(mem.blocks_made(), blocks);
 }
 
 TEST_F(ParticleManagerTest, TheStartDelayRunsOnTheGameClockBeforeTheYawSourceIsRead) {

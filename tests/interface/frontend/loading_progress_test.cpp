@@ -7,47 +7,77 @@
 
 #include <vector>
 
+#include "engine/device/sys3d.h"
 #include "interface/frontend/screen_fade.h"
+#include "platform/clock.h"
 
 namespace {
 
-// One run of steps on a screen type: how many frames were presented and
-// where the counters ended.
+// One run of steps on a screen type, `ms_per_step` apart on the clock: how
+// many frames were presented and where the counters ended.
 struct StepCase {
     const char* what;
     i32 type;
     i32 steps;
+    u32 ms_per_step;
     i32 clears_after_first;  // world clears completed after the first step
     u32 presents;
     i16 count;
     i16 bar_width;
 };
 
+// Steps on the virtual clock, on a display of `hz` (0: one that does not
+// say, taken as 60).
+void run_steps(const StepCase& c, u32 hz, LoadingProgress& progress) {
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(100000);
+    sys3d.present_params.Windowed = TRUE;
+    sys3d.desktop_mode.refresh_rate = hz;
+    progress.begin(c.type);
+    for (i32 i = 0; i < c.steps; ++i) {
+        progress.step("Loading something");
+        if (i == 0)
+            for (i32 k = 0; k < c.clears_after_first; ++k) progress.count_clear();
+        plat::advance_virtual_clock(c.ms_per_step);
+    }
+    sys3d.present_params.Windowed = FALSE;
+    sys3d.desktop_mode.refresh_rate = 0;
+    plat::use_virtual_clock(false);
+}
+
 TEST(LoadingProgress, StepsPresentOnlyWhenThePictureChanged) {
     const StepCase cases[] = {
-        // 200 pixels over 318 steps: the first step, then every time the
-        // bar has grown by two pixels or more.
-        {"the first step presents", 1, 1, 0, 1, 1, -1},
-        {"a bar of one pixel more is not a change", 1, 2, 0, 1, 2, -1},
-        {"two pixels more are", 1, 3, 0, 2, 3, 1},
-        {"then two pixels more each time", 1, 8, 0, 3, 8, 3},
-        {"an overflowing screen keeps a full bar", 2, 300, 0, 80, 300, 200},
-        {"the quit screen presents once without a bar", 5, 50, 0, 1, 50, -1},
-        {"a completed world clear presents the darkened quit screen", 5, 50, 1, 2, 50, -1},
-        {"steps without a screen do nothing", 0, 10, 0, 0, 0, -1},
+        // 200 pixels over 318 steps, a refresh apart: the first step, then
+        // every time the bar has grown by two pixels or more.
+        {"the first step presents", 1, 1, 17, 0, 1, 1, -1},
+        {"a bar of one pixel more is not a change", 1, 2, 17, 0, 1, 2, -1},
+        {"two pixels more are", 1, 3, 17, 0, 2, 3, 1},
+        {"then two pixels more each time", 1, 8, 17, 0, 3, 8, 3},
+        {"an overflowing screen keeps a full bar", 2, 300, 17, 0, 80, 300, 200},
+        {"the quit screen presents once without a bar", 5, 50, 17, 0, 1, 50, -1},
+        {"a completed world clear presents the darkened quit screen", 5, 50, 17, 1, 2, 50, -1},
+        {"steps without a screen do nothing", 0, 10, 17, 0, 0, 0, -1},
+        // Quicker steps: a grown bar waits for the display's next refresh
+        // (16 ms at 60 Hz), the first picture and a full bar do not.
+        {"five-millisecond steps show every fourth", 1, 40, 5, 0, 10, 40, 22},
+        {"a screen loaded within one refresh shows its first and full bar", 2, 300, 0, 0, 2, 300, 200},
+        {"the darkened quit screen does not wait", 5, 50, 0, 1, 2, 50, -1},
     };
     for (const StepCase& c : cases) {
         LoadingProgress progress;
-        progress.begin(c.type);
-        for (i32 i = 0; i < c.steps; ++i) {
-            progress.step("Loading something");
-            if (i == 0)
-                for (i32 k = 0; k < c.clears_after_first; ++k) progress.count_clear();
-        }
+        run_steps(c, 0, progress);
         EXPECT_EQ(progress.presents, c.presents) << c.what;
         EXPECT_EQ(progress.count, c.count) << c.what;
         EXPECT_EQ(progress.last_bar_width, c.bar_width) << c.what;
     }
+}
+
+TEST(LoadingProgress, ASlowerDisplayTakesFewerFrames) {
+    // At 30 Hz the bar waits 33 ms between frames.
+    LoadingProgress progress;
+    run_steps({"30 Hz", 1, 40, 5, 0, 0, 0, 0}, 30, progress);
+    EXPECT_EQ(progress.presents, 6u);
+    EXPECT_EQ(progress.last_bar_width, 22);
 }
 
 TEST(LoadingProgress, EndPresentsAFullBarAndClosesTheScreen) {
