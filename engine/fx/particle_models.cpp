@@ -15,7 +15,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "platform/d3dx9math.h"
 

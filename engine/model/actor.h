@@ -10,7 +10,7 @@
 #include "engine/base/types.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/colour.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/d3d9types.h"
 
 class ActorDef;

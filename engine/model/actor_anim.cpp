@@ -21,7 +21,7 @@
 #include "engine/model/sprite_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // Scene, loads each sector (scene groups, ground, lights, map items) and
 // answers point queries through a bounding-box tree over the sectors.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class CityMap;
 class FileTxt;
