@@ -164,6 +164,8 @@ void CityView::leave(bool force, bool unload) {
     else
         set_mode(CITY_MODE_DECOR);
     camera_follow_unit(0, kStopFollowDistance, kStopFollowPitch);
+    // The faded models go with the actors deleted below.
+    if (cam_man) cam_man->forget_faded();
     if (actors) {
         for (i32 k = actors->count(); k >= 1; --k)
             if (Actor* actor = actors->get(k)) actor->get_node()->set_parent(nullptr);
