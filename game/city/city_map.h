@@ -131,6 +131,7 @@ public:
     i32 sector_count = 0, sector_capacity = 0;
     CityMapSector** sectors = nullptr;
     SectorTreeNode* tree = nullptr;
+    SectorTreeNode** query_stack = nullptr;  // sector_count entries, made with the tree
     CityMapSector** query_buffer = nullptr;
     i16 cell_size = -1;
 
