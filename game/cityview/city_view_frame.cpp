@@ -79,10 +79,10 @@ void CityView::render() {
         if (!screen_effect) screen_effect = mem_new<ScreenGlow>();
         screen_effect->render();
     }
-    // The panels' four layers with their canvas flushes and 3D previews,
-    // the help system and the listener following the camera are drawn here
-    // once those exist. The title menu's passes are drawn over this frame
-    // by the game's frame (draw_front_end_frame).
+    // The panels' four layers with their canvas flushes and 3D previews and
+    // the help system are drawn here once those exist. The title menu's
+    // passes are drawn over this frame, and the listener then follows the
+    // camera, in the game's frame (draw_front_end_frame).
 }
 
 void CityView::pre_render() {

@@ -9,9 +9,9 @@
 #include "engine/fx/light_sys.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
-#include "interface/frontend/main_menu.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -125,9 +125,9 @@ void GameClock::next_month() {
     // progress screen follows it (a won or lost screen of this month change
     // stays, as the screen ignores a second showing).
     // The title menu keeps the game type and stage of a campaign left from
-    // the lost screen, but no campaign runs under it.
-    const bool title_up = main_menu.opened && main_menu.visible;
-    if (game.game_over == 0 && game.scenario_number != 0 && !title_up)
+    // the lost screen, but no campaign runs under it nor under the campaign
+    // selection.
+    if (game.game_over == 0 && game.scenario_number != 0 && !front_end_screen_up(true))
         win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
     message_tick.mark_generate(MESSAGE_MONTH);
     message_tick.mark_expire(MESSAGE_MONTH);

@@ -210,9 +210,10 @@ void MainMenu::run(Command command) {
         mouse_cursor.set_shape(GAME_BUSY_CURSOR);
         break;
     case NEW_GAME:
-        sound_man.stop_all(false, true);
-        hide();
+        // No stop_all here, unlike the other commands that leave the menu:
+        // it would cut the button's own click.
         select_campaign_panel.open();
+        hide();
         break;
     case SANDBOX:
     case CREDITS:
