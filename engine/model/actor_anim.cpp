@@ -83,8 +83,9 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
         }
     }
 
-    // A name the model's script does not know switches the texture animation off.
-    const i32 started = clock_now();
+    // A name the model's script does not know switches the texture animation
+    // off. Texture effects run on the game clock whatever the actor's own.
+    const i32 started = i32(sys.game_time_ms);
     if (!multi_part) {
         start_texture_animation(mesh, def, name, started);
     } else {
