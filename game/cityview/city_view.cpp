@@ -203,6 +203,11 @@ void CityView::change_city(i16 index) {
         if (old_city && old_city->has_new_terrain()) {
             light_sys.clear(old_scene);
             load_lights(new_city);
+        } else if (!old_city && entered && new_city) {
+            // A view entered while the world was being rebuilt showed no
+            // city: the first one it shows takes its map's lights and sky,
+            // or it would stay under the default lights with no sky.
+            load_lights(new_city);
         }
         if (old_city && old_scene) old_scene->clear_lights();
     }

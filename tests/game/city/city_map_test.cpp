@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
+#include "game/city/city_map_array.h"
 #include "game/city/decor.h"
 #include "game/res/map_item_res.h"
 #include "tests/game/city/city_fixture.h"
@@ -21,6 +23,7 @@
 #include "tools/datagen/map_text_writer.h"
 #include "tools/datagen/mesh_writer.h"
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/light_writer.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/table_schemas.h"
@@ -40,6 +43,7 @@ protected:
         city_res.init();
         datagen::sample_map_items(sample_source_dir(), dir.path());
         datagen::sample_city_maps(sample_source_dir(), dir.path());
+        datagen::sample_lights(sample_source_dir(), dir.path());
     }
     void TearDown() override {
         city_array.deinit();
@@ -327,6 +331,28 @@ TEST_F(CityMapTest, ASectorWithoutAFiniteCentreIsLeftOut) {
     for (const char* name : {"\"N\"", "\"I\"", "\"W\""}) EXPECT_NE(said.find(name), std::string::npos) << said;
     EXPECT_NE(said.find("SMALL.wor"), std::string::npos) << said;
     EXPECT_EQ(map.find_sector_at(D3DVECTOR{128, 128, 0}), map.sector(1));
+}
+
+// The current map of a map array is lit by its own day table and shows its
+// sky; leaving it lets the light system go of its scene.
+TEST_F(CityMapTest, TheCurrentMapOfAnArrayTakesItsLightsAndSky) {
+    CityMapArray array;
+    for (i32 i = 1; i <= 2; ++i) {
+        ASSERT_EQ(array.add(), i);
+        array.get(i)->load(0, "MAINMENU", nullptr, nullptr);
+    }
+    array.set_current(1);
+    Scene* scene = array.get(1)->scene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_STREQ(light_sys.sky_model(), "sky01.smo");
+    EXPECT_NE(scene->sky_mesh, nullptr);
+    ASSERT_EQ(scene->light_count(), 2) << "the day set's ambient light and sun";
+    EXPECT_EQ(light_sys.scene_light(0), scene->get_light(0));
+    array.set_current(2);
+    EXPECT_EQ(array.get(1)->scene, nullptr);
+    EXPECT_EQ(light_sys.scene_light(0), array.get(2)->scene->get_light(0));
+    array.deinit();
+    EXPECT_EQ(light_sys.scene_light(0), nullptr);
 }
 
 TEST_F(CityMapTest, NoSkyForNone) {

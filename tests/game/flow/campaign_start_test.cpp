@@ -24,6 +24,8 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
 #include "game/city/city.h"
@@ -168,8 +170,12 @@ TEST_F(CampaignStartTest, Campaign2StartsOnItsFirstScenario) {
     EXPECT_STREQ(city_name(), "Munich");
     ASSERT_NE(city_view.view, nullptr);
     EXPECT_EQ(city_view.view->scene, city_view.current_scene());
-    EXPECT_NE(city_view.current_scene(), nullptr);
+    ASSERT_NE(city_view.current_scene(), nullptr);
     EXPECT_EQ(city_view.entered, 1);
+    // The first city shown after the world was rebuilt takes its map's day
+    // lights (the ambient light and the sun) and its sky.
+    EXPECT_NE(city_view.current_scene()->sky_mesh, nullptr);
+    EXPECT_EQ(light_sys.scene_light(0), city_view.current_scene()->get_light(0));
     // "Start: 2026, 6, 1, 8, 0" and 24 months.
     EXPECT_EQ(game_clock.day, date_info.julian_date(2026, 6, 1));
     EXPECT_FLOAT_EQ(game_clock.minute, 480.0f);
