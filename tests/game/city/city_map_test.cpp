@@ -194,6 +194,15 @@ void write_small_map(const TempDir& dir, const std::vector<datagen::MapObjectTex
     dir.write("MAP/SMALL/SMALL_A.res", datagen::res_lx_image({{"A.STG", datagen::stage_text(stage)}}));
 }
 
+// The map SMALL with a world file of these sectors, each with an empty stage.
+void write_small_world(const TempDir& dir, const std::vector<datagen::MapNodeText>& nodes) {
+    write_small_map(dir, {});
+    dir.write("MAP/SMALL/SMALL_SMALL.res", datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, nodes)}}));
+    for (const auto& n : nodes)
+        dir.write("MAP/SMALL/SMALL_" + n.name + ".res",
+                  datagen::res_lx_image({{n.name + ".STG", datagen::stage_text({2, 2, 0, {}, {}, {}, {}})}}));
+}
+
 datagen::MapObjectText object(const char* folder, const char* name) {
     datagen::MapObjectText o;
     o.folder = folder;
@@ -235,11 +244,7 @@ TEST_F(CityMapTest, SectorTreeQueries) {
         {"A", 4, 4, 0, 8, 8},  {"B", 12, 4, 0, 8, 8},  {"C", 20, 4, 0, 8, 8},
         {"D", 28, 4, 0, 8, 8}, {"E", 40, 40, 0, 4, 4}, {"F", 40, 40, 0, 2, 2},
     };
-    write_small_map(dir, {});
-    dir.write("MAP/SMALL/SMALL_SMALL.res", datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, nodes)}}));
-    for (const auto& n : nodes)
-        dir.write("MAP/SMALL/SMALL_" + n.name + ".res",
-                  datagen::res_lx_image({{n.name + ".STG", datagen::stage_text({2, 2, 0, {}, {}, {}, {}})}}));
+    write_small_world(dir, nodes);
     CityMap map;
     map.load(0, "SMALL", nullptr, nullptr);
     ASSERT_EQ(map.sector_count, 6);
@@ -316,11 +321,7 @@ TEST_F(CityMapTest, ASectorWithoutAFiniteCentreIsLeftOut) {
                                                {"I", 4, inf, 0, 8, 8},
                                                {"W", 12, 4, 0, inf, 8},
                                                {"B", 12, 4, 0, 8, 8}};
-    write_small_map(dir, {});
-    dir.write("MAP/SMALL/SMALL_SMALL.res", datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, nodes)}}));
-    for (const auto& n : nodes)
-        dir.write("MAP/SMALL/SMALL_" + n.name + ".res",
-                  datagen::res_lx_image({{n.name + ".STG", datagen::stage_text({2, 2, 0, {}, {}, {}, {}})}}));
+    write_small_world(dir, nodes);
     CityMap map;
     testing::internal::CaptureStderr();
     map.load(0, "SMALL", nullptr, nullptr);

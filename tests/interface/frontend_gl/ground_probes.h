@@ -7,6 +7,8 @@
 // rises and gravel patch and inside the skipped screen rectangles are left
 // out; decor standing on the ground covers a few of the rest, so the checks
 // ask for most probes, not all.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -65,6 +67,16 @@ inline Counts probe(const std::vector<u32>& px, int width, int height, const std
             }
         }
     return n;
+}
+
+// Most street probes grey, most grass probes green, and no sky probe black.
+inline void expect_ground_and_sky(const Counts& n) {
+    ASSERT_GT(n.street, 10);
+    ASSERT_GT(n.grass, 10);
+    EXPECT_GE(n.grey_street * 10, n.street * 9) << n.grey_street << " of " << n.street << " street probes grey";
+    EXPECT_GE(n.green_grass * 10, n.grass * 9) << n.green_grass << " of " << n.grass << " grass probes green";
+    EXPECT_GT(n.sky, 0);
+    EXPECT_EQ(n.black_sky, 0) << "of " << n.sky << " probes past the map's edge";
 }
 
 }  // namespace ground_probes

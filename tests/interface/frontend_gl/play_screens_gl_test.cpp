@@ -109,19 +109,24 @@ protected:
         game_hooks.draw_view(GAME_MODE_CITY);
     }
 
+    // The title game built, then campaign 2 begun from the hidden title menu.
+    static void start_campaign_2() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        ASSERT_TRUE(main_menu.begin_campaign(2));
+    }
+
     i32 saved_draw_distance = 0;
     TickHooks* saved_hooks = nullptr;
 };
 
 TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
     ASSERT_NE(city_view.current_scene(), nullptr);
 
     draw_frames();
@@ -177,14 +182,7 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
 // Campaign 2 opens on Munich: its ground in its materials, grass green and
 // the street grey, and its own sky past the map's edge, nowhere black.
 TEST_F(PlayScreensGlTest, TheCampaignCityShowsItsGroundAndSky) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
     ASSERT_STREQ(city_view.current_city()->record()->name, "Munich");
     ASSERT_NE(city_view.current_scene()->sky_mesh, nullptr);
     // Looking further out over the map, so that the sky is in the picture.
@@ -194,12 +192,7 @@ TEST_F(PlayScreensGlTest, TheCampaignCityShowsItsGroundAndSky) {
     draw_frames();
     const std::vector<u32> px = read_back_buffer(W, H, "munich");
     const ground_probes::Counts n = ground_probes::probe(px, W, H, {{0, H - 40, W - 1, H}});
-    ASSERT_GT(n.street, 10);
-    ASSERT_GT(n.grass, 10);
-    EXPECT_GE(n.grey_street * 10, n.street * 9) << n.grey_street << " of " << n.street << " street probes grey";
-    EXPECT_GE(n.green_grass * 10, n.grass * 9) << n.green_grass << " of " << n.grass << " grass probes green";
-    EXPECT_GT(n.sky, 0);
-    EXPECT_EQ(n.black_sky, 0) << "of " << n.sky << " probes past the map's edge";
+    ground_probes::expect_ground_and_sky(n);
 }
 
 // Relative luminance of an sRGB colour, and the contrast ratio of two.
@@ -218,14 +211,7 @@ double contrast(u32 a, u32 b) {
 
 // The quit question of the in-game menu: its text reads clearly on its box.
 TEST_F(PlayScreensGlTest, TheMessageBoxTextReadsOnItsBox) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
     option_menu.open();
     option_menu.quit_popup.show();
     draw_frames();

@@ -100,12 +100,7 @@ TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {
         {0, H - 40, W - 1, H},  // the strip
     };
     const ground_probes::Counts n = ground_probes::probe(px, W, H, covered);
-    ASSERT_GT(n.street, 10);
-    ASSERT_GT(n.grass, 10);
-    EXPECT_GE(n.grey_street * 10, n.street * 9) << n.grey_street << " of " << n.street << " street probes grey";
-    EXPECT_GE(n.green_grass * 10, n.grass * 9) << n.green_grass << " of " << n.grass << " grass probes green";
-    EXPECT_GT(n.sky, 0);
-    EXPECT_EQ(n.black_sky, 0) << "of " << n.sky << " probes past the map's edge";
+    ground_probes::expect_ground_and_sky(n);
 }
 
 }  // namespace
