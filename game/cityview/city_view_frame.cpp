@@ -22,9 +22,8 @@ u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
     if (cam_man->update()) view->set_camera(&cam_man->current);
     const bool following = camera_follow_unit(followed_unit, follow_distance, view->camera.pitch) != 0;
-    // The main menu, the campaign and sandbox selections, the credits and
-    // the demo screen keep the camera still while open, here once they exist.
-    if (input_enabled) {
+    // The front-end screens keep the player's camera still while open.
+    if (input_enabled && front_end_closed()) {
         view_rotate(this);
         if (!following) {
             view_zoom(this);

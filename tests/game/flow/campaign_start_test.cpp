@@ -31,6 +31,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/event_registry.h"
@@ -377,6 +378,25 @@ TEST_F(CampaignStartTest, NewGameKeepsItsClickAndTheListenerFollowsTheCamera) {
     EXPECT_NEAR(at.x, expected.x, 0.5f);
     EXPECT_NEAR(at.y, expected.y, 0.5f);
     EXPECT_NEAR(at.z, expected.z, 0.5f);
+}
+
+// The cursor at the screen's edge scrolls the city, but not under the title
+// menu or the campaign book.
+TEST_F(CampaignStartTest, TheTitleAndTheCampaignBookKeepTheCameraStill) {
+    finish_logo();
+    input_device.x = 0;
+    input_device.y = 300;
+    auto scrolls = [] {
+        city_view.cam_man->progress = 1.0f;
+        city_view.process_input();
+        return city_view.cam_man->progress != 1.0f;
+    };
+    EXPECT_FALSE(scrolls()) << "under the title menu";
+    main_menu.hide();
+    select_campaign_panel.open();
+    EXPECT_FALSE(scrolls()) << "under the campaign book";
+    select_campaign_panel.hide();
+    EXPECT_TRUE(scrolls()) << "in the city";
 }
 
 TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) {
