@@ -87,8 +87,7 @@ void CityView::init() {
     previous_mode = CITY_MODE_SELECT;
     room_type_shown = kDefaultRoomType;
     // The tools' starting values (placement, terrain brushes, emitters,
-    // building meshes, street lights, curves) are set here once those
-    // modes exist.
+    // building meshes, street lights, curves) are set here once those modes exist.
 }
 
 void CityView::deinit() {
@@ -286,7 +285,6 @@ Firm* CityView::current_firm() {
 
 SceneGroup* CityView::room_group(i16 room) {
     (void)room;
-    // The room's group, else the shown floor's group, here once rooms and
-    // floors exist.
+    // The room's group, else the shown floor's group, here once rooms and floors exist.
     return nullptr;
 }

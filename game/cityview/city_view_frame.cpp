@@ -38,16 +38,14 @@ u8 CityView::process_input() {
     if (!text_box_focus && !text_box_multi_focus && !shortcuts_locked()) process_shortcuts();
     if (picking_blocked || contest_pending || !input_enabled) return 0;
     // The placement cursor is updated and the handler of the current
-    // interaction mode runs here, with in_dispatch set while it runs, once
-    // the modes' handlers exist.
+    // interaction mode runs here, with in_dispatch set while it runs, once the modes' handlers exist.
     return 0;
 }
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
     // The visitors, the city array's hook, the firms (FirmArray::process),
-    // the walkers and the street and traffic lights come first here once
-    // each exists; then the messages and the particles of the view's scene.
+    // the walkers and the street and traffic lights come first here once each exists; then the messages and the particles of the view's scene.
     message_tick.process();
     particle_manager.display(view);
     // Every city's road network and junctions follow here once they exist.

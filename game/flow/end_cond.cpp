@@ -181,8 +181,7 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
     case 3:
     case 4:
         // The player's company's firm ratings, star chefs, revenue and
-        // profit, weighted by the "REPOGOAL" operators, here once the
-        // companies exist; without companies there is nothing to measure.
+        // profit, weighted by the "REPOGOAL" operators, here once the companies exist; without companies there is nothing to measure.
         (void)weighted;
         return 0.0f;
     case 5: {
@@ -210,8 +209,7 @@ void Game::next_month() {
     reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
     // A running tutorial lesson also holds the check here once lessons exist.
     if (!front_end_screen_up(true)) check_end_conditions(0);
-    // Outside campaigns the random-customer system plans the month here once
-    // random customers exist.
+    // Outside campaigns the random-customer system plans the month here once random customers exist.
 }
 
 void Game::check_end_conditions(i8 force) {

@@ -73,8 +73,7 @@ void GameClock::process(u32 tick_ms, bool city_view) {
 
 void GameClock::change_day() {
     const i16 n = days_to_advance();
-    // The firms, franchises and companies take the whole count here once the
-    // business arrays exist.
+    // The firms, franchises and companies take the whole count here once the business arrays exist.
     for (i16 i = 0; i < n; ++i) next_day();
     message_tick.mark_expire(MESSAGE_PERIOD);
 }
@@ -115,11 +114,9 @@ void GameClock::next_month() {
     month_slot6 = (month_slot6 + 1) % 6;
     month_slot = (month_slot + 1) % 12;
     game.next_month();
-    // The firms, franchises and companies take their monthly step here once
-    // the business arrays exist.
+    // The firms, franchises and companies take their monthly step here once the business arrays exist.
     economy_index.next_month();
-    // The food menus and the visitors take theirs here once the business and
-    // city arrays exist.
+    // The food menus and the visitors take theirs here once the business and city arrays exist.
     // Unless the game is over or a lesson runs, the end-of-month report opens
     // here once the report panels exist; in a campaign scenario the monthly
     // progress screen follows it (a won or lost screen of this month change
@@ -139,8 +136,7 @@ void GameClock::next_year() {
     ++years_passed;
     year_slot30 = (year_slot30 + 1) % 30;
     year_slot = (year_slot + 1) % 10;
-    // The firms, franchises and companies take their yearly step here once
-    // the business arrays exist.
+    // The firms, franchises and companies take their yearly step here once the business arrays exist.
 }
 
 bool GameClock::skip_to_opening() {

@@ -169,8 +169,7 @@ bool MainMenu::start_campaign(i32 difficulty) {
     game.scenario_number = 1;
     game.retry_count = i16(difficulty);
     if (!game.start_campaign()) return false;
-    // The player's company gets "GROUP" CASHRPG as its cash here once the
-    // companies exist.
+    // The player's company gets "GROUP" CASHRPG as its cash here once the companies exist.
     game.create_residents();
     return true;
 }
