@@ -15,6 +15,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/video_config.h"
 #include "platform/files.h"
+#include "platform/pointer_hold.h"
 #include "platform/process.h"
 #include "platform/video.h"
 #include "platform/win32.h"
@@ -102,6 +103,8 @@ int start_game(HINSTANCE instance) {
     // The game's start-up runs the main loop; without a game installed the
     // loop runs here on its own.
     if (!tick_hooks || !tick_hooks->run_game()) sys.run(0);
+    // The pointer is free while the game shuts down and after.
+    plat::release_pointer_for_exit();
     sys.shutdown();
     if (heap_marker && heap_log) {
         std::fclose(heap_log);

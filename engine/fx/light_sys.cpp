@@ -19,6 +19,7 @@
 #include "engine/fx/billboard.h"
 #include "engine/fx/tokenizer.h"
 #include "engine/model/actor.h"
+#include "engine/model/actor_body.h"
 #include "engine/physics/actor_shapes.h"
 #include "engine/app/world_object.h"
 #include "engine/scene/plane.h"
@@ -26,7 +27,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "platform/vmath.h"
 
@@ -164,13 +165,7 @@ bool mesh_hit(Plane* mesh, const Segment* a, const Segment* b) {
 bool shape_blocks(const Actor& actor, const Segment& segment) {
     if (actor.shape.kind == SHAPE_NONE) return true;
     D3DMATRIX world, inverse;
-    if (TransformNode* frame = actor_model_frame(actor)) {
-        frame->update_world(1);
-        world = frame->world;
-    } else {
-        D3DXMatrixIdentity(&world);
-    }
-    if (!matrix_inverse(&inverse, &world)) return false;
+    if (!matrix_inverse(&inverse, actor_model_world(&world, actor))) return false;
     D3DVECTOR from, to;
     point_transform(&from, &segment.start, &inverse);
     point_transform(&to, &segment.end, &inverse);

@@ -15,7 +15,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "platform/d3dx9math.h"
 
@@ -102,7 +102,7 @@ void ParticleEventSequence::birth_model(ParticleSequenceState& state, i32 n, con
     actor.set_position(p.world_position);
     if (Plane* mesh = actor.mesh) {
         actor.set_color_override(1, ColorBGRA{255, 255, 255, kOverrideAlpha});
-        actor.set_scale(p.size);
+        actor.set_scale_z(p.size);
         mesh->color = p.colour();
         for (i32 m = 0; m < mesh->material_count; ++m)
             dress_material(mesh->materials[m], frame.source_blend, frame.dest_blend);

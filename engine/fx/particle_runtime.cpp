@@ -97,7 +97,7 @@ bool Particle::update(float dt, const D3DVECTOR& origin, const D3DVECTOR& moveme
     // A model that has faded out is left alone.
     if (model && !(alpha_rate < 0.0f && alpha == 0)) {
         model->set_position(world_position);
-        if (size_rate != 0.0f && model->mesh) model->set_scale(size);
+        if (size_rate != 0.0f && model->mesh) model->set_scale_z(size);
         if (model->mesh && colour_word(*this) != before) model->mesh->color = colour();
     }
     return true;

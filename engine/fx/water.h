@@ -7,7 +7,7 @@
 // surfaces by 1-based index and the shared reflection targets.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class Plane;
 class SceneGroup;

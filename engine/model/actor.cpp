@@ -225,9 +225,16 @@ void Actor::get_angles(float* h, float* p, float* r) const {
 
 void Actor::set_scale(float s) {
     scale = s;
-    if (is_unit_scale(s)) {
+    place_scale_node(s, s);
+}
+
+void Actor::set_scale_z(float s) { place_scale_node(scale, s); }
+
+void Actor::place_scale_node(float s, float z) {
+    if (is_unit_scale(s) && is_unit_scale(z)) {
         if (!scale_node) return;
-        scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
+        scale_node->local._11 = scale_node->local._22 = s;
+        scale_node->local._33 = z;
         if (TransformNode* above = scale_node->parent) {
             move_children(scale_node, above);
             scale_node->set_parent(nullptr);
@@ -237,7 +244,8 @@ void Actor::set_scale(float s) {
         return;
     }
     if (!scale_node) scale_node = new_actor_node(this);
-    scale_node->local._11 = scale_node->local._22 = scale_node->local._33 = s;
+    scale_node->local._11 = scale_node->local._22 = s;
+    scale_node->local._33 = z;
     scale_node->touch();
     if (scale_node->parent && scale_node->parent != node) {
         move_children(scale_node, scale_node->parent);

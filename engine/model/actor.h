@@ -10,7 +10,7 @@
 #include "engine/base/types.h"
 #include "engine/physics/collision_shape.h"
 #include "engine/scene/colour.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/d3d9types.h"
 
 class ActorDef;
@@ -73,6 +73,9 @@ public:
     float get_roll() const { return roll; }
     void get_angles(float* h, float* p, float* r) const;
     void set_scale(float s);
+    // Stretches the actor along its own z axis only (x and y keep the
+    // uniform scale), through the same scale node.
+    void set_scale_z(float s);
     // The bounding sphere as centre x, y, z and radius.
     void get_world_point(float out[4], bool in_world) const;
     // The bounding box; in the world only its two corners are carried over.
@@ -280,6 +283,9 @@ public:
 private:
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
+    // The scale node's diagonal (s, s, z); out of the chain while both are
+    // within the unit tolerance.
+    void place_scale_node(float s, float z);
     void placement_matrix(D3DMATRIX* out) const;
     // False for a bone the actor does not have; a body of parts inserts its
     // override chains on first use. Resets the pose.

@@ -21,7 +21,7 @@
 #include "engine/model/sprite_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 
 namespace {
@@ -83,8 +83,9 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
         }
     }
 
-    // A name the model's script does not know switches the texture animation off.
-    const i32 started = clock_now();
+    // A name the model's script does not know switches the texture animation
+    // off. Texture effects run on the game clock whatever the actor's own.
+    const i32 started = i32(sys.game_time_ms);
     if (!multi_part) {
         start_texture_animation(mesh, def, name, started);
     } else {

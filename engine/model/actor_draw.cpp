@@ -19,7 +19,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "platform/vmath.h"
 

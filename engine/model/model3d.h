@@ -6,7 +6,7 @@
 // A model on disk is a family of files sharing a base name: the main file,
 // "#2".."#5" detail levels, a "#S" shadow mesh and a "#V" shadow volume.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/d3d9types.h"
 
 class BoneTree;

@@ -23,7 +23,7 @@
 #include "engine/scene/mesh_in.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/vmath.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // on quads that stand beside it.
 #include "engine/model/sky_box.h"
 
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/vmath.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // meshes laid side by side as tiles join. Queries in world coordinates run
 // over an array of instances, usually the global `mesh_instances`.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class PathMesh;
 class WayPointList;

@@ -6,7 +6,7 @@
 
 #include "engine/base/height_grid.h"
 #include "engine/nav/path_mesh.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/vmath.h"
 
 namespace {

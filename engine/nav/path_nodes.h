@@ -13,7 +13,7 @@
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 #include "engine/nav/block_array.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class File;
 class FileMem;

@@ -1,26 +1,17 @@
 #include "engine/physics/actor_shapes.h"
 
-#include "engine/model/actor.h"
 #include "engine/physics/overlap.h"
 #include "engine/physics/sweep.h"
-#include "engine/scene/transform_node.h"
 #include "platform/vmath.h"
 
 namespace {
 
-// An actor with its world matrix brought up to date.
+// An actor of a pair test with its world matrix.
 struct Placed {
     const ShapedActor* actor;
-    D3DMATRIX world;
+    const D3DMATRIX& world;
 
-    explicit Placed(const ShapedActor& a) : actor(&a) {
-        if (a.root) {
-            a.root->update_world(1);
-            world = a.root->world;
-        } else {
-            D3DXMatrixIdentity(&world);
-        }
-    }
+    explicit Placed(const ShapedActor& a) : actor(&a), world(a.world) {}
     u8 kind() const { return actor->shape.kind; }
     const float* s() const { return actor->shape.s; }
     D3DVECTOR model_centre() const { return D3DVECTOR{s()[0], s()[1], s()[2]}; }
@@ -150,13 +141,6 @@ bool sweep_actor_shapes(float* t, const ShapedActor& a, const D3DVECTOR* va, con
     if (rank(a.shape.kind) <= rank(b.shape.kind)) return sweep_ordered(t, pa, *vec3_sub(&relative, va, vb), pb);
     return sweep_ordered(t, pb, *vec3_sub(&relative, vb, va), pa);
 }
-
-TransformNode* actor_model_frame(const Actor& actor) {
-    if (actor.scale_node && actor.node && actor.scale_node->parent == actor.node) return actor.scale_node;
-    return actor.node;
-}
-
-ShapedActor shaped_actor(const Actor& actor) { return ShapedActor{actor.shape, actor.scale, actor_model_frame(actor)}; }
 
 bool segment_meets_shape(const CollisionShape& shape, const D3DVECTOR& from, const D3DVECTOR& to) {
     const float* s = shape.s;

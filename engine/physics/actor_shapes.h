@@ -4,26 +4,21 @@
 // Spheres and cylinders are taken into the world (scaled by the actor's
 // uniform scale); a box stays in its actor's model coordinates and the other
 // shape is brought into them through the inverse of that actor's world matrix.
+// The physics code sees no scene: whoever hands it an actor brings the
+// actor's world matrix up to date first (see engine/model/actor_body.h).
 #include "engine/physics/collision_shape.h"
 #include "engine/physics/shapes.h"
 
-class Actor;
-class TransformNode;
+inline constexpr D3DMATRIX kIdentityMatrix{{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 // What the pair tests read of an actor: its shape, its uniform scale and the
-// node whose world matrix carries its model coordinates into the world (an
-// actor without a node stands at the origin unturned).
+// world matrix that carries its model coordinates into the world (an actor
+// without a node stands at the origin unturned).
 struct ShapedActor {
-    CollisionShape shape;
-    float scale;
-    TransformNode* root;
+    CollisionShape shape{};
+    float scale = 0;
+    D3DMATRIX world = kIdentityMatrix;
 };
-
-// The node whose world matrix carries the actor's model coordinates into
-// the world, scale included: its scale node while that hangs under the root
-// node, else the root node.
-TransformNode* actor_model_frame(const Actor& actor);
-ShapedActor shaped_actor(const Actor& actor);
 
 // Shapes of no kind, of an unknown kind or of a zero scale meet nothing.
 bool actor_shapes_meet(const ShapedActor& a, const ShapedActor& b);

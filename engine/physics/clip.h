@@ -5,7 +5,7 @@
 // pairs; a point on a bound is inside. An empty rectangle or box (min above
 // max) and non-finite input meet nothing.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 // 8 x < xmin, 4 x > xmax, 2 y < ymin, 1 y > ymax; 0 inside.
 enum : i32 { OUT2_ABOVE = 1, OUT2_BELOW = 2, OUT2_RIGHT = 4, OUT2_LEFT = 8 };

@@ -12,8 +12,8 @@
 class PathMesh;
 class PhysicsWorld;
 
-// What the physics code needs of an actor; `ActorBody` (actor_body.h) is the
-// one for the engine's actors.
+// What the physics code needs of an actor; `ActorBody`
+// (engine/model/actor_body.h) is the one for the engine's actors.
 class BodyActor {
 public:
     virtual ~BodyActor() = default;

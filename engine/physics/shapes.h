@@ -11,7 +11,7 @@
 // overlap.h.
 #include <cmath>
 
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 // (a, b, c, d): a point is on the plane where a x + b y + c z + d = 0 and in
 // front of it where the value is positive. Not necessarily normalised.

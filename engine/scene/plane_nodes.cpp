@@ -1,7 +1,7 @@
 // The mesh's node arrays and the per-bone scale, offset and rotation that
 // work by splitting each bone into scale node, bone and unscale node.
 #include "engine/scene/plane.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 void Plane::delete_bone_nodes(TransformNode* bones, TransformNode* scales, TransformNode* unscales, i32 count) {
     for (i32 i = 0; i < count; i++) {

@@ -4,7 +4,7 @@
 #include "engine/base/mem.h"
 #include "engine/device/vertex_format.h"
 #include "engine/scene/plane.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/vmath.h"
 
 namespace {

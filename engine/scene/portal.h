@@ -6,7 +6,7 @@
 // planes cut by the chain of portals it is seen through. Nothing in the game
 // makes a portal.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class SceneGroup;
 class View;

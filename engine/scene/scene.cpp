@@ -227,8 +227,7 @@ void Scene::lights_on_level(i32 unused, i32 level) {
     (void)unused;
     (void)level;
     // Lights are remembered and switched off, then the enabled ones (and, at
-    // level 0 or above the receiver level, the others) switched on here once
-    // scene lights exist.
+    // level 0 or above the receiver level, the others) switched on here once scene lights exist.
 }
 
 // ---- actors -----------------------------------------------------------------

@@ -6,7 +6,7 @@
 // their owners and set up and torn down through reset/init/clear/free.
 #include "engine/base/types.h"
 #include "engine/scene/plane.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class Actor;
 class Billboard;

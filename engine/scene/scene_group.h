@@ -5,7 +5,7 @@
 // scene's spatial index is built over the group boxes.
 #include "engine/base/types.h"
 #include "engine/scene/colour.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class Actor;
 class Plane;

@@ -3,7 +3,7 @@
 // one scene live in one array of 2n - 1 nodes for n groups; the root is the
 // first. Each group's index_node points to its leaf.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class SceneGroup;
 

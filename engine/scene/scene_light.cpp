@@ -11,7 +11,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/base/types.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/colour.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/d3d9types.h"
 #include "platform/d3dx9math.h"
 

@@ -10,7 +10,7 @@
 // count, then the wall records of that version (332, 316 or 315 bytes).
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class File;
 class FileMem;

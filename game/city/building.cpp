@@ -23,6 +23,28 @@ float key_float(const char* section, const char* key) {
     return float(std::atof(game_play_text_or_fatal(section, key)));
 }
 
+// The money rules' keys, read the first time a rule is used and kept for as
+// long as the game-play table stays the one they came from.
+struct MoneyKeys {
+    float land_per_unit = 0, per_unit1 = 0, per_unit2 = 0, view_mult = 0, maintain = 0;
+    u32 generation = 0;
+    bool read = false;
+};
+
+const MoneyKeys& money_keys() {
+    static MoneyKeys keys;
+    if (!keys.read || keys.generation != game_play_res.generation) {
+        keys.land_per_unit = key_float("LANDCOST", "perUnit");
+        keys.per_unit1 = key_float("BUILCOST", "perUnit1");
+        keys.per_unit2 = key_float("BUILCOST", "perUnit2");
+        keys.view_mult = key_float("BUILCOST", "VIEWMULT");
+        keys.maintain = key_float("MAINTAIN", "MAINCON1");
+        keys.generation = game_play_res.generation;
+        keys.read = true;
+    }
+    return keys;
+}
+
 // The cost factor of a firm type.
 float firm_cost_factor(i32 firm_type) {
     // FirmRes::get_info (firm type)'s cost factor here once the firm table exists.
@@ -41,20 +63,20 @@ constexpr i32 kGlowPart = 10;
 // ---- money rules -------------------------------------------------------------------
 
 float building_land_price(const City& city, i32 cells_wide, i32 cells_high, float land_value, i32 view_rating) {
-    const float per_unit = key_float("LANDCOST", "perUnit"), view_mult = key_float("BUILCOST", "VIEWMULT");
-    return (float(cells_wide) * land_value * float(cells_high) * per_unit + float(view_rating) * view_mult) *
+    const MoneyKeys& k = money_keys();
+    return (float(cells_wide) * land_value * float(cells_high) * k.land_per_unit + float(view_rating) * k.view_mult) *
            city.record()->land_price_factor;
 }
 
 float building_construction_cost(i32 storeys, i32 width, i32 height, i32 firm_type, i32 view_rating) {
+    const MoneyKeys& k = money_keys();
     const float upper = float(storeys < 1 ? 0 : storeys - 1);
-    return (upper * key_float("BUILCOST", "perUnit2") + key_float("BUILCOST", "perUnit1")) * float(width) *
-               float(height) * firm_cost_factor(firm_type) +
-           float(view_rating) * key_float("BUILCOST", "VIEWMULT");
+    return (upper * k.per_unit2 + k.per_unit1) * float(width) * float(height) * firm_cost_factor(firm_type) +
+           float(view_rating) * k.view_mult;
 }
 
 float building_maintenance_cost(i32 storeys, i32 width, i32 height, i32 firm_type) {
-    return float(width * height * storeys) * key_float("MAINTAIN", "MAINCON1") * firm_cost_factor(firm_type);
+    return float(width * height * storeys) * money_keys().maintain * firm_cost_factor(firm_type);
 }
 
 u8 night_glow(i32 minute) {

@@ -11,7 +11,7 @@
 #include "engine/base/misc.h"
 #include "engine/fx/light_sys.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"

@@ -32,8 +32,7 @@ i32 CityArray::add_city(i16 width, i16 height, i16 city_record, File* city_file)
         city->id = i16(id);
         // The road network takes the city id here once it exists.
         city->build_map_scene(-1);
-        // The city file is read with the load flags -4116 here once the city
-        // map file exists.
+        // The city file is read with the load flags -4116 here once the city map file exists.
         (void)city_file;
     } else {
         city->init_with_size(width, height, city_record);
@@ -63,8 +62,7 @@ i32 CityArray::add_city_by_name(const char* name, Missing missing) {
 i32 CityArray::add_city_for_record(i16 city_record) {
     char file_name[CityRecord::kNameLen + 8];
     std::snprintf(file_name, sizeof file_name, "%s.MAP", city_res.get(city_record)->name);
-    // The city file list is searched for file_name here once the city map
-    // file exists; a city is added only for a file found there.
+    // The city file list is searched for file_name here once the city map file exists; a city is added only for a file found there.
     (void)file_name;
     return 0;
 }

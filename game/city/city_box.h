@@ -3,7 +3,7 @@
 // and the city view's editing tools. Each city keeps the ids of its boxes in
 // its list of city boxes, which `City::find_city_box` searches.
 #include "engine/base/dyn_array.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class CityBox {
 public:

@@ -163,8 +163,7 @@ void City::load_content() {
                 }
                 break;
             // Firms (with their layout, script and name), place buildings
-            // with their places, and street lights are made here once
-            // firms, places and the street lights exist.
+            // with their places, and street lights are made here once firms, places and the street lights exist.
             default: break;
             }
         }

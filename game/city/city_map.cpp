@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -47,13 +48,27 @@ bool open_map_text(ResLX& res, const char* container, const char* entry, FileTxt
 
 namespace {
 
+D3DVECTOR centre_of(const Box3& b) {
+    return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2};
+}
+
+bool is_finite(const D3DVECTOR& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The number reader takes "nan" and "inf"; a sector whose centre is not a
+// finite point cannot be placed in the sector tree, so it is left out.
 struct NodeAdder : MapTextHandler {
-    explicit NodeAdder(CityMap* map_) : map(map_) {}
+    NodeAdder(CityMap* map_, const char* file_) : map(map_), file(file_) {}
     void on_node(const MapNode& node) override {
+        if (!is_finite(centre_of(node.box))) {
+            error.message("%s: the sector \"%s\" has a centre that is not a finite number; it is left out.", file,
+                          node.name);
+            return;
+        }
         const i32 i = map->add_sectors(1);
         map->sector(i)->init(node.name, node.box, node.origin_x, node.origin_y);
     }
     CityMap* map;
+    const char* file;
 };
 
 bool boxes_meet(const Box3& a, const Box3& b) {
@@ -66,10 +81,6 @@ bool box_holds(const Box3& b, const D3DVECTOR& p) {
 }
 
 float component(const D3DVECTOR& v, i32 axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-
-D3DVECTOR centre_of(const Box3& b) {
-    return {(b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2, (b.min.z + b.max.z) / 2};
-}
 
 }  // namespace
 
@@ -151,7 +162,9 @@ void CityMap::read_world_file() {
     FileTxt text;
     char entry[48];
     std::snprintf(entry, sizeof entry, "%s.wor", name);
-    NodeAdder adder(this);
+    char file[sizeof path + sizeof entry + 2];
+    std::snprintf(file, sizeof file, "%s\\%s", path, entry);
+    NodeAdder adder(this, file);
     if (open_map_text(res, path, entry, &text)) ::read_world_file(text, cell_size, &bounds, adder);
     text.close();
     res.close();
@@ -197,7 +210,9 @@ void CityMap::drop_tree() {
     const i32 nodes = 2 * sector_count - 1;
     for (i32 i = 0; i < nodes; ++i) tree[i].~SectorTreeNode();
     MEM_DEL(tree);
+    MEM_DEL(query_stack);
     tree = nullptr;
+    query_stack = nullptr;
 }
 
 void CityMap::build_tree() {
@@ -207,6 +222,7 @@ void CityMap::build_tree() {
     std::memcpy(work, sectors, size_t(n) * sizeof(CityMapSector*));
     tree = static_cast<SectorTreeNode*>(MEM_ALLOC(i32(sizeof(SectorTreeNode)) * (2 * n - 1)));
     for (i32 i = 0; i < 2 * n - 1; ++i) new (&tree[i]) SectorTreeNode();
+    query_stack = static_cast<SectorTreeNode**>(MEM_ALLOC(n * i32(sizeof(SectorTreeNode*))));
     SectorTreeNode* next_free = tree;
     build_tree_node(work, 0, n, &next_free);
     MEM_DEL(work);
@@ -246,7 +262,10 @@ SectorTreeNode* CityMap::build_tree_node(CityMapSector** work, i32 start, i32 en
                 std::swap(work[front], work[last]);
             }
         }
-        split = front;
+        // Centres equal along the axis (or one far off the rest) can leave
+        // a half empty; the middle index keeps both halves filled, so the
+        // tree stays within its 2n - 1 nodes.
+        split = front > start && front < end ? front : (start + end) / 2;
     }
     node->first = build_tree_node(work, start, split, next_free);
     node->second = build_tree_node(work, split, end, next_free);
@@ -261,16 +280,18 @@ CityMapSector** CityMap::query_sectors(const Box3& query, i32* count) {
         *count = 0;
         return nullptr;
     }
-    // Depth first, first children before second: at most 2n - 1 nodes wait.
-    SectorTreeNode* stack[64];
+    // Depth first, first children before second. Each node popped pushes at
+    // most two, so no more than one per level plus one wait: the stack of
+    // n entries that the tree was built with holds them whatever its depth.
+    SectorTreeNode** stack = query_stack;
     i32 depth = 0;
     stack[depth++] = tree;
     while (depth > 0) {
         SectorTreeNode* node = stack[--depth];
         if (!boxes_meet(node->box, query)) continue;
         if (node->sector) query_buffer[query_count++] = node->sector;
-        if (node->second && depth < 64) stack[depth++] = node->second;
-        if (node->first && depth < 64) stack[depth++] = node->first;
+        if (node->second) stack[depth++] = node->second;
+        if (node->first) stack[depth++] = node->first;
     }
     *count = query_count;
     return query_buffer;

@@ -5,7 +5,7 @@
 // Scene, loads each sector (scene groups, ground, lights, map items) and
 // answers point queries through a bounding-box tree over the sectors.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class CityMap;
 class FileTxt;
@@ -140,6 +140,7 @@ public:
     i32 sector_count = 0, sector_capacity = 0;
     CityMapSector** sectors = nullptr;
     SectorTreeNode* tree = nullptr;
+    SectorTreeNode** query_stack = nullptr;  // sector_count entries, made with the tree
     CityMapSector** query_buffer = nullptr;
     i16 cell_size = -1;
 

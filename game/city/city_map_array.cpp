@@ -6,7 +6,10 @@
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
+#include "engine/fx/light_sys.h"
+#include "engine/scene/scene.h"
 #include "game/city/city_map.h"
+#include "game/flow/game_clock.h"
 
 CityMapArray::CityMapArray() { maps.init(sizeof(CityMap*), kGrowStep, 0, 0); }
 
@@ -33,9 +36,11 @@ void CityMapArray::remove(i32 i) {
 }
 
 void CityMapArray::leave_current() {
-    // The light system and the sky of the map are released here once the
-    // light system exists; the scene goes with them.
-    if (current) current->release_scene();
+    // The light system lets go of the map's scene; its sky goes with it.
+    if (current) {
+        light_sys.clear(current->scene);
+        current->release_scene();
+    }
     current = nullptr;
     current_index = 0;
 }
@@ -48,9 +53,8 @@ void CityMapArray::set_current(i32 i) {
     current_index = i;
     current = map;
     map->build_scene();
-    // The light system loads the map's lights by its name and the sky is set
-    // from the light system's sky name (CityMap::set_sky) here once the
-    // light system exists.
+    light_sys.load(map->name, map->scene, nullptr, game_clock.minute);
+    map->set_sky(light_sys.sky_model(), map->scene);
 }
 
 i32 CityMapArray::find(const char* map_name) const {

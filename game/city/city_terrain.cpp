@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "game/city/city.h"
 
 namespace {

@@ -11,7 +11,7 @@
 // its last character dropped (names end in ';'); angles given with the keys
 // "HD", "VD" or "RD" are degrees, any other key marks radians.
 #include "engine/base/types.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class FileTxt;
 

@@ -6,7 +6,7 @@
 // without casts; an occupier's position is the centre of its footprint and
 // its first angle (angle_x) its heading.
 #include "engine/app/world_object.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 class File;
 

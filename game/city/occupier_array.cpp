@@ -71,8 +71,7 @@ void OccupierArray::remove(i32 id) {
         c->free_road_cells(id);
     } else if (c && o->type >= Occupier::PLACE_BUILDING && o->type <= Occupier::EMPTY_SPACE) {
         // A place building's actor goes through the city view, and its cells
-        // are freed when its place record says it occupies cells, here once
-        // place buildings exist.
+        // are freed when its place record says it occupies cells, here once place buildings exist.
         if (Building* b = o->as_building()) b->delete_upgrade_actors();
         // A firm's opinions go, and its id leaves the firm list, list 3 and
         // its company's list, here once firms exist.

@@ -14,7 +14,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
@@ -74,8 +74,7 @@ i32 BaseView::camera_follow_unit(i32 unit_id, float distance, float pitch) {
     follow_distance = distance;
     (void)pitch;
     // The unit is looked up in the unit array, the shown floor switched to
-    // its floor and the camera set on its body actor, 36 units up, here once
-    // units exist; until then no id names a unit.
+    // its floor and the camera set on its body actor, 36 units up, here once units exist; until then no id names a unit.
     followed_unit = 0;
     return 0;
 }
@@ -207,8 +206,7 @@ void BaseView::delete_actor(Actor* actor) {
             break;
         }
         case OWNER_PLACE_BUILDING:
-            // The place building's actor id is cleared here once place
-            // buildings exist.
+            // The place building's actor id is cleared here once place buildings exist.
             break;
         case OWNER_CAR:
             // The car's body actor id, and its signals' ids (kinds 29 to 37),

@@ -8,16 +8,18 @@
 #include <new>
 
 #include "engine/app/config.h"
+#include "engine/app/sys_frame_regulator.h"
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/base/mem.h"
-#include "engine/base/misc.h"
 #include "engine/model/actor.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/city/decor.h"
+#include "game/city/occupier.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 
@@ -60,14 +62,46 @@ void CameraEyeTarget::to_params(CameraParams* out) const {
     out->ortho_scale = ortho_scale;
 }
 
+namespace {
+
+// The id a fade node keeps of an actor's owner; the node finds the owner's
+// actors again by it, so a node never holds on to an actor that may be
+// deleted while it is faded.
+i32 fade_owner_id(const Actor& actor) {
+    switch (actor.owner->kind) {
+    case OWNER_BUILDING:
+    case OWNER_PLACE_BUILDING: return static_cast<const Occupier*>(actor.owner)->id;
+    case OWNER_DECOR: return static_cast<const Decor*>(actor.owner)->id;
+    default: return 0;
+    }
+}
+
+// Whether the world actor list still holds this actor, without reading it.
+bool world_list_holds(const Actor* actor) {
+    if (!BaseView::actors || !actor) return false;
+    for (i32 k = BaseView::actors->count(); k >= 1; --k)
+        if (BaseView::actors->get(k) == actor) return true;
+    return false;
+}
+
+}  // namespace
+
 Actor** CamFadeNode::actors(i32* count) const {
     static Actor* found[Actor::kMaxParts];
     *count = 0;
-    if (!CamMan::is_fadeable_kind(owner_kind)) return found;
-    // The actor of the current city's place building or decor with owner_id
-    // is looked up here once place buildings and decor exist; until then the
-    // node's own actor, while the world actor list still holds it.
-    if (BaseView::actors && actor && BaseView::actors->get(actor->list_index) == actor) found[(*count)++] = actor;
+    switch (owner_kind) {
+    case OWNER_DECOR: {
+        const Decor* decor = decor_array.get(owner_id);
+        if (Actor* a = decor && BaseView::actors ? BaseView::actors->get(decor->actor_index) : nullptr)
+            found[(*count)++] = a;
+        break;
+    }
+    case OWNER_PLACE_BUILDING:
+        // The actor of the current city's place building with owner_id is looked up here once place buildings exist.
+        if (world_list_holds(actor)) found[(*count)++] = actor;
+        break;
+    default: break;
+    }
     return found;
 }
 
@@ -79,6 +113,11 @@ void CamMan::init() {
 }
 
 void CamMan::deinit() { clear_faded(); }
+
+void CamMan::forget_faded() {
+    clear_faded();
+    faded = new (MEM_ALLOC_ZERO(sizeof(CamFadeNode))) CamFadeNode{};
+}
 
 void CamMan::clear_faded() {
     CamFadeNode* node = faded;
@@ -106,7 +145,7 @@ void CamMan::set_target(const CameraParams& current_camera, const CameraParams& 
     current = from;
     to = target;
     progress = 0.0f;
-    start_time = misc.get_time_ms();
+    start_time = frame_regulator.last;
 }
 
 float CamMan::lerp_angle(float f, float g, float x) {
@@ -146,7 +185,7 @@ float CamMan::progress_at(u32 t) const {
 i32 CamMan::update() {
     if (progress == 1.0f) return 0;
     if (sys.elapsed_ms > kMaxStepMs) start_time += sys.elapsed_ms - kMaxStepMs;
-    const u32 now = misc.get_time_ms();
+    const u32 now = frame_regulator.last;
     const u32 t = i32(now - start_time) > 0 ? now - start_time : 0;
     progress = duration == 0 && profile != PROFILE_CALLER ? 1.0f : progress_at(t);
 
@@ -183,9 +222,11 @@ void CamMan::unmark_all() {
 
 void CamMan::mark_faded(Actor* actor) {
     if (!actor->owner || !faded) return;
+    const i32 kind = actor->owner->kind;
+    const i32 id = fade_owner_id(*actor);
     CamFadeNode* last = faded;
     for (CamFadeNode* node = faded; node; node = node->next) {
-        if (node->next && node->actor == actor) {
+        if (node->next && node->owner_kind == kind && node->owner_id == id && (id != 0 || node->actor == actor)) {
             node->seen = 1;
             return;
         }
@@ -193,10 +234,8 @@ void CamMan::mark_faded(Actor* actor) {
     }
     last->actor = actor;
     last->seen = 1;
-    last->owner_kind = actor->owner->kind;
-    // The owner's own id (place building or decor id) is taken here once
-    // those owners exist.
-    last->owner_id = 0;
+    last->owner_kind = kind;
+    last->owner_id = id;
     CamFadeNode* tail = new (MEM_ALLOC_ZERO(sizeof(CamFadeNode))) CamFadeNode{};
     tail->prev = last;
     last->next = tail;

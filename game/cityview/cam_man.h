@@ -30,7 +30,9 @@ struct CameraEyeTarget {
 };
 static_assert(sizeof(CameraEyeTarget) == 40, "eye-and-target camera block layout");
 
-// One faded model; the list always ends in one empty node.
+// One faded model, found again by its owner's kind and id; the actor
+// pointer only tells apart owners without an id. The list always ends in one
+// empty node.
 struct CamFadeNode {
     Actor* actor;
     CamFadeNode* prev;
@@ -59,6 +61,9 @@ public:
     void init();
     void deinit();
     void clear_faded();
+    // Drops every faded node without touching an actor, for when the view's
+    // actors are deleted; the list keeps its empty node.
+    void forget_faded();
     void set_defaults();
     void set_target(const CameraParams& current_camera, const CameraParams& target);
     // 1 when it changed `current` this call, 0 while no move runs.
@@ -94,7 +99,7 @@ public:
     void* fn_slot = nullptr;           // handed to both caller functions
     i32 spare[2]{};
     float progress = 0;  // 1.0 while no move runs
-    u32 start_time = 0;
+    u32 start_time = 0;  // on the frame clock, like every frame-paced move
     i32 no_fading = 0;
     CamFadeNode* faded = nullptr;
     i32 faded_count = 0;

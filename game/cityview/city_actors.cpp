@@ -148,8 +148,7 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
         // given upgrade, and only an open restaurant lights up; both come
         // with the upgrade records and firms, here once they exist.
     }
-    // A place building walks its lit parts with its own delays here once
-    // place buildings exist.
+    // A place building walks its lit parts with its own delays here once place buildings exist.
 }
 
 void CityView::update_decor(City* city) {
@@ -163,8 +162,7 @@ void CityView::update_upgrades(City* city) {
     // For every building of the city (last first) and each of its upgrade
     // entries (last first) whose actor slot names no actor: the storey
     // (upgrade_storey), and when upgrade_shown, the actor of the upgrade's
-    // model (FirmUpgradeItemInfo::get_model) stored in the slot, here once
-    // the upgrade records exist.
+    // model (FirmUpgradeItemInfo::get_model) stored in the slot, here once the upgrade records exist.
 }
 
 void CityView::update_actors() {

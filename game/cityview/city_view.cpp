@@ -87,8 +87,7 @@ void CityView::init() {
     previous_mode = CITY_MODE_SELECT;
     room_type_shown = kDefaultRoomType;
     // The tools' starting values (placement, terrain brushes, emitters,
-    // building meshes, street lights, curves) are set here once those
-    // modes exist.
+    // building meshes, street lights, curves) are set here once those modes exist.
 }
 
 void CityView::deinit() {
@@ -164,6 +163,8 @@ void CityView::leave(bool force, bool unload) {
     else
         set_mode(CITY_MODE_DECOR);
     camera_follow_unit(0, kStopFollowDistance, kStopFollowPitch);
+    // The faded models go with the actors deleted below.
+    if (cam_man) cam_man->forget_faded();
     if (actors) {
         for (i32 k = actors->count(); k >= 1; --k)
             if (Actor* actor = actors->get(k)) actor->get_node()->set_parent(nullptr);
@@ -200,6 +201,11 @@ void CityView::change_city(i16 index) {
         Scene* old_scene = view ? view->scene : nullptr;
         if (old_city && old_city->has_new_terrain()) {
             light_sys.clear(old_scene);
+            load_lights(new_city);
+        } else if (!old_city && entered && new_city) {
+            // A view entered while the world was being rebuilt showed no
+            // city: the first one it shows takes its map's lights and sky,
+            // or it would stay under the default lights with no sky.
             load_lights(new_city);
         }
         if (old_city && old_scene) old_scene->clear_lights();
@@ -279,7 +285,6 @@ Firm* CityView::current_firm() {
 
 SceneGroup* CityView::room_group(i16 room) {
     (void)room;
-    // The room's group, else the shown floor's group, here once rooms and
-    // floors exist.
+    // The room's group, else the shown floor's group, here once rooms and floors exist.
     return nullptr;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/base/misc.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/occupier.h"

@@ -22,9 +22,8 @@ u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
     if (cam_man->update()) view->set_camera(&cam_man->current);
     const bool following = camera_follow_unit(followed_unit, follow_distance, view->camera.pitch) != 0;
-    // The main menu, the campaign and sandbox selections, the credits and
-    // the demo screen keep the camera still while open, here once they exist.
-    if (input_enabled) {
+    // The front-end screens keep the player's camera still while open.
+    if (input_enabled && front_end_closed()) {
         view_rotate(this);
         if (!following) {
             view_zoom(this);
@@ -39,16 +38,14 @@ u8 CityView::process_input() {
     if (!text_box_focus && !text_box_multi_focus && !shortcuts_locked()) process_shortcuts();
     if (picking_blocked || contest_pending || !input_enabled) return 0;
     // The placement cursor is updated and the handler of the current
-    // interaction mode runs here, with in_dispatch set while it runs, once
-    // the modes' handlers exist.
+    // interaction mode runs here, with in_dispatch set while it runs, once the modes' handlers exist.
     return 0;
 }
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
     // The visitors, the city array's hook, the firms (FirmArray::process),
-    // the walkers and the street and traffic lights come first here once
-    // each exists; then the messages and the particles of the view's scene.
+    // the walkers and the street and traffic lights come first here once each exists; then the messages and the particles of the view's scene.
     message_tick.process();
     particle_manager.display(view);
     // Every city's road network and junctions follow here once they exist.
@@ -79,10 +76,10 @@ void CityView::render() {
         if (!screen_effect) screen_effect = mem_new<ScreenGlow>();
         screen_effect->render();
     }
-    // The panels' four layers with their canvas flushes and 3D previews,
-    // the help system and the listener following the camera are drawn here
-    // once those exist. The title menu's passes are drawn over this frame
-    // by the game's frame (draw_front_end_frame).
+    // The panels' four layers with their canvas flushes and 3D previews and
+    // the help system are drawn here once those exist. The title menu's
+    // passes are drawn over this frame, and the listener then follows the
+    // camera, in the game's frame (draw_front_end_frame).
 }
 
 void CityView::pre_render() {

@@ -90,8 +90,6 @@ i32 CityView::process_shortcuts() {
     }
     // The developer keys (Shift+Alt+W the next serial, Shift+Alt+C cash,
     // Ctrl+Alt+E the upgrade list, Ctrl+Alt+A a mysterious item, Shift+Alt+V
-    // a forced win while the developer switch is on) are tested here once
-    // companies, the upgrade panel, mysterious items and the developer switch
-    // exist.
+    // a forced win while the developer switch is on) are tested here once companies, the upgrade panel, mysterious items and the developer switch exist.
     return key;
 }

@@ -65,8 +65,7 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         // The per-kind steps (the model records' last-use stamps of items,
         // units, walkers, places and upgrades; night lights of buildings
         // with upgrades and place buildings; car lights; the walker head on
-        // its bone; the street light's lamp) run here once those owners
-        // exist.
+        // its bone; the street light's lamp) run here once those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

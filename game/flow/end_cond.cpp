@@ -13,9 +13,8 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
-#include "interface/frontend/demo_screen.h"
-#include "interface/frontend/main_menu.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -182,8 +181,7 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
     case 3:
     case 4:
         // The player's company's firm ratings, star chefs, revenue and
-        // profit, weighted by the "REPOGOAL" operators, here once the
-        // companies exist; without companies there is nothing to measure.
+        // profit, weighted by the "REPOGOAL" operators, here once the companies exist; without companies there is nothing to measure.
         (void)weighted;
         return 0.0f;
     case 5: {
@@ -209,12 +207,9 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
 void Game::next_month() {
     std::memmove(&reputation_history[0], &reputation_history[1], sizeof(float) * (GAME_REPUTATION_MONTHS - 1));
     reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
-    // The campaign selection, the sandbox panel, the credits and a running
-    // tutorial lesson also hold the check here once they exist.
-    const bool front_end_up = (main_menu.opened && main_menu.visible) || demo_screen.open;
-    if (!front_end_up) check_end_conditions(0);
-    // Outside campaigns the random-customer system plans the month here once
-    // random customers exist.
+    // A running tutorial lesson also holds the check here once lessons exist.
+    if (!front_end_screen_up(true)) check_end_conditions(0);
+    // Outside campaigns the random-customer system plans the month here once random customers exist.
 }
 
 void Game::check_end_conditions(i8 force) {

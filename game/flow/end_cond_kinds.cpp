@@ -157,8 +157,7 @@ float EndCond::current_value(i32 month) const {
         // The player's company's figures (ratings, finance history, staff,
         // seats, customers), the opinion array's records and the star chef's
         // rank (pop_rank.chef_rank of the unit holding its staff record) and
-        // celebrity are measured here once companies, firms, units and
-        // opinions exist; until then there is nothing to measure.
+        // celebrity are measured here once companies, firms, units and opinions exist; until then there is nothing to measure.
         return 0.0f;
     }
 }

@@ -100,8 +100,7 @@ void Game::set_script_name(const char* name) {
 void Game::compile_script() {
     if (!script_name[0]) return;
     // The script text comes from the script archives and compiles into the
-    // statement tree, with its extracted dialogue texts beside it, here once
-    // the event-script compiler exists.
+    // statement tree, with its extracted dialogue texts beside it, here once the event-script compiler exists.
 }
 
 void Game::release_script() {
@@ -117,8 +116,7 @@ void Game::script_step() {
         script_changed = 0;
     }
     if (!compiled_script) compile_script();
-    // The root statement runs here with holder kind 4 in the city view once
-    // the event-script compiler exists.
+    // The root statement runs here with holder kind 4 in the city view once the event-script compiler exists.
 }
 
 void Game::add_animated_model(i32 mode, AnimDef* set) {

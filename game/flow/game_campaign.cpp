@@ -65,8 +65,7 @@ bool Game::start_campaign() {
     // The places named by the scenario are emptied and given their script
     // and contest file here once places exist; the restaurants take their
     // firm files once firms and firm files exist; the player's company gets
-    // the scenario's recipes with their ingredient amounts once recipes
-    // exist, and the recipe research is reset once it exists.
+    // the scenario's recipes with their ingredient amounts once recipes exist, and the recipe research is reset once it exists.
 
     const ScenarioList& views = s->lists[ScenarioInfo::FIRST_VIEW];
     for (i32 i = 1; i <= views.count; ++i) {
@@ -77,8 +76,7 @@ bool Game::start_campaign() {
             city_view.goto_city_by_name(target);
             city_view.reset_camera(false);
         } else if (equal_ignoring_case(v->key, "Place")) {
-            // The place of that name is shown in game mode 4 here once
-            // places exist.
+            // The place of that name is shown in game mode 4 here once places exist.
         } else if (equal_ignoring_case(v->key, "Restaurant")) {
             sys.set_game_mode(GAME_MODE_CITY, true);
             // The floor of the firm with that restaurant name is shown and
@@ -99,11 +97,9 @@ bool Game::start_campaign() {
     scenario_start_day = game_clock.day;
     // The random-customer system plans the scenario, and the player's
     // company takes a credit adjustment of 0 and the economy index as its
-    // campaign interest index, here once random customers and companies
-    // exist.
+    // campaign interest index, here once random customers and companies exist.
     bot_menu_bar.set_speed(1, false);
     // The player's firms' scenario counts of top ratings are cleared and the
-    // generated job candidates stamped -1440 minutes here once firms and
-    // staff exist.
+    // generated job candidates stamped -1440 minutes here once firms and staff exist.
     return true;
 }

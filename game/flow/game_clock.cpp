@@ -9,9 +9,9 @@
 #include "engine/fx/light_sys.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
-#include "interface/frontend/main_menu.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -73,8 +73,7 @@ void GameClock::process(u32 tick_ms, bool city_view) {
 
 void GameClock::change_day() {
     const i16 n = days_to_advance();
-    // The firms, franchises and companies take the whole count here once the
-    // business arrays exist.
+    // The firms, franchises and companies take the whole count here once the business arrays exist.
     for (i16 i = 0; i < n; ++i) next_day();
     message_tick.mark_expire(MESSAGE_PERIOD);
 }
@@ -115,19 +114,17 @@ void GameClock::next_month() {
     month_slot6 = (month_slot6 + 1) % 6;
     month_slot = (month_slot + 1) % 12;
     game.next_month();
-    // The firms, franchises and companies take their monthly step here once
-    // the business arrays exist.
+    // The firms, franchises and companies take their monthly step here once the business arrays exist.
     economy_index.next_month();
-    // The food menus and the visitors take theirs here once the business and
-    // city arrays exist.
+    // The food menus and the visitors take theirs here once the business and city arrays exist.
     // Unless the game is over or a lesson runs, the end-of-month report opens
     // here once the report panels exist; in a campaign scenario the monthly
     // progress screen follows it (a won or lost screen of this month change
     // stays, as the screen ignores a second showing).
     // The title menu keeps the game type and stage of a campaign left from
-    // the lost screen, but no campaign runs under it.
-    const bool title_up = main_menu.opened && main_menu.visible;
-    if (game.game_over == 0 && game.scenario_number != 0 && !title_up)
+    // the lost screen, but no campaign runs under it nor under the campaign
+    // selection.
+    if (game.game_over == 0 && game.scenario_number != 0 && !front_end_screen_up(true))
         win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
     message_tick.mark_generate(MESSAGE_MONTH);
     message_tick.mark_expire(MESSAGE_MONTH);
@@ -139,8 +136,7 @@ void GameClock::next_year() {
     ++years_passed;
     year_slot30 = (year_slot30 + 1) % 30;
     year_slot = (year_slot + 1) % 10;
-    // The firms, franchises and companies take their yearly step here once
-    // the business arrays exist.
+    // The firms, franchises and companies take their yearly step here once the business arrays exist.
 }
 
 bool GameClock::skip_to_opening() {

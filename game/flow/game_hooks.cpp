@@ -1,6 +1,7 @@
 #include "game/flow/game_hooks.h"
 
 #include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
@@ -65,6 +66,9 @@ void draw_front_end_frame() {
         canvas.render();
     else
         canvas.clear_batch();
+    // Last of the frame: finished sounds are released and the listener
+    // follows the camera the frame was drawn from.
+    if (sys.game_mode == GAME_MODE_CITY) sound_man.update_sound_cityview(city_view.view, city_view.current_city());
 }
 
 void GameHooks::draw_view(i32 mode) {
@@ -146,9 +150,12 @@ bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
 
 void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
 
-bool GameHooks::front_end_screen_open(bool with_main_menu) {
-    return demo_screen.open || (with_main_menu && title_menu_up());
+bool front_end_screen_up(bool with_main_menu) {
+    // The sandbox panel and the credits screen count here once they exist.
+    return demo_screen.open || select_campaign_panel.visible || (with_main_menu && title_menu_up());
 }
+
+bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_screen_up(with_main_menu); }
 
 i32 GameHooks::update_fade(u32 now) {
     screen_fade.update(now);

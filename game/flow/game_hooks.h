@@ -37,6 +37,11 @@ public:
 
 extern GameHooks game_hooks;
 
+// Whether a front-end screen is up over the game: the demo screen, the
+// campaign selection and, when asked, the title menu. Music, ambience and the
+// month-end checks hold while one is.
+bool front_end_screen_up(bool with_main_menu);
+
 // One frame of the front end without a 3D view: black, the screen fade, then
 // the title menu's passes, rendered from the interface batch.
 void draw_front_end_frame();

@@ -666,8 +666,7 @@ void Game::clear_world() {
     if (!world_ready) return;
     clear_test_scene();
     city_view.leave(true, false);
-    // The place view is left and the dialogue system cleared here once they
-    // exist.
+    // The place view is left and the dialogue system cleared here once they exist.
     free_end_conds();
     release_script();
     game_over = 0;

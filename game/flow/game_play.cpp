@@ -67,6 +67,7 @@ void GamePlay::load_file(const char* file_name) {
 }
 
 void GamePlay::parse_text(const char* text, i32 length) {
+    ++generation;
     GamePlaySection* current = nullptr;
     char line[GAME_PLAY_LINE_LEN + 1];
     i32 pos = 0;
@@ -128,6 +129,7 @@ GamePlayKey* GamePlay::find_key(GamePlaySection* section, const char* name) {
 }
 
 void GamePlay::free() {
+    ++generation;
     for (u16 s = 0; s < section_count; ++s) {
         GamePlaySection* section = sections[s];
         for (u16 k = 0; k < section->key_count; ++k) MEM_DEL(section->keys[k]);

@@ -55,6 +55,10 @@ public:
 
     GamePlaySection** sections = nullptr;
     u16 section_count = 0;
+    // Counts every change of the table, so that a caller keeping converted
+    // values knows when a new table (a new data set, a test's own) replaced
+    // the one it read.
+    u32 generation = 0;
 
 private:
     GamePlaySection* section_named(const char* name);

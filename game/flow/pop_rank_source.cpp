@@ -22,8 +22,7 @@ public:
     u8 chef_reputation(i32) const override { return 0; }
     const char* chef_line(i32, i32) const override { return nullptr; }
 
-    // The company recipe's existence, skill and notes here once company
-    // recipes exist.
+    // The company recipe's existence, skill and notes here once company recipes exist.
     bool recipe_exists(i32) const override { return false; }
     float recipe_skill(i32) const override { return 0.0f; }
     const char* recipe_line(i32, i32) const override { return nullptr; }

@@ -52,8 +52,7 @@ void read_beverage(BeverageInfo& b, const char* src) {
     }
     b.eating_value = i16(TableReader::int_field(src, kEatingValueAt, kSmallWidth));
     TableReader::trimmed_field(text, src, kEatingAt, kCodeWidth);
-    // eating_method_id (text) gives the method here once the eating methods
-    // exist; a blank or unknown name gives method 17 with value 2.
+    // eating_method_id (text) gives the method here once the eating methods exist; a blank or unknown name gives method 17 with value 2.
     b.eating_method = BeverRes::kDefaultEating;
     b.eating_value = BeverRes::kDefaultEatingValue;
 }

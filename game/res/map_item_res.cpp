@@ -165,8 +165,9 @@ void MapItemInfoFirm::read_properties(FileTxt& text) {
     owner = std::strcmp(v, "GROUP_PLAYER_RECNO") == 0 ? 1 : std::strcmp(v, "GROUP_AI_RECNO") == 0 ? 2 : 0;
     key(text);
     building = building_number(token(text));
-    // The firm type of the building's BUILDING record here once the firm table exists.
-    firm_type = 0;
+    // A record whose firm code the firm table does not know has no firm type.
+    const BuildingRecord* record = building ? building_res.get(building) : nullptr;
+    firm_type = record && record->firm_type > 0 ? u8(record->firm_type) : 0;
     key(text);
     // RecipeRes::find_cuisine_class of this name here once the recipe table exists.
     token(text);

@@ -191,8 +191,7 @@ void ControlBar::apply_campaign_locks() {
     buttons[OPEN].set_disabled_help_bitmap("BOpenD");
     buttons[UPGRADE].set_disabled_help_bitmap("DBUPGRA");
     // The first campaign's early stages lock the bar down to what the
-    // tutorial's feature level allows here once the tutorial and its
-    // feature levels exist; the other games stop here.
+    // tutorial's feature level allows here once the tutorial and its feature levels exist; the other games stop here.
 }
 
 void ControlBar::light_speeds() {
@@ -377,8 +376,7 @@ bool ControlBar::detect() {
         return true;
     }
     // Open, Reopen, Close and the wall buttons act on the selected
-    // restaurant, and the close menu's buttons on its sale, here once firms
-    // exist.
+    // restaurant, and the close menu's buttons on its sale, here once firms exist.
     auto clicked = [&](ButtonId id) {
         if (buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
         pick_button(id);
@@ -400,8 +398,7 @@ bool ControlBar::detect() {
             city_view.stop_follow(false);
         }
         // The jump to the event's restaurant floor, the message panel for a
-        // message and the camera on the customer follow here once firms,
-        // floors, units and the message panel exist.
+        // message and the camera on the customer follow here once firms, floors, units and the message panel exist.
         return true;
     }
     for (i32 level = 1; level <= kSpeedLevels; ++level)
@@ -446,7 +443,6 @@ bool ControlBar::detect() {
 
 void ControlBar::process() {
     // The camera follow-up of the event jump (aiming at the customer on the
-    // shown floor, then waiting for the customer's actor) runs here once
-    // floors and units exist; with nothing to jump to the flags stay clear.
+    // shown floor, then waiting for the customer's actor) runs here once floors and units exist; with nothing to jump to the flags stay clear.
     if (event_registry.count() == 0) event_jump_pending = event_watch_pending = 0;
 }

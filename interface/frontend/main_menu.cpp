@@ -169,8 +169,7 @@ bool MainMenu::start_campaign(i32 difficulty) {
     game.scenario_number = 1;
     game.retry_count = i16(difficulty);
     if (!game.start_campaign()) return false;
-    // The player's company gets "GROUP" CASHRPG as its cash here once the
-    // companies exist.
+    // The player's company gets "GROUP" CASHRPG as its cash here once the companies exist.
     game.create_residents();
     return true;
 }
@@ -210,9 +209,10 @@ void MainMenu::run(Command command) {
         mouse_cursor.set_shape(GAME_BUSY_CURSOR);
         break;
     case NEW_GAME:
-        sound_man.stop_all(false, true);
-        hide();
+        // No stop_all here, unlike the other commands that leave the menu:
+        // it would cut the button's own click.
         select_campaign_panel.open();
+        hide();
         break;
     case SANDBOX:
     case CREDITS:

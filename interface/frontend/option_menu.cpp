@@ -133,8 +133,7 @@ void OptionMenu::show() {
     } else {
         cursor_shown_by_menu = 0;
     }
-    // A running tutorial lesson's window is minimised here once the
-    // tutorial exists.
+    // A running tutorial lesson's window is minimised here once the tutorial exists.
 }
 
 void OptionMenu::close() {

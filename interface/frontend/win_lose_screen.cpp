@@ -427,8 +427,7 @@ bool WinLoseScreen::disp(i32 pass) {
             kBlack, 0, kTint, {});
     }
     if (mode == MONTHLY) monthly_frame.disp(u8(pass));
-    // Won: only Next; lost: Again (stage 1, or with a restart save once saved
-    // games exist) and the title menu; progress: the frame's OK.
+    // Won: only Next; lost: Again (stage 1, or with a restart save once saved games exist) and the title menu; progress: the frame's OK.
     next_button.enabled = u8(result == WON);
     again_button.enabled = u8(result == LOST && scenario == 1);
     main_menu_button.enabled = u8(result == LOST);

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/pointer_hold.h"
 #include "platform/sync.h"
 #include "platform/video.h"
 #include "platform/window_inject.h"
@@ -526,6 +527,45 @@ TEST_F(Win32Test, ShowCursorCountsAndSetCursorNullHides) {
     EXPECT_FALSE(plat::cursor_visible());
     EXPECT_EQ(SetCursor(plat::arrow_cursor()), nullptr);
     EXPECT_TRUE(plat::cursor_visible());
+}
+
+// ---- Holding the pointer ----
+
+TEST_F(Win32Test, ThePointerIsHeldOnlyWhileTheGameShowsItsOwnCursorInTheActiveWindow) {
+    struct Case {
+        bool active, hidden, box, ending, held;
+    } cases[] = {
+        {true, true, false, false, true},    // the game's cursor in the active window
+        {false, true, false, false, false},  // another window has the focus
+        {true, false, false, false, false},  // the system cursor shows
+        {true, true, true, false, false},    // a message box waits
+        {true, true, false, true, false},    // the program is ending
+        {false, false, true, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::pointer_hold_wanted({c.active, c.hidden, c.box, c.ending}), c.held)
+            << c.active << c.hidden << c.box << c.ending;
+}
+
+TEST_F(Win32Test, TheWindowLayersStateDecidesTheHold) {
+    HWND w = open_window();
+    pump();
+    auto wanted = [] { return plat::pointer_hold_wanted(plat::pointer_hold_inputs()); };
+    EXPECT_TRUE(plat::pointer_hold_inputs().window_active);
+    EXPECT_FALSE(wanted()) << "the system cursor still shows";
+    SetCursor(nullptr);  // the game draws its own from here on
+    EXPECT_TRUE(wanted());
+    plat::inject_focus(w, false);
+    pump();
+    EXPECT_FALSE(wanted()) << "focus lost";
+    plat::inject_focus(w, true);
+    pump();
+    EXPECT_TRUE(wanted()) << "focus back";
+    EXPECT_FALSE(plat::pointer_hold_inputs().box_up) << "no box waits";
+    plat::release_pointer_for_exit();
+    EXPECT_FALSE(wanted()) << "at exit";
+    plat::reset_windows();
+    EXPECT_FALSE(plat::pointer_hold_inputs().ending) << "a fresh start forgets the exit";
 }
 
 TEST_F(Win32Test, CursorPositionMapsToClientAreaAndStaysOnTheDesktop) {

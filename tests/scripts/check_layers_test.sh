@@ -19,6 +19,10 @@ put platform/src/gl/device.cpp '#include <GL/gl.h>'
 put engine/base/mem.cpp '#include "engine/base/mem.h"'
 put engine/device/sys3d.cpp '#include "engine/base/mem.h"'
 put engine/scene/view.cpp '#include "engine/device/sys3d.h"'
+put engine/math/vector.cpp '#include "engine/math/vector.h"'
+put engine/math/vector.h '#include "platform/d3dx9math.h"'
+put engine/physics/shapes.h '#include "engine/math/vector.h"'
+put engine/nav/path_mesh.cpp '#include "engine/base/mem.h"'
 put game/city/city.cpp '#include "engine/scene/view.h"'
 put interface/frontend/menu.cpp '#include "game/city/city.h"'
 put tests/engine/base/mem_test.cpp '#include <gtest/gtest.h>'
@@ -43,6 +47,11 @@ cases=(
     "engine/base/date_info.cpp|#include \"generated/texts/t_basic.h\""
     "engine/base/bitmap.h|#include \"engine/device/rle_sprite.h\""
     "engine/device/texture.h|#include \"engine/scene/device_listener.h\""
+    "engine/math/vector.cpp|#include \"engine/scene/transform_node.h\""
+    "engine/math/box.h|#include \"platform/d3d9.h\""
+    "engine/physics/actor_shapes.cpp|#include \"engine/scene/transform_node.h\""
+    "engine/physics/actor_body.cpp|#include \"engine/model/actor.h\""
+    "engine/nav/path_mesh.cpp|#include \"engine/fx/light_sys.h\""
 )
 for c in "${cases[@]}"; do
     file=${c%%|*}

@@ -2,7 +2,9 @@
 // MAP/<MAP>/ with the containers <MAP>_11.res (the cell size), <MAP>_<MAP>.res
 // (the world file and the day record) and <MAP>_<sector>.res per sector (stage file and ground
 // grid); the decor models of data/src/models/decor become ITEM/DECOR/ files,
-// box models as ".SMO" and wall lists as building meshes (".BDM").
+// box models as ".SMO" and wall lists as building meshes (".BDM"); the
+// ground materials of data/src/ground/materials.txt become TEXTURE/ pictures,
+// and a material a map names without a picture there is an error.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -20,6 +22,7 @@
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/source_text.h"
+#include "tools/datagen/texture_writer.h"
 
 namespace datagen {
 namespace {
@@ -52,12 +55,86 @@ int find_name(const std::vector<std::string>& names, const std::string& name, co
     return int(it - names.begin()) + 1;
 }
 
+// A small integer hash of a texel, so the drawn patterns are the same on
+// every run and show no rows or columns.
+std::uint32_t texel_hash(int x, int y, std::uint32_t salt) {
+    std::uint32_t h = std::uint32_t(x) * 0x9E3779B1u ^ std::uint32_t(y) * 0x85EBCA77u ^ salt;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
+}
+
+std::uint32_t blend(std::uint32_t a, std::uint32_t b, unsigned share_of_b) {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        out |= std::uint32_t((ca * (255 - share_of_b) + cb * share_of_b) / 255) << shift;
+    }
+    return out;
+}
+
+// Patterns that tile: slabs of 16 texels with 2-texel joints, pebbles on a
+// 4-texel grid.
+constexpr int kSlab = 16, kJoint = 2, kGrain = 4;
+
+Image ground_image(const std::string& pattern, int width, int height, std::uint32_t a, std::uint32_t b,
+                   const std::string& where, int line) {
+    Image image{width, height, std::vector<std::uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t& p = image.pixels[size_t(y) * size_t(width) + size_t(x)];
+            if (pattern == "plain") {
+                p = a;
+            } else if (pattern == "speckle") {
+                p = blend(a, b, texel_hash(x, y, 1) & 0xFF);
+            } else if (pattern == "slabs") {
+                const bool joint = x % kSlab < kJoint || y % kSlab < kJoint;
+                // Each slab a little lighter or darker than the next.
+                const unsigned shade = texel_hash(x / kSlab, y / kSlab, 2) % 48;
+                p = joint ? b : blend(a, 0xFFFFFFFFu, shade);
+            } else if (pattern == "grains") {
+                const std::uint32_t pebble = texel_hash(x / kGrain, y / kGrain, 3);
+                p = (pebble & 3) == 0 ? b : (pebble & 3) == 1 ? a : blend(a, b, texel_hash(x, y, 4) & 0x7F);
+            } else {
+                source_error(where, line, "unknown pattern " + pattern);
+            }
+        }
+    return image;
+}
+
+// Draws every ground material of the list; the names drawn, in upper case.
+std::vector<std::string> write_ground_textures(const std::string& list, const std::string& out) {
+    std::vector<std::string> drawn;
+    if (!fs::exists(list)) return drawn;
+    const std::vector<std::string> lines = source_lines(read_file(list));
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const std::vector<std::string> w = source_words(lines[n]);
+        if (w.empty()) continue;
+        const int line = int(n) + 1;
+        if (w.size() != 6) source_error(list, line, "a material needs a name, a pattern, a size and two colours");
+        const int width = int(number(w, 2, list, line)), height = int(number(w, 3, list, line));
+        if (width < 1 || height < 1) source_error(list, line, "a material needs a size of at least 1 x 1");
+        const Image image = ground_image(w[1], width, height, std::uint32_t(std::stoul(w[4], nullptr, 16)),
+                                         std::uint32_t(std::stoul(w[5], nullptr, 16)), list, line);
+        drawn.push_back(upper(w[0]));
+        write_file(out + "/TEXTURE/" + drawn.back() + ".TGA", tga_file(image, 24, false));
+    }
+    return drawn;
+}
+
 void put16(std::array<std::uint8_t, 32>& r, int at, int value) {
     r[size_t(at)] = std::uint8_t(value & 0xFF);
     r[size_t(at) + 1] = std::uint8_t((value >> 8) & 0xFF);
 }
 
-void write_map(const std::string& source, const std::string& out) {
+// A ground material and the map source that names it.
+struct NamedMaterial {
+    std::string source, name;
+};
+
+// Writes the map's containers; the ground materials it names go to `materials`.
+void write_map(const std::string& source, const std::string& out, std::vector<NamedMaterial>* materials) {
     std::string map;
     int cell = 256;
     Sector sector;
@@ -171,6 +248,7 @@ void write_map(const std::string& source, const std::string& out) {
                                                    {{sector.name, width / 2, depth / 2, 0, width, depth}})}});
     write_res_lx(folder + "_" + sector.name + ".res", {{upper(sector.name) + ".STG", stage_text(sector.stage)},
                                                        {upper(sector.name) + ".GR2", ground_grid_image(sector.grid)}});
+    for (const std::string& m : sector.grid.materials) materials->push_back({source, m});
 }
 
 // A wall list: "wall x0 y0 x1 y1 bottom top kind variant segments storeys column".
@@ -209,7 +287,14 @@ void sample_city_maps(const std::string& src, const std::string& out) {
             if (e.path().extension() == ".txt") models.push_back(e.path());
     std::sort(maps.begin(), maps.end());
     std::sort(models.begin(), models.end());
-    for (const fs::path& m : maps) write_map(m.string(), out);
+    std::vector<NamedMaterial> named;
+    for (const fs::path& m : maps) write_map(m.string(), out, &named);
+    // A material without a picture would draw its ground untextured.
+    const std::vector<std::string> drawn = write_ground_textures(src + "/ground/materials.txt", out);
+    for (const NamedMaterial& m : named)
+        if (std::find(drawn.begin(), drawn.end(), upper(m.name)) == drawn.end())
+            throw std::invalid_argument(m.source + ": the ground material " + m.name +
+                                        " has no picture in ground/materials.txt");
     for (const fs::path& m : models) {
         const std::string name = out + "/ITEM/DECOR/" + upper(m.stem().string());
         if (is_wall_list(m.string()))

@@ -209,6 +209,7 @@ void reset_windows() {
     }
     drop_all_windows();
     reset_cursor_state();
+    reset_pointer_hold();
     reset_clipboard_state();
     headless().reset();
 }

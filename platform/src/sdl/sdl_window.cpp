@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/input_feed.h"
 #include "platform/msgbox.h"
+#include "platform/pointer_hold.h"
 
 namespace plat::detail {
 
@@ -42,6 +43,7 @@ public:
         if (!native) return;
         by_id.erase(SDL_GetWindowID(native));
         by_handle.erase(window);
+        if (by_handle.empty()) hold_pointer(false);
         SDL_DestroyWindow(native);
     }
 
@@ -96,6 +98,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e)) translate(e);
         show_cursor(plat::cursor_visible());
+        hold_pointer(!by_handle.empty() && plat::pointer_hold_wanted(plat::pointer_hold_inputs()));
     }
 
     bool events_pending() override {
@@ -114,6 +117,14 @@ public:
     }
 
     void set_cursor_pos(int x, int y) override { SDL_WarpMouseGlobal(x, y); }
+
+    // Relative mouse mode: SDL hides the pointer, keeps it in the window and
+    // still reports the motion the game's cursor follows.
+    void hold_pointer(bool on) {
+        if (held == on) return;
+        held = on;
+        SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    }
 
     void show_cursor(bool visible) override {
         if (cursor_shown == int(visible)) return;
@@ -177,6 +188,7 @@ private:
     bool opengl;
     std::uint32_t owner;
     int cursor_shown = -1;
+    bool held = false;
     std::unordered_map<HWND, SDL_Window*> by_handle;
     std::unordered_map<Uint32, HWND> by_id;
 };
@@ -283,6 +295,9 @@ int SdlBackend::message_box(HWND owner, const char* text, const char* title, uns
     data.message = text ? text : "";
     data.numbuttons = count;
     data.buttons = buttons;
+    // The box must be answerable: let go of the pointer first (a box on
+    // another thread leaves that to the next pump of the window's thread).
+    if (pumps_here()) hold_pointer(false);
     int pressed = -1;
     if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
     return pressed < 0 ? escape_answer : pressed;
@@ -300,6 +315,7 @@ WindowBackend* create_sdl_backend(bool opengl) {
 }
 
 void destroy_sdl_backend(WindowBackend* backend) {
+    SDL_SetRelativeMouseMode(SDL_FALSE);
     delete backend;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<int> preset_answer{0};
 std::atomic<int> boxes_shown{0};
+std::atomic<int> boxes_up{0};
 std::atomic<void*> the_main_window{nullptr};
 
 int env_answer() {
@@ -36,7 +37,10 @@ int message_box(void* owner, const char* text, const char* title, unsigned style
     int answer = preset_answer ? preset_answer.load() : env_answer();
     if (answer) return answer;
     // A display shows the box and waits for the user; headless has none.
+    // The pointer is let go while the box waits, so that it can be answered.
+    ++boxes_up;
     answer = detail::backend().message_box(static_cast<HWND>(owner), text, title, style);
+    --boxes_up;
     if (answer) return answer;
     bool yes_no = (style & 0xF) == MB_YESNO;
     // A headless run has nobody to answer: questions get No, so a retry
@@ -53,6 +57,10 @@ void output_debug_string(const char* text) {
 }
 
 void* main_window() { return the_main_window.load(); }
+
+namespace detail {
+int message_boxes_up() { return boxes_up.load(); }
+}  // namespace detail
 void set_main_window(void* window) { the_main_window = window; }
 
 }  // namespace plat

@@ -157,6 +157,11 @@ bool injected_pending();
 // Forgets every window and class without messages (used by reset_windows).
 void drop_all_windows();
 void reset_cursor_state();
+// Message boxes waiting for an answer now (any thread); the pointer is not
+// held while one is.
+int message_boxes_up();
+// Forgets that the program was ending (for the next test).
+void reset_pointer_hold();
 void reset_clipboard_state();
 
 }  // namespace plat::detail

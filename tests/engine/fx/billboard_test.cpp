@@ -12,7 +12,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_node.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "platform/d3d9_headless.h"
 #include "platform/vmath.h"

@@ -92,6 +92,32 @@ TEST_F(ActorTest, ScaleNodeEntersAndLeavesTheChain) {
     EXPECT_EQ(scale_node->parent, actor.node) << "outside the tolerance the node comes back";
 }
 
+// A model particle's size stretches its actor along the actor's own z axis
+// only, through the same scale node as the uniform scale.
+TEST_F(ActorTest, ScalingAlongZAloneKeepsXAndY) {
+    TransformNode* mesh_node = &actor.mesh->nodes[0];
+    actor.set_scale_z(4.0f);
+    TransformNode* scale_node = actor.scale_node;
+    ASSERT_NE(scale_node, nullptr);
+    EXPECT_EQ(mesh_node->parent, scale_node);
+    EXPECT_FLOAT_EQ(scale_node->local._11, 1.0f);
+    EXPECT_FLOAT_EQ(scale_node->local._22, 1.0f);
+    EXPECT_FLOAT_EQ(scale_node->local._33, 4.0f);
+    EXPECT_FLOAT_EQ(actor.scale, 1.0f) << "the uniform scale the shapes read stays";
+    actor.set_scale(2.0f);
+    actor.set_scale_z(0.5f);
+    EXPECT_FLOAT_EQ(scale_node->local._11, 2.0f);
+    EXPECT_FLOAT_EQ(scale_node->local._33, 0.5f);
+    actor.set_scale(1.0f);
+    EXPECT_EQ(scale_node->parent, nullptr) << "a uniform scale sets all three";
+    actor.set_scale_z(3.0f);
+    EXPECT_EQ(scale_node->parent, actor.node);
+    EXPECT_FLOAT_EQ(scale_node->local._11, 1.0f);
+    actor.set_scale_z(1.0f);
+    EXPECT_EQ(scale_node->parent, nullptr);
+    EXPECT_EQ(mesh_node->parent, actor.node);
+}
+
 TEST_F(ActorTest, PlacementResetsThePoseButScalingDoesNot) {
     actor.posed_at = 5;
     actor.set_scale(2.0f);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/app/sys.h"
+#include "engine/app/world_object.h"
 #include "engine/base/mem.h"
 #include "engine/fx/tex_anim.h"
 #include "engine/fx/tex_effect.h"
@@ -66,6 +67,17 @@ TEST_F(ActorTextureTest, AnimationNamesStartTheScriptsAnimationOfThatLabel) {
     actor.play_animation(nullptr, "jump", 0, 1, 0, 0);
     EXPECT_EQ(actor.mesh->effect_index, 0) << "a name the script lacks switches the animation off";
     EXPECT_EQ(actor.mesh->effect_value, 0u);
+    // An actor on the real-time clock (an editor model's) still starts its
+    // texture animation on the game clock that the texture effects run on.
+    Object editor;
+    editor.kind = OWNER_NONE;
+    actor.owner = &editor;
+    const u32 saved_tick = sys.last_tick_time;
+    sys.last_tick_time = 5000;
+    actor.play_animation(nullptr, "RUN", 0, 1, 0, 0);
+    sys.last_tick_time = saved_tick;
+    actor.owner = nullptr;
+    EXPECT_EQ(actor.mesh->effect_value, 777u);
 
     ActorDef other;
     other.reset();

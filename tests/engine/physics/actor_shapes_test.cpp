@@ -2,10 +2,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <memory>
 
 #include "engine/physics/overlap.h"
-#include "engine/scene/transform_node.h"
 #include "tests/engine/physics/physics_test_util.h"
 
 namespace {
@@ -16,30 +14,24 @@ using physics_test::sub;
 
 constexpr float kUntouched = -7;
 
-// An actor of the pair tests with its own root node: uniform scale, a heading
-// about z (optional tilt about x), then the position. The node is given
-// stale so that the queries must bring it up to date.
+// An actor of the pair tests: uniform scale, a heading about z (optional
+// tilt about x), then the position, in its world matrix.
 struct TestActor {
-    std::unique_ptr<TransformNode> node = std::make_unique<TransformNode>();
     ShapedActor actor{};
 
     TestActor(CollisionShape shape, float scale, D3DVECTOR at, float heading = 0, float tilt = 0) {
         actor.shape = shape;
         actor.scale = scale;
-        actor.root = node.get();
-        D3DMATRIX m, turn;
+        D3DMATRIX& m = actor.world;
+        D3DMATRIX turn;
         D3DXMatrixScaling(&m, scale, scale, scale);
         matrix_rotation_x(&turn, tilt);
         matrix_multiply(&m, &turn);
         matrix_rotation_z(&turn, heading);
         matrix_multiply(&m, &turn);
         matrix_set_translation(&m, &at);
-        node->set_local(&m);
     }
-    const D3DMATRIX& world() {
-        node->update_world(1);
-        return node->world;
-    }
+    const D3DMATRIX& world() const { return actor.world; }
 };
 
 CollisionShape sphere(float r, D3DVECTOR c = {0, 0, 0}) { return CollisionShape{SHAPE_SPHERE, {c.x, c.y, c.z, r}}; }
@@ -93,13 +85,11 @@ TEST(ActorShapes, OverlapAtScale) {
     }
 }
 
-TEST(ActorShapes, ActorWithoutANodeStandsAtTheOrigin) {
-    ShapedActor a{sphere(1), 1, nullptr};
+TEST(ActorShapes, ActorWithoutAWorldMatrixStandsAtTheOrigin) {
+    ShapedActor a{sphere(1), 1};
     TestActor b(sphere(1), 1, {1.5f, 0, 0});
     EXPECT_TRUE(actor_shapes_meet(a, b.actor));
-    D3DMATRIX far;
-    D3DXMatrixTranslation(&far, 3, 0, 0);
-    b.node->set_local(&far);
+    D3DXMatrixTranslation(&b.actor.world, 3, 0, 0);
     EXPECT_FALSE(actor_shapes_meet(a, b.actor));
 }
 

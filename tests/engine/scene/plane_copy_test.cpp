@@ -7,7 +7,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "platform/d3dx9math.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/scene/plane.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "tests/engine/scene/scene_fixture.h"
 
 using scene_test::Vertex1;

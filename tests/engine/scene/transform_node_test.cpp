@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/scene/plane.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 namespace {
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/base/misc.h"
+#include "game/flow/game_play.h"
 #include "tests/game/city/city_fixture.h"
 
 namespace {
@@ -64,6 +67,15 @@ TEST_F(BuildingTest, MoneyRules) {
     for (const Case& k : {Case{0, 6500}, Case{1, 6500}, Case{3, 11300}})
         EXPECT_FLOAT_EQ(b->construction_cost(k.storeys, 2, 3, 0), k.cost) << k.storeys;
     EXPECT_FLOAT_EQ(b->maintenance_cost(2, 2, 3, 0), 36.0f);  // 2 x 3 x 2 x 3
+
+    // The keys were read at the first use and are kept: a value changed in
+    // place is not looked up again, a table read anew is.
+    GamePlayKey* per_unit = game_play_res.find_key(game_play_res.find_section("LANDCOST"), "perUnit");
+    ASSERT_NE(per_unit, nullptr);
+    std::snprintf(per_unit->value, sizeof per_unit->value, "200");
+    EXPECT_FLOAT_EQ(b->land_price(), 1875.0f);
+    game_play_res.parse_text("{LANDCOST}\n[perUnit]200\n", 24);
+    EXPECT_FLOAT_EQ(b->land_price(), 2 * 1.25f * 3 * 200 * 1.5f + 50 * 10 * 1.5f);
 }
 
 TEST_F(BuildingTest, LandCostRatingsOverTheArea) {

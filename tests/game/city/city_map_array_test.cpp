@@ -8,24 +8,33 @@
 
 #include "engine/base/mem.h"
 #include "game/city/city_map.h"
+#include "tests/support/sample_source.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/light_writer.h"
+#include "tools/datagen/sample.h"
 
 namespace {
 
 void name_map(CityMap* map, const char* name) { std::snprintf(map->name, sizeof map->name, "%s", name); }
 
 TEST(CityMapArray, KeepsMapsByIndexWithOneCurrentScene) {
+    // The current map takes its lights and sky from the sample maps.
+    TempDir dir;
+    datagen::sample_lights(sample_source_dir(), dir.path());
+    datagen::sample_city_maps(sample_source_dir(), dir.path());
+    ScopedCwd cwd(dir.path());
     const i32 blocks = mem.block_count();
     {
         CityMapArray array;
-        const char* names[] = {"Harbour", "hills", "HARBOUR"};
+        const char* names[] = {"Mainmenu", "munich", "MAINMENU"};
         for (i32 i = 1; i <= 3; ++i) {
             ASSERT_EQ(array.add(), i);
             EXPECT_EQ(array.get(i)->index, i);
             name_map(array.get(i), names[i - 1]);
         }
         // The last map of a name, whatever its case.
-        EXPECT_EQ(array.find("harbour"), 3);
-        EXPECT_EQ(array.find("HILLS"), 2);
+        EXPECT_EQ(array.find("mainmenu"), 3);
+        EXPECT_EQ(array.find("MUNICH"), 2);
         EXPECT_EQ(array.find("Market"), 0);
         EXPECT_EQ(array.get(0), nullptr);
         EXPECT_EQ(array.get(4), nullptr);
@@ -44,7 +53,7 @@ TEST(CityMapArray, KeepsMapsByIndexWithOneCurrentScene) {
         EXPECT_EQ(array.current, nullptr);
         EXPECT_EQ(array.current_index, 0);
         EXPECT_EQ(array.get(3), nullptr);
-        EXPECT_EQ(array.find("harbour"), 1);
+        EXPECT_EQ(array.find("mainmenu"), 1);
         EXPECT_EXIT(array.remove(3), ::testing::ExitedWithCode(254), "CityMapArray\\[\\]");
         array.set_current(1);
         ASSERT_NE(array.get(1)->scene, nullptr);

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
 #include "engine/nav/path_nodes.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
+#include "game/city/city_map_array.h"
 #include "game/city/decor.h"
 #include "game/res/map_item_res.h"
 #include "tests/game/city/city_fixture.h"
@@ -20,6 +24,7 @@
 #include "tools/datagen/map_text_writer.h"
 #include "tools/datagen/mesh_writer.h"
 #include "tools/datagen/bytes.h"
+#include "tools/datagen/light_writer.h"
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/table_schemas.h"
@@ -39,6 +44,7 @@ protected:
         city_res.init();
         datagen::sample_map_items(sample_source_dir(), dir.path());
         datagen::sample_city_maps(sample_source_dir(), dir.path());
+        datagen::sample_lights(sample_source_dir(), dir.path());
     }
     void TearDown() override {
         city_array.deinit();
@@ -203,6 +209,15 @@ void write_small_map(const TempDir& dir, const std::vector<datagen::MapObjectTex
     dir.write("MAP/SMALL/SMALL_A.res", datagen::res_lx_image({{"A.STG", datagen::stage_text(stage)}}));
 }
 
+// The map SMALL with a world file of these sectors, each with an empty stage.
+void write_small_world(const TempDir& dir, const std::vector<datagen::MapNodeText>& nodes) {
+    write_small_map(dir, {});
+    dir.write("MAP/SMALL/SMALL_SMALL.res", datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, nodes)}}));
+    for (const auto& n : nodes)
+        dir.write("MAP/SMALL/SMALL_" + n.name + ".res",
+                  datagen::res_lx_image({{n.name + ".STG", datagen::stage_text({2, 2, 0, {}, {}, {}, {}})}}));
+}
+
 datagen::MapObjectText object(const char* folder, const char* name) {
     datagen::MapObjectText o;
     o.folder = folder;
@@ -244,11 +259,7 @@ TEST_F(CityMapTest, SectorTreeQueries) {
         {"A", 4, 4, 0, 8, 8},  {"B", 12, 4, 0, 8, 8},  {"C", 20, 4, 0, 8, 8},
         {"D", 28, 4, 0, 8, 8}, {"E", 40, 40, 0, 4, 4}, {"F", 40, 40, 0, 2, 2},
     };
-    write_small_map(dir, {});
-    dir.write("MAP/SMALL/SMALL_SMALL.res", datagen::res_lx_image({{"SMALL.WOR", datagen::world_text(2, 2, nodes)}}));
-    for (const auto& n : nodes)
-        dir.write("MAP/SMALL/SMALL_" + n.name + ".res",
-                  datagen::res_lx_image({{n.name + ".STG", datagen::stage_text({2, 2, 0, {}, {}, {}, {}})}}));
+    write_small_world(dir, nodes);
     CityMap map;
     map.load(0, "SMALL", nullptr, nullptr);
     ASSERT_EQ(map.sector_count, 6);
@@ -273,6 +284,91 @@ TEST_F(CityMapTest, SectorTreeQueries) {
     EXPECT_EQ(map.sector(7), nullptr);
     map.remove_sector(1);
     EXPECT_EQ(map.find_sector_at(D3DVECTOR{100, 100, 0}), nullptr);
+}
+
+// Sector trees over awkward centres: every sector stays a leaf inside the
+// tree's 2n - 1 nodes and is found again at its own centre, however deep the
+// tree grows. Centres one float step apart put the middle on the lower one,
+// which left a half empty; centres doubling each time make a chain a hundred
+// levels deep, deeper than a fixed query stack.
+TEST_F(CityMapTest, SectorTreesOverAwkwardCentres) {
+    struct Case {
+        const char* name;
+        std::vector<float> xs;
+    };
+    std::vector<float> doubling, one_step{1.0f, std::nextafter(1.0f, 2.0f)}, equal(5, 64.0f);
+    for (int i = 0; i < 100; ++i) doubling.push_back(std::ldexp(1.0f, i));
+    std::vector<float> mixed = equal;
+    mixed.insert(mixed.end(), one_step.begin(), one_step.end());
+    const Case cases[] = {{"one float step apart", one_step},
+                          {"equal", equal},
+                          {"equal and one step", mixed},
+                          {"100 doubling", doubling}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CityMap map;
+        const i32 n = i32(c.xs.size());
+        map.add_sectors(n);
+        for (i32 i = 1; i <= n; ++i) {
+            const D3DVECTOR at{c.xs[size_t(i - 1)], 0, 0};
+            map.sector(i)->box = Box3{at, at};
+        }
+        for (i32 i = 1; i <= n; ++i) {
+            const D3DVECTOR at = map.sector(i)->box.min;
+            i32 found = 0;
+            CityMapSector** hits = map.query_sectors(Box3{at, at}, &found);
+            const i32 same = i32(std::count(c.xs.begin(), c.xs.end(), at.x));
+            ASSERT_EQ(found, same) << "sector " << i;
+            EXPECT_NE(std::find(hits, hits + found, map.sector(i)), hits + found) << "sector " << i;
+            const SectorTreeNode* leaf = map.sector(i)->leaf;
+            ASSERT_NE(leaf, nullptr);
+            EXPECT_TRUE(leaf >= map.tree && leaf < map.tree + 2 * n - 1) << "sector " << i;
+        }
+    }
+}
+
+// A world file's "nan" or "inf" is a number to the reader; such a sector is
+// left out with a message naming the file, and the others load.
+TEST_F(CityMapTest, ASectorWithoutAFiniteCentreIsLeftOut) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    std::vector<datagen::MapNodeText> nodes = {{"A", 4, 4, 0, 8, 8},
+                                               {"N", nan, 4, 0, 8, 8},
+                                               {"I", 4, inf, 0, 8, 8},
+                                               {"W", 12, 4, 0, inf, 8},
+                                               {"B", 12, 4, 0, 8, 8}};
+    write_small_world(dir, nodes);
+    CityMap map;
+    testing::internal::CaptureStderr();
+    map.load(0, "SMALL", nullptr, nullptr);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(map.sector_count, 2);
+    EXPECT_STREQ(map.sector(1)->name, "A");
+    EXPECT_STREQ(map.sector(2)->name, "B");
+    for (const char* name : {"\"N\"", "\"I\"", "\"W\""}) EXPECT_NE(said.find(name), std::string::npos) << said;
+    EXPECT_NE(said.find("SMALL.wor"), std::string::npos) << said;
+    EXPECT_EQ(map.find_sector_at(D3DVECTOR{128, 128, 0}), map.sector(1));
+}
+
+// The current map of a map array is lit by its own day table and shows its
+// sky; leaving it lets the light system go of its scene.
+TEST_F(CityMapTest, TheCurrentMapOfAnArrayTakesItsLightsAndSky) {
+    CityMapArray array;
+    for (i32 i = 1; i <= 2; ++i) {
+        ASSERT_EQ(array.add(), i);
+        array.get(i)->load(0, "MAINMENU", nullptr, nullptr);
+    }
+    array.set_current(1);
+    Scene* scene = array.get(1)->scene;
+    ASSERT_NE(scene, nullptr);
+    EXPECT_STREQ(light_sys.sky_model(), "sky01.smo");
+    EXPECT_NE(scene->sky_mesh, nullptr);
+    ASSERT_EQ(scene->light_count(), 2) << "the day set's ambient light and sun";
+    EXPECT_EQ(light_sys.scene_light(0), scene->get_light(0));
+    array.set_current(2);
+    EXPECT_EQ(array.get(1)->scene, nullptr);
+    EXPECT_EQ(light_sys.scene_light(0), array.get(2)->scene->get_light(0));
+    array.deinit();
+    EXPECT_EQ(light_sys.scene_light(0), nullptr);
 }
 
 TEST_F(CityMapTest, NoSkyForNone) {

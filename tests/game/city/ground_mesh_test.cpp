@@ -24,9 +24,21 @@ namespace {
 
 using Record = std::array<std::uint8_t, 32>;
 
-// A map of one 3 x 2 cell sector "A" with the groups Yard and Lane, cells of 256.
+// The light system's sky, as a day table naming it would set it.
+void set_sky(const char* name) {
+    const std::string day =
+        std::string("Entries = 0\r\nA = 0\r\nB = 0\r\nC = 0\r\nD = 0\r\nSky = ") + name + "\r\nE = -\r\nF = -\r\n";
+    FileTxt text;
+    text.open_mem(day.data(), i32(day.size()));
+    light_sys.read_day_text(text);
+}
+
+// A map of one 3 x 2 cell sector "A" with the groups Yard and Lane, cells of
+// 256, under no sky unless a test names one.
 class GroundMeshTest : public testing::Test {
 protected:
+    void SetUp() override { set_sky("none"); }
+    void TearDown() override { set_sky("none"); }
     void write(const datagen::GroundGridImage& grid) {
         datagen::StageText eleven{1, 1, 256, {}, {}, {}, {}};
         dir.write("MAP/G/G_11.res", datagen::res_lx_image({{"11.STG", datagen::stage_text(eleven)}}));
@@ -137,14 +149,6 @@ TEST_F(GroundMeshTest, NoGroundNoCacheAndStageModes) {
 }
 
 // The light system's sky name, as a map's day record gives it.
-void set_sky(const char* name) {
-    const std::string day =
-        std::string("Entries = 0\r\nA = 0\r\nB = 0\r\nC = 0\r\nD = 0\r\nSky = ") + name + "\r\nE = -\r\nF = -\r\n";
-    FileTxt text;
-    text.open_mem(day.data(), i32(day.size()));
-    light_sys.read_day_text(text);
-}
-
 TEST_F(GroundMeshTest, UnderASkyTheGroundTakesItsShadowedModes) {
     const u8 saved_switch = game_config.city_map_effect;
     datagen::GroundGridImage g = grid();

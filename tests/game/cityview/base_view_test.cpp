@@ -21,6 +21,7 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 
 namespace {
@@ -61,6 +62,9 @@ public:
 class BaseViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Emptied once here, so that emptying it again at the end leaves the
+        // tracked heap as it found it.
+        decor_array.clear();
         blocks = mem.block_count();
         BaseView::create_actor_list();
         scene.reset();
@@ -81,6 +85,7 @@ protected:
     }
     void TearDown() override {
         BaseView::destroy_actor_list();
+        decor_array.clear();
         for (ActorDef* def : defs) {
             def->destroy();
             delete def;
@@ -110,6 +115,16 @@ protected:
         group->init(&box);
         group->add_actor(actor);
         actor->drawn = 1;  // seen in the last drawn frame
+        return actor;
+    }
+
+    // A decor of the decor array as a world actor standing in a new group, as
+    // the city view makes them; the array is emptied after the actors.
+    Actor* grouped_decor(ActorDef* def, Decor** decor = nullptr) {
+        Decor* d = decor_array.get(decor_array.add(0, 0, nullptr));
+        Actor* actor = grouped(def, d, OWNER_DECOR);
+        d->actor_index = actor->list_index;
+        if (decor) *decor = d;
         return actor;
     }
 
@@ -243,12 +258,14 @@ TEST_F(BaseViewTest, PickingFindsTheNearestModelThatTheMasksAllow) {
 }
 
 TEST_F(BaseViewTest, ACameraMoveFadesTheModelsThatHideTheMiddleOfTheScreen) {
-    Object decor, place, item, deep;
-    Actor* hiding = grouped(square_def(100, 50, 500, 40), &decor, OWNER_DECOR);
+    OccupierEmptySpace place;
+    place.id = 3;
+    Object item;
+    Actor* hiding = grouped_decor(square_def(100, 50, 500, 40));
     Actor* hiding_place = grouped(square_def(100, 50, 400, 40), &place, OWNER_PLACE_BUILDING);
     Actor* not_fadeable = grouped(square_def(100, 50, 600, 40), &item, OWNER_ITEM);
     // More than 1000 units below the eye's near point: beyond the test.
-    Actor* far_below = grouped(square_def(100, 50, -200, 40), &deep, OWNER_DECOR);
+    Actor* far_below = grouped_decor(square_def(100, 50, -200, 40));
     for (Actor* a : {hiding, hiding_place, not_fadeable, far_below}) a->alpha = 255;
 
     CamMan man;
@@ -271,6 +288,43 @@ TEST_F(BaseViewTest, ACameraMoveFadesTheModelsThatHideTheMiddleOfTheScreen) {
     EXPECT_EQ(hiding->alpha, 255);
     EXPECT_EQ(hiding_place->alpha, 255);
     EXPECT_EQ(man.faded_count, 0);
+    man.deinit();
+}
+
+// A faded decor whose actor is deleted (the view leaving, or the decor going)
+// is only looked up by its id afterwards: the sanitizers would catch any read
+// of the freed actor when the next camera move restores it.
+TEST_F(BaseViewTest, AFadedDecorDeletedBeforeTheNextMoveIsForgotten) {
+    Decor* decor = nullptr;
+    Actor* hiding = grouped_decor(square_def(100, 50, 500, 40), &decor);
+    CamMan man;
+    man.init();
+    CameraParams camera = v.camera;
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    ASSERT_EQ(man.faded_count, 1);
+    ASSERT_EQ(man.faded->owner_id, decor->id);
+
+    hiding->get_node()->set_parent(nullptr);
+    BaseView::delete_actor(hiding);
+    EXPECT_EQ(decor->actor_index, 0);
+    camera.target.x += 2000.0f;
+    v.set_camera(&camera);
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(man.faded_count, 0);
+
+    // Leaving the view drops the list without touching an actor, and the
+    // list takes new nodes afterwards.
+    grouped_decor(square_def(100, 50, 500, 40));
+    camera.target.x -= 2000.0f;
+    v.set_camera(&camera);
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    ASSERT_EQ(man.faded_count, 1);
+    man.forget_faded();
+    EXPECT_EQ(man.faded_count, 0);
+    ASSERT_NE(man.faded, nullptr);
+    EXPECT_EQ(man.faded->next, nullptr);
+    man.fade_occluders_in(&scene, &v, camera, 200, 100);
+    EXPECT_EQ(man.faded_count, 1);
     man.deinit();
 }
 

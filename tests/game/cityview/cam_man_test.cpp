@@ -7,6 +7,7 @@
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
 #include "platform/clock.h"
 
 namespace {
@@ -17,8 +18,10 @@ constexpr u32 kStart = 100000;
 class CamManTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The wall clock stands still: moves are timed by the frame clock only.
         plat::use_virtual_clock(true);
         plat::set_virtual_time(kStart);
+        frame_regulator.last = kStart;
         saved_animation = game_config.camera_animation;
         sys.elapsed_ms = 33;
         man.init();
@@ -32,6 +35,7 @@ protected:
         man.deinit();
         game_config.camera_animation = saved_animation;
         sys.elapsed_ms = 0;
+        frame_regulator.last = 0;
         plat::use_virtual_clock(false);
     }
     // Starts a move from `from` to `to`; the fade pass stays off.
@@ -40,6 +44,7 @@ protected:
         man.set_target(from, to);
         man.no_fading = 1;
     }
+    static void at(u32 ms) { frame_regulator.last = kStart + ms; }
     u8 saved_animation = 0;
     CamMan man;
     CameraParams from, to;
@@ -56,12 +61,12 @@ TEST_F(CamManTest, WithCameraMovesOffTheFirstUpdateJumpsToTheTarget) {
 TEST_F(CamManTest, TheEasedMoveIsHalfWayAt1075MsAndDoneAt2500) {
     start(1);
     EXPECT_EQ(man.duration, CamMan::kMoveMs);
-    plat::set_virtual_time(kStart + 1075);
+    at(1075);
     EXPECT_EQ(man.update(), 1);
     EXPECT_NEAR(man.progress, 0.5f, 1e-4f);
     EXPECT_NEAR(man.current.target.x, 500.0f, 0.1f);
     EXPECT_NEAR(man.current.distance, 600.0f, 0.1f);
-    plat::set_virtual_time(kStart + 2500);
+    at(2500);
     EXPECT_EQ(man.update(), 1);
     EXPECT_EQ(man.progress, 1.0f);
     EXPECT_EQ(man.update(), 0);
@@ -70,12 +75,12 @@ TEST_F(CamManTest, TheEasedMoveIsHalfWayAt1075MsAndDoneAt2500) {
 TEST_F(CamManTest, ALongTickAdvancesTheMoveBy200MsOnly) {
     start(1);
     man.profile = CamMan::PROFILE_LINEAR;
-    plat::set_virtual_time(kStart + 1200);
+    at(1200);
     sys.elapsed_ms = 1200;
     man.update();
     EXPECT_NEAR(man.progress, 200.0f / 2500.0f, 1e-5f);
     // A normal tick after it goes on from there.
-    plat::set_virtual_time(kStart + 1300);
+    at(1300);
     sys.elapsed_ms = 100;
     man.update();
     EXPECT_NEAR(man.progress, 300.0f / 2500.0f, 1e-5f);
@@ -103,7 +108,7 @@ TEST_F(CamManTest, YawTurnsTheShorterWayRound) {
     to.heading = -3.0f;
     start(1);
     for (u32 t = 0; t <= 2500; t += 100) {
-        plat::set_virtual_time(kStart + t);
+        at(t);
         man.update();
         EXPECT_GT(std::fabs(man.current.heading), 2.9f) << t;
     }

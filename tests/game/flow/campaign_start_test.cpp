@@ -9,22 +9,29 @@
 // once.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
+#include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
 #include "engine/base/date_info.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/event_registry.h"
@@ -71,6 +78,7 @@ protected:
         sys.set_game_mode(GAME_MODE_NONE, false);
         game.clear_world();
         game.release_resources();
+        if (sound_on) sound3d.deinit();
         game.deinit();
         load_progress.type = 0;
         sys.speed = 1;
@@ -135,7 +143,17 @@ protected:
         return city ? city->record()->name : "";
     }
 
+    // The fixture runs without sound; this opens the device (OpenAL's null
+    // output) and starts the sound manager again on it.
+    void turn_sound_on() {
+        sound3d.init();
+        sound_man.deinit();
+        sound_man.init();
+        sound_on = true;
+    }
+
     WidgetInput* input = nullptr;
+    bool sound_on = false;
     TickHooks* saved_hooks = nullptr;
     u8 saved_first_campaign = 0;
 };
@@ -153,8 +171,12 @@ TEST_F(CampaignStartTest, Campaign2StartsOnItsFirstScenario) {
     EXPECT_STREQ(city_name(), "Munich");
     ASSERT_NE(city_view.view, nullptr);
     EXPECT_EQ(city_view.view->scene, city_view.current_scene());
-    EXPECT_NE(city_view.current_scene(), nullptr);
+    ASSERT_NE(city_view.current_scene(), nullptr);
     EXPECT_EQ(city_view.entered, 1);
+    // The first city shown after the world was rebuilt takes its map's day
+    // lights (the ambient light and the sun) and its sky.
+    EXPECT_NE(city_view.current_scene()->sky_mesh, nullptr);
+    EXPECT_EQ(light_sys.scene_light(0), city_view.current_scene()->get_light(0));
     // "Start: 2026, 6, 1, 8, 0" and 24 months.
     EXPECT_EQ(game_clock.day, date_info.julian_date(2026, 6, 1));
     EXPECT_FLOAT_EQ(game_clock.minute, 480.0f);
@@ -296,6 +318,85 @@ TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
     game_clock.month = 1;
     game_clock.process(1000, true);
     EXPECT_FALSE(win_lose_screen.visible);
+}
+
+// The campaign book is a front-end screen: no city music cue or ambience
+// under it, and a month's end neither checks the goals nor opens the
+// progress screen over it.
+TEST_F(CampaignStartTest, TheCampaignBookHoldsTheMusicAndTheMonthsEnd) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    EXPECT_FALSE(game_hooks.front_end_screen_open(false));
+    select_campaign_panel.open();
+    ASSERT_FALSE(main_menu.visible);
+    EXPECT_TRUE(game_hooks.front_end_screen_open(false));
+    EXPECT_TRUE(game_hooks.front_end_screen_open(true));
+
+    game_clock.minute = 1439.5f;
+    sys.set_speed(1, false);
+    game_clock.process(1000, true);
+    EXPECT_EQ(game_clock.month, 7);
+    EXPECT_FALSE(win_lose_screen.visible) << "no progress screen over the book";
+    game.free_end_conds();
+    game.next_month();
+    EXPECT_FALSE(win_lose_screen.visible) << "no goal check under the book";
+    select_campaign_panel.hide();
+    EXPECT_FALSE(game_hooks.front_end_screen_open(false));
+    game.next_month();
+    EXPECT_TRUE(win_lose_screen.visible);
+}
+
+// New game keeps its own click sounding, and each drawn city frame puts the
+// listener on the camera's line of sight at the near plane.
+TEST_F(CampaignStartTest, NewGameKeepsItsClickAndTheListenerFollowsTheCamera) {
+    turn_sound_on();
+    ASSERT_NE(sound3d.listener, nullptr);
+    finish_logo();
+    i32 x, y;
+    MainMenu::button_position(MainMenu::NEW_GAME, current_display_mode.width, current_display_mode.height, &x, &y);
+    click(x + 10, y + 10);
+    ASSERT_TRUE(select_campaign_panel.visible);
+    i32 sounding = 0;
+    for (const SoundVoice& v : sound_man.voices) sounding += v.source && v.source->buffers_queued() > 0;
+    EXPECT_EQ(sounding, 1) << "the button's click";
+    click(select_campaign_panel.campaign2_button);
+    if (select_campaign_panel.confirm_popup.is_shown()) click(select_campaign_panel.confirm_popup.ok_button);
+    ASSERT_STREQ(city_name(), "Munich");
+
+    View* view = city_view.view;
+    CameraParams camera;
+    view->get_camera(&camera);
+    camera.target.x += 700.0f;
+    camera.heading += 0.5f;
+    view->set_camera(&camera);
+    draw_front_end_frame();
+    const float along = camera.distance - view->near_clip;
+    const float cp = std::cos(camera.pitch);
+    const D3DVECTOR expected{camera.target.x - along * cp * std::cos(camera.heading),
+                             camera.target.y - along * cp * std::sin(camera.heading),
+                             camera.target.z + along * std::sin(camera.pitch)};
+    const D3DVECTOR at = sound3d.listener->position;
+    EXPECT_NEAR(at.x, expected.x, 0.5f);
+    EXPECT_NEAR(at.y, expected.y, 0.5f);
+    EXPECT_NEAR(at.z, expected.z, 0.5f);
+}
+
+// The cursor at the screen's edge scrolls the city, but not under the title
+// menu or the campaign book.
+TEST_F(CampaignStartTest, TheTitleAndTheCampaignBookKeepTheCameraStill) {
+    finish_logo();
+    input_device.x = 0;
+    input_device.y = 300;
+    auto scrolls = [] {
+        city_view.cam_man->progress = 1.0f;
+        city_view.process_input();
+        return city_view.cam_man->progress != 1.0f;
+    };
+    EXPECT_FALSE(scrolls()) << "under the title menu";
+    main_menu.hide();
+    select_campaign_panel.open();
+    EXPECT_FALSE(scrolls()) << "under the campaign book";
+    select_campaign_panel.hide();
+    EXPECT_TRUE(scrolls()) << "in the city";
 }
 
 TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) {

@@ -108,6 +108,8 @@ TEST_F(MapItemResTest, RecordsOfEveryFolderWithTheirTypes) {
                                      {"2", item("Spaceship", "city\\bistro", "S.SMO", {{"LoadLod", "none"}})},
                                      {"3", item("Firm", "City\\Unknown", "U.SMO")}}));
     dir.write("ITEM/OBJECT/PARK/readme.txt", "not a container");
+    // A firm takes its firm type from its BUILDING record.
+    building_res.get(1)->firm_type = 3;
     map_item_res.init();
     ASSERT_EQ(map_item_res.count, 7);
 
@@ -124,6 +126,7 @@ TEST_F(MapItemResTest, RecordsOfEveryFolderWithTheirTypes) {
     EXPECT_EQ(bistro->as_building(), nullptr);
     EXPECT_EQ(firm->owner, 2);
     EXPECT_EQ(firm->building, 1);  // CORNER
+    EXPECT_EQ(firm->firm_type, 3);
     EXPECT_EQ(firm->restaurant_name, 1);
     EXPECT_EQ(firm->road_name, 1);
     EXPECT_EQ(firm->game_modes, MODE_SANDBOX);

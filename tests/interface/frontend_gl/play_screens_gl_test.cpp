@@ -6,6 +6,9 @@
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <vector>
 
 #include "engine/app/input_device.h"
@@ -17,7 +20,10 @@
 #include "engine/device/texture_manager.h"
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/scene/scene.h"
 #include "engine/ui2d/font.h"
+#include "game/city/city.h"
+#include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
@@ -27,6 +33,7 @@
 #include "interface/frontend/option_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/interface/frontend_gl/ground_probes.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/sample.h"
 
@@ -102,19 +109,24 @@ protected:
         game_hooks.draw_view(GAME_MODE_CITY);
     }
 
+    // The title game built, then campaign 2 begun from the hidden title menu.
+    static void start_campaign_2() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        ASSERT_TRUE(main_menu.begin_campaign(2));
+    }
+
     i32 saved_draw_distance = 0;
     TickHooks* saved_hooks = nullptr;
 };
 
 TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
     ASSERT_NE(city_view.current_scene(), nullptr);
 
     draw_frames();
@@ -165,6 +177,62 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     for (int r = 0; r < option_menu.row_count(); ++r) black_rows += count_row(r, dark) > 10;
     EXPECT_EQ(black_rows, 6);
     EXPECT_GT(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 10);
+}
+
+// Campaign 2 opens on Munich: its ground in its materials, grass green and
+// the street grey, and its own sky past the map's edge, nowhere black.
+TEST_F(PlayScreensGlTest, TheCampaignCityShowsItsGroundAndSky) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    ASSERT_STREQ(city_view.current_city()->record()->name, "Munich");
+    ASSERT_NE(city_view.current_scene()->sky_mesh, nullptr);
+    // Looking further out over the map, so that the sky is in the picture.
+    CameraParams camera = city_view.view->camera;
+    camera.pitch = 0.35f;
+    city_view.view->set_camera(&camera);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "munich");
+    const ground_probes::Counts n = ground_probes::probe(px, W, H, {{0, H - 40, W - 1, H}});
+    ground_probes::expect_ground_and_sky(n);
+}
+
+// Relative luminance of an sRGB colour, and the contrast ratio of two.
+double luminance(u32 c) {
+    auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(ground_probes::red(c)) + 0.7152 * linear(ground_probes::green(c)) +
+           0.0722 * linear(ground_probes::blue(c));
+}
+double contrast(u32 a, u32 b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The quit question of the in-game menu: its text reads clearly on its box.
+TEST_F(PlayScreensGlTest, TheMessageBoxTextReadsOnItsBox) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    option_menu.open();
+    option_menu.quit_popup.show();
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "message_box");
+    const PopUpWin& box = option_menu.quit_popup;
+    // The text's area: inside the box's border, above the button band.
+    std::map<u32, int> seen;
+    for (int y = box.top + 20; y < box.bottom - 60; ++y)
+        for (int x = box.left + 20; x < box.right - 20; ++x) ++seen[rgb(px[size_t(y) * W + x])];
+    ASSERT_GT(seen.size(), 1u) << "text on the box";
+    const u32 back =
+        std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    // The text's ink: the colour the farthest from the box's that covers
+    // at least a few pixels (glyph edges blend into the box).
+    u32 ink = back;
+    for (const auto& [colour, count] : seen)
+        if (count >= 8 && contrast(colour, back) > contrast(ink, back)) ink = colour;
+    int inked = 0;
+    for (const auto& [colour, count] : seen) inked += colour == ink ? count : 0;
+    EXPECT_GT(inked, 40) << "the question's letters";
+    EXPECT_GE(contrast(ink, back), 4.5) << std::hex << ink << " on " << back;
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // set loaded, the title game built, the city view entered on the title city
 // and frames drawn as the main loop draws them. The title city shows around
 // the menu where a start without a city left the frame black, lit by the
-// title map's own lights under its sky, and the menu's black strip still
-// lies over it. Skipped where no EGL device
-// offers OpenGL 4.5 core.
+// title map's own lights under its sky, its ground drawn in its materials
+// (grass, paving), and the menu's black strip still lies over it. Skipped
+// where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -25,6 +25,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/frontend_gl/ground_probes.h"
 #include "tests/support/title_game_gl_fixture.h"
 
 namespace {
@@ -90,6 +91,16 @@ TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {
     // The strip at the bottom stays black over it.
     EXPECT_TRUE(black(at(3, H - 30))) << std::hex << at(3, H - 30);
     EXPECT_TRUE(black(at(W - 3, H - 2))) << std::hex << at(W - 3, H - 2);
+
+    // Around the menu the ground shows its materials: the park's grass
+    // green, the paved street grey, and past the map's edge the sky.
+    const std::vector<ground_probes::Rect> covered = {
+        {380, 320, 630, 700},   // the menu's column
+        {295, 15, 730, 135},    // the logo
+        {0, H - 40, W - 1, H},  // the strip
+    };
+    const ground_probes::Counts n = ground_probes::probe(px, W, H, covered);
+    ground_probes::expect_ground_and_sky(n);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #pragma once
-// The small geometric toolkit of the 3D side: vector arithmetic on
+// The small geometric toolkit of the engine: vector arithmetic on
 // D3DVECTOR, matrix builders and accessors, axis-aligned boxes, spheres,
-// upright cylinders, planes, segments and their intersection tests.
+// upright cylinders, planes, segments and their intersection tests. It sits
+// below the scene so that navigation, physics, models, effects and the game
+// can share it without pulling in the scene; it needs only the base library
+// and the platform's maths.
 // Row vectors (p' = p x M); A x B applies A first. Functions take their
 // output first and return it.
 #include "engine/base/angle.h"

@@ -2,7 +2,7 @@
 // (a scaled actor's scale node carries the scale into the box frame), a
 // segment against each shape kind, and ActorBody placing and turning its
 // actor and handing the world its scene group's frame counter.
-#include "engine/physics/actor_body.h"
+#include "engine/model/actor_body.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +60,9 @@ TEST(ActorShapes, TheModelFrameFollowsTheScaleNode) {
     EXPECT_EQ(actor_model_frame(a.actor), a.actor.node);
     a.actor.set_scale(3);
     EXPECT_EQ(actor_model_frame(a.actor), a.actor.scale_node);
+    EXPECT_FLOAT_EQ(shaped_actor(a.actor).world._11, 3) << "the pair tests get the scaled frame";
+    a.actor.set_position_xyz(7, 0, 0);
+    EXPECT_FLOAT_EQ(shaped_actor(a.actor).world._41, 7) << "the frame's world matrix is brought up to date";
     a.actor.set_scale(1);
     EXPECT_EQ(actor_model_frame(a.actor), a.actor.node) << "a detached scale node is no frame";
 }

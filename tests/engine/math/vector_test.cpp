@@ -1,4 +1,4 @@
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 
 #include <gtest/gtest.h>
 

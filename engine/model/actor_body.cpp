@@ -1,7 +1,8 @@
-#include "engine/physics/actor_body.h"
+#include "engine/model/actor_body.h"
 
 #include "engine/model/actor.h"
 #include "engine/scene/scene_group.h"
+#include "engine/scene/transform_node.h"
 
 void ActorBody::get_position(D3DVECTOR* out) const {
     D3DMATRIX world;
@@ -18,3 +19,24 @@ void ActorBody::set_angles(float heading, float pitch, float roll) { actor->set_
 ShapedActor ActorBody::shaped() const { return shaped_actor(*actor); }
 
 i32* ActorBody::group_frame_counter() { return actor->group ? &actor->group->portal_entries : nullptr; }
+
+TransformNode* actor_model_frame(const Actor& actor) {
+    if (actor.scale_node && actor.node && actor.scale_node->parent == actor.node) return actor.scale_node;
+    return actor.node;
+}
+
+D3DMATRIX* actor_model_world(D3DMATRIX* out, const Actor& actor) {
+    if (TransformNode* frame = actor_model_frame(actor)) {
+        frame->update_world(1);
+        *out = frame->world;
+    } else {
+        *out = kIdentityMatrix;
+    }
+    return out;
+}
+
+ShapedActor shaped_actor(const Actor& actor) {
+    ShapedActor out{actor.shape, actor.scale};
+    actor_model_world(&out.world, actor);
+    return out;
+}
