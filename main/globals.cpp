@@ -86,7 +86,9 @@
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/firm_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/ingred_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/city/building.h"
@@ -98,6 +100,7 @@
 #include "game/city/occupier_array.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/shadow_res.h"
@@ -223,6 +226,10 @@ DateInfo date_info;          // it holds no data
 AnimationRes animation_res;  // the animation sets, loaded first among the tables
 CountryRes country_res;      // the name and code tables, in their loading order
 SDateRes s_date_res;
+FirmRes firm_res;                      // restaurant types: codes first, the rest after the tables they name
+FirmNameRes firm_name_res;             // restaurant names offered for a new firm
+IngredRes ingred_res;                  // ingredients, before the recipes and suppliers that name them
+RecipeRes recipe_res;                  // recipes and cuisine classes and types
 BeverRes beverage_res;                 // after the ingredient and recipe tables
 RoomRes room_res;                      // a table reader of the game set, loaded with the resources
 ShadowRes shadow_res;                  // fake shadow shapes

@@ -16,6 +16,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "game/res/catalogue.h"
+#include "game/res/firm_res.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ float key_float(const char* section, const char* key) {
 
 // The cost factor of a firm type.
 float firm_cost_factor(i32 firm_type) {
-    // FirmRes::get_info (firm type)'s cost factor here once the firm table exists.
-    (void)firm_type;
-    return 1.0f;
+    const FirmInfo* info = firm_res.get_info(firm_type);
+    return info ? info->cost_factor : 1.0f;
 }
 
 // Game minutes of the night-glow ramps: full glow at midnight, none from

@@ -40,11 +40,14 @@
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/firm_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/ingred_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/shadow_res.h"
@@ -122,13 +125,13 @@ const LoadStep kTableSteps[] = {
     {"bone_name_res", [] { bone_name_res.init_fixed(); }},
     {"animation_res", [] { animation_res.init(); }},
     {"country_res", [] { country_res.init(); }},
-    {"firm_res.init_code", nullptr},  // here once the firm table exists
+    {"firm_res.init_code", [] { firm_res.init_code(); }},
     {"building_res", [] { building_res.init(); }},
     {"place_res", nullptr},  // here once places exist
     {"decor_info_array", [] { decor_info_array.init(); }},
     {"s_date_res", [] { s_date_res.init(); }},
-    {"ingred_res", nullptr},  // here once the ingredient table exists
-    {"recipe_res", nullptr},  // here once the recipe table exists
+    {"ingred_res", [] { ingred_res.load(); }},
+    {"recipe_res", [] { recipe_res.load(); }},
     {"beverage_res", [] { beverage_res.init(); }},
     {"room_res", [] { room_res.init(); }},
     {"shadow_res", [] { shadow_res.init(); }},
@@ -136,7 +139,7 @@ const LoadStep kTableSteps[] = {
     {"building_name_res", [] { building_name_res.init(); }},
     {"place_name_res", [] { place_name_res.init(); }},
     {"restaurant_name_res", [] { restaurant_name_res.init(); }},
-    {"firm_name_res", nullptr},  // here once the firm table exists
+    {"firm_name_res", [] { firm_name_res.init(); }},
     {"cust_anim_res", [] { cust_anim_res.init(); }},
     {"item_res", nullptr},  // here once items exist
     {"item_set_res", [] { item_set_res.init(); }},
@@ -163,8 +166,8 @@ const LoadStep kTableSteps[] = {
     {"opinion_res", nullptr},        // here once opinion rules exist
     {"furni_res", nullptr},          // here once the business tables exist
     {"supplier_res", [] { supplier_res.init(); }},
-    {"furni_supplier_res", nullptr},     // here once the business tables exist
-    {"firm_res.init_info", nullptr},     // here once the firm table exists
+    {"furni_supplier_res", nullptr},  // here once the business tables exist
+    {"firm_res.init_info", [] { firm_res.init_info(); }},
     {"firm_upgrade_item_res", nullptr},  // here once the business tables exist
     {"award_res", [] { award_res.init(); }},
     {"sound_res", [] { sound_res.init(); }},
@@ -533,8 +536,8 @@ const Init kReleases[] = {
     [] { map_item_res.deinit(); },
     [] { room_res.deinit(); },
     [] { beverage_res.free(); },
-    nullptr,  // recipe_res
-    nullptr,  // ingred_res
+    [] { recipe_res.free(); },
+    [] { ingred_res.free(); },
     [] { advent_unit_res.deinit(); },
     nullptr,  // staff_res
     [] { sound_res.deinit(); },
@@ -570,11 +573,11 @@ const Init kReleases[] = {
     [] { building_name_res.free(); },
     [] { place_name_res.free(); },
     [] { restaurant_name_res.deinit(); },
-    nullptr,  // firm_name_res
+    [] { firm_name_res.free(); },
     [] { cust_anim_res.deinit(); },
     [] { shadow_res.deinit(); },
     nullptr,  // firm_upgrade_item_res
-    nullptr,  // firm_res
+    [] { firm_res.free(); },
     nullptr,  // message_panel_res
     nullptr,  // tutorial_panel_res
     nullptr,  // item_detail_panel_res

@@ -146,4 +146,48 @@ constexpr const char* kMessageColumns =
     "SCOPE:C:8,PRIORITY:C:8,POST:C:8,EXPIRY:C:8,JOB:C:8,CODE:C:16,TITLE:C:64,NOTE:C:128,FLAG1:C:1,FLAG2:C:1,"
     "VALUEA:N:6,VALUEB:N:8";
 
+// Restaurant tables.
+// FIRM: code 0-7, name 8-39, a note 40-103 (not read), four cuisine class
+// codes of 2 from 104, two item names of 20 from 112, seven texture names of
+// 32 from 152 (wall, floor, wall, floor, wall, floor, floor), cost factor
+// 376-381, city 382-405.
+constexpr const char* kFirmColumns =
+    "CODE:C:8,NAME:C:32,NOTE:C:64,CLASS1:C:2,CLASS2:C:2,CLASS3:C:2,CLASS4:C:2,ITEM1:C:20,ITEM2:C:20,WALL1:C:32,"
+    "FLOOR1:C:32,WALL2:C:32,FLOOR2:C:32,WALL3:C:32,FLOOR3:C:32,FLOOR4:C:32,COSTF:N:6:2,CITY:C:24";
+// FIRMUACT: firm code 0-7, five chances of 5 from 8, three triples from 33
+// (two bounds of 2 and a chance of 5).
+constexpr const char* kFirmActivityColumns =
+    "FIRM:C:8,CH1:N:5,CH2:N:5,CH3:N:5,CH4:N:5,CH5:N:5,LO1:N:2,HI1:N:2,CHT1:N:5,LO2:N:2,HI2:N:2,CHT2:N:5,LO3:N:2,"
+    "HI3:N:2,CHT3:N:5";
+// FIRMNAME: firm code 0-7, code 8-15, name 16-63.
+constexpr const char* kFirmNameColumns = "FIRM:C:8,CODE:C:8,NAME:C:48";
+// INGREUNI: code 0-11, name 12-35, a note 36-83 (not read), abbreviation
+// 84-88, text 89-98.
+constexpr const char* kIngredUnitColumns = "CODE:C:12,NAME:C:24,NOTE:C:48,ABBR:C:5,TEXT:C:10";
+// INGRED: code 0-7, three values of 9 each followed by its unit of 10 from 8,
+// name 65-88, a note 89-136 (not read), mark 137, start flag 138, label
+// 139-148, buy flag 149, in-use flag 150.
+constexpr const char* kIngredColumns =
+    "CODE:C:8,VALUE1:N:9:2,UNIT1:C:10,VALUE2:N:9:2,UNIT2:C:10,VALUE3:N:9:4,UNIT3:C:10,NAME:C:24,NOTE:C:48,MARK:C:1,"
+    "START:C:1,LABEL:C:10,BUY:C:1,INUSE:C:1";
+// RECIPE, RECIPEDS, RECIPECF, RECIPEGE: code 0-7, English name 8-67, name
+// 68-127, a note 128-247 (not read), base rating 248-250, price 251-256,
+// sandbox and plate flags 257 and 258, five cooking steps of a method (8) and
+// minutes (3) from 259, eating method 314-321 and minutes 322-324.
+constexpr const char* kRecipeColumns =
+    "CODE:C:8,ENGNAME:C:60,NAME:C:60,NOTE:C:120,RATING:N:3,PRICE:N:6:2,START:C:1,PLATE:C:1,COOK1:C:8,MIN1:N:3,"
+    "COOK2:C:8,MIN2:N:3,COOK3:C:8,MIN3:N:3,COOK4:C:8,MIN4:N:3,COOK5:C:8,MIN5:N:3,EATING:C:8,EATMIN:N:3";
+// RECIPCLS: code 0-1, name 2-21.
+constexpr const char* kCuisineClassColumns = "CODE:C:2,NAME:C:20";
+// RECIPTYP: code 0-7, name 8-27, a note 28-67 (not read), least dishes
+// 68-71, most per section 72-75, most on a menu 76-79.
+constexpr const char* kCuisineTypeColumns = "CODE:C:8,NAME:C:20,NOTE:C:40,MINDISH:N:4,SECTION:N:4,MENU:N:4";
+// RECTOC*: recipe 0-7, class 8-9, order digit 10. RECTOT*: recipe, type
+// 8-15. INGREC*: recipe, ingredient 8-15, amount 16-24, importance 25-29,
+// optional flag 30. RECIPGRD: recipe, grade digit 8.
+constexpr const char* kRecipeClassColumns = "RECIPE:C:8,CLASS:C:2,ORDER:N:1";
+constexpr const char* kRecipeTypeColumns = "RECIPE:C:8,TYPE:C:8";
+constexpr const char* kRecipeIngredColumns = "RECIPE:C:8,INGRED:C:8,AMOUNT:N:9:2,IMPORT:N:5,OPTIONAL:N:1";
+constexpr const char* kRecipeGradeColumns = "RECIPE:C:8,GRADE:N:1";
+
 }  // namespace datagen
