@@ -89,6 +89,7 @@
 #include "game/res/firm_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
+#include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/city/building.h"
@@ -230,6 +231,7 @@ FirmRes firm_res;                      // restaurant types: codes first, the res
 FirmNameRes firm_name_res;             // restaurant names offered for a new firm
 IngredRes ingred_res;                  // ingredients, before the recipes and suppliers that name them
 RecipeRes recipe_res;                  // recipes and cuisine classes and types
+ItemRes item_res;                      // furniture definitions, after the recipes, rooms, shadows and firm codes
 BeverRes beverage_res;                 // after the ingredient and recipe tables
 RoomRes room_res;                      // a table reader of the game set, loaded with the resources
 ShadowRes shadow_res;                  // fake shadow shapes

@@ -43,6 +43,7 @@
 #include "game/res/firm_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
+#include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
@@ -141,7 +142,7 @@ const LoadStep kTableSteps[] = {
     {"restaurant_name_res", [] { restaurant_name_res.init(); }},
     {"firm_name_res", [] { firm_name_res.init(); }},
     {"cust_anim_res", [] { cust_anim_res.init(); }},
-    {"item_res", nullptr},  // here once items exist
+    {"item_res", [] { item_res.load(); }},
     {"item_set_res", [] { item_set_res.init(); }},
     {"map_item_res", [] { map_item_res.init(); }},
     {"unit_res", nullptr},  // here once units exist
@@ -531,7 +532,7 @@ const Init kReleases[] = {
     },
     nullptr,  // unit_res
     [] { item_set_res.deinit(); },
-    nullptr,  // item_res
+    [] { item_res.deinit(); },
     nullptr,  // mysterious_item_res
     [] { map_item_res.deinit(); },
     [] { room_res.deinit(); },

@@ -6,6 +6,7 @@
 #include "engine/base/mem.h"
 #include "game/city/city_res.h"
 #include "game/flow/game.h"
+#include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 #include "game/res/texture_res.h"
@@ -71,8 +72,7 @@ void FirmRes::init_info() {
         f.free();
         for (i32 k = 0; k < 2; ++k) {
             TableReader::trimmed_field(text, src, kItemsAt + k * kItemWidth, kItemWidth);
-            // ItemRes::find_info_by_name (text) here once the item table exists.
-            f.items[k] = 0;
+            f.items[k] = item_res.find_info_by_name(text);
         }
         for (i32 k = 0; k < FIRM_TEXTURE_COUNT; ++k) {
             TableReader::trimmed_field(text, src, kTexturesAt + k * kTextureWidth, kTextureWidth);

@@ -5,6 +5,7 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
+#include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 
@@ -29,17 +30,9 @@ u8 direction_of(char letter) {
     }
 }
 
-i16 item_type_number(const char* name) {
-    // ItemRes::find_type_by_name (name) here once the item table exists.
-    (void)name;
-    return 0;
-}
+i16 item_type_number(const char* name) { return item_res.find_type_by_name(name); }
 
-i16 item_number(const char* name) {
-    // ItemRes::find_info_by_name (name) here once the item table exists.
-    (void)name;
-    return 0;
-}
+i16 item_number(const char* name) { return item_res.find_info_by_name(name); }
 
 }  // namespace
 

@@ -190,4 +190,27 @@ constexpr const char* kRecipeTypeColumns = "RECIPE:C:8,TYPE:C:8";
 constexpr const char* kRecipeIngredColumns = "RECIPE:C:8,INGRED:C:8,AMOUNT:N:9:2,IMPORT:N:5,OPTIONAL:N:1";
 constexpr const char* kRecipeGradeColumns = "RECIPE:C:8,GRADE:N:1";
 
+// ITEMCLAS: name 0-7, description 8-39.
+constexpr const char* kItemClassColumns = "NAME:C:8,DESC:C:32";
+// ITEMTYPE: class 0-7, name 8-39, description 40-87, a note 88-183 (not
+// read), placement code 184, seven flags 185-191, six room codes of 8 from
+// 192, against-wall flag 240.
+constexpr const char* kItemTypeColumns =
+    "CLASS:C:8,NAME:C:32,DESC:C:48,NOTE:C:96,PLACE:C:1,USABLE:C:1,HOLD:C:1,SURFACE:C:1,PLACEABL:C:1,CELLS:C:1,SPARE:"
+    "C:1,CATALOG:C:1,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8,WALL:C:1";
+// ITEM: class 0-7, type 8-39, name 40-59, description 60-123, a note
+// 124-251 (not read), animation 252-271, comfort, decoration, music and a
+// fourth value of 3 from 272, price 284-293, width 294, depth 296, top and
+// mount heights 298 and 301, users 304, four use points of x and y (3 each)
+// from 306, four use directions of 2 from 330, side flags 338 and 339,
+// particle script 340-359, 360-366 not read, particle offset of 7 each from
+// 367, upkeep 388, shadow 390-405, its kind 406 and two values 407 and 409.
+constexpr const char* kItemColumns =
+    "CLASS:C:8,TYPE:C:32,NAME:C:20,DESC:C:64,NOTE:C:128,ANIM:C:20,COMFORT:N:3,DECOR:N:3,MUSIC:N:3,FOURTH:N:3,PRICE:N:"
+    "10:2,WIDTH:N:2,DEPTH:N:2,TOP:N:3,MOUNT:N:3,USERS:N:2,UX1:N:3,UY1:N:3,UX2:N:3,UY2:N:3,UX3:N:3,UY3:N:3,UX4:N:3,UY4:"
+    "N:3,UDIR1:C:2,UDIR2:C:2,UDIR3:C:2,UDIR4:C:2,SIDE2:C:1,SIDE3:C:1,PSCRIPT:C:20,GAP:C:7,PX:N:7:2,PY:N:7:2,PZ:N:7:2,"
+    "UPKEEP:N:2,SHADOW:C:16,SHKIND:C:1,SHV1:N:2,SHV2:N:2";
+// ITEMTHM: item name 0-19, firm code 20-27.
+constexpr const char* kItemThemeColumns = "ITEM:C:20,FIRM:C:8";
+
 }  // namespace datagen
