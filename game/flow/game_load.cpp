@@ -25,6 +25,7 @@
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
 #include "game/city/decor.h"
+#include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
@@ -41,6 +42,7 @@
 #include "game/res/beverage_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/firm_res.h"
+#include "game/res/firm_upgrade_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_res.h"
@@ -169,7 +171,7 @@ const LoadStep kTableSteps[] = {
     {"supplier_res", [] { supplier_res.init(); }},
     {"furni_supplier_res", nullptr},  // here once the business tables exist
     {"firm_res.init_info", [] { firm_res.init_info(); }},
-    {"firm_upgrade_item_res", nullptr},  // here once the business tables exist
+    {"firm_upgrade_item_res", [] { firm_upgrade_item_res.init(); }},
     {"award_res", [] { award_res.init(); }},
     {"sound_res", [] { sound_res.init(); }},
     {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
@@ -380,14 +382,14 @@ const Init kWorldInits[] = {
     nullptr,  // RoomArray
     nullptr,  // ItemSetArray
     [] { decor_array.init(); },
-    nullptr,                     // StreetLightArray
-    nullptr,                     // TrafficLightArray
-    nullptr,                     // OpinionArray
-    nullptr,                     // WalkerEmitterArray
-    nullptr,                     // FoodLiftArray
-    nullptr,                     // FirmUpgradeArray
-    [] { award_array.init(); },  // AwardArray
-    nullptr,                     // TipArray
+    nullptr,                            // StreetLightArray
+    nullptr,                            // TrafficLightArray
+    nullptr,                            // OpinionArray
+    nullptr,                            // WalkerEmitterArray
+    nullptr,                            // FoodLiftArray
+    [] { firm_upgrade_array.init(); },  // FirmUpgradeArray
+    [] { award_array.init(); },         // AwardArray
+    nullptr,                            // TipArray
     [] { campaign_var_list.init(); },
     nullptr,  // MysteriousItemArray
 };
@@ -408,13 +410,13 @@ const Init kWorldClears[] = {
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
-    nullptr,  // GroupArray
-    nullptr,  // FirmArray
-    nullptr,  // FranchiseArray
-    nullptr,  // FirmUpgradeArray
-    nullptr,  // FoodLiftArray
-    nullptr,  // OpinionArray
-    nullptr,  // ItemSetArray
+    nullptr,                              // GroupArray
+    nullptr,                              // FirmArray
+    nullptr,                              // FranchiseArray
+    [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
+    nullptr,                              // FoodLiftArray
+    nullptr,                              // OpinionArray
+    nullptr,                              // ItemSetArray
     [] { city_box_array.deinit(); },
     nullptr,  // curve_array
     nullptr,  // FloorArray
@@ -577,7 +579,7 @@ const Init kReleases[] = {
     [] { firm_name_res.free(); },
     [] { cust_anim_res.deinit(); },
     [] { shadow_res.deinit(); },
-    nullptr,  // firm_upgrade_item_res
+    [] { firm_upgrade_item_res.deinit(); },
     [] { firm_res.free(); },
     nullptr,  // message_panel_res
     nullptr,  // tutorial_panel_res

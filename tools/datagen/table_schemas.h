@@ -213,4 +213,13 @@ constexpr const char* kItemColumns =
 // ITEMTHM: item name 0-19, firm code 20-27.
 constexpr const char* kItemThemeColumns = "ITEM:C:20,FIRM:C:8";
 
+// FUPGRADE: code 0-11, model 12-31, description 32-79, a note 80-175 (not
+// read), firm code 176-183, storey kind 184-185, floor link 186-187, default
+// level 188, value 189-196, building width and depth digits 197 and 198,
+// score 199-201, the replaced upgrade's model 202-221, five more models of 20
+// from 222.
+constexpr const char* kFirmUpgradeColumns =
+    "CODE:C:12,MODEL:C:20,DESC:C:48,NOTE:C:96,FIRM:C:8,STOREY:C:2,LINKED:C:2,LEVEL:N:1,VALUE:N:8:2,BUILDW:N:1,BUILDD:"
+    "N:1,SCORE:N:3,REPLACES:C:20,LINK1:C:20,LINK2:C:20,LINK3:C:20,LINK4:C:20,LINK5:C:20";
+
 }  // namespace datagen
