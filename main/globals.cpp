@@ -88,6 +88,8 @@
 #include "game/res/campaign_vars.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/res/food_menu_bg_res.h"
+#include "game/res/furni_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_res.h"
@@ -103,6 +105,7 @@
 #include "game/city/occupier_array.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
@@ -268,7 +271,11 @@ ECondRes end_cond_res;                // the goal table, before the campaigns th
 CmpgnRes campaign_res;                // the two campaigns' scenarios
 TextureRes floor_texture_res;         // floor textures, after room_res
 TextureRes wall_texture_res;
-SupplierRes supplier_res;  // after the ingredient table
+SupplierRes supplier_res;             // after the ingredient table
+FurniRes furni_res;                   // the furniture catalogue, after the item, set and texture tables
+FurniSupplierRes furni_supplier_res;  // after the catalogue, whose entries it marks
+PerfGRes perform_group_res;           // performance groups, after the items, models and sounds
+FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
 AwardArray award_array;             // the awards won, saved with the game
 TablewareRes tableware_res;         // after the item and recipe tables

@@ -43,6 +43,8 @@
 #include "game/res/campaign_vars.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/res/food_menu_bg_res.h"
+#include "game/res/furni_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_res.h"
@@ -50,6 +52,7 @@
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
@@ -167,20 +170,20 @@ const LoadStep kTableSteps[] = {
     {"land_tex_res", nullptr},       // here once the city world exists
     {"traffic_light_res", nullptr},  // here once the road network exists
     {"opinion_res", nullptr},        // here once opinion rules exist
-    {"furni_res", nullptr},          // here once the business tables exist
+    {"furni_res", [] { furni_res.init(); }},
     {"supplier_res", [] { supplier_res.init(); }},
-    {"furni_supplier_res", nullptr},  // here once the business tables exist
+    {"furni_supplier_res", [] { furni_supplier_res.init(); }},
     {"firm_res.init_info", [] { firm_res.init_info(); }},
     {"firm_upgrade_item_res", [] { firm_upgrade_item_res.init(); }},
     {"award_res", [] { award_res.init(); }},
     {"sound_res", [] { sound_res.init(); }},
     {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
     {"cook_cont_comp_name_res", [] { cook_cont_comp_name_res.init(); }},
-    {"dialog_text_res", nullptr},    // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
-    {"tips_res", nullptr},           // here once the tutorial exists
-    {"perform_group_res", nullptr},  // here once performances exist
+    {"dialog_text_res", nullptr},  // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
+    {"tips_res", nullptr},         // here once the tutorial exists
+    {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
-    {"food_menu_bg_res", nullptr},     // here once food menus exist
+    {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
     {"sound_man", nullptr},            // started by the shell with the SOUND table
     {"game_file_array", nullptr},      // here once saved games exist
     {"city_file_array", nullptr},      // here once the city world exists
@@ -569,9 +572,9 @@ const Init kReleases[] = {
     [] { road_res_2.deinit(); },
     [] { bone_name_res.deinit(); },
     nullptr,  // opinion_res
-    nullptr,  // furni_res
+    [] { furni_res.deinit(); },
     [] { supplier_res.deinit(); },
-    nullptr,  // furni_supplier_res
+    [] { furni_supplier_res.free(); },
     [] { road_name_res.free(); },
     [] { building_name_res.free(); },
     [] { place_name_res.free(); },
@@ -588,9 +591,9 @@ const Init kReleases[] = {
     nullptr,  // game_option_ex_res
     [] { unit_name_res.deinit(); },
     nullptr,  // tips_res
-    nullptr,  // perform_group_res
+    [] { perform_group_res.deinit(); },
     [] { tableware_res.deinit(); },
-    nullptr,  // food_menu_bg_res
+    [] { food_menu_bg_res.free(); },
     [] { particle_emitter_res.free(); },
     [] { script_res.close(); },
     nullptr,  // firm_file_array

@@ -222,4 +222,25 @@ constexpr const char* kFirmUpgradeColumns =
     "CODE:C:12,MODEL:C:20,DESC:C:48,NOTE:C:96,FIRM:C:8,STOREY:C:2,LINKED:C:2,LEVEL:N:1,VALUE:N:8:2,BUILDW:N:1,BUILDD:"
     "N:1,SCORE:N:3,REPLACES:C:20,LINK1:C:20,LINK2:C:20,LINK3:C:20,LINK4:C:20,LINK5:C:20";
 
+// FURNITYP: code 0-7, name 8-39. FSUPPL: code 0-7, name 8-39. FSUPPITM:
+// supplier 0-7, catalogue kind code 8-15, entry name 16-47.
+constexpr const char* kFurniKindColumns = "CODE:C:8,NAME:C:32";
+constexpr const char* kFurniSupplierColumns = "CODE:C:8,NAME:C:32";
+constexpr const char* kFurniOfferColumns = "SUPPLIER:C:8,KIND:C:8,ENTRY:C:32";
+// FDMNBG: code 0-7, red, green and blue of 3 from 8. FDMNBTHM: background
+// 0-7, firm code 8-15.
+constexpr const char* kMenuBackgroundColumns = "CODE:C:8,RED:N:3,GREEN:N:3,BLUE:N:3";
+constexpr const char* kMenuBackgroundThemeColumns = "BACKGR:C:8,FIRM:C:8";
+// PERFGTYP: code 0-7, name 8-39. PERFG: type 0-7, code 8-15, name 16-47,
+// fee 48-55, rating 56-58, stage type 59-90, city 91-114, sound 115-124.
+// PERFGUNI: group 0-7, unique, head and body models of 20 from 8, x y z of 2
+// from 68, direction 74, sequence 75-94. PERFGITM: group 0-7, item 8-27, x y
+// z of 2 from 28, direction 34, outside-show and show flags 35 and 36.
+constexpr const char* kPerformTypeColumns = "CODE:C:8,NAME:C:32";
+constexpr const char* kPerformGroupColumns =
+    "TYPE:C:8,CODE:C:8,NAME:C:32,FEE:N:8:2,RATING:N:3,STAGE:C:32,CITY:C:24,SOUND:C:10";
+constexpr const char* kPerformUnitColumns =
+    "GROUP:C:8,UNIQUE:C:20,HEAD:C:20,BODY:C:20,X:N:2,Y:N:2,Z:N:2,DIR:C:1,SEQUENCE:C:20";
+constexpr const char* kPerformItemColumns = "GROUP:C:8,ITEM:C:20,X:N:2,Y:N:2,Z:N:2,DIR:C:1,OUTSIDE:C:1,SHOW:C:1";
+
 }  // namespace datagen

@@ -8,6 +8,9 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/res/firm_res.h"
+#include "game/res/food_menu_bg_res.h"
+#include "game/res/furni_res.h"
+#include "game/res/perform_group_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/texture_res.h"
@@ -451,6 +454,11 @@ TEST_F(RestaurantTablesDeath, ShortRecordsNameTheirTable) {
         {"FIRM", "CODE:C:8,NAME:C:32", [] { firm_res.init_code(); }},
         {"FIRMNAME", "FIRM:C:8,CODE:C:8", [] { firm_name_res.init(); }},
         {"INGREUNI", "CODE:C:12,NAME:C:24", [] { ingred_res.load(); }},
+        {"RECIPCLS", "CODE:C:2,NAME:C:8", [] { recipe_res.load(); }},
+        {"FURNITYP", "CODE:C:8,NAME:C:8", [] { furni_res.init(); }},
+        {"FSUPPL", "CODE:C:8,NAME:C:8", [] { furni_supplier_res.init(); }},
+        {"FDMNBG", "CODE:C:8,RED:C:3", [] { food_menu_bg_res.init(); }},
+        {"PERFGTYP", "CODE:C:8,NAME:C:8", [] { perform_group_res.load(); }},
     };
     for (const Case& c : cases) {
         open_set({{c.table, c.columns, {{"A", "B"}}}});
