@@ -92,6 +92,7 @@
 #include "game/res/furni_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
@@ -235,6 +236,8 @@ SDateRes s_date_res;
 FirmRes firm_res;                          // restaurant types: codes first, the rest after the tables they name
 FirmNameRes firm_name_res;                 // restaurant names offered for a new firm
 IngredRes ingred_res;                      // ingredients, before the recipes and suppliers that name them
+IngredientArray ingredient_array;          // the ingredients of company recipes, saved with the game
+InventoryArray inventory_array;            // what units carry, saved with the game
 RecipeRes recipe_res;                      // recipes and cuisine classes and types
 FirmUpgradeItemRes firm_upgrade_item_res;  // exterior upgrades, after the firm types
 ItemRes item_res;                          // furniture definitions, after the recipes, rooms, shadows and firm codes

@@ -47,6 +47,7 @@
 #include "game/res/furni_res.h"
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
@@ -356,30 +357,30 @@ static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture 
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    nullptr,                         // RandomCustomerSystem
-    [] { pop_rank.build_chefs(); },  // PopRank
-    nullptr,                         // the tutorial's state
-    [] { economy_index.init(); },    // EconomyIndex
-    nullptr,                         // PerformGroupArray
-    [] { message_array.init(); },    // MessageArray
-    nullptr,                         // IngredientArray
-    nullptr,                         // RecipeArray
-    nullptr,                         // RecipeResearch
-    nullptr,                         // FoodMenuArray
-    nullptr,                         // FoodOrderArray
-    nullptr,                         // ItemArray
-    nullptr,                         // unit_array
+    nullptr,                          // RandomCustomerSystem
+    [] { pop_rank.build_chefs(); },   // PopRank
+    nullptr,                          // the tutorial's state
+    [] { economy_index.init(); },     // EconomyIndex
+    nullptr,                          // PerformGroupArray
+    [] { message_array.init(); },     // MessageArray
+    [] { ingredient_array.init(); },  // IngredientArray
+    nullptr,                          // RecipeArray
+    nullptr,                          // RecipeResearch
+    nullptr,                          // FoodMenuArray
+    nullptr,                          // FoodOrderArray
+    nullptr,                          // ItemArray
+    nullptr,                          // unit_array
     [] { city_array.init(); },
-    nullptr,  // InventoryArray
-    nullptr,  // VisitorArray
-    nullptr,  // WalkerArray
-    nullptr,  // car_array
-    nullptr,  // FloorArray
-    nullptr,  // curve_array
-    nullptr,  // city_box_array: ready from its construction
-    nullptr,  // FranchiseArray
-    nullptr,  // FirmArray
-    nullptr,  // GroupArray
+    [] { inventory_array.init(); },  // InventoryArray
+    nullptr,                         // VisitorArray
+    nullptr,                         // WalkerArray
+    nullptr,                         // car_array
+    nullptr,                         // FloorArray
+    nullptr,                         // curve_array
+    nullptr,                         // city_box_array: ready from its construction
+    nullptr,                         // FranchiseArray
+    nullptr,                         // FirmArray
+    nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
     nullptr,  // RoomArray
@@ -421,19 +422,19 @@ const Init kWorldClears[] = {
     nullptr,                              // OpinionArray
     nullptr,                              // ItemSetArray
     [] { city_box_array.deinit(); },
-    nullptr,  // curve_array
-    nullptr,  // FloorArray
-    nullptr,  // RoomArray
-    nullptr,  // WalkerArray
-    nullptr,  // VisitorArray
-    nullptr,  // InventoryArray
-    nullptr,  // unit_array
-    nullptr,  // ItemArray
-    nullptr,  // FoodOrderArray
-    nullptr,  // FoodMenuArray
-    nullptr,  // RecipeResearch
-    nullptr,  // RecipeArray
-    nullptr,  // IngredientArray
+    nullptr,                            // curve_array
+    nullptr,                            // FloorArray
+    nullptr,                            // RoomArray
+    nullptr,                            // WalkerArray
+    nullptr,                            // VisitorArray
+    [] { inventory_array.deinit(); },   // InventoryArray
+    nullptr,                            // unit_array
+    nullptr,                            // ItemArray
+    nullptr,                            // FoodOrderArray
+    nullptr,                            // FoodMenuArray
+    nullptr,                            // RecipeResearch
+    nullptr,                            // RecipeArray
+    [] { ingredient_array.deinit(); },  // IngredientArray
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },

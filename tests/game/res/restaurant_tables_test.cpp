@@ -12,6 +12,8 @@
 #include "game/res/furni_res.h"
 #include "game/res/perform_group_res.h"
 #include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/supplier_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/texture_res.h"
 #include "platform/msgbox.h"
@@ -66,7 +68,7 @@ protected:
     // The ingredient and recipe tables, with these RECIPE, INGRECIP and
     // RECTOCLS rows; the other row tables empty.
     void open_recipes(std::vector<Row> recipes, std::vector<Row> ingredients = {}, std::vector<Row> classes = {},
-                      std::vector<Row> types = {}, std::vector<Row> grades = {}) {
+                      std::vector<Row> types = {}, std::vector<Row> grades = {}, std::vector<TableRows> extra = {}) {
         std::vector<TableRows> tables = {
             {"INGREUNI",
              datagen::kIngredUnitColumns,
@@ -100,6 +102,7 @@ protected:
             tables.push_back(empty(t, datagen::kRecipeTypeColumns));
         for (const char* t : {"INGRECDS", "INGRECCF", "INGRECGE"})
             tables.push_back(empty(t, datagen::kRecipeIngredColumns));
+        tables.insert(tables.end(), extra.begin(), extra.end());
         open_set(tables);
         ingred_res.load();
         recipe_res.load();
@@ -160,6 +163,48 @@ TEST_F(RestaurantTablesTest, AmountsShowInTheLargerUnitFromAThousand) {
     ingred_res.show_purchase_amount(1500, ingred_res.find_ingredient("EGG"), shown, unit);
     EXPECT_FLOAT_EQ(shown, 1500);
     EXPECT_STREQ(unit, "PC") << "pieces have no larger unit";
+}
+
+TEST_F(RestaurantTablesTest, IngredientPricesFollowQualityOrSupplier) {
+    open_recipes({}, {}, {}, {}, {},
+                 {{"SUPPLIER", datagen::kSupplierColumns, {{"FARM", "Green Farm", "", ""}}},
+                  {"SUPPINGR", datagen::kSupplyColumns, {{"FARM", "BEEF", "1.2", "80", "Farm beef"}}}});
+    supplier_res.init();
+    const i16 beef = ingred_res.find_ingredient("BEEF");  // 10.00 a KG, 1.5 a G
+    // Without a supplier: quality 60 pays the plain price, 90 half as much again.
+    const IngredientEntry plain{beef, 1, 60, 4.0f, 0, 1};
+    EXPECT_FLOAT_EQ(plain.price(IngredientEntry::PER_USAGE_UNIT), 1.5f);
+    EXPECT_FLOAT_EQ(plain.cost(IngredientEntry::PER_USAGE_UNIT), 6.0f);
+    const IngredientEntry fine{beef, 2, 90, 4.0f, 0, 1};
+    EXPECT_FLOAT_EQ(fine.price(IngredientEntry::PER_USAGE_UNIT), 2.25f);
+    EXPECT_FLOAT_EQ(fine.price(IngredientEntry::PER_PURCHASE_UNIT), 15.0f);
+    EXPECT_EQ(fine.get_quality(), 90);
+    EXPECT_FLOAT_EQ(fine.unit_price(3), 0.0f) << "no third kind";
+    // With a supplier its offer counts: its quality, its price (1.2 x 10.00).
+    const IngredientEntry supplied{beef, 3, 20, 4.0f, i16(supplier_res.find("FARM")), 1};
+    EXPECT_EQ(supplied.get_quality(), 80);
+    EXPECT_FLOAT_EQ(supplied.price(IngredientEntry::PER_PURCHASE_UNIT), 12.0f);
+    EXPECT_FLOAT_EQ(supplied.price(IngredientEntry::PER_USAGE_UNIT), 12.0f * 1.5f / 10.0f);
+    EXPECT_FLOAT_EQ(supplied.cost(IngredientEntry::PER_USAGE_UNIT), 7.2f);
+    supplier_res.deinit();
+
+    // The world arrays name their records by slot.
+    const i32 id = ingredient_array.add(beef, 60, 2.0f, 1, 0);
+    EXPECT_EQ(ingredient_array.get(id)->id, id);
+    ingredient_array.del(id);
+    EXPECT_EQ(ingredient_array.get(id), nullptr);
+    // Two chef batches of one ingredient and quality: 2 at 3.00 and 1 at 6.00.
+    const i32 stock = inventory_array.add(1, beef, 2.0f, 60, 3.0f, 7);
+    InventoryEntry* batch = inventory_array.get(stock);
+    EXPECT_EQ(batch->second_id, beef);
+    EXPECT_EQ(batch->first_id, 0);
+    batch->merge(1.0f, 6.0f);
+    EXPECT_FLOAT_EQ(batch->quantity, 3.0f);
+    EXPECT_FLOAT_EQ(batch->mean_value, 4.0f);
+    EXPECT_FLOAT_EQ(inventory_array.take(stock, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(batch->quantity, 2.5f);
+    inventory_array.deinit();
+    ingredient_array.deinit();
 }
 
 // ---- Recipes -------------------------------------------------------------------------------------
