@@ -86,9 +86,7 @@ void FirmRes::init_info() {
             TableReader::trimmed_field(text, src, kClassesAt + k * kClassWidth, kClassWidth);
             const i16 c = recipe_res.find_cuisine_class(text);
             if (c < 1 || c > recipe_res.class_count) continue;
-            f.classes = static_cast<i16*>(f.classes ? MEM_RESIZE(f.classes, size_t(f.class_count + 1) * sizeof(i16))
-                                                    : MEM_ALLOC(sizeof(i16)));
-            f.classes[f.class_count++] = c;
+            append_to_list(f.classes, f.class_count, c);
         }
     }
     db->close();

@@ -307,9 +307,6 @@ i16 FirmUpgradeItemRes::find_by_model(const char* model) const {
 }
 
 void FirmUpgradeItemRes::process() {
-    const i32 steps = count < kTickRecords ? count : kTickRecords;
-    for (i32 i = 0; i < steps; ++i) {
-        if (cursor < 1 || cursor > count) cursor = 1;
-        ++cursor;
-    }
+    // Upgrade models stay loaded until the table goes: the ticker only moves on.
+    step_cursor(cursor, count, kTickRecords, [](i32) {});
 }

@@ -69,9 +69,7 @@ void FoodMenuBgRes::init() {
         if (!b) continue;  // a row of no background
         TableReader::trimmed_field(code, src, kFirmAt, kCodeWidth);
         const i16 type = i16(firm_res.find_by_name(code));
-        const size_t bytes = size_t(b->firm_type_count + 1) * sizeof(i16);
-        b->firm_types = static_cast<i16*>(b->firm_types ? MEM_RESIZE(b->firm_types, bytes) : MEM_ALLOC(bytes));
-        b->firm_types[b->firm_type_count++] = type;
+        append_to_list(b->firm_types, b->firm_type_count, type);
     }
     db->close();
 }

@@ -152,10 +152,7 @@ void IngredRes::show_purchase_amount(float amount, i32 ingredient, float& out, c
 }
 
 void IngredRes::trim_models() {
-    const i32 steps = count < kTrimPerCall ? count : kTrimPerCall;
-    for (i32 i = 0; i < steps; ++i) {
-        if (trim_cursor < 1 || trim_cursor > count) trim_cursor = 1;
-        infos[trim_cursor - 1].free_model_if_idle();
-        ++trim_cursor;
-    }
+    i32 cursor = trim_cursor;
+    step_cursor(cursor, count, kTrimPerCall, [this](i32 n) { infos[n - 1].free_model_if_idle(); });
+    trim_cursor = i16(cursor);
 }

@@ -66,14 +66,6 @@ i16 room_of(const char* code) {
     return code[0] ? i16(room_res.find(code)) : 0;
 }
 
-template <class T>
-void append_u16(T*& list, i16& count, u16 value) {
-    const size_t n = size_t(count) + 1;
-    list = static_cast<T*>(list ? MEM_RESIZE(list, n * sizeof(T)) : MEM_ALLOC(sizeof(T)));
-    list[n - 1] = value;
-    count = i16(n);
-}
-
 // The model file of a table row must be somewhere: on disk, in a pack under
 // its path, or in a pack under its bare file name.
 bool item_model_present(const ItemInfo& info) {
@@ -212,8 +204,8 @@ bool ItemInfo::fits_room_and_theme(i32 room, i32 firm_type) const {
     return t && t->allows_room(room) && has_theme(firm_type);
 }
 
-void ItemInfo::add_theme(i32 firm_type) { append_u16(themes, theme_count, u16(firm_type)); }
-void ItemInfo::add_supplier(i32 supplier) { append_u16(suppliers, supplier_count, u16(supplier)); }
+void ItemInfo::add_theme(i32 firm_type) { append_to_list(themes, theme_count, u16(firm_type)); }
+void ItemInfo::add_supplier(i32 supplier) { append_to_list(suppliers, supplier_count, u16(supplier)); }
 
 bool ItemInfo::has_supplier(i32 supplier) const {
     for (i32 i = 0; i < supplier_count; ++i)
@@ -478,9 +470,6 @@ i32 ItemRes::find_level_variant(i32 info, i32 level) const {
 }
 
 void ItemRes::trim_models() {
-    const i32 steps = info_count < kTrimPerFrame ? info_count : kTrimPerFrame;
-    for (i32 i = 0; i < steps; ++i) {
-        if (model_cursor < 1 || model_cursor > info_count) model_cursor = 1;
-        ++model_cursor;
-    }
+    // Item models stay loaded until the table goes: the ticker only moves on.
+    step_cursor(model_cursor, info_count, kTrimPerFrame, [](i32) {});
 }

@@ -137,9 +137,7 @@ void PerfGRes::load_units() {
         TableReader::trimmed_field(text, src, kSequenceAt, kSequenceWidth);
         u.sequence = text[0] ? cust_anim_res.find(text) : 0;
         TableReader::trimmed_field(code, src, 0, kCodeWidth);
-        PerfGroupUnit* row = &u;
-        for (i32 g = 0; g < group_count; ++g)
-            if (std::strcmp(groups[g].code, code) == 0) groups[g].performers.append(&row);
+        attach(code, &PerfGroup::performers, &u);
     }
     db->close();
 }
@@ -162,11 +160,14 @@ void PerfGRes::load_items() {
         p.outside_show = TableReader::yes_field(src, kOutsideAt);
         p.in_show = TableReader::yes_field(src, kShowAt);
         TableReader::trimmed_field(code, src, 0, kCodeWidth);
-        PerfGroupItem* row = &p;
-        for (i32 g = 0; g < group_count; ++g)
-            if (std::strcmp(groups[g].code, code) == 0) groups[g].props.append(&row);
+        attach(code, &PerfGroup::props, &p);
     }
     db->close();
+}
+
+void PerfGRes::attach(const char* code, DynArray PerfGroup::*list, void* row) {
+    for (i32 g = 0; g < group_count; ++g)
+        if (std::strcmp(groups[g].code, code) == 0) (groups[g].*list).append(&row);
 }
 
 i32 PerfGRes::find_type(const char* code) const {

@@ -76,6 +76,8 @@ private:
     void load_groups();
     void load_units();
     void load_items();
+    // A performer or prop row joins the list of every group of its code.
+    void attach(const char* code, DynArray PerfGroup::*list, void* row);
 };
 
 // 'N' 0, 'E' 2, 'S' 4, 'W' 6; any other letter (lower case too) 0.

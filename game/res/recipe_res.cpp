@@ -96,14 +96,6 @@ void read_importance_tuning() {
     importance_tuning.read = true;
 }
 
-template <class T>
-void append(T*& list, i16& count, const T& value) {
-    const size_t n = size_t(count) + 1;
-    list = static_cast<T*>(list ? MEM_RESIZE(list, n * sizeof(T)) : MEM_ALLOC(sizeof(T)));
-    list[n - 1] = value;
-    count = i16(n);
-}
-
 void read_recipe(RecipeInfo& r, const char* src) {
     TableReader::text_field(r.code, src, 0, kCodeWidth);
     TableReader::shown_text_field(r.eng_name, src, kEngNameAt, kNameWidth);
@@ -366,7 +358,7 @@ void RecipeRes::load_recipe_classes() {
             error.message("Dupicated cuisine class found in recipe : %s.", r.code);
             continue;
         }
-        append(r.classes, r.class_count, row.cuisine_class);
+        append_to_list(r.classes, r.class_count, row.cuisine_class);
     }
 }
 
@@ -384,7 +376,7 @@ void RecipeRes::load_recipe_types() {
                 error.message("Dupicated cuisine type found in recipe : %s.", r.code);
                 continue;
             }
-            append(r.types, r.type_count, type);
+            append_to_list(r.types, r.type_count, type);
         }
         db->close();
     }
@@ -408,7 +400,7 @@ void RecipeRes::load_ingredients() {
             row.computed_importance = -1;
             row.optional = i16(TableReader::int_field(src, kOptionalAt, 1));
             RecipeInfo& r = recipes[id - 1];
-            append(r.ingredients, r.ingredient_count, row);
+            append_to_list(r.ingredients, r.ingredient_count, row);
         }
         db->close();
     }
@@ -484,9 +476,8 @@ i32 RecipeRes::available_cuisine_classes() { return game.full_cuisine_range() ? 
 i32 RecipeRes::available_cuisine_types() { return game.full_cuisine_range() ? kFullTypes : kStarterTypes; }
 
 void RecipeRes::trim_models() {
-    const i32 steps = count < kTrimPerCall ? count : kTrimPerCall;
-    for (i32 i = 0; i < steps; ++i) {
-        if (trim_cursor < 1 || trim_cursor > count) trim_cursor = 1;
-        ++trim_cursor;
-    }
+    // Recipe models stay loaded until the table goes: the ticker only moves on.
+    i32 cursor = trim_cursor;
+    step_cursor(cursor, count, kTrimPerCall, [](i32) {});
+    trim_cursor = i16(cursor);
 }

@@ -272,6 +272,14 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         if (MapItemInfoFirm* firm = info->as_firm()) {
             EXPECT_GT(firm->restaurant_name, 0);
             EXPECT_GT(firm->road_name, 0);
+            // Its building's firm type and the cuisine class it names.
+            EXPECT_EQ(firm->firm_type, firm_res.find_by_name("FRENCH"));
+            EXPECT_EQ(firm->cuisine_class, recipe_res.find_cuisine_class("FR"));
+        }
+        if (MapItemInfoBuilding* house = info->as_building()) {
+            EXPECT_EQ(house->building, building_res.find_by_name("FRENCH33")) << info->item_path;
+            EXPECT_EQ(house->sale_state, SALE_FOR_SALES) << info->item_path;
+            EXPECT_GT(house->road_name, 0) << info->item_path;
         }
     }
     for (i32 r = 1; r <= road_res_2.count; ++r) {
