@@ -17,6 +17,7 @@
 #include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
 #include "game/flow/game.h"
+#include "engine/fx/particle_emitter_res.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -93,6 +94,7 @@ protected:
         room_res.init();
         shadow_res.init();
         firm_name_res.init();
+        particle_emitter_res.load();
         item_res.load();
         restaurant_name_res.init();
         script_res.open();
@@ -144,6 +146,7 @@ protected:
         restaurant_name_res.deinit();
         shadow_res.deinit();
         item_res.deinit();
+        particle_emitter_res.free();
         firm_name_res.free();
         room_res.deinit();
         beverage_res.free();
@@ -412,6 +415,8 @@ TEST_F(SampleDataTest, RestaurantTablesResolve) {
         item->load_layout();
     }
     EXPECT_NE(item_res.get_info(item_res.find_info_by_name("DiningTable"))->layout, nullptr);
+    const ItemInfo* stove = item_res.get_info(item_res.find_info_by_name("GasStove"));
+    EXPECT_STREQ(stove->particle_file, "STEAM.TXT") << "its steam, registered upper-cased";
     for (i32 s = 1; s <= item_set_res.set_count; ++s) {
         const SetInfo* set = item_set_res.get_set(s);
         for (i32 k = 0; k < set->item_count; ++k)
