@@ -31,6 +31,13 @@ constexpr i32 kItemAt = 8, kItemWidth = 20, kItemXAt = 28, kItemDirAt = 34, kOut
               kItemSourceSize = 37;
 constexpr i32 kOffsetWidth = 2;
 
+// The x, y and z offsets from the stage centre, two characters each.
+void read_offsets(const char* src, i32 at, i16& x, i16& y, i16& z) {
+    x = i16(TableReader::int_field(src, at, kOffsetWidth));
+    y = i16(TableReader::int_field(src, at + kOffsetWidth, kOffsetWidth));
+    z = i16(TableReader::int_field(src, at + 2 * kOffsetWidth, kOffsetWidth));
+}
+
 template <class T>
 T* records(const char* table, i32 n) {
     return static_cast<T*>(TableReader::alloc_records(table, n, sizeof(T)));
@@ -130,9 +137,7 @@ void PerfGRes::load_units() {
                              : m == 1 ? model_res.find_head(text, 0)
                                       : model_res.find_body(text, 0));
         }
-        u.x = i16(TableReader::int_field(src, kUnitXAt, kOffsetWidth));
-        u.y = i16(TableReader::int_field(src, kUnitXAt + kOffsetWidth, kOffsetWidth));
-        u.z = i16(TableReader::int_field(src, kUnitXAt + 2 * kOffsetWidth, kOffsetWidth));
+        read_offsets(src, kUnitXAt, u.x, u.y, u.z);
         u.direction = perform_direction(src[kUnitDirAt]);
         TableReader::trimmed_field(text, src, kSequenceAt, kSequenceWidth);
         u.sequence = text[0] ? cust_anim_res.find(text) : 0;
@@ -153,9 +158,7 @@ void PerfGRes::load_items() {
         p.index = i16(i);
         TableReader::trimmed_field(text, src, kItemAt, kItemWidth);
         p.item = item_res.find_info_by_name(text);
-        p.x = i16(TableReader::int_field(src, kItemXAt, kOffsetWidth));
-        p.y = i16(TableReader::int_field(src, kItemXAt + kOffsetWidth, kOffsetWidth));
-        p.z = i16(TableReader::int_field(src, kItemXAt + 2 * kOffsetWidth, kOffsetWidth));
+        read_offsets(src, kItemXAt, p.x, p.y, p.z);
         p.direction = perform_direction(src[kItemDirAt]);
         p.outside_show = TableReader::yes_field(src, kOutsideAt);
         p.in_show = TableReader::yes_field(src, kShowAt);
