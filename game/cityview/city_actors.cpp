@@ -152,8 +152,8 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
     }
     if (building) {
         // A building keeps one delay for all its lit parts, the one of the
-        // given upgrade, and only an open restaurant lights up; both come
-        // with the upgrade records and firms, here once they exist.
+        // given upgrade; no texture is night-lit yet, so none switches.
+        // Only an open restaurant lights up, here once firms exist.
     }
     // A place building walks its lit parts with its own delays here once
     // place buildings exist.
@@ -195,8 +195,8 @@ void CityView::update_upgrades(City* city) {
             if (!upgrade) continue;
             // A restaurant counts its storeys at and above the street here once firms exist.
             const i32 storey = upgrade_storey(upgrade->storey_kind, building->storeys);
-            // The shown restaurant floor and the wall mode decide here once
-            // floors exist; with none shown every upgrade stands.
+            // With no floor shown every upgrade stands.
+            // The shown floor and the wall mode decide here once floors exist.
             const UpgradeSight sight{upgrade->floor_linked != 0, false, false, 0, false};
             if (!upgrade_shown(sight, storey)) continue;
             ActorDef* model = upgrade->get_model();
