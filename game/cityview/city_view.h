@@ -13,6 +13,7 @@ class Decor;
 class Firm;
 class Occupier;
 class ScreenGlow;
+struct Box3;
 struct GameClockSnapshot;
 
 // The interaction mode: what a click in the 3D scene does.
@@ -134,6 +135,20 @@ public:
     void pre_render();
     // Brings the scene up to date for the frame about to be drawn.
     void prepare_scene();
+
+    // ---- overlay shapes (city_overlay.cpp) -----------------------------------
+    // Flat shapes in the current city's overlay mesh for one frame; nothing
+    // without a current city.
+    void draw_triangle(const D3DVECTOR points[3], ColorRGBA colour);
+    // Cells x1..x2 by y1..y2 at the height, through the floor's world matrix
+    // (none: as they are).
+    void draw_cell_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, const D3DMATRIX* floor_world, float height);
+    void draw_rotated_rect(float centre_x, float centre_y, float z, float width, float height, float angle,
+                           ColorRGBA colour);
+    void draw_flat_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, float z);
+    // Faces at minimum y, maximum x, maximum y, minimum x, the top and the
+    // bottom take the six colours in that order.
+    void draw_box(const Box3& box, const ColorRGBA colours[6]);
 
     // ---- panels and keyboard shortcuts (city_view_shortcuts.cpp) -----------
     // Closes the panels of the city view; the flags also close the

@@ -9,6 +9,7 @@
 #include "engine/fx/screen_glow.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/particle_manager.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/text_box.h"
@@ -74,7 +75,9 @@ void CityView::render() {
         else
             view->draw(1);
     }
-    if (Scene* city_scene = current_scene()) city_scene->free_extra_mesh();
+    // The overlay holds one frame's shapes; it keeps its storage for the next.
+    if (Scene* city_scene = current_scene())
+        if (city_scene->extra_mesh) city_scene->extra_mesh->clear();
     if (game_config.screen_glow) {
         if (!screen_effect) screen_effect = mem_new<ScreenGlow>();
         screen_effect->render();

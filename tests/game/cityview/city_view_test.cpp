@@ -27,8 +27,10 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/city_map.h"
 #include "game/cityview/cam_man.h"
+#include "game/cityview/overlay_mesh.h"
 #include "game/cityview/view_control.h"
 #include "platform/clock.h"
+#include "platform/d3dx9math.h"
 #include "platform/input_feed.h"
 #include "tests/game/city/city_fixture.h"
 
@@ -163,6 +165,78 @@ TEST_F(CityViewTest, EnteringOnceAndLeavingToTheModesFamilyBase) {
     EXPECT_EQ(city_view.mode, 14);
     city_view.leave(true, false);
     EXPECT_EQ(city_view.mode, 10);
+}
+
+TEST_F(CityViewTest, OverlayShapesShareMaterialsAndNeedACurrentCity) {
+    Scene* scene = city_view.current_scene();
+    ASSERT_NE(scene, nullptr);
+    constexpr ColorRGBA kGreen{0, 200, 0, 100};
+    // One cell of a floor at its origin.
+    city_view.draw_cell_rect(2, 3, 2, 3, kGreen, nullptr, 5.0f);
+    Plane* mesh = scene->extra_mesh;
+    ASSERT_NE(mesh, nullptr);
+    const auto* v = static_cast<const overlay::Vertex*>(mesh->get_vertices(nullptr));
+    EXPECT_EQ(v[0].position.x, 32.0f);
+    EXPECT_EQ(v[0].position.y, 48.0f);
+    EXPECT_EQ(v[3].position.x - v[0].position.x, 16.0f);
+    EXPECT_EQ(v[3].position.y - v[0].position.y, 16.0f);
+    EXPECT_EQ(v[3].position.z, 5.0f);
+    EXPECT_EQ(v[0].colour.g, 200);
+
+    // Through the floor's world matrix.
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 1000.0f, 0.0f, 160.0f);
+    city_view.draw_cell_rect(0, 0, 1, 0, kGreen, &moved, 0.0f);
+    EXPECT_EQ(v[4].position.x, 1000.0f);
+    EXPECT_EQ(v[7].position.x, 1032.0f);
+    EXPECT_EQ(v[7].position.z, 160.0f);
+    EXPECT_EQ(mesh->material_count, 1);
+
+    const ColorRGBA faces[6] = {{1, 0, 0, 255}, {2, 0, 0, 255}, {3, 0, 0, 255},
+                                {4, 0, 0, 255}, {5, 0, 0, 255}, {6, 0, 0, 255}};
+    city_view.draw_box(Box3{{0, 0, 0}, {10, 20, 30}}, faces);
+    EXPECT_EQ(mesh->material_count, 2);
+    EXPECT_EQ(mesh->materials[1].stage_mode, 0x20011);
+    EXPECT_EQ(mesh->materials[1].shade_mode, 15);
+    EXPECT_EQ(mesh->materials[1].flags, 0x100u);
+    EXPECT_EQ(mesh->materials[0].flags, 0x20u);
+    // Faces in the order minimum y, maximum x, maximum y, minimum x, top, bottom.
+    v = static_cast<const overlay::Vertex*>(mesh->get_vertices(nullptr));
+    for (i32 f = 0; f < 6; f++) {
+        EXPECT_EQ(v[8 + 4 * f].colour.r, f + 1) << f;
+        EXPECT_EQ(v[8 + 4 * f + 3].u, 1.0f) << f;
+    }
+    EXPECT_EQ(v[8].position.y, 0.0f);
+    EXPECT_EQ(v[12].position.x, 10.0f);
+    EXPECT_EQ(v[24].position.z, 30.0f);
+    EXPECT_EQ(v[28].position.z, 0.0f);
+
+    city_view.draw_flat_rect(0, 0, 100, 50, kGreen, 1.0f);
+    EXPECT_EQ(mesh->material_count, 3) << "a rectangle after the box takes a third";
+    const D3DVECTOR triangle[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    city_view.draw_triangle(triangle, kGreen);
+    EXPECT_EQ(mesh->material_count, 3);
+    EXPECT_EQ(mesh->triangle_count, 2 + 2 + 12 + 2 + 1);
+
+    // A turned rectangle keeps its centre and size.
+    mesh->clear();
+    city_view.draw_rotated_rect(100, 100, 0, 40, 20, 3.14159265f / 2, kGreen);
+    v = static_cast<const overlay::Vertex*>(mesh->get_vertices(nullptr));
+    EXPECT_NEAR(v[0].position.x, 110.0f, 1e-3f);
+    EXPECT_NEAR(v[0].position.y, 80.0f, 1e-3f);
+    EXPECT_NEAR(v[3].position.x, 90.0f, 1e-3f);
+    EXPECT_NEAR(v[3].position.y, 120.0f, 1e-3f);
+
+    // The frame empties the overlay after drawing it, keeping its storage.
+    city_view.render();
+    ASSERT_EQ(scene->extra_mesh, mesh);
+    EXPECT_EQ(mesh->triangle_count, 0);
+
+    city_view.forget_city();
+    city_view.draw_flat_rect(0, 0, 10, 10, kGreen, 0.0f);
+    city_view.draw_box(Box3{{0, 0, 0}, {1, 1, 1}}, faces);
+    EXPECT_EQ(mesh->triangle_count, 0);
+    EXPECT_EQ(mesh->vertex_count, 0);
 }
 
 TEST_F(CityViewTest, AStepRunsTheParticleEffectsThroughItsView) {
