@@ -129,10 +129,34 @@ public:
     void update_upgrades(City* city);
 
     // ---- the frame (city_view_frame.cpp) ------------------------------------
+    // What the panels did with the tick's input: nothing, used it (the
+    // shortcuts are skipped, and the mode handler but in modes 7 and 9), or
+    // ended the input pass.
+    enum PanelInput : u8 { PANELS_FREE = 0, PANELS_USED = 1, PANELS_STOP = 2 };
+    // One handler per interaction mode: its clicks and drags in the scene.
+    using ModeHandler = void (*)(CityView& view);
+    static ModeHandler mode_handlers[CITY_MODE_LAST + 1];
+    // Cursor shapes of the placement modes.
+    static constexpr i32 kCursorArrow = 1;
+    static constexpr i32 kCursorMove = 2;
+    static constexpr i32 kCursorPlace = 4;
+    static constexpr i32 kCursorCarry = 5;
+
     u8 process_input();
     void step();
+    // The scene of the frame; the panels follow with draw_panels.
     void render();
+    // The panels in their four layers over the scene, with the canvas
+    // flushed between layers.
+    void draw_panels();
     void pre_render();
+    // The handler of the current mode, with in_dispatch set while it runs.
+    void dispatch_mode();
+    // The placement modes' cursor and previews: hidden over the bars.
+    void update_placement_cursor();
+    // Whether the mouse is over the top bar, the control bar or the open
+    // interior panel.
+    static bool mouse_over_bars();
     // Brings the scene up to date for the frame about to be drawn.
     void prepare_scene();
 
@@ -154,13 +178,15 @@ public:
     // Closes the panels of the city view; the flags also close the
     // restaurant list, the full map and the dialogues.
     void close_panels(bool restaurant_list, bool full_map, bool dialogues);
-    // The panels' input in their order; true when one of them used it.
-    bool panels_input();
+    // The panels' input in their order.
+    PanelInput panels_input();
     // The tick's key turned into city-view actions; answers the key code
     // (a character, or a scan code shifted left by 8 for function and page
     // keys), 0 when there was none.
     i32 process_shortcuts();
     static bool shortcuts_locked() { return false; }
+    // A lesson of the tutorial runs here once the tutorial exists.
+    static bool tutorial_running() { return false; }
     // The key code of the tick's key press, as process_shortcuts reads it.
     static i32 shortcut_key();
     // The main menu, the campaign selection, the sandbox set-up and the
