@@ -18,6 +18,9 @@ constexpr i32 kPassText = 4;
 constexpr u32 kBlack = 0xFF000000u;
 constexpr u32 kWhite = 0xFFFFFFFFu;
 constexpr u32 kColourBits = 0x00FFFFFFu;
+// Texture times the vertex colour, in colour and in alpha: the fades' alpha
+// reaches the picture and the glyphs.
+constexpr DrawModes kFadeModes{.a = 2, .b = 2};
 
 u32 with_alpha(u32 colour, i32 alpha) { return (colour & kColourBits) | u32(alpha) << 24; }
 
@@ -141,7 +144,7 @@ void CinematicsPanel::draw_text_block(u8 alpha) {
     Font2D& font = paragraph_font();
     const i32 x1 = (w - paragraph_width) / 2;
     font.center_paragraph(x1, 0, x1 + paragraph_width - 1, h - 1, paragraph_text, with_alpha(kWhite, alpha),
-                          {.gap = kParagraphGap, .alignment = 2});
+                          {.gap = kParagraphGap, .modes = kFadeModes, .alignment = 2});
 }
 
 void CinematicsPanel::draw_pictures(u32 now) {
@@ -166,7 +169,7 @@ void CinematicsPanel::draw_pictures(u32 now) {
     if (a <= 0) return;
     if (picture && picture->is_ready()) {
         const i32 x = (w - picture->width) / 2 + 1, y = (h - picture->height) / 2 - kPictureRaise;
-        canvas.put_texture_image(i16(x), i16(y), picture, {.colour = with_alpha(kWhite, a)});
+        canvas.put_texture_image(i16(x), i16(y), picture, {.colour = with_alpha(kWhite, a), .modes = kFadeModes});
     }
     if (paragraph_text) draw_text_block(u8(a));
 }
