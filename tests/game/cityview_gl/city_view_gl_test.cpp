@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "generated/texts/t_advent.h"
 
 #include "engine/app/sys.h"
 #include "engine/base/game_set.h"
@@ -20,6 +23,7 @@
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "engine/texts/text_tables.h"
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/city/curve.h"
@@ -30,8 +34,8 @@
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
-#include "tests/engine/device_gl/back_buffer_image.h"
 #include "platform/clock.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/support/title_game_gl_fixture.h"
 
 namespace {
@@ -263,6 +267,30 @@ TEST_F(CityViewGlTest, TheCinematicsBarsFrameAPictureHalfFadedInAndADialogueLine
     EXPECT_NEAR(red(half), (red(city) + 0x7A) / 2, 12) << std::hex << city << " " << half;
     EXPECT_NEAR(green(half), (green(city) + 0x3B) / 2, 12) << std::hex << city << " " << half;
     EXPECT_NEAR(blue(half), (blue(city) + 0x2E) / 2, 12) << std::hex << city << " " << half;
+
+    // The opening cut-scene's paragraph in place of the picture: white lines
+    // centred on the screen, none in the bars.
+    t_advent_open();
+    cinematics_panel.set_paragraph_text(t_advent_cinema_1(), 400);
+    ASSERT_EQ(cinematics_panel.picture, nullptr);
+    plat::set_virtual_time(102000);
+    const std::vector<u32> text = draw("cinematics_paragraph");
+    int rows_with_text = 0, left_most = W, right_most = 0;
+    for (int y = 60; y < H - 60; ++y) {
+        bool row = false;
+        for (int x = 0; x < W; ++x)
+            if (rgb(text[size_t(y) * W + x]) == 0xFFFFFFu) {
+                row = true;
+                left_most = std::min(left_most, x);
+                right_most = std::max(right_most, x);
+            }
+        rows_with_text += row;
+    }
+    EXPECT_GT(rows_with_text, 10) << "several lines of text";
+    EXPECT_GE(left_most, (W - 400) / 2);
+    EXPECT_LE(right_most, (W + 400) / 2);
+    EXPECT_NEAR((left_most + right_most) / 2, W / 2, 12);
+    text_advent.deinit();
 
     cinematics_panel.close();
     bot_menu_bar.shown = 1;
