@@ -10,10 +10,9 @@
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "tests/game/city/city_fixture.h"
+#include "tests/support/top_down_view.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 void expect_near(const D3DVECTOR& got, const D3DVECTOR& want, float tolerance = 1e-3f) {
     EXPECT_NEAR(got.x, want.x, tolerance);
@@ -27,17 +26,7 @@ class CurveTest : public CityFixture {
 protected:
     void SetUp() override {
         CityFixture::SetUp();
-        view.reset();
-        view.init();
-        view.set_viewport(nullptr, nullptr, 0, 0, 199, 99);
-        // Straight down on (100, 50) from 1000 units up.
-        CameraParams camera;
-        camera.init();
-        camera.target = D3DVECTOR{100.0f, 50.0f, 0.0f};
-        camera.pitch = kPi / 2;
-        camera.distance = 1000.0f;
-        view.set_camera(&camera);
-        view.set_depth_params(10.0f, 5000.0f, 5000.0f);
+        set_up_top_down_view(&view, 200, 100);
     }
     void TearDown() override {
         view.free();

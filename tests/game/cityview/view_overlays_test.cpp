@@ -23,6 +23,7 @@
 #include "game/cityview/overlay_mesh.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/support/top_down_view.h"
 #include "tools/datagen/texture_writer.h"
 
 namespace {
@@ -74,21 +75,11 @@ protected:
         saved_cell_mode = city_view.cell_display_mode;
         scene.reset();
         scene.init();
-        v.reset();
-        v.init();
-        v.set_viewport(nullptr, nullptr, 0, 0, 639, 479);
+        set_up_top_down_view(&v, 640, 480);
         cam.init();
         view.view = &v;
         view.cam_man = &cam;
         view.shown = &scene;
-        // Straight down on (100, 50) from 1000 units up.
-        CameraParams camera;
-        camera.init();
-        camera.target = D3DVECTOR{100.0f, 50.0f, 0.0f};
-        camera.pitch = kPi / 2;
-        camera.distance = 1000.0f;
-        v.set_camera(&camera);
-        v.set_depth_params(10.0f, 5000.0f, 5000.0f);
         canvas.clear_batch();
     }
     void TearDown() override {
