@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/app/sys.h"
+#include "engine/app/view_hooks.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
@@ -335,6 +336,32 @@ TEST_F(ViewOverlaysTest, ScriptedCameraMovesSetAtOnceOrStartAMove) {
         EXPECT_NEAR(yaw, c.yaw, 1e-5f) << c.facing;
         EXPECT_EQ(target.z, c.z) << c.aim;
     }
+}
+
+TEST_F(ViewOverlaysTest, TheHooksRectangleButtonShowsItsStateByColour) {
+    struct Case {
+        bool pressed, hover;
+        u32 fill;
+    };
+    for (const Case& c :
+         {Case{true, true, 0xFFBBDDFFu}, Case{false, true, 0xFFCC8888u}, Case{false, false, 0xFFDDDDDDu}}) {
+        canvas.clear_batch();
+        ViewHooks::draw_rect_button(nullptr, 2, 10, 20, 109, 39, "Go", c.pressed, c.hover);
+        const std::vector<CanvasQuad> quads = canvas_quads();
+        ASSERT_GE(quads.size(), 2u);
+        EXPECT_EQ(quads[0].colour, c.fill);
+        EXPECT_EQ(quads[0].left, 10);
+        EXPECT_EQ(quads[0].bottom, 39);
+        EXPECT_EQ(quads[1].colour, 0xFF000000u) << "a black frame";
+    }
+    // The caption belongs to the text pass alone.
+    canvas.clear_batch();
+    ViewHooks::draw_rect_button(nullptr, 4, 10, 20, 109, 39, "Go", false, false);
+    for (const CanvasQuad& q : canvas_quads()) EXPECT_NE(q.colour, 0xFFDDDDDDu);
+    EXPECT_EQ(view_hooks.empty_input_hook(), 0);
+    u8 flag = 2;
+    ViewHooks::toggle_flag(&flag);
+    EXPECT_EQ(flag, 3);
 }
 
 }  // namespace
