@@ -231,6 +231,15 @@ TEST_F(CityViewTest, OverlayShapesShareMaterialsAndNeedACurrentCity) {
     EXPECT_NEAR(v[3].position.x, 90.0f, 1e-3f);
     EXPECT_NEAR(v[3].position.y, 120.0f, 1e-3f);
 
+    // While the view colours its cells, its quads blend additively.
+    for (u8 cells : {0, 1}) {
+        city_view.cell_display_mode = cells;
+        mesh->clear();
+        city_view.add_overlay_quad(0, 0, 16, 16, kGreen, 0.0f, nullptr, 0, 0, 0, 0, nullptr);
+        EXPECT_EQ(mesh->materials[0].shade_mode, cells ? 17 : 16);
+    }
+    city_view.cell_display_mode = 0;
+
     // The frame empties the overlay after drawing it, keeping its storage.
     city_view.render();
     ASSERT_EQ(scene->extra_mesh, mesh);
