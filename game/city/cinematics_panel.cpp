@@ -121,8 +121,10 @@ void CinematicsPanel::set_paragraph_text(const char* text, i32 width) {
     paragraph_width = i16(width);
 }
 
+bool CinematicsPanel::fading(const CinematicsFade& fade) { return fade.mode == FADE_IN || fade.mode == FADE_OUT; }
+
 i32 CinematicsPanel::fade_alpha(CinematicsFade* fade, u32 now) {
-    if (fade->mode == FADE_NONE) return 0;
+    if (!fading(*fade)) return 0;
     if (fade->start == 0) fade->start = now + u32(fade->delay);
     const i32 passed = i32(now - fade->start);
     const bool fading_in = fade->mode == FADE_IN;
@@ -134,7 +136,7 @@ i32 CinematicsPanel::fade_alpha(CinematicsFade* fade, u32 now) {
 }
 
 bool CinematicsPanel::fade_done(const CinematicsFade& fade) {
-    if (fade.mode != FADE_IN && fade.mode != FADE_OUT) return true;
+    if (!fading(fade)) return true;
     if (fade.start == 0) return false;
     return i32(misc.get_time_ms() - fade.start) >= fade.duration;
 }
@@ -158,7 +160,7 @@ void CinematicsPanel::draw_pictures(u32 now) {
 
     // The picture and the text show without a fade until one is set.
     i32 a = kOpaque;
-    if (text_fade.mode != FADE_NONE) {
+    if (fading(text_fade)) {
         a = fade_alpha(&text_fade, now);
         if (text_fade.mode == FADE_OUT && a == 0) {
             // A text that has faded out is over.

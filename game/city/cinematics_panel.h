@@ -55,8 +55,10 @@ public:
     bool background_fade_done() const { return fade_done(background_fade); }
     bool text_fade_done() const { return fade_done(text_fade); }
 
+    // Modes other than FADE_IN and FADE_OUT count as no fade.
+    static bool fading(const CinematicsFade& fade);
     // The opacity (0..255) of a fade at `now`, starting it when it has not
-    // started. Mode 0 answers 0; a duration of 0 or less ends at its start.
+    // started. No fade answers 0; a duration of 0 or less ends at its start.
     static i32 fade_alpha(CinematicsFade* fade, u32 now);
     static bool fade_done(const CinematicsFade& fade);
 

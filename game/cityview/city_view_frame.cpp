@@ -109,6 +109,7 @@ void CityView::prepare_scene() {
     update_actors();
     check_terrain_groups(city);
     // The shown firm's floor meshes follow here once floors exist.
+    // With a cell display mode, the shown floor's cells go to build_cell_grid here once floors exist.
     light_sys.place_sun_moon(view);
 }
 

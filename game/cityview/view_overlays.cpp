@@ -25,6 +25,8 @@
 #include "game/cityview/overlay_mesh.h"
 
 using overlay::device_colour;
+using overlay::overlay_material;
+using overlay::OverlayLook;
 using overlay::put_line;
 using overlay::put_quad;
 
@@ -33,8 +35,6 @@ namespace {
 // The four material words of each overlay kind: the stage set-up, the
 // blend (translucent without depth writes; with them for lines; additive
 // while the city view colours its cells), the filter and the draw pass.
-using overlay::overlay_material;
-using overlay::OverlayLook;
 constexpr OverlayLook kQuadLook{1, 16, 2, 2};
 constexpr i32 kQuadShadeCellDisplay = 17;
 constexpr OverlayLook kLineLook{1, 15, 0, 2};
@@ -73,10 +73,10 @@ TextureBase* set_material_texture(Material* m, const char* name) {
     return texture;
 }
 
+// Into (-pi, pi] in one step, however far out a script's angle lies.
 float wrap_angle(float a) {
-    while (a > kPi) a -= kTwoPi;
-    while (a <= -kPi) a += kTwoPi;
-    return a;
+    a = std::remainder(a, kTwoPi);
+    return a <= -kPi ? a + kTwoPi : a;
 }
 
 }  // namespace

@@ -85,14 +85,15 @@ TEST_F(CinematicsPanelTest, FadesWaitTheirDelayThenRunTheirDuration) {
         {CinematicsPanel::FADE_IN, 0, 500, 255, true},
         {CinematicsPanel::FADE_OUT, 0, 500, 0, true},
         {CinematicsPanel::FADE_OUT, -5, 500, 0, true},
-        // No fade: nothing drawn, always done.
+        // No fade, or a mode that is none of the two: nothing drawn, always done.
         {CinematicsPanel::FADE_NONE, 1000, 0, 0, true},
+        {7, 1000, 700, 0, true},
     };
     for (const Case& c : cases) {
         CinematicsFade fade{0, c.mode, 500, c.duration};
         const u32 first = 500000;
         EXPECT_EQ(CinematicsPanel::fade_alpha(&fade, first), c.mode == CinematicsPanel::FADE_OUT ? 255 : 0);
-        if (c.mode) {
+        if (CinematicsPanel::fading(fade)) {
             EXPECT_EQ(fade.start, first + 500);
         }
         plat::set_virtual_time(first + c.at);

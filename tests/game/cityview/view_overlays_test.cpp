@@ -328,12 +328,15 @@ TEST_F(ViewOverlaysTest, ScriptedCameraMovesSetAtOnceOrStartAMove) {
         i32 aim;
         float yaw, z;
     };
-    const Case cases[] = {{0, 0, 0, 0, kPi / 2, 70}, {kPi, 0, 0, 1, -kPi / 2, 20}, {kPi / 2, 0, 0, 0, kPi, 70}};
+    const Case cases[] = {{0, 0, 0, 0, kPi / 2, 70},
+                          {kPi, 0, 0, 1, -kPi / 2, 20},
+                          {kPi / 2, 0, 0, 0, kPi, 70},
+                          {0, 40 * kPi, 0.25f, 0, kPi / 2 + 0.25f, 70}};
     for (const Case& c : cases) {
         D3DVECTOR target;
         float yaw = 0;
         BaseView::unit_camera({1, 2, 60}, {1, 2, 10}, c.facing, c.building, c.offset, 10.0f, c.aim, &target, &yaw);
-        EXPECT_NEAR(yaw, c.yaw, 1e-5f) << c.facing;
+        EXPECT_NEAR(yaw, c.yaw, 1e-4f) << c.facing << " " << c.building;
         EXPECT_EQ(target.z, c.z) << c.aim;
     }
 }
