@@ -50,10 +50,15 @@ u8 CityView::process_input() {
             view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
         }
     }
-    // The modal panels (the pop-up of the restaurant list, the top bar's
-    // pop-up, the dialogues and the customer dialogues) end the pass first
-    // here once they exist. The title menu is asked before the city view (the
-    // game's view input), and while it shows the city view takes no input.
+    // A message pop-up that is up takes the input and ends the pass.
+    if (rt_popup_window.is_shown()) {
+        rt_popup_window.detect();
+        return 0;
+    }
+    // The top bar's pop-up, the dialogues and the customer dialogues end the
+    // pass next, here once they exist. The title menu is asked before the
+    // city view (the game's view input), and while it shows the city view
+    // takes no input.
     const PanelInput panels = panels_input();
     if (panels == PANELS_STOP) return 0;
     const bool used = panels == PANELS_USED;

@@ -26,6 +26,7 @@
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
 #include "game/city/city_map.h"
 #include "game/cityview/cam_man.h"
@@ -453,6 +454,18 @@ TEST_F(CityFrameTest, APanelsClickReachesOnlyTheRoomDrawingAndAdjustingHandlers)
         EXPECT_EQ(city_view.in_dispatch, 0);
         release();
     }
+    // A message pop-up that is up keeps the click from every panel and mode.
+    city_view.mode = CITY_MODE_ADD_ROOM;
+    rt_popup_window.open(100, 100, 200, 100, 0, nullptr, 1, 40);
+    rt_popup_window.show();
+    ran_mode = -1;
+    click_at(320, 200);
+    city_view.process_input();
+    EXPECT_EQ(ran_mode, -1);
+    rt_popup_window.close();
+    rt_popup_window.hide();
+    release();
+
     // Input switched off ends the pass before the handler.
     city_view.mode = CITY_MODE_ADD_ROOM;
     city_view.input_enabled = 0;
