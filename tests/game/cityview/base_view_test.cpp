@@ -23,6 +23,7 @@
 #include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
 #include "tests/support/top_down_view.h"
+#include "tests/game/cityview/scene_view.h"
 
 namespace {
 
@@ -48,15 +49,6 @@ void build_square(Plane* mesh, float x, float y, float z, float s, i32 materials
     mesh->set_triangle(0, 0, 0, 1, 2);
     mesh->set_triangle(1, materials - 1, 0, 2, 3);
 }
-
-class TestView : public BaseView {
-public:
-    Scene* scene() override { return shown; }
-    void* floor() override { return nullptr; }
-    void clamp_camera(CameraParams*) override {}
-    SceneGroup* room_group(i16) override { return nullptr; }
-    Scene* shown = nullptr;
-};
 
 class BaseViewTest : public ::testing::Test {
 protected:
@@ -106,7 +98,7 @@ protected:
     i32 blocks = 0;
     Scene scene;
     View v;
-    TestView view;
+    SceneView view;
     std::vector<ActorDef*> defs;
 };
 

@@ -24,6 +24,7 @@
 #include "game/cityview/overlay_mesh.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
+#include "tests/game/cityview/scene_view.h"
 #include "tests/support/top_down_view.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -32,15 +33,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 constexpr ColorRGBA kRed{200, 10, 20, 128};
 constexpr ColorRGBA kBlue{0, 0, 255, 255};
-
-class OverlayView : public BaseView {
-public:
-    Scene* scene() override { return shown; }
-    void* floor() override { return nullptr; }
-    void clamp_camera(CameraParams*) override {}
-    SceneGroup* room_group(i16) override { return nullptr; }
-    Scene* shown = nullptr;
-};
 
 // A grid of cell types (and sub-values) for the cell grid overlay.
 struct TestCells {
@@ -100,7 +92,7 @@ protected:
     Scene scene;
     View v;
     CamMan cam;
-    OverlayView view;
+    SceneView view;
     i8 saved_game_mode = 0;
     u8 saved_cell_mode = 0;
 };
