@@ -7,7 +7,8 @@
 // start on the headless device (the game's start-up up to its main loop) and
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
-// allocations per tick (0 in steady state).
+// allocations per tick (0 in steady state); and the same tick with an editing
+// mode's guides (overlay quads and markers) added before it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -198,8 +199,55 @@ void BM_HeadlessCityTick(benchmark::State& state) {
     state.counters["allocs_per_tick"] = per_iteration(double(allocations));
 }
 
+// The guides an editing mode adds every frame: 100 translucent quads in
+// the city's overlay mesh (a 10 x 10 block of cells in two colours) and 20
+// numbered markers on the canvas, added before each tick as a mode handler
+// adds them before the frame that draws and empties the overlay.
+constexpr int kOverlaySide = 10;
+constexpr int kMarkers = 20;
+constexpr float kOverlayCell = 64.0f;
+constexpr D3DVECTOR kOverlayOrigin{1600.0f, 1600.0f, 2.0f};
+
+void add_guides() {
+    constexpr ColorRGBA kGood{0, 200, 0, 120}, kBad{220, 0, 0, 120}, kMarker{0, 0, 255, 255};
+    for (int y = 0; y < kOverlaySide; ++y)
+        for (int x = 0; x < kOverlaySide; ++x) {
+            const float x1 = kOverlayOrigin.x + float(x) * kOverlayCell,
+                        y1 = kOverlayOrigin.y + float(y) * kOverlayCell;
+            city_view.add_overlay_quad(x1, y1, x1 + kOverlayCell - 4.0f, y1 + kOverlayCell - 4.0f,
+                                       (x + y) % 2 ? kGood : kBad, kOverlayOrigin.z, nullptr, 0, 0, 0, 0, nullptr);
+        }
+    for (int i = 0; i < kMarkers; ++i)
+        city_view.draw_screen_marker(D3DVECTOR{kOverlayOrigin.x + 32.0f * float(i), kOverlayOrigin.y, 0.0f}, kMarker, i,
+                                     3);
+}
+
+void BM_HeadlessOverlayTick(benchmark::State& state) {
+    if (phase != Phase::headless) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        add_guides();
+        tick();
+    }
+    const u64 made = mem.blocks_made();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    for (auto _ : state) {
+        add_guides();
+        tick();
+    }
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
+    state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_iteration(double(allocations));
+}
+
 BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // first, then the device and the scene, the 2D toolkit, the texts, the game
 // and the shell. Later subsystems insert their globals beside the objects
 // they are built on.
+#include "engine/app/view_hooks.h"
 #include "engine/app/comm_client.h"
 #include "engine/app/comm_event_set.h"
 #include "engine/app/config.h"
@@ -99,6 +100,8 @@
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/cinematics_panel.h"
+#include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
@@ -266,6 +269,7 @@ BuildingRatingKeys building_rating_keys;  // read by each building's initialisat
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 CityBoxArray city_box_array;
+CurveArray curve_array;               // the curves of cities and places
 WaterList water_list;                 // before the cities, whose sectors take their water out of it
 FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives the buildings
 OccupierArray occupier_array;         // place buildings, buildings, firms and empty plots
@@ -297,6 +301,7 @@ CpuUsage cpu_usage;
 DemoScreen demo_screen;
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
+CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
@@ -310,6 +315,7 @@ EventRegistry event_registry;
 MessageTick message_tick;    // the clock's flags for the messages
 MessageArray message_array;  // the posted messages, saved with the game
 GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
+ViewHooks view_hooks;        // the frames' empty draw and input hooks
 CityView city_view;          // the outdoor 3D view of game mode 3
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game

@@ -7,6 +7,7 @@
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
+#include "engine/app/view_hooks.h"
 #include "engine/audio/sound_man.h"
 #include "engine/audio/sound_res.h"
 #include "engine/base/misc.h"
@@ -37,6 +38,8 @@ void Sys::draw_frame() {
     texture_manager.purge(2);
     texture_manager.update_loads(false);
     if (tick_hooks) tick_hooks->draw_stage();
+    view_hooks.empty_view_draw_hook(this, ViewHooks::kAllPasses);
+    view_hooks.empty_frame_hook();
     sys3d.end_frame_stats();
 }
 
@@ -106,6 +109,7 @@ void Sys::process_input() {
     // A pop-up message takes the tick's input first, and while it shows
     // nothing behind it does.
     if (popup_window.detect() != 0 || popup_window.is_shown()) return;
+    if (view_hooks.empty_input_hook()) return;
     process_app_keys();
     if (!tick_hooks) return;
     tick_hooks->view_input(game_mode);

@@ -10,6 +10,7 @@
 #include "engine/app/world_object.h"
 #include "engine/base/types.h"
 #include "engine/scene/camera_params.h"
+#include "engine/scene/colour.h"
 #include "platform/d3d9types.h"
 #include "platform/d3dx9math.h"
 
@@ -17,11 +18,34 @@ class Actor;
 class ActorDef;
 class ActorList;
 class CamMan;
+class Curve;
+class Font2D;
 class Plane;
 class Scene;
 class SceneGroup;
 class View;
+struct Material;
 struct Segment;
+
+// The cells the cell grid overlay shows: a grid of width x height cells,
+// each with a type and a sub-value, read through `cell`. A floor hands its
+// cell grid over in this form.
+struct OverlayCells {
+    i32 width = 0;
+    i32 height = 0;
+    const void* source = nullptr;
+    // The cell's type, or its sub-value when `sub_value` is set.
+    u8 (*cell)(const void* source, i32 x, i32 y, bool sub_value) = nullptr;
+
+    u8 at(i32 x, i32 y, bool sub_value) const { return cell(source, x, y, sub_value); }
+};
+
+// Where draw_screen_marker put a marker; half size -1 when it is off screen.
+struct ScreenMarker {
+    i32 x = 0;
+    i32 y = 0;
+    i32 half_size = -1;
+};
 
 class BaseView {
 public:
@@ -66,10 +90,70 @@ public:
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
 
+    // ---- overlays, markers and scripted camera moves (view_overlays.cpp) -----
+    // Texel bounds with this bit take the texture's own edge.
+    static constexpr i32 kTexelDefault = 0x8000;
+    // A marker label that draws no number.
+    static constexpr i32 kNoLabel = 0x0FFFFFFF;
+    // Overlay cells are 16 world units square.
+    static constexpr i32 kCellSize = 16;
+    static constexpr i32 kGridColours = 13;
+    // The cell grid's colours by index, red, green, blue, alpha.
+    static const ColorRGBA grid_colours[kGridColours];
+    static const ColorRGBA handle_colour;
+    static const ColorRGBA control_polygon_colour;
+
+    // The scene's overlay mesh, made on first use; null without a scene.
+    Plane* overlay_mesh();
+    // One rectangle in the plane z; without a mesh into the overlay mesh.
+    void add_overlay_quad(float x1, float y1, float x2, float y2, ColorRGBA colour, float z, const char* texture,
+                          i32 tx1, i32 ty1, i32 tx2, i32 ty2, Plane* mesh);
+    void add_overlay_line(const D3DVECTOR& a, const D3DVECTOR& b, ColorRGBA colour, Plane* mesh);
+    void add_overlay_segment(const Segment& segment, ColorRGBA colour, Plane* mesh);
+    // The curve as lines; with handles its end (and control) points marked.
+    void add_overlay_curve(Curve* curve, ColorRGBA colour, bool with_handles);
+    // A filled square of 2 half_size + 1 pixels on the canvas at the point's
+    // place on the screen, with the label as a number beside it.
+    ScreenMarker draw_screen_marker(const D3DVECTOR& point, ColorRGBA colour, i32 label, i32 half_size);
+    // Level 5 draws nothing; each step below darkens, each above lightens.
+    void draw_brightness_veil(i8 level);
+    // The grid of the floor's cells in the current cell display mode;
+    // `floor_one` marks its building's first floor. A floor hands over its
+    // cells and its storey here once floors exist.
+    void build_cell_grid(const OverlayCells& cells, u8 floor_one, Plane* mesh);
+    // The quadtree step: uniform rectangles become one quad each.
+    void add_cell_grid_region(const OverlayCells& cells, Plane* mesh, i32 x1, i32 y1, i32 x2, i32 y2, i32 material);
+    // The cell display mode of the view of the current game mode.
+    static u8 cell_display_mode_now();
+    static Font2D& marker_font();
+
+    bool camera_moving() const;
+    // A camera like the current one aimed at the target; a duration of 0 or
+    // less sets it at once.
+    void move_camera(const D3DVECTOR& target, float yaw, float pitch, float distance, i32 duration, float accelerate,
+                     float decelerate);
+    void move_camera_to_points(const D3DVECTOR& eye, const D3DVECTOR& target, i32 duration, float accelerate,
+                               float decelerate);
+    // The camera onto a unit's head (aim 0) or body (aim 1); nothing for a
+    // unit that does not exist.
+    void camera_to_unit(i32 unit_id, float yaw_offset, float pitch, float distance, i32 duration, float accelerate,
+                        float decelerate, float height, i32 aim);
+    // Where camera_to_unit aims: the head (aim 0) or body point raised by
+    // the height, and the yaw behind the unit's facing within (-pi, pi].
+    static void unit_camera(const D3DVECTOR& head, const D3DVECTOR& body, float facing, float building_yaw,
+                            float yaw_offset, float height, i32 aim, D3DVECTOR* target, float* yaw);
+
     View* view = nullptr;
     CamMan* cam_man = nullptr;
     i32 followed_unit = 0;
     float follow_distance = 0.0f;
+
+protected:
+    // Appends the material to the mesh unless its last one equals it;
+    // answers the index to use.
+    static i32 use_overlay_material(Plane* mesh, const Material& material);
+    // Restores shared arrays, marks every part changed and sorts by material.
+    static void refresh_overlay(Plane* mesh);
 
 private:
     // The world segment under a render-target point; false outside the view.

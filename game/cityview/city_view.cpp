@@ -243,6 +243,7 @@ void CityView::set_mode(i8 new_mode) {
     // The leave actions of the previous mode and the entry actions of the
     // new one (previews, carried items, room adjusting, decor markers, the
     // cursor shape) run here once those modes exist.
+    if (new_mode == CITY_MODE_ADD_ITEM) update_placement_cursor();
 }
 
 City* CityView::current_city() { return city_array.get_city(city_index); }

@@ -13,6 +13,7 @@ class Decor;
 class Firm;
 class Occupier;
 class ScreenGlow;
+struct Box3;
 struct GameClockSnapshot;
 
 // The interaction mode: what a click in the 3D scene does.
@@ -130,24 +131,64 @@ public:
     void update_upgrades(City* city);
 
     // ---- the frame (city_view_frame.cpp) ------------------------------------
+    // What the panels did with the tick's input: nothing, used it (the
+    // shortcuts are skipped, and the mode handler but in modes 7 and 9), or
+    // ended the input pass.
+    enum PanelInput : u8 { PANELS_FREE = 0, PANELS_USED = 1, PANELS_STOP = 2 };
+    // One handler per interaction mode: its clicks and drags in the scene.
+    using ModeHandler = void (*)(CityView& view);
+    static ModeHandler mode_handlers[CITY_MODE_LAST + 1];
+    // Cursor shapes of the placement modes.
+    static constexpr i32 kCursorArrow = 1;
+    static constexpr i32 kCursorMove = 2;
+    static constexpr i32 kCursorPlace = 4;
+    static constexpr i32 kCursorCarry = 5;
+
     u8 process_input();
     void step();
+    // The scene of the frame; the panels follow with draw_panels.
     void render();
+    // The panels in their four layers over the scene, with the canvas
+    // flushed between layers.
+    void draw_panels();
     void pre_render();
+    // The handler of the current mode, with in_dispatch set while it runs.
+    void dispatch_mode();
+    // The placement modes' cursor and previews: hidden over the bars.
+    void update_placement_cursor();
+    // Whether the mouse is over the top bar, the control bar or the open
+    // interior panel.
+    static bool mouse_over_bars();
     // Brings the scene up to date for the frame about to be drawn.
     void prepare_scene();
+
+    // ---- overlay shapes (city_overlay.cpp) -----------------------------------
+    // Flat shapes in the current city's overlay mesh for one frame; nothing
+    // without a current city.
+    void draw_triangle(const D3DVECTOR points[3], ColorRGBA colour);
+    // Cells x1..x2 by y1..y2 at the height, through the floor's world matrix
+    // (none: as they are).
+    void draw_cell_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, const D3DMATRIX* floor_world, float height);
+    void draw_rotated_rect(float centre_x, float centre_y, float z, float width, float height, float angle,
+                           ColorRGBA colour);
+    void draw_flat_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, float z);
+    // Faces at minimum y, maximum x, maximum y, minimum x, the top and the
+    // bottom take the six colours in that order.
+    void draw_box(const Box3& box, const ColorRGBA colours[6]);
 
     // ---- panels and keyboard shortcuts (city_view_shortcuts.cpp) -----------
     // Closes the panels of the city view; the flags also close the
     // restaurant list, the full map and the dialogues.
     void close_panels(bool restaurant_list, bool full_map, bool dialogues);
-    // The panels' input in their order; true when one of them used it.
-    bool panels_input();
+    // The panels' input in their order.
+    PanelInput panels_input();
     // The tick's key turned into city-view actions; answers the key code
     // (a character, or a scan code shifted left by 8 for function and page
     // keys), 0 when there was none.
     i32 process_shortcuts();
     static bool shortcuts_locked() { return false; }
+    // A lesson of the tutorial runs here once the tutorial exists.
+    static bool tutorial_running() { return false; }
     // The key code of the tick's key press, as process_shortcuts reads it.
     static i32 shortcut_key();
     // The main menu, the campaign selection, the sandbox set-up and the

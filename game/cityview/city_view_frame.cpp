@@ -3,20 +3,42 @@
 // interaction mode), the city step while the clock runs, and drawing the
 // scene with the panels over it in their layers.
 #include "engine/app/config.h"
+#include "engine/app/help_system.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
+#include "engine/app/view_hooks.h"
+#include "engine/audio/sound_man.h"
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
 #include "engine/fx/hdr_render.h"
-#include "engine/fx/screen_glow.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/particle_manager.h"
+#include "engine/fx/screen_glow.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
+#include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "interface/frontend/control_bar.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/win_lose_screen.h"
+
+// The handlers of the interaction modes: selection, inspection and none
+// (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
+// editing (10 to 18) and scene and light editing (19 to 25) each take their
+// slot here once those modes exist; an empty slot does nothing.
+CityView::ModeHandler CityView::mode_handlers[CITY_MODE_LAST + 1] = {};
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
@@ -30,16 +52,50 @@ u8 CityView::process_input() {
             view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
         }
     }
-    // The panels in their input order, then the keyboard shortcuts; the
-    // title menu is asked before the city view (the game's view input), and
-    // while it shows the city view takes no input. The tutorial's filter
-    // comes here once the tutorial exists.
-    if (panels_input()) return 0;
-    if (!text_box_focus && !text_box_multi_focus && !shortcuts_locked()) process_shortcuts();
-    if (picking_blocked || contest_pending || !input_enabled) return 0;
-    // The placement cursor is updated and the handler of the current
-    // interaction mode runs here, with in_dispatch set while it runs, once the modes' handlers exist.
+    // A message pop-up that is up takes the input and ends the pass.
+    if (rt_popup_window.is_shown()) {
+        rt_popup_window.detect();
+        return 0;
+    }
+    // The top bar's pop-up, the dialogues and the customer dialogues end the
+    // pass next, here once they exist. The title menu is asked before the
+    // city view (the game's view input), and while it shows the city view
+    // takes no input.
+    const PanelInput panels = panels_input();
+    if (panels == PANELS_STOP) return 0;
+    const bool used = panels == PANELS_USED;
+    if (!used && !text_box_focus && !text_box_multi_focus && !tutorial_running() && !shortcuts_locked())
+        process_shortcuts();
+    // Room drawing and adjusting go on under a panel that took the click.
+    if (used && !tutorial_running() && mode != CITY_MODE_ADD_ROOM && mode != CITY_MODE_ADJUST_ROOM) return 0;
+    // While a lesson runs, the tutorial decides which modes are reached, here once the tutorial exists.
+    update_placement_cursor();
+    dispatch_mode();
     return 0;
+}
+
+void CityView::dispatch_mode() {
+    in_dispatch = 1;
+    if (mode >= 0 && mode <= CITY_MODE_LAST && mode_handlers[mode]) mode_handlers[mode](*this);
+    in_dispatch = 0;
+}
+
+bool CityView::mouse_over_bars() {
+    // The top bar and the open interior panel count here once they exist.
+    const i32 h = current_display_mode.height;
+    return bot_menu_bar.shown && input_device.y >= h - ControlBar::kHeight && input_device.y < h;
+}
+
+void CityView::update_placement_cursor() {
+    if (mode != CITY_MODE_ADD_ITEM && mode != CITY_MODE_MOVE_ITEM && mode != CITY_MODE_ADD_ITEM_SET) return;
+    if (mouse_over_bars() || (tutorial_running() && option_menu.visible)) {
+        mouse_cursor.set_shape(kCursorArrow);
+        // The placement previews are hidden here once furniture placement exists.
+        return;
+    }
+    // In mode 4 the carrying shape shows while an item is carried or copied, here once furniture placement exists.
+    mouse_cursor.set_shape(mode == CITY_MODE_MOVE_ITEM ? kCursorMove : kCursorPlace);
+    // The placement previews are shown here once furniture placement exists.
 }
 
 void CityView::step() {
@@ -59,6 +115,7 @@ void CityView::prepare_scene() {
     update_actors();
     check_terrain_groups(city);
     // The shown firm's floor meshes follow here once floors exist.
+    // With a cell display mode, the shown floor's cells go to build_cell_grid here once floors exist.
     light_sys.place_sun_moon(view);
 }
 
@@ -71,15 +128,65 @@ void CityView::render() {
         else
             view->draw(1);
     }
-    if (Scene* city_scene = current_scene()) city_scene->free_extra_mesh();
+    // The overlay holds one frame's shapes; it keeps its storage for the next.
+    if (Scene* city_scene = current_scene())
+        if (city_scene->extra_mesh) city_scene->extra_mesh->clear();
     if (game_config.screen_glow) {
         if (!screen_effect) screen_effect = mem_new<ScreenGlow>();
         screen_effect->render();
     }
-    // The panels' four layers with their canvas flushes and 3D previews and
-    // the help system are drawn here once those exist. The title menu's
-    // passes are drawn over this frame, and the listener then follows the
-    // camera, in the game's frame (draw_front_end_frame).
+}
+
+namespace {
+
+constexpr i32 kPasses[] = {1, 2, 4};
+
+void flush_canvas() {
+    if (canvas.can_render())
+        canvas.render();
+    else
+        canvas.clear_batch();
+}
+
+}  // namespace
+
+void CityView::draw_panels() {
+    const bool title = main_menu.opened && main_menu.visible;
+    // Layer 1, in z-order. The sandbox set-up, the credits, the mini map,
+    // the top bar, the management panels, the reports and the building
+    // panels take their places here once they exist.
+    for (i32 pass : kPasses) {
+        Frame2D::disp(&main_menu, pass);
+        Frame2D::disp(&select_campaign_panel, pass);
+        Frame2D::disp(&cinematics_panel, pass);
+        Frame2D::disp(&option_menu, pass);
+        if (!title) bot_menu_bar.disp(pass);
+        Frame2D::disp(&win_lose_screen, pass);
+    }
+    demo_screen.disp(0);
+    view_hooks.empty_view_draw_hook(this, ViewHooks::kAllPasses);
+    view_hooks.empty_frame_hook();
+    flush_canvas();
+    // The panels' 3D previews render here once those panels exist.
+    // Layer 2: the second drawing steps and pop-ups.
+    for (i32 pass : kPasses) {
+        win_lose_screen.disp_easier_popup(pass);
+        option_menu.disp_popups(pass);
+    }
+    flush_canvas();
+    // The pop-up previews of the recipe menu and the chef assignment render
+    // here once those panels exist. Layer 3: the pop-up windows over all.
+    for (i32 pass : kPasses) {
+        rt_popup_window.disp(u8(pass));
+        popup_window.disp(u8(pass));
+    }
+    // Layer 4 (the top bar's pop-up panel and the tutorial panel) is drawn
+    // here once those exist.
+    help_system.disp(ViewHooks::kAllPasses);
+    flush_canvas();
+    // Last of the frame: finished sounds are released and the listener
+    // follows the camera the frame was drawn from.
+    sound_man.update_sound_cityview(view, current_city());
 }
 
 void CityView::pre_render() {

@@ -27,21 +27,48 @@ bool CityView::front_end_closed() {
 
 void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues) {
     if (option_menu.visible) option_menu.close();
-    // The management panels, the reports, the build wizard, the close menu
-    // of the control bar, the adventure panel, the tips and message panels
-    // close here once they exist, with the restaurant list, the full map and
-    // the dialogues as the flags ask.
+    // In this order after the option menu, once each exists: the top bar's
+    // two pop-up flags, the staff panel, interior_panel, performance_panel,
+    // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
+    // beverage_panel, chef_assignment_panel, cook_cont_reg_panel and
+    // game_option_menu close here once they exist.
+    // The full map (full_map) and the restaurant list (restaurant_list, else
+    // only its selection), the adventure panel, the report panels, the
+    // building panels, upgrade_exterior_panel, message_panel,
+    // item_detail_panel and perf_detail_panel follow here once they exist.
     (void)restaurant_list;
     (void)full_map;
+    // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
+    // offer_favor_food_panel and three top-bar flags reset here once they exist.
+    // With `dialogues`, dialog_system, the customer dialogues,
+    // buy_ingredients_panel and recipe_menu_interface close here once they exist.
     (void)dialogues;
 }
 
-bool CityView::panels_input() {
-    if (Frame2D::detect(&win_lose_screen, 0)) return true;
-    if (win_lose_screen.visible) return true;
-    if (Frame2D::detect(&option_menu, 0)) return true;
-    // The other panels are asked in their order here once they exist.
-    return bot_menu_bar.detect();
+CityView::PanelInput CityView::panels_input() {
+    // game_option_menu, game_option_ex, the tutorial, adventure and
+    // ingredient panels are asked first here once they exist.
+    bool used = Frame2D::detect(&win_lose_screen, 0);
+    // The month and research reports are asked here once they exist; an open
+    // research report, the month report's modal part and the win-or-lose
+    // screen end the pass.
+    if (win_lose_screen.opened && win_lose_screen.visible) return PANELS_STOP;
+    // The main menu, the campaign selection, the sandbox set-up, the credits
+    // and the demo screen are asked before the city view (the game's view
+    // input); while one is up, the pass has ended there.
+    if (!front_end_closed()) return PANELS_STOP;
+    // The recipe and food menu interfaces are asked here once they exist;
+    // after them a pending place entry or contest, or input switched off,
+    // ends the pass.
+    if (picking_blocked || contest_pending || !input_enabled) return PANELS_STOP;
+    // The building, upgrade, message, detail and favour panels, the top bar,
+    // the staff, customer, performance and interior panels, the mini map and
+    // the restaurant, beverage, chef assignment and contest panels are asked
+    // here in that order once they exist.
+    if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The report panels, the close-firm panel and the tips panel here once they exist.
+    if (!used) used = bot_menu_bar.detect();
+    return used ? PANELS_USED : PANELS_FREE;
 }
 
 i32 CityView::shortcut_key() {

@@ -5,7 +5,6 @@
 #include "engine/device/sys3d.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
-#include "engine/ui2d/canvas.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
@@ -31,7 +30,6 @@
 namespace {
 
 constexpr u32 kBlack = 0xFF000000u;
-constexpr i32 kPasses[] = {1, 2, 4};
 
 bool title_menu_up() { return main_menu.opened && main_menu.visible; }
 
@@ -53,26 +51,7 @@ void draw_front_end_frame() {
     }
     screen_fade.update(sys.game_time_ms);
     screen_fade.draw();
-    // The city view's panels, under the title menu's passes; the control bar
-    // stays away while the title menu shows.
-    const bool title = title_menu_up();
-    for (i32 pass : kPasses) {
-        if (!title && sys.game_mode == GAME_MODE_CITY) bot_menu_bar.disp(pass);
-        Frame2D::disp(&option_menu, pass);
-        option_menu.disp_popups(pass);
-        Frame2D::disp(&win_lose_screen, pass);
-        win_lose_screen.disp_easier_popup(pass);
-        Frame2D::disp(&select_campaign_panel, pass);
-        Frame2D::disp(&main_menu, pass);
-    }
-    demo_screen.disp(0);
-    if (canvas.can_render())
-        canvas.render();
-    else
-        canvas.clear_batch();
-    // Last of the frame: finished sounds are released and the listener
-    // follows the camera the frame was drawn from.
-    if (sys.game_mode == GAME_MODE_CITY) sound_man.update_sound_cityview(city_view.view, city_view.current_city());
+    city_view.draw_panels();
 }
 
 void GameHooks::draw_view(i32 mode) {

@@ -21,9 +21,11 @@
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/popup_window.h"
 #include "game/city/building.h"
+#include "game/city/cinematics_panel.h"
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
+#include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
@@ -259,7 +261,7 @@ const LoadStep kPanelSteps[] = {
     {"offer_favor_food_panel", nullptr},
     {"customer_dialog_panel", nullptr},
     {"customer_dialog_select_chef_panel", nullptr},
-    {"cinematics_panel", nullptr},
+    {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
     {"main_menu", [] { open_main_menu(); }},
     {"select_campaign_panel", open_select_campaign_panel},
 };
@@ -377,7 +379,7 @@ const Init kWorldInits[] = {
     nullptr,                         // WalkerArray
     nullptr,                         // car_array
     nullptr,                         // FloorArray
-    nullptr,                         // curve_array
+    [] { curve_array.init(); },      // curve_array
     nullptr,                         // city_box_array: ready from its construction
     nullptr,                         // FranchiseArray
     nullptr,                         // FirmArray
@@ -423,7 +425,7 @@ const Init kWorldClears[] = {
     nullptr,                              // OpinionArray
     nullptr,                              // ItemSetArray
     [] { city_box_array.deinit(); },
-    nullptr,                            // curve_array
+    [] { curve_array.clear(); },        // curve_array
     nullptr,                            // FloorArray
     nullptr,                            // RoomArray
     nullptr,                            // WalkerArray
@@ -467,7 +469,7 @@ const Init kReleases[] = {
     nullptr,  // the place constants
     [] { Frame2D::close(&main_menu); },
     [] { Frame2D::close(&select_campaign_panel); },
-    nullptr,  // cinematics_panel
+    [] { Frame2D::close(&cinematics_panel); },
     [] { rt_popup_window.close(); },
     [] { popup_window.close(); },
     nullptr,  // food_menu_interface

@@ -1,5 +1,7 @@
 #include "tests/game/city/city_fixture.h"
 
+#include "game/city/curve.h"
+
 #include "tools/datagen/light_writer.h"
 #include "tools/datagen/map_text_writer.h"
 #include "tools/datagen/res_writer.h"
@@ -71,6 +73,7 @@ void CityFixture::TearDown() {
     occupier_array.deinit();
     road_occupier_array.deinit();
     city_box_array.deinit();
+    curve_array.clear();
     game_play_res.free();
     building_res.deinit();
     city_res.deinit();

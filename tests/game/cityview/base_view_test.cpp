@@ -23,10 +23,11 @@
 #include "game/city/decor.h"
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
+#include "tests/support/top_down_view.h"
+#include "tests/game/cityview/scene_view.h"
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // The model flag that lets its actors' alpha change.
 constexpr u8 kModelAlphaSwitch = 0x01;
 
@@ -50,15 +51,6 @@ void build_square(Plane* mesh, float x, float y, float z, float s, i32 materials
     mesh->set_triangle(1, materials - 1, 0, 2, 3);
 }
 
-class TestView : public BaseView {
-public:
-    Scene* scene() override { return shown; }
-    void* floor() override { return nullptr; }
-    void clamp_camera(CameraParams*) override {}
-    SceneGroup* room_group(i16) override { return nullptr; }
-    Scene* shown = nullptr;
-};
-
 class BaseViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,19 +61,9 @@ protected:
         BaseView::create_actor_list();
         scene.reset();
         scene.init();
-        v.reset();
-        v.init();
-        v.set_viewport(nullptr, nullptr, 0, 0, 199, 99);
+        set_up_top_down_view(&v, 200, 100);
         view.view = &v;
         view.shown = &scene;
-        // Straight down on (100, 50) from 1000 units up.
-        CameraParams camera;
-        camera.init();
-        camera.target = D3DVECTOR{100.0f, 50.0f, 0.0f};
-        camera.pitch = kPi / 2;
-        camera.distance = 1000.0f;
-        v.set_camera(&camera);
-        v.set_depth_params(10.0f, 5000.0f, 5000.0f);
     }
     void TearDown() override {
         BaseView::destroy_actor_list();
@@ -131,7 +113,7 @@ protected:
     i32 blocks = 0;
     Scene scene;
     View v;
-    TestView view;
+    SceneView view;
     std::vector<ActorDef*> defs;
 };
 

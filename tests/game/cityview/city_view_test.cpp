@@ -14,6 +14,7 @@
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/device/display_mode.h"
 #include "engine/fx/particle_manager.h"
 #include "engine/model/actor.h"
@@ -25,10 +26,16 @@
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "engine/ui2d/popup_window.h"
+#include "engine/ui2d/text_box.h"
 #include "game/city/city_map.h"
 #include "game/cityview/cam_man.h"
+#include "game/cityview/overlay_mesh.h"
 #include "game/cityview/view_control.h"
+#include "game/flow/game_hooks.h"
+#include "interface/frontend/control_bar.h"
 #include "platform/clock.h"
+#include "platform/d3dx9math.h"
 #include "platform/input_feed.h"
 #include "tests/game/city/city_fixture.h"
 
@@ -165,6 +172,87 @@ TEST_F(CityViewTest, EnteringOnceAndLeavingToTheModesFamilyBase) {
     EXPECT_EQ(city_view.mode, 10);
 }
 
+TEST_F(CityViewTest, OverlayShapesShareMaterialsAndNeedACurrentCity) {
+    Scene* scene = city_view.current_scene();
+    ASSERT_NE(scene, nullptr);
+    constexpr ColorRGBA kGreen{0, 200, 0, 100};
+    // One cell of a floor at its origin.
+    city_view.draw_cell_rect(2, 3, 2, 3, kGreen, nullptr, 5.0f);
+    Plane* mesh = scene->extra_mesh;
+    ASSERT_NE(mesh, nullptr);
+    const auto* v = static_cast<const overlay::Vertex*>(mesh->get_vertices(nullptr));
+    EXPECT_EQ(v[0].position.x, 32.0f);
+    EXPECT_EQ(v[0].position.y, 48.0f);
+    EXPECT_EQ(v[3].position.x - v[0].position.x, 16.0f);
+    EXPECT_EQ(v[3].position.y - v[0].position.y, 16.0f);
+    EXPECT_EQ(v[3].position.z, 5.0f);
+    EXPECT_EQ(v[0].colour.g, 200);
+
+    // Through the floor's world matrix.
+    D3DXMATRIX moved;
+    D3DXMatrixTranslation(&moved, 1000.0f, 0.0f, 160.0f);
+    city_view.draw_cell_rect(0, 0, 1, 0, kGreen, &moved, 0.0f);
+    EXPECT_EQ(v[4].position.x, 1000.0f);
+    EXPECT_EQ(v[7].position.x, 1032.0f);
+    EXPECT_EQ(v[7].position.z, 160.0f);
+    EXPECT_EQ(mesh->material_count, 1);
+
+    const ColorRGBA faces[6] = {{1, 0, 0, 255}, {2, 0, 0, 255}, {3, 0, 0, 255},
+                                {4, 0, 0, 255}, {5, 0, 0, 255}, {6, 0, 0, 255}};
+    city_view.draw_box(Box3{{0, 0, 0}, {10, 20, 30}}, faces);
+    EXPECT_EQ(mesh->material_count, 2);
+    EXPECT_EQ(mesh->materials[1].stage_mode, 0x20011);
+    EXPECT_EQ(mesh->materials[1].shade_mode, 15);
+    EXPECT_EQ(mesh->materials[1].flags, 0x100u);
+    EXPECT_EQ(mesh->materials[0].flags, 0x20u);
+    // Faces in the order minimum y, maximum x, maximum y, minimum x, top, bottom.
+    v = static_cast<const overlay::Vertex*>(mesh->get_vertices(nullptr));
+    for (i32 f = 0; f < 6; f++) {
+        EXPECT_EQ(v[8 + 4 * f].colour.r, f + 1) << f;
+        EXPECT_EQ(v[8 + 4 * f + 3].u, 1.0f) << f;
+    }
+    EXPECT_EQ(v[8].position.y, 0.0f);
+    EXPECT_EQ(v[12].position.x, 10.0f);
+    EXPECT_EQ(v[24].position.z, 30.0f);
+    EXPECT_EQ(v[28].position.z, 0.0f);
+
+    city_view.draw_flat_rect(0, 0, 100, 50, kGreen, 1.0f);
+    EXPECT_EQ(mesh->material_count, 3) << "a rectangle after the box takes a third";
+    const D3DVECTOR triangle[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    city_view.draw_triangle(triangle, kGreen);
+    EXPECT_EQ(mesh->material_count, 3);
+    EXPECT_EQ(mesh->triangle_count, 2 + 2 + 12 + 2 + 1);
+
+    // A turned rectangle keeps its centre and size.
+    mesh->clear();
+    city_view.draw_rotated_rect(100, 100, 0, 40, 20, 3.14159265f / 2, kGreen);
+    v = static_cast<const overlay::Vertex*>(mesh->get_vertices(nullptr));
+    EXPECT_NEAR(v[0].position.x, 110.0f, 1e-3f);
+    EXPECT_NEAR(v[0].position.y, 80.0f, 1e-3f);
+    EXPECT_NEAR(v[3].position.x, 90.0f, 1e-3f);
+    EXPECT_NEAR(v[3].position.y, 120.0f, 1e-3f);
+
+    // While the view colours its cells, its quads blend additively.
+    for (u8 cells : {0, 1}) {
+        city_view.cell_display_mode = cells;
+        mesh->clear();
+        city_view.add_overlay_quad(0, 0, 16, 16, kGreen, 0.0f, nullptr, 0, 0, 0, 0, nullptr);
+        EXPECT_EQ(mesh->materials[0].shade_mode, cells ? 17 : 16);
+    }
+    city_view.cell_display_mode = 0;
+
+    // The frame empties the overlay after drawing it, keeping its storage.
+    city_view.render();
+    ASSERT_EQ(scene->extra_mesh, mesh);
+    EXPECT_EQ(mesh->triangle_count, 0);
+
+    city_view.forget_city();
+    city_view.draw_flat_rect(0, 0, 10, 10, kGreen, 0.0f);
+    city_view.draw_box(Box3{{0, 0, 0}, {1, 1, 1}}, faces);
+    EXPECT_EQ(mesh->triangle_count, 0);
+    EXPECT_EQ(mesh->vertex_count, 0);
+}
+
 TEST_F(CityViewTest, AStepRunsTheParticleEffectsThroughItsView) {
     ParticleEmitter smoke;
     smoke.init();
@@ -278,6 +366,167 @@ TEST_F(CityViewTest, AStepIntoACityBoxFromOutsideIsRefused) {
     input_device.deinit();
     input_device.display_mode = nullptr;
     plat::reset_input();
+}
+
+// The frame's input pass on the headless device with scripted input: what a
+// panel's click lets through to the mode handlers, the keys a text box
+// keeps, and a paused game.
+class CityFrameTest : public CityViewTest {
+protected:
+    void SetUp() override {
+        CityViewTest::SetUp();
+        plat::reset_input();
+        input_device.display_mode = &current_display_mode;
+        input_device.init(nullptr, reinterpret_cast<HWND>(&window_record));
+        input_device.reset_modifiers();
+        input_device.left = input_device.right = 0;
+        saved_shown = bot_menu_bar.shown;
+        bot_menu_bar.shown = 1;
+        saved = {sys.game_mode, sys.speed, sys.running};
+        std::memcpy(saved_handlers, CityView::mode_handlers, sizeof saved_handlers);
+        for (CityView::ModeHandler& h : CityView::mode_handlers)
+            h = [](CityView& v) {
+                ran_mode = v.mode;
+                dispatched = v.in_dispatch;
+            };
+        ran_mode = -1;
+    }
+    void TearDown() override {
+        std::memcpy(CityView::mode_handlers, saved_handlers, sizeof saved_handlers);
+        bot_menu_bar.shown = saved_shown;
+        sys.game_mode = saved.game_mode;
+        sys.speed = saved.speed;
+        sys.running = saved.running;
+        tick_hooks = nullptr;
+        text_box_focus = nullptr;
+        input_device.deinit();
+        input_device.display_mode = nullptr;
+        plat::reset_input();
+        CityViewTest::TearDown();
+    }
+    // One tick's event read in as the main loop reads it.
+    void next_event() {
+        input_device.poll();
+        input_device.next_event();
+    }
+    void click_at(i32 x, i32 y) {
+        input_device.x = x;
+        input_device.y = y;
+        plat::feed_mouse_button(0, true, now);
+        next_event();
+    }
+    void release() {
+        plat::feed_mouse_button(0, false, now);
+        next_event();
+        input_device.end_tick_deltas();
+    }
+
+    static inline i8 ran_mode = -1;
+    static inline u8 dispatched = 0;
+    CityView::ModeHandler saved_handlers[CITY_MODE_LAST + 1] = {};
+    u8 saved_shown = 0;
+    struct {
+        i8 game_mode;
+        i16 speed;
+        u8 running;
+    } saved{};
+    u32 now = 500000;
+};
+
+TEST_F(CityFrameTest, APanelsClickReachesOnlyTheRoomDrawingAndAdjustingHandlers) {
+    for (i8 m = 0; m <= 9; m++) {
+        // A click on the control bar: the bar takes it.
+        city_view.mode = m;
+        ran_mode = -1;
+        click_at(320, 470);
+        city_view.process_input();
+        const bool reached = m == CITY_MODE_ADD_ROOM || m == CITY_MODE_ADJUST_ROOM;
+        EXPECT_EQ(ran_mode, reached ? m : -1) << "mode " << int(m) << " under the bar";
+        release();
+
+        // A click in the scene reaches every mode's handler.
+        ran_mode = -1;
+        dispatched = 0;
+        click_at(320, 200);
+        city_view.process_input();
+        EXPECT_EQ(ran_mode, m) << "mode " << int(m) << " in the scene";
+        EXPECT_EQ(dispatched, 1) << "in dispatch while the handler runs";
+        EXPECT_EQ(city_view.in_dispatch, 0);
+        release();
+    }
+    // A message pop-up that is up keeps the click from every panel and mode.
+    city_view.mode = CITY_MODE_ADD_ROOM;
+    rt_popup_window.open(100, 100, 200, 100, 0, nullptr, 1, 40);
+    rt_popup_window.show();
+    ran_mode = -1;
+    click_at(320, 200);
+    city_view.process_input();
+    EXPECT_EQ(ran_mode, -1);
+    rt_popup_window.close();
+    rt_popup_window.hide();
+    release();
+
+    // Input switched off ends the pass before the handler.
+    city_view.mode = CITY_MODE_ADD_ROOM;
+    city_view.input_enabled = 0;
+    ran_mode = -1;
+    click_at(320, 200);
+    city_view.process_input();
+    EXPECT_EQ(ran_mode, -1);
+    city_view.input_enabled = 1;
+    release();
+}
+
+TEST_F(CityFrameTest, ATextBoxWithTheFocusKeepsTheShortcutsAway) {
+    constexpr int kScancode0 = 39;  // the '0' key: pause
+    TextBox2D box;
+    for (bool focused : {true, false}) {
+        sys.running = 1;
+        text_box_focus = focused ? &box : nullptr;
+        plat::feed_key(kScancode0, true, now);
+        next_event();
+        ASSERT_EQ(input_device.event_char, '0');
+        city_view.process_input();
+        EXPECT_EQ(sys.running, focused ? 1 : 0) << (focused ? "focused" : "free");
+        plat::feed_key(kScancode0, false, now);
+        next_event();
+    }
+}
+
+TEST_F(CityFrameTest, APausedGameRunsNoCityStepButTakesInputAndDraws) {
+    ParticleEmitter smoke;
+    smoke.init();
+    ASSERT_TRUE(smoke.compile(
+        "ParticleSystem \"s\" 1.00 { EventSequence \"xax\" { LIFETIME = 5 EMITRATE = 100 NUMPARTICLES = 10 } }"));
+    const i32 h =
+        particle_manager.spawn(nullptr, &smoke, D3DVECTOR{0, 0, 0}, D3DVECTOR{1000, 1500, 30}, 1, 0.0f, 0, 0, nullptr);
+    struct CountingHooks : GameHooks {
+        void draw_view(i32) override { draws++; }
+        i32 draws = 0;
+    } hooks;
+    tick_hooks = &hooks;
+    sys.game_mode = GAME_MODE_CITY;
+    city_view.mode = CITY_MODE_SELECT;
+    for (i16 speed : {i16(0), i16(1)}) {
+        sys.speed = speed;
+        sys.game_time_ms = 1000 + u32(speed) * 500;
+        sys.tick_game_time_ms = 50;
+        ran_mode = -1;
+        hooks.draws = 0;
+        click_at(320, 200);
+        sys.draw_frame();
+        hooks.view_input(GAME_MODE_CITY);
+        sys.process_frame();
+        const ParticleInstance* fx = particle_manager.instance(h);
+        ASSERT_NE(fx, nullptr);
+        EXPECT_EQ(fx->last_run != 0u, speed != 0) << "the city step at speed " << speed;
+        EXPECT_EQ(ran_mode, CITY_MODE_SELECT) << speed;
+        EXPECT_EQ(hooks.draws, 1) << speed;
+        release();
+    }
+    particle_manager.delete_all();
+    sys.game_time_ms = 0;
+    sys.tick_game_time_ms = 0;
 }
 
 }  // namespace
