@@ -6,7 +6,7 @@
 #include <initializer_list>
 
 #include "engine/base/mem.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"

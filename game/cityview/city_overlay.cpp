@@ -6,7 +6,7 @@
 
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/overlay_mesh.h"
 #include "platform/d3dx9math.h"

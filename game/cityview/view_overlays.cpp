@@ -14,7 +14,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
-#include "engine/scene/vector.h"
+#include "engine/math/vector.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
