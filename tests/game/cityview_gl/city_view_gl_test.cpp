@@ -228,139 +228,141 @@ TEST_F(CityViewGlTest, ParisShowsItsBuildingForSaleThroughItsUpgrades) {
     const u32 ground = at(gx, gy);
     EXPECT_FALSE(near(ground, roof, 40)) << std::hex << ground << " " << roof;
     EXPECT_FALSE(red(ground) > green(ground) + 30 && red(ground) > blue(ground) + 30) << std::hex << ground;
-    // The guides of the editors over the title city: a translucent quad on the
-    // open grass, a line, a Bezier with its handles, and numbered markers.
-    TEST_F(CityViewGlTest, OverlayQuadsLinesCurvesAndMarkersShowOverTheCity) {
-        enter_title_city();
-        for (const FontSpec& f : font_specs) f.font->init(f.layout);
-        constexpr ColorRGBA kQuadColour{255, 0, 0, 160};
-        constexpr ColorRGBA kLineColour{255, 255, 0, 255};
-        constexpr ColorRGBA kMarkerColour{0, 0, 255, 255};
-        const D3DVECTOR quad_centre{kOpenGrass.x, kOpenGrass.y, 0.0f};
-        BezierCurve bezier;
-        // Above the park's rises, so that no ground hides them.
-        constexpr float kAbove = 150.0f;
-        bezier.set({1600, 1800, kAbove}, {1800, 2300, kAbove}, {2300, 1700, kAbove}, {2500, 2200, kAbove});
+}
 
-        int qx = 0, qy = 0, mx = 0, my = 0, hx = 0, hy = 0;
-        const D3DVECTOR marker_point{2048.0f, 2048.0f, 0.0f};
-        ASSERT_TRUE(on_screen(quad_centre, &qx, &qy));
-        ASSERT_TRUE(on_screen(marker_point, &mx, &my));
-        ASSERT_TRUE(on_screen(bezier.control1.p, &hx, &hy));
-        const std::vector<u32> bare = draw("city_view_before_overlays");
+// The guides of the editors over the title city: a translucent quad on the
+// open grass, a line, a Bezier with its handles, and numbered markers.
+TEST_F(CityViewGlTest, OverlayQuadsLinesCurvesAndMarkersShowOverTheCity) {
+    enter_title_city();
+    for (const FontSpec& f : font_specs) f.font->init(f.layout);
+    constexpr ColorRGBA kQuadColour{255, 0, 0, 160};
+    constexpr ColorRGBA kLineColour{255, 255, 0, 255};
+    constexpr ColorRGBA kMarkerColour{0, 0, 255, 255};
+    const D3DVECTOR quad_centre{kOpenGrass.x, kOpenGrass.y, 0.0f};
+    BezierCurve bezier;
+    // Above the park's rises, so that no ground hides them.
+    constexpr float kAbove = 150.0f;
+    bezier.set({1600, 1800, kAbove}, {1800, 2300, kAbove}, {2300, 1700, kAbove}, {2500, 2200, kAbove});
 
-        // The overlay holds one frame's shapes: each frame adds them again.
-        std::vector<u32> px;
-        for (int frame = 0; frame <= kFrames; ++frame) {
-            city_view.add_overlay_quad(quad_centre.x - 150, quad_centre.y - 150, quad_centre.x + 150,
-                                       quad_centre.y + 150, kQuadColour, 2.0f, nullptr, 0, 0, 0, 0, nullptr);
-            city_view.add_overlay_line({1500, 2600, kAbove}, {2600, 2600, kAbove}, kLineColour, nullptr);
-            city_view.add_overlay_curve(&bezier, kLineColour, true);
-            for (int i = 0; i < 20; ++i)
-                city_view.draw_screen_marker({1700.0f + 40.0f * float(i), 1500.0f, 0.0f}, kMarkerColour, i, 3);
-            const ScreenMarker marker = city_view.draw_screen_marker(marker_point, kMarkerColour, 7, 5);
-            ASSERT_EQ(marker.half_size, 5);
-            game_hooks.draw_view(GAME_MODE_CITY);
-            texture_manager.update_loads(true);
+    int qx = 0, qy = 0, mx = 0, my = 0, hx = 0, hy = 0;
+    const D3DVECTOR marker_point{2048.0f, 2048.0f, 0.0f};
+    ASSERT_TRUE(on_screen(quad_centre, &qx, &qy));
+    ASSERT_TRUE(on_screen(marker_point, &mx, &my));
+    ASSERT_TRUE(on_screen(bezier.control1.p, &hx, &hy));
+    const std::vector<u32> bare = draw("city_view_before_overlays");
+
+    // The overlay holds one frame's shapes: each frame adds them again.
+    std::vector<u32> px;
+    for (int frame = 0; frame <= kFrames; ++frame) {
+        city_view.add_overlay_quad(quad_centre.x - 150, quad_centre.y - 150, quad_centre.x + 150, quad_centre.y + 150,
+                                   kQuadColour, 2.0f, nullptr, 0, 0, 0, 0, nullptr);
+        city_view.add_overlay_line({1500, 2600, kAbove}, {2600, 2600, kAbove}, kLineColour, nullptr);
+        city_view.add_overlay_curve(&bezier, kLineColour, true);
+        for (int i = 0; i < 20; ++i)
+            city_view.draw_screen_marker({1700.0f + 40.0f * float(i), 1500.0f, 0.0f}, kMarkerColour, i, 3);
+        const ScreenMarker marker = city_view.draw_screen_marker(marker_point, kMarkerColour, 7, 5);
+        ASSERT_EQ(marker.half_size, 5);
+        game_hooks.draw_view(GAME_MODE_CITY);
+        texture_manager.update_loads(true);
+    }
+    px = read_back_buffer(W, H, "city_view_overlays");
+    auto at = [&px](int x, int y) { return px[size_t(y) * W + x]; };
+    // The quad tints the grass red, the grass still showing through.
+    const u32 before = bare[size_t(qy) * W + qx], after = at(qx, qy);
+    EXPECT_GT(red(after), red(before) + 40) << std::hex << before << " " << after;
+    EXPECT_LT(green(after), green(before)) << std::hex << before << " " << after;
+    EXPECT_GT(green(after), 0) << std::hex << after;
+    // The marker is an opaque square of its colour; its number stands beside it.
+    EXPECT_EQ(rgb(at(mx, my)), 0x0000FFu) << std::hex << at(mx, my);
+    EXPECT_EQ(rgb(at(mx + 4, my - 4)), 0x0000FFu);
+    // The Bezier's control point carries a handle square.
+    EXPECT_EQ(rgb(at(hx, hy)), 0xFF66FFu) << std::hex << at(hx, hy);
+    // Somewhere along the straight line the yellow shows.
+    int lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
+    ASSERT_TRUE(on_screen({1500, 2600, kAbove}, &lx1, &ly1));
+    ASSERT_TRUE(on_screen({2600, 2600, kAbove}, &lx2, &ly2));
+    const int cx = (lx1 + lx2) / 2, cy = (ly1 + ly2) / 2;
+    bool yellow = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const u32 c = at(cx + dx, cy + dy);
+            yellow = yellow || (red(c) > 200 && green(c) > 200 && blue(c) < 80);
         }
-        px = read_back_buffer(W, H, "city_view_overlays");
-        auto at = [&px](int x, int y) { return px[size_t(y) * W + x]; };
-        // The quad tints the grass red, the grass still showing through.
-        const u32 before = bare[size_t(qy) * W + qx], after = at(qx, qy);
-        EXPECT_GT(red(after), red(before) + 40) << std::hex << before << " " << after;
-        EXPECT_LT(green(after), green(before)) << std::hex << before << " " << after;
-        EXPECT_GT(green(after), 0) << std::hex << after;
-        // The marker is an opaque square of its colour; its number stands beside it.
-        EXPECT_EQ(rgb(at(mx, my)), 0x0000FFu) << std::hex << at(mx, my);
-        EXPECT_EQ(rgb(at(mx + 4, my - 4)), 0x0000FFu);
-        // The Bezier's control point carries a handle square.
-        EXPECT_EQ(rgb(at(hx, hy)), 0xFF66FFu) << std::hex << at(hx, hy);
-        // Somewhere along the straight line the yellow shows.
-        int lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
-        ASSERT_TRUE(on_screen({1500, 2600, kAbove}, &lx1, &ly1));
-        ASSERT_TRUE(on_screen({2600, 2600, kAbove}, &lx2, &ly2));
-        const int cx = (lx1 + lx2) / 2, cy = (ly1 + ly2) / 2;
-        bool yellow = false;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
-                const u32 c = at(cx + dx, cy + dy);
-                yellow = yellow || (red(c) > 200 && green(c) > 200 && blue(c) < 80);
+    EXPECT_TRUE(yellow) << "the line through (" << cx << ", " << cy << ")";
+    // Emptied after drawing, the overlay leaves the next frame bare.
+    EXPECT_EQ(city_view.current_scene()->extra_mesh->triangle_count, 0);
+    for (const FontSpec& f : font_specs) f.font->free();
+}
+
+// A cut-scene over the city: letterbox bars, the harbour picture half way
+// into its fade and a line of dialogue in the lower bar.
+TEST_F(CityViewGlTest, TheCinematicsBarsFrameAPictureHalfFadedInAndADialogueLine) {
+    enter_title_city();
+    for (const FontSpec& f : font_specs) f.font->init(f.layout);
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(100000);
+    ASSERT_EQ(cinematics_panel.opened, 1) << "opened at loading";
+    // A cut-scene's script puts the control bar away.
+    bot_menu_bar.shown = 0;
+    cinematics_panel.open();
+    cinematics_panel.set_black_bars(1);
+    cinematics_panel.set_picture("CINE_HARBOUR");
+    ASSERT_NE(cinematics_panel.picture, nullptr);
+    cinematics_panel.set_text_fade(CinematicsPanel::FADE_IN, 1000, 0);
+    cinematics_panel.set_dialog("Welcome to the harbour.");
+    const std::vector<u32> first = draw("cinematics_fade_start");
+    plat::set_virtual_time(100500);
+    const std::vector<u32> px = draw("cinematics_half_faded");
+    auto at = [&px](int x, int y) { return px[size_t(y) * W + x]; };
+
+    // 60-pixel bars at 640 x 480: black above and below, the city between.
+    EXPECT_EQ(rgb(at(5, 5)), 0u);
+    EXPECT_EQ(rgb(at(W - 5, 59)), 0u);
+    EXPECT_NE(rgb(at(5, 61)), 0u);
+    EXPECT_EQ(rgb(at(5, H - 5)), 0u);
+    // The dialogue line is white text in the lower bar.
+    int white = 0;
+    for (int y = H - 60; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (rgb(at(x, y)) == 0xFFFFFFu) white++;
+    EXPECT_GT(white, 50);
+    // The picture is centred 29 pixels above the middle; its warehouse wall
+    // (7A3B2E) shows half-way between the city under it and its own colour.
+    const int left = (W - 256) / 2 + 1, top = (H - 128) / 2 - 29;
+    const int wx = left + 155, wy = top + 35;
+    const u32 city = first[size_t(wy) * W + wx], half = at(wx, wy);
+    EXPECT_NEAR(red(half), (red(city) + 0x7A) / 2, 12) << std::hex << city << " " << half;
+    EXPECT_NEAR(green(half), (green(city) + 0x3B) / 2, 12) << std::hex << city << " " << half;
+    EXPECT_NEAR(blue(half), (blue(city) + 0x2E) / 2, 12) << std::hex << city << " " << half;
+
+    // The opening cut-scene's paragraph in place of the picture: white lines
+    // centred on the screen, none in the bars.
+    t_advent_open();
+    cinematics_panel.set_paragraph_text(t_advent_cinema_1(), 400);
+    ASSERT_EQ(cinematics_panel.picture, nullptr);
+    plat::set_virtual_time(102000);
+    const std::vector<u32> text = draw("cinematics_paragraph");
+    int rows_with_text = 0, left_most = W, right_most = 0;
+    for (int y = 60; y < H - 60; ++y) {
+        bool row = false;
+        for (int x = 0; x < W; ++x)
+            if (rgb(text[size_t(y) * W + x]) == 0xFFFFFFu) {
+                row = true;
+                left_most = std::min(left_most, x);
+                right_most = std::max(right_most, x);
             }
-        EXPECT_TRUE(yellow) << "the line through (" << cx << ", " << cy << ")";
-        // Emptied after drawing, the overlay leaves the next frame bare.
-        EXPECT_EQ(city_view.current_scene()->extra_mesh->triangle_count, 0);
-        for (const FontSpec& f : font_specs) f.font->free();
+        rows_with_text += row;
     }
+    EXPECT_GT(rows_with_text, 10) << "several lines of text";
+    EXPECT_GE(left_most, (W - 400) / 2);
+    EXPECT_LE(right_most, (W + 400) / 2);
+    EXPECT_NEAR((left_most + right_most) / 2, W / 2, 12);
+    text_advent.deinit();
 
-    // A cut-scene over the city: letterbox bars, the harbour picture half way
-    // into its fade and a line of dialogue in the lower bar.
-    TEST_F(CityViewGlTest, TheCinematicsBarsFrameAPictureHalfFadedInAndADialogueLine) {
-        enter_title_city();
-        for (const FontSpec& f : font_specs) f.font->init(f.layout);
-        plat::use_virtual_clock(true);
-        plat::set_virtual_time(100000);
-        ASSERT_EQ(cinematics_panel.opened, 1) << "opened at loading";
-        // A cut-scene's script puts the control bar away.
-        bot_menu_bar.shown = 0;
-        cinematics_panel.open();
-        cinematics_panel.set_black_bars(1);
-        cinematics_panel.set_picture("CINE_HARBOUR");
-        ASSERT_NE(cinematics_panel.picture, nullptr);
-        cinematics_panel.set_text_fade(CinematicsPanel::FADE_IN, 1000, 0);
-        cinematics_panel.set_dialog("Welcome to the harbour.");
-        const std::vector<u32> first = draw("cinematics_fade_start");
-        plat::set_virtual_time(100500);
-        const std::vector<u32> px = draw("cinematics_half_faded");
-        auto at = [&px](int x, int y) { return px[size_t(y) * W + x]; };
-
-        // 60-pixel bars at 640 x 480: black above and below, the city between.
-        EXPECT_EQ(rgb(at(5, 5)), 0u);
-        EXPECT_EQ(rgb(at(W - 5, 59)), 0u);
-        EXPECT_NE(rgb(at(5, 61)), 0u);
-        EXPECT_EQ(rgb(at(5, H - 5)), 0u);
-        // The dialogue line is white text in the lower bar.
-        int white = 0;
-        for (int y = H - 60; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (rgb(at(x, y)) == 0xFFFFFFu) white++;
-        EXPECT_GT(white, 50);
-        // The picture is centred 29 pixels above the middle; its warehouse wall
-        // (7A3B2E) shows half-way between the city under it and its own colour.
-        const int left = (W - 256) / 2 + 1, top = (H - 128) / 2 - 29;
-        const int wx = left + 155, wy = top + 35;
-        const u32 city = first[size_t(wy) * W + wx], half = at(wx, wy);
-        EXPECT_NEAR(red(half), (red(city) + 0x7A) / 2, 12) << std::hex << city << " " << half;
-        EXPECT_NEAR(green(half), (green(city) + 0x3B) / 2, 12) << std::hex << city << " " << half;
-        EXPECT_NEAR(blue(half), (blue(city) + 0x2E) / 2, 12) << std::hex << city << " " << half;
-
-        // The opening cut-scene's paragraph in place of the picture: white lines
-        // centred on the screen, none in the bars.
-        t_advent_open();
-        cinematics_panel.set_paragraph_text(t_advent_cinema_1(), 400);
-        ASSERT_EQ(cinematics_panel.picture, nullptr);
-        plat::set_virtual_time(102000);
-        const std::vector<u32> text = draw("cinematics_paragraph");
-        int rows_with_text = 0, left_most = W, right_most = 0;
-        for (int y = 60; y < H - 60; ++y) {
-            bool row = false;
-            for (int x = 0; x < W; ++x)
-                if (rgb(text[size_t(y) * W + x]) == 0xFFFFFFu) {
-                    row = true;
-                    left_most = std::min(left_most, x);
-                    right_most = std::max(right_most, x);
-                }
-            rows_with_text += row;
-        }
-        EXPECT_GT(rows_with_text, 10) << "several lines of text";
-        EXPECT_GE(left_most, (W - 400) / 2);
-        EXPECT_LE(right_most, (W + 400) / 2);
-        EXPECT_NEAR((left_most + right_most) / 2, W / 2, 12);
-        text_advent.deinit();
-
-        cinematics_panel.close();
-        bot_menu_bar.shown = 1;
-        plat::use_virtual_clock(false);
-        for (const FontSpec& f : font_specs) f.font->free();
-    }
+    cinematics_panel.close();
+    bot_menu_bar.shown = 1;
+    plat::use_virtual_clock(false);
+    for (const FontSpec& f : font_specs) f.font->free();
+}
 
 }  // namespace
