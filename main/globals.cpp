@@ -110,6 +110,7 @@
 #include "game/roads/road_name_res.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
+#include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -262,6 +263,7 @@ TablewareRes tableware_res;         // after the item and recipe tables
 UnitConstants unit_constants;       // read with the game-play table
 CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
+ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {};
 AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;          // after country_res
 AdvtURes advent_unit_res;           // after unit_name_res
