@@ -264,9 +264,9 @@ UnitConstants unit_constants;       // read with the game-play table
 CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {};
-AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
-UnitNameRes unit_name_res;          // after country_res
-AdvtURes advent_unit_res;           // after unit_name_res
+AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
+UnitNameRes unit_name_res;      // after country_res
+AdvtURes advent_unit_res;       // after unit_name_res
 CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
