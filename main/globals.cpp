@@ -109,6 +109,7 @@
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/street_light_res.h"
+#include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
 #include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
@@ -264,6 +265,7 @@ UnitConstants unit_constants;       // read with the game-play table
 CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {};
+DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
 AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;      // after country_res
 AdvtURes advent_unit_res;       // after unit_name_res

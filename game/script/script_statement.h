@@ -15,6 +15,8 @@
 #include "engine/base/types.h"
 #include "game/script/event_tokenizer.h"
 
+class DialogTextRes;
+class File;
 class ScriptStatementBlockId;
 class ScriptStatementDialogCode;
 class ScriptStatementFunctionCode;
@@ -113,6 +115,13 @@ public:
     // Copies another statement's type and value; false for a type without
     // a value.
     bool take_value(const ScriptStatement& source);
+
+    // The dialogue texts below this statement, selected by function name
+    // and argument position as the dialogue functions read them: the check
+    // logs each text the table lacks; the writer makes one numbered record
+    // of each.
+    void check_dialog_texts(const DialogTextRes& table, File& log);
+    void extract_dialog_texts(i32& counter, File& file);
 
     i32 index = 0;
     ScriptStatement* parent = nullptr;
