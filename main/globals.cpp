@@ -109,6 +109,8 @@
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/street_light_res.h"
+#include "game/script/dialog_functions.h"
+#include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
 #include "game/script/script_statement.h"
@@ -264,8 +266,11 @@ TablewareRes tableware_res;         // after the item and recipe tables
 UnitConstants unit_constants;       // read with the game-play table
 CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
-ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {};
+DialogFunctions dialog_functions;
+ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
+BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
+DialogSystem dialog_system;
 AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;      // after country_res
 AdvtURes advent_unit_res;       // after unit_name_res

@@ -17,6 +17,7 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "game/script/dialog_system.h"
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
@@ -30,6 +31,12 @@ u8 CityView::process_input() {
             view_zoom(this);
             view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
         }
+    }
+    // A conversation takes all of the input while the dialogue window has
+    // entries.
+    if (dialog_system.count() > 0) {
+        dialog_system.detect(0);
+        return 0;
     }
     // The panels in their input order, then the keyboard shortcuts; the
     // title menu is asked before the city view (the game's view input), and
@@ -84,6 +91,8 @@ void CityView::render() {
     // once those exist. The title menu's passes are drawn over this frame
     // by the game's frame (draw_front_end_frame).
 }
+
+void CityView::draw_dialogues(i32 pass) { dialog_system.disp(u8(pass)); }
 
 void CityView::pre_render() {
     if (!view) return;

@@ -5,6 +5,7 @@
 #include "engine/app/input_device.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/script/dialog_system.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
@@ -29,11 +30,11 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     if (option_menu.visible) option_menu.close();
     // The management panels, the reports, the build wizard, the close menu
     // of the control bar, the adventure panel, the tips and message panels
-    // close here once they exist, with the restaurant list, the full map and
-    // the dialogues as the flags ask.
+    // close here once they exist, with the restaurant list and the full map
+    // as the flags ask.
     (void)restaurant_list;
     (void)full_map;
-    (void)dialogues;
+    if (dialogues) dialog_system.clear();
 }
 
 bool CityView::panels_input() {

@@ -52,7 +52,10 @@ void draw_front_end_frame() {
     // stays away while the title menu shows.
     const bool title = title_menu_up();
     for (i32 pass : kPasses) {
-        if (!title && sys.game_mode == GAME_MODE_CITY) bot_menu_bar.disp(pass);
+        if (!title && sys.game_mode == GAME_MODE_CITY) {
+            bot_menu_bar.disp(pass);
+            city_view.draw_dialogues(pass);
+        }
         Frame2D::disp(&option_menu, pass);
         option_menu.disp_popups(pass);
         Frame2D::disp(&win_lose_screen, pass);
