@@ -113,6 +113,7 @@
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
+#include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -271,6 +272,7 @@ ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialo
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
 BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
 DialogSystem dialog_system;
+ScriptTools script_tools;
 AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;      // after country_res
 AdvtURes advent_unit_res;       // after unit_name_res
@@ -313,6 +315,7 @@ u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by S
 i32 present_skip_count;                      // frames not shown after a scene change
 float camera_distance_limits[4];             // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;                       // installed by the game
+ScriptToolRunner* script_tool_runner;        // installed by the program's main
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

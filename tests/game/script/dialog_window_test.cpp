@@ -11,6 +11,7 @@
 #include "engine/app/sys.h"
 #include "engine/base/async_file.h"
 #include "engine/base/game_set.h"
+#include "engine/base/mem.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
@@ -18,6 +19,7 @@
 #include "engine/ui2d/font.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
+#include "game/script/script_res.h"
 #include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/widget_input.h"
@@ -25,6 +27,7 @@
 #include "tests/support/sample_source.h"
 #include "tools/datagen/font_writer.h"
 #include "tools/datagen/picture_writer.h"
+#include "tools/datagen/script_archive_writer.h"
 #include "tools/datagen/set_writer.h"
 
 namespace {
@@ -240,6 +243,51 @@ TEST_F(DialogWindowTest, LinesAreLookedUpAndTheirSpacesCollapsed) {
     EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Bonjour mon ami.");
     EXPECT_STREQ(script->find_variable("s")->value_text(), "Not here.");
     dialog_text_res.release();
+}
+
+// Campaign 1's sample script: two waited lines (the second translated by
+// the extracted table), the choice, the answer to it by an IF over the
+// chosen number, and the closing line of the included part.txt.
+TEST_F(DialogWindowTest, ParisScriptSpeaksAndAnswersTheChoice) {
+    datagen::sample_script_archives(sample_source_dir(), tmp.path());
+    script_res.open();
+    dialog_text_res.open("SCRIPT\\EXTRACTED\\extracted_script.res");
+    ScriptRoot script(mem_new<ScriptStatementCompile>());
+    ASSERT_TRUE(script->compile(script_res.get_event_script("PARIS01.txt"))) << script->status.c_str();
+    std::vector<std::string> shown;
+    auto current_text = [] {
+        for (i32 n = dialog_system.count(); n >= 1; --n)
+            if (DialogEntry* e = dialog_system.entry(n)) return std::string(e->text.c_str());
+        return std::string();
+    };
+    for (int t = 0; t < 400 && shown.size() < 6; ++t) {
+        tick(script.get());
+        const std::string text = current_text();
+        if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
+        DialogEntry* e = dialog_system.entry(dialog_system.count());
+        if (!e || !e->finished) continue;
+        if (e->choice_count()) {
+            const DialogEntry* soup = e->choice(1);
+            tick(script.get(),
+                 [&] { input->press(0, dialog_system.x + soup->x + 5, dialog_system.y + soup->y + soup->height / 2); });
+        } else {
+            tick(script.get(), [&] { click_on_window(); });
+        }
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Welcome to Paris! Odette's little bistro by the river is yours now.",
+                         "Fill its tables, and soon all of Paris will talk about it.",
+                         "What shall we cook first?",
+                         "Onion soup it is. Our guests will love it.",
+                         "Good luck, and may your kitchen never go cold.",
+                     }));
+    EXPECT_EQ(dialog_system.count(), 0);
+    EXPECT_EQ(script->find_variable("answer")->value_text(), nullptr);
+    i32 answer = 0;
+    script->find_variable("answer")->value_bits(&answer);
+    EXPECT_EQ(answer, 1);
+    dialog_text_res.release();
+    script_res.close();
 }
 
 }  // namespace
