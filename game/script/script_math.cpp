@@ -261,13 +261,10 @@ i32 ScriptStatementMathExpression::execute(u8 holder_kind, void* holder) {
             if (operands.count < 2) return SR_FAILED;
             auto* right = static_cast<ScriptOperand*>(operands.get(operands.count));
             auto* left = static_cast<ScriptOperand*>(operands.get(operands.count - 1));
-            // The result is built apart and then takes the left operand's
-            // place, since a string result reads from both operands.
-            ScriptOperand result;
-            result.type = SVT_NONE;
-            if (!apply(item, *left, *right, result)) return SR_FAILED;
+            // The result takes the left operand's place: `apply` reads each
+            // operand before it writes the part of the result that overlaps.
+            if (!apply(item, *left, *right, *left)) return SR_FAILED;
             operands.pop(nullptr);
-            std::memcpy(static_cast<void*>(left), &result, sizeof result);
         }
     }
     auto* final_value = static_cast<ScriptOperand*>(operands.top());

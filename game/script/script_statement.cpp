@@ -14,6 +14,10 @@ namespace {
 constexpr i32 kListGrowStep = 5;
 constexpr const char* kCompiledOk = "0 error(s), you're good to go!";
 
+// Moves on whenever a variable is removed, which drops every kept lookup.
+// Starts at 1 so that a statement that never looked has nothing kept.
+u32 variable_generation = 1;
+
 DynArray* make_pointer_list() {
     auto* list = mem_new<DynArray>();
     list->init(sizeof(void*), kListGrowStep, 0);
@@ -86,9 +90,10 @@ ScriptStatement::~ScriptStatement() { ScriptStatement::clear(); }
 
 void ScriptStatement::clear() {
     delete_statements(children);
+    if (variables) ++variable_generation;
     delete_statements(variables);
     delete_statements(blocks);
-    if (value_buffer) MEM_DEL(value_buffer);
+    if (value_buffer && value_buffer != small_value) MEM_DEL(value_buffer);
     value_buffer = nullptr;
     value_bytes = 0;
     type = SVT_NONE;
@@ -137,10 +142,6 @@ ScriptStatement* ScriptStatement::create_by_token(i32 token_type) {
     return child(create_by_kind(statement_kind));
 }
 
-ScriptStatement* ScriptStatement::child(i32 n) const {
-    return n >= 1 && n <= child_count() ? pointer_at<ScriptStatement>(children, n) : nullptr;
-}
-
 ScriptStatement* ScriptStatement::current_child() const { return children ? child(children->current) : nullptr; }
 
 void ScriptStatement::rewind() {
@@ -186,9 +187,19 @@ ScriptStatementVariable* ScriptStatement::find_variable(const char* name) const 
     return nullptr;
 }
 
+ScriptStatementVariable* ScriptStatement::find_variable_cached(const char* name, ScriptStatementVariable*& cache,
+                                                               u32& generation) const {
+    if (generation != variable_generation) {
+        cache = find_variable(name);
+        generation = variable_generation;
+    }
+    return cache;
+}
+
 void ScriptStatement::remove_variable(i32 n) {
     ScriptStatementVariable* v = variable(n);
     if (!v) return;
+    ++variable_generation;
     mem_delete(v);
     variables->remove(n);
     for (i32 i = n; i <= variables->count; ++i) variable(i)->index = i;
@@ -248,10 +259,15 @@ void* ScriptStatement::prepare_value(i32 value_type) {
     if (!bytes) return nullptr;
     if (value_bytes != bytes) {
         // A value that changes type gets a buffer of its new size.
-        if (value_buffer) MEM_DEL(value_buffer);
-        value_buffer = MEM_ALLOC_ZERO(bytes);
+        if (value_buffer && value_buffer != small_value) MEM_DEL(value_buffer);
+        if (bytes <= i32(sizeof small_value)) {
+            std::memset(small_value, 0, sizeof small_value);
+            value_buffer = small_value;
+        } else {
+            value_buffer = MEM_ALLOC_ZERO(bytes);
+            new (value_buffer) String();
+        }
         value_bytes = bytes;
-        if (value_type == SVT_STRING) new (value_buffer) String();
     }
     type = value_type;
     return value_buffer;

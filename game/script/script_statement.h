@@ -9,6 +9,8 @@
 // failure). A failed statement is passed over, so a broken jump or an
 // operand of the wrong type never holds the script in one place; the root
 // then answers -2 for that frame.
+#include <cstring>
+
 #include "engine/base/dyn_array.h"
 #include "engine/base/stack_t.h"
 #include "engine/base/string.h"
@@ -80,7 +82,12 @@ public:
     // The statement a token starts (a declaration becomes a variable).
     ScriptStatement* create_by_token(i32 token_type);
 
-    ScriptStatement* child(i32 n) const;
+    ScriptStatement* child(i32 n) const {
+        if (!children || n < 1 || n > children->count) return nullptr;
+        ScriptStatement* statement;
+        std::memcpy(&statement, children->body + size_t(n - 1) * sizeof statement, sizeof statement);
+        return statement;
+    }
     i32 child_count() const { return children ? children->count : 0; }
     ScriptStatement* current_child() const;
     i32 position() const { return children ? children->current : 0; }
@@ -93,6 +100,11 @@ public:
     ScriptStatementVariable* variable(i32 n) const;
     i32 variable_count() const { return variables ? variables->count : 0; }
     ScriptStatementVariable* find_variable(const char* name) const;
+    // `find_variable` for a statement that names the same variable on every
+    // run: the declarations are fixed when the script compiles, so the
+    // answer is kept until a variable is removed anywhere.
+    ScriptStatementVariable* find_variable_cached(const char* name, ScriptStatementVariable*& cache,
+                                                  u32& generation) const;
     void remove_variable(i32 n);
     ScriptStatement* find_block(i32 number);
     // The root's entries of its numbered blocks, in the order their parse
@@ -143,6 +155,10 @@ protected:
     i32 type = 0;
     void* value_buffer = nullptr;
     i32 value_bytes = 0;
+    // Ints, floats and vectors live here, beside the rest of the statement,
+    // so that reading a value touches no other block; strings get a buffer
+    // of their own.
+    alignas(4) u8 small_value[12]{};
 };
 
 class ScriptStatementCompile : public ScriptStatement {
@@ -296,6 +312,13 @@ public:
 };
 
 class ScriptStatementConditionParameter : public ScriptStatement {
+    // Before the name, on the cache line of the statement's own fields:
+    // every run reads them.
+    ScriptStatementVariable* found = nullptr;
+    u32 found_generation = 0;
+    // Set when the value is a literal, whose copy is taken at compile time.
+    u8 literal = 0;
+
 public:
     ScriptStatementConditionParameter() { kind = SSK_CONDITION_PARAMETER; }
     void parse(EventSystemTokenizer& tokens) override;
@@ -317,6 +340,9 @@ public:
 };
 
 class ScriptStatementVariableAssignment : public ScriptStatement {
+    ScriptStatementVariable* found = nullptr;
+    u32 found_generation = 0;
+
 public:
     ScriptStatementVariableAssignment() { kind = SSK_VARIABLE_ASSIGNMENT; }
     void parse(EventSystemTokenizer& tokens) override;
@@ -363,8 +389,8 @@ public:
     void parse(EventSystemTokenizer& tokens) override;
     i32 execute(u8 holder_kind, void* holder) override;
     static i32 precedence(i32 token_type);
-    // Applies an operator to two operands into `out`; false for a pair
-    // the operator does not take.
+    // Applies an operator to two operands into `out`, which may be the left
+    // operand itself; false for a pair the operator does not take.
     static bool apply(i32 op, const ScriptOperand& left, const ScriptOperand& right, ScriptOperand& out);
 
 private:

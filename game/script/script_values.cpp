@@ -47,7 +47,7 @@ void ScriptStatementVariableAssignment::parse(EventSystemTokenizer& tokens) {
 }
 
 i32 ScriptStatementVariableAssignment::execute(u8 holder_kind, void* holder) {
-    ScriptStatementVariable* target = find_variable(variable_name.c_str());
+    ScriptStatementVariable* target = find_variable_cached(variable_name.c_str(), found, found_generation);
     ScriptStatement* source = child(1);
     if (!source) return SR_FAILED;
     const i32 result = source->execute(holder_kind, holder);
@@ -106,12 +106,17 @@ void ScriptStatementConditionParameter::parse(EventSystemTokenizer& tokens) {
         break;
     default: throw_script_error("Expecting script/function/variable/constant/math expression!");
     }
+    // A literal's copy is made now, so that running the script later never
+    // allocates it.
+    if (ScriptStatement* source = child(1); source && source->kind == SSK_CONSTANT) literal = take_value(*source);
     rewind();
 }
 
 i32 ScriptStatementConditionParameter::execute(u8 holder_kind, void* holder) {
     ScriptStatement* source = child(1);
-    if (!source) source = find_variable(variable_name.c_str());
+    // A literal never changes: its copy was taken when the script compiled.
+    if (literal) return SR_DONE;
+    if (!source) source = find_variable_cached(variable_name.c_str(), found, found_generation);
     // A name that no declaration matches gives no value.
     if (!source) return SR_DONE;
     source->execute(holder_kind, holder);
