@@ -9,6 +9,8 @@ namespace {
 
 constexpr i32 kNameX = 15;
 constexpr i32 kNameY = 6;
+// The glyphs are white: the colour tints them.
+constexpr DrawModes kTint = {2, 0, 0};
 
 }  // namespace
 
@@ -28,7 +30,7 @@ void DialogEntry::draw(i16 origin_x, i16 origin_y, float speed, i32 /*pass*/) {
         String line;
         line.assign(speaker.c_str());
         line.append(":");
-        font_verdana_10_bold.put_text(origin_x + kNameX, origin_y + kNameY, line.c_str(), kSpeakerColour, -1, 0, {},
+        font_verdana_10_bold.put_text(origin_x + kNameX, origin_y + kNameY, line.c_str(), kSpeakerColour, -1, 0, kTint,
                                       {});
     }
     const i32 shown = i32(typed);
@@ -36,6 +38,7 @@ void DialogEntry::draw(i16 origin_x, i16 origin_y, float speed, i32 /*pass*/) {
         const i32 x1 = origin_x + x, y1 = origin_y + y;
         ParagraphOptions options;
         options.glyph_limit = shown;
+        options.modes = kTint;
         font_verdana_12.put_paragraph(x1, y1, x1 + width - 1, y1 + height - 1, text.c_str(),
                                       active ? kActiveColour : kInactiveColour, options);
     }
