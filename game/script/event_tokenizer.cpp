@@ -72,6 +72,12 @@ ScriptError::ScriptError(const char* message) {
 
 void throw_script_error(const char* message) { throw ScriptError(message); }
 
+ScriptNesting::ScriptNesting(EventSystemTokenizer& t) : tokens(t) {
+    if (++tokens.nesting > EventSystemTokenizer::kMaxNesting) throw_script_error("Script nested too deeply.");
+}
+
+ScriptNesting::~ScriptNesting() { --tokens.nesting; }
+
 EventSystemTokenizer::EventSystemTokenizer() { tokens.init(sizeof(ScriptToken), kTokenGrowStep, kInitialTokens); }
 
 EventSystemTokenizer::~EventSystemTokenizer() { tokens.release(); }

@@ -16,6 +16,19 @@ struct ScriptError {
 
 [[noreturn]] void throw_script_error(const char* message);
 
+// Counts one level of nesting while it lives; past the limit the script is
+// refused, so that a hostile text cannot exhaust the stack.
+class ScriptNesting {
+public:
+    explicit ScriptNesting(class EventSystemTokenizer& tokens);
+    ~ScriptNesting();
+    ScriptNesting(const ScriptNesting&) = delete;
+    ScriptNesting& operator=(const ScriptNesting&) = delete;
+
+private:
+    class EventSystemTokenizer& tokens;
+};
+
 // Token types; the literal codes double as the value types of statements.
 enum ScriptTokenType : i32 {
     STT_PLUS = -50,
@@ -111,6 +124,10 @@ public:
 
     i32 token_count() const { return tokens.count; }
     i32 line_counter = 1;
+    // How deeply blocks and values are nested where the parse is now; the
+    // tree (and every walk over it) stays within kMaxNesting.
+    static constexpr i32 kMaxNesting = 200;
+    i32 nesting = 0;
     // The included files around this compile (null for a holder's script).
     const ScriptIncludeChain* includes = nullptr;
 

@@ -251,6 +251,7 @@ i32 ScriptStatementIf::execute(u8 holder_kind, void* holder) {
 // ---- kinds no syntax makes ------------------------------------------------------
 
 void ScriptStatementIfCondition::parse(EventSystemTokenizer& tokens) {
+    const ScriptNesting level(tokens);
     for (i32 operand = 0; operand < 2; ++operand) {
         if (tokens.current_type() == STT_OPEN_PAREN) {
             tokens.next();

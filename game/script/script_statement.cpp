@@ -306,6 +306,7 @@ i32 ScriptStatement::run_children(u8 holder_kind, void* holder) {
 }
 
 void ScriptStatement::parse_statements(EventSystemTokenizer& tokens) {
+    const ScriptNesting level(tokens);
     while (tokens.current_type() != STT_CLOSE_BRACE) {
         ScriptStatement* statement = create_by_token(tokens.current_type());
         statement->parse(tokens);

@@ -88,6 +88,7 @@ void ScriptStatementConstant::parse(EventSystemTokenizer& tokens) {
 }
 
 void ScriptStatementConditionParameter::parse(EventSystemTokenizer& tokens) {
+    const ScriptNesting level(tokens);
     switch (tokens.current_type()) {
     case STT_INT:
     case STT_FLOAT:

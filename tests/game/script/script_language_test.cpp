@@ -68,7 +68,9 @@ std::string report_of(const std::string& text) {
     bool compiled = true;
     ScriptRoot root = compile_script(text, &compiled);
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(root->child_count(), 0);
+    if (!compiled) {
+        EXPECT_EQ(root->child_count(), 0);
+    }
     return compiled ? "" : root->status.c_str();
 }
 
@@ -115,6 +117,20 @@ TEST(ScriptCompile, LimitsTokenLength) {
     compile_script("\"t\" { } " + ok, &compiled);
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(compiled);
+}
+
+TEST(ScriptCompile, RefusesNestingDeeperThanTheLimit) {
+    auto nested = [](int depth) {
+        std::string text = "\"t\" { ";
+        for (int i = 0; i < depth; ++i) text += "IF ( 1 ) { ";
+        for (int i = 0; i < depth; ++i) text += "} ";
+        return text + "}";
+    };
+    EXPECT_EQ(report_of(nested(EventSystemTokenizer::kMaxNesting - 1)), "");
+    EXPECT_EQ(report_of(nested(100000)).rfind("Script nested too deeply.", 0), 0u);
+    std::string calls = "\"t\" { FUNC(\"a\"";
+    for (int i = 0; i < 100000; ++i) calls += ", FUNC(\"a\"";
+    EXPECT_EQ(report_of(calls).rfind("Script nested too deeply.", 0), 0u);
 }
 
 TEST(ScriptCompile, SecondCompileReplacesTheTree) {
