@@ -38,6 +38,24 @@ ScriptStatementCompile* compile_named(const char* name, bool* compiled) {
     return root;
 }
 
+// Compiles each loose script (from the last listed to the first) from the
+// archives and hands it to `visit` with its name and whether it compiled.
+template <class Visit>
+void for_each_script(Visit visit) {
+    FileList list;
+    list.init();
+    list.scan(ScriptTools::kScriptPattern, false);
+    script_res.open();
+    for (i32 n = list.count; n >= 1; --n) {
+        const char* name = list.entry(n)->name;
+        bool compiled = false;
+        ScriptStatementCompile* root = compile_named(name, &compiled);
+        visit(name, root, compiled);
+        mem_delete(root);
+    }
+    script_res.close();
+}
+
 }  // namespace
 
 void ScriptTools::run(const char* tool) {
@@ -52,18 +70,9 @@ void ScriptTools::run(const char* tool) {
 }
 
 void ScriptTools::test_scripts() {
-    FileList list;
-    list.init();
-    list.scan(kScriptPattern, false);
-    script_res.open();
-    for (i32 n = list.count; n >= 1; --n) {
-        const char* name = list.entry(n)->name;
-        bool compiled = false;
-        ScriptStatementCompile* root = compile_named(name, &compiled);
+    for_each_script([](const char* name, ScriptStatementCompile*, bool compiled) {
         if (!compiled) error.message("File Name:\t%s\n", name);
-        mem_delete(root);
-    }
-    script_res.close();
+    });
 }
 
 void ScriptTools::check_localization() {
@@ -73,14 +82,7 @@ void ScriptTools::check_localization() {
     if (!table.open(path.c_str())) return;
     File log;
     create_log(log, "localized script.log");
-    FileList list;
-    list.init();
-    list.scan(kScriptPattern, false);
-    script_res.open();
-    for (i32 n = list.count; n >= 1; --n) {
-        const char* name = list.entry(n)->name;
-        bool compiled = false;
-        ScriptStatementCompile* root = compile_named(name, &compiled);
+    for_each_script([&](const char* name, ScriptStatementCompile* root, bool compiled) {
         if (compiled) {
             root->check_dialog_texts(table, log);
         } else {
@@ -88,10 +90,8 @@ void ScriptTools::check_localization() {
             const char failed[] = "\t\t: Complie Script Error\r\n";
             log.write(failed, i32(sizeof failed - 1));
         }
-        mem_delete(root);
-    }
+    });
     table.release();
-    script_res.close();
     log.close();
     error.message("Checking Completed~!");
 }

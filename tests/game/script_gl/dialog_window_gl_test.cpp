@@ -28,9 +28,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
-#include "tests/support/sample_source.h"
-#include "tools/datagen/sample.h"
+#include "tests/support/title_game_gl_fixture.h"
 
 namespace {
 
@@ -50,20 +48,13 @@ bool near(u32 a, u32 b, int tolerance = 10) {
 }
 bool ink(u32 c) { return ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
 
-class DialogWindowGlTest : public GlDeviceTest {
+class DialogWindowGlTest : public TitleGameGlTest {
 protected:
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
-
     void SetUp() override {
-        GlDeviceTest::SetUp();
+        TitleGameGlTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
-        saved_draw_distance = game_config.draw_distance;
         saved_hooks = tick_hooks;
         tick_hooks = &game_hooks;
-        screen_surface.attach(sys3d.back_buffer);
-        ASSERT_TRUE(canvas.recreate());
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
         for (const TextTable& t : text_tables) t.res->load(t.path);
         for (const FontSpec& f : font_specs) f.font->init(f.layout);
     }
@@ -72,10 +63,6 @@ protected:
         if (!on_gl) return;
         idle();
         sys.set_game_mode(GAME_MODE_NONE, false);
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        load_progress.type = 0;
         game.game_type = game.scenario_number = 0;
         sys.speed = 1;
         sys.running = 1;
@@ -83,12 +70,7 @@ protected:
         for (const FontSpec& f : font_specs) f.font->free();
         for (const TextTable& t : text_tables) t.res->deinit();
         tick_hooks = saved_hooks;
-        game_config.draw_distance = saved_draw_distance;
-        main_menu.saved_draw_distance = 0;
-        game_set.deinit();
-        canvas.free();
-        screen_surface.release();
-        GlDeviceTest::TearDown();
+        TitleGameGlTest::TearDown();
     }
 
     static void idle() {
@@ -126,7 +108,6 @@ protected:
             for (int x = x1; x < x1 + e.width; ++x) (x < mid ? *left : *right) += ink(px[size_t(y) * W + x]);
     }
 
-    i32 saved_draw_distance = 0;
     TickHooks* saved_hooks = nullptr;
 };
 
