@@ -168,6 +168,8 @@ bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* /*holder*/) 
         return done;
     }
     case ADD_CHOICE_DIALOG: {
+        // A call that opened nothing has nothing to wait for.
+        if (n < 2) return true;
         i32 start = 0, timeout = kDefaultTimeout;
         for (i32 a = 3; a <= n; a += 2)
             if (code.argument_type(a) == SVT_INT) {

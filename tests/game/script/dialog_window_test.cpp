@@ -200,6 +200,18 @@ TEST_F(DialogWindowTest, OnlyActiveChoicesCanBePicked) {
     EXPECT_EQ(calls.calls, (std::vector<std::string>{"got:1"}));
 }
 
+TEST_F(DialogWindowTest, MalformedCallsDoNotHoldTheScript) {
+    RecordingVocabulary calls;
+    ScriptRoot script = compile_script(
+        "\"t\" { WAIT { DIALOG(\"add_dialog\") DIALOG(\"add_choice_dialog\", 0) DIALOG(\"no_such_call\", 1) "
+        "DIALOG(\"add_dialog\", 0, \"a\", 1, 2, 3, 4, 5, 6, 7, 8) DIALOG(\"get_choice\", 99) DIALOG(\"del_dialog\", 7) "
+        "} "
+        "FUNC(\"after\") EXIT }");
+    EXPECT_EQ(tick(script.get()), SR_EXIT);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"after"}));
+    EXPECT_EQ(dialog_system.count(), 0);
+}
+
 TEST_F(DialogWindowTest, TimeOutEndsALineAlone) {
     RecordingVocabulary calls;
     const std::string start = std::to_string(plat::time_ms());
