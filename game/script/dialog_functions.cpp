@@ -101,8 +101,7 @@ void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 /*holder_kind*/
             dialog_system.clear();
             entry = dialog_system.add_entry(speaker, text.c_str(), -1, -1, -1, -1);
         }
-        // The customer and chef lines go to the conversation panel's speech
-        // boxes here once the customer conversation panel exists.
+        // The customer and chef lines go to the panel's speech boxes here once the customer conversation panel exists.
         code.set_result_int(entry);
         // The speaker's talking order (none for a line of dots alone) or sequence starts here once units exist.
         break;

@@ -77,8 +77,7 @@ i32 DialogSystem::add_entry(i32 speaker, const char* text, i32 x1, i32 y1, i32 x
         entries->init(sizeof(DialogEntry*), kEntryGrowStep, 0);
     }
     auto* e = mem_new<DialogEntry>();
-    // The speaker's name (the player's name, a customer's display name or a
-    // staff member's full name) comes from the unit array here once units exist.
+    // A player's, customer's display or staff member's full name is the speaker's here once units exist.
     (void)speaker;
     e->text.assign(text ? text : "");
     if (i16(x1) == -1) {

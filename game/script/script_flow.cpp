@@ -65,8 +65,7 @@ void ScriptStatementNamed::parse(EventSystemTokenizer& tokens) {
                                               : "Expecting : after Object.";
     expect_after_keyword(tokens, STT_COLON, message);
     if (tokens.next()->type != STT_STRING) throw_script_error("Expecting string after ':'.");
-    // The job record (SPEAKER, UNIT) by StaffRes::find_job and the item
-    // information (OBJECT) by ItemRes::find_info_by_name here once the staff and item tables exist.
+    // The index is StaffRes::find_job's or ItemRes::find_info_by_name's here once those tables exist.
     record_index = 0;
     tokens.next();
 }
