@@ -123,7 +123,12 @@
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
 #include "game/roads/street_light_res.h"
+#include "game/script/dialog_functions.h"
+#include "game/script/dialog_system.h"
+#include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
+#include "game/script/script_tools.h"
+#include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -291,9 +296,15 @@ TablewareRes tableware_res;         // after the item and recipe tables
 UnitConstants unit_constants;       // read with the game-play table
 CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
 ScriptRes script_res;               // the script archives, open for the whole run
-AnimSequenceSet cust_anim_res;      // the sequence scripts of CANIM.RES
-UnitNameRes unit_name_res;          // after country_res
-AdvtURes advent_unit_res;           // after unit_name_res
+DialogFunctions dialog_functions;
+ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
+DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
+BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
+DialogSystem dialog_system;
+ScriptTools script_tools;
+AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
+UnitNameRes unit_name_res;      // after country_res
+AdvtURes advent_unit_res;       // after unit_name_res
 CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
@@ -335,6 +346,7 @@ u8 object_display_flags[OBJECT_KIND_COUNT];  // per-kind display flags, set by S
 i32 present_skip_count;                      // frames not shown after a scene change
 float camera_distance_limits[4];             // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;                       // installed by the game
+ScriptToolRunner* script_tool_runner;        // installed by the program's main
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

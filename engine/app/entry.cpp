@@ -27,15 +27,13 @@ namespace {
 struct CommandLineTool {
     const char* name;
     const char* needs;
+    bool script_tool;
 };
 
 constexpr CommandLineTool kTools[] = {
-    {"INTRO", "the intro player"},
-    {"OPINION", "the opinion compiler"},
-    {"SCRIPT", "the script archives"},
-    {"SCRIPT_DIFF", "the dialogue tables"},
-    {"CHECKLOCALIZE", "the script compiler"},
-    {"TESTSCRIPT", "the script compiler"},
+    {"INTRO", "the intro player", false},           {"OPINION", "the opinion compiler", false},
+    {"SCRIPT", "the script archives", true},        {"SCRIPT_DIFF", "the dialogue tables", true},
+    {"CHECKLOCALIZE", "the script compiler", true}, {"TESTSCRIPT", "the script compiler", true},
 };
 
 // Appends `part` to `path` (capacity 261), ending the program when the
@@ -157,6 +155,10 @@ int run_command_line_tool(int argc, char** argv) {
     if (argc < 2 || !argv[1]) return 1;
     for (const CommandLineTool& tool : kTools) {
         if (!names_tool(argv[1], tool.name)) continue;
+        if (tool.script_tool && script_tool_runner) {
+            script_tool_runner->run(tool.name);
+            return 0;
+        }
         error.fatal("The %s tool is not available in this build: it needs %s.", tool.name, tool.needs);
         return 0;
     }

@@ -19,6 +19,17 @@ extern int instance_lock;
 // 0 when start-up ends early. Fatal reports end the process with -2.
 int win_main(void* instance, int argc, char** argv);
 
+// The event-script tools of the command line (SCRIPT, SCRIPT_DIFF,
+// CHECKLOCALIZE, TESTSCRIPT) belong to the game's script language, which
+// installs their runner; without one they say they are not available.
+class ScriptToolRunner {
+public:
+    virtual ~ScriptToolRunner() = default;
+    // Runs the tool of that name (as listed above); the process ends after.
+    virtual void run(const char* tool) = 0;
+};
+extern ScriptToolRunner* script_tool_runner;
+
 // 1 when start-up is to go on (no tool named), 0 when the process is to end.
 int run_command_line_tool(int argc, char** argv);
 // 0 when start-up is to go on, 1 when the process is to end.

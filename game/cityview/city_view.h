@@ -180,6 +180,8 @@ public:
     // Closes the panels of the city view; the flags also close the
     // restaurant list, the full map and the dialogues.
     void close_panels(bool restaurant_list, bool full_map, bool dialogues);
+    // The dialogue window's share of one interface pass (1, 2 or 4).
+    void draw_dialogues(i32 pass);
     // The panels' input in their order.
     PanelInput panels_input();
     // The tick's key turned into city-view actions; answers the key code

@@ -27,6 +27,7 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "game/script/dialog_system.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
@@ -57,10 +58,15 @@ u8 CityView::process_input() {
         rt_popup_window.detect();
         return 0;
     }
-    // The top bar's pop-up, the dialogues and the customer dialogues end the
-    // pass next, here once they exist. The title menu is asked before the
-    // city view (the game's view input), and while it shows the city view
-    // takes no input.
+    // A conversation takes all of the input while the dialogue window has
+    // entries.
+    if (dialog_system.count() > 0) {
+        dialog_system.detect(0);
+        return 0;
+    }
+    // The top bar's pop-up and the customer dialogues end the pass next, here once they exist.
+    // The title menu is asked before the city view (the game's view input),
+    // and while it shows the city view takes no input.
     const PanelInput panels = panels_input();
     if (panels == PANELS_STOP) return 0;
     const bool used = panels == PANELS_USED;
@@ -160,7 +166,10 @@ void CityView::draw_panels() {
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&cinematics_panel, pass);
         Frame2D::disp(&option_menu, pass);
-        if (!title) bot_menu_bar.disp(pass);
+        if (!title) {
+            bot_menu_bar.disp(pass);
+            draw_dialogues(pass);
+        }
         Frame2D::disp(&win_lose_screen, pass);
     }
     demo_screen.disp(0);
@@ -188,6 +197,8 @@ void CityView::draw_panels() {
     // follows the camera the frame was drawn from.
     sound_man.update_sound_cityview(view, current_city());
 }
+
+void CityView::draw_dialogues(i32 pass) { dialog_system.disp(u8(pass)); }
 
 void CityView::pre_render() {
     if (!view) return;

@@ -5,6 +5,7 @@
 #include "engine/app/input_device.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/script/dialog_system.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
@@ -40,9 +41,8 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     (void)full_map;
     // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
     // offer_favor_food_panel and three top-bar flags reset here once they exist.
-    // With `dialogues`, dialog_system, the customer dialogues,
-    // buy_ingredients_panel and recipe_menu_interface close here once they exist.
-    (void)dialogues;
+    // With `dialogues`, the customer dialogues, buy_ingredients_panel and recipe_menu_interface close here once they exist.
+    if (dialogues) dialog_system.clear();
 }
 
 CityView::PanelInput CityView::panels_input() {

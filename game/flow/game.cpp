@@ -8,11 +8,16 @@
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/base/string.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/anim_def.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
 #include "game/res/animation_res.h"
+#include "game/script/dialog_text_res.h"
+#include "game/script/script_res.h"
+#include "game/script/script_statement.h"
 
 namespace {
 
@@ -99,14 +104,36 @@ void Game::set_script_name(const char* name) {
 
 void Game::compile_script() {
     if (!script_name[0]) return;
-    // The script text comes from the script archives and compiles into the
-    // statement tree, with its extracted dialogue texts beside it, here once the event-script compiler exists.
+    // A script missing from the archive leaves an empty tree, so that its
+    // message shows once and not on every frame.
+    const char* text = script_res.loaded ? script_res.get_event_script(script_name) : nullptr;
+    compiled_script = mem_new<ScriptStatementCompile>();
+    compiled_script->set_parent(nullptr);
+    if (text) compiled_script->compile(text);
+    // The script's own dialogue texts: SCRIPT\EXTRACTED\<name without
+    // folder and extension>_extracted.res, when it exists.
+    const char* base = script_name;
+    for (const char* p = script_name; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    String path;
+    path.assign(DialogTextRes::kFolder);
+    const char* dot = std::strrchr(base, '.');
+    char stem[GAME_SCRIPT_NAME_LEN + 1];
+    const size_t stem_length = dot ? size_t(dot - base) : std::strlen(base);
+    std::memcpy(stem, base, stem_length);
+    stem[stem_length] = 0;
+    path.append(stem);
+    path.append("_extracted.res");
+    if (misc.file_exists(path.c_str())) {
+        script_dialog_texts = mem_new<DialogTextRes>();
+        script_dialog_texts->open(path.c_str());
+    }
 }
 
 void Game::release_script() {
-    // The compiled statement tree and the dialogue-text table are destroyed
-    // here once the event-script compiler exists; nothing creates them yet.
+    mem_delete(compiled_script);
     compiled_script = nullptr;
+    mem_delete(script_dialog_texts);
     script_dialog_texts = nullptr;
 }
 
@@ -116,7 +143,9 @@ void Game::script_step() {
         script_changed = 0;
     }
     if (!compiled_script) compile_script();
-    // The root statement runs here with holder kind 4 in the city view once the event-script compiler exists.
+    // The holders ignore the result: a script that ended starts again from
+    // its top on the next frame.
+    if (compiled_script && sys.game_mode == GAME_MODE_CITY) compiled_script->execute(SHK_GAME, this);
 }
 
 void Game::add_animated_model(i32 mode, AnimDef* set) {

@@ -13,6 +13,8 @@
 
 class AnimDef;
 class Canvas2D;
+class DialogTextRes;
+class ScriptStatementCompile;
 class View;
 
 // One goal of a goal list, as the list and a saved game hold it.
@@ -165,8 +167,8 @@ public:
     i16 game_type = 0;
     float reputation_history[GAME_REPUTATION_MONTHS]{};
     char script_name[GAME_SCRIPT_NAME_LEN + 1]{};
-    void* compiled_script = nullptr;
-    void* script_dialog_texts = nullptr;
+    ScriptStatementCompile* compiled_script = nullptr;
+    DialogTextRes* script_dialog_texts = nullptr;
     u8 script_changed = 0;
     float score = 0;
     u8 busy = 0;

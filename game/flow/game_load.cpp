@@ -13,6 +13,7 @@
 #include "engine/audio/sound_man.h"
 #include "engine/audio/sound_res.h"
 #include "engine/base/game_set.h"
+#include "engine/base/string.h"
 #include "engine/device/display_mode.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/fx/video.h"
@@ -69,6 +70,8 @@
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
 #include "game/roads/street_light_res.h"
+#include "game/script/dialog_system.h"
+#include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -120,6 +123,15 @@ void open_option_menu() {
                   i16(display_h() - OptionMenu::kBottomMargin), OptionMenu::kOpenWidth, OptionMenu::kOpenHeight, 0, 1,
                   0);
 }
+// The translations of every dialogue line; without the file the scripts'
+// own texts are shown.
+void open_dialog_texts() {
+    String path;
+    path.assign(DialogTextRes::kFolder);
+    path.append(DialogTextRes::kGlobalFile);
+    dialog_text_res.open(path.c_str());
+}
+
 void open_win_lose_screen() { Frame2D::open(&win_lose_screen, 0, 0, display_w(), display_h(), 0, 1, 0); }
 void open_select_campaign_panel() { Frame2D::open(&select_campaign_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
 
@@ -183,8 +195,8 @@ const LoadStep kTableSteps[] = {
     {"sound_res", [] { sound_res.init(); }},
     {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
     {"cook_cont_comp_name_res", [] { cook_cont_comp_name_res.init(); }},
-    {"dialog_text_res", nullptr},  // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
-    {"tips_res", nullptr},         // here once the tutorial exists
+    {"dialog_text_res", open_dialog_texts},
+    {"tips_res", nullptr},  // here once the tutorial exists
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
@@ -195,8 +207,8 @@ const LoadStep kTableSteps[] = {
     {"mysterious_item_res", nullptr},  // here once mysterious items exist
     {"BaseView", BaseView::create_actor_list},
     {"city_view", [] { city_view.init(); }},
-    {"place_view", nullptr},     // here once places exist
-    {"dialog_system", nullptr},  // here once the dialogue window exists
+    {"place_view", nullptr},  // here once places exist
+    {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
     {"food_menu_interface", nullptr},    // here once food menus exist
     {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
@@ -329,7 +341,7 @@ const PictureStep kPictureSteps[] = {
     {"item_detail_panel_res", nullptr, "IDETAIIN"},
     {"performance_panel_res", nullptr, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
-    {"dialog_system_res", nullptr, "DLGSYS"},
+    {"dialog_system_res", &dialog_system_res, "DLGSYS"},
     {"place_view_bmp_res", nullptr, "PLACEV"},
     {"cook_cont_step1_res", nullptr, "CCSTEP1"},
     {"cook_cont_cs_res", nullptr, "CCCOOKS"},
@@ -527,7 +539,7 @@ const Init kReleases[] = {
     nullptr,  // offer_favor_food_panel
     nullptr,  // customer_dialog_select_chef_panel
     nullptr,  // customer_dialog_panel
-    nullptr,  // dialog_system
+    [] { dialog_system.release(); },
     nullptr,  // place_view
     [] { city_view.deinit(); },
     BaseView::destroy_actor_list,
@@ -554,7 +566,7 @@ const Init kReleases[] = {
     [] { award_res.free(); },
     [] { cook_cont_name_res.deinit(); },
     [] { cook_cont_comp_name_res.deinit(); },
-    nullptr,  // dialog_text_res
+    [] { dialog_text_res.release(); },
     [] { campaign_res.deinit(); },
     [] { end_cond_res.free(); },
     [] { city_res.deinit(); },
@@ -678,7 +690,8 @@ void Game::clear_world() {
     if (!world_ready) return;
     clear_test_scene();
     city_view.leave(true, false);
-    // The place view is left and the dialogue system cleared here once they exist.
+    // The place view is left here once places exist.
+    dialog_system.clear();
     free_end_conds();
     release_script();
     game_over = 0;

@@ -43,6 +43,11 @@ public:
     const u8* contest_script_entry(i32 n) const;
     const u8* sequence_script_entry(i32 n) const;
 
+    // The extraction step of the SCRIPT tool, between opening and closing
+    // the archives: the dialogue texts come from the check's record writer
+    // instead, so there is nothing to do here.
+    void extract_texts() {}
+
     u8 loaded = 0;
 
 private:

@@ -42,9 +42,23 @@ void sample_script_archives(const std::string& src_dir, const std::string& out_d
                 if (e.is_regular_file()) files.push_back(e.path());
         std::sort(files.begin(), files.end());
         std::vector<ResItem> scripts;
-        for (const fs::path& f : files) scripts.push_back({f.stem().string(), crlf_lines(read_file(f.string()))});
+        // Records are named by the whole file name, extension included, as
+        // the scenarios and the script tools ask for them.
+        for (const fs::path& f : files) scripts.push_back({f.filename().string(), crlf_lines(read_file(f.string()))});
         write_file(out_dir + "/RESOURCE/" + archive + ".RES", script_archive_image(scripts));
+        // The event scripts also lie loose in SCRIPT\RPG\, where inclusion
+        // reads them and the script tools list them.
+        if (std::string(archive) == "SSCRIPT")
+            for (size_t n = 0; n < files.size(); ++n)
+                write_file(out_dir + "/SCRIPT/RPG/" + files[n].filename().string(), scripts[n].data);
     }
+    // The dialogue-text tables, copied as they are (their CR LF and "~"
+    // separators are part of the format).
+    const fs::path extracted = fs::path(src_dir) / "scripts" / "EXTRACTED";
+    if (fs::is_directory(extracted))
+        for (const fs::directory_entry& e : fs::directory_iterator(extracted))
+            if (e.is_regular_file())
+                write_file(out_dir + "/SCRIPT/EXTRACTED/" + e.path().filename().string(), read_file(e.path().string()));
 }
 
 }  // namespace datagen

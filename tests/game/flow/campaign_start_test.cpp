@@ -39,6 +39,8 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/res/scenario_res.h"
+#include "game/script/dialog_system.h"
+#include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -455,6 +457,46 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_EQ(game.scenario_number, 1);
     EXPECT_STREQ(city_name(), "Paris");
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+}
+
+// Campaign 1's event script speaks in Paris; while its line is up the
+// dialogue window takes all of the city view's input, and going back to the
+// title ends both the conversation and the script.
+TEST_F(CampaignStartTest, Campaign1ScriptSpeaksAndEndsWithTheGame) {
+    finish_logo();
+    main_menu.hide();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    ASSERT_STREQ(city_name(), "Paris");
+    game_hooks.script_and_view_step(GAME_MODE_CITY);
+    ASSERT_NE(game.compiled_script, nullptr);
+    ASSERT_NE(dialog_system.entry(1), nullptr);
+    EXPECT_STREQ(dialog_system.entry(1)->text.c_str(),
+                 "Welcome to Paris! Odette's little bistro by the river is yours now.");
+    key('2');
+    EXPECT_EQ(sys.speed, 1) << "the speed key went past the dialogue window";
+    // A press shows the line whole, the draw finishes it, the next press
+    // goes on to the second line (as the extracted table words it). The
+    // script's step follows the input of the same tick, as in the loop.
+    auto press_tick = [this] {
+        input->press(0, 300, 300);
+        game_hooks.view_input(GAME_MODE_CITY);
+        game_hooks.script_and_view_step(GAME_MODE_CITY);
+        input->release(0, 300, 300);
+        input->idle();
+    };
+    press_tick();
+    EXPECT_STREQ(dialog_system.entry(1)->text.c_str(),
+                 "Welcome to Paris! Odette's little bistro by the river is yours now.");
+    dialog_system.disp(4);
+    press_tick();
+    ASSERT_NE(dialog_system.entry(1), nullptr);
+    EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Fill its tables, and soon all of Paris will talk about it.");
+
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    EXPECT_EQ(dialog_system.count(), 0);
+    EXPECT_EQ(game.compiled_script, nullptr);
 }
 
 TEST_F(CampaignStartTest, BackToTheTitleThreeTimesLeavesNothingBehind) {

@@ -1,0 +1,47 @@
+// Event scripts at run time: one frame of 200 compiled scripts, each
+// assigning a five-operand expression to a variable and testing it in an IF,
+// as the holders run them every frame. `heap_blocks_per_frame` counts the
+// tracked heap's blocks and `allocs_per_frame` the whole process's heap
+// allocations per frame, after the first frame: both 0 in steady state,
+// since each expression keeps its operand stack. Goal: under 50 us a frame.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/mem.h"
+#include "game/script/script_statement.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr int kScripts = 200;
+
+void BM_ScriptFrame(benchmark::State& state) {
+    std::vector<ScriptStatementCompile*> scripts;
+    for (int n = 0; n < kScripts; ++n) {
+        auto* root = mem_new<ScriptStatementCompile>();
+        const std::string text = "\"bench\" { INT total\n total = ( total + " + std::to_string(n) +
+                                 " * 3 - 2 * 4 ) IF ( total > 1000 ) { total = 0 } }";
+        root->compile(text.c_str());
+        scripts.push_back(root);
+    }
+    for (ScriptStatementCompile* root : scripts) root->execute(SHK_GAME, nullptr);
+    u64 blocks = 0;
+    unsigned long allocations = 0;
+    for (auto _ : state) {
+        const u64 before = mem.blocks_made();
+        HeapAllocations heap;
+        for (ScriptStatementCompile* root : scripts) benchmark::DoNotOptimize(root->execute(SHK_GAME, nullptr));
+        allocations += heap.made();
+        blocks += mem.blocks_made() - before;
+    }
+    state.counters["heap_blocks_per_frame"] = benchmark::Counter(double(blocks), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    for (ScriptStatementCompile* root : scripts) mem_delete(root);
+}
+BENCHMARK(BM_ScriptFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

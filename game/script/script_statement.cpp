@@ -1,0 +1,386 @@
+// The statement base (child and variable lists, values, creation by kind
+// and by token) and the root: compiling a text and running the tree.
+#include "game/script/script_statement.h"
+
+#include <cstring>
+#include <new>
+#include <strings.h>
+
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+
+namespace {
+
+constexpr i32 kListGrowStep = 5;
+constexpr const char* kCompiledOk = "0 error(s), you're good to go!";
+
+// Moves on whenever a variable is removed, which drops every kept lookup.
+// Starts at 1 so that a statement that never looked has nothing kept.
+u32 variable_generation = 1;
+
+DynArray* make_pointer_list() {
+    auto* list = mem_new<DynArray>();
+    list->init(sizeof(void*), kListGrowStep, 0);
+    return list;
+}
+
+template <class T>
+T* pointer_at(const DynArray* list, i32 n) {
+    if (!list) return nullptr;
+    void* slot = list->get(n);
+    return slot ? *static_cast<T**>(slot) : nullptr;
+}
+
+// Deletes the statements of a pointer list, last first, and the list.
+void delete_statements(DynArray*& list) {
+    if (!list) return;
+    for (i32 n = list->count; n >= 1; --n) mem_delete(pointer_at<ScriptStatement>(list, n));
+    mem_delete(list);
+    list = nullptr;
+}
+
+i32 buffer_bytes(i32 value_type) {
+    switch (value_type) {
+    case SVT_INT:
+    case SVT_FLOAT: return 4;
+    case SVT_STRING: return i32(sizeof(String));
+    case SVT_VECTOR: return 12;
+    default: return 0;
+    }
+}
+
+ScriptStatement* make_statement(i32 kind) {
+    switch (kind) {
+    case SSK_COMPILE: return mem_new<ScriptStatementCompile>();
+    case SSK_BLOCK_ID: return mem_new<ScriptStatementBlockId>();
+    case SSK_INIT: return mem_new<ScriptStatementInit>();
+    case SSK_RESET: return mem_new<ScriptStatementReset>();
+    case SSK_SPEAKER: return mem_new<ScriptStatementSpeaker>();
+    case SSK_UNIT: return mem_new<ScriptStatementUnit>();
+    case SSK_OBJECT: return mem_new<ScriptStatementObject>();
+    case SSK_WAIT: return mem_new<ScriptStatementWait>();
+    case SSK_GOTO: return mem_new<ScriptStatementGoto>();
+    case SSK_EXIT: return mem_new<ScriptStatementExit>();
+    case SSK_CHOICE: return mem_new<ScriptStatementChoice>();
+    case SSK_IF: return mem_new<ScriptStatementIf>();
+    case SSK_IF_CONDITION: return mem_new<ScriptStatementIfCondition>();
+    case SSK_CONDITIONS: return mem_new<ScriptStatementConditions>();
+    case SSK_CONDITION_PARAMETER: return mem_new<ScriptStatementConditionParameter>();
+    case SSK_VARIABLE: return mem_new<ScriptStatementVariable>();
+    case SSK_VARIABLE_ASSIGNMENT: return mem_new<ScriptStatementVariableAssignment>();
+    case SSK_CONSTANT: return mem_new<ScriptStatementConstant>();
+    case SSK_FUNCTION: return mem_new<ScriptStatementFunction>();
+    case SSK_FUNCTION_CODE: return mem_new<ScriptStatementFunctionCode>();
+    case SSK_DIALOG_CODE: return mem_new<ScriptStatementDialogCode>();
+    case SSK_CAMERA_CODE: return mem_new<ScriptStatementCameraCode>();
+    case SSK_ACTION_CODE: return mem_new<ScriptStatementActionCode>();
+    case SSK_PARAMETER_CODE: return mem_new<ScriptStatementParameterCode>();
+    case SSK_POSITION: return mem_new<ScriptStatementPosition>();
+    case SSK_SCRIPT: return mem_new<ScriptStatementScript>();
+    case SSK_MATH_EXPRESSION: return mem_new<ScriptStatementMathExpression>();
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- the base ---------------------------------------------------------------
+
+ScriptStatement::~ScriptStatement() { ScriptStatement::clear(); }
+
+void ScriptStatement::clear() {
+    delete_statements(children);
+    if (variables) ++variable_generation;
+    delete_statements(variables);
+    delete_statements(blocks);
+    if (value_buffer && value_buffer != small_value) MEM_DEL(value_buffer);
+    value_buffer = nullptr;
+    value_bytes = 0;
+    type = SVT_NONE;
+}
+
+i32 ScriptStatement::execute(u8, void*) { return SR_DONE; }
+
+void ScriptStatement::parse(EventSystemTokenizer&) {}
+
+i32 ScriptStatement::create_by_kind(i32 statement_kind) {
+    ScriptStatement* statement = make_statement(statement_kind);
+    if (!statement) return 0;
+    if (!children) children = make_pointer_list();
+    statement->set_parent(this);
+    statement->index = children->append(&statement);
+    return statement->index;
+}
+
+ScriptStatement* ScriptStatement::create_by_token(i32 token_type) {
+    i32 statement_kind = 0;
+    switch (token_type) {
+    case STT_ID: statement_kind = SSK_BLOCK_ID; break;
+    case STT_INIT: statement_kind = SSK_INIT; break;
+    case STT_RESET: statement_kind = SSK_RESET; break;
+    case STT_WAIT: statement_kind = SSK_WAIT; break;
+    case STT_CHOICE: statement_kind = SSK_CHOICE; break;
+    case STT_IF: statement_kind = SSK_IF; break;
+    case STT_SPEAKER: statement_kind = SSK_SPEAKER; break;
+    case STT_UNIT: statement_kind = SSK_UNIT; break;
+    case STT_OBJECT: statement_kind = SSK_OBJECT; break;
+    case STT_GOTO: statement_kind = SSK_GOTO; break;
+    case STT_EXIT: statement_kind = SSK_EXIT; break;
+    case STT_FUNC:
+    case STT_DIALOG:
+    case STT_CAMERA:
+    case STT_ACTION:
+    case STT_PARA: statement_kind = SSK_FUNCTION; break;
+    case STT_SCRIPT: statement_kind = SSK_SCRIPT; break;
+    case STT_NAME: statement_kind = SSK_VARIABLE_ASSIGNMENT; break;
+    case STT_INT_KEYWORD:
+    case STT_FLOAT_KEYWORD:
+    case STT_STRING_KEYWORD:
+    case STT_VECTOR_KEYWORD: return variable(add_variable());
+    default: throw_script_error("Token type does not correspond to a statement!");
+    }
+    return child(create_by_kind(statement_kind));
+}
+
+ScriptStatement* ScriptStatement::current_child() const { return children ? child(children->current) : nullptr; }
+
+void ScriptStatement::rewind() {
+    if (children) children->current = children->count ? 1 : 0;
+}
+
+bool ScriptStatement::advance() {
+    if (!children || children->current >= children->count) return false;
+    ++children->current;
+    return true;
+}
+
+void ScriptStatement::set_current(i32 n) {
+    if (n >= 1 && n <= child_count()) children->current = n;
+}
+
+void ScriptStatement::remove_child(i32 n) {
+    ScriptStatement* statement = child(n);
+    if (!statement) return;
+    mem_delete(statement);
+    children->remove(n);
+    for (i32 i = n; i <= children->count; ++i) child(i)->index = i;
+}
+
+i32 ScriptStatement::add_variable() {
+    if (!variables) variables = make_pointer_list();
+    ScriptStatement* statement = mem_new<ScriptStatementVariable>();
+    statement->set_parent(this);
+    statement->index = variables->append(&statement);
+    return statement->index;
+}
+
+ScriptStatementVariable* ScriptStatement::variable(i32 n) const {
+    return n >= 1 && n <= variable_count() ? pointer_at<ScriptStatementVariable>(variables, n) : nullptr;
+}
+
+ScriptStatementVariable* ScriptStatement::find_variable(const char* name) const {
+    for (const ScriptStatement* s = this; s; s = s->parent)
+        for (i32 n = s->variable_count(); n >= 1; --n) {
+            ScriptStatementVariable* v = s->variable(n);
+            if (strcasecmp(v->name.c_str(), name) == 0) return v;
+        }
+    return nullptr;
+}
+
+ScriptStatementVariable* ScriptStatement::find_variable_cached(const char* name, ScriptStatementVariable*& cache,
+                                                               u32& generation) const {
+    if (generation != variable_generation) {
+        cache = find_variable(name);
+        generation = variable_generation;
+    }
+    return cache;
+}
+
+void ScriptStatement::remove_variable(i32 n) {
+    ScriptStatementVariable* v = variable(n);
+    if (!v) return;
+    ++variable_generation;
+    mem_delete(v);
+    variables->remove(n);
+    for (i32 i = n; i <= variables->count; ++i) variable(i)->index = i;
+}
+
+ScriptStatement* ScriptStatement::find_block(i32 number) {
+    for (ScriptStatement* s = this; s; s = s->parent)
+        for (i32 n = s->child_count(); n >= 1; --n) {
+            ScriptStatementBlockId* block = s->child(n)->as_block_id();
+            if (block && block->number == number) return block;
+        }
+    return nullptr;
+}
+
+void ScriptStatement::add_block_entry(ScriptStatementBlockId* entry) {
+    if (!blocks) blocks = make_pointer_list();
+    blocks->append(&entry);
+}
+
+ScriptStatementBlockId* ScriptStatement::block_entry(i32 n) const {
+    return n >= 1 && n <= block_entry_count() ? pointer_at<ScriptStatementBlockId>(blocks, n) : nullptr;
+}
+
+ScriptStatement* ScriptStatement::root() {
+    ScriptStatement* s = this;
+    while (s->parent) s = s->parent;
+    return s;
+}
+
+void ScriptStatement::note_failure() {
+    ScriptStatement* top = root();
+    if (top->kind == SSK_COMPILE) static_cast<ScriptStatementCompile*>(top)->failed_this_frame = true;
+}
+
+// ---- values -----------------------------------------------------------------
+
+bool ScriptStatement::value_bits(i32* out) const {
+    const i32 t = value_type();
+    const void* v = value();
+    if ((t != SVT_INT && t != SVT_FLOAT) || !v) return false;
+    std::memcpy(out, v, 4);
+    return true;
+}
+
+const char* ScriptStatement::value_text() const {
+    const void* v = value();
+    return value_type() == SVT_STRING && v ? static_cast<const String*>(v)->c_str() : nullptr;
+}
+
+const float* ScriptStatement::value_vector() const {
+    const void* v = value();
+    return value_type() == SVT_VECTOR && v ? static_cast<const float*>(v) : nullptr;
+}
+
+void* ScriptStatement::prepare_value(i32 value_type) {
+    const i32 bytes = buffer_bytes(value_type);
+    if (!bytes) return nullptr;
+    if (value_bytes != bytes) {
+        // A value that changes type gets a buffer of its new size.
+        if (value_buffer && value_buffer != small_value) MEM_DEL(value_buffer);
+        if (bytes <= i32(sizeof small_value)) {
+            std::memset(small_value, 0, sizeof small_value);
+            value_buffer = small_value;
+        } else {
+            value_buffer = MEM_ALLOC_ZERO(bytes);
+            new (value_buffer) String();
+        }
+        value_bytes = bytes;
+    }
+    type = value_type;
+    return value_buffer;
+}
+
+bool ScriptStatement::take_value(const ScriptStatement& source) {
+    const i32 t = source.value_type();
+    const void* v = source.value();
+    if (!v || !buffer_bytes(t)) return false;
+    void* to = prepare_value(t);
+    if (t == SVT_STRING)
+        static_cast<String*>(to)->assign(static_cast<const String*>(v)->c_str());
+    else
+        std::memcpy(to, v, size_t(buffer_bytes(t)));
+    return true;
+}
+
+// ---- running blocks ---------------------------------------------------------
+
+i32 ScriptStatement::run_children(u8 holder_kind, void* holder) {
+    for (ScriptStatement* c = current_child(); c; c = current_child()) {
+        const i32 result = c->execute(holder_kind, holder);
+        switch (result) {
+        case SR_WAIT: return SR_WAIT;
+        case SR_JUMPED: return SR_JUMPED;
+        case SR_EXIT: rewind(); return SR_EXIT;
+        case SR_FAILED: note_failure(); [[fallthrough]];
+        default:
+            if (!advance()) {
+                rewind();
+                return SR_DONE;
+            }
+        }
+    }
+    return SR_DONE;
+}
+
+void ScriptStatement::parse_statements(EventSystemTokenizer& tokens) {
+    const ScriptNesting level(tokens);
+    while (tokens.current_type() != STT_CLOSE_BRACE) {
+        ScriptStatement* statement = create_by_token(tokens.current_type());
+        statement->parse(tokens);
+    }
+}
+
+// ---- the root ---------------------------------------------------------------
+
+ScriptStatementCompile::ScriptStatementCompile() {
+    kind = SSK_COMPILE;
+    status.assign(kCompiledOk);
+}
+
+bool ScriptStatementCompile::compile(const char* text) { return compile_included(text, nullptr); }
+
+bool ScriptStatementCompile::compile_included(const char* text, const ScriptIncludeChain* includes) {
+    clear();
+    status.assign(kCompiledOk);
+    EventSystemTokenizer tokens;
+    tokens.includes = includes;
+    String report;
+    try {
+        tokens.tokenize(text ? text : "");
+        tokens.start();
+        parse(tokens);
+        return true;
+    } catch (const ScriptError& e) {
+        report.assign(e.text);
+    } catch (const std::bad_alloc&) {
+        report.assign("Unhandled exception in ScriptStatementCompile::compile.");
+    }
+    report.append("\nLine number: ");
+    report.append_number(tokens.line_counter);
+    if (ScriptToken* token = tokens.current()) {
+        report.append("\nError token type: ");
+        report.append_number(token->type);
+        report.append("\nError token string: ");
+        report.append(token->text.c_str());
+        char cut[kReportMax + 1];
+        std::strncpy(cut, report.c_str(), kReportMax);
+        cut[kReportMax] = 0;
+        report.assign(cut);
+    }
+    error.message("%s", report.c_str());
+    clear();
+    status.assign(report.c_str());
+    return false;
+}
+
+void ScriptStatementCompile::parse(EventSystemTokenizer& tokens) {
+    if (tokens.token_count() < 2) throw_script_error("This script is too small to be valid.");
+    ScriptToken* first = tokens.current();
+    if (first->type != STT_STRING) throw_script_error("Must name script.");
+    name.assign(first->text.c_str());
+    if (tokens.next()->type != STT_OPEN_BRACE) throw_script_error("Missing opening brace for Script block.");
+    tokens.next();
+    parse_statements(tokens);
+    rewind();
+}
+
+i32 ScriptStatementCompile::execute(u8 holder_kind, void* holder) {
+    if (!child_count()) return SR_DONE;
+    failed_this_frame = false;
+    i32 result = SR_DONE;
+    for (i32 jumps = 0;; ++jumps) {
+        result = run_children(holder_kind, holder);
+        if (result != SR_JUMPED) break;
+        // The GOTO has set the positions: go on at its target, but never
+        // more than a bounded number of times in one frame.
+        if (jumps >= kMaxJumpsPerExecute) {
+            result = SR_WAIT;
+            break;
+        }
+    }
+    if (failed_this_frame && result != SR_WAIT) return SR_FAILED;
+    return result;
+}

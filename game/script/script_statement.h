@@ -1,0 +1,473 @@
+#pragma once
+// The compiled form of an event script: a tree of statements, one class per
+// statement kind, built from the token stream by each class's `parse` and
+// run a little every frame by `execute`. A statement owns its children, its
+// declared variables, the root's block entries and its value buffer.
+//
+// `execute` returns -1 (exit), 0 (not finished: resume here next frame),
+// 1 (done), 2 (jumped: positions were set by a GOTO) or -2 (run-time
+// failure). A failed statement is passed over, so a broken jump or an
+// operand of the wrong type never holds the script in one place; the root
+// then answers -2 for that frame.
+#include <cstring>
+
+#include "engine/base/dyn_array.h"
+#include "engine/base/stack_t.h"
+#include "engine/base/string.h"
+#include "engine/base/types.h"
+#include "game/script/event_tokenizer.h"
+
+class DialogTextRes;
+class File;
+class ScriptStatementBlockId;
+class ScriptStatementDialogCode;
+class ScriptStatementFunctionCode;
+class ScriptStatementVariable;
+
+enum ScriptStatementKind : i32 {
+    SSK_COMPILE = 1,
+    SSK_BLOCK_ID,
+    SSK_INIT,
+    SSK_RESET,
+    SSK_SPEAKER,
+    SSK_UNIT,
+    SSK_OBJECT,
+    SSK_WAIT,
+    SSK_GOTO,
+    SSK_EXIT,
+    SSK_CHOICE,
+    SSK_IF,
+    SSK_IF_CONDITION,
+    SSK_CONDITIONS,
+    SSK_CONDITION_PARAMETER,
+    SSK_VARIABLE,
+    SSK_VARIABLE_ASSIGNMENT,
+    SSK_CONSTANT,
+    SSK_FUNCTION,
+    SSK_FUNCTION_CODE,
+    SSK_DIALOG_CODE,
+    SSK_CAMERA_CODE,
+    SSK_ACTION_CODE,
+    SSK_PARAMETER_CODE,
+    SSK_POSITION,
+    SSK_SCRIPT,
+    SSK_MATH_EXPRESSION,
+};
+
+// Holder kinds: who runs a script (passed on to every function call).
+enum ScriptHolderKind : u8 { SHK_NONE = 0, SHK_PLAYER = 1, SHK_CUSTOMER = 2, SHK_PLACE = 3, SHK_GAME = 4 };
+
+// Execution results.
+enum ScriptResult : i32 { SR_FAILED = -2, SR_EXIT = -1, SR_WAIT = 0, SR_DONE = 1, SR_JUMPED = 2 };
+
+class ScriptStatement {
+public:
+    ScriptStatement() = default;
+    virtual ~ScriptStatement();
+    ScriptStatement(const ScriptStatement&) = delete;
+    ScriptStatement& operator=(const ScriptStatement&) = delete;
+
+    virtual void set_parent(ScriptStatement* statement) { parent = statement; }
+    virtual void clear();
+    virtual i32 execute(u8 holder_kind, void* holder);
+    virtual void parse(EventSystemTokenizer& tokens);
+    virtual const void* value() const { return value_buffer; }
+    virtual i32 value_type() const { return type; }
+    virtual ScriptStatementBlockId* as_block_id() { return nullptr; }
+    virtual ScriptStatementDialogCode* as_dialog_code() { return nullptr; }
+    virtual ScriptStatementFunctionCode* as_function_code() { return nullptr; }
+
+    // Creates a statement of the kind as the last child; returns its index.
+    i32 create_by_kind(i32 statement_kind);
+    // The statement a token starts (a declaration becomes a variable).
+    ScriptStatement* create_by_token(i32 token_type);
+
+    ScriptStatement* child(i32 n) const {
+        if (!children || n < 1 || n > children->count) return nullptr;
+        ScriptStatement* statement;
+        std::memcpy(&statement, children->body + size_t(n - 1) * sizeof statement, sizeof statement);
+        return statement;
+    }
+    i32 child_count() const { return children ? children->count : 0; }
+    ScriptStatement* current_child() const;
+    i32 position() const { return children ? children->current : 0; }
+    void rewind();
+    bool advance();
+    void set_current(i32 n);
+    void remove_child(i32 n);
+
+    i32 add_variable();
+    ScriptStatementVariable* variable(i32 n) const;
+    i32 variable_count() const { return variables ? variables->count : 0; }
+    ScriptStatementVariable* find_variable(const char* name) const;
+    // `find_variable` for a statement that names the same variable on every
+    // run: the declarations are fixed when the script compiles, so the
+    // answer is kept until a variable is removed anywhere.
+    ScriptStatementVariable* find_variable_cached(const char* name, ScriptStatementVariable*& cache,
+                                                  u32& generation) const;
+    void remove_variable(i32 n);
+    ScriptStatement* find_block(i32 number);
+    // The root's entries of its numbered blocks, in the order their parse
+    // finished.
+    void add_block_entry(ScriptStatementBlockId* entry);
+    ScriptStatementBlockId* block_entry(i32 n) const;
+    i32 block_entry_count() const { return blocks ? blocks->count : 0; }
+
+    ScriptStatement* root();
+
+    // Value access that never reads past the buffer: an int or float gives
+    // its four bytes, a string its text, a vector its three floats; false or
+    // null for any other type.
+    bool value_bits(i32* out) const;
+    const char* value_text() const;
+    const float* value_vector() const;
+    // Makes this statement's buffer fit `value_type` and gives it (null for
+    // a type without a buffer).
+    void* prepare_value(i32 value_type);
+    // Copies another statement's type and value; false for a type without
+    // a value.
+    bool take_value(const ScriptStatement& source);
+
+    // The dialogue texts below this statement, selected by function name
+    // and argument position as the dialogue functions read them: the check
+    // logs each text the table lacks; the writer makes one numbered record
+    // of each.
+    void check_dialog_texts(const DialogTextRes& table, File& log);
+    void extract_dialog_texts(i32& counter, File& file);
+
+    i32 index = 0;
+    ScriptStatement* parent = nullptr;
+    i32 kind = -1;
+
+protected:
+    // Runs the children from the current one, as every block does: 0 stays,
+    // 2 passes the jump up, -1 rewinds, 1 (and a passed-over failure)
+    // advances; after the last child it rewinds and gives 1.
+    i32 run_children(u8 holder_kind, void* holder);
+    // Parses statements until the closing brace; leaves the stream on it.
+    void parse_statements(EventSystemTokenizer& tokens);
+    // Reports a run-time failure to the root of this tree.
+    void note_failure();
+
+    DynArray* children = nullptr;
+    DynArray* variables = nullptr;
+    DynArray* blocks = nullptr;
+    i32 type = 0;
+    void* value_buffer = nullptr;
+    i32 value_bytes = 0;
+    // Ints, floats and vectors live here, beside the rest of the statement,
+    // so that reading a value touches no other block; strings get a buffer
+    // of their own.
+    alignas(4) u8 small_value[12]{};
+};
+
+class ScriptStatementCompile : public ScriptStatement {
+public:
+    static constexpr i32 kReportMax = 254;
+    // Jumps in one `execute` before the rest waits for the next frame, so
+    // that a GOTO loop cannot hold the game inside one frame.
+    static constexpr i32 kMaxJumpsPerExecute = 64;
+
+    ScriptStatementCompile();
+    bool compile(const char* text);
+    // Compiles a script included by another one; the chain names the files
+    // around it.
+    bool compile_included(const char* text, const ScriptIncludeChain* includes);
+    i32 execute(u8 holder_kind, void* holder) override;
+    void parse(EventSystemTokenizer& tokens) override;
+
+    String name;
+    String status;
+    bool failed_this_frame = false;
+};
+
+class ScriptStatementBlockId : public ScriptStatement {
+public:
+    ScriptStatementBlockId() { kind = SSK_BLOCK_ID; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+    ScriptStatementBlockId* as_block_id() override { return this; }
+
+    i32 number = 0;
+    // In a root's block entry: the block's parent (the block's index is the
+    // entry's own index).
+    ScriptStatement* block_parent = nullptr;
+};
+
+// INIT and RESET: a block that runs to its end once per compiled tree.
+class ScriptStatementOnce : public ScriptStatement {
+public:
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    u8 done = 0;
+};
+
+class ScriptStatementInit : public ScriptStatementOnce {
+public:
+    ScriptStatementInit() { kind = SSK_INIT; }
+};
+
+class ScriptStatementReset : public ScriptStatementOnce {
+public:
+    ScriptStatementReset() { kind = SSK_RESET; }
+};
+
+// SPEAKER, UNIT and OBJECT keep the index of the name they give.
+class ScriptStatementNamed : public ScriptStatement {
+public:
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8, void*) override { return SR_DONE; }
+
+    i32 record_index = 0;
+};
+
+class ScriptStatementSpeaker : public ScriptStatementNamed {
+public:
+    ScriptStatementSpeaker() { kind = SSK_SPEAKER; }
+};
+
+class ScriptStatementUnit : public ScriptStatementNamed {
+public:
+    ScriptStatementUnit() { kind = SSK_UNIT; }
+};
+
+class ScriptStatementObject : public ScriptStatementNamed {
+public:
+    ScriptStatementObject() { kind = SSK_OBJECT; }
+};
+
+class ScriptStatementWait : public ScriptStatement {
+public:
+    ScriptStatementWait() { kind = SSK_WAIT; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    u8 started = 0;
+};
+
+class ScriptStatementGoto : public ScriptStatement {
+public:
+    ScriptStatementGoto() { kind = SSK_GOTO; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+};
+
+class ScriptStatementExit : public ScriptStatement {
+public:
+    ScriptStatementExit() { kind = SSK_EXIT; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8, void*) override { return SR_EXIT; }
+};
+
+class ScriptStatementChoice : public ScriptStatement {
+public:
+    ScriptStatementChoice() { kind = SSK_CHOICE; }
+    ~ScriptStatementChoice() override;
+    void clear() override;
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8, void*) override { return SR_DONE; }
+
+    i32 text_count() const { return texts ? texts->count : 0; }
+    const String* text(i32 n) const { return texts ? static_cast<const String*>(texts->get(n)) : nullptr; }
+
+private:
+    DynArray* texts = nullptr;
+};
+
+class ScriptStatementIf : public ScriptStatement {
+public:
+    ScriptStatementIf() { kind = SSK_IF; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+};
+
+// Kinds 13, 14 and 25 belong to no syntax; they are kept so that every kind
+// number makes a statement.
+class ScriptStatementIfCondition : public ScriptStatement {
+public:
+    ScriptStatementIfCondition() { kind = SSK_IF_CONDITION; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    i32 op = STT_OTHER;
+};
+
+class ScriptStatementConditions : public ScriptStatement {
+public:
+    ScriptStatementConditions() { kind = SSK_CONDITIONS; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    i32 op = STT_OTHER;
+};
+
+class ScriptStatementPosition : public ScriptStatement {
+public:
+    ScriptStatementPosition() { kind = SSK_POSITION; }
+    void parse(EventSystemTokenizer& tokens) override { tokens.read_vector(position); }
+    i32 execute(u8, void*) override { return SR_DONE; }
+
+    float position[3]{};
+};
+
+class ScriptStatementConditionParameter : public ScriptStatement {
+    // Before the name, on the cache line of the statement's own fields:
+    // every run reads them.
+    ScriptStatementVariable* found = nullptr;
+    u32 found_generation = 0;
+    // Set when the value is a literal, whose copy is taken at compile time.
+    u8 literal = 0;
+
+public:
+    ScriptStatementConditionParameter() { kind = SSK_CONDITION_PARAMETER; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    String variable_name;
+};
+
+class ScriptStatementVariable : public ScriptStatement {
+public:
+    ScriptStatementVariable() { kind = SSK_VARIABLE; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8, void*) override { return SR_DONE; }
+    // The buffer as the assignment writes it: same-size ints and floats
+    // take each other's bits; anything else must match the declared type.
+    bool assign(const ScriptStatement& source);
+
+    String name;
+};
+
+class ScriptStatementVariableAssignment : public ScriptStatement {
+    ScriptStatementVariable* found = nullptr;
+    u32 found_generation = 0;
+
+public:
+    ScriptStatementVariableAssignment() { kind = SSK_VARIABLE_ASSIGNMENT; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    String variable_name;
+};
+
+class ScriptStatementConstant : public ScriptStatement {
+public:
+    ScriptStatementConstant() { kind = SSK_CONSTANT; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8, void*) override { return SR_DONE; }
+};
+
+class ScriptStatementScript : public ScriptStatement {
+public:
+    static constexpr i32 kMaxIncludeDepth = 8;
+    static constexpr const char* kFolder = "SCRIPT\\RPG\\";
+
+    ScriptStatementScript() { kind = SSK_SCRIPT; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+
+    String script_name;
+};
+
+// One operand of an expression's evaluation stack.
+struct ScriptOperand {
+    i32 type;
+    union {
+        i32 i;
+        float f;
+        float v[3];
+    };
+    String s;
+};
+
+class ScriptStatementMathExpression : public ScriptStatement {
+public:
+    ScriptStatementMathExpression() { kind = SSK_MATH_EXPRESSION; }
+    ~ScriptStatementMathExpression() override;
+    void clear() override;
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+    static i32 precedence(i32 token_type);
+    // Applies an operator to two operands into `out`, which may be the left
+    // operand itself; false for a pair the operator does not take.
+    static bool apply(i32 op, const ScriptOperand& left, const ScriptOperand& right, ScriptOperand& out);
+
+private:
+    DynArray* postfix = nullptr;
+    // Kept between evaluations so that running the expression allocates
+    // nothing once it has reached its depth.
+    StackT operands;
+};
+
+// The calls of one function keyword: `call` performs or starts the function
+// the code names, `poll` tells a WAIT block when it has finished.
+class ScriptVocabulary {
+public:
+    virtual ~ScriptVocabulary() = default;
+    virtual void call(ScriptStatementFunctionCode& code, u8 holder_kind, void* holder) = 0;
+    virtual bool poll(ScriptStatementFunctionCode& code, void* holder) = 0;
+};
+
+class ScriptStatementFunction : public ScriptStatement {
+public:
+    ScriptStatementFunction() { kind = SSK_FUNCTION; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+    const void* value() const override;
+    i32 value_type() const override;
+    bool poll(void* holder);
+    ScriptStatementFunctionCode* code() const;
+};
+
+class ScriptStatementFunctionCode : public ScriptStatement {
+public:
+    ScriptStatementFunctionCode() { kind = SSK_FUNCTION_CODE; }
+    void parse(EventSystemTokenizer& tokens) override;
+    i32 execute(u8 holder_kind, void* holder) override;
+    ScriptStatementFunctionCode* as_function_code() override { return this; }
+    i32 evaluate_arguments(u8 holder_kind, void* holder);
+    virtual void call(u8 holder_kind, void* holder);
+    virtual bool poll(void* holder);
+
+    // A function's result (int, float, string or vector).
+    void set_result_int(i32 n);
+    void set_result_text(const char* text);
+
+    // Argument n (1-based) and its type; 0 / null when it does not exist.
+    i32 argument_type(i32 n) const;
+    bool argument_int(i32 n, i32* out) const;
+    const char* argument_text(i32 n) const;
+
+    String function_name;
+
+protected:
+    // The vocabulary of this keyword (null: the names do nothing yet).
+    ScriptVocabulary* vocabulary() const;
+};
+
+class ScriptStatementDialogCode : public ScriptStatementFunctionCode {
+public:
+    ScriptStatementDialogCode() { kind = SSK_DIALOG_CODE; }
+    ScriptStatementDialogCode* as_dialog_code() override { return this; }
+};
+
+class ScriptStatementCameraCode : public ScriptStatementFunctionCode {
+public:
+    ScriptStatementCameraCode() { kind = SSK_CAMERA_CODE; }
+};
+
+class ScriptStatementActionCode : public ScriptStatementFunctionCode {
+public:
+    ScriptStatementActionCode() { kind = SSK_ACTION_CODE; }
+};
+
+class ScriptStatementParameterCode : public ScriptStatementFunctionCode {
+public:
+    ScriptStatementParameterCode() { kind = SSK_PARAMETER_CODE; }
+};
+
+// The vocabularies of FUNC, DIALOG, CAMERA, ACTION and PARA, in that order;
+// a keyword without one does nothing and its calls are finished at once.
+constexpr i32 kScriptVocabularyCount = 5;
+extern ScriptVocabulary* script_vocabularies[kScriptVocabularyCount];

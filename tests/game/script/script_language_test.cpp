@@ -1,0 +1,372 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/misc.h"
+#include "platform/msgbox.h"
+#include "tests/game/script/script_test_support.h"
+#include "tests/support/heap_allocations.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// ---- tokens ---------------------------------------------------------------
+
+TEST(EventTokenizer, ClassifiesTokenTexts) {
+    struct Case {
+        const char* text;
+        i32 type;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"iNiT", STT_INIT, "iNiT"},
+        {"-", STT_MINUS, "-"},
+        {"-7", STT_INT, "-7"},
+        {"-7.5", STT_FLOAT, "-7.5"},
+        {"1.2.3", STT_FLOAT, "1.2.3"},
+        {"5abc", STT_INT, "5abc"},
+        {"\"\"", STT_STRING, ""},
+        {"\"abc\"", STT_STRING, "abc"},
+        {"\"abc\r", STT_STRING, "abc"},
+        {"\"", STT_STRING, "\""},
+        {"x1", STT_OTHER, "x1"},
+        {"my_var", STT_NAME, "my_var"},
+        {"<=", STT_LESS_EQUAL, "<="},
+        {"||", STT_OR, "||"},
+        {"xyz", STT_XYZ, "xyz"},
+        {":", STT_COLON, ":"},
+        {"Vector", STT_VECTOR_KEYWORD, "Vector"},
+    };
+    for (const Case& c : cases) {
+        ScriptToken token{};
+        token.text.assign(c.text);
+        EventSystemTokenizer::classify_token(token);
+        EXPECT_EQ(token.type, c.type) << c.text;
+        EXPECT_STREQ(token.text.c_str(), c.stored) << c.text;
+    }
+}
+
+TEST(EventTokenizer, ReadsVectorsAndStopsAtTheEnd) {
+    EventSystemTokenizer tokens;
+    tokens.tokenize("XYZ(1, 2.5, 3) last");
+    tokens.start();
+    float v[3];
+    tokens.read_vector(v);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[1], 2.5f);
+    EXPECT_EQ(v[2], 3.0f);
+    EXPECT_STREQ(tokens.current()->text.c_str(), "last");
+    EXPECT_THROW(tokens.next(), ScriptError);
+    EXPECT_STREQ(tokens.current()->text.c_str(), "last");
+}
+
+// ---- compile reports ---------------------------------------------------------
+
+std::string report_of(const std::string& text) {
+    testing::internal::CaptureStderr();
+    bool compiled = true;
+    ScriptRoot root = compile_script(text, &compiled);
+    testing::internal::GetCapturedStderr();
+    if (!compiled) {
+        EXPECT_EQ(root->child_count(), 0);
+    }
+    return compiled ? "" : root->status.c_str();
+}
+
+TEST(ScriptCompile, ReportsTheFirstError) {
+    EXPECT_EQ(report_of(""), "This script is too small to be valid.\nLine number: 1");
+    EXPECT_EQ(report_of("\"t\""),
+              "This script is too small to be valid.\nLine number: 1\nError token type: 3\nError token string: t");
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"start { }", "Must name script."},
+        {"\"t\" EXIT", "Missing opening brace for Script block."},
+        {"\"t\" { EXIT", "Unexpected end-of-file."},
+        {"\"t\" { x1 = 2 }", "Token type does not correspond to a statement!"},
+        {"\"t\" { ID { } }", "Expecting int after ID."},
+        {"\"t\" { WAIT { EXIT } }", "Expecting '}' after Wait."},
+        {"\"t\" { GOTO 1 }", "Expecting ':' after Goto."},
+        {"\"t\" { IF ( 1 ) EXIT }", "Expecting { for the IF!"},
+        {"\"t\" { FUNC(name) }", "Expecting a function name!"},
+        {"\"t\" { FUNC(\"a\" 1) }", "Expecting ) at the end of a function."},
+        {"\"t\" { INT a\n a 5 }", "Expecting = after Variable Name."},
+        {"\"t\" { IF ( - 1 ) { } }", "Error: Illegal expression."},
+        {"\"t\" { IF ( 1 2 ) { } }", "Error: Illegal expression."},
+        {"\"t\" { IF ( 1 + ) { } }", "Error: Illegal expression."},
+        {"\"t\" { IF ( ) { } }", "Error: Illegal expression."},
+        {"\"t\" { IF ( ( 1 ) { } }", "Unrecognized entity in math expression!"},
+        {"\"t\" { GOTO : XYZ(1 2 3) }", "Vector components must be seperated by a comma."},
+        {"\"t\" { CHOICE { \"a\" EXIT } }", "Expecting '}' after Choice."},
+    };
+    for (const Case& c : cases) {
+        const std::string report = report_of(c.text);
+        EXPECT_EQ(report.rfind(c.message, 0), 0u) << c.text << " gave " << report;
+    }
+}
+
+TEST(ScriptCompile, LimitsTokenLength) {
+    const std::string ok(350, 'a');
+    const std::string long_one(351, 'a');
+    EXPECT_EQ(report_of("\"t\" { } " + long_one).rfind("String Length longer then MAX_STR_LEN 350", 0), 0u);
+    testing::internal::CaptureStderr();
+    bool compiled = false;
+    compile_script("\"t\" { } " + ok, &compiled);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(compiled);
+}
+
+TEST(ScriptCompile, RefusesNestingDeeperThanTheLimit) {
+    auto nested = [](int depth) {
+        std::string text = "\"t\" { ";
+        for (int i = 0; i < depth; ++i) text += "IF ( 1 ) { ";
+        for (int i = 0; i < depth; ++i) text += "} ";
+        return text + "}";
+    };
+    EXPECT_EQ(report_of(nested(EventSystemTokenizer::kMaxNesting - 1)), "");
+    EXPECT_EQ(report_of(nested(100000)).rfind("Script nested too deeply.", 0), 0u);
+    std::string calls = "\"t\" { FUNC(\"a\"";
+    for (int i = 0; i < 100000; ++i) calls += ", FUNC(\"a\"";
+    EXPECT_EQ(report_of(calls).rfind("Script nested too deeply.", 0), 0u);
+}
+
+TEST(ScriptCompile, SecondCompileReplacesTheTree) {
+    ScriptRoot root = compile_script("\"a\" { EXIT EXIT }");
+    EXPECT_EQ(root->child_count(), 2);
+    EXPECT_TRUE(root->compile("\"b\" { }"));
+    EXPECT_EQ(root->child_count(), 0);
+    EXPECT_STREQ(root->name.c_str(), "b");
+    EXPECT_STREQ(root->status.c_str(), "0 error(s), you're good to go!");
+    EXPECT_EQ(root->execute(SHK_NONE, nullptr), SR_DONE);
+}
+
+// ---- expressions ---------------------------------------------------------------
+
+// Runs "IF <expression> { }" once; gives the IF's result and leaves the
+// expression in `value`.
+struct Evaluated {
+    i32 result;
+    i32 type;
+    i32 i;
+    float f;
+    std::string s;
+    float v[3];
+};
+
+Evaluated evaluate(const std::string& expression) {
+    ScriptRoot root = compile_script("\"t\" { IF " + expression + " { } }");
+    EXPECT_EQ(root->child_count(), 1) << expression << ": " << root->status.c_str();
+    Evaluated e{};
+    if (!root->child_count()) return e;
+    e.result = root->execute(SHK_NONE, nullptr);
+    ScriptStatement* value = root->child(1)->child(1);
+    e.type = value->value_type();
+    value->value_bits(&e.i);
+    std::memcpy(&e.f, &e.i, 4);
+    if (const char* s = value->value_text()) e.s = s;
+    if (const float* v = value->value_vector()) std::memcpy(e.v, v, sizeof e.v);
+    return e;
+}
+
+TEST(ScriptExpression, ComputesByPrecedenceAndType) {
+    struct Case {
+        const char* text;
+        i32 type;
+        double value;
+    };
+    const Case cases[] = {
+        {"( 1 + 2 * 3 )", SVT_INT, 7},
+        {"( ( 1 + 2 ) * 3 )", SVT_INT, 9},
+        {"( 7 / 2 )", SVT_FLOAT, 3.5},
+        {"( 7 - 2 - 1 )", SVT_INT, 4},
+        {"( 2 ^ 3 ^ 2 )", SVT_INT, 64},
+        {"( 2 ^ -1 )", SVT_INT, 0},
+        {"( 2 ^ 10 )", SVT_INT, 1024},
+        {"( 2.0 ^ -1 )", SVT_FLOAT, 0.5},
+        {"( 1 < 2 && 3 > 4 )", SVT_INT, 0},
+        {"( 1 < 2 || 3 > 4 )", SVT_INT, 1},
+        {"( 1 + 1 == 2 )", SVT_INT, 1},
+        {"( 1 + 0.5 )", SVT_FLOAT, 1.5},
+        {"( \"ab\" < \"b\" )", SVT_INT, 1},
+        {"( XYZ(1,2,3) == XYZ(1,2,3) )", SVT_INT, 1},
+        // Integer arithmetic wraps; powers are held at the 32-bit ends.
+        {"( 2147483647 + 1 )", SVT_INT, -2147483648.0},
+        {"( 65536 * 65536 )", SVT_INT, 0},
+        {"( -2147483647 - 2 )", SVT_INT, 2147483647},
+        {"( 10 ^ 20 )", SVT_INT, 2147483647},
+        {"( -10 ^ 21 )", SVT_INT, -2147483648.0},
+    };
+    for (const Case& c : cases) {
+        const Evaluated e = evaluate(c.text);
+        EXPECT_EQ(e.type, c.type) << c.text;
+        EXPECT_EQ(c.type == SVT_INT ? double(e.i) : double(e.f), c.value) << c.text;
+    }
+}
+
+TEST(ScriptExpression, StringsVectorsAndRefusedPairs) {
+    Evaluated e = evaluate("( \"ab\" + \"cd\" )");
+    EXPECT_EQ(e.type, SVT_STRING);
+    EXPECT_EQ(e.s, "abcd");
+    e = evaluate("( XYZ(1,2,3) + XYZ(1,1,1) )");
+    ASSERT_EQ(e.type, SVT_VECTOR);
+    EXPECT_EQ(e.v[0], 2.0f);
+    EXPECT_EQ(e.v[1], 3.0f);
+    EXPECT_EQ(e.v[2], 4.0f);
+    for (const char* refused : {"( XYZ(1,2,3) * XYZ(1,1,1) )", "( \"ab\" - \"cd\" )", "( 1 + \"a\" )"})
+        EXPECT_EQ(evaluate(refused).result, SR_FAILED) << refused;
+}
+
+TEST(ScriptExpression, ReadsVariablesOnEveryRunWithoutAllocating) {
+    ScriptRoot root = compile_script("\"t\" { INT n\n n = ( n + 1 ) IF ( n * 2 + 1 - 1 > 6 ) { EXIT } }");
+    ASSERT_EQ(root->child_count(), 2);
+    root->execute(SHK_NONE, nullptr);
+    const u64 blocks = mem.blocks_made();
+    HeapAllocations heap;
+    for (int frame = 2; frame <= 3; ++frame) EXPECT_EQ(root->execute(SHK_NONE, nullptr), SR_DONE);
+    EXPECT_EQ(root->execute(SHK_NONE, nullptr), SR_EXIT);  // n is 4: 8 > 6
+    EXPECT_EQ(mem.blocks_made(), blocks);
+    EXPECT_EQ(heap.made(), 0u);
+}
+
+// ---- flow -----------------------------------------------------------------------
+
+TEST(ScriptFlow, WaitStartsCallsOnceAndPollsUntilAllFinish) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script(
+        "\"t\" { INIT { FUNC(\"setup\") } WAIT { FUNC(\"done_on_1\", 1) FUNC(\"done_on_4\", 2) } FUNC(\"after\") }");
+    ASSERT_EQ(root->child_count(), 3) << root->status.c_str();
+    std::vector<i32> results;
+    for (calls.frame = 1; calls.frame <= 4; ++calls.frame) results.push_back(root->execute(SHK_GAME, nullptr));
+    EXPECT_EQ(results, (std::vector<i32>{SR_WAIT, SR_WAIT, SR_WAIT, SR_DONE}));
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"setup", "done_on_1:1", "done_on_4:2", "after"}));
+    // The next frame starts the script again, without its INIT.
+    root->execute(SHK_GAME, nullptr);
+    EXPECT_EQ(calls.calls.size(), 7u);
+    EXPECT_EQ(calls.calls[4], "done_on_1:1");
+}
+
+TEST(ScriptFlow, ArgumentsRunLastFirstAndCallsGiveValues) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script(
+        "\"t\" { INT a\n a = FUNC(\"outer\", 5, FUNC(\"inner_b\"), FUNC(\"inner_a\")) "
+        "FUNC(\"show\", a) }");
+    root->execute(SHK_GAME, nullptr);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"inner_a", "inner_b", "outer:5", "show:3"}));
+}
+
+TEST(ScriptFlow, GotoFindsBlocksAndFailsWithoutOne) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script(
+        "\"t\" { INT a\n a = 7 GOTO : a FUNC(\"skipped\") ID 3 { FUNC(\"three\") } "
+        "ID 7 { FUNC(\"seven\") EXIT } }");
+    EXPECT_EQ(root->execute(SHK_GAME, nullptr), SR_EXIT);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"seven"}));
+
+    calls.calls.clear();
+    ScriptRoot missing = compile_script("\"t\" { GOTO : 9 FUNC(\"after\") }");
+    EXPECT_EQ(missing->execute(SHK_GAME, nullptr), SR_FAILED);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"after"}));
+}
+
+TEST(ScriptFlow, GotoOutOfNestedBlocksRewindsThem) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script(
+        "\"t\" { ID 1 { FUNC(\"a\") WAIT { FUNC(\"done_on_2\") } IF ( 1 ) { GOTO : 2 } FUNC(\"never\") } "
+        "ID 2 { FUNC(\"b\") } }");
+    EXPECT_EQ(root->execute(SHK_GAME, nullptr), SR_WAIT);
+    calls.frame = 2;
+    EXPECT_EQ(root->execute(SHK_GAME, nullptr), SR_DONE);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"a", "done_on_2", "b"}));
+    // Block 1 was rewound by the jump: the next frame starts it from its top.
+    calls.calls.clear();
+    root->execute(SHK_GAME, nullptr);
+    EXPECT_EQ(calls.calls.front(), "a");
+}
+
+TEST(ScriptFlow, EndlessJumpsWaitForTheNextFrame) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script("\"t\" { ID 1 { FUNC(\"tick\") GOTO : 1 } }");
+    EXPECT_EQ(root->execute(SHK_GAME, nullptr), SR_WAIT);
+    const size_t first_frame = calls.calls.size();
+    EXPECT_EQ(first_frame, size_t(ScriptStatementCompile::kMaxJumpsPerExecute + 1));
+    root->execute(SHK_GAME, nullptr);
+    EXPECT_EQ(calls.calls.size(), 2 * first_frame);
+}
+
+TEST(ScriptFlow, ConditionsAndScopes) {
+    RecordingVocabulary calls;
+    ScriptRoot root = compile_script(
+        "\"t\" { INT a\n a = 1 ID 5 { INT a\n a = 2 FUNC(\"inner\", a) } FUNC(\"outer\", A) "
+        "IF ( 0 ) { FUNC(\"no\") } IF ( \"\" ) { FUNC(\"no\") } IF ( 0.0 ) { FUNC(\"no\") } "
+        "IF ( \"x\" ) { FUNC(\"yes\") } CHOICE { } WAIT { } SPEAKER : \"Nobody\" }");
+    ASSERT_GT(root->child_count(), 0) << root->status.c_str();
+    EXPECT_EQ(root->execute(SHK_GAME, nullptr), SR_DONE);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"inner:2", "outer:1", "yes"}));
+}
+
+TEST(ScriptValues, AssignmentsCopyBitsOrFail) {
+    ScriptRoot root = compile_script("\"t\" { INT i\n FLOAT f\n STRING s\n i = 1.5 f = 2 s = \"x\" }");
+    EXPECT_EQ(root->execute(SHK_NONE, nullptr), SR_DONE);
+    i32 bits = 0;
+    root->find_variable("I")->value_bits(&bits);
+    EXPECT_EQ(bits, 1069547520);
+    root->find_variable("f")->value_bits(&bits);
+    EXPECT_EQ(bits, 2);
+    // A string or vector does not fit a four-byte variable, nor an int a
+    // string: each is a run-time failure that leaves the variable alone.
+    for (const char* text : {"\"t\" { INT i\n i = \"long text\" }", "\"t\" { FLOAT f\n f = XYZ(1,2,3) }",
+                             "\"t\" { STRING s\n s = 4 }", "\"t\" { missing = 4 }"}) {
+        ScriptRoot bad = compile_script(text);
+        EXPECT_EQ(bad->execute(SHK_NONE, nullptr), SR_FAILED) << text;
+    }
+}
+
+// ---- included scripts ------------------------------------------------------------
+
+class ScriptInclude : public testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("SCRIPT/RPG/part.txt", "\"part\" { FUNC(\"in_part\") EXIT FUNC(\"never\") }");
+        dir.write("SCRIPT/RPG/self.txt", "\"self\" { SCRIPT(\"self.txt\") }");
+        dir.write("SCRIPT/RPG/broken.txt", "\"broken\" { EXIT");
+        dir.write("secret.txt", "\"secret\" { }");
+    }
+    std::string compile_report(const std::string& text, ScriptRoot* out = nullptr) {
+        testing::internal::CaptureStderr();
+        ScriptRoot root = compile_script(text);
+        const std::string boxes = testing::internal::GetCapturedStderr();
+        std::string report = root->status.c_str();
+        if (out) *out = std::move(root);
+        return report + "|" + boxes;
+    }
+
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+};
+
+TEST_F(ScriptInclude, ExitEndsOnlyTheIncludedScript) {
+    RecordingVocabulary calls;
+    ScriptRoot root;
+    compile_report("\"t\" { SCRIPT(\"part.txt\") FUNC(\"after\") }", &root);
+    EXPECT_EQ(root->execute(SHK_GAME, nullptr), SR_DONE);
+    EXPECT_EQ(calls.calls, (std::vector<std::string>{"in_part", "after"}));
+}
+
+TEST_F(ScriptInclude, RefusesBadNamesCyclesAndMissingFiles) {
+    for (const char* name : {"missing.txt", "../secret.txt", "..\\\\secret.txt", "sub/part.txt", "C:part.txt"}) {
+        const std::string report = compile_report(std::string("\"t\" { SCRIPT(\"") + name + "\") }");
+        EXPECT_EQ(report.rfind("Cannot open script", 0), 0u) << name << ": " << report;
+    }
+    // The cycle is refused inside the include; the including script keeps
+    // an empty copy and compiles.
+    const std::string report = compile_report("\"t\" { SCRIPT(\"self.txt\") }");
+    EXPECT_EQ(report.rfind("0 error(s)", 0), 0u) << report;
+    EXPECT_NE(report.find("Script includes itself."), std::string::npos) << report;
+    const std::string broken = compile_report("\"t\" { SCRIPT(\"broken.txt\") }");
+    EXPECT_NE(broken.find("Unexpected end-of-file."), std::string::npos) << broken;
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Campaign 1's script speaking over Paris on the GL backend: the whole
+// sample data set, a new game, campaign 1 started, and the game's script run
+// as the main loop runs it. The pictures (a line half typed, the line whole
+// with its continue dots, and the choice under the mouse) go to
+// VANTRELLO_IMAGE_DIR; what each probe must show comes from the DLGSYS
+// pieces (data/src/pictures/play.txt) and the window's layout. Skipped
+// where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture_manager.h"
+#include "engine/texts/text_tables.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "game/script/dialog_system.h"
+#include "game/script/script_statement.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/support/title_game_gl_fixture.h"
+
+namespace {
+
+constexpr int W = 640, H = 480;
+constexpr int kWarmUpFrames = 3;
+// The DLGSYS pieces' colours.
+constexpr u32 kTitleBar = 0x1F2A3A, kParchment = 0xF6E7B0, kDots = 0x5A1E16, kSelectBar = 0xE8C060,
+              kLightRed = 0xD03020, kLightYellow = 0xF0D040;
+
+u32 rgb(u32 c) { return c & 0xFFFFFFu; }
+bool near(u32 a, u32 b, int tolerance = 10) {
+    for (int shift : {0, 8, 16}) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d < -tolerance || d > tolerance) return false;
+    }
+    return true;
+}
+bool ink(u32 c) { return ((c >> 16) & 0xFF) < 90 && ((c >> 8) & 0xFF) < 90 && (c & 0xFF) < 90; }
+
+class DialogWindowGlTest : public TitleGameGlTest {
+protected:
+    void SetUp() override {
+        TitleGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        saved_hooks = tick_hooks;
+        tick_hooks = &game_hooks;
+        for (const TextTable& t : text_tables) t.res->load(t.path);
+        for (const FontSpec& f : font_specs) f.font->init(f.layout);
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        idle();
+        sys.set_game_mode(GAME_MODE_NONE, false);
+        game.game_type = game.scenario_number = 0;
+        sys.speed = 1;
+        sys.running = 1;
+        sys.elapsed_ms = 0;
+        for (const FontSpec& f : font_specs) f.font->free();
+        for (const TextTable& t : text_tables) t.res->deinit();
+        tick_hooks = saved_hooks;
+        TitleGameGlTest::TearDown();
+    }
+
+    static void idle() {
+        input_device.event_is_mouse = 0;
+        input_device.event_type = 0;
+        input_device.event_char = 0;
+    }
+    // A frame drawn as the main loop draws it, the line typing on by
+    // `elapsed` milliseconds.
+    static void draw(u32 elapsed) {
+        sys.elapsed_ms = elapsed;
+        game_hooks.draw_view(GAME_MODE_CITY);
+        texture_manager.update_loads(true);
+    }
+    // A tick whose input is a left press at (x, y): the view's input step,
+    // then the game's script.
+    static void press(i32 x, i32 y) {
+        input_device.x = x;
+        input_device.y = y;
+        input_device.event_is_mouse = 1;
+        input_device.event_type = InputDevice::LEFT_PRESS;
+        input_device.left_button.press_x = x;
+        input_device.left_button.press_y = y;
+        input_device.left_button.click_count = 1;
+        game_hooks.view_input(GAME_MODE_CITY);
+        game.script_step();
+        idle();
+    }
+    // Ink pixels of the text area's rows, left and right of its middle.
+    static void count_ink(const std::vector<u32>& px, const DialogEntry& e, int* left, int* right) {
+        const int x1 = dialog_system.x + e.x, y1 = dialog_system.y + e.y;
+        const int mid = x1 + e.width / 2;
+        *left = *right = 0;
+        for (int y = y1; y < y1 + e.height; ++y)
+            for (int x = x1; x < x1 + e.width; ++x) (x < mid ? *left : *right) += ink(px[size_t(y) * W + x]);
+    }
+
+    TickHooks* saved_hooks = nullptr;
+};
+
+TEST_F(DialogWindowGlTest, ParisSpeaksAndOffersItsChoice) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    ASSERT_TRUE(main_menu.begin_campaign(1));
+    EXPECT_STREQ(game.script_name, "PARIS01.txt");
+
+    // The script's first step opens the first line, not typed yet.
+    game.script_step();
+    ASSERT_NE(game.compiled_script, nullptr);
+    EXPECT_STREQ(game.compiled_script->status.c_str(), "0 error(s), you're good to go!");
+    DialogEntry* line = dialog_system.entry(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->text.c_str(), "Welcome to Paris! Odette's little bistro by the river is yours now.");
+    for (int f = 0; f < kWarmUpFrames; ++f) draw(0);
+    // Half of the 68 characters: 850 ms at 40 a second.
+    draw(850);
+    draw(0);
+    EXPECT_FLOAT_EQ(line->typed, 34.0f);
+    std::vector<u32> px = read_back_buffer(W, H, "dialog_half_typed");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    const int x = dialog_system.x, y = dialog_system.y;
+    const int right = x + dialog_system.width - 1, bottom = y + dialog_system.height - 1;
+    EXPECT_EQ(y, H - DialogSystem::kCityViewRise);
+    EXPECT_TRUE(near(at(x + 100, y + 16), kTitleBar)) << std::hex << at(x + 100, y + 16);
+    EXPECT_TRUE(near(at(right - 40, bottom - 45), kParchment)) << std::hex << at(right - 40, bottom - 45);
+    int half_left = 0, half_right = 0;
+    count_ink(px, *line, &half_left, &half_right);
+    EXPECT_GT(half_left, 40) << "the first half of the line";
+
+    // A press shows the line whole; the next draw finishes it and shows
+    // the continue dots.
+    press(x + 100, y + 60);
+    draw(0);
+    draw(0);
+    EXPECT_TRUE(line->finished);
+    px = read_back_buffer(W, H, "dialog_whole_line");
+    int whole_left = 0, whole_right = 0;
+    count_ink(px, *line, &whole_left, &whole_right);
+    EXPECT_GT(whole_left + whole_right, half_left + half_right + 40) << "the rest of the line";
+    int dot_pixels = 0;
+    for (int py = bottom - 35; py <= bottom - 20; ++py)
+        for (int px_x = right - 60; px_x <= right - 25; ++px_x) dot_pixels += near(at(px_x, py), kDots);
+    EXPECT_GE(dot_pixels, 20) << "the continue dots";
+
+    // On to the choice: one press shows a line whole, the next ends it. The
+    // presses land on the title bar, away from where choices are picked.
+    DialogEntry* question = nullptr;
+    for (int step = 0; step < 8 && !question; ++step) {
+        press(x + 5, y + 5);
+        draw(0);
+        press(x + 5, y + 5);
+        draw(0);
+        DialogEntry* e = dialog_system.entry(1);
+        if (e && e->choice_count()) question = e;
+    }
+    ASSERT_NE(question, nullptr);
+    EXPECT_STREQ(question->text.c_str(), "What shall we cook first?");
+    const DialogEntry* soup = question->choice(1);
+    const DialogEntry* other = question->choice(2);
+    input_device.x = x + soup->x + 10;
+    input_device.y = y + soup->y + soup->height / 2;
+    draw(0);
+    draw(0);
+    px = read_back_buffer(W, H, "dialog_choice_under_mouse");
+    // The bar under the first choice, the red light beside it and the
+    // yellow one beside the second.
+    int bar = 0;
+    for (int bx = x + soup->x + 60; bx < x + soup->x + soup->width - 10; ++bx)
+        bar += near(at(bx, y + soup->y + soup->height), kSelectBar);
+    EXPECT_GT(bar, 20) << "the selection bar";
+    EXPECT_TRUE(near(at(x + soup->x - 15 + 5, y + soup->y + 2 + 5), kLightRed))
+        << std::hex << at(x + soup->x - 10, y + soup->y + 7);
+    EXPECT_TRUE(near(at(x + other->x - 15 + 5, y + other->y + 2 + 5), kLightYellow))
+        << std::hex << at(x + other->x - 10, y + other->y + 7);
+
+    // Picking it goes on to the answer (the window is cleared for it).
+    press(input_device.x, input_device.y);
+    i32 answer = 0;
+    game.compiled_script->find_variable("answer")->value_bits(&answer);
+    EXPECT_EQ(answer, 1);
+    draw(0);
+    ASSERT_NE(dialog_system.entry(1), nullptr);
+    EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Onion soup it is. Our guests will love it.");
+}
+
+}  // namespace
