@@ -295,6 +295,16 @@ void TextureManager::release(TextureBase* t) {
     destroy(t);
 }
 
+bool TextureManager::holds(const TextureBase* t) const {
+    if (!t) return false;
+    // By address only: the texture itself may already be freed.
+    for (const TextureList* list : {&named, &unnamed}) {
+        for (i32 i = 0; i < list->count; ++i)
+            if (list->items[i] == t) return true;
+    }
+    return false;
+}
+
 void TextureManager::rename(TextureBase* t, const char* new_name) {
     if (!new_name) new_name = "";
     if (t->name[0])

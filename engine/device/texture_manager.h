@@ -47,6 +47,10 @@ public:
     TextureBase* find(const char* name);
     i32 add_ref(TextureBase* texture);
     void release(TextureBase* texture);
+    // Whether the texture is one this manager still holds. After `deinit`
+    // (the engine's shutdown, also on a fatal exit) it holds none, so an
+    // owner that outlives the shutdown can tell its pointer has gone.
+    bool holds(const TextureBase* texture) const;
     void rename(TextureBase* texture, const char* new_name);
     // Returns the number of textures kept in the cache.
     i32 purge(i32 age_limit);
