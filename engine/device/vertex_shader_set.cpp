@@ -416,7 +416,8 @@ VertexShaderVariant* VertexShaderSet::create_variant(const Key& key, i32 rebuild
     if (errors && errors->GetBufferSize() > 1) error.fatal("%s", static_cast<const char*>(errors->GetBufferPointer()));
     if (errors) errors->Release();
     if (hr == D3D_OK && code &&
-        layer->device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &v->shader) != D3D_OK)
+        layer->device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(),
+                                          &v->shader) != D3D_OK)
         v->shader = nullptr;
     if (!v->shader || !v->declaration) {
         if (code) code->Release();
@@ -445,7 +446,7 @@ void VertexShaderSet::map_registers(VertexShaderVariant* v) const {
     auto* block = static_cast<DWORD*>(MEM_ALLOC(size));
     if (!block) error.mem_exhausted();
     ID3DXConstantTable* table = nullptr;
-    if (v->shader->GetFunction(block, &size) == D3D_OK && D3DXGetShaderConstantTable(block, &table) == D3D_OK) {
+    if (v->shader->GetFunction(block, &size) == D3D_OK && D3DXGetShaderConstantTable(block, size, &table) == D3D_OK) {
         for (i32 id = 0; id < VSC_COUNT; ++id) {
             D3DXHANDLE handle = table->GetConstantByName(nullptr, kConstants[id].name);
             D3DXCONSTANT_DESC desc{};
