@@ -50,26 +50,19 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put(kPath, data, size);
-    fuzz::attempt([&] {
-        struct Close {
-            ~Close() {
-                sound_res.deinit();
-                game_set.deinit();
+    fuzz::attempt_in_set(
+        "STD",
+        [&] {
+            sound_res.init();
+            for (i32 i = 1; i <= sound_res.count && i <= 64; ++i) {
+                SoundEntry* e = sound_res.entry(i);
+                for (i32 variant = 0; variant <= kMostVariants; ++variant)
+                    for (bool male : {false, true}) {
+                        e->get_buffer(variant, male);
+                        e->free_buffer(variant, male);
+                    }
             }
-        } close;
-        game_set.init();
-        const i32 n = game_set.find_set("STD");
-        if (!n) return;
-        game_set.open_set(n);
-        sound_res.init();
-        for (i32 i = 1; i <= sound_res.count && i <= 64; ++i) {
-            SoundEntry* e = sound_res.entry(i);
-            for (i32 variant = 0; variant <= kMostVariants; ++variant)
-                for (bool male : {false, true}) {
-                    e->get_buffer(variant, male);
-                    e->free_buffer(variant, male);
-                }
-        }
-    });
+        },
+        [] { sound_res.deinit(); });
     return 0;
 }

@@ -93,23 +93,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put(kPath, data, size);
-    for (const Reader& reader : kReaders) {
-        fuzz::attempt([&] {
-            // The table and the set are closed on the way out of a refused
-            // input too, before its blocks are given back.
-            struct Close {
-                const Reader& reader;
-                ~Close() {
-                    reader.close();
-                    game_set.deinit();
-                }
-            } close{reader};
-            game_set.init();
-            const i32 n = game_set.find_set("STD");
-            if (!n) return;
-            game_set.open_set(n);
-            reader.init();
-        });
-    }
+    for (const Reader& reader : kReaders) fuzz::attempt_in_set("STD", reader.init, reader.close);
     return 0;
 }
