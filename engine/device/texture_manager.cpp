@@ -199,6 +199,7 @@ void TextureManager::init() {
     list_free(pending);
     level_count_override = 0;
     caching = 1;
+    ended = false;
     stamp_value = 1;
     register_folders(game_config.texture_quality);
 }
@@ -244,6 +245,7 @@ void TextureManager::deinit() {
     list_free(unnamed);
     list_free(cache);
     list_free(pending);
+    ended = true;
 }
 
 template <class T>
@@ -279,7 +281,7 @@ i32 TextureManager::add_ref(TextureBase* t) {
 }
 
 void TextureManager::release(TextureBase* t) {
-    if (!t) return;
+    if (!t || (ended && !holds(t))) return;
     if (t->ref_count == 1 && caching) {
         add_ref(t);
         t->stamp = stamp_value;

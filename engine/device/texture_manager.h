@@ -48,8 +48,9 @@ public:
     i32 add_ref(TextureBase* texture);
     void release(TextureBase* texture);
     // Whether the texture is one this manager still holds. After `deinit`
-    // (the engine's shutdown, also on a fatal exit) it holds none, so an
-    // owner that outlives the shutdown can tell its pointer has gone.
+    // (the engine's shutdown, also on a fatal exit) it holds none: owners
+    // that outlive the shutdown (static screens and bars ended by the exit)
+    // may still release theirs, and a texture no longer held is left alone.
     bool holds(const TextureBase* texture) const;
     void rename(TextureBase* texture, const char* new_name);
     // Returns the number of textures kept in the cache.
@@ -70,6 +71,8 @@ public:
     TextureList pending{};
     i32 level_count_override = 0;
     i32 caching = 0;
+    // Set by deinit, cleared by init: releases then check the texture is held.
+    bool ended = false;
     i32 stamp_value = 0;
 
 private:

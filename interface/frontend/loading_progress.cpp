@@ -133,11 +133,8 @@ void LoadingProgress::end() {
 }
 
 void LoadingProgress::release() {
-    // The screen may outlive the engine's shutdown (a fatal error while
-    // loading ends the process with the screen up, and the texture manager
-    // ends every texture first): a texture it no longer holds is forgotten.
-    if (texture_manager.holds(set_texture)) texture_manager.release(set_texture);
-    if (texture_manager.holds(background_texture)) texture_manager.release(background_texture);
+    if (set_texture) texture_manager.release(set_texture);
+    if (background_texture) texture_manager.release(background_texture);
     set_texture = nullptr;
     background_texture = nullptr;
 }
