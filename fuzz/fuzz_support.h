@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/game_set.h"
+
 struct FuzzRejected {};
 class IDirect3DDevice9;
 
@@ -59,6 +61,29 @@ bool attempt(Body&& body) {
     }
     leave_folder();
     return accepted;
+}
+
+// `attempt` for the readers of a game set: opens the set `code` of
+// RESOURCE\*.SET (the input, put there by the target) and runs the body; on
+// the way out, also out of a refused input and before its blocks are given
+// back, `close` ends what the body read and the set is closed. An input that
+// holds no such set runs nothing.
+template <class Body, class Close>
+bool attempt_in_set(const char* code, Body&& body, Close&& close) {
+    return attempt([&] {
+        struct Guard {
+            Close& close;
+            ~Guard() {
+                close();
+                game_set.deinit();
+            }
+        } guard{close};
+        game_set.init();
+        const i32 n = game_set.find_set(code);
+        if (!n) return;
+        game_set.open_set(n);
+        body();
+    });
 }
 
 // For LLVMFuzzerInitialize: writes the seed inputs as files seed-<n> into the

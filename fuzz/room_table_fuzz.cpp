@@ -33,26 +33,17 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put(kPath, data, size);
-    fuzz::attempt([&] {
-        // The table and the global set are closed on the way out of a
-        // refused input too, before its blocks are given back.
-        struct Close {
-            ~Close() {
-                room_res.deinit();
-                game_set.deinit();
+    fuzz::attempt_in_set(
+        "STD",
+        [&] {
+            room_res.init();
+            for (i32 i = 1; i <= room_res.count && i <= 256; ++i) {
+                const RoomRecord* room = room_res.get(i);
+                if (room->number != i) __builtin_trap();
+                room_res.find(room->code);
             }
-        } close;
-        game_set.init();
-        const i32 n = game_set.find_set("STD");
-        if (!n) return;
-        game_set.open_set(n);
-        room_res.init();
-        for (i32 i = 1; i <= room_res.count && i <= 256; ++i) {
-            const RoomRecord* room = room_res.get(i);
-            if (room->number != i) __builtin_trap();
-            room_res.find(room->code);
-        }
-        room_res.find("NOSUCH");
-    });
+            room_res.find("NOSUCH");
+        },
+        [] { room_res.deinit(); });
     return 0;
 }

@@ -39,33 +39,28 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::put(kPath, data, size);
-    fuzz::attempt([&] {
-        struct Close {
-            ~Close() {
-                end_cond_res.free();
-                message_res.free();
-                place_name_res.free();
-                game_set.deinit();
+    fuzz::attempt_in_set(
+        "STD",
+        [&] {
+            end_cond_res.load();
+            for (i32 i = 1; i <= end_cond_res.count; ++i) {
+                if (end_cond_res.get(i)->number != u8(i)) __builtin_trap();
+                end_cond_res.find_by_name(end_cond_res.get(i)->name);
+                EndCond goal;
+                goal.clear();
+                goal.set(u8(i), 1.0f, 0, 0.0f, 0);
+                goal.format_value(END_COND_THIS_MONTH);
             }
-        } close;
-        game_set.init();
-        const i32 n = game_set.find_set("STD");
-        if (!n) return;
-        game_set.open_set(n);
-        end_cond_res.load();
-        for (i32 i = 1; i <= end_cond_res.count; ++i) {
-            if (end_cond_res.get(i)->number != u8(i)) __builtin_trap();
-            end_cond_res.find_by_name(end_cond_res.get(i)->name);
-            EndCond goal;
-            goal.clear();
-            goal.set(u8(i), 1.0f, 0, 0.0f, 0);
-            goal.format_value(END_COND_THIS_MONTH);
-        }
-        message_res.init();
-        for (i32 i = 1; i <= message_res.count; ++i)
-            if (message_res.get(i)->id != i) __builtin_trap();
-        place_name_res.init();
-        for (i32 i = 1; i <= place_name_res.count; ++i) place_name_res.find_name(place_name_res.get(i)->name);
-    });
+            message_res.init();
+            for (i32 i = 1; i <= message_res.count; ++i)
+                if (message_res.get(i)->id != i) __builtin_trap();
+            place_name_res.init();
+            for (i32 i = 1; i <= place_name_res.count; ++i) place_name_res.find_name(place_name_res.get(i)->name);
+        },
+        [] {
+            end_cond_res.free();
+            message_res.free();
+            place_name_res.free();
+        });
     return 0;
 }

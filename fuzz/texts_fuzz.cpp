@@ -2,17 +2,10 @@
 // mode. The first byte picks the mode and the argument values, the rest is
 // the table.
 //
-// The formatter takes its arguments by the kinds the text's placeholders ask
-// for, and a damaged text may ask for any kind. So every integer or string
-// argument is passed as a pointer into two pages mapped where the low 32 bits
-// of an address are a small number (0.., and -4096..-1), above the
-// sanitizer's shadow memory: read as a string it
-// is a terminated text, read as an integer it is that number. Floating point
-// arguments travel apart from them and are always sane values.
-#include <sys/mman.h>
-
-#include <cstdio>
-#include <cstring>
+// Arguments go in with the kinds callers really pass (integers, reals and
+// strings, in mixed orders and fewer than the placeholders may ask for), so a
+// damaged text asking for another kind than the caller gives reaches the
+// formatter exactly as it would in the game.
 #include <string>
 #include <vector>
 
@@ -25,30 +18,8 @@
 namespace {
 
 constexpr const char* kPath = "RESOURCE\\T_FUZZ.TXR";
-constexpr uintptr_t kLowPage = 0x100100000000;   // integers 0..4095
-constexpr uintptr_t kHighPage = 0x1001FFFFF000;  // integers -4096..-1
-constexpr size_t kPage = 4096;
-
-void map_page(uintptr_t at) {
-    void* page = mmap(reinterpret_cast<void*>(at), kPage, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-    if (page != reinterpret_cast<void*>(at)) {
-        std::perror("mmap");
-        std::abort();
-    }
-    auto* bytes = static_cast<char*>(page);
-    for (size_t i = 0; i < kPage; ++i) bytes[i] = char('a' + i % 26);
-    // Short texts every so often, and two zero bytes at the end for two-byte units.
-    for (size_t i = 40; i < kPage; i += 41) bytes[i] = 0;
-    bytes[kPage - 1] = bytes[kPage - 2] = bytes[kPage - 3] = bytes[kPage - 4] = 0;
-}
-
-const char* arg_for(i32 value) {
-    if (value >= 0) return reinterpret_cast<const char*>(kLowPage + size_t(value % 4096));
-    return reinterpret_cast<const char*>(kHighPage + kPage - size_t(-(value % 4096 ? value % 4096 : -4096)));
-}
-
 const i32 kInts[16] = {0, 1, 2, 3, 4, 5, 7, 10, 99, 999, 1000, 3999, 4000, -1, -2, -1000};
+const char* const kStrings[4] = {"", "Ann", "a longer name of a guest", "\x82\xa0"};
 const double kReals[8] = {0.0, 1.5, -0.005, 999.995, 1000.0, -123456.78, 1e9, 2147483647.0};
 
 void use_mode(int mode) {
@@ -59,8 +30,6 @@ void use_mode(int mode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    map_page(kLowPage);
-    map_page(kHighPage);
     // Lead bytes for modes 1 and 3, set once (quietly, without the box).
     for (int b = 0x81; b <= 0x9F; ++b) lead_byte_table[b] = mb_code_page.lead[b] = 1;
     for (int b = 0xE0; b <= 0xFC; ++b) lead_byte_table[b] = mb_code_page.lead[b] = 1;
@@ -85,9 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u8 mode = data[0];
     fuzz::put(kPath, data + 1, size - 1);
     const i32 pick = mode >> 2;
-    const char* a[9];
-    for (int k = 0; k < 9; ++k) a[k] = arg_for(kInts[(pick + k * 5) % 16]);
-    const double* r = kReals;
+    i32 n[9];
+    for (int k = 0; k < 9; ++k) n[k] = kInts[(pick + k * 5) % 16];
+    const double* r = kReals + pick % 8;
+    const char* t = kStrings[pick % 4];
     use_mode(mode & 3);
     fuzz::attempt([&] {
         TxtRes table;
@@ -97,17 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const TxtResEntry& e = table.entries[i];
             table.get_raw(e.key, e.number);
             table.get_raw_by_id(e.id);
-            table.get_text(e.key, e.number, a[0], a[1], a[2], r[0 + pick % 2], r[1], r[2], r[3], r[4], r[5], r[6], r[7],
-                           a[3], a[4], a[5], a[6], a[7], a[8]);
-            table.get_text_by_id(e.id, a[0], a[1], a[2], r[pick % 8], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3],
-                                 a[4], a[5], a[6], a[7], a[8]);
+            table.get_text(e.key, e.number, n[0], t, r[0], n[1], n[2], t, n[3], n[4], n[5]);
+            table.get_text(e.key, e.number, t, r[0], n[0]);
+            table.get_text_by_id(e.id, r[0], n[0], t, n[1]);
+            table.get_text_by_id(e.id);
         }
-        // Lookups that may find nothing; a damaged table may hold them, so
-        // they get arguments like every other call.
-        table.get_text("NOKEY", 0, a[0], a[1], a[2], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3], a[4], a[5],
-                       a[6], a[7], a[8]);
-        table.get_text_by_id(-5, a[0], a[1], a[2], r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], a[3], a[4], a[5],
-                             a[6], a[7], a[8]);
+        // Lookups that may find nothing.
+        table.get_text("NOKEY", 0, n[0], t, r[0]);
+        table.get_text_by_id(-5, t, n[0]);
     });
     use_mode(0);
     return 0;

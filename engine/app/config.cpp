@@ -154,6 +154,12 @@ constexpr i32 kShadowDetailByQuality[5] = {0, 10, 10, 20, 30};
 // no game-play hook).
 constexpr i16 kDefaultMusicVolume = 100;
 
+// What the options can set, and a margin around it for hand-edited files.
+constexpr i32 kMaxDisplayMode = 8;  // the nine display-mode presets
+constexpr i32 kMinDrawDistance = 1000;
+constexpr i32 kMaxDrawDistance = 100000;
+constexpr float kMaxHdrFactor = 100.0f;
+
 // The volume of the music slider's top step ("SOUND", "musVol10"). Defaults
 // are set before the game loads its resources, so the table is loaded for
 // this one value when the game does not hold it yet.
@@ -189,6 +195,20 @@ i32 model_number(const char* text, const char* after, bool x_means_10000) {
     return number;
 }
 
+// A field read from a file that lies outside [low, high] (or is not a number
+// at all) takes the default's value.
+template <class T>
+void keep_within(T& field, T low, T high, T fallback) {
+    if (!(field >= low && field <= high)) field = fallback;
+}
+
+void keep_display_fields(i32& width, i32& height, i32& depth, i32& mode, const DisplayOptions& defaults) {
+    keep_within(width, 1, VideoConfig::kMaxSide, defaults.display_width);
+    keep_within(height, 1, VideoConfig::kMaxSide, defaults.display_height);
+    if (depth != 16 && depth != 32) depth = defaults.colour_depth;
+    keep_within(mode, 0, kMaxDisplayMode, defaults.display_mode);
+}
+
 }  // namespace
 
 // ---- DisplayOptions ---------------------------------------------------------
@@ -212,7 +232,14 @@ bool DisplayOptions::load(const char* name) {
     u8 image[kSize];
     if (!read_user_record(file, image, kSize)) return false;
     from_bytes(image);
+    keep_in_ranges();
     return true;
+}
+
+void DisplayOptions::keep_in_ranges() {
+    DisplayOptions defaults;
+    defaults.set_defaults();
+    keep_display_fields(display_width, display_height, colour_depth, display_mode, defaults);
 }
 
 // ---- GameConfig: defaults, files --------------------------------------------
@@ -345,7 +372,62 @@ bool GameConfig::read_record(File& file) {
     for (float& value : carried_floats) value = 1.0f;
     // A name without its terminator would run into the next fields.
     player_name[sizeof(player_name) - 1] = 0;
+    keep_in_ranges();
     return true;
+}
+
+void GameConfig::keep_in_ranges() {
+    GameConfig d{};
+    d.set_defaults();
+    DisplayOptions display;
+    display.set_defaults();
+    keep_display_fields(display_width, display_height, colour_depth, display_mode, display);
+    keep_within<u8>(texture_quality, 0, 2, d.texture_quality);
+    keep_within(draw_distance, kMinDrawDistance, kMaxDrawDistance, d.draw_distance);
+    keep_within<u8>(place_brightness, 1, 10, d.place_brightness);
+    keep_within<u8>(texture_filter_mode, 0, 2, d.texture_filter_mode);
+    keep_within<u8>(camera_animation, 0, 1, d.camera_animation);
+    keep_within<u8>(menu_animation, 0, 1, d.menu_animation);
+    keep_within<i8>(mouse_speed, 1, 7, d.mouse_speed);
+    keep_within<i8>(camera_speed, 1, 10, d.camera_speed);
+    keep_within<u8>(context_help, 0, 2, d.context_help);
+    keep_within<u8>(music_on, 0, 1, d.music_on);
+    keep_within<i16>(music_volume, 0, 100, d.music_volume);
+    keep_within<i16>(sound_volume, 0, 100, d.sound_volume);
+    keep_within<u8>(sound_effects_on, 0, 1, d.sound_effects_on);
+    keep_within<u8>(shader_effects, 0, 1, d.shader_effects);
+    keep_within<u8>(specular, 0, 1, d.specular);
+    keep_within<u8>(detail_maps, 0, 1, d.detail_maps);
+    keep_within<u8>(specular_method, 0, 1, d.specular_method);
+    keep_within<u8>(water_effects, 0, 1, d.water_effects);
+    keep_within<u8>(reflection_level, 0, 2, d.reflection_level);
+    keep_within<u8>(max_anisotropy, 0, 16, d.max_anisotropy);
+    keep_within(quality_level, 0, 4, d.quality_level);
+    keep_within<u8>(hdr, 0, 1, d.hdr);
+    keep_within<u8>(bloom, 0, 1, d.bloom);
+    keep_within(bright_pass_threshold, 0.0f, kMaxHdrFactor, d.bright_pass_threshold);
+    keep_within(exposure, 0.0f, kMaxHdrFactor, d.exposure);
+    keep_within(gaussian_scalar, 0.0f, kMaxHdrFactor, d.gaussian_scalar);
+    keep_within<u8>(city_map_effect, 0, 1, d.city_map_effect);
+    keep_within<u8>(vertex_shader_switch, 0, 1, d.vertex_shader_switch);
+    keep_within<u8>(hardware_class, 0, 4, d.hardware_class);
+    keep_within(gamma_adjustment, 0.0f, 2.0f, d.gamma_adjustment);
+    keep_within(exposure_adjustment, -kMaxHdrFactor, kMaxHdrFactor, d.exposure_adjustment);
+    keep_within<u8>(video_option_c1, 0, 4, d.video_option_c1);
+    keep_within<u8>(video_option_c2, 0, 4, d.video_option_c2);
+    keep_within<u8>(screen_glow, 0, 1, d.screen_glow);
+    keep_within<i8>(reflection_option, 0, 3, d.reflection_option);
+    keep_within<i8>(firm_detail, 0, 4, d.firm_detail);
+    keep_within<i8>(city_detail, 0, 4, d.city_detail);
+    keep_within<i8>(kind40_option, 0, 1, d.kind40_option);
+    keep_within<i8>(water_option, 0, 3, d.water_option);
+    keep_within<i8>(shader_detail, 0, 2, d.shader_detail);
+    keep_within<i8>(object_glow, 0, 2, d.object_glow);
+    // What the detection stored about the adapter: -1 is "not known", and
+    // a cap only ever limits, so only what lies below -1 is damage.
+    for (i8* cap :
+         {&quality_cap, &multisample_levels, &device_max_anisotropy, &pixel_shader_class, &texture_stage_class})
+        if (*cap < -1) *cap = -1;
 }
 
 bool GameConfig::write_record(File& file) {

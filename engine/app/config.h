@@ -13,7 +13,9 @@ public:
 
     void set_defaults();
     // Null names "OPTION.DAT". True only for a file of exactly 18 bytes.
+    // A field outside its range takes its default.
     bool load(const char* name = nullptr);
+    void keep_in_ranges();
     void from_bytes(const u8* image);
     void to_bytes(u8* image) const;
 
@@ -42,8 +44,11 @@ public:
 
     void set_defaults();
     // Null names "CONFIG.DAT". True only when the file had exactly 216 bytes.
+    // A field outside its range takes its default, so a damaged file can
+    // neither reach the device or the mixer nor be saved back.
     bool load(const char* name = nullptr);
     bool read_record(File& file);
+    void keep_in_ranges();
     void from_bytes(const u8* image);
     void to_bytes(u8* image) const;
     bool write_record(File& file);

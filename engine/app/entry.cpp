@@ -73,8 +73,11 @@ void reset_refused_video_settings() {
 int start_game(HINSTANCE instance) {
     if (select_cpu_math_module()) return 0;
     // A window on the display when there is one (or VANTRELLO_VIDEO says
-    // so); otherwise headless on the virtual clock.
+    // so); otherwise headless on the virtual clock. A display that is named
+    // but cannot be opened ends the start: a headless run in its place would
+    // show nothing and never end.
     plat::choose_video_backend();
+    if (plat::named_display_failed()) return 0;
 
     bool heap_marker = misc.file_exists("check_heap_memory.sys");
     if (heap_marker) heap_log = std::fopen(plat::resolve_path("heap_memory.log").c_str(), "w");

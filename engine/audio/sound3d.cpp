@@ -21,6 +21,7 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kFullCircle = 6.2831855f;
 constexpr i32 kUnqueueBatch = 64;
 constexpr i32 kExitNoSound = -3;
+constexpr const char* kNoDeviceReason = "No sound device was found (error %d).";
 constexpr u8 kDistanceClamped = 2;
 constexpr float kSpeedOfSound = 343.0f;
 
@@ -107,8 +108,15 @@ void Sound3d::init() {
     device = this;
     if (!al::open_device()) {
         char text[512];
+        // The device opens while the window is made, before the text tables
+        // are read: without its translated text the reason is said in English.
         const char* reason = t_error_openal(2, al::open_error());
-        std::snprintf(text, sizeof(text), "%s\ndo you want to continue without sound effects?", reason ? reason : "");
+        char fallback[96];
+        if (!reason || !reason[0]) {
+            std::snprintf(fallback, sizeof fallback, kNoDeviceReason, al::open_error());
+            reason = fallback;
+        }
+        std::snprintf(text, sizeof(text), "%s\ndo you want to continue without sound effects?", reason);
         device = nullptr;
         if (msg_box.ask(text, nullptr, plat::MB_YESNO | plat::MB_ICONINFORMATION)) return;
         std::exit(kExitNoSound);

@@ -15,14 +15,7 @@ int number_ring_index = 0;
 
 constexpr int kMaxArgs = 9;
 
-enum class ArgKind : u8 { none, integer, real, string };
-
-struct Arg {
-    ArgKind kind = ArgKind::none;
-    i32 i = 0;
-    double f = 0.0;
-    const char* s = nullptr;
-};
+using ArgKind = FormatArg::Kind;
 
 bool is_digit(u32 c) { return c >= '0' && c <= '9'; }
 
@@ -269,17 +262,12 @@ char* format_roman(i32 value) {
     return number_buffer(text);
 }
 
-namespace {
-
-// Reads at most `given` arguments; placeholders numbered above them show
-// nothing, like a placeholder of the wrong kind.
-const char* format_text_given(const char* text, va_list args, int given) {
+const char* format_text(const char* text, const FormatArg* args, int count) {
     if (!text) return text;
     MbPtr start;
     start.set(text);
 
-    // Survey: which arguments exist and what kind each is.
-    ArgKind kinds[kMaxArgs + 1] = {};
+    // Survey: a text without a numbered placeholder or "%%" is its own result.
     int highest = 0;
     bool doubled_percent = false;
     MbPtr p = start;
@@ -300,8 +288,6 @@ const char* format_text_given(const char* text, va_list args, int given) {
         Placeholder ph = read_placeholder(p);
         if (ph.number > highest) highest = ph.number;
         if (!ph.complete) break;
-        ArgKind kind = kind_of_code(ph.code);
-        if (ph.number >= 1 && ph.number <= kMaxArgs && kind != ArgKind::none) kinds[ph.number] = kind;
         p = ph.after;
         // Placeholders written inside a block are text, not placeholders.
         if (is_block_code(ph.code)) {
@@ -314,19 +300,7 @@ const char* format_text_given(const char* text, va_list args, int given) {
     }
     if (highest < 1 && !doubled_percent) return text;
 
-    // Arguments, by number.
-    Arg argv[kMaxArgs + 1];
-    int taken = highest < kMaxArgs ? highest : kMaxArgs;
-    if (taken > given) taken = given;
-    for (int k = 1; k <= taken; ++k) {
-        argv[k].kind = kinds[k];
-        switch (kinds[k]) {
-        case ArgKind::real: argv[k].f = va_arg(args, double); break;
-        case ArgKind::string: argv[k].s = va_arg(args, const char*); break;
-        default: argv[k].i = va_arg(args, int); break;
-        }
-    }
-
+    const FormatArg missing;
     Output out;
     p = start;
     for (u32 c = p.get_char(); c != 0; c = p.get_char()) {
@@ -356,9 +330,9 @@ const char* format_text_given(const char* text, va_list args, int given) {
             }
             continue;
         }
-        const Arg& a = argv[ph.number];
-        // A placeholder whose code disagrees with the kind its number was
-        // taken as would read one kind of argument as another; it shows nothing.
+        const FormatArg& a = ph.number <= count ? args[ph.number - 1] : missing;
+        // An argument not given, or of another kind than the code asks for,
+        // is never read: the placeholder shows nothing.
         ArgKind wanted = kind_of_code(ph.code);
         if (wanted == ArgKind::none || wanted != a.kind) {
             if (is_block_code(ph.code) && p.get_char() == '{') p = emit_alternative(p, 0, out);
@@ -381,24 +355,4 @@ const char* format_text_given(const char* text, va_list args, int given) {
         }
     }
     return out.finish();
-}
-
-}  // namespace
-
-const char* format_text(const char* text, va_list args) { return format_text_given(text, args, kMaxArgs); }
-
-const char* format_given_args(const char* text, int given, ...) {
-    va_list args;
-    va_start(args, given);
-    const char* result = format_text_given(text, args, given);
-    va_end(args);
-    return result;
-}
-
-const char* format_text_args(const char* text, ...) {
-    va_list args;
-    va_start(args, text);
-    const char* result = format_text(text, args);
-    va_end(args);
-    return result;
 }

@@ -11,10 +11,14 @@
 // "%%" gives one "%". Arguments are taken by number, not by the order in which
 // the placeholders appear: %2s before %1d still takes the integer first.
 //
+// Texts come from data files a player can edit, so every argument carries its
+// own kind: a placeholder whose argument was not given, or whose code asks
+// for another kind than the argument is, shows nothing and reads nothing.
+//
 // Results live in static rings: a formatted text in one of eight 256-byte
 // buffers, a number text in one of eight 32-byte buffers. A result stays valid
 // until its ring has handed out eight further buffers; copy what you keep.
-#include <cstdarg>
+#include <type_traits>
 
 #include "engine/base/types.h"
 
@@ -22,15 +26,52 @@ constexpr int kTextBufferCount = 8;
 constexpr int kTextBufferSize = 256;
 constexpr int kNumberBufferSize = 32;
 
+// One argument of a formatted text and its kind: any integer, bool or enum
+// is an integer, float and double are reals, a character pointer a string.
+struct FormatArg {
+    enum class Kind : u8 { none, integer, real, string };
+    Kind kind = Kind::none;
+    i32 i = 0;
+    double f = 0.0;
+    const char* s = nullptr;
+
+    FormatArg() = default;
+    template <class T>
+    requires(std::is_integral_v<T> || std::is_enum_v<T>) FormatArg(T value)
+        : kind(Kind::integer), i(static_cast<i32>(value)) {}
+    template <class T>
+    requires std::is_floating_point_v<T> FormatArg(T value) : kind(Kind::real), f(static_cast<double>(value)) {}
+    FormatArg(const char* value) : kind(Kind::string), s(value) {}
+};
+
 // The text itself when it holds no placeholder numbered 1 or more and no
 // "%%"; otherwise a text-ring buffer holding the result (cut at a character
-// boundary when it would exceed 255 bytes).
-const char* format_text(const char* text, va_list args);
-const char* format_text_args(const char* text, ...);
-// For a text that comes from data, whose placeholders may ask for more than
-// the caller has: only the first `given` arguments are read, and placeholders
+// boundary when it would exceed 255 bytes). `args` holds `count` arguments,
+// argument 1 first.
+const char* format_text(const char* text, const FormatArg* args, int count);
+
+template <class... A>
+const char* format_text_args(const char* text, const A&... args) {
+    if constexpr (sizeof...(A) == 0) {
+        return format_text(text, nullptr, 0);
+    } else {
+        const FormatArg list[] = {FormatArg(args)...};
+        return format_text(text, list, static_cast<int>(sizeof...(A)));
+    }
+}
+
+// Only the first `given` of the arguments that follow are used; placeholders
 // numbered above them show nothing.
-const char* format_given_args(const char* text, int given, ...);
+template <class... A>
+const char* format_given_args(const char* text, int given, const A&... args) {
+    if constexpr (sizeof...(A) == 0) {
+        return format_text(text, nullptr, 0);
+    } else {
+        const FormatArg list[] = {FormatArg(args)...};
+        int count = static_cast<int>(sizeof...(A));
+        return format_text(text, list, given < 0 ? 0 : given < count ? given : count);
+    }
+}
 
 // The next buffer of a ring; with a text, up to its first 255 (or 31) bytes
 // are copied in and terminated.

@@ -1,6 +1,5 @@
 #include "engine/base/txt_res.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <new>
 
@@ -18,8 +17,6 @@ namespace {
 constexpr int kLineMax = 512;
 constexpr int kKeyMax = 8;
 constexpr int kUnitPad = 2;
-
-const char kNothing[] = "";
 
 bool at_end(const FileTxt& txt) { return !txt.read_pos || *txt.read_pos == FileTxt::kEndByte; }
 
@@ -171,26 +168,6 @@ const TxtResEntry* TxtRes::find_id(i32 id) const {
             high = middle - 1;
     }
     return nullptr;
-}
-
-const char* TxtRes::get_text(const char* key, i32 number, ...) {
-    const TxtResEntry* e = find(key, number);
-    if (!e) return kNothing;
-    va_list args;
-    va_start(args, number);
-    const char* result = format_text(e->text, args);
-    va_end(args);
-    return result;
-}
-
-const char* TxtRes::get_text_by_id(i32 id, ...) {
-    const TxtResEntry* e = find_id(id);
-    if (!e) return kNothing;
-    va_list args;
-    va_start(args, id);
-    const char* result = format_text(e->text, args);
-    va_end(args);
-    return result;
 }
 
 const char* TxtRes::get_raw(const char* key, i32 number) {

@@ -2,6 +2,7 @@
 // A translated text table (RESOURCE\T_<name>.TXR) held in memory. Texts are
 // found by section key and number, or by id, and come back formatted with
 // the caller's arguments (see text_format.h for the placeholders).
+#include "engine/base/text_format.h"
 #include "engine/base/types.h"
 
 struct TxtResEntry {
@@ -33,8 +34,14 @@ public:
     // The first entry, in file order, with this key and number, formatted
     // with the arguments that follow. Entries asked for by id must stand in
     // ascending order of id. A lookup that finds nothing gives the empty text.
-    const char* get_text(const char* key, i32 number, ...);
-    const char* get_text_by_id(i32 id, ...);
+    template <class... A>
+    const char* get_text(const char* key, i32 number, const A&... args) {
+        return format_entry(find(key, number), args...);
+    }
+    template <class... A>
+    const char* get_text_by_id(i32 id, const A&... args) {
+        return format_entry(find_id(id), args...);
+    }
     // The entry's own text, unformatted.
     const char* get_raw(const char* key, i32 number);
     const char* get_raw_by_id(i32 id);
@@ -44,6 +51,11 @@ public:
     TxtResEntry* entries;
 
 private:
+    template <class... A>
+    static const char* format_entry(const TxtResEntry* e, const A&... args) {
+        return e ? format_text_args(e->text, args...) : kNothing;
+    }
+    static constexpr const char kNothing[] = "";
     const TxtResEntry* find(const char* key, i32 number) const;
     const TxtResEntry* find_id(i32 id) const;
 };

@@ -4,6 +4,7 @@
 // take effect.
 #include "engine/device/pixel_shader_pool.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/app/config.h"
@@ -141,11 +142,11 @@ PixelShaderConstantTable* make_hdr_constant_table(i32 pass) {
 
 // ---- entries -------------------------------------------------------------------
 
-void PixelShaderEntry::bind(const DWORD* code, PixelShaderConstantTable* table) {
+void PixelShaderEntry::bind(const DWORD* code, UINT bytes, PixelShaderConstantTable* table) {
     own_table = table;
     table->define_constants();
     // Our container declares no default values, so there are none to set.
-    if (D3DXGetShaderConstantTable(code, &table->constant_table) != D3D_OK) table->constant_table = nullptr;
+    if (D3DXGetShaderConstantTable(code, bytes, &table->constant_table) != D3D_OK) table->constant_table = nullptr;
     table->bind(table->constant_table);
 }
 
@@ -198,8 +199,22 @@ void PixelShaderPool::append(PixelShaderEntry* entry) {
     entries[count++] = entry;
 }
 
+bool PixelShaderPool::was_refused(const char* file) const {
+    const i32 kept = refused_count < kRefusedKept ? refused_count : kRefusedKept;
+    for (i32 i = 0; i < kept; ++i)
+        if (std::strcmp(refused[i], file) == 0) return true;
+    return false;
+}
+
+void PixelShaderPool::remember_refused(const char* file) {
+    std::fprintf(stderr, "Pixel shader \"%s\" is damaged or cut short; drawing without it\n", file);
+    char* slot = refused[refused_count % kRefusedKept];
+    std::snprintf(slot, kPixelShaderNameSize, "%s", file);
+    ++refused_count;
+}
+
 PixelShaderEntry* PixelShaderPool::create(const PixelShaderChoice& choice, i32 hdr_pass) {
-    if (!choice.file[0]) return nullptr;
+    if (!choice.file[0] || was_refused(choice.file)) return nullptr;
     if (!misc.file_exists(choice.file)) {
         error.message("Invalid shader %s", choice.file);
         error.fatal("sorry, your 3D graphics card is not capable of running %s. The game will quite now.", game_title);
@@ -214,9 +229,11 @@ PixelShaderEntry* PixelShaderPool::create(const PixelShaderChoice& choice, i32 h
     auto* code = static_cast<DWORD*>(MEM_ALLOC_ZERO(words * 4));
     file.read(code, words * 4);
 
+    const UINT bytes = UINT(words) * 4;
     IDirect3DPixelShader9* shader = nullptr;
-    if (sys3d.device->CreatePixelShader(code, &shader) != D3D_OK || !shader) {
+    if (sys3d.device->CreatePixelShader(code, bytes, &shader) != D3D_OK || !shader) {
         MEM_DEL(code);
+        remember_refused(choice.file);
         return nullptr;
     }
     auto* entry = mem_new<PixelShaderEntry>();
@@ -225,9 +242,9 @@ PixelShaderEntry* PixelShaderPool::create(const PixelShaderChoice& choice, i32 h
     entry->shader = shader;
     entry->index = count;
     if (choice.group == PS_GROUP_HDR) {
-        if (PixelShaderConstantTable* table = make_hdr_constant_table(hdr_pass)) entry->bind(code, table);
+        if (PixelShaderConstantTable* table = make_hdr_constant_table(hdr_pass)) entry->bind(code, bytes, table);
         hdr_pipeline.shader_index[hdr_pass] = entry->index;
-    } else if (D3DXGetShaderConstantTable(code, &entry->constant_table) != D3D_OK) {
+    } else if (D3DXGetShaderConstantTable(code, bytes, &entry->constant_table) != D3D_OK) {
         entry->constant_table = nullptr;
     }
     append(entry);
@@ -416,6 +433,7 @@ void PixelShaderPool::release_all() {
     entries = nullptr;
     count = 0;
     capacity = 0;
+    refused_count = 0;
     // Indices start again at 0: the bound one no longer names its shader,
     // and the HDR passes' records would name other passes' new entries.
     sys3d.bound_pixel_shader = -1;

@@ -60,7 +60,7 @@ struct PixelShaderEntry {
 
     // Binds the entry to its own named-constant table (D3DX table from the
     // bytecode, defaults set, handles looked up by name).
-    void bind(const DWORD* code, PixelShaderConstantTable* table);
+    void bind(const DWORD* code, UINT bytes, PixelShaderConstantTable* table);
     void release_own_table();
 };
 
@@ -96,4 +96,12 @@ private:
     PixelShaderEntry* find(const PixelShaderChoice& choice, i32 hdr_pass) const;
     PixelShaderEntry* create(const PixelShaderChoice& choice, i32 hdr_pass);
     void append(PixelShaderEntry* entry);
+    // Files the device refused (cut or damaged): said once, then drawn
+    // without, and not read again each time a draw asks for them.
+    bool was_refused(const char* file) const;
+    void remember_refused(const char* file);
+
+    static constexpr i32 kRefusedKept = 8;
+    char refused[kRefusedKept][kPixelShaderNameSize] = {};
+    i32 refused_count = 0;
 };

@@ -199,6 +199,7 @@ void TextureManager::init() {
     list_free(pending);
     level_count_override = 0;
     caching = 1;
+    ended = false;
     stamp_value = 1;
     register_folders(game_config.texture_quality);
 }
@@ -244,6 +245,7 @@ void TextureManager::deinit() {
     list_free(unnamed);
     list_free(cache);
     list_free(pending);
+    ended = true;
 }
 
 template <class T>
@@ -279,7 +281,7 @@ i32 TextureManager::add_ref(TextureBase* t) {
 }
 
 void TextureManager::release(TextureBase* t) {
-    if (!t) return;
+    if (!t || (ended && !holds(t))) return;
     if (t->ref_count == 1 && caching) {
         add_ref(t);
         t->stamp = stamp_value;
@@ -293,6 +295,16 @@ void TextureManager::release(TextureBase* t) {
     addr_remove(pending, t);
     addr_remove(cache, t);
     destroy(t);
+}
+
+bool TextureManager::holds(const TextureBase* t) const {
+    if (!t) return false;
+    // By address only: the texture itself may already be freed.
+    for (const TextureList* list : {&named, &unnamed}) {
+        for (i32 i = 0; i < list->count; ++i)
+            if (list->items[i] == t) return true;
+    }
+    return false;
 }
 
 void TextureManager::rename(TextureBase* t, const char* new_name) {

@@ -47,6 +47,11 @@ public:
     TextureBase* find(const char* name);
     i32 add_ref(TextureBase* texture);
     void release(TextureBase* texture);
+    // Whether the texture is one this manager still holds. After `deinit`
+    // (the engine's shutdown, also on a fatal exit) it holds none: owners
+    // that outlive the shutdown (static screens and bars ended by the exit)
+    // may still release theirs, and a texture no longer held is left alone.
+    bool holds(const TextureBase* texture) const;
     void rename(TextureBase* texture, const char* new_name);
     // Returns the number of textures kept in the cache.
     i32 purge(i32 age_limit);
@@ -66,6 +71,8 @@ public:
     TextureList pending{};
     i32 level_count_override = 0;
     i32 caching = 0;
+    // Set by deinit, cleared by init: releases then check the texture is held.
+    bool ended = false;
     i32 stamp_value = 0;
 
 private:

@@ -158,6 +158,20 @@ const D3DVERTEXELEMENT9 kSkinnedElements[] = {
     D3DDECL_END(),
 };
 
+// Room for a message of the shader compiler, as the error box shows it.
+constexpr int kCompilerMessageRoom = 1024;
+
+// Ends the game with the shader compiler's message. The buffers are given
+// back first: the message is copied out, so nothing is left held on the way
+// out (a refused file ends only its own attempt where the fatal path throws).
+void fatal_with_errors(ID3DXBuffer* errors, ID3DXBuffer* other) {
+    char text[kCompilerMessageRoom];
+    std::snprintf(text, sizeof text, "%s", static_cast<const char*>(errors->GetBufferPointer()));
+    errors->Release();
+    if (other) other->Release();
+    error.fatal("%s", text);
+}
+
 }  // namespace
 
 // What a draw asks for.
@@ -356,10 +370,18 @@ bool VertexShaderSet::build_linker() {
         const HRESULT hr =
             D3DXGatherFragments(reinterpret_cast<const char*>(bytes), static_cast<UINT>(container.item_size(n)),
                                 defines, &include, 0, &fragments, &errors);
-        if (errors && errors->GetBufferSize() > 1)
-            error.fatal("%s", static_cast<const char*>(errors->GetBufferPointer()));
+        if (errors && errors->GetBufferSize() > 1) {
+            gathering = nullptr;
+            fatal_with_errors(errors, fragments);
+            return false;
+        }
         if (errors) errors->Release();
-        if (FAILED(hr) || !fragments) error.fatal("Cannot gather the vertex shader fragments of %s", record);
+        if (FAILED(hr) || !fragments) {
+            gathering = nullptr;
+            if (fragments) fragments->Release();
+            error.fatal("Cannot gather the vertex shader fragments of %s", record);
+            return false;
+        }
         linker->AddFragments(static_cast<const DWORD*>(fragments->GetBufferPointer()));
         fragments->Release();
     }
@@ -413,10 +435,15 @@ VertexShaderVariant* VertexShaderSet::create_variant(const Key& key, i32 rebuild
     ID3DXBuffer* errors = nullptr;
     const HRESULT hr = linker->LinkVertexShader(layer->vs_major < 2 ? "vs_1_1" : "vs_2_0", 0,
                                                 reinterpret_cast<D3DXHANDLE*>(handles), fragment_count, &code, &errors);
-    if (errors && errors->GetBufferSize() > 1) error.fatal("%s", static_cast<const char*>(errors->GetBufferPointer()));
+    if (errors && errors->GetBufferSize() > 1) {
+        free_variant(v);
+        fatal_with_errors(errors, code);
+        return nullptr;
+    }
     if (errors) errors->Release();
     if (hr == D3D_OK && code &&
-        layer->device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &v->shader) != D3D_OK)
+        layer->device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(),
+                                          &v->shader) != D3D_OK)
         v->shader = nullptr;
     if (!v->shader || !v->declaration) {
         if (code) code->Release();
@@ -445,7 +472,7 @@ void VertexShaderSet::map_registers(VertexShaderVariant* v) const {
     auto* block = static_cast<DWORD*>(MEM_ALLOC(size));
     if (!block) error.mem_exhausted();
     ID3DXConstantTable* table = nullptr;
-    if (v->shader->GetFunction(block, &size) == D3D_OK && D3DXGetShaderConstantTable(block, &table) == D3D_OK) {
+    if (v->shader->GetFunction(block, &size) == D3D_OK && D3DXGetShaderConstantTable(block, size, &table) == D3D_OK) {
         for (i32 id = 0; id < VSC_COUNT; ++id) {
             D3DXHANDLE handle = table->GetConstantByName(nullptr, kConstants[id].name);
             D3DXCONSTANT_DESC desc{};

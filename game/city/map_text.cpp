@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +42,16 @@ void copy_name(char* out, i32 room, const char* in) { put_cut_text(out, size_t(r
 
 double number(const char* token) { return token ? std::strtod(token, nullptr) : 0.0; }
 i32 integer(const char* token) { return token ? std::atoi(token) : 0; }
+
+// A node's corner as a whole world unit. Map files are data: a value past
+// the 32-bit range saturates and one that is not a number counts as 0,
+// where a plain conversion would be undefined.
+i32 whole_units(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value < -2147483648.0f) return INT32_MIN;
+    return i32(value);
+}
 
 float key_float(FileTxt& t) {
     t.get_token();
@@ -91,8 +102,8 @@ void read_node(FileTxt& t, MapTextHandler& handler) {
     const float hy = d / 2 * std::fabs(std::cos(a)) + w / 2 * std::fabs(std::sin(a));
     node.box.min = {cx - hx, cy - hy, kSectorLowZ};
     node.box.max = {cx + hx, cy + hy, kSectorHighZ};
-    node.origin_x = i32(node.box.min.x);
-    node.origin_y = i32(node.box.min.y);
+    node.origin_x = whole_units(node.box.min.x);
+    node.origin_y = whole_units(node.box.min.y);
     handler.on_node(node);
 }
 

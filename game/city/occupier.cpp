@@ -88,13 +88,16 @@ float picture_land_value(const u8* image, u32 size, i32 city_width, const CellRe
     for (i32 cy = cells.y; cy < cells.y + cells.high; ++cy)
         for (i32 cx = cells.x; cx < cells.x + cells.wide; ++cx) {
             const i64 row = i64(bitmap_height) - cy - 1, column = i64(city_width) - cx - 1;
-            const i64 at = i64(pixels) + row * stride + column * bytes_per_pixel;
             // Cells the picture does not cover count as plain land, so a bad
-            // picture never reads outside itself.
-            if (bad || row < 0 || row >= bitmap_height || column < 0 || column >= bitmap_width || at + 3 > i64(size))
+            // picture never reads outside itself. The pixel's place is worked
+            // out only for a good picture's own cells: a damaged header's
+            // sizes would overflow the product.
+            if (bad || row < 0 || row >= bitmap_height || column < 0 || column >= bitmap_width) {
                 sum += kPlainLand;
-            else
-                sum += colour_factor(image[at + 2], image[at + 1], image[at]);
+                continue;
+            }
+            const i64 at = i64(pixels) + row * stride + column * bytes_per_pixel;
+            sum += at + 3 > i64(size) ? kPlainLand : colour_factor(image[at + 2], image[at + 1], image[at]);
         }
     return cells.wide > 0 && cells.high > 0 ? sum / float(cells.wide) / float(cells.high) : kPlainLand;
 }

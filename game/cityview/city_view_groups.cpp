@@ -3,6 +3,7 @@
 // to take it, else a new one), the refresh through which the rest of the
 // game asks the city view to rebuild parts of its scene, and the per-frame
 // terrain checks.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/error.h"
@@ -38,16 +39,27 @@ bool holds(const Box3& group, const Box3& actor) {
            actor.max.y < group.max.y && actor.max.z < group.max.z;
 }
 
-i32 clamp_cell(i32 v, i32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+// The cell of a world coordinate, `extra` cells further, within 0..hi. The
+// coordinate comes from model data: one that is not a number counts as 0 and
+// one beyond the city as its last cell, where the conversion to an integer
+// would be undefined.
+i32 clamp_cell(float world, i32 extra, i32 hi) {
+    const float limit = float(hi + 1) * float(CITY_CELL_SIZE);
+    if (!(world == world)) world = 0.0f;
+    world = std::clamp(world, -limit, limit);
+    const i32 v = i32(world) / CITY_CELL_SIZE + extra;
+    return v < 0 ? 0 : (v > hi ? hi : v);
+}
 
 // The lowest terrain height over the cells under a world rectangle, `extra`
 // cells beyond its upper corner; the box's bottom is left alone when the
-// rectangle is empty.
+// rectangle is empty, or the city has no cells (a damaged city file).
 void settle_bottom(City* city, Box3* box, i32 extra) {
-    const i32 x0 = clamp_cell(i32(box->min.x) / CITY_CELL_SIZE, city->width - 1);
-    const i32 y0 = clamp_cell(i32(box->min.y) / CITY_CELL_SIZE, city->height - 1);
-    const i32 x1 = clamp_cell(i32(box->max.x) / CITY_CELL_SIZE + extra, city->width - 1);
-    const i32 y1 = clamp_cell(i32(box->max.y) / CITY_CELL_SIZE + extra, city->height - 1);
+    if (city->width <= 0 || city->height <= 0) return;
+    const i32 x0 = clamp_cell(box->min.x, 0, city->width - 1);
+    const i32 y0 = clamp_cell(box->min.y, 0, city->height - 1);
+    const i32 x1 = clamp_cell(box->max.x, extra, city->width - 1);
+    const i32 y1 = clamp_cell(box->max.y, extra, city->height - 1);
     if (x1 < x0 || y1 < y0) return;
     box->min.z = city->min_height(x0, y0, x1, y1);
 }

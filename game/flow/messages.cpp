@@ -1,6 +1,5 @@
 #include "game/flow/messages.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "engine/app/sys.h"
@@ -68,25 +67,18 @@ void MessageRes::init() {
     loaded = 1;
 }
 
-i32 MessageRes::post_to_firm(i16 message_id, i16 firm_id, ...) {
-    if (message_id < 1 || message_id > count) return 0;
-    va_list args;
-    va_start(args, firm_id);
-    const char* text = format_text(get(message_id)->text, args);
-    va_end(args);
+i32 MessageRes::post_text_to_firm(i16 message_id, i16 firm_id, const FormatArg* args, int arg_count) {
+    const char* text = format_text(get(message_id)->text, args, arg_count);
     (void)text;
+    (void)firm_id;
     // The restaurant of the occupier id takes the message (Firm::add_message)
     // unless it is one per text and the restaurant holds the same text, here
     // once firms exist; with no restaurant nothing is posted.
     return 0;
 }
 
-void MessageRes::broadcast(i16 message_id, ...) {
-    if (message_id < 1 || message_id > count) return;
-    va_list args;
-    va_start(args, message_id);
-    const char* text = format_text(get(message_id)->text, args);
-    va_end(args);
+void MessageRes::broadcast_text(i16 message_id, const FormatArg* args, int arg_count) {
+    const char* text = format_text(get(message_id)->text, args, arg_count);
     (void)text;
     // Every restaurant of every city, computer-owned ones too, takes the
     // message here once firms exist.

@@ -7,6 +7,7 @@
 // the city view, removes the messages whose time is up and posts the
 // periodic ones.
 #include "engine/base/dyn_array.h"
+#include "engine/base/text_format.h"
 #include "game/res/table_reader.h"
 
 enum MessageScope : i16 { MESSAGE_SCOPE_NONE = 0, MESSAGE_GLOBAL = 1, MESSAGE_FIRM = 2, MESSAGE_UNIT = 3 };
@@ -38,10 +39,24 @@ public:
     void init();
     void free() { deinit(); }
     // Posting to a restaurant; the new record's id, 0 when nothing was posted.
-    i32 post_to_firm(i16 message_id, i16 firm_id, ...);
-    void broadcast(i16 message_id, ...);
+    template <class... A>
+    i32 post_to_firm(i16 message_id, i16 firm_id, const A&... args) {
+        if (message_id < 1 || message_id > count) return 0;
+        const FormatArg list[] = {FormatArg(args)..., FormatArg()};
+        return post_text_to_firm(message_id, firm_id, list, static_cast<int>(sizeof...(A)));
+    }
+    template <class... A>
+    void broadcast(i16 message_id, const A&... args) {
+        if (message_id < 1 || message_id > count) return;
+        const FormatArg list[] = {FormatArg(args)..., FormatArg()};
+        broadcast_text(message_id, list, static_cast<int>(sizeof...(A)));
+    }
     // A message of the restaurant whose text equals `text`; 0 when none.
     i32 find_text(const char* text, i16 firm_id) const;
+
+private:
+    i32 post_text_to_firm(i16 message_id, i16 firm_id, const FormatArg* args, int arg_count);
+    void broadcast_text(i16 message_id, const FormatArg* args, int arg_count);
 };
 
 // One posted message (saved with its text).

@@ -20,13 +20,14 @@ void ScriptRes::open() {
 }
 
 void ScriptRes::close() {
-    if (loaded)
-        for (ResLX*& archive : archives) {
-            if (!archive) continue;
-            archive->close();
-            mem_delete(archive);
-            archive = nullptr;
-        }
+    // Also after an open that stopped at a damaged archive: the ones it had
+    // opened are closed, their files given back.
+    for (ResLX*& archive : archives) {
+        if (!archive) continue;
+        archive->close();
+        mem_delete(archive);
+        archive = nullptr;
+    }
     loaded = 0;
 }
 

@@ -271,7 +271,8 @@ TEST_F(D3D9Test, CreationChecksFollowTheCapabilitySet) {
     }
     IDirect3DVertexShader9* vs = nullptr;
     const DWORD vs_function[] = {D3DVS_VERSION(1, 1), 0x0000FFFF};
-    EXPECT_EQ(device->CreateVertexShader(vs_function, &vs), D3DERR_INVALIDCALL);  // no shaders in caps 1
+    EXPECT_EQ(device->CreateVertexShader(vs_function, sizeof vs_function, &vs),
+              D3DERR_INVALIDCALL);  // no shaders in caps 1
 }
 
 // ---------------------------------------------------------------------------
@@ -481,13 +482,22 @@ TEST_F(D3D9Test, AdapterReportsTheVersionedCapabilitySet) {
     d3d_set_caps(caps);
     const DWORD function[] = {D3DPS_VERSION(2, 0), 0x0003FFFE, 0x4C534C47, 1, 0x0A, 0x0000FFFF, 0xDEADBEEF};
     IDirect3DPixelShader9* shader = nullptr;
-    ASSERT_EQ(device->CreatePixelShader(function, &shader), D3D_OK);
+    // The buffer's size bounds the walk: cut before its end token, or with a
+    // block claiming more than the buffer holds, the function is refused.
+    IDirect3DPixelShader9* cut = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(function, 20, &cut), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreatePixelShader(function, 2, &cut), D3DERR_INVALIDCALL);
+    const DWORD overlong[] = {D3DPS_VERSION(2, 0), 0x7FFFFFFE, 0x4C534C47, 1, 0x0A, 0x0000FFFF};
+    EXPECT_EQ(device->CreatePixelShader(overlong, sizeof overlong, &cut), D3DERR_INVALIDCALL);
+    EXPECT_EQ(cut, nullptr);
+    ASSERT_EQ(device->CreatePixelShader(function, sizeof function, &shader), D3D_OK);
     UINT size = 0;
     ASSERT_EQ(shader->GetFunction(nullptr, &size), D3D_OK);
     EXPECT_EQ(size, 24u);  // up to the end token
     const DWORD no_end[] = {D3DVS_VERSION(2, 0), 0x0000FFFF};
     IDirect3DPixelShader9* wrong = nullptr;
-    EXPECT_EQ(device->CreatePixelShader(no_end, &wrong), D3DERR_INVALIDCALL);  // a vertex shader's version
+    EXPECT_EQ(device->CreatePixelShader(no_end, sizeof no_end, &wrong),
+              D3DERR_INVALIDCALL);  // a vertex shader's version
     shader->Release();
 }
 

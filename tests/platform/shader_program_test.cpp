@@ -48,7 +48,7 @@ TEST(ShaderProgram, HandMadeStreamReads) {
     EXPECT_EQ(p.constants[0].name, "eye");
     EXPECT_EQ(p.constants[0].register_index, 7);
     EXPECT_EQ(p.tokens, t.size());
-    EXPECT_EQ(plat::shader_program_tokens(t.data(), plat::SHADER_VERTEX_KIND), t.size());
+    EXPECT_EQ(plat::shader_program_tokens(t.data(), plat::SHADER_VERTEX_KIND, t.size()), t.size());
     EXPECT_EQ(plat::write_shader_program(p), t);
 }
 
@@ -94,7 +94,7 @@ class ShaderDeviceTest : public d3d9_test::D3D9Test {};
 TEST_F(ShaderDeviceTest, ShadersNeedTheSecondCapabilitySet) {
     const std::vector<DWORD> code = plat::write_shader_program(sample_pixel_program());
     IDirect3DPixelShader9* shader = nullptr;
-    EXPECT_EQ(device->CreatePixelShader(code.data(), &shader), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device->CreatePixelShader(code.data(), UINT(code.size() * 4), &shader), D3DERR_INVALIDCALL);
 
     plat::d3d_select_caps_version(plat::D3D_CAPS_VERSION_SHADERS);
     D3DCAPS9 caps;
@@ -112,12 +112,13 @@ TEST_F(ShaderDeviceTest, ShadersNeedTheSecondCapabilitySet) {
             D3D_OK)
             << f;
 
-    ASSERT_EQ(device->CreatePixelShader(code.data(), &shader), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(code.data(), UINT(code.size() * 4), &shader), D3D_OK);
     UINT size = 0;
     ASSERT_EQ(shader->GetFunction(nullptr, &size), D3D_OK);
     EXPECT_EQ(size, code.size() * 4);
     IDirect3DVertexShader9* wrong = nullptr;
-    EXPECT_EQ(device->CreateVertexShader(code.data(), &wrong), D3DERR_INVALIDCALL);  // a pixel program
+    EXPECT_EQ(device->CreateVertexShader(code.data(), UINT(code.size() * 4), &wrong),
+              D3DERR_INVALIDCALL);  // a pixel program
     shader->Release();
 }
 
@@ -125,7 +126,7 @@ TEST_F(ShaderDeviceTest, ConstantTableSetsThePixelRegisters) {
     plat::d3d_select_caps_version(plat::D3D_CAPS_VERSION_SHADERS);
     const std::vector<DWORD> code = plat::write_shader_program(sample_pixel_program());
     ID3DXConstantTable* table = nullptr;
-    ASSERT_EQ(D3DXGetShaderConstantTable(code.data(), &table), D3D_OK);
+    ASSERT_EQ(D3DXGetShaderConstantTable(code.data(), UINT(code.size() * 4), &table), D3D_OK);
     D3DXCONSTANTTABLE_DESC desc;
     ASSERT_EQ(table->GetDesc(&desc), D3D_OK);
     EXPECT_EQ(desc.Constants, 3u);
@@ -156,8 +157,17 @@ TEST_F(ShaderDeviceTest, ConstantTableSetsThePixelRegisters) {
     EXPECT_EQ(back[0][1], 0.0f);
     table->Release();
 
+    // Every walk stops at the buffer's end: the same program in a buffer one
+    // token short of its end token is not a program.
+    const UINT short_bytes = UINT(code.size() * 4 - 4);
+    EXPECT_EQ(D3DXGetShaderConstantTable(code.data(), short_bytes, &table), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(D3DXGetShaderSize(code.data(), short_bytes), 0u);
+    EXPECT_EQ(D3DXGetShaderVersion(code.data(), short_bytes), 0u);
+    EXPECT_EQ(D3DXGetShaderSize(code.data(), UINT(code.size() * 4 + 64)), code.size() * 4);
+    EXPECT_EQ(D3DXGetShaderVersion(code.data(), UINT(code.size() * 4)), code[0]);
+
     const DWORD not_ours[] = {D3DPS_VERSION(2, 0), 0x12345678, 0x0000FFFF};
-    EXPECT_EQ(D3DXGetShaderConstantTable(not_ours, &table), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(D3DXGetShaderConstantTable(not_ours, sizeof not_ours, &table), D3DXERR_INVALIDDATA);
     EXPECT_EQ(table, nullptr);
 }
 

@@ -25,6 +25,10 @@ function(run_game answer expected_rc)
   if(NOT err MATCHES "continue without sound effects")
     message(FATAL_ERROR "${answer}: the sound question was not asked")
   endif()
+  # The question gives its reason on the line before it.
+  if(NOT err MATCHES "No sound device was found \\(error [0-9-]+\\)\\.\n[^\n]*continue without sound effects")
+    message(FATAL_ERROR "${answer}: the sound question came without its reason")
+  endif()
   # The question is the only box of the run.
   string(REGEX MATCHALL "Vantrello 2:" boxes "${err}")
   list(LENGTH boxes box_count)

@@ -258,7 +258,9 @@ public:
     virtual HRESULT SetFVF(DWORD fvf) = 0;
     virtual HRESULT GetFVF(DWORD* fvf) = 0;
 
-    virtual HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) = 0;
+    // `bytes`: the size of the buffer holding the function; a function that
+    // does not end inside it is refused (D3DERR_INVALIDCALL).
+    virtual HRESULT CreateVertexShader(const DWORD* function, UINT bytes, IDirect3DVertexShader9** shader) = 0;
     virtual HRESULT SetVertexShader(IDirect3DVertexShader9* shader) = 0;
     virtual HRESULT GetVertexShader(IDirect3DVertexShader9** shader) = 0;
     virtual HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT vector4_count) = 0;
@@ -273,7 +275,7 @@ public:
     virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;
     virtual HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) = 0;
 
-    virtual HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) = 0;
+    virtual HRESULT CreatePixelShader(const DWORD* function, UINT bytes, IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShader(IDirect3DPixelShader9* shader) = 0;
     virtual HRESULT GetPixelShader(IDirect3DPixelShader9** shader) = 0;
     virtual HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT vector4_count) = 0;

@@ -104,13 +104,15 @@ protected:
     virtual ~ID3DXConstantTable() = default;
 };
 
+// Each takes the size of the buffer holding the function: a function that
+// does not end inside it is not one.
 // The table of a shader function in our container; D3DXERR_INVALIDDATA when
 // the function is not one.
-HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** table);
+HRESULT D3DXGetShaderConstantTable(const DWORD* function, UINT bytes, ID3DXConstantTable** table);
 // Bytes of a shader function up to and including its end token (0 when it
 // is not one of ours), and its version token.
-UINT D3DXGetShaderSize(const DWORD* function);
-DWORD D3DXGetShaderVersion(const DWORD* function);
+UINT D3DXGetShaderSize(const DWORD* function, UINT bytes);
+DWORD D3DXGetShaderVersion(const DWORD* function, UINT bytes);
 
 // ---------------------------------------------------------------------------
 // Vertex declarations from FVF codes

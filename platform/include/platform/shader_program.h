@@ -68,9 +68,10 @@ bool read_shader_program(const void* bytes, std::size_t size, DWORD kind, Shader
 // version token); `out` is DWORD-aligned bytes.
 std::vector<DWORD> write_shader_program(const ShaderProgram& program);
 
-// The length in tokens of a container given without its size (the device's
-// Create calls): walks the comment blocks to the end token, at most `limit`
-// tokens; 0 when the stream is not a container of this kind.
-std::size_t shader_program_tokens(const DWORD* function, DWORD kind, std::size_t limit = 1u << 20);
+// The length in tokens of a container in a buffer of `limit` tokens: walks
+// the comment blocks to the end token; 0 when the stream is not a container
+// of this kind or a block or the end token would lie past the buffer (a cut
+// or damaged file must never be read beyond its end).
+std::size_t shader_program_tokens(const DWORD* function, DWORD kind, std::size_t limit);
 
 }  // namespace plat

@@ -15,8 +15,13 @@ enum class VideoBackend { headless, gl, egl };
 
 // Decides from the environment and starts the backend; later calls answer
 // the first decision. A forced "gl" that cannot start falls back to headless
-// with a line on stderr.
+// with a line on stderr. A display that is named but cannot be opened is
+// said on stderr too, and remembered (see `named_display_failed`).
 VideoBackend choose_video_backend();
+// Whether the choice found DISPLAY or WAYLAND_DISPLAY naming a display that
+// could not be opened, with no VANTRELLO_VIDEO choosing for it. The game
+// then has nobody to show a window to and nothing that would ever end it.
+bool named_display_failed();
 // Starts the given backend; false when it cannot start or windows are open
 // (the current one then stays). Tests use it to pick headless.
 bool select_video_backend(VideoBackend backend);

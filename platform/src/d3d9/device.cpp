@@ -516,21 +516,21 @@ HRESULT DeviceImpl::GetFVF(DWORD* out) {
 }
 
 namespace {
-// Reads a shader function of our container form (shader_program.h); its
-// length comes from walking its blocks to the end token.
-bool read_function(const DWORD* function, DWORD kind, ShaderProgram* program) {
-    const std::size_t tokens = shader_program_tokens(function, kind);
+// Reads a shader function of our container form (shader_program.h) from a
+// buffer of `bytes`; its length comes from walking its blocks to the end token.
+bool read_function(const DWORD* function, UINT bytes, DWORD kind, ShaderProgram* program) {
+    const std::size_t tokens = shader_program_tokens(function, kind, bytes / sizeof(DWORD));
     return tokens != 0 && read_shader_program(function, tokens * sizeof(DWORD), kind, program);
 }
 }  // namespace
 
-HRESULT DeviceImpl::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+HRESULT DeviceImpl::CreateVertexShader(const DWORD* function, UINT bytes, IDirect3DVertexShader9** out) {
     HRESULT hr = backend().enter(D3DCall::CreateVertexShader);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || D3DSHADER_VERSION_MAJOR(capability_set().VertexShaderVersion) == 0) return D3DERR_INVALIDCALL;
     ShaderProgram program;
-    if (!read_function(function, SHADER_VERTEX_KIND, &program)) return D3DERR_INVALIDCALL;
+    if (!read_function(function, bytes, SHADER_VERTEX_KIND, &program)) return D3DERR_INVALIDCALL;
     const auto length = static_cast<UINT>(program.tokens);
     *out = new VertexShaderImpl(this, function, length, std::move(program));
     return D3D_OK;
@@ -554,13 +554,13 @@ HRESULT DeviceImpl::GetVertexShader(IDirect3DVertexShader9** out) {
     return D3D_OK;
 }
 
-HRESULT DeviceImpl::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
+HRESULT DeviceImpl::CreatePixelShader(const DWORD* function, UINT bytes, IDirect3DPixelShader9** out) {
     HRESULT hr = backend().enter(D3DCall::CreatePixelShader);
     if (out) *out = nullptr;
     if (FAILED(hr)) return hr;
     if (!out || D3DSHADER_VERSION_MAJOR(capability_set().PixelShaderVersion) == 0) return D3DERR_INVALIDCALL;
     ShaderProgram program;
-    if (!read_function(function, SHADER_PIXEL_KIND, &program)) return D3DERR_INVALIDCALL;
+    if (!read_function(function, bytes, SHADER_PIXEL_KIND, &program)) return D3DERR_INVALIDCALL;
     const auto length = static_cast<UINT>(program.tokens);
     *out = new PixelShaderImpl(this, function, length, std::move(program));
     return D3D_OK;

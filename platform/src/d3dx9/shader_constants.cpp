@@ -196,10 +196,12 @@ private:
     ULONG references = 1;
 };
 
-std::size_t program_tokens(const DWORD* function) {
-    if (!function) return 0;
+std::size_t program_tokens(const DWORD* function, UINT bytes) {
+    if (!function || bytes < sizeof(DWORD)) return 0;
     const DWORD kind = function[0] >> 16;
-    return kind == SHADER_PIXEL_KIND || kind == SHADER_VERTEX_KIND ? shader_program_tokens(function, kind) : 0;
+    return kind == SHADER_PIXEL_KIND || kind == SHADER_VERTEX_KIND
+               ? shader_program_tokens(function, kind, bytes / sizeof(DWORD))
+               : 0;
 }
 
 }  // namespace
@@ -211,10 +213,10 @@ HRESULT D3DXCreateBuffer(DWORD bytes, ID3DXBuffer** buffer) {
     return D3D_OK;
 }
 
-HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** table) {
+HRESULT D3DXGetShaderConstantTable(const DWORD* function, UINT bytes, ID3DXConstantTable** table) {
     if (!table) return D3DERR_INVALIDCALL;
     *table = nullptr;
-    const std::size_t tokens = plat::program_tokens(function);
+    const std::size_t tokens = plat::program_tokens(function, bytes);
     plat::ShaderProgram program;
     if (!tokens || !plat::read_shader_program(function, tokens * sizeof(DWORD), 0, &program))
         return D3DXERR_INVALIDDATA;
@@ -222,8 +224,10 @@ HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** t
     return D3D_OK;
 }
 
-UINT D3DXGetShaderSize(const DWORD* function) {
-    return static_cast<UINT>(plat::program_tokens(function) * sizeof(DWORD));
+UINT D3DXGetShaderSize(const DWORD* function, UINT bytes) {
+    return static_cast<UINT>(plat::program_tokens(function, bytes) * sizeof(DWORD));
 }
 
-DWORD D3DXGetShaderVersion(const DWORD* function) { return plat::program_tokens(function) ? function[0] : 0; }
+DWORD D3DXGetShaderVersion(const DWORD* function, UINT bytes) {
+    return plat::program_tokens(function, bytes) ? function[0] : 0;
+}

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 #include "../gl/heap_policy.h"
@@ -311,6 +312,16 @@ WindowBackend* create_sdl_backend(bool opengl) {
     keep_freed_heap_memory();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+    // When no display answers, SDL settles on a driver that draws into
+    // memory: windows nobody sees, that nobody can close. That is no display,
+    // unless SDL_VIDEODRIVER asked for it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    bool invisible = driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy"));
+    if (invisible && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     return new SdlBackend(opengl, plat::current_thread_id());
 }
 

@@ -127,13 +127,15 @@ std::vector<DWORD> write_shader_program(const ShaderProgram& program) {
 }
 
 std::size_t shader_program_tokens(const DWORD* function, DWORD kind, std::size_t limit) {
-    if (!function || (function[0] >> 16) != kind) return 0;
+    if (!function || limit == 0 || (function[0] >> 16) != kind) return 0;
     std::size_t at = 1;
     while (at < limit) {
         const DWORD token = function[at++];
         if (token == SHADER_END_TOKEN) return at;
         if ((token & 0xFFFF) != SHADER_COMMENT_TOKEN) return 0;
-        at += token >> 16;
+        const std::size_t block = token >> 16;
+        if (block > limit - at) return 0;
+        at += block;
     }
     return 0;
 }

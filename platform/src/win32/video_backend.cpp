@@ -18,6 +18,7 @@ std::atomic<WindowBackend*> current{nullptr};
 WindowBackend* sdl = nullptr;
 VideoBackend current_kind = VideoBackend::headless;
 bool chosen = false;
+bool display_failed = false;
 
 bool windows_open() {
     CoreState& s = core();
@@ -91,8 +92,19 @@ VideoBackend choose_video_backend() {
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     bool display = (x && *x) || (wayland && *wayland);
     if (display && select_video_backend(VideoBackend::gl)) return VideoBackend::gl;
+    if (display) {
+        display_failed = true;
+        std::fprintf(stderr,
+                     "vantrello: the display \"%s\" cannot be opened (VANTRELLO_VIDEO=headless runs without one)\n",
+                     x && *x ? x : wayland);
+    }
     select_video_backend(VideoBackend::headless);
     return VideoBackend::headless;
+}
+
+bool named_display_failed() {
+    std::lock_guard<std::mutex> guard(choice_lock);
+    return display_failed;
 }
 
 VideoBackend video_backend() {

@@ -71,7 +71,7 @@ TEST_F(UserFolder, ConfigFieldsSitAtTheirOffsets) {
     image[0x2B] = 4;
     image[0x35] = image[0x36] = image[0x37] = 0x55;  // cleared by every load
     std::memcpy(&image[0x38], "Chef Tester", 11);
-    image[0x4F] = 0xFE;  // mouse speed -2
+    image[0x4F] = 6;  // mouse speed
     image[0x50] = 7;
     image[0x53] = 1;
     put_u16(image, 0x56, 60);
@@ -110,7 +110,7 @@ TEST_F(UserFolder, ConfigFieldsSitAtTheirOffsets) {
     EXPECT_EQ(c.preset_position, 4);
     EXPECT_EQ(c.cleared_35[0] | c.cleared_35[1] | c.cleared_35[2], 0);
     EXPECT_STREQ(c.player_name, "Chef Tester");
-    EXPECT_EQ(c.mouse_speed, -2);
+    EXPECT_EQ(c.mouse_speed, 6);
     EXPECT_EQ(c.camera_speed, 7);
     EXPECT_EQ(c.context_help, 1);
     EXPECT_EQ(c.music_volume, 60);
@@ -214,6 +214,85 @@ TEST_F(UserFolder, WrongSizesAreIgnored) {
         EXPECT_EQ(video_config.load("VCONFIG.DAT"), 0) << size;
         EXPECT_EQ(video_config.width, 1024);
     }
+}
+
+// Values no option can set (what a damaged or hand-edited file holds) would
+// reach the device and the mixer and be saved back: each takes its default.
+TEST_F(UserFolder, SettingsOutsideTheirRangesTakeTheirDefaults) {
+    const u32 nan = 0x7FC00000u, infinity = 0x7F800000u;
+    struct Case {
+        const char* what;
+        size_t at;
+        u32 value;
+        int width;  // bytes written at `at`
+    };
+    const Case cases[] = {
+        {"gamma NaN", 0xB9, nan, 4},
+        {"exposure +inf", 0xAE, infinity, 4},
+        {"exposure adjustment -inf", 0xBD, 0xFF800000u, 4},
+        {"music volume -1", 0x56, 0xFFFF, 2},
+        {"sound volume -32768", 0x58, 0x8000, 2},
+        {"sound volume 101", 0x58, 101, 2},
+        {"HDR 255", 0xA8, 255, 1},
+        {"water 127", 0xC8, 127, 1},
+        {"shader detail -128", 0xC9, 0x80, 1},
+        {"width -1", 0x00, 0xFFFFFFFF, 4},
+        {"height 2147483647", 0x04, 0x7FFFFFFF, 4},
+        {"colour depth 17", 0x08, 17, 4},
+        {"quality level 5", 0x9C, 5, 4},
+        {"draw distance 0", 0x13, 0, 4},
+        {"mouse speed -2", 0x4F, 0xFE, 1},
+        {"quality cap -2", 0xCF, 0xFE, 1},
+    };
+    GameConfig defaults{};
+    defaults.set_defaults();
+    std::vector<u8> good(216);
+    defaults.to_bytes(good.data());
+    // What loading the defaults' own bytes gives (a load also clears and sets
+    // a few fields): every damaged case must come out the same.
+    put("CONFIG.DAT", good);
+    game_config = GameConfig{};
+    ASSERT_TRUE(game_config.load(nullptr));
+    std::vector<u8> expected(216);
+    game_config.to_bytes(expected.data());
+    for (const Case& c : cases) {
+        std::vector<u8> bad = good;
+        for (int i = 0; i < c.width; ++i) bad[c.at + i] = u8(c.value >> (8 * i));
+        put("CONFIG.DAT", bad);
+        game_config = GameConfig{};
+        ASSERT_TRUE(game_config.load(nullptr)) << c.what;
+        std::vector<u8> back(216);
+        game_config.to_bytes(back.data());
+        EXPECT_EQ(back, expected) << c.what;
+    }
+
+    // A file of 0xFF and an OPTION.DAT of 0xFF: the game starts, and what it
+    // saves back reads again as the same values, all in range.
+    put("CONFIG.DAT", std::vector<u8>(216, 0xFF));
+    put("OPTION.DAT", std::vector<u8>(18, 0xFF));
+    game_config = GameConfig{};
+    EXPECT_TRUE(load_config_files());  // no VCONFIG.DAT
+    EXPECT_EQ(config_missing, 0);
+    EXPECT_EQ(display_options.display_width, 640);
+    EXPECT_EQ(display_options.display_height, 480);
+    EXPECT_EQ(display_options.colour_depth, 16);
+    EXPECT_EQ(display_options.display_mode, 0);
+    const GameConfig& c = game_config;
+    EXPECT_EQ(c.display_width, 640);
+    EXPECT_EQ(c.gamma_adjustment, defaults.gamma_adjustment);
+    EXPECT_EQ(c.music_volume, defaults.music_volume);
+    EXPECT_EQ(c.sound_volume, defaults.sound_volume);
+    EXPECT_EQ(c.hdr, defaults.hdr);
+    EXPECT_EQ(c.quality_level, defaults.quality_level);
+    EXPECT_EQ(c.quality_cap, -1);  // 0xFF is -1, "no cap"
+    ASSERT_TRUE(game_config.save(nullptr));
+    GameConfig saved = game_config;
+    game_config = GameConfig{};
+    ASSERT_TRUE(game_config.load(nullptr));
+    std::vector<u8> first(216), second(216);
+    saved.to_bytes(first.data());
+    game_config.to_bytes(second.data());
+    EXPECT_EQ(first, second);
 }
 
 TEST_F(UserFolder, StartupFallsBackAndFlagsMissingFiles) {

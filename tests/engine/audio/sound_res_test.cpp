@@ -1,5 +1,7 @@
 #include "engine/audio/sound_res.h"
 
+#include <cstdio>
+
 #include "platform/openal.h"
 #include "tests/engine/audio/audio_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -73,6 +75,17 @@ TEST_F(SoundResTest, ACutArchiveLeavesBuffersUnloaded) {
         ASSERT_NE(b, nullptr);
         EXPECT_EQ(b->loaded, 0) << keep;
     }
+}
+
+// A damaged table may give a pattern a string placeholder, where the record
+// name is formed from integers only: it names no record, and is never a crash.
+TEST_F(SoundResTest, APatternAskingForAStringNamesNoRecord) {
+    SoundEntry* car = sound_res_find("AMB_CAR");
+    car->free_buffer(1, false);
+    std::snprintf(car->pattern, sizeof car->pattern, "%s", "CASH%1s");
+    SoundBuffer* b = car->get_buffer(1, false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->loaded, 0);
 }
 
 TEST_F(SoundResTest, TickerFreesIdleBuffersEvery401stCall) {

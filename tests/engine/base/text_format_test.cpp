@@ -234,3 +234,25 @@ TEST(TextFormat, ArgumentsBeyondThoseGivenShowNothing) {
     };
     check_cases(cases, std::size(cases));
 }
+
+// Texts come from editable data: a placeholder asking for an argument that was
+// not given, or for another kind than the one given, must show nothing and
+// must never read the argument as that kind (an integer taken as a string
+// pointer would be dereferenced).
+TEST(TextFormat, APlaceholderNeverReadsAnArgumentOfAnotherKindOrOneNotGiven) {
+    const Case cases[] = {
+        {"[%1s]", ARGS(42), "[]"},
+        {"[%1s]", NOARGS, "[]"},
+        {"%1d then %1s", ARGS(42), "42 then "},
+        {"%1s then %1d", ARGS(42), " then 42"},  // the first placeholder does not decide the kind
+        {"%1f of %1d", ARGS(2.5), "2.50 of "},
+        {"%1f of %1d", ARGS(7), " of 7"},
+        {"<%2s>", ARGS("one"), "<>"},
+        {"<%2s|%1s>", [](const char* f) { return format_given_args(f, 1, "a", "b"); }, "<|a>"},
+        {"%1d%1p{x|y}%1r", ARGS("str"), ""},
+        {"[%1j{a|b}]", ARGS(1.0), "[]"},
+        {"%1d %2f %3s", ARGS(true, 1.5f, "c"), "1 1.50 c"},
+        {"%1d", ARGS(static_cast<u16>(65535)), "65,535"},
+    };
+    check_cases(cases, std::size(cases));
+}

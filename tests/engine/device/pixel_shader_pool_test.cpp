@@ -146,6 +146,34 @@ TEST_F(PixelShaderPoolTest, AMissingShaderFileEndsTheGameNamingIt) {
                 "Invalid shader SHADER.glowclip.pso(.|\n)*not capable of running");
 }
 
+// A cut or damaged shader file is never read past its end: the device
+// refuses it, the pool says so naming the file once, and draws without it.
+TEST_F(PixelShaderPoolTest, ACutOrDamagedShaderFileIsLeftOutWithAMessageNamingIt) {
+    write_pso("SHADER\\glowclip.pso", "uniform vec4 tFactorColor;\n");
+    const std::string path = "SHADER/glowclip.pso";
+    const std::string whole = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_GT(whole.size(), 16u);
+    std::string long_block = whole;
+    long_block[6] = long_block[7] = char(0x7F);  // the first block claims 32,767 tokens more
+    for (const std::string& damaged : {whole.substr(0, whole.size() / 2), whole.substr(0, 7), long_block}) {
+        pool().release_all();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(pool().get_shader(0, 0, 32, 0), nullptr) << damaged.size();
+        EXPECT_EQ(pool().get_shader(0, 0, 32, 0), nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, "Pixel shader \"SHADER\\glowclip.pso\" is damaged or cut short; drawing without it\n")
+            << damaged.size();
+        EXPECT_EQ(pool().count, 0);
+    }
+    pool().release_all();
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    EXPECT_NE(pool().get_shader(0, 0, 32, 0), nullptr);
+}
+
 TEST(PixelShaderConstantTable, NamesAreCutAt32AndLookedUpExactly) {
     PixelShaderConstantTable* table = make_hdr_constant_table(HDR_PASS_BRIGHT);
     ASSERT_NE(table, nullptr);

@@ -67,6 +67,31 @@ TEST(MapText, WorldFileBoundsAndRotatedNodes) {
     EXPECT_NEAR(r.nodes[1].box.max.y, 320.0f + 64.0f, 0.01f);
 }
 
+// A damaged world file: corners beyond the 32-bit range, or not numbers at
+// all, give saturated or zero origins (the conversion itself would be
+// undefined).
+TEST(MapText, NodeOriginsOutsideTheIntegerRangeSaturate) {
+    Text t(datagen::world_text(25, 20, {{"FAR", 7e10, 7e10, 0, 1, 1}, {"NEAR", -7e10, -7e10, 0, 1, 1}}));
+    Recorder r;
+    Box3 bounds;
+    read_world_file(t.text, 256, &bounds, r);
+    ASSERT_EQ(r.nodes.size(), 2u);
+    EXPECT_EQ(r.nodes[0].origin_x, INT32_MAX);
+    EXPECT_EQ(r.nodes[0].origin_y, INT32_MAX);
+    EXPECT_EQ(r.nodes[1].origin_x, INT32_MIN);
+    // The same node written with "nan" for its width: its box is not a
+    // number, its origin 0.
+    std::string text = datagen::world_text(25, 20, {{"NAN", 0, 0, 0, 1, 1}});
+    const size_t at = text.find("Width = 1");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 9, "Width = nan");
+    Text damaged(text);
+    Recorder nan_nodes;
+    read_world_file(damaged.text, 256, &bounds, nan_nodes);
+    ASSERT_EQ(nan_nodes.nodes.size(), 1u);
+    EXPECT_EQ(nan_nodes.nodes[0].origin_x, 0);
+}
+
 // Written by hand, as a map author would: lower-case commands, radians for
 // the first object, no "V"/"R" entries, a command whose flag is clear.
 const char* kStage =

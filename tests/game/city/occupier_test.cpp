@@ -199,3 +199,20 @@ TEST_F(OccupierTest, RemovingACityRemovesItsOccupiers) {
 }
 
 }  // namespace
+
+// A header claiming the largest sizes (a fuzz finding): the picture is
+// refused as damaged before any pixel place is worked out, so the product of
+// its row and stride never overflows.
+TEST(LandValuePicture, AHeaderOfHugeSizesIsDamagedWithoutOverflow) {
+    std::vector<u8> file(60, 0);
+    auto put32 = [&](size_t at, u32 v) {
+        for (int i = 0; i < 4; ++i) file[at + i] = u8(v >> (8 * i));
+    };
+    put32(10, 54);
+    put32(18, 0x7FFFFFFF);       // width: beyond the widest picture taken
+    put32(22, 0x7FFFFFFF);       // height
+    file[28] = file[29] = 0xFF;  // 8191 bytes a pixel
+    bool damaged = false;
+    EXPECT_FLOAT_EQ(picture_land_value(file.data(), u32(file.size()), 100, {0, 0, 3, 3}, &damaged), 1.0f);
+    EXPECT_TRUE(damaged);
+}

@@ -613,6 +613,23 @@ TEST_F(CityGroupsTest, AGrowthTieKeepsTheEarlierGroup) {
     EXPECT_EQ(join(actor_at(3000, 1000, 100, 100)), left);
 }
 
+// Damaged data: an actor whose bounds are not numbers or lie far outside the
+// city, and a city without cells, never read terrain outside the grid.
+TEST_F(CityGroupsTest, ActorsOutsideTheCityOrACityWithoutCellsReadNoTerrainOutsideTheGrid) {
+    City* c = city(city_id);
+    const i16 width = c->width, height = c->height;
+    c->width = c->height = 0;
+    // Without cells the group keeps the bottom of its actor.
+    SceneGroup* group = join(actor_at(300, 300, 100, 50));
+    c->width = width;
+    c->height = height;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->bounds.min.z, 50.0f);
+    const float nan = std::nanf("");
+    EXPECT_NE(join(actor_at(nan, 300, 100, 50)), nullptr);
+    EXPECT_NE(join(actor_at(3e12f, -3e12f, 100, 50)), nullptr);
+}
+
 TEST_F(CityGroupsTest, RefreshingCityGroupsDeletesTheirActorsAndKeepsTheGroups) {
     Actor* a = actor_at(300, 300, 100, 50);
     SceneGroup* group = join(a);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/device/sys3d.h"
+#include "engine/device/texture_manager.h"
 #include "interface/frontend/screen_fade.h"
 #include "platform/clock.h"
 
@@ -91,6 +92,33 @@ TEST(LoadingProgress, EndPresentsAFullBarAndClosesTheScreen) {
     EXPECT_EQ(progress.type, LOADING_TYPE_NONE);
     progress.step("after the end");
     EXPECT_EQ(progress.presents, before + 1);
+}
+
+// A fatal error while loading ends the process with the screen up: the
+// engine's shutdown ends every texture, then the screen goes with the static
+// objects. It must not give its textures back a second time.
+TEST(LoadingProgress, AScreenOutlivingTheTextureManagersShutdownReleasesNothingTwice) {
+    texture_manager.init();
+    {
+        LoadingProgress progress;
+        progress.set_texture = texture_manager.create_texture_2d();
+        progress.background_texture = texture_manager.create_texture_2d();
+        ASSERT_TRUE(texture_manager.holds(progress.set_texture));
+        texture_manager.deinit();
+        EXPECT_FALSE(texture_manager.holds(progress.set_texture));
+        EXPECT_FALSE(texture_manager.holds(progress.background_texture));
+        progress.release();  // freed memory here would be a sanitizer report
+        EXPECT_EQ(progress.set_texture, nullptr);
+    }
+    // While the manager runs, the screen's release still gives them back.
+    texture_manager.init();
+    LoadingProgress progress;
+    TextureBase* t = progress.set_texture = texture_manager.create_texture_2d();
+    texture_manager.add_ref(t);
+    progress.release();
+    EXPECT_EQ(t->ref_count, 1);
+    texture_manager.release(t);
+    texture_manager.deinit();
 }
 
 TEST(LoadingProgress, TotalsAndBarsOfTheNineScreens) {

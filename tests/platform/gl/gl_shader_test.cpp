@@ -52,10 +52,14 @@ protected:
         EXPECT_EQ(linker->LinkVertexShader("vs_2_0", 0, handles, 2, &code, nullptr), D3D_OK);
         linker->Release();
         IDirect3DVertexShader9* shader = nullptr;
-        EXPECT_EQ(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader), D3D_OK);
+        EXPECT_EQ(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(),
+                                             &shader),
+                  D3D_OK);
         // The registers as the program's table assigned them.
         ID3DXConstantTable* table = nullptr;
-        EXPECT_EQ(D3DXGetShaderConstantTable(static_cast<const DWORD*>(code->GetBufferPointer()), &table), D3D_OK);
+        EXPECT_EQ(D3DXGetShaderConstantTable(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(),
+                                             &table),
+                  D3D_OK);
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         EXPECT_EQ(table->SetMatrixTranspose(device, "worldviewproj", &identity), D3D_OK);
@@ -95,7 +99,7 @@ TEST_F(GlShaderTest, VertexAndPixelProgramsDrawTheirConstants) {
     ps.constants = {{"dyeColor", plat::SHADER_SET_FLOAT4, 3, 1}};
     const std::vector<DWORD> code = plat::write_shader_program(ps);
     IDirect3DPixelShader9* pixel_shader = nullptr;
-    ASSERT_EQ(device->CreatePixelShader(code.data(), &pixel_shader), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(code.data(), UINT(code.size() * 4), &pixel_shader), D3D_OK);
     const float dye[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     ASSERT_EQ(device->SetPixelShaderConstantF(3, dye, 1), D3D_OK);
     ASSERT_EQ(device->SetPixelShader(pixel_shader), D3D_OK);
@@ -206,7 +210,9 @@ TEST_F(GlShaderTest, EveryFragmentOfTheVertexSourcesCompiles) {
             << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
         linker->Release();
         IDirect3DVertexShader9* vs = nullptr;
-        ASSERT_EQ(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vs), D3D_OK);
+        ASSERT_EQ(
+            device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), code->GetBufferSize(), &vs),
+            D3D_OK);
         code->Release();
         ASSERT_EQ(device->SetFVF(gl_test::CLIP_FVF), D3D_OK);
         ASSERT_EQ(device->SetVertexShader(vs), D3D_OK);

@@ -38,7 +38,7 @@ TEST_F(PixelProgramsTest, EveryProgramDraws) {
         std::vector<DWORD> code((bytes.size() + 3) / 4);
         std::memcpy(code.data(), bytes.data(), bytes.size());
         IDirect3DPixelShader9* shader = nullptr;
-        ASSERT_EQ(device->CreatePixelShader(code.data(), &shader), D3D_OK) << path;
+        ASSERT_EQ(device->CreatePixelShader(code.data(), UINT(code.size() * 4), &shader), D3D_OK) << path;
         ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, kMagenta, 1.0f, 0), D3D_OK);
         ASSERT_EQ(device->SetPixelShader(shader), D3D_OK);
         textured_quad(0xFF808080);
