@@ -56,7 +56,9 @@
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
+#include "game/roads/street_light.h"
 #include "game/roads/street_light_res.h"
+#include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -160,7 +162,7 @@ const LoadStep kTableSteps[] = {
     {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
     {"land_tex_res", nullptr},       // here once the city world exists
-    {"traffic_light_res", nullptr},  // here once the road network exists
+    {"traffic_light_res", nullptr},  // here once the sample set has its TLIGHT table
     {"opinion_res", nullptr},        // here once opinion rules exist
     {"furni_res", nullptr},          // here once the business tables exist
     {"supplier_res", [] { supplier_res.init(); }},
@@ -377,8 +379,8 @@ const Init kWorldInits[] = {
     nullptr,  // RoomArray
     nullptr,  // ItemSetArray
     [] { decor_array.init(); },
-    nullptr,                     // StreetLightArray
-    nullptr,                     // TrafficLightArray
+    [] { street_light_array.init(); },
+    [] { traffic_light_array.init(); },
     nullptr,                     // OpinionArray
     nullptr,                     // WalkerEmitterArray
     nullptr,                     // FoodLiftArray
@@ -400,8 +402,8 @@ const Init kWorldClears[] = {
     nullptr,  // MysteriousItemArray
     nullptr,  // WalkerEmitterArray
     nullptr,  // car_array
-    nullptr,  // TrafficLightArray
-    nullptr,  // StreetLightArray
+    [] { traffic_light_array.clear(); },
+    [] { street_light_array.clear(); },
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
@@ -558,7 +560,7 @@ const Init kReleases[] = {
     [] { wall_texture_res.deinit(); },
     nullptr,  // land_tex_res
     [] { street_light_res.deinit(); },
-    nullptr,  // traffic_light_res
+    [] { traffic_light_res.deinit(); },
     [] { game.release_game_play_res(); },
     [] { road_res.deinit(); },
     [] { road_res_2.deinit(); },
