@@ -31,7 +31,7 @@ protected:
         mesh->alloc(3, 1, 6, 1);
     }
     void TearDown() override {
-        mem_delete(mesh);
+        delete_mesh(mesh);
         traffic_light_array.clear();
     }
     Plane* mesh = nullptr;
@@ -70,7 +70,7 @@ TEST_F(TrafficLightTest, ModelWithFewerLampsRecoloursOnlyThose) {
     traffic_light_paint(small, TRAFFIC_LIGHT_CAR, 1);
     EXPECT_EQ(lamp(*small, 1), kOff);
     EXPECT_EQ(lamp(*small, 2), kRed);
-    mem_delete(small);
+    delete_mesh(small);
 }
 
 TEST_F(TrafficLightTest, StateIsKeptUntilShownAndSetUpOnce) {
