@@ -18,6 +18,9 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
+#include "game/roads/road_intersect.h"
+#include "game/roads/road_network.h"
+#include "game/roads/street_light.h"
 
 namespace {
 
@@ -125,10 +128,13 @@ void City::init_with_size(i16 width_, i16 height_, i16 record_number) {
     // One statistics entry per recipe key, highest first, here once the recipe table exists.
     init_customer_pools();
     init_camera_bound_planes();
-    // A fresh, reset RoadNetwork here once the road network exists.
+    if (!road_network) road_network = mem_new<RoadNetwork>();
 }
 
 void City::free() {
+    // The map's scene frees the billboards it lists: the lamps' glows leave it first.
+    for (i32 n = lists[STREET_LIGHTS].count; n >= 1; --n)
+        if (StreetLight* lamp = street_light_array.get(list_id(STREET_LIGHTS, n))) lamp->drop_glow();
     free_scene();
     if (terrain_blocks) MEM_DEL(terrain_blocks);
     terrain_blocks = nullptr;
@@ -148,10 +154,9 @@ void City::free() {
     for (i32 n = lists[RECIPE_STATS].count; n >= 1; --n) MEM_DEL(get_entry(n));
     lists[RECIPE_STATS].clear(false);
     destroy_map();
-    // The road network is destroyed here once it exists.
+    if (road_network) mem_delete(road_network);
     road_network = nullptr;
-    // Each RoadIntersect of the junction list is destroyed here once traffic lights exist.
-    junctions.clear(false);
+    RoadIntersectList(junctions).clear();
 }
 
 void City::deinit() {
@@ -293,10 +298,9 @@ D3DXPLANE* City::get_camera_bound_plane(i32 n) const {
     return n >= 1 ? static_cast<D3DXPLANE*>(lists[CAMERA_PLANES].get(n)) : nullptr;
 }
 
-i32 City::get_road_count() const {
-    // The road network's number of road pieces here once the road network exists.
-    return 0;
-}
+i32 City::get_road_count() const { return road_network ? road_network->road_count : 0; }
+
+Road2* City::get_road(i32 n) const { return road_network ? road_network->get_road(n) : nullptr; }
 
 void City::add_recipe_stats(i16 key) {
     if (find_entry(key)) return;

@@ -17,6 +17,7 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "game/roads/street_light.h"
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
@@ -46,12 +47,13 @@ u8 CityView::process_input() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The visitors, the city array's hook, the firms (FirmArray::process),
-    // the walkers and the street and traffic lights come first here once
-    // each exists; then the messages and the particles of the view's scene.
+    // The visitors, the city array's hook, the firms (FirmArray::process)
+    // and the walkers come first here once each exists; then the lights,
+    // the messages and the particles of the view's scene.
+    street_light_array.process();
     message_tick.process();
     particle_manager.display(view);
-    // Every city's road network and junctions follow here once they exist.
+    step_roads();
 }
 
 void CityView::prepare_scene() {

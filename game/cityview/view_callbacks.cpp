@@ -17,6 +17,7 @@
 #include "game/city/decor.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/roads/street_light.h"
 
 namespace {
 
@@ -61,12 +62,12 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         city_view.update_night_windows(actor, decor, nullptr, 0, nullptr);
         break;
     }
+    case OWNER_STREET_LIGHT_POLE: static_cast<StreetLight*>(actor->owner)->apply_state(view); break;
     default:
         // The per-kind steps (the model records' last-use stamps of items,
         // units, walkers, places and upgrades; night lights of buildings
         // with upgrades and place buildings; car lights; the walker head on
-        // its bone; the street light's lamp) run here once those owners
-        // exist.
+        // its bone) run here once those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

@@ -161,10 +161,10 @@ const LoadStep kTableSteps[] = {
     {"campaign_res", [] { campaign_res.init(); }},
     {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
-    {"land_tex_res", nullptr},       // here once the city world exists
-    {"traffic_light_res", nullptr},  // here once the sample set has its TLIGHT table
-    {"opinion_res", nullptr},        // here once opinion rules exist
-    {"furni_res", nullptr},          // here once the business tables exist
+    {"land_tex_res", nullptr},  // here once the city world exists
+    {"traffic_light_res", [] { traffic_light_res.init(); }},
+    {"opinion_res", nullptr},  // here once opinion rules exist
+    {"furni_res", nullptr},    // here once the business tables exist
     {"supplier_res", [] { supplier_res.init(); }},
     {"furni_supplier_res", nullptr},     // here once the business tables exist
     {"firm_res.init_info", nullptr},     // here once the firm table exists

@@ -185,7 +185,11 @@ void Road2::build_path_nodes(RoadIntersectList* junctions) {
     if (!nodes_graph || !lane) return;
     if (!node_ids && lane->point_count > 0) node_ids = static_cast<i32*>(MEM_ALLOC_ZERO(lane->point_count * 4));
     for (i32 i = 0; i < lane->point_count; ++i) {
-        PathNode* node = nodes_graph->add_lane_point(world_point(i), lane->points[i].type, i16(road_id));
+        // The graph keeps positions relative to its sector's origin.
+        D3DVECTOR at = world_point(i);
+        at.x -= float(sector->origin_x);
+        at.y -= float(sector->origin_y);
+        PathNode* node = nodes_graph->add_lane_point(at, lane->points[i].type, i16(road_id));
         if (!node) return;
         node_ids[i] = node->id;
         // Cars and walkers are only placed on pieces of a single lane group.

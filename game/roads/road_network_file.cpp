@@ -133,12 +133,14 @@ bool Road2::read(FileMem& source, char* city_name_out) {
     }
     junction_id = u32(in.value());
     if (!in.ok) return false;
+    // Model 0 is a piece whose map item named no lane record: it has no lanes.
     const RoadLaneRecord* lane = road_res_2.get(i32(model));
-    if (!lane) return in.fail("its lane model is gone from the lane data") != 0;
+    if (!lane && model != 0) return in.fail("its lane model is gone from the lane data") != 0;
     lane_model = model;
+    const i32 points = lane ? lane->point_count : 0;
 
     const i32 n = in.count(4);
-    if (in.ok && n != 0 && n != lane->point_count) return in.fail("its point links do not fit its lane model") != 0;
+    if (in.ok && n != 0 && n != points) return in.fail("its point links do not fit its lane model") != 0;
     if (n > 0) {
         point_links = static_cast<i32*>(MEM_ALLOC_ZERO(n * 4));
         point_link_count = n;
@@ -154,17 +156,17 @@ bool Road2::read(FileMem& source, char* city_name_out) {
             neighbours[i].road_id = in.value();
             neighbours[i].other_point = in.value();
             neighbours[i].own_point = in.value();
-            if (in.ok && (neighbours[i].own_point < 0 || neighbours[i].own_point >= lane->point_count))
+            if (in.ok && (neighbours[i].own_point < 0 || neighbours[i].own_point >= points))
                 return in.fail("a neighbour link names a point the piece lacks") != 0;
         }
     }
     for (i32 i = 0; i < point_link_count && in.ok; ++i)
         if (point_links[i] < 0 || point_links[i] > neighbour_count)
             return in.fail("a point link names no neighbour") != 0;
-    if (lane->point_count > 0) {
-        if (i64(lane->point_count) * 4 > in.left()) return in.fail("its node ids are cut off") != 0;
-        node_ids = static_cast<i32*>(MEM_ALLOC_ZERO(lane->point_count * 4));
-        if (!read_ids(in, node_ids, lane->point_count)) return false;
+    if (points > 0) {
+        if (i64(points) * 4 > in.left()) return in.fail("its node ids are cut off") != 0;
+        node_ids = static_cast<i32*>(MEM_ALLOC_ZERO(points * 4));
+        if (!read_ids(in, node_ids, points)) return false;
     }
     if (!read_id_list(in, cars) || !read_id_list(in, walkers)) return false;
     return in.ok;

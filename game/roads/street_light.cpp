@@ -9,6 +9,7 @@
 #include "engine/fx/billboard.h"
 #include "engine/model/actor.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
@@ -83,21 +84,34 @@ void street_light_update(StreetLight* light) {
 }
 
 void StreetLight::apply_state(View* view) {
-    Actor* model = CityView::world_actor(model_actor_id);
-    Actor* glow = CityView::world_actor(glow_actor_id);
-    if (lit) {
-        if (glow && glow_billboard && view) glow_billboard->orient(view);
-        if (!changed) return;
-    } else if (!changed) {
-        return;
+    (void)view;  // the scene turns the glow to the camera as it draws it
+    if (!changed) return;
+    // The glow billboard is drawn while its city's scene lists it.
+    City* city = glow_billboard ? city_array.get_city(city_id) : nullptr;
+    if (Scene* scene = city ? city->get_scene() : nullptr) {
+        if (lit)
+            scene->add_billboard(glow_billboard);
+        else
+            scene->remove_billboard(glow_billboard);
     }
-    if (glow) glow->visible = lit;
+    Actor* model = CityView::world_actor(model_actor_id);
     Plane* mesh = model ? model->mesh : nullptr;
     if (mesh && mesh->material_count > 0) {
         mesh->materials[0].stage_mode = lit ? kLitStageMode : kDarkStageMode;
         mesh->invalidate(Plane::CHANGE_MATERIALS);
     }
     changed = 0;
+}
+
+void StreetLight::drop_glow() {
+    if (!glow_billboard) return;
+    City* city = city_array.get_city(city_id);
+    if (Scene* scene = city ? city->get_scene() : nullptr) scene->remove_billboard(glow_billboard);
+    glow_billboard->release(false);
+    delete glow_billboard;
+    glow_billboard = nullptr;
+    // A lamp that burns shows its glow again once it has a new one.
+    changed = 1;
 }
 
 StreetLight* StreetLightArray::get(i32 id) const {
@@ -119,7 +133,9 @@ void StreetLightArray::remove(i32 id) {
     if (!light) return;
     if (Actor* a = CityView::world_actor(light->model_actor_id)) BaseView::delete_actor(a);
     if (Actor* a = CityView::world_actor(light->glow_actor_id)) BaseView::delete_actor(a);
-    if (City* c = city_array.get_city(light->city_id)) c->remove_list_id(City::STREET_LIGHTS, id);
+    light->drop_glow();
+    City* city = city_array.get_city(light->city_id);
+    if (city) city->remove_list_id(City::STREET_LIGHTS, id);
     light->deinit();
     light->~StreetLight();
     MEM_DEL(light);

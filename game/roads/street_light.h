@@ -30,6 +30,9 @@ public:
     static bool lit_at(float minute, float since_evening, bool flickers);
     // Shows a change of the lit state on the model and glow actors.
     void apply_state(View* view);
+    // Takes the glow out of its city's scene and frees it (before a scene
+    // that lists it goes, since a scene frees the billboards it lists).
+    void drop_glow();
 
     i32 id = 0;
     i16 city_id = 0;
