@@ -22,8 +22,10 @@
 namespace {
 
 constexpr float kUnscaled = 1.0f;
-// The glow's material: its stage word, shading word, pass and flags.
-constexpr i32 kGlowStageMode = 15, kGlowShadeMode = 0x20001, kGlowPass = 2;
+// The glow's material: its texture's alpha blended over the scene, tested
+// against depth without writing it, unlit, in the pass that draws a
+// scene's billboards.
+constexpr i32 kGlowStageMode = 1, kGlowShadeMode = 29, kGlowPass = 1;
 constexpr u32 kGlowFlags = 0x100;
 
 Actor* place_actor(CityView& view, Actor* actor, i16 city_id, const ObjectPoint& at, float heading, u8 first_shadow,

@@ -227,7 +227,9 @@ bool RoadIntersectList::read_states(FileMem& source) {
         if (!in.ok) break;
         RoadIntersect* j = get(id);
         if (!j) return in.fail("a junction state names no junction") != 0;
-        if (phase < 0 || phase >= j->set_count || state > RoadIntersect::PHASE_CLEARING)
+        // A junction without sets (its links named none) only has phase 0.
+        const i32 phases = j->set_count > 0 ? j->set_count : 1;
+        if (phase < 0 || phase >= phases || state > RoadIntersect::PHASE_CLEARING)
             return in.fail("a junction's phase lies outside its sets") != 0;
         j->phase = phase;
         j->phase_start = start;

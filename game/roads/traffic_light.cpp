@@ -44,8 +44,13 @@ void read_model(void* record, const char* src, i32 n) {
     r.model = new_item_model(TrafficLightRes::kModelFolder, r.name);
     Plane* mesh = r.model && r.model->model ? r.model->model->mesh : nullptr;
     if (mesh) {
-        for (i32 i = 0; i < mesh->material_count; ++i)
+        for (i32 i = 0; i < mesh->material_count; ++i) {
             if (mesh->materials[i].textures[0]) mesh->materials[i].stage_mode = TrafficLightRes::kTexturedStageMode;
+            // The city draws its models unlit from their vertex colours; the
+            // lamps are drawn lit, so that the colour words a state writes
+            // into them show.
+            if (i >= 1) mesh->materials[i].shade_mode = TrafficLightRes::kLampShadeMode;
+        }
         mesh->invalidate(Plane::CHANGE_ALL);
         mesh->sort_triangles_by_material(1);
     }

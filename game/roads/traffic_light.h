@@ -25,6 +25,8 @@ public:
     static constexpr i32 kNameWidth = 32, kSourceSize = 32;
     // Textured materials of a light draw with this stage mode.
     static constexpr i32 kTexturedStageMode = 0x20010;
+    // Lamp materials (1 and up) draw lit and opaque.
+    static constexpr i32 kLampShadeMode = 30;
 
     ~TrafficLightRes() { deinit(); }
     void init();

@@ -377,14 +377,18 @@ std::vector<Box> read_box_model(const std::string& path, std::string* model) {
 
 // Box models: each "model <name> [<folder>]" line starts a model, written
 // to <folder>/<NAME>.SMO (folder MODEL when none is given) with a detail
-// level "#2" of the boxes marked for it.
+// level "#2" of the boxes marked for it when that leaves some out.
 void sample_box_models(const std::string& path, const std::string& out) {
     std::string model, folder;
     std::vector<Box> boxes;
     auto write = [&] {
         if (model.empty()) return;
         const std::string base = out + "/" + folder + "/" + upper_case(model);
-        for (int level = 0; level <= 1; level++)
+        // A detail level only where it drops boxes: a model drawn the same
+        // at every distance keeps one mesh (a traffic light's lamps are
+        // coloured in the mesh its actor draws).
+        const bool has_level = std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.level < 1; });
+        for (int level = 0; level <= (has_level ? 1 : 0); level++)
             write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
         boxes.clear();
     };

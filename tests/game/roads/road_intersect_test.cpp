@@ -177,6 +177,11 @@ TEST_F(JunctionTest, StatesRecordRoundTripAndDamage) {
         EXPECT_FALSE(read(bytes));
     }
     EXPECT_FALSE(read(good.substr(0, good.size() - 1)));
+    // A junction whose links named no sets keeps phase 0, which reads back.
+    junction->set_set_count(0);
+    junction->phase = 0;
+    junction->phase_state = 0;
+    EXPECT_TRUE(read(write("no sets")));
     list.clear();
     EXPECT_EQ(write("empty").size(), 4u);
 }
