@@ -89,7 +89,7 @@ bool Road2::write(File& file) const {
     for (float f : floats) ok = ok && write_float(file, f);
     const u32 values[] = {initialised, lane_model, road_id, city_id};
     for (u32 v : values) ok = ok && file.write_long(i32(v));
-    if (city_id > 0) {
+    if (i32(city_id) > 0) {
         char name[kNameBytes];
         city_name_of(i32(city_id), name);
         ok = ok && file.write(name, kNameBytes);
@@ -130,6 +130,8 @@ bool Road2::read(FileMem& source, char* city_name_out) {
     if (i32(city_id) > 0) {
         in.block(city_name_out, kNameBytes);
         city_id = u32(resolve_city(i32(city_id), city_name_out));
+    } else {
+        city_id = 0;  // a record without a city carries no name
     }
     junction_id = u32(in.value());
     if (!in.ok) return false;

@@ -14,6 +14,8 @@
 #include "engine/scene/scene_group.h"
 #include "game/city/decor.h"
 #include "game/res/map_item_res.h"
+#include "engine/app/sys.h"
+#include "game/cityview/city_view.h"
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_network.h"
@@ -456,6 +458,45 @@ TEST_F(CityMapTest, SampleCitiesBuildTheirRoadsAndCacheThem) {
         EXPECT_EQ(add(c.city).link_ends, built.link_ends);
         drop_all();
     }
+    road_res_2.deinit();
+}
+
+TEST_F(CityMapTest, TitleJunctionRunsThroughItsSetsInOrder) {
+    datagen::sample_road_lanes(sample_source_dir(), dir.path());
+    road_res_2.init();
+    map_item_res.deinit();
+    map_item_res.init();
+    City* c = city(add_title_city());
+    ASSERT_NE(c, nullptr);
+    RoadIntersectList junctions(c->junctions);
+    ASSERT_EQ(junctions.count(), 1);
+    const RoadIntersect* j = junctions.get(1);
+    ASSERT_EQ(j->set_count, 2);
+    // A fixed tick of game time, as a headless run steps it: every opening
+    // takes the next set, and its lights turn green while the other set's
+    // are red.
+    constexpr u32 kTick = 40, kRun = 45000;
+    std::vector<i32> opened;
+    const u32 kept = sys.game_time_ms;
+    for (u32 now = 0; now <= kRun; now += kTick) {
+        sys.game_time_ms = now;
+        const u8 before = j->phase_state;
+        CityView::step_roads();
+        if (before == RoadIntersect::PHASE_OPEN || j->phase_state != RoadIntersect::PHASE_OPEN) continue;
+        const RoadLightSet& open = j->sets[j->phase];
+        opened.push_back(open.set_number);
+        for (i32 k = 0; k < j->set_count; ++k)
+            for (i32 l = 0; l < j->sets[k].light_count; ++l)
+                EXPECT_EQ(traffic_light_array.get(j->sets[k].light_ids[l])->state,
+                          k == j->phase ? RoadIntersect::LIGHT_GREEN : RoadIntersect::LIGHT_RED);
+    }
+    sys.game_time_ms = kept;
+    // 10 s a cycle: set 2 opens at 10 s, set 1 at 20 s, and so on.
+    EXPECT_EQ(opened, (std::vector<i32>{2, 1, 2, 1}));
+    city_array.deinit();
+    traffic_light_array.clear();
+    street_light_array.clear();
+    road_occupier_array.deinit();
     road_res_2.deinit();
 }
 

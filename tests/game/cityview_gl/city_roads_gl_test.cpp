@@ -29,12 +29,10 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/support/title_game_gl_fixture.h"
+#include "tests/game/cityview_gl/city_gl_fixture.h"
 
 namespace {
 
-constexpr int W = 640, H = 480;
-constexpr int kFrames = 3;
 constexpr float kPi = 3.14159265f;
 // The lamps of the sample lights stand in front of the body (local -y),
 // one above the other: heights of lamps 1..5 of the car light and 1..2 of
@@ -50,18 +48,12 @@ int red(u32 c) { return int((c >> 16) & 0xFF); }
 int green(u32 c) { return int((c >> 8) & 0xFF); }
 int blue(u32 c) { return int(c & 0xFF); }
 
-class CityRoadsGlTest : public TitleGameGlTest {
+class CityRoadsGlTest : public CityGlTest {
 protected:
     void enter_title_city(float minute) {
         // Every kind of world object is shown, as the program's start sets it.
         std::memset(object_display_flags, 1, sizeof object_display_flags);
-        misc.set_random_seed(2024);
-        game.init();
-        game.load_resources();
-        game.new_game();
-        load_progress.end();
-        game_hooks.enter_mode(GAME_MODE_CITY);
-        main_menu.hide();
+        CityGlTest::enter_title_city();
         game_clock.minute = minute;
         city = city_view.current_city();
         ASSERT_NE(city, nullptr);
@@ -86,20 +78,6 @@ protected:
                 return;
         }
         FAIL() << "no heading puts the eye south-east of the target";
-    }
-
-    std::vector<u32> draw(const char* picture) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            game_hooks.draw_view(GAME_MODE_CITY);
-            texture_manager.update_loads(true);
-        }
-        game_hooks.draw_view(GAME_MODE_CITY);
-        return read_back_buffer(W, H, picture);
-    }
-
-    bool on_screen(const D3DVECTOR& p, int* x, int* y) {
-        float depth = 0;
-        return city_view.view->project_point(&p, x, y, &depth) && *x >= 0 && *x < W && *y >= 0 && *y < H;
     }
 
     // The front of a lamp of a light, in the world.

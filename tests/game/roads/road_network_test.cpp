@@ -414,6 +414,22 @@ TEST_F(RoadRecordTest, DamagedRecordsAreRefusedWhole) {
     }
 }
 
+TEST_F(RoadRecordTest, PieceOfNoCityReadsBackWithoutAName) {
+    net.get_road(1)->city_id = u32(-2);  // no city: no name follows the id
+    ASSERT_TRUE(load(record()));
+    EXPECT_EQ(read_net.get_road(1)->city_id, 0u);
+    File f;
+    f.create(dir.file("again.ctr").c_str(), true, false);
+    ASSERT_TRUE(read_net.write(f, &read_array));
+    f.close();
+    const std::string again = TempDir::read(dir.file("again.ctr"));
+    read_net.free();
+    read_junctions.clear();
+    read_sector.path_graph->reset();
+    read_net.graph = read_sector.path_graph;
+    EXPECT_TRUE(load(again));
+}
+
 TEST_F(RoadRecordTest, CacheFileIsReplacedWhole) {
     const std::string path = "MAP\\TOWN\\Sector.ctr";
     dir.write("MAP/TOWN/Sector.ctr", "old");
