@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/app/config.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/device/texture_manager.h"
@@ -9,6 +10,7 @@
 #include "engine/model/actor_def.h"
 #include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
@@ -21,6 +23,9 @@ constexpr ColorBGRA kOff{0, 0, 0, 0};
 constexpr ColorBGRA kRed{0, 0, 255, 0};
 constexpr ColorBGRA kAmber{0, 255, 255, 0};
 constexpr ColorBGRA kGreen{0, 255, 0, 0};
+
+// Beyond this camera distance lights cast no shadow at the middle detail levels.
+constexpr float kShadowCameraReach = 2500.0f;
 
 constexpr i32 kCarLamps = 5, kWalkerLamps = 2, kStates = 3;
 // Lamps 1..5 of a car light and 1..2 of a pedestrian light per state.
@@ -90,7 +95,20 @@ i32 TrafficLight2::load(File& file) {
     return file.read_whole(&state, 1) ? 1 : 0;
 }
 
-bool TrafficLight2::draw_in_pass(const void* view, i32 pass) { return Object::draw_in_pass(view, pass); }
+bool shadow_at_detail(i32 detail_level, float camera_distance) {
+    switch (detail_level) {
+    case 0: return false;
+    case 1:
+    case 2: return camera_distance <= kShadowCameraReach;
+    default: return true;
+    }
+}
+
+bool TrafficLight2::draw_in_pass(const void* view, i32) {
+    const View* v = static_cast<const View*>(view);
+    if (!v || !v->shadow_pass) return true;
+    return shadow_at_detail(game_config.hardware_class, city_view.view ? city_view.view->camera.distance : 0.0f);
+}
 
 City* TrafficLight2::get_city() const { return city_array.get_city(i16(city_id)); }
 

@@ -61,6 +61,11 @@ public:
     i32 actor_id = 0;
 };
 
+// Whether a traffic light (or a car) casts a shadow at a detail level
+// (CONFIG.DAT byte 0xB8) with the city camera this far from its target:
+// never at level 0, within 2500 units at levels 1 and 2, always above.
+bool shadow_at_detail(i32 detail_level, float camera_distance);
+
 // Shows state 0 red, 1 amber, 2 green, or with 3 the stored state again; a
 // light without an actor keeps the state for when its actor is made.
 void traffic_light_update(TrafficLight2* light, i32 state);

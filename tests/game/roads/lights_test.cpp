@@ -92,6 +92,19 @@ TEST_F(TrafficLightTest, StateIsKeptUntilShownAndSetUpOnce) {
     EXPECT_EQ(traffic_light_array.add(0, 1, 1, TRAFFIC_LIGHT_CAR), id);  // the slot is taken again
 }
 
+TEST(TrafficLightShadowTest, DetailLevelAndCameraDistanceDecide) {
+    struct Case {
+        i32 level;
+        float distance;
+        bool casts;
+    } cases[] = {{0, 100, false}, {1, 2500, true}, {2, 2500, true}, {2, 2501, false}, {3, 9000, true}, {4, 9000, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(shadow_at_detail(c.level, c.distance), c.casts) << c.level << " at " << c.distance;
+    // Outside a shadow pass (or without a view) a light is always drawn.
+    TrafficLight2 light;
+    EXPECT_TRUE(light.draw_in_pass(nullptr, 0));
+}
+
 TEST(StreetLightTest, BurnsFromEveningToMorning) {
     struct Case {
         float minute;
