@@ -21,6 +21,7 @@
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_network.h"
 #include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void City::init_with_size(i16 width_, i16 height_, i16 record_number) {
 void City::free() {
     // The map's scene frees the billboards it lists: the lamps' glows leave it first.
     for (i32 n = lists[STREET_LIGHTS].count; n >= 1; --n)
-        if (StreetLight* lamp = street_light_array.get(list_id(STREET_LIGHTS, n))) lamp->drop_glow();
+        if (StreetLight* lamp = get_street_light(n)) lamp->drop_glow();
     free_scene();
     if (terrain_blocks) MEM_DEL(terrain_blocks);
     terrain_blocks = nullptr;
@@ -293,6 +294,10 @@ OccupierEmptySpace* City::get_empty_space(i32 n) const {
 }
 
 CityBox* City::get_city_box(i32 n) const { return city_box_array.get_box(list_id(CITY_BOXES, n)); }
+
+StreetLight* City::get_street_light(i32 n) const { return street_light_array.get(list_id(STREET_LIGHTS, n)); }
+
+TrafficLight2* City::get_traffic_light(i32 n) const { return traffic_light_array.get(list_id(TRAFFIC_LIGHTS, n)); }
 
 D3DXPLANE* City::get_camera_bound_plane(i32 n) const {
     return n >= 1 ? static_cast<D3DXPLANE*>(lists[CAMERA_PLANES].get(n)) : nullptr;

@@ -21,6 +21,8 @@ class PlaceBuilding;
 class Road2;
 class RoadNetwork;
 class Scene;
+class StreetLight;
+class TrafficLight2;
 class SceneGroup;
 struct CityRecord;
 
@@ -171,6 +173,8 @@ public:
     Firm* get_firm(i32 n) const;
     OccupierEmptySpace* get_empty_space(i32 n) const;
     CityBox* get_city_box(i32 n) const;
+    StreetLight* get_street_light(i32 n) const;
+    TrafficLight2* get_traffic_light(i32 n) const;
     D3DXPLANE* get_camera_bound_plane(i32 n) const;
     i32 get_road_count() const;
     // Road piece n of the network; null without a network or outside 1..count.

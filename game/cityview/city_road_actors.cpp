@@ -94,7 +94,7 @@ Actor* CityView::create_street_light_actor(ActorDef* model, StreetLight* light, 
 
 void CityView::update_street_lights(City* city) {
     for (i32 n = city->list_count(City::STREET_LIGHTS); n >= 1; --n) {
-        StreetLight* light = street_light_array.get(city->list_id(City::STREET_LIGHTS, n));
+        StreetLight* light = city->get_street_light(n);
         if (!light) continue;
         const StreetLightType* type = lamp_type(light);
         if (!world_actor(light->model_actor_id)) {
@@ -108,7 +108,7 @@ void CityView::update_street_lights(City* city) {
 
 void CityView::update_traffic_lights(City* city) {
     for (i32 n = city->list_count(City::TRAFFIC_LIGHTS); n >= 1; --n) {
-        TrafficLight2* light = traffic_light_array.get(city->list_id(City::TRAFFIC_LIGHTS, n));
+        TrafficLight2* light = city->get_traffic_light(n);
         if (!light || world_actor(light->actor_id)) continue;
         ActorDef* model = traffic_light_res.model(light->model_number);
         if (!model) continue;

@@ -472,6 +472,12 @@ TEST_F(CityMapTest, TitleJunctionRunsThroughItsSetsInOrder) {
     ASSERT_EQ(junctions.count(), 1);
     const RoadIntersect* j = junctions.get(1);
     ASSERT_EQ(j->set_count, 2);
+    // The city's lists name its 8 traffic lights and 8 lamps, 1-based.
+    EXPECT_EQ(c->get_traffic_light(8), traffic_light_array.get(c->list_id(City::TRAFFIC_LIGHTS, 8)));
+    EXPECT_NE(c->get_traffic_light(8), nullptr);
+    EXPECT_EQ(c->get_traffic_light(9), nullptr);
+    EXPECT_NE(c->get_street_light(8), nullptr);
+    EXPECT_EQ(c->get_street_light(0), nullptr);
     // A fixed tick of game time, as a headless run steps it: every opening
     // takes the next set, and its lights turn green while the other set's
     // are red.

@@ -152,7 +152,7 @@ TEST_F(CityRoadsGlTest, LampsBurnWithTheirGlowsAtNight) {
     enter_title_city(21 * 60);
     street_light_array.process();
     ASSERT_EQ(city->list_count(City::STREET_LIGHTS), 8);
-    StreetLight* lamp = street_light_array.get(city->list_id(City::STREET_LIGHTS, 1));
+    StreetLight* lamp = city->get_street_light(1);
     ASSERT_NE(lamp, nullptr);
     ASSERT_EQ(lamp->lit, 1);
     const StreetLightType* type = street_light_res.get(lamp->light_type);
