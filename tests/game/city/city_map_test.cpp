@@ -129,7 +129,7 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(c->list_count(City::DECORS), 14);
     EXPECT_EQ(decor_info_array.count, 5);
     EXPECT_EQ(occupier_array.count(), 1);
-    EXPECT_EQ(map_item_array.size(), 44);  // 15, the 21 road pieces and 8 lamps
+    EXPECT_EQ(map_item_array.size(), 86);  // 15, the 57 road pieces and 14 lamps
     // Every light lives in the groups it reaches; "Main scene" nowhere.
     EXPECT_EQ(c->get_scene()->light_count(), 0);
     i32 group_lights = 0;
@@ -396,10 +396,14 @@ TEST_F(CityMapTest, SampleCitiesBuildTheirRoadsAndCacheThem) {
         const char* city;
         const char* cache;
         const char* reference;
+        i32 pieces, nodes, links, lamps;
         i32 road_occupiers;  // the title's roads take none
     } cases[] = {
-        {"MainMenu1", "MAP/MAINMENU/S1.ctr", "MAP/MAINMENU/MAINMENU_S1.res", 0},
-        {"Munich", "MAP/MUNICH/S1.ctr", "MAP/MUNICH/MUNICH_S1.res", 21},
+        // A ring of 5 x 17 cells whose far end lies past the title camera's
+        // view: 516 lane points meeting at 60 edges.
+        {"MainMenu1", "MAP/MAINMENU/S1.ctr", "MAP/MAINMENU/MAINMENU_S1.res", 57, 276, 448, 14, 0},
+        // A ring of 5 x 5 cells: 228 lane points meeting at 24 edges.
+        {"Munich", "MAP/MUNICH/S1.ctr", "MAP/MUNICH/MUNICH_S1.res", 21, 132, 232, 8, 21},
     };
     auto add = [](const char* name) {
         City* c = city_array.get_city(city_array.add_city_by_name(name, CityArray::Missing::fatal));
@@ -417,16 +421,15 @@ TEST_F(CityMapTest, SampleCitiesBuildTheirRoadsAndCacheThem) {
     namespace fs = std::filesystem;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.city);
-        // Built from the map: a ring of 21 pieces round a four-way junction
-        // with 8 lights, 132 nodes where the pieces' 228 lane points meet
-        // at their 24 shared edges, and 232 lanes; 8 lamps.
+        // Built from the map: the pieces round one four-way junction with 8
+        // lights; a node where lane points of touching pieces meet.
         const RoadsSeen built = add(c.city);
-        EXPECT_EQ(built.pieces, 21);
-        EXPECT_EQ(built.nodes, 132);
-        EXPECT_EQ(built.links, 232);
+        EXPECT_EQ(built.pieces, c.pieces);
+        EXPECT_EQ(built.nodes, c.nodes);
+        EXPECT_EQ(built.links, c.links);
         EXPECT_EQ(built.junctions, 1);
         EXPECT_EQ(built.lights, 8);
-        EXPECT_EQ(built.lamps, 8);
+        EXPECT_EQ(built.lamps, c.lamps);
         EXPECT_EQ(built.road_occupiers, c.road_occupiers);
         EXPECT_EQ(built.set_lights, (std::vector<i32>{401, 402}));
         ASSERT_TRUE(fs::exists(dir.file(c.cache)));
@@ -476,7 +479,7 @@ TEST_F(CityMapTest, TitleJunctionRunsThroughItsSetsInOrder) {
     EXPECT_EQ(c->get_traffic_light(8), traffic_light_array.get(c->list_id(City::TRAFFIC_LIGHTS, 8)));
     EXPECT_NE(c->get_traffic_light(8), nullptr);
     EXPECT_EQ(c->get_traffic_light(9), nullptr);
-    EXPECT_NE(c->get_street_light(8), nullptr);
+    EXPECT_NE(c->get_street_light(14), nullptr);
     EXPECT_EQ(c->get_street_light(0), nullptr);
     // A fixed tick of game time, as a headless run steps it: every opening
     // takes the next set, and its lights turn green while the other set's

@@ -43,6 +43,7 @@ constexpr float kWalkerLampHeight[] = {118, 102};
 // A lamp that burns outshines the body's dark grey.
 constexpr int kLit = 180, kMargin = 80;
 constexpr float kGlowProbeRise = 22.0f;
+constexpr float kHalfCell = 128.0f;
 
 int red(u32 c) { return int((c >> 16) & 0xFF); }
 int green(u32 c) { return int((c >> 8) & 0xFF); }
@@ -148,10 +149,31 @@ TEST_F(CityRoadsGlTest, JunctionLightsShowRedAndGreenAtNoon) {
     EXPECT_GE(probed_green_set, 1);
 }
 
+TEST_F(CityRoadsGlTest, TheTitleCameraSeesPartOfTheNetwork) {
+    enter_title_city(12 * 60);
+    city_view.reset_camera(true);
+    // A piece is wholly in sight when the four corners of its cell are.
+    i32 whole = 0;
+    for (i32 n = 1; n <= city->get_road_count(); ++n) {
+        const Road2* r = city->get_road(n);
+        bool all = true;
+        for (float dx : {-kHalfCell, kHalfCell})
+            for (float dy : {-kHalfCell, kHalfCell}) {
+                int x = 0, y = 0;
+                all = all && on_screen({r->position.x + dx, r->position.y + dy, r->position.z}, &x, &y);
+            }
+        whole += all ? 1 : 0;
+    }
+    // Cars appear on pieces out of sight: the title shows part of the roads.
+    EXPECT_GT(whole, 0);
+    EXPECT_LT(whole, city->get_road_count());
+    draw("city_roads_title_camera");
+}
+
 TEST_F(CityRoadsGlTest, LampsBurnWithTheirGlowsAtNight) {
     enter_title_city(21 * 60);
     street_light_array.process();
-    ASSERT_EQ(city->list_count(City::STREET_LIGHTS), 8);
+    ASSERT_EQ(city->list_count(City::STREET_LIGHTS), 14);
     StreetLight* lamp = city->get_street_light(1);
     ASSERT_NE(lamp, nullptr);
     ASSERT_EQ(lamp->lit, 1);
