@@ -16,22 +16,13 @@
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
 #include "game/city/city_res.h"
+#include "game/roads/road_arrays.h"
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "game/roads/traffic_light.h"
 
 namespace {
-
-template <typename T>
-T* grow_zeroed(T* old, i32 count, i32 capacity) {
-    auto* grown = static_cast<T*>(MEM_ALLOC_ZERO(capacity * i32(sizeof(T))));
-    if (old) {
-        if (count > 0) std::memcpy(grown, old, size_t(count) * sizeof(T));
-        MEM_DEL(old);
-    }
-    return grown;
-}
 
 template <typename T>
 void free_array(T*& p) {
@@ -45,7 +36,7 @@ i32 RoadIdList::add(i32 id) {
     for (i32 i = 0; i < count; ++i)
         if (ids[i] == id) return id;
     if (count == capacity) {
-        ids = grow_zeroed(ids, count, capacity + kGrowStep);
+        ids = grow_array(ids, count, capacity + kGrowStep);
         capacity += kGrowStep;
     }
     ids[count++] = id;
@@ -233,7 +224,7 @@ void Road2::clear_point_links() {
 
 i32 Road2::append_neighbour(const RoadPointLink& link) {
     if (neighbour_count == neighbour_capacity) {
-        neighbours = grow_zeroed(neighbours, neighbour_count, neighbour_capacity + kGrowStep);
+        neighbours = grow_array(neighbours, neighbour_count, neighbour_capacity + kGrowStep);
         neighbour_capacity += kGrowStep;
     }
     neighbours[neighbour_count++] = link;

@@ -8,6 +8,7 @@
 #include "engine/base/mem_file.h"
 #include "engine/nav/bounded_reader.h"
 #include "engine/nav/path_nodes.h"
+#include "game/roads/road_arrays.h"
 #include "game/roads/traffic_light.h"
 
 void RoadIntersect::set_set_count(i32 n) {
@@ -40,14 +41,8 @@ void RoadIntersect::set_light(i32 k, i32 j, i32 light_id) {
 
 i32 RoadIntersect::add_link(PathLink* link) {
     if (link_count == link_capacity) {
-        const i32 capacity = link_capacity + kLinkGrowStep;
-        auto* grown = static_cast<PathLink**>(MEM_ALLOC_ZERO(capacity * i32(sizeof(PathLink*))));
-        if (links) {
-            std::memcpy(grown, links, size_t(link_count) * sizeof(PathLink*));
-            MEM_DEL(links);
-        }
-        links = grown;
-        link_capacity = capacity;
+        links = grow_array(links, link_count, link_capacity + kLinkGrowStep);
+        link_capacity += kLinkGrowStep;
     }
     links[link_count++] = link;
     return link_count;

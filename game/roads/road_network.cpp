@@ -8,6 +8,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
+#include "game/roads/road_arrays.h"
 #include "game/roads/road_lane_res.h"
 
 void RoadNetwork::reset() {
@@ -48,18 +49,8 @@ void RoadNetwork::grow(i32 capacity) {
     for (i32 i = 0; i < road_capacity; ++i) roads[i].~Road2();
     if (roads) MEM_DEL(roads);
     roads = grown;
-    auto* candidates = static_cast<Road2**>(MEM_ALLOC_ZERO(capacity * i32(sizeof(Road2*))));
-    auto* weights = static_cast<float*>(MEM_ALLOC_ZERO(capacity * i32(sizeof(float))));
-    if (spawn_roads) {
-        std::memcpy(candidates, spawn_roads, size_t(road_count) * sizeof(Road2*));
-        MEM_DEL(spawn_roads);
-    }
-    if (spawn_weights) {
-        std::memcpy(weights, spawn_weights, size_t(road_count) * sizeof(float));
-        MEM_DEL(spawn_weights);
-    }
-    spawn_roads = candidates;
-    spawn_weights = weights;
+    spawn_roads = grow_array(spawn_roads, road_count, capacity);
+    spawn_weights = grow_array(spawn_weights, road_count, capacity);
     // Candidates point into the old array; they are chosen again each tick.
     spawn_road_count = 0;
     road_capacity = capacity;
@@ -134,14 +125,8 @@ void RoadNetwork::set_access(i32 key, i32 first_node, i32 second_node) {
     RoadAccess* entry = find_access(key);
     if (!entry) {
         if (access_count == access_capacity) {
-            const i32 capacity = access_capacity + kAccessGrowStep;
-            auto* grown = static_cast<RoadAccess*>(MEM_ALLOC_ZERO(capacity * i32(sizeof(RoadAccess))));
-            if (accesses) {
-                std::memcpy(grown, accesses, size_t(access_count) * sizeof(RoadAccess));
-                MEM_DEL(accesses);
-            }
-            accesses = grown;
-            access_capacity = capacity;
+            accesses = grow_array(accesses, access_count, access_capacity + kAccessGrowStep);
+            access_capacity += kAccessGrowStep;
         }
         entry = &accesses[access_count++];
         entry->key = key;
