@@ -77,7 +77,10 @@ public:
     void transform(D3DMATRIX* out) const;
     D3DVECTOR world_point(i32 lane_point) const;
 
+    // The piece linked at lane point i, or at the point whose node has the
+    // id; null when none. The 0-based point of a node id, -1 when none.
     Road2* neighbour_at_point(i32 i) const;
+    Road2* neighbour_at_node(i32 node_id) const { return neighbour_at_point(point_of_node(node_id)); }
     i32 point_of_node(i32 node_id) const;
 
     i32 add_car(i32 id) { return cars.add(id); }

@@ -202,6 +202,12 @@ TEST_F(RoadNetworkTest, PiecesLinkAtCoincidingPoints) {
     EXPECT_EQ(net.get_road(1)->neighbour_at_point(1), nullptr);  // no city to look pieces up in
     EXPECT_EQ(net.get_road(1)->neighbours[0].own_point, 1);
     EXPECT_EQ(net.get_road(1)->neighbours[0].other_point, 0);
+    // The shared end node is lane point 1 here and lane point 0 there.
+    const i32 shared = net.get_road(1)->node_ids[1];
+    EXPECT_EQ(net.get_road(2)->node_ids[0], shared);
+    EXPECT_EQ(net.get_road(1)->point_of_node(shared), 1);
+    EXPECT_EQ(net.get_road(2)->point_of_node(shared), 0);
+    EXPECT_EQ(net.get_road(1)->point_of_node(9999), -1);
 }
 
 TEST_F(RoadNetworkTest, GrowingKeepsEveryPiece) {
