@@ -122,10 +122,12 @@
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
+#include "game/roads/street_light.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/dialog_functions.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
+#include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
@@ -258,15 +260,18 @@ ModelRes model_res;                        // bodies, heads and unique models of
 UnifRes uniform_res;                       // staff uniforms, after the model tables
 PlaceNameRes place_name_res;               // the story places by name, before the restaurant names
 RestNameRes restaurant_name_res;
-RNameRes road_name_res;           // street names, before the map items
-RoadPathRes road_res;             // lanes and walkways of every kind of road piece
-RoadLaneRes road_res_2;           // lane data of the road models
-StreetLightRes street_light_res;  // street-light types
-ItemSetRes item_set_res;          // furniture sets, before the map items
-MapItemRes map_item_res;          // property records of everything a city places
-MapItemArray map_item_array;      // the objects placed in the city on show
-DecorRes decor_info_array;        // decor types, before the decors that count their uses
+RNameRes road_name_res;             // street names, before the map items
+RoadPathRes road_res;               // lanes and walkways of every kind of road piece
+RoadLaneRes road_res_2;             // lane data of the road models
+StreetLightRes street_light_res;    // street-light types
+TrafficLightRes traffic_light_res;  // car and pedestrian light models
+ItemSetRes item_set_res;            // furniture sets, before the map items
+MapItemRes map_item_res;            // property records of everything a city places
+MapItemArray map_item_array;        // the objects placed in the city on show
+DecorRes decor_info_array;          // decor types, before the decors that count their uses
 DecorArray decor_array;
+StreetLightArray street_light_array;      // the lamps of every city
+TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res
 BuildRes building_res;                    // building types, after the map items
 BNameRes building_name_res;               // never filled

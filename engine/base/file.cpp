@@ -64,6 +64,10 @@ bool File::create(const char* path, bool report, bool mode_flag) {
     return false;
 }
 
+bool File::try_create(const char* path, bool mode_flag) {
+    return start(path, plat::FileMode::create, false, mode_flag);
+}
+
 bool File::append(const char* path, bool report, bool mode_flag) {
     if (start(path, plat::FileMode::append, report, mode_flag)) return true;
     error.fatal("Error appending file %s.", name);

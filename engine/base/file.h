@@ -41,6 +41,9 @@ public:
 
     bool open(const char* path, bool report_errors, bool record_header);
     bool create(const char* path, bool report_errors, bool record_header);
+    // As create, but a file that cannot be made (a read-only folder) only
+    // answers false: for caches, which the program runs without.
+    bool try_create(const char* path, bool record_header);
     bool append(const char* path, bool report_errors, bool record_header);
     bool open_rw(const char* path, bool report_errors, bool record_header);
     void close();

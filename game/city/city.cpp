@@ -19,6 +19,10 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
 #include "game/res/recipe_res.h"
+#include "game/roads/road_intersect.h"
+#include "game/roads/road_network.h"
+#include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
 
 namespace {
 
@@ -127,10 +131,13 @@ void City::init_with_size(i16 width_, i16 height_, i16 record_number) {
     for (i16 key = recipe_res.count; key >= 1; --key) add_recipe_stats(key);
     init_customer_pools();
     init_camera_bound_planes();
-    // A fresh, reset RoadNetwork here once the road network exists.
+    if (!road_network) road_network = mem_new<RoadNetwork>();
 }
 
 void City::free() {
+    // The map's scene frees the billboards it lists: the lamps' glows leave it first.
+    for (i32 n = lists[STREET_LIGHTS].count; n >= 1; --n)
+        if (StreetLight* lamp = get_street_light(n)) lamp->drop_glow();
     free_scene();
     if (terrain_blocks) MEM_DEL(terrain_blocks);
     terrain_blocks = nullptr;
@@ -150,10 +157,9 @@ void City::free() {
     for (i32 n = lists[RECIPE_STATS].count; n >= 1; --n) MEM_DEL(get_entry(n));
     lists[RECIPE_STATS].clear(false);
     destroy_map();
-    // The road network is destroyed here once it exists.
+    if (road_network) mem_delete(road_network);
     road_network = nullptr;
-    // Each RoadIntersect of the junction list is destroyed here once traffic lights exist.
-    junctions.clear(false);
+    RoadIntersectList(junctions).clear();
 }
 
 void City::deinit() {
@@ -291,14 +297,17 @@ OccupierEmptySpace* City::get_empty_space(i32 n) const {
 
 CityBox* City::get_city_box(i32 n) const { return city_box_array.get_box(list_id(CITY_BOXES, n)); }
 
+StreetLight* City::get_street_light(i32 n) const { return street_light_array.get(list_id(STREET_LIGHTS, n)); }
+
+TrafficLight2* City::get_traffic_light(i32 n) const { return traffic_light_array.get(list_id(TRAFFIC_LIGHTS, n)); }
+
 D3DXPLANE* City::get_camera_bound_plane(i32 n) const {
     return n >= 1 ? static_cast<D3DXPLANE*>(lists[CAMERA_PLANES].get(n)) : nullptr;
 }
 
-i32 City::get_road_count() const {
-    // The road network's number of road pieces here once the road network exists.
-    return 0;
-}
+i32 City::get_road_count() const { return road_network ? road_network->road_count : 0; }
+
+Road2* City::get_road(i32 n) const { return road_network ? road_network->get_road(n) : nullptr; }
 
 void City::add_recipe_stats(i16 key) {
     if (find_entry(key)) return;

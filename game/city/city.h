@@ -18,8 +18,11 @@ class Firm;
 class Occupier;
 class OccupierEmptySpace;
 class PlaceBuilding;
+class Road2;
 class RoadNetwork;
 class Scene;
+class StreetLight;
+class TrafficLight2;
 class SceneGroup;
 struct CityRecord;
 
@@ -119,6 +122,11 @@ public:
     void unload_map_scene();
     void load_content();
     void unload_content();
+    // The road network from the road cache when it is newer than the map,
+    // else built from the map's road items and the cache written.
+    void load_roads();
+    // Drops the pieces with their lights and road occupiers, and the junctions.
+    void unload_roads();
     bool map_loaded() const;
     CityRecord* record() const;
 
@@ -165,8 +173,12 @@ public:
     Firm* get_firm(i32 n) const;
     OccupierEmptySpace* get_empty_space(i32 n) const;
     CityBox* get_city_box(i32 n) const;
+    StreetLight* get_street_light(i32 n) const;
+    TrafficLight2* get_traffic_light(i32 n) const;
     D3DXPLANE* get_camera_bound_plane(i32 n) const;
     i32 get_road_count() const;
+    // Road piece n of the network; null without a network or outside 1..count.
+    Road2* get_road(i32 n) const;
 
     void add_recipe_stats(i16 key);
     void remove_recipe_stats(i32 n);

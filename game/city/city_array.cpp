@@ -11,6 +11,7 @@
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/roads/road_network.h"
 
 City* CityArray::get_city(i32 id) const {
     if (id < 1 || id > cities.count) return nullptr;
@@ -30,7 +31,7 @@ i32 CityArray::add_city(i16 width, i16 height, i16 city_record, File* city_file)
         city->init_with_size(width, height, city_record);
         id = cities.add(&city);
         city->id = i16(id);
-        // The road network takes the city id here once it exists.
+        city->road_network->set_city_id(id);
         city->build_map_scene(-1);
         // The city file is read with the load flags -4116 here once the city map file exists.
         (void)city_file;

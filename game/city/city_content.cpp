@@ -18,6 +18,13 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/res/map_item_res.h"
+#include "game/roads/road_intersect.h"
+#include "game/roads/road_network.h"
+#include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
+#include "engine/base/mem_file.h"
+#include "engine/base/misc.h"
+#include "engine/nav/path_nodes.h"
 
 namespace {
 
@@ -67,7 +74,86 @@ void add_decor(City& city, MapItem* item, const MapItemInfo& info, const char* m
     decor->content_value = item->id;
 }
 
+// MAP\<map>\<first sector>.ctr, the road cache, and the sector's container it
+// must be newer than.
+void road_cache_paths(const CityMap& map, char* cache, char* reference, i32 size) {
+    const CityMapSector* first = map.sector(1);
+    std::snprintf(cache, size_t(size), "MAP\\%s\\%s.ctr", map.name, first ? first->name : "");
+    if (first)
+        first->container_path(reference, size);
+    else
+        reference[0] = 0;
+}
+
+// The title menu's map: its roads get no occupiers.
+bool menu_path(const char* path) { return std::strstr(path, "Menu") || std::strstr(path, "menu"); }
+
+// Every road item of the map becomes a piece, as in the map's order.
+void build_roads(City& city, RoadNetwork& net, const char* cache) {
+    RoadIntersectList junctions(city.junctions);
+    for (i32 s = 1; s <= city.city_map->sector_count; ++s) {
+        for (MapItem* item = city.city_map->sector(s)->object_list(); item; item = item->next) {
+            if (item->type != MAP_ITEM_ROAD) continue;
+            MapItemInfo* info =
+                item->record >= 1 && item->record <= map_item_res.count ? map_item_res.item(item->record) : nullptr;
+            MapItemInfoRoad* road = info ? info->as_road() : nullptr;
+            if (!road) continue;
+            Road2* piece = net.get_road(net.add(city.id));
+            if (!piece) break;
+            ObjectPoint p;
+            item->get_position(&p);
+            piece->set_position(p.x, p.y, p.z);
+            piece->set_angle_x(item->get_angle_x());
+            piece->set_angle_y(item->get_angle_y());
+            piece->set_angle_z(item->get_angle_z());
+            piece->set_lane_model(u32(road->road_lane));
+            piece->alloc_point_links();
+            piece->create_traffic_lights();
+            piece->build_path_nodes(&junctions);
+            if (!menu_path(cache)) road_add_occupier(*piece);
+        }
+    }
+    net.link_pieces();
+}
+
 }  // namespace
+
+void City::load_roads() {
+    if (!city_map || !road_network) return;
+    char cache[300], reference[300];
+    road_cache_paths(*city_map, cache, reference, i32(sizeof cache));
+    if (misc.file_exists(cache) && misc.compare_file_time(cache, reference) > 0) {
+        FileMem file;
+        file.open(cache, false, false);
+        if (road_network->load(file)) return;
+        // A cache that fails to read is made again from the map.
+        std::fprintf(stderr, "The road cache %s is rebuilt from the map.\n", cache);
+    }
+    build_roads(*this, *road_network, cache);
+    // A map folder that takes no file runs without a cache.
+    if (!road_network->save_file(cache)) std::fprintf(stderr, "The road cache %s could not be written.\n", cache);
+}
+
+void City::unload_roads() {
+    if (road_network) {
+        for (i32 n = 1; n <= road_network->road_count; ++n) {
+            const Road2* piece = road_network->get_road(n);
+            // No actor may keep pointing at a piece that goes.
+            if (Actor* actor = CityView::world_actor(i32(piece->actor_id))) BaseView::delete_actor(actor);
+            for (i32 k = 0; k < piece->light_count; ++k) traffic_light_array.remove(piece->light_ids[k]);
+        }
+        PathNodes* graph = road_network->graph;
+        road_network->free();
+        road_network->graph = graph;
+    }
+    // The pieces' road occupiers go with them, so that building the roads
+    // again does not register them twice.
+    for (i32 id = road_occupier_array.count(); id >= 1; --id) {
+        Occupier* o = road_occupier_array.get_occupier(id);
+        if (o && o->type == Occupier::ROAD && o->get_city() == this) road_occupier_array.remove(id);
+    }
+    RoadIntersectList(junctions).clear();
+}
 
 Scene* City::get_scene() {
     if (has_new_terrain()) return city_map ? city_map->scene : nullptr;
@@ -103,8 +189,8 @@ i32 City::build_map_scene(i32 flags) {
     city_map->build_scene();
     const Box3 everywhere{{-kLoadBox, -kLoadBox, -kLoadBox}, {kLoadBox, kLoadBox, kLoadBox}};
     for (i32 i = 1; i <= city_map->sector_count; ++i) city_map->sector(i)->load(&everywhere, 1, flags);
-    // The road network takes the path graph of sector 1 and the junction list
-    // is rebuilt from it here once the road network exists.
+    if (road_network) road_network->graph = city_map->sector(1) ? city_map->sector(1)->path_graph : nullptr;
+    RoadIntersectList(junctions).rebuild(road_network ? road_network->graph : nullptr);
     if (flags & SECTOR_OBJECTS) {
         load_content();
         city_view.add_city_decor(this);
@@ -123,9 +209,7 @@ void City::unload_map_scene() {
 
 void City::load_content() {
     if (!city_map) return;
-    // The road cache MAP\<map>\<first sector>.ctr is loaded, or the road
-    // pieces and road occupiers made from the kind 6 items and the cache
-    // written, here once the road network exists.
+    load_roads();
     for (i32 s = 1; s <= city_map->sector_count; ++s) {
         for (MapItem* item = city_map->sector(s)->object_list(); item; item = item->next) {
             const MapItemInfo* info =
@@ -162,8 +246,15 @@ void City::load_content() {
                     }
                 }
                 break;
-            // Firms (with their layout, script and name), place buildings
-            // with their places, and street lights are made here once firms, places and the street lights exist.
+            case MAP_ITEM_STREET_LIGHT:
+                if (MapItemInfoStreetLight* l = const_cast<MapItemInfo*>(info)->as_street_light()) {
+                    const i32 lamp = street_light_array.add(id);
+                    item->occupier_id = lamp;
+                    street_light_array.get(lamp)->set_placement({p.x, p.y, p.z}, angle, i16(l->light_kind));
+                }
+                break;
+            // Firms (with their layout, script and name) and place buildings
+            // with their places are made here once firms and places exist.
             default: break;
             }
         }
@@ -176,12 +267,13 @@ void City::unload_content() {
         CityMapSector* sector = city_map->sector(s);
         while (MapItem* item = sector->object_list()) {
             if (item->decor_id) decor_array.remove(item->decor_id);
-            if (item->occupier_id) occupier_array.remove(item->occupier_id);
-            // Street lights are removed here once they exist.
+            if (item->occupier_id && item->type == MAP_ITEM_STREET_LIGHT)
+                street_light_array.remove(item->occupier_id);
+            else if (item->occupier_id)
+                occupier_array.remove(item->occupier_id);
             item->decor_id = item->occupier_id = 0;
             map_item_array.remove(item->id);
         }
     }
-    // The road network's pieces are destroyed and the junction list emptied
-    // here once the road network exists.
+    unload_roads();
 }

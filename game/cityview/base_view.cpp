@@ -19,6 +19,10 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/roads/road2.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
 #include "game/cityview/view_callbacks.h"
 
 namespace {
@@ -218,14 +222,19 @@ void BaseView::delete_actor(Actor* actor) {
             break;
         case OWNER_DECOR: static_cast<Decor*>(actor->owner)->actor_index = 0; break;
         case OWNER_STREET_LIGHT_POLE:
-        case OWNER_STREET_LIGHT_LAMP:
-        case OWNER_TRAFFIC_LIGHT:
-            // The light's actor ids are cleared here once street and traffic lights exist.
+        case OWNER_STREET_LIGHT_LAMP: {
+            StreetLight* light = static_cast<StreetLight*>(actor->owner);
+            if (light->model_actor_id == actor->list_index) light->model_actor_id = 0;
+            if (light->glow_actor_id == actor->list_index) light->glow_actor_id = 0;
             break;
-        case OWNER_ROAD_PIECE:
-            // The road piece's lane model is released and its actor id
-            // cleared here once road pieces exist.
+        }
+        case OWNER_TRAFFIC_LIGHT: static_cast<TrafficLight2*>(actor->owner)->actor_id = 0; break;
+        case OWNER_ROAD_PIECE: {
+            Road2* road = static_cast<Road2*>(actor->owner);
+            if (RoadLaneRecord* lane = road->lane_record()) lane->release_model();
+            road->actor_id = 0;
             break;
+        }
         default: break;
         }
     }

@@ -5,6 +5,13 @@
 // which decor models cast the second kind of shadow.
 #include "engine/base/types.h"
 
+class Actor;
+class SceneGroup;
+
+// The actor leaves whatever scene list it was added to and joins the group;
+// without a group it stays where it is.
+void put_in_group(Actor* actor, SceneGroup* group);
+
 // Cars and walkers beyond the first twenty are spread over frames: with n
 // of a kind, the k-th (from 1) is updated when (k + frame) mod (n / 20) is 0,
 // or every frame when its actor asks for it.

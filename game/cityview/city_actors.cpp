@@ -43,17 +43,6 @@ constexpr u32 kGroundStoreyFlag = 0x20;
 
 ColorBGRA bgra(u32 argb) { return ColorBGRA{u8(argb), u8(argb >> 8), u8(argb >> 16), u8(argb >> 24)}; }
 
-// The actor leaves whatever scene list it was added to and joins the group;
-// without a group it stays where it is.
-void put_in_group(Actor* actor, SceneGroup* group) {
-    if (!group || actor->group == group) return;
-    if (actor->group)
-        actor->group->remove_actor(actor);
-    else if (actor->scene)
-        actor->scene->remove_actor(actor);
-    group->add_actor(actor);
-}
-
 void mark_translucent_red(Plane* mesh) {
     mesh->set_vertex_colors(kMarkColour);
     for (i32 i = 0; i < mesh->material_count; ++i) {
@@ -97,6 +86,15 @@ const char* decor_model_name(const ActorDef* model, const Decor* decor) {
 }
 
 }  // namespace
+
+void put_in_group(Actor* actor, SceneGroup* group) {
+    if (!group || actor->group == group) return;
+    if (actor->group)
+        actor->group->remove_actor(actor);
+    else if (actor->scene)
+        actor->scene->remove_actor(actor);
+    group->add_actor(actor);
+}
 
 Actor* CityView::world_actor(i32 id) { return actors && id >= 1 ? actors->get(id) : nullptr; }
 
@@ -212,10 +210,11 @@ void CityView::update_actors() {
     // The lobby doors and the shown floor's items with their tint
     // (update_firm_items) come first here once firms and items exist.
     update_decor(city);
-    // The street lights' poles and glows, and the traffic lights with their
-    // phase, here once street and traffic lights exist.
+    update_street_lights(city);
+    update_traffic_lights(city);
     update_upgrades(city);
     // Place buildings, the units of the shown floors, cars and walkers (each
-    // spread over frames by moving_actor_due), the shown floor's item sounds
-    // and the road pieces follow here once each exists.
+    // spread over frames by moving_actor_due) and the shown floor's item
+    // sounds come here once each exists.
+    update_roads(city);
 }

@@ -12,8 +12,11 @@ class City;
 class Decor;
 class Firm;
 class Occupier;
+class Road2;
 class ScreenGlow;
 struct Box3;
+class StreetLight;
+class TrafficLight2;
 struct GameClockSnapshot;
 
 // The interaction mode: what a click in the 3D scene does.
@@ -129,6 +132,17 @@ public:
     void update_actors();
     void update_decor(City* city);
     void update_upgrades(City* city);
+    // Road pieces, traffic lights and street lamps (city_road_actors.cpp).
+    Actor* create_road_actor(ActorDef* model, Road2* road);
+    Actor* create_traffic_light_actor(ActorDef* model, TrafficLight2* light);
+    // Part 0 the lamp's pole; part 1 its glow, a billboard of the city's
+    // scene. A part that exists already is kept.
+    Actor* create_street_light_actor(ActorDef* model, StreetLight* light, i32 part);
+    void update_street_lights(City* city);
+    void update_traffic_lights(City* city);
+    void update_roads(City* city);
+    // Every city's road network hook and junction phases, once per step.
+    static void step_roads();
 
     // ---- the frame (city_view_frame.cpp) ------------------------------------
     // What the panels did with the tick's input: nothing, used it (the

@@ -27,6 +27,7 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -106,11 +107,13 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The visitors, the city array's hook, the firms (FirmArray::process),
-    // the walkers and the street and traffic lights come first here once each exists; then the messages and the particles of the view's scene.
+    // The visitors, the city array's hook, the firms (FirmArray::process)
+    // and the walkers come first here once each exists; then the lights,
+    // the messages and the particles of the view's scene.
+    street_light_array.process();
     message_tick.process();
     particle_manager.display(view);
-    // Every city's road network and junctions follow here once they exist.
+    step_roads();
 }
 
 void CityView::prepare_scene() {

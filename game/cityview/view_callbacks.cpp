@@ -20,6 +20,7 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/roads/street_light.h"
 
 namespace {
 
@@ -77,11 +78,11 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         }
         break;
     }
+    case OWNER_STREET_LIGHT_POLE: static_cast<StreetLight*>(actor->owner)->apply_state(view); break;
     default:
         // The per-kind steps (the model records' last-use stamps of items,
         // units, walkers and places; night lights of place buildings; car
-        // lights; the walker head on its bone; the street light's lamp) run
-        // here once those owners exist.
+        // lights; the walker head on its bone) run here once those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

@@ -69,9 +69,11 @@
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
+#include "game/roads/street_light.h"
 #include "game/roads/street_light_res.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
+#include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
@@ -183,9 +185,9 @@ const LoadStep kTableSteps[] = {
     {"campaign_res", [] { campaign_res.init(); }},
     {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
-    {"land_tex_res", nullptr},       // here once the city world exists
-    {"traffic_light_res", nullptr},  // here once the road network exists
-    {"opinion_res", nullptr},        // here once opinion rules exist
+    {"land_tex_res", nullptr},  // here once the city world exists
+    {"traffic_light_res", [] { traffic_light_res.init(); }},
+    {"opinion_res", nullptr},  // here once opinion rules exist
     {"furni_res", [] { furni_res.init(); }},
     {"supplier_res", [] { supplier_res.init(); }},
     {"furni_supplier_res", [] { furni_supplier_res.init(); }},
@@ -401,14 +403,14 @@ const Init kWorldInits[] = {
     nullptr,  // RoomArray
     nullptr,  // ItemSetArray
     [] { decor_array.init(); },
-    nullptr,                            // StreetLightArray
-    nullptr,                            // TrafficLightArray
-    nullptr,                            // OpinionArray
-    nullptr,                            // WalkerEmitterArray
-    nullptr,                            // FoodLiftArray
-    [] { firm_upgrade_array.init(); },  // FirmUpgradeArray
-    [] { award_array.init(); },         // AwardArray
-    nullptr,                            // TipArray
+    [] { street_light_array.init(); },   // StreetLightArray
+    [] { traffic_light_array.init(); },  // TrafficLightArray
+    nullptr,                             // OpinionArray
+    nullptr,                             // WalkerEmitterArray
+    nullptr,                             // FoodLiftArray
+    [] { firm_upgrade_array.init(); },   // FirmUpgradeArray
+    [] { award_array.init(); },          // AwardArray
+    nullptr,                             // TipArray
     [] { campaign_var_list.init(); },
     nullptr,  // MysteriousItemArray
 };
@@ -424,8 +426,8 @@ const Init kWorldClears[] = {
     nullptr,  // MysteriousItemArray
     nullptr,  // WalkerEmitterArray
     nullptr,  // car_array
-    nullptr,  // TrafficLightArray
-    nullptr,  // StreetLightArray
+    [] { traffic_light_array.clear(); },
+    [] { street_light_array.clear(); },
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
@@ -582,7 +584,7 @@ const Init kReleases[] = {
     [] { wall_texture_res.deinit(); },
     nullptr,  // land_tex_res
     [] { street_light_res.deinit(); },
-    nullptr,  // traffic_light_res
+    [] { traffic_light_res.deinit(); },
     [] { game.release_game_play_res(); },
     [] { road_res.deinit(); },
     [] { road_res_2.deinit(); },

@@ -9,6 +9,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/res_lx.h"
 #include "engine/base/text_file.h"
+#include "game/roads/road_arrays.h"
 #include "game/res/item_model.h"
 #include "game/res/map_item_res.h"
 #include "game/res/table_reader.h"
@@ -61,19 +62,9 @@ const char* type_name(i32 type) {
 }
 
 template <class T>
-T* grow(T* array, i32 count, i32 new_count) {
-    T* fresh = new_count > 0 ? static_cast<T*>(MEM_ALLOC_ZERO(size_t(new_count) * sizeof(T))) : nullptr;
-    if (array) {
-        if (fresh) std::memcpy(fresh, array, size_t(std::min(count, new_count)) * sizeof(T));
-        MEM_DEL(array);
-    }
-    return fresh;
-}
-
-template <class T>
 void remove_at(T*& array, i32& count, i32 index) {
     std::memmove(array + index, array + index + 1, size_t(count - index - 1) * sizeof(T));
-    array = grow(array, count, count - 1);
+    array = grow_array(array, count, count - 1);
     --count;
 }
 
@@ -133,7 +124,7 @@ void road_lane_read_text(RoadLaneRecord& r, FileTxt& text, const char* item) {
         in.token();
     }
     r.point_count = in.count("lane point count");
-    r.points = grow<RoadLanePoint>(nullptr, 0, r.point_count);
+    r.points = grow_array<RoadLanePoint>(nullptr, 0, r.point_count);
     for (i32 i = 0; i < r.point_count; ++i) {
         RoadLanePoint& p = r.points[i];
         p.type = in.type("Unknown road point type");
@@ -147,7 +138,7 @@ void road_lane_read_text(RoadLaneRecord& r, FileTxt& text, const char* item) {
     if (t && equal_ignoring_case(t, "RoadLaneTrafficLightCount")) {
         const i32 n = in.count("traffic light count");
         r.light_count = n;
-        r.lights = grow<RoadLaneLight>(nullptr, 0, n);
+        r.lights = grow_array<RoadLaneLight>(nullptr, 0, n);
         for (i32 i = 0; i < n; ++i) {
             RoadLaneLight& l = r.lights[i];
             l.type = in.type("Unknown road point type (Traffic Light)");
@@ -161,7 +152,7 @@ void road_lane_read_text(RoadLaneRecord& r, FileTxt& text, const char* item) {
         in.token();
     }
     r.set_count = in.count("lane set count");
-    r.sets = grow<RoadLaneSet>(nullptr, 0, r.set_count);
+    r.sets = grow_array<RoadLaneSet>(nullptr, 0, r.set_count);
     for (i32 s = 0; s < r.set_count; ++s) {
         RoadLaneSet& set = r.sets[s];
         set.id = s + 1;
@@ -172,7 +163,7 @@ void road_lane_read_text(RoadLaneRecord& r, FileTxt& text, const char* item) {
             } else if (t && equal_ignoring_case(t, "RoadLaneSetTrafficLightCount")) {
                 const i32 k = in.count("set traffic light count");
                 if (set.lights) MEM_DEL(set.lights);
-                set.lights = grow<i32>(nullptr, 0, k);
+                set.lights = grow_array<i32>(nullptr, 0, k);
                 set.light_count = k;
                 for (i32 i = 0; i < k; ++i) {
                     in.expect_open();
@@ -185,9 +176,9 @@ void road_lane_read_text(RoadLaneRecord& r, FileTxt& text, const char* item) {
         }
         const i32 links = in.count("lane count");
         set.link_count = links;
-        set.from = grow<i32>(nullptr, 0, links);
-        set.to = grow<i32>(nullptr, 0, links);
-        set.value = grow<float>(nullptr, 0, links);
+        set.from = grow_array<i32>(nullptr, 0, links);
+        set.to = grow_array<i32>(nullptr, 0, links);
+        set.value = grow_array<float>(nullptr, 0, links);
         for (i32 i = 0; i < links; ++i) {
             in.expect_open();
             set.from[i] = in.number("lane point number", r.point_count);
@@ -341,7 +332,7 @@ void RoadLaneRecord::deinit() {
 }
 
 i32 RoadLaneRecord::add_point(float x, float y, float z, i32 type) {
-    points = grow(points, point_count, point_count + 1);
+    points = grow_array(points, point_count, point_count + 1);
     points[point_count] = {x, y, z, type};
     return ++point_count;
 }
@@ -363,7 +354,7 @@ void RoadLaneRecord::remove_point(i32 n) {
 }
 
 i32 RoadLaneRecord::add_set() {
-    sets = grow(sets, set_count, set_count + 1);
+    sets = grow_array(sets, set_count, set_count + 1);
     sets[set_count].id = set_count + 1;
     return ++set_count;
 }
@@ -389,9 +380,9 @@ void RoadLaneRecord::add_lane(i32 s, i32 from, i32 to, float value) {
         return;
     }
     const i32 n = set.link_count;
-    set.from = grow(set.from, n, n + 1);
-    set.to = grow(set.to, n, n + 1);
-    set.value = grow(set.value, n, n + 1);
+    set.from = grow_array(set.from, n, n + 1);
+    set.to = grow_array(set.to, n, n + 1);
+    set.value = grow_array(set.value, n, n + 1);
     set.from[n] = from;
     set.to[n] = to;
     set.value[n] = value;
@@ -411,11 +402,11 @@ void RoadLaneRecord::remove_lane(i32 s, i32 from, i32 to) {
 
 i32 RoadLaneRecord::add_light(i32 s, float x, float y, float z, float heading, i32 type) {
     if (s < 1 || s > set_count) return 0;
-    lights = grow(lights, light_count, light_count + 1);
+    lights = grow_array(lights, light_count, light_count + 1);
     lights[light_count] = {x, y, z, heading, type};
     ++light_count;
     RoadLaneSet& set = sets[s - 1];
-    set.lights = grow(set.lights, set.light_count, set.light_count + 1);
+    set.lights = grow_array(set.lights, set.light_count, set.light_count + 1);
     set.lights[set.light_count++] = light_count;
     return light_count;
 }

@@ -73,6 +73,7 @@ float num(const std::vector<std::string>& w, size_t i, const std::string& where)
 struct Box {
     Vec centre{}, half{}, rgb{};
     int level = 0;
+    int material = 0;  // the mesh material the box is drawn with
 };
 
 // Triangles of a box: 4 corners per face, winding facing out (clockwise
@@ -314,33 +315,38 @@ void sample_person(const std::string& path, const std::string& out) {
     }
 }
 
-// A static mesh of the boxes drawn at a detail level.
+// A static mesh of the boxes drawn at a detail level, one material per
+// material number the boxes use (0 up to the highest), in number order.
 MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
     MeshV500 mesh;
     mesh.colours = true;
-    MeshStripMaterial mat;
-    mat.texture = -1;
-    mat.colours[1] = {1, 1, 1, 1};
-    std::vector<std::uint16_t> tris;
-    for (const Box& b : boxes) {
-        if (b.level < level) continue;
-        Faces f = box_faces(b);
-        const auto base = std::uint16_t(mat.part.vertices.size());
-        for (size_t i = 0; i < f.positions.size(); i++) {
-            MeshVertex v;
-            v.position = f.positions[i];
-            v.normal = f.normals[i];
-            v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
-            mat.part.vertices.push_back(v);
+    int materials = 1;
+    for (const Box& b : boxes) materials = std::max(materials, b.material + 1);
+    for (int m = 0; m < materials; ++m) {
+        MeshStripMaterial mat;
+        mat.texture = -1;
+        mat.colours[1] = {1, 1, 1, 1};
+        std::vector<std::uint16_t> tris;
+        for (const Box& b : boxes) {
+            if (b.level < level || b.material != m) continue;
+            Faces f = box_faces(b);
+            const auto base = std::uint16_t(mat.part.vertices.size());
+            for (size_t i = 0; i < f.positions.size(); i++) {
+                MeshVertex v;
+                v.position = f.positions[i];
+                v.normal = f.normals[i];
+                v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
+                mat.part.vertices.push_back(v);
+            }
+            for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
         }
-        for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+        mat.part.strip = strip_of(tris);
+        mesh.materials.push_back(mat);
     }
-    mat.part.strip = strip_of(tris);
-    mesh.materials = {mat};
     return mesh;
 }
 
-// A "box <centre x y z> <half x y z> <red green blue> <level>" line.
+// A "box <centre x y z> <half x y z> <red green blue> <level> [material]" line.
 Box box_of(const std::vector<std::string>& w, const std::string& where) {
     Box b;
     for (int k = 0; k < 3; k++) {
@@ -349,6 +355,8 @@ Box box_of(const std::vector<std::string>& w, const std::string& where) {
         b.rgb[size_t(k)] = num(w, size_t(7 + k), where);
     }
     b.level = int(num(w, 10, where));
+    if (w.size() > 11) b.material = int(num(w, 11, where));
+    if (b.material < 0) throw std::runtime_error(where + ": a material number is 0 or more");
     return b;
 }
 
@@ -369,14 +377,18 @@ std::vector<Box> read_box_model(const std::string& path, std::string* model) {
 
 // Box models: each "model <name> [<folder>]" line starts a model, written
 // to <folder>/<NAME>.SMO (folder MODEL when none is given) with a detail
-// level "#2" of the boxes marked for it.
+// level "#2" of the boxes marked for it when that leaves some out.
 void sample_box_models(const std::string& path, const std::string& out) {
     std::string model, folder;
     std::vector<Box> boxes;
     auto write = [&] {
         if (model.empty()) return;
         const std::string base = out + "/" + folder + "/" + upper_case(model);
-        for (int level = 0; level <= 1; level++)
+        // A detail level only where it drops boxes: a model drawn the same
+        // at every distance keeps one mesh (a traffic light's lamps are
+        // coloured in the mesh its actor draws).
+        const bool has_level = std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.level < 1; });
+        for (int level = 0; level <= (has_level ? 1 : 0); level++)
             write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
         boxes.clear();
     };

@@ -43,11 +43,14 @@ void sample_effect_textures(const std::string& dir, const std::string& out) {
     for (size_t n = 0; n < lines.size(); ++n) {
         const std::vector<std::string> w = source_words(lines[n]);
         if (w.empty()) continue;
-        if (w.size() != 5) source_error(list, int(n) + 1, "a texture needs a name, a size and two colours");
+        const bool radial = w.size() == 6 && w[5] == "radial";
+        if (w.size() != 5 && !radial)
+            source_error(list, int(n) + 1, "a texture needs a name, a size, two colours and maybe \"radial\"");
         const int width = std::stoi(w[1]), height = std::stoi(w[2]);
         if (width < 1 || height < 1) source_error(list, int(n) + 1, "a texture needs a size of at least 1 x 1");
-        const Image image = wave_image(width, height, std::uint32_t(std::stoul(w[3], nullptr, 16)),
-                                       std::uint32_t(std::stoul(w[4], nullptr, 16)));
+        const std::uint32_t a = std::uint32_t(std::stoul(w[3], nullptr, 16));
+        const std::uint32_t b = std::uint32_t(std::stoul(w[4], nullptr, 16));
+        const Image image = radial ? radial_image(width, height, a, b) : wave_image(width, height, a, b);
         std::string name = w[0];
         std::transform(name.begin(), name.end(), name.begin(),
                        [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
@@ -56,6 +59,17 @@ void sample_effect_textures(const std::string& dir, const std::string& out) {
 }
 
 }  // namespace
+
+Image radial_image(int width, int height, std::uint32_t centre, std::uint32_t edge) {
+    Image image{width, height, std::vector<std::uint32_t>(size_t(width) * size_t(height))};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5) / width * 2 - 1, dy = (y + 0.5) / height * 2 - 1;
+            const double t = std::min(1.0, std::sqrt(dx * dx + dy * dy));
+            image.pixels[size_t(y) * size_t(width) + size_t(x)] = mix(centre, edge, t * t);
+        }
+    return image;
+}
 
 Image wave_image(int width, int height, std::uint32_t a, std::uint32_t b) {
     Image image{width, height, std::vector<std::uint32_t>(size_t(width) * size_t(height))};

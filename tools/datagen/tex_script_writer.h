@@ -21,6 +21,8 @@ std::vector<ResItem> script_records(const std::string& folder, const std::string
 // Soft waves between colours a and b (0xAARRGGBB), two across and one
 // down, so that the picture tiles both ways.
 Image wave_image(int width, int height, std::uint32_t a, std::uint32_t b);
+// A disc fading from the centre colour to the edge colour (a glow).
+Image radial_image(int width, int height, std::uint32_t centre, std::uint32_t edge);
 void sample_texture_scripts(const std::string& src, const std::string& out);
 
 }  // namespace datagen

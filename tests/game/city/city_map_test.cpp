@@ -18,6 +18,14 @@
 #include "game/city/city_map_array.h"
 #include "game/city/decor.h"
 #include "game/res/map_item_res.h"
+#include "engine/app/sys.h"
+#include "game/cityview/city_view.h"
+#include "game/roads/road_intersect.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_network.h"
+#include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
+#include "tools/datagen/road_lane_writer.h"
 #include "tests/game/city/city_fixture.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/map_item_writer.h"
@@ -39,7 +47,8 @@ protected:
         CityFixture::SetUp();
         open_set({{"CITY",
                    datagen::kCityColumns,
-                   {city_row("MainMenu1", "1000", "1.0", "MAINMENU"), city_row("Small", "10", "1.0", "SMALL")}}});
+                   {city_row("MainMenu1", "1000", "1.0", "MainMenu"), city_row("Small", "10", "1.0", "SMALL"),
+                    city_row("Munich", "1000", "1.0", "MUNICH")}}});
         city_res.deinit();
         city_res.init();
         datagen::sample_map_items(sample_source_dir(), dir.path());
@@ -126,7 +135,7 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(c->list_count(City::DECORS), 14);
     EXPECT_EQ(decor_info_array.count, 5);
     EXPECT_EQ(occupier_array.count(), 1);
-    EXPECT_EQ(map_item_array.size(), 15);
+    EXPECT_EQ(map_item_array.size(), 86);  // 15, the 57 road pieces and 14 lamps
     // Every light lives in the groups it reaches; "Main scene" nowhere.
     EXPECT_EQ(c->get_scene()->light_count(), 0);
     i32 group_lights = 0;
@@ -439,6 +448,161 @@ TEST_F(CityMapTest, SkyIsABuiltBoxOrTheNamedModelWithItsNightLayer) {
     map.set_sky("missing.smo", &scene);
     EXPECT_EQ(scene.sky_mesh, nullptr);
     scene.free();
+}
+
+// What a city's roads made: counts, and the graph as positions and links.
+struct RoadsSeen {
+    i32 pieces = 0, nodes = 0, links = 0, junctions = 0, lights = 0, lamps = 0, road_occupiers = 0;
+    std::vector<float> node_xy;
+    std::vector<i32> link_ends;
+    std::vector<i32> set_lights;
+
+    static RoadsSeen of(const City& c) {
+        RoadsSeen r;
+        const PathNodes& g = *c.road_network->graph;
+        r.pieces = c.get_road_count();
+        r.nodes = g.node_count();
+        r.links = g.link_count();
+        r.junctions = c.junctions.count;
+        r.lights = c.list_count(City::TRAFFIC_LIGHTS);
+        r.lamps = c.list_count(City::STREET_LIGHTS);
+        r.road_occupiers = road_occupier_array.count();
+        for (i32 n = 1; n <= r.nodes; ++n) {
+            r.node_xy.push_back(g.get_node(n)->position.x);
+            r.node_xy.push_back(g.get_node(n)->position.y);
+        }
+        for (i32 n = 1; n <= r.links; ++n) {
+            const PathLink* l = g.get_link(n);
+            r.link_ends.insert(r.link_ends.end(), {l->node_a->id, l->node_b->id, l->light_group, l->pass_state});
+        }
+        RoadIntersectList list(const_cast<DynArrayB&>(c.junctions));
+        for (i32 j = 1; j <= list.count(); ++j)
+            for (i32 k = 0; k < list.get(j)->set_count; ++k)
+                r.set_lights.push_back(list.get(j)->sets[k].light_count * 100 + list.get(j)->sets[k].set_number);
+        return r;
+    }
+};
+
+TEST_F(CityMapTest, SampleCitiesBuildTheirRoadsAndCacheThem) {
+    datagen::sample_road_lanes(sample_source_dir(), dir.path());
+    road_res_2.init();
+    map_item_res.deinit();
+    map_item_res.init();
+    struct Case {
+        const char* city;
+        const char* cache;
+        const char* reference;
+        i32 pieces, nodes, links, lamps;
+        i32 road_occupiers;  // the title's roads take none
+    } cases[] = {
+        // A ring of 5 x 17 cells whose far end lies past the title camera's
+        // view: 516 lane points meeting at 60 edges.
+        {"MainMenu1", "MAP/MAINMENU/S1.ctr", "MAP/MAINMENU/MAINMENU_S1.res", 57, 276, 448, 14, 0},
+        // A ring of 5 x 5 cells: 228 lane points meeting at 24 edges.
+        {"Munich", "MAP/MUNICH/S1.ctr", "MAP/MUNICH/MUNICH_S1.res", 21, 132, 232, 8, 21},
+    };
+    auto add = [](const char* name) {
+        City* c = city_array.get_city(city_array.add_city_by_name(name, CityArray::Missing::fatal));
+        EXPECT_NE(c, nullptr);
+        return c ? RoadsSeen::of(*c) : RoadsSeen{};
+    };
+    auto drop_all = [] {
+        city_array.deinit();
+        traffic_light_array.clear();
+        street_light_array.clear();
+        road_occupier_array.deinit();
+        decor_array.clear();
+        map_item_array.clear();
+    };
+    namespace fs = std::filesystem;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.city);
+        // Built from the map: the pieces round one four-way junction with 8
+        // lights; a node where lane points of touching pieces meet.
+        const RoadsSeen built = add(c.city);
+        EXPECT_EQ(built.pieces, c.pieces);
+        EXPECT_EQ(built.nodes, c.nodes);
+        EXPECT_EQ(built.links, c.links);
+        EXPECT_EQ(built.junctions, 1);
+        EXPECT_EQ(built.lights, 8);
+        EXPECT_EQ(built.lamps, c.lamps);
+        EXPECT_EQ(built.road_occupiers, c.road_occupiers);
+        EXPECT_EQ(built.set_lights, (std::vector<i32>{401, 402}));
+        ASSERT_TRUE(fs::exists(dir.file(c.cache)));
+        EXPECT_FALSE(fs::exists(dir.file(std::string(c.cache) + ".TMP")));
+        const auto written = fs::last_write_time(dir.file(c.cache));
+        drop_all();
+
+        // Read from the cache: the same graph, light sets and occupiers, the
+        // cache left as it was.
+        const RoadsSeen read = add(c.city);
+        EXPECT_EQ(read.node_xy, built.node_xy);
+        EXPECT_EQ(read.link_ends, built.link_ends);
+        EXPECT_EQ(read.set_lights, built.set_lights);
+        EXPECT_EQ(read.lights, 8);
+        EXPECT_EQ(read.road_occupiers, c.road_occupiers);
+        EXPECT_EQ(fs::last_write_time(dir.file(c.cache)), written);
+        drop_all();
+
+        // A cache older than the map is built again and rewritten.
+        fs::last_write_time(dir.file(c.cache), fs::last_write_time(dir.file(c.reference)) - std::chrono::hours(1));
+        const RoadsSeen rebuilt = add(c.city);
+        EXPECT_EQ(rebuilt.link_ends, built.link_ends);
+        EXPECT_GT(fs::last_write_time(dir.file(c.cache)), fs::last_write_time(dir.file(c.reference)));
+        drop_all();
+
+        // A damaged cache is built again from the map too.
+        dir.write(c.cache, "damaged");
+        fs::last_write_time(dir.file(c.cache), fs::last_write_time(dir.file(c.reference)) + std::chrono::hours(1));
+        EXPECT_EQ(add(c.city).link_ends, built.link_ends);
+        drop_all();
+    }
+    road_res_2.deinit();
+}
+
+TEST_F(CityMapTest, TitleJunctionRunsThroughItsSetsInOrder) {
+    datagen::sample_road_lanes(sample_source_dir(), dir.path());
+    road_res_2.init();
+    map_item_res.deinit();
+    map_item_res.init();
+    City* c = city(add_title_city());
+    ASSERT_NE(c, nullptr);
+    RoadIntersectList junctions(c->junctions);
+    ASSERT_EQ(junctions.count(), 1);
+    const RoadIntersect* j = junctions.get(1);
+    ASSERT_EQ(j->set_count, 2);
+    // The city's lists name its 8 traffic lights and 8 lamps, 1-based.
+    EXPECT_EQ(c->get_traffic_light(8), traffic_light_array.get(c->list_id(City::TRAFFIC_LIGHTS, 8)));
+    EXPECT_NE(c->get_traffic_light(8), nullptr);
+    EXPECT_EQ(c->get_traffic_light(9), nullptr);
+    EXPECT_NE(c->get_street_light(14), nullptr);
+    EXPECT_EQ(c->get_street_light(0), nullptr);
+    // A fixed tick of game time, as a headless run steps it: every opening
+    // takes the next set, and its lights turn green while the other set's
+    // are red.
+    constexpr u32 kTick = 40, kRun = 45000;
+    std::vector<i32> opened;
+    const u32 kept = sys.game_time_ms;
+    for (u32 now = 0; now <= kRun; now += kTick) {
+        sys.game_time_ms = now;
+        const u8 before = j->phase_state;
+        CityView::step_roads();
+        if (before == RoadIntersect::PHASE_OPEN || j->phase_state != RoadIntersect::PHASE_OPEN) continue;
+        const RoadLightSet& open = j->sets[j->phase];
+        opened.push_back(open.set_number);
+        for (i32 k = 0; k < j->set_count; ++k)
+            for (i32 l = 0; l < j->sets[k].light_count; ++l)
+                EXPECT_EQ(traffic_light_array.get(j->sets[k].light_ids[l])->state,
+                          k == j->phase ? RoadIntersect::LIGHT_GREEN : RoadIntersect::LIGHT_RED);
+    }
+    sys.game_time_ms = kept;
+    // 10 s a cycle: set 2 opens at 10 s, set 1 at 20 s, and so on.
+    EXPECT_EQ(opened, (std::vector<i32>{2, 1, 2, 1}));
+    city_array.deinit();
+    traffic_light_array.clear();
+    street_light_array.clear();
+    road_occupier_array.deinit();
+    road_res_2.deinit();
 }
 
 }  // namespace

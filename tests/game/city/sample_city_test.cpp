@@ -47,7 +47,7 @@ TEST_F(SampleCityTest, TitleCityTakesABuildingOfTheMapItems) {
     const i32 record = city_res.find("MainMenu1");
     ASSERT_EQ(record, 1);
     const CityRecord* r = city_res.get(record);
-    EXPECT_STREQ(r->map_name, "MAINMENU");
+    EXPECT_STREQ(r->map_name, "MainMenu");
     EXPECT_STREQ(r->title, "Welcome");
     EXPECT_EQ(r->country, country_res.find("FR"));
     EXPECT_FLOAT_EQ(r->land_price_factor, 1.0f);

@@ -39,12 +39,10 @@
 #include "interface/frontend/main_menu.h"
 #include "platform/clock.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/support/title_game_gl_fixture.h"
+#include "tests/game/cityview_gl/city_gl_fixture.h"
 
 namespace {
 
-constexpr int W = 640, H = 480;
-constexpr int kFrames = 3;
 // The sample tree (data/src/models/decor/tree.txt): the middle of its lower
 // crown stands this high over its foot, and it is coloured 60, 130, 60.
 constexpr float kCrownHeight = 260.0f;
@@ -73,35 +71,13 @@ bool is_sky_side(u32 c) {
     return false;
 }
 
-class CityViewGlTest : public TitleGameGlTest {
+class CityViewGlTest : public CityGlTest {
 protected:
     // The test hook: the title game's city in the city view, the title menu
     // put away and the camera on the default placement.
     void enter_title_city() {
-        misc.set_random_seed(2024);
-        game.init();
-        game.load_resources();
-        game.new_game();
-        load_progress.end();
-        game_hooks.enter_mode(GAME_MODE_CITY);
-        main_menu.hide();
+        CityGlTest::enter_title_city();
         city_view.reset_camera(true);
-    }
-
-    // Frames as the main loop draws them; the first ones ask for textures.
-    std::vector<u32> draw(const char* picture) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            game_hooks.draw_view(GAME_MODE_CITY);
-            texture_manager.update_loads(true);
-        }
-        game_hooks.draw_view(GAME_MODE_CITY);
-        return read_back_buffer(W, H, picture);
-    }
-
-    // Where a map point shows on the screen.
-    bool on_screen(const D3DVECTOR& p, int* x, int* y) {
-        float depth = 0;
-        return city_view.view->project_point(&p, x, y, &depth) && *x >= 0 && *x < W && *y >= 0 && *y < H;
     }
 
     // The decor of the title map standing at (x, y).
