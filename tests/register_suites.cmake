@@ -35,7 +35,6 @@ set(properties
 string(JOIN " " properties ${properties})
 
 set(script "")
-set(registered 0)
 
 # Adds one ctest test running the binary on `filter`.
 macro(register name filter disabled)
@@ -45,7 +44,6 @@ macro(register name filter disabled)
     string(APPEND script " DISABLED TRUE")
   endif()
   string(APPEND script ")\n")
-  math(EXPR registered "${registered} + 1")
 endmacro()
 
 # The suite under way: its name, whether each test goes alone, and whether
@@ -90,7 +88,5 @@ foreach(line ${lines})
 endforeach()
 finish_suite()
 
-if(registered EQUAL 0)
-  message(FATAL_ERROR "${EXE} lists no tests")
-endif()
+# A binary without tests yet (fixtures only) registers nothing.
 file(WRITE "${OUT}" "${script}")
