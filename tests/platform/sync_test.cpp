@@ -185,6 +185,9 @@ TEST(SyncWake, WakeBitsCountAsOneMoreObject) {
     e.init(false, false);
     Event* list[1] = {&e};
     std::uint32_t me = current_thread_id();
+    // Window tests before this one may have left the message bit set on
+    // this thread: take every pending bit first.
+    wait_with_wake(list, 1, 0, ~0u, false);
     EXPECT_EQ(wait_with_wake(list, 1, 0, 1, false), WAIT_TIMEOUT);
     ASSERT_TRUE(wake_thread(me, 2));
     EXPECT_EQ(wait_with_wake(list, 1, 0, 1, false), WAIT_TIMEOUT);  // not in the mask

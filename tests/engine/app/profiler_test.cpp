@@ -69,7 +69,7 @@ std::vector<std::string> lines_of(CpuUsage& cpu, i32 width, i32 count, i32* resu
     return out;
 }
 
-int count_of(const std::string& text, const std::string& part) {
+int occurrences_of(const std::string& text, const std::string& part) {
     int n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
@@ -288,8 +288,8 @@ TEST(CpuUsage, ReportFile) {
     EXPECT_NE(text.find("20.00%\t[1.50 ms]\tview3d render reflection\r\nlast records\n1\t[0.00ms]\t0\n"),
               std::string::npos);
     // Each of the three sections sits in its own history slot.
-    EXPECT_EQ(count_of(text, "\t[2.00ms]\t1\n"), 3);
-    EXPECT_EQ(count_of(text, "last records\n"), 191);
+    EXPECT_EQ(occurrences_of(text, "\t[2.00ms]\t1\n"), 3);
+    EXPECT_EQ(occurrences_of(text, "last records\n"), 191);
     EXPECT_NE(text.find("\r\nAverage frame time : 7.50 ms (133.33 fps)\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nTriangle per frame: 0\r\nDrawPrimitive calls per frame: 0\r\n"), std::string::npos);
     std::string tail = "Scene Actor Rendered: 0\r\n\r\n" + rule + "\r\n";

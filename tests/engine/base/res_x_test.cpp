@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string le(u32 v, int bytes) {
+std::string le_bytes(u32 v, int bytes) {
     std::string s;
     for (int i = 0; i < bytes; ++i) s.push_back(char((v >> (8 * i)) & 0xFF));
     return s;
@@ -18,7 +18,7 @@ std::string le(u32 v, int bytes) {
 std::string text(const u8* p, i32 n) { return std::string(reinterpret_cast<const char*>(p), size_t(n)); }
 
 TEST(ResXFormat, EmptyContainerIs15Bytes) {
-    const std::string hand = le(0, 2) + std::string(9, '\0') + le(15, 4);
+    const std::string hand = le_bytes(0, 2) + std::string(9, '\0') + le_bytes(15, 4);
     ASSERT_EQ(hand.size(), 15u);
     EXPECT_EQ(datagen::res_x_image({}), hand);
 
@@ -33,8 +33,9 @@ TEST(ResXFormat, EmptyContainerIs15Bytes) {
 
 TEST(ResXFormat, TwoItemsByHand) {
     // count 2; data from 2 + 3 x 13 = 41: "HEADER" 4 bytes, then an 8-character name with 2 bytes.
-    const std::string hand = le(2, 2) + std::string("HEADER\0\0\0", 9) + le(41, 4) + std::string("ROADNAME\0", 9) +
-                             le(45, 4) + std::string(9, '\0') + le(47, 4) + "headrn";
+    const std::string hand = le_bytes(2, 2) + std::string("HEADER\0\0\0", 9) + le_bytes(41, 4) +
+                             std::string("ROADNAME\0", 9) + le_bytes(45, 4) + std::string(9, '\0') + le_bytes(47, 4) +
+                             "headrn";
     EXPECT_EQ(datagen::res_x_image({{"HEADER", "head"}, {"ROADNAME", "rn"}}), hand);
 
     TempDir dir;
@@ -71,7 +72,7 @@ TEST(ResXDeath, TruncatedOrDamagedContainers) {
     }
     // The count is signed: 0x8000 and above are no item counts.
     std::string negative = good;
-    negative.replace(0, 2, le(0x8000, 2));
+    negative.replace(0, 2, le_bytes(0x8000, 2));
     std::string path = dir.write("NEG.SET", negative);
     EXPECT_EXIT(
         {

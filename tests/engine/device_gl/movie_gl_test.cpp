@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int W = 640, H = 480;
+constexpr int kScreenW = 640, kScreenH = 480;
 
 class MovieGlTest : public GlDeviceTest {
 protected:
@@ -58,7 +58,7 @@ protected:
         sys.game_time_ms = 5000;
         EXPECT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1.0f, 0), D3D_OK);
         sys.draw_frame();
-        return read_back_buffer(W, H, image);
+        return read_back_buffer(kScreenW, kScreenH, image);
     }
 };
 
@@ -70,7 +70,7 @@ bool near_colour(u32 a, u32 b) {
 
 TEST_F(MovieGlTest, TheMoviesPictureFillsTheScreenKeepingItsAspect) {
     std::vector<u32> px = draw("MOVIE\\FULL.WMV", "movie_full");
-    auto at = [&px](int x, int y) { return px[size_t(y) * W + size_t(x)] & 0xFFFFFFu; };
+    auto at = [&px](int x, int y) { return px[size_t(y) * kScreenW + size_t(x)] & 0xFFFFFFu; };
     // 320 x 240 doubled covers the screen; its quarters keep their colours.
     const int probes[4][2] = {{160, 120}, {480, 120}, {160, 360}, {480, 360}};
     for (int q = 0; q < 4; ++q)

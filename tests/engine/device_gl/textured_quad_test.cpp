@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int W = 640, H = 480;  // the smallest preset: 160 x 120 pixels per texel
+constexpr int kQuadW = 640, kQuadH = 480;  // the smallest preset: 160 x 120 pixels per texel
 constexpr int TW = 4, TH = 4;
 
 // Every channel differs between texels, so a swapped channel or a texel
@@ -54,20 +54,20 @@ struct QuadVertex {  // vertex kind 0: x, y, z, rhw, colour, u, v
 };
 static_assert(sizeof(QuadVertex) == 28);
 
-u32 channel(u32 argb, int shift) { return (argb >> shift) & 0xFF; }
+u32 channel_of(u32 argb, int shift) { return (argb >> shift) & 0xFF; }
 
 // What fixed-function modulation and source-alpha blending give, per channel
 // rounded to the nearest 8-bit value.
 u32 modulate(u32 texel, u32 colour) {
     u32 out = 0xFF000000u;
-    for (int shift : {0, 8, 16}) out |= ((channel(texel, shift) * channel(colour, shift) + 127) / 255) << shift;
+    for (int shift : {0, 8, 16}) out |= ((channel_of(texel, shift) * channel_of(colour, shift) + 127) / 255) << shift;
     return out;
 }
 u32 blend_over(u32 source, u32 background) {
-    u32 a = channel(source, 24);
+    u32 a = channel_of(source, 24);
     u32 out = 0xFF000000u;
     for (int shift : {0, 8, 16})
-        out |= ((channel(source, shift) * a + channel(background, shift) * (255 - a) + 127) / 255) << shift;
+        out |= ((channel_of(source, shift) * a + channel_of(background, shift) * (255 - a) + 127) / 255) << shift;
     return out;
 }
 
@@ -96,11 +96,11 @@ u32 keep(u32 texel, u32) { return texel | 0xFF000000u; }
 // pixel centres sitting on whole coordinates.
 std::vector<u32> expected_image(u32 (*pixel)(u32 texel, u32 arg), u32 arg,
                                 const datagen::Image& image = texel_image()) {
-    std::vector<u32> out(size_t(W) * H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            out[size_t(y) * W + x] =
-                pixel(image.at(((2 * x + 1) * image.width) / (2 * W), ((2 * y + 1) * image.height) / (2 * H)), arg);
+    std::vector<u32> out(size_t(kQuadW) * kQuadH);
+    for (int y = 0; y < kQuadH; ++y)
+        for (int x = 0; x < kQuadW; ++x)
+            out[size_t(y) * kQuadW + x] = pixel(
+                image.at(((2 * x + 1) * image.width) / (2 * kQuadW), ((2 * y + 1) * image.height) / (2 * kQuadH)), arg);
     return out;
 }
 
@@ -113,13 +113,13 @@ std::vector<u32> expected_image(u32 (*pixel)(u32 texel, u32 arg), u32 arg,
     for (size_t i = 0; i < got.size(); ++i) {
         bool close = true;
         for (int shift : {0, 8, 16}) {
-            int d = int(channel(got[i], shift)) - int(channel(want[i], shift));
+            int d = int(channel_of(got[i], shift)) - int(channel_of(want[i], shift));
             if (d > int(slack) || d < -int(slack)) close = false;
         }
         if (close) continue;
         if (++bad <= 6) {
             char line[96];
-            std::snprintf(line, sizeof line, " (%zu,%zu) got %08X want %08X;", i % W, i / W, got[i], want[i]);
+            std::snprintf(line, sizeof line, " (%zu,%zu) got %08X want %08X;", i % kQuadW, i / kQuadW, got[i], want[i]);
             text += line;
         }
     }
@@ -142,8 +142,8 @@ protected:
     // Clears the current target (colour and depth) and draws a quad over the
     // whole of a width x height target through the dynamic vertex ring,
     // counter-clockwise on screen unless `clockwise`.
-    void draw_quad(IDirect3DBaseTexture9* texture, u32 blend_mode, u32 colour, u32 background, int width = W,
-                   int height = H, bool clockwise = false) {
+    void draw_quad(IDirect3DBaseTexture9* texture, u32 blend_mode, u32 colour, u32 background, int width = kQuadW,
+                   int height = kQuadH, bool clockwise = false) {
         ASSERT_EQ(sys3d.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, background, 1.0f, 0), D3D_OK);
         ASSERT_EQ(sys3d.device->BeginScene(), D3D_OK);
         const float x0 = -0.5f, y0 = -0.5f, x1 = float(width) - 0.5f, y1 = float(height) - 0.5f;
@@ -160,7 +160,7 @@ protected:
         ASSERT_EQ(sys3d.device->EndScene(), D3D_OK);
     }
 
-    std::vector<u32> back_buffer(const std::string& name) { return read_back_buffer(W, H, name); }
+    std::vector<u32> back_buffer(const std::string& name) { return read_back_buffer(kQuadW, kQuadH, name); }
 
     TextureBase* load_quad() {
         TextureBase* t = texture_manager.load("quad", TextureManager::LOAD_IMAGE, false, false);
@@ -184,9 +184,9 @@ TEST_F(DeviceGlTest, QuadShowsTheTextureModulatedAndBlended) {
     std::vector<u32> image = back_buffer("opaque");
     EXPECT_TRUE(same_image(image, expected_image(keep, 0), 1));
     EXPECT_EQ(image[0] & 0xFFFFFFu, 0xFF0000u);
-    EXPECT_EQ(image[W - 1] & 0xFFFFFFu, 0xFFFFFFu);
-    EXPECT_EQ(image[size_t(H - 1) * W] & 0xFFFFFFu, 0x000000u);
-    EXPECT_EQ(image[size_t(H) * W - 1] & 0xFFFFFFu, 0xE02060u);
+    EXPECT_EQ(image[kQuadW - 1] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(image[size_t(kQuadH - 1) * kQuadW] & 0xFFFFFFu, 0x000000u);
+    EXPECT_EQ(image[size_t(kQuadH) * kQuadW - 1] & 0xFFFFFFu, 0xE02060u);
 
     // Modulated by a vertex colour whose channels all differ.
     const u32 tint = 0xFF80FF40u;
@@ -199,8 +199,8 @@ TEST_F(DeviceGlTest, QuadShowsTheTextureModulatedAndBlended) {
     EXPECT_TRUE(same_image(back_buffer("blended"), expected_image(blend_over, background)));
 
     // The same quad wound clockwise is culled by the material's cull mode.
-    draw_quad(t->device_texture, kBlendOpaque, 0xFFFFFFFFu, background, W, H, true);
-    EXPECT_TRUE(same_image(back_buffer("culled"), std::vector<u32>(size_t(W) * H, background), 0));
+    draw_quad(t->device_texture, kBlendOpaque, 0xFFFFFFFFu, background, kQuadW, kQuadH, true);
+    EXPECT_TRUE(same_image(back_buffer("culled"), std::vector<u32>(size_t(kQuadW) * kQuadH, background), 0));
 
     texture_manager.release(t);
 }
@@ -220,18 +220,18 @@ TEST_F(DeviceGlTest, ScreenshotHoldsTheBackBuffer) {
     EXPECT_EQ(screen.write_bmp("SHOT.BMP"), 1);
     screen.release();
     std::string bmp = TempDir::read(tmp.file("SHOT.BMP"));
-    const size_t row = (W * 3 + 3) & ~3u;
-    ASSERT_EQ(bmp.size(), 54 + row * H);
+    const size_t row = (kQuadW * 3 + 3) & ~3u;
+    ASSERT_EQ(bmp.size(), 54 + row * kQuadH);
     auto byte = [&](size_t at) { return u32(u8(bmp[at])); };
     auto le32 = [&](size_t at) { return byte(at) | byte(at + 1) << 8 | byte(at + 2) << 16 | byte(at + 3) << 24; };
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(le32(18), u32(W));
-    EXPECT_EQ(le32(22), u32(H));  // bottom-up rows
-    std::vector<u32> got(size_t(W) * H);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            size_t at = 54 + size_t(H - 1 - y) * row + size_t(x) * 3;
-            got[size_t(y) * W + x] = 0xFF000000u | byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
+    EXPECT_EQ(le32(18), u32(kQuadW));
+    EXPECT_EQ(le32(22), u32(kQuadH));  // bottom-up rows
+    std::vector<u32> got(size_t(kQuadW) * kQuadH);
+    for (int y = 0; y < kQuadH; ++y)
+        for (int x = 0; x < kQuadW; ++x) {
+            size_t at = 54 + size_t(kQuadH - 1 - y) * row + size_t(x) * 3;
+            got[size_t(y) * kQuadW + x] = 0xFF000000u | byte(at + 2) << 16 | byte(at + 1) << 8 | byte(at);
         }
     EXPECT_TRUE(same_image(got, want, 0));
 }
@@ -259,7 +259,7 @@ TEST_F(DeviceGlTest, ReleasedTextureComesBackByName) {
         // Nothing bound: the stage passes the vertex colour on.
         draw_quad(nullptr, kBlendOpaque, 0xFF336699u, 0xFF000000u);
         EXPECT_TRUE(same_image(back_buffer(std::string("released_") + names[way]),
-                               std::vector<u32>(size_t(W) * H, 0xFF336699u), 0));
+                               std::vector<u32>(size_t(kQuadW) * kQuadH, 0xFF336699u), 0));
 
         TextureBase* again;
         if (way == kBackground) {
@@ -347,7 +347,7 @@ TEST_F(DeviceGlTest, CodeFilledTexturesShowTheirTexels) {
         SCOPED_TRACE(kind.code);
         // The stored value of a colour and the colour it stands for.
         auto encode = [&](u32 argb) -> u32 {
-            u32 r = channel(argb, 16), g = channel(argb, 8), b = channel(argb, 0);
+            u32 r = channel_of(argb, 16), g = channel_of(argb, 8), b = channel_of(argb, 0);
             if (kind.format == D3DFMT_R5G6B5) return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
             if (kind.format == D3DFMT_X1R5G5B5) return 0x8000u | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
             return argb;

@@ -31,7 +31,7 @@
 namespace {
 
 constexpr u32 kPool = 0xFF3060A0u;
-constexpr u32 kBackground = 0xFF808080u;
+constexpr u32 kGreyBackground = 0xFF808080u;
 constexpr float kHalf = 300;  // the water's half size
 
 using scene_test::Rgb;
@@ -51,7 +51,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         texture_directory.add_folder("TEXTURE\\", true, nullptr, false);
         tex_effect_res.init();
-        view.set_clear(1, 1, kBackground);
+        view.set_clear(1, 1, kGreyBackground);
         scene_test::aim_view(&view, &scene, {0, 0, 0}, 0.4f, 0.6f, 700);
     }
     void TearDown() override {

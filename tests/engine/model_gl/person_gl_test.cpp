@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr u32 kBackground = 0x336699u;
+constexpr u32 kClearColour = 0x336699u;
 
 struct ScreenBox {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
@@ -56,7 +56,7 @@ protected:
         // legs swing across the picture.
         scene_test::aim_view(&view, &scene, {0, 0, 90}, 0, 0, 300);
         view.set_viewport(&back, &companion, 0, 0, kWidth - 1, kHeight - 1);
-        view.set_clear(1, 1, 0xFF000000u | kBackground);
+        view.set_clear(1, 1, 0xFF000000u | kClearColour);
         Box3 box = {{-60, -60, 0}, {60, 60, 200}};
         group = scene.add_group();
         group->init(&box);
@@ -90,7 +90,7 @@ protected:
         ScreenBox b;
         for (int y = 0; y < kHeight; y++)
             for (int x = 0; x < kWidth; x++)
-                if ((image[size_t(y * kWidth + x)] & 0xFFFFFFu) != kBackground) b.add(x, y);
+                if ((image[size_t(y * kWidth + x)] & 0xFFFFFFu) != kClearColour) b.add(x, y);
         return b;
     }
 

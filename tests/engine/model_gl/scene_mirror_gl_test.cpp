@@ -25,8 +25,6 @@
 
 namespace {
 
-using scene_gl::Rgb;
-
 class SceneMirrorGlTest : public scene_gl::SceneGlTest {};
 
 TEST_F(SceneMirrorGlTest, AReflectiveFloorShowsTheMirroredBox) {
@@ -57,16 +55,16 @@ TEST_F(SceneMirrorGlTest, AReflectiveFloorShowsTheMirroredBox) {
     const std::vector<u32> image = read_back_buffer(kWidth, kHeight, "reflective_floor");
     sys3d.release_depth_surface();
 
-    const Rgb real = at(image, {0, 0, 40});
+    const scene_gl::Rgb real = at(image, {0, 0, 40});
     EXPECT_GT(real.r, 150);
     EXPECT_LT(real.g, 40);
     // The mirror image of the box's middle, seen on the floor, is the box's red.
-    const Rgb mirrored = at(image, {0, 0, -40});
+    const scene_gl::Rgb mirrored = at(image, {0, 0, -40});
     EXPECT_GT(mirrored.r, 120) << "the floor shows the mirrored box";
     EXPECT_LT(mirrored.g, 40);
     EXPECT_LT(mirrored.b, 40);
     // Elsewhere the floor shows the reflection's black background.
-    const Rgb empty = at(image, {200, -200, 0});
+    const scene_gl::Rgb empty = at(image, {200, -200, 0});
     EXPECT_LT(empty.r, 40);
     EXPECT_LT(empty.g, 40);
 }
@@ -163,18 +161,18 @@ TEST_F(SceneMirrorGlTest, AShadowVolumeDarkensExactlyTheShadowedGround) {
     caster->free();
     mem_delete(caster);
 
-    const Rgb lit = at(image, {200, 200, 0});
+    const scene_gl::Rgb lit = at(image, {200, 200, 0});
     ASSERT_GT(lit.r, 150) << "the ground outside the shadow keeps its colour";
     // Just inside and just outside each edge of the shadow square.
     const float in = half - 4, out = half + 4;
     const D3DVECTOR inside[] = {{0, 0, 0}, {in, 0, 0}, {-in, 0, 0}, {0, in, 0}, {0, -in, 0}, {in, in, 0}};
     const D3DVECTOR outside[] = {{out, 0, 0}, {-out, 0, 0}, {0, out, 0}, {0, -out, 0}, {out, out, 0}};
     for (const D3DVECTOR& p : inside) {
-        const Rgb c = at(image, p);
+        const scene_gl::Rgb c = at(image, p);
         EXPECT_NEAR(c.r, lit.r / 2, 6) << "shadowed at " << p.x << ", " << p.y;
     }
     for (const D3DVECTOR& p : outside) {
-        const Rgb c = at(image, p);
+        const scene_gl::Rgb c = at(image, p);
         EXPECT_NEAR(c.r, lit.r, 3) << "lit at " << p.x << ", " << p.y;
     }
 }

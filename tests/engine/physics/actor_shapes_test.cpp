@@ -12,7 +12,7 @@ using physics_test::add;
 using physics_test::scaled;
 using physics_test::sub;
 
-constexpr float kUntouched = -7;
+using physics_test::kUntouchedT;
 
 // An actor of the pair tests: uniform scale, a heading about z (optional
 // tilt about x), then the position, in its world matrix.
@@ -77,7 +77,7 @@ TEST(ActorShapes, OverlapAtScale) {
         EXPECT_EQ(actor_shapes_meet(a.actor, b.actor), c.meets);
         EXPECT_EQ(actor_shapes_meet(b.actor, a.actor), c.meets);
         // Standing still, shapes apart never touch.
-        float t = kUntouched;
+        float t = kUntouchedT;
         D3DVECTOR still{0, 0, 0};
         if (!c.meets) {
             EXPECT_FALSE(sweep_actor_shapes(&t, a.actor, &still, b.actor, &still));
@@ -182,7 +182,7 @@ TEST(ActorShapes, SweptPairsAgreeWithBruteForce) {
             float t;
             if (!physics_test::expect_first_contact(gap, query, &tally, &t)) continue;
             // The same pair asked the other way round.
-            float t_swapped = kUntouched;
+            float t_swapped = kUntouchedT;
             bool hit = t != physics_test::kUntouchedT;
             ASSERT_EQ(sweep_actor_shapes(&t_swapped, b.actor, &vb, a.actor, &va), hit);
             if (hit) {
@@ -197,7 +197,7 @@ TEST(ActorShapes, SweptPairsAgreeWithBruteForce) {
 TEST(ActorShapes, SweptSpheresAndCylindersSeeRelativeMotion) {
     TestActor a(sphere(1), 1, {0, 0, 0}), b(sphere(1), 1, {10, 0, 0});
     D3DVECTOR toward{16, 0, 0}, away{-16, 0, 0}, still{0, 0, 0};
-    float t1 = kUntouched, t2 = kUntouched;
+    float t1 = kUntouchedT, t2 = kUntouchedT;
     ASSERT_TRUE(sweep_actor_shapes(&t1, a.actor, &toward, b.actor, &still));
     ASSERT_TRUE(sweep_actor_shapes(&t2, a.actor, &still, b.actor, &away));
     EXPECT_FLOAT_EQ(t1, 0.5f);
@@ -205,18 +205,18 @@ TEST(ActorShapes, SweptSpheresAndCylindersSeeRelativeMotion) {
 
     TestActor post(cylinder(1, 2), 2, {0, 0, 0}), ball(sphere(1), 1, {8, 0, 0});
     D3DVECTOR left{-8, 0, 0};
-    float t = kUntouched;
+    float t = kUntouchedT;
     ASSERT_TRUE(sweep_actor_shapes(&t, post.actor, &still, ball.actor, &left));
     EXPECT_FLOAT_EQ(t, 5.0f / 8);  // the post's radius is 2 at scale 2
-    t = kUntouched;
+    t = kUntouchedT;
     ASSERT_TRUE(sweep_actor_shapes(&t, ball.actor, &left, post.actor, &still));
     EXPECT_FLOAT_EQ(t, 5.0f / 8);
 
     TestActor none(CollisionShape{SHAPE_NONE, {}}, 1, {0, 0, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     EXPECT_FALSE(sweep_actor_shapes(&t, none.actor, &still, ball.actor, &left));
     EXPECT_FALSE(sweep_actor_shapes(&t, ball.actor, &left, none.actor, &still));
-    EXPECT_EQ(t, kUntouched);
+    EXPECT_EQ(t, kUntouchedT);
 }
 
 }  // namespace

@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 #include <vector>
 
 #include "tests/engine/physics/physics_test_util.h"
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using physics_test::kNaN;
 
 TEST(Clipping, RegionCodes) {
     // Unit rectangle and box; a point on a bound is inside.

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kUntouched = -7;
+using physics_test::kUntouchedT;
 
 class Values {
 public:
@@ -105,13 +105,13 @@ TEST(DegenerateInput, SweepsAnswerNoContactForNonFiniteValues) {
         int non_finite = 0;
         for (int n = 0; n < 400; n++) {
             g.start();
-            float t = kUntouched;
+            float t = kUntouchedT;
             bool hit = sweep(&t, g);
             if (hit) {
                 EXPECT_TRUE(t >= 0 && t <= 1) << "t " << t << " case " << n;
             } else if (!std::string_view(what).starts_with("sphere plane")) {
                 // Only the sphere and plane test notes t beyond the step.
-                EXPECT_EQ(t, kUntouched) << "case " << n;
+                EXPECT_EQ(t, kUntouchedT) << "case " << n;
             }
             if (!g.all_finite()) {
                 EXPECT_FALSE(hit) << "case " << n;

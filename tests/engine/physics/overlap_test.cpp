@@ -2,13 +2,12 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 
 #include "tests/engine/physics/physics_test_util.h"
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using physics_test::kNaN;
 
 TEST(Overlap, SpheresAndCylinders) {
     EXPECT_TRUE(sphere_meets_sphere(Sphere3{{0, 0, 0}, 1}, Sphere3{{2, 0, 0}, 1}));  // touching

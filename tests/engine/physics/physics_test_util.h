@@ -4,6 +4,7 @@
 // contact of a sweep found by brute force over small time steps.
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -16,6 +17,8 @@ namespace physics_test {
 constexpr unsigned kSeed = 20261213;
 // What an out t holds before a query, to see that a miss leaves it alone.
 constexpr float kUntouchedT = -7;
+// A coordinate no query may take for a contact.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class Cases {
 public:

@@ -1,6 +1,5 @@
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 
 #include "engine/physics/sweep.h"
 #include "tests/engine/physics/physics_test_util.h"
@@ -10,8 +9,8 @@ namespace {
 using physics_test::add;
 using physics_test::scaled;
 
-constexpr float kUntouched = -7;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using physics_test::kNaN;
+using physics_test::kUntouchedT;
 
 struct FaceCase {
     const char* what;
@@ -104,9 +103,9 @@ TEST(SweptBoxFace, LandingOnAFaceByCornerEdgeOrFace) {
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(c.what);
-        float t = kUntouched;
+        float t = kUntouchedT;
         ASSERT_EQ(sweep_obb_face(&t, c.box, c.v, c.plane, D3DVECTOR{1, 1, 1}), c.hit);
-        EXPECT_NEAR(t, c.hit ? c.t : kUntouched, 1e-5f);
+        EXPECT_NEAR(t, c.hit ? c.t : kUntouchedT, 1e-5f);
     }
 }
 
@@ -130,26 +129,26 @@ TEST(SweptBoxes, AxisAlignedSlabs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        float t = kUntouched;
+        float t = kUntouchedT;
         ASSERT_EQ(sweep_aabb_aabb(&t, c.a0, c.a1, c.v, D3DVECTOR{0, 0, 0}, D3DVECTOR{1, 1, 1}), c.hit);
-        EXPECT_NEAR(t, c.hit ? c.t : kUntouched, 1e-6f);
+        EXPECT_NEAR(t, c.hit ? c.t : kUntouchedT, 1e-6f);
     }
 }
 
 TEST(SweptBoxes, OneWayQueryAndItsStartCheck) {
     const Box3 box{{0, 0, 0}, {2, 2, 2}};
     const OrientedBox3 inside{{0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}, {1, 1, 1}};
-    float t = kUntouched;
+    float t = kUntouchedT;
     EXPECT_TRUE(sweep_obb_into_aabb(&t, inside, D3DVECTOR{5, 0, 0}, box, true));
     EXPECT_EQ(t, 0);
     // Without the start check the faces only see boxes coming from outside.
-    t = kUntouched;
+    t = kUntouchedT;
     EXPECT_FALSE(sweep_obb_into_aabb(&t, inside, D3DVECTOR{5, 0, 0}, box, false));
-    EXPECT_EQ(t, kUntouched);
+    EXPECT_EQ(t, kUntouchedT);
     // A corner poking into the box counts at the start as well.
     OrientedBox3 poking = inside;
     poking.centre = D3DVECTOR{2.2f, 2.2f, 1};
-    t = kUntouched;
+    t = kUntouchedT;
     EXPECT_TRUE(sweep_obb_into_aabb(&t, poking, D3DVECTOR{5, 0, 0}, box, true));
     EXPECT_EQ(t, 0);
     // Falling onto the top face from off the origin.
@@ -163,7 +162,7 @@ TEST(SweptBoxes, OneWayQueryAndItsStartCheck) {
 TEST(SweptBoxes, CirclePreCheck) {
     const Box3 box{{0, 0, 0}, {1, 1, 1}};
     const OrientedBox3 cube{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {10, 0.5f, 0.5f}};
-    float t = kUntouched;
+    float t = kUntouchedT;
     // Far apart in the plane: no contact whatever the heights.
     EXPECT_FALSE(sweep_obb_aabb(&t, cube, D3DVECTOR{0, 0, -50}, box));
     // Overlapping circles set the start check for both directions: resting
@@ -172,7 +171,7 @@ TEST(SweptBoxes, CirclePreCheck) {
     beside.centre.x = 1.5f;
     EXPECT_TRUE(sweep_obb_aabb(&t, beside, D3DVECTOR{1, 0, 0}, box));
     EXPECT_EQ(t, 0);
-    t = kUntouched;
+    t = kUntouchedT;
     EXPECT_TRUE(sweep_obb_aabb(&t, cube, D3DVECTOR{-10, 0, 0}, box));
     EXPECT_NEAR(t, 0.85f, 1e-5f);
     // A degenerate box (all edges zero) has no circle and meets nothing.
@@ -216,7 +215,7 @@ TEST(SweptBoxes, RandomTurnedBoxesAgreeWithBruteForce) {
         }
         // The axis-aligned box moving against the oriented one is the same
         // contact with the roles exchanged.
-        float t1 = kUntouched, t2 = kUntouched;
+        float t1 = kUntouchedT, t2 = kUntouchedT;
         D3DVECTOR back{-v.x, -v.y, 0};
         OrientedBox3 fixed_moved = physics_test::obb_of(fixed);
         bool forward = sweep_obb_aabb(&t1, a, v, fixed);

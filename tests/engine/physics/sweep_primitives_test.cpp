@@ -1,6 +1,5 @@
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 
 #include "engine/physics/sweep.h"
 #include "tests/engine/physics/physics_test_util.h"
@@ -11,8 +10,8 @@ using physics_test::add;
 using physics_test::scaled;
 using physics_test::sub;
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-constexpr float kUntouched = -7;
+using physics_test::kNaN;
+using physics_test::kUntouchedT;
 
 struct Expect {
     bool hit;
@@ -25,7 +24,7 @@ void check(bool got, const float& t, const Expect& e, float tolerance = 1e-5f) {
     if (e.hit)
         EXPECT_NEAR(t, e.t, tolerance);
     else
-        EXPECT_EQ(t, kUntouched);
+        EXPECT_EQ(t, kUntouchedT);
 }
 
 struct PlaneCase {
@@ -56,17 +55,17 @@ TEST(SweptPrimitives, PointsAndSpheresAgainstPlanes) {
     };
     for (const PlaneCase& c : cases) {
         SCOPED_TRACE(c.what);
-        float t = kUntouched;
+        float t = kUntouchedT;
         if (c.r < 0) {
             check(sweep_point_plane(&t, c.p, c.v, c.plane), t, c.expect);
         } else {
             bool hit = sweep_sphere_plane(&t, c.p, c.r, c.v, c.plane);
-            if (!c.expect.hit && t != kUntouched) t = kUntouched;  // may note the plane's t; checked below
+            if (!c.expect.hit && t != kUntouchedT) t = kUntouchedT;  // may note the plane's t; checked below
             check(hit, t, c.expect);
         }
     }
     // The sphere test notes the plane's t also when it lies beyond the step.
-    float t = kUntouched;
+    float t = kUntouchedT;
     EXPECT_FALSE(sweep_sphere_plane(&t, D3DVECTOR{0, 0, 3}, 1, D3DVECTOR{0, 0, -1}, floor));
     EXPECT_FLOAT_EQ(t, 2);
 }
@@ -74,56 +73,56 @@ TEST(SweptPrimitives, PointsAndSpheresAgainstPlanes) {
 TEST(SweptPrimitives, SpheresPointsAndLines) {
     Sphere3 unit{{0, 0, 0}, 1}, far_unit{{10, 0, 0}, 1}, point_sphere{{0, 0, 0}, 0};
     D3DVECTOR v{16, 0, 0};
-    float t = kUntouched;
+    float t = kUntouchedT;
     check(sweep_sphere_sphere(&t, &unit, &v, &far_unit), t, {true, 0.5f});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_sphere(&t, &point_sphere, &v, &point_sphere), t, {false, 0});
     D3DVECTOR zero{0, 0, 0};
     Sphere3 near{{1.5f, 0, 0}, 1};
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_sphere(&t, &unit, &zero, &near), t, {true, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_sphere(&t, &unit, &zero, &far_unit), t, {false, 0});
 
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_point_sphere(&t, D3DVECTOR{0.2f, 0, 0}, D3DVECTOR{5, 0, 0}, &unit), t, {true, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_point_sphere(&t, D3DVECTOR{3, 0, 0}, D3DVECTOR{5, 0, 0}, &unit), t, {false, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_point_sphere(&t, D3DVECTOR{-3, 0, 0}, D3DVECTOR{4, 0, 0}, &unit), t, {true, 0.5f});
 
     // A vertical line: z of the motion and of the line point are ignored.
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_axis_line(&t, D3DVECTOR{2, 0, 0}, D3DVECTOR{0, 0, 100}, D3DVECTOR{0, 0, 50}, 1, AXIS_Z), t,
           {false, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_axis_line(&t, D3DVECTOR{0.5f, 0, -9}, D3DVECTOR{0, 0, 100}, D3DVECTOR{0, 0, 50}, 1, AXIS_Z), t,
           {true, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_axis_line(&t, D3DVECTOR{3, 7, 0}, D3DVECTOR{-4, 9, 0}, D3DVECTOR{0, -2, 0}, 1, AXIS_Y), t,
           {true, 0.5f});
     // Any other axis value: against the point itself.
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_axis_line(&t, D3DVECTOR{3, 7, 0}, D3DVECTOR{-4, 0, 0}, D3DVECTOR{0, -2, 0}, 1, 5), t,
           {false, 0});
 }
 
 TEST(SweptPrimitives, SphereAgainstHorizontalCircle) {
     const D3DVECTOR ring{0, 0, 0};
-    float t = kUntouched;
+    float t = kUntouchedT;
     // Through the middle of the ring, 10 from the rim.
     check(sweep_sphere_circle(&t, D3DVECTOR{0, 0, 5}, D3DVECTOR{0, 0, -10}, ring, 10, 1), t, {false, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     // Meets the tube where the centre is sqrt(0.75) above the ring's plane.
     check(sweep_sphere_circle(&t, D3DVECTOR{9.5f, 0, 5}, D3DVECTOR{0, 0, -10}, ring, 10, 1), t,
           {true, (5 - std::sqrt(0.75f)) / 10}, 1e-5f);
     // Standing still: contact only where the sphere reaches the ring now.
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_circle(&t, D3DVECTOR{0, 0, 5}, D3DVECTOR{0, 0, 0}, ring, 10, 1), t, {false, 0});
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_circle(&t, D3DVECTOR{10.5f, 0, 0.5f}, D3DVECTOR{0, 0, 0}, ring, 10, 1), t, {true, 0});
     // Starting on the ring and leaving it: contact at the start, not on exit.
-    t = kUntouched;
+    t = kUntouchedT;
     check(sweep_sphere_circle(&t, D3DVECTOR{10, 0, 0.5f}, D3DVECTOR{0, 0, 5}, ring, 10, 1), t, {true, 0});
 }
 

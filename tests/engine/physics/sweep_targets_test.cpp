@@ -2,7 +2,6 @@
 // cylinders.
 #include <cmath>
 #include <gtest/gtest.h>
-#include <limits>
 
 #include "engine/physics/sweep.h"
 #include "tests/engine/physics/physics_test_util.h"
@@ -13,8 +12,8 @@ using physics_test::add;
 using physics_test::scaled;
 using physics_test::sub;
 
-constexpr float kUntouched = -7;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using physics_test::kNaN;
+using physics_test::kUntouchedT;
 
 struct Case {
     const char* what;
@@ -27,9 +26,9 @@ void run(const Case* cases, size_t count) {
     for (size_t i = 0; i < count; i++) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
-        float t = kUntouched;
+        float t = kUntouchedT;
         ASSERT_EQ(c.query(&t), c.hit);
-        EXPECT_NEAR(t, c.hit ? c.t : kUntouched, 1e-5f);
+        EXPECT_NEAR(t, c.hit ? c.t : kUntouchedT, 1e-5f);
     }
 }
 

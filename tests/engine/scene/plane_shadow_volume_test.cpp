@@ -39,7 +39,7 @@ Plane* mesh_of(u8 kind, const std::vector<Triangle>& triangles) {
     return mesh;
 }
 
-void release(Plane* mesh) {
+void release_mesh(Plane* mesh) {
     mesh->free();
     mem_delete(mesh);
 }
@@ -116,7 +116,7 @@ TEST_F(ShadowVolumeTest, OneLitTriangleGivesACapAndThreeQuads) {
     EXPECT_EQ(kept, 3);
     EXPECT_EQ(moved, 3);
     for (i32 k = 0; k < 3 * v.triangle_count; ++k) EXPECT_LT(v.indices[k], 6);
-    release(mesh);
+    release_mesh(mesh);
 }
 
 TEST_F(ShadowVolumeTest, LightsThatGiveNoVolume) {
@@ -147,7 +147,7 @@ TEST_F(ShadowVolumeTest, LightsThatGiveNoVolume) {
             EXPECT_EQ(v.indices, nullptr);
             EXPECT_EQ(v.triangle_count, -1) << "the counts stay untouched";
         }
-        release(mesh);
+        release_mesh(mesh);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(ShadowVolumeTest, ABoxKeepsOnlyItsSilhouetteAndWeldsItsSeams) {
     EXPECT_EQ(v.triangle_count, 6 + 12);
     // The 7 corners of the three faces and the 6 outline corners moved.
     EXPECT_EQ(v.vertex_count, 7 + 6);
-    release(mesh);
+    release_mesh(mesh);
 }
 
 TEST_F(ShadowVolumeTest, EdgesStaySortedAndCancelWithTheirReverse) {
@@ -210,7 +210,7 @@ TEST_F(ShadowVolumeTest, ManySilhouetteEdgesFitTheEdgeList) {
     EXPECT_EQ(v.triangle_count, 4000 + 24000);
     EXPECT_EQ(v.vertex_count, 24000);
     EXPECT_GE(sys3d.shadow_edge_capacity, 12000);
-    release(mesh);
+    release_mesh(mesh);
 }
 
 TEST_F(ShadowVolumeTest, ASharedCopyBuildsFromItsSourceAndGivesItBack) {
@@ -225,7 +225,7 @@ TEST_F(ShadowVolumeTest, ASharedCopyBuildsFromItsSourceAndGivesItBack) {
     EXPECT_EQ(copy.vertex_count, 0);
     EXPECT_EQ(copy.indices, nullptr);
     copy.free();
-    release(source);
+    release_mesh(source);
 }
 
 TEST_F(ShadowVolumeTest, GroupStencilSetUpPerShadowLight) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr u32 kInk = 0xFF203040u;
+constexpr u32 kBoxInk = 0xFF203040u;
 
 // A line of the batch as draw_line leaves it: its end point, then the line.
 struct CanvasLine {
@@ -102,7 +102,7 @@ protected:
     // The box 100..129 (30 pixels: six characters fit) at y 50, left aligned.
     void make(const char* text, i16 max_length = 10, u8 alignment = 1, u8 scale = 0) {
         box.create(100, 50, 129, text, max_length, &font,
-                   {.colour = kInk, .modes = {1, 2, 0}, .alignment = alignment, .scale = scale});
+                   {.colour = kBoxInk, .modes = {1, 2, 0}, .alignment = alignment, .scale = scale});
     }
     void make_focused(const char* text, i32 caret, i32 anchor, i16 max_length = 10) {
         make(text, max_length);
@@ -163,7 +163,7 @@ TEST_F(TextBoxTest, CreateAlignedPlacesTheBoxInTheBand) {
     const Case cases[] = {{16 | 1, 40, 1}, {32 | 2, 40 + (59 - 40 - 5 + 1) / 2, 2}, {48 | 3, 55, 3}, {64 | 1, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.alignment));
-        box.create_aligned(100, 40, 129, 59, "AB", 10, &font, {.colour = kInk, .alignment = c.alignment});
+        box.create_aligned(100, 40, 129, 59, "AB", 10, &font, {.colour = kBoxInk, .alignment = c.alignment});
         EXPECT_EQ(box.top, c.top);
         EXPECT_EQ(box.alignment, c.text_alignment);
     }
@@ -172,7 +172,7 @@ TEST_F(TextBoxTest, CreateAlignedPlacesTheBoxInTheBand) {
 TEST_F(TextBoxTest, FocusIsOneGlobalThatAnyBoxCanDrop) {
     TextBox2D other;
     make("AB");
-    other.create(0, 0, 50, "C", 5, &font, {.colour = kInk});
+    other.create(0, 0, 50, "C", 5, &font, {.colour = kBoxInk});
     box.set_focus();
     EXPECT_EQ(text_box_focus, &box);
     other.set_focus();
@@ -397,7 +397,7 @@ TEST_F(TextBoxTest, TextGoesToTheCanvasOnlyInTheTextPass) {
         EXPECT_EQ(quads[0].left, c.first_left);
         EXPECT_EQ(quads[0].top, 50);
         EXPECT_EQ(quads[1].left, c.first_left + 5);
-        EXPECT_EQ(quads[0].colour, kInk);
+        EXPECT_EQ(quads[0].colour, kBoxInk);
     }
     for (i32 pass : {1, 3, 5}) {
         canvas.clear_batch();
@@ -435,7 +435,7 @@ TEST_F(TextBoxTest, CaretBlinksInTheSecondHalfOfEachPeriod) {
             EXPECT_EQ(lines[0].x2, 104);
             EXPECT_EQ(lines[0].y1, 50);
             EXPECT_EQ(lines[0].y2, 54);
-            EXPECT_EQ(lines[0].colour, kInk);
+            EXPECT_EQ(lines[0].colour, kBoxInk);
         }
     }
     // Without the draw-caret flag, in the text pass, or without the focus:
@@ -514,7 +514,7 @@ class TextBoxMultiTest : public TextBoxTest {
 protected:
     // 100..129 wide (six characters fit), 50..73 high: four lines 6 apart.
     void make_multi(const char* text, i16 max_length = 40, u8 alignment = 16 | 1) {
-        multi.create(100, 50, 129, 73, text, max_length, &font, {.colour = kInk, .alignment = alignment});
+        multi.create(100, 50, 129, 73, text, max_length, &font, {.colour = kBoxInk, .alignment = alignment});
     }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;

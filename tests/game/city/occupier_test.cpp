@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr i16 kSmallHouse = 1;  // BUILDING record of a 2 x 3 footprint
-constexpr i16 kCornerShop = 2;  // 1 x 1
+constexpr i16 kSmallHouseRecord = 1;  // BUILDING record of a 2 x 3 footprint
+constexpr i16 kCornerShopRecord = 2;  // 1 x 1
 
 class OccupierTest : public CityFixture {
 protected:
@@ -18,7 +18,9 @@ protected:
         city_id = i16(add_test_city(8, 6));
         c = city(city_id);
     }
-    i32 add_house(float x, float y) { return occupier_array.add_building(city_id, x, y, 0, 0, kSmallHouse, 2, 0); }
+    i32 add_house(float x, float y) {
+        return occupier_array.add_building(city_id, x, y, 0, 0, kSmallHouseRecord, 2, 0);
+    }
     // The cells of the occupier grid holding `id`, as x + 10 y.
     std::vector<i32> cells_of(i32 id) const {
         std::vector<i32> out;
@@ -79,7 +81,7 @@ TEST_F(OccupierTest, FreeingAnOccupierKeepsTheCellsOfAnother) {
 
 TEST_F(OccupierTest, FootprintOverTheCityEdgeTouchesOnlyGridCells) {
     // Half off the west and south edges, then off the east edge.
-    const i32 west = occupier_array.add_building(city_id, 0, 0, 0, 0, kSmallHouse, 1, 0);
+    const i32 west = occupier_array.add_building(city_id, 0, 0, 0, 0, kSmallHouseRecord, 1, 0);
     const i32 east = occupier_array.add_empty_space(city_id, 8 * 256, 5 * 256, 0, 0, 4, 4, 0);
     EXPECT_EQ(cells_of(west), (std::vector<i32>{0}));
     EXPECT_EQ(cells_of(east), (std::vector<i32>{36, 37, 46, 47, 56, 57}));
@@ -119,7 +121,7 @@ TEST_F(OccupierTest, RoadOccupierFillsTheRoadGrid) {
 
 TEST_F(OccupierTest, PlacementMatrixMapsTheFootprintToTheWorld) {
     // Turned a quarter: the footprint's local x runs along the world's y.
-    const i32 id = occupier_array.add_building(city_id, 1024, 1024, 10, 1.5707964f, kSmallHouse, 1, 0);
+    const i32 id = occupier_array.add_building(city_id, 1024, 1024, 10, 1.5707964f, kSmallHouseRecord, 1, 0);
     const DirOccupier* o = occupier_array.get_occupier(id)->as_dir_occupier();
     const D3DVECTOR local_origin{0, 0, 0}, local_far{512, 768, 0};
     D3DVECTOR a, b;
@@ -192,7 +194,7 @@ TEST_F(OccupierTest, DamagedOrSmallLandPictureCountsAsPlainLand) {
 TEST_F(OccupierTest, RemovingACityRemovesItsOccupiers) {
     const i32 other = add_test_city(4, 4);
     const i32 here = add_house(512, 384);
-    const i32 there = occupier_array.add_building(i16(other), 512, 384, 0, 0, kCornerShop, 1, 0);
+    const i32 there = occupier_array.add_building(i16(other), 512, 384, 0, 0, kCornerShopRecord, 1, 0);
     city_array.remove_city(other);
     EXPECT_EQ(occupier_array.get_occupier(there), nullptr);
     EXPECT_NE(occupier_array.get_occupier(here), nullptr);

@@ -315,6 +315,10 @@ TEST_F(CityViewTest, TheWheelZoomsWithinTheLimitsAndTheResetCameraIsClamped) {
     input_device.left = input_device.right = 0;
     input_device.x = 320;
     input_device.y = 240;
+    // Two quiet ticks: a wheel turn of an earlier test must not count as the
+    // previous tick's, which would make this turn a reversal.
+    input_device.end_tick_deltas();
+    input_device.end_tick_deltas();
     city_view.reset_camera(true);
     EXPECT_EQ(camera().target.z, 0.0f) << "the default camera passes the clamp";
     plat::feed_mouse_wheel(-5, 500000);  // towards the player: 5 x 120 x 20 further

@@ -22,7 +22,7 @@ namespace {
 // SDL scancodes of the modifier and arrow keys the scripts press.
 constexpr int SC_LEFT = 80, SC_LCTRL = 224, SC_LSHIFT = 225, SC_LALT = 226, SC_RALT = 230;
 constexpr int kLeftButton = 0, kRightButton = 1;
-constexpr float kPi = 3.14159265f;
+constexpr float kHalfTurn = 3.14159265f;
 
 // The first value of each pair applies with a floor shown, the second outdoors.
 const char kTable[] =
@@ -43,7 +43,7 @@ const char kTable[] =
     "[rt-yv-mf]0.002/0.003\n"
     "~";
 
-int window_record;
+int control_window;
 
 // A 3D view with no scene whose clamp only counts its calls; `indoors`
 // makes it show a floor.
@@ -87,7 +87,7 @@ protected:
         saved_mode = current_display_mode;
         current_display_mode = *get_display_mode(0);  // 640 x 480
         input_device.display_mode = &current_display_mode;
-        input_device.init(nullptr, reinterpret_cast<HWND>(&window_record));
+        input_device.init(nullptr, reinterpret_cast<HWND>(&control_window));
         // The device object outlives each test: no button or key is down.
         input_device.left = input_device.right = 0;
         input_device.arrows = 0;
@@ -98,7 +98,7 @@ protected:
         CameraParams start;
         start.init();
         start.target = D3DVECTOR{1000.0f, 1000.0f, 0.0f};
-        start.heading = kPi;  // screen right is +y, screen down is +x
+        start.heading = kHalfTurn;  // screen right is +y, screen down is +x
         start.pitch = 0.5f;
         start.distance = 1000.0f;
         view.view->set_camera(&start);
@@ -247,7 +247,7 @@ TEST_F(ViewControlTest, ARightDragTurnsAndShiftMakesItZoom) {
     button(kRightButton, true);
     move_cursor_to(340, 220);
     view_rotate(&view);
-    EXPECT_NEAR(wanted().heading, kPi + 40 * 0.01f, 1e-4f);
+    EXPECT_NEAR(wanted().heading, kHalfTurn + 40 * 0.01f, 1e-4f);
     EXPECT_NEAR(wanted().pitch, 0.5f - 20 * 0.003f, 1e-4f);
     EXPECT_NEAR(wanted().distance, 1000.0f, 1e-3f);
 
@@ -260,7 +260,7 @@ TEST_F(ViewControlTest, ARightDragTurnsAndShiftMakesItZoom) {
     EXPECT_EQ(std::memcmp(&before, &wanted(), sizeof(CameraParams)), 0) << "Shift stops turning and scrolling";
     view_zoom(&view);
     EXPECT_NEAR(wanted().distance, 1000.0f + 20 * 4.0f, 1e-3f);
-    EXPECT_NEAR(wanted().heading, kPi, 1e-5f);
+    EXPECT_NEAR(wanted().heading, kHalfTurn, 1e-5f);
 }
 
 TEST_F(ViewControlTest, ATurnStepStopsAt170Degrees) {
@@ -269,7 +269,7 @@ TEST_F(ViewControlTest, ATurnStepStopsAt170Degrees) {
     move_cursor_to(639, 200);
     game_config.camera_speed = 50;
     view_rotate(&view);
-    EXPECT_NEAR(wanted().heading, kPi + 2.96705961f, 1e-4f);
+    EXPECT_NEAR(wanted().heading, kHalfTurn + 2.96705961f, 1e-4f);
 }
 
 TEST_F(ViewControlTest, CtrlOrAltBlocksEveryCameraStep) {

@@ -31,6 +31,9 @@ protected:
         game_set.open_set(game_set.find_set("STD"));
         message_res.init();
         message_array.clear();
+        // The tick is a global: a game run by an earlier test may have left
+        // expiry flags set.
+        message_tick = MessageTick{};
     }
     void TearDown() override {
         message_array.clear();

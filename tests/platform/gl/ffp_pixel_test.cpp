@@ -34,13 +34,13 @@ DWORD bits_of(float f) {
     return d;
 }
 
-struct ScreenVertex {
+struct SpecularScreenVertex {
     float x, y, z, rhw;
     D3DCOLOR diffuse;
     D3DCOLOR specular;
     float u, v;
 };
-constexpr DWORD SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+constexpr DWORD SPECULAR_SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 
 struct LitVertex {
     float x, y, z;
@@ -77,11 +77,11 @@ protected:
     // The whole target in one colour pair.
     void screen_quad(D3DCOLOR diffuse, D3DCOLOR specular = 0, float u = 0.5f, float v = 0.5f) {
         const float a = -0.5f, b = static_cast<float>(W) - 0.5f;
-        const ScreenVertex q[4] = {{a, a, 0.5f, 1, diffuse, specular, u, v},
-                                   {b, a, 0.5f, 1, diffuse, specular, u, v},
-                                   {a, b, 0.5f, 1, diffuse, specular, u, v},
-                                   {b, b, 0.5f, 1, diffuse, specular, u, v}};
-        ASSERT_EQ(device->SetFVF(SCREEN_FVF), D3D_OK);
+        const SpecularScreenVertex q[4] = {{a, a, 0.5f, 1, diffuse, specular, u, v},
+                                           {b, a, 0.5f, 1, diffuse, specular, u, v},
+                                           {a, b, 0.5f, 1, diffuse, specular, u, v},
+                                           {b, b, 0.5f, 1, diffuse, specular, u, v}};
+        ASSERT_EQ(device->SetFVF(SPECULAR_SCREEN_FVF), D3D_OK);
         draw(D3DPT_TRIANGLESTRIP, 2, q, sizeof q, sizeof q[0]);
     }
 
