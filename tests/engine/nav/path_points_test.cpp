@@ -15,7 +15,7 @@ namespace {
 using path_test::add_link;
 using path_test::add_node;
 
-constexpr i32 kBudget = 50;
+constexpr i32 kRouteBudget = 50;
 
 std::vector<D3DVECTOR> positions(const PathPoints& p) {
     std::vector<D3DVECTOR> out;
@@ -158,7 +158,7 @@ TEST(PathWayPoints, OneNodeRoutes) {
         n->node_type = 4;
         PathPoints p;
         PathNode* last = nullptr;
-        EXPECT_EQ(g.find_route_points({0, 0, 0}, c.goal, &p, c.agent, kBudget, &last, 0), 1) << c.what;
+        EXPECT_EQ(g.find_route_points({0, 0, 0}, c.goal, &p, c.agent, kRouteBudget, &last, 0), 1) << c.what;
         EXPECT_EQ(last, n);
         const std::vector<D3DVECTOR> got = positions(p);
         ASSERT_EQ(got.size(), c.points.size()) << c.what;
@@ -173,7 +173,7 @@ TEST(PathWayPoints, OneNodeRoutes) {
     }
     PathNodes bare;
     PathPoints p;
-    EXPECT_EQ(bare.find_route_points({0, 0, 0}, {1, 0, 0}, &p, 0, kBudget, nullptr, 0), 0);
+    EXPECT_EQ(bare.find_route_points({0, 0, 0}, {1, 0, 0}, &p, 0, kRouteBudget, nullptr, 0), 0);
     EXPECT_EQ(p.count, 0);
 }
 
@@ -189,7 +189,7 @@ TEST(PathWayPoints, EntryAndExitPointsSitOnTheUsableCircles) {
     add_link(g, a, b, 2);
     add_link(g, b, c, 2);
     PathRoute route;
-    ASSERT_EQ(g.find_route({0, 0, 0}, {100, 100, 0}, &route, 2, kBudget, nullptr), 1);
+    ASSERT_EQ(g.find_route({0, 0, 0}, {100, 100, 0}, &route, 2, kRouteBudget, nullptr), 1);
     PathPoints p;
     g.build_route_points(&route, &p, {0, 0, 0}, {100, 100, 0}, 2, nullptr, c);
     const std::vector<D3DVECTOR> got = positions(p);
@@ -219,7 +219,7 @@ TEST(PathWayPoints, FailedRoutesAndNodesOfOneKind) {
         add_link(g, a, b);
         PathPoints p;
         PathNode* last = nullptr;
-        EXPECT_EQ(g.find_route_points({0, 0, 0}, {500, 0, 0}, &p, 0, kBudget, &last, 0), 0);
+        EXPECT_EQ(g.find_route_points({0, 0, 0}, {500, 0, 0}, &p, 0, kRouteBudget, &last, 0), 0);
         EXPECT_EQ(last, b);
         ASSERT_GE(p.count, 2);
         EXPECT_EQ(p.last()->position.x, 100) << "the way ends at the best node reached";
@@ -234,7 +234,7 @@ TEST(PathWayPoints, FailedRoutesAndNodesOfOneKind) {
         g.get_node(2)->node_type = g.get_node(3)->node_type = 3;
         for (i32 i = 1; i < 4; i++) add_link(g, g.get_node(i), g.get_node(i + 1), 5);
         PathPoints p;
-        EXPECT_EQ(g.find_route_points({0, 0, 0}, {220, 0, 0}, &p, 0, kBudget, nullptr, 0), 1);
+        EXPECT_EQ(g.find_route_points({0, 0, 0}, {220, 0, 0}, &p, 0, kRouteBudget, nullptr, 0), 1);
         bool crossing_kept = false;
         for (i32 i = 0; i <= p.last_index(); i++)
             crossing_kept |= p.get(i)->position.x == 120 && p.get(i)->point_type == 3;
