@@ -86,7 +86,14 @@
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/firm_res.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/food_menu_bg_res.h"
+#include "game/res/furni_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/city/building.h"
@@ -95,9 +102,12 @@
 #include "game/city/decor.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
+#include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/perform_group_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/shadow_res.h"
@@ -224,13 +234,21 @@ DateInfo date_info;          // it holds no data
 AnimationRes animation_res;  // the animation sets, loaded first among the tables
 CountryRes country_res;      // the name and code tables, in their loading order
 SDateRes s_date_res;
-BeverRes beverage_res;                 // after the ingredient and recipe tables
-RoomRes room_res;                      // a table reader of the game set, loaded with the resources
-ShadowRes shadow_res;                  // fake shadow shapes
-ModelHeadBodyRes model_head_body_res;  // the player's custom staff appearances, read with the model tables
-ModelRes model_res;                    // bodies, heads and unique models of the units
-UnifRes uniform_res;                   // staff uniforms, after the model tables
-PlaceNameRes place_name_res;           // the story places by name, before the restaurant names
+FirmRes firm_res;                          // restaurant types: codes first, the rest after the tables they name
+FirmNameRes firm_name_res;                 // restaurant names offered for a new firm
+IngredRes ingred_res;                      // ingredients, before the recipes and suppliers that name them
+IngredientArray ingredient_array;          // the ingredients of company recipes, saved with the game
+InventoryArray inventory_array;            // what units carry, saved with the game
+RecipeRes recipe_res;                      // recipes and cuisine classes and types
+FirmUpgradeItemRes firm_upgrade_item_res;  // exterior upgrades, after the firm types
+ItemRes item_res;                          // furniture definitions, after the recipes, rooms, shadows and firm codes
+BeverRes beverage_res;                     // after the ingredient and recipe tables
+RoomRes room_res;                          // a table reader of the game set, loaded with the resources
+ShadowRes shadow_res;                      // fake shadow shapes
+ModelHeadBodyRes model_head_body_res;      // the player's custom staff appearances, read with the model tables
+ModelRes model_res;                        // bodies, heads and unique models of the units
+UnifRes uniform_res;                       // staff uniforms, after the model tables
+PlaceNameRes place_name_res;               // the story places by name, before the restaurant names
 RestNameRes restaurant_name_res;
 RNameRes road_name_res;           // street names, before the map items
 RoadPathRes road_res;             // lanes and walkways of every kind of road piece
@@ -248,16 +266,21 @@ BuildingRatingKeys building_rating_keys;  // read by each building's initialisat
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 CityBoxArray city_box_array;
-WaterList water_list;               // before the cities, whose sectors take their water out of it
-OccupierArray occupier_array;       // place buildings, buildings, firms and empty plots
-OccupierArray road_occupier_array;  // the road occupiers
-CityArray city_array;               // the cities, freed before their occupiers and boxes
-MessageRes message_res;             // the message kinds, before the goal table
-ECondRes end_cond_res;              // the goal table, before the campaigns that name its rows
-CmpgnRes campaign_res;              // the two campaigns' scenarios
-TextureRes floor_texture_res;       // floor textures, after room_res
+WaterList water_list;                 // before the cities, whose sectors take their water out of it
+FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives the buildings
+OccupierArray occupier_array;         // place buildings, buildings, firms and empty plots
+OccupierArray road_occupier_array;    // the road occupiers
+CityArray city_array;                 // the cities, freed before their occupiers and boxes
+MessageRes message_res;               // the message kinds, before the goal table
+ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
+CmpgnRes campaign_res;                // the two campaigns' scenarios
+TextureRes floor_texture_res;         // floor textures, after room_res
 TextureRes wall_texture_res;
-SupplierRes supplier_res;  // after the ingredient table
+SupplierRes supplier_res;             // after the ingredient table
+FurniRes furni_res;                   // the furniture catalogue, after the item, set and texture tables
+FurniSupplierRes furni_supplier_res;  // after the catalogue, whose entries it marks
+PerfGRes perform_group_res;           // performance groups, after the items, models and sounds
+FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
 AwardArray award_array;             // the awards won, saved with the game
 TablewareRes tableware_res;         // after the item and recipe tables

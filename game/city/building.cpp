@@ -16,6 +16,9 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "game/res/catalogue.h"
+#include "game/res/firm_res.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/city/firm_upgrade_array.h"
 
 namespace {
 
@@ -25,9 +28,8 @@ float key_float(const char* section, const char* key) {
 
 // The cost factor of a firm type.
 float firm_cost_factor(i32 firm_type) {
-    // FirmRes::get_info (firm type)'s cost factor here once the firm table exists.
-    (void)firm_type;
-    return 1.0f;
+    const FirmInfo* info = firm_res.get_info(firm_type);
+    return info ? info->cost_factor : 1.0f;
 }
 
 // Game minutes of the night-glow ramps: full glow at midnight, none from
@@ -101,8 +103,7 @@ void Building::deinit() {
     delete_upgrade_actors();
     if (upgrade_actors) MEM_DEL(upgrade_actors);
     upgrade_actors = nullptr;
-    // Each upgrade record, last first, leaves the firm upgrade array and is
-    // freed here once the upgrade records exist.
+    for (i32 n = upgrades.count; n >= 1; --n) firm_upgrade_array.release(get_upgrade_item(n));
     upgrades.clear(false);
 }
 
@@ -201,9 +202,17 @@ void Building::remove_upgrade_item(i32 n) {
 }
 
 void Building::init_upgrade_items() {
-    // Every upgrade item type of the upgrade table that is enabled, fits the
-    // footprint and the firm type, and is not of kind 2 on a single storey, is
-    // added through FirmUpgradeArray::add here once the upgrade table exists.
+    const BuildingRecord* r = building_res.get(building_record);
+    // A firm's own firm type stands in for the record's here once firms exist.
+    const i32 firm_type = r->firm_type;
+    for (i32 n = 1; n <= firm_upgrade_item_res.count; ++n) {
+        const FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n);
+        if (u->default_level != 0 || u->building_code1 != r->footprint_width ||
+            u->building_code2 != r->footprint_height || u->firm_type != firm_type)
+            continue;
+        if (u->storey_kind == UPGRADE_FIRST_FLOOR && storeys == 1) continue;
+        firm_upgrade_array.add(id, n);
+    }
 }
 
 void Building::resize_upgrade_actors() {

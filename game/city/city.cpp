@@ -18,6 +18,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
+#include "game/res/recipe_res.h"
 
 namespace {
 
@@ -122,7 +123,8 @@ void City::init_with_size(i16 width_, i16 height_, i16 record_number) {
     rent_index = i8(game_play_int("CITY", "RENTINX"));
     recipe_stats_limit = game_play_int("GAMEPLAY", "MCOUNTER");
     create_scene();
-    // One statistics entry per recipe key, highest first, here once the recipe table exists.
+    // One statistics entry per recipe key, highest first.
+    for (i16 key = recipe_res.count; key >= 1; --key) add_recipe_stats(key);
     init_customer_pools();
     init_camera_bound_planes();
     // A fresh, reset RoadNetwork here once the road network exists.

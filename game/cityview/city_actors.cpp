@@ -19,9 +19,12 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/decor.h"
+#include "game/city/firm_upgrade_array.h"
+#include "game/city/occupier_array.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
+#include "game/res/firm_upgrade_res.h"
 
 namespace {
 
@@ -33,6 +36,10 @@ constexpr i32 kLitPartPass = 1;
 constexpr i32 kSelfLitShading = 5;
 constexpr float kMinutesPerHour = 60.0f;
 constexpr float kUnscaled = 1.0f;
+// Storeys stand this far apart; an upgrade of the ground storey marks its
+// materials with this flag.
+constexpr float kStoreyHeight = 160.0f;
+constexpr u32 kGroundStoreyFlag = 0x20;
 
 ColorBGRA bgra(u32 argb) { return ColorBGRA{u8(argb), u8(argb >> 8), u8(argb >> 16), u8(argb >> 24)}; }
 
@@ -158,13 +165,46 @@ void CityView::update_decor(City* city) {
     add_city_decor(city);
 }
 
+Actor* CityView::create_upgrade_actor(ActorDef* model, Building* building, i32 storey, bool floor_linked) {
+    Actor* actor = add_actor(model, OWNER_BUILDING, building);
+    actor->set_position_xyz(building->position.x, building->position.y,
+                            building->position.z + kStoreyHeight * float(storey - 1));
+    actor->set_yaw(building->get_angle_x());
+    actor->shadow_level = i8(kActorShadowLevel);
+    actor->shadow_style = u8(kActorShadowLevel);
+    if (storey == 1 && actor->mesh) {
+        for (i32 i = 0; i < actor->mesh->material_count; ++i) actor->mesh->materials[i].flags |= kGroundStoreyFlag;
+        actor->mesh->invalidate(Plane::CHANGE_ALL);
+    }
+    // A floor-linked upgrade joins the shown floor's group here once floors exist.
+    (void)floor_linked;
+    if (City* city = building->get_city()) put_in_group(actor, find_actor_group(city, actor, false));
+    return actor;
+}
+
 void CityView::update_upgrades(City* city) {
-    (void)city;
-    // For every building of the city (last first) and each of its upgrade
-    // entries (last first) whose actor slot names no actor: the storey
-    // (upgrade_storey), and when upgrade_shown, the actor of the upgrade's
-    // model (FirmUpgradeItemInfo::get_model) stored in the slot, here once
-    // the upgrade records exist.
+    if (!city || !actors) return;
+    for (i32 b = city->list_count(City::BUILDINGS); b >= 1; --b) {
+        Occupier* o = occupier_array.get_occupier(city->list_id(City::BUILDINGS, b));
+        Building* building = o ? o->as_building() : nullptr;
+        if (!building || !building->upgrade_actors) continue;
+        for (i32 n = building->upgrades.count; n >= 1; --n) {
+            if (world_actor(building->upgrade_actors[n - 1])) continue;
+            const FirmUpgradeEntry* entry = firm_upgrade_array.get(building->get_upgrade_item(n));
+            FirmUpgradeItemInfo* upgrade = entry ? firm_upgrade_item_res.get(entry->upgrade) : nullptr;
+            if (!upgrade) continue;
+            // A restaurant counts its storeys at and above the street here once firms exist.
+            const i32 storey = upgrade_storey(upgrade->storey_kind, building->storeys);
+            // The shown restaurant floor and the wall mode decide here once
+            // floors exist; with none shown every upgrade stands.
+            const UpgradeSight sight{upgrade->floor_linked != 0, false, false, 0, false};
+            if (!upgrade_shown(sight, storey)) continue;
+            ActorDef* model = upgrade->get_model();
+            if (!model) continue;
+            building->upgrade_actors[n - 1] =
+                create_upgrade_actor(model, building, storey, upgrade->floor_linked != 0)->list_index;
+        }
+    }
 }
 
 void CityView::update_actors() {

@@ -116,6 +116,8 @@ public:
     // The world actor at a 1-based actor id, or null.
     static Actor* world_actor(i32 id);
     Actor* create_decor_actor(ActorDef* model, Decor* decor);
+    // An exterior upgrade's actor on its building, raised to its storey.
+    Actor* create_upgrade_actor(ActorDef* model, Building* building, i32 storey, bool floor_linked);
     // Gives a decor without an actor its actor and its look.
     void apply_decor_appearance(Decor* decor);
     void add_city_decor(City* city);

@@ -14,9 +14,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/city/firm_upgrade_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/res/firm_upgrade_res.h"
 
 namespace {
 
@@ -61,12 +64,24 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         city_view.update_night_windows(actor, decor, nullptr, 0, nullptr);
         break;
     }
+    case OWNER_BUILDING: {
+        // The upgrade the actor shows keeps its drawn stamp and lights up.
+        Building* building = static_cast<Building*>(actor->owner);
+        for (i32 n = 1; building->upgrade_actors && n <= building->upgrades.count; ++n) {
+            if (building->upgrade_actors[n - 1] != actor->list_index) continue;
+            const FirmUpgradeEntry* entry = firm_upgrade_array.get(building->get_upgrade_item(n));
+            if (FirmUpgradeItemInfo* upgrade = entry ? firm_upgrade_item_res.get(entry->upgrade) : nullptr)
+                upgrade->stamp_drawn();
+            city_view.update_night_windows(actor, nullptr, building, n, nullptr);
+            break;
+        }
+        break;
+    }
     default:
         // The per-kind steps (the model records' last-use stamps of items,
-        // units, walkers, places and upgrades; night lights of buildings
-        // with upgrades and place buildings; car lights; the walker head on
-        // its bone; the street light's lamp) run here once those owners
-        // exist.
+        // units, walkers and places; night lights of place buildings; car
+        // lights; the walker head on its bone; the street light's lamp) run
+        // here once those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

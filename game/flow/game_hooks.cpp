@@ -13,6 +13,10 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/ingred_res.h"
+#include "game/res/item_res.h"
+#include "game/res/recipe_res.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -114,6 +118,12 @@ void GameHooks::panels_and_tickers(i32 mode) {
     win_lose_screen.process();
     demo_screen.process();
     game.update_animated_models();
+    // The tables' model tickers; item models are looked at only while the
+    // city view shows no restaurant.
+    if (mode == GAME_MODE_CITY && !city_view.current_firm()) item_res.trim_models();
+    recipe_res.trim_models();
+    ingred_res.trim_models();
+    firm_upgrade_item_res.process();
 }
 
 void GameHooks::leave_mode(i32 mode) {

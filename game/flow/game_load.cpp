@@ -25,6 +25,7 @@
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
 #include "game/city/decor.h"
+#include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
@@ -40,11 +41,20 @@
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/firm_res.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/food_menu_bg_res.h"
+#include "game/res/furni_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/perform_group_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/shadow_res.h"
@@ -123,13 +133,13 @@ const LoadStep kTableSteps[] = {
     {"bone_name_res", [] { bone_name_res.init_fixed(); }},
     {"animation_res", [] { animation_res.init(); }},
     {"country_res", [] { country_res.init(); }},
-    {"firm_res.init_code", nullptr},  // here once the firm table exists
+    {"firm_res.init_code", [] { firm_res.init_code(); }},
     {"building_res", [] { building_res.init(); }},
     {"place_res", nullptr},  // here once places exist
     {"decor_info_array", [] { decor_info_array.init(); }},
     {"s_date_res", [] { s_date_res.init(); }},
-    {"ingred_res", nullptr},  // here once the ingredient table exists
-    {"recipe_res", nullptr},  // here once the recipe table exists
+    {"ingred_res", [] { ingred_res.load(); }},
+    {"recipe_res", [] { recipe_res.load(); }},
     {"beverage_res", [] { beverage_res.init(); }},
     {"room_res", [] { room_res.init(); }},
     {"shadow_res", [] { shadow_res.init(); }},
@@ -137,9 +147,9 @@ const LoadStep kTableSteps[] = {
     {"building_name_res", [] { building_name_res.init(); }},
     {"place_name_res", [] { place_name_res.init(); }},
     {"restaurant_name_res", [] { restaurant_name_res.init(); }},
-    {"firm_name_res", nullptr},  // here once the firm table exists
+    {"firm_name_res", [] { firm_name_res.init(); }},
     {"cust_anim_res", [] { cust_anim_res.init(); }},
-    {"item_res", nullptr},  // here once items exist
+    {"item_res", [] { item_res.load(); }},
     {"item_set_res", [] { item_set_res.init(); }},
     {"map_item_res", [] { map_item_res.init(); }},
     {"unit_res", nullptr},  // here once units exist
@@ -162,20 +172,20 @@ const LoadStep kTableSteps[] = {
     {"land_tex_res", nullptr},       // here once the city world exists
     {"traffic_light_res", nullptr},  // here once the road network exists
     {"opinion_res", nullptr},        // here once opinion rules exist
-    {"furni_res", nullptr},          // here once the business tables exist
+    {"furni_res", [] { furni_res.init(); }},
     {"supplier_res", [] { supplier_res.init(); }},
-    {"furni_supplier_res", nullptr},     // here once the business tables exist
-    {"firm_res.init_info", nullptr},     // here once the firm table exists
-    {"firm_upgrade_item_res", nullptr},  // here once the business tables exist
+    {"furni_supplier_res", [] { furni_supplier_res.init(); }},
+    {"firm_res.init_info", [] { firm_res.init_info(); }},
+    {"firm_upgrade_item_res", [] { firm_upgrade_item_res.init(); }},
     {"award_res", [] { award_res.init(); }},
     {"sound_res", [] { sound_res.init(); }},
     {"cook_cont_name_res", [] { cook_cont_name_res.init(); }},
     {"cook_cont_comp_name_res", [] { cook_cont_comp_name_res.init(); }},
-    {"dialog_text_res", nullptr},    // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
-    {"tips_res", nullptr},           // here once the tutorial exists
-    {"perform_group_res", nullptr},  // here once performances exist
+    {"dialog_text_res", nullptr},  // on "SCRIPT\EXTRACTED\extracted_script.res" here once dialogue texts exist
+    {"tips_res", nullptr},         // here once the tutorial exists
+    {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
-    {"food_menu_bg_res", nullptr},     // here once food menus exist
+    {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
     {"sound_man", nullptr},            // started by the shell with the SOUND table
     {"game_file_array", nullptr},      // here once saved games exist
     {"city_file_array", nullptr},      // here once the city world exists
@@ -348,43 +358,43 @@ static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture 
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    nullptr,                         // RandomCustomerSystem
-    [] { pop_rank.build_chefs(); },  // PopRank
-    nullptr,                         // the tutorial's state
-    [] { economy_index.init(); },    // EconomyIndex
-    nullptr,                         // PerformGroupArray
-    [] { message_array.init(); },    // MessageArray
-    nullptr,                         // IngredientArray
-    nullptr,                         // RecipeArray
-    nullptr,                         // RecipeResearch
-    nullptr,                         // FoodMenuArray
-    nullptr,                         // FoodOrderArray
-    nullptr,                         // ItemArray
-    nullptr,                         // unit_array
+    nullptr,                          // RandomCustomerSystem
+    [] { pop_rank.build_chefs(); },   // PopRank
+    nullptr,                          // the tutorial's state
+    [] { economy_index.init(); },     // EconomyIndex
+    nullptr,                          // PerformGroupArray
+    [] { message_array.init(); },     // MessageArray
+    [] { ingredient_array.init(); },  // IngredientArray
+    nullptr,                          // RecipeArray
+    nullptr,                          // RecipeResearch
+    nullptr,                          // FoodMenuArray
+    nullptr,                          // FoodOrderArray
+    nullptr,                          // ItemArray
+    nullptr,                          // unit_array
     [] { city_array.init(); },
-    nullptr,  // InventoryArray
-    nullptr,  // VisitorArray
-    nullptr,  // WalkerArray
-    nullptr,  // car_array
-    nullptr,  // FloorArray
-    nullptr,  // curve_array
-    nullptr,  // city_box_array: ready from its construction
-    nullptr,  // FranchiseArray
-    nullptr,  // FirmArray
-    nullptr,  // GroupArray
+    [] { inventory_array.init(); },  // InventoryArray
+    nullptr,                         // VisitorArray
+    nullptr,                         // WalkerArray
+    nullptr,                         // car_array
+    nullptr,                         // FloorArray
+    nullptr,                         // curve_array
+    nullptr,                         // city_box_array: ready from its construction
+    nullptr,                         // FranchiseArray
+    nullptr,                         // FirmArray
+    nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
     nullptr,  // RoomArray
     nullptr,  // ItemSetArray
     [] { decor_array.init(); },
-    nullptr,                     // StreetLightArray
-    nullptr,                     // TrafficLightArray
-    nullptr,                     // OpinionArray
-    nullptr,                     // WalkerEmitterArray
-    nullptr,                     // FoodLiftArray
-    nullptr,                     // FirmUpgradeArray
-    [] { award_array.init(); },  // AwardArray
-    nullptr,                     // TipArray
+    nullptr,                            // StreetLightArray
+    nullptr,                            // TrafficLightArray
+    nullptr,                            // OpinionArray
+    nullptr,                            // WalkerEmitterArray
+    nullptr,                            // FoodLiftArray
+    [] { firm_upgrade_array.init(); },  // FirmUpgradeArray
+    [] { award_array.init(); },         // AwardArray
+    nullptr,                            // TipArray
     [] { campaign_var_list.init(); },
     nullptr,  // MysteriousItemArray
 };
@@ -405,27 +415,27 @@ const Init kWorldClears[] = {
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
-    nullptr,  // GroupArray
-    nullptr,  // FirmArray
-    nullptr,  // FranchiseArray
-    nullptr,  // FirmUpgradeArray
-    nullptr,  // FoodLiftArray
-    nullptr,  // OpinionArray
-    nullptr,  // ItemSetArray
+    nullptr,                              // GroupArray
+    nullptr,                              // FirmArray
+    nullptr,                              // FranchiseArray
+    [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
+    nullptr,                              // FoodLiftArray
+    nullptr,                              // OpinionArray
+    nullptr,                              // ItemSetArray
     [] { city_box_array.deinit(); },
-    nullptr,  // curve_array
-    nullptr,  // FloorArray
-    nullptr,  // RoomArray
-    nullptr,  // WalkerArray
-    nullptr,  // VisitorArray
-    nullptr,  // InventoryArray
-    nullptr,  // unit_array
-    nullptr,  // ItemArray
-    nullptr,  // FoodOrderArray
-    nullptr,  // FoodMenuArray
-    nullptr,  // RecipeResearch
-    nullptr,  // RecipeArray
-    nullptr,  // IngredientArray
+    nullptr,                            // curve_array
+    nullptr,                            // FloorArray
+    nullptr,                            // RoomArray
+    nullptr,                            // WalkerArray
+    nullptr,                            // VisitorArray
+    [] { inventory_array.deinit(); },   // InventoryArray
+    nullptr,                            // unit_array
+    nullptr,                            // ItemArray
+    nullptr,                            // FoodOrderArray
+    nullptr,                            // FoodMenuArray
+    nullptr,                            // RecipeResearch
+    nullptr,                            // RecipeArray
+    [] { ingredient_array.deinit(); },  // IngredientArray
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
@@ -529,13 +539,13 @@ const Init kReleases[] = {
     },
     nullptr,  // unit_res
     [] { item_set_res.deinit(); },
-    nullptr,  // item_res
+    [] { item_res.deinit(); },
     nullptr,  // mysterious_item_res
     [] { map_item_res.deinit(); },
     [] { room_res.deinit(); },
     [] { beverage_res.free(); },
-    nullptr,  // recipe_res
-    nullptr,  // ingred_res
+    [] { recipe_res.free(); },
+    [] { ingred_res.free(); },
     [] { advent_unit_res.deinit(); },
     nullptr,  // staff_res
     [] { sound_res.deinit(); },
@@ -564,18 +574,18 @@ const Init kReleases[] = {
     [] { road_res_2.deinit(); },
     [] { bone_name_res.deinit(); },
     nullptr,  // opinion_res
-    nullptr,  // furni_res
+    [] { furni_res.deinit(); },
     [] { supplier_res.deinit(); },
-    nullptr,  // furni_supplier_res
+    [] { furni_supplier_res.free(); },
     [] { road_name_res.free(); },
     [] { building_name_res.free(); },
     [] { place_name_res.free(); },
     [] { restaurant_name_res.deinit(); },
-    nullptr,  // firm_name_res
+    [] { firm_name_res.free(); },
     [] { cust_anim_res.deinit(); },
     [] { shadow_res.deinit(); },
-    nullptr,  // firm_upgrade_item_res
-    nullptr,  // firm_res
+    [] { firm_upgrade_item_res.deinit(); },
+    [] { firm_res.free(); },
     nullptr,  // message_panel_res
     nullptr,  // tutorial_panel_res
     nullptr,  // item_detail_panel_res
@@ -583,9 +593,9 @@ const Init kReleases[] = {
     nullptr,  // game_option_ex_res
     [] { unit_name_res.deinit(); },
     nullptr,  // tips_res
-    nullptr,  // perform_group_res
+    [] { perform_group_res.deinit(); },
     [] { tableware_res.deinit(); },
-    nullptr,  // food_menu_bg_res
+    [] { food_menu_bg_res.free(); },
     [] { particle_emitter_res.free(); },
     [] { script_res.close(); },
     nullptr,  // firm_file_array

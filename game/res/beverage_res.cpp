@@ -6,6 +6,7 @@
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
 #include "game/res/supplier_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 
 namespace {
@@ -25,8 +26,7 @@ i16 container_of(const char* text) {
 void read_beverage(BeverageInfo& b, const char* src) {
     char text[kContainerWidth + 1];
     TableReader::trimmed_field(text, src, kCuisineAt, kCodeWidth);
-    // The cuisine type is RecipeRes::find_cuisine_type (text) here once the recipe table exists.
-    b.cuisine_type = 0;
+    b.cuisine_type = recipe_res.find_cuisine_type(text);
     TableReader::trimmed_field(text, src, kContainerAt, kContainerWidth);
     b.container = container_of(text);
     TableReader::text_field(b.code, src, 0, kCodeWidth);
@@ -42,9 +42,7 @@ void read_beverage(BeverageInfo& b, const char* src) {
     CookingStep& step = b.steps[0];
     step.minutes = i16(TableReader::int_field(src, kMinutesAt, kSmallWidth));
     TableReader::trimmed_field(text, src, kMethodAt, kCodeWidth);
-    // cooking_method_id (text, step) fills the method and its value (5
-    // minutes when none are given) here once the cooking methods exist.
-    step.method = 0;
+    cooking_method_id(text, step);
     if (step.method == 0) {
         step.method = BeverRes::kDefaultMethod;
         step.value = BeverRes::kDefaultMethodValue;
@@ -52,10 +50,7 @@ void read_beverage(BeverageInfo& b, const char* src) {
     }
     b.eating_value = i16(TableReader::int_field(src, kEatingValueAt, kSmallWidth));
     TableReader::trimmed_field(text, src, kEatingAt, kCodeWidth);
-    // eating_method_id (text) gives the method here once the eating methods
-    // exist; a blank or unknown name gives method 17 with value 2.
-    b.eating_method = BeverRes::kDefaultEating;
-    b.eating_value = BeverRes::kDefaultEatingValue;
+    eating_method_id(text, b.eating_method, b.eating_value, false);
 }
 
 }  // namespace

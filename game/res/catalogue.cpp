@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "game/res/firm_res.h"
 #include "game/res/room_res.h"
 #include "game/res/table_reader.h"
 
@@ -47,8 +48,4 @@ void ShortList::free() {
     count = 0;
 }
 
-i16 firm_type_by_code(const char* code) {
-    // FirmRes::find_by_name (code) here once the firm table exists.
-    (void)code;
-    return -1;
-}
+i16 firm_type_by_code(const char* code) { return i16(firm_res.find_by_name(code)); }

@@ -4,6 +4,7 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
+#include "game/res/item_res.h"
 
 namespace {
 
@@ -43,8 +44,10 @@ bool SetInfo::allows(i32 room, i32 firm_type) const {
 }
 
 float SetInfo::total_cost() const {
-    // Each item's price (ItemRes) is added here once the item table exists.
-    return 0.0f;
+    float total = 0.0f;
+    for (i32 k = 0; k < item_count; ++k)
+        if (const ItemInfo* info = item_res.get_info(items[k].item)) total += info->price;
+    return total;
 }
 
 void SetInfo::free() {
@@ -154,8 +157,7 @@ void ItemSetRes::load_sets() {
             if (!code[0]) break;
             SetItem& item = s.items[s.item_count++];
             std::snprintf(item.code, sizeof item.code, "%.20s", code);
-            // The item number is ItemRes::find_info_by_name (code) here once the item table exists.
-            item.item = 0;
+            item.item = item_res.find_info_by_name(code);
             item.x = i16(TableReader::int_field(src, at + 20, 2));
             item.y = i16(TableReader::int_field(src, at + 22, 2));
             item.value = i16(TableReader::int_field(src, at + 24, 2));

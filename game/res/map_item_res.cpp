@@ -15,6 +15,7 @@
 #include "engine/base/text_file.h"
 #include "game/city/building.h"
 #include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
@@ -165,12 +166,11 @@ void MapItemInfoFirm::read_properties(FileTxt& text) {
     owner = std::strcmp(v, "GROUP_PLAYER_RECNO") == 0 ? 1 : std::strcmp(v, "GROUP_AI_RECNO") == 0 ? 2 : 0;
     key(text);
     building = building_number(token(text));
-    // The firm type of the building's BUILDING record here once the firm table exists.
-    firm_type = 0;
+    const BuildingRecord* record =
+        building >= 1 && building <= building_res.count ? building_res.get(building) : nullptr;
+    firm_type = record ? u8(record->firm_type) : 0;
     key(text);
-    // RecipeRes::find_cuisine_class of this name here once the recipe table exists.
-    token(text);
-    cuisine_class = 0;
+    cuisine_class = u8(recipe_res.find_cuisine_class(token(text)));
     key(text);
     char name[257];
     rest_of_line(text, name, 256);

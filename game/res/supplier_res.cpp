@@ -6,6 +6,7 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
+#include "game/res/ingred_res.h"
 #include "game/res/table_reader.h"
 
 namespace {
@@ -16,22 +17,16 @@ constexpr i32 kIngredientAt = 8, kFactorAt = 16, kFactorWidth = 9, kQualityAt = 
 
 }  // namespace
 
-i16 ingredient_id(const char* code) {
-    // IngredRes::find_ingredient (code) here once the ingredient table exists.
-    (void)code;
-    return 0;
-}
+i16 ingredient_id(const char* code) { return ingred_res.find_ingredient(code); }
 
 float ingredient_price(i16 ingredient) {
-    // The ingredient's first price value here once the ingredient table exists.
-    (void)ingredient;
-    return 0.0f;
+    const IngredInfo* info = ingred_res.get(ingredient);
+    return info ? info->value[0] : 0.0f;
 }
 
 const char* ingredient_name(i16 ingredient) {
-    // The ingredient's name here once the ingredient table exists.
-    (void)ingredient;
-    return "";
+    const IngredInfo* info = ingred_res.get(ingredient);
+    return info ? info->name : "";
 }
 
 i16 SupplierInfo::find_ingredient(i16 ingredient) const {

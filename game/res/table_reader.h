@@ -10,6 +10,7 @@
 // own number, and gives `init` (deinit, load, loaded flag) and its lookups:
 //
 //   void RoomRes::init() { deinit(); load_table("ROOM", kSourceSize, read_record); loaded = 1; }
+#include "engine/base/mem.h"
 #include "engine/base/types.h"
 
 // Whole texts equal ignoring ASCII letter case (names of models, animations,
@@ -19,6 +20,30 @@ bool equal_ignoring_case(const char* a, const char* b);
 int compare_ignoring_case(const char* a, const char* b);
 
 class DataBase;
+
+// Appends `value` to a list of `count` entries on the tracked heap (the
+// lists records own: classes of a firm type, ingredient rows of a recipe,
+// themes and suppliers of an item ...), growing it by one entry.
+template <class T, class N>
+void append_to_list(T*& list, N& count, const T& value) {
+    const size_t n = size_t(count) + 1;
+    list = static_cast<T*>(list ? MEM_RESIZE(list, n * sizeof(T)) : MEM_ALLOC(sizeof(T)));
+    list[n - 1] = value;
+    count = N(n);
+}
+
+// The per-frame tickers of the tables: the cursor moves over at most
+// `per_call` of the `count` records (wrapping to 1 past the last), and
+// `visit`(n) sees each record it passes.
+template <class Visit>
+void step_cursor(i32& cursor, i32 count, i32 per_call, Visit visit) {
+    const i32 steps = count < per_call ? count : per_call;
+    for (i32 i = 0; i < steps; ++i) {
+        if (cursor < 1 || cursor > count) cursor = 1;
+        visit(cursor);
+        ++cursor;
+    }
+}
 
 // Sorting by a record's `code` text (byte order) and finding in that order:
 // the 1-based position of the code, or -1 when none (the convention of the

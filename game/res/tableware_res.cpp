@@ -5,6 +5,8 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
+#include "game/res/item_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 
 namespace {
@@ -28,17 +30,9 @@ u8 direction_of(char letter) {
     }
 }
 
-i16 item_type_number(const char* name) {
-    // ItemRes::find_type_by_name (name) here once the item table exists.
-    (void)name;
-    return 0;
-}
+i16 item_type_number(const char* name) { return item_res.find_type_by_name(name); }
 
-i16 item_number(const char* name) {
-    // ItemRes::find_info_by_name (name) here once the item table exists.
-    (void)name;
-    return 0;
-}
+i16 item_number(const char* name) { return item_res.find_info_by_name(name); }
 
 }  // namespace
 
@@ -71,8 +65,7 @@ void TablewareRes::init() {
     for (i32 i = db->record_count(); i >= 1; --i) {
         const char* src = db->read(i);
         TableReader::trimmed_field(text, src, kClassAt, kClassWidth);
-        // The cuisine class is RecipeRes::find_cuisine_class (text) here once the recipe table exists.
-        const i16 cuisine_class = 0;
+        const i16 cuisine_class = recipe_res.find_cuisine_class(text);
         TablewareKind* kind = find(cuisine_class);
         if (!kind) kind = add_kind(cuisine_class);
         TableReader::trimmed_field(text, src, 0, kTypeWidth);

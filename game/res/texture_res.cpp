@@ -8,6 +8,7 @@
 #include "engine/base/file_list.h"
 #include "engine/base/mem.h"
 #include "engine/device/texture_manager.h"
+#include "game/res/firm_res.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ constexpr i32 kUserTextureSize = 2;
 
 }  // namespace
 
-i32 firm_type_count() {
-    // FirmRes's firm-type count here once the firm table exists.
-    return 0;
-}
+i32 firm_type_count() { return firm_res.count; }
 
 bool TextureInfo::allows(i32 room, i32 firm_type) const {
     if (!rooms_allow(rooms, room)) return false;

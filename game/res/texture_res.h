@@ -61,7 +61,7 @@ private:
 
 // Firm types from this number up fit every texture.
 constexpr i32 TEXTURE_FIRM_TYPE_ALL_FROM = 16;
-// The number of firm types (FirmRes); 0 until the firm table exists.
+// The number of firm types (FirmRes).
 i32 firm_type_count();
 
 extern TextureRes floor_texture_res;

@@ -5,6 +5,7 @@
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
 #include "game/res/model_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 
 namespace {
@@ -86,9 +87,7 @@ void UnifRes::load_links(const char* table, bool models) {
             get(n)->add_model(i16(model_res.find_body(key, 0)));
         } else {
             TableReader::trimmed_field(key, src, kCodeAt, kClassWidth);
-            // The cuisine class number is RecipeRes::find_cuisine_class (key)
-            // here once the recipe table exists.
-            get(n)->add_cuisine_class(0);
+            get(n)->add_cuisine_class(recipe_res.find_cuisine_class(key));
         }
     }
     db->close();

@@ -36,6 +36,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_particle_scripts(src, out);
     sample_texture_scripts(src, out);
     sample_map_items(src, out);
+    sample_item_layouts(src, out);
     sample_city_maps(src, out);
     sample_lights(src, out);
     sample_campaigns(src, out);

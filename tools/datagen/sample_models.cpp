@@ -481,6 +481,9 @@ void sample_models(const std::string& src, const std::string& out) {
     // The room is built from boxes as the chair is.
     sample_box_models(dir + "/room.txt", out);
     sample_box_models(dir + "/roadside.txt", out);
+    sample_box_models(dir + "/furniture.txt", out);
+    sample_box_models(dir + "/dishes.txt", out);
+    sample_box_models(dir + "/upgrades.txt", out);
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
     sample_heads(out);

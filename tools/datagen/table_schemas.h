@@ -146,4 +146,101 @@ constexpr const char* kMessageColumns =
     "SCOPE:C:8,PRIORITY:C:8,POST:C:8,EXPIRY:C:8,JOB:C:8,CODE:C:16,TITLE:C:64,NOTE:C:128,FLAG1:C:1,FLAG2:C:1,"
     "VALUEA:N:6,VALUEB:N:8";
 
+// Restaurant tables.
+// FIRM: code 0-7, name 8-39, a note 40-103 (not read), four cuisine class
+// codes of 2 from 104, two item names of 20 from 112, seven texture names of
+// 32 from 152 (wall, floor, wall, floor, wall, floor, floor), cost factor
+// 376-381, city 382-405.
+constexpr const char* kFirmColumns =
+    "CODE:C:8,NAME:C:32,NOTE:C:64,CLASS1:C:2,CLASS2:C:2,CLASS3:C:2,CLASS4:C:2,ITEM1:C:20,ITEM2:C:20,WALL1:C:32,"
+    "FLOOR1:C:32,WALL2:C:32,FLOOR2:C:32,WALL3:C:32,FLOOR3:C:32,FLOOR4:C:32,COSTF:N:6:2,CITY:C:24";
+// FIRMUACT: firm code 0-7, five chances of 5 from 8, three triples from 33
+// (two bounds of 2 and a chance of 5).
+constexpr const char* kFirmActivityColumns =
+    "FIRM:C:8,CH1:N:5,CH2:N:5,CH3:N:5,CH4:N:5,CH5:N:5,LO1:N:2,HI1:N:2,CHT1:N:5,LO2:N:2,HI2:N:2,CHT2:N:5,LO3:N:2,"
+    "HI3:N:2,CHT3:N:5";
+// FIRMNAME: firm code 0-7, code 8-15, name 16-63.
+constexpr const char* kFirmNameColumns = "FIRM:C:8,CODE:C:8,NAME:C:48";
+// INGREUNI: code 0-11, name 12-35, a note 36-83 (not read), abbreviation
+// 84-88, text 89-98.
+constexpr const char* kIngredUnitColumns = "CODE:C:12,NAME:C:24,NOTE:C:48,ABBR:C:5,TEXT:C:10";
+// INGRED: code 0-7, three values of 9 each followed by its unit of 10 from 8,
+// name 65-88, a note 89-136 (not read), mark 137, start flag 138, label
+// 139-148, buy flag 149, in-use flag 150.
+constexpr const char* kIngredColumns =
+    "CODE:C:8,VALUE1:N:9:2,UNIT1:C:10,VALUE2:N:9:2,UNIT2:C:10,VALUE3:N:9:4,UNIT3:C:10,NAME:C:24,NOTE:C:48,MARK:C:1,"
+    "START:C:1,LABEL:C:10,BUY:C:1,INUSE:C:1";
+// RECIPE, RECIPEDS, RECIPECF, RECIPEGE: code 0-7, English name 8-67, name
+// 68-127, a note 128-247 (not read), base rating 248-250, price 251-256,
+// sandbox and plate flags 257 and 258, five cooking steps of a method (8) and
+// minutes (3) from 259, eating method 314-321 and minutes 322-324.
+constexpr const char* kRecipeColumns =
+    "CODE:C:8,ENGNAME:C:60,NAME:C:60,NOTE:C:120,RATING:N:3,PRICE:N:6:2,START:C:1,PLATE:C:1,COOK1:C:8,MIN1:N:3,"
+    "COOK2:C:8,MIN2:N:3,COOK3:C:8,MIN3:N:3,COOK4:C:8,MIN4:N:3,COOK5:C:8,MIN5:N:3,EATING:C:8,EATMIN:N:3";
+// RECIPCLS: code 0-1, name 2-21.
+constexpr const char* kCuisineClassColumns = "CODE:C:2,NAME:C:20";
+// RECIPTYP: code 0-7, name 8-27, a note 28-67 (not read), least dishes
+// 68-71, most per section 72-75, most on a menu 76-79.
+constexpr const char* kCuisineTypeColumns = "CODE:C:8,NAME:C:20,NOTE:C:40,MINDISH:N:4,SECTION:N:4,MENU:N:4";
+// RECTOC*: recipe 0-7, class 8-9, order digit 10. RECTOT*: recipe, type
+// 8-15. INGREC*: recipe, ingredient 8-15, amount 16-24, importance 25-29,
+// optional flag 30. RECIPGRD: recipe, grade digit 8.
+constexpr const char* kRecipeClassColumns = "RECIPE:C:8,CLASS:C:2,ORDER:N:1";
+constexpr const char* kRecipeTypeColumns = "RECIPE:C:8,TYPE:C:8";
+constexpr const char* kRecipeIngredColumns = "RECIPE:C:8,INGRED:C:8,AMOUNT:N:9:2,IMPORT:N:5,OPTIONAL:N:1";
+constexpr const char* kRecipeGradeColumns = "RECIPE:C:8,GRADE:N:1";
+
+// ITEMCLAS: name 0-7, description 8-39.
+constexpr const char* kItemClassColumns = "NAME:C:8,DESC:C:32";
+// ITEMTYPE: class 0-7, name 8-39, description 40-87, a note 88-183 (not
+// read), placement code 184, seven flags 185-191, six room codes of 8 from
+// 192, against-wall flag 240.
+constexpr const char* kItemTypeColumns =
+    "CLASS:C:8,NAME:C:32,DESC:C:48,NOTE:C:96,PLACE:C:1,USABLE:C:1,HOLD:C:1,SURFACE:C:1,PLACEABL:C:1,CELLS:C:1,SPARE:"
+    "C:1,CATALOG:C:1,ROOM1:C:8,ROOM2:C:8,ROOM3:C:8,ROOM4:C:8,ROOM5:C:8,ROOM6:C:8,WALL:C:1";
+// ITEM: class 0-7, type 8-39, name 40-59, description 60-123, a note
+// 124-251 (not read), animation 252-271, comfort, decoration, music and a
+// fourth value of 3 from 272, price 284-293, width 294, depth 296, top and
+// mount heights 298 and 301, users 304, four use points of x and y (3 each)
+// from 306, four use directions of 2 from 330, side flags 338 and 339,
+// particle script 340-359, 360-366 not read, particle offset of 7 each from
+// 367, upkeep 388, shadow 390-405, its kind 406 and two values 407 and 409.
+constexpr const char* kItemColumns =
+    "CLASS:C:8,TYPE:C:32,NAME:C:20,DESC:C:64,NOTE:C:128,ANIM:C:20,COMFORT:N:3,DECOR:N:3,MUSIC:N:3,FOURTH:N:3,PRICE:N:"
+    "10:2,WIDTH:N:2,DEPTH:N:2,TOP:N:3,MOUNT:N:3,USERS:N:2,UX1:N:3,UY1:N:3,UX2:N:3,UY2:N:3,UX3:N:3,UY3:N:3,UX4:N:3,UY4:"
+    "N:3,UDIR1:C:2,UDIR2:C:2,UDIR3:C:2,UDIR4:C:2,SIDE2:C:1,SIDE3:C:1,PSCRIPT:C:20,GAP:C:7,PX:N:7:2,PY:N:7:2,PZ:N:7:2,"
+    "UPKEEP:N:2,SHADOW:C:16,SHKIND:C:1,SHV1:N:2,SHV2:N:2";
+// ITEMTHM: item name 0-19, firm code 20-27.
+constexpr const char* kItemThemeColumns = "ITEM:C:20,FIRM:C:8";
+
+// FUPGRADE: code 0-11, model 12-31, description 32-79, a note 80-175 (not
+// read), firm code 176-183, storey kind 184-185, floor link 186-187, default
+// level 188, value 189-196, building width and depth digits 197 and 198,
+// score 199-201, the replaced upgrade's model 202-221, five more models of 20
+// from 222.
+constexpr const char* kFirmUpgradeColumns =
+    "CODE:C:12,MODEL:C:20,DESC:C:48,NOTE:C:96,FIRM:C:8,STOREY:C:2,LINKED:C:2,LEVEL:N:1,VALUE:N:8:2,BUILDW:N:1,BUILDD:"
+    "N:1,SCORE:N:3,REPLACES:C:20,LINK1:C:20,LINK2:C:20,LINK3:C:20,LINK4:C:20,LINK5:C:20";
+
+// FURNITYP: code 0-7, name 8-39. FSUPPL: code 0-7, name 8-39. FSUPPITM:
+// supplier 0-7, catalogue kind code 8-15, entry name 16-47.
+constexpr const char* kFurniKindColumns = "CODE:C:8,NAME:C:32";
+constexpr const char* kFurniSupplierColumns = "CODE:C:8,NAME:C:32";
+constexpr const char* kFurniOfferColumns = "SUPPLIER:C:8,KIND:C:8,ENTRY:C:32";
+// FDMNBG: code 0-7, red, green and blue of 3 from 8. FDMNBTHM: background
+// 0-7, firm code 8-15.
+constexpr const char* kMenuBackgroundColumns = "CODE:C:8,RED:N:3,GREEN:N:3,BLUE:N:3";
+constexpr const char* kMenuBackgroundThemeColumns = "BACKGR:C:8,FIRM:C:8";
+// PERFGTYP: code 0-7, name 8-39. PERFG: type 0-7, code 8-15, name 16-47,
+// fee 48-55, rating 56-58, stage type 59-90, city 91-114, sound 115-124.
+// PERFGUNI: group 0-7, unique, head and body models of 20 from 8, x y z of 2
+// from 68, direction 74, sequence 75-94. PERFGITM: group 0-7, item 8-27, x y
+// z of 2 from 28, direction 34, outside-show and show flags 35 and 36.
+constexpr const char* kPerformTypeColumns = "CODE:C:8,NAME:C:32";
+constexpr const char* kPerformGroupColumns =
+    "TYPE:C:8,CODE:C:8,NAME:C:32,FEE:N:8:2,RATING:N:3,STAGE:C:32,CITY:C:24,SOUND:C:10";
+constexpr const char* kPerformUnitColumns =
+    "GROUP:C:8,UNIQUE:C:20,HEAD:C:20,BODY:C:20,X:N:2,Y:N:2,Z:N:2,DIR:C:1,SEQUENCE:C:20";
+constexpr const char* kPerformItemColumns = "GROUP:C:8,ITEM:C:20,X:N:2,Y:N:2,Z:N:2,DIR:C:1,OUTSIDE:C:1,SHOW:C:1";
+
 }  // namespace datagen

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/res/recipe_res.h"
 #include "tests/game/city/city_fixture.h"
 #include "tools/datagen/table_schemas.h"
 
@@ -107,6 +108,18 @@ TEST_F(CityTest, CustomerPoolsFollowTheirKinds) {
     }
     EXPECT_EQ(c->get_customer_pool(6), 0);
     EXPECT_EQ(c->get_customer_pool(8), 0);
+}
+
+TEST_F(CityTest, ANewCityKeepsOneStatisticsEntryPerRecipeHighestFirst) {
+    // Only the table's recipe count matters here; it is put back before the
+    // table is freed.
+    struct Recipes {
+        Recipes() { recipe_res.count = 3; }
+        ~Recipes() { recipe_res.count = 0; }
+    } recipes;
+    City* c = city(add_test_city(2, 2));
+    ASSERT_EQ(c->list_count(City::RECIPE_STATS), 3);
+    for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(c->get_entry(n)->key, 4 - n);
 }
 
 TEST_F(CityTest, RecipeStatsAverageUpToTheLimit) {

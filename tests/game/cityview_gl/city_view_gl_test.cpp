@@ -19,7 +19,10 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/canvas.h"
+#include "game/city/building.h"
 #include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -152,6 +155,70 @@ TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
     const u32 under_tree = bare[size_t(ty) * W + tx];
     EXPECT_FALSE(is_sky_side(under_tree)) << std::hex << under_tree;
     EXPECT_LT(green(under_tree), red(under_tree) + 40) << std::hex << under_tree;
+}
+
+// The building for sale in Paris (data/src/maps/PARIS.txt, record FRENCH33
+// of BUILDING, two storeys): 3 x 3 cells from cell (19, 13), drawn through
+// its default exterior upgrades (data/src/models/upgrades.txt): terracotta
+// walls of 160 units a storey and a grey flat roof on top.
+constexpr float kHouseX = 5248.0f, kHouseY = 3712.0f, kStorey = 160.0f, kHalfSide = 384.0f;
+constexpr float kRoofTop = 2 * kStorey + 8.0f;
+// A point of each wall a third of the way in from its corner, below the
+// windows and the door.
+constexpr float kWallAlong = 0.66f, kWallLow = 40.0f;
+
+TEST_F(CityViewGlTest, ParisShowsItsBuildingForSaleThroughItsUpgrades) {
+    enter_title_city();
+    const i32 paris = city_array.add_city_by_name("Paris", CityArray::Missing::fatal);
+    city_view.change_city(i16(paris));
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+
+    Building* house = nullptr;
+    for (i32 n = 1; n <= city->list_count(City::BUILDINGS) && !house; ++n) {
+        Occupier* o = occupier_array.get_occupier(city->list_id(City::BUILDINGS, n));
+        if (o && o->as_building() && o->position.x == kHouseX && o->position.y == kHouseY) house = o->as_building();
+    }
+    ASSERT_NE(house, nullptr);
+    // Its edges lie on cell lines: whole cells 19..21 across, 13..15 down.
+    EXPECT_EQ(house->cell_x, 19);
+    EXPECT_EQ(house->cell_y, 13);
+    EXPECT_EQ(house->cells_wide, 3);
+    EXPECT_EQ(house->cells_high, 3);
+    EXPECT_EQ(house->sale_state, 3) << "for sale";
+    ASSERT_EQ(house->upgrades.count, 3) << "ground storey, upper storey and roof";
+
+    city_view.look_at(kHouseX, kHouseY, true);
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(on_screen(D3DVECTOR{kHouseX, kHouseY, kRoofTop}, &rx, &ry));
+    const std::vector<u32> px = draw("paris_building_for_sale");
+    auto at = [&px](int x, int y) { return px[size_t(y) * W + x]; };
+    for (i32 n = 1; n <= house->upgrades.count; ++n)
+        EXPECT_NE(CityView::world_actor(house->upgrade_actors[n - 1]), nullptr) << "upgrade " << n << " has its actor";
+
+    // The roof's middle is grey, not the grass of the east side.
+    const u32 roof = at(rx, ry);
+    EXPECT_LT(std::abs(red(roof) - green(roof)), 25) << std::hex << roof;
+    EXPECT_LT(std::abs(green(roof) - blue(roof)), 25) << std::hex << roof;
+    EXPECT_GT(red(roof) + green(roof) + blue(roof), 60) << std::hex << roof;
+    // Of the four walls, low down between the windows, those the camera
+    // sees are terracotta.
+    int walls_seen = 0;
+    const float sides[4][2] = {{kWallAlong, -1}, {kWallAlong, 1}, {-1, kWallAlong}, {1, kWallAlong}};
+    for (const auto& side : sides) {
+        int wx = 0, wy = 0;
+        const D3DVECTOR low{kHouseX + side[0] * (kHalfSide - 2), kHouseY + side[1] * (kHalfSide - 2), kWallLow};
+        if (!on_screen(low, &wx, &wy)) continue;
+        const u32 wall = at(wx, wy);
+        if (red(wall) > green(wall) + 30 && red(wall) > blue(wall) + 30) ++walls_seen;
+    }
+    EXPECT_GE(walls_seen, 2) << "two walls face any camera from above";
+    // The ground beside the house is neither roof nor wall.
+    int gx = 0, gy = 0;
+    ASSERT_TRUE(on_screen(D3DVECTOR{kHouseX + 2 * kHalfSide, kHouseY - 2 * kHalfSide, 0}, &gx, &gy));
+    const u32 ground = at(gx, gy);
+    EXPECT_FALSE(near(ground, roof, 40)) << std::hex << ground << " " << roof;
+    EXPECT_FALSE(red(ground) > green(ground) + 30 && red(ground) > blue(ground) + 30) << std::hex << ground;
 }
 
 }  // namespace

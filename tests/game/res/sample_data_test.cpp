@@ -17,15 +17,20 @@
 #include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
 #include "game/flow/game.h"
+#include "engine/fx/particle_emitter_res.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
 #include "game/res/beverage_res.h"
+#include "game/res/firm_res.h"
 #include "game/res/head_body_res.h"
+#include "game/res/ingred_res.h"
+#include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
 #include "game/res/room_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/shadow_res.h"
@@ -40,6 +45,11 @@
 #include "game/script/script_res.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/sample.h"
+#include "tools/datagen/source_text.h"
+#include "tools/datagen/table_schemas.h"
+#include "tools/datagen/bytes.h"
+#include "game/city/building.h"
+#include "game/city/city_res.h"
 
 namespace {
 
@@ -75,10 +85,17 @@ protected:
         // In the order of the game's resource loading.
         animation_res.init();
         country_res.init();
+        firm_res.init_code();
+        building_res.init();
         s_date_res.init();
+        ingred_res.load();
+        recipe_res.load();
         beverage_res.init();
         room_res.init();
         shadow_res.init();
+        firm_name_res.init();
+        particle_emitter_res.load();
+        item_res.load();
         restaurant_name_res.init();
         script_res.open();
         cust_anim_res.init();
@@ -96,6 +113,8 @@ protected:
         floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\");
         wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\");
         supplier_res.init();
+        city_res.init();
+        firm_res.init_info();
         award_res.init();
         cook_cont_name_res.init();
         cook_cont_comp_name_res.init();
@@ -106,6 +125,8 @@ protected:
         cook_cont_comp_name_res.deinit();
         cook_cont_name_res.deinit();
         award_res.free();
+        firm_res.free();
+        city_res.deinit();
         supplier_res.deinit();
         wall_texture_res.deinit();
         floor_texture_res.deinit();
@@ -124,8 +145,14 @@ protected:
         script_res.close();
         restaurant_name_res.deinit();
         shadow_res.deinit();
+        item_res.deinit();
+        particle_emitter_res.free();
+        firm_name_res.free();
         room_res.deinit();
         beverage_res.free();
+        recipe_res.free();
+        ingred_res.free();
+        building_res.free();
         s_date_res.deinit();
         country_res.deinit();
         animation_res.deinit();
@@ -248,6 +275,14 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         if (MapItemInfoFirm* firm = info->as_firm()) {
             EXPECT_GT(firm->restaurant_name, 0);
             EXPECT_GT(firm->road_name, 0);
+            // Its building's firm type and the cuisine class it names.
+            EXPECT_EQ(firm->firm_type, firm_res.find_by_name("FRENCH"));
+            EXPECT_EQ(firm->cuisine_class, recipe_res.find_cuisine_class("FR"));
+        }
+        if (MapItemInfoBuilding* house = info->as_building()) {
+            EXPECT_EQ(house->building, building_res.find_by_name("FRENCH33")) << info->item_path;
+            EXPECT_EQ(house->sale_state, SALE_FOR_SALES) << info->item_path;
+            EXPECT_GT(house->road_name, 0) << info->item_path;
         }
     }
     for (i32 r = 1; r <= road_res_2.count; ++r) {
@@ -292,6 +327,113 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
                 for (i32 i = 1; i <= list->count; ++i)
                     EXPECT_TRUE(goals.count(list->get(i)->kind_name)) << list->get(i)->kind_name;
         }
+}
+
+TEST_F(SampleDataTest, RestaurantTablesResolve) {
+    // Each restaurant table's source starts with the columns its reader takes.
+    const std::pair<const char*, const char*> sources[] = {
+        {"FIRM", datagen::kFirmColumns},
+        {"FIRMUACT", datagen::kFirmActivityColumns},
+        {"FIRMNAME", datagen::kFirmNameColumns},
+        {"INGREUNI", datagen::kIngredUnitColumns},
+        {"INGRED", datagen::kIngredColumns},
+        {"RECIPE", datagen::kRecipeColumns},
+        {"RECIPCLS", datagen::kCuisineClassColumns},
+        {"RECIPTYP", datagen::kCuisineTypeColumns},
+        {"RECTOCLS", datagen::kRecipeClassColumns},
+        {"RECTOTYP", datagen::kRecipeTypeColumns},
+        {"INGRECIP", datagen::kRecipeIngredColumns},
+        {"RECIPGRD", datagen::kRecipeGradeColumns},
+        {"ITEMCLAS", datagen::kItemClassColumns},
+        {"ITEMTYPE", datagen::kItemTypeColumns},
+        {"ITEM", datagen::kItemColumns},
+        {"ITEMTHM", datagen::kItemThemeColumns},
+    };
+    for (const auto& [table, columns] : sources) {
+        const std::string csv = datagen::read_file((kSource / "sets/STD" / (std::string(table) + ".csv")).string());
+        EXPECT_EQ(csv.substr(0, csv.find('\n')), columns) << table;
+    }
+
+    // Five firm types, each serving open classes, with its items, textures,
+    // city and side actions; three buildings of 3 x 3, 3 x 4 and 4 x 4 each.
+    ASSERT_EQ(firm_res.count, 5);
+    for (i32 t = 0; t < firm_res.count; ++t) {
+        const FirmInfo* f = firm_res.get_info(t);
+        EXPECT_GT(f->class_count, 0) << f->code;
+        for (i16 item : f->items) EXPECT_GT(item, 0) << f->code;
+        for (i16 texture : f->textures) EXPECT_GT(texture, 0) << f->code;
+        EXPECT_GT(f->city, 0) << f->code;
+        EXPECT_NE(f->activity, nullptr) << f->code;
+        EXPECT_FLOAT_EQ(f->cost_factor, 1.0f) << f->code;
+        for (const auto& [w, h] : {std::pair{3, 3}, std::pair{3, 4}, std::pair{4, 4}})
+            EXPECT_GT(building_res.find(t, w, h), 0) << f->code << " " << w << " x " << h;
+    }
+    for (i32 n = 1; n <= firm_name_res.count; ++n) EXPECT_GE(firm_name_res.get(n)->firm_type, 0) << n;
+
+    // Classes and types where the cuisine rules number them; every recipe
+    // with a class, a type, ingredients and a grade; beverages of the two
+    // drink kinds with known methods.
+    const char* classes[] = {"AM", "FR", "IT", "GE", "CF", "DS"};
+    for (i32 c = 0; c < 6; ++c) EXPECT_EQ(recipe_res.find_cuisine_class(classes[c]), c + 1) << classes[c];
+    ASSERT_EQ(recipe_res.type_count, 17);
+    ASSERT_GT(recipe_res.count, 0);
+    for (i32 r = 1; r <= recipe_res.count; ++r) {
+        const RecipeInfo* recipe = recipe_res.get_recipe(r);
+        EXPECT_GT(recipe->first_cuisine_class(), 0) << recipe->code;
+        EXPECT_GT(recipe->default_cuisine_type(), 0) << recipe->code;
+        EXPECT_GT(recipe->ingredient_count, 0) << recipe->code;
+        EXPECT_GE(recipe->grade, 1) << recipe->code;
+    }
+    for (i32 b = 1; b <= beverage_res.count; ++b) {
+        const BeverageInfo* drink = beverage_res.get(b);
+        EXPECT_TRUE(drink->cuisine_type == 16 || drink->cuisine_type == 17) << drink->code;
+        EXPECT_NE(drink->eating_method, BeverRes::kDefaultEating) << drink->code;
+    }
+    for (i32 s = 1; s <= supplier_res.count; ++s)
+        for (i32 o = 0; o < supplier_res.get(s)->offer_count; ++o)
+            EXPECT_GT(supplier_res.get(s)->offers[o].ingredient, 0) << supplier_res.get(s)->code;
+    for (i32 u = 1; u <= uniform_res.count; ++u)
+        for (i32 c = 1; c <= uniform_res.get(u)->cuisine_classes.count; ++c)
+            EXPECT_GT(uniform_res.get(u)->cuisine_class(c), 0) << uniform_res.get(u)->name;
+
+    // Rooms and item types sit at the numbers the rules use; every item's
+    // model loads; sets and tableware name items and types that exist.
+    EXPECT_STREQ(room_res.get(1)->code, "KITCHEN");
+    EXPECT_STREQ(room_res.get(4)->code, "TERRACE");
+    const std::pair<i32, const char*> types[] = {{58, "Door"},         {59, "MensDoor"},       {60, "LadiesDoor"},
+                                                 {65, "Dish"},         {66, "FoodLiftBottom"}, {67, "FoodLiftTop"},
+                                                 {72, "LobbyDoor"},    {121, "Stairs"},        {122, "StairsTop"},
+                                                 {123, "DiningTable"}, {141, "Window"}};
+    for (const auto& [number, name] : types) EXPECT_STREQ(item_res.get_type(number)->name, name) << number;
+    for (i32 t = 1; t <= item_res.type_count; ++t) EXPECT_GT(item_res.get_type(t)->item_class, 0) << t;
+    EXPECT_EQ(item_res.recipe_item_count, recipe_res.count * ITEM_SERVING_STAGES);
+    for (i32 i = 1; i <= item_res.info_count - item_res.recipe_item_count; ++i) {
+        ItemInfo* item = item_res.get_info(i);
+        ActorDef* model = item->get_model();
+        ASSERT_NE(model, nullptr) << item->name;
+        EXPECT_NE(model->model, nullptr) << item->name;
+        item->load_layout();
+    }
+    EXPECT_NE(item_res.get_info(item_res.find_info_by_name("DiningTable"))->layout, nullptr);
+    const ItemInfo* stove = item_res.get_info(item_res.find_info_by_name("GasStove"));
+    EXPECT_STREQ(stove->particle_file, "STEAM.TXT") << "its steam, registered upper-cased";
+    for (i32 s = 1; s <= item_set_res.set_count; ++s) {
+        const SetInfo* set = item_set_res.get_set(s);
+        for (i32 k = 0; k < set->item_count; ++k)
+            EXPECT_GT(set->items[k].item, 0) << set->code << " " << set->items[k].code;
+        EXPECT_GT(set->total_cost(), 0.0f) << set->code;
+    }
+    ASSERT_GT(tableware_res.item_count(), 0);
+    for (i32 n = 1; n <= tableware_res.item_count(); ++n) {
+        const TablewareItem* t = tableware_res.get_item(n);
+        EXPECT_GT(t->item_type, 0) << t->item_type_name;
+        EXPECT_GT(t->cuisine_class, 0) << t->item_type_name;
+    }
+    // The dish and ingredient fallbacks load for a recipe and an ingredient
+    // without models of their own.
+    EXPECT_NE(recipe_res.get_recipe(1)->get_model(0), nullptr);
+    EXPECT_NE(recipe_res.get_recipe(1)->get_model(2), nullptr);
+    EXPECT_NE(ingred_res.get(1)->get_model(), nullptr);
 }
 
 }  // namespace
