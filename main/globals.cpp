@@ -58,6 +58,7 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/group.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
@@ -271,6 +272,7 @@ FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives 
 OccupierArray occupier_array;         // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;    // the road occupiers
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
+GroupArray group_array;               // the companies, freed before the cities their firms stand in
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios

@@ -29,6 +29,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/business/group.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
@@ -415,7 +416,7 @@ const Init kWorldClears[] = {
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
-    nullptr,                              // GroupArray
+    [] { group_array.clear(); },          // GroupArray
     nullptr,                              // FirmArray
     nullptr,                              // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray

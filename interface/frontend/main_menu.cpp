@@ -1,5 +1,6 @@
 #include "interface/frontend/main_menu.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/app/config.h"
@@ -15,10 +16,12 @@
 #include "engine/ui2d/font.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
+#include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_play.h"
 #include "game/res/scenario_res.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/loading_progress.h"
@@ -169,8 +172,8 @@ bool MainMenu::start_campaign(i32 difficulty) {
     game.scenario_number = 1;
     game.retry_count = i16(difficulty);
     if (!game.start_campaign()) return false;
-    // The player's company gets "GROUP" CASHRPG as its cash here once the
-    // companies exist.
+    if (GroupBase* player = group_array.player())
+        player->cash = float(std::atoi(game_play_text_or_fatal("GROUP", "CASHRPG")));
     game.create_residents();
     return true;
 }

@@ -22,6 +22,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
@@ -170,6 +171,12 @@ TEST_F(CampaignStartTest, Campaign2StartsOnItsFirstScenario) {
     EXPECT_EQ(sys.speed, 1);
     EXPECT_EQ(sys.running, 1);
     EXPECT_EQ(city_array.count(), 1);
+    // The player's company starts a campaign with "GROUP" CASHRPG, beside
+    // one computer company.
+    ASSERT_EQ(group_array.count(), 2);
+    ASSERT_NE(group_array.player(), nullptr);
+    EXPECT_FLOAT_EQ(group_array.player()->get_cash(), 250000.0f);
+    EXPECT_NE(group_array.get(2)->as_group_ai(), nullptr);
 }
 
 TEST_F(CampaignStartTest, SpeedKeysAndThePauseFollowTheSpeedTable) {
