@@ -123,6 +123,7 @@
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -227,6 +228,7 @@ BmpRes popup_win_res;
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
+BmpRes top_bar_res;
 BmpRes bottom_bar_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
@@ -299,6 +301,7 @@ CpuUsage cpu_usage;
 DemoScreen demo_screen;
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
+TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -6,6 +6,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -41,6 +42,7 @@ bool CityView::panels_input() {
     if (win_lose_screen.visible) return true;
     if (Frame2D::detect(&option_menu, 0)) return true;
     // The other panels are asked in their order here once they exist.
+    if (top_menu_bar.handle_input()) return true;
     return bot_menu_bar.detect();
 }
 

@@ -18,6 +18,7 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -56,11 +57,15 @@ void draw_front_end_frame() {
     // stays away while the title menu shows.
     const bool title = title_menu_up();
     for (i32 pass : kPasses) {
-        if (!title && sys.game_mode == GAME_MODE_CITY) bot_menu_bar.disp(pass);
+        if (!title && sys.game_mode == GAME_MODE_CITY) {
+            top_menu_bar.draw(pass);
+            bot_menu_bar.disp(pass);
+        }
         Frame2D::disp(&option_menu, pass);
         option_menu.disp_popups(pass);
         Frame2D::disp(&win_lose_screen, pass);
         win_lose_screen.disp_easier_popup(pass);
+        if (!title && sys.game_mode == GAME_MODE_CITY) top_menu_bar.draw_lists(pass);
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&main_menu, pass);
     }

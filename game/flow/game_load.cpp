@@ -70,6 +70,7 @@
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -223,7 +224,7 @@ const LoadStep kPanelSteps[] = {
     // only move the bar.
     {"city_edit_menu", nullptr},
     {"place_edit_menu", nullptr},
-    {"top_menu_bar", nullptr},
+    {"top_menu_bar", [] { top_menu_bar.init(); }},
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", nullptr},
     {"customer_panel", nullptr},
@@ -294,7 +295,7 @@ const PictureStep kPictureSteps[] = {
     {"supplier_panel_res", nullptr, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
     {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
-    {"top_bar_res", nullptr, "TOPBAR"},
+    {"top_bar_res", &top_bar_res, "TOPBAR"},
     {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
     {"chef_panel_res", nullptr, "CHEF"},
     {"chef_hire_list_res", nullptr, "CHEFHLST"},
@@ -478,7 +479,7 @@ const Init kReleases[] = {
     nullptr,  // beverage_panel
     nullptr,  // chef_assignment_panel
     nullptr,  // supplier_panel
-    nullptr,  // top_menu_bar
+    [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
     nullptr,  // chef_panel
     nullptr,  // customer_panel

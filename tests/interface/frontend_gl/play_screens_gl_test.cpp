@@ -18,10 +18,12 @@
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -165,6 +167,55 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     for (int r = 0; r < option_menu.row_count(); ++r) black_rows += count_row(r, dark) > 10;
     EXPECT_EQ(black_rows, 6);
     EXPECT_GT(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 10);
+}
+
+// The top bar over campaign 2's only city: the cash in white on its box,
+// last month's loss in red, the city's name, and no city arrows.
+TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    ASSERT_TRUE(main_menu.begin_campaign(2));
+    GroupBase* player = group_array.player();
+    ASSERT_NE(player, nullptr);
+    player->cash = -1234567.0f;  // even in debt the cash is not coloured
+    player->add_expense(3, 25000, false);
+    player->next_month();
+    ASSERT_LT(TopMenuBar::last_month_profit(), 0);
+
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "top_bar");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    auto red = [](u32 c) { return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; };
+    const TopMenuBar& bar = top_menu_bar;
+    struct Box {
+        const char* what;
+        int x1, x2;
+    };
+    auto count = [&](const Box& b, auto&& test) {
+        int n = 0;
+        for (int y = 3; y <= 20; ++y)
+            for (int x = b.x1; x <= b.x2; ++x) n += test(at(x, y));
+        return n;
+    };
+    const Box cash{"cash", bar.segment_x[0] + 52, bar.segment_x[0] + 131};
+    const Box profit{"profit", bar.segment_x[1] + 38, bar.segment_x[1] + 117};
+    const Box city{"city", bar.segment_x[4] + 17, bar.segment_x[4] + 134};
+    EXPECT_GT(count(cash, bright), 30) << "the cash in white";
+    EXPECT_EQ(count(cash, red), 0) << "the cash is never red";
+    EXPECT_GT(count(profit, red), 20) << "a loss in red";
+    EXPECT_GT(count(city, bright), 20) << "the city's name";
+    // The text stands on the dark box the picture gives it.
+    EXPECT_TRUE(dark(at(cash.x1 + 1, 4))) << std::hex << at(cash.x1 + 1, 4);
+    // One city: no arrow face where the city arrows would be.
+    int arrow_face = 0;
+    for (int y = 3; y <= 20; ++y)
+        for (int x = bar.segment_x[4] + 2; x < bar.segment_x[4] + 16; ++x) arrow_face += near(at(x, y), kButtonFace);
+    EXPECT_EQ(arrow_face, 0);
 }
 
 }  // namespace
