@@ -59,6 +59,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
 #include "game/business/group.h"
+#include "game/city/city_file.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
@@ -273,6 +274,7 @@ WaterList water_list;                 // before the cities, whose sectors take t
 FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives the buildings
 OccupierArray occupier_array;         // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;    // the road occupiers
+CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 MessageRes message_res;               // the message kinds, before the goal table

@@ -23,6 +23,7 @@
 #include "game/city/building.h"
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
+#include "game/city/city_file.h"
 #include "game/city/city_res.h"
 #include "game/city/decor.h"
 #include "game/city/firm_upgrade_array.h"
@@ -188,9 +189,9 @@ const LoadStep kTableSteps[] = {
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
-    {"sound_man", nullptr},            // started by the shell with the SOUND table
-    {"game_file_array", nullptr},      // here once saved games exist
-    {"city_file_array", nullptr},      // here once the city world exists
+    {"sound_man", nullptr},        // started by the shell with the SOUND table
+    {"game_file_array", nullptr},  // here once saved games exist
+    {"city_file_array", [] { city_file_array.init(); }},
     {"firm_file_array", nullptr},      // here once the business tables exist
     {"mysterious_item_res", nullptr},  // here once mysterious items exist
     {"BaseView", BaseView::create_actor_list},
@@ -601,7 +602,7 @@ const Init kReleases[] = {
     [] { particle_emitter_res.free(); },
     [] { script_res.close(); },
     nullptr,  // firm_file_array
-    nullptr,  // city_file_array
+    [] { city_file_array.clear(); },
     nullptr,  // game_file_array
 };
 

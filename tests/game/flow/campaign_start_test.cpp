@@ -316,7 +316,7 @@ TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) 
     EXPECT_FALSE(win_lose_screen.visible);
     EXPECT_EQ(game.scenario_number, 2);
     // Scenario 2 keeps the date ("Start: -1") and adds Los Angeles.
-    EXPECT_STREQ(city_name(), "LosAngeles");
+    EXPECT_STREQ(city_name(), "Los Angeles");
     EXPECT_EQ(city_array.count(), 2);
     // Next on the last scenario completes the campaign without a third.
     const i16 completed = game_config.game_serial;
