@@ -124,6 +124,7 @@
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -230,6 +231,7 @@ BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
+BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
@@ -303,6 +305,7 @@ CpuUsage cpu_usage;
 DemoScreen demo_screen;
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
+SandBoxPanel sand_box_panel;
 TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;

@@ -6,6 +6,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
@@ -22,8 +23,9 @@ constexpr i32 kScanShift = 8;
 }  // namespace
 
 bool CityView::front_end_closed() {
-    // The sandbox set-up and the credits count here once they exist.
-    return !(main_menu.opened && main_menu.visible) && !select_campaign_panel.visible && !demo_screen.open;
+    // The credits count here once they exist.
+    return !(main_menu.opened && main_menu.visible) && !select_campaign_panel.visible && !sand_box_panel.visible &&
+           !demo_screen.open;
 }
 
 void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues) {

@@ -18,6 +18,7 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -67,6 +68,7 @@ void draw_front_end_frame() {
         win_lose_screen.disp_easier_popup(pass);
         if (!title && sys.game_mode == GAME_MODE_CITY) top_menu_bar.draw_lists(pass);
         Frame2D::disp(&select_campaign_panel, pass);
+        Frame2D::disp(&sand_box_panel, pass);
         Frame2D::disp(&main_menu, pass);
     }
     demo_screen.disp(0);
@@ -99,6 +101,7 @@ void GameHooks::view_input(i32 mode) {
     Frame2D::detect(&main_menu, 0);
     if (title_menu_up()) return;
     if (Frame2D::detect(&select_campaign_panel, 0) || select_campaign_panel.visible) return;
+    if (Frame2D::detect(&sand_box_panel, 0) || sand_box_panel.visible) return;
     city_view.process_input();
 }
 
@@ -118,6 +121,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
     }
     main_menu.process();
     select_campaign_panel.process();
+    sand_box_panel.process();
     bot_menu_bar.process();
     option_menu.process();
     win_lose_screen.process();

@@ -71,6 +71,7 @@
 #include "game/roads/street_light_res.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -122,6 +123,8 @@ void open_option_menu() {
                   0);
 }
 void open_win_lose_screen() { Frame2D::open(&win_lose_screen, 0, 0, display_w(), display_h(), 0, 1, 0); }
+void open_sand_box_panel() { Frame2D::open(&sand_box_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
+
 void open_select_campaign_panel() { Frame2D::open(&select_campaign_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
 
 // The tables and systems, then the shared views, the dialogue system and the
@@ -258,7 +261,7 @@ const LoadStep kPanelSteps[] = {
     {"cc_mini_game5_panel", nullptr},
     {"tile_game_panel", nullptr},
     {"tile_game_win_lose_panel", nullptr},
-    {"sand_box_panel", nullptr},
+    {"sand_box_panel", open_sand_box_panel},
     {"offer_favor_food_panel", nullptr},
     {"customer_dialog_panel", nullptr},
     {"customer_dialog_select_chef_panel", nullptr},
@@ -342,7 +345,7 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_minigame3_res", nullptr, "CCMGAME3"},
     {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
     {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
-    {"sand_box_panel_res", nullptr, "SANDBOXP"},
+    {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
     {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
     {"customer_dialog_res", nullptr, "CUST4DLG"},
     {"customer_select_chef_res", nullptr, "CUST4SEL"},
@@ -524,7 +527,7 @@ const Init kReleases[] = {
     nullptr,  // tile_game_panel
     nullptr,  // tile_game_win_lose_panel
     nullptr,  // the tile game's board is reset
-    nullptr,  // sand_box_panel
+    [] { Frame2D::close(&sand_box_panel); },
     nullptr,  // offer_favor_food_panel
     nullptr,  // customer_dialog_select_chef_panel
     nullptr,  // customer_dialog_panel

@@ -25,6 +25,7 @@
 #include "game/res/scenario_res.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/loading_progress.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 
 namespace {
@@ -218,10 +219,14 @@ void MainMenu::run(Command command) {
         select_campaign_panel.open();
         break;
     case SANDBOX:
+        sound_man.stop_all(false, true);
+        hide();
+        sand_box_panel.show();
+        break;
     case CREDITS:
-        // The sandbox set-up and the credits open, with the sounds stopped
-        // and the menu hidden, here once they exist; until then the menu
-        // stays so that the player is never left on an empty screen.
+        // The credits open, with the sounds stopped and the menu hidden,
+        // here once they exist; until then the menu stays so that the
+        // player is never left on an empty screen.
         break;
     }
 }

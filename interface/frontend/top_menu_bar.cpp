@@ -76,6 +76,11 @@ float TopMenuBar::last_month_profit() {
     return company ? company->get_profit(FinancePeriod::LAST_MONTH) : 0.0f;
 }
 
+const char* TopMenuBar::cash_text() {
+    const GroupBase* company = group_array.player();
+    return misc.format_number(company ? i32(company->get_cash()) : 0, kNumberStyle);
+}
+
 void TopMenuBar::init() {
     deinit();
     const i32 w = current_display_mode.width, h = current_display_mode.height;
@@ -193,10 +198,8 @@ void TopMenuBar::draw(i32 pass) {
     } else if (pass == 4) {
         Font2D& font = font_verdana_10_bold;
         const i32 bottom = kTextTop + font.font_height;
-        const GroupBase* company = group_array.player();
-        const i32 cash = company ? i32(company->get_cash()) : 0;
-        font.center_text(segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom,
-                         misc.format_number(cash, kNumberStyle), kWhite, 0, {}, {});
+        font.center_text(segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom, cash_text(), kWhite, 0, {},
+                         {});
         const i32 profit = i32(last_month_profit());
         font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom,
                          misc.format_number(profit, kNumberStyle), profit < 0 ? kLossRed : kWhite, 0, kTint, {});

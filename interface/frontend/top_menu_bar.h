@@ -49,6 +49,9 @@ public:
     // Last month's result of the player's company: sales less costs plus
     // other income; 0 without a company.
     static float last_month_profit();
+    // The player's cash as the bar writes it ("1,234,567", a debt in
+    // parentheses); "0" without a company.
+    static const char* cash_text();
 
     i16 bar_x1 = 0, bar_x2 = 0, bar_y1 = 0, bar_y2 = 0;
     Button2D last_city_button;

@@ -1,0 +1,319 @@
+// The sandbox set-up and the free game it builds, on the whole sample data
+// set, driven by clicks through the game's own input pass: the title menu's
+// Sandbox opens page 1, Next page 2, Play builds the game in the chosen
+// city with the capital as cash. The page rules (cuisine to theme and city,
+// blank names, the last city kept ticked), the colours, the start city and
+// the mended faults (bounded name copies, Play without a city or without a
+// map file) are checked as tables where they are tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/date_info.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/texts/text_tables.h"
+#include "engine/ui2d/canvas.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_file.h"
+#include "game/city/city_res.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
+#include "game/res/firm_res.h"
+#include "interface/frontend/control_bar.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
+#include "tests/engine/ui2d/widget_input.h"
+#include "tests/game/flow/sample_game_fixture.h"
+
+namespace {
+
+constexpr i32 kPreset1024 = 2;
+constexpr i32 kPasses[] = {1, 2, 4};
+
+class SandBoxTest : public SampleGameTest {
+protected:
+    void SetUp() override {
+        SampleGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        input = new WidgetInput();
+        select_display_mode(kPreset1024);
+        saved_hooks = tick_hooks;
+        tick_hooks = &game_hooks;
+        for (const TextTable& t : text_tables) t.res->load(t.path);
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        load_progress.end();
+        game.new_game();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+    }
+    void TearDown() override {
+        if (sand_box_panel.visible) sand_box_panel.hide();
+        sys.set_game_mode(GAME_MODE_NONE, false);
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        load_progress.type = 0;
+        sys.speed = 1;
+        sys.running = 1;
+        game.game_type = game.scenario_number = 0;
+        tick_hooks = saved_hooks;
+        for (const TextTable& t : text_tables) t.res->deinit();
+        delete input;
+        SampleGameTest::TearDown();
+    }
+
+    static void frame() {
+        for (i32 pass : kPasses) {
+            Frame2D::disp(&main_menu, pass);
+            Frame2D::disp(&sand_box_panel, pass);
+            if (sys.game_mode == GAME_MODE_CITY) top_menu_bar.draw(pass);
+        }
+        canvas.clear_batch();
+    }
+    void click(i32 x, i32 y) {
+        frame();
+        input->press(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->release(0, x, y);
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->idle();
+    }
+    void click(const Button2D& b) { click(b.draw_rect[0] + 2, b.draw_rect[1] + 2); }
+    // The title menu's logo drops in first; a click only ends the drop.
+    static void finish_logo() {
+        for (i32 tick = 0; tick < 400 && main_menu.logo_phase != 0; ++tick) {
+            sys.game_time_ms += 61;
+            main_menu.process();
+        }
+    }
+    void open_panel() {
+        finish_logo();
+        i32 x, y;
+        MainMenu::button_position(MainMenu::SANDBOX, current_display_mode.width, current_display_mode.height, &x, &y);
+        click(x + 10, y + 10);
+    }
+    // Page 2 for a cuisine button (1..6).
+    void page_2_for(i32 cuisine) {
+        open_panel();
+        ASSERT_TRUE(sand_box_panel.visible);
+        click(sand_box_panel.cuisine_buttons[cuisine - 1]);
+        ASSERT_EQ(sand_box_panel.cuisine, cuisine);
+        click(sand_box_panel.next_page_button);
+        ASSERT_EQ(sand_box_panel.page, 2);
+    }
+    static std::string ticked_cities() {
+        std::string names;
+        const SandBoxPanel& p = sand_box_panel;
+        for (i32 i = 1; i <= p.city_buttons.count; ++i)
+            if (p.city_ticked(i))
+                names += std::string(names.empty() ? "" : ",") + city_res.get(p.row(p.city_buttons, i)->value)->name;
+        return names;
+    }
+    static void tick_only(std::initializer_list<const char*> names) {
+        SandBoxPanel& p = sand_box_panel;
+        for (i32 i = 1; i <= p.city_buttons.count; ++i) {
+            const char* name = city_res.get(p.row(p.city_buttons, i)->value)->name;
+            bool on = false;
+            for (const char* n : names) on = on || std::strcmp(n, name) == 0;
+            p.row(p.city_buttons, i)->button->down = u8(on);
+        }
+    }
+    static const char* city_name() {
+        City* city = city_view.current_city();
+        return city ? city->record()->name : "";
+    }
+
+    WidgetInput* input = nullptr;
+    TickHooks* saved_hooks = nullptr;
+};
+
+TEST_F(SandBoxTest, TitleSandboxNextPlayStartsAFreeGameInParis) {
+    open_panel();
+    ASSERT_TRUE(sand_box_panel.visible);
+    EXPECT_FALSE(main_menu.visible);
+    EXPECT_EQ(sand_box_panel.page, 1);
+    EXPECT_EQ(sand_box_panel.cuisine, 2);
+    EXPECT_STREQ(sand_box_panel.player_name, "Rosa");
+    EXPECT_EQ(sand_box_panel.characters.count, 2);  // the sample's two chefs
+    EXPECT_EQ(top_menu_bar.shown, 0);
+    click(sand_box_panel.next_page_button);
+    ASSERT_EQ(sand_box_panel.page, 2);
+    EXPECT_STREQ(misc.format_number(sand_box_panel.capital, 1), "500,000");
+    EXPECT_EQ(ticked_cities(), "Paris");
+    ASSERT_GT(sand_box_panel.name_buttons.count, 0);
+    EXPECT_STREQ(sand_box_panel.company_name,
+                 firm_name_res.get(sand_box_panel.row(sand_box_panel.name_buttons, 1)->value)->name);
+
+    // A 64-character company name: the company keeps its first 30.
+    const std::string long_name(SandBoxPanel::kCompanyNameLen, 'N');
+    std::strcpy(sand_box_panel.company_name, long_name.c_str());
+    click(sand_box_panel.play_button);
+    EXPECT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_EQ(city_array.count(), 1);
+    EXPECT_EQ(top_menu_bar.shown, 1);
+    EXPECT_STREQ(TopMenuBar::cash_text(), "500,000");
+    EXPECT_EQ(game_clock.day, date_info.julian_date(2009, 1, 1));
+    EXPECT_EQ(game.deadline_day, date_info.add_months(game_clock.day, 12000));
+    EXPECT_EQ(game.game_type, 0);
+    EXPECT_EQ(game.scenario_number, 0);
+    ASSERT_EQ(group_array.count(), 2);
+    GroupBase* player = group_array.get(1);
+    ASSERT_NE(player->as_group(), nullptr);
+    EXPECT_EQ(std::string(player->name), long_name.substr(0, GROUP_NAME_LEN));
+    EXPECT_NE(group_array.get(2)->as_group_ai(), nullptr);
+    EXPECT_EQ(player->colour[2], 255);  // blue, chosen when the panel opened
+    EXPECT_EQ(group_array.get(2)->colour[0], 255);
+    EXPECT_EQ(group_array.get(2)->colour[1], 0);  // so the computer is red
+}
+
+TEST_F(SandBoxTest, TheCuisineChoosesTheThemesAndTheTickedCity) {
+    struct Case {
+        i32 cuisine;
+        i32 first_theme;
+        const char* cities;
+    };
+    const Case cases[] = {
+        {1, 0, "Los Angeles"},  // by exact name
+        {2, 1, "Paris"},
+        {3, 4, "Rome"},  // Italian first, although lower types serve it too
+        {5, 4, "Rome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cuisine);
+        page_2_for(c.cuisine);
+        EXPECT_EQ(ticked_cities(), c.cities);
+        if (c.first_theme >= 0 && sand_box_panel.theme_buttons.count > 0) {
+            EXPECT_EQ(sand_box_panel.row(sand_box_panel.theme_buttons, 1)->value, c.first_theme);
+            EXPECT_EQ(sand_box_panel.theme, c.first_theme);
+        }
+        click(sand_box_panel.back_button);
+        EXPECT_EQ(sand_box_panel.page, 1);
+        click(sand_box_panel.main_menu_button);
+        EXPECT_FALSE(sand_box_panel.visible);
+        EXPECT_TRUE(main_menu.visible);
+    }
+}
+
+TEST_F(SandBoxTest, BlankNamesAndNoCityKeepNextAndPlayInert) {
+    open_panel();
+    sand_box_panel.player_name_box.set_text("   ");
+    std::strcpy(sand_box_panel.player_name, "   ");
+    click(sand_box_panel.next_page_button);
+    EXPECT_EQ(sand_box_panel.page, 1);
+    std::strcpy(sand_box_panel.player_name, "Ann");
+    click(sand_box_panel.next_page_button);
+    ASSERT_EQ(sand_box_panel.page, 2);
+
+    const i32 title_city = city_view.city_index;
+    std::strcpy(sand_box_panel.company_name, " ");
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);
+    std::strcpy(sand_box_panel.company_name, "Ann's");
+    tick_only({});
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);
+    EXPECT_EQ(city_view.city_index, title_city);  // the title world is untouched
+
+    // Unticking the last ticked city leaves it ticked.
+    tick_only({"Rome"});
+    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i)
+        if (sand_box_panel.city_ticked(i)) click(*sand_box_panel.row(sand_box_panel.city_buttons, i)->button);
+    EXPECT_EQ(ticked_cities(), "Rome");
+}
+
+TEST_F(SandBoxTest, RedMakesTheComputerYellow) {
+    struct Case {
+        i32 button;
+        u8 player[4], computer[4];
+    };
+    const Case cases[] = {
+        {SandBoxPanel::BLUE, {0, 0, 255, 255}, {255, 0, 0, 255}},
+        {SandBoxPanel::BROWN, {128, 64, 0, 255}, {255, 0, 0, 255}},
+        {SandBoxPanel::RED, {255, 0, 0, 255}, {255, 255, 0, 255}},
+        {SandBoxPanel::GREEN, {0, 255, 0, 255}, {255, 0, 0, 255}},
+        {SandBoxPanel::YELLOW, {255, 255, 0, 255}, {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        u8 player[4], computer[4];
+        SandBoxPanel::colours_for(c.button, player, computer);
+        EXPECT_EQ(std::memcmp(player, c.player, 4), 0) << c.button;
+        EXPECT_EQ(std::memcmp(computer, c.computer, 4), 0) << c.button;
+    }
+    page_2_for(2);
+    click(sand_box_panel.colour_buttons[SandBoxPanel::RED - 1]);
+    click(sand_box_panel.play_button);
+    ASSERT_EQ(group_array.count(), 2);
+    EXPECT_EQ(group_array.get(2)->colour[1], 255);
+}
+
+TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
+    // Cuisine 3 opens on the Italian restaurant, whose home is Rome.
+    page_2_for(3);
+    ASSERT_EQ(firm_res.get_info(sand_box_panel.theme)->city, city_res.find("Rome"));
+    tick_only({"Paris", "Rome", "Munich"});
+    click(sand_box_panel.play_button);
+    EXPECT_EQ(city_array.count(), 3);
+    EXPECT_STREQ(city_name(), "Rome");
+    EXPECT_FLOAT_EQ(group_array.get(1)->get_cash(), 500000.0f);
+}
+
+TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
+    page_2_for(3);
+    tick_only({"Paris", "Munich"});
+    click(sand_box_panel.capital_up_button);
+    EXPECT_EQ(sand_box_panel.capital, 510000);
+    click(sand_box_panel.play_button);
+    EXPECT_STREQ(city_name(), "Munich");
+    EXPECT_STREQ(TopMenuBar::cash_text(), "510,000");
+}
+
+TEST_F(SandBoxTest, ACityWithoutAMapFileIsLeftOutAndNoneStopsTheStart) {
+    std::remove((tmp.path() + "/CITY/Paris.MAP").c_str());
+    city_file_array.scan();
+    page_2_for(2);
+    ASSERT_EQ(ticked_cities(), "Paris");
+    const i32 title_city = city_view.city_index;
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);  // still on page 2
+    EXPECT_EQ(sand_box_panel.page, 2);
+    EXPECT_EQ(city_view.city_index, title_city);
+    tick_only({"Paris", "Rome"});
+    click(sand_box_panel.play_button);
+    EXPECT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(city_array.count(), 1);
+    EXPECT_STREQ(city_name(), "Rome");
+}
+
+TEST_F(SandBoxTest, TheDefaultPlayerNameIsCutToItsBox) {
+    // A text table whose default name is longer than the 25 characters the
+    // box and the name hold.
+    TxtResEntry* entry = nullptr;
+    for (i32 i = 0; i < text_sandb.count; ++i)
+        if (std::strcmp(text_sandb.entries[i].key, "SANDBOXP") == 0 && text_sandb.entries[i].number == 13)
+            entry = &text_sandb.entries[i];
+    ASSERT_NE(entry, nullptr);
+    char long_name[] = "Maximiliane Wilhelmina Theodora";
+    char* saved = entry->text;
+    entry->text = long_name;
+    open_panel();
+    entry->text = saved;
+    EXPECT_LE(std::strlen(sand_box_panel.player_name), size_t(SandBoxPanel::kPlayerNameLen));
+    EXPECT_EQ(std::strncmp(sand_box_panel.player_name, long_name, std::strlen(sand_box_panel.player_name)), 0);
+    EXPECT_GT(std::strlen(sand_box_panel.player_name), 0u);
+}
+
+}  // namespace
