@@ -145,6 +145,8 @@ bool SandBoxPanel::init() {
     bottom = i16(h - 1);
     pictures = &sand_box_panel_res;
     gradient_texture = nullptr;
+    // The set's pictures lie on one texture, held while the panel exists.
+    if (!pictures_texture) pictures_texture = texture_manager.load("sandboxp", kTextureKind, false, false);
     hidden_at = 0;
     page = 1;
     theme = 1;
@@ -192,6 +194,8 @@ bool SandBoxPanel::init() {
 bool SandBoxPanel::deinit() {
     if (gradient_texture) texture_manager.release(gradient_texture);
     gradient_texture = nullptr;
+    if (pictures_texture) texture_manager.release(pictures_texture);
+    pictures_texture = nullptr;
     for (DynArray* list : {&name_buttons, &city_buttons, &theme_buttons})
         if (list->elem_size) clear_rows(*list);
     characters.clear(true);

@@ -79,6 +79,7 @@ public:
 
     BmpRes* pictures = nullptr;
     TextureBase* gradient_texture = nullptr;
+    TextureBase* pictures_texture = nullptr;
     u8 page = 1;
     Button2D cuisine_buttons[kCuisines];
     Button2D prev_character_button, next_character_button;

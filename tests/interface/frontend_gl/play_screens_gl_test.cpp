@@ -23,6 +23,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -216,6 +217,60 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
     for (int y = 3; y <= 20; ++y)
         for (int x = bar.segment_x[4] + 2; x < bar.segment_x[4] + 16; ++x) arrow_face += near(at(x, y), kButtonFace);
     EXPECT_EQ(arrow_face, 0);
+}
+
+// The sandbox set-up's two pages over the title world: the column's boxes
+// with their texts readable (white on the dark name box, black on the light
+// capital box), the chosen cuisine, and on page 2 the capital "500,000" and
+// the city list with Paris ticked.
+TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    sand_box_panel.show();
+    ASSERT_TRUE(sand_box_panel.visible);
+
+    auto count = [](const std::vector<u32>& px, int x1, int y1, int x2, int y2, auto&& test) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += test(rgb(px[size_t(y) * W + x]));
+        return n;
+    };
+    draw_frames();
+    std::vector<u32> page1 = read_back_buffer(W, H, "sandbox_page_1");
+    // The player's name in white on its box (13, 118)-(203, 133), the
+    // bars black above and below, the chosen cuisine's button lit.
+    EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
+    EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
+    EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
+    const Button2D& french = sand_box_panel.cuisine_buttons[1];
+    EXPECT_GT(count(page1, french.draw_rect[0] + 35, french.draw_rect[1] + 2, french.draw_rect[0] + 190,
+                    french.draw_rect[1] + 27, bright),
+              10)
+        << "the chosen cuisine's label in white";
+
+    sand_box_panel.go_to_page(2);
+    draw_frames();
+    std::vector<u32> page2 = read_back_buffer(W, H, "sandbox_page_2");
+    // "500,000" in black on the light capital box, ending at x 122.
+    EXPECT_GT(count(page2, 60, 273, 122, 285, dark), 15) << "the capital";
+    EXPECT_TRUE(near(rgb(page2[size_t(280) * W + 124]), 0xE8E0C8)) << std::hex << rgb(page2[size_t(280) * W + 124]);
+    // The first city box (8, 331): Paris ticked, its check mark green.
+    int paris = 0;
+    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i)
+        if (sand_box_panel.city_ticked(i)) paris = i;
+    ASSERT_GT(paris, 0);
+    const int check_y = 331 + 21 * (paris - 1) + 2;
+    EXPECT_TRUE(near(rgb(page2[size_t(check_y + 7) * W + 15]), 0x2E8B3E))
+        << std::hex << rgb(page2[size_t(check_y + 7) * W + 15]);
+    // The company name in white on its box and the chosen name in black on the name bar.
+    EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
+    EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
+    sand_box_panel.hide();
 }
 
 }  // namespace
