@@ -17,14 +17,20 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/select_campaign_panel.h"
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
     if (cam_man->update()) view->set_camera(&cam_man->current);
     const bool following = camera_follow_unit(followed_unit, follow_distance, view->camera.pitch) != 0;
-    // The main menu, the campaign and sandbox selections, the credits and
-    // the demo screen keep the camera still while open, here once they exist.
-    if (input_enabled) {
+    // The full-screen front-end panels keep the turned-away camera still;
+    // the credits join them here once they exist.
+    const bool front_end_up = (main_menu.opened && main_menu.visible) || select_campaign_panel.visible ||
+                              sand_box_panel.visible || demo_screen.open;
+    if (input_enabled && !front_end_up) {
         view_rotate(this);
         if (!following) {
             view_zoom(this);
