@@ -43,6 +43,18 @@ float history_at(const float (&history)[FINANCE_HISTORY_MONTHS], i32 offset) {
     return i >= 0 && i <= FINANCE_CURRENT ? history[i] : 0.0f;
 }
 
+// The lists of ids: membership, and entry i (0 outside the list).
+bool list_has(const DynArray& list, i16 id) {
+    for (i32 i = 1; i <= list.count; ++i)
+        if (*static_cast<const i16*>(list.get(i)) == id) return true;
+    return false;
+}
+
+i16 list_id(const DynArray& list, i32 i) {
+    const auto* p = static_cast<const i16*>(list.get(i));
+    return i >= 1 && p ? *p : 0;
+}
+
 void copy_cut(char* to, const char* from, i32 max_len) {
     const size_t n = from ? strnlen(from, size_t(max_len)) : 0;
     if (n) std::memcpy(to, from, n);
@@ -91,10 +103,7 @@ void GroupBase::remove_firm(i32 i) {
     if (as_group()) --firm_count_history[FINANCE_CURRENT];
 }
 
-i16 GroupBase::get_firm_id(i32 i) const {
-    const auto* p = static_cast<const i16*>(firms.get(i));
-    return i >= 1 && p ? *p : 0;
-}
+i16 GroupBase::get_firm_id(i32 i) const { return list_id(firms, i); }
 
 // ---- Booking
 
@@ -381,16 +390,9 @@ void GroupBase::next_year() {
 
 void GroupBase::add_supplier(i16 id) { suppliers.append_unique(&id); }
 
-bool GroupBase::has_supplier(i16 id) const {
-    for (i32 i = 1; i <= suppliers.count; ++i)
-        if (*static_cast<const i16*>(suppliers.get(i)) == id) return true;
-    return false;
-}
+bool GroupBase::has_supplier(i16 id) const { return list_has(suppliers, id); }
 
-i16 GroupBase::get_supplier_id(i32 i) const {
-    const auto* p = static_cast<const i16*>(suppliers.get(i));
-    return i >= 1 && p ? *p : 0;
-}
+i16 GroupBase::get_supplier_id(i32 i) const { return list_id(suppliers, i); }
 
 void GroupBase::add_supply_entry(i16 supplier_position, i16 ingredient_id, i16 value) {
     if (find_supply_entry(supplier_position, ingredient_id)) return;
@@ -425,24 +427,13 @@ void GroupBase::free_supply_entries() {
 
 void GroupBase::add_perform_group_type(i16 id) { perform_group_types.append_unique(&id); }
 
-bool GroupBase::has_perform_group_type(i16 id) const {
-    for (i32 i = 1; i <= perform_group_types.count; ++i)
-        if (*static_cast<const i16*>(perform_group_types.get(i)) == id) return true;
-    return false;
-}
+bool GroupBase::has_perform_group_type(i16 id) const { return list_has(perform_group_types, id); }
 
 void GroupBase::add_furni_supplier(i16 id) { furni_suppliers.append_unique(&id); }
 
-bool GroupBase::has_furni_supplier(i16 id) const {
-    for (i32 i = 1; i <= furni_suppliers.count; ++i)
-        if (*static_cast<const i16*>(furni_suppliers.get(i)) == id) return true;
-    return false;
-}
+bool GroupBase::has_furni_supplier(i16 id) const { return list_has(furni_suppliers, id); }
 
-i16 GroupBase::get_furni_supplier_id(i32 i) const {
-    const auto* p = static_cast<const i16*>(furni_suppliers.get(i));
-    return i >= 1 && p ? *p : 0;
-}
+i16 GroupBase::get_furni_supplier_id(i32 i) const { return list_id(furni_suppliers, i); }
 
 // ---- Statistics
 

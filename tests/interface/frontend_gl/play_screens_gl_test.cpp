@@ -105,19 +105,26 @@ protected:
         game_hooks.draw_view(GAME_MODE_CITY);
     }
 
+    // The title world, then campaign 2 when asked, in game mode 3.
+    static void start_world(bool campaign) {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        if (campaign) {
+            ASSERT_TRUE(main_menu.begin_campaign(2));
+        }
+    }
+
     i32 saved_draw_distance = 0;
     TickHooks* saved_hooks = nullptr;
 };
 
 TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NO_FATAL_FAILURE(start_world(true));
     ASSERT_NE(city_view.current_scene(), nullptr);
 
     draw_frames();
@@ -173,14 +180,7 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
 // The top bar over campaign 2's only city: the cash in white on its box,
 // last month's loss in red, the city's name, and no city arrows.
 TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(2));
+    ASSERT_NO_FATAL_FAILURE(start_world(true));
     GroupBase* player = group_array.player();
     ASSERT_NE(player, nullptr);
     player->cash = -1234567.0f;  // even in debt the cash is not coloured
@@ -224,13 +224,7 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
 // capital box), the chosen cuisine, and on page 2 the capital "500,000" and
 // the city list with Paris ticked.
 TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
     sand_box_panel.show();
     ASSERT_TRUE(sand_box_panel.visible);
 
