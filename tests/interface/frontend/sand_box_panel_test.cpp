@@ -11,13 +11,8 @@
 #include <string>
 
 #include "engine/app/config.h"
-#include "engine/app/sys.h"
-#include "engine/app/tick_hooks.h"
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
-#include "engine/device/display_mode.h"
-#include "engine/texts/text_tables.h"
-#include "engine/ui2d/canvas.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -26,84 +21,17 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_hooks.h"
 #include "game/res/firm_res.h"
-#include "interface/frontend/control_bar.h"
-#include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
-#include "tests/engine/ui2d/widget_input.h"
-#include "tests/game/flow/sample_game_fixture.h"
+#include "tests/game/flow/title_game_fixture.h"
 
 namespace {
 
-constexpr i32 kPreset1024 = 2;
-constexpr i32 kPasses[] = {1, 2, 4};
-
-class SandBoxTest : public SampleGameTest {
+class SandBoxTest : public TitleGameTest {
 protected:
-    void SetUp() override {
-        SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        input = new WidgetInput();
-        select_display_mode(kPreset1024);
-        saved_hooks = tick_hooks;
-        tick_hooks = &game_hooks;
-        for (const TextTable& t : text_tables) t.res->load(t.path);
-        misc.set_random_seed(2024);
-        game.init();
-        game.load_resources();
-        load_progress.end();
-        game.new_game();
-        sys.set_game_mode(GAME_MODE_CITY, true);
-    }
-    void TearDown() override {
-        if (sand_box_panel.visible) sand_box_panel.hide();
-        sys.set_game_mode(GAME_MODE_NONE, false);
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        load_progress.type = 0;
-        sys.speed = 1;
-        sys.running = 1;
-        game.game_type = game.scenario_number = 0;
-        tick_hooks = saved_hooks;
-        for (const TextTable& t : text_tables) t.res->deinit();
-        delete input;
-        SampleGameTest::TearDown();
-    }
-
-    static void frame() {
-        for (i32 pass : kPasses) {
-            Frame2D::disp(&main_menu, pass);
-            Frame2D::disp(&sand_box_panel, pass);
-            if (sys.game_mode == GAME_MODE_CITY) top_menu_bar.draw(pass);
-        }
-        canvas.clear_batch();
-    }
-    void click(i32 x, i32 y) {
-        frame();
-        input->press(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->release(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->idle();
-    }
-    void click(const Button2D& b) { click(b.draw_rect[0] + 2, b.draw_rect[1] + 2); }
-    // The title menu's logo drops in first; a click only ends the drop.
-    static void finish_logo() {
-        for (i32 tick = 0; tick < 400 && main_menu.logo_phase != 0; ++tick) {
-            sys.game_time_ms += 61;
-            main_menu.process();
-        }
-    }
-    void open_panel() {
-        finish_logo();
-        i32 x, y;
-        MainMenu::button_position(MainMenu::SANDBOX, current_display_mode.width, current_display_mode.height, &x, &y);
-        click(x + 10, y + 10);
-    }
+    void open_panel() { click_title(MainMenu::SANDBOX); }
     // Page 2 for a cuisine button (1..6).
     void page_2_for(i32 cuisine) {
         open_panel();
@@ -130,13 +58,6 @@ protected:
             p.row(p.city_buttons, i)->button->down = u8(on);
         }
     }
-    static const char* city_name() {
-        City* city = city_view.current_city();
-        return city ? city->record()->name : "";
-    }
-
-    WidgetInput* input = nullptr;
-    TickHooks* saved_hooks = nullptr;
 };
 
 TEST_F(SandBoxTest, TitleSandboxNextPlayStartsAFreeGameInParis) {
