@@ -201,16 +201,23 @@ float GroupBase::get_profit(FinancePeriod period) const {
     return get_income(period) - get_expenses(period) + get_other_income(period);
 }
 
-float GroupBase::blend_30(float last, float now) const {
-    if (game_clock.day - game_clock.start_day < kBlendDays) return now;
-    const i32 d = std::min(game_clock.month_day, kBlendDays);
-    return last * float(kBlendDays - d) / float(kBlendDays) + now * float(d) / float(kBlendDays);
+namespace {
+
+// Last period's figure and this one's, weighted by how far the running
+// period has come (`day`, at most `days`); this one's alone while the game
+// is younger than one period.
+float blend(float last, float now, i32 days, i32 day) {
+    if (game_clock.day - game_clock.start_day < days) return now;
+    day = std::min(day, days);
+    return last * float(days - day) / float(days) + now * float(day) / float(days);
 }
 
+}  // namespace
+
+float GroupBase::blend_30(float last, float now) const { return blend(last, now, kBlendDays, game_clock.month_day); }
+
 float GroupBase::blend_365(float last, float now) const {
-    if (game_clock.day - game_clock.start_day < kYearDays) return now;
-    const i32 y = std::min(date_info.day_of_year(game_clock.year, game_clock.month, game_clock.month_day), kYearDays);
-    return last * float(kYearDays - y) / float(kYearDays) + now * float(y) / float(kYearDays);
+    return blend(last, now, kYearDays, date_info.day_of_year(game_clock.year, game_clock.month, game_clock.month_day));
 }
 
 float GroupBase::get_30_day_income() const {
