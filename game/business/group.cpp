@@ -41,9 +41,8 @@ void Group::make_ingredient_available(i32 id) {
 }
 
 bool Group::is_staff_available(i32 n) const {
-    // Records beyond the flagged part answer with their own availability,
-    // and staff of another city than the one on show are refused, here once
-    // the staff table exists.
+    // Records beyond the flagged part answer with their own availability, and staff of
+    // another city than the one on show are refused, here once the staff table exists.
     return staff_flags && n >= 1 && n <= staff_flag_count && staff_flags[n - 1];
 }
 

@@ -240,8 +240,8 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
 void Game::next_month() {
     std::memmove(&reputation_history[0], &reputation_history[1], sizeof(float) * (GAME_REPUTATION_MONTHS - 1));
     reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
-    // The credits and a running tutorial lesson also hold the check here
-    // once they exist.
+    // The credits and a running tutorial lesson also hold the check
+    // here once they exist.
     const bool front_end_up = (main_menu.opened && main_menu.visible) || demo_screen.open ||
                               select_campaign_panel.visible || sand_box_panel.visible;
     if (!front_end_up) check_end_conditions(0);

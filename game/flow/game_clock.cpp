@@ -74,8 +74,7 @@ void GameClock::process(u32 tick_ms, bool city_view) {
 
 void GameClock::change_day() {
     const i16 n = days_to_advance();
-    // The firms and franchises take the whole count first here once they
-    // exist.
+    // The firms and franchises take the whole count first here once they exist.
     group_array.next_day(n);
     for (i16 i = 0; i < n; ++i) next_day();
     message_tick.mark_expire(MESSAGE_PERIOD);

@@ -186,8 +186,8 @@ bool SandBoxPanel::init() {
         if (!list->elem_size) list->init(sizeof(SandBoxRow), kListGrow, 0);
     if (!characters.elem_size) characters.init(sizeof(i16), kListGrow, 0);
     if (!saved_camera) saved_camera = static_cast<CameraParams*>(MEM_ALLOC_ZERO(sizeof(CameraParams)));
-    // The preview's scene, view and actor list are set up here once the
-    // turning preview exists.
+    // The preview's scene, view and actor list are set up
+    // here once the turning preview exists.
     return true;
 }
 
@@ -246,8 +246,8 @@ void SandBoxPanel::show() {
     set_only_down(cuisine_buttons, kCuisines, cuisine - 1);
     theme = 1;
     set_only_down(colour_buttons, kColours, 0);
-    // The preview is lit, built and given the page's camera here once the
-    // turning preview exists.
+    // The preview is lit, built and given the page's camera
+    // here once the turning preview exists.
     show_page_widgets();
     turn_camera_away(saved_camera);
     for (const char* set : {"SandBox", "SandBox2"}) {
@@ -439,8 +439,8 @@ void SandBoxPanel::go_to_page(i32 new_page) {
         check_city_for_cuisine(cuisine);
     }
     name_list_open = 0;
-    // The preview is rebuilt and given the page's camera here once the
-    // turning preview exists.
+    // The preview is rebuilt and given the page's camera
+    // here once the turning preview exists.
 }
 
 bool SandBoxPanel::drop_focus(TextBox2D& box) {
@@ -453,8 +453,8 @@ bool SandBoxPanel::drop_focus(TextBox2D& box) {
 
 bool SandBoxPanel::detect(u8 key) {
     if (!visible) return false;
-    // The right-drag turning of the preview comes first here once the
-    // turning preview exists.
+    // The right-drag turning of the preview comes first
+    // here once the turning preview exists.
     if (key != 0) return false;
     return page == 1 ? detect_first_page() : detect_second_page();
 }
@@ -672,15 +672,14 @@ bool SandBoxPanel::start_game() {
     }
     if (!start_city) start_city = last_added;
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
-    // The starting recipes, the recipe research's reset and the random
-    // customers' encounters come here once recipes, research and random
-    // customers exist.
+    // The starting recipes, the recipe research's reset and the random customers'
+    // encounters come here once recipes, research and random customers exist.
     game.create_residents();
 
     hide();
     sys.set_game_mode(GAME_MODE_CITY, true);
-    // The camera goes to the player's first restaurant here once firms
-    // exist; until then the start city shows from its default camera.
+    // The camera goes to the player's first restaurant here once firms exist; until
+    // then the start city shows from its default camera.
     city_view.change_city(i16(start_city));
     city_view.reset_camera(true);
     load_progress.end();

@@ -191,8 +191,8 @@ void TopMenuBar::draw(i32 pass) {
             last_city_button.disp(1);
             next_city_button.disp(1);
         }
-        // The map button shows pressed while the full map is open, here once
-        // the full map exists.
+        // The map button shows pressed while the full map is open,
+        // here once the full map exists.
         map_button.down = 0;
         map_button.disp(1);
     } else if (pass == 4) {
@@ -226,8 +226,7 @@ void TopMenuBar::draw_list_frame(i32 x, i32 y, i32 width, i32 rows) {
 
 void TopMenuBar::draw_lists(i32 pass) {
     if (!shown || !city_list_built || !city_list_open) return;
-    // The restaurant drop-down draws its rows, stars and slider here once
-    // firms exist.
+    // The restaurant drop-down draws its rows, stars and slider here once firms exist.
     const i32 x = segment_x[4] + kCityRowX;
     i32 row = 0;
     Font2D& font = font_verdana_10_bold;
@@ -325,9 +324,8 @@ void TopMenuBar::go_to_city(i32 city) {
 bool TopMenuBar::handle_input() {
     if (!shown) return false;
     const i32 w = current_display_mode.width;
-    // 1. The profit figure opens the reports page of the report panel (on
-    // the restaurant on show, or the company without one) here once the
-    // report panel exists; during the first tutorial stages it is inert.
+    // 1. The profit figure is inert during the first tutorial stages; otherwise it opens the
+    // reports page on the restaurant on show (the company without one) here once the report panel exists.
     if (input_device.single_press_in_area(segment_x[1] + kProfitHitFrom, 0, segment_x[1] + kProfitHitTo, kHeight - 1,
                                           0)) {
         if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return false;
@@ -344,8 +342,8 @@ bool TopMenuBar::handle_input() {
         city_list_open = 0;
     }
     if (!name_pressed) {
-        // 3. and 4.: the restaurant rows and arrows, and Leave, act here
-        // once firms exist: no restaurant of the player can be on show.
+        // 3. and 4.: the restaurant rows and arrows, and Leave, act here once firms exist:
+        // no restaurant of the player can be on show.
     }
     // 5. The city name opens or closes the city drop-down.
     between(last_city_button, next_city_button, &x1, &x2);
@@ -382,9 +380,8 @@ bool TopMenuBar::handle_input() {
         }
         return true;
     }
-    // 8. The map button closes the management panels and opens or closes
-    // the full map (leaving a restaurant view first) here once the full map
-    // and the panels exist.
+    // 8. The map button closes the management panels and opens or closes the full map
+    // (leaving a restaurant view first) here once the full map and the panels exist.
     if (map_button.detect(0, 0, 255, 0, 0, 0)) {
         close_lists();
         return true;
