@@ -71,6 +71,17 @@ void draw_front_end_frame() {
         Frame2D::disp(&sand_box_panel, pass);
         Frame2D::disp(&main_menu, pass);
     }
+    // The sandbox set-up's preview lies over the panels drawn so far; its
+    // arrow, theme list and name list lie over the preview.
+    if (sand_box_panel.visible && canvas.can_render()) {
+        canvas.render();
+        sand_box_panel.render_preview();
+        for (i32 pass : kPasses) {
+            sand_box_panel.disp_arrow(pass);
+            sand_box_panel.disp_themes(pass);
+            sand_box_panel.disp_name_list(pass);
+        }
+    }
     demo_screen.disp(0);
     if (canvas.can_render())
         canvas.render();

@@ -1,5 +1,6 @@
 #include "interface/frontend/sand_box_panel.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +20,15 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
+#include "engine/device/surface.h"
+#include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
+#include "engine/scene/vector.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "engine/ui2d/actor_list.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
@@ -61,6 +68,10 @@ constexpr i32 kNameBarX1 = 8, kNameBarY1 = 141, kNameBarX2 = 208, kNameBarY2 = 1
 constexpr i32 kNameListBottom = 329;
 constexpr i32 kCityBoxX1 = 8, kCityBoxX2 = 208, kCityBoxTop = 331, kCityBoxPitch = 21, kCityBoxHeight = 20;
 constexpr i32 kThemeRow = 40;
+constexpr i32 kPreviewLeft = 250, kPreviewTop = 61, kPreviewBottomGap = 31;
+constexpr float kPreviewNear = 8.0f, kPreviewFar = 16392.0f;
+constexpr float kTurnScale = 2000.0f, kMaxTurn = 2.96705961f;
+constexpr float kPi = 3.14159265f;
 constexpr i32 kNameRowX1 = 12, kNameRowX2 = 188, kNameRowTop = 162, kNameRowPitch = 16;
 
 struct CuisineRow {
@@ -186,8 +197,25 @@ bool SandBoxPanel::init() {
         if (!list->elem_size) list->init(sizeof(SandBoxRow), kListGrow, 0);
     if (!characters.elem_size) characters.init(sizeof(i16), kListGrow, 0);
     if (!saved_camera) saved_camera = static_cast<CameraParams*>(MEM_ALLOC_ZERO(sizeof(CameraParams)));
-    // The preview's scene, view and actor list are set up
-    // here once the turning preview exists.
+    if (!preview_scene) {
+        preview_scene = mem_new<Scene>();
+        preview_scene->init();
+        preview_view = mem_new<View>();
+        preview_view->init();
+        preview_actors = mem_new<ActorList>();
+    }
+    preview_view->set_viewport(&screen_surface, &depth_surface, kPreviewLeft, kPreviewTop, screen_w() - 1,
+                               h - kPreviewBottomGap);
+    preview_view->set_depth_params(kPreviewNear, kPreviewFar, kPreviewFar);
+    preview_view->set_clear(0, 1, 0);
+    preview_view->set_scene(preview_scene);
+    CameraParams camera;
+    camera.init();
+    camera.target = D3DVECTOR{0.0f, 0.0f, 45.0f};
+    camera.heading = 1.825f;
+    camera.pitch = 0.295f;
+    camera.distance = 120.4f;
+    preview_view->set_camera(&camera);
     return true;
 }
 
@@ -210,6 +238,17 @@ bool SandBoxPanel::deinit() {
     name_scroll_bar.deinit();
     if (saved_camera) MEM_DEL(saved_camera);
     saved_camera = nullptr;
+    if (preview_scene) {
+        clear_preview();
+        mem_delete(preview_actors);
+        preview_view->free();
+        mem_delete(preview_view);
+        preview_scene->free();
+        mem_delete(preview_scene);
+    }
+    preview_actors = nullptr;
+    preview_view = nullptr;
+    preview_scene = nullptr;
     return true;
 }
 
@@ -246,8 +285,9 @@ void SandBoxPanel::show() {
     set_only_down(cuisine_buttons, kCuisines, cuisine - 1);
     theme = 1;
     set_only_down(colour_buttons, kColours, 0);
-    // The preview is lit, built and given the page's camera
-    // here once the turning preview exists.
+    light_preview();
+    build_preview();
+    set_page_camera();
     show_page_widgets();
     turn_camera_away(saved_camera);
     for (const char* set : {"SandBox", "SandBox2"}) {
@@ -258,7 +298,7 @@ void SandBoxPanel::show() {
 }
 
 void SandBoxPanel::hide() {
-    // The preview's actors are removed here once the turning preview exists.
+    clear_preview();
     for (DynArray* list : {&name_buttons, &city_buttons, &theme_buttons}) clear_rows(*list);
     characters.clear(false);
     name_list_open = 0;
@@ -439,8 +479,8 @@ void SandBoxPanel::go_to_page(i32 new_page) {
         check_city_for_cuisine(cuisine);
     }
     name_list_open = 0;
-    // The preview is rebuilt and given the page's camera
-    // here once the turning preview exists.
+    build_preview();
+    set_page_camera();
 }
 
 bool SandBoxPanel::drop_focus(TextBox2D& box) {
@@ -453,8 +493,7 @@ bool SandBoxPanel::drop_focus(TextBox2D& box) {
 
 bool SandBoxPanel::detect(u8 key) {
     if (!visible) return false;
-    // The right-drag turning of the preview comes first
-    // here once the turning preview exists.
+    rotate_preview();
     if (key != 0) return false;
     return page == 1 ? detect_first_page() : detect_second_page();
 }
@@ -478,10 +517,12 @@ bool SandBoxPanel::detect_first_page() {
     const i32 count = characters.count;
     if (clicked(prev_character_button)) {
         character_index = i16(character_index - 1 < 1 ? count : character_index - 1);
+        build_preview();
         return true;
     }
     if (clicked(next_character_button)) {
         character_index = i16(character_index + 1 > count ? (count ? 1 : 0) : character_index + 1);
+        build_preview();
         return true;
     }
     drop_focus(player_name_box);
@@ -687,6 +728,105 @@ bool SandBoxPanel::start_game() {
     return true;
 }
 
+// ---- The preview
+
+void SandBoxPanel::light_preview() {
+    if (!preview_scene) return;
+    const Box3 bounds{{-10.0f, -10.0f, -1000.0f}, {50000.0f, 50000.0f, 3000.0f}};
+    preview_scene->clear(&bounds);
+    struct LightRow {
+        u32 kind;
+        u8 colour[4];
+        float intensity;
+    };
+    const LightRow rows[] = {{SceneLight::KIND_DIRECTIONAL, {255, 255, 255, 255}, 1.8f},
+                             {SceneLight::KIND_AMBIENT, {80, 80, 80, 80}, 0.5f},
+                             {SceneLight::KIND_POINT, {150, 150, 150, 255}, 1.5f}};
+    for (const LightRow& row : rows) {
+        SceneLight* light = preview_scene->add_light();
+        if (!light) continue;
+        light->set_kind(row.kind);
+        light->color = ColorRGBA{row.colour[0], row.colour[1], row.colour[2], row.colour[3]};
+        light->intensity = row.intensity;
+        if (row.kind == SceneLight::KIND_DIRECTIONAL) light->heading = light->pitch = kPi / 4.0f;
+        if (row.kind == SceneLight::KIND_POINT) {
+            light->position = D3DVECTOR{500.0f, -500.0f, 1000.0f};
+            light->range = 1000.0f;
+            light->attenuation[0] = 0.01f;
+            light->attenuation[1] = 0.001f;
+            light->attenuation[2] = 0.0f;
+        }
+        light->mark_changed();
+    }
+}
+
+void SandBoxPanel::clear_preview() {
+    if (!preview_actors) return;
+    for (i32 k = preview_actors->count(); k >= 1; --k)
+        if (Actor* actor = preview_actors->get(k)) preview_scene->remove_actor(actor);
+    preview_actors->clear();
+    preview_actor = nullptr;
+}
+
+void SandBoxPanel::build_preview() {
+    clear_preview();
+    if (!preview_actors || page != 1) {
+        // Page 2 shows the theme's building with its exterior upgrades here once
+        // building items have preview models.
+        return;
+    }
+    ModelUnique* model = model_res.unique(character_model(character_index));
+    ActorDef* def = model ? model->get_actor_def() : nullptr;
+    if (!def) return;
+    Actor* actor = preview_actors->get(preview_actors->add(def));
+    if (!actor) return;
+    preview_scene->add_actor(actor);
+    preview_actor = actor;
+}
+
+void SandBoxPanel::set_page_camera() {
+    if (!preview_view) return;
+    CameraParams camera = preview_view->camera;
+    const bool first = page == 1;
+    camera.target = D3DVECTOR{0.0f, 0.0f, first ? 42.0f : 250.0f};
+    camera.heading = first ? 1.68f : 2.12682f;
+    camera.pitch = first ? 0.0f : 0.3275f;
+    camera.distance = first ? 127.4f : 1926.4f;
+    preview_view->set_camera(&camera);
+    // The key light follows the camera: a little right and above on page 1,
+    // from behind and high on page 2.
+    for (i32 n = 1; SceneLight* light = preview_scene->get_light(n); ++n) {
+        if (light->kind == SceneLight::KIND_AMBIENT) light->intensity = first ? 0.825f : 0.5f;
+        if (light->kind != SceneLight::KIND_DIRECTIONAL) continue;
+        light->heading = camera.heading + (first ? 0.17453292f : 2.3561945f);
+        light->pitch = camera.pitch + (first ? 0.61086524f : 2.3561945f);
+        light->mark_changed();
+    }
+}
+
+bool SandBoxPanel::rotate_preview() {
+    if (!preview_view) return false;
+    const i32 w = screen_w(), h = screen_h();
+    if (!input_device.is_mouse_in_area(kPreviewLeft, kPreviewTop, w - 1, h - kPreviewBottomGap)) return false;
+    // Shift, Control or Alt held, or the left button with the right, stop the turn.
+    if (input_device.modifiers != 0 || !input_device.right_held || input_device.left_held) return false;
+    const float dx = float(input_device.x - input_device.right_button.press_x) / kTurnScale;
+    const float dy = float(input_device.y - input_device.right_button.press_y) / kTurnScale;
+    if (dx == 0.0f && dy == 0.0f) return false;
+    CameraParams camera = preview_view->camera;
+    camera.heading += std::clamp(dx, -kMaxTurn, kMaxTurn);
+    if (camera.heading > kPi) camera.heading -= 2.0f * kPi;
+    if (camera.heading < -kPi) camera.heading += 2.0f * kPi;
+    camera.pitch = std::clamp(camera.pitch - dy, 0.0f, kPi / 2.0f);
+    preview_view->set_camera(&camera);
+    return true;
+}
+
+void SandBoxPanel::render_preview() {
+    if (!visible || !preview_view || !preview_view->is_valid()) return;
+    preview_view->render(1);
+}
+
 // ---- Drawing
 
 bool SandBoxPanel::disp(i32 pass) {
@@ -710,11 +850,6 @@ bool SandBoxPanel::disp(i32 pass) {
         disp_first_page(pass);
     else
         disp_second_page(pass);
-    // The panel's own overlays; the city view's frame draws them in their
-    // layers once it draws the panels' layers itself.
-    disp_arrow(pass);
-    disp_themes(pass);
-    disp_name_list(pass);
     drawn = 1;
     return true;
 }

@@ -13,8 +13,12 @@
 #include "engine/ui2d/slider.h"
 #include "engine/ui2d/text_box.h"
 
+class Actor;
+class ActorList;
 class BmpRes;
+class Scene;
 class TextureBase;
+class View;
 struct CameraParams;
 
 // A button the panel makes for a table row, with the row it stands for.
@@ -51,6 +55,15 @@ public:
     void disp_arrow(i32 pass);
     void disp_themes(i32 pass);
     void disp_name_list(i32 pass);
+    // The turning 3D preview on the right of the form: the chosen chef on
+    // page 1. Rendered by the frame right after the panels' pictures.
+    void render_preview();
+    void light_preview();
+    void clear_preview();
+    void build_preview();
+    void set_page_camera();
+    // The right-drag turning; true when the camera moved.
+    bool rotate_preview();
 
     // Play: builds the free game; false, with the panel left on page 2,
     // when no ticked city has a map file (nothing of the world is cleared).
@@ -105,6 +118,10 @@ public:
     i32 capital = kStartCapital;
     u32 hidden_at = 0;
     CameraParams* saved_camera = nullptr;
+    Scene* preview_scene = nullptr;
+    View* preview_view = nullptr;
+    ActorList* preview_actors = nullptr;
+    Actor* preview_actor = nullptr;
 
     SandBoxRow* row(const DynArray& list, i32 i) const;
 

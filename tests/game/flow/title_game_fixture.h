@@ -68,6 +68,9 @@ protected:
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);
+        sand_box_panel.disp_arrow(pass);
+        sand_box_panel.disp_themes(pass);
+        sand_box_panel.disp_name_list(pass);
         if (sys.game_mode == GAME_MODE_CITY) {
             top_menu_bar.draw(pass);
             bot_menu_bar.disp(pass);

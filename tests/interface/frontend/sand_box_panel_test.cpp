@@ -21,6 +21,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "engine/scene/view.h"
 #include "game/res/firm_res.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -235,6 +236,50 @@ TEST_F(SandBoxTest, TheDefaultPlayerNameIsCutToItsBox) {
     EXPECT_LE(std::strlen(sand_box_panel.player_name), size_t(SandBoxPanel::kPlayerNameLen));
     EXPECT_EQ(std::strncmp(sand_box_panel.player_name, long_name, std::strlen(sand_box_panel.player_name)), 0);
     EXPECT_GT(std::strlen(sand_box_panel.player_name), 0u);
+}
+
+TEST_F(SandBoxTest, ARightDragTurnsThePreviewUntilLetGo) {
+    open_panel();
+    ASSERT_NE(sand_box_panel.preview_view, nullptr);
+    EXPECT_NE(sand_box_panel.preview_actor, nullptr);  // the first chef
+    struct Case {
+        const char* what;
+        i32 from_x, from_y, to_x, to_y;
+        u16 modifiers;
+        u8 left;
+        float heading_by, pitch_after;  // pitch_after < 0: unchanged
+    };
+    const Case cases[] = {
+        {"held right of the press", 500, 300, 700, 300, 0, 0, 0.1f, -1},
+        {"shift stops it", 500, 300, 700, 300, 1, 0, 0.0f, -1},
+        {"with the left button", 500, 300, 700, 300, 0, 1, 0.0f, -1},
+        {"up past the top", 500, 300 + 8000, 500, 300, 0, 0, 0.0f, 1.5707963f},
+        {"down past level", 500, 300 - 8000, 500, 300, 0, 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        sand_box_panel.set_page_camera();
+        const CameraParams before = sand_box_panel.preview_view->camera;
+        input_device.x = c.to_x;
+        input_device.y = c.to_y;
+        input_device.right_button.press_x = c.from_x;
+        input_device.right_button.press_y = c.from_y;
+        input_device.right_held = 1;
+        input_device.left_held = c.left;
+        input_device.modifiers = c.modifiers;
+        sand_box_panel.rotate_preview();
+        sand_box_panel.rotate_preview();  // held still away from the press: it keeps turning
+        const CameraParams& after = sand_box_panel.preview_view->camera;
+        EXPECT_NEAR(after.heading - before.heading, 2 * c.heading_by, 1e-4f) << c.what;
+        EXPECT_NEAR(after.pitch, c.pitch_after < 0 ? before.pitch : c.pitch_after, 1e-4f) << c.what;
+    }
+    input_device.right_held = input_device.left_held = 0;
+    input_device.modifiers = 0;
+    // Page 2 takes the chef away; page 1 brings it back with its camera.
+    click(sand_box_panel.next_page_button);
+    EXPECT_EQ(sand_box_panel.preview_actor, nullptr);
+    click(sand_box_panel.back_button);
+    EXPECT_NE(sand_box_panel.preview_actor, nullptr);
+    EXPECT_FLOAT_EQ(sand_box_panel.preview_view->camera.distance, 127.4f);
 }
 
 }  // namespace

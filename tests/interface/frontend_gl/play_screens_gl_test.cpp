@@ -221,8 +221,8 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
 
 // The sandbox set-up's two pages over the title world: the column's boxes
 // with their texts readable (white on the dark name box, black on the light
-// capital box), the chosen cuisine, and on page 2 the capital "500,000" and
-// the city list with Paris ticked.
+// capital box), the chosen cuisine and the chef in the preview, and on page 2
+// the capital "500,000" and the city list with Paris ticked.
 TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     ASSERT_NO_FATAL_FAILURE(start_world(false));
     sand_box_panel.show();
@@ -247,6 +247,11 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
               10)
         << "the chosen cuisine's label in white";
 
+    // The chosen chef stands in the preview on the right: the sample
+    // person's red body boxes.
+    auto body_red = [](u32 c) { return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100; };
+    EXPECT_GT(count(page1, 250, 61, W - 1, H - 31, body_red), 1000) << "the chef in the preview";
+
     sand_box_panel.go_to_page(2);
     draw_frames();
     std::vector<u32> page2 = read_back_buffer(W, H, "sandbox_page_2");
@@ -264,6 +269,7 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The company name in white on its box and the chosen name in black on the name bar.
     EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
     EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
+    EXPECT_EQ(count(page2, 250, 61, W - 1, H - 31, body_red), 0) << "page 2 takes the chef away";
     sand_box_panel.hide();
 }
 
