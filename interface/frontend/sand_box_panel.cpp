@@ -115,6 +115,9 @@ bool mouse_over(const Button2D& b) {
 }
 
 bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
+// A repeating button acts when released over it and, while held over it,
+// every 100 ms once held for 500 ms.
+bool clicked_or_held(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 1) != 0; }
 
 // The money keys of the sandbox, read the first time a capital button is
 // used and kept for the rest of the run.
@@ -515,12 +518,12 @@ bool SandBoxPanel::detect_first_page() {
         return true;
     }
     const i32 count = characters.count;
-    if (clicked(prev_character_button)) {
+    if (clicked_or_held(prev_character_button)) {
         character_index = i16(character_index - 1 < 1 ? count : character_index - 1);
         build_preview();
         return true;
     }
-    if (clicked(next_character_button)) {
+    if (clicked_or_held(next_character_button)) {
         character_index = i16(character_index + 1 > count ? (count ? 1 : 0) : character_index + 1);
         build_preview();
         return true;
@@ -570,20 +573,20 @@ bool SandBoxPanel::detect_second_page() {
         go_to_page(1);
         return true;
     }
-    if (clicked(capital_up_button)) {
+    if (clicked_or_held(capital_up_button)) {
         static const i32 max_money = sandbox_money("MAXMONEY");
         capital += kCapitalStep;
         if (capital > max_money) capital = max_money;
         return true;
     }
-    if (clicked(capital_down_button)) {
+    if (clicked_or_held(capital_down_button)) {
         static const i32 min_money = sandbox_money("MINMONEY");
         capital -= kCapitalStep;
         if (capital < min_money) capital = min_money;
         return true;
     }
-    const bool next = clicked(next_name_button);
-    if (next || clicked(prev_name_button)) {
+    const bool next = clicked_or_held(next_name_button);
+    if (next || clicked_or_held(prev_name_button)) {
         const i32 n = name_buttons.count;
         i32 i = next ? name_index + 1 : name_index - 1;
         if (i > n) i = 1;

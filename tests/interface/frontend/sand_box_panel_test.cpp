@@ -22,6 +22,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "engine/scene/view.h"
+#include "platform/clock.h"
 #include "game/res/firm_res.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -280,6 +281,39 @@ TEST_F(SandBoxTest, ARightDragTurnsThePreviewUntilLetGo) {
     click(sand_box_panel.back_button);
     EXPECT_NE(sand_box_panel.preview_actor, nullptr);
     EXPECT_FLOAT_EQ(sand_box_panel.preview_view->camera.distance, 127.4f);
+}
+
+TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {
+    page_2_for(2);
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    sand_box_panel.capital = 1950000;  // MAXMONEY is 2,000,000
+    const Button2D& up = sand_box_panel.capital_up_button;
+    frame();
+    input->press(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    struct Step {
+        u32 held_ms;
+        i32 capital;
+    };
+    // Nothing before 500 ms, then 10,000 every 100 ms, up to the maximum.
+    const Step steps[] = {{450, 1950000}, {550, 1960000}, {650, 1970000}, {950, 2000000}, {1550, 2000000}};
+    u32 held = 0;
+    for (const Step& s : steps) {
+        while (held < s.held_ms) {
+            plat::advance_virtual_clock(50);
+            held += 50;
+            frame();
+            game_hooks.view_input(GAME_MODE_CITY);
+        }
+        EXPECT_EQ(sand_box_panel.capital, s.capital) << s.held_ms << " ms";
+    }
+    input->release(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    EXPECT_EQ(sand_box_panel.capital, 2000000);
+    plat::use_virtual_clock(was_virtual);
 }
 
 }  // namespace
