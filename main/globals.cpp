@@ -59,6 +59,8 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/group.h"
+#include "game/city/city_file.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
@@ -132,6 +134,8 @@
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -236,6 +240,8 @@ BmpRes popup_win_res;
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
+BmpRes top_bar_res;
+BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
@@ -284,7 +290,9 @@ WaterList water_list;                 // before the cities, whose sectors take t
 FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives the buildings
 OccupierArray occupier_array;         // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;    // the road occupiers
+CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
+GroupArray group_array;               // the companies, freed before the cities their firms stand in
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios
@@ -318,6 +326,8 @@ DemoScreen demo_screen;
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
+SandBoxPanel sand_box_panel;
+TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -7,6 +7,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "game/city/city.h"
+#include "game/city/city_file.h"
 #include "game/city/city_map.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
@@ -63,9 +64,10 @@ i32 CityArray::add_city_by_name(const char* name, Missing missing) {
 i32 CityArray::add_city_for_record(i16 city_record) {
     char file_name[CityRecord::kNameLen + 8];
     std::snprintf(file_name, sizeof file_name, "%s.MAP", city_res.get(city_record)->name);
-    // The city file list is searched for file_name here once the city map file exists; a city is added only for a file found there.
-    (void)file_name;
-    return 0;
+    // A record without a map file would make a city of no size and no map.
+    const CityFile* file = city_file_array.find(file_name);
+    if (!file) return 0;
+    return add_city(file->width, file->height, city_record, nullptr);
 }
 
 i32 CityArray::add_blank_city(i16 width, i16 height) { return add_city(width, height, 1, nullptr); }

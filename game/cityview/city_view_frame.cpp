@@ -34,6 +34,8 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/win_lose_screen.h"
 
 // The handlers of the interaction modes: selection, inspection and none
@@ -161,19 +163,32 @@ void flush_canvas() {
 
 void CityView::draw_panels() {
     const bool title = main_menu.opened && main_menu.visible;
-    // Layer 1, in z-order. The sandbox set-up, the credits, the mini map,
-    // the top bar, the management panels, the reports and the building
-    // panels take their places here once they exist.
+    // Layer 1, in z-order. The credits, the mini map, the management panels,
+    // the reports and the building panels take their places here once they exist.
     for (i32 pass : kPasses) {
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
+        Frame2D::disp(&sand_box_panel, pass);
         Frame2D::disp(&cinematics_panel, pass);
         Frame2D::disp(&option_menu, pass);
         if (!title) {
+            top_menu_bar.draw(pass);
             bot_menu_bar.disp(pass);
             draw_dialogues(pass);
         }
         Frame2D::disp(&win_lose_screen, pass);
+        if (!title) top_menu_bar.draw_lists(pass);
+    }
+    // The sandbox set-up's preview lies over the panels drawn so far; its
+    // arrow, theme list and name list lie over the preview.
+    if (sand_box_panel.visible && canvas.can_render()) {
+        canvas.render();
+        sand_box_panel.render_preview();
+        for (i32 pass : kPasses) {
+            sand_box_panel.disp_arrow(pass);
+            sand_box_panel.disp_themes(pass);
+            sand_box_panel.disp_name_list(pass);
+        }
     }
     demo_screen.disp(0);
     view_hooks.empty_view_draw_hook(this, ViewHooks::kAllPasses);

@@ -7,6 +7,8 @@
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -22,8 +24,9 @@ constexpr i32 kScanShift = 8;
 }  // namespace
 
 bool CityView::front_end_closed() {
-    // The sandbox set-up and the credits count here once they exist.
-    return !(main_menu.opened && main_menu.visible) && !select_campaign_panel.visible && !demo_screen.open;
+    // The credits count here once they exist.
+    return !(main_menu.opened && main_menu.visible) && !select_campaign_panel.visible && !sand_box_panel.visible &&
+           !demo_screen.open;
 }
 
 void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues) {
@@ -66,6 +69,7 @@ CityView::PanelInput CityView::panels_input() {
     // the restaurant, beverage, chef assignment and contest panels are asked
     // here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
+    if (!used) used = top_menu_bar.handle_input();
     // The report panels, the close-firm panel and the tips panel here once they exist.
     if (!used) used = bot_menu_bar.detect();
     return used ? PANELS_USED : PANELS_FREE;

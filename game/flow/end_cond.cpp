@@ -10,6 +10,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/group.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -82,6 +83,25 @@ i32 take_out_first(EndCond* goals, i32 count, u8 row, EndCond* held = nullptr) {
         return i;
     }
     return -1;
+}
+
+// A reputation part weighted by its "REPOGOAL" operator and factor: X, x or
+// * multiply, / divides; any other operator, or a table without the keys,
+// leaves the value as it is.
+float weigh_goal_value(float value, bool weighted, const char* operator_key, const char* factor_key) {
+    if (!weighted) return value;
+    GamePlaySection* section = game_play_res.find_section("REPOGOAL");
+    const GamePlayKey* op = section ? game_play_res.find_key(section, operator_key) : nullptr;
+    const GamePlayKey* factor = section ? game_play_res.find_key(section, factor_key) : nullptr;
+    if (!op || !factor) return value;
+    const float f = float(std::atof(factor->value));
+    switch (op->value[0]) {
+    case 'X':
+    case 'x':
+    case '*': return value * f;
+    case '/': return f != 0.0f ? value / f : value;
+    default: return value;
+    }
 }
 
 }  // namespace
@@ -178,12 +198,22 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
     }
     case 1:
     case 2:
-    case 3:
-    case 4:
-        // The player's company's firm ratings, star chefs, revenue and
-        // profit, weighted by the "REPOGOAL" operators, here once the companies exist; without companies there is nothing to measure.
-        (void)weighted;
+        // The player's firms' mean rating and their star chefs, weighted by
+        // "FRATIMU_" and "STARCHE_", are measured here once firms exist; a
+        // company without firms has neither.
         return 0.0f;
+    case 3:
+    case 4: {
+        const GroupBase* company = group_array.player();
+        if (!company) return 0.0f;
+        constexpr FinancePeriod last = FinancePeriod::LAST_MONTH;
+        if (type == 3)
+            return weigh_goal_value(company->get_last_month_figure(FINANCE_SALES), weighted, "MAXREVE_", "MAXREVEN");
+        const float cost_of_sales = company->get_categories_1_2(last);
+        const float profit = (company->get_income(last) - cost_of_sales) -
+                             (company->get_expenses(last) - cost_of_sales) + company->get_other_income(last);
+        return weigh_goal_value(profit, weighted, "MAXPROF_", "MAXPROFI");
+    }
     case 5: {
         // A "Game Score" goal measures this very value: while its bonus is
         // being asked for, the score counts without goal bonuses, so that

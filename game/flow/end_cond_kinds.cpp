@@ -1,7 +1,7 @@
 // The goal table and what each goal measures: the value of a goal's
 // statistic for the player's company or for one of its restaurants, whether
 // the goal is reached, and the text that shows the value. Measures of firms
-// and companies answer 0 until the business arrays exist.
+// answer 0 until firms exist.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
 #include "engine/base/text_format.h"
+#include "game/business/group.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/res/award_res.h"
@@ -153,11 +154,33 @@ float EndCond::current_value(i32 month) const {
     }
     case END_COND_AWARDS:
     case END_COND_CUSTOM: return 0.0f;
+    default: break;
+    }
+    const GroupBase* company = group_array.player();
+    if (!company) return 0.0f;
+    const i32 m = month == END_COND_LAST_MONTH ? END_COND_LAST_MONTH : END_COND_THIS_MONTH;
+    constexpr float kPercent = 100.0f;
+    switch (kind) {
+    case END_COND_AVERAGE_SATISFACTION: return company->satisfaction_history[m];
+    case END_COND_MONTHLY_REVENUE: return company->income_history[m];
+    case END_COND_MONTHLY_PROFIT: {
+        const FinancePeriod p = m == END_COND_LAST_MONTH ? FinancePeriod::LAST_MONTH : FinancePeriod::MONTH;
+        const float cost_of_sales = company->get_categories_1_2(p);
+        return (company->get_income(p) - cost_of_sales) - (company->get_expenses(p) - cost_of_sales) +
+               company->get_other_income(p);
+    }
+    case END_COND_RESTAURANTS: return float(company->firm_count());
+    case END_COND_SEAT_OCCUPANCY: return company->seat_occupancy_history[m] * kPercent;
+    case END_COND_PROFIT_MARGIN: return company->margin_history[m] * kPercent;
+    case END_COND_MARKET_SHARE: return company->market_share_history[m] * kPercent;
+    case END_COND_CUSTOMERS: return float(company->customers_served_history[m]);
+    case END_COND_SPENDING_PER_CUSTOMER: return company->average_bill_history[m];
+    case END_COND_COURSES_ON_TIME: return company->fulfilment_history[m] * kPercent;
     default:
-        // The player's company's figures (ratings, finance history, staff,
-        // seats, customers), the opinion array's records and the star chef's
-        // rank (pop_rank.chef_rank of the unit holding its staff record) and
-        // celebrity are measured here once companies, firms, units and opinions exist; until then there is nothing to measure.
+        // The firms' ratings, stars and profit per customer, the staff and
+        // seats, the opinion array's records and the star chef's rank and
+        // celebrity are measured here once firms, units and opinions exist;
+        // a company without firms has none of them.
         return 0.0f;
     }
 }

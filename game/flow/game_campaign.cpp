@@ -6,8 +6,10 @@
 #include "engine/app/sys.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
+#include "game/business/group.h"
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -95,9 +97,11 @@ bool Game::start_campaign() {
     add_goals(s->win, GAME_GOAL_LIST_WIN);
     add_goals(s->lose, GAME_GOAL_LIST_BONUS);
     scenario_start_day = game_clock.day;
-    // The random-customer system plans the scenario, and the player's
-    // company takes a credit adjustment of 0 and the economy index as its
-    // campaign interest index, here once random customers and companies exist.
+    // The random-customer system plans the scenario here once random customers exist.
+    if (GroupBase* player = group_array.player()) {
+        player->credit_allowance = 0;
+        player->campaign_interest_rate = economy_index.rate;
+    }
     bot_menu_bar.set_speed(1, false);
     // The player's firms' scenario counts of top ratings are cleared and the
     // generated job candidates stamped -1440 minutes here once firms and staff exist.

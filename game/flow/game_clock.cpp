@@ -7,6 +7,7 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/fx/light_sys.h"
+#include "game/business/group.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
@@ -73,7 +74,8 @@ void GameClock::process(u32 tick_ms, bool city_view) {
 
 void GameClock::change_day() {
     const i16 n = days_to_advance();
-    // The firms, franchises and companies take the whole count here once the business arrays exist.
+    // The firms and franchises take the whole count first here once they exist.
+    group_array.next_day(n);
     for (i16 i = 0; i < n; ++i) next_day();
     message_tick.mark_expire(MESSAGE_PERIOD);
 }
@@ -114,7 +116,8 @@ void GameClock::next_month() {
     month_slot6 = (month_slot6 + 1) % 6;
     month_slot = (month_slot + 1) % 12;
     game.next_month();
-    // The firms, franchises and companies take their monthly step here once the business arrays exist.
+    // The firms and franchises take their monthly step first here once they exist.
+    group_array.next_month();
     economy_index.next_month();
     // The food menus and the visitors take theirs here once the business and city arrays exist.
     // Unless the game is over or a lesson runs, the end-of-month report opens
@@ -136,7 +139,8 @@ void GameClock::next_year() {
     ++years_passed;
     year_slot30 = (year_slot30 + 1) % 30;
     year_slot = (year_slot + 1) % 10;
-    // The firms, franchises and companies take their yearly step here once the business arrays exist.
+    // The firms and franchises take their yearly step first here once they exist.
+    group_array.next_year();
 }
 
 bool GameClock::skip_to_opening() {

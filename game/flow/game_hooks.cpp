@@ -18,6 +18,8 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -77,6 +79,7 @@ void GameHooks::view_input(i32 mode) {
     Frame2D::detect(&main_menu, 0);
     if (title_menu_up()) return;
     if (Frame2D::detect(&select_campaign_panel, 0) || select_campaign_panel.visible) return;
+    if (Frame2D::detect(&sand_box_panel, 0) || sand_box_panel.visible) return;
     city_view.process_input();
 }
 
@@ -96,6 +99,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
     }
     main_menu.process();
     select_campaign_panel.process();
+    sand_box_panel.process();
     bot_menu_bar.process();
     option_menu.process();
     win_lose_screen.process();
@@ -140,8 +144,9 @@ bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
 void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
 
 bool front_end_screen_up(bool with_main_menu) {
-    // The sandbox panel and the credits screen count here once they exist.
-    return demo_screen.open || select_campaign_panel.visible || (with_main_menu && title_menu_up());
+    // The credits screen counts here once it exists.
+    return demo_screen.open || select_campaign_panel.visible || sand_box_panel.visible ||
+           (with_main_menu && title_menu_up());
 }
 
 bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_screen_up(with_main_menu); }

@@ -25,6 +25,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
+#include "game/city/city_file.h"
 #include "game/city/city_res.h"
 #include "game/city/curve.h"
 #include "game/city/decor.h"
@@ -32,6 +33,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/business/group.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
@@ -76,6 +78,8 @@
 #include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -135,6 +139,8 @@ void open_dialog_texts() {
 }
 
 void open_win_lose_screen() { Frame2D::open(&win_lose_screen, 0, 0, display_w(), display_h(), 0, 1, 0); }
+void open_sand_box_panel() { Frame2D::open(&sand_box_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
+
 void open_select_campaign_panel() { Frame2D::open(&select_campaign_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
 
 // The tables and systems, then the shared views, the dialogue system and the
@@ -202,9 +208,9 @@ const LoadStep kTableSteps[] = {
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
-    {"sound_man", nullptr},            // started by the shell with the SOUND table
-    {"game_file_array", nullptr},      // here once saved games exist
-    {"city_file_array", nullptr},      // here once the city world exists
+    {"sound_man", nullptr},        // started by the shell with the SOUND table
+    {"game_file_array", nullptr},  // here once saved games exist
+    {"city_file_array", [] { city_file_array.init(); }},
     {"firm_file_array", nullptr},      // here once the business tables exist
     {"mysterious_item_res", nullptr},  // here once mysterious items exist
     {"BaseView", BaseView::create_actor_list},
@@ -238,7 +244,7 @@ const LoadStep kPanelSteps[] = {
     // only move the bar.
     {"city_edit_menu", nullptr},
     {"place_edit_menu", nullptr},
-    {"top_menu_bar", nullptr},
+    {"top_menu_bar", [] { top_menu_bar.init(); }},
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", nullptr},
     {"customer_panel", nullptr},
@@ -271,7 +277,7 @@ const LoadStep kPanelSteps[] = {
     {"cc_mini_game5_panel", nullptr},
     {"tile_game_panel", nullptr},
     {"tile_game_win_lose_panel", nullptr},
-    {"sand_box_panel", nullptr},
+    {"sand_box_panel", open_sand_box_panel},
     {"offer_favor_food_panel", nullptr},
     {"customer_dialog_panel", nullptr},
     {"customer_dialog_select_chef_panel", nullptr},
@@ -309,7 +315,7 @@ const PictureStep kPictureSteps[] = {
     {"supplier_panel_res", nullptr, "SUPPLIST"},
     {"main_menu_res", &main_menu_res, "MAINMENU"},
     {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
-    {"top_bar_res", nullptr, "TOPBAR"},
+    {"top_bar_res", &top_bar_res, "TOPBAR"},
     {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
     {"chef_panel_res", nullptr, "CHEF"},
     {"chef_hire_list_res", nullptr, "CHEFHLST"},
@@ -355,7 +361,7 @@ const PictureStep kPictureSteps[] = {
     {"cook_cont_minigame3_res", nullptr, "CCMGAME3"},
     {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
     {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
-    {"sand_box_panel_res", nullptr, "SANDBOXP"},
+    {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
     {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
     {"customer_dialog_res", nullptr, "CUST4DLG"},
     {"customer_select_chef_res", nullptr, "CUST4SEL"},
@@ -431,7 +437,7 @@ const Init kWorldClears[] = {
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
-    nullptr,                              // GroupArray
+    [] { group_array.clear(); },          // GroupArray
     nullptr,                              // FirmArray
     nullptr,                              // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
@@ -493,7 +499,7 @@ const Init kReleases[] = {
     nullptr,  // beverage_panel
     nullptr,  // chef_assignment_panel
     nullptr,  // supplier_panel
-    nullptr,  // top_menu_bar
+    [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
     nullptr,  // chef_panel
     nullptr,  // customer_panel
@@ -537,7 +543,7 @@ const Init kReleases[] = {
     nullptr,  // tile_game_panel
     nullptr,  // tile_game_win_lose_panel
     nullptr,  // the tile game's board is reset
-    nullptr,  // sand_box_panel
+    [] { Frame2D::close(&sand_box_panel); },
     nullptr,  // offer_favor_food_panel
     nullptr,  // customer_dialog_select_chef_panel
     nullptr,  // customer_dialog_panel
@@ -615,7 +621,7 @@ const Init kReleases[] = {
     [] { particle_emitter_res.free(); },
     [] { script_res.close(); },
     nullptr,  // firm_file_array
-    nullptr,  // city_file_array
+    [] { city_file_array.clear(); },
     nullptr,  // game_file_array
 };
 

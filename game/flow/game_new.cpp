@@ -7,6 +7,8 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
+#include "engine/texts/text_tables.h"
+#include "game/business/group.h"
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -42,9 +44,10 @@ void Game::new_game() {
 }
 
 void Game::create_companies() {
-    // The player's company (class 1, "GROUP_P" texts 1 and 2 of T_RG, orange
-    // 255/128/0) and one computer company (class 3, "GROUP_AI", blue 0/0/255)
-    // are added here once the companies exist.
+    static constexpr u8 kPlayerColour[4] = {255, 128, 0, 255};
+    static constexpr u8 kComputerColour[4] = {0, 0, 255, 255};
+    group_array.add(GROUP_CLASS_PLAYER, text_rg.get_raw("GROUP_P", 1), text_rg.get_raw("GROUP_P", 2), kPlayerColour);
+    group_array.add(GROUP_CLASS_AI, text_rg.get_raw("GROUP_AI", 1), text_rg.get_raw("GROUP_AI", 2), kComputerColour);
 }
 
 void Game::create_title_city() {

@@ -16,6 +16,7 @@ constexpr i32 LOADING_TYPE_NONE = 0;
 constexpr i32 LOADING_TYPE_START = 1;
 constexpr i32 LOADING_TYPE_QUIT = 5;
 constexpr i32 LOADING_TYPE_LEAVE_GAME = 6;
+constexpr i32 LOADING_TYPE_SANDBOX = 7;
 constexpr i32 LOADING_TYPE_CAMPAIGN_1 = 8;
 constexpr i32 LOADING_TYPE_CAMPAIGN_2 = 9;
 constexpr i32 LOADING_TYPE_COUNT = 9;

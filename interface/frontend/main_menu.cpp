@@ -1,5 +1,6 @@
 #include "interface/frontend/main_menu.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/app/config.h"
@@ -15,13 +16,16 @@
 #include "engine/ui2d/font.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
+#include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_play.h"
 #include "game/res/scenario_res.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/loading_progress.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 
 namespace {
@@ -169,7 +173,8 @@ bool MainMenu::start_campaign(i32 difficulty) {
     game.scenario_number = 1;
     game.retry_count = i16(difficulty);
     if (!game.start_campaign()) return false;
-    // The player's company gets "GROUP" CASHRPG as its cash here once the companies exist.
+    if (GroupBase* player = group_array.player())
+        player->cash = float(std::atoi(game_play_text_or_fatal("GROUP", "CASHRPG")));
     game.create_residents();
     return true;
 }
@@ -215,10 +220,14 @@ void MainMenu::run(Command command) {
         hide();
         break;
     case SANDBOX:
+        sound_man.stop_all(false, true);
+        hide();
+        sand_box_panel.show();
+        break;
     case CREDITS:
-        // The sandbox set-up and the credits open, with the sounds stopped
-        // and the menu hidden, here once they exist; until then the menu
-        // stays so that the player is never left on an empty screen.
+        // The credits open, with the sounds stopped and the menu hidden,
+        // here once they exist; until then the menu stays so that the
+        // player is never left on an empty screen.
         break;
     }
 }

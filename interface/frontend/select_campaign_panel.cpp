@@ -17,6 +17,7 @@
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -100,7 +101,7 @@ bool SelectCampaignPanel::deinit() {
 
 void SelectCampaignPanel::open() {
     if (!panel_texture) panel_texture = texture_manager.load("SELCMP", kTextureKind, false, false);
-    // The top bar hides with the control bar here once it exists.
+    top_menu_bar.shown = 0;
     bot_menu_bar.shown = 0;
     turn_camera_away(saved_camera);
     visible = 1;
@@ -110,6 +111,7 @@ void SelectCampaignPanel::open() {
 void SelectCampaignPanel::hide() {
     if (panel_texture) texture_manager.release(panel_texture);
     panel_texture = nullptr;
+    top_menu_bar.shown = 1;
     bot_menu_bar.shown = 1;
     if (city_view.view && saved_camera) city_view.view->set_camera(saved_camera);
     visible = 0;

@@ -22,6 +22,7 @@
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_winlos.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/main_menu.h"
 
 namespace {
@@ -143,7 +144,7 @@ void WinLoseScreen::show(i16 new_result, i16 new_mode) {
 
 void WinLoseScreen::close() {
     hidden_at = sys.last_tick_time;
-    // The top bar shows again here once it exists.
+    top_menu_bar.shown = 1;
     bot_menu_bar.shown = 1;
     sys.resume();
     if (game.scenario_number != 0) game_clock.skip_enabled = 1;
@@ -309,8 +310,7 @@ bool WinLoseScreen::disp(i32 pass) {
         music_played = 1;
     }
     if (sys.speed != 0 && sys.game_mode == GAME_MODE_CITY) sys.pause();
-    // The top bar hides with the control bar here once it exists.
-    if (mode == RESULT) bot_menu_bar.shown = 0;
+    if (mode == RESULT) top_menu_bar.shown = bot_menu_bar.shown = 0;
     city_view.close_panels(true, true, false);
     city_view.input_enabled = 0;
 

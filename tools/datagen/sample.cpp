@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tools/datagen/city_file_writer.h"
 #include "tools/datagen/codepage_writer.h"
 #include "tools/datagen/cursor_writer.h"
 #include "tools/datagen/font_writer.h"
@@ -38,6 +39,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_map_items(src, out);
     sample_item_layouts(src, out);
     sample_city_maps(src, out);
+    sample_city_files(src, out);
     sample_lights(src, out);
     sample_campaigns(src, out);
     sample_sounds(src, out);

@@ -303,12 +303,16 @@ void sample_person(const std::string& path, const std::string& out) {
     // the animation table's PERSON set holds every animation in its main
     // file and each one again in a file of its own.
     const std::string unit = out + "/MODEL/INTERIOR/UNIT/";
-    for (const char* body : {"BODYMAN", "BODYWOMAN"}) {
+    // The two sandbox chefs are unique models on the same skeleton.
+    for (const char* body : {"BODYMAN", "BODYWOMAN", "CHEFMARC", "CHEFROSA"}) {
         write_file(unit + body + ".AM1", write_skinned_mesh(person_mesh(bones, 0, 501)));
         write_file(unit + body + ".AM3", bone_data);
     }
-    write_file(out + "/ANIM/PERSON.AM2", animation_source(animations));
-    write_file(out + "/ANIM/PERSON.AM3", bone_data);
+    // The sandbox set-up's animation sets share the person's animations.
+    for (const char* set : {"PERSON", "SANDBOX", "SANDBOX2"}) {
+        write_file(out + "/ANIM/" + set + ".AM2", animation_source(animations));
+        write_file(out + "/ANIM/" + set + ".AM3", bone_data);
+    }
     for (const Animation& a : animations) {
         write_file(out + "/ANIM/" + upper_case(a.name) + ".AM2", animation_source({a}));
         write_file(out + "/ANIM/" + upper_case(a.name) + ".AM3", bone_data);

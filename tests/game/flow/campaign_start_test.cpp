@@ -28,6 +28,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
@@ -49,100 +50,33 @@
 #include "interface/frontend/win_lose_screen.h"
 #include "platform/d3d9_headless.h"
 #include "tests/engine/ui2d/widget_input.h"
-#include "tests/game/flow/sample_game_fixture.h"
+#include "tests/game/flow/title_game_fixture.h"
 
 namespace {
 
-constexpr i32 kPreset1024 = 2;
-constexpr i32 kPasses[] = {1, 2, 4};
-
-class CampaignStartTest : public SampleGameTest {
+class CampaignStartTest : public TitleGameTest {
 protected:
     void SetUp() override {
-        SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        input = new WidgetInput();
-        select_display_mode(kPreset1024);
-        saved_hooks = tick_hooks;
-        tick_hooks = &game_hooks;
         saved_first_campaign = game_config.first_campaign;
         game_config.first_campaign = 1;
-        for (const TextTable& t : text_tables) t.res->load(t.path);
-        misc.set_random_seed(2024);
-        game.init();
-        game.load_resources();
-        load_progress.end();
-        game.new_game();
-        sys.set_game_mode(GAME_MODE_CITY, true);
+        TitleGameTest::SetUp();
     }
-
     void TearDown() override {
-        sys.set_game_mode(GAME_MODE_NONE, false);
-        game.clear_world();
-        game.release_resources();
-        if (sound_on) sound3d.deinit();
-        game.deinit();
-        load_progress.type = 0;
-        sys.speed = 1;
-        sys.running = 1;
-        sys.quit = 0;
-        game.game_type = game.scenario_number = 0;
         game_config.first_campaign = saved_first_campaign;
-        tick_hooks = saved_hooks;
-        for (const TextTable& t : text_tables) t.res->deinit();
-        delete input;
-        SampleGameTest::TearDown();
+        TitleGameTest::TearDown();
     }
-
-    // One drawn frame (buttons are drawn before they react), then the
-    // tick's input through the game's own input pass.
-    static void frame() {
-        for (i32 pass : kPasses) {
-            Frame2D::disp(&main_menu, pass);
-            Frame2D::disp(&select_campaign_panel, pass);
-            if (sys.game_mode == GAME_MODE_CITY) bot_menu_bar.disp(pass);
-            Frame2D::disp(&option_menu, pass);
-            option_menu.disp_popups(pass);
-            Frame2D::disp(&win_lose_screen, pass);
-        }
-        canvas.clear_batch();
-    }
-    void click(i32 x, i32 y) {
-        frame();
-        input->press(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->release(0, x, y);
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->idle();
-    }
-    void click(const Button2D& b) { click(b.draw_rect[0] + 2, b.draw_rect[1] + 2); }
-    void key(i32 ch) {
-        frame();
-        input->key(ch);
-        input_device.event_type = InputDevice::KEY_DOWN;
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->key_up();
-        input->idle();
-    }
-    void finish_logo() {
-        for (i32 tick = 0; tick < 400 && main_menu.logo_phase != 0; ++tick) {
-            sys.game_time_ms += 61;
-            main_menu.process();
-        }
+    void draw_panels(i32 pass) override {
+        TitleGameTest::draw_panels(pass);
+        Frame2D::disp(&option_menu, pass);
+        option_menu.disp_popups(pass);
+        Frame2D::disp(&win_lose_screen, pass);
     }
     // New game, then campaign 2 (confirmed when asked).
     void start_campaign_2() {
-        finish_logo();
-        i32 x, y;
-        MainMenu::button_position(MainMenu::NEW_GAME, current_display_mode.width, current_display_mode.height, &x, &y);
-        click(x + 10, y + 10);
+        click_title(MainMenu::NEW_GAME);
         ASSERT_TRUE(select_campaign_panel.visible);
         click(select_campaign_panel.campaign2_button);
         if (select_campaign_panel.confirm_popup.is_shown()) click(select_campaign_panel.confirm_popup.ok_button);
-    }
-    static const char* city_name() {
-        City* city = city_view.current_city();
-        return city ? city->record()->name : "";
     }
 
     // The fixture runs without sound; this opens the device (OpenAL's null
@@ -153,10 +87,6 @@ protected:
         sound_man.init();
         sound_on = true;
     }
-
-    WidgetInput* input = nullptr;
-    bool sound_on = false;
-    TickHooks* saved_hooks = nullptr;
     u8 saved_first_campaign = 0;
 };
 
@@ -194,6 +124,12 @@ TEST_F(CampaignStartTest, Campaign2StartsOnItsFirstScenario) {
     EXPECT_EQ(sys.speed, 1);
     EXPECT_EQ(sys.running, 1);
     EXPECT_EQ(city_array.count(), 1);
+    // The player's company starts a campaign with "GROUP" CASHRPG, beside
+    // one computer company.
+    ASSERT_EQ(group_array.count(), 2);
+    ASSERT_NE(group_array.player(), nullptr);
+    EXPECT_FLOAT_EQ(group_array.player()->get_cash(), 250000.0f);
+    EXPECT_NE(group_array.get(2)->as_group_ai(), nullptr);
 }
 
 TEST_F(CampaignStartTest, SpeedKeysAndThePauseFollowTheSpeedTable) {
@@ -412,7 +348,7 @@ TEST_F(CampaignStartTest, AnEmptyWinListWinsAndNextMovesToTheFollowingScenario) 
     EXPECT_FALSE(win_lose_screen.visible);
     EXPECT_EQ(game.scenario_number, 2);
     // Scenario 2 keeps the date ("Start: -1") and adds Los Angeles.
-    EXPECT_STREQ(city_name(), "LosAngeles");
+    EXPECT_STREQ(city_name(), "Los Angeles");
     EXPECT_EQ(city_array.count(), 2);
     // Next on the last scenario completes the campaign without a third.
     const i16 completed = game_config.game_serial;

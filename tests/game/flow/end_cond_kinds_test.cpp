@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/game_set.h"
+#include "game/business/group.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/res/award_res.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-enum Row : u8 { SCORE = 1, COMPLAINTS, AWARDS, CUSTOM, CONTEST, RATING, UNKNOWN };
+enum Row : u8 { SCORE = 1, COMPLAINTS, AWARDS, CUSTOM, CONTEST, RATING, UNKNOWN, REVENUE, PROFIT, MARGIN };
 
 class EndCondKindsTest : public SampleTuningTest {
 protected:
@@ -30,6 +31,9 @@ protected:
             {"Cooking Competition", "Gold Spoon", "Level %1,1f", "", "1", "3"},
             {"Average Rating", "Rating", "%1f stars", "", "1", "5"},
             {"Not a kind", "Odd", "%1d", "", "0", "0"},
+            {"Monthly Revenue", "Revenue", "%1d", "", "0", "0"},
+            {"Monthly Profit", "Profit", "%1d", "", "0", "0"},
+            {"Operating Profit Margin", "Margin", "%1d", "", "0", "0"},
         };
         award_res.deinit();
         datagen::write_set(tmp.file("RESOURCE/STD.SET"), "STD", "Standard game",
@@ -59,7 +63,7 @@ protected:
 };
 
 TEST_F(EndCondKindsTest, RowsTakeTheirKindByNameAndAreFoundByDisplayName) {
-    ASSERT_EQ(end_cond_res.count, 7);
+    ASSERT_EQ(end_cond_res.count, MARGIN);
     EXPECT_EQ(end_cond_res.get(SCORE)->kind, END_COND_GAME_SCORE);
     EXPECT_EQ(end_cond_res.get(CONTEST)->kind, END_COND_COOKING_COMPETITION);
     EXPECT_EQ(end_cond_res.get(UNKNOWN)->kind, 0);
@@ -122,6 +126,34 @@ TEST_F(EndCondKindsTest, TheValueTextFillsTheFormatWithTheArgumentKindItReads) {
     EXPECT_STREQ(goal(CONTEST, 2.0f).format_value(END_COND_THIS_MONTH), "Level 2.00");
     EXPECT_STREQ(goal(CUSTOM, 0.0f).format_value(END_COND_THIS_MONTH), "done");
     EXPECT_EQ(goal(UNKNOWN, 0.0f).format_value(END_COND_THIS_MONTH), nullptr);
+}
+
+TEST_F(EndCondKindsTest, CompanyFiguresMeasureThePlayersBooksOfTheSelectedMonth) {
+    constexpr u8 kColour[4] = {0, 0, 0, 255};
+    EXPECT_FLOAT_EQ(goal(REVENUE, 0).current_value(END_COND_THIS_MONTH), 0);  // no company: nothing
+    GroupBase* player = group_array.get(group_array.add(GROUP_CLASS_PLAYER, "P", "", kColour));
+    player->add_income(FINANCE_SALES, 1000, false);
+    player->add_expense(1, 300, false);
+    player->add_expense(3, 200, false);
+    player->next_month();
+    player->add_income(FINANCE_SALES, 400, false);
+    player->add_direct_income(FINANCE_OTHER_INCOME, 50, false);
+    struct Case {
+        Row row;
+        i32 month;
+        float expected;
+    };
+    const Case cases[] = {
+        {REVENUE, END_COND_THIS_MONTH, 400}, {REVENUE, END_COND_LAST_MONTH, 1000}, {PROFIT, END_COND_THIS_MONTH, 450},
+        {PROFIT, END_COND_LAST_MONTH, 500},  {MARGIN, END_COND_THIS_MONTH, 100},   {MARGIN, END_COND_LAST_MONTH, 50},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(goal(c.row, 0).current_value(c.month), c.expected) << int(c.row) << " " << c.month;
+    // The game score's revenue and profit parts read last month's totals;
+    // the sample table has no "REPOGOAL" weights, so they stand unweighted.
+    EXPECT_FLOAT_EQ(game.reputation_value(3, true, 0), 1000);
+    EXPECT_FLOAT_EQ(game.reputation_value(4, true, 0), 500);
+    group_array.clear();
 }
 
 }  // namespace

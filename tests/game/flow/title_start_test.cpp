@@ -11,6 +11,7 @@
 #include "engine/app/config.h"
 #include "engine/base/async_file.h"
 #include "engine/base/date_info.h"
+#include "game/business/group.h"
 #include "engine/base/game_set.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -72,6 +73,12 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     EXPECT_EQ(game.win_goals[0].row, 1);
     EXPECT_FLOAT_EQ(float(game.win_goals[0].target), 2000.0f);  // 1997 with two significant digits
     EXPECT_EQ(game.bonus_goal_count, 0);
+    // The player's company (orange) and one computer company (blue).
+    ASSERT_EQ(group_array.count(), 2);
+    ASSERT_NE(group_array.get(1)->as_group(), nullptr);
+    ASSERT_NE(group_array.get(2)->as_group_ai(), nullptr);
+    EXPECT_EQ(group_array.get(1)->colour[0], 255);
+    EXPECT_EQ(group_array.get(2)->colour[2], 255);
     EXPECT_EQ(game_config.draw_distance, 16385);
     EXPECT_EQ(main_menu.saved_draw_distance, i16(saved_draw_distance));
 

@@ -166,9 +166,11 @@ protected:
 };
 
 TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
-    EXPECT_EQ(animation_res.count, 1);
-    EXPECT_EQ(animation_res.get(1)->name_count, 8);
+    // The person's set and the sandbox set-up's two, each of eight.
+    EXPECT_EQ(animation_res.count, 3);
+    for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(animation_res.get(n)->name_count, 8) << n;
     EXPECT_EQ(model_res.body_count, 2);
+    EXPECT_EQ(model_res.unique_count, 2);  // the sandbox's two chefs
     EXPECT_EQ(model_res.head_count, 2);
     EXPECT_EQ(uniform_res.count, 3);
     EXPECT_EQ(beverage_res.count, 6);

@@ -1,0 +1,391 @@
+#include "interface/frontend/top_menu_bar.h"
+
+#include <new>
+
+#include "engine/app/help_system.h"
+#include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+
+namespace {
+
+constexpr i32 kTextureKind = 1;
+constexpr u32 kWhite = 0xFFFFFFFFu;
+constexpr u32 kLossRed = 0xFFE00000u;
+constexpr i32 kNumberStyle = 1;  // "," every three digits, a loss in parentheses
+constexpr i32 kTextTop = 5;
+constexpr i32 kBusyCursor = 8;
+// Text drawn in its colour rather than the glyphs' own white.
+constexpr DrawModes kTint = {2, 0, 0};
+
+// The five pieces of the bar with their widths in the picture set; the last
+// runs to the bar's end.
+constexpr const char* kPieceNames[TopMenuBar::kPieces] = {"TBLEFT", "TBLEFT1", "seatOccu", "TBCENTER", "TBRIGHT"};
+constexpr i32 kPieceWidths[TopMenuBar::kPieces - 1] = {140, 126, 105, 402};
+
+// Text boxes of the figures, from their piece's left edge.
+constexpr i32 kCashFrom = 52, kCashTo = 131;
+constexpr i32 kProfitFrom = 38, kProfitTo = 117;
+constexpr i32 kCityFrom = 17, kCityTo = 134;
+constexpr i32 kProfitHitFrom = 33, kProfitHitTo = 123;
+constexpr i32 kCityRowX = 16, kCityListWidth = 124;
+
+void put(i32 x, i32 y, const char* name, BmpRes* set, i32 right = -1, i32 bottom = -1) {
+    canvas.put_bitmap(i16(x), i16(y), name, set, {.right = i16(right), .bottom = i16(bottom)});
+}
+
+i32 left_of(const Button2D& b) { return b.draw_rect[0]; }
+i32 right_of(const Button2D& b) { return b.draw_rect[2]; }
+
+// The x range between two arrows, inside their edges while enabled.
+void between(const Button2D& left, const Button2D& right, i32* x1, i32* x2) {
+    *x1 = left.enabled ? right_of(left) + 1 : left_of(left);
+    *x2 = right.enabled ? left_of(right) - 1 : right_of(right);
+}
+
+bool city_exists(i32 id) { return city_array.get_city(id) != nullptr; }
+
+}  // namespace
+
+float TopMenuBar::layout(i32 width, i16 segment_x_out[kPieces]) {
+    const float s = float(width - kNaturalWidth) / float(kPieces - 1);
+    float x = 0.0f;
+    for (i32 i = 0; i < kPieces; ++i) {
+        segment_x_out[i] = i16(x);
+        if (i < kPieces - 1) x += float(kPieceWidths[i]) + s;
+    }
+    return s;
+}
+
+float TopMenuBar::last_month_profit() {
+    const GroupBase* company = group_array.player();
+    return company ? company->get_profit(FinancePeriod::LAST_MONTH) : 0.0f;
+}
+
+const char* TopMenuBar::cash_text() {
+    const GroupBase* company = group_array.player();
+    return misc.format_number(company ? i32(company->get_cash()) : 0, kNumberStyle);
+}
+
+void TopMenuBar::init() {
+    deinit();
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    pictures = &top_bar_res;
+    ok_button.create(i16((w - 400) / 2 + 354), i16((h - 305) / 2 + 260), pictures, "OKU", "okD", "OKH", nullptr, {});
+    bar_x1 = 0;
+    bar_x2 = i16(w - 1);
+    bar_y1 = 0;
+    bar_y2 = kHeight - 1;
+    stretch = layout(w, segment_x);
+    back_rest_button.create(i16(segment_x[3] + 18), 3, pictures, "LEFT_U", "LEFT_D", "LEFT_O", nullptr, {});
+    next_rest_button.create(i16(segment_x[3] + 336), 3, pictures, "RIGHT_U", "RIGHT_D", "RIGHT_O", nullptr, {});
+    leave_button.create(i16(segment_x[3] + 357), 1, pictures, "EXTER_U", "EXTER_D", "EXTER_O", "EXTER_DI", {});
+    last_city_button.create(i16(segment_x[4] + 2), 3, pictures, "LEFT_U", "LEFT_D", "LEFT_O", nullptr, {});
+    next_city_button.create(i16(segment_x[4] + 138), 3, pictures, "RIGHT_U", "RIGHT_D", "RIGHT_O", nullptr, {});
+    map_button.create(i16(segment_x[4] + 159), 1, pictures, "MAPU", "MAPD", "MAPO", "MAPDI", {});
+    back_rest_button.set_help_bitmap("BackRest");
+    next_rest_button.set_help_bitmap("NextRest");
+    leave_button.set_help_bitmap("Leave");
+    leave_button.set_disabled_help_bitmap("LeaveDis");
+    last_city_button.set_help_bitmap("LastCity");
+    next_city_button.set_help_bitmap("NextCity");
+    map_button.set_help_bitmap("BMap");
+    visible_rows = 7;
+    // The restaurant list's slider is made here once firms exist: until then
+    // the list never holds more rows than it shows.
+    if (!topbar_texture) topbar_texture = texture_manager.load("topbar", kTextureKind, false, false);
+    current_city = 1;
+    city_list_open = city_list_built = restaurant_list_open = restaurant_list_built = 0;
+    popup_open = 0;
+    shown = 1;
+}
+
+void TopMenuBar::deinit() {
+    if (topbar_texture) texture_manager.release(topbar_texture);
+    topbar_texture = nullptr;
+    for (Button2D* b : {&last_city_button, &next_city_button, &back_rest_button, &next_rest_button, &leave_button,
+                        &map_button, &ok_button})
+        b->deinit();
+    free_city_buttons();
+    shown = 0;
+}
+
+void TopMenuBar::free_city_buttons() {
+    if (!city_buttons) return;
+    for (i32 j = 0; j < city_button_count; ++j) city_buttons[j].~Button2D();
+    MEM_DEL(city_buttons);
+    city_buttons = nullptr;
+    city_button_count = 0;
+}
+
+void TopMenuBar::refresh_lists() {
+    if (city_button_count != city_array.count()) city_list_built = restaurant_list_built = 0;
+    current_city = city_view.city_index;
+    if (!city_list_built) {
+        free_city_buttons();
+        const i32 n = city_array.count();
+        if (n > 0) {
+            city_buttons = static_cast<Button2D*>(mem.alloc_zero(n * i32(sizeof(Button2D)), "Interfac\\TopBar", 0));
+            for (i32 j = 0; j < n; ++j) {
+                new (&city_buttons[j]) Button2D();
+                city_buttons[j].create(i16(segment_x[4] + kCityRowX), i16(kHeight + kRowHeight * j), pictures, "c_dark",
+                                       "c_down", "c_over", nullptr, {});
+            }
+        }
+        city_button_count = i16(n);
+        current_city = city_view.city_index;
+        city_list_built = 1;
+    }
+    // The player's restaurants over every city are counted and their rows
+    // rebuilt when the count changes, and the one on show gives the current
+    // position, here once firms exist; until then there is none.
+    restaurant_entry_count = 0;
+    restaurant_list_built = 1;
+    current_position = 0;
+}
+
+void TopMenuBar::draw_bar() {
+    float x = 0.0f;
+    for (i32 i = 0; i < kPieces; ++i) {
+        put(segment_x[i], 0, kPieceNames[i], pictures);
+        if (i == kPieces - 1) break;
+        x += float(kPieceWidths[i]);
+        const i32 right = i32(x + stretch) - 1;
+        if (right >= i32(x)) put(i32(x), 0, "SPACER", pictures, right, kHeight - 1);
+        x += stretch;
+    }
+}
+
+void TopMenuBar::draw(i32 pass) {
+    if (!shown) return;
+    refresh_lists();
+    if (pass == 1) {
+        help_system.set_help(segment_x[0] + 47, 0, segment_x[0] + 137, kHeight - 1, "Revenue");
+        help_system.set_help(segment_x[1] + kProfitHitFrom, 0, segment_x[1] + kProfitHitTo, kHeight - 1, "Profit");
+        help_system.set_help(segment_x[2] + 33, 0, segment_x[2] + 102, kHeight - 1, "SeatOccu");
+        if (city_button_count > 1)
+            help_system.set_help(left_of(last_city_button), 0, right_of(next_city_button), kHeight - 1, "CitySel");
+        draw_bar();
+        // The restaurant on show puts its cuisine picture and stars here,
+        // and the restaurant arrows are enabled while the city has firms,
+        // once firms exist.
+        back_rest_button.enabled = next_rest_button.enabled = 0;
+        leave_button.enabled = 0;
+        leave_button.disp(1);
+        last_city_button.enabled = next_city_button.enabled = u8(city_button_count > 1);
+        if (city_button_count > 1) {
+            last_city_button.disp(1);
+            next_city_button.disp(1);
+        }
+        // The map button shows pressed while the full map is open,
+        // here once the full map exists.
+        map_button.down = 0;
+        map_button.disp(1);
+    } else if (pass == 4) {
+        Font2D& font = font_verdana_10_bold;
+        const i32 bottom = kTextTop + font.font_height;
+        font.center_text(segment_x[0] + kCashFrom, kTextTop, segment_x[0] + kCashTo, bottom, cash_text(), kWhite, 0, {},
+                         {});
+        const i32 profit = i32(last_month_profit());
+        font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom,
+                         misc.format_number(profit, kNumberStyle), profit < 0 ? kLossRed : kWhite, 0, kTint, {});
+        // The seat occupancy and the name of the restaurant on show are
+        // written here once firms exist.
+        if (const City* city = city_array.get_city(current_city))
+            if (const CityRecord* record = city->record())
+                font.center_text(segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom, record->title,
+                                 kWhite, 0, {}, {});
+    }
+    // The satisfaction indicator is drawn under the bar here once it exists.
+}
+
+void TopMenuBar::draw_list_frame(i32 x, i32 y, i32 width, i32 rows) {
+    const i32 bottom = y + kRowHeight * rows;
+    put(x - 4, y, "ft", pictures);
+    put(x + width, y, "ft", pictures);
+    put(x - 4, y + 4, "fd", pictures, -1, bottom - 5);
+    put(x + width, y + 4, "fd", pictures, -1, bottom - 5);
+    put(x - 4, bottom - 5, "flc", pictures);
+    put(x + width - 4, bottom - 5, "frc", pictures);
+    put(x + 4, bottom - 1, "fb", pictures, x + width - 3);
+}
+
+void TopMenuBar::draw_lists(i32 pass) {
+    if (!shown || !city_list_built || !city_list_open) return;
+    // The restaurant drop-down draws its rows, stars and slider here once firms exist.
+    const i32 x = segment_x[4] + kCityRowX;
+    i32 row = 0;
+    Font2D& font = font_verdana_10_bold;
+    for (i32 j = 0; j < city_button_count; ++j) {
+        Button2D& b = city_buttons[j];
+        if (j + 1 == current_city) {
+            b.enabled = 0;
+            continue;
+        }
+        const i32 y = kHeight + kRowHeight * row++;
+        b.move(i16(x), i16(y), -1, -1, 0);
+        b.enabled = 1;
+        if (pass == 1) b.disp(1);
+        const City* city = city_array.get_city(j + 1);
+        if (pass == 4 && city && city->record())
+            font.center_text(x + 1, y, segment_x[4] + kCityTo, y + kRowHeight, city->record()->title, kWhite, 0, {},
+                             {});
+    }
+    if (pass == 1) draw_list_frame(x, kHeight, kCityListWidth, city_button_count - 1);
+}
+
+bool TopMenuBar::can_switch_restaurant() const {
+    // The chef assignment, beverage, supplier, close-firm and favourite-dish
+    // panels hold the switch while shown, here once they exist.
+    return true;
+}
+
+bool TopMenuBar::previous_restaurant() {
+    if (!can_switch_restaurant()) return false;
+    // The player's restaurants are searched backward over the cities from
+    // the current one here once firms exist; with none of the player's the
+    // search ends empty.
+    current_city = 0;
+    current_position = 0;
+    return false;
+}
+
+bool TopMenuBar::next_restaurant() {
+    if (!can_switch_restaurant()) return false;
+    // The forward search over the player's restaurants comes here once firms exist.
+    current_city = 0;
+    current_position = 0;
+    return false;
+}
+
+i32 TopMenuBar::previous_city(i32 c, i32 n) {
+    auto down_from = [](i32 from, i32 to) {
+        for (i32 k = from; k >= to; --k)
+            if (city_exists(k)) return k;
+        return 0;
+    };
+    i32 found = 0;
+    if (c > 2)
+        found = down_from(c - 1, 2);
+    else if (c == 2)
+        found = city_exists(1) ? 1 : down_from(n, 2);
+    else
+        found = down_from(n, 2);
+    return found ? found : c;
+}
+
+i32 TopMenuBar::next_city(i32 c, i32 n) {
+    auto up_from = [](i32 from, i32 to) {
+        for (i32 k = from; k <= to; ++k)
+            if (city_exists(k)) return k;
+        return 0;
+    };
+    i32 found = 0;
+    if (c < n - 1)
+        found = up_from(c + 1, n - 1);
+    else if (c == n - 1)
+        found = city_exists(n) ? n : up_from(1, n - 1);
+    else
+        found = up_from(1, n - 1);
+    return found ? found : c;
+}
+
+void TopMenuBar::close_lists() { city_list_open = restaurant_list_open = 0; }
+
+void TopMenuBar::go_to_city(i32 city) {
+    city_view.close_panels(true, false, false);
+    mouse_cursor.set_shape(kBusyCursor);
+    city_view.change_city(i16(city));
+    city_view.stop_follow(false);
+    if (View* view = city_view.view) {
+        CameraParams camera = view->camera;
+        city_view.clamp_camera(&camera);
+        view->set_camera(&camera);
+    }
+    current_city = i16(city);
+    restaurant_list_built = 0;
+    // The full map is prepared for the new city here once it exists.
+}
+
+bool TopMenuBar::handle_input() {
+    if (!shown) return false;
+    const i32 w = current_display_mode.width;
+    // 1. The profit figure is inert during the first tutorial stages; otherwise it opens the
+    // reports page on the restaurant on show (the company without one) here once the report panel exists.
+    if (input_device.single_press_in_area(segment_x[1] + kProfitHitFrom, 0, segment_x[1] + kProfitHitTo, kHeight - 1,
+                                          0)) {
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return false;
+        city_view.close_panels(true, true, false);
+        return true;
+    }
+    // 2. The restaurant name opens its drop-down once the player has
+    // restaurants to list (here once firms exist), and closes the city's.
+    i32 x1 = 0, x2 = 0;
+    between(back_rest_button, next_rest_button, &x1, &x2);
+    bool name_pressed = input_device.single_press_in_area(x1, 0, x2, kHeight - 1, 0) != 0;
+    if (name_pressed) {
+        restaurant_list_open = 0;
+        city_list_open = 0;
+    }
+    if (!name_pressed) {
+        // 3. and 4.: the restaurant rows and arrows, and Leave, act here once firms exist:
+        // no restaurant of the player can be on show.
+    }
+    // 5. The city name opens or closes the city drop-down.
+    between(last_city_button, next_city_button, &x1, &x2);
+    if (input_device.single_press_in_area(x1, 0, x2, kHeight - 1, 0)) {
+        if (city_list_open)
+            city_list_open = 0;
+        else if (city_button_count > 1)
+            city_list_open = 1;
+        restaurant_list_open = 0;
+        return true;
+    }
+    if (name_pressed) return true;
+    // 6. A row of the open city list changes the city.
+    if (city_list_open && city_list_built) {
+        for (i32 j = 0; j < city_button_count; ++j) {
+            Button2D& b = city_buttons[j];
+            if (!b.enabled || !b.detect(0, 0, 255, 0, 0, 0)) continue;
+            if (!can_switch_restaurant()) return false;
+            go_to_city(j + 1);
+            city_list_open = 0;
+            b.down = 0;
+            return true;
+        }
+        if (input_device.press_count(2)) city_list_open = 0;
+    }
+    // 7. The city arrows.
+    const bool back = last_city_button.detect(0, 0, 255, 0, 0, 0) != 0;
+    if (back || next_city_button.detect(0, 0, 255, 0, 0, 0)) {
+        if (city_button_count > 1) {
+            city_view.close_panels(true, true, false);
+            const i32 target =
+                back ? previous_city(current_city, city_button_count) : next_city(current_city, city_button_count);
+            go_to_city(target);
+        }
+        return true;
+    }
+    // 8. The map button closes the management panels and opens or closes the full map
+    // (leaving a restaurant view first) here once the full map and the panels exist.
+    if (map_button.detect(0, 0, 255, 0, 0, 0)) {
+        close_lists();
+        return true;
+    }
+    // 9. A double click anywhere on the bar is the bar's.
+    return input_device.double_press_in_area(0, 0, w - 1, kHeight - 1, 0) != 0;
+}

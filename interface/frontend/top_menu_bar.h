@@ -1,0 +1,91 @@
+#pragma once
+// The top bar: the strip across the top of the city view during play. It
+// shows the player's cash, last month's profit (red, in parentheses, when it
+// is a loss), the restaurant on show and the current city, and moves between
+// restaurants and cities: arrows step through them and a click on a name
+// opens a drop-down list. It is laid out in display pixels: five pieces
+// whose four gaps share what the display is wider (or narrower) than the
+// 973 pixels the pieces take.
+//
+// An older kind of panel without virtual operations: the city view calls
+// draw, draw_lists and handle_input directly.
+#include "engine/base/types.h"
+#include "engine/ui2d/button.h"
+
+class BmpRes;
+class TextureBase;
+
+class TopMenuBar {
+public:
+    static constexpr i32 kPieces = 5;
+    static constexpr i32 kNaturalWidth = 973;
+    static constexpr i32 kHeight = 24;
+    static constexpr i32 kRowHeight = 20;
+
+    TopMenuBar() = default;
+    ~TopMenuBar() { deinit(); }
+    TopMenuBar(const TopMenuBar&) = delete;
+    TopMenuBar& operator=(const TopMenuBar&) = delete;
+
+    void init();
+    void deinit();
+    // Pass 1 pictures, 4 texts; nothing while not shown.
+    void draw(i32 pass);
+    void draw_lists(i32 pass);
+    // True when the bar used the tick's input.
+    bool handle_input();
+
+    bool previous_restaurant();
+    bool next_restaurant();
+    bool can_switch_restaurant() const;
+    // The city the arrows step to from `from` among `count` cities; `from`
+    // when none exists.
+    static i32 previous_city(i32 from, i32 count);
+    static i32 next_city(i32 from, i32 count);
+
+    // The pieces' left edges and the gap after each for a display `width`
+    // wide; the gap is negative on a display narrower than the pieces.
+    static float layout(i32 width, i16 segment_x_out[kPieces]);
+    // Last month's result of the player's company: sales less costs plus
+    // other income; 0 without a company.
+    static float last_month_profit();
+    // The player's cash as the bar writes it ("1,234,567", a debt in
+    // parentheses); "0" without a company.
+    static const char* cash_text();
+
+    i16 bar_x1 = 0, bar_x2 = 0, bar_y1 = 0, bar_y2 = 0;
+    Button2D last_city_button;
+    Button2D next_city_button;
+    Button2D back_rest_button;
+    Button2D next_rest_button;
+    Button2D leave_button;
+    Button2D map_button;
+    Button2D ok_button;
+    Button2D* city_buttons = nullptr;
+    TextureBase* topbar_texture = nullptr;
+    BmpRes* pictures = nullptr;
+    i16 visible_rows = 7;
+    i16 segment_x[kPieces] = {};
+    float stretch = 0.0f;
+    i16 city_button_count = 0;
+    i16 current_city = 1;
+    i16 restaurant_entry_count = 0;
+    i16 current_position = 0;
+    u8 city_list_open = 0;
+    u8 city_list_built = 0;
+    u8 restaurant_list_open = 0;
+    u8 restaurant_list_built = 0;
+    u8 shown = 0;
+    u8 popup_open = 0;
+
+private:
+    void refresh_lists();
+    void free_city_buttons();
+    void draw_bar();
+    void draw_list_frame(i32 x, i32 y, i32 width, i32 rows);
+    void go_to_city(i32 city);
+    void close_lists();
+};
+
+extern TopMenuBar top_menu_bar;
+extern BmpRes top_bar_res;

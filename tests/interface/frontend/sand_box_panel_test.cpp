@@ -1,0 +1,319 @@
+// The sandbox set-up and the free game it builds, on the whole sample data
+// set, driven by clicks through the game's own input pass: the title menu's
+// Sandbox opens page 1, Next page 2, Play builds the game in the chosen
+// city with the capital as cash. The page rules (cuisine to theme and city,
+// blank names, the last city kept ticked), the colours, the start city and
+// the mended faults (bounded name copies, Play without a city or without a
+// map file) are checked as tables where they are tables.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/app/config.h"
+#include "engine/base/date_info.h"
+#include "engine/base/misc.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_file.h"
+#include "game/city/city_res.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "engine/scene/view.h"
+#include "platform/clock.h"
+#include "game/res/firm_res.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
+#include "tests/game/flow/title_game_fixture.h"
+
+namespace {
+
+class SandBoxTest : public TitleGameTest {
+protected:
+    void open_panel() { click_title(MainMenu::SANDBOX); }
+    // Page 2 for a cuisine button (1..6).
+    void page_2_for(i32 cuisine) {
+        open_panel();
+        ASSERT_TRUE(sand_box_panel.visible);
+        click(sand_box_panel.cuisine_buttons[cuisine - 1]);
+        ASSERT_EQ(sand_box_panel.cuisine, cuisine);
+        click(sand_box_panel.next_page_button);
+        ASSERT_EQ(sand_box_panel.page, 2);
+    }
+    static std::string ticked_cities() {
+        std::string names;
+        const SandBoxPanel& p = sand_box_panel;
+        for (i32 i = 1; i <= p.city_buttons.count; ++i)
+            if (p.city_ticked(i))
+                names += std::string(names.empty() ? "" : ",") + city_res.get(p.row(p.city_buttons, i)->value)->name;
+        return names;
+    }
+    static void tick_only(std::initializer_list<const char*> names) {
+        SandBoxPanel& p = sand_box_panel;
+        for (i32 i = 1; i <= p.city_buttons.count; ++i) {
+            const char* name = city_res.get(p.row(p.city_buttons, i)->value)->name;
+            bool on = false;
+            for (const char* n : names) on = on || std::strcmp(n, name) == 0;
+            p.row(p.city_buttons, i)->button->down = u8(on);
+        }
+    }
+};
+
+TEST_F(SandBoxTest, TitleSandboxNextPlayStartsAFreeGameInParis) {
+    open_panel();
+    ASSERT_TRUE(sand_box_panel.visible);
+    EXPECT_FALSE(main_menu.visible);
+    EXPECT_EQ(sand_box_panel.page, 1);
+    EXPECT_EQ(sand_box_panel.cuisine, 2);
+    EXPECT_STREQ(sand_box_panel.player_name, "Rosa");
+    EXPECT_EQ(sand_box_panel.characters.count, 2);  // the sample's two chefs
+    EXPECT_EQ(top_menu_bar.shown, 0);
+    click(sand_box_panel.next_page_button);
+    ASSERT_EQ(sand_box_panel.page, 2);
+    EXPECT_STREQ(misc.format_number(sand_box_panel.capital, 1), "500,000");
+    EXPECT_EQ(ticked_cities(), "Paris");
+    ASSERT_GT(sand_box_panel.name_buttons.count, 0);
+    EXPECT_STREQ(sand_box_panel.company_name,
+                 firm_name_res.get(sand_box_panel.row(sand_box_panel.name_buttons, 1)->value)->name);
+
+    // A 64-character company name: the company keeps its first 30.
+    const std::string long_name(SandBoxPanel::kCompanyNameLen, 'N');
+    std::strcpy(sand_box_panel.company_name, long_name.c_str());
+    click(sand_box_panel.play_button);
+    EXPECT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_EQ(city_array.count(), 1);
+    EXPECT_EQ(top_menu_bar.shown, 1);
+    EXPECT_STREQ(TopMenuBar::cash_text(), "500,000");
+    EXPECT_EQ(game_clock.day, date_info.julian_date(2009, 1, 1));
+    EXPECT_EQ(game.deadline_day, date_info.add_months(game_clock.day, 12000));
+    EXPECT_EQ(game.game_type, 0);
+    EXPECT_EQ(game.scenario_number, 0);
+    ASSERT_EQ(group_array.count(), 2);
+    GroupBase* player = group_array.get(1);
+    ASSERT_NE(player->as_group(), nullptr);
+    EXPECT_EQ(std::string(player->name), long_name.substr(0, GROUP_NAME_LEN));
+    EXPECT_NE(group_array.get(2)->as_group_ai(), nullptr);
+    EXPECT_EQ(player->colour[2], 255);  // blue, chosen when the panel opened
+    EXPECT_EQ(group_array.get(2)->colour[0], 255);
+    EXPECT_EQ(group_array.get(2)->colour[1], 0);  // so the computer is red
+}
+
+TEST_F(SandBoxTest, TheCuisineChoosesTheThemesAndTheTickedCity) {
+    struct Case {
+        i32 cuisine;
+        i32 first_theme;
+        const char* cities;
+    };
+    const Case cases[] = {
+        {1, 0, "Los Angeles"},  // by exact name
+        {2, 1, "Paris"},
+        {3, 4, "Rome"},  // Italian first, although lower types serve it too
+        {5, 4, "Rome"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cuisine);
+        page_2_for(c.cuisine);
+        EXPECT_EQ(ticked_cities(), c.cities);
+        if (c.first_theme >= 0 && sand_box_panel.theme_buttons.count > 0) {
+            EXPECT_EQ(sand_box_panel.row(sand_box_panel.theme_buttons, 1)->value, c.first_theme);
+            EXPECT_EQ(sand_box_panel.theme, c.first_theme);
+        }
+        click(sand_box_panel.back_button);
+        EXPECT_EQ(sand_box_panel.page, 1);
+        click(sand_box_panel.main_menu_button);
+        EXPECT_FALSE(sand_box_panel.visible);
+        EXPECT_TRUE(main_menu.visible);
+    }
+}
+
+TEST_F(SandBoxTest, BlankNamesAndNoCityKeepNextAndPlayInert) {
+    open_panel();
+    sand_box_panel.player_name_box.set_text("   ");
+    std::strcpy(sand_box_panel.player_name, "   ");
+    click(sand_box_panel.next_page_button);
+    EXPECT_EQ(sand_box_panel.page, 1);
+    std::strcpy(sand_box_panel.player_name, "Ann");
+    click(sand_box_panel.next_page_button);
+    ASSERT_EQ(sand_box_panel.page, 2);
+
+    const i32 title_city = city_view.city_index;
+    std::strcpy(sand_box_panel.company_name, " ");
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);
+    std::strcpy(sand_box_panel.company_name, "Ann's");
+    tick_only({});
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);
+    EXPECT_EQ(city_view.city_index, title_city);  // the title world is untouched
+
+    // Unticking the last ticked city leaves it ticked.
+    tick_only({"Rome"});
+    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i)
+        if (sand_box_panel.city_ticked(i)) click(*sand_box_panel.row(sand_box_panel.city_buttons, i)->button);
+    EXPECT_EQ(ticked_cities(), "Rome");
+}
+
+TEST_F(SandBoxTest, RedMakesTheComputerYellow) {
+    struct Case {
+        i32 button;
+        u8 player[4], computer[4];
+    };
+    const Case cases[] = {
+        {SandBoxPanel::BLUE, {0, 0, 255, 255}, {255, 0, 0, 255}},
+        {SandBoxPanel::BROWN, {128, 64, 0, 255}, {255, 0, 0, 255}},
+        {SandBoxPanel::RED, {255, 0, 0, 255}, {255, 255, 0, 255}},
+        {SandBoxPanel::GREEN, {0, 255, 0, 255}, {255, 0, 0, 255}},
+        {SandBoxPanel::YELLOW, {255, 255, 0, 255}, {255, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        u8 player[4], computer[4];
+        SandBoxPanel::colours_for(c.button, player, computer);
+        EXPECT_EQ(std::memcmp(player, c.player, 4), 0) << c.button;
+        EXPECT_EQ(std::memcmp(computer, c.computer, 4), 0) << c.button;
+    }
+    page_2_for(2);
+    click(sand_box_panel.colour_buttons[SandBoxPanel::RED - 1]);
+    click(sand_box_panel.play_button);
+    ASSERT_EQ(group_array.count(), 2);
+    EXPECT_EQ(group_array.get(2)->colour[1], 255);
+}
+
+TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
+    // Cuisine 3 opens on the Italian restaurant, whose home is Rome.
+    page_2_for(3);
+    ASSERT_EQ(firm_res.get_info(sand_box_panel.theme)->city, city_res.find("Rome"));
+    tick_only({"Paris", "Rome", "Munich"});
+    click(sand_box_panel.play_button);
+    EXPECT_EQ(city_array.count(), 3);
+    EXPECT_STREQ(city_name(), "Rome");
+    EXPECT_FLOAT_EQ(group_array.get(1)->get_cash(), 500000.0f);
+}
+
+TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
+    page_2_for(3);
+    tick_only({"Paris", "Munich"});
+    click(sand_box_panel.capital_up_button);
+    EXPECT_EQ(sand_box_panel.capital, 510000);
+    click(sand_box_panel.play_button);
+    EXPECT_STREQ(city_name(), "Munich");
+    EXPECT_STREQ(TopMenuBar::cash_text(), "510,000");
+}
+
+TEST_F(SandBoxTest, ACityWithoutAMapFileIsLeftOutAndNoneStopsTheStart) {
+    std::remove((tmp.path() + "/CITY/Paris.MAP").c_str());
+    city_file_array.scan();
+    page_2_for(2);
+    ASSERT_EQ(ticked_cities(), "Paris");
+    const i32 title_city = city_view.city_index;
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);  // still on page 2
+    EXPECT_EQ(sand_box_panel.page, 2);
+    EXPECT_EQ(city_view.city_index, title_city);
+    tick_only({"Paris", "Rome"});
+    click(sand_box_panel.play_button);
+    EXPECT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(city_array.count(), 1);
+    EXPECT_STREQ(city_name(), "Rome");
+}
+
+TEST_F(SandBoxTest, TheDefaultPlayerNameIsCutToItsBox) {
+    // A text table whose default name is longer than the 25 characters the
+    // box and the name hold.
+    TxtResEntry* entry = nullptr;
+    for (i32 i = 0; i < text_sandb.count; ++i)
+        if (std::strcmp(text_sandb.entries[i].key, "SANDBOXP") == 0 && text_sandb.entries[i].number == 13)
+            entry = &text_sandb.entries[i];
+    ASSERT_NE(entry, nullptr);
+    char long_name[] = "Maximiliane Wilhelmina Theodora";
+    char* saved = entry->text;
+    entry->text = long_name;
+    open_panel();
+    entry->text = saved;
+    EXPECT_LE(std::strlen(sand_box_panel.player_name), size_t(SandBoxPanel::kPlayerNameLen));
+    EXPECT_EQ(std::strncmp(sand_box_panel.player_name, long_name, std::strlen(sand_box_panel.player_name)), 0);
+    EXPECT_GT(std::strlen(sand_box_panel.player_name), 0u);
+}
+
+TEST_F(SandBoxTest, ARightDragTurnsThePreviewUntilLetGo) {
+    open_panel();
+    ASSERT_NE(sand_box_panel.preview_view, nullptr);
+    EXPECT_NE(sand_box_panel.preview_actor, nullptr);  // the first chef
+    struct Case {
+        const char* what;
+        i32 from_x, from_y, to_x, to_y;
+        u16 modifiers;
+        u8 left;
+        float heading_by, pitch_after;  // pitch_after < 0: unchanged
+    };
+    const Case cases[] = {
+        {"held right of the press", 500, 300, 700, 300, 0, 0, 0.1f, -1},
+        {"shift stops it", 500, 300, 700, 300, 1, 0, 0.0f, -1},
+        {"with the left button", 500, 300, 700, 300, 0, 1, 0.0f, -1},
+        {"up past the top", 500, 300 + 8000, 500, 300, 0, 0, 0.0f, 1.5707963f},
+        {"down past level", 500, 300 - 8000, 500, 300, 0, 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        sand_box_panel.set_page_camera();
+        const CameraParams before = sand_box_panel.preview_view->camera;
+        input_device.x = c.to_x;
+        input_device.y = c.to_y;
+        input_device.right_button.press_x = c.from_x;
+        input_device.right_button.press_y = c.from_y;
+        input_device.right_held = 1;
+        input_device.left_held = c.left;
+        input_device.modifiers = c.modifiers;
+        sand_box_panel.rotate_preview();
+        sand_box_panel.rotate_preview();  // held still away from the press: it keeps turning
+        const CameraParams& after = sand_box_panel.preview_view->camera;
+        EXPECT_NEAR(after.heading - before.heading, 2 * c.heading_by, 1e-4f) << c.what;
+        EXPECT_NEAR(after.pitch, c.pitch_after < 0 ? before.pitch : c.pitch_after, 1e-4f) << c.what;
+    }
+    input_device.right_held = input_device.left_held = 0;
+    input_device.modifiers = 0;
+    // Page 2 takes the chef away; page 1 brings it back with its camera.
+    click(sand_box_panel.next_page_button);
+    EXPECT_EQ(sand_box_panel.preview_actor, nullptr);
+    click(sand_box_panel.back_button);
+    EXPECT_NE(sand_box_panel.preview_actor, nullptr);
+    EXPECT_FLOAT_EQ(sand_box_panel.preview_view->camera.distance, 127.4f);
+}
+
+TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {
+    page_2_for(2);
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    sand_box_panel.capital = 1950000;  // MAXMONEY is 2,000,000
+    const Button2D& up = sand_box_panel.capital_up_button;
+    frame();
+    input->press(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    struct Step {
+        u32 held_ms;
+        i32 capital;
+    };
+    // Nothing before 500 ms, then 10,000 every 100 ms, up to the maximum.
+    const Step steps[] = {{450, 1950000}, {550, 1960000}, {650, 1970000}, {950, 2000000}, {1550, 2000000}};
+    u32 held = 0;
+    for (const Step& s : steps) {
+        while (held < s.held_ms) {
+            plat::advance_virtual_clock(50);
+            held += 50;
+            frame();
+            game_hooks.view_input(GAME_MODE_CITY);
+        }
+        EXPECT_EQ(sand_box_panel.capital, s.capital) << s.held_ms << " ms";
+    }
+    input->release(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    EXPECT_EQ(sand_box_panel.capital, 2000000);
+    plat::use_virtual_clock(was_virtual);
+}
+
+}  // namespace
