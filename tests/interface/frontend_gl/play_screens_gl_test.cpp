@@ -238,101 +238,102 @@ TEST_F(PlayScreensGlTest, TheMessageBoxTextReadsOnItsBox) {
     for (const auto& [colour, count] : seen) inked += colour == ink ? count : 0;
     EXPECT_GT(inked, 40) << "the question's letters";
     EXPECT_GE(contrast(ink, back), 4.5) << std::hex << ink << " on " << back;
-    // The top bar over campaign 2's only city: the cash in white on its box,
-    // last month's loss in red, the city's name, and no city arrows.
-    TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
-        ASSERT_NO_FATAL_FAILURE(start_world(true));
-        GroupBase* player = group_array.player();
-        ASSERT_NE(player, nullptr);
-        player->cash = -1234567.0f;  // even in debt the cash is not coloured
-        player->add_expense(3, 25000, false);
-        player->next_month();
-        ASSERT_LT(TopMenuBar::last_month_profit(), 0);
+}
 
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, "top_bar");
-        auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
-        auto red = [](u32 c) { return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; };
-        const TopMenuBar& bar = top_menu_bar;
-        struct Box {
-            const char* what;
-            int x1, x2;
-        };
-        auto count = [&](const Box& b, auto&& test) {
-            int n = 0;
-            for (int y = 3; y <= 20; ++y)
-                for (int x = b.x1; x <= b.x2; ++x) n += test(at(x, y));
-            return n;
-        };
-        const Box cash{"cash", bar.segment_x[0] + 52, bar.segment_x[0] + 131};
-        const Box profit{"profit", bar.segment_x[1] + 38, bar.segment_x[1] + 117};
-        const Box city{"city", bar.segment_x[4] + 17, bar.segment_x[4] + 134};
-        EXPECT_GT(count(cash, bright), 30) << "the cash in white";
-        EXPECT_EQ(count(cash, red), 0) << "the cash is never red";
-        EXPECT_GT(count(profit, red), 20) << "a loss in red";
-        EXPECT_GT(count(city, bright), 20) << "the city's name";
-        // The text stands on the dark box the picture gives it.
-        EXPECT_TRUE(dark(at(cash.x1 + 1, 4))) << std::hex << at(cash.x1 + 1, 4);
-        // One city: no arrow face where the city arrows would be.
-        int arrow_face = 0;
+// The top bar over campaign 2's only city: the cash in white on its box,
+// last month's loss in red, the city's name, and no city arrows.
+TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true));
+    GroupBase* player = group_array.player();
+    ASSERT_NE(player, nullptr);
+    player->cash = -1234567.0f;  // even in debt the cash is not coloured
+    player->add_expense(3, 25000, false);
+    player->next_month();
+    ASSERT_LT(TopMenuBar::last_month_profit(), 0);
+
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "top_bar");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    auto red = [](u32 c) { return ((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 60 && (c & 0xFF) < 60; };
+    const TopMenuBar& bar = top_menu_bar;
+    struct Box {
+        const char* what;
+        int x1, x2;
+    };
+    auto count = [&](const Box& b, auto&& test) {
+        int n = 0;
         for (int y = 3; y <= 20; ++y)
-            for (int x = bar.segment_x[4] + 2; x < bar.segment_x[4] + 16; ++x)
-                arrow_face += near(at(x, y), kButtonFace);
-        EXPECT_EQ(arrow_face, 0);
-    }
+            for (int x = b.x1; x <= b.x2; ++x) n += test(at(x, y));
+        return n;
+    };
+    const Box cash{"cash", bar.segment_x[0] + 52, bar.segment_x[0] + 131};
+    const Box profit{"profit", bar.segment_x[1] + 38, bar.segment_x[1] + 117};
+    const Box city{"city", bar.segment_x[4] + 17, bar.segment_x[4] + 134};
+    EXPECT_GT(count(cash, bright), 30) << "the cash in white";
+    EXPECT_EQ(count(cash, red), 0) << "the cash is never red";
+    EXPECT_GT(count(profit, red), 20) << "a loss in red";
+    EXPECT_GT(count(city, bright), 20) << "the city's name";
+    // The text stands on the dark box the picture gives it.
+    EXPECT_TRUE(dark(at(cash.x1 + 1, 4))) << std::hex << at(cash.x1 + 1, 4);
+    // One city: no arrow face where the city arrows would be.
+    int arrow_face = 0;
+    for (int y = 3; y <= 20; ++y)
+        for (int x = bar.segment_x[4] + 2; x < bar.segment_x[4] + 16; ++x) arrow_face += near(at(x, y), kButtonFace);
+    EXPECT_EQ(arrow_face, 0);
+}
 
-    // The sandbox set-up's two pages over the title world: the column's boxes
-    // with their texts readable (white on the dark name box, black on the light
-    // capital box), the chosen cuisine and the chef in the preview, and on page 2
-    // the capital "500,000" and the city list with Paris ticked.
-    TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
-        ASSERT_NO_FATAL_FAILURE(start_world(false));
-        sand_box_panel.show();
-        ASSERT_TRUE(sand_box_panel.visible);
+// The sandbox set-up's two pages over the title world: the column's boxes
+// with their texts readable (white on the dark name box, black on the light
+// capital box), the chosen cuisine and the chef in the preview, and on page 2
+// the capital "500,000" and the city list with Paris ticked.
+TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    sand_box_panel.show();
+    ASSERT_TRUE(sand_box_panel.visible);
 
-        auto count = [](const std::vector<u32>& px, int x1, int y1, int x2, int y2, auto&& test) {
-            int n = 0;
-            for (int y = y1; y <= y2; ++y)
-                for (int x = x1; x <= x2; ++x) n += test(rgb(px[size_t(y) * W + x]));
-            return n;
-        };
-        draw_frames();
-        std::vector<u32> page1 = read_back_buffer(W, H, "sandbox_page_1");
-        // The player's name in white on its box (13, 118)-(203, 133), the
-        // bars black above and below, the chosen cuisine's button lit.
-        EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
-        EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
-        EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
-        const Button2D& french = sand_box_panel.cuisine_buttons[1];
-        EXPECT_GT(count(page1, french.draw_rect[0] + 35, french.draw_rect[1] + 2, french.draw_rect[0] + 190,
-                        french.draw_rect[1] + 27, bright),
-                  10)
-            << "the chosen cuisine's label in white";
+    auto count = [](const std::vector<u32>& px, int x1, int y1, int x2, int y2, auto&& test) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += test(rgb(px[size_t(y) * W + x]));
+        return n;
+    };
+    draw_frames();
+    std::vector<u32> page1 = read_back_buffer(W, H, "sandbox_page_1");
+    // The player's name in white on its box (13, 118)-(203, 133), the
+    // bars black above and below, the chosen cuisine's button lit.
+    EXPECT_GT(count(page1, 14, 119, 120, 132, bright), 15) << "the player's name";
+    EXPECT_TRUE(dark(rgb(page1[size_t(10) * W + 500])));
+    EXPECT_TRUE(dark(rgb(page1[size_t(H - 10) * W + 500])));
+    const Button2D& french = sand_box_panel.cuisine_buttons[1];
+    EXPECT_GT(count(page1, french.draw_rect[0] + 35, french.draw_rect[1] + 2, french.draw_rect[0] + 190,
+                    french.draw_rect[1] + 27, bright),
+              10)
+        << "the chosen cuisine's label in white";
 
-        // The chosen chef stands in the preview on the right: the sample
-        // person's red body boxes.
-        auto body_red = [](u32 c) { return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100; };
-        EXPECT_GT(count(page1, 250, 61, W - 1, H - 31, body_red), 1000) << "the chef in the preview";
+    // The chosen chef stands in the preview on the right: the sample
+    // person's red body boxes.
+    auto body_red = [](u32 c) { return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100; };
+    EXPECT_GT(count(page1, 250, 61, W - 1, H - 31, body_red), 1000) << "the chef in the preview";
 
-        sand_box_panel.go_to_page(2);
-        draw_frames();
-        std::vector<u32> page2 = read_back_buffer(W, H, "sandbox_page_2");
-        // "500,000" in black on the light capital box, ending at x 122.
-        EXPECT_GT(count(page2, 60, 273, 122, 285, dark), 15) << "the capital";
-        EXPECT_TRUE(near(rgb(page2[size_t(280) * W + 124]), 0xE8E0C8)) << std::hex << rgb(page2[size_t(280) * W + 124]);
-        // The first city box (8, 331): Paris ticked, its check mark green.
-        int paris = 0;
-        for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i)
-            if (sand_box_panel.city_ticked(i)) paris = i;
-        ASSERT_GT(paris, 0);
-        const int check_y = 331 + 21 * (paris - 1) + 2;
-        EXPECT_TRUE(near(rgb(page2[size_t(check_y + 7) * W + 15]), 0x2E8B3E))
-            << std::hex << rgb(page2[size_t(check_y + 7) * W + 15]);
-        // The company name in white on its box and the chosen name in black on the name bar.
-        EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
-        EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
-        EXPECT_EQ(count(page2, 250, 61, W - 1, H - 31, body_red), 0) << "page 2 takes the chef away";
-        sand_box_panel.hide();
-    }
+    sand_box_panel.go_to_page(2);
+    draw_frames();
+    std::vector<u32> page2 = read_back_buffer(W, H, "sandbox_page_2");
+    // "500,000" in black on the light capital box, ending at x 122.
+    EXPECT_GT(count(page2, 60, 273, 122, 285, dark), 15) << "the capital";
+    EXPECT_TRUE(near(rgb(page2[size_t(280) * W + 124]), 0xE8E0C8)) << std::hex << rgb(page2[size_t(280) * W + 124]);
+    // The first city box (8, 331): Paris ticked, its check mark green.
+    int paris = 0;
+    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i)
+        if (sand_box_panel.city_ticked(i)) paris = i;
+    ASSERT_GT(paris, 0);
+    const int check_y = 331 + 21 * (paris - 1) + 2;
+    EXPECT_TRUE(near(rgb(page2[size_t(check_y + 7) * W + 15]), 0x2E8B3E))
+        << std::hex << rgb(page2[size_t(check_y + 7) * W + 15]);
+    // The company name in white on its box and the chosen name in black on the name bar.
+    EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
+    EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
+    EXPECT_EQ(count(page2, 250, 61, W - 1, H - 31, body_red), 0) << "page 2 takes the chef away";
+    sand_box_panel.hide();
+}
 
 }  // namespace
