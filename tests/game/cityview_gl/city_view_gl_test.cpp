@@ -37,6 +37,7 @@
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "platform/clock.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
@@ -92,6 +93,8 @@ protected:
 
 TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
     enter_title_city();
+    // The top bar would cover the corner where the sky is looked for.
+    top_menu_bar.shown = 0;
     City* city = city_view.current_city();
     ASSERT_NE(city, nullptr);
     const CameraParams& camera = city_view.view->camera;

@@ -127,9 +127,9 @@ TEST(ScriptCompile, RefusesNestingDeeperThanTheLimit) {
         return text + "}";
     };
     EXPECT_EQ(report_of(nested(EventSystemTokenizer::kMaxNesting - 1)), "");
-    EXPECT_EQ(report_of(nested(100000)).rfind("Script nested too deeply.", 0), 0u);
+    EXPECT_EQ(report_of(nested(4 * EventSystemTokenizer::kMaxNesting)).rfind("Script nested too deeply.", 0), 0u);
     std::string calls = "\"t\" { FUNC(\"a\"";
-    for (int i = 0; i < 100000; ++i) calls += ", FUNC(\"a\"";
+    for (int i = 0; i < 4 * EventSystemTokenizer::kMaxNesting; ++i) calls += ", FUNC(\"a\"";
     EXPECT_EQ(report_of(calls).rfind("Script nested too deeply.", 0), 0u);
 }
 
