@@ -73,6 +73,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
+#include "game/flow/opinion_res.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -289,6 +290,7 @@ SupplierRes supplier_res;             // after the ingredient table
 FurniRes furni_res;                   // the furniture catalogue, after the item, set and texture tables
 FurniSupplierRes furni_supplier_res;  // after the catalogue, whose entries it marks
 PerfGRes perform_group_res;           // performance groups, after the items, models and sounds
+OpinionRes opinion_res;               // the customers' opinion rules, read-only once loaded
 FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
 AwardArray award_array;             // the awards won, saved with the game
@@ -347,6 +349,7 @@ i32 present_skip_count;                      // frames not shown after a scene c
 float camera_distance_limits[4];             // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;                       // installed by the game
 ScriptToolRunner* script_tool_runner;        // installed by the program's main
+CommandLineCompiler opinion_compiler;        // installed by the program's main
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

@@ -37,6 +37,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
+#include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/anim_sequence.h"
@@ -185,7 +186,7 @@ const LoadStep kTableSteps[] = {
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
     {"land_tex_res", nullptr},       // here once the city world exists
     {"traffic_light_res", nullptr},  // here once the road network exists
-    {"opinion_res", nullptr},        // here once opinion rules exist
+    {"opinion_res", [] { opinion_res.load(); }},
     {"furni_res", [] { furni_res.init(); }},
     {"supplier_res", [] { supplier_res.init(); }},
     {"furni_supplier_res", [] { furni_supplier_res.init(); }},
@@ -587,7 +588,7 @@ const Init kReleases[] = {
     [] { road_res.deinit(); },
     [] { road_res_2.deinit(); },
     [] { bone_name_res.deinit(); },
-    nullptr,  // opinion_res
+    [] { opinion_res.deinit(); },
     [] { furni_res.deinit(); },
     [] { supplier_res.deinit(); },
     [] { furni_supplier_res.free(); },
