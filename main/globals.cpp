@@ -73,6 +73,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
+#include "game/flow/opinion_eval.h"
 #include "game/flow/opinion_res.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -291,6 +292,7 @@ FurniRes furni_res;                   // the furniture catalogue, after the item
 FurniSupplierRes furni_supplier_res;  // after the catalogue, whose entries it marks
 PerfGRes perform_group_res;           // performance groups, after the items, models and sounds
 OpinionRes opinion_res;               // the customers' opinion rules, read-only once loaded
+StackT opinion_value_stack;           // the opinion evaluator's values, kept between evaluations
 FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
 AwardArray award_array;             // the awards won, saved with the game

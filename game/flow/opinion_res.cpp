@@ -168,7 +168,7 @@ bool OpinionRes::write(File& file) const {
             const OpinionCondition& cond = info.conditions[n];
             out.push_back(char(cond.seriousness));
             char text[OpinionCondition::kTextSize] = {};
-            std::strncpy(text, cond.text, OpinionCondition::kMaxTextLength);
+            std::memcpy(text, cond.text, strnlen(cond.text, OpinionCondition::kMaxTextLength));
             out.append(text, sizeof text);
             char flag[4] = {char(cond.tokens ? 1 : 0), 0, 0, 0};
             out.append(flag, sizeof flag);
