@@ -75,6 +75,7 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/opinion_eval.h"
 #include "game/flow/opinion_res.h"
+#include "game/flow/random_customer.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -323,7 +324,8 @@ WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
 ScreenFade screen_fade;
 Game game;
-PopRank pop_rank;  // the chef and recipe rankings of the game in progress
+PopRank pop_rank;                             // the chef and recipe rankings of the game in progress
+RandomCustomerSystem random_customer_system;  // the random customers' encounters of the game in progress
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;

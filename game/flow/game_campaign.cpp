@@ -8,6 +8,7 @@
 #include "engine/base/error.h"
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/random_customer.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -95,9 +96,8 @@ bool Game::start_campaign() {
     add_goals(s->win, GAME_GOAL_LIST_WIN);
     add_goals(s->lose, GAME_GOAL_LIST_BONUS);
     scenario_start_day = game_clock.day;
-    // The random-customer system plans the scenario, and the player's
-    // company takes a credit adjustment of 0 and the economy index as its
-    // campaign interest index, here once random customers and companies exist.
+    random_customer_system.plan_campaign_stage();
+    // The player's company takes a credit adjustment of 0 and the economy index as its campaign interest index here once companies exist.
     bot_menu_bar.set_speed(1, false);
     // The player's firms' scenario counts of top ratings are cleared and the
     // generated job candidates stamped -1440 minutes here once firms and staff exist.

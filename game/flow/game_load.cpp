@@ -40,6 +40,7 @@
 #include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
+#include "game/flow/random_customer.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -373,19 +374,19 @@ static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture 
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    nullptr,                          // RandomCustomerSystem
-    [] { pop_rank.build_chefs(); },   // PopRank
-    nullptr,                          // the tutorial's state
-    [] { economy_index.init(); },     // EconomyIndex
-    nullptr,                          // PerformGroupArray
-    [] { message_array.init(); },     // MessageArray
-    [] { ingredient_array.init(); },  // IngredientArray
-    nullptr,                          // RecipeArray
-    nullptr,                          // RecipeResearch
-    nullptr,                          // FoodMenuArray
-    nullptr,                          // FoodOrderArray
-    nullptr,                          // ItemArray
-    nullptr,                          // unit_array
+    [] { random_customer_system.init(); },  // RandomCustomerSystem
+    [] { pop_rank.build_chefs(); },         // PopRank
+    nullptr,                                // the tutorial's state
+    [] { economy_index.init(); },           // EconomyIndex
+    nullptr,                                // PerformGroupArray
+    [] { message_array.init(); },           // MessageArray
+    [] { ingredient_array.init(); },        // IngredientArray
+    nullptr,                                // RecipeArray
+    nullptr,                                // RecipeResearch
+    nullptr,                                // FoodMenuArray
+    nullptr,                                // FoodOrderArray
+    nullptr,                                // ItemArray
+    nullptr,                                // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
     nullptr,                         // VisitorArray
@@ -454,12 +455,12 @@ const Init kWorldClears[] = {
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
-    nullptr,                  // the tutorial stops
-    [] { pop_rank.free(); },  // PopRank
-    nullptr,                  // RandomCustomerSystem
-    nullptr,                  // the staff candidates
-    nullptr,                  // the city view closes its panels
-    nullptr,                  // the place view closes its panels
+    nullptr,                                 // the tutorial stops
+    [] { pop_rank.free(); },                 // PopRank
+    [] { random_customer_system.clear(); },  // RandomCustomerSystem
+    nullptr,                                 // the staff candidates
+    nullptr,                                 // the city view closes its panels
+    nullptr,                                 // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
     nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
     [] { city_view.leave(true, true); },
