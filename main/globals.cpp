@@ -73,9 +73,6 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
-#include "game/flow/opinion_eval.h"
-#include "game/flow/opinion_res.h"
-#include "game/flow/random_customer.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -83,8 +80,12 @@
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/flow/messages.h"
+#include "game/flow/mysterious_item.h"
+#include "game/flow/opinion_eval.h"
+#include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
+#include "game/flow/random_customer.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -296,6 +297,8 @@ OpinionRes opinion_res;               // the customers' opinion rules, read-only
 StackT opinion_value_stack;           // the opinion evaluator's values, kept between evaluations
 FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
+MysteriousItemRes mysterious_item_res;
+MysteriousItemArray mysterious_item_array;
 AwardArray award_array;             // the awards won, saved with the game
 TablewareRes tableware_res;         // after the item and recipe tables
 UnitConstants unit_constants;       // read with the game-play table
@@ -324,8 +327,8 @@ WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
 ScreenFade screen_fade;
 Game game;
-PopRank pop_rank;                             // the chef and recipe rankings of the game in progress
-RandomCustomerSystem random_customer_system;  // the random customers' encounters of the game in progress
+RandomCustomerSystem random_customer_system;
+PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;

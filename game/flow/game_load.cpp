@@ -37,6 +37,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
+#include "game/flow/mysterious_item.h"
 #include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
@@ -202,11 +203,11 @@ const LoadStep kTableSteps[] = {
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
-    {"sound_man", nullptr},            // started by the shell with the SOUND table
-    {"game_file_array", nullptr},      // here once saved games exist
-    {"city_file_array", nullptr},      // here once the city world exists
-    {"firm_file_array", nullptr},      // here once the business tables exist
-    {"mysterious_item_res", nullptr},  // here once mysterious items exist
+    {"sound_man", nullptr},        // started by the shell with the SOUND table
+    {"game_file_array", nullptr},  // here once saved games exist
+    {"city_file_array", nullptr},  // here once the city world exists
+    {"firm_file_array", nullptr},  // here once the business tables exist
+    {"mysterious_item_res", [] { mysterious_item_res.init(); }},
     {"BaseView", BaseView::create_actor_list},
     {"city_view", [] { city_view.init(); }},
     {"place_view", nullptr},  // here once places exist
@@ -370,23 +371,26 @@ static_assert(sizeof kTableSteps / sizeof kTableSteps[0] + sizeof kPanelSteps / 
               "127 table and panel steps");
 static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture sets");
 
+void init_random_customers() { random_customer_system.init(); }
+void clear_random_customers() { random_customer_system.clear(); }
+
 // The world arrays of Game::init_world, in order; each is initialised after
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    [] { random_customer_system.init(); },  // RandomCustomerSystem
-    [] { pop_rank.build_chefs(); },         // PopRank
-    nullptr,                                // the tutorial's state
-    [] { economy_index.init(); },           // EconomyIndex
-    nullptr,                                // PerformGroupArray
-    [] { message_array.init(); },           // MessageArray
-    [] { ingredient_array.init(); },        // IngredientArray
-    nullptr,                                // RecipeArray
-    nullptr,                                // RecipeResearch
-    nullptr,                                // FoodMenuArray
-    nullptr,                                // FoodOrderArray
-    nullptr,                                // ItemArray
-    nullptr,                                // unit_array
+    init_random_customers,            // RandomCustomerSystem
+    [] { pop_rank.build_chefs(); },   // PopRank
+    nullptr,                          // the tutorial's state
+    [] { economy_index.init(); },     // EconomyIndex
+    nullptr,                          // PerformGroupArray
+    [] { message_array.init(); },     // MessageArray
+    [] { ingredient_array.init(); },  // IngredientArray
+    nullptr,                          // RecipeArray
+    nullptr,                          // RecipeResearch
+    nullptr,                          // FoodMenuArray
+    nullptr,                          // FoodOrderArray
+    nullptr,                          // ItemArray
+    nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
     nullptr,                         // VisitorArray
@@ -412,7 +416,7 @@ const Init kWorldInits[] = {
     [] { award_array.init(); },         // AwardArray
     nullptr,                            // TipArray
     [] { campaign_var_list.init(); },
-    nullptr,  // MysteriousItemArray
+    [] { mysterious_item_array.init(); },  // MysteriousItemArray
 };
 static_assert(sizeof kWorldInits / sizeof kWorldInits[0] == 39, "39 world arrays");
 
@@ -423,11 +427,11 @@ const Init kWorldClears[] = {
     [] { campaign_var_list.clear(); },
     nullptr,  // TipArray
     [] { award_array.clear(); },
-    nullptr,  // MysteriousItemArray
-    nullptr,  // WalkerEmitterArray
-    nullptr,  // car_array
-    nullptr,  // TrafficLightArray
-    nullptr,  // StreetLightArray
+    [] { mysterious_item_array.clear(); },  // MysteriousItemArray
+    nullptr,                                // WalkerEmitterArray
+    nullptr,                                // car_array
+    nullptr,                                // TrafficLightArray
+    nullptr,                                // StreetLightArray
     [] { decor_array.clear(); },
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
@@ -455,12 +459,12 @@ const Init kWorldClears[] = {
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
-    nullptr,                                 // the tutorial stops
-    [] { pop_rank.free(); },                 // PopRank
-    [] { random_customer_system.clear(); },  // RandomCustomerSystem
-    nullptr,                                 // the staff candidates
-    nullptr,                                 // the city view closes its panels
-    nullptr,                                 // the place view closes its panels
+    nullptr,                  // the tutorial stops
+    [] { pop_rank.free(); },  // PopRank
+    clear_random_customers,   // RandomCustomerSystem
+    nullptr,                  // the staff candidates
+    nullptr,                  // the city view closes its panels
+    nullptr,                  // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
     nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
     [] { city_view.leave(true, true); },
@@ -556,7 +560,7 @@ const Init kReleases[] = {
     nullptr,  // unit_res
     [] { item_set_res.deinit(); },
     [] { item_res.deinit(); },
-    nullptr,  // mysterious_item_res
+    [] { mysterious_item_res.deinit(); },
     [] { map_item_res.deinit(); },
     [] { room_res.deinit(); },
     [] { beverage_res.free(); },
