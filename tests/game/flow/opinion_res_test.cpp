@@ -264,6 +264,17 @@ TEST_F(OpinionToolTest, TheSampleRulesCompileToTheSampleFileAndReadBack) {
         const char* text = res.get(id)->conditions[0].text;
         EXPECT_TRUE(std::strstr(text, "%1") && std::strstr(text, "%2")) << id;
     }
+
+    // The game reads it from its resource folder; a reload replaces the rules.
+    tmp.write("RESOURCE/OPINION.RES", bytes);
+    ScopedCwd cwd(tmp.path());
+    opinion_res.load();
+    opinion_res.load();
+    EXPECT_EQ(opinion_res.count, 53);
+    EXPECT_EQ(opinion_res.get(53)->id, 53);
+    opinion_res.deinit();
+    EXPECT_EQ(opinion_res.count, 0);
+    EXPECT_EQ(opinion_res.get(1), nullptr);
 }
 
 TEST(OpinionRead, DamagedFilesAreFatalNamingTheFile) {
