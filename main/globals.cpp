@@ -308,6 +308,7 @@ DialogFunctions dialog_functions;
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
 BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
+BmpRes mysterious_item_preview_res;
 DialogSystem dialog_system;
 ScriptTools script_tools;
 AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES

@@ -364,7 +364,7 @@ const PictureStep kPictureSteps[] = {
     {"credits_screen_res[]", nullptr, "CREDITS0"},
     {"demo_screen_res", &demo_screen_res, "DEMO"},
     {"tile_game_res", nullptr, "TILEGAME"},
-    {"mysterious_item_preview_res", nullptr, "ITEMPREV"},
+    {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
 };
 
 static_assert(sizeof kTableSteps / sizeof kTableSteps[0] + sizeof kPanelSteps / sizeof kPanelSteps[0] == 127,

@@ -5,6 +5,7 @@
 // defines them; mysterious_item_array holds the player's items with their
 // counts, ordered by code, and is saved with the game.
 #include "engine/base/dyn_array.h"
+#include "engine/ui2d/bitmap_set.h"
 #include "game/res/table_reader.h"
 
 enum MysteriousItemTarget : i32 { MYSTERIOUS_ANY_STAFF = 0, MYSTERIOUS_CHEFS = 1, MYSTERIOUS_NOT_CHEFS = 2 };
@@ -72,3 +73,5 @@ private:
 
 extern MysteriousItemRes mysterious_item_res;
 extern MysteriousItemArray mysterious_item_array;
+// The items' pictures (set ITEMPREV), each named by its row's `extra`.
+extern BmpRes mysterious_item_preview_res;

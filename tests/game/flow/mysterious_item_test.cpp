@@ -60,6 +60,17 @@ TEST_F(MysteriousItemTest, RowsTakeTheirFlagsTargetsAndClassBonuses) {
     EXPECT_EQ(mysterious_item_res.get_item(mysterious_item_res.find_by_name("TEABOX"))->target, MYSTERIOUS_ANY_STAFF);
     EXPECT_EQ(mysterious_item_res.get_item(mysterious_item_res.find_by_name("SERVBOOK"))->target, MYSTERIOUS_NOT_CHEFS);
 
+    // Each item's picture is the piece of ITEMPREV its extra column names.
+    game_set.open_set(game_set.find_set("INTERFAC"));
+    mysterious_item_preview_res.load("ITEMPREV");
+    for (i32 n = 1; n <= mysterious_item_res.count; ++n) {
+        const BmpEntry* picture = mysterious_item_preview_res.find_bitmap(mysterious_item_res.get(n)->extra);
+        ASSERT_NE(picture, nullptr) << mysterious_item_res.get(n)->code;
+        EXPECT_STREQ(picture->texture, "ITEMPREV");
+        EXPECT_EQ(picture->width, 60);
+    }
+    mysterious_item_preview_res.free();
+
     EXPECT_EQ(mysterious_item_res.find_by_name("NOSUCH"), 0);
     EXPECT_EQ(mysterious_item_res.get_item(0), nullptr);
     EXPECT_EQ(mysterious_item_res.get_item(5), nullptr);
