@@ -365,6 +365,11 @@ int OpinionRes::parse_text(const char* text, i32 size) {
         }
         if (line[0] == 0 || line[0] == '/') {
         } else if (starts_with(line, "[ID]")) {
+            // The count is a 16-bit number in the file and in the game.
+            if (count >= kMaxOpinions) {
+                show("Error: More than %d opinions.\r\nLine %d", kMaxOpinions, number);
+                return 1;
+            }
             add_opinion()->id = i16(std::atoi(line + 4));
         } else if (starts_with(line, "[CLASS]")) {
             opinion->class_id = class_of_name(line + 7);

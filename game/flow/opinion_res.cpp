@@ -111,7 +111,7 @@ void OpinionRes::read_bytes(const u8* data, u32 size, const char* name) {
     u16 stored_count = u16(head[0] | head[1] << 8);
     // Every rule takes at least its block and one condition block: a count
     // the bytes cannot hold is damage, not a reason to allocate.
-    if (stored_count > 0x7FFF || u64(stored_count) * (kOpinionBlock + kConditionBlock) > in.left())
+    if (stored_count > kMaxOpinions || u64(stored_count) * (kOpinionBlock + kConditionBlock) > in.left())
         error.fatal("%s is damaged: %u rules do not fit in its %u bytes.", name, stored_count, size);
     items = static_cast<OpinionInfo*>(MEM_ALLOC_ZERO(i32(sizeof(OpinionInfo)) * (stored_count ? stored_count : 1)));
     count = i16(stored_count);

@@ -59,6 +59,7 @@ public:
     // Counts are stored in one byte and read back as signed.
     static constexpr i32 kMaxConditions = 127;
     static constexpr i32 kMaxTokens = 127;
+    static constexpr i32 kMaxOpinions = 0x7FFF;
     static constexpr i32 kMaxLineLength = 1023;
     // Stored sizes of an opinion block and a condition block before its tokens.
     static constexpr i32 kOpinionBlock = 9;
