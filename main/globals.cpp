@@ -82,8 +82,12 @@
 #include "game/flow/game_play.h"
 #include "game/flow/game_play_bridge.h"
 #include "game/flow/messages.h"
+#include "game/flow/mysterious_item.h"
+#include "game/flow/opinion_eval.h"
+#include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
+#include "game/flow/random_customer.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -302,8 +306,12 @@ SupplierRes supplier_res;             // after the ingredient table
 FurniRes furni_res;                   // the furniture catalogue, after the item, set and texture tables
 FurniSupplierRes furni_supplier_res;  // after the catalogue, whose entries it marks
 PerfGRes perform_group_res;           // performance groups, after the items, models and sounds
+OpinionRes opinion_res;               // the customers' opinion rules, read-only once loaded
+StackT opinion_value_stack;           // the opinion evaluator's values, kept between evaluations
 FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
+MysteriousItemRes mysterious_item_res;
+MysteriousItemArray mysterious_item_array;
 AwardArray award_array;             // the awards won, saved with the game
 TablewareRes tableware_res;         // after the item and recipe tables
 UnitConstants unit_constants;       // read with the game-play table
@@ -313,6 +321,7 @@ DialogFunctions dialog_functions;
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
 BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
+BmpRes mysterious_item_preview_res;
 DialogSystem dialog_system;
 ScriptTools script_tools;
 AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
@@ -334,6 +343,7 @@ WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
 ScreenFade screen_fade;
 Game game;
+RandomCustomerSystem random_customer_system;
 PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
 EconomyIndex economy_index;
@@ -362,6 +372,7 @@ i32 present_skip_count;                      // frames not shown after a scene c
 float camera_distance_limits[4];             // from "MOUSELIM", read by the main loop
 TickHooks* tick_hooks;                       // installed by the game
 ScriptToolRunner* script_tool_runner;        // installed by the program's main
+CommandLineCompiler opinion_compiler;        // installed by the program's main
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

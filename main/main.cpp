@@ -4,6 +4,7 @@
 #include "engine/app/game_play_hook.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
+#include "game/flow/opinion_res.h"
 #include "game/script/script_tools.h"
 #include "platform/d3d9_headless.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     game_play_hook = &game_play_bridge;
     tick_hooks = &game_hooks;
     script_tool_runner = &script_tools;
+    opinion_compiler = compile_opinion_file;
     // The device layer's record of past draws serves tests only; the game
     // would pay for decoding every vertex of every draw.
     plat::d3d_set_draw_history(0);

@@ -154,10 +154,16 @@ static bool names_tool(const char* argument, const char* name) {
     return *argument == 0 && *name == 0;
 }
 
-int run_command_line_tool(int argc, char** argv) {
+int run_command_line_tool(int argc, char** argv, int* exit_code) {
     if (argc < 2 || !argv[1]) return 1;
+    if (exit_code) *exit_code = 0;
     for (const CommandLineTool& tool : kTools) {
         if (!names_tool(argv[1], tool.name)) continue;
+        if (std::strcmp(tool.name, "OPINION") == 0 && opinion_compiler) {
+            int result = opinion_compiler(argc, argv);
+            if (exit_code) *exit_code = result;
+            return 0;
+        }
         if (tool.script_tool && script_tool_runner) {
             script_tool_runner->run(tool.name);
             return 0;
@@ -205,7 +211,8 @@ int win_main(void* instance, int argc, char** argv) {
     }
 
     install_crash_handler(&crash_handler);
-    if (!run_command_line_tool(argc, argv)) return 0;
+    int tool_exit_code = 0;
+    if (!run_command_line_tool(argc, argv, &tool_exit_code)) return tool_exit_code;
 
     crash_guard_begin();
     int result = start_game(static_cast<HINSTANCE>(instance));

@@ -16,7 +16,7 @@ extern u8 config_missing;
 extern int instance_lock;
 
 // The whole life of the process; the exit code: 1 after a run of the game,
-// 0 when start-up ends early. Fatal reports end the process with -2.
+// 0 when start-up ends early, a tool's own code after a command-line tool. Fatal reports end the process with -2.
 int win_main(void* instance, int argc, char** argv);
 
 // The event-script tools of the command line (SCRIPT, SCRIPT_DIFF,
@@ -30,8 +30,14 @@ public:
 };
 extern ScriptToolRunner* script_tool_runner;
 
-// 1 when start-up is to go on (no tool named), 0 when the process is to end.
-int run_command_line_tool(int argc, char** argv);
+// The OPINION tool compiles the game's opinion rules, which install it; it
+// answers the process's exit code. Without one it is not available.
+using CommandLineCompiler = int (*)(int argc, char** argv);
+extern CommandLineCompiler opinion_compiler;
+
+// 1 when start-up is to go on (no tool named), 0 when the process is to end
+// with the exit code in `exit_code` (when not null).
+int run_command_line_tool(int argc, char** argv, int* exit_code = nullptr);
 // 0 when start-up is to go on, 1 when the process is to end.
 int select_cpu_math_module();
 // Fills user_folder_path and creates its folders.

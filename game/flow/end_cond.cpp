@@ -16,6 +16,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
+#include "game/flow/random_customer.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -239,7 +240,7 @@ void Game::next_month() {
     reputation_history[GAME_REPUTATION_MONTHS - 1] = reputation_value(0, true, 0);
     // A running tutorial lesson also holds the check here once lessons exist.
     if (!front_end_screen_up(true)) check_end_conditions(0);
-    // Outside campaigns the random-customer system plans the month here once random customers exist.
+    if (scenario_number == 0) random_customer_system.plan_month(false);
 }
 
 void Game::check_end_conditions(i8 force) {

@@ -13,6 +13,7 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/random_customer.h"
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
 #include "interface/frontend/control_bar.h"
@@ -97,7 +98,7 @@ bool Game::start_campaign() {
     add_goals(s->win, GAME_GOAL_LIST_WIN);
     add_goals(s->lose, GAME_GOAL_LIST_BONUS);
     scenario_start_day = game_clock.day;
-    // The random-customer system plans the scenario here once random customers exist.
+    random_customer_system.plan_campaign_stage();
     if (GroupBase* player = group_array.player()) {
         player->credit_allowance = 0;
         player->campaign_interest_rate = economy_index.rate;

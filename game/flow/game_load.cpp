@@ -39,8 +39,11 @@
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
+#include "game/flow/mysterious_item.h"
+#include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
+#include "game/flow/random_customer.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -193,7 +196,7 @@ const LoadStep kTableSteps[] = {
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
     {"land_tex_res", nullptr},  // here once the city world exists
     {"traffic_light_res", [] { traffic_light_res.init(); }},
-    {"opinion_res", nullptr},  // here once opinion rules exist
+    {"opinion_res", [] { opinion_res.load(); }},
     {"furni_res", [] { furni_res.init(); }},
     {"supplier_res", [] { supplier_res.init(); }},
     {"furni_supplier_res", [] { furni_supplier_res.init(); }},
@@ -211,8 +214,8 @@ const LoadStep kTableSteps[] = {
     {"sound_man", nullptr},        // started by the shell with the SOUND table
     {"game_file_array", nullptr},  // here once saved games exist
     {"city_file_array", [] { city_file_array.init(); }},
-    {"firm_file_array", nullptr},      // here once the business tables exist
-    {"mysterious_item_res", nullptr},  // here once mysterious items exist
+    {"firm_file_array", nullptr},  // here once the business tables exist
+    {"mysterious_item_res", [] { mysterious_item_res.init(); }},
     {"BaseView", BaseView::create_actor_list},
     {"city_view", [] { city_view.init(); }},
     {"place_view", nullptr},  // here once places exist
@@ -369,18 +372,21 @@ const PictureStep kPictureSteps[] = {
     {"credits_screen_res[]", nullptr, "CREDITS0"},
     {"demo_screen_res", &demo_screen_res, "DEMO"},
     {"tile_game_res", nullptr, "TILEGAME"},
-    {"mysterious_item_preview_res", nullptr, "ITEMPREV"},
+    {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
 };
 
 static_assert(sizeof kTableSteps / sizeof kTableSteps[0] + sizeof kPanelSteps / sizeof kPanelSteps[0] == 127,
               "127 table and panel steps");
 static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture sets");
 
+void init_random_customers() { random_customer_system.init(); }
+void clear_random_customers() { random_customer_system.clear(); }
+
 // The world arrays of Game::init_world, in order; each is initialised after
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    nullptr,                          // RandomCustomerSystem
+    init_random_customers,            // RandomCustomerSystem
     [] { pop_rank.build_chefs(); },   // PopRank
     nullptr,                          // the tutorial's state
     [] { economy_index.init(); },     // EconomyIndex
@@ -418,7 +424,7 @@ const Init kWorldInits[] = {
     [] { award_array.init(); },          // AwardArray
     nullptr,                             // TipArray
     [] { campaign_var_list.init(); },
-    nullptr,  // MysteriousItemArray
+    [] { mysterious_item_array.init(); },  // MysteriousItemArray
 };
 static_assert(sizeof kWorldInits / sizeof kWorldInits[0] == 39, "39 world arrays");
 
@@ -429,9 +435,9 @@ const Init kWorldClears[] = {
     [] { campaign_var_list.clear(); },
     nullptr,  // TipArray
     [] { award_array.clear(); },
-    nullptr,  // MysteriousItemArray
-    nullptr,  // WalkerEmitterArray
-    nullptr,  // car_array
+    [] { mysterious_item_array.clear(); },  // MysteriousItemArray
+    nullptr,                                // WalkerEmitterArray
+    nullptr,                                // car_array
     [] { traffic_light_array.clear(); },
     [] { street_light_array.clear(); },
     [] { decor_array.clear(); },
@@ -463,7 +469,7 @@ const Init kWorldClears[] = {
     [] { economy_index.deinit(); },
     nullptr,                  // the tutorial stops
     [] { pop_rank.free(); },  // PopRank
-    nullptr,                  // RandomCustomerSystem
+    clear_random_customers,   // RandomCustomerSystem
     nullptr,                  // the staff candidates
     nullptr,                  // the city view closes its panels
     nullptr,                  // the place view closes its panels
@@ -562,7 +568,7 @@ const Init kReleases[] = {
     nullptr,  // unit_res
     [] { item_set_res.deinit(); },
     [] { item_res.deinit(); },
-    nullptr,  // mysterious_item_res
+    [] { mysterious_item_res.deinit(); },
     [] { map_item_res.deinit(); },
     [] { room_res.deinit(); },
     [] { beverage_res.free(); },
@@ -595,7 +601,7 @@ const Init kReleases[] = {
     [] { road_res.deinit(); },
     [] { road_res_2.deinit(); },
     [] { bone_name_res.deinit(); },
-    nullptr,  // opinion_res
+    [] { opinion_res.deinit(); },
     [] { furni_res.deinit(); },
     [] { supplier_res.deinit(); },
     [] { furni_supplier_res.free(); },

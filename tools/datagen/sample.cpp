@@ -10,6 +10,7 @@
 #include "tools/datagen/help_writer.h"
 #include "tools/datagen/light_writer.h"
 #include "tools/datagen/map_item_writer.h"
+#include "tools/datagen/opinion_writer.h"
 #include "tools/datagen/particle_script_writer.h"
 #include "tools/datagen/picture_writer.h"
 #include "tools/datagen/road_lane_writer.h"
@@ -42,6 +43,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_city_files(src, out);
     sample_lights(src, out);
     sample_campaigns(src, out);
+    sample_opinions(src, out);
     sample_sounds(src, out);
     sample_movies(out);
 }

@@ -58,6 +58,28 @@ TEST(CommandLineTools, EveryToolNameInAnyCaseEndsTheProcess) {
     }
 }
 
+// The OPINION tool's own answer becomes the process's exit code.
+int opinion_answer = 0;
+int last_opinion_argc = 0;
+int fake_opinion_compiler(int argc, char**) {
+    last_opinion_argc = argc;
+    return opinion_answer;
+}
+
+TEST(CommandLineTools, TheOpinionCompilerAnswersTheExitCode) {
+    opinion_compiler = fake_opinion_compiler;
+    for (int answer : {0, 1}) {
+        opinion_answer = answer;
+        char program[] = "vantrello", tool[] = "opinion", in[] = "rules.txt", out[] = "out.res";
+        char* argv[] = {program, tool, in, out, nullptr};
+        int exit_code = -1;
+        EXPECT_EQ(run_command_line_tool(4, argv, &exit_code), 0);
+        EXPECT_EQ(exit_code, answer);
+        EXPECT_EQ(last_opinion_argc, 4);
+    }
+    opinion_compiler = nullptr;
+}
+
 TEST(CommandLineTools, AnythingElseStartsTheGame) {
     EXPECT_EQ(run_tool(nullptr), 1);
     EXPECT_EQ(run_tool("windowed"), 1);
