@@ -5,9 +5,11 @@
 
 #include "engine/base/mem.h"
 #include "engine/math/vector.h"
+#include "engine/model/actor.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
 #include "game/roads/road_arrays.h"
 #include "game/roads/road_lane_res.h"
 
@@ -63,6 +65,18 @@ i32 RoadNetwork::add(i32 city) {
     piece.road_id = u32(road_count + 1);
     piece.init(city, graph);
     return ++road_count;
+}
+
+Road2* RoadNetwork::find_road_at(const D3DVECTOR& point) const {
+    for (i32 i = 0; i < road_count; ++i) {
+        const Actor* actor = CityView::world_actor(i32(roads[i].actor_id));
+        if (!actor) continue;
+        float sphere[4];
+        actor->get_world_point(sphere, true);
+        const float dx = point.x - sphere[0], dy = point.y - sphere[1], dz = point.z - sphere[2];
+        if (dx * dx + dy * dy + dz * dz <= sphere[3] * sphere[3]) return &roads[i];
+    }
+    return nullptr;
 }
 
 i32 RoadNetwork::roads_in_box(const Box3& box, Road2** out, i32 max) const {

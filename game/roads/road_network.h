@@ -44,6 +44,10 @@ public:
     i32 add(i32 city);
     Road2* get_road(i32 n) const { return n >= 1 && n <= road_count ? &roads[n - 1] : nullptr; }
     i32 roads_in_box(const Box3& box, Road2** out, i32 max) const;
+    // The first piece, in id order, whose actor's bounding sphere in the
+    // world holds the point; null when none does (pieces without an actor
+    // are passed over).
+    Road2* find_road_at(const D3DVECTOR& point) const;
     i32 link_pieces();
     void clear_point_links();
     // Pieces of one lane group that were not drawn, weighted by closeness to

@@ -15,6 +15,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/scene/camera_params.h"
 #include "engine/math/vector.h"
+#include "engine/model/actor.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
@@ -107,6 +108,18 @@ TEST_F(CityRoadsGlTest, JunctionLightsShowRedAndGreenAtNoon) {
     ASSERT_NE(cross, nullptr);
     look_at({cross->position.x, cross->position.y, 0}, 800, 0.45f);
     draw("city_roads_noon_warmup");  // the lights get their actors
+
+    // The pieces now have their actors: a point at the middle of the
+    // junction's actor finds a piece whose actor holds it, no later one than
+    // the junction; a point far above the city finds none.
+    const Actor* cross_actor = CityView::world_actor(i32(cross->actor_id));
+    ASSERT_NE(cross_actor, nullptr);
+    float sphere[4];
+    cross_actor->get_world_point(sphere, true);
+    const Road2* found = city->road_network->find_road_at({sphere[0], sphere[1], sphere[2]});
+    ASSERT_NE(found, nullptr);
+    EXPECT_LE(found->road_id, cross->road_id);
+    EXPECT_EQ(city->road_network->find_road_at({sphere[0], sphere[1], sphere[2] + 100000.0f}), nullptr);
 
     // Each light that faces the camera: the lamps its state lights.
     struct Expect {
