@@ -111,8 +111,7 @@ void CityView::deinit() {
         mem_delete(screen_effect);
         screen_effect = nullptr;
     }
-    // The placement preview lists and the road-lane object are freed here
-    // once they exist.
+    // The placement preview lists and the road-lane object are freed here once they exist.
 }
 
 namespace {
@@ -149,8 +148,7 @@ void CityView::enter() {
     // city prepared, the staff candidates refreshed and the city's music
     // cue played here once they exist.
     entry_time = misc.get_time_ms();
-    // The interior animations are added to the game's animated models here
-    // once units exist.
+    // The interior animations are added to the game's animated models here once units exist.
     entered = 1;
 }
 
@@ -182,8 +180,7 @@ void CityView::leave(bool force, bool unload) {
         city->unload_map_scene();
         city->destroy_map();
     }
-    // The clock snapshot is freed and the interior animations removed here
-    // once the clock snapshot and units exist.
+    // The clock snapshot is freed and the interior animations removed here once the clock snapshot and units exist.
     entered = 0;
 }
 

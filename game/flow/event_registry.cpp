@@ -6,8 +6,7 @@
 #include "engine/base/mem.h"
 
 i16 EventRecord::firm_id() const {
-    // The firm of the message, or the occupier id of the unit's firm, here
-    // once messages and units exist.
+    // The firm of the message, or the occupier id of the unit's firm, here once messages and units exist.
     return 0;
 }
 

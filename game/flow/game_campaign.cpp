@@ -62,8 +62,7 @@ bool Game::start_campaign() {
     for (i32 i = 1; i <= cities.count; ++i) {
         const i32 id = city_array.add_city_by_name(cities.get(i)->key, CityArray::Missing::skip);
         if (!first_city) first_city = id;
-        // The firms of map items marked "SANDBOX" leave the new city here
-        // once firms exist: they belong to free games only.
+        // The firms of map items marked "SANDBOX" leave the new city here once firms exist: they belong to free games only.
     }
     // The places named by the scenario are emptied and given their script
     // and contest file here once places exist; the restaurants take their

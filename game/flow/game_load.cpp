@@ -297,8 +297,7 @@ const LoadStep kLastSteps[] = {
 };
 
 // The interface picture sets: global and set name. A set whose panel is not
-// part of the program yet (global null) keeps its step and is loaded here
-// once its panel exists.
+// part of the program yet (global null) keeps its step and is loaded here once its panel exists.
 struct PictureStep {
     const char* name;
     BmpRes* global;
@@ -642,8 +641,7 @@ void Game::load_resources() {
     run_steps(kTableSteps, sizeof kTableSteps / sizeof kTableSteps[0]);
     run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
     // The food lift's order limit ("FOODLIFT" maxOrder), the place's largest
-    // area ("PLACE" maxArea) and the television's constants are read here
-    // once food lifts, places and items exist.
+    // area ("PLACE" maxArea) and the television's constants are read here once food lifts, places and items exist.
     run_steps(kLastSteps, sizeof kLastSteps / sizeof kLastSteps[0]);
     resources_loaded = 1;
 }

@@ -65,8 +65,7 @@ void Game::create_title_city() {
     game_config.draw_distance = kTitleDrawDistance;
     game_config.city_change_flag = 0;
     city_view.change_city(i16(first));
-    // The city's firms are rated 100 and given their matching upgrades here
-    // once the firms exist.
+    // The city's firms are rated 100 and given their matching upgrades here once the firms exist.
 }
 
 void Game::add_starting_recipes() {

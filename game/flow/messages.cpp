@@ -72,8 +72,7 @@ i32 MessageRes::post_text_to_firm(i16 message_id, i16 firm_id, const FormatArg* 
     (void)text;
     (void)firm_id;
     // The restaurant of the occupier id takes the message (Firm::add_message)
-    // unless it is one per text and the restaurant holds the same text, here
-    // once firms exist; with no restaurant nothing is posted.
+    // unless it is one per text and the restaurant holds the same text, here once firms exist; with no restaurant nothing is posted.
     return 0;
 }
 

@@ -160,8 +160,7 @@ bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* /*holder*/) 
         const i32 at = line_options_at(n);
         const i32 start = int_argument(code, at + 1, 0);
         const i32 timeout = int_argument(code, at + 2, kDefaultTimeout);
-        // The panel's lines are finished at once until the customer
-        // conversation panel exists.
+        // The panel's lines are finished at once until the customer conversation panel exists.
         const bool done = function != ADD_DIALOG || dialog_system.entries_finished() || timed_out(start, timeout);
         // The talk end (ORDER_STOP, or the sequence finished) is given here once units exist.
         return done;

@@ -266,8 +266,7 @@ bool OptionMenu::detect(u8) {
         return true;
     }
     if (skip_popup.is_shown()) {
-        // OK stops the campaign's running lesson or ends the tile game here
-        // once they exist.
+        // OK stops the campaign's running lesson or ends the tile game here once they exist.
         if (skip_popup.detect() == PopUpWin::OK) close();
         return true;
     }
@@ -344,7 +343,6 @@ void OptionMenu::process() {
         panel_texture = nullptr;
         hidden_at = 0;
     }
-    // The restart save of the save list enables Restart at any stage here
-    // once saved games exist; until then only the first stage can restart.
+    // The restart save of the save list enables Restart at any stage here once saved games exist; until then only the first stage can restart.
     if (!visible && campaign()) restart_enabled = u8(game.scenario_number == 1);
 }

@@ -332,8 +332,7 @@ bool TopMenuBar::handle_input() {
         city_view.close_panels(true, true, false);
         return true;
     }
-    // 2. The restaurant name opens its drop-down once the player has
-    // restaurants to list (here once firms exist), and closes the city's.
+    // 2. The restaurant name opens its drop-down once the player has restaurants to list (here once firms exist), and closes the city's.
     i32 x1 = 0, x2 = 0;
     between(back_rest_button, next_rest_button, &x1, &x2);
     bool name_pressed = input_device.single_press_in_area(x1, 0, x2, kHeight - 1, 0) != 0;
