@@ -343,6 +343,29 @@ TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpg
     }
 }
 
+TEST_F(SandBoxTest, AnUpgradeThatReplacesAnotherTakesItsPlaceInThePreview) {
+    page_2_for(2);
+    std::vector<i32> rows;  // the theme's 4 x 4 upgrades
+    for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
+        if (u->firm_type == sand_box_panel.theme && u->building_code1 == 4 && u->building_code2 == 4) rows.push_back(n);
+    ASSERT_GE(rows.size(), 2u);
+    FirmUpgradeItemInfo* first = firm_upgrade_item_res.get(rows.front());
+    FirmUpgradeItemInfo* last = firm_upgrade_item_res.get(rows.back());
+    auto shows = [](const ActorDef* def) {
+        for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k)
+            if (Actor* a = sand_box_panel.preview_actors->get(k); a && a->get_def() == def) return true;
+        return false;
+    };
+    const i32 before = preview_actor_count();
+    const i16 kept = last->replaced;
+    last->replaced = i16(rows.front());
+    sand_box_panel.build_preview();
+    last->replaced = kept;
+    EXPECT_FALSE(shows(first->get_model()));
+    EXPECT_TRUE(shows(last->get_model()));
+    EXPECT_EQ(preview_actor_count(), before - 1);
+}
+
 TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {
     page_2_for(2);
     const bool was_virtual = plat::virtual_clock_active();
