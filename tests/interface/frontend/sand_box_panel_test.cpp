@@ -30,7 +30,9 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/res/animation_res.h"
 #include "game/res/item_res.h"
+#include "game/res/model_res.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -306,7 +308,14 @@ TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpg
     Actor* chef = sand_box_panel.preview_actor;
     ASSERT_NE(chef, nullptr);
     ASSERT_NE(chef->anim, nullptr);
-    EXPECT_NE(chef->anim_index, 0);
+    const ModelUnique* model = model_res.unique(sand_box_panel.character_model(sand_box_panel.character_index));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(chef->anim, animation_res(model_res.model_class(model->model_class)->anim_record)) << "its class's set";
+    const char* idle = get_action_anim_name(model->idle_action, ACTION_KIND_PERSON_B, chef, chef->anim);
+    const AnimDef::Found expected_anim = chef->anim->find_animation(idle, ACTION_KIND_PERSON_B, chef);
+    ASSERT_NE(expected_anim.number, 0) << idle;
+    EXPECT_EQ(chef->anim_index, expected_anim.number);
+    EXPECT_EQ(chef->anim_part, expected_anim.part);
     EXPECT_EQ(chef->loop_mode, 1);
     const AnimRecord* record = chef->anim->get_animation(chef->anim_index, chef->anim_part);
     ASSERT_NE(record, nullptr);
