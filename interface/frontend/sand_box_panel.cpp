@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/app/help_system.h"
@@ -22,6 +23,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/surface.h"
 #include "engine/model/actor.h"
+#include "engine/model/anim_def.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
@@ -43,6 +45,8 @@
 #include "game/flow/game_play.h"
 #include "game/res/animation_res.h"
 #include "game/res/firm_res.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
@@ -72,6 +76,9 @@ constexpr i32 kPreviewLeft = 250, kPreviewTop = 61, kPreviewBottomGap = 31;
 constexpr float kPreviewNear = 8.0f, kPreviewFar = 16392.0f;
 constexpr float kTurnScale = 2000.0f, kMaxTurn = 2.96705961f;
 constexpr float kPi = 3.14159265f;
+constexpr u8 kLoopAnimation = 1;
+constexpr i16 kPreviewFootprint = 4;  // the width and depth digits of the building shown
+constexpr float kStoreyHeight = 160.0f, kBuildingItemY = -376.0f;
 constexpr i32 kNameRowX1 = 12, kNameRowX2 = 188, kNameRowTop = 162, kNameRowPitch = 16;
 
 struct CuisineRow {
@@ -765,6 +772,7 @@ void SandBoxPanel::light_preview() {
 
 void SandBoxPanel::clear_preview() {
     if (!preview_actors) return;
+    // The building item gives back its item preview here once ItemPreviewList exists.
     for (i32 k = preview_actors->count(); k >= 1; --k)
         if (Actor* actor = preview_actors->get(k)) preview_scene->remove_actor(actor);
     preview_actors->clear();
@@ -773,18 +781,89 @@ void SandBoxPanel::clear_preview() {
 
 void SandBoxPanel::build_preview() {
     clear_preview();
-    if (!preview_actors || page != 1) {
-        // Page 2 shows the theme's building with its exterior upgrades here once
-        // building items have preview models.
-        return;
-    }
-    ModelUnique* model = model_res.unique(character_model(character_index));
-    ActorDef* def = model ? model->get_actor_def() : nullptr;
-    if (!def) return;
+    if (!preview_actors) return;
+    if (page == 1)
+        build_character_preview();
+    else if (city_buttons.count > 0)
+        build_building_preview();
+}
+
+Actor* SandBoxPanel::add_preview_actor(ActorDef* def, float x, float y, float z) {
+    if (!def) return nullptr;
     Actor* actor = preview_actors->get(preview_actors->add(def));
-    if (!actor) return;
+    if (!actor) return nullptr;
+    // The preview's event callback is set here once item previews exist.
+    actor->set_position_xyz(x, y, z);
     preview_scene->add_actor(actor);
+    return actor;
+}
+
+void SandBoxPanel::build_character_preview() {
+    ModelUnique* model = model_res.unique(character_model(character_index));
+    Actor* actor = add_preview_actor(model ? model->get_actor_def() : nullptr, 0.0f, 0.0f, 0.0f);
+    if (!actor) return;
+    // The unique-model record becomes the owner (kind 23) here once model records are world objects.
     preview_actor = actor;
+    if (!actor->anim) {
+        const ModelClass* model_class = model_res.model_class(model->model_class);
+        if (model_class && model_class->anim_record) actor->anim = animation_res(model_class->anim_record);
+    }
+    AnimDef* set = actor->anim;
+    if (!set) return;
+    // The chef stands in its own idle action, started at a random point so
+    // that switching characters does not always show the first frame.
+    const char* name = get_action_anim_name(model->idle_action, ACTION_KIND_PERSON_B, actor, set);
+    const AnimDef::Found found = set->find_animation(name, ACTION_KIND_PERSON_B, actor);
+    const AnimRecord* record = found.number ? set->get_animation(found.number, found.part) : nullptr;
+    const i32 length = record ? i32(record->end - record->start) : 0;
+    // A start before the clock's zero would hold the pose until the clock reached it.
+    const i32 now = actor->clock_now();
+    const i32 offset = std::min(length > 0 ? misc.random(length) : 0, std::max(now, 0));
+    actor->play_animation(set, name, now - offset, kLoopAnimation, 0, 0.0f);
+}
+
+void SandBoxPanel::build_building_preview() {
+    // Only the 4 x 4 footprint is shown, storey on storey; an upgrade that
+    // replaces one already standing takes its place.
+    struct Placed {
+        i16 upgrade;
+        i32 position;
+    };
+    std::vector<Placed> placed;
+    for (i32 n = 1; FirmUpgradeItemInfo* upgrade = firm_upgrade_item_res.get(n); ++n) {
+        if (upgrade->building_code1 != kPreviewFootprint || upgrade->building_code2 != kPreviewFootprint ||
+            upgrade->firm_type != theme)
+            continue;
+        if (upgrade->replaced) {
+            for (auto it = placed.begin(); it != placed.end(); ++it) {
+                if (it->upgrade != upgrade->replaced) continue;
+                if (Actor* old = preview_actors->get(it->position)) preview_scene->remove_actor(old);
+                preview_actors->remove(it->position);
+                placed.erase(it);
+                break;
+            }
+        }
+        const i32 storey = upgrade->storey_kind == UPGRADE_FIRST_FLOOR || upgrade->storey_kind == UPGRADE_ROOF
+                               ? i32(upgrade->storey_kind)
+                               : i32(UPGRADE_GROUND);
+        Actor* actor = add_preview_actor(upgrade->get_model(), 0.0f, 0.0f, float(storey - 1) * kStoreyHeight);
+        // The upgrade record becomes the owner (kind 47) here once upgrade records are world objects.
+        if (actor) placed.push_back({i16(n), actor->list_index});
+    }
+    const FirmInfo* firm = firm_res.get_info(theme);
+    ItemInfo* item = firm ? item_res.get_info(firm->items[0]) : nullptr;
+    Actor* actor = add_preview_actor(item ? item->get_model() : nullptr, 0.0f, kBuildingItemY, 0.0f);
+    if (!actor) return;
+    preview_actor = actor;
+    if (!actor->anim && item->animation[0]) {
+        i16 record = 0, index = 0;
+        actor->anim = animation_res.find(item->animation, &record, &index, 1);
+    }
+    // The item preview becomes the owner (kind 21) here once ItemPreviewList exists.
+    if (actor->anim) {
+        const char* name = get_action_anim_name(0, ACTION_KIND_ITEM_PREVIEW, actor, actor->anim);
+        actor->play_animation(actor->anim, name, actor->clock_now(), kLoopAnimation, 0, 0.0f);
+    }
 }
 
 void SandBoxPanel::set_page_camera() {

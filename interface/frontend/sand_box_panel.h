@@ -14,6 +14,7 @@
 #include "engine/ui2d/text_box.h"
 
 class Actor;
+class ActorDef;
 class ActorList;
 class BmpRes;
 class Scene;
@@ -56,11 +57,17 @@ public:
     void disp_themes(i32 pass);
     void disp_name_list(i32 pass);
     // The turning 3D preview on the right of the form: the chosen chef on
-    // page 1. Rendered by the frame right after the panels' pictures.
+    // page 1, the chosen theme's building with its exterior upgrades on
+    // page 2. Rendered by the frame right after the panels' pictures.
     void render_preview();
     void light_preview();
     void clear_preview();
     void build_preview();
+    void build_character_preview();
+    void build_building_preview();
+    // A new preview actor of `def` at (x, y, z) in the preview scene; null
+    // without a definition.
+    Actor* add_preview_actor(ActorDef* def, float x, float y, float z);
     void set_page_camera();
     // The right-drag turning; true when the camera moved.
     bool rotate_preview();

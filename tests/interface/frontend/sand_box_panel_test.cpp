@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
@@ -23,7 +25,14 @@
 #include "game/flow/game_clock.h"
 #include "engine/scene/view.h"
 #include "platform/clock.h"
+#include "engine/model/actor.h"
+#include "engine/model/anim_def.h"
+#include "engine/ui2d/actor_list.h"
 #include "game/res/firm_res.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/animation_res.h"
+#include "game/res/item_res.h"
+#include "game/res/model_res.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -42,6 +51,12 @@ protected:
         ASSERT_EQ(sand_box_panel.cuisine, cuisine);
         click(sand_box_panel.next_page_button);
         ASSERT_EQ(sand_box_panel.page, 2);
+    }
+    static i32 preview_actor_count() {
+        i32 n = 0;
+        for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k)
+            n += sand_box_panel.preview_actors->get(k) != nullptr;
+        return n;
     }
     static std::string ticked_cities() {
         std::string names;
@@ -276,11 +291,88 @@ TEST_F(SandBoxTest, ARightDragTurnsThePreviewUntilLetGo) {
     input_device.right_held = input_device.left_held = 0;
     input_device.modifiers = 0;
     // Page 2 takes the chef away; page 1 brings it back with its camera.
+    ActorDef* chef = sand_box_panel.preview_actor->get_def();
     click(sand_box_panel.next_page_button);
-    EXPECT_EQ(sand_box_panel.preview_actor, nullptr);
+    ASSERT_NE(sand_box_panel.preview_actor, nullptr);
+    EXPECT_NE(sand_box_panel.preview_actor->get_def(), chef);
     click(sand_box_panel.back_button);
-    EXPECT_NE(sand_box_panel.preview_actor, nullptr);
+    ASSERT_NE(sand_box_panel.preview_actor, nullptr);
+    EXPECT_EQ(sand_box_panel.preview_actor->get_def(), chef);
+    EXPECT_EQ(preview_actor_count(), 1);
     EXPECT_FLOAT_EQ(sand_box_panel.preview_view->camera.distance, 127.4f);
+}
+
+TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpgrades) {
+    open_panel();
+    // Page 1: the chef plays its idle action in a loop, from somewhere inside it.
+    Actor* chef = sand_box_panel.preview_actor;
+    ASSERT_NE(chef, nullptr);
+    ASSERT_NE(chef->anim, nullptr);
+    const ModelUnique* model = model_res.unique(sand_box_panel.character_model(sand_box_panel.character_index));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(chef->anim, animation_res(model_res.model_class(model->model_class)->anim_record)) << "its class's set";
+    const char* idle = get_action_anim_name(model->idle_action, ACTION_KIND_PERSON_B, chef, chef->anim);
+    const AnimDef::Found expected_anim = chef->anim->find_animation(idle, ACTION_KIND_PERSON_B, chef);
+    ASSERT_NE(expected_anim.number, 0) << idle;
+    EXPECT_EQ(chef->anim_index, expected_anim.number);
+    EXPECT_EQ(chef->anim_part, expected_anim.part);
+    EXPECT_EQ(chef->loop_mode, 1);
+    const AnimRecord* record = chef->anim->get_animation(chef->anim_index, chef->anim_part);
+    ASSERT_NE(record, nullptr);
+    EXPECT_LT(float(chef->anim_time), record->end - record->start);
+
+    // Page 2, for each theme its cuisines offer: the 4 x 4 upgrades of the
+    // theme in table order, storey on storey, then the building item in front.
+    for (i32 cuisine : {1, 3}) {
+        click(sand_box_panel.cuisine_buttons[cuisine - 1]);
+        click(sand_box_panel.next_page_button);
+        ASSERT_EQ(sand_box_panel.page, 2);
+        const i32 theme = sand_box_panel.theme;
+        std::vector<std::pair<ActorDef*, float>> expected;
+        for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
+            if (u->firm_type == theme && u->building_code1 == 4 && u->building_code2 == 4)
+                expected.push_back({u->get_model(), float(u->storey_kind - 1) * 160.0f});
+        ASSERT_GE(expected.size(), 3u) << "theme " << theme;  // ground, upper storey and roof at least
+        EXPECT_EQ(expected.back().second, 0.0f) << "the awning comes last, on the ground storey";
+        std::vector<std::pair<ActorDef*, float>> shown;
+        for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k) {
+            Actor* a = sand_box_panel.preview_actors->get(k);
+            if (a && a != sand_box_panel.preview_actor) shown.push_back({a->get_def(), a->get_position().z});
+        }
+        EXPECT_EQ(shown, expected) << "theme " << theme;
+        const ItemInfo* building = item_res.get_info(firm_res.get_info(theme)->items[0]);
+        ASSERT_NE(building, nullptr);
+        ASSERT_NE(sand_box_panel.preview_actor, nullptr);
+        EXPECT_EQ(sand_box_panel.preview_actor->get_def(), building->model);
+        const D3DVECTOR at = sand_box_panel.preview_actor->get_position();
+        EXPECT_EQ(at.x, 0.0f);
+        EXPECT_EQ(at.y, -376.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        click(sand_box_panel.back_button);
+    }
+}
+
+TEST_F(SandBoxTest, AnUpgradeThatReplacesAnotherTakesItsPlaceInThePreview) {
+    page_2_for(2);
+    std::vector<i32> rows;  // the theme's 4 x 4 upgrades
+    for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
+        if (u->firm_type == sand_box_panel.theme && u->building_code1 == 4 && u->building_code2 == 4) rows.push_back(n);
+    ASSERT_GE(rows.size(), 2u);
+    FirmUpgradeItemInfo* first = firm_upgrade_item_res.get(rows.front());
+    FirmUpgradeItemInfo* last = firm_upgrade_item_res.get(rows.back());
+    auto shows = [](const ActorDef* def) {
+        for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k)
+            if (Actor* a = sand_box_panel.preview_actors->get(k); a && a->get_def() == def) return true;
+        return false;
+    };
+    const i32 before = preview_actor_count();
+    const i16 kept = last->replaced;
+    last->replaced = i16(rows.front());
+    sand_box_panel.build_preview();
+    last->replaced = kept;
+    EXPECT_FALSE(shows(first->get_model()));
+    EXPECT_TRUE(shows(last->get_model()));
+    EXPECT_EQ(preview_actor_count(), before - 1);
 }
 
 TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {

@@ -13,6 +13,7 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/model/actor.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
@@ -44,6 +45,7 @@ namespace {
 
 constexpr int W = 1024, H = 768;
 constexpr int kFrames = 3;
+constexpr u32 kChefStepMs = 200;
 constexpr i32 kEscape = 27;
 
 // The sample pictures' colours (data/src/pictures/play.txt).
@@ -284,8 +286,9 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
 
 // The sandbox set-up's two pages over the title world: the column's boxes
 // with their texts readable (white on the dark name box, black on the light
-// capital box), the chosen cuisine and the chef in the preview, and on page 2
-// the capital "500,000" and the city list with Paris ticked.
+// capital box), the chosen cuisine and the chef, animated, in the preview,
+// and on page 2 the capital "500,000", the city list with Paris ticked and
+// the theme's building in the preview.
 TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     ASSERT_NO_FATAL_FAILURE(start_world(false));
     sand_box_panel.show();
@@ -314,6 +317,14 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // person's red body boxes.
     auto body_red = [](u32 c) { return ((c >> 16) & 0xFF) > 150 && ((c >> 8) & 0xFF) < 100 && (c & 0xFF) < 100; };
     EXPECT_GT(count(page1, 250, 61, W - 1, H - 31, body_red), 1000) << "the chef in the preview";
+    // The chef plays its idle loop on the game clock: a later frame poses it further on.
+    Actor* chef = sand_box_panel.preview_actor;
+    ASSERT_NE(chef, nullptr);
+    ASSERT_NE(chef->anim_index, 0);
+    const u32 chef_time = chef->anim_time;
+    sys.game_time_ms += kChefStepMs;
+    draw_frames();
+    EXPECT_NE(chef->anim_time, chef_time);
 
     sand_box_panel.go_to_page(2);
     draw_frames();
@@ -332,7 +343,16 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     // The company name in white on its box and the chosen name in black on the name bar.
     EXPECT_GT(count(page2, 14, 119, 200, 132, bright), 15) << "the company name";
     EXPECT_GT(count(page2, 20, 142, 196, 156, dark), 15) << "the chosen restaurant name";
-    EXPECT_EQ(count(page2, 250, 61, W - 1, H - 31, body_red), 0) << "page 2 takes the chef away";
+    // The French theme's building in place of the chef: terracotta storeys
+    // under a pale roof, the red awning on the ground storey's front.
+    auto terracotta = [](u32 c) {
+        const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+        return r > 120 && r - g > 40 && g - b > 10 && g > 60;
+    };
+    auto roof = [](u32 c) { return ((c >> 16) & 0xFF) > 170 && ((c >> 8) & 0xFF) > 170 && (c & 0xFF) > 170; };
+    EXPECT_GT(count(page2, 250, 61, W - 1, H - 31, terracotta), 20000) << "the storeys";
+    EXPECT_GT(count(page2, 250, 61, W - 1, H - 31, roof), 20000) << "the roof";
+    EXPECT_GT(count(page2, 250, 61, W - 1, H - 31, body_red), 1000) << "the awning";
     sand_box_panel.hide();
 }
 
