@@ -124,7 +124,7 @@ TEST_F(VideoCaptureTest, RecordsNothingWithoutTheSwitchAProfileOrAnInputForTheKi
     }
     EXPECT_EQ(read_back(dir.file("palette.wmv")).frames, 0);
 
-    for (const std::string profile : {std::string(), std::string("<profile>no streams</profile>")}) {
+    for (const std::string& profile : {std::string(), std::string("<profile>no streams</profile>")}) {
         if (profile.empty())
             std::remove(dir.file(VideoCapture::kProfileName).c_str());
         else

@@ -119,7 +119,9 @@ TEST_F(MovieTest, WithoutASourceThePictureRunsOnTheCallersTimeToItsEnd) {
         u32 t = 0;
         for (; t <= 5000 && state != Video::ENDED_PICTURE && state != Video::ENDED; t += 100) {
             state = video.update(t);
-            if (t == 1000) EXPECT_NEAR(double(video.last_video_ms), 1000.0, 70.0);
+            if (t == 1000) {
+                EXPECT_NEAR(double(video.last_video_ms), 1000.0, 70.0);
+            }
         }
         EXPECT_EQ(state, Video::ENDED_PICTURE);
         EXPECT_GE(t, 2000u);
