@@ -90,8 +90,9 @@ void CityView::dispatch_mode() {
 }
 
 bool CityView::mouse_over_bars() {
-    // The top bar and the open interior panel count here once they exist.
+    // The open interior panel counts here once it exists.
     const i32 h = current_display_mode.height;
+    if (top_menu_bar.shown && input_device.y >= 0 && input_device.y < TopMenuBar::kHeight) return true;
     return bot_menu_bar.shown && input_device.y >= h - ControlBar::kHeight && input_device.y < h;
 }
 

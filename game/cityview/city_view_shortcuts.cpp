@@ -31,8 +31,8 @@ bool CityView::front_end_closed() {
 
 void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues) {
     if (option_menu.visible) option_menu.close();
-    // In this order after the option menu, once each exists: the top bar's
-    // two pop-up flags, the staff panel, interior_panel, performance_panel,
+    top_menu_bar.close_popups();
+    // In this order after the top bar's pop-ups, once each exists: the staff panel, interior_panel, performance_panel,
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel, cook_cont_reg_panel and
     // game_option_menu close here once they exist.
@@ -43,7 +43,7 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     (void)restaurant_list;
     (void)full_map;
     // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
-    // offer_favor_food_panel and three top-bar flags reset here once they exist.
+    // offer_favor_food_panel reset here once they exist.
     // With `dialogues`, the customer dialogues, buy_ingredients_panel and recipe_menu_interface close here once they exist.
     if (dialogues) dialog_system.clear();
 }
@@ -121,6 +121,6 @@ i32 CityView::process_shortcuts() {
     }
     // The developer keys (Shift+Alt+W the next serial, Shift+Alt+C cash,
     // Ctrl+Alt+E the upgrade list, Ctrl+Alt+A a mysterious item, Shift+Alt+V
-    // a forced win while the developer switch is on) are tested here once companies, the upgrade panel, mysterious items and the developer switch exist.
+    // a forced win while the developer switch is on) are tested here once the upgrade panel and the developer switch exist.
     return key;
 }

@@ -315,7 +315,7 @@ void RandomCustomerSystem::plan_month(bool reload) {
         load_file("RandCust0.txt");
     }
     if (encounters.count == 0) return;
-    // The player's company's restaurants widen the draw here once companies exist.
+    // The player's company's restaurants widen the draw here once firms exist.
     const i32 restaurants = 0;
     draw_month(2 * restaurants + 3);
 }

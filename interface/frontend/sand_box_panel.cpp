@@ -41,6 +41,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/random_customer.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "game/res/animation_res.h"
@@ -723,8 +724,8 @@ bool SandBoxPanel::start_game() {
     }
     if (!start_city) start_city = last_added;
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
-    // The starting recipes, the recipe research's reset and the random customers'
-    // encounters come here once recipes, research and random customers exist.
+    // The starting recipes and the recipe research's reset come here once company recipes and research exist.
+    random_customer_system.plan_month(true);
     game.create_residents();
 
     hide();

@@ -306,6 +306,11 @@ i32 TopMenuBar::next_city(i32 c, i32 n) {
 
 void TopMenuBar::close_lists() { city_list_open = restaurant_list_open = 0; }
 
+void TopMenuBar::close_popups() {
+    popup_open = 0;
+    close_lists();
+}
+
 void TopMenuBar::go_to_city(i32 city) {
     city_view.close_panels(true, false, false);
     mouse_cursor.set_shape(kBusyCursor);

@@ -32,6 +32,9 @@ public:
     // Pass 1 pictures, 4 texts; nothing while not shown.
     void draw(i32 pass);
     void draw_lists(i32 pass);
+    // Closes the pop-up and both drop-down lists, as the city view does
+    // when it closes its panels.
+    void close_popups();
     // True when the bar used the tick's input.
     bool handle_input();
 

@@ -18,8 +18,8 @@ namespace plat {
 bool d3d_use_egl_backend(const char** why = nullptr);
 // Switches the layer to the GL backend drawing in `window`'s SDL window
 // (an OpenGL 4.5 core context of its own; Present flips, scales and applies
-// the gamma ramp there and swaps). For the "gl" video backend, once the main
-// window exists and before the device is created. False when the window has
+// the gamma ramp there and swaps). For the "gl" video backend, after the main
+// window is made and before the device is created. False when the window has
 // no SDL window or no such context can be made; the layer stays as it was.
 // The process then renders in that window's context for good.
 bool d3d_use_window_gl_backend(HWND window);

@@ -34,6 +34,7 @@
 #include "game/cityview/view_control.h"
 #include "game/flow/game_hooks.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "platform/clock.h"
 #include "platform/d3dx9math.h"
 #include "platform/input_feed.h"
@@ -334,6 +335,43 @@ TEST_F(CityViewTest, TheWheelZoomsWithinTheLimitsAndTheResetCameraIsClamped) {
     input_device.deinit();
     input_device.display_mode = nullptr;
     plat::reset_input();
+}
+
+// The placement cursor's bars: the top bar's strip and the control bar's,
+// each only while shown; closing the panels closes the top bar's pop-ups.
+TEST_F(CityViewTest, TheBarsCoverTheirStripsAndClosingThePanelsClosesTheTopBarsPopUps) {
+    const i32 saved_y = input_device.y;
+    const u8 saved_top = top_menu_bar.shown, saved_bottom = bot_menu_bar.shown;
+    const i32 h = current_display_mode.height;
+    struct Case {
+        u8 top_shown, bottom_shown;
+        i32 y;
+        bool over;
+    };
+    const Case cases[] = {
+        {1, 1, 0, true},
+        {1, 1, TopMenuBar::kHeight - 1, true},
+        {1, 1, TopMenuBar::kHeight, false},
+        {0, 1, 5, false},
+        {1, 1, h - 1, true},
+        {1, 0, h - 1, false},
+        {1, 1, h / 2, false},
+    };
+    for (const Case& c : cases) {
+        top_menu_bar.shown = c.top_shown;
+        bot_menu_bar.shown = c.bottom_shown;
+        input_device.y = c.y;
+        EXPECT_EQ(CityView::mouse_over_bars(), c.over) << "y " << c.y << " top " << int(c.top_shown);
+    }
+    top_menu_bar.shown = saved_top;
+    bot_menu_bar.shown = saved_bottom;
+    input_device.y = saved_y;
+
+    top_menu_bar.popup_open = top_menu_bar.city_list_open = top_menu_bar.restaurant_list_open = 1;
+    city_view.close_panels(true, true, false);
+    EXPECT_EQ(top_menu_bar.popup_open, 0);
+    EXPECT_EQ(top_menu_bar.city_list_open, 0);
+    EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
 }
 
 TEST_F(CityViewTest, AStepIntoACityBoxFromOutsideIsRefused) {

@@ -22,6 +22,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/random_customer.h"
 #include "game/flow/game_clock.h"
 #include "engine/scene/view.h"
 #include "platform/clock.h"
@@ -116,6 +117,10 @@ TEST_F(SandBoxTest, TitleSandboxNextPlayStartsAFreeGameInParis) {
     EXPECT_EQ(player->colour[2], 255);  // blue, chosen when the panel opened
     EXPECT_EQ(group_array.get(2)->colour[0], 255);
     EXPECT_EQ(group_array.get(2)->colour[1], 0);  // so the computer is red
+    // The free game's random customers: the first stage's encounters, this
+    // month's drawn from them.
+    EXPECT_GT(random_customer_system.encounter_count(), 0);
+    EXPECT_GT(random_customer_system.current_list.count, 0);
 }
 
 TEST_F(SandBoxTest, TheCuisineChoosesTheThemesAndTheTickedCity) {
