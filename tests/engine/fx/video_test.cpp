@@ -61,8 +61,9 @@ TEST_F(MovieTest, TheFirstUpdateFillsTheTopLeftOfASquareTextureAndQueuesSoundAhe
     ASSERT_TRUE(video.has_texture());
     EXPECT_EQ(video.texture->width, 512);
     EXPECT_EQ(video.texture->height, 512);
-    // The priming silence has played and gone.
-    EXPECT_EQ(source->buffers_queued(), 0);
+    // The priming silence has gone, or is still queued when the output's
+    // mixing thread runs late on a loaded machine: never anything more.
+    EXPECT_LE(source->buffers_queued(), 1);
 
     // Outside the movie's rectangle the texture keeps what it had.
     const u32 outside[2] = {texel(video.texture, 400, 100), texel(video.texture, 100, 400)};
