@@ -17,6 +17,8 @@ void sample_model_pack(const std::string& src, const std::string& out);
 void sample_box_model(const std::string& source, const std::string& out_file);
 // The city maps of data/src/maps into MAP/, their decor models into ITEM/DECOR/.
 void sample_city_maps(const std::string& src, const std::string& out);
+// The facade atlas of the building meshes, drawn from the colours listed in `list`.
+void sample_facade_atlas(const std::string& list, const std::string& out_file);
 // The item footprints of data/src/items/layouts.txt as RESOURCE/ITEMLAYOUT.RES.
 void sample_item_layouts(const std::string& src, const std::string& out);
 // The wave archive, the tutorial voice packs and the MUSIC folder.

@@ -3,8 +3,8 @@
 // and frames drawn as the main loop draws them. The title city shows around
 // the menu where a start without a city left the frame black, lit by the
 // title map's own lights under its sky, its ground drawn in its materials
-// (grass, paving), and the menu's black strip still lies over it. Skipped
-// where no EGL device offers OpenGL 4.5 core.
+// (grass, paving), its houses in their facades, and the menu's black strip
+// still lies over it. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -101,6 +101,13 @@ TEST_F(TitleCityGlTest, TheTitleMenuShowsOverTheTitleCity) {
     };
     const ground_probes::Counts n = ground_probes::probe(px, W, H, covered);
     ground_probes::expect_ground_and_sky(n);
+
+    // The houses wear their facades: a building mesh without its atlas
+    // draws as a blank white block, a tenth of this picture.
+    int blank = 0;
+    for (u32 c : px)
+        blank += ground_probes::red(c) >= 250 && ground_probes::green(c) >= 250 && ground_probes::blue(c) >= 250;
+    EXPECT_LT(blank, W * H / 200) << blank << " blank white pixels";
 }
 
 }  // namespace
