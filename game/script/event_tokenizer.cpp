@@ -88,6 +88,10 @@ void EventSystemTokenizer::add_token(const char* text, i32 line) {
     token.text.assign(text);
     token.line = line;
     classify_token(token);
+    // A long script doubles the list instead of growing it by the step each
+    // time: every growth copies the whole list, and step-wise growth made a
+    // long compile quadratic in its length.
+    if (tokens.count == tokens.capacity) tokens.set_capacity(tokens.capacity * 2 + kTokenGrowStep);
     tokens.append(&token);
     if (std::strlen(text) > size_t(kMaxTokenText)) {
         char message[64];
