@@ -113,6 +113,9 @@
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
+#include "game/interior/floor.h"
+#include "game/interior/path_finder.h"
+#include "game/interior/room.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/perform_group_res.h"
@@ -288,6 +291,7 @@ BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
+FloorArray floor_array;                   // the storeys of every firm and the places' grounds
 CityBoxArray city_box_array;
 CurveArray curve_array;               // the curves of cities and places
 WaterList water_list;                 // before the cities, whose sectors take their water out of it
@@ -297,6 +301,7 @@ OccupierArray road_occupier_array;    // the road occupiers
 CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
+RoomArray room_array;                 // the rooms of every floor, freed before the floors
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios
@@ -353,6 +358,7 @@ MessageArray message_array;  // the posted messages, saved with the game
 GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
 ViewHooks view_hooks;        // the frames' empty draw and input hooks
 CityView city_view;          // the outdoor 3D view of game mode 3
+PathFinder path_finder;      // the floors' walking routes: its pools are made once, here
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;
