@@ -110,6 +110,7 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/city_box.h"
+#include "game/city/walker_emitter.h"
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
@@ -289,6 +290,7 @@ BuildingRatingKeys building_rating_keys;  // read by each building's initialisat
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 CityBoxArray city_box_array;
+WalkerEmitterArray walker_emitter_array;
 CurveArray curve_array;               // the curves of cities and places
 WaterList water_list;                 // before the cities, whose sectors take their water out of it
 FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives the buildings

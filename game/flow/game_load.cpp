@@ -31,6 +31,7 @@
 #include "game/city/decor.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
+#include "game/city/walker_emitter.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/business/group.h"
@@ -435,7 +436,7 @@ const Init kWorldClears[] = {
     nullptr,  // TipArray
     [] { award_array.clear(); },
     [] { mysterious_item_array.clear(); },  // MysteriousItemArray
-    nullptr,                                // WalkerEmitterArray
+    [] { walker_emitter_array.deinit(); },  // WalkerEmitterArray
     nullptr,                                // car_array
     [] { traffic_light_array.clear(); },
     [] { street_light_array.clear(); },
