@@ -334,8 +334,12 @@ TEST_F(CityFileReadTest, DoubtfulRecordsAreSkippedWithAMessage) {
         odd.name = name;
         d.decors.push_back(odd);
     }
+    // A model name filling its whole field, terminator included, is cut at the field's width.
+    odd.name = std::string(40, 'A');
+    d.decors.push_back(odd);
+    std::string image = datagen::city_map_image(d);
+    image[image.find(odd.name) + 40] = 'B';
     testing::internal::CaptureStderr();
-    const std::string image = datagen::city_map_image(d);
     EXPECT_EQ(read(image, c), i32(image.size()));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("The terrain of the city map file CITY\\T.MAP is 5 x 3 cells, its city 4 x 3"),
@@ -346,7 +350,8 @@ TEST_F(CityFileReadTest, DoubtfulRecordsAreSkippedWithAMessage) {
     for (const char* model : {"\"..\\..\\TREE\" outside", "\"C:\\MODEL\\TREE\" outside", "\"TEXTURE\\TREE\" outside",
                               "\"MODEL\\*\\TREE\" outside", "DECOR\\..\\TREE\" outside",
                               "CITY\\T.MAP names the decor model \"MODEL\\EXTERIOR\\DECOR\\NOWHERE\", which is found "
-                              "nowhere; the decor is skipped"})
+                              "nowhere; the decor is skipped",
+                              "\"MODEL\\EXTERIOR\\DECOR\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\", which"})
         EXPECT_NE(said.find(model), std::string::npos) << model << "\n" << said;
     // The rest of the file still reads.
     EXPECT_EQ(c.list_count(City::WALKER_EMITTERS), 2);
