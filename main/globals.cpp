@@ -110,8 +110,10 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/city_box.h"
+#include "game/city/walker_emitter.h"
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
+#include "game/city/land_tex_res.h"
 #include "game/city/occupier_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/path_finder.h"
@@ -286,6 +288,7 @@ DecorArray decor_array;
 StreetLightArray street_light_array;      // the lamps of every city
 TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res
+LandTexRes land_tex_res;                  // the terrain textures city maps name
 BuildRes building_res;                    // building types, after the map items
 BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
@@ -293,6 +296,7 @@ u8 night_lighting = 1;                    // the night glow of buildings and dec
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 FloorArray floor_array;                   // the storeys of every firm and the places' grounds
 CityBoxArray city_box_array;
+WalkerEmitterArray walker_emitter_array;
 CurveArray curve_array;               // the curves of cities and places
 WaterList water_list;                 // before the cities, whose sectors take their water out of it
 FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives the buildings

@@ -1,7 +1,8 @@
 // The sample city maps: each data/src/maps/<MAP>.txt becomes the folder
 // MAP/<MAP>/ with the containers <MAP>_11.res (the cell size), <MAP>_<MAP>.res
 // (the world file and the day record) and <MAP>_<sector>.res per sector (stage file and ground
-// grid); the decor models of data/src/models/decor become ITEM/DECOR/ files,
+// grid); the decor models of data/src/models/decor become ITEM/DECOR/ files
+// (and the same in MODEL/EXTERIOR/DECOR/, the decor types' folder),
 // box models as ".SMO" and wall lists as building meshes (".BDM", with the
 // facade atlas they are textured from); the
 // ground materials of data/src/ground/materials.txt become TEXTURE/ pictures,
@@ -296,16 +297,19 @@ void sample_city_maps(const std::string& src, const std::string& out) {
         if (std::find(drawn.begin(), drawn.end(), upper(m.name)) == drawn.end())
             throw std::invalid_argument(m.source + ": the ground material " + m.name +
                                         " has no picture in ground/materials.txt");
+    // The map items take the models from ITEM/DECOR/; the decor types that
+    // city map files name find them in the decor folder.
     bool walls = false;
-    for (const fs::path& m : models) {
-        const std::string name = out + "/ITEM/DECOR/" + upper(m.stem().string());
-        if (is_wall_list(m.string())) {
-            write_building_mesh(m.string(), name + ".BDM");
-            walls = true;
-        } else {
-            sample_box_model(m.string(), name + ".SMO");
+    for (const char* folder : {"/ITEM/DECOR/", "/MODEL/EXTERIOR/DECOR/"})
+        for (const fs::path& m : models) {
+            const std::string name = out + folder + upper(m.stem().string());
+            if (is_wall_list(m.string())) {
+                write_building_mesh(m.string(), name + ".BDM");
+                walls = true;
+            } else {
+                sample_box_model(m.string(), name + ".SMO");
+            }
         }
-    }
     // Building meshes without their atlas would draw as white blocks.
     if (walls) sample_facade_atlas(src + "/models/facades.txt", out + "/TEXTURE/" + BdmWall{}.texture + ".TGA");
 }

@@ -73,6 +73,7 @@ void CityFixture::TearDown() {
     occupier_array.deinit();
     road_occupier_array.deinit();
     city_box_array.deinit();
+    walker_emitter_array.deinit();
     curve_array.clear();
     game_play_res.free();
     building_res.deinit();

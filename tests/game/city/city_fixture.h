@@ -11,6 +11,7 @@
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/city/walker_emitter.h"
 #include "game/flow/game_play.h"
 #include "tests/game/res/set_fixture.h"
 
