@@ -34,6 +34,7 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/business/group.h"
+#include "game/interior/item.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
@@ -396,7 +397,7 @@ const Init kWorldInits[] = {
     nullptr,                          // RecipeResearch
     nullptr,                          // FoodMenuArray
     nullptr,                          // FoodOrderArray
-    nullptr,                          // ItemArray
+    [] { item_array.init(); },        // ItemArray
     nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
@@ -457,7 +458,7 @@ const Init kWorldClears[] = {
     nullptr,                            // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
-    nullptr,                            // ItemArray
+    [] { item_array.clear(); },         // ItemArray
     nullptr,                            // FoodOrderArray
     nullptr,                            // FoodMenuArray
     nullptr,                            // RecipeResearch
