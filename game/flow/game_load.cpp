@@ -35,6 +35,7 @@
 #include "game/cityview/city_view.h"
 #include "game/business/group.h"
 #include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
@@ -412,8 +413,8 @@ const Init kWorldInits[] = {
     nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
-    nullptr,  // RoomArray
-    nullptr,  // ItemSetArray
+    nullptr,                             // RoomArray
+    [] { item_set_array.init_game(); },  // ItemSetArray
     [] { decor_array.init(); },
     [] { street_light_array.init(); },   // StreetLightArray
     [] { traffic_light_array.init(); },  // TrafficLightArray
@@ -449,7 +450,7 @@ const Init kWorldClears[] = {
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     nullptr,                              // FoodLiftArray
     nullptr,                              // OpinionArray
-    nullptr,                              // ItemSetArray
+    [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
     [] { curve_array.clear(); },        // curve_array
     nullptr,                            // FloorArray
