@@ -115,6 +115,8 @@
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
+#include "game/interior/floor.h"
+#include "game/interior/room.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/perform_group_res.h"
@@ -292,6 +294,7 @@ BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
+FloorArray floor_array;                   // the storeys of every firm and the places' grounds
 CityBoxArray city_box_array;
 CurveArray curve_array;               // the curves of cities and places
 WaterList water_list;                 // before the cities, whose sectors take their water out of it
@@ -301,6 +304,7 @@ OccupierArray road_occupier_array;    // the road occupiers
 CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
+RoomArray room_array;                 // the rooms of every floor, freed before the floors
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios

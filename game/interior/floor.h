@@ -1,0 +1,268 @@
+#pragma once
+// One storey of a restaurant, or the ground of a story place: a grid of
+// square cells (16 world units on a side) saying for every cell whether it is
+// open floor, wall, door, covered by an item or occupied by a unit, and in
+// which room it lies; plus the ids of the rooms, items, item sets and units on
+// it. Every placement check, free-cell search and path search runs on this
+// grid. Floors live in `floor_array` under their 1-based id.
+//
+// The grid, its life cycle and the free-cell searches are defined in
+// floor.cpp and floor_search.cpp; what the floor does with rooms, items, item
+// sets and units in floor_contents.cpp.
+#include "engine/base/dyn_array.h"
+#include "engine/math/vector.h"
+#include "platform/d3d9types.h"
+
+class Building;
+class File;
+class Firm;
+class TextureRes;
+class Item;
+class ItemSet;
+class Place;
+class Room;
+class SceneGroup;
+class TextureBase;
+class Unit;
+struct ItemPlacement;
+
+class Floor {
+public:
+    // Cell types; the values are stored in saves and named by place scripts.
+    enum CellType : u8 {
+        AIR = 0,  // not part of the floor
+        OPEN = 1,
+        BLOCKED_UNIT = 2,
+        BLOCKED_ITEM = 3,
+        WALL_CAN_SHARE = 4,  // a room's border may lie on it
+        WALL_NOT_SHARE = 5,
+        WINDOW_ARCH = 6,
+        WINDOW_RECT = 7,
+        LOBBY_DOOR = 8,
+        DOOR = 9,  // wall under a restroom door
+        DOOR_FRAME = 10,
+        STAIR = 11,
+        UNIT_ON_FRAME = 12,  // a door frame with a unit in it
+        STAGE = 13,
+        UNIT_ON_STAGE = 14,
+    };
+    static constexpr i32 kCellTypeCount = 15;
+
+    // The type and the low byte of the type of the room whose interior holds
+    // the cell (0 outside rooms).
+    struct Cell {
+        u8 type;
+        u8 room_value;
+    };
+    static_assert(sizeof(Cell) == 2, "a cell is saved as two bytes");
+
+    // Kinds stored in saves ahead of each floor.
+    enum Kind : u8 { KIND_FLOOR = 1, KIND_PLACE = 2 };
+    // Storey numbers: a firm's storeys count from 1; its layout floor (where
+    // idle staff wait off stage) is -1.
+    static constexpr i16 kLayoutLevel = -1;
+
+    static constexpr float kCellSize = 16.0f;
+    static constexpr float kStoreyHeight = 160.0f;
+    // The largest grid the path finder's stamp grid covers.
+    static constexpr i32 kMaxWidth = 256, kMaxHeight = 200;
+    // The room value of open floor outside rooms, as the texture tables name it.
+    static constexpr i32 kTextureRoomFloor = -2;
+
+    // Grow steps of the id lists.
+    static constexpr i32 kRoomGrow = 5, kLooseItemGrow = 50, kUnitGrow = 20, kSetGrow = 20, kAllItemGrow = 20;
+
+    // Saved record: the fields from id through the runtime references as the
+    // 32-bit layout holds them.
+    static constexpr i32 kSavedRecordBytes = 116;
+
+    Floor();
+    virtual ~Floor();
+    Floor(const Floor&) = delete;
+    Floor& operator=(const Floor&) = delete;
+
+    virtual void deinit();
+    virtual Place* as_place() { return nullptr; }
+    virtual bool save(File& file);
+    virtual bool load(File& file);
+
+    // ---- life cycle (floor.cpp) ---------------------------------------------
+    // Layout kinds: one byte per cell of a floor-file frame, or the pixel
+    // rows of a 24-bit bitmap as its file stores them (each row padded to a
+    // multiple of 4 bytes, the first stored row giving grid row 0).
+    enum LayoutKind : u8 { LAYOUT_FRAME = 1, LAYOUT_BITMAP = 2 };
+    // "FLC" and "BMP", the names the floor files use; 0 for anything else.
+    static LayoutKind layout_kind(const char* name);
+    // Bytes of one stored row of a layout.
+    static i32 layout_row_bytes(LayoutKind kind, i32 width);
+
+    // A storey of a building: its grid size comes from the building's
+    // BUILDING record. False, with nothing built, when the building or its
+    // record is missing, the grid is empty or beyond kMaxWidth x kMaxHeight,
+    // or the data is shorter than the grid; `failure` (may be null) then
+    // names the cause.
+    bool init(i16 building, i16 storey, const u8* data, i32 data_size, LayoutKind kind, const char** failure);
+    // A place's floor of the given size: from the data, or with null data the
+    // plain rectangle walled on its border. False as for init.
+    bool init_plain(i32 grid_width, i32 grid_height, const u8* data, i32 data_size, LayoutKind kind,
+                    const char** failure);
+    // Why a grid of that size cannot be built; null when it can.
+    static const char* check_size(i32 grid_width, i32 grid_height);
+
+    // Textures of floors and rooms: `preferred` when it allows the room
+    // value for the firm type, else the first from record 1 that does, else 1.
+    static i16 pick_texture(const TextureRes& table, i32 preferred, i32 room, i32 firm_type);
+    // The firm type of a building's BUILDING record; -1 without one.
+    static i32 firm_type_of(const Building* building);
+
+    // ---- lookups (null or 0 when out of range) --------------------------------
+    Room* get_room(i32 i) const;
+    // The item and item-set lookups are defined in floor_contents.cpp with
+    // their arrays, the unit lookup with the units.
+    Item* get_loose_item(i32 i) const;
+    Item* get_item(i32 i) const;
+    Unit* get_unit(i32 i) const;
+    ItemSet* get_loose_item_set(i32 i) const;
+    ItemSet* get_item_set(i32 i) const;
+    Firm* get_firm() const;
+    // A floor-local box in the world through the building's transform,
+    // raised to this storey.
+    Box3* box_to_world(Box3* out, const Box3* local) const;
+    void update_transform();
+
+    // ---- grid (floor.cpp) -----------------------------------------------------
+    bool in_grid(i32 x, i32 y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    Cell* cell(i32 x, i32 y) const { return &cells[y * width + x]; }
+    // AIR for cells outside the grid.
+    u8 cell_type(i32 x, i32 y) const { return in_grid(x, y) ? cell(x, y)->type : u8(AIR); }
+    // The part of the rectangle inside the grid is written; the view showing
+    // the floor is asked to refresh.
+    void set_cells(i32 x1, i32 y1, i32 x2, i32 y2, u8 type);
+    void set_cell_values(i32 x1, i32 y1, i32 x2, i32 y2, u8 value);
+    bool is_area_open(i32 x1, i32 y1, i32 x2, i32 y2, bool allow_units) const;
+    i16 get_room_at(i32 x, i32 y) const;
+    bool fits_on_open_cells(i32 info, i32 direction, i32 x1, i32 y1, i32 x2, i32 y2) const;
+    // Nothing calls these two.
+    void block_area(i32 x1, i32 y1, i32 x2, i32 y2) { set_cells(x1, y1, x2, y2, BLOCKED_UNIT); }
+    void open_area(i32 x1, i32 y1, i32 x2, i32 y2) { set_cells(x1, y1, x2, y2, OPEN); }
+
+    // ---- rooms on the grid (floor.cpp) ----------------------------------------
+    void mark_room(const Room* room);
+    void unmark_room(const Room* room);
+
+    // ---- free-cell searches (floor_search.cpp) --------------------------------
+    // Spots are 2 x 2 cells named by their top-left cell. Room filter -1
+    // accepts any spot, 0 only spots outside every room, a room id only spots
+    // in that room.
+    bool spot_is_free(i32 x1, i32 y1, i32 x2, i32 y2) const;
+    bool find_free_cell(i32 x, i32 y, i32* out_x, i32* out_y, i32 room_filter, u8 rings, bool full_scan) const;
+    bool find_random_free_cell(i32* out_x, i32* out_y, i32 room_filter) const;
+    bool find_spot_for_unit(i32 unit_type, i32* out_x, i32* out_y, i16* out_room) const;
+    // The first open spot of the band in front of a door rectangle facing
+    // `direction`: 99 random tries, then a scan. Each spot tried is written
+    // out.
+    bool find_spot_before_door(i32 x1, i32 y1, i32 x2, i32 y2, i32 direction, i32* out_x, i32* out_y) const;
+    bool find_random_spot_near(i32 x, i32 y, i32* out_x, i32* out_y, i32 room_filter) const;
+
+    // ---- contents (floor_contents.cpp, with the items) --------------------------
+    i16 add_room(i16 room_type, i16 x1, i16 y1, i16 x2, i16 y2);
+    void remove_room(i32 i);
+    void rebuild_outer_walls();
+    void mark_all_rooms();
+    void mark_item_cells(i32 info, i32 direction, i32 x1, i32 y1, i32 x2, i32 y2);
+    void unmark_item_cells(i32 info, i32 direction, i32 x1, i32 y1, i32 x2, i32 y2);
+    i32 add_room_item(i16 room_id, i32 info, i32 direction, i32 x, i32 y);
+    void count_dining_seat(i32 delta);
+    i32 count_items(i32 item_class, i32 item_type) const;
+    i32 pick_random_free_item(i32 item_class, i32 item_type, i16 room_id, ItemPlacement* out);
+    i32 add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, bool no_fade);
+    float remove_loose_item_set(i32 index, i16 room_id, bool refund, bool immediate);
+    float remove_item_set(i32 index, bool refund, bool immediate);
+    i16 add_unit(i32 unit_type, i32 x, i32 y, i32 appearance, i32 staff_index, i32 arg6, i32 arg7);
+    void attach_unit(i16 unit_id, bool notify);
+    void remove_unit(i32 i);
+    void detach_unit(i32 i, bool notify);
+    void step();
+    void process_items();
+
+    // ---- adding and removing items (floor_items.cpp, with the items) -----------
+    i32 add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fade);
+    float remove_item(i32 index, bool refund, bool immediate);
+    float remove_item_by_id(i32 item_id, bool refund, bool immediate);
+    float remove_loose_item(i32 index, i16 room_id, bool refund, bool immediate);
+    void mark_item_removal(Item* item);
+    void get_item_placement(i32 item_id, ItemPlacement* out) const;
+    bool find_usable_item(i32 x, i32 y, i32 info, ItemPlacement* out) const;
+
+    // ---- the record, in its saved order ---------------------------------------
+    u16 id = 0;
+    i16 level = 0;
+    i16 building_id = 0;
+    u8 kind = 0;
+    Cell* cells = nullptr;
+    i16 width = 0, height = 0;
+    i32 floor_cell_count = 0;
+    // Lowest x, lowest y, highest x, highest y of the cells that are not AIR.
+    i16 bound_x1 = 0, bound_y1 = 0, bound_x2 = 0, bound_y2 = 0;
+    i16 floor_texture = 0, wall_texture = 0;  // 1-based in the texture tables
+    i32 stair_item_id = 0;
+    i16 item_cursor = 0;  // next index of the per-frame item step
+    u8 pending_removals = 0;
+    D3DMATRIX transform{};
+    // The city view's: kept in saves as bytes, zeroed by a load.
+    SceneGroup* floor_group = nullptr;
+    SceneGroup* unit_group = nullptr;
+    TextureBase* reflection_target = nullptr;
+
+    DynArray rooms;            // i16 room ids
+    DynArray loose_items;      // i32 ids of the items outside rooms, owned
+    DynArray units;            // i16 unit ids
+    DynArray loose_item_sets;  // i32 ids of the sets outside rooms, owned
+    DynArray all_items;        // i32 ids of every item on the floor
+    DynArray all_item_sets;    // i32 ids of every set on the floor
+
+private:
+    // Builds the grid from the layout (or the plain rectangle for null data)
+    // and the bounds.
+    bool build_grid(i32 grid_width, i32 grid_height, const u8* data, i32 data_size, LayoutKind kind,
+                    const char** failure);
+    void compute_bounds();
+    void choose_textures();
+    void free_grid();
+    // The view that shows this floor rebuilds its floor meshes.
+    void refresh_views() const;
+    // Both ends of a spot lie in the filter's room (-1 any, 0 none).
+    bool meets_room_filter(i32 x, i32 y, i32 room_filter) const;
+    // One pass of find_free_cell's rings and scan with the given spot test.
+    bool search_rings(i32 x, i32 y, i32* out_x, i32* out_y, i32 room_filter, u8 rings, bool full_scan,
+                      bool use_spot_test) const;
+};
+
+class FloorArray {
+public:
+    static constexpr i32 kGrowStep = 300;
+
+    FloorArray() { floors.init(i32(sizeof(Floor*)), kGrowStep, 0, 0); }
+    ~FloorArray() { deinit(); }
+    FloorArray(const FloorArray&) = delete;
+    FloorArray& operator=(const FloorArray&) = delete;
+
+    void init() {}
+    void deinit();
+    // The floor of an id; null outside 1..count or for a freed slot.
+    Floor* get(i32 id) const;
+    i32 count() const { return floors.count; }
+    // Adopts a floor made with mem_new: stores and returns its id.
+    u16 add(Floor* floor);
+    void del(i32 id);
+    // A plain floor, added; nothing in the game calls it.
+    u16 create_floor();
+
+    // The section of a saved game; a load that fails leaves the array empty.
+    bool save(File& file) const;
+    bool load(File& file);
+
+    DynArrayB floors;  // Floor pointers
+};
+
+extern FloorArray floor_array;
