@@ -69,13 +69,24 @@ void Item::setup(i32 info_index, i32 dir, i32 x, i32 y) {
     }
 }
 
+ItemInfo* Item::get_info() const { return item_res.get_info(info); }
+
+u8 Item::placement_code() const {
+    const ItemType* t = item_res.get_type(type);
+    return t ? t->placement : 0;
+}
+
+u8 Item::type_flags() const {
+    const ItemType* t = item_res.get_type(type);
+    return t ? t->flags : 0;
+}
+
 void Item::get_height_range(float* lowest, float* highest) {
     ItemInfo* def = item_res.get_info(info);
     float low = 0, high = 0;
     if (def) def->get_height_range(low, high);
     float offset = 0;
-    ItemType* t = item_res.get_type(type);
-    switch (t ? t->placement : 0) {
+    switch (placement_code()) {
     case 'C':
     case 'G':
     case 'W': offset = def ? float(def->mount_height) : 0.0f; break;

@@ -30,6 +30,7 @@ class ItemStair;
 class ItemTV;
 class ItemWindowLight;
 class Item;
+struct ItemInfo;
 
 // Item classes and types the rules name by number (rows of the item tables).
 enum ItemClassCode : i16 {
@@ -157,6 +158,15 @@ public:
     i32 find_user_slot(i32 unit) const;
     void get_placement(ItemPlacement* out);
     bool is_removing() const { return (flags & FLAG_REMOVING) != 0; }
+    ItemInfo* get_info() const;
+    // The type's placement code: 'W' wall, 'G' floor, 'O' on another item,
+    // 'C'; 0 without a type.
+    u8 placement_code() const;
+    // The type's flags (ItemTypeFlag); 0 without a type.
+    u8 type_flags() const;
+    bool rect_within(i32 ax1, i32 ay1, i32 ax2, i32 ay2) const {
+        return x1 >= ax1 && y1 >= ay1 && x2 <= ax2 && y2 <= ay2;
+    }
 
     // ---- what the views call -----------------------------------------------
     void update_fade();
