@@ -116,6 +116,7 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/interior/floor.h"
+#include "game/interior/path_finder.h"
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
@@ -361,6 +362,7 @@ MessageArray message_array;  // the posted messages, saved with the game
 GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
 ViewHooks view_hooks;        // the frames' empty draw and input hooks
 CityView city_view;          // the outdoor 3D view of game mode 3
+PathFinder path_finder;      // the floors' walking routes: its pools are made once, here
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -46,6 +46,9 @@
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
+#include "game/interior/floor.h"
+#include "game/interior/path_finder.h"
+#include "game/interior/room.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -294,8 +297,7 @@ const LoadStep kPanelSteps[] = {
 // The floors' path finder and the performance stage, after the constants
 // read without a step of their own.
 const LoadStep kLastSteps[] = {
-    {"path_finder", nullptr},        // here once floors exist
-    {"performance_stage", nullptr},  // here once performances exist
+    {"path_finder", [] { path_finder.init(); }}, {"performance_stage", nullptr},  // here once performances exist
 };
 
 // The interface picture sets: global and set name. A set whose panel is not
@@ -405,7 +407,7 @@ const Init kWorldInits[] = {
     nullptr,                         // VisitorArray
     nullptr,                         // WalkerArray
     nullptr,                         // car_array
-    nullptr,                         // FloorArray
+    [] { floor_array.init(); },      // FloorArray
     [] { curve_array.init(); },      // curve_array
     nullptr,                         // city_box_array: ready from its construction
     nullptr,                         // FranchiseArray
@@ -413,7 +415,7 @@ const Init kWorldInits[] = {
     nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
-    nullptr,                             // RoomArray
+    [] { room_array.init(); },           // RoomArray
     [] { item_set_array.init_game(); },  // ItemSetArray
     [] { decor_array.init(); },
     [] { street_light_array.init(); },   // StreetLightArray
@@ -453,8 +455,8 @@ const Init kWorldClears[] = {
     [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
     [] { curve_array.clear(); },        // curve_array
-    nullptr,                            // FloorArray
-    nullptr,                            // RoomArray
+    [] { floor_array.deinit(); },       // FloorArray
+    [] { room_array.deinit(); },        // RoomArray
     nullptr,                            // WalkerArray
     nullptr,                            // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
@@ -489,7 +491,7 @@ void reloading_step() { load_progress.step("Reloading..."); }
 // What Game::release_resources takes down, each after a step "Reloading...",
 // in order. A null entry is released here once its owner exists.
 const Init kReleases[] = {
-    nullptr,  // path_finder frees its buffer
+    [] { path_finder.deinit(); },
     nullptr,  // performance_stage
     nullptr,  // the television item's constants
     nullptr,  // the food lift's constants
