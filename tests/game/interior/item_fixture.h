@@ -1,9 +1,9 @@
 #pragma once
-// Item tables built in memory for the item and floor-content tests: a few
-// classes and types with the flags and placement codes the rules read, and
-// definitions without layout files (every cell of such an item is solid
-// and a surface). Each test ends with empty item, set, room and floor
-// arrays and no tables.
+// Item tables built in memory for the item and floor-content tests, over
+// the interior tests' floors: a few classes and types with the flags and
+// placement codes the rules read, and definitions without layout files
+// (every cell of such an item is solid and a surface). Each test ends with
+// empty item, set, room and floor arrays and no tables.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
+#include "tests/game/interior/interior_fixture.h"
 
 struct ItemSpec {
     i16 item_class;
@@ -29,7 +30,7 @@ struct ItemSpec {
     i16 users = 0;
 };
 
-class ItemTablesTest : public ::testing::Test {
+class ItemTablesTest : public InteriorTest {
 protected:
     // Every type number the tests name fits.
     static constexpr i32 kTypes = 140;
@@ -50,8 +51,7 @@ protected:
     }
 
     void TearDown() override {
-        room_array.deinit();
-        floor_array.deinit();
+        InteriorTest::TearDown();
         item_set_array.clear();
         item_array.clear();
         item_set_res.deinit();
@@ -92,16 +92,6 @@ protected:
             item.direction = m.direction;
         }
         return n;
-    }
-
-    // A plain floor (walls on its border), added to the floor array.
-    static Floor* plain_floor(i32 width, i32 height) {
-        Floor* floor = mem_new<Floor>();
-        const char* why = nullptr;
-        EXPECT_TRUE(floor->init_plain(width, height, nullptr, 0, Floor::LAYOUT_FRAME, &why)) << why;
-        floor->kind = Floor::KIND_FLOOR;
-        floor_array.add(floor);
-        return floor;
     }
 
     // The grid as text, one character per cell: '.' open, '#' shared wall,
