@@ -3,6 +3,7 @@
 // order tables, and the door's rule, which needs the unit's room.
 #include "engine/base/types.h"
 
+class Item;
 struct ItemPlacement;
 
 enum ItemUseOrder : i32 {
@@ -41,3 +42,8 @@ enum ItemUseOrder : i32 {
 // A door's use point on the unit's side: points 2 and 3 for a unit in a
 // room, 0 and 1 outside rooms; the first whose cell lies in the unit's room.
 i32 door_use_position(const ItemPlacement& door, i32* x, i32* y, i32* dir, i32 order, i32 unit);
+
+// A 2 x 2 use spot of the usable item (any side whose use point is given,
+// any approach) overlaps the rectangle: units waiting there would stand in
+// the way of the item's users.
+bool use_spot_overlaps(Item& item, i32 x1, i32 y1, i32 x2, i32 y2);

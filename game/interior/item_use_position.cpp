@@ -221,3 +221,21 @@ i32 door_use_position(const ItemPlacement& door, i32* x, i32* y, i32* dir, i32 o
     }
     return 0;
 }
+
+bool use_spot_overlaps(Item& item, i32 x1, i32 y1, i32 x2, i32 y2) {
+    const ItemInfo* def = item.get_info();
+    if (!def || !(item.type_flags() & ITEM_FLAG_USABLE)) return false;
+    ItemPlacement p;
+    item.get_placement(&p);
+    for (i32 side = 0; side < ITEM_USE_POINTS; ++side) {
+        if (!def->use_x[side] && !def->use_y[side]) continue;
+        for (i32 kind = 1; kind <= 4; ++kind) {
+            i32 ux, uy, facing;
+            if (!p.get_use_position(kind, kUnitBlock, kUnitBlock, &ux, &uy, &facing, 0, side)) continue;
+            const bool rows = (uy >= y1 && uy <= y2) || (y1 >= uy && y1 <= uy + 1);
+            const bool columns = (ux >= x1 && ux <= x2) || (x1 >= ux && x1 <= ux + 1);
+            if (rows && columns) return true;
+        }
+    }
+    return false;
+}

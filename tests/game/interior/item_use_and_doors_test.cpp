@@ -130,6 +130,26 @@ TEST_F(ItemUseTest, ADoorIsPassedFromTheSideOfTheUnitsRoom) {
     EXPECT_EQ(p.find_use_position(1, &x, &y, &facing, 0, 0, 0), 0);
 }
 
+TEST_F(ItemUseTest, WaitingSpotsKeepClearOfWhereUsersStand) {
+    // A usable counter at (5, 3) is used from (5, 4)-(6, 5) in front of it.
+    Floor* floor = plain_floor(14, 10);
+    const i16 counter = define_usable(13, 50);
+    ItemInfo* def = item_res.get_info(counter);
+    for (i32 p = 1; p < 4; ++p) def->use_x[p] = def->use_y[p] = 0;  // only the front point
+    floor->add_item(counter, 0, 5, 3, false, true);
+    EXPECT_FALSE(floor->spot_is_free(6, 5, 7, 6));
+    EXPECT_FALSE(floor->spot_is_free(4, 4, 5, 5));
+    EXPECT_TRUE(floor->spot_is_free(8, 5, 9, 6));
+    // A stair is passed through, not waited at: its points keep nothing clear.
+    floor->add_item(define_usable(ITEM_CLASS_STAIR, 120), 0, 10, 3, false, true);
+    EXPECT_TRUE(floor->spot_is_free(10, 4, 11, 5));
+    // Inside a room the room's items count, whatever their class.
+    const i16 room = floor->add_room(2, 1, 1, 12, 8);
+    EXPECT_TRUE(room_array.get(room)->spot_is_free(8, 5, 9, 6));
+    floor->add_item(define_usable(ITEM_CLASS_STAIR, 121), 0, 8, 3, false, true);
+    EXPECT_FALSE(room_array.get(room)->spot_is_free(8, 5, 9, 6));
+}
+
 using DoorTest = ItemTablesTest;
 
 TEST_F(DoorTest, ALobbyDoorCyclesWithItsWalkers) {
