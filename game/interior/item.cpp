@@ -4,6 +4,8 @@
 // the 32-bit layout, then one 16-bit unit id per user slot).
 #include "game/interior/item.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/app/sys.h"
@@ -12,7 +14,11 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/fx/particle_manager.h"
+#include "engine/device/texture.h"
+#include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/item_doors.h"
@@ -197,6 +203,27 @@ void Item::update_particle() {
     // The emitter's own advance by the tick's seconds runs here once item particle effects exist.
 }
 
+void Item::apply_electricity_textures() {
+    Actor* a = get_actor();
+    Plane* mesh = a ? a->mesh : nullptr;
+    if (!mesh) return;
+    for (i32 m = mesh->material_count - 1; m >= 0; --m) {
+        Material& material = mesh->materials[m];
+        const TextureBase* current = material.textures[0];
+        if (!current || !current->name[0]) continue;
+        char upper[sizeof current->name];
+        std::snprintf(upper, sizeof upper, "%s", current->name);
+        for (char* c = upper; *c; ++c) *c = char(std::toupper(static_cast<unsigned char>(*c)));
+        if (!std::strstr(upper, "ELECTRICITY")) continue;
+        // A different one of the three each drawn frame makes the sparks flicker.
+        static const char* const kSparks[] = {"Electricity01", "Electricity02", "Electricity03"};
+        TextureBase* spark = texture_manager.load(kSparks[misc.random(3)], TextureManager::LOAD_IMAGE, false, false);
+        if (!spark) continue;
+        if (spark != current) material.set_texture(0, spark);
+        texture_manager.release(spark);
+    }
+}
+
 void Item::set_anim_name(const char* text) {
     std::strncpy(anim_name, text ? text : "", kAnimNameSize - 1);
     anim_name[kAnimNameSize - 1] = 0;
@@ -210,7 +237,6 @@ void* Item::get_carrier() {
 void Item::play_action(i32 action, u32 start_time, i32, i32 mode, Actor* on) {
     if (!on || !on->anim) return;
     const char* name = get_action_anim_name(action, ACTION_KIND_ITEM, on, on->anim);
-    if (action == ITEM_OWN_ANIMATION_ACTION) name = anim_name;
     on->play_animation(on->anim, name, i32(start_time), u8(mode), 0, 0.0f);
 }
 

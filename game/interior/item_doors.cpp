@@ -4,6 +4,8 @@
 // (an instant without an actor, so a door nobody sees still cycles).
 #include "game/interior/item_doors.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "engine/base/byte_order.h"
@@ -11,6 +13,13 @@
 #include "engine/base/misc.h"
 #include "engine/model/actor.h"
 #include "engine/model/anim_def.h"
+#include "engine/device/texture.h"
+#include "engine/device/texture_manager.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "game/interior/floor.h"
+#include "game/interior/room.h"
+#include "game/res/texture_res.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 
@@ -19,6 +28,7 @@ namespace {
 constexpr i32 kLobbyDoorBlock = 5;  // state and state time
 // Door state n plays action n + 1.
 constexpr i32 kFirstDoorAction = 1;
+constexpr const char* kLiftDoorTexture = "DUMBWALL";
 
 // A subclass's one 16-bit field, as a block of its own after the item's.
 bool save_word(File& file, i16 value) {
@@ -177,7 +187,21 @@ i32 ItemFoodLift::load(File& file) { return load_item(file) && load_word(file, &
 
 void ItemFoodLift::apply_wall_texture(Plane* mesh) {
     if (!mesh) return;
-    // The room's or else the floor's wall texture dresses the lift here once floors and rooms exist.
+    const Room* in = room_array.get(room);
+    const Floor* on = floor_array.get(floor);
+    i32 index = in && in->wall_texture >= 1 && in->wall_texture <= wall_texture_res.count ? in->wall_texture : 0;
+    if (!index && on) index = on->wall_texture;
+    if (index < 1 || index > wall_texture_res.count) return;
+    TextureBase* wall =
+        texture_manager.load(wall_texture_res.get(index)->code, TextureManager::LOAD_IMAGE, false, false);
+    if (!wall) return;
+    // The lift's own door panel keeps its texture.
+    for (i32 m = 0; m < mesh->material_count; ++m) {
+        Material& material = mesh->materials[m];
+        if (material.textures[0] && strcasecmp(material.textures[0]->name, kLiftDoorTexture) != 0)
+            material.set_texture(0, wall);
+    }
+    texture_manager.release(wall);
 }
 
 // ---- reception desk -----------------------------------------------------------

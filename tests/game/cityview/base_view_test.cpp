@@ -22,6 +22,7 @@
 #include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/interior/item.h"
+#include "game/res/animation_res.h"
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 #include "tests/support/top_down_view.h"
@@ -193,6 +194,10 @@ TEST_F(BaseViewTest, ItemActorsLeaveTheirItemsAndGoWithThem) {
     Actor* own = view.add_actor(defs[0], OWNER_ITEM, gone);
     const i32 slot = own->list_index;
     gone->actor = slot;
+    // Action 41 plays the animation an item sequence named on the item.
+    gone->set_anim_name("Spin");
+    EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, own, nullptr), "Spin");
+    EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, nullptr, nullptr), "idle");
     mem_delete(gone);
     EXPECT_EQ(BaseView::actors->get(slot), nullptr);
 }
