@@ -21,7 +21,10 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/floor.h"
+#include "game/interior/floor_shown.h"
 #include "game/interior/item_doors.h"
+#include "game/interior/room.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 
@@ -96,9 +99,17 @@ void Item::get_height_range(float* lowest, float* highest) {
     case 'C':
     case 'G':
     case 'W': offset = def ? float(def->mount_height) : 0.0f; break;
-    case 'O':
-        // The top height of the item this one stands on raises it here once the floor's overlap search exists.
+    case 'O': {
+        // It stands on top of the item under its first cell.
+        const Room* in = room_array.get(room);
+        const Floor* on = floor_array.get(floor);
+        const DynArray* ids = in ? &in->items : on ? &on->loose_items : nullptr;
+        const Item* support =
+            ids ? item_array.get(find_overlapping_in(*ids, info, direction, x1, y1, OVERLAP_SUPPORTS)) : nullptr;
+        const ItemInfo* support_def = support ? support->get_info() : nullptr;
+        if (support_def) offset = float(support_def->top_height);
         break;
+    }
     default: break;
     }
     if (lowest) *lowest = low + offset;

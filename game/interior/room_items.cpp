@@ -3,6 +3,7 @@
 // takes the things standing on an item ('O' items) away with it.
 #include "engine/base/dyn_array.h"
 #include "game/interior/floor.h"
+#include "game/interior/floor_shown.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-// Filters of find_overlapping_item.
-constexpr i32 kOnlyUpper = 1, kOnlySupports = 2;
 // Items of this type are never a support for another.
 constexpr i16 kNoSupportType = 25;
 
@@ -56,21 +55,25 @@ i32 Room::collect_doors(DynArray& list) const {
     return list.count;
 }
 
-i32 Room::find_overlapping_item(i32 info, i32 direction, i32 x, i32 y, i32 filter) const {
+i32 find_overlapping_in(const DynArray& ids, i32 info, i32 direction, i32 x, i32 y, i32 filter) {
     ItemInfo* def = item_res.get_info(info);
     if (!def) return 0;
     const i32 ex = x + def->get_width(direction) - 1, ey = y + def->get_depth(direction) - 1;
-    for (i32 i = items.count; i >= 1; --i) {
-        Item* item = get_item(i);
+    for (i32 i = ids.count; i >= 1; --i) {
+        Item* item = item_array.get(id_list_at(ids, i));
         ItemInfo* other = item ? item->get_info() : nullptr;
         if (!other) continue;
         const bool upper = item->placement_code() == 'O';
-        if (filter == kOnlyUpper && !upper) continue;
-        if (filter == kOnlySupports && (upper || item->type == kNoSupportType)) continue;
+        if (filter == OVERLAP_UPPER && !upper) continue;
+        if (filter == OVERLAP_SUPPORTS && (upper || item->type == kNoSupportType)) continue;
         if (def->overlaps(direction, x, y, ex, ey, *other, item->direction, item->x1, item->y1, item->x2, item->y2))
             return item->id;
     }
     return 0;
+}
+
+i32 Room::find_overlapping_item(i32 info, i32 direction, i32 x, i32 y, i32 filter) const {
+    return find_overlapping_in(items, info, direction, x, y, filter);
 }
 
 i32 Room::wall_item_sides(const Item* item) const {

@@ -172,6 +172,33 @@ TEST_F(FloorItemsTest, RemovingARoomRemovesItsItems) {
     EXPECT_EQ(floor->cell(3, 3)->type, Floor::OPEN);
 }
 
+TEST_F(FloorItemsTest, ItemsStandOnTheirMountOrOnTheItemUnderThem) {
+    const i16 shelf = define({13, 42, 'W', 0, 1, 1});
+    for (i16 info : {table, vase, shelf}) {
+        ItemInfo* def = item_res.get_info(info);
+        def->height_range_known = 1;
+        def->lowest = 0;
+        def->highest = 20;
+    }
+    item_res.get_info(table)->top_height = 30;
+    item_res.get_info(table)->mount_height = 2;
+    item_res.get_info(shelf)->mount_height = 50;
+    const i32 table_id = floor->add_item(table, 0, 3, 3, false, true);
+    const i32 on_table = floor->add_item(vase, 0, 4, 4, false, true);
+    const i32 on_floor = floor->add_item(vase, 0, 8, 8, false, true);
+    const i32 shelf_id = floor->add_item(shelf, 0, 9, 1, false, true);
+    struct Case {
+        i32 id;
+        float low, high;
+    } cases[] = {{table_id, 2, 22}, {on_table, 30, 50}, {on_floor, 0, 20}, {shelf_id, 50, 70}};
+    for (const Case& c : cases) {
+        float low = -1, high = -1;
+        item_array.get(c.id)->get_height_range(&low, &high);
+        EXPECT_EQ(low, c.low) << c.id;
+        EXPECT_EQ(high, c.high) << c.id;
+    }
+}
+
 TEST_F(FloorItemsTest, UsableItemsAreFoundWhereTheirRectangleStarts) {
     floor->add_room(2, 1, 1, 6, 6);
     const i32 inside = floor->add_item(table, 0, 2, 2, false, true);
