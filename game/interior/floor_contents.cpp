@@ -225,22 +225,10 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
         }
     } else {
         set_id = item_set_array.add(set_type, direction, x, y);
-        const SetInfo* def =
-            set_type >= 1 && set_type <= item_set_res.set_count ? item_set_res.get_set(set_type) : nullptr;
-        const i32 members = def ? def->item_count < ItemSet::kMaxMembers ? def->item_count : ItemSet::kMaxMembers : 0;
-        for (i32 m = 0; m < members; ++m) {
-            const SetItem& member = def->items[m];
-            const ItemInfo* member_def = item_res.get_info(member.item);
-            const i32 member_dir = (direction + member.direction) % 8;
-            const i32 w = member_def ? member_def->get_width(member_dir) : 1;
-            const i32 d = member_def ? member_def->get_depth(member_dir) : 1;
-            i32 mx = x, my = y, md = member_dir;
-            if (direction % 2 == 0) set_item_placement(direction, x, y, member, w, d, &mx, &my, &md);
-            const i32 item_id = add_item(member.item, md, mx, my, pay, no_fade);
-            // Adding may have grown the set array: the record is looked up again.
-            item_set_array.get(set_id)->members[m] = item_id;
-            if (Item* item = item_array.get(item_id)) item->set_id = set_id;
-        }
+        const SetInfo* def = set_definition(set_type);
+        i32 members = 0, info = 0, mx = 0, my = 0, md = 0;
+        for (; def && set_member_place(*def, members, direction, x, y, &info, &mx, &my, &md); ++members)
+            join_set(set_id, members, add_item(info, md, mx, my, pay, no_fade));
         ItemSet* set = item_set_array.get(set_id);
         set->member_count = i16(members);
         set->room = 0;

@@ -241,3 +241,6 @@ private:
 };
 
 extern ItemArray item_array;
+
+// The placement of the item of that id; a cleared record when there is none.
+void get_item_placement(i32 item_id, ItemPlacement* out);

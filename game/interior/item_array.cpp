@@ -98,3 +98,10 @@ void ItemArray::clear() {
     for (i32 id = array.count; id >= 1; --id) del(id);
     if (array.elem_size) array.clear(true);
 }
+
+void get_item_placement(i32 item_id, ItemPlacement* out) {
+    if (Item* item = item_array.get(item_id))
+        item->get_placement(out);
+    else
+        out->clear();
+}
