@@ -20,8 +20,6 @@ namespace {
 // What the city view rebuilds when rooms come or go, and for a door.
 constexpr u16 kRefreshRooms = 0x0F;
 constexpr u16 kRefreshDoor = CityView::kRefreshFloorMeshes;
-// A firm processing a quota of units a tick visits this many items a tick.
-constexpr i32 kQuotaVisits = 10;
 
 // Cells whose AIR neighbours do not turn them into wall.
 bool keeps_type_next_to_air(u8 type) {
@@ -328,13 +326,11 @@ void Floor::process_items() {
     if (!pending_removals || !all_items.count || !get_firm()) return;
     if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
     const bool shown = floor_is_shown(*this);
-    // A firm that runs a quota of units a tick visits kQuotaVisits items here once firms exist.
-    const i32 limit = all_items.count;
-    (void)kQuotaVisits;
-    for (i32 visits = 0; visits < limit && visits < all_items.count;) {
+    // A firm that runs a quota of units a tick (processing mode 2) stops after 10 visits here once firms exist.
+    // The count is read again after each visit: a removal shortens the list.
+    for (i32 visits = 0; visits < all_items.count; ++visits) {
         if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
         const i32 at = item_cursor++;
-        ++visits;
         Item* item = get_item(at);
         if (shown || !item) continue;
         if (item->is_removing()) {

@@ -207,11 +207,8 @@ void Item::update_scene_effect() {
 }
 
 void Item::update_particle() {
-    // The place view advances particles of items on places here once places exist.
     if (!particle_holder.particle || !actor || sys.speed == 0 || is_removing()) return;
-    ParticleInstance* instance = particle_manager.instance(particle_holder.particle);
-    (void)instance;
-    // The emitter's own advance by the tick's seconds runs here once item particle effects exist.
+    // The system advances by the tick's seconds (0 before the game has started) in the city view, or the place view for a place's floor, here once item particle effects exist.
 }
 
 void Item::apply_electricity_textures() {
@@ -240,7 +237,7 @@ void Item::set_anim_name(const char* text) {
     anim_name[kAnimNameSize - 1] = 0;
 }
 
-void* Item::get_carrier() {
+Unit* Item::get_carrier() {
     // The unit array names the carrier here once units exist.
     return nullptr;
 }

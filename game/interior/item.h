@@ -11,6 +11,7 @@
 #include "engine/base/types.h"
 
 class Actor;
+class Unit;
 class File;
 class ItemBeverage;
 class ItemChair;
@@ -175,7 +176,7 @@ public:
     void apply_electricity_textures();
     void set_anim_name(const char* text);
     // The unit holding the item; null until units exist.
-    void* get_carrier();
+    Unit* get_carrier();
     void play_action(i32 action, u32 start_time, i32 unused, i32 mode, Actor* on);
     // The item's actor in the views' actor list, or null.
     Actor* get_actor() const;
