@@ -70,7 +70,14 @@ void Floor::remove_room(i32 i) {
     Room* room = get_room(i);
     if (!room) return;
     const i16 room_id = room->id;
-    while (room->items.count) remove_item_by_id(id_list_at(room->items, room->items.count), true, true);
+    while (room->items.count) {
+        const i32 item_id = id_list_at(room->items, room->items.count);
+        // An item the floor does not list any more still leaves the room.
+        if (id_list_find(all_items, item_id))
+            remove_item_by_id(item_id, true, true);
+        else
+            room->remove_item(room->items.count);
+    }
     rooms.remove(i);
     // The firm forgets the room (Firm::remove_room_id, its list searched from the last) here once firms exist.
     unmark_room(room);
