@@ -22,7 +22,7 @@
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"

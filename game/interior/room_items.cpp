@@ -3,7 +3,7 @@
 // takes the things standing on an item ('O' items) away with it.
 #include "engine/base/dyn_array.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"

@@ -3,7 +3,7 @@
 // surface that takes what stands on it with it.
 #include <gtest/gtest.h>
 
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item_doors.h"
 #include "tests/game/interior/item_fixture.h"
