@@ -33,6 +33,9 @@ namespace {
 // Per elapsed millisecond of a paused tick the fade moves this much of the
 // full range, so that a fade takes about a second.
 constexpr float kFadePerMs = 0.255f;
+// The actor's own opacity among its alpha factors (the others are the
+// views' distance fade and effects).
+constexpr i32 kOpacityFactor = 0;
 
 }  // namespace
 
@@ -203,7 +206,7 @@ void Item::update_scene_effect() {
         return;
     }
     // An icon arrow colours its mesh once here once icon arrows exist.
-    a->set_alpha(alpha);
+    a->set_alpha_factor(alpha, kOpacityFactor);
 }
 
 void Item::update_particle() {
