@@ -245,10 +245,18 @@ Unit* Item::get_carrier() {
     return nullptr;
 }
 
+AnimDef* item_anim_def(i32 info) {
+    const ItemInfo* def = item_res.get_info(info);
+    if (!def || !def->animation[0]) return nullptr;
+    const i32 record = animation_res.find_record(def->animation);
+    return record ? animation_res(record) : nullptr;
+}
+
 void Item::play_action(i32 action, u32 start_time, i32, i32 mode, Actor* on) {
-    if (!on || !on->anim) return;
-    const char* name = get_action_anim_name(action, ACTION_KIND_ITEM, on, on->anim);
-    on->play_animation(on->anim, name, i32(start_time), u8(mode), 0, 0.0f);
+    AnimDef* set = on ? (on->anim ? on->anim : item_anim_def(info)) : nullptr;
+    if (!set) return;
+    const char* name = get_action_anim_name(action, ACTION_KIND_ITEM, on, set);
+    on->play_animation(set, name, i32(start_time), u8(mode), 0, 0.0f);
 }
 
 bool Item::draw_in_pass(const void* view, i32) {

@@ -11,6 +11,7 @@
 #include "engine/base/types.h"
 
 class Actor;
+class AnimDef;
 class Unit;
 class File;
 class ItemBeverage;
@@ -242,6 +243,9 @@ private:
 };
 
 extern ItemArray item_array;
+
+// The animation set the item definition names; null for a static model.
+AnimDef* item_anim_def(i32 info);
 
 // The placement of the item of that id; a cleared record when there is none.
 void get_item_placement(i32 item_id, ItemPlacement* out);

@@ -111,12 +111,7 @@ Walker* ItemLobbyDoor::get_walker(i32 n) {
     return nullptr;
 }
 
-AnimDef* ItemLobbyDoor::get_anim_def() {
-    const ItemInfo* def = item_res.get_info(info);
-    if (!def || !def->animation[0]) return nullptr;
-    const i32 record = animation_res.find_record(def->animation);
-    return record ? animation_res(record) : nullptr;
-}
+AnimDef* ItemLobbyDoor::get_anim_def() { return item_anim_def(info); }
 
 u32 ItemLobbyDoor::anim_length(i32 for_state) {
     Actor* a = get_actor();
