@@ -74,8 +74,8 @@ void Item::setup(i32 info_index, i32 dir, i32 x, i32 y) {
     x2 = i16(x + (def ? def->get_width(dir) : 1) - 1);
     y2 = i16(y + (def ? def->get_depth(dir) : 1) - 1);
     mark = -1;
+    free_user_slots();
     if (def && def->user_capacity > 0) {
-        free_user_slots();
         user_slot_count = def->user_capacity;
         user_slots = static_cast<i16*>(MEM_ALLOC_ZERO(i32(sizeof(i16)) * user_slot_count));
     }
