@@ -37,9 +37,7 @@ Item* ItemArray::create_item(i32 info_index) {
     case ITEM_CLASS_LOBBY_DOOR: return make<ItemLobbyDoor>();
     case ITEM_CLASS_RECEPT: return make<ItemRecept>();
     case ITEM_CLASS_STAIR: return make<ItemStair>();
-    // Beverages, chairs, screens, food, lights, performers, icon arrows,
-    // stages, dining tables, seat items and window lights get their own
-    // classes here once seating, lights and stages exist.
+    // Beverages, chairs, screens, food, lights, performers, icon arrows, stages, dining tables, seat items and window lights get their own classes here once seating, lights and stages exist.
     default: break;
     }
     return make<Item>();
