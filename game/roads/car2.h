@@ -118,10 +118,16 @@ public:
     CarHit turn_limit_ahead(float start, float budget, PathLink* m);
     bool can_start();
     // The extents' y range defaulted from the tuning length until the
-    // model's are read.
+    // model's are read; the rear and front offsets default first.
     void default_extents();
-    float rear() const { return extents[1]; }
-    float front() const { return extents[4]; }
+    float rear() {
+        default_extents();
+        return extents[1];
+    }
+    float front() {
+        default_extents();
+        return extents[4];
+    }
     float remaining() const { return link_length - distance; }
 
     CarSignal signals[kSignals];
