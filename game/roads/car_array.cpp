@@ -72,6 +72,7 @@ void CarArray::clear() {
     for (i32 id = cars.count; id >= 1; --id) {
         Car2* car = get(id);
         if (!car) continue;
+        if (City* city = car->get_city()) city->remove_list_id(City::CARS, id);
         car->deinit();
         mem_delete(car);
         cars.remove(id);
@@ -83,7 +84,7 @@ void CarArray::clear() {
 
 i32 CarArray::target_at(i32 hour, float camera_distance) const {
     const i32 h = std::clamp(hour, 0, CarTuning::kHours - 1);
-    return i32(std::floor(double(tuning.hourly_share[h]) * double(kSharePerUnit) * double(camera_distance)));
+    return i32(std::floor(double(tuning.hourly_share[h]) * kSharePerUnit * double(camera_distance)));
 }
 
 void CarArray::process() {

@@ -42,7 +42,7 @@ class CarArray {
 public:
     static constexpr i32 kGrowStep = 50;
     // An hourly share is a percentage of the camera distance.
-    static constexpr float kSharePerUnit = 0.01f;
+    static constexpr double kSharePerUnit = 0.01;
 
     CarArray();
     ~CarArray() { clear(); }
@@ -51,7 +51,8 @@ public:
 
     // Reads the tuning (at resource loading).
     void init();
-    // Removes every car; the queue and the pacing start over.
+    // Removes every car (from its city's list too); the queue and the
+    // pacing start over.
     void clear();
     i32 count() const { return cars.count; }
     // The car in a slot; null for a free slot or an id outside 1..count.
