@@ -352,6 +352,17 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level, const std::map<int, 
         mat.part.strip = strip_of(tris);
         mesh.materials.push_back(mat);
     }
+    // A textured model gets the material records that look for each
+    // texture's light map (<texture>_L): no bump, no reflection.
+    if (!textures.empty()) {
+        constexpr std::int32_t kLightMapTag = 6;
+        const std::int32_t record[8] = {0, -1, 0, 0, 0, 0, 0, 0};
+        MeshExtension lights;
+        lights.tag = kLightMapTag;
+        for (size_t m = 0; m < mesh.materials.size(); ++m)
+            for (std::int32_t v : record) put_i32(lights.body, v);
+        mesh.extensions.push_back(lights);
+    }
     return mesh;
 }
 
