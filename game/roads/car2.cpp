@@ -364,6 +364,15 @@ void Car2::read_extents() {
     extents_known = 1;
 }
 
+void Car2::update_hidden_since(View* view) {
+    Actor* actor = CityView::world_actor(actor_id);
+    if (!actor || !view) return;
+    if (actor->cull(view, 1))
+        hidden_since = 0;
+    else if (hidden_since == 0)
+        hidden_since = sys.last_tick_time;
+}
+
 void Car2::default_extents() {
     if (extents_known) return;
     const float half = car_array.tuning.length / 2;

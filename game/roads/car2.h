@@ -18,6 +18,7 @@ class CityMapSector;
 class File;
 class PathNodes;
 class Road2;
+class View;
 struct PathLink;
 struct PathNode;
 
@@ -104,6 +105,9 @@ public:
     void clear_route();
     void update_road();
     void read_extents();
+    // 0 while the car's actor passes the view's visibility test, else the
+    // tick clock when it first failed it. Nothing in the game calls it.
+    void update_hidden_since(View* view);
     City* get_city() const;
     PathNodes* graph() const;
 
