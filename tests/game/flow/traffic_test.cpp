@@ -24,6 +24,12 @@
 #include "game/flow/game_hooks.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
+#include "game/roads/car_res.h"
+#include "engine/device/texture.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_network.h"
 #include "interface/frontend/main_menu.h"
@@ -122,6 +128,27 @@ protected:
     City* city = nullptr;
     u8 saved_flags[OBJECT_KIND_COUNT] = {};
 };
+
+TEST_F(TrafficTest, TheSampleCarTableAndTuning) {
+    // Three models, copied once for CAR_GROUPED2; the third shares the first's mesh in blue.
+    ASSERT_EQ(car_res.base_count, 3);
+    ASSERT_EQ(car_res.count, 6);
+    EXPECT_STREQ(car_res.get(4)->model_name, car_res.get(1)->model_name);
+    CarModel* blue = car_res.find("SEDANB");
+    ASSERT_NE(blue, nullptr);
+    ASSERT_NE(blue->get_def(), nullptr);
+    const Plane* mesh = blue->get_def()->model->mesh;
+    ASSERT_GT(mesh->material_count, 1);
+    ASSERT_NE(mesh->materials[1].textures[0], nullptr);
+    EXPECT_STREQ(mesh->materials[1].textures[0]->name, "CarBlue");
+    // The title camera's distance gives 11 to 29 cars by day and a few at night.
+    for (i32 h = 7; h <= 21; ++h) {
+        EXPECT_GE(car_array.target_at(h, 4500), 10) << h;
+        EXPECT_LE(car_array.target_at(h, 4500), 30) << h;
+    }
+    EXPECT_LE(car_array.target_at(3, 4500), 4);
+    EXPECT_LT(car_array.tuning.max_decel, 0);
+}
 
 TEST_F(TrafficTest, TargetFromTheHourAndTheCameraDistance) {
     car_array.tuning.hourly_share[8] = 1.0f;  // "%max0800" 100
