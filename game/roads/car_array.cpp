@@ -84,7 +84,9 @@ void CarArray::clear() {
 
 i32 CarArray::target_at(i32 hour, float camera_distance) const {
     const i32 h = std::clamp(hour, 0, CarTuning::kHours - 1);
-    return i32(std::floor(double(tuning.hourly_share[h]) * kSharePerUnit * double(camera_distance)));
+    const double cars = std::floor(double(tuning.hourly_share[h]) * kSharePerUnit * double(camera_distance));
+    // A share or distance out of all reason asks for no more cars than ids.
+    return cars > 0 ? i32(std::min(cars, double(kMaxCars))) : 0;
 }
 
 void CarArray::process() {

@@ -43,6 +43,8 @@ public:
     static constexpr i32 kGrowStep = 50;
     // An hourly share is a percentage of the camera distance.
     static constexpr double kSharePerUnit = 0.01;
+    // Car ids are 16-bit.
+    static constexpr i32 kMaxCars = 32767;
 
     CarArray();
     ~CarArray() { clear(); }

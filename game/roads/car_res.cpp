@@ -57,7 +57,8 @@ void CarRes::deinit() {
 void CarRes::load_table() {
     DataBase* db = TableReader::open_table(kTable, kSourceSize);
     const i32 n = db->record_count();
-    if (n > kMaxModels / (kLastGroup - kFirstGroup + 2)) error.fatal("Table %s is damaged: %d records", kTable, n);
+    // The record count is 16-bit.
+    if (n > kMaxModels) error.fatal("Table %s is damaged: %d records", kTable, n);
     models = static_cast<CarModel*>(TableReader::alloc_records(kTable, n, i32(sizeof(CarModel))));
     count = base_count = i16(n);
     i32 sum = 0;
@@ -91,6 +92,8 @@ void CarRes::add_groups() {
         if (!texture) break;
         texture_manager.release(texture);
         const i32 old = count;
+        // A copy that would not fit the 16-bit count is left out.
+        if (old + base_count > kMaxModels) break;
         models = static_cast<CarModel*>(MEM_RESIZE(models, size_t(old + base_count) * sizeof(CarModel)));
         std::memcpy(models + old, models + old - base_count, size_t(base_count) * sizeof(CarModel));
         for (i32 i = old; i < old + base_count; ++i) {
