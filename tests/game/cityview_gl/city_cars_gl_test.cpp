@@ -5,6 +5,8 @@
 // device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -35,6 +37,8 @@ constexpr float kBodyMiddle = 14.0f;
 constexpr int kAsphalt[3] = {78, 78, 84};
 constexpr int kOffRoad = 60;
 constexpr int kNightMargin = 30;
+// Pixels round a probe searched for a car's paint.
+constexpr int kProbeReach = 4;
 
 int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
 int brightness_sum(u32 c) { return channel(c, 16) + channel(c, 8) + channel(c, 0); }
@@ -145,12 +149,20 @@ TEST_F(CityCarsGlTest, CarLightsAreOnAtNine) {
     const std::vector<u32> dark = draw("city_cars_night_unlit");
     night_lighting = 1;
     sys3d.light_maps_enabled = saved_light_maps;
+    // The roof's middle may be a window, which the glow leaves as it is:
+    // a car counts as lit when its paint round the probe got brighter.
     i32 brighter = 0;
     for (const Seen& s : on) {
         int x = 0, y = 0;
         on_screen({s.car->position.x, s.car->position.y, s.car->position.z + kBodyMiddle}, &x, &y);
-        const u32 unlit = dark[size_t(y) * W + x];
-        brighter += brightness_sum(s.colour) > brightness_sum(unlit) + kNightMargin ? 1 : 0;
+        int gain = 0;
+        for (int dy = -kProbeReach; dy <= kProbeReach; ++dy)
+            for (int dx = -kProbeReach; dx <= kProbeReach; ++dx) {
+                const int px = std::clamp(x + dx, 0, W - 1), py = std::clamp(y + dy, 0, H - 1);
+                const size_t at = size_t(py) * W + size_t(px);
+                gain = std::max(gain, brightness_sum(lit[at]) - brightness_sum(dark[at]));
+            }
+        brighter += gain > kNightMargin ? 1 : 0;
     }
     EXPECT_GE(brighter * 2, i32(on.size())) << brighter << " of " << on.size();
 }
