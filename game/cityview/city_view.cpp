@@ -32,6 +32,7 @@
 #include "game/cityview/view_callbacks.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "game/interior/floor.h"
 
 namespace {
 
@@ -267,10 +268,7 @@ void CityView::prepare_city(City* city) {
     // have actors.
 }
 
-void* CityView::current_floor() {
-    // The floor array's entry floor_id here once floors exist.
-    return nullptr;
-}
+void* CityView::current_floor() { return floor_array.get(floor_id); }
 
 Occupier* CityView::selected() { return occupier_array.get_occupier(selected_occupier); }
 

@@ -34,6 +34,8 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/business/group.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
@@ -46,6 +48,9 @@
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
+#include "game/interior/floor.h"
+#include "game/interior/path_finder.h"
+#include "game/interior/room.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -294,8 +299,7 @@ const LoadStep kPanelSteps[] = {
 // The floors' path finder and the performance stage, after the constants
 // read without a step of their own.
 const LoadStep kLastSteps[] = {
-    {"path_finder", nullptr},        // here once floors exist
-    {"performance_stage", nullptr},  // here once performances exist
+    {"path_finder", [] { path_finder.init(); }}, {"performance_stage", nullptr},  // here once performances exist
 };
 
 // The interface picture sets: global and set name. A set whose panel is not
@@ -398,14 +402,14 @@ const Init kWorldInits[] = {
     nullptr,                          // RecipeResearch
     nullptr,                          // FoodMenuArray
     nullptr,                          // FoodOrderArray
-    nullptr,                          // ItemArray
+    [] { item_array.init(); },        // ItemArray
     nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
     nullptr,                         // VisitorArray
     nullptr,                         // WalkerArray
     nullptr,                         // car_array
-    nullptr,                         // FloorArray
+    [] { floor_array.init(); },      // FloorArray
     [] { curve_array.init(); },      // curve_array
     nullptr,                         // city_box_array: ready from its construction
     nullptr,                         // FranchiseArray
@@ -413,8 +417,8 @@ const Init kWorldInits[] = {
     nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
-    nullptr,  // RoomArray
-    nullptr,  // ItemSetArray
+    [] { room_array.init(); },           // RoomArray
+    [] { item_set_array.init_game(); },  // ItemSetArray
     [] { decor_array.init(); },
     [] { street_light_array.init(); },   // StreetLightArray
     [] { traffic_light_array.init(); },  // TrafficLightArray
@@ -450,16 +454,16 @@ const Init kWorldClears[] = {
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     nullptr,                              // FoodLiftArray
     nullptr,                              // OpinionArray
-    nullptr,                              // ItemSetArray
+    [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
     [] { curve_array.clear(); },        // curve_array
-    nullptr,                            // FloorArray
-    nullptr,                            // RoomArray
+    [] { floor_array.deinit(); },       // FloorArray
+    [] { room_array.deinit(); },        // RoomArray
     nullptr,                            // WalkerArray
     nullptr,                            // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
-    nullptr,                            // ItemArray
+    [] { item_array.clear(); },         // ItemArray
     nullptr,                            // FoodOrderArray
     nullptr,                            // FoodMenuArray
     nullptr,                            // RecipeResearch
@@ -489,7 +493,7 @@ void reloading_step() { load_progress.step("Reloading..."); }
 // What Game::release_resources takes down, each after a step "Reloading...",
 // in order. A null entry is released here once its owner exists.
 const Init kReleases[] = {
-    nullptr,  // path_finder frees its buffer
+    [] { path_finder.deinit(); },
     nullptr,  // performance_stage
     nullptr,  // the television item's constants
     nullptr,  // the food lift's constants

@@ -57,6 +57,9 @@ public:
     // The rectangle, border included.
     bool rect_holds(i32 x, i32 y) const { return x1 <= x && x <= x2 && y1 <= y && y <= y2; }
 
+    // The free-spot test of the floor's searches in this room (floor_search.cpp).
+    bool spot_is_free(i32 spot_x1, i32 spot_y1, i32 spot_x2, i32 spot_y2) const;
+
     // ---- furniture (room_items.cpp, with the items) ---------------------------
     Item* get_item(i32 i) const;
     ItemSet* get_item_set(i32 i) const;
@@ -70,7 +73,6 @@ public:
     i32 add_item_set(i32 set_type, i32 direction, i32 x, i32 y);
     void remove_item(i32 i);
     void remove_item_set(i32 i);
-    bool spot_is_free(i32 x1, i32 y1, i32 spot_x2, i32 spot_y2) const;
     bool can_place_item(i32 info, i32 direction, i32 x, i32 y);
     bool can_place_wall_item(i32 info, i32 direction, i32 x, i32 y);
     bool can_place_item_set(i32 set_type, i32 direction, i32 x, i32 y);
