@@ -219,10 +219,3 @@ void Firm::buy_alcohol_licence() {
     // The fee is booked in the firm's and its franchise's books here once firm finance tables exist.
     if (GroupBase* g = get_group()) g->add_expense(FINANCE_LICENCES_INTEREST, fee, false);
 }
-
-i32 Firm::count_items(i32 item_class, i32 item_type) const {
-    (void)item_class;
-    (void)item_type;
-    // The items of every floor are counted here once floor items exist.
-    return 0;
-}

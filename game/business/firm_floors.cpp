@@ -13,6 +13,7 @@
 #include "game/business/floor_file.h"
 #include "game/business/group.h"
 #include "game/interior/floor.h"
+#include "game/interior/item.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void Firm::place_lobby_door() {
     FixedItemSpot spot;
     const i32 info = lobby_door_info(firm_type);
     if (!floor || !info || !find_lobby_door_spot(*floor, &spot)) return;
-    // The door is added at the spot and its id kept as the lobby door here once floor items exist.
+    lobby_door_id = floor->add_item(info, spot.direction, spot.x, spot.y, false, false);
 }
 
 void Firm::place_stairs() {
@@ -172,7 +173,7 @@ void Firm::place_stairs() {
         Floor* floor = get_floor(i);
         const i32 info = stair_info(i == floors.count);
         if (!floor || !info) continue;
-        // The stair item is added at the corner and kept by its floor here once floor items exist.
+        floor->stair_item_id = floor->add_item(info, FIXED_FACING_UP, x, y, false, false);
     }
 }
 
@@ -182,15 +183,23 @@ void Firm::place_windows() {
     for (i32 i = 1; i <= floors.count; ++i) {
         Floor* floor = get_floor(i);
         if (!floor) continue;
-        for_each_window_spot(*floor, [&](const FixedItemSpot& s) {
-            (void)s;
-            // A window item is added at the spot here once floor items exist.
-        });
+        for_each_window_spot(
+            *floor, [&](const FixedItemSpot& s) { floor->add_item(info, s.direction, s.x, s.y, false, false); });
     }
 }
 
 bool Firm::get_door_waiting_area(i32* x1, i32* y1, i32* x2, i32* y2) const {
-    (void)x1, (void)y1, (void)x2, (void)y2;
-    // The lobby door's cell rectangle and direction give the area (door_waiting_area) here once floor items exist.
-    return false;
+    const Floor* floor = get_floor(1);
+    if (!floor || !lobby_door_id) return false;
+    ItemPlacement door;
+    floor->get_item_placement(lobby_door_id, &door);
+    if (!door.item) return false;
+    return door_waiting_area(door.x1, door.y1, door.x2, door.y2, door.direction, x1, y1, x2, y2);
+}
+
+i32 Firm::count_items(i32 item_class, i32 item_type) const {
+    i32 n = 0;
+    for (i32 i = 1; i <= floors.count; ++i)
+        if (const Floor* floor = get_floor(i)) n += floor->count_items(item_class, item_type);
+    return n;
 }

@@ -4,6 +4,10 @@
 // KickCusT 60, AMBBRIGO 1.0, AMBBRIGC 0.3).
 #include <gtest/gtest.h>
 
+#include "engine/base/mem.h"
+#include "game/business/firm_fixtures.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -299,6 +303,80 @@ TEST_F(FirmTest, ARecordTheTableDoesNotHoldMakesNoFirm) {
     EXPECT_EQ(occupier_array.add_firm(city_id, 1024, 1024, 0, 0, 99, s), 0);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(firm_array.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed items' definitions, in item tables built in memory.
+class FirmItemsTest : public FirmFixture {
+protected:
+    static constexpr i32 kTypes = 150;
+    static constexpr i16 kLobbyDoorClass = 11, kStairClass = 17, kWindowClass = 30;
+
+    void SetUp() override {
+        FirmFixture::SetUp();
+        item_res.types = static_cast<ItemType*>(MEM_ALLOC_ZERO(i32(sizeof(ItemType)) * kTypes));
+        item_res.type_count = kTypes;
+        for (i32 i = 0; i < kTypes; ++i) {
+            item_res.types[i].index = i16(i + 1);
+            for (i16& room : item_res.types[i].rooms) room = ITEM_ROOM_ANY;
+        }
+        item_array.init();
+        door = define(kLobbyDoorClass, 72, 'W', 2, 1);
+        stairs = define(kStairClass, 121, 'G', 2, 4);
+        top_stairs = define(kStairClass, 122, 'G', 2, 4);
+        window = define(kWindowClass, 141, 'W', 2, 1);
+    }
+    void TearDown() override {
+        occupier_array.deinit();
+        floor_array.deinit();
+        item_array.clear();
+        item_res.deinit();
+        FirmFixture::TearDown();
+    }
+    static i16 define(i16 item_class, i16 type, char placement, i16 width, i16 depth) {
+        ItemType& t = item_res.types[type - 1];
+        t.item_class = item_class;
+        t.placement = u8(placement);
+        const i16 info = item_res.add_info(item_class, type, "FIXED", width, depth, nullptr);
+        item_res.get_info(info)->layout_tried = 1;
+        return info;
+    }
+
+    i16 door = 0, stairs = 0, top_stairs = 0, window = 0;
+};
+
+TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
+    // The sample layout of 12 x 16 cells: the door on cells (1, 7)-(1, 8)
+    // of the west wall, stairs at (7, 9), a window run on each long wall
+    // and one on the east wall.
+    write_flr("", {marked_storey(1, true), marked_storey(1, false)});
+    Firm* f = add_firm(kPlayer, 2, 2);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->floor_count(), 2);
+
+    Floor* street = f->get_floor(1);
+    ItemPlacement p;
+    street->get_item_placement(f->lobby_door_id, &p);
+    ASSERT_NE(p.item, nullptr);
+    EXPECT_EQ(i32(p.info), door);
+    EXPECT_EQ(std::vector<i32>({p.x1, p.y1, i32(p.direction)}), std::vector<i32>({1, 7, FIXED_FACING_LEFT}));
+    i32 x1, y1, x2, y2;
+    ASSERT_TRUE(f->get_door_waiting_area(&x1, &y1, &x2, &y2));
+    EXPECT_EQ(std::vector<i32>({x1, y1, x2, y2}), std::vector<i32>({4, 5, 7, 10}));
+
+    for (i32 i = 1; i <= 2; ++i) {
+        Floor* floor = f->get_floor(i);
+        floor->get_item_placement(floor->stair_item_id, &p);
+        ASSERT_NE(p.item, nullptr) << "storey " << i;
+        EXPECT_EQ(i32(p.info), i == 2 ? top_stairs : stairs) << "storey " << i;
+        EXPECT_EQ(std::vector<i32>({p.x1, p.y1}), std::vector<i32>({7, 9})) << "storey " << i;
+        EXPECT_EQ(floor->count_items(kWindowClass, 141), 3) << "storey " << i;
+    }
+    EXPECT_EQ(f->count_items(kLobbyDoorClass, 72), 1);
+    EXPECT_EQ(f->count_items(kWindowClass, 0), 6);
 }
 
 }  // namespace

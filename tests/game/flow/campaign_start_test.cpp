@@ -28,6 +28,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -393,6 +394,13 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_EQ(game.scenario_number, 1);
     EXPECT_STREQ(city_name(), "Paris");
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    // Its first view shows the player's Le Petit Four.
+    Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    EXPECT_STREQ(bistro->get_name(), "Le Petit Four");
+    EXPECT_EQ(bistro->get_group(), group_array.player());
+    EXPECT_EQ(bistro->floor_count(), 2);
+    EXPECT_GT(bistro->upgrades.count, 0) << "drawn by its upgrades";
 }
 
 // Campaign 1's event script speaks in Paris; while its line is up the

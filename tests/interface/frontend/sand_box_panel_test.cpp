@@ -15,6 +15,9 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -212,6 +215,24 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_EQ(city_array.count(), 3);
     EXPECT_STREQ(city_name(), "Rome");
     EXPECT_FLOAT_EQ(group_array.get(1)->get_cash(), 500000.0f);
+
+    // Rome keeps the computer's trattoria and its site becomes the player's
+    // Italian restaurant under the company's name, shown at the start;
+    // Paris's bistro, a campaign's restaurant, is gone.
+    ASSERT_EQ(firm_array.count(), 2);
+    Firm* trattoria = find_firm_by_name("Trattoria Sole");
+    ASSERT_NE(trattoria, nullptr);
+    EXPECT_TRUE(trattoria->is_ai_owned());
+    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->get_group(), group_array.get(1));
+    EXPECT_EQ(i32(own->firm_type), i32(sand_box_panel.theme));
+    EXPECT_EQ(i32(own->cuisine_class), 3);
+    EXPECT_STREQ(building_res.get(own->building_record)->name, "ITALIAN33");
+    EXPECT_GT(own->floor_count(), 0);
+    EXPECT_STREQ(own->get_city()->record()->name, "Rome");
+    EXPECT_EQ(city_view.current_firm(), own);
+    EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
 }
 
 TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
