@@ -9,6 +9,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/interior/floor.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ void Firm::process() {
         game_clock.minutes_since(interior_hidden_time) > kShownGraceMinutes)
         process_mode = FIRM_PROCESS_QUOTA;
     // Paid, cancelled and invalid orders are swept here once food orders exist.
-    // The floors' per-tick step runs from the last floor here once floor contents exist.
+    for (i32 i = floors.count; i >= 1; --i)
+        if (Floor* floor = get_floor(i)) floor->step();
     process_units();
     process_perform_groups();
     // The satisfaction is recorded and the attraction drifts here once firm ratings exist.
