@@ -38,16 +38,17 @@ FloorLayout sample_floor_layout(int width, int height, bool street_storey) {
     const int x1 = 1, y1 = 1, x2 = width - 2, y2 = height - 2;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) at(x, y) = (x == x1 || x == x2 || y == y1 || y == y2) ? kFloorWall : kFloorOpen;
-    // Windows: a run on each long wall, away from the corners and the door.
-    for (int x = x1 + 3; x < x1 + 3 + kWindowRun; ++x) {
-        at(x, y1) = kFloorWindowRect;
-        at(x, y2) = kFloorWindowArch;
-    }
+    // Windows: a pair on the front beside the door, a run on the back and
+    // one on the east wall, away from the corners.
+    for (int x = x1 + 2; x < x1 + 4; ++x) at(x, y1) = kFloorWindowRect;
+    for (int x = x1 + 3; x < x1 + 3 + kWindowRun; ++x) at(x, y2) = kFloorWindowArch;
     for (int y = y1 + 3; y < y1 + 3 + kWindowRun; ++y) at(x2, y) = kFloorWindowRect;
+    // The lobby door in the middle of the front (the -y side, where the
+    // exterior upgrades put their door).
     if (street_storey) {
-        const int mid = height / 2;
-        at(x1, mid - 1) = kFloorLobbyDoor;
-        at(x1, mid) = kFloorLobbyDoor;
+        const int mid = width / 2;
+        at(mid - 1, y1) = kFloorLobbyDoor;
+        at(mid, y1) = kFloorLobbyDoor;
     }
     // The stair block, two cells wide and four deep, by the back wall.
     for (int y = y2 - 5; y <= y2 - 2; ++y)

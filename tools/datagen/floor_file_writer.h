@@ -4,8 +4,9 @@
 // 1 wall a room may share, 2 outside the building, 3 lobby door, 4 wall a
 // room may not share, 5 rectangular window, 6 arched window, 7 stairs), and
 // the sample set's layouts: walls round the grid inside a border of outside
-// cells, a two-cell lobby door on the street side (x = 1), window runs on
-// the long walls and a stair block.
+// cells, a two-cell lobby door in the middle of the front (the row y = 1,
+// on the -y side where a building's exterior has its door), window runs and
+// a stair block.
 #include <cstdint>
 #include <string>
 #include <vector>

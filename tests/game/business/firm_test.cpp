@@ -349,9 +349,9 @@ protected:
 };
 
 TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
-    // The sample layout of 12 x 16 cells: the door on cells (1, 7)-(1, 8)
-    // of the west wall, stairs at (7, 9), a window run on each long wall
-    // and one on the east wall.
+    // The sample layout of 12 x 16 cells: the door on cells (5, 1)-(6, 1)
+    // of the front wall, stairs at (7, 9), a window pair beside the door, a
+    // run on the back wall and one on the east wall.
     write_flr("", {marked_storey(1, true), marked_storey(1, false)});
     Firm* f = add_firm(kPlayer, 2, 2);
     ASSERT_NE(f, nullptr);
@@ -362,10 +362,10 @@ TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
     street->get_item_placement(f->lobby_door_id, &p);
     ASSERT_NE(p.item, nullptr);
     EXPECT_EQ(i32(p.info), door);
-    EXPECT_EQ(std::vector<i32>({p.x1, p.y1, i32(p.direction)}), std::vector<i32>({1, 7, FIXED_FACING_LEFT}));
+    EXPECT_EQ(std::vector<i32>({p.x1, p.y1, i32(p.direction)}), std::vector<i32>({5, 1, FIXED_FACING_UP}));
     i32 x1, y1, x2, y2;
     ASSERT_TRUE(f->get_door_waiting_area(&x1, &y1, &x2, &y2));
-    EXPECT_EQ(std::vector<i32>({x1, y1, x2, y2}), std::vector<i32>({4, 5, 7, 10}));
+    EXPECT_EQ(std::vector<i32>({x1, y1, x2, y2}), std::vector<i32>({3, 4, 8, 7}));
 
     for (i32 i = 1; i <= 2; ++i) {
         Floor* floor = f->get_floor(i);
