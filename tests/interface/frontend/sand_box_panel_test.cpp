@@ -46,6 +46,10 @@ namespace {
 
 class SandBoxTest : public TitleGameTest {
 protected:
+    static Firm* city_firm_of(const RestaurantEntry& e) {
+        const City* c = city_array.get_city(e.city);
+        return c ? c->get_firm(e.position) : nullptr;
+    }
     void open_panel() { click_title(MainMenu::SANDBOX); }
     // Page 2 for a cuisine button (1..6).
     void page_2_for(i32 cuisine) {
@@ -233,6 +237,30 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_STREQ(own->get_city()->record()->name, "Rome");
     EXPECT_EQ(city_view.current_firm(), own);
     EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
+}
+
+// The top bar lists the player's restaurants and its arrows step through
+// them, passing over the computer's.
+TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
+    page_2_for(3);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    Firm* own = city_view.current_firm();
+    ASSERT_NE(own, nullptr);
+    top_menu_bar.draw(1);
+    EXPECT_EQ(top_menu_bar.restaurant_entry_count, 1);
+    ASSERT_NE(top_menu_bar.restaurant_entries, nullptr);
+    EXPECT_EQ(city_firm_of(top_menu_bar.restaurant_entries[0]), own);
+    EXPECT_TRUE(top_menu_bar.leave_button.enabled);
+    EXPECT_TRUE(top_menu_bar.next_rest_button.enabled) << "the city has restaurants";
+
+    city_view.selected_occupier = find_firm_by_name("Trattoria Sole")->id;
+    EXPECT_TRUE(top_menu_bar.next_restaurant());
+    EXPECT_EQ(city_view.current_firm(), own);
+    EXPECT_TRUE(top_menu_bar.previous_restaurant()) << "the only one is found again";
+    EXPECT_EQ(city_view.current_firm(), own);
+    // A one-restaurant player opens the drop-down only from the street view.
+    EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
 }
 
 TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
