@@ -14,9 +14,9 @@
 namespace {
 
 // The messages a firm gets when it opens without a kitchen, without a
-// cash desk, or without a receptionist.
-constexpr i16 kMessageNoKitchen = 12, kMessageNoCashDesk = 13, kMessageNoReceptionist = 14;
-constexpr i32 kKitchenClass = 4, kCookerType = 19, kStoveType = 12, kCashDeskClass = 15;
+// reception desk, or without a receptionist.
+constexpr i16 kMessageNoKitchen = 12, kMessageNoDesk = 13, kMessageNoReceptionist = 14;
+constexpr i32 kKitchenClass = 4, kCookerType = 19, kStoveType = 12, kReceptionDeskClass = 15;
 
 float now() { return firm_day_time(game_clock.minute); }
 
@@ -103,7 +103,7 @@ bool Firm::open() {
     const i32 receptionists = 0;
     if (count_items(kKitchenClass, kCookerType) == 0 && count_items(kKitchenClass, kStoveType) == 0)
         message_res.post_to_firm(kMessageNoKitchen, id);
-    if (count_items(kCashDeskClass, 0) == 0) message_res.post_to_firm(kMessageNoCashDesk, id);
+    if (count_items(kReceptionDeskClass, 0) == 0) message_res.post_to_firm(kMessageNoDesk, id);
     if (receptionists == 0) message_res.post_to_firm(kMessageNoReceptionist, id);
     open_state = FIRM_OPEN;
     return true;
