@@ -15,6 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -190,8 +191,9 @@ void CityView::update_upgrades(City* city) {
             const FirmUpgradeEntry* entry = firm_upgrade_array.get(building->get_upgrade_item(n));
             FirmUpgradeItemInfo* upgrade = entry ? firm_upgrade_item_res.get(entry->upgrade) : nullptr;
             if (!upgrade) continue;
-            // A restaurant counts its storeys at and above the street here once firms exist.
-            const i32 storey = upgrade_storey(upgrade->storey_kind, building->storeys);
+            // A restaurant counts its storeys at and above the street.
+            const Firm* firm = building->as_firm();
+            const i32 storey = upgrade_storey(upgrade->storey_kind, firm ? firm->storeys_above : building->storeys);
             // With no floor shown every upgrade stands.
             // The shown floor and the wall mode decide here once floors exist.
             const UpgradeSight sight{upgrade->floor_linked != 0, false, false, 0, false};
