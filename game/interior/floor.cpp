@@ -260,24 +260,25 @@ void Floor::refresh_views() const {
     // The place view showing this floor refreshes its floor meshes here once the place view exists.
 }
 
-void Floor::set_cells(i32 x1, i32 y1, i32 x2, i32 y2, u8 type) {
+// Runs `write` on every cell of the part of the rectangle inside the grid,
+// row by row, then has the views refresh.
+template <class Write>
+void Floor::write_cells(i32 x1, i32 y1, i32 x2, i32 y2, Write write) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, width - 1);
     y2 = std::min(y2, height - 1);
     for (i32 y = y1; y <= y2; ++y)
-        for (i32 x = x1; x <= x2; ++x) cell(x, y)->type = type;
+        for (i32 x = x1; x <= x2; ++x) write(*cell(x, y));
     refresh_views();
 }
 
+void Floor::set_cells(i32 x1, i32 y1, i32 x2, i32 y2, u8 type) {
+    write_cells(x1, y1, x2, y2, [type](Cell& c) { c.type = type; });
+}
+
 void Floor::set_cell_values(i32 x1, i32 y1, i32 x2, i32 y2, u8 value) {
-    x1 = std::max(x1, 0);
-    y1 = std::max(y1, 0);
-    x2 = std::min(x2, width - 1);
-    y2 = std::min(y2, height - 1);
-    for (i32 y = y1; y <= y2; ++y)
-        for (i32 x = x1; x <= x2; ++x) cell(x, y)->room_value = value;
-    refresh_views();
+    write_cells(x1, y1, x2, y2, [value](Cell& c) { c.room_value = value; });
 }
 
 bool Floor::is_area_open(i32 x1, i32 y1, i32 x2, i32 y2, bool allow_units) const {

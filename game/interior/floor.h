@@ -231,6 +231,8 @@ private:
     void free_grid();
     // The view that shows this floor rebuilds its floor meshes.
     void refresh_views() const;
+    template <class Write>
+    void write_cells(i32 x1, i32 y1, i32 x2, i32 y2, Write write);
     // Both ends of a spot lie in the filter's room (-1 any, 0 none).
     bool meets_room_filter(i32 x, i32 y, i32 room_filter) const;
     // One pass of find_free_cell's rings and scan with the given spot test.

@@ -21,6 +21,45 @@ bool write_byte(File& file, u8 value) { return file.write(&value, 1); }
 
 bool read_byte(File& file, u8* value) { return file.read_whole(value, 1); }
 
+void* slot_object(const DynArrayB& slots, i32 slot) { return *static_cast<void**>(slots.get(slot)); }
+
+// The slot count, then per slot a byte that is 1 for an empty slot and, for
+// a used one, 0 and what `write_used` writes; then the free list.
+template <class WriteUsed>
+bool write_slots(File& file, const DynArrayB& slots, WriteUsed write_used) {
+    if (!file.write_short(i16(slots.count))) return false;
+    for (i32 slot = 1; slot <= slots.count; ++slot) {
+        void* object = slot_object(slots, slot);
+        if (!object) {
+            if (!write_byte(file, kEmptySlot)) return false;
+            continue;
+        }
+        if (!write_byte(file, kUsedSlot) || !write_used(object)) return false;
+    }
+    return slots.write_free_list(file);
+}
+
+// What write_slots wrote: empty slots stay empty and free, and
+// `read_used(slot)` appends and reads the object of a used one. False at the
+// first failure; the caller empties the array.
+template <class ReadUsed>
+bool read_slots(File& file, DynArrayB& slots, ReadUsed read_used) {
+    const i32 n = u16(file.read_short());
+    for (i32 slot = 1; slot <= n; ++slot) {
+        u8 empty = 0;
+        if (!read_byte(file, &empty)) return false;
+        if (empty == kEmptySlot) {
+            void* none = nullptr;
+            slots.append(&none);
+            continue;
+        }
+        if (!read_used(slot)) return false;
+    }
+    for (i32 i = slots.count; i >= 1; --i)
+        if (!slot_object(slots, i)) slots.remove(i);
+    return slots.read_free_list(file);
+}
+
 }  // namespace
 
 bool Floor::save(File& file) {
@@ -86,60 +125,30 @@ bool Floor::load(File& file) {
 }
 
 bool FloorArray::save(File& file) const {
-    if (!file.write_short(i16(floors.count))) return false;
-    for (i32 slot = 1; slot <= floors.count; ++slot) {
-        Floor* floor = get(slot);
-        if (!floor) {
-            if (!write_byte(file, kEmptySlot)) return false;
-            continue;
-        }
-        if (!write_byte(file, kUsedSlot) || !write_byte(file, floor->kind) || !floor->save(file)) return false;
-    }
-    return floors.write_free_list(file);
+    return write_slots(file, floors, [&file](void* object) {
+        Floor* floor = static_cast<Floor*>(object);
+        return write_byte(file, floor->kind) && floor->save(file);
+    });
 }
 
 bool FloorArray::load(File& file) {
     deinit();
-    const i32 n = u16(file.read_short());
-    bool whole = true;
-    for (i32 slot = 1; slot <= n && whole; ++slot) {
-        u8 empty = 0, kind = 0;
-        if (!read_byte(file, &empty)) {
-            whole = false;
-            break;
-        }
-        if (empty == kEmptySlot) {
-            Floor* none = nullptr;
-            floors.append(&none);
-            continue;
-        }
+    const bool whole = read_slots(file, floors, [&](i32 slot) {
+        u8 kind = 0;
         // A place's floor is read here once places exist; until then kind 2 fails like an unknown kind.
-        if (!read_byte(file, &kind) || kind != Floor::KIND_FLOOR) {
-            whole = false;
-            break;
-        }
+        if (!read_byte(file, &kind) || kind != Floor::KIND_FLOOR) return false;
         Floor* floor = mem_new<Floor>();
         floors.append(&floor);
-        whole = floor->load(file) && floor->id == slot;
-    }
-    if (whole) {
-        // Slots kept empty by the save stay free for reuse.
-        for (i32 i = floors.count; i >= 1; --i)
-            if (!get(i)) floors.remove(i);
-        if (floors.read_free_list(file)) return true;
-    }
+        return floor->load(file) && floor->id == slot;
+    });
+    if (whole) return true;
     deinit();
     return false;
 }
 
 bool RoomArray::save(File& file) const {
-    if (!file.write_short(i16(rooms.count))) return false;
-    for (i32 slot = 1; slot <= rooms.count; ++slot) {
-        const Room* room = get(slot);
-        if (!room) {
-            if (!write_byte(file, kEmptySlot)) return false;
-            continue;
-        }
+    return write_slots(file, rooms, [&file](void* object) {
+        const Room* room = static_cast<const Room*>(object);
         u8 b[Room::kSavedRecordBytes] = {};
         put16(b + 0, u16(room->id));
         put16(b + 2, u16(room->floor_id));
@@ -151,32 +160,18 @@ bool RoomArray::save(File& file) const {
         put16(b + 16, u16(room->x2));
         put16(b + 18, u16(room->y1));
         put16(b + 20, u16(room->y2));
-        if (!write_byte(file, kUsedSlot) || !file.write(b, Room::kSavedRecordBytes) || !room->items.write_file(file) ||
-            !room->item_sets.write_file(file))
-            return false;
-    }
-    return rooms.write_free_list(file);
+        return file.write(b, Room::kSavedRecordBytes) && room->items.write_file(file) &&
+               room->item_sets.write_file(file);
+    });
 }
 
 bool RoomArray::load(File& file) {
     deinit();
-    const i32 n = u16(file.read_short());
-    bool whole = true;
-    for (i32 slot = 1; slot <= n && whole; ++slot) {
-        u8 empty = 0;
-        if (!read_byte(file, &empty)) {
-            whole = false;
-            break;
-        }
-        if (empty == kEmptySlot) {
-            Room* none = nullptr;
-            rooms.append(&none);
-            continue;
-        }
+    const bool whole = read_slots(file, rooms, [&](i32 slot) {
         u8 b[Room::kSavedRecordBytes];
         Room* room = mem_new<Room>();
         rooms.append(&room);
-        whole = file.read_whole(b, Room::kSavedRecordBytes);
+        if (!file.read_whole(b, Room::kSavedRecordBytes)) return false;
         room->id = i16(get16(b + 0));
         room->floor_id = i16(get16(b + 2));
         room->room_type = i16(get16(b + 4));
@@ -186,13 +181,9 @@ bool RoomArray::load(File& file) {
         room->x2 = i16(get16(b + 16));
         room->y1 = i16(get16(b + 18));
         room->y2 = i16(get16(b + 20));
-        whole = whole && room->id == slot && room->items.read_file(file) && room->item_sets.read_file(file);
-    }
-    if (whole) {
-        for (i32 i = rooms.count; i >= 1; --i)
-            if (!get(i)) rooms.remove(i);
-        if (rooms.read_free_list(file)) return true;
-    }
+        return room->id == slot && room->items.read_file(file) && room->item_sets.read_file(file);
+    });
+    if (whole) return true;
     deinit();
     return false;
 }

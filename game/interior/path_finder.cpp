@@ -119,19 +119,23 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
     const i64 target_cells = rx2 < rx1 || ry2 < ry1 ? 0 : i64(rx2 - rx1 + 1) * (ry2 - ry1 + 1);
     if (open_target && (target_cells > kScratchCells || !scratch)) return false;
 
-    auto in_walker = [&](i32 x, i32 y) {
-        return x >= x0 && x < x0 + walker_width && y >= y0 && y < y0 + walker_height;
-    };
-    if (hide_walker) mark_walker(x0, y0, kWalkerAway);
-    if (open_target) {
+    // The target's cells outside the walker's footprint, row by row, with
+    // the running index of every cell of the rectangle.
+    auto each_target_cell = [&](auto&& visit_cell) {
         i32 i = 0;
         for (i32 y = ry1; y <= ry2; ++y) {
             for (i32 x = rx1; x <= rx2; ++x, ++i) {
-                if (in_walker(x, y) || !floor->in_grid(x, y)) continue;
-                scratch[i] = floor->cell(x, y)->type;
-                floor->set_cells(x, y, x, y, Floor::OPEN);
+                const bool in_walker = x >= x0 && x < x0 + walker_width && y >= y0 && y < y0 + walker_height;
+                if (!in_walker && floor->in_grid(x, y)) visit_cell(x, y, i);
             }
         }
+    };
+    if (hide_walker) mark_walker(x0, y0, kWalkerAway);
+    if (open_target) {
+        each_target_cell([&](i32 x, i32 y, i32 i) {
+            scratch[i] = floor->cell(x, y)->type;
+            floor->set_cells(x, y, x, y, Floor::OPEN);
+        });
     }
     start_x = x0;
     start_y = y0;
@@ -139,15 +143,7 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
     goal_y = y1;
     const bool found = search(max_expansions > 0 ? max_expansions : kDefaultExpansions, tolerance);
     if (hide_walker) mark_walker(x0, y0, kWalkerPresent);
-    if (open_target) {
-        i32 i = 0;
-        for (i32 y = ry1; y <= ry2; ++y) {
-            for (i32 x = rx1; x <= rx2; ++x, ++i) {
-                if (in_walker(x, y) || !floor->in_grid(x, y)) continue;
-                floor->set_cells(x, y, x, y, u8(scratch[i]));
-            }
-        }
-    }
+    if (open_target) each_target_cell([&](i32 x, i32 y, i32 i) { floor->set_cells(x, y, x, y, u8(scratch[i])); });
     return found;
 }
 

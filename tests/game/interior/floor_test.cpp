@@ -3,10 +3,12 @@
 // array with its save.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/base/file.h"
+#include "game/res/item_res.h"
 #include "tests/game/interior/interior_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -172,6 +174,38 @@ TEST_F(FloorGridTest, IsAreaOpenNeedsARectangleInsideTheGridOfOpenCells) {
     for (const Case& c : cases)
         EXPECT_EQ(floor->is_area_open(c.x1, c.y1, c.x2, c.y2, c.allow_units), c.open)
             << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
+}
+
+// An L-shaped 2 x 2 item: its top-right cell is free at direction 0.
+TEST_F(FloorGridTest, AnItemFitsWhenTheCellsItsFootprintOccupiesAreOpen) {
+    const i16 info = item_res.add_info(3, 5, "LTable", 2, 2, nullptr);
+    ASSERT_NE(info, 0);
+    u8* layout = static_cast<u8*>(MEM_ALLOC(4));
+    std::memcpy(layout, "XOXX", 4);
+    item_res.get_info(info)->layout = layout;
+    Floor* floor = drawn_floor({
+        "######",
+        "#..#.#",
+        "#....#",
+        "#....#",
+        "######",
+    });
+    struct Case {
+        i32 direction, x, y;
+        bool fits;
+    };
+    const Case cases[] = {
+        {0, 2, 1, true},    // the free cell lies on the wall at (3, 1)
+        {0, 3, 1, false},   // an occupied cell on the wall
+        {0, 1, 2, true},    // open floor
+        {2, 2, 1, false},   // turned, the free cell moves to the bottom right
+        {0, 4, 3, false},   // a row outside the grid
+        {0, -1, 2, false},  // a column outside the grid
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(floor->fits_on_open_cells(info, c.direction, c.x, c.y, c.x + 1, c.y + 1), c.fits)
+            << "direction " << c.direction << " at " << c.x << "," << c.y;
+    item_res.deinit();
 }
 
 TEST_F(FloorGridTest, GridWritesStayInsideTheGrid) {

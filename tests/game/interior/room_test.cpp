@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/file.h"
+#include "game/res/texture_res.h"
 #include "tests/game/interior/interior_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -126,6 +127,37 @@ TEST_F(RoomTest, SavedRoomsLoadBackAndDamagedOnesLeaveNone) {
     dir.write("cut.sav", whole.substr(0, whole.size() - 12));
     EXPECT_FALSE(load(dir.file("cut.sav")));
     EXPECT_EQ(room_array.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Floors and rooms take the texture their firm type prefers when it allows
+// the room, else the first that does, else 1.
+TEST(RoomTextureTest, ThePreferredTextureWhenItAllowsTheRoomElseTheFirstThatDoes) {
+    TextureInfo textures[3] = {};
+    const i16 allowed[3] = {1, 2, Floor::kTextureRoomFloor};
+    for (i32 i = 0; i < 3; ++i) textures[i].rooms[0] = allowed[i];
+    TextureRes table;
+    table.textures = textures;
+    table.count = 3;
+    struct Case {
+        i32 preferred, room;
+        i16 texture;
+    };
+    const Case cases[] = {
+        {3, Floor::kTextureRoomFloor, 3},
+        {1, 2, 2},  // preferred but not for this room
+        {0, 2, 2},  // no preference
+        {9, 1, 1},  // beyond the table
+        {2, 7, 1},  // no texture allows the room
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Floor::pick_texture(table, c.preferred, c.room, -1), c.texture)
+            << "preferred " << c.preferred << ", room " << c.room;
+    table.textures = nullptr;  // the array is the test's
+    table.count = 0;
 }
 
 }  // namespace
