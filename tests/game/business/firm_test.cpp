@@ -379,4 +379,20 @@ TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
     EXPECT_EQ(f->count_items(kWindowClass, 0), 6);
 }
 
+TEST_F(FirmItemsTest, TheFirmListsTheRoomsOfItsStoreys) {
+    write_flr("", {marked_storey(1, true), marked_storey(1, false)});
+    Firm* f = add_firm(kPlayer, 2, 2);
+    ASSERT_NE(f, nullptr);
+    Floor* upper = f->get_floor(2);
+    const i16 first = upper->add_room(1, 2, 2, 5, 6);
+    const i16 second = f->get_floor(1)->add_room(1, 2, 8, 6, 12);
+    ASSERT_NE(first, 0);
+    ASSERT_EQ(f->room_count(), 2);
+    EXPECT_EQ(f->get_room_id(1), first);
+    EXPECT_EQ(f->get_room_id(2), second);
+    upper->remove_room(1);
+    ASSERT_EQ(f->room_count(), 1);
+    EXPECT_EQ(f->get_room_id(1), second);
+}
+
 }  // namespace
