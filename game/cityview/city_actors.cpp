@@ -152,7 +152,7 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
     if (building) {
         // A building keeps one delay for all its lit parts, the one of the
         // given upgrade; no texture is night-lit yet, so none switches.
-        // Only an open restaurant lights up, here once firms exist.
+        // Only an open restaurant lights up, here once night-lit textures exist.
     }
     // A place building walks its lit parts with its own delays here once place buildings exist.
 }
@@ -210,7 +210,7 @@ void CityView::update_actors() {
     City* city = current_city();
     if (!city) return;
     // The lobby doors and the shown floor's items with their tint
-    // (update_firm_items) come first here once firms and items exist.
+    // (update_firm_items) come first here once item actors exist.
     update_decor(city);
     update_street_lights(city);
     update_traffic_lights(city);
