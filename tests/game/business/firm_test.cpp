@@ -201,6 +201,32 @@ TEST_F(FirmTest, TheOpeningStateFollowsTheClockTheSwitchAndTheCustomers) {
     EXPECT_EQ(at(705), FIRM_CLOSED) << "closed by the player in its hours";
 }
 
+TEST_F(FirmTest, AnInteriorNoLongerShownDropsToQuotaProcessingAfterFiveMinutes) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    f->set_interior_shown(true);
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_ALL);
+    game_clock.minute = 600;
+    f->set_interior_shown(false);
+    EXPECT_FLOAT_EQ(f->interior_hidden_time, 600);
+    game_clock.minute = 605;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_ALL) << "five minutes are not more than five";
+    game_clock.minute = 605.5f;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_QUOTA);
+    // Hidden just before midnight, the minutes count on past it.
+    f->set_interior_shown(true);
+    game_clock.minute = 1438;
+    f->set_interior_shown(false);
+    game_clock.minute = 2;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_ALL);
+    game_clock.minute = 4;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_QUOTA);
+}
+
 TEST_F(FirmTest, TheFirmArrayRunsFiftyFirmsATickInTurnAndTheShownFirmEveryTick) {
     write_flr("O", {marked_storey(0, true)});
     std::vector<Firm*> firms;
