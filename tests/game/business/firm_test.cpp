@@ -399,6 +399,7 @@ TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
         ASSERT_NE(p.item, nullptr) << "storey " << i;
         EXPECT_EQ(i32(p.info), i == 2 ? top_stairs : stairs) << "storey " << i;
         EXPECT_EQ(std::vector<i32>({p.x1, p.y1}), std::vector<i32>({7, 9})) << "storey " << i;
+        EXPECT_EQ(f->get_floor_stair(i), p.item) << "storey " << i;
         EXPECT_EQ(floor->count_items(kWindowClass, 141), 3) << "storey " << i;
     }
     EXPECT_EQ(f->count_items(kLobbyDoorClass, 72), 1);
