@@ -59,6 +59,8 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city_file.h"
 #include "engine/scene/scene.h"
@@ -302,6 +304,7 @@ BuildingRatingKeys building_rating_keys;  // read by each building's initialisat
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 FloorArray floor_array;                   // the storeys of every firm and the places' grounds
+FirmRatingConstants firm_constants;       // the restaurant rules' tuning, read with the game-play table
 CityBoxArray city_box_array;
 WalkerEmitterArray walker_emitter_array;
 CurveArray curve_array;               // the curves of cities and places
@@ -314,6 +317,7 @@ CityArray city_array;                 // the cities, freed before their occupier
 CarArray car_array;                   // every car, freed before the cities whose pieces list them
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
+FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios

@@ -41,6 +41,8 @@
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_constants.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/mysterious_item.h"
@@ -415,7 +417,7 @@ const Init kWorldInits[] = {
     [] { curve_array.init(); },      // curve_array
     nullptr,                         // city_box_array: ready from its construction
     nullptr,                         // FranchiseArray
-    nullptr,                         // FirmArray
+    [] { firm_array.init(); },       // FirmArray
     nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
@@ -451,7 +453,7 @@ const Init kWorldClears[] = {
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
     [] { group_array.clear(); },          // GroupArray
-    nullptr,                              // FirmArray
+    [] { firm_array.clear(); },           // FirmArray
     nullptr,                              // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     nullptr,                              // FoodLiftArray
@@ -687,6 +689,7 @@ void Game::load_game_play_res() {
     game_play_res.load_container("RESOURCE\\GAMEPLAY.RES", 0);
     game_play_loaded = 1;
     load_unit_constants();
+    load_firm_rating_constants();
     // The firm rating and demand constants and the staff attitude constants
     // ("STAFFATT") are read here once the business and staff tables exist.
 }

@@ -3,6 +3,7 @@
 // a free item and the per-frame item step that finishes removals and fades
 // on floors nobody is looking at.
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
@@ -20,6 +21,8 @@ namespace {
 // What the city view rebuilds when rooms come or go, and for a door.
 constexpr u16 kRefreshRooms = 0x0F;
 constexpr u16 kRefreshDoor = CityView::kRefreshFloorMeshes;
+// The items a floor's step visits in a firm that runs a quota of units a tick.
+constexpr i32 kQuotaVisits = 10;
 
 // Cells whose AIR neighbours do not turn them into wall.
 bool keeps_type_next_to_air(u8 type) {
@@ -62,7 +65,8 @@ i16 Floor::add_room(i16 room_type, i16 rx1, i16 ry1, i16 rx2, i16 ry2) {
     id_list_append(rooms, room_id);
     room->floor_id = i16(id);
     mark_room(room);
-    // The firm lists the room (Firm::add_room_id) and rates its surroundings again here once firms exist.
+    if (Firm* firm = get_firm()) firm->add_room_id(room_id);
+    // The firm rates its surroundings again here once firm ratings exist.
     return room_id;
 }
 
@@ -79,14 +83,19 @@ void Floor::remove_room(i32 i) {
             room->remove_item(room->items.count);
     }
     rooms.remove(i);
-    // The firm forgets the room (Firm::remove_room_id, its list searched from the last) here once firms exist.
+    if (Firm* firm = get_firm())
+        for (i32 n = firm->room_count(); n >= 1; --n)
+            if (firm->get_room_id(n) == room_id) {
+                firm->remove_room_id(n);
+                break;
+            }
     unmark_room(room);
     rebuild_outer_walls();
     mark_all_rooms();
     city_view.refresh_city(kRefreshRooms);
     room_array.del(room_id);
     // Items left standing where the room was are checked again (revalidate_items) here once room editing exists.
-    // The firm rates its surroundings again (update_environment_rating) here once firms exist.
+    // The firm rates its surroundings again (update_environment_rating) here once firm ratings exist.
 }
 
 void Floor::rebuild_outer_walls() {
@@ -333,9 +342,10 @@ void Floor::process_items() {
     if (!pending_removals || !all_items.count || !get_firm()) return;
     if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
     const bool shown = floor_is_shown(*this);
-    // A firm that runs a quota of units a tick (processing mode 2) stops after 10 visits here once firms exist.
+    // A firm that runs a quota of units a tick visits only a few items.
+    const i32 limit = get_firm()->process_mode == FIRM_PROCESS_QUOTA ? kQuotaVisits : all_items.count;
     // The count is read again after each visit: a removal shortens the list.
-    for (i32 visits = 0; visits < all_items.count; ++visits) {
+    for (i32 visits = 0; visits < all_items.count && visits < limit; ++visits) {
         if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
         const i32 at = item_cursor++;
         Item* item = get_item(at);

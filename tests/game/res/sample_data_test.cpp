@@ -275,11 +275,17 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
             EXPECT_GT(info->as_street_light()->light_kind, 0) << info->item_path;
         }
         if (MapItemInfoFirm* firm = info->as_firm()) {
-            EXPECT_GT(firm->restaurant_name, 0);
-            EXPECT_GT(firm->road_name, 0);
-            // Its building's firm type and the cuisine class it names.
-            EXPECT_EQ(firm->firm_type, firm_res.find_by_name("FRENCH"));
-            EXPECT_EQ(firm->cuisine_class, recipe_res.find_cuisine_class("FR"));
+            // Every firm but the free game's site carries a restaurant name.
+            if (firm->game_modes != MODE_SANDBOX) {
+                EXPECT_GT(firm->restaurant_name, 0) << info->item_path;
+            }
+            EXPECT_GT(firm->road_name, 0) << info->item_path;
+            // Its building's firm type and a cuisine class that the type serves.
+            ASSERT_GT(firm->building, 0) << info->item_path;
+            const i16 type = building_res.get(firm->building)->firm_type;
+            EXPECT_EQ(firm->firm_type, type) << info->item_path;
+            ASSERT_NE(firm_res.get_info(type), nullptr) << info->item_path;
+            EXPECT_NE(firm_res.get_info(type)->find_cuisine_class(firm->cuisine_class), 0) << info->item_path;
         }
         if (MapItemInfoBuilding* house = info->as_building()) {
             EXPECT_EQ(house->building, building_res.find_by_name("FRENCH33")) << info->item_path;
