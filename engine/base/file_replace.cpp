@@ -32,7 +32,7 @@ bool FileReplace::commit() {
     if (!started) return false;
     bool flushed;
     if (file.is_open()) {
-        flushed = plat::flush_file(file.handle);
+        flushed = file.flush_writes() && plat::flush_file(file.handle);
         file.close();
     } else {
         // Written by name: the data is flushed through a handle of our own.

@@ -6,8 +6,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -133,6 +135,34 @@ TEST(FileReplace, AnUnfinishedReplacementLeavesTheOldFile) {
     ASSERT_TRUE(failed.prepare(target.c_str()));
     EXPECT_FALSE(failed.commit());
     EXPECT_EQ(TempDir::read(target), "old");
+}
+
+// Writes gathered in the temporary's buffer that the device refuses (here
+// past the process's file size limit) leave the old file standing.
+TEST(FileReplace, BufferedWritesThatFailLeaveTheOldFile) {
+    TempDir dir;
+    const std::string target = dir.write("ROADS.CTR", "old");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool committed;
+    {
+        FileReplace replace;
+        ASSERT_TRUE(replace.prepare(target.c_str()));
+        ASSERT_TRUE(replace.file.try_create(replace.temp_path(), false));
+        replace.file.buffer_writes();
+        const std::string bytes(4096, 'n');
+        EXPECT_TRUE(replace.file.write(bytes.data(), i32(bytes.size())));
+        committed = replace.commit();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(TempDir::read(target), "old");
+    EXPECT_FALSE(plat::file_exists((target + ".TMP").c_str()));
 }
 
 TEST(FileReplace, ATemporaryNameThatDoesNotFitIsRefused) {
