@@ -55,7 +55,7 @@ i32 Sys::init_data() {
     sound3d.init();
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
-    for (const FontSpec& f : font_specs) f.font->init(f.layout);
+    init_fonts(font_specs, kFontCount);
     help_system.load("HELP.RES");
     game_set.init();
     // A data set without an STD set has no tables to open; the readers that

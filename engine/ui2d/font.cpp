@@ -100,7 +100,30 @@ void copy_line(char* buffer, const char* start, const char* end) {
 
 }  // namespace
 
+GlyphMask::~GlyphMask() {
+    if (bytes) MEM_DEL(bytes);
+}
+
+u8* GlyphMask::room(size_t size) {
+    if (size > capacity) {
+        if (bytes) MEM_DEL(bytes);
+        bytes = static_cast<u8*>(MEM_ALLOC(i32(size)));
+        capacity = size;
+    }
+    return bytes;
+}
+
+void init_fonts(const FontSpec* specs, i32 count) {
+    GlyphMask mask;
+    for (i32 i = 0; i < count; i++) specs[i].font->init(specs[i].layout, mask);
+}
+
 bool Font2D::init(const FontLayout& layout) {
+    GlyphMask mask;
+    return init(layout, mask);
+}
+
+bool Font2D::init(const FontLayout& layout, GlyphMask& glyph_mask) {
     const char* name = layout.texture;
     const i32 cell_width = layout.cell_width, cell_height = layout.cell_height, per_row = layout.per_row;
     const i32 first_char = layout.first, last_char = layout.last, gap = layout.gap;
@@ -123,7 +146,7 @@ bool Font2D::init(const FontLayout& layout) {
     check_d3d(image->GetLevelDesc(0, &desc), __LINE__);
     // The glyphs are measured from where the picture has alpha: read for
     // that alone, the picture is decoded only when text is drawn.
-    u8* mask = static_cast<u8*>(MEM_ALLOC(size_t(desc.Width) * desc.Height));
+    u8* mask = glyph_mask.room(size_t(desc.Width) * desc.Height);
     check_d3d(plat::texture_alpha_mask(image, mask, desc.Width), __LINE__);
     image->Release();
     PixelScan scan{mask, i32(desc.Width), i32(desc.Height)};
@@ -168,7 +191,6 @@ bool Font2D::init(const FontLayout& layout) {
     if (width_reduction != 0)
         for (i32 i = 0; i < glyph_count; i++) glyphs[i].width = i16(glyphs[i].width - width_reduction);
 
-    MEM_DEL(mask);
     loaded = 1;
     return true;
 }

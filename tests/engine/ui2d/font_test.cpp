@@ -502,9 +502,11 @@ TEST_F(FontTest, SampleFontsAllBuild) {
     texture_directory.deinit();
     texture_directory.init();
     texture_manager.init();
+    // One mask serves fonts of every size, growing and shrinking in turn.
+    init_fonts(font_specs, kFontCount);
     for (const FontSpec& spec : font_specs) {
         SCOPED_TRACE(spec.layout.texture);
-        ASSERT_TRUE(spec.font->init(spec.layout));
+        ASSERT_EQ(spec.font->loaded, 1);
         EXPECT_GT(spec.font->digit_width, 0);
         EXPECT_GT(spec.font->line_height, 0);
         EXPECT_TRUE(spec.font->has_glyph('!'));
