@@ -227,6 +227,20 @@ TEST_F(D3DXTexture, HandMadePaletteFiles) {
     t->Release();
 }
 
+// A run-length packet may run on into the next row, and a right-to-left
+// image fills each row from its right end: a hand-made 4 x 2, bottom-up,
+// with a run of six blue pixels and then green and red.
+TEST_F(D3DXTexture, RunsCrossRowsRightToLeft) {
+    const Bytes tga = bytes({0,    0,    10,   0,    0,    0,    0,   0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0x10,  // header
+                             0x85, 0xFF, 0x00, 0x00,                                                        // 6 x blue
+                             0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF});  // green, red
+    IDirect3DTexture9* t = load(tga);
+    ASSERT_NE(t, nullptr);
+    const std::uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
+    EXPECT_EQ(pixels(t, 0), (std::vector<std::uint32_t>{R, G, B, B, B, B, B, B}));
+    t->Release();
+}
+
 TEST_F(D3DXTexture, JpegDecodes) {
     IDirect3DTexture9* t = load(grey_jpeg());
     ASSERT_NE(t, nullptr);

@@ -1,6 +1,7 @@
 // TGA and BMP readers, and the choice of reader by content.
 #include "image_codec.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace plat::d3dx {
@@ -141,12 +142,19 @@ bool place_tga_pixels(const std::uint8_t* d, size_t size, const TgaLayout& t, El
     std::uint32_t row = 0, col = 0;
     auto line_of = [&](std::uint32_t r) { return out + size_t(top_down ? r : height - 1 - r) * pitch; };
     Element* line = line_of(0);
-    auto place = [&](size_t& i, Element value) {
-        line[right_to_left ? width - 1 - col : col] = value;
-        ++i;
-        if (++col == width) {
-            col = 0;
-            if (++row < height) line = line_of(row);
+    // `count` pixels of one value from the current one on, a row's share
+    // at a time.
+    auto place = [&](size_t& i, Element value, std::uint32_t count) {
+        while (count > 0) {
+            const std::uint32_t n = std::min(count, width - col);
+            std::fill_n(line + (right_to_left ? width - col - n : col), n, value);
+            i += n;
+            count -= n;
+            col += n;
+            if (col == width) {
+                col = 0;
+                if (++row < height) line = line_of(row);
+            }
         }
     };
 
@@ -166,12 +174,12 @@ bool place_tga_pixels(const std::uint8_t* d, size_t size, const TgaLayout& t, El
         if (run) {
             if (size - pos < bpp || !convert(read_le(d + pos, bpp), value)) return false;
             pos += bpp;
-            for (std::uint32_t k = 0; k < count; k++) place(i, value);
+            place(i, value, count);
         } else {
             if ((size - pos) / bpp < count) return false;
             for (std::uint32_t k = 0; k < count; k++, pos += bpp) {
                 if (!convert(read_le(d + pos, bpp), value)) return false;
-                place(i, value);
+                place(i, value, 1);
             }
         }
     }
