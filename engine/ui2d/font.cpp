@@ -1,5 +1,6 @@
 #include "engine/ui2d/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,18 +39,19 @@ struct PixelScan {
     i32 width;
     i32 height;
 
-    bool set(i32 x, i32 y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return false;
-        return mask[i64(y) * width + x] != 0;
-    }
+    // The spans are clipped to the level once; the pixels within are read
+    // without a check each.
     bool row_set(i32 y, i32 left, i32 right) const {
-        for (i32 x = left; x <= right; x++)
-            if (set(x, y)) return true;
+        if (y < 0 || y >= height) return false;
+        const u8* row = mask + i64(y) * width;
+        for (i32 x = std::max(left, 0), end = std::min(right, width - 1); x <= end; x++)
+            if (row[x]) return true;
         return false;
     }
     bool column_set(i32 x, i32 top, i32 bottom) const {
-        for (i32 y = top; y <= bottom; y++)
-            if (set(x, y)) return true;
+        if (x < 0 || x >= width) return false;
+        for (i32 y = std::max(top, 0), end = std::min(bottom, height - 1); y <= end; y++)
+            if (mask[i64(y) * width + x]) return true;
         return false;
     }
 };
