@@ -51,6 +51,17 @@ bool FileReplace::commit() {
     return true;
 }
 
+bool FileReplace::commit_later() {
+    if (!started || !file.is_open() || !file.flush_writes()) {
+        abandon();
+        return false;
+    }
+    file.close();
+    started = false;
+    plat::replace_file_later(temp, target);
+    return true;
+}
+
 void FileReplace::abandon() {
     file.close();
     if (!started) return;

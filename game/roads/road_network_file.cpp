@@ -200,7 +200,7 @@ bool RoadNetwork::save_file(const char* path) const {
     // building the roads.
     replace.file.buffer_writes();
     if (!write(replace.file)) return false;
-    return replace.commit();
+    return replace.commit_later();
 }
 
 void RoadNetwork::discard(RoadIntersectList& junctions) {
