@@ -102,8 +102,11 @@ public:
     u64* start_stamp = nullptr;
     i32* nesting = nullptr;
     u64* average = nullptr;
-    u64* history = nullptr;         // kHistory per label
-    i32* history_counts = nullptr;  // kHistory per label
+    // kHistory slots of one entry per label, slot after slot, so that a
+    // frame clears its slot in one stretch.
+    u64* history = nullptr;
+    i32* history_counts = nullptr;
+    i32 history_index(i32 id, i32 slot) const { return slot * highest_id + id - 1; }
     u64 cycles_per_second = 0;
     // Where a running calibration started on both counters.
     u8 calibrating = 0;

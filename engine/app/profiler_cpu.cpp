@@ -215,8 +215,8 @@ void CpuUsage::leave(i32 id) {
         i32 k = id - 1;
         last_cycles[k] = stamp - start_stamp[k];
         period_sum[k] += last_cycles[k];
-        history[k * kHistory + history_slot] += last_cycles[k];
-        ++history_counts[k * kHistory + history_slot];
+        history[history_index(id, history_slot)] += last_cycles[k];
+        ++history_counts[history_index(id, history_slot)];
     }
     // The root stays entered between frame marks.
     if (current != root) leave_node(current, stamp);
@@ -257,9 +257,9 @@ void CpuUsage::end_frame(u64 frame_cycles) {
 
     ++frames;
     history_slot = (history_slot + 1) % kHistory;
-    for (i32 k = 0; k < highest_id; ++k) {
-        history[k * kHistory + history_slot] = 0;
-        history_counts[k * kHistory + history_slot] = 0;
+    if (highest_id > 0) {
+        std::memset(&history[history_index(1, history_slot)], 0, sizeof(u64) * size_t(highest_id));
+        std::memset(&history_counts[history_index(1, history_slot)], 0, sizeof(i32) * size_t(highest_id));
     }
     period_frame_cycles += frame_cycles;
     enter_node(root, now());
@@ -375,9 +375,9 @@ void CpuUsage::write_report(const char* file_name) {
             for (i32 slot = 0; slot < kHistory; ++slot) {
                 line.assign(misc.format_number(slot + 1, 1));
                 line.append("\t[");
-                line.append(misc.format_float(cycles_to_ms(history[(id - 1) * kHistory + slot]), 1));
+                line.append(misc.format_float(cycles_to_ms(history[history_index(id, slot)]), 1));
                 line.append("ms]\t");
-                line.append_number(history_counts[(id - 1) * kHistory + slot]);
+                line.append_number(history_counts[history_index(id, slot)]);
                 sink.put(line.c_str(), "\n");
             }
         }

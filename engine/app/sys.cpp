@@ -52,10 +52,12 @@ i32 Sys::init(HINSTANCE program_instance) {
 }
 
 i32 Sys::init_data() {
+    // The fonts are measured while the sound device is still opening on its
+    // own thread; its question, if any, still comes before the text tables.
+    init_fonts(font_specs, kFontCount);
     sound3d.init();
     if (misc.file_exists("RESOURCE\\CODEPAGE.RES")) load_code_page("RESOURCE\\CODEPAGE.RES");
     for (const TextTable& table : text_tables) table.res->load(table.path);
-    for (const FontSpec& f : font_specs) f.font->init(f.layout);
     help_system.load("HELP.RES");
     game_set.init();
     // A data set without an STD set has no tables to open; the readers that

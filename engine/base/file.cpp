@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/base/error.h"
 #include "engine/base/byte_order.h"
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ void File::set_closed() {
     handle = plat::INVALID_HANDLE_VALUE;
     report_errors = 0;
     record_header = 0;
+    write_buffer = nullptr;
+    write_used = 0;
+    writes_lost = false;
 }
 
 bool File::start(const char* path, plat::FileMode mode, bool report, bool mode_flag) {
@@ -81,35 +85,72 @@ bool File::open_rw(const char* path, bool report, bool mode_flag) {
 }
 
 void File::close() {
+    if (write_buffer) {
+        send_writes();
+        MEM_DEL(write_buffer);
+        write_buffer = nullptr;
+    }
+    writes_lost = false;
     if (!is_open()) return;
     plat::close_file(handle);
     handle = plat::INVALID_HANDLE_VALUE;
 }
 
+void File::buffer_writes() {
+    if (!write_buffer) write_buffer = static_cast<u8*>(MEM_ALLOC(kWriteBuffer));
+}
+
+bool File::send_writes() {
+    if (write_used == 0) return true;
+    const bool sent = plat::write_file(handle, write_buffer, write_used);
+    write_used = 0;
+    if (!sent) {
+        writes_lost = true;
+        write_failed();
+    }
+    return sent;
+}
+
+bool File::flush_writes() { return send_writes() && !writes_lost; }
+
 u32 File::size() {
+    send_writes();
     i64 bytes = plat::file_size(handle);
     return bytes < 0 ? 0 : u32(bytes);
 }
 
-u32 File::tell() { return u32(plat::tell_file(handle)); }
+u32 File::tell() {
+    send_writes();
+    return u32(plat::tell_file(handle));
+}
 
 u32 File::seek(i32 offset, int origin) {
+    send_writes();
     if (origin == -1) origin = plat::FILE_BEGIN;
     return u32(plat::seek_file(handle, offset, origin));
 }
 
 bool File::raw_read(void* buffer, u32 length, u32* got) {
+    send_writes();
     u32 arrived = 0;
     bool ok = plat::read_file(handle, buffer, length, &arrived);
     if (got) *got = arrived;
     return ok;
 }
 
-bool File::raw_write(const void* buffer, u32 length) { return plat::write_file(handle, buffer, length); }
+bool File::raw_write(const void* buffer, u32 length) {
+    if (!write_buffer) return plat::write_file(handle, buffer, length);
+    if (length > kWriteBuffer - write_used && !send_writes()) return false;
+    if (length >= kWriteBuffer) return plat::write_file(handle, buffer, length);
+    std::memcpy(write_buffer + write_used, buffer, length);
+    write_used += length;
+    return true;
+}
 
 // Moves forward, but never beyond the end of the file: a damaged length must
 // not carry the position off into the void.
 bool File::skip(u64 bytes) {
+    send_writes();
     i64 pos = plat::tell_file(handle);
     i64 end = plat::file_size(handle);
     if (pos < 0 || end < 0) return false;

@@ -71,6 +71,17 @@ public:
 
     static bool remove(const char* path);
 
+    // Until the file closes, gathers the writes that follow in a buffer,
+    // which reaches the file when it fills, at flush_writes and before any
+    // other use of the file (a read, seek, tell, size or close): for writers
+    // of many small fields, which would otherwise cost a system call each.
+    // A write the file then refuses is reported by flush_writes (and, with
+    // the report flag, is fatal when it happens).
+    void buffer_writes();
+    // Sends the gathered writes; false when any write since buffer_writes
+    // failed to reach the file.
+    bool flush_writes();
+
     // Moves `count` elements read back to back at the stored element size to
     // the pitch of the size asked for, in place: grown elements are zero-filled
     // at their end, shrunk ones keep their first `size` bytes. The buffer holds
@@ -91,6 +102,12 @@ public:
     u8 record_header;
 
 private:
+    static constexpr u32 kWriteBuffer = 64 * 1024;
+    u8* write_buffer;
+    u32 write_used;
+    bool writes_lost;
+    // Sends the gathered bytes; false (and writes_lost) when they failed.
+    bool send_writes();
     // Checks the path, closes a handle still held, opens; false when the open failed.
     bool start(const char* path, plat::FileMode mode, bool report, bool mode_flag);
     // One raw transfer of `length` bytes. `got` (may be null) gets the bytes read.

@@ -32,7 +32,7 @@ bool FileReplace::commit() {
     if (!started) return false;
     bool flushed;
     if (file.is_open()) {
-        flushed = plat::flush_file(file.handle);
+        flushed = file.flush_writes() && plat::flush_file(file.handle);
         file.close();
     } else {
         // Written by name: the data is flushed through a handle of our own.
@@ -48,6 +48,17 @@ bool FileReplace::commit() {
     // The new file is whole either way; a folder that cannot be flushed only
     // leaves the rename to the system's own schedule.
     plat::flush_folder_of(target);
+    return true;
+}
+
+bool FileReplace::commit_later() {
+    if (!started || !file.is_open() || !file.flush_writes()) {
+        abandon();
+        return false;
+    }
+    file.close();
+    started = false;
+    plat::replace_file_later(temp, target);
     return true;
 }
 

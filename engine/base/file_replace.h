@@ -28,6 +28,12 @@ public:
     // folder. False when a step failed: the temporary is removed and the old
     // file stands as it was.
     bool commit();
+    // For a cache, which the program makes again when it is missing: the
+    // temporary is written out here, and flushed and put in place on a
+    // thread of its own (plat::replace_file_later), so the caller does not
+    // wait for the device. False when the writes did not reach the
+    // temporary (which is then removed).
+    bool commit_later();
     // Closes and removes the temporary file; the old file stays.
     void abandon();
 

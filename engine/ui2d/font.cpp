@@ -1,10 +1,10 @@
 #include "engine/ui2d/font.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/app/help_system.h"
-#include "engine/base/byte_order.h"
 #include "engine/base/error.h"
 #include "engine/base/mb_ptr.h"
 #include "engine/base/mem.h"
@@ -13,6 +13,7 @@
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/canvas.h"
+#include "platform/d3dx9.h"
 
 i32 Font2D::last_line_count = 0;
 i32 Font2D::paragraph_lines = 0;
@@ -30,36 +31,27 @@ constexpr i32 kTextBlend = 3;
 
 i32 scaled(i32 value, float scale) { return misc.round(double(value) * double(scale)); }
 
-// Whether a pixel of the locked level has a glyph pixel; outside the level
-// nothing is set, so a cell that runs past the texture's edge reads as empty
-// there instead of reading past the locked bytes.
+// Whether a pixel of the texture's top level has a glyph pixel (alpha that is
+// not 0), from the level's alpha mask; outside the level nothing is set, so a
+// cell that runs past the texture's edge reads as empty there.
 struct PixelScan {
-    const u8* bits;
-    i32 pitch;
+    const u8* mask;
     i32 width;
     i32 height;
-    D3DFORMAT format;
 
-    bool set(i32 x, i32 y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return false;
-        const u8* row = bits + i64(y) * pitch;
-        switch (format) {
-        case D3DFMT_A8R8G8B8: return row[x * 4 + 3] != 0;
-        case D3DFMT_A1R5G5B5: return (get16(row + x * 2) & 0x8000u) != 0;
-        case D3DFMT_A4R4G4B4: return (get16(row + x * 2) & 0xF000u) != 0;
-        case D3DFMT_A8: return row[x] != 0;
-        case D3DFMT_A8R3G3B2: return (get16(row + x * 2) & 0xFF00u) != 0;
-        default: return true;
-        }
-    }
+    // The spans are clipped to the level once; the pixels within are read
+    // without a check each.
     bool row_set(i32 y, i32 left, i32 right) const {
-        for (i32 x = left; x <= right; x++)
-            if (set(x, y)) return true;
+        if (y < 0 || y >= height) return false;
+        const u8* row = mask + i64(y) * width;
+        for (i32 x = std::max(left, 0), end = std::min(right, width - 1); x <= end; x++)
+            if (row[x]) return true;
         return false;
     }
     bool column_set(i32 x, i32 top, i32 bottom) const {
-        for (i32 y = top; y <= bottom; y++)
-            if (set(x, y)) return true;
+        if (x < 0 || x >= width) return false;
+        for (i32 y = std::max(top, 0), end = std::min(bottom, height - 1); y <= end; y++)
+            if (mask[i64(y) * width + x]) return true;
         return false;
     }
 };
@@ -110,7 +102,30 @@ void copy_line(char* buffer, const char* start, const char* end) {
 
 }  // namespace
 
+GlyphMask::~GlyphMask() {
+    if (bytes) MEM_DEL(bytes);
+}
+
+u8* GlyphMask::room(size_t size) {
+    if (size > capacity) {
+        if (bytes) MEM_DEL(bytes);
+        bytes = static_cast<u8*>(MEM_ALLOC(i32(size)));
+        capacity = size;
+    }
+    return bytes;
+}
+
+void init_fonts(const FontSpec* specs, i32 count) {
+    GlyphMask mask;
+    for (i32 i = 0; i < count; i++) specs[i].font->init(specs[i].layout, mask);
+}
+
 bool Font2D::init(const FontLayout& layout) {
+    GlyphMask mask;
+    return init(layout, mask);
+}
+
+bool Font2D::init(const FontLayout& layout, GlyphMask& glyph_mask) {
     const char* name = layout.texture;
     const i32 cell_width = layout.cell_width, cell_height = layout.cell_height, per_row = layout.per_row;
     const i32 first_char = layout.first, last_char = layout.last, gap = layout.gap;
@@ -131,10 +146,12 @@ bool Font2D::init(const FontLayout& layout) {
     check_d3d(texture->device_texture->QueryInterface(&image), __LINE__);
     D3DSURFACE_DESC desc{};
     check_d3d(image->GetLevelDesc(0, &desc), __LINE__);
-    D3DLOCKED_RECT locked{};
-    check_d3d(image->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), __LINE__);
-    PixelScan scan{static_cast<const u8*>(locked.pBits), i32(locked.Pitch), i32(desc.Width), i32(desc.Height),
-                   desc.Format};
+    // The glyphs are measured from where the picture has alpha: read for
+    // that alone, the picture is decoded only when text is drawn.
+    u8* mask = glyph_mask.room(size_t(desc.Width) * desc.Height);
+    check_d3d(plat::texture_alpha_mask(image, mask, desc.Width), __LINE__);
+    image->Release();
+    PixelScan scan{mask, i32(desc.Width), i32(desc.Height)};
 
     i32 x = gap, y = gap, column = 0;
     i32 widest = 0, tallest = 0, top_min = cell_height, bottom_max = 0;
@@ -176,8 +193,6 @@ bool Font2D::init(const FontLayout& layout) {
     if (width_reduction != 0)
         for (i32 i = 0; i < glyph_count; i++) glyphs[i].width = i16(glyphs[i].width - width_reduction);
 
-    check_d3d(image->UnlockRect(0), __LINE__);
-    image->Release();
     loaded = 1;
     return true;
 }

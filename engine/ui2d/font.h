@@ -33,6 +33,9 @@ public:
     // A font that is loaded is freed and rebuilt. A missing or unready
     // texture is fatal.
     bool init(const struct FontLayout& layout);
+    // The same, measuring the glyphs in `mask`'s memory, which fonts built
+    // one after another share.
+    bool init(const struct FontLayout& layout, class GlyphMask& mask);
     bool free();
 
     bool has_glyph(u32 c) const;
@@ -116,6 +119,25 @@ struct FontSpec {
     Font2D* font;
     FontLayout layout;
 };
+
+// Memory for the alpha mask of a font's texture, grown to the largest
+// texture measured with it and freed with it.
+class GlyphMask {
+public:
+    GlyphMask() = default;
+    ~GlyphMask();
+    GlyphMask(const GlyphMask&) = delete;
+    GlyphMask& operator=(const GlyphMask&) = delete;
+    // At least `size` bytes, their contents undefined.
+    u8* room(size_t size);
+
+private:
+    u8* bytes = nullptr;
+    size_t capacity = 0;
+};
+
+// Builds the fonts one after another, their glyphs measured in one mask.
+void init_fonts(const FontSpec* specs, i32 count);
 
 constexpr i32 kFontCount = 22;
 extern const FontSpec font_specs[kFontCount];

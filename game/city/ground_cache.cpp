@@ -108,7 +108,7 @@ bool GroundCacheWriter::finish() {
         replace.abandon();
         return false;
     }
-    return replace.commit();
+    return replace.commit_later();
 }
 
 GroundCacheReader::~GroundCacheReader() {

@@ -30,6 +30,15 @@ void free_array(T*& p) {
     p = nullptr;
 }
 
+// A lane point of a piece whose transform is `m`.
+D3DVECTOR lane_point_in_world(const RoadLaneRecord& lane, const D3DMATRIX& m, i32 lane_point) {
+    const RoadLanePoint& p = lane.points[lane_point];
+    const D3DVECTOR local{p.x, p.y, p.z};
+    D3DVECTOR out{};
+    D3DXVec3TransformCoord(&out, &local, &m);
+    return out;
+}
+
 }  // namespace
 
 i32 RoadIdList::add(i32 id) {
@@ -119,14 +128,10 @@ void Road2::transform(D3DMATRIX* out) const {
 
 D3DVECTOR Road2::world_point(i32 lane_point) const {
     const RoadLaneRecord* lane = lane_record();
-    D3DVECTOR out{};
-    if (!lane || lane_point < 0 || lane_point >= lane->point_count) return out;
+    if (!lane || lane_point < 0 || lane_point >= lane->point_count) return D3DVECTOR{};
     D3DMATRIX m;
     transform(&m);
-    const RoadLanePoint& p = lane->points[lane_point];
-    const D3DVECTOR local{p.x, p.y, p.z};
-    D3DXVec3TransformCoord(&out, &local, &m);
-    return out;
+    return lane_point_in_world(*lane, m, lane_point);
 }
 
 void Road2::create_traffic_lights() {
@@ -237,11 +242,15 @@ i32 road_link_lane_points(Road2& self, const Road2& other) {
     if (!own || own->point_count <= 0) return self.neighbour_count;
     self.alloc_point_links();
     if (!theirs) return self.neighbour_count;
+    // Each piece's transform once, not once for every pair of points.
+    D3DMATRIX own_transform, their_transform;
+    self.transform(&own_transform);
+    other.transform(&their_transform);
     for (i32 i = 0; i < own->point_count; ++i) {
         if (self.point_links[i] != 0) continue;
-        const D3DVECTOR a = self.world_point(i);
+        const D3DVECTOR a = lane_point_in_world(*own, own_transform, i);
         for (i32 j = 0; j < theirs->point_count; ++j) {
-            const D3DVECTOR b = other.world_point(j);
+            const D3DVECTOR b = lane_point_in_world(*theirs, their_transform, j);
             if (std::fabs(a.x - b.x) > Road2::kCoincide || std::fabs(a.y - b.y) > Road2::kCoincide) continue;
             if (self.point_links[i] != 0) {
                 error.fatal("Road : more than one point concide");

@@ -196,8 +196,11 @@ bool RoadNetwork::write(File& file, const DynArrayB* junctions) const {
 bool RoadNetwork::save_file(const char* path) const {
     FileReplace replace;
     if (!replace.prepare(path) || !replace.file.try_create(replace.temp_path(), false)) return false;
+    // Thousands of small fields: one system call each would cost more than
+    // building the roads.
+    replace.file.buffer_writes();
     if (!write(replace.file)) return false;
-    return replace.commit();
+    return replace.commit_later();
 }
 
 void RoadNetwork::discard(RoadIntersectList& junctions) {

@@ -227,6 +227,20 @@ TEST_F(D3DXTexture, HandMadePaletteFiles) {
     t->Release();
 }
 
+// A run-length packet may run on into the next row, and a right-to-left
+// image fills each row from its right end: a hand-made 4 x 2, bottom-up,
+// with a run of six blue pixels and then green and red.
+TEST_F(D3DXTexture, RunsCrossRowsRightToLeft) {
+    const Bytes tga = bytes({0,    0,    10,   0,    0,    0,    0,   0, 0, 0, 0, 0, 4, 0, 2, 0, 24, 0x10,  // header
+                             0x85, 0xFF, 0x00, 0x00,                                                        // 6 x blue
+                             0x01, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF});  // green, red
+    IDirect3DTexture9* t = load(tga);
+    ASSERT_NE(t, nullptr);
+    const std::uint32_t R = 0xFFFF0000, G = 0xFF00FF00, B = 0xFF0000FF;
+    EXPECT_EQ(pixels(t, 0), (std::vector<std::uint32_t>{R, G, B, B, B, B, B, B}));
+    t->Release();
+}
+
 TEST_F(D3DXTexture, JpegDecodes) {
     IDirect3DTexture9* t = load(grey_jpeg());
     ASSERT_NE(t, nullptr);
@@ -598,6 +612,92 @@ TEST_F(D3DXTexture, APictureIsDecodedWhenFirstUsed) {
         later->Release();
     }
     now->Release();
+}
+
+// A texture's alpha mask says which top-level pixels keep alpha in the
+// level's format. Read from a picture not decoded yet, it leaves the picture
+// undecoded; read from a level that holds its pixels (or a picture fitted to
+// its level), it says the same.
+TEST_F(D3DXTexture, AlphaMaskOfAPictureNotDecodedYet) {
+    constexpr std::uint32_t kKey = 0xFF00FF00;
+    // Row 0 steps through the alphas each format cuts at; row 1 is two runs.
+    const std::uint32_t alphas[2][8] = {{0x00, 0x01, 0x0F, 0x10, 0x7F, 0x80, 0xFF, 0xFF},
+                                        {0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}};
+    auto picture = [&](int width) {
+        Image image{width, 2, {}};
+        for (int y = 0; y < 2; y++)
+            for (int x = 0; x < width; x++) image.pixels.push_back(alphas[y][x] << 24 | 0x336699u);
+        if (width == 8) image.pixels[7] = kKey;  // row 0's last pixel
+        return image;
+    };
+    using Mask = std::vector<BYTE>;
+    const Mask runs = {0, 0, 0, 0, 1, 1, 1, 1};
+    auto rows = [&](Mask top) {
+        top.insert(top.end(), runs.begin(), runs.end());
+        return top;
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        D3DFORMAT format;
+        D3DCOLOR key;
+        Mask expected;
+        bool deferred;  // read without decoding the picture
+    };
+    const Case cases[] = {
+        {"32-bit rle", datagen::tga_file(picture(8), 32, true), D3DFMT_UNKNOWN, 0, rows({0, 1, 1, 1, 1, 1, 1, 1}),
+         true},
+        {"32-bit top-down", datagen::tga_file(picture(8), 32, false, true), D3DFMT_UNKNOWN, 0,
+         rows({0, 1, 1, 1, 1, 1, 1, 1}), true},
+        {"4-bit alpha", datagen::tga_file(picture(8), 32, true), D3DFMT_A4R4G4B4, 0, rows({0, 0, 0, 1, 1, 1, 1, 1}),
+         true},
+        {"1-bit alpha", datagen::tga_file(picture(8), 32, false), D3DFMT_A1R5G5B5, 0, rows({0, 0, 0, 0, 0, 1, 1, 1}),
+         true},
+        {"colour key", datagen::tga_file(picture(8), 32, true), D3DFMT_UNKNOWN, kKey, rows({0, 1, 1, 1, 1, 1, 1, 0}),
+         true},
+        {"no alpha in the file", datagen::tga_file(picture(8), 24, true), D3DFMT_UNKNOWN, 0, Mask(16, 1), true},
+        {"no alpha in the format", datagen::tga_file(picture(8), 32, true), D3DFMT_R5G6B5, 0, Mask(16, 1), true},
+        // Six wide, fitted to eight by repeating the last column: the level tells.
+        {"fitted", datagen::tga_file(picture(6), 32, true), D3DFMT_UNKNOWN, 0, rows({0, 1, 1, 1, 1, 1, 1, 1}), false},
+        {"bmp, decoded as it loads (its fourth byte is no alpha)", datagen::bmp_file(picture(8), 32), D3DFMT_UNKNOWN, 0,
+         Mask(16, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes file = bytes_of(c.file);
+        IDirect3DTexture9* t = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), UINT(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 1, 0, c.format, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, c.key, nullptr, nullptr, &t),
+                  D3D_OK);
+        const auto* level = dynamic_cast<plat::TextureImpl*>(t)->levels[0];
+        ASSERT_EQ(desc(t).Width, 8u);
+        constexpr UINT kPitch = 9;  // wider than the level: the byte past each row stays
+        Mask mask(2 * kPitch, 7);
+        ASSERT_EQ(plat::texture_alpha_mask(t, mask.data(), kPitch), D3D_OK);
+        EXPECT_EQ(level->deferred_from != nullptr, c.deferred) << "the picture stays undecoded";
+        Mask packed;
+        for (UINT y = 0; y < 2; y++) {
+            EXPECT_EQ(mask[y * kPitch + 8], 7);
+            packed.insert(packed.end(), mask.begin() + y * kPitch, mask.begin() + y * kPitch + 8);
+        }
+        EXPECT_EQ(packed, c.expected);
+
+        // Once the level holds its pixels, they tell the same.
+        (void)texture_level_bytes(t, 0, 1, 1);
+        ASSERT_EQ(level->deferred_from, nullptr);
+        Mask from_level(16, 7);
+        ASSERT_EQ(plat::texture_alpha_mask(t, from_level.data(), 8), D3D_OK);
+        EXPECT_EQ(from_level, c.expected);
+        t->Release();
+    }
+
+    IDirect3DTexture9* t = load(bytes_of(datagen::tga_file(picture(8), 32, true)));
+    Mask mask(16);
+    EXPECT_EQ(plat::texture_alpha_mask(nullptr, mask.data(), 8), D3DERR_INVALIDCALL);
+    EXPECT_EQ(plat::texture_alpha_mask(t, nullptr, 8), D3DERR_INVALIDCALL);
+    EXPECT_EQ(plat::texture_alpha_mask(t, mask.data(), 7), D3DERR_INVALIDCALL) << "a pitch narrower than the level";
+    t->Release();
 }
 
 // A TGA loads without being decoded only when decoding it is sure to work:

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "platform/files.h"
+
 namespace fs = std::filesystem;
 
 TempDir::TempDir() {
@@ -16,6 +18,8 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+    // Files still being put in place by the program go in first.
+    plat::finish_replacements();
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
@@ -31,6 +35,7 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 }
 
 std::string TempDir::read(const std::string& full_path) {
+    plat::finish_replacements();
     std::ifstream in(full_path, std::ios::binary);
     if (!in) return {};
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -15,7 +15,8 @@ public:
     std::string file(const std::string& name) const;
     // Writes bytes to path() + "/" + name (creating sub-folders) and returns the full path.
     std::string write(const std::string& name, const std::string& bytes) const;
-    // Reads a whole file into a string ("" when missing).
+    // Reads a whole file into a string ("" when missing), after the files
+    // the program is still putting in place.
     static std::string read(const std::string& full_path);
 
 private:

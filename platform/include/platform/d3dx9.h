@@ -114,6 +114,17 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
                                             D3DXIMAGE_INFO* source_info, PALETTEENTRY* palette,
                                             IDirect3DTexture9** texture);
 
+namespace plat {
+// Which pixels of the texture's top level have alpha in the level's own
+// format (in a format without alpha, or a compressed one, every pixel):
+// mask[y * pitch + x] is 1 or 0 for each pixel of the level. A picture file
+// not decoded yet is read for this alone and stays undecoded, so a font can
+// measure its glyphs without the texture's pixels being made.
+// D3DERR_INVALIDCALL without a texture or mask, or when pitch is narrower
+// than the level; else what locking the level answers.
+HRESULT texture_alpha_mask(IDirect3DTexture9* texture, BYTE* mask, UINT pitch);
+}  // namespace plat
+
 HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice9* device, const char* path, IDirect3DCubeTexture9** texture);
 HRESULT D3DXCreateCubeTextureFromFileExA(IDirect3DDevice9* device, const char* path, UINT edge, UINT levels,
                                          DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mip_filter,

@@ -47,6 +47,16 @@ bool flush_file(FileHandle handle);
 // The same for the folder that holds `path` (its list of names), so that a
 // rename into it survives a power loss.
 bool flush_folder_of(const char* path);
+// Puts the written file `temp` in place of `target` as a replacement does
+// (its data flushed to the device, renamed over the target, the folder
+// flushed), on a thread of its own, for files the program can make again
+// (caches), whose writer need not wait for the device. Until it is done, an
+// operation of this layer on either path waits for it, and so does the
+// program's end. A replacement that fails removes `temp`, leaves the target
+// as it was and says so on the standard error.
+void replace_file_later(const char* temp, const char* target);
+// Waits for every replacement begun by replace_file_later.
+void finish_replacements();
 
 // One entry of a folder search.
 struct FindData {

@@ -9,6 +9,8 @@
 // An object is destroyed when both reach zero. Resources keep their device
 // alive internally; a device whose external count reaches zero drops its
 // bindings so that the resources and then the device can go.
+#include <sys/mman.h>
+
 #include <cstdlib>
 #include <new>
 #include <utility>
@@ -23,20 +25,34 @@
 namespace plat {
 
 // Memory of surfaces and buffers: it starts zeroed without being written,
-// so a large target that is never read is never touched. (Large blocks
-// from calloc are fresh pages of the system's zeroes.) Only growth without
-// a value (resize) takes this path; assign and copies write as usual.
+// so a large target or texture level that is never read is never touched.
+// Large blocks are mapped from the system as fresh zero pages of their own:
+// the C library keeps freed memory in the process (see gl/heap_policy.cpp)
+// and clears a reused block whole, which cost a headless start more than
+// anything it drew. Only growth without a value (resize) takes this path;
+// assign and copies write as usual.
 template <class T>
 struct ZeroedAllocator {
     using value_type = T;
     ZeroedAllocator() = default;
     template <class U>
     ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    static constexpr std::size_t kFreshPages = 256 * 1024;  // bytes from which blocks are mapped
     T* allocate(std::size_t n) {
+        if (n * sizeof(T) >= kFreshPages) {
+            void* p = ::mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (p != MAP_FAILED) return static_cast<T*>(p);
+            throw std::bad_alloc();
+        }
         if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
         throw std::bad_alloc();
     }
-    void deallocate(T* p, std::size_t) { std::free(p); }
+    void deallocate(T* p, std::size_t n) {
+        if (n * sizeof(T) >= kFreshPages)
+            ::munmap(p, n * sizeof(T));
+        else
+            std::free(p);
+    }
     // Value-initialising is a no-op: calloc's memory is zero already.
     template <class U>
     void construct(U*) {}

@@ -369,6 +369,12 @@ bool defer_texture_pixels(IDirect3DTexture9* texture, std::unique_ptr<DeferredPi
     return true;
 }
 
+bool deferred_top_level_alpha(IDirect3DTexture9* texture, BYTE* mask, UINT pitch) {
+    auto* impl = dynamic_cast<TextureImpl*>(texture);
+    if (!impl || !impl->deferred || impl->levels.empty() || !impl->levels[0]->deferred_from) return false;
+    return impl->deferred->top_level_alpha(mask, pitch);
+}
+
 DWORD TextureImpl::SetLOD(DWORD value) {
     backend().enter(D3DCall::Texture_SetLOD);
     DWORD old = lod;

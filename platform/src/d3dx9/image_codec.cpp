@@ -1,6 +1,7 @@
 // TGA and BMP readers, and the choice of reader by content.
 #include "image_codec.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace plat::d3dx {
@@ -106,9 +107,14 @@ bool tga_layout(const std::uint8_t* d, size_t size, TgaLayout& t) {
 
 }  // namespace
 
-bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
-    TgaLayout t;
-    if (!tga_layout(d, size, t)) return false;
+namespace {
+
+// Walks a TGA image's pixels in file order and writes `map(argb)` of each to
+// its place in `out`: rows of `pitch` elements from the top, whatever order
+// the file keeps. False, with `out` partly written, when the file does not
+// hold the whole image.
+template <class Element, class Map>
+bool place_tga_pixels(const std::uint8_t* d, size_t size, const TgaLayout& t, Element* out, size_t pitch, Map map) {
     std::vector<std::uint32_t> palette(t.map_length);
     const std::uint32_t entry = (t.map_bits + 7) / 8;
     for (std::uint32_t i = 0; i < t.map_length; i++)
@@ -117,12 +123,8 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
     const std::uint32_t width = t.width, height = t.height, bpp = t.bpp, kind = t.kind;
     const size_t total = size_t(width) * height;
     size_t pos = t.pixel_pos;
-    out.format = t.format;
-    out.width = width;
-    out.height = height;
-    // Every pixel is placed below, or the file is refused.
-    out.argb.resize(total);
-    auto convert = [&](std::uint32_t v, std::uint32_t& argb) {
+    auto convert = [&](std::uint32_t v, Element& value) {
+        std::uint32_t argb;
         if (kind == 1) {
             if (v < t.map_first || v - t.map_first >= palette.size()) return false;
             argb = palette[v - t.map_first];
@@ -131,25 +133,33 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
         } else {
             argb = tga_colour(v, t.depth, t.alpha_bit);
         }
+        value = map(argb);
         return true;
     };
     // Pixels come in file order: rows from the bottom unless the descriptor
     // says top-down, each from the left unless it says right to left.
     const bool top_down = (t.descriptor & 0x20) != 0, right_to_left = (t.descriptor & 0x10) != 0;
     std::uint32_t row = 0, col = 0;
-    auto line_of = [&](std::uint32_t r) { return out.argb.data() + size_t(top_down ? r : height - 1 - r) * width; };
-    std::uint32_t* line = line_of(0);
-    auto place = [&](size_t& i, std::uint32_t argb) {
-        line[right_to_left ? width - 1 - col : col] = argb;
-        ++i;
-        if (++col == width) {
-            col = 0;
-            if (++row < height) line = line_of(row);
+    auto line_of = [&](std::uint32_t r) { return out + size_t(top_down ? r : height - 1 - r) * pitch; };
+    Element* line = line_of(0);
+    // `count` pixels of one value from the current one on, a row's share
+    // at a time.
+    auto place = [&](size_t& i, Element value, std::uint32_t count) {
+        while (count > 0) {
+            const std::uint32_t n = std::min(count, width - col);
+            std::fill_n(line + (right_to_left ? width - col - n : col), n, value);
+            i += n;
+            count -= n;
+            col += n;
+            if (col == width) {
+                col = 0;
+                if (++row < height) line = line_of(row);
+            }
         }
     };
 
     size_t i = 0;
-    std::uint32_t argb = 0;
+    Element value{};
     while (i < total) {
         std::uint32_t count = 1;
         bool run = false;
@@ -162,18 +172,37 @@ bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
             if (count > total - i) return false;
         }
         if (run) {
-            if (size - pos < bpp || !convert(read_le(d + pos, bpp), argb)) return false;
+            if (size - pos < bpp || !convert(read_le(d + pos, bpp), value)) return false;
             pos += bpp;
-            for (std::uint32_t k = 0; k < count; k++) place(i, argb);
+            place(i, value, count);
         } else {
             if ((size - pos) / bpp < count) return false;
             for (std::uint32_t k = 0; k < count; k++, pos += bpp) {
-                if (!convert(read_le(d + pos, bpp), argb)) return false;
-                place(i, argb);
+                if (!convert(read_le(d + pos, bpp), value)) return false;
+                place(i, value, 1);
             }
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool decode_tga(const std::uint8_t* d, size_t size, Picture& out) {
+    TgaLayout t;
+    if (!tga_layout(d, size, t)) return false;
+    out.format = t.format;
+    out.width = t.width;
+    out.height = t.height;
+    // Every pixel is placed, or the file is refused.
+    out.argb.resize(size_t(t.width) * t.height);
+    return place_tga_pixels(d, size, t, out.argb.data(), t.width, [](std::uint32_t argb) { return argb; });
+}
+
+bool decode_tga_alpha(const std::uint8_t* d, size_t size, const AlphaTest& test, std::uint8_t* mask, size_t pitch) {
+    TgaLayout t;
+    if (!tga_layout(d, size, t) || pitch < t.width) return false;
+    return place_tga_pixels(d, size, t, mask, pitch, [&test](std::uint32_t argb) { return test.covers(argb); });
 }
 
 bool probe_tga(const std::uint8_t* d, size_t size, Picture& out) {

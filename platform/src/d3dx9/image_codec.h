@@ -53,6 +53,21 @@ struct Picture {
 };
 
 bool decode_tga(const std::uint8_t* data, size_t size, Picture& out);
+
+// Which decoded pixels keep alpha in a texture format: a 0xAARRGGBB pixel
+// equal to the colour key (when there is one) has none, any other has what
+// its alpha value keeps once packed.
+struct AlphaTest {
+    std::uint8_t by_alpha[256] = {};  // 1 where the packed alpha is not 0
+    std::uint32_t key = 0;
+
+    std::uint8_t covers(std::uint32_t argb) const {
+        return key != 0 && argb == key ? by_alpha[0] : by_alpha[argb >> 24];
+    }
+};
+// The test of every pixel of a TGA image, as decode_tga would place it:
+// mask[y * pitch + x], 1 or 0. False for a file decode_tga refuses.
+bool decode_tga_alpha(const std::uint8_t* data, size_t size, const AlphaTest& test, std::uint8_t* mask, size_t pitch);
 // A TGA image's size and format without its pixels (`out.argb` stays
 // empty): true only when decode_tga is sure to read the file, which a
 // quick walk over its packets tells for every image without a colour map.

@@ -313,6 +313,19 @@ bool probe(const void* data, UINT size, Source& src) {
     return true;
 }
 
+// Which decoded pixels keep alpha once packed into `format` (all of them in a
+// format without alpha), the colour key's pixels made transparent first.
+AlphaTest alpha_test(D3DFORMAT format, D3DCOLOR key) {
+    AlphaTest test;
+    test.key = key;
+    std::uint8_t packed[16];
+    for (std::uint32_t a = 0; a < 256; a++) {
+        pack_pixel(format, a << 24, packed);
+        test.by_alpha[a] = unpack_pixel(format, packed) >> 24 != 0;
+    }
+    return test;
+}
+
 // How a texture's levels are made from a picture file, kept with a copy of
 // the file until they are asked for. The top level comes alone (what a
 // lock of it needs); the smaller ones all at once, from the same picture, so
@@ -326,8 +339,11 @@ public:
         DWORD filter, mip_filter;
         D3DCOLOR key;
     };
-    DeferredPicture(const void* data, UINT size, const Plan& plan)
-        : file(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size), plan(plan) {}
+    DeferredPicture(const void* data, UINT size, const Plan& plan, const Source& probed)
+        : file(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size),
+          plan(plan),
+          file_width(probed.width),
+          file_height(probed.height) {}
 
     std::uint32_t write(UINT wanted, const LevelBytes* levels, UINT count) override {
         if (!decoded) {
@@ -358,9 +374,17 @@ public:
         return ~std::uint32_t(0);
     }
 
+    bool top_level_alpha(BYTE* mask, UINT pitch) override {
+        // A picture that has to be fitted to the level is told by the level.
+        if (decoded || file_width != plan.width || file_height != plan.height || !can_convert(plan.format))
+            return false;
+        return decode_tga_alpha(file.data(), file.size(), alpha_test(plan.format, plan.key), mask, pitch);
+    }
+
 private:
     std::vector<std::uint8_t> file;
     Plan plan;
+    UINT file_width, file_height;
     Picture base;
     bool decoded = false, top_written = false;
 };
@@ -393,7 +417,7 @@ HRESULT texture_from_memory(IDirect3DDevice9* device, const void* data, UINT siz
     if (FAILED(hr)) return hr;
     if (later) {
         const DeferredPicture::Plan plan{f, w, h, lv, keep_pixels, filter, mip_filter, key};
-        if (defer_texture_pixels(texture, std::make_unique<DeferredPicture>(data, size, plan))) {
+        if (defer_texture_pixels(texture, std::make_unique<DeferredPicture>(data, size, plan, src))) {
             *out = texture;
             return D3D_OK;
         }
@@ -478,6 +502,29 @@ HRESULT read_whole_file(const char* path, std::vector<std::uint8_t>& bytes) {
 }
 
 }  // namespace plat::d3dx
+
+namespace plat {
+
+HRESULT texture_alpha_mask(IDirect3DTexture9* texture, BYTE* mask, UINT pitch) {
+    D3DSURFACE_DESC desc{};
+    if (!texture || !mask || FAILED(texture->GetLevelDesc(0, &desc)) || pitch < desc.Width) return D3DERR_INVALIDCALL;
+    if (deferred_top_level_alpha(texture, mask, pitch)) return D3D_OK;
+    D3DLOCKED_RECT locked{};
+    const HRESULT hr = texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(hr)) return hr;
+    const std::uint32_t bytes = d3dx::format_bits(desc.Format) / 8;
+    const bool by_alpha = d3dx::can_convert(desc.Format) && bytes > 0;
+    for (UINT y = 0; y < desc.Height; y++) {
+        const auto* row = static_cast<const std::uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+        BYTE* out = mask + size_t(y) * pitch;
+        for (UINT x = 0; x < desc.Width; x++)
+            out[x] = by_alpha ? BYTE(d3dx::unpack_pixel(desc.Format, row + size_t(x) * bytes) >> 24 != 0) : 1;
+    }
+    texture->UnlockRect(0);
+    return D3D_OK;
+}
+
+}  // namespace plat
 
 using plat::d3dx::cube_from_memory;
 using plat::d3dx::texture_from_memory;

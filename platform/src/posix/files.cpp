@@ -1,13 +1,17 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -149,9 +153,106 @@ std::uint64_t to_file_time(const timespec& t) {
     return std::uint64_t((t.tv_sec + kSecondsFrom1601To1970) * 10000000 + t.tv_nsec / 100);
 }
 
+// Replacements put in place on threads of their own (replace_file_later).
+// Like the listing cache, the list lives for the whole process: globals
+// may open files from their destructors after this file's statics are gone.
+struct LaterReplace {
+    std::string temp_real, target_real;
+    std::string keys[4];  // the paths as given and as resolved, folded
+    std::thread thread;
+};
+struct LaterReplaces {
+    std::mutex lock;
+    std::vector<LaterReplace*> jobs;
+    std::atomic<int> count{0};
+};
+LaterReplaces& later_replaces() {
+    static LaterReplaces* the_list = new LaterReplaces;
+    return *the_list;
+}
+
+std::string path_key(const std::string& path) { return folded(with_slashes(path.c_str())); }
+
+bool fsync_path(const std::string& real, int flags) {
+    const int fd = ::open(real.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    int result;
+    do result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    ::close(fd);
+    return result == 0;
+}
+
+void put_in_place(const LaterReplace& job) {
+    if (!fsync_path(job.temp_real, O_RDONLY) || ::rename(job.temp_real.c_str(), job.target_real.c_str()) != 0) {
+        std::fprintf(stderr, "The file %s could not be put in place.\n", job.target_real.c_str());
+        ::unlink(job.temp_real.c_str());
+        forget_all();
+        return;
+    }
+    forget_all();
+    const size_t slash = job.target_real.rfind('/');
+    fsync_path(slash == std::string::npos ? "."
+               : slash == 0               ? "/"
+                                          : job.target_real.substr(0, slash),
+               O_RDONLY | O_DIRECTORY);
+}
+
+// Waits for the replacements whose paths satisfy `wanted`, and forgets them.
+template <class Wanted>
+void finish_replacements_where(Wanted wanted) {
+    LaterReplaces& list = later_replaces();
+    std::vector<LaterReplace*> done;
+    {
+        std::lock_guard<std::mutex> guard(list.lock);
+        auto keep = std::stable_partition(list.jobs.begin(), list.jobs.end(),
+                                          [&](const LaterReplace* job) { return !wanted(*job); });
+        done.assign(keep, list.jobs.end());
+        list.jobs.erase(keep, list.jobs.end());
+        list.count = int(list.jobs.size());
+    }
+    for (LaterReplace* job : done) {
+        job->thread.join();
+        delete job;
+    }
+}
+
+// A path that a replacement still owes waits for it.
+void wait_for_replacement_of(const char* path) {
+    if (later_replaces().count.load() == 0) return;
+    const std::string key = path_key(path ? path : "");
+    finish_replacements_where(
+        [&](const LaterReplace& job) { return std::find(job.keys, job.keys + 4, key) != job.keys + 4; });
+}
+
 }  // namespace
 
+void replace_file_later(const char* temp, const char* target) {
+    auto* job = new LaterReplace;
+    // Absolute, so that the thread finds them whatever the working folder.
+    auto absolute = [](std::string real) { return real.starts_with('/') ? real : working_folder() + "/" + real; };
+    job->temp_real = absolute(resolve_path(temp));
+    job->target_real = absolute(resolve_path(target));
+    job->keys[0] = path_key(temp);
+    job->keys[1] = path_key(target);
+    job->keys[2] = path_key(job->temp_real);
+    job->keys[3] = path_key(job->target_real);
+    LaterReplaces& list = later_replaces();
+    static std::once_flag at_exit;
+    // The program's end waits for every file still on its way.
+    std::call_once(at_exit, [] { std::atexit(finish_replacements); });
+    std::lock_guard<std::mutex> guard(list.lock);
+    job->thread = std::thread(put_in_place, std::cref(*job));
+    list.jobs.push_back(job);
+    list.count = int(list.jobs.size());
+}
+
+void finish_replacements() {
+    finish_replacements_where([](const LaterReplace&) { return true; });
+}
+
 std::string resolve_path(const char* path) {
+    wait_for_replacement_of(path);
     std::string p = with_slashes(path);
     if (p.empty()) return p;
     struct stat st;

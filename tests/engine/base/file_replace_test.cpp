@@ -6,10 +6,15 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/files.h"
@@ -17,8 +22,13 @@
 
 namespace {
 
-bool recording = false;
+// The calls may come from a replacement's own thread; the test reads them
+// only once that thread is done.
+std::atomic<bool> recording = false;
 std::vector<std::string> calls;
+// Milliseconds that each fsync takes in addition, to hold a replacement's
+// thread up while the test looks at its file.
+std::atomic<int> fsync_delay_ms = 0;
 
 std::string path_of(int fd) {
     char link[64];
@@ -45,6 +55,7 @@ extern "C" int fsync(int fd) {
     using Fn = int (*)(int);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fsync"));
     if (recording) calls.push_back("fsync " + path_of(fd));
+    if (fsync_delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(fsync_delay_ms.load()));
     return real(fd);
 }
 
@@ -133,6 +144,71 @@ TEST(FileReplace, AnUnfinishedReplacementLeavesTheOldFile) {
     ASSERT_TRUE(failed.prepare(target.c_str()));
     EXPECT_FALSE(failed.commit());
     EXPECT_EQ(TempDir::read(target), "old");
+}
+
+// Writes gathered in the temporary's buffer that the device refuses (here
+// past the process's file size limit) leave the old file standing, whether
+// the file is put in place at once or later.
+TEST(FileReplace, BufferedWritesThatFailLeaveTheOldFile) {
+    for (bool later : {false, true}) {
+        SCOPED_TRACE(later ? "later" : "at once");
+        TempDir dir;
+        const std::string target = dir.write("ROADS.CTR", "old");
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool committed;
+        {
+            FileReplace replace;
+            ASSERT_TRUE(replace.prepare(target.c_str()));
+            ASSERT_TRUE(replace.file.try_create(replace.temp_path(), false));
+            replace.file.buffer_writes();
+            const std::string bytes(4096, 'n');
+            EXPECT_TRUE(replace.file.write(bytes.data(), i32(bytes.size())));
+            committed = later ? replace.commit_later() : replace.commit();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_FALSE(committed);
+        EXPECT_EQ(TempDir::read(target), "old");
+        EXPECT_FALSE(plat::file_exists((target + ".TMP").c_str()));
+    }
+}
+
+// A cache is put in place on a thread of its own, in the same order of
+// flushes and rename: the writer goes on at once, and a look at the file
+// through the platform layer waits for it, however slow the device.
+TEST(FileReplace, ACachePutInPlaceLaterIsWaitedForByItsReaders) {
+    TempDir dir;
+    const std::string base = real_dir(dir);
+    const std::string target = base + "/S1.CTR";
+    {
+        Recording record;
+        fsync_delay_ms = 50;
+        FileReplace replace;
+        ASSERT_TRUE(replace.begin(target.c_str()));
+        replace.file.buffer_writes();
+        replace.file.write("new cache", 9);
+        ASSERT_TRUE(replace.commit_later());
+        EXPECT_TRUE(plat::file_exists(target.c_str())) << "the look waited for the rename";
+        fsync_delay_ms = 0;
+        EXPECT_EQ(record.relative_to(base),
+                  (std::vector<std::string>{"fsync S1.CTR.TMP", "rename S1.CTR.TMP S1.CTR", "fsync ."}));
+    }
+    EXPECT_EQ(TempDir::read(target), "new cache");
+    EXPECT_FALSE(plat::file_exists((target + ".TMP").c_str()));
+
+    // One that cannot be put in place (its folder is gone) removes its
+    // temporary and leaves no file.
+    const std::string temp = dir.write("LOST.TMP", "bytes");
+    const std::string lost = base + "/gone/LOST";
+    plat::replace_file_later(temp.c_str(), lost.c_str());
+    plat::finish_replacements();
+    EXPECT_FALSE(plat::file_exists(temp.c_str()));
+    EXPECT_FALSE(plat::file_exists(lost.c_str()));
 }
 
 TEST(FileReplace, ATemporaryNameThatDoesNotFitIsRefused) {

@@ -235,6 +235,62 @@ TEST(File, PlainModeAndPositions) {
     EXPECT_EQ(plat::message_box_count(), boxes);
 }
 
+// Buffered writes reach the file as unbuffered ones do: in order, around a
+// block larger than the buffer, and before a tell, seek, size or read sees
+// the file.
+TEST(File, BufferedWritesLandAsWrittenBeforeTheFileIsUsed) {
+    TempDir dir;
+    const std::string big = pattern(70000, 5);
+    struct Seen {
+        std::string bytes;
+        std::vector<u32> positions;
+        u16 read_back = 0;
+    };
+    auto run = [&](bool buffered) {
+        Seen seen;
+        const std::string path = dir.file(buffered ? "buffered.bin" : "plain.bin");
+        File f;
+        EXPECT_TRUE(f.create(path.c_str(), false, true));
+        if (buffered) f.buffer_writes();
+        EXPECT_TRUE(f.write("abc", 3));
+        EXPECT_TRUE(f.write_long(-7));
+        seen.positions.push_back(f.tell());
+        EXPECT_TRUE(f.write(big.data(), i32(big.size())));
+        EXPECT_TRUE(f.write_word(0x1234));
+        seen.positions.push_back(f.size());
+        EXPECT_EQ(f.seek(2), 2u);
+        EXPECT_TRUE(f.write("XY", 2));
+        EXPECT_TRUE(f.write_array("pqrs", 2, 2));
+        EXPECT_TRUE(f.flush_writes());
+        f.close();
+        // Written, then read through the same handle.
+        EXPECT_TRUE(f.open_rw(path.c_str(), false, false));
+        if (buffered) f.buffer_writes();
+        EXPECT_TRUE(f.write("Z", 1));
+        seen.read_back = f.read_word();
+        f.close();
+        seen.bytes = TempDir::read(path);
+        return seen;
+    };
+    const Seen plain = run(false), buffered = run(true);
+    EXPECT_EQ(buffered.bytes, plain.bytes);
+    EXPECT_EQ(buffered.positions, plain.positions);
+    EXPECT_EQ(buffered.read_back, plain.read_back);
+    EXPECT_EQ(plain.positions, (std::vector<u32>{9, 9 + 2 + 70000 + 2}));
+}
+
+// A buffered write the file refuses shows at the flush; without the buffer
+// the write itself fails.
+TEST(File, ABufferedWriteThatIsRefusedFailsTheFlush) {
+    File f;
+    ASSERT_TRUE(f.create("/dev/full", false, false));
+    EXPECT_FALSE(f.write("abc", 3));
+    f.buffer_writes();
+    EXPECT_TRUE(f.write("abc", 3));
+    EXPECT_FALSE(f.flush_writes());
+    EXPECT_FALSE(f.flush_writes()) << "a lost write stays reported";
+}
+
 TEST(File, FramedBlocks) {
     TempDir dir;
     std::string path = dir.file("frames.bin");

@@ -204,11 +204,19 @@ TEST_F(FontTest, MissingTextureIsFatal) {
 }
 
 TEST_F(FontTest, FailingToReadTheTextureIsFatal) {
-    // Loading creates and fills the texture first; the font's own lock is the one that fails.
+    // Loading creates and fills the texture first; the font's own reading is
+    // the one that fails. A picture not decoded yet is measured without a
+    // lock: the level is made to hold its pixels so that the font locks it.
     for (plat::D3DCall call : {plat::D3DCall::Texture_LockRect, plat::D3DCall::Texture_GetLevelDesc}) {
         EXPECT_EXIT(
             {
                 TextureBase* t = texture_manager.load("testfont", 1, false, false);
+                IDirect3DTexture9* image = nullptr;
+                t->device_texture->QueryInterface(&image);
+                D3DLOCKED_RECT locked{};
+                image->LockRect(0, &locked, nullptr, D3DLOCK_READONLY);
+                image->UnlockRect(0);
+                image->Release();
                 plat::d3d_inject_failure(call, D3DERR_INVALIDCALL);
                 texture_manager.release(t);
                 font.init({"testfont", kCellW, kCellH, kPerRow, kFirst, kLast, 1, 1, 0});
@@ -494,9 +502,11 @@ TEST_F(FontTest, SampleFontsAllBuild) {
     texture_directory.deinit();
     texture_directory.init();
     texture_manager.init();
+    // One mask serves fonts of every size, growing and shrinking in turn.
+    init_fonts(font_specs, kFontCount);
     for (const FontSpec& spec : font_specs) {
         SCOPED_TRACE(spec.layout.texture);
-        ASSERT_TRUE(spec.font->init(spec.layout));
+        ASSERT_EQ(spec.font->loaded, 1);
         EXPECT_GT(spec.font->digit_width, 0);
         EXPECT_GT(spec.font->line_height, 0);
         EXPECT_TRUE(spec.font->has_glyph('!'));

@@ -26,6 +26,7 @@
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 #include "tools/datagen/road_lane_writer.h"
+#include "platform/files.h"
 #include "tests/game/city/city_fixture.h"
 #include "tests/support/sample_source.h"
 #include "tools/datagen/map_item_writer.h"
@@ -65,11 +66,15 @@ protected:
         map_item_res.deinit();
         CityFixture::TearDown();
     }
-    // map_item_res reads the containers present when it starts.
+    // map_item_res reads the containers present when it starts. The caches
+    // a city writes go in place on threads of their own: the tests look at
+    // them without the platform layer, which would wait for them.
     i32 add_title_city() {
         map_item_res.deinit();
         map_item_res.init();
-        return city_array.add_city_by_name("MainMenu1", CityArray::Missing::fatal);
+        const i32 id = city_array.add_city_by_name("MainMenu1", CityArray::Missing::fatal);
+        plat::finish_replacements();
+        return id;
     }
     struct GroundCounts {
         i32 meshes = 0, vertices = 0, triangles = 0;
@@ -503,6 +508,7 @@ TEST_F(CityMapTest, SampleCitiesBuildTheirRoadsAndCacheThem) {
     };
     auto add = [](const char* name) {
         City* c = city_array.get_city(city_array.add_city_by_name(name, CityArray::Missing::fatal));
+        plat::finish_replacements();  // the road cache, looked at below
         EXPECT_NE(c, nullptr);
         return c ? RoadsSeen::of(*c) : RoadsSeen{};
     };

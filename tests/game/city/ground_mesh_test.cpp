@@ -15,6 +15,7 @@
 #include "engine/scene/scene_group.h"
 #include "game/city/city_map.h"
 #include "game/city/map_text.h"
+#include "platform/files.h"
 #include "tests/support/temp_dir.h"
 #include "tools/datagen/ground_grid_writer.h"
 #include "tools/datagen/map_text_writer.h"
@@ -69,6 +70,7 @@ protected:
         map.load(0, "G", nullptr, nullptr);
         map.build_scene();
         map.sector(1)->load(nullptr, 0, SECTOR_GROUND | SECTOR_SCRIPT);
+        plat::finish_replacements();  // the ground cache, which the tests look at
         return map.sector(1);
     }
     TempDir dir;
