@@ -111,6 +111,8 @@
 #include "game/city/decor.h"
 #include "game/city/city_box.h"
 #include "game/city/walker_emitter.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
@@ -298,6 +300,8 @@ OccupierArray occupier_array;         // place buildings, buildings, firms and e
 OccupierArray road_occupier_array;    // the road occupiers
 CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
+VisitorArray visitor_array;           // every city's people, freed before the cities
+WalkerArray walker_array;             // the pedestrians, freed before their visitors and cities
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows

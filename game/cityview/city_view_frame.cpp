@@ -23,6 +23,8 @@
 #include "engine/ui2d/text_box.h"
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
@@ -110,9 +112,9 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The visitors, the city array's hook, the firms (FirmArray::process)
-    // and the walkers come first here once each exists; then the lights,
-    // the messages and the particles of the view's scene.
+    visitor_array.process();
+    // The firms' step (FirmArray::process) runs here once firms exist.
+    walker_array.process();
     street_light_array.process();
     message_tick.process();
     particle_manager.display(view);

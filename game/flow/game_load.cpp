@@ -31,6 +31,8 @@
 #include "game/city/decor.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
@@ -401,8 +403,8 @@ const Init kWorldInits[] = {
     nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
-    nullptr,                         // VisitorArray
-    nullptr,                         // WalkerArray
+    [] { visitor_array.init(); },    // VisitorArray
+    [] { walker_array.init(); },     // WalkerArray
     nullptr,                         // car_array
     nullptr,                         // FloorArray
     [] { curve_array.init(); },      // curve_array
@@ -454,8 +456,8 @@ const Init kWorldClears[] = {
     [] { curve_array.clear(); },        // curve_array
     nullptr,                            // FloorArray
     nullptr,                            // RoomArray
-    nullptr,                            // WalkerArray
-    nullptr,                            // VisitorArray
+    [] { walker_array.deinit(); },      // WalkerArray
+    [] { visitor_array.deinit(); },     // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
     nullptr,                            // ItemArray
