@@ -19,6 +19,8 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -216,9 +218,9 @@ void BaseView::delete_actor(Actor* actor) {
             // The car's body actor id, and its signals' ids (kinds 29 to 37),
             // are cleared here once cars exist.
             break;
-        case OWNER_WALKER:
+        case OWNER_WALKER: static_cast<Walker*>(actor->owner)->body_actor_id = 0; break;
         case OWNER_WALKER_HEAD:
-            // The walker's body or head actor id is cleared here once walkers exist.
+            if (Walker* w = walker_array.get(static_cast<WalkerHead*>(actor->owner)->walker_id)) w->head_actor_id = 0;
             break;
         case OWNER_DECOR: static_cast<Decor*>(actor->owner)->actor_index = 0; break;
         case OWNER_STREET_LIGHT_POLE:

@@ -213,8 +213,8 @@ void CityView::update_actors() {
     update_street_lights(city);
     update_traffic_lights(city);
     update_upgrades(city);
-    // Place buildings, the units of the shown floors, cars and walkers (each
-    // spread over frames by moving_actor_due) and the shown floor's item
-    // sounds come here once each exists.
+    // Place buildings, the units of the shown floors and cars (spread over frames by moving_actor_due) come here once each exists.
+    update_walkers(city);
+    // The shown floor's item sounds come here once floors exist.
     update_roads(city);
 }
