@@ -115,6 +115,7 @@
 #include "game/city/walker_array.h"
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
+#include "game/city/land_tex_res.h"
 #include "game/city/occupier_array.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
@@ -286,6 +287,7 @@ DecorArray decor_array;
 StreetLightArray street_light_array;      // the lamps of every city
 TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res
+LandTexRes land_tex_res;                  // the terrain textures city maps name
 BuildRes building_res;                    // building types, after the map items
 BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation

@@ -19,7 +19,7 @@ City* CityArray::get_city(i32 id) const {
     return *static_cast<City**>(cities.get(id));
 }
 
-i32 CityArray::add_city(i16 width, i16 height, i16 city_record, File* city_file) {
+i32 CityArray::add_city(i16 width, i16 height, i16 city_record, CityFile* city_file) {
     City* city = new (MEM_ALLOC(i32(sizeof(City)))) City();
     city->init();
     city->city_record = city_record;
@@ -34,20 +34,18 @@ i32 CityArray::add_city(i16 width, i16 height, i16 city_record, File* city_file)
         city->id = i16(id);
         city->road_network->set_city_id(id);
         city->build_map_scene(-1);
-        // The city file is read with the load flags -4116 here once the city map file exists.
-        (void)city_file;
+        if (city_file) city_file->read(*city, CityFile::kNewTerrainFlags);
     } else {
         city->init_with_size(width, height, city_record);
         id = cities.add(&city);
         city->id = i16(id);
-        // The city file is read with every load flag here once the city map file exists.
+        if (city_file) city_file->read(*city, CityFile::kAllFlags);
     }
     return id;
 }
 
 i32 CityArray::add_city_by_name(const char* name, Missing missing) {
-    // The city file list is searched for CITY\<name> (its width, height and
-    // file) here once the city map file exists; until then the city has none.
+    CityFile* file = city_file_array.find(name);
     const i32 record = city_res.find_by_prefix(name);
     if (!record) {
         // A city made from some other record would load another city's map
@@ -58,16 +56,16 @@ i32 CityArray::add_city_by_name(const char* name, Missing missing) {
             error.message("The CITY table has no city %s; it is left out.", name);
         return 0;
     }
-    return add_city(0, 0, i16(record), nullptr);
+    return add_city(file ? file->width : 0, file ? file->height : 0, i16(record), file);
 }
 
 i32 CityArray::add_city_for_record(i16 city_record) {
     char file_name[CityRecord::kNameLen + 8];
     std::snprintf(file_name, sizeof file_name, "%s.MAP", city_res.get(city_record)->name);
     // A record without a map file would make a city of no size and no map.
-    const CityFile* file = city_file_array.find(file_name);
+    CityFile* file = city_file_array.find(file_name);
     if (!file) return 0;
-    return add_city(file->width, file->height, city_record, nullptr);
+    return add_city(file->width, file->height, city_record, file);
 }
 
 i32 CityArray::add_blank_city(i16 width, i16 height) { return add_city(width, height, 1, nullptr); }

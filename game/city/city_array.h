@@ -4,7 +4,7 @@
 #include "engine/base/dyn_array.h"
 
 class City;
-class File;
+struct CityFile;
 
 class CityArray {
 public:
@@ -25,8 +25,12 @@ public:
     City* get_city(i32 id) const;
     i32 count() const { return cities.count; }
 
-    // Each answers the new city's id, or 0 when none was added.
-    i32 add_city(i16 width, i16 height, i16 city_record, File* city_file);
+    // Each answers the new city's id, or 0 when none was added. The city map
+    // file, when given, is read into the new city.
+    i32 add_city(i16 width, i16 height, i16 city_record, CityFile* city_file);
+    // The city of the map file named `name` ("Munich.MAP", compared without
+    // case with the listed files' names) and of the CITY record whose name
+    // begins it; without such a file the city has no map file to read.
     i32 add_city_by_name(const char* name, Missing missing);
     i32 add_city_for_record(i16 city_record);
     i32 add_blank_city(i16 width, i16 height);

@@ -2,16 +2,41 @@
 // The city map files CITY\*.MAP that the game can build cities from: one
 // entry per file with its path and the header's kind, version and size in
 // cells. The list is scanned at start-up; a city is added from a CITY record
-// only when a file "<record name>.MAP" is listed. The sections after the
-// header are read by the city map reader.
+// only when a file "<record name>.MAP" is listed. An entry reads its file
+// into a city (the sections of any version from 1 to 33, each taking effect
+// by the load flags given) and writes a city as version 33.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 
+class City;
 class File;
 
 struct CityFile {
     static constexpr i16 kKindWithSize = 1;
     static constexpr i16 kNewestVersion = 33;
+
+    // What a read applies to the city; the other sections are read and dropped.
+    enum LoadFlag : u32 {
+        LOAD_TERRAIN = 0x1,
+        LOAD_LAND_TEXTURES = 0x2,
+        LOAD_DECORS = 0x8,  // never passed on by a read: decors are not placed
+        LOAD_WATER = 0x10,
+        LOAD_STREET_LIGHTS = 0x20,  // only the form of versions 11 to 32
+        LOAD_CITY_BOXES = 0x40,
+        LOAD_WALKER_EMITTERS = 0x400,
+        LOAD_BOUND_PLANES = 0x1000,
+    };
+    static constexpr u32 kAllFlags = 0xFFFFFFFFu;
+    // A city whose scene has its own terrain takes neither the file's
+    // terrain nor its camera planes.
+    static constexpr u32 kNewTerrainFlags = ~u32(LOAD_TERRAIN | LOAD_LAND_TEXTURES | LOAD_WATER | LOAD_BOUND_PLANES);
+    // Every section but the camera planes reports at least this many steps
+    // to the loading screen.
+    static constexpr i32 kProgressSteps = 11;
+    // Where the sections report their steps; the loading screen's unless a
+    // test looks on.
+    using ProgressHook = void (*)(const char* text);
+    static ProgressHook progress_hook;
 
     i16 id;
     i16 kind;
@@ -24,6 +49,18 @@ struct CityFile {
     // left as read so far, for a header the file cuts short or a version
     // outside 1..33.
     bool read_header(File& file);
+
+    // Reads the file at `path` into the city. A missing file, a version
+    // outside 1..33 and a file cut short end the program naming the file.
+    void read(City& city, u32 flags);
+    // The same over a file image in memory, named by `path` in messages;
+    // answers the bytes its sections took (bytes after them are ignored).
+    i32 read_image(const u8* data, i32 size, City& city, u32 flags);
+    // Writes the city as version 33 at `path`, through a temporary file that
+    // replaces the old one only once it is whole.
+    void write(const City& city);
+    // Kind 1, version 33 and the city's size.
+    void set_header(const City& city);
 };
 
 class CityFileList {

@@ -30,6 +30,7 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/firm_upgrade_array.h"
+#include "game/city/land_tex_res.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
@@ -197,7 +198,7 @@ const LoadStep kTableSteps[] = {
     {"campaign_res", [] { campaign_res.init(); }},
     {"floor_texture_res", [] { floor_texture_res.init("FLOOR_T", "FLOORTHM", "USERDATA\\FLOOR_T\\"); }},
     {"wall_texture_res", [] { wall_texture_res.init("WALL_T", "WALLTHM", "USERDATA\\WALL_T\\"); }},
-    {"land_tex_res", nullptr},  // here once the city world exists
+    {"land_tex_res", [] { land_tex_res.init(); }},
     {"traffic_light_res", [] { traffic_light_res.init(); }},
     {"opinion_res", [] { opinion_res.load(); }},
     {"furni_res", [] { furni_res.init(); }},
@@ -596,7 +597,7 @@ const Init kReleases[] = {
     [] { message_res.free(); },
     [] { floor_texture_res.deinit(); },
     [] { wall_texture_res.deinit(); },
-    nullptr,  // land_tex_res
+    [] { land_tex_res.free(); },
     [] { street_light_res.deinit(); },
     [] { traffic_light_res.deinit(); },
     [] { game.release_game_play_res(); },

@@ -1,7 +1,8 @@
 // The sample city maps: each data/src/maps/<MAP>.txt becomes the folder
 // MAP/<MAP>/ with the containers <MAP>_11.res (the cell size), <MAP>_<MAP>.res
 // (the world file and the day record) and <MAP>_<sector>.res per sector (stage file and ground
-// grid); the decor models of data/src/models/decor become ITEM/DECOR/ files,
+// grid); the decor models of data/src/models/decor become ITEM/DECOR/ files
+// (and the same in MODEL/EXTERIOR/DECOR/, the decor types' folder),
 // box models as ".SMO" and wall lists as building meshes (".BDM"); the
 // ground materials of data/src/ground/materials.txt become TEXTURE/ pictures,
 // and a material a map names without a picture there is an error.
@@ -295,13 +296,16 @@ void sample_city_maps(const std::string& src, const std::string& out) {
         if (std::find(drawn.begin(), drawn.end(), upper(m.name)) == drawn.end())
             throw std::invalid_argument(m.source + ": the ground material " + m.name +
                                         " has no picture in ground/materials.txt");
-    for (const fs::path& m : models) {
-        const std::string name = out + "/ITEM/DECOR/" + upper(m.stem().string());
-        if (is_wall_list(m.string()))
-            write_building_mesh(m.string(), name + ".BDM");
-        else
-            sample_box_model(m.string(), name + ".SMO");
-    }
+    // The map items take the models from ITEM/DECOR/; the decor types that
+    // city map files name find them in the decor folder.
+    for (const char* folder : {"/ITEM/DECOR/", "/MODEL/EXTERIOR/DECOR/"})
+        for (const fs::path& m : models) {
+            const std::string name = out + folder + upper(m.stem().string());
+            if (is_wall_list(m.string()))
+                write_building_mesh(m.string(), name + ".BDM");
+            else
+                sample_box_model(m.string(), name + ".SMO");
+        }
 }
 
 }  // namespace datagen

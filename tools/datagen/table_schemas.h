@@ -105,6 +105,8 @@ constexpr const char* kAwardColumns = "CODE:C:64,NAME:C:128";
 // SHADOW: shape name 0-7, a text 8-39, x1 y1 x2 y2 of 4 from 40, a digit
 // 56, footprint width 57-60 and depth 61-64.
 constexpr const char* kShadowColumns = "NAME:C:8,TEXT:C:32,X1:N:4,Y1:N:4,X2:N:4,Y2:N:4,DIGIT:N:1,WIDTH:N:4,DEPTH:N:4";
+// LAND_T: texture name 0-31, six values of 4 digits from 32, two of 2 from 56.
+constexpr const char* kLandTexColumns = "NAME:C:32,V1:N:4,V2:N:4,V3:N:4,V4:N:4,V5:N:4,V6:N:4,V7:N:2,V8:N:2";
 // TABLWARE: item type name 0-31, item name 32-51, cuisine class 52-53, x
 // 54-55, y 56-57, direction 58, permanent 59, second flag 60, second item
 // type 61-92, second item 93-112.

@@ -319,8 +319,13 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
         for (i32 s = 1; s <= campaign_res.get(c)->scenario_count; ++s) {
             const ScenarioInfo* scenario = campaign_res.get(c)->get(s);
             const ScenarioList& city_list = scenario->lists[ScenarioInfo::CITIES];
-            for (i32 i = 1; i <= city_list.count; ++i)
-                EXPECT_TRUE(cities.count(city_list.get(i)->key)) << city_list.get(i)->key;
+            // A scenario names each city by its map file, "<CITY name>.MAP".
+            for (i32 i = 1; i <= city_list.count; ++i) {
+                const std::string key = city_list.get(i)->key;
+                const size_t dot = key.rfind(".MAP");
+                ASSERT_EQ(dot, key.size() - 4) << key;
+                EXPECT_TRUE(cities.count(key.substr(0, dot))) << key;
+            }
             const ScenarioList& place_list = scenario->lists[ScenarioInfo::PLACES];
             for (i32 i = 1; i <= place_list.count; ++i) EXPECT_TRUE(places.count(place_list.get(i)->key));
             const ScenarioList& firms = scenario->lists[ScenarioInfo::RESTAURANTS];

@@ -1,0 +1,201 @@
+// Writing a city as a city map file of version 33: the header and the
+// thirteen sections, each list of the city from its last entry to its first.
+// The file is built in memory and put in place through a temporary file, so
+// a failed save leaves the old map whole.
+#include <cstring>
+#include <string>
+
+#include "engine/base/file_replace.h"
+#include "engine/base/misc.h"
+#include "game/city/city.h"
+#include "game/city/city_box.h"
+#include "game/city/city_file.h"
+#include "game/city/decor.h"
+#include "game/city/land_tex_res.h"
+#include "game/city/walker_emitter.h"
+#include "game/res/shadow_res.h"
+#include "game/roads/street_light.h"
+#include "game/roads/street_light_res.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr i32 kFolderWidth = 261, kModelWidth = 41, kShortText = 9, kNameWidth = 33, kWaterBytes = 32;
+constexpr i32 kPaletteValueFrom = 2, kPaletteValues = 4;
+constexpr char kEmitterLetters[] = "cfsrt";  // kinds 1 to 5
+
+class CityFileWriter {
+public:
+    CityFileWriter(const CityFile& entry_, const City& city_) : entry(entry_), city(city_) {}
+
+    std::string write() {
+        i16_(entry.kind);
+        i16_(entry.version);
+        i16_(entry.width);
+        i16_(entry.height);
+        terrain();
+        land_textures();
+        i16_(0);  // roads: the road network keeps them
+        decors();
+        water();
+        street_lights();
+        city_boxes();
+        // The dummy buildings, firms and empty plots are written here once the city editor, which alone saves maps, exists.
+        for (i32 i = 0; i < 3; ++i) i32_(0);
+        walker_emitters();
+        // The place buildings are written here once the city editor, which alone saves maps, exists.
+        i16_(0);
+        bound_planes();
+        return out;
+    }
+
+private:
+    void u8_(u32 v) { out.push_back(char(v & 0xFF)); }
+    void i16_(i32 v) {
+        u8_(u32(v));
+        u8_(u32(v) >> 8);
+    }
+    void i32_(i32 v) {
+        i16_(v);
+        i16_(i32(u32(v) >> 16));
+    }
+    void f32(float f) {
+        u32 bits;
+        std::memcpy(&bits, &f, 4);
+        i32_(i32(bits));
+    }
+    // A fixed-width text, cut to leave room for its terminator.
+    void text(const char* s, i32 width) {
+        const size_t length = s ? strnlen(s, size_t(width - 1)) : 0;
+        out.append(s ? s : "", length);
+        out.append(size_t(width) - length, '\0');
+    }
+    // Ids of a city list, last first.
+    template <class Visit>
+    void each_id(City::List list, Visit visit) const {
+        for (i32 n = city.list_count(list); n >= 1; --n) visit(city.list_id(list, n));
+    }
+
+    template <class Visit>
+    void each_point(Visit visit) const {
+        for (i32 x = city.width; x >= 0; --x)
+            for (i32 y = city.height; y >= 0; --y) visit(*city.cell(x, y));
+    }
+
+    void terrain() {
+        each_point([&](const TerrainPoint& p) { f32(p.height); });
+    }
+
+    void land_textures() {
+        const i32 palette = land_tex_res.count;
+        u8_(u32(palette));
+        for (i32 n = 1; n <= palette; ++n) {
+            const LandTexInfo* t = land_tex_res.get(n);
+            text(t->name, kNameWidth);
+            for (i32 i = 0; i < kPaletteValues; ++i) i16_(t->values[kPaletteValueFrom + i]);
+        }
+        each_point([&](const TerrainPoint& p) {
+            for (const u8 b : p.texture) u8_(b);
+        });
+    }
+
+    void decors() {
+        i32 n = 0;
+        each_id(City::DECORS, [&](i32 id) { n += decor_array.get(id) && decor_array.get(id)->info ? 1 : 0; });
+        i32_(n);
+        each_id(City::DECORS, [&](i32 id) {
+            const Decor* d = decor_array.get(id);
+            if (!d || !d->info) return;
+            const DecorInfo* info = d->info;
+            text(info->folder, kFolderWidth);
+            text(info->name, kModelWidth);
+            const bool has_shadow = info->shadow_index >= 1 && info->shadow_index <= shadow_res.count;
+            text(has_shadow ? shadow_res.get(info->shadow_index)->name : "", kShortText);
+            f32(info->shadow_width);
+            f32(info->shadow_depth);
+            for (const float f : {d->x, d->y, d->z, d->heading, d->decor_scale}) f32(f);
+            i16_(d->override_count);
+            for (i32 k = d->override_count; k >= 1; --k) {
+                text(d->get_texture_override(k)->material, kNameWidth);
+                text(d->get_texture_override(k)->texture, kNameWidth);
+            }
+        });
+    }
+
+    void water() {
+        const i32 n = city.list_count(City::WATER);
+        i32_(n);
+        out.append(size_t(n) * kWaterBytes, '\0');
+    }
+
+    void street_lights() {
+        i32 n = 0;
+        each_id(City::STREET_LIGHTS, [&](i32 id) { n += street_light_array.get(id) ? 1 : 0; });
+        i32_(n);
+        each_id(City::STREET_LIGHTS, [&](i32 id) {
+            const StreetLight* s = street_light_array.get(id);
+            if (!s) return;
+            for (const float f : {s->x, s->y, s->z, s->heading}) f32(f);
+            const bool typed = s->light_type >= 1 && s->light_type <= street_light_res.count;
+            text(typed ? street_light_res.get(s->light_type)->name : "", kNameWidth);
+        });
+    }
+
+    void city_boxes() {
+        i32 n = 0;
+        each_id(City::CITY_BOXES, [&](i32 id) { n += city_box_array.get_box(id) ? 1 : 0; });
+        i32_(n);
+        each_id(City::CITY_BOXES, [&](i32 id) {
+            const CityBox* b = city_box_array.get_box(id);
+            if (!b) return;
+            for (const float f : {b->box.min.x, b->box.min.y, b->box.min.z, b->box.max.x, b->box.max.y, b->box.max.z})
+                f32(f);
+        });
+    }
+
+    void walker_emitters() {
+        i32 n = 0;
+        each_id(City::WALKER_EMITTERS, [&](i32 id) { n += walker_emitter_array.get(id) ? 1 : 0; });
+        i16_(n);
+        each_id(City::WALKER_EMITTERS, [&](i32 id) {
+            const WalkerEmitter* e = walker_emitter_array.get(id);
+            if (!e) return;
+            f32(e->x);
+            f32(e->y);
+            i32_(e->capacity_weight);
+            // A kind without a letter reads back as residential.
+            const bool lettered =
+                e->emitter_type >= WalkerEmitter::COMMERCIAL && e->emitter_type <= WalkerEmitter::TOURIST;
+            u8_(u8(lettered ? kEmitterLetters[e->emitter_type - 1] : 'r'));
+        });
+    }
+
+    void bound_planes() {
+        const i32 n = city.list_count(City::CAMERA_PLANES);
+        i16_(n);
+        for (i32 i = n; i >= 1; --i) {
+            const D3DXPLANE* p = city.get_camera_bound_plane(i);
+            for (const float f : {p->a, p->b, p->c, p->d}) f32(f);
+        }
+    }
+
+    const CityFile& entry;
+    const City& city;
+    std::string out;
+};
+
+}  // namespace
+
+void CityFile::set_header(const City& city) {
+    kind = kKindWithSize;
+    version = kNewestVersion;
+    width = city.width;
+    height = city.height;
+}
+
+void CityFile::write(const City& city) {
+    set_header(city);
+    if (!misc.dir_exists("CITY\\")) plat::create_folder("CITY");
+    const std::string image = CityFileWriter(*this, city).write();
+    replace_file(path, image.data(), i32(image.size()));
+}
