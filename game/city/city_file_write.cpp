@@ -75,6 +75,20 @@ private:
     void each_id(City::List list, Visit visit) const {
         for (i32 n = city.list_count(list); n >= 1; --n) visit(city.list_id(list, n));
     }
+    // The records of a city list that `get` finds, last first, behind their
+    // count (16 or 32 bits).
+    template <class Get, class Write>
+    void list_records(City::List list, bool short_count, Get get, Write write_record) {
+        i32 n = 0;
+        each_id(list, [&](i32 id) { n += get(id) ? 1 : 0; });
+        if (short_count)
+            i16_(n);
+        else
+            i32_(n);
+        each_id(list, [&](i32 id) {
+            if (const auto* r = get(id)) write_record(*r);
+        });
+    }
 
     template <class Visit>
     void each_point(Visit visit) const {
@@ -100,24 +114,23 @@ private:
     }
 
     void decors() {
-        i32 n = 0;
-        each_id(City::DECORS, [&](i32 id) { n += decor_array.get(id) && decor_array.get(id)->info ? 1 : 0; });
-        i32_(n);
-        each_id(City::DECORS, [&](i32 id) {
+        const auto placed = [](i32 id) -> const Decor* {
             const Decor* d = decor_array.get(id);
-            if (!d || !d->info) return;
-            const DecorInfo* info = d->info;
+            return d && d->info ? d : nullptr;
+        };
+        list_records(City::DECORS, false, placed, [&](const Decor& d) {
+            const DecorInfo* info = d.info;
             text(info->folder, kFolderWidth);
             text(info->name, kModelWidth);
             const bool has_shadow = info->shadow_index >= 1 && info->shadow_index <= shadow_res.count;
             text(has_shadow ? shadow_res.get(info->shadow_index)->name : "", kShortText);
             f32(info->shadow_width);
             f32(info->shadow_depth);
-            for (const float f : {d->x, d->y, d->z, d->heading, d->decor_scale}) f32(f);
-            i16_(d->override_count);
-            for (i32 k = d->override_count; k >= 1; --k) {
-                text(d->get_texture_override(k)->material, kNameWidth);
-                text(d->get_texture_override(k)->texture, kNameWidth);
+            for (const float f : {d.x, d.y, d.z, d.heading, d.decor_scale}) f32(f);
+            i16_(d.override_count);
+            for (i32 k = d.override_count; k >= 1; --k) {
+                text(d.get_texture_override(k)->material, kNameWidth);
+                text(d.get_texture_override(k)->texture, kNameWidth);
             }
         });
     }
@@ -129,44 +142,31 @@ private:
     }
 
     void street_lights() {
-        i32 n = 0;
-        each_id(City::STREET_LIGHTS, [&](i32 id) { n += street_light_array.get(id) ? 1 : 0; });
-        i32_(n);
-        each_id(City::STREET_LIGHTS, [&](i32 id) {
-            const StreetLight* s = street_light_array.get(id);
-            if (!s) return;
-            for (const float f : {s->x, s->y, s->z, s->heading}) f32(f);
-            const bool typed = s->light_type >= 1 && s->light_type <= street_light_res.count;
-            text(typed ? street_light_res.get(s->light_type)->name : "", kNameWidth);
+        const auto light = [](i32 id) { return static_cast<const StreetLight*>(street_light_array.get(id)); };
+        list_records(City::STREET_LIGHTS, false, light, [&](const StreetLight& s) {
+            for (const float f : {s.x, s.y, s.z, s.heading}) f32(f);
+            const bool typed = s.light_type >= 1 && s.light_type <= street_light_res.count;
+            text(typed ? street_light_res.get(s.light_type)->name : "", kNameWidth);
         });
     }
 
     void city_boxes() {
-        i32 n = 0;
-        each_id(City::CITY_BOXES, [&](i32 id) { n += city_box_array.get_box(id) ? 1 : 0; });
-        i32_(n);
-        each_id(City::CITY_BOXES, [&](i32 id) {
-            const CityBox* b = city_box_array.get_box(id);
-            if (!b) return;
-            for (const float f : {b->box.min.x, b->box.min.y, b->box.min.z, b->box.max.x, b->box.max.y, b->box.max.z})
-                f32(f);
+        const auto box = [](i32 id) { return static_cast<const CityBox*>(city_box_array.get_box(id)); };
+        list_records(City::CITY_BOXES, false, box, [&](const CityBox& b) {
+            for (const float f : {b.box.min.x, b.box.min.y, b.box.min.z, b.box.max.x, b.box.max.y, b.box.max.z}) f32(f);
         });
     }
 
     void walker_emitters() {
-        i32 n = 0;
-        each_id(City::WALKER_EMITTERS, [&](i32 id) { n += walker_emitter_array.get(id) ? 1 : 0; });
-        i16_(n);
-        each_id(City::WALKER_EMITTERS, [&](i32 id) {
-            const WalkerEmitter* e = walker_emitter_array.get(id);
-            if (!e) return;
-            f32(e->x);
-            f32(e->y);
-            i32_(e->capacity_weight);
+        const auto emitter = [](i32 id) { return static_cast<const WalkerEmitter*>(walker_emitter_array.get(id)); };
+        list_records(City::WALKER_EMITTERS, true, emitter, [&](const WalkerEmitter& e) {
+            f32(e.x);
+            f32(e.y);
+            i32_(e.capacity_weight);
             // A kind without a letter reads back as residential.
             const bool lettered =
-                e->emitter_type >= WalkerEmitter::COMMERCIAL && e->emitter_type <= WalkerEmitter::TOURIST;
-            u8_(u8(lettered ? kEmitterLetters[e->emitter_type - 1] : 'r'));
+                e.emitter_type >= WalkerEmitter::COMMERCIAL && e.emitter_type <= WalkerEmitter::TOURIST;
+            u8_(u8(lettered ? kEmitterLetters[e.emitter_type - 1] : 'r'));
         });
     }
 

@@ -43,6 +43,7 @@ protected:
         steps_seen = nullptr;
         city_file_array.clear();
         street_light_array.clear();
+        decor_array.clear();
         decor_info_array.deinit();
         land_tex_res.free();
         CityFixture::TearDown();
@@ -59,10 +60,12 @@ protected:
         walker_emitter_array.deinit();
         city_box_array.deinit();
         street_light_array.clear();
+        decor_array.clear();
         decor_info_array.deinit();
         for (i32 x = 0; x <= c.width; ++x)
             for (i32 y = 0; y <= c.height; ++y) c.cell(x, y)->height = 0;
-        for (City::List list : {City::STREET_LIGHTS, City::CITY_BOXES, City::WALKER_EMITTERS, City::CAMERA_PLANES})
+        for (City::List list :
+             {City::DECORS, City::STREET_LIGHTS, City::CITY_BOXES, City::WALKER_EMITTERS, City::CAMERA_PLANES})
             c.lists[list].clear(false);
         c.init_camera_bound_planes();
     }
@@ -122,6 +125,14 @@ TEST_F(CityFileReadTest, Version33RoundTripWithAllFlags) {
         e->emitter_type = types[i];
         e->capacity_weight = 10 * (i + 1);
     }
+    Decor* decor =
+        decor_array.get(decor_array.add(c.id, 0, decor_info_array.find_or_load("TREE", "MODEL\\EXTERIOR\\DECOR\\", 1)));
+    decor->x = 7;
+    decor->heading = 0.5f;
+    decor->set_texture_override("Leaves", "AUTUMN");
+    decor->set_texture_override("Bark", "BIRCH");
+    StreetLight* lamp = street_light_array.get(street_light_array.add(c.id));
+    lamp->set_placement({1, 2, 3}, 0.25f, 0);
     c.lists[City::CAMERA_PLANES].clear(false);
     const D3DXPLANE planes[] = {{1, 0, 0, -5}, {0, 1, 0, -6}};
     for (const D3DXPLANE& p : planes) c.lists[City::CAMERA_PLANES].append(&p);
@@ -141,6 +152,14 @@ TEST_F(CityFileReadTest, Version33RoundTripWithAllFlags) {
             d.point_textures.push_back({(unsigned char)x, 0, 0});
         }
     d.palette = {{"GRASS", {1, 2, 3, 4}}, {"PAVING", {5, 6, 7, 8}}};
+    datagen::CityMapDecor tree;
+    tree.folder = "MODEL\\EXTERIOR\\DECOR\\";
+    tree.name = "TREE";
+    tree.x = 7;
+    tree.heading = 0.5f;
+    tree.overrides = {{"Bark", "BIRCH"}, {"Leaves", "AUTUMN"}};
+    d.decors = {tree};
+    d.street_lights = {{1, 2, 3, 0.25f, ""}};
     d.boxes = {{1, 2, 3, 4, 5, 6}, {0, 0, 0, 10, 10, 10}};
     const char letters[] = "cfsrtr";
     for (i32 i = 5; i >= 0; --i) d.emitters.push_back({float(i), float(-i), 10 * (i + 1), letters[i]});
@@ -155,6 +174,10 @@ TEST_F(CityFileReadTest, Version33RoundTripWithAllFlags) {
     in->read(c, CityFile::kAllFlags);
     for (i32 x = 0; x <= 4; ++x)
         for (i32 y = 0; y <= 3; ++y) EXPECT_EQ(c.cell(x, y)->height, float(x * 10 + y));
+    // The decor's type is entered; neither it nor the version 33 lamp is placed.
+    EXPECT_NE(decor_info_array.find("TREE", "MODEL\\EXTERIOR\\DECOR\\"), nullptr);
+    EXPECT_EQ(decor_array.size(), 0);
+    EXPECT_EQ(c.list_count(City::STREET_LIGHTS), 0);
     ASSERT_EQ(c.list_count(City::CITY_BOXES), 2);
     EXPECT_EQ(c.get_city_box(1)->box.min.z, 3.0f);
     EXPECT_EQ(c.get_city_box(2)->box.max.x, 10.0f);

@@ -1,6 +1,7 @@
 // The city map files' list: scanned from CITY\*.MAP with each header read,
 // a damaged header left out, files found by name without regard to case,
-// and the data generator's files read back with their size.
+// the data generator's files read back with their size, and a few of its
+// records written out by hand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +73,35 @@ TEST_F(CityFileTest, TheGeneratorsFileHoldsItsThirteenSectionsForTheSize) {
     }
     const std::string bytes = datagen::city_map_file(3, 2);
     EXPECT_EQ(bytes.substr(0, 8), header(1, 33, 3, 2));
+}
+
+TEST_F(CityFileTest, TheGeneratorsRecordsByHand) {
+    datagen::CityMapData d;  // a city of 0 x 0 cells: one grid point
+    d.emitters = {{1.0f, 2.0f, 300, 't'}};
+    d.planes = {{0, 0, 1, -2}};
+    const std::string emitter(
+        "\x01\x00"
+        "\x00\x00\x80\x3F"
+        "\x00\x00\x00\x40"
+        "\x2C\x01\x00\x00",
+        14);
+    std::string v33 = header(1, 33, 0, 0) + std::string(4, '\0')  // one height
+                      + std::string(1 + 3, '\0')                  // no palette, three texture bytes
+                      + std::string(2 + 7 * 4, '\0')              // roads, then decors to empty spaces
+                      + emitter + "t" + std::string(2, '\0')      // the kind letter; no place buildings
+                      + std::string(
+                            "\x01\x00"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x00\x00"
+                            "\x00\x00\x80\x3F"
+                            "\x00\x00\x00\xC0",
+                            18);
+    EXPECT_EQ(datagen::city_map_image(d), v33);
+    // Version 20: the texture names of a grid point in 83 bytes, emitters of
+    // 12 bytes without a letter, and the file ends with them.
+    const std::string v20 = datagen::city_map_image(d, 20);
+    EXPECT_EQ(v20.size(), size_t(8 + 4 + 83 + 2 + 7 * 4 + 14));
+    EXPECT_EQ(v20.substr(v20.size() - 14), emitter);
 }
 
 }  // namespace

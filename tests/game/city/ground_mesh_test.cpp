@@ -196,4 +196,57 @@ TEST_F(GroundMeshTest, AGroupTheStageFileLacksGivesNoGround) {
     EXPECT_EQ(s->find_group("Yard")->mesh, nullptr);
 }
 
+TEST_F(GroundMeshTest, ASubdividedCellIsAPartOfItsOwnWithTheFlatMaterial) {
+    datagen::GroundGridImage g = grid();
+    ground(at(g, 0, 0), 1, 1);
+    ground(at(g, 1, 0), 1, 1);
+    at(g, 1, 0)[31] = 1;  // n = 2: a 3 x 3 part of eight triangles
+    g.subdivisions.push_back(std::vector<std::array<std::uint8_t, 5>>(9, {10, 20, 30, 0, 0}));
+    write(g);
+    const Plane* yard = load()->find_group("Yard")->mesh;
+    ASSERT_NE(yard, nullptr);
+    EXPECT_EQ(yard->material_count, 1);
+    EXPECT_EQ(yard->triangle_count, 2 + 8);
+    // The flat part's grid spans both cells' columns (3 x 2), the part its own 3 x 3.
+    EXPECT_EQ(yard->vertex_count, 6 + 9);
+}
+
+TEST_F(GroundMeshTest, CachedMeshesFindTheirGroupsByNameWhenTheNumbersMoved) {
+    datagen::GroundGridImage g = grid();
+    for (int x = 0; x < 2; ++x)
+        for (int y = 0; y < 2; ++y) ground(at(g, x, y), 1, 1);
+    ground(at(g, 2, 0), 2, 2);
+    write(g);
+    load();
+    map.unload();
+    ASSERT_TRUE(std::filesystem::exists(dir.file("MAP/G/A.pln")));
+    // The stage file now lists the groups the other way round, one of them
+    // in capitals, and then without the lane; the cache stays the newer.
+    struct Case {
+        std::vector<datagen::MapGroupText> groups;
+        i32 lane_triangles;  // -1: no such group
+    };
+    const Case cases[] = {
+        {{{"LANE", 512, 768, 0, 512, 0, 100}, {"Yard", 0, 512, 0, 512, 0, 100}}, 2},
+        {{{"Yard", 0, 512, 0, 512, 0, 100}}, -1},
+    };
+    for (const Case& c : cases) {
+        datagen::StageText stage{3, 2, 0, c.groups, {}, {}, {}};
+        dir.write("MAP/G/G_A.res", datagen::res_lx_image({{"A.STG", datagen::stage_text(stage)},
+                                                          {"A.GR2", datagen::ground_grid_image(g)}}));
+        std::filesystem::last_write_time(dir.file("MAP/G/A.pln"),
+                                         std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+        CityMapSector* s = load();
+        ASSERT_NE(s->find_group("Yard")->mesh, nullptr);
+        EXPECT_EQ(s->find_group("Yard")->mesh->triangle_count, 8);
+        SceneGroup* lane = s->find_group("Lane");
+        ASSERT_EQ(lane != nullptr, c.lane_triangles >= 0);
+        if (lane) {
+            ASSERT_NE(lane->mesh, nullptr);
+            EXPECT_EQ(lane->mesh->triangle_count, c.lane_triangles);
+        }
+        map.unload();
+    }
+}
+
 }  // namespace

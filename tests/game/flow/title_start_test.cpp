@@ -32,6 +32,7 @@
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
+#include "game/city/city_file.h"
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -62,7 +63,8 @@ TEST_F(TitleStartTest, TheTitleGameIsBuiltAndEverythingGoesAgain) {
     EXPECT_EQ(load_progress.count, 66 + 129);
 
     game.new_game();
-    EXPECT_EQ(load_progress.count, 66 + 129 + 40 + 2);
+    // The title city's map file reports twelve sections of eleven steps.
+    EXPECT_EQ(load_progress.count, 66 + 129 + 40 + 2 + 12 * CityFile::kProgressSteps);
     EXPECT_EQ(game.world_ready, 1);
     EXPECT_EQ(game_clock.day, date_info.julian_date(2002, 1, 1));
     EXPECT_EQ(game_clock.year, 2002);
