@@ -153,7 +153,9 @@ void VisitorArray::process_visitors_random_generate_walker() {
             last_departure = now_minute();
             for (i32 e = city->list_count(City::WALKER_EMITTERS); e >= 1 && count < target; --e) {
                 WalkerEmitter* emitter = walker_emitter_array.get(city->list_id(City::WALKER_EMITTERS, e));
-                if (!emitter) continue;
+                // An emitter in sight lets nobody out: no group is formed
+                // only to be undone.
+                if (!emitter || !emitter_can_spawn(*emitter)) continue;
                 for (i32 k = emitter->waiting.count; k >= 1; --k) {
                     if (k > emitter->waiting.count) continue;
                     Visitor* v = visitor_array.get(*static_cast<i32*>(emitter->waiting.get(k)));
