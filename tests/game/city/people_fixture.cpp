@@ -9,14 +9,6 @@
 namespace {
 
 constexpr char kPeopleKeys[] =
-    "{CITY}\n[RENTINX]80\n"
-    "{GAMEPLAY}\n[MCOUNTER]3\n"
-    "{DEMAND}\n[AVEORAT]50\n[MULTIEF]10\n[MAXADDDE]20\n"
-    "{MOUSELIM}\n[scoffset]128/256\n"
-    "{BUILDING}\n[LACOCON1]0.5\n[LACOCON2]1\n[AVLACORG]1\n[ACLACOCO]2\n"
-    "{LANDCOST}\n[perUnit]100\n"
-    "{BUILCOST}\n[perUnit1]1000\n[perUnit2]400\n[VIEWMULT]10\n"
-    "{MAINTAIN}\n[MAINCON1]3\n"
     "{GVISITOR}\n[will/go]50\n[single/a]60\n[2fri/a]50\n[2fri/s]20\n[script]0\n[script/f]1\n"
     "[GVISINT]10\n[GVISINTR]1\n"
     "{GENERATE}\n[GVISMOD]0.1\n"
@@ -30,7 +22,7 @@ constexpr char kPeopleKeys[] =
 }  // namespace
 
 void PeopleFixture::set_key(const std::string& from, const std::string& to) {
-    std::string text = std::string(kPeopleKeys) + "~";
+    std::string text = std::string(kCityGamePlayKeys) + kPeopleKeys + "~";
     if (const size_t at = text.find(from); at != std::string::npos) text.replace(at, from.size(), to);
     game_play_res.free();
     game_play_res.parse_text(text.c_str(), i32(text.size()));
