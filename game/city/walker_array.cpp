@@ -7,7 +7,10 @@
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/math/vector.h"
 #include "engine/model/actor.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
 #include "engine/nav/path_nodes.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -31,7 +34,14 @@ void delete_walker_actor(i32& id) {
 
 bool actor_on_screen(i32 actor_id) {
     const Actor* a = CityView::world_actor(actor_id);
-    return a && a->draw_stamp != 0;
+    View* view = city_view.view;
+    if (!a || !view || !a->group || a->group->scene != city_view.current_scene()) return false;
+    // The bounding sphere against the camera's frustum: what a frame would
+    // draw, whether or not one was drawn since the camera moved.
+    float point[4];
+    a->get_world_point(point, true);
+    Sphere sphere{{point[0], point[1], point[2]}, point[3]};
+    return view->test_sphere(&sphere, 0) != 0 && view->sphere_before_far(&sphere);
 }
 
 bool emitter_can_spawn(const WalkerEmitter& emitter) {

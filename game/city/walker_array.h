@@ -63,5 +63,5 @@ class WalkerEmitter;
 // node exist, the node lies on a road piece, and neither of the node's road
 // pieces is on screen (people appear only out of sight).
 bool emitter_can_spawn(const WalkerEmitter& emitter);
-// Whether the world actor of that id was drawn in the last frame.
+// Whether the world actor of that id stands in the city view's sight.
 bool actor_on_screen(i32 actor_id);
