@@ -180,6 +180,18 @@ public:
     // The pedestrian target of a city at an hour: population x base share x
     // POPRATIO x GENERATE[hour] / 10000, held to the 16-bit range.
     i32 street_target(i32 city, i32 hour);
+    // Cuisine-class groups of a firm's cuisine, by the hourly table they follow.
+    static constexpr i32 kGenerateGroup = 1;
+    static constexpr i32 kCafeGroupFirst = 2, kCafeGroupLast = 3;
+    // What one firm-driven run adds to a firm's accumulator: its customer
+    // count x GVISMOD, times the hour's GENERATE (group 1) or GENECAFE
+    // (groups 2 and 3) share of a GVISINT interval over the table's sum. A
+    // table summing to 0 sends nobody; other groups take the count alone.
+    float firm_visitor_rate(i32 customers, i32 cuisine_group, i32 hour);
+    // The kind of the group an accumulator lets leave in one run, -1 for
+    // none: below 2 only one run in four sends a single; 2 or more always
+    // send a group of up to that many.
+    static i32 firm_group_kind(float accumulator);
     // Hour index of a time of day in game minutes, 0..23.
     static i32 hour_index(float minute);
     const VisitorTuning& tuning();

@@ -123,9 +123,27 @@ void VisitorArray::process_visitors_generate_walker() {
     if (last_firm_run < 0) last_firm_run = now_minute();
     if (game_clock.minutes_since(last_firm_run) <= tuning().firm_interval) return;
     last_firm_run = now_minute();
-    // Each player firm's customer count, scaled by GVISMOD and the hour's
-    // GENERATE or GENECAFE share (no groups while its table sums to 0),
-    // sends at most one group a run here once firms exist.
+    // Each player firm's accumulator grows by firm_visitor_rate and sends at most one group of firm_group_kind a run here once firms exist.
+}
+
+float VisitorArray::firm_visitor_rate(i32 customers, i32 cuisine_group, i32 hour) {
+    const VisitorTuning& t = tuning();
+    const float x = float(customers) * t.visitors_per_customer;
+    const bool cafe = cuisine_group >= kCafeGroupFirst && cuisine_group <= kCafeGroupLast;
+    if (cuisine_group != kGenerateGroup && !cafe) return x;
+    const i8* table = cafe ? t.genecafe : t.generate;
+    // The hour's entry over one interval, truncated as the table stores it.
+    const i8 share = i8(i32(float(table[hour]) * t.firm_interval / 60.0f));
+    const i32 sum = cafe ? genecafe_sum() : generate_sum();
+    return sum == 0 ? 0.0f : float(share) / float(sum) * x;
+}
+
+i32 VisitorArray::firm_group_kind(float accumulator) {
+    const i32 n = i32(accumulator);
+    const bool held = misc.random(4) != 0 && n < 2;
+    if (held || n <= 0) return -1;
+    if (n == 1) return GROUP_SINGLE;
+    return misc.random_range(0, n >= 4 ? 4 : n);
 }
 
 void VisitorArray::process_visitors_random_generate_walker() {

@@ -266,4 +266,46 @@ TEST_F(VisitorTest, ResidentsTakeTheirEmittersShares) {
     EXPECT_EQ(i32{v->walker_id}, 0);
 }
 
+TEST_F(VisitorTest, FirmDrivenRateFollowsTheHourlyTables) {
+    // GVISINT 10 and GENERATE[11] 30 give 5 per run; a table summing to 300.
+    set_key("[C1100]30\n[C1200]30", "[C1100]30\n[C1200]55");
+    ASSERT_EQ(visitor_array.generate_sum(), 300);
+    EXPECT_NEAR(visitor_array.firm_visitor_rate(40, VisitorArray::kGenerateGroup, 11), 40 * 0.1f * 5 / 300, 1e-6f);
+    EXPECT_FLOAT_EQ(visitor_array.firm_visitor_rate(40, 4, 11), 4.0f) << "other groups take the count alone";
+    EXPECT_EQ(visitor_array.firm_visitor_rate(40, VisitorArray::kGenerateGroup, 0), 0.0f);
+    // GENECAFE sums to 1 with its only entry at hour 0: 1 x 10 / 60 truncates to 0.
+    EXPECT_EQ(visitor_array.firm_visitor_rate(40, 2, 0), 0.0f);
+    set_key("{GENECAFE}\n[C0000]1", "{GENECAFE}\n[C0000]0");
+    for (const i32 group : {2, 3})
+        EXPECT_EQ(visitor_array.firm_visitor_rate(1000, group, 0), 0.0f) << "no division by 0";
+}
+
+TEST_F(VisitorTest, AccumulatorsBelowTwoLeaveOneRunInFour) {
+    struct Case {
+        float accumulator;
+        i32 lowest_kind, highest_kind;  // -1: none may leave
+    };
+    for (const Case c : {Case{0.9f, -1, -1}, Case{1.9f, 0, 0}, Case{2.0f, 0, 2}, Case{3.5f, 0, 3}, Case{7, 0, 4}}) {
+        i32 left = 0;
+        for (i32 seed = 1; seed <= 400; ++seed) {
+            misc.set_random_seed(seed);
+            const bool draw_zero = peek([] { return misc.random(4); }) == 0;
+            const i32 kind = VisitorArray::firm_group_kind(c.accumulator);
+            if (c.accumulator < 1 || (c.accumulator < 2 && !draw_zero)) {
+                ASSERT_EQ(kind, -1) << c.accumulator;
+                continue;
+            }
+            ASSERT_GE(kind, c.lowest_kind) << c.accumulator;
+            ASSERT_LE(kind, c.highest_kind) << c.accumulator;
+            ++left;
+        }
+        if (c.accumulator >= 2) {
+            EXPECT_EQ(left, 400) << c.accumulator;
+        } else if (c.accumulator >= 1) {
+            EXPECT_GT(left, 60);
+            EXPECT_LT(left, 140);
+        }
+    }
+}
+
 }  // namespace
