@@ -107,6 +107,13 @@ public:
     void add_friends(i32 n);
     void set_expectations(i32 firm);
     void choose_appearance(bool clear_first);
+    // The player's own head-and-body pairs for passers-by: a worn pair stays;
+    // otherwise one is drawn now and then among the pairs of the visitor's
+    // gender offered in this kind of game. True when the look is settled.
+    bool choose_named_pair();
+    static constexpr i32 kMaxPairCandidates = 64;
+    // The kind of pair offered to visitors.
+    static constexpr u8 kPairCustomerKind = 1;
     void assign_encounter();
 
     // The members of the visitor's group (itself alone without one), leader

@@ -18,6 +18,8 @@
 #include "game/city/walker_emitter.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "game/flow/game.h"
+#include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
 
 namespace {
@@ -413,7 +415,7 @@ void Visitor::set_expectations(i32 firm) {
 void Visitor::choose_appearance(bool clear_first) {
     if (clear_first) appearance.clear();
     appearance.model_class = gender == GENDER_MALE ? kMaleCustomerClass : kFemaleCustomerClass;
-    // Named head-and-body pairs of the player's custom appearances join the draw here once the pair list exists.
+    if (choose_named_pair()) return;
     i16 heads[VisitorGroup::kMaxMembers], bodies[VisitorGroup::kMaxMembers];
     i32 others = 0;
     Visitor* members[VisitorGroup::kMaxMembers];
@@ -445,6 +447,34 @@ void Visitor::choose_appearance(bool clear_first) {
         appearance.pick_body_texture_b();
         appearance.pick_body_texture_c();
     }
+}
+
+bool Visitor::choose_named_pair() {
+    // A pair already worn stays.
+    const ModelHead* worn_head = model_res.head(appearance.head_model);
+    const ModelBody* worn_body = model_res.body(appearance.body_model);
+    if (worn_head && worn_body && worn_head->source == MODEL_FROM_CUSTOM && worn_body->source == MODEL_FROM_CUSTOM)
+        return true;
+    const i32 pairs = model_head_body_res.count;
+    const i32 parts = (model_res.head_count + model_res.body_count) / 4;
+    if (misc.random_range(1, pairs + parts + 1) > pairs) return false;
+    const bool campaign = game.game_type != 0;
+    i16 candidates[kMaxPairCandidates];
+    i32 n = 0;
+    for (i32 k = 1; k <= pairs && n < kMaxPairCandidates; ++k) {
+        const HeadBodyEntry* e = model_head_body_res.get(k);
+        const bool male = e->gender == 'M';
+        const bool offered = campaign ? e->campaign_flag != 0 : e->free_play_flag != 0;
+        if (e->job == kPairCustomerKind && male == (gender == GENDER_MALE) && offered) candidates[n++] = i16(k);
+    }
+    if (n == 0) {
+        appearance.head_model = appearance.body_model = 0;
+        return false;
+    }
+    const HeadBodyEntry* e = model_head_body_res.get(candidates[misc.random_range(1, n) - 1]);
+    appearance.head_model = e->head_model;
+    appearance.body_model = e->body_model;
+    return true;
 }
 
 void Visitor::assign_encounter() {

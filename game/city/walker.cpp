@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
@@ -13,7 +14,9 @@
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
+#include "engine/scene/view.h"
 #include "game/roads/road2.h"
+#include "game/roads/traffic_light.h"
 
 namespace {
 
@@ -55,9 +58,19 @@ float wrap_angle(float a) {
 
 u32 now_ms() { return sys.game_time_ms; }
 
+bool in_pass(const void* view) {
+    const View* v = static_cast<const View*>(view);
+    if (!v || !v->shadow_pass) return true;
+    return shadow_at_detail(game_config.hardware_class, city_view.view ? city_view.view->camera.distance : 0.0f);
+}
+
 }  // namespace
 
 bool WalkerHead::is_visible() { return Object::is_visible() && object_display_flags[OWNER_WALKER_HEAD] != 0; }
+
+bool WalkerHead::draw_in_pass(const void* view, i32) { return in_pass(view); }
+
+bool Walker::draw_in_pass(const void* view, i32) { return in_pass(view); }
 
 Walker::~Walker() { followers.release(); }
 

@@ -27,6 +27,7 @@ class Visitor;
 class WalkerHead : public Object {
 public:
     bool is_visible() override;
+    bool draw_in_pass(const void* view, i32 pass) override;
     i32 walker_id = 0;
 };
 
@@ -69,6 +70,9 @@ public:
     bool init(i32 role, i32 visitor, PathNode* node);
     void deinit() override;
     bool is_visible() override;
+    // Always in the picture; in a shadow pass only as the detail level
+    // allows (as traffic lights cast theirs).
+    bool draw_in_pass(const void* view, i32 pass) override;
 
     void process();
     void process_move(float& distance, float& turn);

@@ -8,6 +8,8 @@
 #include <cstddef>
 
 #include "game/city/city_res.h"
+#include "game/flow/game.h"
+#include "game/res/head_body_res.h"
 #include "game/flow/game_clock.h"
 #include "tests/game/city/people_fixture.h"
 
@@ -306,6 +308,43 @@ TEST_F(VisitorTest, AccumulatorsBelowTwoLeaveOneRunInFour) {
             EXPECT_LT(left, 140);
         }
     }
+}
+
+TEST_F(VisitorTest, PlayersOwnPairsDressPassersByOfTheirGender) {
+    struct Pair {
+        u8 gender, campaign, free_play, kind;
+        i16 head, body;
+    };
+    const Pair pairs[] = {
+        {'M', 0, 1, 1, 11, 21}, {'F', 0, 1, 1, 12, 22}, {'M', 1, 0, 1, 13, 23}, {'M', 1, 1, 3, 14, 24}};
+    for (const Pair& p : pairs) {
+        model_head_body_res.add("Body", "Head", "Someone", p.kind, p.campaign, p.free_play, p.gender);
+        model_head_body_res.get(model_head_body_res.count)->head_model = p.head;
+        model_head_body_res.get(model_head_body_res.count)->body_model = p.body;
+    }
+    struct Case {
+        u8 gender;
+        i16 game_type;
+        i16 head, body;  // the only pair on offer
+    };
+    for (const Case c : {Case{GENDER_MALE, 0, 11, 21}, Case{GENDER_FEMALE, 0, 12, 22}, Case{GENDER_MALE, 2, 13, 23}}) {
+        game.game_type = c.game_type;
+        i32 dressed = 0;
+        for (i32 i = 0; i < 200; ++i) {
+            Visitor* v = visitor(visitor_array.add(city_id));
+            v->gender = c.gender;
+            v->choose_appearance(true);
+            if (v->appearance.head_model == 0) continue;
+            ++dressed;
+            ASSERT_EQ(i32{v->appearance.head_model}, c.head);
+            ASSERT_EQ(i32{v->appearance.body_model}, c.body);
+        }
+        // Four pairs and no other models: a pair three times in four.
+        EXPECT_GT(dressed, 100) << int(c.gender) << " " << c.game_type;
+        EXPECT_LT(dressed, 200);
+    }
+    game.game_type = 0;
+    model_head_body_res.deinit();
 }
 
 }  // namespace

@@ -278,4 +278,26 @@ TEST_F(WalkerTest, TwoSeededRunsEndAlike) {
     EXPECT_EQ(first, second);
 }
 
+TEST_F(WalkerTest, NodesWithinReachAlongTheLinks) {
+    // From the link 0 -> 1 on: 1 -> 2 (200 units) reaches node 2 with 50
+    // left, so 2 -> 3 reaches node 3; nothing goes back along a link.
+    DynArray nodes;
+    nodes.init(i32(sizeof(PathNode*)), 8, 0);
+    walker_array.collect_nodes(nodes, 250, ring_link(0, 1), false, nullptr);
+    ASSERT_EQ(nodes.count, 2);
+    EXPECT_EQ(*static_cast<PathNode**>(nodes.get(1)), corner(2));
+    EXPECT_EQ(*static_cast<PathNode**>(nodes.get(2)), corner(3));
+    // The one road piece is not on screen: hidden pieces count, shown ones not.
+    nodes.clear(false);
+    walker_array.collect_nodes(nodes, 250, ring_link(0, 1), true, test_city->road_network);
+    EXPECT_EQ(nodes.count, 2);
+    test_city->get_road(1)->drawn = 1;
+    nodes.clear(false);
+    walker_array.collect_nodes(nodes, 250, ring_link(0, 1), true, test_city->road_network);
+    EXPECT_EQ(nodes.count, 0);
+    nodes.clear(false);
+    walker_array.collect_nodes(nodes, 150, ring_link(0, 1), false, nullptr);
+    EXPECT_EQ(nodes.count, 1) << "only the next link is within 150";
+}
+
 }  // namespace
