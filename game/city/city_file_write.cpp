@@ -5,13 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/angle.h"
 #include "engine/base/file_replace.h"
 #include "engine/base/misc.h"
 #include "game/city/city.h"
 #include "game/city/city_box.h"
 #include "game/city/city_file.h"
+#include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/city/land_tex_res.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/res/shadow_res.h"
 #include "game/roads/street_light.h"
@@ -40,10 +44,12 @@ public:
         water();
         street_lights();
         city_boxes();
-        // The dummy buildings, firms and empty plots are written here once the city editor, which alone saves maps, exists.
-        for (i32 i = 0; i < 3; ++i) i32_(0);
+        dummy_buildings();
+        // The city's firms are written here once firms exist.
+        i32_(0);
+        empty_spaces();
         walker_emitters();
-        // The place buildings are written here once the city editor, which alone saves maps, exists.
+        // The city's place buildings are written here once place buildings exist.
         i16_(0);
         bound_planes();
         return out;
@@ -154,6 +160,57 @@ private:
         const auto box = [](i32 id) { return static_cast<const CityBox*>(city_box_array.get_box(id)); };
         list_records(City::CITY_BOXES, false, box, [&](const CityBox& b) {
             for (const float f : {b.box.min.x, b.box.min.y, b.box.min.z, b.box.max.x, b.box.max.y, b.box.max.z}) f32(f);
+        });
+    }
+
+    // The occupiers of the city of one type, from the highest id down,
+    // behind their count.
+    template <class Write>
+    void occupiers(u8 type, Write write_record) {
+        const auto ours = [&](i32 id) {
+            Occupier* o = occupier_array.get_occupier(id);
+            return o && o->city == city.id && o->type == type ? o : nullptr;
+        };
+        i32 n = 0;
+        for (i32 id = occupier_array.count(); id >= 1; --id) n += ours(id) ? 1 : 0;
+        i32_(n);
+        for (i32 id = occupier_array.count(); id >= 1; --id)
+            if (Occupier* o = ours(id)) write_record(*o);
+    }
+    static u8 direction(const Occupier& o) {
+        ByteAngle a;
+        a.set_radians(o.angle_x);
+        return u8(a.get_direction());
+    }
+
+    void dummy_buildings() {
+        occupiers(Occupier::BUILDING, [&](Occupier& o) {
+            const Building* b = o.as_building();
+            i16_(o.cell_x);
+            i16_(o.cell_y);
+            u8_(direction(o));
+            const bool typed = b && b->building_record >= 1 && b->building_record <= building_res.count;
+            text(typed ? building_res.get(b->building_record)->name : "", kNameWidth);
+            i16_(b ? b->storeys : 0);
+            f32(b ? b->land_cost : 0.0f);
+            i16_(b ? b->sale_state : 0);
+            i16_(b ? b->view_rating : 0);
+            // Buildings carry no name of their own.
+            text("", kShortText);
+        });
+    }
+
+    void empty_spaces() {
+        occupiers(Occupier::EMPTY_SPACE, [&](Occupier& o) {
+            const OccupierEmptySpace* e = o.as_empty_space();
+            i16_(o.cell_x);
+            i16_(o.cell_y);
+            u8_(e ? e->sale_state : 0);
+            // The plot's key bytes: its footprint.
+            u8_(u32(o.footprint_width()));
+            u8_(u32(o.footprint_height()));
+            u8_(direction(o));
+            i16_(e ? e->view_rating : 0);
         });
     }
 

@@ -334,8 +334,12 @@ TEST_F(CityFileReadTest, DoubtfulRecordsAreSkippedWithAMessage) {
         odd.name = name;
         d.decors.push_back(odd);
     }
+    // A model name filling its whole field, terminator included, is cut at the field's width.
+    odd.name = std::string(40, 'A');
+    d.decors.push_back(odd);
+    std::string image = datagen::city_map_image(d);
+    image[image.find(odd.name) + 40] = 'B';
     testing::internal::CaptureStderr();
-    const std::string image = datagen::city_map_image(d);
     EXPECT_EQ(read(image, c), i32(image.size()));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("The terrain of the city map file CITY\\T.MAP is 5 x 3 cells, its city 4 x 3"),
@@ -346,7 +350,8 @@ TEST_F(CityFileReadTest, DoubtfulRecordsAreSkippedWithAMessage) {
     for (const char* model : {"\"..\\..\\TREE\" outside", "\"C:\\MODEL\\TREE\" outside", "\"TEXTURE\\TREE\" outside",
                               "\"MODEL\\*\\TREE\" outside", "DECOR\\..\\TREE\" outside",
                               "CITY\\T.MAP names the decor model \"MODEL\\EXTERIOR\\DECOR\\NOWHERE\", which is found "
-                              "nowhere; the decor is skipped"})
+                              "nowhere; the decor is skipped",
+                              "\"MODEL\\EXTERIOR\\DECOR\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\", which"})
         EXPECT_NE(said.find(model), std::string::npos) << model << "\n" << said;
     // The rest of the file still reads.
     EXPECT_EQ(c.list_count(City::WALKER_EMITTERS), 2);
@@ -370,6 +375,45 @@ TEST_F(CityFileReadTest, CitiesByNameTakeTheWholeFileName) {
         EXPECT_EQ(emitters(*city(id)).size(), k.emitters) << k.name;
     }
     EXPECT_EQ(walker_emitter_array.get(1)->emitter_type, WalkerEmitter::TOURIST);
+}
+
+TEST_F(CityFileReadTest, TheWriterListsTheCitysBuildingsAndEmptyPlots) {
+    City& c = *city(add_test_city(4, 3));
+    // A building of the first BUILDING record (2 x 3 cells) turned a quarter,
+    // and a plot of 2 x 1 cells.
+    occupier_array.add_building(c.id, 512, 512, 0, 1.5707964f, 1, 3, 70);
+    occupier_array.add_empty_space(c.id, 768, 128, 0, 0, 2, 1, 40);
+    CityFile out{};
+    std::snprintf(out.path, sizeof out.path, "CITY\\Lots.MAP");
+    out.write(c);
+    const std::string bytes = datagen::read_file(dir.file("CITY/Lots.MAP"));
+    const auto* b = reinterpret_cast<const u8*>(bytes.data());
+    auto i16_at = [&](size_t at) { return i16(b[at] | b[at + 1] << 8); };
+    // Header, 20 heights, the palette of 2 and 20 x 3 texture bytes, no
+    // roads, decors, water, street lights or boxes.
+    const size_t buildings = 8 + 20 * 4 + 1 + 2 * 41 + 20 * 3 + 2 + 4 * 4;
+    ASSERT_EQ(b[buildings], 1);
+    const size_t r = buildings + 4;
+    const Occupier* house = occupier_array.get_occupier(1);
+    EXPECT_EQ(i16_at(r), house->cell_x);
+    EXPECT_EQ(i16_at(r + 2), house->cell_y);
+    EXPECT_EQ(b[r + 4], 2);  // a quarter turn: the third compass direction
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + r + 5), "Small house");  // the record's name
+    EXPECT_EQ(i16_at(r + 38), 3);                                           // storeys
+    EXPECT_EQ(i16_at(r + 44), 1);                                           // not for sale, as every new building
+    EXPECT_EQ(i16_at(r + 46), 70);
+    const size_t firms = r + 57, plots = firms + 4;
+    EXPECT_EQ(b[firms], 0);
+    ASSERT_EQ(b[plots], 1);
+    const size_t p = plots + 4;
+    EXPECT_EQ(i16_at(p), 2);
+    EXPECT_EQ(i16_at(p + 2), 0);
+    const u8 plot_bytes[] = {1, 2, 1, 0};  // plot flag, its footprint, direction
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(b[p + 4 + i], plot_bytes[i]) << i;
+    EXPECT_EQ(i16_at(p + 8), 40);
+    // The reader passes both records by their size.
+    forget_reads(c);
+    EXPECT_EQ(read(bytes, c), i32(bytes.size()));
 }
 
 }  // namespace
