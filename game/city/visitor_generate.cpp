@@ -479,5 +479,6 @@ bool Visitor::choose_named_pair() {
 
 void Visitor::assign_encounter() {
     // A visitor heading for a firm may carry a random-customer encounter
-    // (GVISITOR "script", at most "script/f" per firm) here once firms exist.
+    // (GVISITOR "script" percent, at most "script/f" such customers a firm).
+    // The encounter is drawn for the visitor here once firms exist.
 }

@@ -153,9 +153,9 @@ i32 WalkerArray::spawn_at_emitter(i32 emitter_id, i32 visitor) {
 }
 
 i32 WalkerArray::spawn_for_firm(i32 firm, i32 visitor) {
-    // Every member gets will_go, the leader's target and an encounter, and
-    // the group starts at a hidden node within reach of the firm's path
-    // node, here once firms exist.
+    // Each member is made willing, takes the leader's target and an
+    // encounter, and the group starts at a hidden node within 1200 units.
+    // The group is started near the firm's path node here once firms exist.
     (void)firm;
     (void)visitor;
     return 0;

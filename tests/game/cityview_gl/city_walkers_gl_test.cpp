@@ -167,6 +167,13 @@ TEST_F(CityWalkersGlTest, AGroupOfFourKeepsItsFormation) {
     draw_both("city_walkers_four", "city_walkers_four_empty");
     EXPECT_TRUE(stands_out(*leader));
     for (i32 n = 1; n <= 3; ++n) EXPECT_TRUE(stands_out(*leader->follower(n))) << "follower " << n;
+    // However slowly it steps, a group in sight is never taken off the street.
+    leader->update_interval = 1000;
+    EXPECT_FALSE(walker_array.can_remove(leader->walker_id));
+    ObjectPoint away = leader->position;
+    away.x += 20000;
+    look_at(away, 400);
+    EXPECT_TRUE(walker_array.can_remove(leader->walker_id));
 }
 
 TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
