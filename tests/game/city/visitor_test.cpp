@@ -347,4 +347,36 @@ TEST_F(VisitorTest, PlayersOwnPairsDressPassersByOfTheirGender) {
     model_head_body_res.deinit();
 }
 
+TEST_F(VisitorTest, ScriptedVisitorsTakeTheirGivenLooks) {
+    struct Case {
+        i32 model_class, first, second;
+        i16 unique, head, body;  // -1: as drawn
+    };
+    for (const Case c : {Case{1, 5, 9, 5, 0, 0}, Case{6, 4, 9, 4, 0, 0}, Case{2, 3, 8, 0, 3, 8},
+                         Case{10, 2, 6, 0, 2, 6}, Case{3, 5, 9, -1, -1, -1}}) {
+        const i32 id = visitor_array.add_scripted(city_id, CUSTOMER_TOURIST, 2, 41, GENDER_FEMALE, "Ann Lee",
+                                                  "TELL_2.TXT", 7, c.model_class, c.first, c.second, 12);
+        const Visitor* v = visitor(id);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->scripted, 1);
+        EXPECT_EQ(v->customer_kind, CUSTOMER_TOURIST);
+        EXPECT_EQ(v->customer_class, 2);
+        EXPECT_EQ(v->age, 41);
+        EXPECT_STREQ(v->name, "Ann Lee");
+        EXPECT_STREQ(v->script_file, "TELL_2.TXT");
+        EXPECT_EQ(i32{v->target_firm_id}, 7);
+        if (c.unique < 0) {
+            const i32 drawn = v->appearance.model_class;
+            EXPECT_TRUE(drawn == kMaleCustomerClass || drawn == kFemaleCustomerClass)
+                << "any other class keeps the drawn look";
+            continue;
+        }
+        EXPECT_EQ(i32{v->appearance.model_class}, c.model_class);
+        EXPECT_EQ(i32{v->appearance.unique_model}, c.unique);
+        EXPECT_EQ(i32{v->appearance.head_model}, c.head);
+        EXPECT_EQ(i32{v->appearance.body_model}, c.body);
+        EXPECT_EQ(i32{v->appearance.extra}, 12);
+    }
+}
+
 }  // namespace
