@@ -183,13 +183,7 @@ void VisitorArray::remove(i32 id) {
 }
 
 void VisitorArray::deinit() {
-    for (i32 id = visitors.count; id >= 1; --id) {
-        Visitor* v = get(id);
-        if (!v) continue;
-        v->release();
-        MEM_DEL(v);
-        visitors.remove(id);
-    }
+    for (i32 id = visitors.count; id >= 1; --id) remove(id);
     visitors.clear(true);
 }
 

@@ -89,6 +89,10 @@ void WalkerArray::remove(i32 id) {
     delete_walker_actor(w->body_actor_id);
     delete_walker_actor(w->head_actor_id);
     if (City* c = city_array.get_city(w->city_id)) c->remove_list_id(City::WALKERS, id);
+    free_walker(id, w);
+}
+
+void WalkerArray::free_walker(i32 id, Walker* w) {
     w->deinit();
     w->~Walker();
     MEM_DEL(w);
@@ -96,14 +100,8 @@ void WalkerArray::remove(i32 id) {
 }
 
 void WalkerArray::deinit() {
-    for (i32 id = walkers.count; id >= 1; --id) {
-        Walker* w = get(id);
-        if (!w) continue;
-        w->deinit();
-        w->~Walker();
-        MEM_DEL(w);
-        walkers.remove(id);
-    }
+    for (i32 id = walkers.count; id >= 1; --id)
+        if (Walker* w = get(id)) free_walker(id, w);
     walkers.clear(true);
 }
 

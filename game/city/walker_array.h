@@ -54,6 +54,11 @@ public:
     float speed_min = 0, speed_max = 0;
     float speed_turn = 0;
     u32 tuning_generation = 0;
+
+private:
+    // Releases the walker and empties its slot; its actors and its city's
+    // list are the caller's.
+    void free_walker(i32 id, Walker* w);
 };
 
 extern WalkerArray walker_array;
