@@ -7,12 +7,14 @@
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
+#include "engine/model/actor.h"
 #include "engine/nav/path_nodes.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
+#include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "engine/scene/view.h"
 #include "game/roads/road2.h"
@@ -133,6 +135,11 @@ bool Walker::init(i32 role, i32 visitor, PathNode* node) {
 }
 
 void Walker::deinit() {
+    // The actors go with their owner, so none keeps pointing at a freed
+    // walker; an id another actor took meanwhile is left alone.
+    if (Actor* h = CityView::world_actor(head_actor_id); h && h->owner == &head) BaseView::delete_actor(h);
+    if (Actor* body = CityView::world_actor(body_actor_id); body && body->owner == this) BaseView::delete_actor(body);
+    body_actor_id = head_actor_id = 0;
     followers.clear(false);
     if (on_link && path_links[0]) path_links[0]->leave();
     on_link = 0;

@@ -23,14 +23,7 @@
 #include "game/roads/road2.h"
 #include "game/roads/road_network.h"
 
-namespace {
-
-void delete_walker_actor(i32& id) {
-    if (Actor* a = CityView::world_actor(id)) BaseView::delete_actor(a);
-    id = 0;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool actor_on_screen(i32 actor_id) {
     const Actor* a = CityView::world_actor(actor_id);
@@ -86,8 +79,7 @@ i32 WalkerArray::add(i32 city) {
 void WalkerArray::remove(i32 id) {
     Walker* w = get(id);
     if (!w) return;
-    delete_walker_actor(w->body_actor_id);
-    delete_walker_actor(w->head_actor_id);
+    // Its actors go in its release.
     if (City* c = city_array.get_city(w->city_id)) c->remove_list_id(City::WALKERS, id);
     free_walker(id, w);
 }

@@ -218,7 +218,14 @@ void BaseView::delete_actor(Actor* actor) {
             // The car's body actor id, and its signals' ids (kinds 29 to 37),
             // are cleared here once cars exist.
             break;
-        case OWNER_WALKER: static_cast<Walker*>(actor->owner)->body_actor_id = 0; break;
+        case OWNER_WALKER: {
+            // The head hangs on the body's bones, which go with the body.
+            Walker* w = static_cast<Walker*>(actor->owner);
+            Actor* head = actors && w->head_actor_id >= 1 ? actors->get(w->head_actor_id) : nullptr;
+            if (head && head->owner == &w->head) head->node->set_parent(nullptr);
+            w->body_actor_id = 0;
+            break;
+        }
         case OWNER_WALKER_HEAD:
             if (Walker* w = walker_array.get(static_cast<WalkerHead*>(actor->owner)->walker_id)) w->head_actor_id = 0;
             break;

@@ -13,12 +13,14 @@
 
 #include "engine/app/sys.h"
 #include "engine/nav/path_nodes.h"
+#include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
+#include "game/cityview/base_view.h"
 #include "game/flow/game_clock.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
 
@@ -174,6 +176,11 @@ TEST_F(CityWalkersGlTest, AGroupOfFourKeepsItsFormation) {
     away.x += 20000;
     look_at(away, 400);
     EXPECT_TRUE(walker_array.can_remove(leader->walker_id));
+    // Emptying the walkers with the world takes their actors along.
+    std::vector<i32> actors = {leader->body_actor_id, leader->head_actor_id};
+    for (i32 n = 1; n <= 3; ++n) actors.push_back(leader->follower(n)->body_actor_id);
+    walker_array.deinit();
+    for (const i32 id : actors) EXPECT_EQ(CityView::world_actor(id), nullptr) << id;
 }
 
 TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
@@ -198,6 +205,14 @@ TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
     draw_both("city_walkers_crossing", "city_walkers_crossing_empty");
     EXPECT_TRUE(stands_out(*leader));
     EXPECT_TRUE(stands_out(*leader->follower(1)));
+    // A view that deletes every actor may take a body before its head, which
+    // hangs on the body's bones.
+    Actor* head = CityView::world_actor(leader->head_actor_id);
+    ASSERT_NE(head, nullptr);
+    BaseView::delete_actor(CityView::world_actor(leader->body_actor_id));
+    EXPECT_EQ(leader->body_actor_id, 0);
+    BaseView::delete_actor(head);
+    EXPECT_EQ(leader->head_actor_id, 0);
 }
 
 }  // namespace
