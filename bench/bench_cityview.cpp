@@ -8,13 +8,16 @@
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
 // allocations per tick (0 in steady state); the same tick with an editing
-// mode's guides (overlay quads and markers) added before it; and the traffic
-// step alone: one city step and the car array's step with 45 cars, no drawing.
+// mode's guides (overlay quads and markers) added before it; the traffic
+// step: one city step (which steps the pedestrians) and the car array's step
+// with 45 cars and 200 pedestrians in groups, no drawing; and the 200
+// pedestrians stepped on their own, steps per second and allocations per step.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "engine/app/config.h"
@@ -33,6 +36,11 @@
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/nav/path_nodes.h"
+#include "game/city/city.h"
+#include "game/city/city_map.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
@@ -179,13 +187,18 @@ void tick() {
     while (sys.ticks_run == ran && !sys.quit) sys.loop_pass();
 }
 
-void BM_HeadlessCityTick(benchmark::State& state) {
+// The program started on the headless device, once, after the GL frames.
+bool ensure_headless() {
     if (phase == Phase::gl) stop_gl();
     if (phase != Phase::headless) {
         plat::d3d_use_headless_backend();
         phase = start_headless(*bench_data) ? Phase::headless : Phase::failed;
     }
-    if (phase != Phase::headless) {
+    return phase == Phase::headless;
+}
+
+void BM_HeadlessCityTick(benchmark::State& state) {
+    if (!ensure_headless()) {
         state.SkipWithError("the game did not start headless");
         return;
     }
@@ -249,18 +262,68 @@ void BM_HeadlessOverlayTick(benchmark::State& state) {
     state.counters["allocs_per_tick"] = per_iteration(double(allocations));
 }
 
+// ---- the pedestrians' step ---------------------------------------------------
+
+// 200 walkers in groups of one to four on the title city's pavements, made
+// for visitors of that city as the emitters make them.
+constexpr int kBenchWalkers = 200;
+// One tick of game time.
+constexpr u32 kStepMs = 33;
+// Long enough for the road pieces' walker lists to reach the most they hold.
+constexpr int kWalkerWarmUpSteps = 5000;
+
+bool add_bench_walkers() {
+    City* city = city_view.current_city();
+    if (!city || !city->city_map) return false;
+    std::vector<PathNode*> pavement;
+    for (i32 s = 1; s <= city->city_map->sector_count; ++s)
+        if (PathNodes* g = city->city_map->sector(s)->path_graph)
+            for (i32 n = 1; n <= g->node_count(); ++n)
+                if (g->get_node(n)->spawn() == kSpawnWalker && g->get_node(n)->link_count > 0)
+                    pavement.push_back(g->get_node(n));
+    if (pavement.empty()) return false;
+    // The benchmark may run more than once: the street is filled up to the count.
+    for (int made = city->list_count(City::WALKERS), k = 0; made < kBenchWalkers; ++k) {
+        const i32 leader = visitor_array.add_group(city->id, 1 + k % 4, 0);
+        if (!walker_array.create_for_visitor(pavement[size_t(k) % pavement.size()], leader)) return false;
+        made += visitor_array.get(leader)->group_size();
+    }
+    return true;
+}
+
+void BM_HeadlessWalkerStep(benchmark::State& state) {
+    if (!ensure_headless() || !add_bench_walkers()) {
+        state.SkipWithError("no title city with pavements to walk");
+        return;
+    }
+    auto step = [] {
+        sys.game_time_ms += kStepMs;
+        walker_array.process();
+    };
+    for (int i = 0; i < kWalkerWarmUpSteps; ++i) step();
+    const u64 made = mem.blocks_made();
+    HeapAllocations heap;
+    for (auto _ : state) step();
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    i32 live = 0;
+    for (i32 id = 1; id <= walker_array.count(); ++id) live += walker_array.get(id) ? 1 : 0;
+    state.counters["walkers"] = double(live);
+    state.counters["heap_blocks_per_step"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_step"] = per_iteration(double(allocations));
+}
+
 // ---- the traffic step -----------------------------------------------------------
 
 constexpr i32 kTrafficCars = 45;
-constexpr u32 kTrafficStepMs = 33;
 constexpr int kTrafficWarmUp = 3000;
 
 // One city step and the cars' step, with the clocks advanced as a tick
 // advances them at speed 1.
 void traffic_step() {
-    sys.last_tick_time += kTrafficStepMs;
-    sys.game_time_ms += kTrafficStepMs;
-    sys.tick_game_time_ms = i32(kTrafficStepMs);
+    sys.last_tick_time += kStepMs;
+    sys.game_time_ms += kStepMs;
+    sys.tick_game_time_ms = i32(kStepMs);
     city_view.step();
     car_array.process();
 }
@@ -284,8 +347,8 @@ void BM_HeadlessTrafficStep(benchmark::State& state) {
         state.SkipWithError("the game did not start headless");
         return;
     }
-    if (!fill_title_city()) {
-        state.SkipWithError("the title city did not take 45 cars");
+    if (!fill_title_city() || !add_bench_walkers()) {
+        state.SkipWithError("the title city did not take 45 cars and 200 pedestrians");
         return;
     }
     for (int i = 0; i < kTrafficWarmUp; ++i) traffic_step();
@@ -295,6 +358,7 @@ void BM_HeadlessTrafficStep(benchmark::State& state) {
     const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
     state.counters["cars"] = double(city_view.current_city()->list_count(City::CARS));
+    state.counters["walkers"] = double(city_view.current_city()->list_count(City::WALKERS));
     state.counters["heap_blocks_per_step"] = per_iteration(double(mem.blocks_made() - made));
     state.counters["allocs_per_step"] = per_iteration(double(allocations));
 }
@@ -303,6 +367,7 @@ BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessWalkerStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -115,6 +115,8 @@
 #include "game/city/decor.h"
 #include "game/city/city_box.h"
 #include "game/city/walker_emitter.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/city/city_res.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/land_tex_res.h"
@@ -315,6 +317,8 @@ OccupierArray road_occupier_array;    // the road occupiers
 CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
 CarArray car_array;                   // every car, freed before the cities whose pieces list them
+VisitorArray visitor_array;           // every city's people, freed before the cities
+WalkerArray walker_array;             // the pedestrians, freed before their visitors and cities
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing

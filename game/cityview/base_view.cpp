@@ -19,6 +19,8 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/interior/item.h"
 #include "game/roads/car2.h"
 #include "game/roads/road2.h"
@@ -234,9 +236,16 @@ void BaseView::delete_actor(Actor* actor) {
         case OWNER_CAR_SIGNAL_FIRST + 6:
         case OWNER_CAR_SIGNAL_FIRST + 7:
         case OWNER_CAR_SIGNAL_LAST: static_cast<Car2::CarSignal*>(actor->owner)->actor_id = 0; break;
-        case OWNER_WALKER:
+        case OWNER_WALKER: {
+            // The head hangs on the body's bones, which go with the body.
+            Walker* w = static_cast<Walker*>(actor->owner);
+            Actor* head = actors && w->head_actor_id >= 1 ? actors->get(w->head_actor_id) : nullptr;
+            if (head && head->owner == &w->head) head->node->set_parent(nullptr);
+            w->body_actor_id = 0;
+            break;
+        }
         case OWNER_WALKER_HEAD:
-            // The walker's body or head actor id is cleared here once walkers exist.
+            if (Walker* w = walker_array.get(static_cast<WalkerHead*>(actor->owner)->walker_id)) w->head_actor_id = 0;
             break;
         case OWNER_DECOR: static_cast<Decor*>(actor->owner)->actor_index = 0; break;
         case OWNER_STREET_LIGHT_POLE:

@@ -217,6 +217,7 @@ void CityView::update_actors() {
     update_upgrades(city);
     // Place buildings and the units of the shown floors come here once each exists.
     update_cars(city);
-    // The walkers (spread over frames by moving_actor_due) and the shown floor's item sounds come here once each exists.
+    update_walkers(city);
+    // The shown floor's item sounds come here once floors exist.
     update_roads(city);
 }

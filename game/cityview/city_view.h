@@ -12,6 +12,7 @@ class Car2;
 class City;
 class Decor;
 class Firm;
+class Walker;
 class Occupier;
 class Road2;
 class ScreenGlow;
@@ -142,6 +143,12 @@ public:
     void update_street_lights(City* city);
     void update_traffic_lights(City* city);
     void update_roads(City* city);
+    // Pedestrians (city_walker_actors.cpp): part 0 the body, part 1 the head
+    // on the body's head bone.
+    Actor* create_walker_actor(ActorDef* model, Walker* walker, i32 part);
+    void update_walkers(City* city);
+    // The draw hook of a walker's body: the actor follows its walker.
+    void place_walker_actor(Actor* actor, Walker* walker);
     // Every city's road network hook and junction phases, once per step.
     static void step_roads();
     // Cars (city_car_actors.cpp): part 0 the body; the signals' parts are

@@ -24,6 +24,8 @@
 #include "game/business/firm_array.h"
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
@@ -111,8 +113,10 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The visitors and the city array's hook come first here once each exists; the walkers follow the firms once they exist.
+    // The city array's hook comes after the visitors here once it exists.
+    visitor_array.process();
     firm_array.process();
+    walker_array.process();
     // Then the lights, the messages and the particles of the view's scene.
     street_light_array.process();
     message_tick.process();

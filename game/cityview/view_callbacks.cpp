@@ -17,9 +17,12 @@
 #include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/city/firm_upgrade_array.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/res/model_res.h"
 #include "game/roads/car2.h"
 #include "game/roads/street_light.h"
 
@@ -81,10 +84,21 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
     }
     case OWNER_STREET_LIGHT_POLE: static_cast<StreetLight*>(actor->owner)->apply_state(view); break;
     case OWNER_CAR: city_view.tilt_car_actor(static_cast<Car2*>(actor->owner)); break;
+    case OWNER_WALKER: {
+        Walker* walker = static_cast<Walker*>(actor->owner);
+        city_view.place_walker_actor(actor, walker);
+        if (ModelUnique* unique = model_res.unique(walker->appearance.unique_model)) unique->touch();
+        if (ModelBody* body = model_res.body(walker->appearance.body_model)) body->touch();
+        break;
+    }
+    case OWNER_WALKER_HEAD:
+        if (Walker* walker = walker_array.get(static_cast<WalkerHead*>(actor->owner)->walker_id))
+            if (ModelHead* head = model_res.head(walker->appearance.head_model)) head->touch();
+        break;
     default:
         // The per-kind steps (the model records' last-use stamps of items,
-        // units, walkers and places; night lights of place buildings; the
-        // walker head on its bone) run here once those owners exist.
+        // units and places; night lights of place buildings) run here once
+        // those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

@@ -9,6 +9,7 @@
 #include "engine/fx/light_sys.h"
 #include "game/business/firm_array.h"
 #include "game/business/group.h"
+#include "game/city/visitor.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
@@ -122,7 +123,8 @@ void GameClock::next_month() {
     firm_array.next_month();
     group_array.next_month();
     economy_index.next_month();
-    // The food menus and the visitors take theirs here once the business and city arrays exist.
+    // The food menus take theirs here once the business arrays exist.
+    visitor_array.next_month();
     // Unless the game is over or a lesson runs, the end-of-month report opens
     // here once the report panels exist; in a campaign scenario the monthly
     // progress screen follows it (a won or lost screen of this month change

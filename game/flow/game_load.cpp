@@ -32,6 +32,8 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/land_tex_res.h"
 #include "game/city/occupier_array.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
@@ -410,8 +412,8 @@ const Init kWorldInits[] = {
     nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
-    nullptr,                         // VisitorArray
-    nullptr,                         // WalkerArray
+    [] { visitor_array.init(); },    // VisitorArray
+    [] { walker_array.init(); },     // WalkerArray
     [] { car_array.init(); },        // car_array
     [] { floor_array.init(); },      // FloorArray
     [] { curve_array.init(); },      // curve_array
@@ -463,8 +465,8 @@ const Init kWorldClears[] = {
     [] { curve_array.clear(); },        // curve_array
     [] { floor_array.deinit(); },       // FloorArray
     [] { room_array.deinit(); },        // RoomArray
-    nullptr,                            // WalkerArray
-    nullptr,                            // VisitorArray
+    [] { walker_array.deinit(); },      // WalkerArray
+    [] { visitor_array.deinit(); },     // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
     [] { item_array.clear(); },         // ItemArray

@@ -10,6 +10,7 @@
 #include "engine/texts/text_tables.h"
 #include "game/business/group.h"
 #include "game/city/city_array.h"
+#include "game/city/visitor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -82,10 +83,7 @@ void Game::add_starting_recipes() {
     // player's company here once recipes exist.
 }
 
-void Game::create_residents() {
-    // The resident visitors of every city's home walker emitters (kind 4) are
-    // created here once the city world and its visitors exist.
-}
+void Game::create_residents() { visitor_array.create_residents(); }
 
 void Game::clear_test_scene() {
     // Nothing builds the test scene of game mode 2 (the mode is never

@@ -7,10 +7,7 @@
 #include "tools/datagen/res_writer.h"
 #include "tools/datagen/table_schemas.h"
 
-namespace {
-
-// Every game-play key the cities, occupiers and buildings read.
-constexpr char kGamePlay[] =
+const char kCityGamePlayKeys[] =
     "{CITY}\n[RENTINX]80\n"
     "{GAMEPLAY}\n[MCOUNTER]3\n"
     "{DEMAND}\n[AVEORAT]50\n[MULTIEF]10\n[MAXADDDE]20\n"
@@ -18,7 +15,11 @@ constexpr char kGamePlay[] =
     "{BUILDING}\n[LACOCON1]0.5\n[LACOCON2]1\n[AVLACORG]1\n[ACLACOCO]2\n"
     "{LANDCOST}\n[perUnit]100\n"
     "{BUILCOST}\n[perUnit1]1000\n[perUnit2]400\n[VIEWMULT]10\n"
-    "{MAINTAIN}\n[MAINCON1]3\n~";
+    "{MAINTAIN}\n[MAINCON1]3\n";
+
+namespace {
+
+const std::string kGamePlay = std::string(kCityGamePlayKeys) + "~";
 
 }  // namespace
 
@@ -46,7 +47,7 @@ void CityFixture::SetUp() {
     city_res.init();
     building_res.init();
     game_play_res.free();
-    game_play_res.parse_text(kGamePlay, i32(sizeof kGamePlay - 1));
+    game_play_res.parse_text(kGamePlay.c_str(), i32(kGamePlay.size()));
     for (const char* map : {"TESTV", "PARIS"}) write_map(map, 2, 2);
     // The light sets every map shares: a day of an ambient light and a sun.
     const std::vector<datagen::LightSetText> sets = {

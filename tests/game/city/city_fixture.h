@@ -15,6 +15,10 @@
 #include "game/flow/game_play.h"
 #include "tests/game/res/set_fixture.h"
 
+// Every game-play key the cities, occupiers and buildings read, without the
+// end mark, for fixtures that add their own.
+extern const char kCityGamePlayKeys[];
+
 // A CITY row of the fixture's game set.
 datagen::DbfRow city_row(const char* name, const char* population, const char* land_price, const char* map);
 

@@ -59,7 +59,7 @@ TEST_F(SampleCityTest, TitleCityTakesABuildingOfTheMapItems) {
     const i32 id = city_array.add_city(25, 25, i16(record), nullptr);
     City* c = city_array.get_city(id);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->population, 1000);
+    EXPECT_EQ(c->population, 4000);
     EXPECT_EQ(c->list_count(City::CAMERA_PLANES), 4);
     const i32 b = occupier_array.add_building(i16(id), 1024, 1024, 0, 0, i16(corner), 2, 0);
     Building* building = occupier_array.get_occupier(b)->as_building();

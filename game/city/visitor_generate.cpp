@@ -1,0 +1,484 @@
+// Who walks the streets: each city keeps its number of pedestrians near
+// population x base share x POPRATIO x the hour's GENERATE entry by letting
+// groups of residents leave their emitters or taking groups off the street;
+// groups are formed, dressed and given their expectations here. Groups sent
+// to the player's restaurants and scripted visitors are made here too.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+#include "game/city/visitor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
+#include "game/city/walker_emitter.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_play.h"
+#include "game/flow/game.h"
+#include "game/res/head_body_res.h"
+#include "game/res/model_res.h"
+
+namespace {
+
+i32 key_int(GamePlaySection* s, const char* key) {
+    GamePlayKey* k = game_play_res.find_key(s, key);
+    return k ? std::atoi(k->value) : 0;
+}
+
+float key_float(GamePlaySection* s, const char* key) {
+    GamePlayKey* k = game_play_res.find_key(s, key);
+    return k ? float(std::atof(k->value)) : 0.0f;
+}
+
+void read_hours(const char* section, i8* table) {
+    GamePlaySection* s = game_play_res.find_section(section);
+    for (i32 h = 0; h < VisitorTuning::kHours; ++h) {
+        char key[8];
+        std::snprintf(key, sizeof key, "C%02d00", h);
+        table[h] = i8(key_int(s, key));
+    }
+}
+
+i16 table_sum(const i8* table) {
+    i32 sum = 0;
+    for (i32 h = 0; h < VisitorTuning::kHours; ++h) sum += table[h];
+    return i16(sum);
+}
+
+// Friends a departing visitor takes along by a draw 0..4.
+i32 friends_for_draw(i32 r) {
+    static constexpr i32 kFriends[5] = {3, 2, 1, 1, 0};
+    return kFriends[r];
+}
+
+// Each group kind's members after the leader.
+constexpr i32 kFriendsOfKind[5] = {0, 0, 1, 2, 3};
+
+// The time of day, as the module's last-run times measure it.
+float now_minute() { return game_clock.minute; }
+
+}  // namespace
+
+const VisitorTuning& VisitorArray::tuning() {
+    if (tune.generation == game_play_res.generation && tune.generation != 0) return tune;
+    tune = VisitorTuning{};
+    tune.generation = game_play_res.generation;
+    GamePlaySection* g = game_play_res.find_section("GVISITOR");
+    tune.will_go = key_int(g, "will/go");
+    tune.single_adult = key_int(g, "single/a");
+    tune.friends_adult = key_int(g, "2fri/a");
+    tune.friends_senior = key_int(g, "2fri/s");
+    tune.firm_interval = key_float(g, "GVISINT");
+    tune.visitors_per_customer = key_float(game_play_res.find_section("GENERATE"), "GVISMOD");
+    tune.pop_ratio = key_float(game_play_res.find_section("WALKER"), "POPRATIO");
+    GamePlaySection* u = game_play_res.find_section("UNIT");
+    tune.expectation_spread = key_int(u, "QERAND1");
+    tune.expectation_offset = key_int(u, "QERAND2");
+    read_hours("GENERATE", tune.generate);
+    read_hours("GENECAFE", tune.genecafe);
+    return tune;
+}
+
+void VisitorArray::load_generation_tables() {
+    tune.generation = 0;
+    tuning();
+}
+
+i32 VisitorArray::generate_sum() {
+    tuning();
+    if (tune.generate_sum == 0) tune.generate_sum = table_sum(tune.generate);
+    return tune.generate_sum;
+}
+
+i32 VisitorArray::genecafe_sum() {
+    tuning();
+    if (tune.genecafe_sum == 0) tune.genecafe_sum = table_sum(tune.genecafe);
+    return tune.genecafe_sum;
+}
+
+i32 VisitorArray::hour_index(float minute) {
+    const i32 h = i32(minute / 60);
+    return h < 0 ? 0 : h > VisitorTuning::kHours - 1 ? VisitorTuning::kHours - 1 : h;
+}
+
+i32 VisitorArray::street_target(i32 city_id, i32 hour) {
+    const City* city = city_array.get_city(city_id);
+    const CityRecord* rec = city ? city->record() : nullptr;
+    if (!rec) return 0;
+    const VisitorTuning& t = tuning();
+    const double target = double(city->population) * rec->values[12] * t.pop_ratio * t.generate[hour] / 100.0 / 100.0;
+    // A large city's target would wrap the 16-bit count: it stops at the top.
+    if (target >= kMaxStreetTarget) return kMaxStreetTarget;
+    return target <= 0 ? 0 : misc.round(target);
+}
+
+void VisitorArray::process() {
+    process_visitors_generate_walker();
+    process_visitors_random_generate_walker();
+}
+
+void VisitorArray::process_visitors_generate_walker() {
+    if (last_firm_run < 0) last_firm_run = now_minute();
+    if (game_clock.minutes_since(last_firm_run) <= tuning().firm_interval) return;
+    last_firm_run = now_minute();
+    // Each player firm's accumulator grows by firm_visitor_rate and sends at most one group of firm_group_kind a run here once firms exist.
+}
+
+float VisitorArray::firm_visitor_rate(i32 customers, i32 cuisine_group, i32 hour) {
+    const VisitorTuning& t = tuning();
+    const float x = float(customers) * t.visitors_per_customer;
+    const bool cafe = cuisine_group >= kCafeGroupFirst && cuisine_group <= kCafeGroupLast;
+    if (cuisine_group != kGenerateGroup && !cafe) return x;
+    const i8* table = cafe ? t.genecafe : t.generate;
+    // The hour's entry over one interval, truncated as the table stores it.
+    const i8 share = i8(i32(float(table[hour]) * t.firm_interval / 60.0f));
+    const i32 sum = cafe ? genecafe_sum() : generate_sum();
+    return sum == 0 ? 0.0f : float(share) / float(sum) * x;
+}
+
+i32 VisitorArray::firm_group_kind(float accumulator) {
+    const i32 n = i32(accumulator);
+    const bool held = misc.random(4) != 0 && n < 2;
+    if (held || n <= 0) return -1;
+    if (n == 1) return GROUP_SINGLE;
+    return misc.random_range(0, n >= 4 ? 4 : n);
+}
+
+void VisitorArray::process_visitors_random_generate_walker() {
+    const float departure_interval = key_float(game_play_res.find_section("GVISITOR"), "GVISINTR");
+    const i32 hour = hour_index(now_minute());
+    if (last_departure < 0) last_departure = now_minute();
+    for (i32 c = city_array.count(); c >= 1; --c) {
+        City* city = city_array.get_city(c);
+        if (!city || city->population == 0) continue;
+        i32 count = 0;
+        for (i32 n = city->list_count(City::WALKERS); n >= 1; --n) {
+            const i32 wid = city->list_id(City::WALKERS, n);
+            Walker* w = walker_array.get(wid);
+            const Visitor* lead = w ? w->leading_visitor() : nullptr;
+            if (!lead) continue;
+            if ((lead->scripted || lead->encounter_id) && walker_array.can_remove(wid)) {
+                walker_array.remove_walker(wid);
+                continue;
+            }
+            ++count;
+        }
+        const i32 target = street_target(c, hour);
+        if (count < target) {
+            if (game_clock.minutes_since(last_departure) <= departure_interval) continue;
+            last_departure = now_minute();
+            for (i32 e = city->list_count(City::WALKER_EMITTERS); e >= 1 && count < target; --e) {
+                WalkerEmitter* emitter = walker_emitter_array.get(city->list_id(City::WALKER_EMITTERS, e));
+                // An emitter in sight lets nobody out: no group is formed
+                // only to be undone.
+                if (!emitter || !emitter_can_spawn(*emitter)) continue;
+                for (i32 k = emitter->waiting.count; k >= 1; --k) {
+                    if (k > emitter->waiting.count) continue;
+                    Visitor* v = visitor_array.get(*static_cast<i32*>(emitter->waiting.get(k)));
+                    if (!v || v->walker_id || v->unit_id || !v->emitter_id || v->in_group ||
+                        v->age_class() == AGE_CHILD)
+                        continue;
+                    if (v->leave_walker_emitter(true) == 0) continue;
+                    Visitor* members[VisitorGroup::kMaxMembers];
+                    const i32 size = v->members(members);
+                    for (i32 m = 0; m < size; ++m) members[m]->customer_kind = CUSTOMER_LOCAL;
+                    count += size;
+                    v->draw_customer_class();
+                    for (i32 m = 0; m < size; ++m) members[m]->customer_class = v->customer_class;
+                    break;
+                }
+            }
+        } else if (count > target) {
+            i32 candidates[512];
+            i32 n_candidates = 0;
+            for (i32 n = 1; n <= city->list_count(City::WALKERS) && n_candidates < 512; ++n) {
+                const i32 wid = city->list_id(City::WALKERS, n);
+                Walker* w = walker_array.get(wid);
+                const Visitor* v = w ? w->visitor() : nullptr;
+                if (v && !v->is_follower && walker_array.can_remove(wid)) candidates[n_candidates++] = wid;
+            }
+            for (i32 excess = count - target; n_candidates > 0 && excess > 0;) {
+                const i32 pick = misc.random(n_candidates);
+                const i32 wid = candidates[pick];
+                candidates[pick] = candidates[--n_candidates];
+                const Walker* w = walker_array.get(wid);
+                const Visitor* v = w ? w->visitor() : nullptr;
+                excess -= v ? v->group_size() : 1;
+                walker_array.remove_walker(wid);
+            }
+        }
+    }
+}
+
+i32 VisitorArray::add_group(i32 city_id, i32 kind, i32 firm) {
+    if (kind == -1) kind = misc.random(5);
+    if (kind < GROUP_SINGLE || kind > GROUP_FOUR_FRIENDS) return 0;
+    City* city = city_array.get_city(city_id);
+    auto make = [&]() {
+        const i32 id = add(city_id);
+        if (city) city->append_list_id(City::VISITORS, id);
+        return get(id);
+    };
+    Visitor* leader = make();
+    leader->customer_kind = CUSTOMER_LOCAL;
+    leader->draw_customer_class();
+    if (kind != GROUP_SINGLE) {
+        leader->group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+        leader->group->member_count = 1;
+        leader->group->members[0] = {ROLE_LEADER, i32(leader->id)};
+        leader->group->group_kind = u8(kind);
+        leader->in_group = 1;
+        auto join = [&](Visitor* m, u8 role) {
+            m->group = leader->group;
+            m->in_group = 1;
+            m->is_follower = 1;
+            m->customer_kind = leader->customer_kind;
+            m->customer_class = leader->customer_class;
+            leader->group->members[leader->group->member_count++] = {role, i32(m->id)};
+        };
+        if (kind == GROUP_COUPLE) {
+            Visitor* partner = make();
+            partner->gender = leader->gender == GENDER_MALE ? GENDER_FEMALE : GENDER_MALE;
+            const i32 gap = misc.random(5);
+            partner->age = i16(leader->gender == GENDER_MALE ? leader->age - gap : leader->age + gap);
+            join(partner, ROLE_PARTNER);
+        } else {
+            for (i32 f = 0; f < kFriendsOfKind[kind]; ++f) join(make(), ROLE_FRIEND);
+        }
+    }
+    Visitor* members[VisitorGroup::kMaxMembers];
+    const i32 size = leader->members(members);
+    for (i32 m = 0; m < size; ++m) {
+        if (firm) members[m]->set_expectations(firm);
+        members[m]->choose_appearance(true);
+    }
+    return i32(leader->id);
+}
+
+i32 VisitorArray::add_scripted(i32 city, i32 kind, i32 customer_class, i32 age, i32 gender, const char* name,
+                               const char* script, i32 firm, i32 model_class, i32 first_model, i32 second_model,
+                               i32 last_value) {
+    const i32 id = add_group(city, GROUP_SINGLE, firm);
+    Visitor* v = get(id);
+    if (!v) return 0;
+    v->customer_kind = i8(kind);
+    v->customer_class = i8(customer_class);
+    v->age = i16(age);
+    v->gender = u8(gender);
+    v->set_name(name);
+    v->set_script_file(script);
+    v->target_firm_id = i16(firm);
+    v->scripted = 1;
+    UnitAppearance& a = v->appearance;
+    if (model_class == 1 || model_class == 6) {
+        a.model_class = i16(model_class);
+        a.unique_model = i16(first_model);
+        a.head_model = a.body_model = 0;
+        a.body_texture_a = 0;
+    } else if (model_class == 2 || model_class == 5 || model_class == 7 || model_class == 10) {
+        a.model_class = i16(model_class);
+        a.head_model = i16(first_model);
+        a.body_model = i16(second_model);
+        a.unique_model = 0;
+    } else {
+        return id;
+    }
+    a.extra = i16(last_value);
+    walker_array.spawn_for_firm(firm, id);
+    return id;
+}
+
+void VisitorArray::create_residents() {
+    for (i32 c = 1; c <= city_array.count(); ++c) {
+        City* city = city_array.get_city(c);
+        if (!city) continue;
+        for (i32 n = 1; n <= city->list_count(City::WALKER_EMITTERS); ++n) {
+            const i32 eid = city->list_id(City::WALKER_EMITTERS, n);
+            WalkerEmitter* e = walker_emitter_array.get(eid);
+            if (!e || e->emitter_type != WalkerEmitter::RESIDENTIAL) continue;
+            for (i32 share = e->population_share(); share > 0; --share) {
+                const i32 id = add(c);
+                Visitor* v = get(id);
+                v->home_emitter_id = i16(eid);
+                v->emitter_id = i16(eid);
+                e->waiting.append(&id);
+                city->append_list_id(City::VISITORS, id);
+            }
+        }
+    }
+}
+
+// ---- single visitors ---------------------------------------------------------
+
+i32 Visitor::leave_walker_emitter(bool spawn) {
+    WalkerEmitter* e = walker_emitter_array.get(emitter_id);
+    if (e) {
+        for (i32 k = e->waiting.count; k >= 1; --k)
+            if (*static_cast<i32*>(e->waiting.get(k)) == i32(id)) {
+                e->waiting.remove(k);
+                break;
+            }
+    }
+    if (!spawn) {
+        emitter_id = 0;
+        return walker_id;
+    }
+    const VisitorTuning& t = visitor_array.tuning();
+    i32 friends = 0;
+    if (e && e->emitter_type == WalkerEmitter::RESIDENTIAL) {
+        if (misc.random(100) <= t.single_adult)
+            draw_age(0, 100, 0);
+        else
+            draw_age(0, 0, 0);
+        if (age_class() == AGE_ADULT)
+            friends = friends_for_draw(misc.random(5));
+        else if (age_class() == AGE_SENIOR)
+            friends = misc.random(2) == 0 ? 1 : 0;
+    } else {
+        const i32 r = misc.random(5);
+        const i32 d = misc.random(100);
+        if (d <= t.friends_adult)
+            draw_age(0, 100, 0);
+        else if (d <= t.friends_adult + t.friends_senior)
+            draw_age(0, 0, 0);
+        friends = friends_for_draw(r);
+    }
+    add_friends(friends);
+    Visitor* members[VisitorGroup::kMaxMembers];
+    const i32 size = this->members(members);
+    for (i32 m = 0; m < size; ++m) {
+        members[m]->set_expectations(0);
+        members[m]->choose_appearance(false);
+    }
+    const i32 emitter = emitter_id;
+    walker_id = walker_array.spawn_at_emitter(emitter, i32(id));
+    if (walker_id != 0) {
+        emitter_id = 0;
+        return walker_id;
+    }
+    // Nobody could set out: everyone waits at the emitter again.
+    for (i32 m = 0; m < size; ++m) {
+        Visitor* v = members[m];
+        v->emitter_id = i16(emitter);
+        if (v->is_follower) v->group = nullptr;
+        v->in_group = 0;
+        v->is_follower = 0;
+        if (e) {
+            const i32 vid = i32(v->id);
+            e->waiting.append(&vid);
+        }
+    }
+    free_group();
+    return 0;
+}
+
+void Visitor::add_friends(i32 n) {
+    WalkerEmitter* e = walker_emitter_array.get(emitter_id);
+    if (!e || n <= 0) return;
+    i32 joined = 0;
+    for (i32 k = e->waiting.count; k >= 1 && joined < n; --k) {
+        if (k > e->waiting.count) continue;
+        Visitor* q = find_visitor(*static_cast<i32*>(e->waiting.get(k)));
+        if (!q) continue;
+        q->emitter_id = emitter_id;
+        if (q == this || q->in_group || q->walker_id || q->unit_id) continue;
+        if (!group) {
+            group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+            group->member_count = 1;
+            group->members[0] = {ROLE_LEADER, i32(id)};
+            in_group = 1;
+        }
+        q->group = group;
+        q->in_group = 1;
+        q->is_follower = 1;
+        group->members[group->member_count++] = {ROLE_FRIEND, i32(q->id)};
+        group->group_kind = u8(n == 2 ? GROUP_THREE_FRIENDS : n == 3 ? GROUP_FOUR_FRIENDS : GROUP_TWO_FRIENDS);
+        ++joined;
+        q->leave_walker_emitter(false);
+    }
+}
+
+void Visitor::set_expectations(i32 firm) {
+    if (firm == 0) {
+        reserved_b = 0;
+        food_expectation = 0;
+        price_expectation = 0;
+        return;
+    }
+    // The firm's price and food ratings set the group's expectations here once firms exist.
+}
+
+void Visitor::choose_appearance(bool clear_first) {
+    if (clear_first) appearance.clear();
+    appearance.model_class = gender == GENDER_MALE ? kMaleCustomerClass : kFemaleCustomerClass;
+    if (choose_named_pair()) return;
+    i16 heads[VisitorGroup::kMaxMembers], bodies[VisitorGroup::kMaxMembers];
+    i32 others = 0;
+    Visitor* members[VisitorGroup::kMaxMembers];
+    const i32 size = this->members(members);
+    bool head_taken = false, body_taken = false;
+    for (i32 m = 0; m < size; ++m) {
+        if (members[m] == this) continue;
+        heads[others] = members[m]->appearance.head_model;
+        bodies[others] = members[m]->appearance.body_model;
+        head_taken = head_taken || (heads[others] && heads[others] == appearance.head_model);
+        body_taken = body_taken || (bodies[others] && bodies[others] == appearance.body_model);
+        ++others;
+    }
+    // Pick among the unlisted models of the class, and among all of them
+    // when the group already wears every one.
+    auto pick = [&](i32 part, const i16* excluded) -> i16 {
+        i16 candidates[64];
+        i32 n = collect_model_candidates(part, 0, appearance.model_class, excluded, others, false, candidates, 64);
+        if (n == 0) n = collect_model_candidates(part, 0, appearance.model_class, nullptr, 0, false, candidates, 64);
+        return n > 0 ? candidates[misc.random(n)] : 0;
+    };
+    if (clear_first || appearance.head_model == 0 || head_taken) {
+        appearance.head_model = pick(1, heads);
+        appearance.pick_head_texture();
+    }
+    if (clear_first || appearance.body_model == 0 || body_taken) {
+        appearance.body_model = pick(2, bodies);
+        appearance.pick_body_texture();
+        appearance.pick_body_texture_b();
+        appearance.pick_body_texture_c();
+    }
+}
+
+bool Visitor::choose_named_pair() {
+    // A pair already worn stays.
+    const ModelHead* worn_head = model_res.head(appearance.head_model);
+    const ModelBody* worn_body = model_res.body(appearance.body_model);
+    if (worn_head && worn_body && worn_head->source == MODEL_FROM_CUSTOM && worn_body->source == MODEL_FROM_CUSTOM)
+        return true;
+    const i32 pairs = model_head_body_res.count;
+    const i32 parts = (model_res.head_count + model_res.body_count) / 4;
+    if (misc.random_range(1, pairs + parts + 1) > pairs) return false;
+    const bool campaign = game.game_type != 0;
+    i16 candidates[kMaxPairCandidates];
+    i32 n = 0;
+    for (i32 k = 1; k <= pairs && n < kMaxPairCandidates; ++k) {
+        const HeadBodyEntry* e = model_head_body_res.get(k);
+        const bool male = e->gender == 'M';
+        const bool offered = campaign ? e->campaign_flag != 0 : e->free_play_flag != 0;
+        if (e->job == kPairCustomerKind && male == (gender == GENDER_MALE) && offered) candidates[n++] = i16(k);
+    }
+    if (n == 0) {
+        appearance.head_model = appearance.body_model = 0;
+        return false;
+    }
+    const HeadBodyEntry* e = model_head_body_res.get(candidates[misc.random_range(1, n) - 1]);
+    appearance.head_model = e->head_model;
+    appearance.body_model = e->body_model;
+    return true;
+}
+
+void Visitor::assign_encounter() {
+    // A visitor heading for a firm may carry a random-customer encounter
+    // (GVISITOR "script" percent, at most "script/f" such customers a firm).
+    // The encounter is drawn for the visitor here once firms exist.
+}

@@ -1,0 +1,220 @@
+// The walker array and the walker emitters' part in making walkers.
+#include "game/city/walker_array.h"
+
+#include <cstdio>
+#include <new>
+
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/math/vector.h"
+#include "engine/model/actor.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "engine/nav/path_nodes.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/visitor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_emitter.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_play.h"
+#include "game/roads/road2.h"
+#include "game/roads/road_network.h"
+
+namespace {}  // namespace
+
+bool actor_on_screen(i32 actor_id) {
+    const Actor* a = CityView::world_actor(actor_id);
+    View* view = city_view.view;
+    if (!a || !view || !a->group || a->group->scene != city_view.current_scene()) return false;
+    // The bounding sphere against the camera's frustum: what a frame would
+    // draw, whether or not one was drawn since the camera moved.
+    float point[4];
+    a->get_world_point(point, true);
+    Sphere sphere{{point[0], point[1], point[2]}, point[3]};
+    return view->test_sphere(&sphere, 0) != 0 && view->sphere_before_far(&sphere);
+}
+
+bool emitter_can_spawn(const WalkerEmitter& emitter) {
+    City* city = city_array.get_city(emitter.city_id);
+    PathNode* node = city ? emitter.path_node() : nullptr;
+    if (!node || node->road_ids[0] == 0) return false;
+    for (i16 road_id : node->road_ids) {
+        const Road2* road = road_id ? city->get_road(road_id) : nullptr;
+        if (road && actor_on_screen(i32(road->actor_id))) return false;
+    }
+    return true;
+}
+
+void WalkerArray::load_tuning() {
+    speed_min = speed_max = speed_turn = 0;
+    GamePlaySection* s = game_play_res.find_section("WALKER");
+    if (GamePlayKey* k = game_play_res.find_key(s, "speed")) std::sscanf(k->value, "%f-%f", &speed_min, &speed_max);
+    if (GamePlayKey* k = game_play_res.find_key(s, "speedR")) std::sscanf(k->value, "%f", &speed_turn);
+    tuning_generation = game_play_res.generation;
+}
+
+float WalkerArray::draw_speed() {
+    if (tuning_generation != game_play_res.generation) load_tuning();
+    return misc.random_float(speed_min, speed_max);
+}
+
+Walker* WalkerArray::get(i32 id) const {
+    if (id < 1 || id > walkers.count) return nullptr;
+    return *static_cast<Walker**>(walkers.get(id));
+}
+
+i32 WalkerArray::add(i32 city) {
+    Walker* w = new (MEM_ALLOC(i32(sizeof(Walker)))) Walker();
+    const i32 id = walkers.add(&w);
+    w->walker_id = id;
+    w->head.walker_id = id;
+    w->city_id = i16(city);
+    if (City* c = city_array.get_city(city)) c->append_list_id(City::WALKERS, id);
+    return id;
+}
+
+void WalkerArray::remove(i32 id) {
+    Walker* w = get(id);
+    if (!w) return;
+    // Its actors go in its release.
+    if (City* c = city_array.get_city(w->city_id)) c->remove_list_id(City::WALKERS, id);
+    free_walker(id, w);
+}
+
+void WalkerArray::free_walker(i32 id, Walker* w) {
+    w->deinit();
+    w->~Walker();
+    MEM_DEL(w);
+    walkers.remove(id);
+}
+
+void WalkerArray::deinit() {
+    for (i32 id = walkers.count; id >= 1; --id)
+        if (Walker* w = get(id)) free_walker(id, w);
+    walkers.clear(true);
+}
+
+void WalkerArray::process() {
+    if (sys.speed == 0) return;
+    for (i32 id = walkers.count; id >= 1; --id)
+        if (Walker* w = get(id); w && !w->finished()) w->process();
+    for (i32 id = walkers.count; id >= 1; --id)
+        if (Walker* w = get(id); w && w->finished()) remove(id);
+}
+
+i32 WalkerArray::create_for_visitor(PathNode* node, i32 visitor_id) {
+    Visitor* v = visitor_array.get(visitor_id);
+    City* city = v ? city_array.get_city(v->city_id) : nullptr;
+    if (!city || city->get_road_count() == 0) return 0;
+    Visitor* members[VisitorGroup::kMaxMembers];
+    const i32 count = v->members(members);
+    for (i32 k = 0; k < count; ++k)
+        if (members[k]->unit_id || members[k]->walker_id) return 0;
+    const i32 id = add(v->city_id);
+    Walker* leader = get(id);
+    v->walker_id = id;
+    if (!leader->init(v->group ? WALKER_LEADER : WALKER_SINGLE, visitor_id, node)) {
+        remove(id);
+        v->walker_id = 0;
+        return 0;
+    }
+    for (i32 k = 0; k < count; ++k) {
+        Visitor* m = members[k];
+        if (m == v) continue;
+        const i32 fid = add(v->city_id);
+        get(fid)->init(WALKER_FOLLOWER, i32(m->id), node);
+        leader->followers.append(&fid);
+        m->walker_id = fid;
+    }
+    if (v->group) {
+        leader->compute_formation_centre();
+        leader->update_members();
+    }
+    return id;
+}
+
+i32 WalkerArray::spawn_at_emitter(i32 emitter_id, i32 visitor) {
+    WalkerEmitter* e = walker_emitter_array.get(emitter_id);
+    if (!e || !emitter_can_spawn(*e)) return 0;
+    return create_for_visitor(e->path_node(), visitor);
+}
+
+i32 WalkerArray::spawn_for_firm(i32 firm, i32 visitor) {
+    // Each member is made willing, takes the leader's target and an
+    // encounter, and the group starts at a hidden node within 1200 units.
+    // The group is started near the firm's path node here once firms exist.
+    (void)firm;
+    (void)visitor;
+    return 0;
+}
+
+void WalkerArray::collect_nodes(DynArray& nodes, float distance, PathLink* start, bool hidden_only,
+                                RoadNetwork* network) {
+    if (!start || distance <= 0) return;
+    PathNode* end = start->node_b;
+    for (i32 i = 0; end && i < end->link_count; ++i) {
+        PathLink* l = end->links[i];
+        if (l == start || l->node_a != end || l->node_b == start->node_a) continue;
+        bool counts = true;
+        if (network) {
+            const Road2* road = network->get_road(l->shared_road());
+            counts = road && (!hidden_only || !road->drawn);
+        }
+        if (counts) {
+            PathNode* n = l->node_b;
+            i32 at = 1;
+            while (at <= nodes.count && (*static_cast<PathNode**>(nodes.get(at)))->id < n->id) ++at;
+            if (at > nodes.count || (*static_cast<PathNode**>(nodes.get(at)))->id != n->id) nodes.insert_at(at, &n);
+        }
+        collect_nodes(nodes, distance - l->length, l, hidden_only, network);
+    }
+}
+
+bool WalkerArray::can_remove(i32 id) {
+    Walker* w = get(id);
+    if (!w) return false;
+    if (actor_on_screen(w->body_actor_id) || actor_on_screen(w->head_actor_id)) return false;
+    if (w->walker_role == WALKER_FOLLOWER) return false;
+    const Visitor* v = w->visitor();
+    if (w->walker_role == WALKER_LEADER && v && w->followers.count < v->group_size() - 1) return false;
+    if (w->restaurant_firm_id) return false;
+    // A group whose target firm takes walkers now stays, here once firms exist.
+    return w->update_interval > kRemovableInterval;
+}
+
+void WalkerArray::remove_walker(i32 id) {
+    Walker* w = get(id);
+    if (!w) return;
+    Visitor* v = w->visitor();
+    if (!v) {
+        remove(id);
+        return;
+    }
+    auto send_home = [this](Visitor* m) {
+        m->release_encounter(false);
+        const i32 own_walker = m->walker_id;
+        if (walker_emitter_array.get(m->home_emitter_id)) {
+            m->return_to_emitter(m->home_emitter_id);
+        } else {
+            m->walker_id = 0;
+            if (City* c = city_array.get_city(m->city_id)) c->remove_list_id(City::VISITORS, i32(m->id));
+            visitor_array.remove(i32(m->id));
+        }
+        if (own_walker) remove(own_walker);
+    };
+    Visitor* members[VisitorGroup::kMaxMembers];
+    const i32 count = v->members(members);
+    for (i32 k = count - 1; k >= 1; --k) send_home(members[k]);
+    send_home(members[0]);
+    if (get(id)) remove(id);
+}
+
+i32 WalkerArray::add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading,
+                                     bool walk_out) {
+    // A group that left a firm gets its walkers at the lobby door and gathers in front of it here once firms exist.
+    (void)visitor, (void)firm, (void)road, (void)x, (void)y, (void)z, (void)heading, (void)walk_out;
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The walkers of every city: the walker step of the city step, walkers made
+// for visitors and groups at emitters (and near firms, at a firm's door),
+// the rule of when a walker may be taken off the street, and its removal,
+// which sends its visitors home to their emitters.
+#include "engine/base/dyn_array.h"
+#include "engine/base/types.h"
+
+class PathNode;
+class PathNodes;
+class PathLink;
+class RoadNetwork;
+class Walker;
+
+class WalkerArray {
+public:
+    static constexpr i32 kGrowStep = 50;
+    // Nodes farther along the links than this from a firm are no start.
+    static constexpr float kFirmStartReach = 1200;
+    static constexpr i32 kRouteSteps = 50;
+    // A walker may leave the street only once it steps this rarely.
+    static constexpr u32 kRemovableInterval = 400;
+
+    WalkerArray() { walkers.init(i32(sizeof(Walker*)), kGrowStep, 0, 0); }
+    ~WalkerArray() { deinit(); }
+    WalkerArray(const WalkerArray&) = delete;
+    WalkerArray& operator=(const WalkerArray&) = delete;
+
+    void init() {}
+    void deinit();
+    // Reads WALKER "speed" ("min-max") and "speedR".
+    void load_tuning();
+    void process();
+    i32 add(i32 city);
+    void remove(i32 id);
+    Walker* get(i32 id) const;
+    i32 count() const { return walkers.count; }
+
+    i32 create_for_visitor(PathNode* node, i32 visitor);
+    i32 spawn_at_emitter(i32 emitter, i32 visitor);
+    i32 spawn_for_firm(i32 firm, i32 visitor);
+    // The end nodes of the links within `distance` beyond `start`, added to
+    // `nodes` (PathNode pointers) sorted by id without repeats. With a
+    // network, only links of shown or (hidden_only) hidden pieces count.
+    void collect_nodes(DynArray& nodes, float distance, PathLink* start, bool hidden_only, RoadNetwork* network);
+    bool can_remove(i32 id);
+    void remove_walker(i32 id);
+    i32 add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading, bool walk_out);
+
+    // A speed drawn between the tuned minimum and maximum.
+    float draw_speed();
+
+    DynArrayB walkers;  // Walker pointers
+    float speed_min = 0, speed_max = 0;
+    float speed_turn = 0;
+    u32 tuning_generation = 0;
+
+private:
+    // Releases the walker and empties its slot; its actors and its city's
+    // list are the caller's.
+    void free_walker(i32 id, Walker* w);
+};
+
+extern WalkerArray walker_array;
+
+class WalkerEmitter;
+// Whether a group may set out from the emitter now: its city and pavement
+// node exist, the node lies on a road piece, and neither of the node's road
+// pieces is on screen (people appear only out of sight).
+bool emitter_can_spawn(const WalkerEmitter& emitter);
+// Whether the world actor of that id stands in the city view's sight.
+bool actor_on_screen(i32 actor_id);

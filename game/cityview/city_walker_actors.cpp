@@ -1,0 +1,100 @@
+// The pedestrians' actors: a body from the walker's body (or unique) model
+// playing its walking or standing action, and a head model hung on the
+// body's head bone. Walkers beyond the first twenty are brought up to date
+// over several frames, as cars are.
+#include "engine/app/sys.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/transform_node.h"
+#include "game/city/city.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
+#include "game/cityview/city_actor_rules.h"
+#include "game/cityview/city_view.h"
+#include "game/res/animation_res.h"
+#include "game/res/model_res.h"
+#include "game/res/unit_constants.h"
+
+namespace {
+
+constexpr u8 kLoopAnimation = 1;
+// The bone the head hangs on in the body's bone tree.
+constexpr i32 kHeadBone = 1;
+
+ActorDef* body_model(const Walker& w) {
+    if (ModelUnique* u = model_res.unique(w.appearance.unique_model)) return u->get_actor_def();
+    if (ModelBody* b = model_res.body(w.appearance.body_model)) return b->get_actor_def();
+    return nullptr;
+}
+
+AnimDef* body_animations(const Walker& w) {
+    const ModelClass* c = model_res.model_class(w.appearance.model_class);
+    return c && c->anim_record ? animation_res(c->anim_record) : nullptr;
+}
+
+void play_action(Actor* body, Walker& w) {
+    if (!body->anim) return;
+    const char* name = get_action_anim_name(w.moving ? kWalkerWalkAction : kWalkerStandAction, ACTION_KIND_PEDESTRIAN,
+                                            body, body->anim);
+    body->play_animation(body->anim, name, i32(w.anim_start), kLoopAnimation, 0, 0.0f);
+    w.anim_index = i16(w.moving);
+}
+
+}  // namespace
+
+Actor* CityView::create_walker_actor(ActorDef* model, Walker* walker, i32 part) {
+    if (part == 0) {
+        Actor* body = add_actor(model, OWNER_WALKER, walker);
+        if (!body) return nullptr;
+        walker->body_actor_id = body->list_index;
+        if (!body->anim) body->anim = body_animations(*walker);
+        body->set_position_xyz(walker->position.x, walker->position.y, walker->position.z);
+        body->set_yaw(walker->angle_x);
+        body->shadow_level = i8(kActorShadowLevel);
+        play_action(body, *walker);
+        walker->anim_index = -1;
+        return body;
+    }
+    Actor* body = world_actor(walker->body_actor_id);
+    Actor* head = add_actor(model, OWNER_WALKER_HEAD, &walker->head);
+    if (!head) return nullptr;
+    walker->head_actor_id = head->list_index;
+    Plane* mesh = body ? body->mesh : nullptr;
+    i32 bone = kHeadBone;
+    if (mesh && bone >= mesh->node_count) bone = unit_constants.customer_head_bone;
+    if (mesh && mesh->nodes && bone >= 0 && bone < mesh->node_count) head->node->set_parent(&mesh->nodes[bone]);
+    return head;
+}
+
+void CityView::update_walkers(City* city) {
+    const i32 n = city->list_count(City::WALKERS);
+    for (i32 k = n; k >= 1; --k) {
+        Walker* w = walker_array.get(city->list_id(City::WALKERS, k));
+        if (!w) continue;
+        Actor* body = world_actor(w->body_actor_id);
+        if (!body) {
+            ActorDef* model = body_model(*w);
+            if (!model) continue;
+            body = create_walker_actor(model, w, 0);
+            if (!body) continue;
+        } else if (!moving_actor_due(k, n, u32(sys.frames_drawn), false)) {
+            continue;
+        }
+        body->set_position_xyz(w->position.x, w->position.y, w->position.z);
+        body->set_yaw(w->angle_x);
+        if (w->anim_index != i16(w->moving)) play_action(body, *w);
+        if (!world_actor(w->head_actor_id) && w->appearance.unique_model == 0)
+            if (ModelHead* head = model_res.head(w->appearance.head_model))
+                create_walker_actor(head->get_actor_def(), w, 1);
+        if (SceneGroup* group = find_actor_group(city, body, true); group && group != body->group) {
+            put_in_group(body, group);
+            if (Actor* head = world_actor(w->head_actor_id)) put_in_group(head, group);
+        }
+    }
+}
+
+void CityView::place_walker_actor(Actor* actor, Walker* walker) {
+    actor->set_position_xyz(walker->position.x, walker->position.y, walker->position.z);
+    actor->set_yaw(walker->angle_x);
+}

@@ -1,0 +1,218 @@
+// Pedestrians of the title city on the GL backend: residents out on the
+// pavements at noon, a group of four in its formation and a group standing
+// at a closed crossing. Each picture is drawn twice, with and without the
+// walkers shown: where a walker's chest projects, the person changes the
+// picture, and under its feet the empty picture shows the pavement's grey.
+// Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/app/sys.h"
+#include "engine/nav/path_nodes.h"
+#include "engine/model/actor.h"
+#include "engine/scene/camera_params.h"
+#include "game/city/city.h"
+#include "game/city/city_map.h"
+#include "game/city/visitor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
+#include "game/cityview/base_view.h"
+#include "game/flow/game_clock.h"
+#include "tests/game/cityview_gl/city_gl_fixture.h"
+
+namespace {
+
+// The sample person's chest stands this high over its feet (centimetres).
+constexpr float kChestHeight = 120.0f;
+// A person changes a pixel by more than this in some channel.
+constexpr int kChanged = 40;
+// The pavement is grey: its channels lie this close together.
+constexpr int kGreySpread = 40;
+constexpr u32 kStepMs = 100;
+
+int channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
+int difference(u32 a, u32 b) {
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(channel(a, shift) - channel(b, shift)));
+    return most;
+}
+bool grey(u32 c) {
+    const int r = channel(c, 16), g = channel(c, 8), b = channel(c, 0);
+    return std::max({r, g, b}) - std::min({r, g, b}) <= kGreySpread;
+}
+
+class CityWalkersGlTest : public CityGlTest {
+protected:
+    void SetUp() override {
+        CityGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        std::memset(object_display_flags, 1, sizeof object_display_flags);
+        enter_title_city();
+        city = city_view.current_city();
+        ASSERT_NE(city, nullptr);
+        game_clock.minute = 12 * 60;
+        saved_speed = sys.speed;
+        sys.speed = 1;
+    }
+    void TearDown() override {
+        if (on_gl) std::memset(object_display_flags, 1, sizeof object_display_flags);
+        sys.speed = saved_speed;
+        CityGlTest::TearDown();
+    }
+    void run_steps(i32 n) {
+        for (i32 i = 0; i < n; ++i) {
+            sys.game_time_ms += kStepMs;
+            game_clock.minute += 0.25f;
+            city_view.step();
+        }
+    }
+    void look_at(const ObjectPoint& p, float distance) {
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        camera.target = {p.x, p.y, p.z + kChestHeight / 2};
+        camera.distance = distance;
+        camera.pitch = 0.5f;
+        city_view.apply_camera(&camera, true);
+    }
+    // The picture with the walkers and without them.
+    void draw_both(const char* with, const char* without) {
+        shown = draw(with);
+        object_display_flags[OWNER_WALKER] = object_display_flags[OWNER_WALKER_HEAD] = 0;
+        empty = draw(without);
+        object_display_flags[OWNER_WALKER] = object_display_flags[OWNER_WALKER_HEAD] = 1;
+    }
+    // Whether the walker shows at its chest; `on_grey` tells whether the
+    // empty picture is grey (pavement or street) under its feet.
+    bool stands_out(const Walker& w, bool* on_grey = nullptr) {
+        int cx = 0, cy = 0, fx = 0, fy = 0;
+        if (!on_screen({w.position.x, w.position.y, w.position.z + kChestHeight}, &cx, &cy) ||
+            !on_screen({w.position.x, w.position.y, w.position.z + 1}, &fx, &fy))
+            return false;
+        const size_t chest = size_t(cy) * W + size_t(cx);
+        if (on_grey) *on_grey = grey(empty[size_t(fy) * W + size_t(fx)]);
+        return difference(shown[chest], empty[chest]) > kChanged;
+    }
+    // A pavement node of the title city with links, and a group of `kind`
+    // on it.
+    Walker* group_at(PathNode* node, i32 kind) {
+        const i32 leader = visitor_array.add_group(city->id, kind, 0);
+        return walker_array.get(walker_array.create_for_visitor(node, leader));
+    }
+    // A node with links of the pavement; with `crossing`, the kerb of a
+    // signalled crossing: a node next to pavement whose way on is a link a
+    // junction's lights switch.
+    PathNode* pavement_node(bool crossing) {
+        for (i32 s = 1; s <= city->city_map->sector_count; ++s) {
+            PathNodes* g = city->city_map->sector(s)->path_graph;
+            for (i32 n = 1; g && n <= g->node_count(); ++n) {
+                PathNode* node = g->get_node(n);
+                if (node->link_count == 0) continue;
+                if (!crossing) {
+                    if (node->spawn() == kSpawnWalker) return node;
+                    continue;
+                }
+                bool signalled = false, beside_pavement = false;
+                for (i32 l = 0; l < node->link_count; ++l) {
+                    const PathLink* link = node->links[l];
+                    signalled = signalled || (link->node_a == node && link->junction_key != 0);
+                    beside_pavement = beside_pavement || link->other_end(node)->spawn() == kSpawnWalker;
+                }
+                if (signalled && beside_pavement) return node;
+            }
+        }
+        return nullptr;
+    }
+
+    City* city = nullptr;
+    std::vector<u32> shown, empty;
+    i16 saved_speed = 0;
+};
+
+TEST_F(CityWalkersGlTest, ResidentsWalkThePavementsAtNoon) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    run_steps(300);
+    ASSERT_GE(city->list_count(City::WALKERS), 20);
+    const Walker* w = walker_array.get(city->list_id(City::WALKERS, 1));
+    look_at(w->position, 700);
+    draw("city_walkers_noon_warmup");  // the walkers get their actors
+    draw_both("city_walkers_noon", "city_walkers_noon_empty");
+    i32 seen = 0, on_grey = 0;
+    for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n) {
+        bool grey_under = false;
+        if (!stands_out(*walker_array.get(city->list_id(City::WALKERS, n)), &grey_under)) continue;
+        ++seen;
+        on_grey += grey_under ? 1 : 0;
+    }
+    EXPECT_GE(seen, 1);
+    EXPECT_GT(on_grey * 2, seen) << "most stand on pavement or street, not on the grass";
+}
+
+TEST_F(CityWalkersGlTest, AGroupOfFourKeepsItsFormation) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    PathNode* node = pavement_node(false);
+    ASSERT_NE(node, nullptr);
+    Walker* leader = group_at(node, GROUP_FOUR_FRIENDS);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_EQ(leader->followers.count, 3);
+    for (i32 i = 0; i < 10; ++i) {
+        sys.game_time_ms += kStepMs;
+        walker_array.process();
+    }
+    EXPECT_GT(std::hypot(leader->position.x - node->position.x, leader->position.y - node->position.y), 1.0f)
+        << "the group has set out";
+    look_at(leader->position, 400);
+    draw("city_walkers_four_warmup");
+    draw_both("city_walkers_four", "city_walkers_four_empty");
+    EXPECT_TRUE(stands_out(*leader));
+    for (i32 n = 1; n <= 3; ++n) EXPECT_TRUE(stands_out(*leader->follower(n))) << "follower " << n;
+    // However slowly it steps, a group in sight is never taken off the street.
+    leader->update_interval = 1000;
+    EXPECT_FALSE(walker_array.can_remove(leader->walker_id));
+    ObjectPoint away = leader->position;
+    away.x += 20000;
+    look_at(away, 400);
+    EXPECT_TRUE(walker_array.can_remove(leader->walker_id));
+    // Emptying the walkers with the world takes their actors along.
+    std::vector<i32> actors = {leader->body_actor_id, leader->head_actor_id};
+    for (i32 n = 1; n <= 3; ++n) actors.push_back(leader->follower(n)->body_actor_id);
+    walker_array.deinit();
+    for (const i32 id : actors) EXPECT_EQ(CityView::world_actor(id), nullptr) << id;
+}
+
+TEST_F(CityWalkersGlTest, AGroupWaitsAtARedCrossing) {
+    if (!on_gl) GTEST_SKIP() << "no EGL device with OpenGL 4.5 core";
+    PathNode* node = pavement_node(true);
+    ASSERT_NE(node, nullptr) << "the junction has pedestrian crossings";
+    for (i32 l = 0; l < node->link_count; ++l) node->links[l]->pass_state = kPassClosed;
+    Walker* leader = group_at(node, GROUP_COUPLE);
+    ASSERT_NE(leader, nullptr);
+    const ObjectPoint start = leader->position;
+    for (i32 i = 0; i < 20; ++i) {
+        sys.game_time_ms += kStepMs;
+        walker_array.process();
+        // The junction's phases would open the crossing again.
+        for (i32 l = 0; l < node->link_count; ++l) node->links[l]->pass_state = kPassClosed;
+    }
+    EXPECT_EQ(leader->moving, 0) << "the group stands at the kerb";
+    EXPECT_FLOAT_EQ(leader->position.x, start.x);
+    EXPECT_FLOAT_EQ(leader->position.y, start.y);
+    look_at(leader->position, 400);
+    draw("city_walkers_crossing_warmup");
+    draw_both("city_walkers_crossing", "city_walkers_crossing_empty");
+    EXPECT_TRUE(stands_out(*leader));
+    EXPECT_TRUE(stands_out(*leader->follower(1)));
+    // A view that deletes every actor may take a body before its head, which
+    // hangs on the body's bones.
+    Actor* head = CityView::world_actor(leader->head_actor_id);
+    ASSERT_NE(head, nullptr);
+    BaseView::delete_actor(CityView::world_actor(leader->body_actor_id));
+    EXPECT_EQ(leader->body_actor_id, 0);
+    BaseView::delete_actor(head);
+    EXPECT_EQ(leader->head_actor_id, 0);
+}
+
+}  // namespace
