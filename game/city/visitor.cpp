@@ -185,6 +185,8 @@ void VisitorArray::remove(i32 id) {
 void VisitorArray::deinit() {
     for (i32 id = visitors.count; id >= 1; --id) remove(id);
     visitors.clear(true);
+    // The next game's departures and firm runs start from its own clock.
+    last_firm_run = last_departure = -1;
 }
 
 void VisitorArray::next_month() {

@@ -140,15 +140,18 @@ TEST_F(CityWalkersGlTest, ResidentsWalkThePavementsAtNoon) {
     look_at(w->position, 700);
     draw("city_walkers_noon_warmup");  // the walkers get their actors
     draw_both("city_walkers_noon", "city_walkers_noon_empty");
+    // Singles and leaders walk the links; followers keep their places in the
+    // formation beside them, which may lie past a narrow pavement's kerb.
     i32 seen = 0, on_grey = 0;
     for (i32 n = 1; n <= city->list_count(City::WALKERS); ++n) {
+        const Walker& w = *walker_array.get(city->list_id(City::WALKERS, n));
         bool grey_under = false;
-        if (!stands_out(*walker_array.get(city->list_id(City::WALKERS, n)), &grey_under)) continue;
+        if (w.walker_role == WALKER_FOLLOWER || !stands_out(w, &grey_under)) continue;
         ++seen;
         on_grey += grey_under ? 1 : 0;
     }
     EXPECT_GE(seen, 1);
-    EXPECT_GT(on_grey * 2, seen) << "most stand on pavement or street, not on the grass";
+    EXPECT_GT(on_grey * 2, seen) << "most walk on pavement or street, not on the grass";
 }
 
 TEST_F(CityWalkersGlTest, AGroupOfFourKeepsItsFormation) {

@@ -71,19 +71,22 @@ TEST_F(TitlePeopleTest, ResidentsWalkTheStreetsNearTheTarget) {
         residents)
         << "nobody is lost or made twice";
 
-    // A second game from the same seed ends alike.
-    const std::vector<float> first = street_state();
-    const u32 start_time = sys.game_time_ms;
-    game.clear_world();
-    misc.set_random_seed(2024);
-    game.new_game();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    sys.game_time_ms = start_time - 400 * kTickMs;
-    visitor_array.last_departure = visitor_array.last_firm_run = -1;
-    game_clock.minute = kNoon;
-    run_steps(400);
+    // Two new games from one seed end alike. Both are made here, since the
+    // fixture seeded before loading the tables, which may draw numbers too.
+    const u32 start_time = sys.game_time_ms - 400 * kTickMs;
+    auto seeded_run = [&] {
+        game.clear_world();
+        misc.set_random_seed(2024);
+        game.new_game();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        sys.game_time_ms = start_time;
+        game_clock.minute = kNoon;
+        run_steps(400);
+        return street_state();
+    };
+    const std::vector<float> first = seeded_run();
     EXPECT_FALSE(first.empty());
-    EXPECT_EQ(street_state(), first);
+    EXPECT_EQ(seeded_run(), first);
 }
 
 }  // namespace

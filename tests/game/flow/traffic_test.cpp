@@ -19,6 +19,8 @@
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "game/city/city.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
@@ -73,13 +75,19 @@ protected:
     i32 cars() const { return city->list_count(City::CARS); }
     Car2* car(i32 k) const { return car_array.get(city->list_id(City::CARS, k)); }
 
-    // Every link counts exactly the cars standing on it.
+    // Every link counts exactly the cars and the pedestrians standing on it.
     void expect_link_counts() {
         PathNodes* g = city->road_network->graph;
         std::vector<i32> on(size_t(g->link_count()) + 1, 0);
         for (i32 k = 1; k <= cars(); ++k)
             if (car(k)->on_link && car(k)->links[1] >= 1 && car(k)->links[1] <= g->link_count())
                 ++on[size_t(car(k)->links[1])];
+        for (i32 k = 1; k <= city->list_count(City::WALKERS); ++k) {
+            const Walker* w = walker_array.get(city->list_id(City::WALKERS, k));
+            if (!w || !w->on_link || !w->path_links[0]) continue;
+            for (i32 n = 1; n <= g->link_count(); ++n)
+                if (g->get_link(n) == w->path_links[0]) ++on[size_t(n)];
+        }
         for (i32 n = 1; n <= g->link_count(); ++n) ASSERT_EQ(g->get_link(n)->occupants, on[size_t(n)]) << "link " << n;
     }
 
