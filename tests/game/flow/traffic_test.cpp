@@ -20,6 +20,7 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/walker.h"
+#include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
@@ -292,6 +293,11 @@ TEST_F(TrafficTest, ADayAtSpeedTwelve) {
         // The new game's first fill used whatever camera the view had: the
         // day starts without cars.
         car_array.clear();
+        // The soak follows the cars alone: the people's seeded runs are their
+        // own test's, and their actors would leave the second run a scene
+        // whose free slots differ from the first's.
+        walker_array.deinit();
+        visitor_array.deinit();
         misc.set_random_seed(5);
         game_clock.minute = 0;
     };
