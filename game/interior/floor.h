@@ -283,6 +283,14 @@ private:
     void write_cells(i32 x1, i32 y1, i32 x2, i32 y2, Write write);
     // Both ends of a spot lie in the filter's room (-1 any, 0 none).
     bool meets_room_filter(i32 x, i32 y, i32 room_filter) const;
+    // Room edits (floor_room_edits.cpp): an item moved along its wall, the
+    // revalidation and refresh after an edit, and the next item the
+    // revalidation removes (the all-items index of a misplaced one, the id
+    // of a blocked one; 0 when none).
+    void shift_item(Item* item, i32 dx, i32 dy);
+    void finish_room_edit();
+    i32 find_misplaced_item();
+    i32 find_blocked_item();
     // The food lift's check on every storey of the firm.
     bool can_place_food_lift(i32 info, i32 direction, i32 x, i32 y);
     // One pass of find_free_cell's rings and scan with the given spot test.

@@ -39,7 +39,7 @@ void load_inter_texts(const TempDir& dir) {
     for (const Section& s : kSections)
         for (int n = 1; n <= s.last; ++n) {
             std::string text = std::string(s.key) + " " + std::to_string(n);
-            if (s.with_name.count(n)) text += " (%1s)";
+            if (s.with_name.count(n)) text += std::string(s.key) == "ROOM" && n == 6 ? " (%1s, %2s)" : " (%1s)";
             entries.push_back({id++, s.key, n, text});
         }
     const std::string path = dir.file("T_INTER.TXR");
