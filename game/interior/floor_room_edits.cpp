@@ -109,14 +109,19 @@ bool Floor::can_place_room(i32 x1, i32 y1, i32 x2, i32 y2, i32 room_type, i32 mo
     if (mode == ROOM_EDIT_NEW) {
         // One kitchen and one room without walls a restaurant, on one storey.
         const bool kitchen = room_type == Room::kKitchen, open_room = room_type == Room::kWithoutWalls;
+        // The rooms of every storey of the restaurant, the last first; a
+        // floor without a restaurant has only its own.
         const Firm* firm = get_firm();
-        const i32 count = firm ? firm->room_count() : rooms.count;
-        for (i32 i = count; (kitchen || open_room) && i >= 1; --i) {
-            const Room* other = firm ? room_array.get(firm->get_room_id(i)) : get_room(i);
-            if (!other) continue;
-            if (other->room_type == room_type) return place_refuse(t_inter_room_1(name));
-            const i16 partner = kitchen ? Room::kWithoutWalls : Room::kKitchen;
-            if (other->room_type == partner && other->floor_id != id) return place_refuse(t_inter_room_24());
+        const i32 storeys = firm ? firm->floor_count() : 1;
+        for (i32 f = storeys; (kitchen || open_room) && f >= 1; --f) {
+            const Floor* storey = firm ? firm->get_floor(f) : this;
+            for (i32 i = storey ? storey->rooms.count : 0; i >= 1; --i) {
+                const Room* other = storey->get_room(i);
+                if (!other) continue;
+                if (other->room_type == room_type) return place_refuse(t_inter_room_1(name));
+                const i16 partner = kitchen ? Room::kWithoutWalls : Room::kKitchen;
+                if (other->room_type == partner && other->floor_id != id) return place_refuse(t_inter_room_24());
+            }
         }
         if (get_room_at(x1 + 1, y1 + 1)) return place_refuse(t_inter_room_22(name));
     }
