@@ -14,6 +14,7 @@
 #include "game/city/building.h"
 
 class Floor;
+class Item;
 class GroupBase;
 
 constexpr i32 FIRM_NAME_LEN = 64;
@@ -206,6 +207,8 @@ public:
     i32 floor_count() const { return floors.count; }
     i16 get_floor_id(i32 i) const;
     Floor* get_floor(i32 i) const;
+    // The stair item that storey i keeps; nothing without one.
+    Item* get_floor_stair(i32 i) const;
     Floor* get_layout_floor();
     Floor* find_layout_floor() const;
     i32 unit_count() const { return units.count; }
@@ -289,6 +292,9 @@ public:
 private:
     void init_lists();
     bool has_customers() const;
+    // Closes at once without customers inside, else waits for the last of
+    // them (state 3); true when closed.
+    bool close_or_wait();
     // A storey from a layout, added to the floor array; its id, 0 when the
     // layout gives none.
     i16 add_storey(const u8* data, i32 size, u8 kind, i16 level);

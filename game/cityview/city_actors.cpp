@@ -15,6 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -151,7 +152,7 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
     if (building) {
         // A building keeps one delay for all its lit parts, the one of the
         // given upgrade; no texture is night-lit yet, so none switches.
-        // Only an open restaurant lights up, here once firms exist.
+        // Only an open restaurant lights up, here once night-lit textures exist.
     }
     // A place building walks its lit parts with its own delays here once place buildings exist.
 }
@@ -190,8 +191,9 @@ void CityView::update_upgrades(City* city) {
             const FirmUpgradeEntry* entry = firm_upgrade_array.get(building->get_upgrade_item(n));
             FirmUpgradeItemInfo* upgrade = entry ? firm_upgrade_item_res.get(entry->upgrade) : nullptr;
             if (!upgrade) continue;
-            // A restaurant counts its storeys at and above the street here once firms exist.
-            const i32 storey = upgrade_storey(upgrade->storey_kind, building->storeys);
+            // A restaurant counts its storeys at and above the street.
+            const Firm* firm = building->as_firm();
+            const i32 storey = upgrade_storey(upgrade->storey_kind, firm ? firm->storeys_above : building->storeys);
             // With no floor shown every upgrade stands.
             // The shown floor and the wall mode decide here once floors exist.
             const UpgradeSight sight{upgrade->floor_linked != 0, false, false, 0, false};
@@ -208,7 +210,7 @@ void CityView::update_actors() {
     City* city = current_city();
     if (!city) return;
     // The lobby doors and the shown floor's items with their tint
-    // (update_firm_items) come first here once firms and items exist.
+    // (update_firm_items) come first here once item actors exist.
     update_decor(city);
     update_street_lights(city);
     update_traffic_lights(city);

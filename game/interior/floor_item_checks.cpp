@@ -5,7 +5,7 @@
 #include "game/business/firm.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place_check_util.h"

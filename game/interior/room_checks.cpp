@@ -2,7 +2,7 @@
 // up: the floor's checks hand over here once the item's cells are known to
 // lie in this room. Texts go to the status line as the floor's do.
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "tests/game/interior/placement_fixture.h"
 

@@ -32,7 +32,7 @@ protected:
     }
 
     // A definition of known heights (no model is loaded for them).
-    static i16 define_sized(const ItemSpec& spec, float low = 0, float high = 10) {
+    static i16 define_sized(const ItemRow& spec, float low = 0, float high = 10) {
         const i16 info = define(spec);
         ItemInfo* def = item_res.get_info(info);
         def->height_range_known = 1;
