@@ -33,7 +33,7 @@ constexpr i32 kLobbyDepth = 4, kLobbyHalfLeft = 3, kLobbyHalfRight = 2;
 // The set classes whose chairs need their place before them.
 constexpr i16 kSeatingSetClassA = 2, kSeatingSetClassB = 3;
 
-const char* room_name(i32 type) { return room_res.display_name(type); }
+const char* room_name(i32 type) { return room_type_name(type); }
 
 // The wall item's box: its footprint moved one cell into its wall.
 bool wall_box(const Item& item, CellBox* out) {
@@ -52,6 +52,28 @@ bool wall_box(const Item& item, CellBox* out) {
 }  // namespace
 
 // ---- what the checks share -------------------------------------------------
+
+bool is_wall_cell(u8 type) { return type == Floor::WALL_CAN_SHARE || type == Floor::WALL_NOT_SHARE; }
+
+const char* room_type_name(i32 type) { return room_res.display_name(type); }
+
+CellBox line_behind(i32 direction, const CellBox& r) {
+    switch (direction) {
+    case 2: return {r.x1 - 1, r.y1, r.x1 - 1, r.y2};
+    case 4: return {r.x1, r.y1 - 1, r.x2, r.y1 - 1};
+    case 6: return {r.x2 + 1, r.y1, r.x2 + 1, r.y2};
+    default: return {r.x1, r.y2 + 1, r.x2, r.y2 + 1};
+    }
+}
+
+CellBox line_in_front(i32 direction, const CellBox& r) {
+    switch (direction) {
+    case 2: return {r.x2 + 1, r.y1, r.x2 + 1, r.y2};
+    case 4: return {r.x1, r.y2 + 1, r.x2, r.y2 + 1};
+    case 6: return {r.x1 - 1, r.y1, r.x1 - 1, r.y2};
+    default: return {r.x1, r.y1 - 1, r.x2, r.y1 - 1};
+    }
+}
 
 bool place_refuse(const char* text) {
     city_view.set_place_error(text, CityView::kPlaceBad);
@@ -247,21 +269,17 @@ bool Floor::can_place_item_set(i32 set_type, i32 direction, i32 x, i32 y) {
         def->type >= 1 && def->type <= item_set_res.type_count ? item_set_res.get_type(def->type) : nullptr;
     if (!kind || !kind->allows_room(ITEM_ROOM_FLOOR)) return place_refuse(t_inter_item_5());
     const bool seating = kind->set_class == kSeatingSetClassA || kind->set_class == kSeatingSetClassB;
-    const i32 members = def->item_count < ItemSet::kMaxMembers ? def->item_count : ItemSet::kMaxMembers;
-    for (i32 m = 0; m < members; ++m) {
-        const SetItem& member = def->items[m];
-        const ItemInfo* member_def = item_res.get_info(member.item);
-        if (!member_def) continue;
-        i32 mx = x, my = y, md = (direction + member.direction) % 8;
-        set_item_placement(direction, x, y, member, member_def->get_width(md), member_def->get_depth(md), &mx, &my,
-                           &md);
-        if (!can_place_item(member.item, md, mx, my)) return false;
-        if (!seating || member_def->item_class != ITEM_CLASS_CHAIR) continue;
-        const bool blocked = for_each_use_spot(
-            planned_placement(member.item, md, mx, my), true,
-            [this](i32, const CellBox& spot) { return !use_spot_open(*this, spot) || use_spot_in_room(*this, spot); });
-        if (blocked) return place_refuse(t_inter_item_12());
-    }
+    bool chair_blocked = false;
+    const bool placed = for_each_set_member(set_type, direction, x, y, [&](i32 info, i32 md, i32 mx, i32 my) {
+        if (!can_place_item(info, md, mx, my)) return false;
+        if (!seating || item_res.get_info(info)->item_class != ITEM_CLASS_CHAIR) return true;
+        chair_blocked = for_each_use_spot(planned_placement(info, md, mx, my), true, [this](i32, const CellBox& spot) {
+            return !use_spot_open(*this, spot) || use_spot_in_room(*this, spot);
+        });
+        return !chair_blocked;
+    });
+    if (chair_blocked) return place_refuse(t_inter_item_12());
+    if (!placed) return false;
     return place_accept(t_inter_item_17());
 }
 

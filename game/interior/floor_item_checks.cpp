@@ -23,9 +23,7 @@ constexpr i16 kOneDoorRoomA = 2, kOneDoorRoomB = 3;
 // skip the lift step.
 bool food_lift_check_running = false;
 
-bool is_wall(u8 type) { return type == Floor::WALL_CAN_SHARE || type == Floor::WALL_NOT_SHARE; }
-
-const char* room_name(i32 type) { return room_res.display_name(type); }
+const char* room_name(i32 type) { return room_type_name(type); }
 
 // The ItemInfo of a type, searched from the last definition.
 i32 find_info_of_type(i16 type) {
@@ -45,16 +43,6 @@ void shift_food_lift(i32 direction, i32 k, i32* x, i32* y) {
     case 2: *y += 3 * k; break;
     case 6: *x += k; break;
     default: break;
-    }
-}
-
-// The line of cells behind an item that stands against a wall.
-CellBox line_behind(i32 direction, const CellBox& r) {
-    switch (direction) {
-    case 2: return {r.x1 - 1, r.y1, r.x1 - 1, r.y2};
-    case 4: return {r.x1, r.y1 - 1, r.x2, r.y1 - 1};
-    case 6: return {r.x2 + 1, r.y1, r.x2 + 1, r.y2};
-    default: return {r.x1, r.y2 + 1, r.x2, r.y2 + 1};
     }
 }
 
@@ -145,7 +133,7 @@ bool Floor::can_place_item(i32 info, i32 direction, i32 x, i32 y) {
         const CellBox behind = line_behind(direction, r);
         for (i32 cx = behind.x1; cx <= behind.x2; ++cx)
             for (i32 cy = behind.y1; cy <= behind.y2; ++cy)
-                if (in_grid(cx, cy) && !is_wall(cell(cx, cy)->type)) return place_refuse(t_inter_item_10());
+                if (in_grid(cx, cy) && !is_wall_cell(cell(cx, cy)->type)) return place_refuse(t_inter_item_10());
     }
     const bool covering = def->type == kCoveringType;
     if (covering) {
@@ -297,7 +285,7 @@ bool Floor::can_place_wall_item(i32 info, i32 direction, i32 x, i32 y) {
     for (i32 cx = r.x1; cx <= r.x2; ++cx)
         for (i32 cy = r.y1; cy <= r.y2; ++cy) {
             if (!in_grid(cx, cy)) return place_refuse(t_inter_iwall_1());
-            if (!is_wall(cell(cx, cy)->type)) return place_refuse(t_inter_iwall_4());
+            if (!is_wall_cell(cell(cx, cy)->type)) return place_refuse(t_inter_iwall_4());
         }
     if (const i16 room_id = get_room_at(front.x1, front.y1))
         return room_array.get(room_id)->can_place_wall_item(info, direction, x, y);

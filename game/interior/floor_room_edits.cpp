@@ -25,9 +25,7 @@ constexpr i16 kBorderItemType = 71;
 constexpr i32 kFront = 3;
 constexpr u16 kRefreshFloorsAndRooms = 0x0F;
 
-bool is_wall(u8 type) { return type == Floor::WALL_CAN_SHARE || type == Floor::WALL_NOT_SHARE; }
-
-const char* room_name(i32 type) { return room_res.display_name(type); }
+const char* room_name(i32 type) { return room_type_name(type); }
 
 CellBox rect_of(const Item& item) { return {item.x1, item.y1, item.x2, item.y2}; }
 CellBox rect_of(const Room& room) { return {room.x1, room.y1, room.x2, room.y2}; }
@@ -41,25 +39,6 @@ CellBox front_area(i32 direction, const CellBox& r, bool door) {
     case 4: return {r.x1, r.y2 + near, r.x2, r.y2 + kFront};
     case 6: return {r.x1 - kFront, r.y1, r.x1 - near, r.y2};
     default: return {r.x1, r.y1 - kFront, r.x2, r.y1 - near};
-    }
-}
-
-// The line of cells behind an item that stands against a wall, and in
-// front of a wall item.
-CellBox line_behind(i32 direction, const CellBox& r) {
-    switch (direction) {
-    case 2: return {r.x1 - 1, r.y1, r.x1 - 1, r.y2};
-    case 4: return {r.x1, r.y1 - 1, r.x2, r.y1 - 1};
-    case 6: return {r.x2 + 1, r.y1, r.x2 + 1, r.y2};
-    default: return {r.x1, r.y2 + 1, r.x2, r.y2 + 1};
-    }
-}
-CellBox line_in_front(i32 direction, const CellBox& r) {
-    switch (direction) {
-    case 2: return {r.x2 + 1, r.y1, r.x2 + 1, r.y2};
-    case 4: return {r.x1, r.y2 + 1, r.x2, r.y2 + 1};
-    case 6: return {r.x1 - 1, r.y1, r.x1 - 1, r.y2};
-    default: return {r.x1, r.y1 - 1, r.x2, r.y1 - 1};
     }
 }
 
@@ -92,6 +71,15 @@ const char* item_description(const Item& item) {
         return item_set_res.get_set(set->definition)->name;
     const ItemInfo* def = item.get_info();
     return def ? def->description : "";
+}
+
+// Some item of the room is in use.
+bool room_in_use(const Room& room) {
+    for (i32 i = room.items.count; i >= 1; --i) {
+        Item* item = room.get_item(i);
+        if (item && item->is_in_use(-1)) return true;
+    }
+    return false;
 }
 
 bool any_cell(const Floor& floor, const CellBox& r, bool (*test)(u8)) {
@@ -168,10 +156,7 @@ bool Floor::can_remove_room(const Room* room) {
     if (any_cell(*this, rect_of(*room), [](u8 t) { return t == BLOCKED_UNIT || t == UNIT_ON_FRAME; }))
         return place_refuse(t_inter_room_7(name));
     // A unit in the room or heading for one of its items keeps it, here once units exist.
-    for (i32 i = room->items.count; i >= 1; --i) {
-        Item* item = room->get_item(i);
-        if (item && item->is_in_use(-1)) return place_refuse(t_inter_room_7(name));
-    }
+    if (room_in_use(*room)) return place_refuse(t_inter_room_7(name));
     for (i32 i = loose_items.count; i >= 1; --i) {
         const Item* item = get_loose_item(i);
         if (item && room->wall_item_sides(item) == 2) return place_refuse(t_inter_room_8(name));
@@ -232,13 +217,10 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
             r.y1 += shift[d], r.y2 += shift[d];
         else
             r.x1 += shift[d], r.x2 += shift[d];
-        if (any_cell(*this, front_area(d, r, false), is_wall))
+        if (any_cell(*this, front_area(d, r, false), is_wall_cell))
             return place_refuse(door ? t_inter_room_12(name) : t_inter_room_11(name));
     }
-    for (i32 i = room->items.count; i >= 1; --i) {
-        Item* item = room->get_item(i);
-        if (item && item->is_in_use(-1)) return place_refuse(t_inter_room_7(name));
-    }
+    if (room_in_use(*room)) return place_refuse(t_inter_room_7(name));
     return can_place_room(n.x1, n.y1, n.x2, n.y2, room->room_type, ROOM_EDIT_RESIZE, room_id);
 }
 
@@ -267,7 +249,7 @@ bool Floor::can_move_room(i32 room_id, i32 dx, i32 dy, const D3DMATRIX& matrix, 
         for (i32 x = front.x1; x <= front.x2; ++x)
             for (i32 y = front.y1; y <= front.y2; ++y) {
                 if (!in_grid(x, y) || present.holds(x, y) || get_room_at(x, y) == room_id) continue;
-                if (is_wall(cell(x, y)->type))
+                if (is_wall_cell(cell(x, y)->type))
                     return place_refuse(door ? t_inter_room_12(name) : t_inter_room_11(name));
             }
     }
@@ -407,7 +389,7 @@ i32 Floor::find_misplaced_item() {
         if (!item || item->is_removing() || !can_move_item(item)) continue;
         const ItemType* type = item_res.get_type(item->type);
         const CellBox r = rect_of(*item);
-        auto not_wall = [](u8 t) { return !is_wall(t); };
+        auto not_wall = [](u8 t) { return !is_wall_cell(t); };
         if (type && type->against_wall && any_cell(*this, line_behind(item->direction, r), not_wall)) return i;
         if (item->placement_code() == 'W' && any_cell(*this, r, not_wall)) return i;
     }

@@ -4,7 +4,9 @@
 // usable item and the space kept clear before the stairs.
 #include "engine/base/types.h"
 #include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
 
 class Floor;
 
@@ -18,6 +20,16 @@ struct CellBox {
     bool overlaps(const CellBox& o) const { return x1 <= o.x2 && o.x1 <= x2 && y1 <= o.y2 && o.y1 <= y2; }
     bool holds(i32 x, i32 y) const { return x1 <= x && x <= x2 && y1 <= y && y <= y2; }
 };
+
+bool is_wall_cell(u8 type);
+// The name the player reads of a room type ("" when unknown).
+const char* room_type_name(i32 type);
+
+// The line of cells behind an item that stands against a wall, and in
+// front of a wall item: the cells next to its footprint on the side away
+// from its facing, or towards it.
+CellBox line_behind(i32 direction, const CellBox& r);
+CellBox line_in_front(i32 direction, const CellBox& r);
 
 // The footprint of a definition placed at (x, y) in that direction.
 CellBox footprint_at(const ItemInfo& def, i32 direction, i32 x, i32 y);
@@ -43,6 +55,25 @@ bool for_each_use_spot(const ItemPlacement& at, bool first_approach_only, Visit 
         }
     }
     return false;
+}
+
+// Visits each member of the set definition as the set placed at (x, y) in
+// that direction puts it: visit(info, direction, x, y) answers false to
+// stop, and then so does this.
+template <class Visit>
+bool for_each_set_member(i32 set_type, i32 direction, i32 x, i32 y, Visit visit) {
+    const SetInfo* def = item_set_res.get_set(set_type);
+    const i32 members = def->item_count < ItemSet::kMaxMembers ? def->item_count : ItemSet::kMaxMembers;
+    for (i32 m = 0; m < members; ++m) {
+        const SetItem& member = def->items[m];
+        const ItemInfo* member_def = item_res.get_info(member.item);
+        if (!member_def) continue;
+        i32 mx = x, my = y, md = (direction + member.direction) % 8;
+        set_item_placement(direction, x, y, member, member_def->get_width(md), member_def->get_depth(md), &mx, &my,
+                           &md);
+        if (!visit(member.item, md, mx, my)) return false;
+    }
+    return true;
 }
 
 // A placement of a definition that is not on any floor yet.

@@ -25,7 +25,7 @@ bool Room::can_place_item(i32 info, i32 direction, i32 x, i32 y) {
     const ItemType* type = def ? item_res.get_type(def->type) : nullptr;
     if (!on || !type) return false;
     if (!(type->flags & ITEM_FLAG_PLACEABLE)) return place_refuse(t_inter_item_4());
-    if (!type->allows_room(room_type)) return place_refuse(t_inter_item_20(room_res.display_name(room_type)));
+    if (!type->allows_room(room_type)) return place_refuse(t_inter_item_20(room_type_name(room_type)));
     if (!on->can_afford(info, false)) return false;
     const CellBox r = footprint_at(*def, direction, x, y);
     if (!on->door_clearance_ok(false, r.x1, r.y1, r.x2, r.y2, 0, -1, 0)) return false;
@@ -68,8 +68,7 @@ bool Room::can_place_item(i32 info, i32 direction, i32 x, i32 y) {
         case 6: bx = r.x2 + 1, by = r.y2; break;
         default: break;
         }
-        const u8 behind = on->cell_type(bx, by);
-        if (behind != Floor::WALL_CAN_SHARE && behind != Floor::WALL_NOT_SHARE) return place_refuse(t_inter_item_10());
+        if (!is_wall_cell(on->cell_type(bx, by))) return place_refuse(t_inter_item_10());
     }
     return place_accept(t_inter_item_6());
 }
@@ -81,7 +80,7 @@ bool Room::can_place_wall_item(i32 info, i32 direction, i32 x, i32 y) {
     if (!on || !type) return false;
     if (!(type->flags & ITEM_FLAG_PLACEABLE)) return place_refuse(t_inter_item_4());
     if (!on->can_afford(info, false)) return false;
-    if (!type->allows_room(room_type)) return place_refuse(t_inter_iwall_8(room_res.display_name(room_type)));
+    if (!type->allows_room(room_type)) return place_refuse(t_inter_iwall_8(room_type_name(room_type)));
     const CellBox r = footprint_at(*def, direction, x, y);
     for (i32 i = items.count; i >= 1; --i) {
         const Item* other = get_item(i);
@@ -96,18 +95,8 @@ bool Room::can_place_item_set(i32 set_type, i32 direction, i32 x, i32 y) {
     Floor* on = floor_array.get(floor_id);
     if (!on || set_type < 1 || set_type > item_set_res.set_count) return false;
     if (!on->can_afford(set_type, true)) return false;
-    const SetInfo* def = item_set_res.get_set(set_type);
-    const i32 members = def->item_count < ItemSet::kMaxMembers ? def->item_count : ItemSet::kMaxMembers;
-    for (i32 m = 0; m < members; ++m) {
-        const SetItem& member = def->items[m];
-        const ItemInfo* member_def = item_res.get_info(member.item);
-        if (!member_def) continue;
-        i32 mx = x, my = y, md = (direction + member.direction) % 8;
-        set_item_placement(direction, x, y, member, member_def->get_width(md), member_def->get_depth(md), &mx, &my,
-                           &md);
-        if (!can_place_item(member.item, md, mx, my)) return false;
-    }
-    return true;
+    return for_each_set_member(set_type, direction, x, y,
+                               [this](i32 info, i32 md, i32 mx, i32 my) { return can_place_item(info, md, mx, my); });
 }
 
 bool Room::can_move_item(const Item* item) {

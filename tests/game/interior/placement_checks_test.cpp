@@ -294,4 +294,58 @@ TEST_F(ItemPlacementTest, AnItemInUseOrFixedCannotBeMoved) {
     EXPECT_EQ(verdict(), "ITEM 22");
 }
 
+TEST_F(ItemPlacementTest, ASetOutsideRoomsNeedsOpenFloorAndRoomBeforeItsChairs) {
+    Floor* floor = plain_floor(12, 10);
+    // Set type 1 (class 2, seating) stands anywhere; type 2 only in rooms.
+    item_set_res.types = static_cast<SetTypeInfo*>(MEM_ALLOC_ZERO(i32(sizeof(SetTypeInfo)) * 2));
+    item_set_res.type_count = 2;
+    item_set_res.types[0].set_class = 2;
+    item_set_res.types[0].rooms[0] = ITEM_ROOM_ANY;
+    item_set_res.types[1].rooms[0] = 2;
+    const i16 chair = define_sized({ITEM_CLASS_CHAIR, 41, 'G', kPlace | ITEM_FLAG_USABLE, 1, 1});
+    item_res.get_info(chair)->use_y[0] = 1;  // sat on from the cell below
+    const i32 seat = define_set(1, 1, 1, {{chair, 0, 0, 0}});
+    item_set_res.sets[0].type = 1;
+    struct Case {
+        i16 set_type;
+        i32 x, y;
+        std::string text;
+    } cases[] = {
+        {1, 4, 3, "ITEM 17"},
+        {1, 4, 7, "ITEM 12"},  // the cells below it reach the outer wall
+        {2, 4, 3, "ITEM 5"},
+    };
+    for (const Case& c : cases) {
+        item_set_res.sets[0].type = c.set_type;
+        EXPECT_EQ(floor->can_place_item_set(seat, 0, c.x, c.y), c.text == "ITEM 17") << c.x << ',' << c.y;
+        EXPECT_EQ(verdict(), c.text) << c.x << ',' << c.y;
+    }
+}
+
+TEST_F(ItemPlacementTest, NewFurnitureKeepsOutOfTheSpotsWhereOthersAreUsed) {
+    Floor* floor = plain_floor(12, 10);
+    const i16 counter = define_sized({13, 42, 'G', kPlace | ITEM_FLAG_USABLE, 1, 1});
+    item_res.get_info(counter)->use_y[0] = 1;  // used from the cells below
+    ASSERT_NE(floor->add_item(counter, 0, 7, 3, false, true), 0);
+    // A chair by the top wall: sat on from below, got up from above.
+    const i16 chair = define_sized({ITEM_CLASS_CHAIR, 43, 'G', kPlace | ITEM_FLAG_USABLE, 1, 1});
+    item_res.get_info(chair)->use_y[0] = 1;
+    item_res.get_info(chair)->use_y[1] = -1;
+    ASSERT_NE(floor->add_item(chair, 0, 3, 1, false, true), 0);
+    struct Case {
+        const char* what;
+        i32 x, y;
+        std::string text;
+    } cases[] = {
+        {"in the counter's spot", 7, 4, "ITEM 15"},
+        {"beside it", 9, 3, "ITEM 6"},
+        {"before the chair, whose other side is the wall", 3, 2, "ITEM 14"},
+        {"clear of both", 5, 6, "ITEM 6"},
+    };
+    for (const Case& c : cases) {
+        floor->can_place_item(stool, 0, c.x, c.y);
+        EXPECT_EQ(verdict(), c.text) << c.what;
+    }
+}
+
 }  // namespace
