@@ -224,7 +224,7 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
     return can_place_room(n.x1, n.y1, n.x2, n.y2, room->room_type, ROOM_EDIT_RESIZE, room_id);
 }
 
-bool Floor::can_move_room(i32 room_id, i32 dx, i32 dy, const D3DMATRIX& matrix, i32) {
+bool Floor::can_move_room(i32 room_id, i32 dx, i32 dy, const D3DMATRIX& matrix, i32 turn) {
     Room* room = room_array.get(room_id);
     if (!room) return false;
     const char* name = room_name(room->room_type);
@@ -241,11 +241,11 @@ bool Floor::can_move_room(i32 room_id, i32 dx, i32 dy, const D3DMATRIX& matrix, 
             if (sides == 2) return place_refuse(t_inter_room_10(name));
             if (sides != 3) continue;
         }
-        CellBox r = rect_of(*item);
-        // The turn of the item's direction follows the matrix: the front
-        // area is taken from the moved corners.
-        if (moving) r = moved_rect(r, dx, dy, matrix);
-        const CellBox front = front_area(item->direction, r, door);
+        // Where the item will hang: its corners moved with the room, its
+        // facing turned with it.
+        const CellBox r = moving ? moved_rect(rect_of(*item), dx, dy, matrix) : rect_of(*item);
+        const i32 facing = moving ? (item->direction + turn) & 7 : item->direction;
+        const CellBox front = front_area(facing, r, door);
         for (i32 x = front.x1; x <= front.x2; ++x)
             for (i32 y = front.y1; y <= front.y2; ++y) {
                 if (!in_grid(x, y) || present.holds(x, y) || get_room_at(x, y) == room_id) continue;
@@ -446,6 +446,10 @@ i32 Floor::find_blocked_item() {
 }
 
 float Floor::revalidate_items(bool refund, bool immediate) {
+    // The move checks asked here say why an item stays; that is no verdict
+    // on the edit the player sees, so nothing reaches the status line.
+    const u8 recording = city_view.place_error_recording;
+    city_view.place_error_recording = 0;
     float total = 0;
     // One removal a pass: a removal may change what fits for the others.
     for (;;) {
@@ -457,6 +461,7 @@ float Floor::revalidate_items(bool refund, bool immediate) {
             total += remove_item_by_id(item_id, refund, immediate);
             continue;
         }
+        city_view.place_error_recording = recording;
         return total;
     }
 }

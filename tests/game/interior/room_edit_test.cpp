@@ -142,6 +142,8 @@ TEST_F(RoomEditTest, MovingARoomAwayDropsWhatStoodAgainstItsWallsUnlessInUse) {
     floor->move_room(room, 26, 2, 36, 12, 20, 0, kIdentity, 0);
     EXPECT_FALSE(exists(free_bench));
     EXPECT_TRUE(exists(busy_bench));
+    // Why the busy bench stayed is no verdict on the move.
+    EXPECT_EQ(verdict(), "");
     EXPECT_EQ(floor->cell(10, 12)->type, Floor::OPEN);
     EXPECT_EQ(floor->cell(26, 12)->type, Floor::WALL_CAN_SHARE);
 }
