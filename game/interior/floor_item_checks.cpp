@@ -75,7 +75,7 @@ bool Floor::can_place_food_lift(i32 info, i32 direction, i32 x, i32 y) {
             shift_food_lift(direction, wanted == ITEM_TYPE_FOOD_LIFT_GROUND ? 1 : -1, &ux, &uy);
         }
         ok = storey->can_place_item(use, direction, ux, uy);
-        if (!ok && storey != this && !floor_is_shown(*storey)) {
+        if (!ok && !floor_is_shown(*storey)) {
             String why;
             why.assign(city_view.place_error_text.c_str());
             place_refuse(t_inter_item_1(why.c_str()));
