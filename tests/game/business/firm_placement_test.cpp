@@ -158,6 +158,21 @@ TEST_F(FirmPlacementTest, TheEntranceIsKeptClearOnTheStreetStorey) {
     }
     // The storey above has no entrance to keep clear.
     EXPECT_TRUE(firm->get_floor(2)->can_place_item(stool, 0, 4, 3));
+
+    // A door in the west wall, facing 6, keeps the four columns east of it
+    // clear over six rows round its middle.
+    Item* entrance = item_array.get(door);
+    entrance->direction = 6;
+    entrance->x1 = entrance->x2 = 1;
+    entrance->y1 = 6, entrance->y2 = 7;
+    struct Side {
+        i32 x, y;
+        std::string text;
+    } sides[] = {{2, 4, "ITEM 19"}, {5, 9, "ITEM 19"}, {6, 6, "ITEM 6"}, {3, 10, "ITEM 6"}, {3, 3, "ITEM 6"}};
+    for (const Side& c : sides) {
+        street->can_place_item(stool, 0, c.x, c.y);
+        EXPECT_EQ(verdict(), c.text) << c.x << ',' << c.y;
+    }
 }
 
 }  // namespace

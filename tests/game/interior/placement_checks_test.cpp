@@ -348,4 +348,17 @@ TEST_F(ItemPlacementTest, NewFurnitureKeepsOutOfTheSpotsWhereOthersAreUsed) {
     }
 }
 
+TEST_F(ItemPlacementTest, ACeilingItemKeepsClearOfTheUpperFoodLiftsShafts) {
+    Floor* floor = plain_floor(12, 10);
+    const i16 lamp = define_sized({13, 44, 'C', kPlace, 2, 2});
+    const i16 lift = define_sized({ITEM_CLASS_FOOD_LIFT, ITEM_TYPE_FOOD_LIFT_UPPER, 'G', kPlace, 2, 2});
+    ASSERT_NE(floor->add_item(lift, 0, 5, 5, false, true), 0);
+    struct Case {
+        i32 x, y;
+        bool fits;
+    } cases[] = {{4, 4, false}, {6, 6, false}, {3, 5, true}, {7, 5, true}, {5, 2, true}};
+    for (const Case& c : cases) EXPECT_EQ(floor->can_place_c_item(lamp, 0, c.x, c.y), c.fits) << c.x << ',' << c.y;
+    EXPECT_EQ(verdict(), "");  // this check gives no reasons
+}
+
 }  // namespace
