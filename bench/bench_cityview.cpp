@@ -7,8 +7,9 @@
 // start on the headless device (the game's start-up up to its main loop) and
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
-// allocations per tick (0 in steady state); and the same tick with an editing
-// mode's guides (overlay quads and markers) added before it.
+// allocations per tick (0 in steady state); the same tick with an editing
+// mode's guides (overlay quads and markers) added before it; and the traffic
+// step alone: one city step and the car array's step with 45 cars, no drawing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,6 +36,9 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/roads/car_array.h"
+#include "game/roads/road_network.h"
+#include "game/city/city.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "platform/clock.h"
@@ -245,9 +249,60 @@ void BM_HeadlessOverlayTick(benchmark::State& state) {
     state.counters["allocs_per_tick"] = per_iteration(double(allocations));
 }
 
+// ---- the traffic step -----------------------------------------------------------
+
+constexpr i32 kTrafficCars = 45;
+constexpr u32 kTrafficStepMs = 33;
+constexpr int kTrafficWarmUp = 3000;
+
+// One city step and the cars' step, with the clocks advanced as a tick
+// advances them at speed 1.
+void traffic_step() {
+    sys.last_tick_time += kTrafficStepMs;
+    sys.game_time_ms += kTrafficStepMs;
+    sys.tick_game_time_ms = i32(kTrafficStepMs);
+    city_view.step();
+    car_array.process();
+}
+
+// Every hour's share set for 45 cars at the camera's distance, and no road
+// piece counted as drawn (nothing is drawn here), so that cars may start on
+// any single-group piece; the step runs until the city holds them all.
+bool fill_title_city() {
+    City* city = city_view.current_city();
+    if (!city || !city->road_network || !city_view.view) return false;
+    const float share = float(kTrafficCars / (city_view.view->camera.distance * CarArray::kSharePerUnit)) + 1e-4f;
+    for (float& h : car_array.tuning.hourly_share) h = share;
+    for (i32 n = 1; n <= city->road_network->road_count; ++n) city->road_network->get_road(n)->drawn = 0;
+    sys.speed = 1;
+    for (int i = 0; i < kTrafficWarmUp && city->list_count(City::CARS) < kTrafficCars; ++i) traffic_step();
+    return city->list_count(City::CARS) == kTrafficCars;
+}
+
+void BM_HeadlessTrafficStep(benchmark::State& state) {
+    if (phase != Phase::headless) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    if (!fill_title_city()) {
+        state.SkipWithError("the title city did not take 45 cars");
+        return;
+    }
+    for (int i = 0; i < kTrafficWarmUp; ++i) traffic_step();
+    const u64 made = mem.blocks_made();
+    HeapAllocations heap;
+    for (auto _ : state) traffic_step();
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["cars"] = double(city_view.current_city()->list_count(City::CARS));
+    state.counters["heap_blocks_per_step"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_step"] = per_iteration(double(allocations));
+}
+
 BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -134,6 +134,8 @@
 #include "game/res/texture_res.h"
 #include "game/res/uniform_res.h"
 #include "game/res/unit_constants.h"
+#include "game/roads/car_array.h"
+#include "game/roads/car_res.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
@@ -276,6 +278,7 @@ BeverRes beverage_res;                     // after the ingredient and recipe ta
 RoomRes room_res;                          // a table reader of the game set, loaded with the resources
 ShadowRes shadow_res;                      // fake shadow shapes
 ModelHeadBodyRes model_head_body_res;      // the player's custom staff appearances, read with the model tables
+CarRes car_res;                            // the car models of the traffic
 ModelRes model_res;                        // bodies, heads and unique models of the units
 UnifRes uniform_res;                       // staff uniforms, after the model tables
 PlaceNameRes place_name_res;               // the story places by name, before the restaurant names
@@ -312,6 +315,7 @@ OccupierArray occupier_array;         // place buildings, buildings, firms and e
 OccupierArray road_occupier_array;    // the road occupiers
 CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
+CarArray car_array;                   // every car, freed before the cities whose pieces list them
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing

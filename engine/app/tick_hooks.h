@@ -46,6 +46,12 @@ public:
     virtual void release_game() = 0;
     // The city view's camera position while it has a 3D view; false otherwise.
     virtual bool camera_position(float out[3]) = 0;
+    // Whether the current city has a car for the car ambience to start on:
+    // one faster than 20 units a second, drawn within the last 500 ms of the
+    // frame time `now`, with an actor. Without a game there is none.
+    static constexpr float kAmbientCarSpeed = 20.0f;
+    static constexpr u32 kAmbientCarRecentMs = 500;
+    virtual bool find_ambient_car(u32 /*now*/) { return false; }
     // Whether a full-screen front-end screen (campaign selection, sandbox
     // set-up, credits or the demo screen; with the flag also the main menu)
     // is open: ambience and the city's music repeats keep quiet then.

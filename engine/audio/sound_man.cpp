@@ -95,10 +95,8 @@ char sound_group(i32 kind) {
     }
 }
 
-// The ambient car: the last car of the current city faster than 20 that was
-// drawn within the last 500 ms and has an actor. Found here once cars exist;
-// until then the car ambience has nothing to start on.
-bool find_ambient_car() { return false; }
+// The ambient car: the game looks through the current city's cars.
+bool find_ambient_car() { return tick_hooks && tick_hooks->find_ambient_car(sys.last_tick_time); }
 
 void start_sound(SoundSource* s, SoundBuffer* b, const SoundEntry& e) {
     s->queue(b);

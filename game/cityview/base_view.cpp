@@ -20,6 +20,7 @@
 #include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/interior/item.h"
+#include "game/roads/car2.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -223,10 +224,16 @@ void BaseView::delete_actor(Actor* actor) {
         case OWNER_PLACE_BUILDING:
             // The place building's actor id is cleared here once place buildings exist.
             break;
-        case OWNER_CAR:
-            // The car's body actor id, and its signals' ids (kinds 29 to 37),
-            // are cleared here once cars exist.
-            break;
+        case OWNER_CAR: static_cast<Car2*>(actor->owner)->actor_id = 0; break;
+        case OWNER_CAR_SIGNAL_FIRST:
+        case OWNER_CAR_SIGNAL_FIRST + 1:
+        case OWNER_CAR_SIGNAL_FIRST + 2:
+        case OWNER_CAR_SIGNAL_FIRST + 3:
+        case OWNER_CAR_SIGNAL_FIRST + 4:
+        case OWNER_CAR_SIGNAL_FIRST + 5:
+        case OWNER_CAR_SIGNAL_FIRST + 6:
+        case OWNER_CAR_SIGNAL_FIRST + 7:
+        case OWNER_CAR_SIGNAL_LAST: static_cast<Car2::CarSignal*>(actor->owner)->actor_id = 0; break;
         case OWNER_WALKER:
         case OWNER_WALKER_HEAD:
             // The walker's body or head actor id is cleared here once walkers exist.

@@ -215,8 +215,8 @@ void CityView::update_actors() {
     update_street_lights(city);
     update_traffic_lights(city);
     update_upgrades(city);
-    // Place buildings, the units of the shown floors, cars and walkers (each
-    // spread over frames by moving_actor_due) and the shown floor's item
-    // sounds come here once each exists.
+    // Place buildings and the units of the shown floors come here once each exists.
+    update_cars(city);
+    // The walkers (spread over frames by moving_actor_due) and the shown floor's item sounds come here once each exists.
     update_roads(city);
 }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -33,6 +34,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "game/interior/floor.h"
+#include "game/roads/car_array.h"
 
 namespace {
 
@@ -208,6 +210,8 @@ void CityView::change_city(i16 index) {
             load_lights(new_city);
         }
         if (old_city && old_scene) old_scene->clear_lights();
+        // The new city's traffic fills in before its first frame.
+        if (sys.speed != 0) car_array.process();
     }
     if (view) view->set_scene(current_scene());
     if (entered && old_city != new_city) add_default_lights(current_scene());

@@ -10,6 +10,7 @@
 
 class BmpRes;
 class Building;
+class Car2;
 class City;
 class Decor;
 class Firm;
@@ -146,6 +147,12 @@ public:
     void update_roads(City* city);
     // Every city's road network hook and junction phases, once per step.
     static void step_roads();
+    // Cars (city_car_actors.cpp): part 0 the body; the signals' parts are
+    // never asked for and make nothing.
+    Actor* create_car_actor(ActorDef* model, Car2* car, i32 part);
+    void update_cars(City* city);
+    // The draw hook of a car: its body tilts with the ground under it.
+    void tilt_car_actor(Car2* car);
 
     // ---- the frame (city_view_frame.cpp) ------------------------------------
     // What the panels did with the tick's input: nothing, used it (the

@@ -20,6 +20,7 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/roads/car2.h"
 #include "game/roads/street_light.h"
 
 namespace {
@@ -79,10 +80,11 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         break;
     }
     case OWNER_STREET_LIGHT_POLE: static_cast<StreetLight*>(actor->owner)->apply_state(view); break;
+    case OWNER_CAR: city_view.tilt_car_actor(static_cast<Car2*>(actor->owner)); break;
     default:
         // The per-kind steps (the model records' last-use stamps of items,
-        // units, walkers and places; night lights of place buildings; car
-        // lights; the walker head on its bone) run here once those owners exist.
+        // units, walkers and places; night lights of place buildings; the
+        // walker head on its bone) run here once those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

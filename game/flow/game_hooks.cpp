@@ -7,6 +7,7 @@
 #include "engine/fx/water.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "game/city/city.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/event_registry.h"
@@ -17,6 +18,8 @@
 #include "game/res/ingred_res.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
+#include "game/roads/car2.h"
+#include "game/roads/car_array.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -111,6 +114,22 @@ void GameHooks::panels_and_tickers(i32 mode) {
     recipe_res.trim_models();
     ingred_res.trim_models();
     firm_upgrade_item_res.process();
+}
+
+void GameHooks::cues_and_transitions(i32) {
+    // The views' scripted transitions and the tips step here once they exist.
+    car_array.process();
+}
+
+bool GameHooks::find_ambient_car(u32 now) {
+    City* city = city_view.current_city();
+    for (i32 k = city ? city->list_count(City::CARS) : 0; k >= 1; --k) {
+        const Car2* car = car_array.get(city->list_id(City::CARS, k));
+        if (car && car->speed > kAmbientCarSpeed && now - car->drawn_time <= kAmbientCarRecentMs &&
+            CityView::world_actor(car->actor_id))
+            return true;
+    }
+    return false;
 }
 
 void GameHooks::leave_mode(i32 mode) {

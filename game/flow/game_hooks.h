@@ -15,7 +15,7 @@ public:
     void clock_step() override;
     void script_and_view_step(i32 mode) override;
     void panels_and_tickers(i32 mode) override;
-    void cues_and_transitions(i32) override {}
+    void cues_and_transitions(i32 mode) override;
     void leave_mode(i32 mode) override;
     void enter_mode(i32 mode) override;
     void save_clock() override {}
@@ -23,6 +23,7 @@ public:
     void end_loading_screen() override;
     void release_game() override;
     bool camera_position(float out[3]) override;
+    bool find_ambient_car(u32 now) override;
     bool front_end_screen_open(bool with_main_menu) override;
     i32 update_fade(u32 now) override;
     bool fading(Fade direction) override;

@@ -80,6 +80,8 @@
 #include "game/res/texture_res.h"
 #include "game/res/uniform_res.h"
 #include "game/res/unit_constants.h"
+#include "game/roads/car_array.h"
+#include "game/roads/car_res.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
 #include "game/roads/road_path_res.h"
@@ -197,7 +199,7 @@ const LoadStep kTableSteps[] = {
     {"staff_res", nullptr},  // here once staff exist
     {"advent_unit_res", [] { advent_unit_res.init(); }},
     {"city_res", [] { city_res.init(); }},
-    {"car_res", nullptr},  // here once cars exist
+    {"car_res", [] { car_res.init(); }},
     {"message_res", [] { message_res.init(); }},
     {"end_cond_res", [] { end_cond_res.load(); }},
     {"campaign_res", [] { campaign_res.init(); }},
@@ -410,7 +412,7 @@ const Init kWorldInits[] = {
     [] { inventory_array.init(); },  // InventoryArray
     nullptr,                         // VisitorArray
     nullptr,                         // WalkerArray
-    nullptr,                         // car_array
+    [] { car_array.init(); },        // car_array
     [] { floor_array.init(); },      // FloorArray
     [] { curve_array.init(); },      // curve_array
     nullptr,                         // city_box_array: ready from its construction
@@ -444,7 +446,7 @@ const Init kWorldClears[] = {
     [] { award_array.clear(); },
     [] { mysterious_item_array.clear(); },  // MysteriousItemArray
     [] { walker_emitter_array.deinit(); },  // WalkerEmitterArray
-    nullptr,                                // car_array
+    [] { car_array.clear(); },              // car_array
     [] { traffic_light_array.clear(); },
     [] { street_light_array.clear(); },
     [] { decor_array.clear(); },
@@ -597,7 +599,7 @@ const Init kReleases[] = {
     nullptr,  // place_res
     [] { country_res.deinit(); },
     [] { animation_res.deinit(); },
-    nullptr,  // car_res
+    [] { car_res.deinit(); },
     [] { message_res.free(); },
     [] { floor_texture_res.deinit(); },
     [] { wall_texture_res.deinit(); },

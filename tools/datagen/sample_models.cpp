@@ -321,7 +321,8 @@ void sample_person(const std::string& path, const std::string& out) {
 
 // A static mesh of the boxes drawn at a detail level, one material per
 // material number the boxes use (0 up to the highest), in number order.
-MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
+// `textures` names the texture of each material number that has one.
+MeshV500 box_mesh(const std::vector<Box>& boxes, int level, const std::map<int, std::string>& textures = {}) {
     MeshV500 mesh;
     mesh.colours = true;
     int materials = 1;
@@ -329,6 +330,10 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
     for (int m = 0; m < materials; ++m) {
         MeshStripMaterial mat;
         mat.texture = -1;
+        if (auto t = textures.find(m); t != textures.end()) {
+            mat.texture = std::int32_t(mesh.textures.size());
+            mesh.textures.push_back({t->second, ""});
+        }
         mat.colours[1] = {1, 1, 1, 1};
         std::vector<std::uint16_t> tris;
         for (const Box& b : boxes) {
@@ -346,6 +351,17 @@ MeshV500 box_mesh(const std::vector<Box>& boxes, int level) {
         }
         mat.part.strip = strip_of(tris);
         mesh.materials.push_back(mat);
+    }
+    // A textured model gets the material records that look for each
+    // texture's light map (<texture>_L): no bump, no reflection.
+    if (!textures.empty()) {
+        constexpr std::int32_t kLightMapTag = 6;
+        const std::int32_t record[8] = {0, -1, 0, 0, 0, 0, 0, 0};
+        MeshExtension lights;
+        lights.tag = kLightMapTag;
+        for (size_t m = 0; m < mesh.materials.size(); ++m)
+            for (std::int32_t v : record) put_i32(lights.body, v);
+        mesh.extensions.push_back(lights);
     }
     return mesh;
 }
@@ -382,9 +398,21 @@ std::vector<Box> read_box_model(const std::string& path, std::string* model) {
 // Box models: each "model <name> [<folder>]" line starts a model, written
 // to <folder>/<NAME>.SMO (folder MODEL when none is given) with a detail
 // level "#2" of the boxes marked for it when that leaves some out.
+// Also "texture <material> <NAME> <red green blue>": the model's material
+// of that number wears the texture, and TEXTURE/<NAME>.TGA is a picture of
+// that one colour (the boxes of a textured material are best white); and
+// "picture <NAME> <red green blue>" writes such a picture alone.
 void sample_box_models(const std::string& path, const std::string& out) {
     std::string model, folder;
     std::vector<Box> boxes;
+    std::map<int, std::string> textures;
+    constexpr int kTextureEdge = 8;
+    auto picture = [&](const std::vector<std::string>& w, size_t at, const std::string& where) {
+        const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, at + 1, where)) << 16 |
+                                   std::uint32_t(num(w, at + 2, where)) << 8 | std::uint32_t(num(w, at + 3, where));
+        write_file(out + "/TEXTURE/" + w.at(at) + ".TGA",
+                   tga_file(solid_image(kTextureEdge, kTextureEdge, argb), 24, false));
+    };
     auto write = [&] {
         if (model.empty()) return;
         const std::string base = out + "/" + folder + "/" + upper_case(model);
@@ -393,8 +421,9 @@ void sample_box_models(const std::string& path, const std::string& out) {
         // coloured in the mesh its actor draws).
         const bool has_level = std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.level < 1; });
         for (int level = 0; level <= (has_level ? 1 : 0); level++)
-            write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level)));
+            write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level, textures)));
         boxes.clear();
+        textures.clear();
     };
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
@@ -403,6 +432,11 @@ void sample_box_models(const std::string& path, const std::string& out) {
             folder = w.size() > 2 ? w[2] : "MODEL";
         } else if (w[0] == "box") {
             boxes.push_back(box_of(w, where));
+        } else if (w[0] == "texture") {
+            textures[int(num(w, 1, where))] = w.at(2);
+            picture(w, 2, where);
+        } else if (w[0] == "picture") {
+            picture(w, 1, where);
         } else {
             throw std::runtime_error(where + ": unknown line");
         }
@@ -500,6 +534,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_box_models(dir + "/furniture.txt", out);
     sample_box_models(dir + "/dishes.txt", out);
     sample_box_models(dir + "/upgrades.txt", out);
+    sample_box_models(dir + "/cars.txt", out);
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
     sample_heads(out);

@@ -57,6 +57,12 @@ constexpr const char* kAdventUnitColumns = "SCRIPT:C:32,SCRIPT2:C:32,GIVEN:C:15,
 // SDATE: name 0-31, year 32-35, month 36-37, day 38-39, weekday 40.
 constexpr const char* kSpecialDateColumns = "NAME:C:32,YEAR:N:4,MONTH:N:2,DAY:N:2,WEEKDAY:N:1";
 
+// CAR: model 0-31, base model 32-63, texture A 64-95, texture B 96-127,
+// weight 128-131, then nine points of three 4-wide integers from 132.
+constexpr const char* kCarColumns =
+    "MODEL:C:32,BASE:C:32,TEXA:C:32,TEXB:C:32,WEIGHT:N:4,X1:N:4,Y1:N:4,Z1:N:4,X2:N:4,Y2:N:4,Z2:N:4,X3:N:4,Y3:N:4,"
+    "Z3:N:4,X4:N:4,Y4:N:4,Z4:N:4,X5:N:4,Y5:N:4,Z5:N:4,X6:N:4,Y6:N:4,Z6:N:4,X7:N:4,Y7:N:4,Z7:N:4,X8:N:4,Y8:N:4,Z8:N:4,"
+    "X9:N:4,Y9:N:4,Z9:N:4";
 // ROADNAME: code 0-7, name 8-71.
 constexpr const char* kRoadNameColumns = "CODE:C:8,NAME:C:64";
 // SLIGHT: lamp name 0-31, glow texture 32-63, flicker flag 64, five 8-wide

@@ -43,6 +43,9 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/res/scenario_res.h"
+#include "game/roads/car_array.h"
+#include "game/roads/car_res.h"
+#include "game/roads/road_network.h"
 #include "game/script/dialog_system.h"
 #include "game/script/script_statement.h"
 #include "interface/frontend/control_bar.h"
@@ -480,6 +483,16 @@ TEST_F(CampaignStartTest, Campaign1ScriptSpeaksAndEndsWithTheGame) {
     EXPECT_EQ(game.compiled_script, nullptr);
 }
 
+// The traffic of the title city differs from round to round (its cars, the
+// pieces that have listed one, the car models drawn so far): it goes before
+// the heap is counted.
+void drop_traffic() {
+    car_array.clear();
+    if (City* city = city_view.current_city(); city && city->road_network)
+        for (i32 n = 1; n <= city->road_network->road_count; ++n) city->road_network->get_road(n)->cars.release();
+    for (i32 n = 1; n <= car_res.count; ++n) car_res.get(n)->free_def();
+}
+
 TEST_F(CampaignStartTest, BackToTheTitleThreeTimesLeavesNothingBehind) {
     ASSERT_NO_FATAL_FAILURE(start_campaign_2());
     i32 blocks = 0;
@@ -498,6 +511,7 @@ TEST_F(CampaignStartTest, BackToTheTitleThreeTimesLeavesNothingBehind) {
         EXPECT_STREQ(city_name(), "MainMenu1");
         EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
         EXPECT_EQ(sys.speed, 1);
+        drop_traffic();
         texture_manager.purge(0);
         if (round == 0) {
             blocks = mem.block_count();

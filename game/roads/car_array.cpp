@@ -1,0 +1,268 @@
+#include "game/roads/car_array.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/model/actor.h"
+#include "engine/nav/path_nodes.h"
+#include "engine/scene/view.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_map.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_play.h"
+#include "game/roads/car2.h"
+#include "game/roads/car_res.h"
+#include "game/roads/road2.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_network.h"
+
+namespace {
+
+constexpr const char* kSection = "CAR";
+constexpr i32 kMinutesPerHour = 60;
+constexpr float kPercent = 100.0f;
+
+float key_float(const char* key) { return float(std::atof(game_play_text_or_fatal(kSection, key))); }
+i32 key_int(const char* key) { return std::atoi(game_play_text_or_fatal(kSection, key)); }
+
+}  // namespace
+
+// ---- tuning --------------------------------------------------------------------
+
+void CarTuning::load() {
+    for (i32 h = 0; h < kHours; ++h) {
+        char key[16];
+        std::snprintf(key, sizeof key, "%%max%02d00", h);
+        hourly_share[h] = key_float(key) / kPercent;
+    }
+    remove_interval = key_int("pDelTime");
+    add_interval = key_int("pAddTime");
+    min_gap = key_float("minCDist");
+    unseen_limit = key_float("minRWait");
+    wait_limit = key_float("maxCWait");
+    standing_speed = key_float("maxCWaiS");
+    width = key_float("maxWidth");
+    length = key_float("maxLenth");
+    start_speed = key_float("startSpd");
+    max_speed = key_float("maxSpd");
+    max_accel = key_float("maxAccel");
+    max_decel = key_float("maxDecel");
+    max_cent_accel = key_float("maxCentA");
+}
+
+// ---- the array -------------------------------------------------------------------
+
+CarArray::CarArray() { cars.init(i32(sizeof(Car2*)), kGrowStep, 0, 0); }
+
+void CarArray::init() { tuning.load(); }
+
+Car2* CarArray::get(i32 id) const {
+    if (id < 1 || id > cars.count) return nullptr;
+    return *static_cast<Car2**>(cars.get(id));
+}
+
+void CarArray::clear() {
+    for (i32 id = cars.count; id >= 1; --id) {
+        Car2* car = get(id);
+        if (!car) continue;
+        if (City* city = car->get_city()) city->remove_list_id(City::CARS, id);
+        car->deinit();
+        mem_delete(car);
+        cars.remove(id);
+    }
+    cars.clear(true);
+    last_removal = last_addition = 0;
+    pending = 0;
+}
+
+i32 CarArray::target_at(i32 hour, float camera_distance) const {
+    const i32 h = std::clamp(hour, 0, CarTuning::kHours - 1);
+    const double cars = std::floor(double(tuning.hourly_share[h]) * kSharePerUnit * double(camera_distance));
+    // A share or distance out of all reason asks for no more cars than ids.
+    return cars > 0 ? i32(std::min(cars, double(kMaxCars))) : 0;
+}
+
+void CarArray::process() {
+    City* city = city_view.current_city();
+    if (!city || !city->road_network) return;
+    RoadNetwork& net = *city->road_network;
+    const u32 now = sys.last_tick_time;
+    CameraParams camera{};
+    if (city_view.view) city_view.view->get_camera(&camera);
+    net.update_spawn_candidates(camera.target);
+    const i32 n = city->list_count(City::CARS);
+    const i32 target = target_at(i32(game_clock.minute) / kMinutesPerHour, camera.distance);
+
+    if (n - target > 0 && i32(now - last_removal) > tuning.remove_interval) removal_round(city, n - target, now);
+
+    const i32 need = target - (n + pending);
+    if (need > 0) {
+        // The first time cars are wanted they are all queued at once.
+        if (last_addition == 0) {
+            pending += need;
+            last_addition = now;
+        } else if (i32(now - last_addition) > tuning.add_interval) {
+            ++pending;
+            last_addition = now;
+        }
+    }
+    const i32 tries = pending;
+    for (i32 i = 0; i < tries; ++i)
+        if (spawn(city)) --pending;
+
+    for (i32 k = city->list_count(City::CARS); k >= 1; --k) {
+        const i32 id = city->list_id(City::CARS, k);
+        Car2* car = get(id);
+        if (!car) continue;
+        if (sys.speed != 0) car->process();
+        // Only while some road is in view can a car count as left unseen.
+        if (net.visible_road_count == 0) continue;
+        if (!car->drawn && float(now - car->drawn_time) > tuning.unseen_limit) car->gave_up = 1;
+        if (car->gave_up && !car->drawn) move_car(city, id);
+    }
+    for (i32 k = city->list_count(City::CARS); k >= 1; --k) {
+        const i32 id = city->list_id(City::CARS, k);
+        const Car2* car = get(id);
+        if (car && car->leaving && !car->drawn) remove_car(id);
+    }
+}
+
+// Marks the surplus cars least recently drawn (on equal times the earlier
+// list entry first); cars already leaving count toward the surplus.
+void CarArray::removal_round(City* city, i32 surplus, u32 now) {
+    const i32 n = city->list_count(City::CARS);
+    for (i32 k = n; k >= 1; --k) {
+        const Car2* car = get(city->list_id(City::CARS, k));
+        if (car && car->leaving) --surplus;
+    }
+    for (; surplus > 0; --surplus) {
+        Car2* oldest = nullptr;
+        for (i32 k = 1; k <= n; ++k) {
+            Car2* car = get(city->list_id(City::CARS, k));
+            if (car && !car->leaving && (!oldest || car->drawn_time < oldest->drawn_time)) oldest = car;
+        }
+        if (!oldest) break;
+        oldest->leaving = 1;
+    }
+    last_removal = now;
+}
+
+i32 CarArray::add_car(float x, float y, float z, i32 model, Road2* piece) {
+    Car2* car = mem_new<Car2>();
+    const i32 id = cars.add(&car);
+    car->car_id = id;
+    if (City* city = city_array.get_city(i16(piece->city_id))) city->append_list_id(City::CARS, id);
+    car->setup(piece, x, y, z, model, i32(piece->city_id));
+    piece->add_car(id);
+    return id;
+}
+
+void CarArray::remove_car(i32 id) {
+    Car2* car = get(id);
+    if (!car) return;
+    for (Car2::CarSignal& signal : car->signals)
+        if (Actor* actor = CityView::world_actor(signal.actor_id)) BaseView::delete_actor(actor);
+    if (Actor* actor = CityView::world_actor(car->actor_id)) BaseView::delete_actor(actor);
+    if (City* city = car->get_city()) city->remove_list_id(City::CARS, id);
+    car->deinit();
+    mem_delete(car);
+    cars.remove(id);
+}
+
+bool CarArray::pick_start(City* city, Road2** piece, PathNode** node) {
+    const RoadNetwork* net = city ? city->road_network : nullptr;
+    if (!net || net->road_count == 0 || net->spawn_road_count == 0) return false;
+    float r = misc.random_float(0, net->spawn_weight_total);
+    Road2* chosen = nullptr;
+    for (i32 i = 0; i < net->spawn_road_count; ++i) {
+        r -= net->spawn_weights[i];
+        if (r <= 0) {
+            chosen = net->spawn_roads[i];
+            break;
+        }
+    }
+    if (!chosen) return false;
+    CityMapSector* sector =
+        city->city_map
+            ? city->city_map->find_sector_at(D3DVECTOR{chosen->position.x, chosen->position.y, chosen->position.z})
+            : nullptr;
+    PathNodes* graph = sector ? sector->path_graph : nullptr;
+    const RoadLaneRecord* lane = chosen->lane_record();
+    if (!graph || !lane || lane->set_count > 1 || !chosen->node_ids) return false;
+    auto car_node = [&](i32 i) {
+        PathNode* n = graph->get_node(chosen->node_ids[i]);
+        return n && n->spawn() == kSpawnCar ? n : nullptr;
+    };
+    i32 count = 0;
+    for (i32 i = 0; i < lane->point_count; ++i) count += car_node(i) ? 1 : 0;
+    if (count == 0) return false;
+    i32 pick = misc.random(count);
+    for (i32 i = 0; i < lane->point_count; ++i) {
+        PathNode* n = car_node(i);
+        if (!n || pick-- > 0) continue;
+        *piece = chosen;
+        *node = n;
+        return true;
+    }
+    return false;
+}
+
+void CarArray::place_car(i32 id, Road2* piece, PathNode* node) {
+    Car2* car = get(id);
+    if (!car || !node) return;
+    // A car read without a piece (its road gone from the city) takes this one.
+    if (!car->road && piece) {
+        car->road = piece;
+        piece->add_car(id);
+    }
+    car->shift();
+    car->clear_route();
+    car->set_node(1, node->id);
+    car->process_find_next_paths();
+    if (node->link_count > 0 && node->links[0] && node->links[0]->node_a && node->links[0]->node_b) {
+        const D3DVECTOR& a = node->links[0]->node_a->position;
+        const D3DVECTOR& b = node->links[0]->node_b->position;
+        TurnAngle heading;
+        heading.set_atan2(b.x - a.x, b.y - a.y);
+        car->set_angle_x(heading.get_radians());
+    }
+    car->set_position(node->position.x, node->position.y, node->position.z);
+}
+
+i32 CarArray::keep_if_startable(i32 id, u32 now) {
+    Car2* car = get(id);
+    if (!car) return 0;
+    if (!car->can_start()) {
+        remove_car(id);
+        return 0;
+    }
+    car->gave_up = 0;
+    car->drawn_time = now;
+    return id;
+}
+
+i32 CarArray::spawn(City* city) {
+    Road2* piece = nullptr;
+    PathNode* node = nullptr;
+    // An empty model table makes no car: there is no model to draw from.
+    if (car_res.count <= 0 || !pick_start(city, &piece, &node)) return 0;
+    const i32 model = misc.random_range(1, car_res.count);
+    const i32 id = add_car(piece->position.x, piece->position.y, piece->position.z, model, piece);
+    place_car(id, piece, node);
+    return keep_if_startable(id, sys.last_tick_time);
+}
+
+void CarArray::move_car(City* city, i32 id) {
+    Road2* piece = nullptr;
+    PathNode* node = nullptr;
+    if (!pick_start(city, &piece, &node)) return;
+    place_car(id, piece, node);
+    keep_if_startable(id, sys.last_tick_time);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The car array: every car of every city, and the tuning of traffic. Once
+// per tick it runs the traffic of the city the player looks at: the number
+// of cars follows the hour's share of the camera's distance, surplus cars
+// are chosen to leave (and go once out of view), missing ones are queued
+// and made on road pieces out of sight, every car drives a step, cars that
+// gave up are moved to a fresh start out of sight. Cars of other cities
+// stand still until their city is shown again. A car's id is its slot.
+#include "engine/base/dyn_array.h"
+#include "engine/base/types.h"
+
+class Car2;
+class City;
+class File;
+class Road2;
+struct PathNode;
+
+// The tuning section "CAR" of the game-play table, read once at loading.
+struct CarTuning {
+    static constexpr i32 kHours = 24;
+
+    // Reads every key; a missing one is fatal, naming it.
+    void load();
+
+    float hourly_share[kHours];  // traffic per 100 units of camera distance
+    i32 remove_interval;         // pDelTime, ms of the tick clock
+    i32 add_interval;            // pAddTime, ms of the tick clock
+    float min_gap;               // minCDist: gap kept before an obstacle or at a start
+    float unseen_limit;          // minRWait: ms a car may stay undrawn while roads are in view
+    float wait_limit;            // maxCWait: ms of game time a car may stand
+    float standing_speed;        // maxCWaiS: at or below it a car stands
+    float width;                 // maxWidth: for the merging clearance
+    float length;                // maxLenth: until a car's model extents are read
+    float start_speed;           // startSpd
+    float max_speed;             // maxSpd
+    float max_accel;             // maxAccel
+    float max_decel;             // maxDecel, negative
+    float max_cent_accel;        // maxCentA: sideways acceleration allowed in turns
+};
+
+class CarArray {
+public:
+    static constexpr i32 kGrowStep = 50;
+    // An hourly share is a percentage of the camera distance.
+    static constexpr double kSharePerUnit = 0.01;
+    // Car ids are 16-bit.
+    static constexpr i32 kMaxCars = 32767;
+
+    CarArray();
+    ~CarArray() { clear(); }
+    CarArray(const CarArray&) = delete;
+    CarArray& operator=(const CarArray&) = delete;
+
+    // Reads the tuning (at resource loading).
+    void init();
+    // Removes every car (from its city's list too); the queue and the
+    // pacing start over.
+    void clear();
+    i32 count() const { return cars.count; }
+    // The car in a slot; null for a free slot or an id outside 1..count.
+    Car2* get(i32 id) const;
+
+    // The tick on the current city; nothing without one.
+    void process();
+    // The number of cars a city should have at an hour and camera distance.
+    i32 target_at(i32 hour, float camera_distance) const;
+    i32 add_car(float x, float y, float z, i32 model, Road2* piece);
+    void remove_car(i32 id);
+    // A start out of sight: a single-group road piece drawn by its weight and
+    // one of its car lane points; false when there is none.
+    bool pick_start(City* city, Road2** piece, PathNode** node);
+    void place_car(i32 id, Road2* piece, PathNode* node);
+    i32 spawn(City* city);
+    void move_car(City* city, i32 id);
+
+    // The record of saved games. Reading fails (false, the array left
+    // empty) for a record cut short, a car whose id differs from its slot
+    // or a model outside the table.
+    bool write(File& file) const;
+    bool read(File& file);
+
+    DynArrayB cars;  // Car2 pointers
+    u32 last_removal = 0;
+    u32 last_addition = 0;
+    i32 pending = 0;
+    CarTuning tuning{};
+
+private:
+    void removal_round(City* city, i32 surplus, u32 now);
+    // Keeps a placed car that may start, else removes it; the id or 0.
+    i32 keep_if_startable(i32 id, u32 now);
+};
+
+extern CarArray car_array;
