@@ -73,6 +73,14 @@ const char* item_description(const Item& item) {
     return def ? def->description : "";
 }
 
+// How an item goes with the room's walls: 3 for the room's own doors, the
+// wall sides (Room::wall_item_sides) of a wall item, 0 for anything else.
+i32 wall_bound_sides(const Room& room, const Item& item, bool* door) {
+    *door = item.item_class == ITEM_CLASS_DOOR && item.room == room.id;
+    if (*door) return 3;
+    return item.placement_code() == 'W' ? room.wall_item_sides(&item) : 0;
+}
+
 // Some item of the room is in use.
 bool room_in_use(const Room& room) {
     for (i32 i = room.items.count; i >= 1; --i) {
@@ -200,11 +208,8 @@ bool Floor::can_resize_room(float fx1, float fy1, float fx2, float fy2, i32 old_
     const i32 shift[8] = {n.y1 - old_y1, 0, n.x2 - old_x2, 0, n.y2 - old_y2, 0, n.x1 - old_x1, 0};
     for (i32 i = all_items.count; i >= 1; --i) {
         Item* item = get_item(i);
-        if (!item) continue;
-        const bool door = item->item_class == ITEM_CLASS_DOOR && item->room == room_id;
-        const bool wall = item->placement_code() == 'W';
-        if (!door && !wall) continue;
-        const i32 sides = wall ? room->wall_item_sides(item) : 3;
+        bool door = false;
+        const i32 sides = item ? wall_bound_sides(*room, *item, &door) : 0;
         if (sides == 0 || sides == 1) continue;
         const i32 d = item->direction & 7;
         if (sides == 2) {
@@ -232,15 +237,10 @@ bool Floor::can_move_room(i32 room_id, i32 dx, i32 dy, const D3DMATRIX& matrix, 
     const CellBox present = rect_of(*room);
     for (i32 i = all_items.count; i >= 1; --i) {
         Item* item = get_item(i);
-        if (!item) continue;
-        const bool door = item->item_class == ITEM_CLASS_DOOR && item->room == room_id;
-        const bool wall = item->placement_code() == 'W';
-        if (!door && !wall) continue;
-        if (wall) {
-            const i32 sides = room->wall_item_sides(item);
-            if (sides == 2) return place_refuse(t_inter_room_10(name));
-            if (sides != 3) continue;
-        }
+        bool door = false;
+        const i32 sides = item ? wall_bound_sides(*room, *item, &door) : 0;
+        if (sides == 2) return place_refuse(t_inter_room_10(name));
+        if (sides != 3) continue;
         // Where the item will hang: its corners moved with the room, its
         // facing turned with it.
         const CellBox r = moving ? moved_rect(rect_of(*item), dx, dy, matrix) : rect_of(*item);
