@@ -263,6 +263,7 @@ BmpRes bottom_bar_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
 BmpRes progress_res;         // the loading screen's pictures
+BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
 AnimationRes animation_res;  // the animation sets, loaded first among the tables
 CountryRes country_res;      // the name and code tables, in their loading order

@@ -95,6 +95,7 @@ void CityView::init() {
 
 void CityView::deinit() {
     leave(true, true);
+    release_status_pictures();
     if (default_camera) {
         MEM_DEL(default_camera);
         default_camera = nullptr;

@@ -4,9 +4,11 @@
 // the handler of the interaction mode), the city step and the drawing of the
 // city with the panels over it. Every subsystem reaches the city and the
 // restaurant the player looks at through it. It exists once, as `city_view`.
+#include "engine/base/string.h"
 #include "engine/base/types.h"
 #include "game/cityview/base_view.h"
 
+class BmpRes;
 class Building;
 class Car2;
 class City;
@@ -18,6 +20,7 @@ class Road2;
 class ScreenGlow;
 struct Box3;
 class StreetLight;
+class TextureBase;
 class TrafficLight2;
 struct GameClockSnapshot;
 
@@ -225,6 +228,22 @@ public:
     // credits are closed and the demo screen does not run.
     static bool front_end_closed();
 
+    // ---- placement status line (place_status.cpp) ----------------------------
+    // Ratings of a verdict: the picture beside the line's text.
+    static constexpr i8 kPlaceBad = -1, kPlaceSoSo = 0, kPlaceGood = 1;
+    static constexpr i32 kPlaceErrorMax = 400;
+    // Stored only while the mode handler of the tick runs (recording on):
+    // the placement checks' reports, of which the last one wins.
+    void set_place_error(const char* text, i8 code);
+    void clear_place_error() { place_error_text.assign(""); }
+    bool is_status_line_shown() const;
+    // The line's text (empty: none) and its rating, by the recorded verdict
+    // or else the mode.
+    i8 status_text(String& out);
+    // Draws only when the passes hold both 2 and 4.
+    void draw_status_line(i32 passes);
+    void release_status_pictures();
+
     void push_view_option(u8 option) {
         saved_view_option = view_option;
         view_option = option;
@@ -259,6 +278,31 @@ public:
     u8 entered = 0;
     u32 entry_time = 0;
 
+    // The placement status line's verdict and the mode state it and the
+    // placement checks read: the held item or set of the furniture modes,
+    // the room edit's outcome, and the set being placed (entry 0 the
+    // reference, entries 1..count its members).
+    String place_error_text;
+    TextureBase* status_pictures = nullptr;  // the ratings' texture, loaded on first use
+    i8 place_error_code = 0;
+    u8 place_error_recording = 0;
+    i16 held_item = 0;
+    i16 held_item_set = 0;
+    u8 holding_item = 0;
+    u8 holding_item_set = 0;
+    u8 room_edit_active = 0;
+    u8 room_edit_resizes = 0;  // the first outcome: the drag resizes the room
+    u8 room_edit_moves = 0;    // the second: it moves the room
+    struct PendingSetEntry {
+        i16 info;
+        i16 x, y;
+        u8 direction;
+    };
+    static constexpr i32 kPendingSetEntries = 9;
+    u8 pending_set_active = 0;
+    i16 pending_set_count = 0;
+    PendingSetEntry pending_set[kPendingSetEntries] = {};
+
     // The clip distances of the "CITYV_3D" section, read once by init.
     float far_clip = 0.0f;
     float near_clip = 0.0f;
@@ -276,6 +320,8 @@ private:
 };
 
 extern CityView city_view;
+// The interior panel's pictures; the status line draws its ratings from them.
+extern BmpRes interior_panel_res;
 
 // Forgets the "MOUSELIM" limits, so that the next clamp reads them again
 // (a game-play table loaded anew).

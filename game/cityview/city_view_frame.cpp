@@ -88,7 +88,9 @@ u8 CityView::process_input() {
 
 void CityView::dispatch_mode() {
     in_dispatch = 1;
+    place_error_recording = 1;
     if (mode >= 0 && mode <= CITY_MODE_LAST && mode_handlers[mode]) mode_handlers[mode](*this);
+    place_error_recording = 0;
     in_dispatch = 0;
 }
 
@@ -185,6 +187,7 @@ void CityView::draw_panels() {
         Frame2D::disp(&win_lose_screen, pass);
         if (!title) top_menu_bar.draw_lists(pass);
     }
+    if (is_status_line_shown()) draw_status_line(ViewHooks::kAllPasses);
     // The sandbox set-up's preview lies over the panels drawn so far; its
     // arrow, theme list and name list lie over the preview.
     if (sand_box_panel.visible && canvas.can_render()) {

@@ -347,7 +347,7 @@ const PictureStep kPictureSteps[] = {
     {"report_list_res", nullptr, "REPOLIST"},
     {"report_report_res", nullptr, "REPOREPO"},
     {"report_goal_res", nullptr, "REPOGOAL"},
-    {"interior_panel_res", nullptr, "INTERIN"},
+    {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
     {"close_panel_res", nullptr, "CLOSEIN"},

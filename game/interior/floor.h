@@ -194,6 +194,54 @@ public:
     void get_item_placement(i32 item_id, ItemPlacement* out) const;
     bool find_usable_item(i32 x, i32 y, i32 info, ItemPlacement* out) const;
 
+    // ---- placement checks (floor_checks.cpp, floor_item_checks.cpp) -----------
+    // Each answers at its first failing test and leaves that test's text for
+    // the city view's status line; none changes the floor.
+    // Flags of find_item_in_box: only wall items, or no wall items.
+    static constexpr i32 kBoxWallItems = 1, kBoxNoWallItems = 2;
+    // A room must be wider and deeper than this from wall to wall.
+    static constexpr i32 kMinRoomSpan = 7;
+    // Edit modes of the room checks.
+    enum RoomEdit : i32 { ROOM_EDIT_NEW = 0, ROOM_EDIT_RESIZE = 1, ROOM_EDIT_MOVE = 2 };
+    bool can_afford(i32 index, bool is_set) const;
+    bool door_clearance_ok(bool is_room, i32 x1, i32 y1, i32 x2, i32 y2, i32 room_type, i32 edit_mode,
+                           i32 edited_room) const;
+    bool lobby_door_clearance_ok(bool is_room, i32 x1, i32 y1, i32 x2, i32 y2) const;
+    bool room_size_ok(i32 x1, i32 y1, i32 x2, i32 y2) const;
+    bool is_clear_of_tableware(i32 item_id, i32 x, i32 y) const;
+    // The last loose item whose box meets the rectangle and whose heights
+    // meet low..high; 0 when none.
+    i32 find_item_in_box(i32 x1, i32 y1, i32 x2, i32 y2, float low, float high, i32 flags) const;
+    bool can_place_item_set(i32 set_type, i32 direction, i32 x, i32 y);
+    bool can_move_item_set(const ItemSet* set);
+    bool can_place_item(i32 info, i32 direction, i32 x, i32 y);
+    bool can_place_wall_item(i32 info, i32 direction, i32 x, i32 y);
+    // The room the door joins; 0 when refused.
+    i16 can_place_door(i32 info, i32 direction, i32 x, i32 y);
+    bool can_place_c_item(i32 info, i32 direction, i32 x, i32 y);
+    bool can_move_item(Item* item);
+    // The use spots of the item set being placed, turned with its first
+    // member placed at (x, y), are open (and, asked so, lie in rooms).
+    bool pending_set_spots_open(i32 direction, i32 x, i32 y, bool in_rooms) const;
+    // Finders by footprint (filters as OverlapFilter), from the last item.
+    i32 find_item_at(i32 x, i32 y, i32 filter) const;
+    i32 find_any_item_at(i32 x, i32 y, i32 filter) const;
+    i32 find_overlapping_loose_item(i32 info, i32 direction, i32 x, i32 y, i32 filter) const;
+    i32 find_overlapping_item(i32 info, i32 direction, i32 x, i32 y, i32 filter) const;
+
+    // ---- room edits (floor_room_edits.cpp) --------------------------------------
+    bool can_place_room(i32 x1, i32 y1, i32 x2, i32 y2, i32 room_type, i32 mode, i32 room_id);
+    bool can_remove_room(const Room* room);
+    bool can_resize_room(float x1, float y1, float x2, float y2, i32 old_x1, i32 old_y1, i32 old_x2, i32 old_y2,
+                         i32 room_id);
+    bool can_move_room(i32 room_id, i32 dx, i32 dy, const D3DMATRIX& matrix, i32 turn);
+    bool is_area_free_for_room(i32 x1, i32 y1, i32 x2, i32 y2) const;
+    void resize_room(i32 room_id, i32 x1, i32 y1, i32 x2, i32 y2);
+    void move_room(i32 room_id, i32 x1, i32 y1, i32 x2, i32 y2, i32 dx, i32 dy, const D3DMATRIX& matrix, i32 turn);
+    // Removes, with refund, every movable item that no longer fits where it
+    // stands, until none is left; the total refund.
+    float revalidate_items(bool refund, bool immediate);
+
     // ---- the record, in its saved order ---------------------------------------
     u16 id = 0;
     i16 level = 0;
@@ -235,6 +283,16 @@ private:
     void write_cells(i32 x1, i32 y1, i32 x2, i32 y2, Write write);
     // Both ends of a spot lie in the filter's room (-1 any, 0 none).
     bool meets_room_filter(i32 x, i32 y, i32 room_filter) const;
+    // Room edits (floor_room_edits.cpp): an item moved along its wall, the
+    // revalidation and refresh after an edit, and the next item the
+    // revalidation removes (the all-items index of a misplaced one, the id
+    // of a blocked one; 0 when none).
+    void shift_item(Item* item, i32 dx, i32 dy);
+    void finish_room_edit();
+    i32 find_misplaced_item();
+    i32 find_blocked_item();
+    // The food lift's check on every storey of the firm.
+    bool can_place_food_lift(i32 info, i32 direction, i32 x, i32 y);
     // One pass of find_free_cell's rings and scan with the given spot test.
     bool search_rings(i32 x, i32 y, i32* out_x, i32* out_y, i32 room_filter, u8 rings, bool full_scan,
                       bool use_spot_test) const;

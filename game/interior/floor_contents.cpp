@@ -94,7 +94,8 @@ void Floor::remove_room(i32 i) {
     mark_all_rooms();
     city_view.refresh_city(kRefreshRooms);
     room_array.del(room_id);
-    // Items left standing where the room was are checked again (revalidate_items) here once room editing exists.
+    // What hung on or stood against the room's walls may no longer fit.
+    revalidate_items(true, true);
     // The firm rates its surroundings again (update_environment_rating) here once firm ratings exist.
 }
 

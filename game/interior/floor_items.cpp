@@ -118,8 +118,7 @@ i32 Floor::add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fad
     // A food lift on a firm's floor becomes one lift item per storey sharing one food-lift record here once food lifts exist.
     i32 item_id = 0;
     if (def->item_class == ITEM_CLASS_DOOR) {
-        // The door's full checks (can_place_door) choose its room here once the placement checks exist.
-        const i16 room_id = door_room_at(*this, info, direction, x, y);
+        const i16 room_id = can_place_door(info, direction, x, y);
         if (!room_id) return 0;
         item_id = add_room_item(room_id, info, direction, x, y);
     } else {

@@ -10,6 +10,8 @@ void RoomRes::init() {
 
 i32 RoomRes::find(const char* code) const { return find_text(code, offsetof(RoomRecord, code), false); }
 
+const char* RoomRes::display_name(i32 n) const { return loaded && n >= 1 && n <= count ? get(n)->name : ""; }
+
 void RoomRes::read_record(void* record, const char* source, i32 n) {
     RoomRecord& r = *static_cast<RoomRecord*>(record);
     r.number = i16(n);

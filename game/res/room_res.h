@@ -25,6 +25,8 @@ public:
     void init();
     // The first room kind with exactly this code; 0 when none.
     i32 find(const char* code) const;
+    // The name the player sees of room kind n; "" outside the table.
+    const char* display_name(i32 n) const;
 
 private:
     static void read_record(void* record, const char* source, i32 n);

@@ -10,7 +10,7 @@
 
 #include "engine/texts/text_special.h"
 #include "engine/texts/text_tables.h"
-#include "generated/texts/t_inter.h"
+#include "generated/texts/t_ckcont.h"
 #include "generated/texts/t_recipe.h"
 #include "tests/support/sample_source.h"
 #include "tests/support/temp_dir.h"
@@ -88,13 +88,13 @@ protected:
     void SetUp() override {
         datagen::write_txr(dir.file("T_RECIPE.TXR"),
                            {{1, "RECIPEIN", 12, "cost %1f"}, {2, "BEVERIN", 2, "licence %1,2f"}}, "T_RECIPE");
-        datagen::write_txr(dir.file("T_INTER.TXR"), {{1, "ROOM", 6, "%2d in the %1s"}}, "T_INTER");
+        datagen::write_txr(dir.file("T_CKCONT.TXR"), {{1, "MINIGAME", 1, "%2d in the %1s"}}, "T_CKCONT");
         text_recipe.load(dir.file("T_RECIPE.TXR").c_str());
-        text_inter.load(dir.file("T_INTER.TXR").c_str());
+        text_ckcont.load(dir.file("T_CKCONT.TXR").c_str());
     }
     void TearDown() override {
         text_recipe.deinit();
-        text_inter.deinit();
+        text_ckcont.deinit();
     }
 
     TempDir dir;
@@ -107,5 +107,5 @@ TEST_F(PanelArguments, RealsArriveAsDoublesAndNamesBeforeNumbers) {
     EXPECT_STREQ(t_recipe_beverin_2(-1234.5), "licence ($1,234)");
     EXPECT_STREQ(t_recipe_recipein_12(0.5f), "cost 0.50");
     EXPECT_STREQ(t_recipe_recipein_12(-0.25f), "cost (0.25)");
-    EXPECT_STREQ(t_inter_room_6("kitchen", 3), "3 in the kitchen");
+    EXPECT_STREQ(t_ckcont_minigame_1("kitchen", 3), "3 in the kitchen");
 }

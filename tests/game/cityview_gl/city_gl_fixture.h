@@ -4,6 +4,7 @@
 // and map points projected to the picture.
 #include <vector>
 
+#include "engine/app/sys.h"
 #include "engine/base/misc.h"
 #include "engine/device/texture_manager.h"
 #include "engine/scene/view.h"

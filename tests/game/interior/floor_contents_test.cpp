@@ -13,30 +13,34 @@ namespace {
 using FloorContentsTest = ItemTablesTest;
 
 TEST_F(FloorContentsTest, RemovingOneOfTwoRoomsKeepsTheirSharedWall) {
-    Floor* floor = plain_floor(11, 6);
+    Floor* floor = plain_floor(12, 6);
     const i16 left = floor->add_room(2, 2, 1, 5, 4);
-    const i16 right = floor->add_room(2, 5, 1, 8, 4);
-    // The right room's door in the shared wall.
+    const i16 right = floor->add_room(2, 5, 1, 9, 4);
+    // The right room's door in the shared wall, set in directly (two rooms
+    // of one type may not share a door by the player's rules). With the
+    // left room gone it leads from the right room to open floor, its three
+    // cells either side open, so it stays.
     const i16 door = define({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', ITEM_FLAG_SETS_CELLS, 1, 1});
-    const i32 door_id = floor->add_item(door, 2, 5, 2, false, true);
+    const i32 door_id = floor->add_room_item(right, door, 2, 5, 2);
+    ASSERT_NE(item_array.get(door_id), nullptr);
     ASSERT_EQ(item_array.get(door_id)->room, right);
     EXPECT_EQ(picture(floor), rows({
-                                  "###########",
-                                  "#.#######.#",
-                                  "#.#..F..#.#",
-                                  "#.#..#..#.#",
-                                  "#.#######.#",
-                                  "###########",
+                                  "############",
+                                  "#.########.#",
+                                  "#.#..F...#.#",
+                                  "#.#..#...#.#",
+                                  "#.########.#",
+                                  "############",
                               }));
     EXPECT_EQ(floor->cell(3, 2)->room_value, 2);
     floor->remove_room(id_list_find(floor->rooms, left));
     EXPECT_EQ(picture(floor), rows({
-                                  "###########",
-                                  "#....####.#",
-                                  "#....F..#.#",
-                                  "#....#..#.#",
-                                  "#....####.#",
-                                  "###########",
+                                  "############",
+                                  "#....#####.#",
+                                  "#....F...#.#",
+                                  "#....#...#.#",
+                                  "#....#####.#",
+                                  "############",
                               }));
     EXPECT_EQ(floor->cell(3, 2)->room_value, 0);
     EXPECT_EQ(floor->rooms.count, 1);

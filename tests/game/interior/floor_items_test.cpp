@@ -86,16 +86,17 @@ TEST_F(FloorItemsTest, NewItemsFadeInWhereThePlayerSeesThem) {
 }
 
 TEST_F(FloorItemsTest, ADoorNeedsARoomBesideIt) {
-    const i16 door = define({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', ITEM_FLAG_SETS_CELLS, 2, 1});
-    EXPECT_EQ(floor->add_item(door, 0, 3, 6, false, true), 0);
-    const i16 room = floor->add_room(2, 1, 1, 6, 6);
-    const i32 id = floor->add_item(door, 0, 3, 6, false, true);
+    const i16 door =
+        define({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', ITEM_FLAG_SETS_CELLS | ITEM_FLAG_PLACEABLE, 2, 1});
+    EXPECT_EQ(floor->add_item(door, 0, 3, 5, false, true), 0);
+    const i16 room = floor->add_room(2, 1, 1, 6, 5);
+    const i32 id = floor->add_item(door, 0, 3, 5, false, true);
     ASSERT_NE(id, 0);
     EXPECT_EQ(item_array.get(id)->room, room);
-    EXPECT_EQ(floor->cell(3, 6)->type, Floor::DOOR_FRAME);
-    EXPECT_EQ(floor->cell(4, 6)->type, Floor::DOOR_FRAME);
+    EXPECT_EQ(floor->cell(3, 5)->type, Floor::DOOR_FRAME);
+    EXPECT_EQ(floor->cell(4, 5)->type, Floor::DOOR_FRAME);
     floor->remove_item_by_id(id, false, true);
-    EXPECT_EQ(floor->cell(3, 6)->type, Floor::WALL_CAN_SHARE);
+    EXPECT_EQ(floor->cell(3, 5)->type, Floor::WALL_CAN_SHARE);
 }
 
 TEST_F(FloorItemsTest, RemovalOnTheShownFloorMarksTheSurfaceAndWhatStandsOnIt) {
@@ -227,9 +228,10 @@ TEST_F(FloorItemsTest, WallItemsTellWhichRoomsTheirWallBelongsTo) {
     plain.setup(table, 0, 5, 2);
     EXPECT_EQ(room_array.get(left)->wall_item_sides(&plain), 0);
 
-    // The room's doors, the last first.
-    const i32 first = floor->add_item(door, 0, 3, 5, false, true);
-    const i32 second = floor->add_item(door, 2, 1, 3, false, true);
+    // The room's doors, the last first (set into its walls directly: the
+    // player's door rules are not what this is about).
+    const i32 first = floor->add_room_item(left, door, 0, 3, 5);
+    const i32 second = floor->add_room_item(left, door, 2, 1, 3);
     DynArray doors;
     doors.init(i32(sizeof(i32)), 4, 0);
     EXPECT_EQ(room_array.get(left)->collect_doors(doors), 2);

@@ -116,9 +116,11 @@ TEST_F(ItemUseTest, StairsTakeTheirPointFromTheDirectionOfTheOrder) {
 
 TEST_F(ItemUseTest, ADoorIsPassedFromTheSideOfTheUnitsRoom) {
     Floor* floor = plain_floor(12, 14);
-    floor->add_room(2, 1, 1, 8, 6);
+    const i16 room = floor->add_room(2, 1, 1, 8, 6);
     const i16 door = define_usable(ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME);
-    const i32 id = floor->add_item(door, 0, 4, 6, false, true);
+    // Set into the room's wall as the room's own, without the player's
+    // placement rules (its use points lie in the wall).
+    const i32 id = floor->add_room_item(room, door, 0, 4, 6);
     ASSERT_NE(id, 0);
     const ItemPlacement p = placed(id);
     // A unit outside every room is sent to point 0, outside the room.
