@@ -146,6 +146,9 @@
 #include "game/script/script_res.h"
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -256,6 +259,9 @@ BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
+BmpRes building_resturant_build_detail_res;
+BmpRes building_resturant_independent_res;
+BmpRes building_resturant_rename_rt_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
 BmpRes progress_res;         // the loading screen's pictures
@@ -353,6 +359,9 @@ MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
 SandBoxPanel sand_box_panel;
+BuildRtBdPanel building_resturant_building_detail_panel;
+BuildRtRrPanel building_resturant_rename_panel;
+BuildRtIpPanel building_resturant_independent_panel;
 TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;

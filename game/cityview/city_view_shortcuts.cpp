@@ -6,6 +6,9 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -37,8 +40,9 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     // beverage_panel, chef_assignment_panel, cook_cont_reg_panel and
     // game_option_menu close here once they exist.
     // The full map (full_map) and the restaurant list (restaurant_list, else
-    // only its selection), the adventure panel, the report panels, the
-    // building panels, upgrade_exterior_panel, message_panel,
+    // only its selection), the adventure panel and the report panels close here once they exist.
+    close_build_wizard();
+    // Then upgrade_exterior_panel, message_panel,
     // item_detail_panel and perf_detail_panel follow here once they exist.
     (void)restaurant_list;
     (void)full_map;
@@ -69,6 +73,10 @@ CityView::PanelInput CityView::panels_input() {
     // the restaurant, beverage, chef assignment and contest panels are asked
     // here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The wizard's steps: only one is shown at a time.
+    if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
     // The report panels, the close-firm panel and the tips panel here once they exist.
     if (!used) used = bot_menu_bar.detect();

@@ -100,6 +100,7 @@ public:
 private:
     void draw_background(i32 w, i32 h);
     void light_speeds();
+    void light_floor_buttons();
     void pick_button(ButtonId id);
 };
 
