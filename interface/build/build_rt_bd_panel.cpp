@@ -216,13 +216,15 @@ i32 BuildRtBdPanel::price_signs(float land_price, float max_price) {
 }
 
 OccupierEmptySpace* BuildRtBdPanel::selected_plot() const {
-    if (plot_sel < 0 || plot_sel >= plot_count) return nullptr;
+    // Cleared lists keep their rows until the next draw, and the later steps
+    // read the selection after the plot step cleared them.
+    if (plot_sel < 0 || plot_sel >= plot_capacity) return nullptr;
     Occupier* o = occupier_array.get_occupier(plot_rows[plot_sel].occupier_id);
     return o ? o->as_empty_space() : nullptr;
 }
 
 Building* BuildRtBdPanel::building_of_row(i32 row) const {
-    if (row < 0 || row >= building_count) return nullptr;
+    if (row < 0 || row >= building_capacity) return nullptr;
     Occupier* o = occupier_array.get_occupier(building_rows[row].occupier_id);
     return o ? o->as_building() : nullptr;
 }
