@@ -32,6 +32,8 @@
 namespace {
 
 constexpr i32 kTextureKind = 1;
+// Text glyphs are white: every text is tinted with its colour.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 351, kPanelBottom = 438;
 constexpr i32 kSignStep = 6, kSignX = 260, kSizeX = 227, kNameCut = 232;
@@ -78,26 +80,35 @@ i32 wizard_y(i32 y) {
 }
 
 void wizard_put(i32 x, i32 y, const char* name, BmpRes* set, i32 right, i32 bottom) {
-    canvas.put_bitmap(
-        i16(wizard_x(x)), i16(wizard_y(y)), name, set,
-        {.right = i16(right < 0 ? -1 : wizard_x(right)), .bottom = i16(bottom < 0 ? -1 : wizard_y(bottom))});
+    canvas.put_bitmap_scaled(i16(x), i16(y), name, set, {.right = i16(right), .bottom = i16(bottom)});
+}
+
+TextScale wizard_text_scale() {
+    if (!scaling()) return {};
+    return {float(current_display_mode.width) / float(Canvas2D::kVirtualWidth),
+            float(current_display_mode.height) / float(Canvas2D::kVirtualHeight)};
 }
 
 bool draw_wizard_slider(Slider2D* s, i32 pass, BmpRes* set) {
     if (pass != 1 || !set) return false;
-    const i32 x1 = s->track[0], y1 = s->track[1], y2 = s->track[3];
-    canvas.put_bitmap(i16(x1), i16(y1), "sbvtop", set, {});
-    canvas.put_bitmap(i16(x1), i16(y1 + 5), "sbvcen", set, {.bottom = i16(y2 - 5)});
-    canvas.put_bitmap(i16(x1), i16(y2 - 4), "sbvbot", set, {});
-    const char state = s->dragging ? 'd' : input_device.is_mouse_in_area(x1, y1, s->track[2], y2) ? 'o' : 'u';
+    // The thumb's ends are screen pixels; the track is on the virtual screen.
+    const i32 x1 = wizard_x(s->track[0]), y1 = wizard_y(s->track[1]), x2 = wizard_x(s->track[2]),
+              y2 = wizard_y(s->track[3]);
+    auto put = [set](i32 x, i32 y, const char* name, i32 right, i32 bottom) {
+        canvas.put_bitmap(i16(x), i16(y), name, set, {.right = i16(right), .bottom = i16(bottom)});
+    };
+    put(x1, y1, "sbvtop", x2, y1 + 4);
+    put(x1, y1 + 5, "sbvcen", x2, y2 - 5);
+    put(x1, y2 - 4, "sbvbot", x2, y2);
+    const char state = s->dragging ? 'd' : input_device.is_mouse_in_area(x1, y1, x2, y2) ? 'o' : 'u';
     const i32 start = s->thumb_start(), end = s->thumb_end();
     char name[16];
     std::snprintf(name, sizeof name, "sbvtop_%c", state);
-    canvas.put_bitmap(i16(x1), i16(start), name, set, {});
+    put(x1, start, name, x2, start + 3);
     std::snprintf(name, sizeof name, "sbvcen_%c", state);
-    canvas.put_bitmap(i16(x1), i16(start + 4), name, set, {.bottom = i16(end - 4)});
+    put(x1, start + 4, name, x2, end - 4);
     std::snprintf(name, sizeof name, "sbvbot_%c", state);
-    canvas.put_bitmap(i16(x1), i16(end - 3), name, set, {});
+    put(x1, end - 3, name, x2, end);
     return true;
 }
 
@@ -414,17 +425,20 @@ void BuildRtBdPanel::place_rows() {
         b.move(i16(kRowX), i16(y), -1, -1, 0);
         b.visible = b.enabled = u8(y >= kFirstRowY && y <= kLastPlotRowY);
     }
+    for (i32 i = 0; i < building_count; ++i)
+        building_rows[i].button.down = u8(selection_kind == KIND_BUILDING && i == building_sel);
+    for (i32 i = 0; i < plot_count; ++i) plot_rows[i].button.down = u8(selection_kind == KIND_PLOT && i == plot_sel);
 }
 
 void BuildRtBdPanel::disp_rows(i32 pass) {
     auto row_text = [&](const Button2D& b, bool selected, i32 street, i32 w, i32 d) {
         const i32 y = b.hit_rect[1];
         font_verdana_10_bold.put_text(wizard_x(kRowX + 6), wizard_y(y + 2), road_name(street),
-                                      selected ? kBlack : kWhite, wizard_x(kNameCut), 0, {}, {});
+                                      selected ? kBlack : kWhite, wizard_x(kNameCut), 0, kTint, wizard_text_scale());
         char size[16];
         std::snprintf(size, sizeof size, "%dx%d", w, d);
         font_verdana_10_bold.put_text(wizard_x(kRowX + kSizeX), wizard_y(y + 2), size, selected ? kBlack : kWhite, -1,
-                                      0, {}, {});
+                                      0, kTint, wizard_text_scale());
     };
     auto signs = [&](i32 y, float land, float max_price) {
         if (i32(land) == 0) {
@@ -466,7 +480,8 @@ void BuildRtBdPanel::disp_rows(i32 pass) {
         if (pass == 1) wizard_put(kRowX, header_y, "header1", pictures);
         if (pass == 4)
             font_verdana_10_bold.center_text(wizard_x(kRowX), wizard_y(header_y), wizard_x(kRowX + 296),
-                                             wizard_y(header_y + kRowPitch), t_basic_buildin_17(), kWhite, 0, {}, {});
+                                             wizard_y(header_y + kRowPitch), t_basic_buildin_17(), kWhite, 0, kTint,
+                                             wizard_text_scale());
     }
     i32 plot_header = -1;
     if (first_plot_y >= 0 && first_plot_y - kRowPitch >= header_y + 1 && first_plot_y - kRowPitch <= kLastRowY)
@@ -477,8 +492,8 @@ void BuildRtBdPanel::disp_rows(i32 pass) {
         if (pass == 1) wizard_put(kRowX, plot_header, "header1", pictures);
         if (pass == 4)
             font_verdana_10_bold.center_text(wizard_x(kRowX), wizard_y(plot_header), wizard_x(kRowX + 296),
-                                             wizard_y(plot_header + kRowPitch), t_basic_buildin_18(), kWhite, 0, {},
-                                             {});
+                                             wizard_y(plot_header + kRowPitch), t_basic_buildin_18(), kWhite, 0, kTint,
+                                             wizard_text_scale());
     }
 }
 
@@ -518,20 +533,25 @@ void BuildRtBdPanel::disp_info(i32 pass) {
     if (pass != 4) return;
     const char* name = road_name(street);
     if (!plot && font_verdana_10_bold.text_width(name, -1, 0, 0, 1.0f) > 297)
-        font_verdana_10_bold.put_text(wizard_x(29), wizard_y(100), name, kBlack, wizard_x(328), 0, {}, {});
+        font_verdana_10_bold.put_text(wizard_x(29), wizard_y(100), name, kBlack, wizard_x(328), 0, kTint,
+                                      wizard_text_scale());
     else
-        font_verdana_10_bold.center_text(wizard_x(26), wizard_y(96), wizard_x(328), wizard_y(112), name, kBlack, 0, {},
-                                         {});
-    font_verdana_10.put_text(wizard_x(32), wizard_y(127), t_basic_buildin_2(), kWhite, -1, 0, {}, {});
+        font_verdana_10_bold.center_text(wizard_x(26), wizard_y(96), wizard_x(328), wizard_y(112), name, kBlack, 0,
+                                         kTint, wizard_text_scale());
+    font_verdana_10.put_text(wizard_x(32), wizard_y(127), t_basic_buildin_2(), kWhite, -1, 0, kTint,
+                             wizard_text_scale());
     char size[16];
     std::snprintf(size, sizeof size, "%dx%d", w, d);
-    font_verdana10_bold_outline.put_text_right(wizard_x(319), wizard_y(plot ? 125 : 126), size, kWhite, 0, {}, {});
+    font_verdana10_bold_outline.put_text_right(wizard_x(319), wizard_y(plot ? 125 : 126), size, kWhite, 0, kTint,
+                                               wizard_text_scale());
     font_verdana_10.put_text(wizard_x(32), wizard_y(plot ? 145 : 146), plot ? t_basic_buildin_4() : t_basic_buildin_3(),
-                             kWhite, -1, 0, {}, {});
-    font_verdana10_bold_outline.put_text_right(wizard_x(319), wizard_y(143), misc.format_float(land, 2), kWhite, 0, {},
-                                               {});
-    font_verdana_10.put_text(wizard_x(32), wizard_y(163), t_basic_buildin_24(), kWhite, -1, 0, {}, {});
-    font_verdana_10.put_text(wizard_x(32), wizard_y(181), t_basic_buildin_25(), kWhite, -1, 0, {}, {});
+                             kWhite, -1, 0, kTint, wizard_text_scale());
+    font_verdana10_bold_outline.put_text_right(wizard_x(319), wizard_y(143), misc.format_float(land, 2), kWhite, 0,
+                                               kTint, wizard_text_scale());
+    font_verdana_10.put_text(wizard_x(32), wizard_y(163), t_basic_buildin_24(), kWhite, -1, 0, kTint,
+                             wizard_text_scale());
+    font_verdana_10.put_text(wizard_x(32), wizard_y(181), t_basic_buildin_25(), kWhite, -1, 0, kTint,
+                             wizard_text_scale());
 }
 
 bool BuildRtBdPanel::disp(i32 pass) {
@@ -550,15 +570,18 @@ bool BuildRtBdPanel::disp(i32 pass) {
         wizard_put(246, 234, "bd_size", pictures);
         wizard_put(286, 234, "bd-price", pictures);
     } else if (pass == 4) {
-        font_verdana10_bold_outline.put_text(wizard_x(24), wizard_y(36), t_basic_buildin_28(), kWhite, -1, 0, {}, {});
+        font_verdana10_bold_outline.put_text(wizard_x(24), wizard_y(36), t_basic_buildin_28(), kWhite, -1, 0, kTint,
+                                             wizard_text_scale());
     }
     close_button.disp(pass);
     confirm_button.disp(pass);
     cancel_button.disp(pass);
     disp_rows(pass);
     if (pass == 4) {
-        font_verdana_10_bold.put_text(wizard_x(24), wizard_y(78), t_basic_buildin_1(), kBlack, -1, 0, {}, {});
-        font_verdana_10_bold.put_text(wizard_x(32), wizard_y(219), t_basic_buildin_5(), kBlack, -1, 0, {}, {});
+        font_verdana_10_bold.put_text(wizard_x(24), wizard_y(78), t_basic_buildin_1(), kBlack, -1, 0, kTint,
+                                      wizard_text_scale());
+        font_verdana_10_bold.put_text(wizard_x(32), wizard_y(219), t_basic_buildin_5(), kBlack, -1, 0, kTint,
+                                      wizard_text_scale());
     }
     if (building_count + plot_count > 0) disp_info(pass);
     slider.disp(pass);

@@ -7,6 +7,7 @@
 // meantime is simply no site.
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
+#include "engine/ui2d/draw_options.h"
 #include "engine/ui2d/frame.h"
 #include "engine/ui2d/slider.h"
 
@@ -103,6 +104,7 @@ void hold_wizard_texture(TextureBase** texture, const char* name);
 void release_wizard_texture(TextureBase** texture, u32* close_time, u8 visible);
 // Canvas helpers for the wizard's virtual 640 x 480 layout.
 void wizard_put(i32 x, i32 y, const char* name, BmpRes* set, i32 right = -1, i32 bottom = -1);
+TextScale wizard_text_scale();
 i32 wizard_x(i32 x);
 i32 wizard_y(i32 y);
 

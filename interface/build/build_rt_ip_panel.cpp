@@ -24,6 +24,8 @@
 
 namespace {
 
+// Text glyphs are white: every text is tinted with its colour.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kOrange = 0xFFF7AC48u;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 392, kPanelBottom = 342;
 constexpr i32 kTypeX = 53, kTypeY = 128, kTypePitch = 100, kTypeSize = 88;
@@ -327,16 +329,21 @@ bool BuildRtIpPanel::disp(i32 pass) {
     // Computing the price stores it for the naming step and the commit.
     const float cost = price(floor_index + 1, width, depth, firm_type);
     if (pass == 4) {
-        font_verdana10_bold_outline.put_text(wizard_x(19), wizard_y(36), t_basic_buildin_27(), kWhite, -1, 0, {}, {});
-        font_verdana_12_bold.put_text(wizard_x(24), wizard_y(78), t_basic_buildin_6(), kBlack, -1, 0, {}, {});
-        font_verdana_10_bold.put_text(wizard_x(24), wizard_y(236), t_basic_buildin_7(), kWhite, -1, 0, {}, {});
-        font_verdana_10_bold.put_text(wizard_x(32), wizard_y(259), t_basic_buildin_8(), kBlack, -1, 0, {}, {});
-        font_verdana_10_bold.put_text(wizard_x(32), wizard_y(282), t_basic_buildin_26(), kBlack, -1, 0, {}, {});
+        font_verdana10_bold_outline.put_text(wizard_x(19), wizard_y(36), t_basic_buildin_27(), kWhite, -1, 0, kTint,
+                                             wizard_text_scale());
+        font_verdana_12_bold.put_text(wizard_x(24), wizard_y(78), t_basic_buildin_6(), kBlack, -1, 0, kTint,
+                                      wizard_text_scale());
+        font_verdana_10_bold.put_text(wizard_x(24), wizard_y(236), t_basic_buildin_7(), kWhite, -1, 0, kTint,
+                                      wizard_text_scale());
+        font_verdana_10_bold.put_text(wizard_x(32), wizard_y(259), t_basic_buildin_8(), kBlack, -1, 0, kTint,
+                                      wizard_text_scale());
+        font_verdana_10_bold.put_text(wizard_x(32), wizard_y(282), t_basic_buildin_26(), kBlack, -1, 0, kTint,
+                                      wizard_text_scale());
         const float upkeep = maintenance(floor_index + 1, width, depth, firm_type);
         font_verdana12_bold_outline.put_text_right(wizard_x(362), wizard_y(279), misc.format_number(i32(upkeep), 2),
-                                                   kOrange, 0, {}, {});
+                                                   kOrange, 0, kTint, wizard_text_scale());
         font_verdana12_bold_outline.put_text_right(wizard_x(362), wizard_y(255), misc.format_float(cost, 2), kOrange, 0,
-                                                   {}, {});
+                                                   kTint, wizard_text_scale());
         building_resturant_building_detail_panel.mark_chosen_plot();
     }
     drawn = 1;

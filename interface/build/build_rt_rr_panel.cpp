@@ -29,6 +29,8 @@
 
 namespace {
 
+// Text glyphs are white: coloured text is tinted.
+constexpr DrawModes kTint = {2, 0, 0};
 constexpr u32 kBlack = 0xFF000000u;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 246, kPanelBottom = 206;
 constexpr i32 kFieldLeft = 36, kFieldTop = 90, kFieldRight = 211, kFieldHeight = 12;
@@ -81,7 +83,7 @@ bool BuildRtRrPanel::init() {
     // The field holds at most the 63 characters a restaurant's name keeps,
     // however narrow the letters.
     name_box.create(kFieldLeft, kFieldTop, kFieldRight, name, kNameLen, &font_verdana_10_bold,
-                    {.colour = kBlack, .scale = 1});
+                    {.colour = kBlack, .modes = kTint, .scale = 1});
     name_box.set_focus();
     slider.create_custom(209, 152, 218, 328, 11, draw_slider, 1, 1, 1);
     slider.set_range(1, firm_name_res.count > 0 ? firm_name_res.count : 1, 1);
@@ -345,7 +347,7 @@ bool BuildRtRrPanel::disp(i32 pass) {
             if (pass == 4)
                 font_verdana_10_bold.center_text(wizard_x(kRowX1 + 2), wizard_y(b.draw_rect[1]), wizard_x(kRowX2 - 2),
                                                  wizard_y(b.draw_rect[3]), firm_name_res.get(rows[r - 1].name_id)->name,
-                                                 kBlack, 0, {}, {});
+                                                 kBlack, 0, kTint, wizard_text_scale());
         }
     }
     if (pass == 4) {
@@ -354,12 +356,13 @@ bool BuildRtRrPanel::disp(i32 pass) {
         std::snprintf(heading, sizeof heading, "%s %s %s", t_basic_buildin_15(),
                       misc.format_ordinal((company ? company->firm_count() : 0) + 1).c_str(), t_basic_common_1());
         font_verdana_10_bold.put_paragraph(wizard_x(24), wizard_y(56), wizard_x(230), wizard_y(92), heading, kBlack,
-                                           {});
-        font_verdana_10_bold.put_text(wizard_x(24), wizard_y(112), t_basic_buildin_16(), kBlack, -1, 0, {}, {});
+                                           {.modes = kTint, .scale = wizard_text_scale(), .alignment = 1});
+        font_verdana_10_bold.put_text(wizard_x(24), wizard_y(112), t_basic_buildin_16(), kBlack, -1, 0, kTint,
+                                      wizard_text_scale());
         if (current_row >= 1 && current_row <= row_count)
             font_verdana_10_bold.put_text(wizard_x(50), wizard_y(130),
                                           firm_name_res.get(rows[current_row - 1].name_id)->name, kBlack, wizard_x(202),
-                                          0, {}, {});
+                                          0, kTint, wizard_text_scale());
         building_resturant_building_detail_panel.mark_chosen_plot();
     }
     if (drop_open && row_count > kShownRows) slider.disp(pass);

@@ -281,6 +281,16 @@ void ControlBar::disp(i32 pass) {
     sale_popup.disp(u8(pass));
 }
 
+void ControlBar::open_build_wizard() {
+    BuildRtBdPanel& plots = building_resturant_building_detail_panel;
+    plots.reset_selection();
+    plots.clear_lists();
+    plots.show();
+    building_resturant_independent_panel.rebuild_firm_id = 0;
+    building_resturant_rename_panel.rebuild_firm_id = 0;
+    // The full map opens in its display mode 2 for choosing a site here once the mini map exists.
+}
+
 void ControlBar::light_floor_buttons() {
     // Both are offered with a restaurant selected, but not past its top or
     // its street floor, nor for a restaurant of one floor.
@@ -459,15 +469,7 @@ bool ControlBar::detect() {
     if (clicked(BUILD)) {
         close_menu.close();
         city_view.close_panels(true, true, false);
-        if (buttons[BUILD].down) {
-            BuildRtBdPanel& plots = building_resturant_building_detail_panel;
-            plots.reset_selection();
-            plots.clear_lists();
-            plots.show();
-            building_resturant_independent_panel.rebuild_firm_id = 0;
-            building_resturant_rename_panel.rebuild_firm_id = 0;
-            // The full map opens in its display mode 2 for choosing a site here once the mini map exists.
-        }
+        if (buttons[BUILD].down) open_build_wizard();
         return true;
     }
     for (ButtonId id : {FLOOR_UP, FLOOR_DOWN})

@@ -70,6 +70,8 @@ public:
     static bool speed_of_level(i32 level, i16* multiplier, bool* remember);
     static i32 level_of_speed(i32 multiplier);
     void apply_campaign_locks();
+    // Build pressed down: the plot step for a new restaurant.
+    void open_build_wizard();
 
     // The three live buttons, drawn from disp in pass 1.
     void disp_message_button(i32 pass);
