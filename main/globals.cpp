@@ -59,6 +59,8 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city_file.h"
 #include "engine/scene/scene.h"
@@ -100,6 +102,8 @@
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
@@ -282,9 +286,11 @@ StreetLightRes street_light_res;    // street-light types
 TrafficLightRes traffic_light_res;  // car and pedestrian light models
 ItemSetRes item_set_res;            // furniture sets, before the map items
 MapItemRes map_item_res;            // property records of everything a city places
+ItemArray item_array;               // every placed item; freed after the floors and rooms that name them
 MapItemArray map_item_array;        // the objects placed in the city on show
 DecorRes decor_info_array;          // decor types, before the decors that count their uses
 DecorArray decor_array;
+ItemSetArray item_set_array;              // the furniture sets placed, by id
 StreetLightArray street_light_array;      // the lamps of every city
 TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res
@@ -295,6 +301,7 @@ BuildingRatingKeys building_rating_keys;  // read by each building's initialisat
 u8 night_lighting = 1;                    // the night glow of buildings and decor
 i32 recipe_stats_limit;                   // GAMEPLAY MCOUNTER
 FloorArray floor_array;                   // the storeys of every firm and the places' grounds
+FirmRatingConstants firm_constants;       // the restaurant rules' tuning, read with the game-play table
 CityBoxArray city_box_array;
 WalkerEmitterArray walker_emitter_array;
 CurveArray curve_array;               // the curves of cities and places
@@ -306,6 +313,7 @@ CityFileList city_file_array;         // the city map files, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
+FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios

@@ -9,6 +9,7 @@
 #include "engine/fx/tex_effect.h"
 #include "engine/model/actor.h"
 #include "engine/scene/view.h"
+#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
@@ -137,8 +138,10 @@ void Building::update_night_light() {
     for (i32 i = 0; i < upgrades.count; ++i) {
         Actor* actor = CityView::world_actor(upgrade_actors[i]);
         if (!actor) continue;
-        // A firm whose state is neither 0 nor 3 stays dark here once firms exist.
-        show_night_glow(actor, night_glow(i32(game_clock.minute)));
+        // A restaurant lights up only while open or serving its last customers.
+        const Firm* firm = as_firm();
+        const bool dark = firm && firm->open_state != FIRM_OPEN && firm->open_state != FIRM_LAST_CUSTOMERS;
+        show_night_glow(actor, dark ? 0 : night_glow(i32(game_clock.minute)));
     }
 }
 
@@ -169,8 +172,9 @@ float Building::construction_cost(i32 storeys_, i32 width, i32 height, i32 firm_
 }
 
 float Building::maintenance_cost(i32 storeys_, i32 width, i32 height, i32 firm_type) const {
-    // A firm's own firm type stands in for type 0 here once firms exist.
-    return building_maintenance_cost(storeys_, width, height, firm_type);
+    // A restaurant's own type stands in for type 0.
+    const Firm* firm = const_cast<Building*>(this)->as_firm();
+    return building_maintenance_cost(storeys_, width, height, firm && firm_type == 0 ? firm->firm_type : firm_type);
 }
 
 i32 Building::land_cost_rating() const {
@@ -225,8 +229,9 @@ void Building::remove_upgrade_item(i32 n) {
 
 void Building::init_upgrade_items() {
     const BuildingRecord* r = building_res.get(building_record);
-    // A firm's own firm type stands in for the record's here once firms exist.
-    const i32 firm_type = r->firm_type;
+    // A restaurant's own type stands in for the record's.
+    const Firm* firm = as_firm();
+    const i32 firm_type = firm ? firm->firm_type : r->firm_type;
     for (i32 n = 1; n <= firm_upgrade_item_res.count; ++n) {
         const FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n);
         if (u->default_level != 0 || u->building_code1 != r->footprint_width ||

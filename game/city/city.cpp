@@ -12,6 +12,7 @@
 #include "engine/fx/light_sys.h"
 #include "engine/scene/scene.h"
 #include "engine/math/vector.h"
+#include "game/business/firm.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier.h"
@@ -42,6 +43,8 @@ constexpr ListSpec kListSpecs[City::LIST_COUNT] = {
     {2, 10}, {i32(sizeof(D3DXPLANE)), 5},
 };
 constexpr i32 kJunctionGrowStep = 16, kJunctionReuseDelay = 300000;
+// The item class of chairs, by which a well-rated firm draws extra customers.
+constexpr i32 kChairClass = 3;
 
 // Land-texture bytes of a fresh terrain point.
 constexpr u8 kFreshTexture[3] = {1, 1, 0};
@@ -414,8 +417,11 @@ void City::init_customer_pools() {
     pools[5].count = t / 10000 - 2 * (t / 30000);
     const i32 max_added = i16(game_play_int("DEMAND", "MAXADDDE"));
     i32 gain = 0;
-    // Each firm of list 3 whose overall rating r exceeds DEMAND AVEORAT adds
-    // (r - AVEORAT) x its items of class 3 x DEMAND MULTIEF / 100 to `gain`
-    // here once firms exist.
+    // A firm rated above the average draws extra customers by its chairs.
+    const i32 average = game_play_int("DEMAND", "AVEORAT"), per_item = game_play_int("DEMAND", "MULTIEF");
+    for (i32 n = 1; n <= list_count(FIRMS); ++n)
+        if (const Firm* f = get_firm(n))
+            if (f->overall_rating > average)
+                gain += (f->overall_rating - average) * f->count_items(kChairClass, 0) * per_item / 100;
     for (i32 k = 1; k <= 5; ++k) pools[k].count += std::min(gain, max_added * pools[k].count / 100);
 }

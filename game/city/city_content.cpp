@@ -8,6 +8,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
+#include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
@@ -18,6 +19,7 @@
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/res/map_item_res.h"
+#include "game/res/name_tables.h"
 #include "game/roads/road_intersect.h"
 #include "game/roads/road_network.h"
 #include "game/roads/street_light.h"
@@ -114,6 +116,31 @@ void build_roads(City& city, RoadNetwork& net, const char* cache) {
         }
     }
     net.link_pieces();
+}
+
+// A restaurant of the map: its storeys count as one from the street up,
+// its company is the player's (1) or the computer's (2).
+i32 add_map_firm(City& city, const ObjectPoint& p, float angle, const MapItemInfoFirm& f) {
+    FirmSettings s;
+    s.storeys = s.storeys_above = f.value_a;
+    s.group_id = f.owner;
+    s.cuisine_class = f.cuisine_class;
+    s.second_class = f.level;
+    s.firm_type = f.firm_type;
+    s.name = "";
+    s.franchise_id = 0;
+    // The record's layout file is found by name here once firm layout files exist.
+    s.layout_file = 0;
+    s.view_rating = f.value_b;
+    const i32 id = occupier_array.add_firm(city.id, p.x, p.y, p.z, angle, f.building, s);
+    Occupier* o = occupier_array.get_occupier(id);
+    Firm* firm = o ? o->as_firm() : nullptr;
+    if (!firm) return id;
+    // A computer company's firm takes the record's script here once restaurant scripts exist.
+    if (f.restaurant_name >= 1 && f.restaurant_name <= restaurant_name_res.count)
+        firm->set_name_from_table(f.restaurant_name);
+    firm->street = f.road_name;
+    return id;
 }
 
 }  // namespace
@@ -253,8 +280,11 @@ void City::load_content() {
                     street_light_array.get(lamp)->set_placement({p.x, p.y, p.z}, angle, i16(l->light_kind));
                 }
                 break;
-            // Firms (with their layout, script and name) and place buildings
-            // with their places are made here once firms and places exist.
+            case MAP_ITEM_FIRM:
+                if (MapItemInfoFirm* f = const_cast<MapItemInfo*>(info)->as_firm())
+                    item->occupier_id = add_map_firm(*this, p, angle, *f);
+                break;
+            // Place buildings with their places are made here once places exist.
             default: break;
             }
         }

@@ -6,6 +6,7 @@
 #include "engine/base/dyn_array.h"
 
 class Occupier;
+struct FirmSettings;
 
 class OccupierArray {
 public:
@@ -24,9 +25,21 @@ public:
 
     i32 add_building(i16 city, float x, float y, float z, float angle, i16 building_record, i16 storeys,
                      i16 view_rating);
+    // A firm: listed in the firm array, its city's lists of buildings and
+    // firms and its company's firms, then initialised.
+    i32 add_firm(i16 city, float x, float y, float z, float angle, i16 building_record, const FirmSettings& settings);
     i32 add_road(i16 city, float x, float y, float z, float angle, i32 road_number);
     i32 add_empty_space(i16 city, float x, float y, float z, float angle, u8 width, u8 height, i16 view_rating);
     void remove(i32 id);
+    // A firm made an empty plot of its own plot; the plot's id, 0 for an
+    // occupier that is not a firm.
+    i32 demolish_to_empty_space(i32 id);
+    // A firm built anew in place on another BUILDING record, keeping its
+    // id, company, view rating and street; 0 for an occupier that is not a
+    // firm.
+    i32 rebuild_firm(i32 id, i16 building_record, const FirmSettings& settings);
+    // Not for a firm of a named restaurant or one with a special chef.
+    bool is_firm_removable(i32 id) const;
 
     DynArrayB occupiers;  // Occupier pointers
 

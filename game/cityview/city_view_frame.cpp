@@ -21,6 +21,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
+#include "game/business/firm_array.h"
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/cityview/cam_man.h"
@@ -110,9 +111,9 @@ void CityView::update_placement_cursor() {
 
 void CityView::step() {
     if (view) view->set_scene(current_scene());
-    // The visitors, the city array's hook, the firms (FirmArray::process)
-    // and the walkers come first here once each exists; then the lights,
-    // the messages and the particles of the view's scene.
+    // The visitors and the city array's hook come first here once each exists; the walkers follow the firms once they exist.
+    firm_array.process();
+    // Then the lights, the messages and the particles of the view's scene.
     street_light_array.process();
     message_tick.process();
     particle_manager.display(view);

@@ -7,7 +7,10 @@
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
 #include "game/business/group.h"
+#include "game/business/firm_sites.h"
+#include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/res/map_item_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
@@ -62,7 +65,8 @@ bool Game::start_campaign() {
     for (i32 i = 1; i <= cities.count; ++i) {
         const i32 id = city_array.add_city_by_name(cities.get(i)->key, CityArray::Missing::skip);
         if (!first_city) first_city = id;
-        // The firms of map items marked "SANDBOX" leave the new city here once firms exist: they belong to free games only.
+        // The sites of free games leave the new city.
+        if (City* city = city_array.get_city(id)) remove_map_firms_of_mode(*city, MODE_SANDBOX);
     }
     // The places named by the scenario are emptied and given their script
     // and contest file here once places exist; the restaurants take their
@@ -81,8 +85,7 @@ bool Game::start_campaign() {
             // The place of that name is shown in game mode 4 here once places exist.
         } else if (equal_ignoring_case(v->key, "Restaurant")) {
             sys.set_game_mode(GAME_MODE_CITY, true);
-            // The floor of the firm with that restaurant name is shown and
-            // the camera aimed at its building here once firms exist.
+            show_firm(find_firm_by_name(target));
         }
     }
     // A scenario whose first view shows no city (none given, or a city it

@@ -7,6 +7,7 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/fx/light_sys.h"
+#include "game/business/firm_array.h"
 #include "game/business/group.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
@@ -74,7 +75,8 @@ void GameClock::process(u32 tick_ms, bool city_view) {
 
 void GameClock::change_day() {
     const i16 n = days_to_advance();
-    // The firms and franchises take the whole count first here once they exist.
+    // The franchises take the whole count after the firms here once franchises exist.
+    firm_array.next_day(n);
     group_array.next_day(n);
     for (i16 i = 0; i < n; ++i) next_day();
     message_tick.mark_expire(MESSAGE_PERIOD);
@@ -116,7 +118,8 @@ void GameClock::next_month() {
     month_slot6 = (month_slot6 + 1) % 6;
     month_slot = (month_slot + 1) % 12;
     game.next_month();
-    // The firms and franchises take their monthly step first here once they exist.
+    // The franchises take their monthly step after the firms here once franchises exist.
+    firm_array.next_month();
     group_array.next_month();
     economy_index.next_month();
     // The food menus and the visitors take theirs here once the business and city arrays exist.
@@ -139,7 +142,8 @@ void GameClock::next_year() {
     ++years_passed;
     year_slot30 = (year_slot30 + 1) % 30;
     year_slot = (year_slot + 1) % 10;
-    // The firms and franchises take their yearly step first here once they exist.
+    // The franchises take their yearly step after the firms here once franchises exist.
+    firm_array.next_year();
     group_array.next_year();
 }
 

@@ -36,9 +36,13 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/business/group.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_constants.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/mysterious_item.h"
@@ -400,7 +404,7 @@ const Init kWorldInits[] = {
     nullptr,                          // RecipeResearch
     nullptr,                          // FoodMenuArray
     nullptr,                          // FoodOrderArray
-    nullptr,                          // ItemArray
+    [] { item_array.init(); },        // ItemArray
     nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
@@ -411,12 +415,12 @@ const Init kWorldInits[] = {
     [] { curve_array.init(); },      // curve_array
     nullptr,                         // city_box_array: ready from its construction
     nullptr,                         // FranchiseArray
-    nullptr,                         // FirmArray
+    [] { firm_array.init(); },       // FirmArray
     nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
-    [] { room_array.init(); },  // RoomArray
-    nullptr,                    // ItemSetArray
+    [] { room_array.init(); },           // RoomArray
+    [] { item_set_array.init_game(); },  // ItemSetArray
     [] { decor_array.init(); },
     [] { street_light_array.init(); },   // StreetLightArray
     [] { traffic_light_array.init(); },  // TrafficLightArray
@@ -447,12 +451,12 @@ const Init kWorldClears[] = {
     [] { occupier_array.deinit(); },
     [] { road_occupier_array.deinit(); },
     [] { group_array.clear(); },          // GroupArray
-    nullptr,                              // FirmArray
+    [] { firm_array.clear(); },           // FirmArray
     nullptr,                              // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     nullptr,                              // FoodLiftArray
     nullptr,                              // OpinionArray
-    nullptr,                              // ItemSetArray
+    [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
     [] { curve_array.clear(); },        // curve_array
     [] { floor_array.deinit(); },       // FloorArray
@@ -461,7 +465,7 @@ const Init kWorldClears[] = {
     nullptr,                            // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
-    nullptr,                            // ItemArray
+    [] { item_array.clear(); },         // ItemArray
     nullptr,                            // FoodOrderArray
     nullptr,                            // FoodMenuArray
     nullptr,                            // RecipeResearch
@@ -683,6 +687,7 @@ void Game::load_game_play_res() {
     game_play_res.load_container("RESOURCE\\GAMEPLAY.RES", 0);
     game_play_loaded = 1;
     load_unit_constants();
+    load_firm_rating_constants();
     // The firm rating and demand constants and the staff attitude constants
     // ("STAFFATT") are read here once the business and staff tables exist.
 }

@@ -7,6 +7,9 @@
 #include "engine/base/mem.h"
 #include "engine/base/text_format.h"
 #include "engine/texts/text_special.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
 #include "game/res/table_reader.h"
@@ -69,23 +72,23 @@ void MessageRes::init() {
 
 i32 MessageRes::post_text_to_firm(i16 message_id, i16 firm_id, const FormatArg* args, int arg_count) {
     const char* text = format_text(get(message_id)->text, args, arg_count);
-    (void)text;
-    (void)firm_id;
-    // The restaurant of the occupier id takes the message (Firm::add_message)
-    // unless it is one per text and the restaurant holds the same text, here once firms exist; with no restaurant nothing is posted.
-    return 0;
+    Occupier* o = occupier_array.get_occupier(firm_id);
+    Firm* firm = o ? o->as_firm() : nullptr;
+    if (!firm) return 0;
+    if ((get(message_id)->flags & MESSAGE_ONE_PER_TEXT) && find_text(text, firm_id)) return 0;
+    return firm->add_message(u16(message_id), text);
 }
 
 void MessageRes::broadcast_text(i16 message_id, const FormatArg* args, int arg_count) {
     const char* text = format_text(get(message_id)->text, args, arg_count);
-    (void)text;
-    // Every restaurant of every city, computer-owned ones too, takes the
-    // message here once firms exist.
+    // Every restaurant of every city, computer-owned ones too.
+    for (i32 i = 1; i <= firm_array.count(); ++i)
+        if (Firm* firm = firm_array.get(i)) firm->add_message(u16(message_id), text);
 }
 
 i32 MessageRes::find_text(const char* text, i16 firm_id) const {
-    // The restaurant's messages are searched from the last here once firms
-    // hold message lists; the array's records of that restaurant stand in.
+    // The array's records of the restaurant are its message list: the
+    // restaurant adds and removes both together.
     if (!text) return 0;
     for (i32 id = message_array.records.count; id >= 1; --id) {
         const MessageRecord* r = message_array.get(id);

@@ -34,6 +34,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -716,13 +717,14 @@ bool SandBoxPanel::start_game() {
         if (!id) continue;
         if (!last_added) last_added = id;
         if (record == start_record) start_city = id;
-        // The city's firm objects are walked here once firms exist: the
-        // start city's sandbox sites become the player's restaurants of the
-        // chosen theme, cuisine and name (the first taking the player's chef)
-        // while the computer's stay, every other firm is deleted, and each
-        // place building's enterable setting opens its place.
     }
     if (!start_city) start_city = last_added;
+    // The start city's sites become the player's restaurants of the chosen
+    // theme, cuisine and name, the computer's stay and every other firm goes.
+    // Each place building's enterable setting opens its place here once places exist.
+    const SandboxStart sandbox_start{theme, cuisine, company_name};
+    for (i32 id = 1; id <= city_array.count(); ++id)
+        if (City* city = city_array.get_city(id)) set_up_sandbox_firms(*city, id == start_city, sandbox_start);
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
     // The starting recipes and the recipe research's reset come here once company recipes and research exist.
     random_customer_system.plan_month(true);
@@ -730,10 +732,11 @@ bool SandBoxPanel::start_game() {
 
     hide();
     sys.set_game_mode(GAME_MODE_CITY, true);
-    // The camera goes to the player's first restaurant here once firms exist; until
-    // then the start city shows from its default camera.
+    // The camera goes to the player's first restaurant, else the start city
+    // shows from its default camera.
     city_view.change_city(i16(start_city));
     city_view.reset_camera(true);
+    show_firm(first_player_firm(start_city));
     load_progress.end();
     game.end_busy();
     return true;

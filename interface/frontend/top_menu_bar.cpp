@@ -1,5 +1,7 @@
 #include "interface/frontend/top_menu_bar.h"
 
+#include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "engine/app/help_system.h"
@@ -14,12 +16,14 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_play.h"
 
 namespace {
 
@@ -58,6 +62,34 @@ void between(const Button2D& left, const Button2D& right, i32* x1, i32* x2) {
 }
 
 bool city_exists(i32 id) { return city_array.get_city(id) != nullptr; }
+
+// The drop-down lists the firms of the company with id 1, the player's.
+constexpr i16 kPlayerCompany = 1;
+constexpr i32 kRestaurantRowX = 32, kRestaurantListWidth = 306;
+constexpr i32 kMarkX = 35, kStarsX = 293, kNameFrom = 65, kNameTo = 286;
+constexpr i32 kStarStep = 6;
+constexpr i32 kMaxStars = 5;
+// The cuisine pictures by cuisine class 1..6.
+constexpr const char* kCuisinePictures[] = {"usa", "french", "italian", "german", "coffee", "dessert"};
+
+Firm* city_firm(i32 city, i32 position) {
+    const City* c = city_array.get_city(city);
+    return c ? c->get_firm(position) : nullptr;
+}
+
+bool is_players(const Firm* f) { return f && f->group_id == kPlayerCompany; }
+
+// The position of a firm in its city's firm list; 0 when not there.
+i32 position_of(const Firm& firm) {
+    const City* c = city_array.get_city(firm.city);
+    if (!c) return 0;
+    for (i32 n = 1; n <= c->list_count(City::FIRMS); ++n)
+        if (c->get_firm(n) == &firm) return n;
+    return 0;
+}
+
+// The camera looks at a restaurant rather than over the city.
+bool looking_at_restaurant() { return city_view.mode >= 1 && city_view.mode <= 9; }
 
 }  // namespace
 
@@ -121,7 +153,45 @@ void TopMenuBar::deinit() {
                         &map_button, &ok_button})
         b->deinit();
     free_city_buttons();
+    free_restaurant_entries();
     shown = 0;
+}
+
+void TopMenuBar::free_restaurant_entries() {
+    if (!restaurant_entries) return;
+    for (i32 k = 0; k < restaurant_entry_count; ++k) restaurant_entries[k].button.~Button2D();
+    MEM_DEL(restaurant_entries);
+    restaurant_entries = nullptr;
+    restaurant_entry_count = 0;
+}
+
+void TopMenuBar::rebuild_restaurant_entries() {
+    free_restaurant_entries();
+    i32 count = 0;
+    for (i32 c = 1; c <= city_array.count(); ++c)
+        if (const City* city = city_array.get_city(c))
+            for (i32 n = 1; n <= city->list_count(City::FIRMS); ++n) count += is_players(city->get_firm(n));
+    if (count > 0) {
+        restaurant_entries =
+            static_cast<RestaurantEntry*>(mem.alloc_zero(count * i32(sizeof(RestaurantEntry)), "Interfac\\TopBar", 0));
+        i32 k = 0;
+        for (i32 c = 1; c <= city_array.count(); ++c) {
+            const City* city = city_array.get_city(c);
+            for (i32 n = 1; city && n <= city->list_count(City::FIRMS); ++n) {
+                if (!is_players(city->get_firm(n))) continue;
+                RestaurantEntry& e = restaurant_entries[k];
+                new (&e.button) Button2D();
+                e.button.create(i16(segment_x[3] + kRestaurantRowX), i16(kHeight + kRowHeight * k), pictures, "b_dark",
+                                "b_down", "b_over", nullptr, {});
+                e.city = i16(c);
+                e.position = i16(n);
+                ++k;
+            }
+        }
+    }
+    restaurant_entry_count = i16(count);
+    current_position = 0;
+    restaurant_list_built = 1;
 }
 
 void TopMenuBar::free_city_buttons() {
@@ -150,12 +220,35 @@ void TopMenuBar::refresh_lists() {
         current_city = city_view.city_index;
         city_list_built = 1;
     }
-    // The player's restaurants over every city are counted and their rows
-    // rebuilt when the count changes, and the one on show gives the current
-    // position, here once firms exist; until then there is none.
-    restaurant_entry_count = 0;
-    restaurant_list_built = 1;
-    current_position = 0;
+    // The player's restaurants over every city: their rows are rebuilt when
+    // their count changes.
+    i32 count = 0;
+    for (i32 c = 1; c <= city_array.count(); ++c)
+        if (const City* city = city_array.get_city(c))
+            for (i32 n = 1; n <= city->list_count(City::FIRMS); ++n) count += is_players(city->get_firm(n));
+    if (count != restaurant_entry_count) restaurant_list_built = 0;
+    if (!restaurant_list_built) rebuild_restaurant_entries();
+    if (const Firm* f = city_view.current_firm()) current_position = i16(position_of(*f));
+    if (!looking_at_restaurant()) current_position = 0;
+}
+
+void TopMenuBar::draw_stars(const Firm& firm, i32 x, i32 y) {
+    u8 half = 0;
+    float stars = Game::rating_to_stars(float(firm.overall_rating), &half);
+    const GamePlaySection* section = game_play_res.find_section("FIRMRATI");
+    const GamePlayKey* fixed =
+        section ? game_play_res.find_key(const_cast<GamePlaySection*>(section), "5STAR") : nullptr;
+    if (fixed) {
+        const i32 n = std::atoi(fixed->value);
+        if (n >= 0 && n <= kMaxStars) stars = float(n);
+    }
+    for (i32 i = 0; i < i32(stars); ++i) put(x + kStarStep * i, y, "STAR_W", pictures);
+    if (half) put(x + kStarStep * i32(stars), y, "STAR_H", pictures);
+}
+
+void TopMenuBar::draw_restaurant_marks(const Firm& firm, i32 y) {
+    if (firm.cuisine_class >= 1 && firm.cuisine_class <= i32(std::size(kCuisinePictures)))
+        put(segment_x[3] + kMarkX, y, kCuisinePictures[firm.cuisine_class - 1], pictures);
 }
 
 void TopMenuBar::draw_bar() {
@@ -180,11 +273,19 @@ void TopMenuBar::draw(i32 pass) {
         if (city_button_count > 1)
             help_system.set_help(left_of(last_city_button), 0, right_of(next_city_button), kHeight - 1, "CitySel");
         draw_bar();
-        // The restaurant on show puts its cuisine picture and stars here,
-        // and the restaurant arrows are enabled while the city has firms,
-        // once firms exist.
-        back_rest_button.enabled = next_rest_button.enabled = 0;
-        leave_button.enabled = 0;
+        const Firm* shown_firm = city_view.current_firm();
+        if (shown_firm) {
+            draw_restaurant_marks(*shown_firm, 1);
+            draw_stars(*shown_firm, segment_x[3] + kStarsX, 5);
+        }
+        const City* here = city_view.current_city();
+        const bool firms_here = here && here->list_count(City::FIRMS) > 0;
+        back_rest_button.enabled = next_rest_button.enabled = u8(firms_here);
+        if (firms_here) {
+            back_rest_button.disp(1);
+            next_rest_button.disp(1);
+        }
+        leave_button.enabled = u8(shown_firm != nullptr);
         leave_button.disp(1);
         last_city_button.enabled = next_city_button.enabled = u8(city_button_count > 1);
         if (city_button_count > 1) {
@@ -203,8 +304,11 @@ void TopMenuBar::draw(i32 pass) {
         const i32 profit = i32(last_month_profit());
         font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom,
                          misc.format_number(profit, kNumberStyle), profit < 0 ? kLossRed : kWhite, 0, kTint, {});
-        // The seat occupancy and the name of the restaurant on show are
-        // written here once firms exist.
+        // The seat occupancy of the restaurant on show is written here once firm ratings exist.
+        if (const Firm* f = city_view.current_firm())
+            if (f->get_name()[0])
+                font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom, f->get_name(),
+                                 kWhite, 0, {}, {});
         if (const City* city = city_array.get_city(current_city))
             if (const CityRecord* record = city->record())
                 font.center_text(segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom, record->title,
@@ -225,8 +329,38 @@ void TopMenuBar::draw_list_frame(i32 x, i32 y, i32 width, i32 rows) {
 }
 
 void TopMenuBar::draw_lists(i32 pass) {
-    if (!shown || !city_list_built || !city_list_open) return;
-    // The restaurant drop-down draws its rows, stars and slider here once firms exist.
+    if (!shown) return;
+    if (restaurant_list_built && restaurant_list_open) {
+        // The list's scroll bar is drawn here once its pictures are in the interface set; rows beyond the seventh stay hidden.
+        const Firm* shown_firm = city_view.current_firm();
+        const i32 x = segment_x[3] + kRestaurantRowX;
+        i32 row = 0;
+        Font2D& font = font_verdana_10_bold;
+        for (i32 k = 0; k < restaurant_entry_count; ++k) {
+            RestaurantEntry& e = restaurant_entries[k];
+            if (shown_firm && e.city == current_city && e.position == current_position) {
+                e.button.enabled = 0;
+                continue;
+            }
+            const i32 y = kHeight + kRowHeight * row++;
+            e.button.move(i16(x), i16(y), -1, -1, 0);
+            e.button.enabled = u8(y >= kHeight && y <= kRowHeight * visible_rows + 4);
+            if (!e.button.enabled) continue;
+            const Firm* f = city_firm(e.city, e.position);
+            if (pass == 1) {
+                e.button.disp(1);
+                if (f) {
+                    draw_restaurant_marks(*f, y);
+                    draw_stars(*f, segment_x[3] + kStarsX, y + 3);
+                }
+            } else if (pass == 4 && f && f->get_name()[0]) {
+                font.center_text(segment_x[3] + kNameFrom, y, segment_x[3] + kNameTo, y + kRowHeight, f->get_name(),
+                                 kWhite, 0, {}, {});
+            }
+        }
+        if (pass == 1) draw_list_frame(x, kHeight, kRestaurantListWidth, row < visible_rows ? row : visible_rows);
+    }
+    if (!city_list_built || !city_list_open) return;
     const i32 x = segment_x[4] + kCityRowX;
     i32 row = 0;
     Font2D& font = font_verdana_10_bold;
@@ -254,22 +388,57 @@ bool TopMenuBar::can_switch_restaurant() const {
     return true;
 }
 
-bool TopMenuBar::previous_restaurant() {
+bool TopMenuBar::previous_restaurant() { return step_restaurant(false); }
+
+bool TopMenuBar::next_restaurant() { return step_restaurant(true); }
+
+bool TopMenuBar::step_restaurant(bool forward) {
     if (!can_switch_restaurant()) return false;
-    // The player's restaurants are searched backward over the cities from
-    // the current one here once firms exist; with none of the player's the
-    // search ends empty.
-    current_city = 0;
-    current_position = 0;
-    return false;
+    const i32 cities = city_array.count();
+    auto firm_count = [](i32 c) {
+        const City* city = city_array.get_city(c);
+        return city ? city->list_count(City::FIRMS) : 0;
+    };
+    auto run_by_player = [](i32 c, i32 n) {
+        const Firm* f = city_firm(c, n);
+        return f && !f->is_ai_owned();
+    };
+    i32 found_city = 0, found_position = 0;
+    // From the current restaurant on through the cities, then once more
+    // over every city from the far end (which may find the current one).
+    auto search = [&](i32 from_city, i32 from_position) {
+        for (i32 c = from_city; forward ? c <= cities : c >= 1; c += forward ? 1 : -1) {
+            const i32 count = firm_count(c);
+            i32 n = c == from_city ? from_position : (forward ? 1 : count);
+            for (; forward ? n <= count : n >= 1; n += forward ? 1 : -1)
+                if (run_by_player(c, n)) {
+                    found_city = c;
+                    found_position = n;
+                    return true;
+                }
+        }
+        return false;
+    };
+    const bool found = search(current_city, forward ? current_position + 1 : current_position - 1) ||
+                       search(forward ? 1 : cities, forward ? 1 : firm_count(cities));
+    if (!found) {
+        current_city = current_position = 0;
+        return false;
+    }
+    current_city = i16(found_city);
+    current_position = i16(found_position);
+    show_restaurant(city_firm(found_city, found_position));
+    return true;
 }
 
-bool TopMenuBar::next_restaurant() {
-    if (!can_switch_restaurant()) return false;
-    // The forward search over the player's restaurants comes here once firms exist.
-    current_city = 0;
-    current_position = 0;
-    return false;
+void TopMenuBar::show_restaurant(Firm* firm) {
+    if (!firm) return;
+    // The firm's street storey is shown (CityView::show_firm_floor) here once the floor meshes exist.
+    if (city_view.current_city() != firm->get_city()) city_view.change_city(firm->city);
+    city_view.selected_occupier = firm->id;
+    city_view.stop_follow(false);
+    city_view.focus_on_occupier(firm, false, false);
+    // The recipe panel reopens for the restaurant, the item detail panel closes and the customer panel refreshes here once they exist.
 }
 
 i32 TopMenuBar::previous_city(i32 c, i32 n) {
@@ -337,17 +506,49 @@ bool TopMenuBar::handle_input() {
         city_view.close_panels(true, true, false);
         return true;
     }
-    // 2. The restaurant name opens its drop-down once the player has restaurants to list (here once firms exist), and closes the city's.
+    // 2. The restaurant name opens its drop-down when the player has
+    // restaurants to list (two while one of them is looked at), and closes
+    // the city's.
     i32 x1 = 0, x2 = 0;
     between(back_rest_button, next_rest_button, &x1, &x2);
     bool name_pressed = input_device.single_press_in_area(x1, 0, x2, kHeight - 1, 0) != 0;
     if (name_pressed) {
-        restaurant_list_open = 0;
+        if (restaurant_list_open) {
+            restaurant_list_open = 0;
+        } else if (restaurant_entry_count >= (looking_at_restaurant() ? 2 : 1)) {
+            restaurant_list_open = 1;
+            restaurant_list_built = 0;
+        }
         city_list_open = 0;
     }
     if (!name_pressed) {
-        // 3. and 4.: the restaurant rows and arrows, and Leave, act here once firms exist:
-        // no restaurant of the player can be on show.
+        // 3. A row of the open restaurant list shows that restaurant.
+        if (restaurant_list_open && restaurant_list_built) {
+            for (i32 k = 0; k < restaurant_entry_count; ++k) {
+                RestaurantEntry& e = restaurant_entries[k];
+                if (!e.button.enabled || !e.button.detect(0, 0, 255, 0, 0, 0)) continue;
+                if (!can_switch_restaurant()) return false;
+                restaurant_list_open = 0;
+                show_restaurant(city_firm(e.city, e.position));
+                // The full map is prepared for the restaurant's city here once it exists.
+                e.button.down = 0;
+                return true;
+            }
+            if (input_device.press_count(2)) restaurant_list_open = 0;
+        }
+        // 4. The restaurant arrows (held, they repeat) and Leave.
+        if (back_rest_button.enabled && back_rest_button.detect(0, 0, 255, 0, 0, 1)) return previous_restaurant();
+        if (next_rest_button.enabled && next_rest_button.detect(0, 0, 255, 0, 0, 1)) return next_restaurant();
+        if (leave_button.enabled && leave_button.detect(0, 0, 255, 0, 0, 0)) {
+            city_view.close_panels(false, true, false);
+            if (Firm* f = city_view.current_firm()) {
+                city_view.change_city(f->city);
+                city_view.focus_on_occupier(f, false, false);
+                city_view.stop_follow(false);
+            }
+            // The recipe panel reopens without a filter here once it exists.
+            return true;
+        }
     }
     // 5. The city name opens or closes the city drop-down.
     between(last_city_button, next_city_button, &x1, &x2);

@@ -13,7 +13,16 @@
 #include "engine/ui2d/button.h"
 
 class BmpRes;
+class Firm;
 class TextureBase;
+
+// A row of the restaurant drop-down: the player's restaurant at `position`
+// of city `city`'s firm list.
+struct RestaurantEntry {
+    Button2D button;
+    i16 city;
+    i16 position;
+};
 
 class TopMenuBar {
 public:
@@ -65,6 +74,7 @@ public:
     Button2D map_button;
     Button2D ok_button;
     Button2D* city_buttons = nullptr;
+    RestaurantEntry* restaurant_entries = nullptr;
     TextureBase* topbar_texture = nullptr;
     BmpRes* pictures = nullptr;
     i16 visible_rows = 7;
@@ -84,6 +94,15 @@ public:
 private:
     void refresh_lists();
     void free_city_buttons();
+    void free_restaurant_entries();
+    void rebuild_restaurant_entries();
+    // The cuisine picture and the stars of a restaurant at row y.
+    void draw_restaurant_marks(const Firm& firm, i32 y);
+    void draw_stars(const Firm& firm, i32 x, i32 y);
+    // Steps through the player's restaurants (city, position) backward or
+    // forward and shows the one found.
+    bool step_restaurant(bool forward);
+    void show_restaurant(Firm* firm);
     void draw_bar();
     void draw_list_frame(i32 x, i32 y, i32 width, i32 rows);
     void go_to_city(i32 city);

@@ -28,7 +28,10 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/firm.h"
 #include "game/business/group.h"
+#include "game/flow/messages.h"
+#include "engine/texts/text_special.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
@@ -393,6 +396,27 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_EQ(game.scenario_number, 1);
     EXPECT_STREQ(city_name(), "Paris");
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    // Its first view shows the player's Le Petit Four.
+    Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    EXPECT_STREQ(bistro->get_name(), "Le Petit Four");
+    EXPECT_EQ(bistro->get_group(), group_array.player());
+    EXPECT_EQ(bistro->floor_count(), 2);
+    EXPECT_GT(bistro->upgrades.count, 0) << "drawn by its upgrades";
+    // Opened bare, in its hours, it is told what it lacks, once each.
+    bistro->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    game_clock.minute = 12 * 60;
+    bistro->process();
+    bistro->process();
+    EXPECT_EQ(i32(bistro->open_state), FIRM_OPEN);
+    ASSERT_EQ(bistro->message_count(), 3);
+    for (i32 i = 1; i <= 3; ++i) {
+        const MessageRecord* m = message_array.get(bistro->get_message_id(i));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->kind, 11 + i);
+        EXPECT_STREQ(m->text, t_mess_message(i16(11 + i)));
+    }
+    EXPECT_STREQ(message_res.get(14)->code, "NORECEPT");
 }
 
 // Campaign 1's event script speaks in Paris; while its line is up the

@@ -275,11 +275,17 @@ TEST_F(SampleDataTest, EveryCrossReferenceResolves) {
             EXPECT_GT(info->as_street_light()->light_kind, 0) << info->item_path;
         }
         if (MapItemInfoFirm* firm = info->as_firm()) {
-            EXPECT_GT(firm->restaurant_name, 0);
-            EXPECT_GT(firm->road_name, 0);
-            // Its building's firm type and the cuisine class it names.
-            EXPECT_EQ(firm->firm_type, firm_res.find_by_name("FRENCH"));
-            EXPECT_EQ(firm->cuisine_class, recipe_res.find_cuisine_class("FR"));
+            // Every firm but the free game's site carries a restaurant name.
+            if (firm->game_modes != MODE_SANDBOX) {
+                EXPECT_GT(firm->restaurant_name, 0) << info->item_path;
+            }
+            EXPECT_GT(firm->road_name, 0) << info->item_path;
+            // Its building's firm type and a cuisine class that the type serves.
+            ASSERT_GT(firm->building, 0) << info->item_path;
+            const i16 type = building_res.get(firm->building)->firm_type;
+            EXPECT_EQ(firm->firm_type, type) << info->item_path;
+            ASSERT_NE(firm_res.get_info(type), nullptr) << info->item_path;
+            EXPECT_NE(firm_res.get_info(type)->find_cuisine_class(firm->cuisine_class), 0) << info->item_path;
         }
         if (MapItemInfoBuilding* house = info->as_building()) {
             EXPECT_EQ(house->building, building_res.find_by_name("FRENCH33")) << info->item_path;
@@ -424,6 +430,7 @@ TEST_F(SampleDataTest, RestaurantTablesResolve) {
     EXPECT_NE(item_res.get_info(item_res.find_info_by_name("DiningTable"))->layout, nullptr);
     const ItemInfo* stove = item_res.get_info(item_res.find_info_by_name("GasStove"));
     EXPECT_STREQ(stove->particle_file, "STEAM.TXT") << "its steam, registered upper-cased";
+    EXPECT_NE(stove->particle_script, 0) << "the sample scripts are found by that name";
     for (i32 s = 1; s <= item_set_res.set_count; ++s) {
         const SetInfo* set = item_set_res.get_set(s);
         for (i32 k = 0; k < set->item_count; ++k)

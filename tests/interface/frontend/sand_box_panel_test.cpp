@@ -15,6 +15,9 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -43,6 +46,10 @@ namespace {
 
 class SandBoxTest : public TitleGameTest {
 protected:
+    static Firm* city_firm_of(const RestaurantEntry& e) {
+        const City* c = city_array.get_city(e.city);
+        return c ? c->get_firm(e.position) : nullptr;
+    }
     void open_panel() { click_title(MainMenu::SANDBOX); }
     // Page 2 for a cuisine button (1..6).
     void page_2_for(i32 cuisine) {
@@ -212,6 +219,48 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_EQ(city_array.count(), 3);
     EXPECT_STREQ(city_name(), "Rome");
     EXPECT_FLOAT_EQ(group_array.get(1)->get_cash(), 500000.0f);
+
+    // Rome keeps the computer's trattoria and its site becomes the player's
+    // Italian restaurant under the company's name, shown at the start;
+    // Paris's bistro, a campaign's restaurant, is gone.
+    ASSERT_EQ(firm_array.count(), 2);
+    Firm* trattoria = find_firm_by_name("Trattoria Sole");
+    ASSERT_NE(trattoria, nullptr);
+    EXPECT_TRUE(trattoria->is_ai_owned());
+    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->get_group(), group_array.get(1));
+    EXPECT_EQ(i32(own->firm_type), i32(sand_box_panel.theme));
+    EXPECT_EQ(i32(own->cuisine_class), 3);
+    EXPECT_STREQ(building_res.get(own->building_record)->name, "ITALIAN33");
+    EXPECT_GT(own->floor_count(), 0);
+    EXPECT_STREQ(own->get_city()->record()->name, "Rome");
+    EXPECT_EQ(city_view.current_firm(), own);
+    EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
+}
+
+// The top bar lists the player's restaurants and its arrows step through
+// them, passing over the computer's.
+TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
+    page_2_for(3);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    Firm* own = city_view.current_firm();
+    ASSERT_NE(own, nullptr);
+    top_menu_bar.draw(1);
+    EXPECT_EQ(top_menu_bar.restaurant_entry_count, 1);
+    ASSERT_NE(top_menu_bar.restaurant_entries, nullptr);
+    EXPECT_EQ(city_firm_of(top_menu_bar.restaurant_entries[0]), own);
+    EXPECT_TRUE(top_menu_bar.leave_button.enabled);
+    EXPECT_TRUE(top_menu_bar.next_rest_button.enabled) << "the city has restaurants";
+
+    city_view.selected_occupier = find_firm_by_name("Trattoria Sole")->id;
+    EXPECT_TRUE(top_menu_bar.next_restaurant());
+    EXPECT_EQ(city_view.current_firm(), own);
+    EXPECT_TRUE(top_menu_bar.previous_restaurant()) << "the only one is found again";
+    EXPECT_EQ(city_view.current_firm(), own);
+    // A one-restaurant player opens the drop-down only from the street view.
+    EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
 }
 
 TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {

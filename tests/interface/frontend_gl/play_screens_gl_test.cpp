@@ -25,6 +25,7 @@
 #include "engine/ui2d/font.h"
 #include "game/city/city.h"
 #include "game/city/city_res.h"
+#include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -114,8 +115,8 @@ protected:
         game_hooks.draw_view(GAME_MODE_CITY);
     }
 
-    // The title world, then campaign 2 when asked, in game mode 3.
-    static void start_world(bool campaign) {
+    // The title world, then campaign 2 (or the one asked) when asked, in game mode 3.
+    static void start_world(bool campaign, i32 which = 2) {
         misc.set_random_seed(2024);
         game.init();
         game.load_resources();
@@ -124,7 +125,7 @@ protected:
         sys.set_game_mode(GAME_MODE_CITY, true);
         main_menu.hide();
         if (campaign) {
-            ASSERT_TRUE(main_menu.begin_campaign(2));
+            ASSERT_TRUE(main_menu.begin_campaign(which));
         }
     }
 
@@ -200,6 +201,33 @@ TEST_F(PlayScreensGlTest, TheCampaignCityShowsItsGroundAndSky) {
     const std::vector<u32> px = read_back_buffer(W, H, "munich");
     const ground_probes::Counts n = ground_probes::probe(px, W, H, {{0, H - 40, W - 1, H}});
     ground_probes::expect_ground_and_sky(n);
+}
+
+// Campaign 1 opens on the player's Le Petit Four in Paris: the camera looks
+// at its building, drawn by its exterior upgrades, terracotta walls (200,
+// 110, 80 before the light) in the middle of the picture.
+TEST_F(PlayScreensGlTest, Campaign1OpensOnThePlayersBistroDrawnByItsUpgrades) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    ASSERT_STREQ(city_view.current_city()->record()->name, "Paris");
+    const Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    ASSERT_STREQ(bistro->get_name(), "Le Petit Four");
+    ASSERT_GT(bistro->upgrades.count, 0);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "le_petit_four");
+    auto terracotta = [](u32 c) {
+        const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+        return r > 90 && r > g + 30 && g > b + 10;
+    };
+    int middle = 0, total = 0;
+    for (int y = 0; y < H - 60; ++y)
+        for (int x = 0; x < W; ++x) {
+            const bool t = terracotta(rgb(px[size_t(y) * W + x]));
+            total += t;
+            middle += t && std::abs(x - W / 2) < 200 && std::abs(y - H / 2) < 200;
+        }
+    EXPECT_GT(middle, 4000) << "the bistro's walls in the middle of the view";
+    EXPECT_GT(middle * 2, total) << "the view is centred on the bistro, not the town house beside it";
 }
 
 // Relative luminance of an sRGB colour, and the contrast ratio of two.

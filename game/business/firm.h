@@ -1,0 +1,298 @@
+#pragma once
+// A restaurant (`Firm`): a building on a city map that also owns its
+// storeys, its orders, messages and performance groups, lists the people,
+// rooms, opinions and food lifts inside it, and carries its ratings,
+// monthly statistics, finance books and opening hours.
+//
+// The firm's own part is one flat block of plain fields (`FirmRecord`)
+// that a saved game writes byte for byte, so it is packed and its size
+// checked; the nine id lists follow it. Opening hours and the per-tick
+// step are in firm_process.cpp, the storeys and fixed items in
+// firm_floors.cpp, the floor files in floor_file.h.
+#include "engine/base/dyn_array.h"
+#include "game/business/group_base.h"
+#include "game/city/building.h"
+
+class Floor;
+class GroupBase;
+
+constexpr i32 FIRM_NAME_LEN = 64;
+constexpr i32 FIRM_UNIFORM_SLOTS = 4;
+constexpr i32 FIRM_HISTORY_MONTHS = FINANCE_HISTORY_MONTHS;
+
+// Opening switch and opening states.
+enum FirmOpenSwitch : i8 { FIRM_NEVER_OPENED = -1, FIRM_CLOSED_BY_PLAYER = 0, FIRM_OPEN_FOR_BUSINESS = 1 };
+enum FirmOpenState : i32 { FIRM_OPEN = 0, FIRM_CLOSING = 1, FIRM_CLOSED = 2, FIRM_LAST_CUSTOMERS = 3 };
+// Processing of the people inside: all every tick, or a quota per tick.
+enum FirmProcessMode : u8 { FIRM_PROCESS_ALL = 1, FIRM_PROCESS_QUOTA = 2 };
+
+#pragma pack(push, 1)
+struct FirmUniformSlot {
+    i16 unit_type;
+    i16 uniform_id;  // 0 for a free slot
+};
+
+struct FirmRecord {
+    u8 new_message;
+    i16 group_id;
+    i16 franchise_id;
+    i16 storeys_above;  // at and above street level
+    i32 lobby_door_id;
+    u8 reserved_11[8];
+    i32 door_path_node;
+    i32 door_path_node_2;
+    char name[FIRM_NAME_LEN + 1];
+    i16 rest_name_id;  // in RESTNAME; 0 when typed or given
+    u8 cuisine_class;
+    u8 second_class;
+    u8 alcohol_licence;
+    u8 firm_type;  // 0-based FIRM row
+    float open_time;
+    float close_time;
+    float state_change_time;
+    float last_admission_time;
+    float next_open_time;
+    float next_close_time;
+    float next_last_admission_time;
+    i32 founding_day;
+    u8 reserved_130;
+    i16 stage_perfect_visits;
+    u8 overall_rating;
+    i32 groups_today;
+    i32 general_pool_customers;
+    i32 type_pool_customers;
+    u8 reserved_146[4];
+    u8 food_samples;
+    float food_rating;
+    u8 reserved_155;
+    float service_rating;
+    u8 comfort_rating;
+    u8 decoration_rating;
+    u8 music_rating;
+    u8 view_rating_score;
+    u8 performance_rating;
+    u8 environment_rating;
+    i16 price_rating;
+    float complaint_level;
+    u8 satisfaction_samples;
+    float satisfaction;
+    i16 perfect_visits;
+    i16 satisfaction_level;
+    float level_attraction_bonus;
+    float level_customer_bonus;
+    u8 exclusivity_rating;
+    i16 dirty_items;
+    u8 table_sharing;
+    u8 interior_shown;
+    float interior_hidden_time;
+    u8 process_mode;
+    i16 unit_cursor;
+    u8 reserved_201[12];
+    i16 unit_quota;
+    u8 reserved_215[2];
+    float month_bill_total;
+    i32 month_open_minutes;
+    float last_occupancy_time;
+    i16 month_courses;
+    // The 21 monthly statistics; entry 119 is the running month.
+    u8 overall_rating_history[FIRM_HISTORY_MONTHS];
+    float food_rating_history[FIRM_HISTORY_MONTHS];
+    float service_rating_history[FIRM_HISTORY_MONTHS];
+    u8 environment_rating_history[FIRM_HISTORY_MONTHS];
+    u8 price_rating_history[FIRM_HISTORY_MONTHS];
+    u8 complaint_level_history[FIRM_HISTORY_MONTHS];
+    float satisfaction_history[FIRM_HISTORY_MONTHS];
+    u8 attraction_history[FIRM_HISTORY_MONTHS];
+    i16 customers_served_history[FIRM_HISTORY_MONTHS];
+    i16 item_count_history[FIRM_HISTORY_MONTHS];
+    i16 dishes_ordered_history[FIRM_HISTORY_MONTHS];
+    i16 beverages_ordered_history[FIRM_HISTORY_MONTHS];
+    float average_bill_history[FIRM_HISTORY_MONTHS];
+    float seat_occupancy_history[FIRM_HISTORY_MONTHS];
+    float customers_per_item_history[FIRM_HISTORY_MONTHS];
+    float fulfilment_history[FIRM_HISTORY_MONTHS];
+    i16 staff_count_history[FIRM_HISTORY_MONTHS];
+    float asset_history[FIRM_HISTORY_MONTHS];
+    float margin_history[FIRM_HISTORY_MONTHS];
+    float hourly_profit_history[FIRM_HISTORY_MONTHS];
+    float market_share_history[FIRM_HISTORY_MONTHS];
+    float category_history[FINANCE_CATEGORY_COUNT][FIRM_HISTORY_MONTHS];
+    i8 open_switch;  // FirmOpenSwitch
+    u8 light_refresh;
+    float light_level;
+    float light_open;
+    float light_closed;
+    float income_history[FIRM_HISTORY_MONTHS];
+    float expense_history[FIRM_HISTORY_MONTHS];
+    float month_totals[FINANCE_CATEGORY_COUNT];
+    float year_totals[FINANCE_CATEGORY_COUNT];
+    float last_month_totals[FINANCE_CATEGORY_COUNT];
+    float last_year_totals[FINANCE_CATEGORY_COUNT];
+    float balance[BALANCE_ASSET_COUNT];
+    float today_bookings[FINANCE_CATEGORY_COUNT];
+    float today_balance[FINANCE_BALANCE_COUNT];
+    i16 food_menu_id;
+    float last_drift_time;
+    float last_intake_time;
+    u8 attraction;
+    float awareness;
+    float chef_reputation;
+    float chef_reputation_target;
+    float satisfaction_part;
+    float satisfaction_part_target;
+    float advert_budget;
+    u8 reserved_setting_a;  // 1 at creation
+    float attraction_drift_rate;
+    float training_budget;
+    u8 reserved_setting_b;  // 1 at creation
+    FirmUniformSlot uniforms[FIRM_UNIFORM_SLOTS];
+    i32 created_position[3];
+    u8 footprint_w;
+    u8 footprint_h;
+    i32 open_state;  // FirmOpenState
+    i16 layout_floor_id;
+    u32 script_handle;  // non-zero while a restaurant script is attached
+    u8 script_flag;
+    i32 playing_group;
+};
+#pragma pack(pop)
+static_assert(sizeof(FirmRecord) == 14919, "the firm's saved block is 14919 bytes");
+
+// The settings a new or rebuilt firm takes, as the occupier array passes
+// them on.
+struct FirmSettings {
+    i16 storeys = 1;        // all storeys, basements included
+    i16 storeys_above = 1;  // at and above street level
+    i16 group_id = 0;
+    u8 cuisine_class = 0;
+    u8 second_class = 0;
+    u8 firm_type = 0;
+    const char* name = "";
+    i16 franchise_id = 0;
+    i32 layout_file = 0;
+    i16 view_rating = 0;
+};
+
+class Firm : public Building, public FirmRecord {
+public:
+    static constexpr i32 kFloorGrow = 2, kUnitGrow = 31, kRoomGrow = 20, kOrderGrow = 40, kKitchenOrderGrow = 20,
+                         kOpinionGrow = 32, kFoodLiftGrow = 1, kMessageGrow = 20, kPerformGroupGrow = 1;
+    // An interior not shown for longer than this (game minutes) drops the
+    // firm to quota processing.
+    static constexpr float kShownGraceMinutes = 5.0f;
+
+    Firm();
+    ~Firm() override;
+
+    void init(i16 city_id, float x, float y, float z, float angle, i16 record, const FirmSettings& settings);
+    void deinit() override;
+    // The firm's own saved form (the flat block, the nine lists and the script name) follows the building's here once saved games keep the business exists.
+    Firm* as_firm() override { return this; }
+
+    // Identity.
+    const char* get_name() const { return name; }
+    const char* get_name_suffix() const;
+    // The name and its suffix, in a buffer shared by every caller.
+    const char* get_full_name() const;
+    void set_name(const char* text);
+    void set_name_from_table(i32 n);
+    GroupBase* get_group() const;
+    bool is_ai_owned() const;
+    i32 get_main_floor_index() const { return storeys - storeys_above + 1; }
+    bool apply_layout_file(i32 index);
+
+    // Lists: 1-based; nothing for an index outside the list or an id its
+    // array does not hold.
+    i32 floor_count() const { return floors.count; }
+    i16 get_floor_id(i32 i) const;
+    Floor* get_floor(i32 i) const;
+    Floor* get_layout_floor();
+    Floor* find_layout_floor() const;
+    i32 unit_count() const { return units.count; }
+    i16 get_unit_id(i32 i) const;
+    void add_unit_id(i16 unit_id, bool staff);
+    void remove_unit_id(i16 unit_id, bool staff);
+    i32 room_count() const { return rooms.count; }
+    i16 get_room_id(i32 i) const;
+    i32 add_room_id(i16 room_id);
+    void remove_room_id(i32 i);
+    i32 message_count() const { return messages.count; }
+    i16 get_message_id(i32 i) const;
+    // The new message's id; 0 when none was made.
+    i32 add_message(u16 message_kind, const char* text);
+    void remove_message(i32 i);
+    void add_opinion_id(i16 opinion_id);
+    void remove_opinion_id(i32 i);
+    i16 get_opinion_id(i32 i) const;
+
+    // Settings a franchise shares.
+    float get_advert_budget() const { return advert_budget; }
+    void set_advert_budget(float v) { advert_budget = v; }
+    float get_training_budget() const { return training_budget; }
+    void set_training_budget(float v) { training_budget = v; }
+    u8 get_customer_attraction() const { return attraction; }
+    void buy_alcohol_licence();
+
+    // Opening hours and the per-tick step (firm_process.cpp).
+    void process();
+    void set_process_mode(u8 mode) { process_mode = mode; }
+    void set_interior_shown(bool shown);
+    bool in_opening_hours() const;
+    bool in_last_admission_hour() const;
+    float get_opening_hours() const;
+    bool accepts_walker() const;
+    void set_light_level(float level);
+    void set_open_switch(i8 value) { open_switch = value; }
+    void process_opening_hours();
+    bool open();
+    bool reopen() { return open(); }
+    bool reopen_after_closing() { return open(); }
+    bool begin_closing();
+    bool close_when_empty();
+    void close();
+    void process_units();
+    void process_perform_groups();
+    void refresh_lights();
+    void detach_walkers(bool also_departed);
+    void find_door_path_node();
+    // The day, month and year steps the firm array hands on.
+    void next_day(i32 days);
+    void next_month();
+    void next_year();
+
+    // Storeys and fixed items (firm_floors.cpp).
+    void build_floors();
+    void build_layout_floor();
+    void delete_layout_floor();
+    void delete_floors();
+    void place_lobby_door();
+    void place_stairs();
+    void place_windows();
+    bool get_door_waiting_area(i32* x1, i32* y1, i32* x2, i32* y2) const;
+
+    // Items on the floors of a class and type (0 matches any type).
+    i32 count_items(i32 item_class, i32 item_type) const;
+
+    DynArray floors;
+    DynArray units;
+    DynArray rooms;
+    DynArray customer_orders;
+    DynArray kitchen_orders;
+    DynArray opinions;
+    DynArray food_lifts;
+    DynArray messages;
+    DynArray perform_groups;
+
+    // Units in the list that are not staff, counted as they come and go.
+    i16 customer_count = 0;
+
+private:
+    void init_lists();
+    bool has_customers() const;
+    // A storey from a layout, added to the floor array; its id, 0 when the
+    // layout gives none.
+    i16 add_storey(const u8* data, i32 size, u8 kind, i16 level);
+    // A storey from a ".BMR" file, appended to `list` (the layout floor
+    // when null).
+    bool add_bitmap_storey(const char* path, const BuildingRecord* record, i16 level, DynArray* list);
+};

@@ -1,0 +1,97 @@
+#include "game/business/firm_sites.h"
+
+#include <cstring>
+
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_map.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
+#include "game/res/map_item_res.h"
+
+namespace {
+
+// The firm map items of a city with their records, in sector and list order.
+template <class Visit>
+void for_each_map_firm(City& city, Visit&& visit) {
+    if (!city.city_map) return;
+    for (i32 s = 1; s <= city.city_map->sector_count; ++s)
+        for (MapItem* item = city.city_map->sector(s)->object_list(); item; item = item->next) {
+            if (item->type != MAP_ITEM_FIRM || !item->occupier_id) continue;
+            MapItemInfo* info =
+                item->record >= 1 && item->record <= map_item_res.count ? map_item_res.item(item->record) : nullptr;
+            MapItemInfoFirm* record = info ? info->as_firm() : nullptr;
+            if (record) visit(*item, *record);
+        }
+}
+
+Firm* firm_of(i32 occupier_id) {
+    Occupier* o = occupier_array.get_occupier(occupier_id);
+    return o ? o->as_firm() : nullptr;
+}
+
+}  // namespace
+
+void remove_map_firms_of_mode(City& city, u8 game_mode) {
+    for_each_map_firm(city, [&](MapItem& item, const MapItemInfoFirm& record) {
+        if (record.game_modes != game_mode || !firm_of(item.occupier_id)) return;
+        occupier_array.remove(item.occupier_id);
+        item.occupier_id = 0;
+    });
+}
+
+i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start) {
+    i32 first = 0;
+    for_each_map_firm(city, [&](MapItem& item, const MapItemInfoFirm& record) {
+        Firm* firm = firm_of(item.occupier_id);
+        if (!firm || firm->is_ai_owned()) return;
+        const i32 building = start_city && record.game_modes == MODE_SANDBOX
+                                 ? building_res.find(start.firm_type, firm->footprint_w, firm->footprint_h)
+                                 : 0;
+        if (!building) {
+            occupier_array.remove(item.occupier_id);
+            item.occupier_id = 0;
+            return;
+        }
+        FirmSettings s;
+        s.storeys = s.storeys_above = firm->storeys;
+        s.cuisine_class = start.cuisine_class;
+        s.second_class = firm->second_class;
+        s.firm_type = u8(start.firm_type);
+        s.name = start.name;
+        const i32 id = occupier_array.rebuild_firm(item.occupier_id, i16(building), s);
+        // The first restaurant takes the player's chef here once chefs exist.
+        if (!first) first = id;
+    });
+    return first;
+}
+
+Firm* find_firm_by_name(const char* name) {
+    if (!name) return nullptr;
+    for (i32 i = firm_array.count(); i >= 1; --i) {
+        Firm* f = firm_array.get(i);
+        if (f && std::strcmp(f->get_name(), name) == 0) return f;
+    }
+    return nullptr;
+}
+
+Firm* first_player_firm(i32 city_id) {
+    for (i32 i = 1; i <= firm_array.count(); ++i) {
+        Firm* f = firm_array.get(i);
+        if (f && f->city == city_id && f->get_group() && f->get_group()->as_group()) return f;
+    }
+    return nullptr;
+}
+
+void show_firm(Firm* firm) {
+    if (!firm) return;
+    if (city_view.current_city() != firm->get_city()) city_view.change_city(firm->city);
+    // Until the street storey can be shown cut open, the camera takes in the
+    // whole building (aimed before the firm is selected, at a building's distance).
+    city_view.focus_on_occupier(firm, true, true);
+    // The firm's street storey is shown cut open (show_firm_floor) here once the floor meshes exist.
+    city_view.selected_occupier = firm->id;
+    city_view.last_valid_selection = firm->id;
+}

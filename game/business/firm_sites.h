@@ -1,0 +1,31 @@
+#pragma once
+// The restaurants a game starts with, as the map items of its cities make
+// them: a campaign drops the sites meant for free games; a free game turns
+// the start city's sites into the player's restaurants of the chosen type,
+// cuisine and name, keeps the computer's and drops every other; and the
+// first view of a scenario finds a restaurant by name and shows it.
+#include "engine/base/types.h"
+
+class City;
+class Firm;
+
+// Removes the firms made from map items of a game mode (MapItemGameMode).
+void remove_map_firms_of_mode(City& city, u8 game_mode);
+
+struct SandboxStart {
+    i32 firm_type;  // 0-based FIRM row of the chosen theme
+    u8 cuisine_class;
+    const char* name;  // the company's name
+};
+// A free game's city: in the start city every site becomes the player's
+// restaurant on the theme's building of the site's footprint; the computer
+// companies' firms stay; every other firm goes. The first of the player's
+// restaurants, or 0.
+i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start);
+
+// The last firm of that name; null when none.
+Firm* find_firm_by_name(const char* name);
+// The first of the player's firms in a city; null when none.
+Firm* first_player_firm(i32 city_id);
+// The city view selects the firm and aims the camera at its building.
+void show_firm(Firm* firm);

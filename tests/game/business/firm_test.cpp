@@ -1,0 +1,382 @@
+// Restaurants: made and removed by the occupier array, their storeys from
+// the floor files, their opening hours and per-tick processing, rebuilding
+// and demolishing, on the sample tuning table (EOPEN 6, DCLOSE 23, DOPEN 11,
+// KickCusT 60, AMBBRIGO 1.0, AMBBRIGC 0.3).
+#include <gtest/gtest.h>
+
+#include "engine/base/mem.h"
+#include "game/business/firm_fixtures.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
+#include "tests/game/business/firm_fixture.h"
+#include "tools/datagen/texture_writer.h"
+
+namespace {
+
+class FirmTest : public FirmFixture {};
+
+bool listed(const DynArray& list, i16 id) {
+    for (i32 i = 1; i <= list.count; ++i)
+        if (*static_cast<const i16*>(list.get(i)) == id) return true;
+    return false;
+}
+
+TEST_F(FirmTest, AddingAndRemovingAFirmKeepsEveryListInStep) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    const i16 id = f->id;
+    City* c = city(city_id);
+    EXPECT_EQ(i32(f->type), Occupier::FIRM);
+    EXPECT_TRUE(listed(c->lists[City::BUILDINGS], id));
+    EXPECT_TRUE(listed(c->lists[City::FIRMS], id));
+    EXPECT_EQ(firm_array.get(1), f);
+    EXPECT_EQ(group_array.get(kPlayer)->get_firm_id(1), id);
+    EXPECT_EQ(*c->occupier_cell(f->cell_x, f->cell_y), id);
+    EXPECT_STREQ(f->get_name(), "Chez Test");
+    EXPECT_EQ(i32(f->footprint_w), 2);
+    EXPECT_EQ(i32(f->footprint_h), 3);
+
+    const i16 floor = f->get_floor_id(1);
+    ASSERT_NE(floor_array.get(floor), nullptr);
+    occupier_array.remove(id);
+    EXPECT_FALSE(listed(c->lists[City::BUILDINGS], id));
+    EXPECT_FALSE(listed(c->lists[City::FIRMS], id));
+    EXPECT_EQ(firm_array.count(), 0);
+    EXPECT_EQ(group_array.get(kPlayer)->firm_count(), 0);
+    EXPECT_EQ(floor_array.get(floor), nullptr) << "the firm's storeys go with it";
+    EXPECT_EQ(*c->occupier_cell(1, 1), 0);
+}
+
+TEST_F(FirmTest, ANewFirmTakesTheDefaultHoursClosedAndNeverOpened) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(f->open_time, 660);
+    EXPECT_FLOAT_EQ(f->close_time, 1380);
+    EXPECT_FLOAT_EQ(f->last_admission_time, 1320);
+    EXPECT_FLOAT_EQ(f->next_close_time, 1380);
+    EXPECT_EQ(i32(f->open_state), FIRM_CLOSED);
+    EXPECT_EQ(i32(f->open_switch), FIRM_NEVER_OPENED);
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_QUOTA);
+    EXPECT_EQ(i32(f->satisfaction_level), 1);
+    EXPECT_FLOAT_EQ(f->light_level, 0.3f) << "closed at once";
+    EXPECT_FLOAT_EQ(f->light_open, 1.0f);
+    EXPECT_FLOAT_EQ(f->get_opening_hours(), 12.0f);
+    // A computer company's firm is open from the start and stays so.
+    write_flr("", {marked_storey(0, true)});
+    Firm* rival = add_firm(kComputer, 1, 1, 3000, 3000);
+    ASSERT_NE(rival, nullptr);
+    EXPECT_TRUE(rival->is_ai_owned());
+    EXPECT_EQ(i32(rival->open_state), FIRM_OPEN);
+    game_clock.minute = 100;  // long after closing
+    rival->process();
+    EXPECT_EQ(i32(rival->open_state), FIRM_OPEN);
+}
+
+TEST_F(FirmTest, StoreysTakeTheirFramesFromTheStreetLevelUp) {
+    // Player firms of more than one storey read the plain .FLR; the basement
+    // (storey 1 of 2, one above the street) takes frame 1 and the street
+    // storey frame 2; a one-frame file serves every storey.
+    struct Case {
+        const char* what;
+        i16 storeys, above;
+        std::vector<std::uint8_t> frames;  // the mark of each frame
+        std::vector<u8> want;              // the cell type at (0, 0) of each storey
+    };
+    const Case cases[] = {
+        {"two storeys, one a basement", 2, 1, {0, 1}, {Floor::OPEN, Floor::WALL_CAN_SHARE}},
+        {"three storeys, one frame", 3, 3, {1}, {Floor::WALL_CAN_SHARE, Floor::WALL_CAN_SHARE, Floor::WALL_CAN_SHARE}},
+        {"three storeys, a basement, two frames",
+         3,
+         2,
+         {0, 1},
+         {Floor::OPEN, Floor::WALL_CAN_SHARE, Floor::WALL_CAN_SHARE}},
+    };
+    for (const Case& c : cases) {
+        std::vector<datagen::FloorLayout> frames;
+        for (std::uint8_t mark : c.frames) frames.push_back(marked_storey(mark, frames.empty()));
+        write_flr("", frames);
+        Firm* f = add_firm(kPlayer, c.storeys, c.above);
+        ASSERT_NE(f, nullptr) << c.what;
+        ASSERT_EQ(f->floor_count(), i32(c.want.size())) << c.what;
+        for (i32 i = 1; i <= f->floor_count(); ++i) {
+            EXPECT_EQ(f->get_floor(i)->cell_type(0, 0), c.want[size_t(i - 1)]) << c.what << ", storey " << i;
+            EXPECT_EQ(f->get_floor(i)->level, i) << c.what;
+            EXPECT_EQ(f->get_floor(i)->building_id, f->id) << c.what;
+        }
+        EXPECT_EQ(f->get_main_floor_index(), c.storeys - c.above + 1) << c.what;
+        occupier_array.remove(f->id);
+    }
+}
+
+TEST_F(FirmTest, BitmapStoreysAreReadUntilOneIsMissing) {
+    const std::string bitmap = datagen::bmp_file(datagen::solid_image(kGridW, kGridH, 0xFF000000u), 24);
+    dir.write("FLX/Small house-21.BMR", bitmap);
+    dir.write("FLX/Small house-23.BMR", bitmap);
+    Firm* f = add_firm(kPlayer, 3, 3);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->floor_count(), 1) << "the second storey's bitmap is missing";
+    EXPECT_EQ(f->get_floor(1)->cell_type(3, 3), Floor::OPEN);
+    // A one-storey player firm reads "-1", and its layout floor the same.
+    dir.write("FLX/Small house-1.BMR", bitmap);
+    Firm* one = add_firm(kPlayer, 1, 1, 3000, 3000);
+    ASSERT_EQ(one->floor_count(), 1);
+    ASSERT_NE(one->get_layout_floor(), nullptr);
+    EXPECT_EQ(one->get_layout_floor()->level, Floor::kLayoutLevel);
+    EXPECT_EQ(one->find_layout_floor(), one->get_layout_floor()) << "built once";
+}
+
+TEST_F(FirmTest, ABitmapOfAnotherDepthGivesNoStoreyAndSaysWhy) {
+    dir.write("FLX/Small house-1.BMR", datagen::bmp_file(datagen::solid_image(kGridW, kGridH, 0xFF000000u), 32));
+    testing::internal::CaptureStderr();
+    Firm* f = add_firm(kPlayer);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->floor_count(), 0);
+    EXPECT_NE(said.find("The floor bitmap FLX\\Small house-1.BMR is not in 24bits format"), std::string::npos) << said;
+}
+
+TEST_F(FirmTest, AGridOverThePathFindersLimitIsRefusedNamingTheBuilding) {
+    building_res.get(kHouseRecord)->floor_width = 257;
+    write_flr("O", {marked_storey(0, true)});
+    testing::internal::CaptureStderr();
+    Firm* f = add_firm(kPlayer);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->floor_count(), 0);
+    EXPECT_NE(said.find("building Small house"), std::string::npos) << said;
+}
+
+TEST_F(FirmTest, OpeningHoursAreReadInTheFirmsDay) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    struct Case {
+        float open, close, last, now;
+        bool in_hours, in_last_hour;
+    };
+    const Case cases[] = {
+        {660, 1380, 1320, 659, false, false},  {660, 1380, 1320, 660, true, false}, {660, 1380, 1320, 1320, true, true},
+        {660, 1380, 1320, 1380, false, false}, {1080, 120, 60, 1439, true, false},  {1080, 120, 60, 30, true, false},
+        {1080, 120, 60, 90, true, true},       {1080, 120, 60, 120, false, false},  {1080, 120, 60, 359, false, false},
+        {1080, 120, 60, 360, false, false},
+    };
+    for (const Case& c : cases) {
+        f->open_time = c.open;
+        f->close_time = c.close;
+        f->last_admission_time = c.last;
+        game_clock.minute = c.now;
+        EXPECT_EQ(f->in_opening_hours(), c.in_hours) << c.open << "-" << c.close << " at " << c.now;
+        EXPECT_EQ(f->in_last_admission_hour(), c.in_last_hour) << c.open << "-" << c.close << " at " << c.now;
+    }
+    f->open_time = 1080;
+    f->close_time = 120;
+    EXPECT_FLOAT_EQ(f->get_opening_hours(), 8.0f) << "18:00 to 02:00";
+}
+
+TEST_F(FirmTest, TheOpeningStateFollowsTheClockTheSwitchAndTheCustomers) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    auto at = [&](float minute) {
+        game_clock.minute = minute;
+        f->process();
+        return f->open_state;
+    };
+    EXPECT_EQ(at(700), FIRM_CLOSED) << "never switched on";
+    f->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    EXPECT_EQ(at(700), FIRM_OPEN);
+    EXPECT_FLOAT_EQ(f->light_level, 1.0f);
+    EXPECT_EQ(at(1330), FIRM_OPEN) << "the last-admission hour changes nothing";
+    f->add_unit_id(7, false);
+    EXPECT_EQ(at(1390), FIRM_LAST_CUSTOMERS) << "a customer inside at closing";
+    EXPECT_EQ(at(1420), FIRM_LAST_CUSTOMERS) << "within KickCusT of closing";
+    EXPECT_EQ(at(1441 - 1440), FIRM_CLOSED) << "KickCusT past closing";
+    EXPECT_FLOAT_EQ(f->light_level, 0.3f);
+    EXPECT_EQ(at(700), FIRM_OPEN) << "open again in the admission window";
+    EXPECT_EQ(at(1390), FIRM_LAST_CUSTOMERS);
+    f->remove_unit_id(7, false);
+    EXPECT_EQ(at(1395), FIRM_CLOSED) << "the last customer left";
+    EXPECT_EQ(at(700), FIRM_OPEN);
+    f->set_open_switch(FIRM_CLOSED_BY_PLAYER);
+    EXPECT_EQ(at(705), FIRM_CLOSED) << "closed by the player in its hours";
+}
+
+TEST_F(FirmTest, TheFirmArrayRunsFiftyFirmsATickInTurnAndTheShownFirmEveryTick) {
+    write_flr("O", {marked_storey(0, true)});
+    std::vector<Firm*> firms;
+    // They share their cells: the city says so, which is no concern here.
+    testing::internal::CaptureStderr();
+    for (i32 i = 0; i < 60; ++i) {
+        Firm* f = add_firm(kPlayer, 1, 1, 1024, 1024);
+        ASSERT_NE(f, nullptr);
+        f->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+        firms.push_back(f);
+    }
+    testing::internal::GetCapturedStderr();
+    city_view.selected_occupier = firms[57]->id;
+    auto open_count = [&](i32 from, i32 to) {
+        i32 n = 0;
+        for (i32 i = from; i < to; ++i) n += firms[size_t(i)]->open_state == FIRM_OPEN;
+        return n;
+    };
+    game_clock.minute = 700;
+    firm_array.process();
+    EXPECT_EQ(open_count(0, 50), 50);
+    EXPECT_EQ(open_count(50, 60), 1) << "only the shown firm beyond the first fifty";
+    EXPECT_EQ(i32(firms[57]->open_state), FIRM_OPEN);
+    firm_array.process();
+    EXPECT_EQ(open_count(50, 60), 10) << "the cursor goes on where it stopped";
+
+    // Removing firms below the cursor starts again at firm 1.
+    for (i32 i = 59; i >= 3; --i) occupier_array.remove(firms[size_t(i)]->id);
+    ASSERT_EQ(firm_array.count(), 3);
+    city_view.selected_occupier = 0;
+    for (i32 i = 0; i < 3; ++i) firms[size_t(i)]->open_state = FIRM_CLOSED;
+    firm_array.process();
+    EXPECT_EQ(open_count(0, 3), 3) << "each of three firms once";
+    EXPECT_EQ(firm_array.cursor, 4);
+}
+
+TEST_F(FirmTest, RebuildingMovesTheFirmByHalfTheGrowthAlongItsHeading) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer, 1, 1, 1024, 1152);
+    ASSERT_NE(f, nullptr);
+    f->street = 3;
+    const i16 id = f->id;
+    FirmSettings s;
+    s.storeys = s.storeys_above = 1;
+    s.group_id = kComputer;  // the company is kept
+    s.name = "Rebuilt";
+    ASSERT_EQ(occupier_array.rebuild_firm(id, kHouseRecord, s), id);
+    Firm* same = occupier_array.get_occupier(id)->as_firm();
+    EXPECT_FLOAT_EQ(same->position.x, 1024);
+    EXPECT_FLOAT_EQ(same->position.y, 1152);
+    EXPECT_EQ(i32(same->group_id), kPlayer);
+    EXPECT_EQ(i32(same->street), 3);
+    EXPECT_STREQ(same->get_name(), "Rebuilt");
+    EXPECT_EQ(firm_array.count(), 1) << "the id stays in every list";
+
+    // Two cells wider (4 x 3): 256 units along x.
+    building_res.get(2)->footprint_width = 4;
+    building_res.get(2)->footprint_height = 3;
+    ASSERT_EQ(occupier_array.rebuild_firm(id, 2, s), id);
+    Firm* wider = occupier_array.get_occupier(id)->as_firm();
+    EXPECT_FLOAT_EQ(wider->position.x, 1024 + 256);
+    EXPECT_FLOAT_EQ(wider->position.y, 1152);
+    EXPECT_EQ(i32(wider->footprint_w), 4);
+    EXPECT_EQ(*city(city_id)->occupier_cell(wider->cell_x + 3, wider->cell_y), id);
+}
+
+TEST_F(FirmTest, DemolishingLeavesAnEmptyPlotOfTheFirmsOwnPlot) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer, 1, 1, 1024, 1152);
+    f->street = 4;
+    f->sale_state = Building::FOR_LEASE;
+    const i32 house = occupier_array.add_building(city_id, 3000, 3000, 0, 0, kHouseRecord, 1, 0);
+    EXPECT_EQ(occupier_array.demolish_to_empty_space(house), 0) << "not a firm";
+    EXPECT_EQ(occupier_array.rebuild_firm(house, kHouseRecord, FirmSettings{}), 0) << "not a firm";
+    EXPECT_FALSE(occupier_array.is_firm_removable(house));
+
+    EXPECT_TRUE(occupier_array.is_firm_removable(f->id));
+    const i32 plot = occupier_array.demolish_to_empty_space(f->id);
+    ASSERT_NE(plot, 0);
+    OccupierEmptySpace* e = occupier_array.get_occupier(plot)->as_empty_space();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(i32(e->plot_width), 2);
+    EXPECT_EQ(i32(e->plot_height), 3);
+    EXPECT_FLOAT_EQ(e->position.x, 1024);
+    EXPECT_EQ(i32(e->street), 4);
+    EXPECT_EQ(i32(e->sale_state), Building::FOR_LEASE);
+    EXPECT_EQ(firm_array.count(), 0);
+}
+
+TEST_F(FirmTest, ANamedRestaurantCannotBeRemoved) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    f->rest_name_id = 1;
+    EXPECT_FALSE(occupier_array.is_firm_removable(f->id));
+}
+
+TEST_F(FirmTest, ARecordTheTableDoesNotHoldMakesNoFirm) {
+    FirmSettings s;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(occupier_array.add_firm(city_id, 1024, 1024, 0, 0, 99, s), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(firm_array.count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The fixed items' definitions, in item tables built in memory.
+class FirmItemsTest : public FirmFixture {
+protected:
+    static constexpr i32 kTypes = 150;
+    static constexpr i16 kLobbyDoorClass = 11, kStairClass = 17, kWindowClass = 30;
+
+    void SetUp() override {
+        FirmFixture::SetUp();
+        item_res.types = static_cast<ItemType*>(MEM_ALLOC_ZERO(i32(sizeof(ItemType)) * kTypes));
+        item_res.type_count = kTypes;
+        for (i32 i = 0; i < kTypes; ++i) {
+            item_res.types[i].index = i16(i + 1);
+            for (i16& room : item_res.types[i].rooms) room = ITEM_ROOM_ANY;
+        }
+        item_array.init();
+        door = define(kLobbyDoorClass, 72, 'W', 2, 1);
+        stairs = define(kStairClass, 121, 'G', 2, 4);
+        top_stairs = define(kStairClass, 122, 'G', 2, 4);
+        window = define(kWindowClass, 141, 'W', 2, 1);
+    }
+    void TearDown() override {
+        occupier_array.deinit();
+        floor_array.deinit();
+        item_array.clear();
+        item_res.deinit();
+        FirmFixture::TearDown();
+    }
+    static i16 define(i16 item_class, i16 type, char placement, i16 width, i16 depth) {
+        ItemType& t = item_res.types[type - 1];
+        t.item_class = item_class;
+        t.placement = u8(placement);
+        const i16 info = item_res.add_info(item_class, type, "FIXED", width, depth, nullptr);
+        item_res.get_info(info)->layout_tried = 1;
+        return info;
+    }
+
+    i16 door = 0, stairs = 0, top_stairs = 0, window = 0;
+};
+
+TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
+    // The sample layout of 12 x 16 cells: the door on cells (5, 1)-(6, 1)
+    // of the front wall, stairs at (7, 9), a window pair beside the door, a
+    // run on the back wall and one on the east wall.
+    write_flr("", {marked_storey(1, true), marked_storey(1, false)});
+    Firm* f = add_firm(kPlayer, 2, 2);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->floor_count(), 2);
+
+    Floor* street = f->get_floor(1);
+    ItemPlacement p;
+    street->get_item_placement(f->lobby_door_id, &p);
+    ASSERT_NE(p.item, nullptr);
+    EXPECT_EQ(i32(p.info), door);
+    EXPECT_EQ(std::vector<i32>({p.x1, p.y1, i32(p.direction)}), std::vector<i32>({5, 1, FIXED_FACING_UP}));
+    i32 x1, y1, x2, y2;
+    ASSERT_TRUE(f->get_door_waiting_area(&x1, &y1, &x2, &y2));
+    EXPECT_EQ(std::vector<i32>({x1, y1, x2, y2}), std::vector<i32>({3, 4, 8, 7}));
+
+    for (i32 i = 1; i <= 2; ++i) {
+        Floor* floor = f->get_floor(i);
+        floor->get_item_placement(floor->stair_item_id, &p);
+        ASSERT_NE(p.item, nullptr) << "storey " << i;
+        EXPECT_EQ(i32(p.info), i == 2 ? top_stairs : stairs) << "storey " << i;
+        EXPECT_EQ(std::vector<i32>({p.x1, p.y1}), std::vector<i32>({7, 9})) << "storey " << i;
+        EXPECT_EQ(floor->count_items(kWindowClass, 141), 3) << "storey " << i;
+    }
+    EXPECT_EQ(f->count_items(kLobbyDoorClass, 72), 1);
+    EXPECT_EQ(f->count_items(kWindowClass, 0), 6);
+}
+
+}  // namespace
