@@ -77,6 +77,15 @@ Firm* find_firm_by_name(const char* name) {
     return nullptr;
 }
 
+Firm* find_firm_by_name_number(i32 n) {
+    if (n <= 0) return nullptr;
+    for (i32 i = firm_array.count(); i >= 1; --i) {
+        Firm* f = firm_array.get(i);
+        if (f && f->rest_name_id == n) return f;
+    }
+    return nullptr;
+}
+
 Firm* first_player_firm(i32 city_id) {
     for (i32 i = 1; i <= firm_array.count(); ++i) {
         Firm* f = firm_array.get(i);

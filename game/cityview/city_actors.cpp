@@ -17,6 +17,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/actor_list.h"
+#include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"

@@ -13,7 +13,7 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
