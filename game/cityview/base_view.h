@@ -174,7 +174,6 @@ protected:
     // Restores shared arrays, marks every part changed and sorts by material.
     static void refresh_overlay(Plane* mesh);
 
-private:
     // The world segment under a render-target point; false outside the view.
     bool screen_segment(i32 sx, i32 sy, Segment* out);
 };

@@ -98,6 +98,11 @@ public:
     // takes; item kind 6 (a door) turns to face the room behind the wall.
     i32 pick_wall_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32* facing, i32 item_kind, i32 floor_number,
                        Firm* firm);
+    // The wall face a segment in the floor's frame meets first: the first
+    // crossing of a grid line within a storey's height into a wall-like cell
+    // from one that is not; 0 when the walk meets open floor first.
+    static i32 wall_under_segment(const Floor& floor, const D3DVECTOR& a, const D3DVECTOR& b, i32 item_kind,
+                                  i32* cell_x, i32* cell_y, i32* facing);
     // A flat coloured quad on the ground of the current scene for one frame,
     // in the overlay mesh: centre, size in world units, heading.
     void draw_ground_quad(float x, float y, float z, float width, float depth, float heading, u8 red, u8 green, u8 blue,

@@ -879,3 +879,38 @@ TEST_F(FloorViewTest, DoorsGetOnlyALintelAndWindowsWithoutAnItemAFullFace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A walled 12 x 10 floor with an inner wall at x = 6: segments in the
+// floor's frame find the wall face they meet first.
+TEST_F(FloorViewTest, ASegmentFindsTheFirstWallFaceItMeetsWithinAStorey) {
+    Floor* f = add_floor(12, 10);
+    for (i32 y = 1; y < 9; ++y) f->cell(6, y)->type = Floor::WALL_NOT_SHARE;
+    struct Case {
+        D3DVECTOR a, b;
+        i32 item_kind, hit, x, y, facing;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{50, 20, 100}, {50, -10, 100}, 0, 1, 3, 0, 4, "towards -y into the front wall"},
+        {{50, 140, 100}, {50, 170, 100}, 0, 1, 3, 9, 0, "towards +y into the back wall"},
+        {{170, 50, 100}, {200, 50, 100}, 0, 1, 11, 3, 6, "towards +x into the side wall"},
+        {{20, 50, 100}, {-10, 50, 100}, 0, 1, 0, 3, 2, "towards -x"},
+        {{50, 20, 200}, {50, -10, 200}, 0, 0, 0, 0, 0, "above the storey"},
+        {{50, 80, 100}, {50, -10, 100}, 0, 0, 0, 0, 0, "open floor first ends the walk"},
+        {{90, 50, 100}, {120, 50, 100}, 0, 1, 6, 3, 6, "the inner wall"},
+        {{90, 50, 100}, {120, 50, 100}, 6, 1, 6, 3, 2, "a door turns to the open floor behind"},
+        {{50, 20, 100}, {50, -10, 100}, 6, 1, 3, 0, 4, "a door on the outer wall keeps its facing"},
+    };
+    for (const Case& c : cases) {
+        i32 x = 0, y = 0, facing = 0;
+        EXPECT_EQ(CityView::wall_under_segment(*f, c.a, c.b, c.item_kind, &x, &y, &facing), c.hit) << c.what;
+        if (!c.hit) continue;
+        EXPECT_EQ(x, c.x) << c.what;
+        EXPECT_EQ(y, c.y) << c.what;
+        EXPECT_EQ(facing, c.facing) << c.what;
+    }
+}
+
+}  // namespace
