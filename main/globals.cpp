@@ -103,6 +103,7 @@
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/interior/item.h"
+#include "game/interior/item_preview.h"
 #include "game/interior/item_set.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
@@ -293,6 +294,7 @@ TrafficLightRes traffic_light_res;  // car and pedestrian light models
 ItemSetRes item_set_res;            // furniture sets, before the map items
 MapItemRes map_item_res;            // property records of everything a city places
 ItemArray item_array;               // every placed item; freed after the floors and rooms that name them
+ItemPreviewList item_preview_list;  // the pooled owners of furniture pictures
 MapItemArray map_item_array;        // the objects placed in the city on show
 DecorRes decor_info_array;          // decor types, before the decors that count their uses
 DecorArray decor_array;

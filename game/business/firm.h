@@ -289,6 +289,9 @@ public:
 private:
     void init_lists();
     bool has_customers() const;
+    // Closes at once without customers inside, else waits for the last of
+    // them (state 3); true when closed.
+    bool close_or_wait();
     // A storey from a layout, added to the floor array; its id, 0 when the
     // layout gives none.
     i16 add_storey(const u8* data, i32 size, u8 kind, i16 level);

@@ -111,8 +111,7 @@ bool Firm::open() {
 
 bool Firm::has_customers() const { return customer_count > 0; }
 
-bool Firm::begin_closing() {
-    // Orders not yet cooked are cancelled here once food orders exist.
+bool Firm::close_or_wait() {
     if (!has_customers()) {
         close();
         return true;
@@ -122,15 +121,14 @@ bool Firm::begin_closing() {
     return false;
 }
 
+bool Firm::begin_closing() {
+    // Orders not yet cooked are cancelled here once food orders exist.
+    return close_or_wait();
+}
+
 bool Firm::close_when_empty() {
     // Customers in a dialog with the player leave it here once customer dialogs exist.
-    if (!has_customers()) {
-        close();
-        return true;
-    }
-    state_change_time = game_clock.minute;
-    open_state = FIRM_LAST_CUSTOMERS;
-    return false;
+    return close_or_wait();
 }
 
 void Firm::close() {

@@ -77,6 +77,15 @@ Firm* find_firm_by_name(const char* name) {
     return nullptr;
 }
 
+Firm* find_firm_by_name_number(i32 n) {
+    if (n <= 0) return nullptr;
+    for (i32 i = firm_array.count(); i >= 1; --i) {
+        Firm* f = firm_array.get(i);
+        if (f && f->rest_name_id == n) return f;
+    }
+    return nullptr;
+}
+
 Firm* first_player_firm(i32 city_id) {
     for (i32 i = 1; i <= firm_array.count(); ++i) {
         Firm* f = firm_array.get(i);
@@ -88,10 +97,9 @@ Firm* first_player_firm(i32 city_id) {
 void show_firm(Firm* firm) {
     if (!firm) return;
     if (city_view.current_city() != firm->get_city()) city_view.change_city(firm->city);
-    // Until the street storey can be shown cut open, the camera takes in the
-    // whole building (aimed before the firm is selected, at a building's distance).
+    // The camera takes in the whole building (aimed before the firm is
+    // selected, at a building's distance); its street storey is shown cut open.
     city_view.focus_on_occupier(firm, true, true);
-    // The firm's street storey is shown cut open (show_firm_floor) here once the floor meshes exist.
-    city_view.selected_occupier = firm->id;
+    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
     city_view.last_valid_selection = firm->id;
 }

@@ -25,6 +25,9 @@ i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start)
 
 // The last firm of that name; null when none.
 Firm* find_firm_by_name(const char* name);
+// The last firm that carries name n of the restaurant-name table (the
+// number goals name their restaurant by); null when none.
+Firm* find_firm_by_name_number(i32 n);
 // The first of the player's firms in a city; null when none.
 Firm* first_player_firm(i32 city_id);
 // The city view selects the firm and aims the camera at its building.

@@ -418,6 +418,7 @@ void City::init_customer_pools() {
     const i32 max_added = i16(game_play_int("DEMAND", "MAXADDDE"));
     i32 gain = 0;
     // A firm rated above the average draws extra customers by its chairs.
+    // Its stored rating is recomputed first (update_overall_rating) here once firm ratings exist.
     const i32 average = game_play_int("DEMAND", "AVEORAT"), per_item = game_play_int("DEMAND", "MULTIEF");
     for (i32 n = 1; n <= list_count(FIRMS); ++n)
         if (const Firm* f = get_firm(n))

@@ -1,6 +1,7 @@
 // The city view's camera: the one clamp that every camera change passes
 // (pitch and distance limits, and the target kept inside the city's bound
 // planes or near the shown restaurant), and the ready-made placements.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "engine/base/misc.h"
 #include "engine/math/vector.h"
 #include "engine/scene/view.h"
+#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
@@ -75,6 +77,37 @@ void push_inside(const D3DXPLANE* plane, D3DVECTOR* moved, const D3DVECTOR& prob
     moved->z -= plane->c / length * s;
 }
 
+// Keeps the target over a building: in the building's frame it stays
+// within the half footprint plus `margin`; with `bound_eye`, it is shifted
+// by as far as the eye of the unclamped camera lies outside that box.
+void keep_over_building(Occupier& building, float margin, bool bound_eye, CameraParams* c) {
+    const float yaw = building.get_angle_x();
+    const float cs = std::cos(yaw), sn = std::sin(yaw);
+    const float px = building.position.x, py = building.position.y;
+    auto to_frame = [&](float x, float y, float* fx, float* fy) {
+        *fx = (x - px) * cs + (y - py) * sn;
+        *fy = -(x - px) * sn + (y - py) * cs;
+    };
+    const float ex = float(building.footprint_width()) * kHalfCell + margin;
+    const float ey = float(building.footprint_height()) * kHalfCell + margin;
+    float vx, vy;
+    to_frame(c->target.x, c->target.y, &vx, &vy);
+    float shift_x = 0.0f, shift_y = 0.0f;
+    if (bound_eye) {
+        CameraEyeTarget eye;
+        eye.from_params(*c);
+        float ux, uy;
+        to_frame(eye.eye.x, eye.eye.y, &ux, &uy);
+        auto excess = [](float v, float e) { return v > e ? v - e : v < -e ? v + e : 0.0f; };
+        shift_x = -excess(ux, ex);
+        shift_y = -excess(uy, ey);
+    }
+    vx = std::clamp(vx, -ex, ex) + shift_x;
+    vy = std::clamp(vy, -ey, ey) + shift_y;
+    c->target.x = vx * cs - vy * sn + px;
+    c->target.y = vx * sn + vy * cs + py;
+}
+
 // Into (-pi, pi] by whole turns.
 float wrap_angle(float a) {
     while (a > kPi) a -= kTwoPi;
@@ -109,9 +142,8 @@ void CityView::clamp_camera(CameraParams* c) {
                 push_inside(plane, &c->target, eye.eye);
             }
         }
-    } else {
-        // The target is kept within the shown firm's building footprint plus
-        // "scoffset" here once firms exist.
+    } else if (Firm* firm = current_firm()) {
+        keep_over_building(*firm, k.scoffset[0], k.bound_eye[0], c);
     }
     // While no unit is followed the target stands on the ground outdoors,
     // at the shown floor's height indoors.

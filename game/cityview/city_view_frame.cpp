@@ -28,6 +28,7 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "game/interior/floor.h"
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
 #include "interface/build/build_rt_bd_panel.h"
@@ -127,11 +128,11 @@ void CityView::prepare_scene() {
     City* city = current_city();
     if (!city) return;
     check_terrain(city);
-    // The shown floor's groups are built here once floors exist.
+    if (shown_floor()) build_floor_groups();
     update_actors();
     check_terrain_groups(city);
-    // The shown firm's floor meshes follow here once floors exist.
-    // With a cell display mode, the shown floor's cells go to build_cell_grid here once floors exist.
+    if (current_firm()) build_floor_meshes();
+    // With a cell display mode, the shown floor's cells go to build_cell_grid through the floor's matrix here once the cell grid takes one.
     light_sys.place_sun_moon(view);
 }
 

@@ -4,6 +4,7 @@
 // whose panel is not part of the game yet does nothing.
 #include "engine/app/input_device.h"
 #include "game/cityview/city_view.h"
+#include "game/city/city.h"
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
 #include "interface/build/build_rt_bd_panel.h"
@@ -83,6 +84,12 @@ CityView::PanelInput CityView::panels_input() {
     return used ? PANELS_USED : PANELS_FREE;
 }
 
+void CityView::toggle_walls() {
+    wall_display = u8(kDefaultWallDisplay - wall_display);
+    refresh_city(kRefreshFloorMeshes);
+    remove_upgrade_actors();
+}
+
 i32 CityView::shortcut_key() {
     if (input_device.event_type != InputDevice::KEY_DOWN || input_device.event_is_mouse) return 0;
     if (input_device.event_key == kEscapeScan) return kEscape;
@@ -119,12 +126,24 @@ i32 CityView::process_shortcuts() {
     case 'p':
         if (front_end) bot_menu_bar.set_speed(0, false);
         break;
+    case ' ':
+        // The contest registration and the adventure panel hold Space back here once they exist.
+        if (current_city() && current_city()->list_count(City::FIRMS) > 0) {
+            if (input_device.event_modifiers & InputDevice::SHIFT)
+                top_menu_bar.previous_restaurant();
+            else
+                top_menu_bar.next_restaurant();
+        }
+        break;
+    case 'W':
+    case 'w':
+        if (current_firm() && shown_floor()) toggle_walls();
+        break;
     default:
-        // Space and Shift+Space step through the restaurants, A opens the
-        // adventure panel in campaigns, G and F1 to F12 the report pages and
-        // panels, L and S the system menu's pages, M the full map, O the
-        // option panel, W the wall display and Page Up / Page Down the
-        // floors, here once each of them exists.
+        // A opens the adventure panel in campaigns, G and F1 to F12 the
+        // report pages and panels, L and S the system menu's pages, M the
+        // full map, O the option panel and Page Up / Page Down the floors,
+        // here once each of them exists.
         break;
     }
     // The developer keys (Shift+Alt+W the next serial, Shift+Alt+C cash,

@@ -9,6 +9,8 @@
 #include "engine/texts/text_special.h"
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
@@ -20,6 +22,8 @@ constexpr i32 kKeyWidth = 8;
 constexpr i32 kCodeAt = 40, kCodeWidth = 16, kTitleAt = 56, kTitleWidth = 64;
 constexpr i32 kFlagAt = 248, kOnePerTextAt = 249, kValueAAt = 250, kValueBAt = 256, kValueWidth = 8;
 constexpr i32 kSourceSize = 264;
+// The row whose message the clock posts to a restaurant with many complaints.
+constexpr i32 kComplaintsRow = 5;
 
 struct Keyword {
     const char* word;
@@ -183,8 +187,22 @@ void MessageTick::expire() {
 }
 
 void MessageTick::generate() {
-    // The rows due are checked for the game and for every restaurant of the
-    // player (row 5: complaints at or above its value a post it with the
-    // restaurant's name) here once firms exist.
+    // Only the complaints row has a periodic rule: a restaurant not run by a
+    // computer company whose complaint level reached the row's value hears
+    // of it. Every other row posts nothing by the clock.
+    for (i32 row = 1; row <= message_res.count; ++row) {
+        const MessageInfo* m = message_res.get(row);
+        if (m->post_period < MESSAGE_PERIOD || m->post_period >= MESSAGE_SKIP || !generate_due[m->post_period - 1])
+            continue;
+        if (row != kComplaintsRow || m->scope != MESSAGE_FIRM) continue;
+        for (i32 c = city_array.count(); c >= 1; --c) {
+            const City* city = city_array.get_city(c);
+            for (i32 n = city ? city->list_count(City::FIRMS) : 0; n >= 1; --n) {
+                Firm* firm = city->get_firm(n);
+                if (firm && !firm->is_ai_owned() && firm->complaint_level >= float(m->value_a))
+                    message_res.post_to_firm(i16(row), firm->id, firm->get_name());
+            }
+        }
+    }
     std::memset(generate_due, 0, sizeof generate_due);
 }

@@ -3,11 +3,12 @@
 // a free item and the per-frame item step that finishes removals and fades
 // on floors nobody is looking at.
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -20,7 +21,7 @@ namespace {
 // What the city view rebuilds when rooms come or go, and for a door.
 constexpr u16 kRefreshRooms = 0x0F;
 constexpr u16 kRefreshDoor = CityView::kRefreshFloorMeshes;
-// A firm processing a quota of units a tick visits this many items a tick.
+// The items a floor's step visits in a firm that runs a quota of units a tick.
 constexpr i32 kQuotaVisits = 10;
 
 // Cells whose AIR neighbours do not turn them into wall.
@@ -64,7 +65,8 @@ i16 Floor::add_room(i16 room_type, i16 rx1, i16 ry1, i16 rx2, i16 ry2) {
     id_list_append(rooms, room_id);
     room->floor_id = i16(id);
     mark_room(room);
-    // The firm lists the room (Firm::add_room_id) and rates its surroundings again here once firms exist.
+    if (Firm* firm = get_firm()) firm->add_room_id(room_id);
+    // The firm rates its surroundings again here once firm ratings exist.
     return room_id;
 }
 
@@ -72,16 +74,28 @@ void Floor::remove_room(i32 i) {
     Room* room = get_room(i);
     if (!room) return;
     const i16 room_id = room->id;
-    while (room->items.count) remove_item_by_id(id_list_at(room->items, room->items.count), true, true);
+    while (room->items.count) {
+        const i32 item_id = id_list_at(room->items, room->items.count);
+        // An item the floor does not list any more still leaves the room.
+        if (id_list_find(all_items, item_id))
+            remove_item_by_id(item_id, true, true);
+        else
+            room->remove_item(room->items.count);
+    }
     rooms.remove(i);
-    // The firm forgets the room (Firm::remove_room_id, its list searched from the last) here once firms exist.
+    if (Firm* firm = get_firm())
+        for (i32 n = firm->room_count(); n >= 1; --n)
+            if (firm->get_room_id(n) == room_id) {
+                firm->remove_room_id(n);
+                break;
+            }
     unmark_room(room);
     rebuild_outer_walls();
     mark_all_rooms();
     city_view.refresh_city(kRefreshRooms);
     room_array.del(room_id);
     // Items left standing where the room was are checked again (revalidate_items) here once room editing exists.
-    // The firm rates its surroundings again (update_environment_rating) here once firms exist.
+    // The firm rates its surroundings again (update_environment_rating) here once firm ratings exist.
 }
 
 void Floor::rebuild_outer_walls() {
@@ -225,22 +239,10 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
         }
     } else {
         set_id = item_set_array.add(set_type, direction, x, y);
-        const SetInfo* def =
-            set_type >= 1 && set_type <= item_set_res.set_count ? item_set_res.get_set(set_type) : nullptr;
-        const i32 members = def ? def->item_count < ItemSet::kMaxMembers ? def->item_count : ItemSet::kMaxMembers : 0;
-        for (i32 m = 0; m < members; ++m) {
-            const SetItem& member = def->items[m];
-            const ItemInfo* member_def = item_res.get_info(member.item);
-            const i32 member_dir = (direction + member.direction) % 8;
-            const i32 w = member_def ? member_def->get_width(member_dir) : 1;
-            const i32 d = member_def ? member_def->get_depth(member_dir) : 1;
-            i32 mx = x, my = y, md = member_dir;
-            if (direction % 2 == 0) set_item_placement(direction, x, y, member, w, d, &mx, &my, &md);
-            const i32 item_id = add_item(member.item, md, mx, my, pay, no_fade);
-            // Adding may have grown the set array: the record is looked up again.
-            item_set_array.get(set_id)->members[m] = item_id;
-            if (Item* item = item_array.get(item_id)) item->set_id = set_id;
-        }
+        const SetInfo* def = set_definition(set_type);
+        i32 members = 0, info = 0, mx = 0, my = 0, md = 0;
+        for (; def && set_member_place(*def, members, direction, x, y, &info, &mx, &my, &md); ++members)
+            join_set(set_id, members, add_item(info, md, mx, my, pay, no_fade));
         ItemSet* set = item_set_array.get(set_id);
         set->member_count = i16(members);
         set->room = 0;
@@ -340,13 +342,12 @@ void Floor::process_items() {
     if (!pending_removals || !all_items.count || !get_firm()) return;
     if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
     const bool shown = floor_is_shown(*this);
-    // A firm that runs a quota of units a tick visits kQuotaVisits items here once firms exist.
-    const i32 limit = all_items.count;
-    (void)kQuotaVisits;
-    for (i32 visits = 0; visits < limit && visits < all_items.count;) {
+    // A firm that runs a quota of units a tick visits only a few items.
+    const i32 limit = get_firm()->process_mode == FIRM_PROCESS_QUOTA ? kQuotaVisits : all_items.count;
+    // The count is read again after each visit: a removal shortens the list.
+    for (i32 visits = 0; visits < all_items.count && visits < limit; ++visits) {
         if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
         const i32 at = item_cursor++;
-        ++visits;
         Item* item = get_item(at);
         if (shown || !item) continue;
         if (item->is_removing()) {

@@ -8,7 +8,7 @@
 #include "engine/model/actor.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
@@ -57,6 +57,27 @@ void remove_standing_items(Floor& floor, const Item& lower, Standing how) {
         // A removal may take more than one entry: start again from the end.
         i = floor.all_items.count + 1;
     }
+}
+
+// What selling the item brings back: nothing unless asked to refund on a
+// firm's floor.
+float sell(const Floor& floor, const Item& item, bool refund) {
+    if (!refund || !floor.get_firm()) return 0.0f;
+    // The value moves from fixed assets back to cash, less the "writeOff" share booked as an expense, in the books of the firm, its player company and its franchise here once firms exist.
+    return item_sale_value(floor, item);
+}
+
+// The first steps of removing an item at once: the floor stops waiting for
+// it, counts and shows it no more, and gives its cells back.
+void take_off_grid(Floor& floor, Item& item) {
+    if (item.is_removing() && floor.pending_removals > 0) --floor.pending_removals;
+    // A dining chair's seat leaves the count; a stage releases its performance group here once stages exist.
+    if (item.as_dining_chair()) floor.count_dining_seat(-1);
+    if (Actor* actor = item.get_actor()) BaseView::delete_actor(actor);
+    item.actor = 0;
+    if (item.type_flags() & ITEM_FLAG_SETS_CELLS)
+        floor.unmark_item_cells(item.info, item.direction, item.x1, item.y1, item.x2, item.y2);
+    if (item.item_class == ITEM_CLASS_DOOR) city_view.refresh_city(kRefreshDoor);
 }
 
 }  // namespace
@@ -143,8 +164,7 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
         return 0;
     }
     // A food lift's items on every storey go together here once food lifts exist.
-    const float value = refund && get_firm() ? item_sale_value(*this, *item) : 0.0f;
-    // The value moves from fixed assets back to cash, less the "writeOff" share booked as an expense, in the books of the firm, its player company and its franchise here once firms exist.
+    const float value = sell(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
         ItemInfo* def = item->get_info();
@@ -160,14 +180,7 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
         }
         return value;
     }
-    if (item->is_removing() && pending_removals > 0) --pending_removals;
-    // A dining chair's seat leaves the count; a stage releases its performance group here once stages exist.
-    if (item->as_dining_chair()) count_dining_seat(-1);
-    if (Actor* actor = item->get_actor()) BaseView::delete_actor(actor);
-    item->actor = 0;
-    if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
-        unmark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
-    if (item->item_class == ITEM_CLASS_DOOR) city_view.refresh_city(kRefreshDoor);
+    take_off_grid(*this, *item);
     Room* room = item->room ? room_array.get(item->room) : nullptr;
     id_list_remove_all(room ? room->items : loose_items, item_id);
     // What stood on a surface goes with it, before the surface's own entry,
@@ -196,8 +209,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
         return 0;
     }
     // A food lift's items on every storey go together here once food lifts exist.
-    const float value = refund && get_firm() ? item_sale_value(*this, *item) : 0.0f;
-    // The value moves from fixed assets back to cash, less the "writeOff" share booked as an expense, in the books of the firm, its player company and its franchise here once firms exist.
+    const float value = sell(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
         if (is_surface(*item)) {
@@ -208,14 +220,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
         }
         return value;
     }
-    if (item->is_removing() && pending_removals > 0) --pending_removals;
-    // A dining chair's seat leaves the count; a stage releases its performance group here once stages exist.
-    if (item->as_dining_chair()) count_dining_seat(-1);
-    if (Actor* actor = item->get_actor()) BaseView::delete_actor(actor);
-    item->actor = 0;
-    if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
-        unmark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
-    if (item->item_class == ITEM_CLASS_DOOR) city_view.refresh_city(kRefreshDoor);
+    take_off_grid(*this, *item);
     id_list_remove_all(all_items, item_id);
     // The items on it leave through the floor first, so that the room
     // finds none left to take without the floor's bookkeeping.
@@ -232,13 +237,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
     return value;
 }
 
-void Floor::get_item_placement(i32 item_id, ItemPlacement* out) const {
-    Item* item = item_array.get(item_id);
-    if (item)
-        item->get_placement(out);
-    else
-        out->clear();
-}
+void Floor::get_item_placement(i32 item_id, ItemPlacement* out) const { ::get_item_placement(item_id, out); }
 
 bool Floor::find_usable_item(i32 x, i32 y, i32 info, ItemPlacement* out) const {
     auto search = [&](const DynArray& list) {

@@ -22,7 +22,7 @@
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
@@ -33,6 +33,9 @@ namespace {
 // Per elapsed millisecond of a paused tick the fade moves this much of the
 // full range, so that a fade takes about a second.
 constexpr float kFadePerMs = 0.255f;
+// The actor's own opacity among its alpha factors (the others are the
+// views' distance fade and effects).
+constexpr i32 kOpacityFactor = 0;
 
 }  // namespace
 
@@ -71,8 +74,8 @@ void Item::setup(i32 info_index, i32 dir, i32 x, i32 y) {
     x2 = i16(x + (def ? def->get_width(dir) : 1) - 1);
     y2 = i16(y + (def ? def->get_depth(dir) : 1) - 1);
     mark = -1;
+    free_user_slots();
     if (def && def->user_capacity > 0) {
-        free_user_slots();
         user_slot_count = def->user_capacity;
         user_slots = static_cast<i16*>(MEM_ALLOC_ZERO(i32(sizeof(i16)) * user_slot_count));
     }
@@ -203,15 +206,12 @@ void Item::update_scene_effect() {
         return;
     }
     // An icon arrow colours its mesh once here once icon arrows exist.
-    a->set_alpha(alpha);
+    a->set_alpha_factor(alpha, kOpacityFactor);
 }
 
 void Item::update_particle() {
-    // The place view advances particles of items on places here once places exist.
     if (!particle_holder.particle || !actor || sys.speed == 0 || is_removing()) return;
-    ParticleInstance* instance = particle_manager.instance(particle_holder.particle);
-    (void)instance;
-    // The emitter's own advance by the tick's seconds runs here once item particle effects exist.
+    // The system advances by the tick's seconds (0 before the game has started) in the city view, or the place view for a place's floor, here once item particle effects exist.
 }
 
 void Item::apply_electricity_textures() {
@@ -240,15 +240,23 @@ void Item::set_anim_name(const char* text) {
     anim_name[kAnimNameSize - 1] = 0;
 }
 
-void* Item::get_carrier() {
+Unit* Item::get_carrier() {
     // The unit array names the carrier here once units exist.
     return nullptr;
 }
 
+AnimDef* item_anim_def(i32 info) {
+    const ItemInfo* def = item_res.get_info(info);
+    if (!def || !def->animation[0]) return nullptr;
+    const i32 record = animation_res.find_record(def->animation);
+    return record ? animation_res(record) : nullptr;
+}
+
 void Item::play_action(i32 action, u32 start_time, i32, i32 mode, Actor* on) {
-    if (!on || !on->anim) return;
-    const char* name = get_action_anim_name(action, ACTION_KIND_ITEM, on, on->anim);
-    on->play_animation(on->anim, name, i32(start_time), u8(mode), 0, 0.0f);
+    AnimDef* set = on ? (on->anim ? on->anim : item_anim_def(info)) : nullptr;
+    if (!set) return;
+    const char* name = get_action_anim_name(action, ACTION_KIND_ITEM, on, set);
+    on->play_animation(set, name, i32(start_time), u8(mode), 0, 0.0f);
 }
 
 bool Item::draw_in_pass(const void* view, i32) {

@@ -11,6 +11,8 @@
 #include "engine/base/types.h"
 
 class Actor;
+class AnimDef;
+class Unit;
 class File;
 class ItemBeverage;
 class ItemChair;
@@ -175,7 +177,7 @@ public:
     void apply_electricity_textures();
     void set_anim_name(const char* text);
     // The unit holding the item; null until units exist.
-    void* get_carrier();
+    Unit* get_carrier();
     void play_action(i32 action, u32 start_time, i32 unused, i32 mode, Actor* on);
     // The item's actor in the views' actor list, or null.
     Actor* get_actor() const;
@@ -241,3 +243,9 @@ private:
 };
 
 extern ItemArray item_array;
+
+// The animation set the item definition names; null for a static model.
+AnimDef* item_anim_def(i32 info);
+
+// The placement of the item of that id; a cleared record when there is none.
+void get_item_placement(i32 item_id, ItemPlacement* out);

@@ -37,9 +37,7 @@ Item* ItemArray::create_item(i32 info_index) {
     case ITEM_CLASS_LOBBY_DOOR: return make<ItemLobbyDoor>();
     case ITEM_CLASS_RECEPT: return make<ItemRecept>();
     case ITEM_CLASS_STAIR: return make<ItemStair>();
-    // Beverages, chairs, screens, food, lights, performers, icon arrows,
-    // stages, dining tables, seat items and window lights get their own
-    // classes here once seating, lights and stages exist.
+    // Beverages, chairs, screens, food, lights, performers, icon arrows, stages, dining tables, seat items and window lights get their own classes here once seating, lights and stages exist.
     default: break;
     }
     return make<Item>();
@@ -97,4 +95,11 @@ void ItemArray::del(i32 id) {
 void ItemArray::clear() {
     for (i32 id = array.count; id >= 1; --id) del(id);
     if (array.elem_size) array.clear(true);
+}
+
+void get_item_placement(i32 item_id, ItemPlacement* out) {
+    if (Item* item = item_array.get(item_id))
+        item->get_placement(out);
+    else
+        out->clear();
 }

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
@@ -54,20 +55,20 @@ ItemLobbyDoor::ItemLobbyDoor() { walkers.init(i32(sizeof(i32)), kWalkerGrowStep,
 
 void ItemLobbyDoor::on_add() {
     state = CLOSED;
-    state_time = misc.get_time_ms();
+    state_time = sys.last_tick_time;
 }
 
 i32 ItemLobbyDoor::open() {
     if (state != CLOSED) return 0;
     state = OPENING;
-    state_time = misc.get_time_ms();
+    state_time = sys.last_tick_time;
     return 1;
 }
 
 i32 ItemLobbyDoor::close() {
     if (state != OPEN) return 0;
     state = CLOSING;
-    state_time = misc.get_time_ms();
+    state_time = sys.last_tick_time;
     return 1;
 }
 
@@ -77,7 +78,7 @@ void ItemLobbyDoor::process() {
     case CLOSED: changed = walkers.count > 0 && open(); break;
     case OPENING:
         if (is_state_done()) {
-            state_time = misc.get_time_ms();
+            state_time = sys.last_tick_time;
             state = OPEN;
             changed = true;
         }
@@ -85,7 +86,7 @@ void ItemLobbyDoor::process() {
     case OPEN: changed = walkers.count == 0 && close(); break;
     case CLOSING:
         if (is_state_done()) {
-            state_time = misc.get_time_ms();
+            state_time = sys.last_tick_time;
             state = CLOSED;
             changed = true;
         }
@@ -110,12 +111,7 @@ Walker* ItemLobbyDoor::get_walker(i32 n) {
     return nullptr;
 }
 
-AnimDef* ItemLobbyDoor::get_anim_def() {
-    const ItemInfo* def = item_res.get_info(info);
-    if (!def || !def->animation[0]) return nullptr;
-    const i32 record = animation_res.find_record(def->animation);
-    return record ? animation_res(record) : nullptr;
-}
+AnimDef* ItemLobbyDoor::get_anim_def() { return item_anim_def(info); }
 
 u32 ItemLobbyDoor::anim_length(i32 for_state) {
     Actor* a = get_actor();
@@ -128,7 +124,7 @@ u32 ItemLobbyDoor::anim_length(i32 for_state) {
     return rec && rec->end > rec->start ? u32(rec->end - rec->start) : 0;
 }
 
-bool ItemLobbyDoor::is_state_done() { return misc.get_time_ms() - state_time >= anim_length(state); }
+bool ItemLobbyDoor::is_state_done() { return sys.last_tick_time - state_time >= anim_length(state); }
 
 void ItemLobbyDoor::random_outside_cell(i32* x, i32* y) {
     const i32 w = x2 - x1 + 1, d = y2 - y1 + 1;

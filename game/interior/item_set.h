@@ -7,6 +7,8 @@
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 
+struct SetInfo;
+
 class ItemSet {
 public:
     static constexpr i32 kMaxMembers = 8;
@@ -52,3 +54,12 @@ private:
 };
 
 extern ItemSetArray item_set_array;
+
+// Where member m (0-based) of the set's definition stands and how it is
+// turned when the set stands at (x, y) turned to `dir`; false past the
+// members a record holds.
+bool set_member_place(const SetInfo& def, i32 m, i32 dir, i32 x, i32 y, i32* info, i32* mx, i32* my, i32* md);
+// The set definition of SET row n; null outside the table.
+const SetInfo* set_definition(i32 n);
+// Member m (0-based) of the set is that item, which names the set back.
+void join_set(i32 set_id, i32 m, i32 item_id);

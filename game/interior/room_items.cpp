@@ -3,7 +3,7 @@
 // takes the things standing on an item ('O' items) away with it.
 #include "engine/base/dyn_array.h"
 #include "game/interior/floor.h"
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -22,21 +22,9 @@ Item* Room::get_item(i32 i) const { return item_array.get(id_list_at(items, i));
 
 ItemSet* Room::get_item_set(i32 i) const { return item_set_array.get(id_list_at(item_sets, i)); }
 
-void Room::get_item_placement(i32 i, ItemPlacement* out) const {
-    Item* item = get_item(i);
-    if (item)
-        item->get_placement(out);
-    else
-        out->clear();
-}
+void Room::get_item_placement(i32 i, ItemPlacement* out) const { ::get_item_placement(id_list_at(items, i), out); }
 
-void Room::get_item_placement_by_id(i32 item_id, ItemPlacement* out) const {
-    Item* item = item_array.get(item_id);
-    if (item)
-        item->get_placement(out);
-    else
-        out->clear();
-}
+void Room::get_item_placement_by_id(i32 item_id, ItemPlacement* out) const { ::get_item_placement(item_id, out); }
 
 i32 Room::find_item_of_class(i32 item_class) const {
     for (i32 i = items.count; i >= 1; --i) {
@@ -122,24 +110,13 @@ i32 Room::add_item(i32 info, i32 direction, i32 x, i32 y) {
 
 i32 Room::add_item_set(i32 set_type, i32 direction, i32 x, i32 y) {
     const i32 set_id = item_set_array.add(set_type, direction, x, y);
+    const SetInfo* def = set_definition(set_type);
+    i32 m = 0, info = 0, mx = 0, my = 0, md = 0;
+    for (; def && set_member_place(*def, m, direction, x, y, &info, &mx, &my, &md); ++m)
+        join_set(set_id, m, add_item(info, md, mx, my));
     ItemSet* set = item_set_array.get(set_id);
-    const SetInfo* def = set_type >= 1 && set_type <= item_set_res.set_count ? item_set_res.get_set(set_type) : nullptr;
     set->room = id;
-    i32 placed = 0;
-    for (i32 m = 0; def && m < def->item_count && m < ItemSet::kMaxMembers; ++m) {
-        const SetItem& member = def->items[m];
-        const ItemInfo* member_def = item_res.get_info(member.item);
-        const i32 member_dir = (direction + member.direction) % 8;
-        const i32 w = member_def ? member_def->get_width(member_dir) : 1;
-        const i32 d = member_def ? member_def->get_depth(member_dir) : 1;
-        i32 mx = x, my = y, md = member_dir;
-        set_item_placement(direction, x, y, member, w, d, &mx, &my, &md);
-        const i32 item_id = add_item(member.item, md, mx, my);
-        set->members[m] = item_id;
-        if (Item* item = item_array.get(item_id)) item->set_id = set_id;
-        ++placed;
-    }
-    set->member_count = i16(placed);
+    set->member_count = i16(m);
     item_sets.append(&set_id);
     return set_id;
 }

@@ -15,6 +15,8 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/cityview/city_view.h"
+#include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -285,10 +287,15 @@ void WinLoseScreen::draw_list(i32 pass, const EndCond* goals, i32 count, i32 fir
         const bool label_line = kind != END_COND_STAR_CHEF_RANK && kind != END_COND_STAR_CHEF_CELEBRITY &&
                                 kind != END_COND_COOKING_COMPETITION &&
                                 !(kind == END_COND_CUSTOM && goal.firm_number == 0);
-        // A goal about one restaurant is labelled with the restaurant's name
-        // here once firms exist.
-        if (label_line)
+        // A goal about one restaurant is labelled with the restaurant's name.
+        if (label_line && goal.firm_number) {
+            const Firm* firm = find_firm_by_name_number(goal.firm_number);
+            char label[FIRM_NAME_LEN + 2];
+            std::snprintf(label, sizeof label, "%s:", firm ? firm->get_name() : "");
+            font_verdana_10_bold.put_text(cx + 16, y0 + 2, label, kWhite, cx + 208, 0, kTint, {});
+        } else if (label_line) {
             font_verdana_10_bold.put_text(cx + 16, y0 + 2, t_basic_report_158(), kWhite, cx + 208, 0, kTint, {});
+        }
         if (const char* description = goal.format_value(END_COND_LAST_MONTH))
             font_verdana_10_bold.put_text(cx + 16, y0 + (label_line ? 16 : 10), description, kWhite, cx + 208, 0, kTint,
                                           {});

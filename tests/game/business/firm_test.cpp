@@ -379,4 +379,60 @@ TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
     EXPECT_EQ(f->count_items(kWindowClass, 0), 6);
 }
 
+TEST_F(FirmItemsTest, TheFirmListsTheRoomsOfItsStoreys) {
+    write_flr("", {marked_storey(1, true), marked_storey(1, false)});
+    Firm* f = add_firm(kPlayer, 2, 2);
+    ASSERT_NE(f, nullptr);
+    Floor* upper = f->get_floor(2);
+    const i16 first = upper->add_room(1, 2, 2, 5, 6);
+    const i16 second = f->get_floor(1)->add_room(1, 2, 8, 6, 12);
+    ASSERT_NE(first, 0);
+    ASSERT_EQ(f->room_count(), 2);
+    EXPECT_EQ(f->get_room_id(1), first);
+    EXPECT_EQ(f->get_room_id(2), second);
+    upper->remove_room(1);
+    ASSERT_EQ(f->room_count(), 1);
+    EXPECT_EQ(f->get_room_id(1), second);
+}
+
+}  // namespace
+
+namespace {
+
+// While a restaurant is shown, the camera's target stays over its building:
+// within its half footprint plus "scoffset" (128) in the building's frame,
+// less whatever the eye lies beyond that (boundEye T).
+TEST_F(FirmTest, TheCameraOnAShownRestaurantKeepsItsTargetOverTheBuilding) {
+    write_flr("O", {marked_storey(0, true)});
+    reset_city_camera_limits();
+    struct Case {
+        const char* what;
+        float yaw;
+        float target_x;
+        float min_x, max_x;  // where the clamped target may end on x
+    };
+    // A 2 x 3 building at (1024, 1152): 384 across its x axis, 512 along y.
+    const Case cases[] = {
+        {"heading 0: beyond the side", 0.0f, 1024 + 450, 1024 + 200, 1024 + 384.01f},
+        {"turned a quarter: its long side lies along x", 1.5707964f, 1024 + 450, 1024 + 449.9f, 1024 + 450.1f},
+    };
+    for (const Case& c : cases) {
+        Firm* f = add_firm(kPlayer, 1, 1, 1024, 1152);
+        f->place(city_id, 1024, 1152, 0, c.yaw);
+        city_view.city_index = city_id;
+        city_view.selected_occupier = f->id;
+        CameraParams camera{};
+        camera.target = {c.target_x, 1152, 0};
+        camera.pitch = 1.57f;
+        camera.distance = 400;
+        city_view.clamp_camera(&camera);
+        EXPECT_GE(camera.target.x, c.min_x) << c.what;
+        EXPECT_LE(camera.target.x, c.max_x) << c.what;
+        EXPECT_NEAR(camera.target.y, 1152, 1.0f) << c.what;
+        occupier_array.remove(f->id);
+    }
+    city_view.city_index = 0;
+    reset_city_camera_limits();
+}
+
 }  // namespace

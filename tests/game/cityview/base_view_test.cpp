@@ -194,6 +194,14 @@ TEST_F(BaseViewTest, ItemActorsLeaveTheirItemsAndGoWithThem) {
     Actor* own = view.add_actor(defs[0], OWNER_ITEM, gone);
     const i32 slot = own->list_index;
     gone->actor = slot;
+    // The actor shows the item's opacity; a hidden type's item stays unseen.
+    gone->alpha = 120;
+    gone->update_scene_effect();
+    EXPECT_EQ(own->get_alpha_factor(0), 120);
+    gone->type = ITEM_TYPE_HIDDEN_2;
+    gone->update_scene_effect();
+    EXPECT_EQ(gone->alpha, 0);
+    EXPECT_EQ(own->get_alpha_factor(0), 120);
     // Action 41 plays the animation an item sequence named on the item.
     gone->set_anim_name("Spin");
     EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, own, nullptr), "Spin");

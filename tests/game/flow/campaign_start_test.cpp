@@ -396,7 +396,16 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_EQ(game.scenario_number, 1);
     EXPECT_STREQ(city_name(), "Paris");
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
-    // Its first view shows the player's Le Petit Four.
+}
+
+// Campaign 1 opens on the player's Le Petit Four; opened bare it hears what
+// it lacks, and the clock reports its complaints.
+TEST_F(CampaignStartTest, Campaign1OpensOnThePlayersBistro) {
+    finish_logo();
+    main_menu.hide();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    ASSERT_STREQ(city_name(), "Paris");
     Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
     EXPECT_STREQ(bistro->get_name(), "Le Petit Four");
@@ -417,6 +426,18 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
         EXPECT_STREQ(m->text, t_mess_message(i16(11 + i)));
     }
     EXPECT_STREQ(message_res.get(14)->code, "NORECEPT");
+    // Each hour, complaints at or above the row's level (50) are reported by name, once.
+    bistro->complaint_level = 49.5f;
+    message_tick.mark_generate(MESSAGE_PERIOD);
+    message_tick.generate();
+    EXPECT_EQ(bistro->message_count(), 3);
+    bistro->complaint_level = 50.0f;
+    for (i32 hour = 0; hour < 2; ++hour) {
+        message_tick.mark_generate(MESSAGE_PERIOD);
+        message_tick.generate();
+    }
+    ASSERT_EQ(bistro->message_count(), 4);
+    EXPECT_STREQ(message_array.get(bistro->get_message_id(4))->text, "Complaints are piling up at Le Petit Four.");
 }
 
 // Campaign 1's event script speaks in Paris; while its line is up the

@@ -15,11 +15,15 @@ using FloorContentsTest = ItemTablesTest;
 TEST_F(FloorContentsTest, RemovingOneOfTwoRoomsKeepsTheirSharedWall) {
     Floor* floor = plain_floor(11, 6);
     const i16 left = floor->add_room(2, 2, 1, 5, 4);
-    floor->add_room(2, 5, 1, 8, 4);
+    const i16 right = floor->add_room(2, 5, 1, 8, 4);
+    // The right room's door in the shared wall.
+    const i16 door = define({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', ITEM_FLAG_SETS_CELLS, 1, 1});
+    const i32 door_id = floor->add_item(door, 2, 5, 2, false, true);
+    ASSERT_EQ(item_array.get(door_id)->room, right);
     EXPECT_EQ(picture(floor), rows({
                                   "###########",
                                   "#.#######.#",
-                                  "#.#..#..#.#",
+                                  "#.#..F..#.#",
                                   "#.#..#..#.#",
                                   "#.#######.#",
                                   "###########",
@@ -29,7 +33,7 @@ TEST_F(FloorContentsTest, RemovingOneOfTwoRoomsKeepsTheirSharedWall) {
     EXPECT_EQ(picture(floor), rows({
                                   "###########",
                                   "#....####.#",
-                                  "#....#..#.#",
+                                  "#....F..#.#",
                                   "#....#..#.#",
                                   "#....####.#",
                                   "###########",

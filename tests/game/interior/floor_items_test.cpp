@@ -3,7 +3,7 @@
 // surface that takes what stands on it with it.
 #include <gtest/gtest.h>
 
-#include "game/interior/floor_shown.h"
+#include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item_doors.h"
 #include "tests/game/interior/item_fixture.h"
@@ -197,6 +197,46 @@ TEST_F(FloorItemsTest, ItemsStandOnTheirMountOrOnTheItemUnderThem) {
         EXPECT_EQ(low, c.low) << c.id;
         EXPECT_EQ(high, c.high) << c.id;
     }
+}
+
+TEST_F(FloorItemsTest, WallItemsTellWhichRoomsTheirWallBelongsTo) {
+    // Two rooms side by side sharing column 5, and a room without walls
+    // over the far right, which no wall belongs to.
+    const i16 left = floor->add_room(2, 1, 1, 5, 5);
+    const i16 right = floor->add_room(3, 5, 1, 9, 5);
+    floor->add_room(Room::kWithoutWalls, 9, 1, 11, 8);
+    const i16 shelf = define({13, 42, 'W', 0, 1, 2});
+    const i16 door = define({ITEM_CLASS_DOOR, ITEM_TYPE_DOOR_FRAME, 'G', ITEM_FLAG_SETS_CELLS, 1, 1});
+    struct Case {
+        i16 room;
+        i32 direction, x, y;
+        i32 sides;
+    } cases[] = {
+        {left, 0, 5, 2, 2},   // on the shared wall
+        {left, 0, 1, 2, 3},   // on its own outer wall
+        {right, 0, 1, 2, 1},  // another room's wall
+        {right, 0, 9, 2, 3},  // the room without walls does not count
+        {left, 0, 2, 5, 0},   // reaching below every room
+    };
+    for (const Case& c : cases) {
+        Item tmpl;
+        tmpl.setup(shelf, c.direction, c.x, c.y);
+        EXPECT_EQ(room_array.get(c.room)->wall_item_sides(&tmpl), c.sides) << c.x << "," << c.y;
+    }
+    Item plain;
+    plain.setup(table, 0, 5, 2);
+    EXPECT_EQ(room_array.get(left)->wall_item_sides(&plain), 0);
+
+    // The room's doors, the last first.
+    const i32 first = floor->add_item(door, 0, 3, 5, false, true);
+    const i32 second = floor->add_item(door, 2, 1, 3, false, true);
+    DynArray doors;
+    doors.init(i32(sizeof(i32)), 4, 0);
+    EXPECT_EQ(room_array.get(left)->collect_doors(doors), 2);
+    EXPECT_EQ(id_list_at(doors, 1), second);
+    EXPECT_EQ(id_list_at(doors, 2), first);
+    EXPECT_EQ(room_array.get(left)->find_item_of_class(ITEM_CLASS_DOOR), second);
+    EXPECT_EQ(room_array.get(right)->find_item_of_class(ITEM_CLASS_DOOR), 0);
 }
 
 TEST_F(FloorItemsTest, UsableItemsAreFoundWhereTheirRectangleStarts) {

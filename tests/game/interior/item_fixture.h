@@ -20,7 +20,7 @@
 #include "game/res/item_set_res.h"
 #include "tests/game/interior/interior_fixture.h"
 
-struct ItemSpec {
+struct ItemRow {
     i16 item_class;
     i16 type;
     char placement = 'G';
@@ -60,16 +60,16 @@ protected:
     }
 
     // A definition of a new type; its 1-based info index.
-    static i16 define(const ItemSpec& spec) {
-        ItemType& t = item_res.types[spec.type - 1];
-        t.item_class = spec.item_class;
-        t.placement = u8(spec.placement);
-        t.flags = spec.flags;
-        const i16 info = item_res.add_info(spec.item_class, spec.type, "ITEM", spec.width, spec.depth, nullptr);
+    static i16 define(const ItemRow& row) {
+        ItemType& t = item_res.types[row.type - 1];
+        t.item_class = row.item_class;
+        t.placement = u8(row.placement);
+        t.flags = row.flags;
+        const i16 info = item_res.add_info(row.item_class, row.type, "ITEM", row.width, row.depth, nullptr);
         ItemInfo* def = item_res.get_info(info);
         def->layout_tried = 1;
-        def->price = spec.price;
-        def->user_capacity = spec.users;
+        def->price = row.price;
+        def->user_capacity = row.users;
         return info;
     }
 

@@ -8,6 +8,7 @@
 #include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
+#include "engine/scene/view.h"
 #include "game/interior/item_doors.h"
 #include "tests/game/interior/item_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -177,6 +178,21 @@ TEST_F(ItemTest, FadeJumpsWhileTheClockRunsAndStepsWhilePaused) {
     item->alpha = 3;
     item->update_fade();
     EXPECT_EQ(item->alpha, 0);
+}
+
+TEST_F(ItemTest, OnlyFullyShownItemsCastShadows) {
+    Item* item = item_array.get(place(0));
+    View view;
+    view.shadow_pass = 0;
+    item->alpha = 10;
+    EXPECT_TRUE(item->draw_in_pass(&view, 1));  // drawn in every other pass
+    view.shadow_pass = 1;
+    EXPECT_FALSE(item->draw_in_pass(&view, 1));
+    item->alpha = Item::kAlphaShown;
+    EXPECT_TRUE(item->draw_in_pass(&view, 1));
+    // Doors and stairs too, while no restaurant is shown cut open.
+    item->item_class = ITEM_CLASS_STAIR;
+    EXPECT_TRUE(item->draw_in_pass(&view, 1));
 }
 
 TEST_F(ItemTest, SavedFormIsTheObjectBlockThe77BytesAndTheSlots) {

@@ -2,6 +2,7 @@
 // door's cycle, the restroom door's count, the desk's one guest slot.
 #include <gtest/gtest.h>
 
+#include "engine/app/sys.h"
 #include "engine/base/file.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/item_use.h"
@@ -165,8 +166,10 @@ TEST_F(DoorTest, ALobbyDoorCyclesWithItsWalkers) {
     // Without an actor its animations last nothing: each step moves on.
     const i32 walker = 12;
     door->walkers.append(&walker);
+    sys.last_tick_time = 5000;
     door->process();
     EXPECT_EQ(door->state, ItemLobbyDoor::OPENING);
+    EXPECT_EQ(door->state_time, 5000u);  // the tick's time stamp
     EXPECT_EQ(door->open(), 0);
     // The walker passing before it is open does not stop the opening.
     door->walkers.clear(false);
@@ -184,6 +187,7 @@ TEST_F(DoorTest, ALobbyDoorCyclesWithItsWalkers) {
     door->process();
     EXPECT_EQ(door->state, ItemLobbyDoor::OPEN);
     EXPECT_EQ(door->get_walker(2), nullptr);
+    sys.last_tick_time = 0;
 }
 
 TEST_F(DoorTest, ALobbyDoorKeepsItsStateAndWalkersInASave) {
