@@ -62,12 +62,6 @@ void CityView::draw_rotated_rect(float centre_x, float centre_y, float z, float 
     refresh_overlay(mesh);
 }
 
-void CityView::draw_ground_quad(float x, float y, float z, float width, float depth, float heading, ColorRGBA colour) {
-    // Lifted a little so that the ground does not hide it.
-    constexpr float kLift = 2.0f;
-    draw_rotated_rect(x, y, z + kLift, width, depth, heading, colour);
-}
-
 void CityView::draw_flat_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, float z) {
     draw_rotated_rect(float((x1 + x2) / 2), float((y1 + y2) / 2), z, float(x2 - x1), float(y2 - y1), 0.0f, colour);
 }

@@ -262,9 +262,6 @@ public:
     void draw_rotated_rect(float centre_x, float centre_y, float z, float width, float height, float angle,
                            ColorRGBA colour);
     void draw_flat_rect(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, float z);
-    // A quad of width x depth world units centred at (x, y, z) and turned
-    // by the heading, lying on the ground (the wizard's plot marker).
-    void draw_ground_quad(float x, float y, float z, float width, float depth, float heading, ColorRGBA colour);
     // Faces at minimum y, maximum x, maximum y, minimum x, the top and the
     // bottom take the six colours in that order.
     void draw_box(const Box3& box, const ColorRGBA colours[6]);

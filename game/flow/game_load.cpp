@@ -540,10 +540,10 @@ const Init kReleases[] = {
     [] { demo_screen.deinit(); },
     nullptr,  // interior_panel
     nullptr,  // buy_ingredients_panel
-    nullptr,  // building_resturant_independent_panel
+    [] { Frame2D::close(&building_resturant_independent_panel); },
     nullptr,  // building_resturant_franchise_panel
-    nullptr,  // building_resturant_rename_panel
-    nullptr,  // building_resturant_building_detail_panel
+    [] { Frame2D::close(&building_resturant_rename_panel); },
+    [] { Frame2D::close(&building_resturant_building_detail_panel); },
     nullptr,  // upgrade_exterior_panel
     nullptr,  // message_panel
     nullptr,  // tutorial_panel

@@ -40,7 +40,7 @@ constexpr i32 kSignStep = 6, kSignX = 260, kSizeX = 227, kNameCut = 232;
 constexpr i32 kShownRowsAfterFirst = 10;
 // The marker's green pulses between 150 and 255 with the frame clock.
 constexpr float kPulseRate = 0.004f, kPulseBase = 150.0f, kPulseSpan = 105.0f;
-constexpr float kCellSize = 256.0f;
+constexpr float kCellSize = 256.0f, kMarkerLift = 2.0f;
 
 struct HeaderHelp {
     i16 x1, x2;
@@ -335,8 +335,10 @@ bool BuildRtBdPanel::mark_chosen_plot() {
     if (!plot) return false;
     const float t = float(sys.last_tick_time);
     const u8 green = u8(kPulseBase + kPulseSpan * (std::sin(kPulseRate * t) + 1.0f) / 2.0f);
-    city_view.draw_ground_quad(plot->position.x, plot->position.y, plot->position.z, plot->plot_width * kCellSize,
-                               plot->plot_height * kCellSize, plot->angle_x, {0, green, 0, 255});
+    // Lifted a little so that the ground does not hide it.
+    city_view.draw_ground_quad(plot->position.x, plot->position.y, plot->position.z + kMarkerLift,
+                               plot->plot_width * kCellSize, plot->plot_height * kCellSize, plot->angle_x, 0, green, 0,
+                               255);
     return true;
 }
 

@@ -85,6 +85,8 @@ bool BuildRtIpPanel::init() {
     pictures = &building_resturant_independent_res;
     texture = nullptr;
     close_time = 0;
+    rebuild = 0;
+    rebuild_firm_id = 0;
     size_index = SIZE_3X3;
     cuisine_class = 2;
     floor_index = 1;

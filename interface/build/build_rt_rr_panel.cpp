@@ -53,10 +53,20 @@ bool name_taken(const City* city, const char* name, i32 except) {
     return false;
 }
 
-void open_popup(PopUpWin& box, i32 w, i32 h, u8 cancel) {
+// A pop-up is opened as it is shown: opening takes the picture set's
+// texture and makes its buttons, which a box opened at load time would lack.
+// Closing frees the box's buffer, texture and buttons but keeps its shown
+// bit: a dropped box is hidden too.
+void drop_popup(PopUpWin& box) {
+    box.hide();
+    box.close();
+}
+
+void show_popup(PopUpWin& box, i32 w, i32 h, u8 cancel, const char* text) {
     const i32 sw = current_display_mode.width, sh = current_display_mode.height;
     box.open(i16((sw - w) / 2), i16((sh - h) / 2), i16(w), i16(h), cancel, &font_verdana_12_bold, 1, kPopupText);
-    box.close();
+    box.set_text(text);
+    box.show();
 }
 
 }  // namespace
@@ -87,11 +97,13 @@ bool BuildRtRrPanel::init() {
     name_box.set_focus();
     slider.create_custom(209, 152, 218, 328, 11, draw_slider, 1, 1, 1);
     slider.set_range(1, firm_name_res.count > 0 ? firm_name_res.count : 1, 1);
-    open_popup(message_box, kMessageW, kMessageH, 0);
-    open_popup(confirm_box, kConfirmW, kConfirmH, 1);
+    drop_popup(message_box);
+    drop_popup(confirm_box);
     current_row = 1;
     rows_stale = 1;
     drop_open = 0;
+    rebuild = 0;
+    rebuild_firm_id = created_firm_id = 0;
     return true;
 }
 
@@ -107,8 +119,8 @@ bool BuildRtRrPanel::deinit() {
     for (Button2D* b : {&close_button, &confirm_button, &cancel_button, &left_button, &right_button}) b->deinit();
     name_box.free();
     slider.deinit();
-    message_box.close();
-    confirm_box.close();
+    drop_popup(message_box);
+    drop_popup(confirm_box);
     free_rows();
     if (texture) texture_manager.release(texture);
     texture = nullptr;
@@ -128,6 +140,8 @@ void BuildRtRrPanel::open() {
 void BuildRtRrPanel::hide() {
     close_time = sys.last_tick_time;
     drop_open = 0;
+    drop_popup(message_box);
+    drop_popup(confirm_box);
     visible = 0;
     drawn = 0;
 }
@@ -201,13 +215,11 @@ void BuildRtRrPanel::confirm() {
                           : check == CHECK_NO_CASH    ? t_basic_extup_9()
                                                       : nullptr;
     if (refusal) {
-        message_box.set_text(refusal);
-        message_box.show();
+        show_popup(message_box, kMessageW, kMessageH, 0, refusal);
         return;
     }
     if (rebuild) {
-        confirm_box.set_text(t_botbar_botbar_8());
-        confirm_box.show();
+        show_popup(confirm_box, kConfirmW, kConfirmH, 1, t_botbar_botbar_8());
         return;
     }
     commit_sequence();
@@ -218,8 +230,7 @@ void BuildRtRrPanel::commit_sequence() {
     // nothing is paid and the site stays.
     const BuildRtIpPanel& ip = building_resturant_independent_panel;
     if (building_res.find(ip.firm_type, ip.width, ip.depth + 1) == 0) {
-        message_box.set_text(t_basic_buildin_19());
-        message_box.show();
+        show_popup(message_box, kMessageW, kMessageH, 0, t_basic_buildin_19());
         return;
     }
     hide();
@@ -258,12 +269,14 @@ bool BuildRtRrPanel::detect_name_box() {
 
 bool BuildRtRrPanel::detect(u8 skip) {
     if (skip) return false;
+    // An answered box lets go of its texture and buttons.
     if (message_box.is_shown()) {
-        message_box.detect();
+        if (message_box.detect() == PopUpWin::OK) drop_popup(message_box);
         return true;
     }
     if (confirm_box.is_shown()) {
         const i32 answer = confirm_box.detect();
+        if (answer == PopUpWin::OK || answer == PopUpWin::CANCEL) drop_popup(confirm_box);
         if (answer == PopUpWin::OK) commit_sequence();
         return true;
     }

@@ -12,6 +12,9 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -239,20 +242,27 @@ void ControlBar::disp(i32 pass) {
                             REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
         buttons[BUILD].down = u8(build_wizard_shown());
-        // No restaurant floor can be shown yet, so the view is always in the
-        // street: the wall buttons are disabled with Walls drawn, and the
-        // restaurant's own buttons are disabled.
+        // The wall buttons and the restaurant's own buttons follow the shown restaurant here once its panels exist;
+        // until then they are disabled with Walls drawn.
         buttons[WALLS].enabled = buttons[WALLS_TOGGLE].enabled = 0;
         buttons[WALLS].disp(1);
         for (ButtonId id : {INTERIOR, FOOD_MENU, STAFF, CUSTOMERS, OPEN, CLOSE, REOPEN}) buttons[id].enabled = 0;
         apply_campaign_locks();
-        buttons[BUILD].enabled = u8(BuildRtBdPanel::city_has_site());
+        // Build is offered in the street while the city has a site; with a
+        // restaurant's floor shown, Interior stands in its place.
+        const bool inside = city_view.current_floor() != nullptr;
+        buttons[BUILD].enabled = u8(!inside && BuildRtBdPanel::city_has_site());
         buttons[BUILD].set_disabled_help_bitmap("DBBuild");
         if ((game.game_type == 1 && game.scenario_number >= 1 && game.scenario_number <= 16) || game.game_type == 2) {
             buttons[BUILD].enabled = 0;
             buttons[BUILD].set_disabled_help_bitmap("BTBuild");
         }
-        buttons[BUILD].disp(1);
+        if (inside) {
+            buttons[INTERIOR].enabled = 1;
+            buttons[INTERIOR].disp(1);
+        } else {
+            buttons[BUILD].disp(1);
+        }
         buttons[UPGRADE].disp(1);
         buttons[ADVENTURE].enabled = u8(game.scenario_number != 0);
         apply_campaign_locks();
@@ -289,6 +299,24 @@ void ControlBar::open_build_wizard() {
     building_resturant_independent_panel.rebuild_firm_id = 0;
     building_resturant_rename_panel.rebuild_firm_id = 0;
     // The full map opens in its display mode 2 for choosing a site here once the mini map exists.
+}
+
+void ControlBar::step_floor(i32 step) {
+    Firm* firm = city_view.current_firm();
+    const void* shown_floor = city_view.current_floor();
+    if (!firm || !shown_floor) return;
+    for (i32 i = 1; i <= firm->floor_count(); ++i) {
+        if (static_cast<const void*>(firm->get_floor(i)) != shown_floor) continue;
+        const i32 next = i + step;
+        if (next < 1 || next > firm->floor_count()) return;
+        city_view.show_firm_floor(firm->id, next);
+        if (city_view.view && city_view.cam_man) {
+            CameraParams target = city_view.view->camera;
+            city_view.clamp_camera(&target);
+            city_view.cam_man->set_target(city_view.view->camera, target);
+        }
+        return;
+    }
 }
 
 void ControlBar::light_floor_buttons() {
@@ -474,8 +502,8 @@ bool ControlBar::detect() {
     }
     for (ButtonId id : {FLOOR_UP, FLOOR_DOWN})
         if (clicked(id)) {
-            // The next floor up or down is shown and the camera moved to it here once show_firm_floor exists.
             close_menu.close();
+            step_floor(id == FLOOR_UP ? 1 : -1);
             return true;
         }
     for (ButtonId id : {CUSTOMERS, INTERIOR, UPGRADE})

@@ -150,6 +150,72 @@ TEST_F(BuildWizardTest, BuildPlotTypeNameOkPutsTheRestaurantOnThePlotAndPaysForI
     ASSERT_NE(m, nullptr);
     EXPECT_NE(std::strstr(m->text, "French Restaurant"), nullptr) << m->text;
     EXPECT_NE(std::strstr(m->text, "Paris"), nullptr) << m->text;
+
+    // Space shows the new restaurant's street floor; the floor buttons step
+    // between its two floors and stop at each end.
+    key(' ');
+    ASSERT_EQ(city_view.current_firm(), firm);
+    const i32 street = firm->get_main_floor_index();
+    ASSERT_NE(firm->get_floor(street), nullptr);
+    EXPECT_EQ(city_view.shown_floor(), firm->get_floor(street));
+    frame();
+    Button2D* up = &bot_menu_bar.buttons[ControlBar::FLOOR_UP];
+    Button2D* down = &bot_menu_bar.buttons[ControlBar::FLOOR_DOWN];
+    EXPECT_EQ(up->enabled, 1);
+    EXPECT_EQ(down->enabled, 0) << "at the street floor";
+    EXPECT_EQ(bot_menu_bar.buttons[ControlBar::BUILD].enabled, 0) << "inside a restaurant";
+    click(*up);
+    EXPECT_EQ(city_view.shown_floor(), firm->get_floor(street + 1));
+    frame();
+    EXPECT_EQ(up->enabled, 0) << "at the top floor";
+    EXPECT_EQ(down->enabled, 1);
+    click(*down);
+    EXPECT_EQ(city_view.shown_floor(), firm->get_floor(street));
+}
+
+TEST_F(BuildWizardTest, RebuildingKeepsTheRestaurantAndItsSiteAndChargesAgainWithoutAMessage) {
+    ASSERT_NO_FATAL_FAILURE(choose_plot(3));
+    click_wizard(types().confirm_button);
+    click_wizard(naming().confirm_button);
+    Firm* firm = player_firm();
+    ASSERT_NE(firm, nullptr);
+    const i16 id = firm->id;
+    const i32 founding[3] = {firm->created_position[0], firm->created_position[1], firm->created_position[2]};
+    const i32 messages = firm->message_count();
+    group_array.get(1)->cash = 1e6f;
+
+    // As the rebuild entries start it: the type step on the restaurant.
+    types().rebuild_firm_id = naming().rebuild_firm_id = id;
+    types().show();
+    plots().selection_kind = BuildRtBdPanel::KIND_BUILDING;
+    types().size_from_founding_site();
+    EXPECT_EQ(types().size_index, BuildRtIpPanel::SIZE_3X2) << "from the 3 x 3 plot it stands on";
+    click_wizard(types().floor_buttons[0]);
+    frame();
+    // The restaurant's own land again, and one floor of 3x2.
+    const float price = types().stored_price;
+    EXPECT_FLOAT_EQ(price, 456000.0f - 12000.0f * 3 * 2);
+    click_wizard(types().confirm_button);
+    ASSERT_TRUE(naming().visible);
+    naming().set_name(firm->get_name());
+    EXPECT_EQ(naming().check_confirm(), BuildRtRrPanel::CHECK_OK) << "its own name passes";
+    click_wizard(naming().confirm_button);
+    ASSERT_TRUE(naming().confirm_box.is_shown()) << "a rebuild asks first";
+    click(naming().confirm_box.ok_button);
+
+    EXPECT_FALSE(build_wizard_shown());
+    Occupier* o = occupier_array.get_occupier(id);
+    ASSERT_NE(o, nullptr);
+    Firm* rebuilt = o->as_firm();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->storeys, 1) << "rebuilt with one floor";
+    // The saved block is packed: its fields are copied before comparing.
+    const i32 kept[3] = {rebuilt->created_position[0], rebuilt->created_position[1], rebuilt->created_position[2]};
+    EXPECT_EQ(kept[0], founding[0]);
+    EXPECT_EQ(kept[1], founding[1]);
+    EXPECT_EQ(kept[2], founding[2]);
+    EXPECT_NEAR(cash(), 1e6f - price, 1.0f);
+    EXPECT_LE(rebuilt->message_count(), messages) << "no message for a rebuild";
 }
 
 TEST_F(BuildWizardTest, TheSiteDecidesTheSizesOffered) {
