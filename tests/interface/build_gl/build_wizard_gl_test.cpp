@@ -2,8 +2,9 @@
 // game in Paris on the whole sample data set: the plot step with the 3 x 3
 // plot chosen (its row lit, its marker pulsing green on the ground), the
 // restaurant-type step (the chosen type framed, the price in orange), the
-// naming step (the name in black on its white strip), and Paris with the
-// new restaurant standing on the plot. The pictures go to
+// naming step (the name in black on its white strip), Paris with the new
+// restaurant standing on the plot, and Space showing its street floor cut
+// open. The pictures go to
 // VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
@@ -241,6 +243,26 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
         }
     ASSERT_GT(probes, 10);
     EXPECT_GE(standing * 10, probes * 8) << standing << " of " << probes << " probes show the building";
+
+    // Space: the restaurant's street floor cut open, where the roof was.
+    const std::vector<u32> outside = px;
+    top_menu_bar.next_restaurant();
+    ASSERT_EQ(city_view.current_firm(), firm);
+    ASSERT_EQ(city_view.shown_floor(), firm->get_floor(firm->get_main_floor_index()));
+    draw_frames();
+    px = read_back_buffer(W, H, "new_restaurant_floor");
+    int inner = 0, opened = 0;
+    for (int y = 4; y < H - 50; y += 6)
+        for (int x = 0; x < W; x += 6) {
+            float wx = 0, wy = 0;
+            if (!city_view.screen_to_ground(x, y, &wx, &wy, 0.0f)) continue;
+            if (std::abs(wx - plot_x) > half - 160 || std::abs(wy - plot_y) > half - 160) continue;
+            ++inner;
+            const size_t at_px = size_t(y) * W + size_t(x);
+            opened += !near(rgb(px[at_px]), rgb(outside[at_px]), 12);
+        }
+    ASSERT_GT(inner, 10);
+    EXPECT_GE(opened * 10, inner * 7) << opened << " of " << inner << " probes inside changed from the roof";
 }
 
 }  // namespace
