@@ -218,6 +218,20 @@ TEST_F(BuildWizardTest, RebuildingKeepsTheRestaurantAndItsSiteAndChargesAgainWit
     EXPECT_LE(rebuilt->message_count(), messages) << "no message for a rebuild";
 }
 
+TEST(BuildSitePriceSigns, ThePriceAgainstTheMaximumInFifthsTruncatedAndCapped) {
+    struct Case {
+        float land, max;
+        i32 signs;
+    };
+    const Case cases[] = {
+        {192000.9f, 400000, 2},  // the price is cut to whole money first
+        {79999, 400000, 0},     {80000, 400000, 1}, {400000, 400000, 5}, {900000, 400000, 5},  // above the maximum
+        {1000, 0, 5},                                                                          // no maximum read
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildRtBdPanel::price_signs(c.land, c.max), c.signs) << c.land << " of " << c.max;
+}
+
 TEST_F(BuildWizardTest, TheSiteDecidesTheSizesOffered) {
     struct Case {
         u8 width, depth;  // depth value: cells deep minus 1
