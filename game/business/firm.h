@@ -14,6 +14,7 @@
 #include "game/city/building.h"
 
 class Floor;
+class Item;
 class GroupBase;
 
 constexpr i32 FIRM_NAME_LEN = 64;
@@ -206,6 +207,8 @@ public:
     i32 floor_count() const { return floors.count; }
     i16 get_floor_id(i32 i) const;
     Floor* get_floor(i32 i) const;
+    // The stair item that storey i keeps; nothing without one.
+    Item* get_floor_stair(i32 i) const;
     Floor* get_layout_floor();
     Floor* find_layout_floor() const;
     i32 unit_count() const { return units.count; }

@@ -44,6 +44,11 @@ u8* read_file_bytes(const char* path, u32* size) {
 
 Floor* Firm::get_floor(i32 i) const { return floor_array.get(get_floor_id(i)); }
 
+Item* Firm::get_floor_stair(i32 i) const {
+    const Floor* floor = get_floor(i);
+    return floor ? item_array.get(floor->stair_item_id) : nullptr;
+}
+
 Floor* Firm::find_layout_floor() const { return layout_floor_id ? floor_array.get(layout_floor_id) : nullptr; }
 
 Floor* Firm::get_layout_floor() {

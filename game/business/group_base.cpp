@@ -447,11 +447,11 @@ i16 GroupBase::get_furni_supplier_id(i32 i) const { return list_id(furni_supplie
 void GroupBase::refresh_firms() {
     // With firms, the first firm recomputes its ratings and the company sums
     // its firms' seats and orders (then the bill, seat and fulfilment
-    // figures), here once firms exist.
+    // figures), here once firm ratings exist.
 }
 
 float GroupBase::update_market_share() {
     // A company without firms has no market share; the firms' shares are
-    // averaged over their distinct cities here once firms exist.
+    // averaged over their distinct cities here once firm ratings exist.
     return 0.0f;
 }

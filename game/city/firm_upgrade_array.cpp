@@ -29,8 +29,8 @@ i32 FirmUpgradeArray::add(i32 building, i32 upgrade) {
     const i32 id = entries.add(&entry);
     entry->id = i16(id);
     b->add_upgrade_item(i16(id));
-    // A firm drops the upgrade the new one replaces here once firms exist.
-    // Its environment rating follows here once firms exist.
+    // A firm drops the upgrade the new one replaces here once firm upgrades exist.
+    // Its environment rating follows here once firm ratings exist.
     return id;
 }
 
@@ -43,7 +43,7 @@ void FirmUpgradeArray::del(i32 id) {
                 b->remove_upgrade_item(n);
                 break;
             }
-        // A firm's environment rating follows here once firms exist.
+        // A firm's environment rating follows here once firm ratings exist.
     }
     release(id);
 }

@@ -161,7 +161,7 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
     if (building) {
         // A building keeps one delay for all its lit parts, the one of the
         // given upgrade; no texture is night-lit yet, so none switches.
-        // Only an open restaurant lights up, here once firms exist.
+        // Only an open restaurant lights up, here once night-lit textures exist.
     }
     // A place building walks its lit parts with its own delays here once place buildings exist.
 }

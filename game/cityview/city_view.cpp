@@ -193,7 +193,7 @@ void CityView::leave(bool force, bool unload) {
 
 void CityView::change_city(i16 index) {
     City* old_city = current_city();
-    // The current firm's highlight goes off here once firms exist.
+    // The current firm's highlight goes off here once the firm highlight exists.
     set_mode(CITY_MODE_SELECT);
     refresh_city(kRefreshAll);
     city_index = index;

@@ -200,7 +200,7 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
     case 1:
     case 2:
         // The player's firms' mean rating and their star chefs, weighted by
-        // "FRATIMU_" and "STARCHE_", are measured here once firms exist; a
+        // "FRATIMU_" and "STARCHE_", are measured here once firm statistics exist; a
         // company without firms has neither.
         return 0.0f;
     case 3:

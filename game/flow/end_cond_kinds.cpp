@@ -1,7 +1,7 @@
 // The goal table and what each goal measures: the value of a goal's
 // statistic for the player's company or for one of its restaurants, whether
 // the goal is reached, and the text that shows the value. Measures of firms
-// answer 0 until firms exist.
+// answer 0 until firm statistics exist.
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -134,7 +134,7 @@ float EndCond::current_value(i32 month) const {
     if (kind == 0) return 0.0f;
     if (firm_number != 0) {
         // The firm array is walked from the last firm for the one with this
-        // firm-name number here once firms exist, and the firm measured for
+        // firm-name number here once firm statistics exist, and the firm measured for
         // the kinds that are not always the company's; a goal about a
         // restaurant that does not exist measures 0.
         return 0.0f;

@@ -70,7 +70,7 @@ bool Game::start_campaign() {
     }
     // The places named by the scenario are emptied and given their script
     // and contest file here once places exist; the restaurants take their
-    // firm files once firms and firm files exist; the player's company gets
+    // firm files once firm layout files exist; the player's company gets
     // the scenario's recipes with their ingredient amounts once recipes exist, and the recipe research is reset once it exists.
 
     const ScenarioList& views = s->lists[ScenarioInfo::FIRST_VIEW];
@@ -107,6 +107,6 @@ bool Game::start_campaign() {
     }
     bot_menu_bar.set_speed(1, false);
     // The player's firms' scenario counts of top ratings are cleared and the
-    // generated job candidates stamped -1440 minutes here once firms and staff exist.
+    // generated job candidates stamped -1440 minutes here once firm ratings and staff exist.
     return true;
 }

@@ -14,6 +14,8 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "game/business/firm.h"
+#include "game/city/city.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 
@@ -26,6 +28,8 @@ constexpr float kTitleGoalTarget = 1997.0f;
 constexpr i32 kTitleMapCount = 3;
 // The title city is seen from far: the draw distance put aside while it shows.
 constexpr i32 kTitleDrawDistance = 16385;
+// The rating the title city's restaurants take.
+constexpr u8 kTitleFirmRating = 100;
 
 }  // namespace
 
@@ -65,7 +69,11 @@ void Game::create_title_city() {
     game_config.draw_distance = kTitleDrawDistance;
     game_config.city_change_flag = 0;
     city_view.change_city(i16(first));
-    // The city's firms are rated 100 and given their matching upgrades here once the firms exist.
+    // The title city's restaurants show their best face.
+    if (const City* city = city_array.get_city(first))
+        for (i32 n = 1; n <= city->list_count(City::FIRMS); ++n)
+            if (Firm* firm = city->get_firm(n)) firm->overall_rating = kTitleFirmRating;
+    // They are given their matching upgrades here once firm upgrades exist.
 }
 
 void Game::add_starting_recipes() {

@@ -16,6 +16,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/group.h"
 #include "engine/fx/tokenizer.h"
 #include "game/flow/game.h"
 #include "game/res/furni_res.h"
@@ -315,8 +316,9 @@ void RandomCustomerSystem::plan_month(bool reload) {
         load_file("RandCust0.txt");
     }
     if (encounters.count == 0) return;
-    // The player's company's restaurants widen the draw here once firms exist.
-    const i32 restaurants = 0;
+    // The player's restaurants widen the draw.
+    const GroupBase* player = group_array.player();
+    const i32 restaurants = player ? player->firm_count() : 0;
     draw_month(2 * restaurants + 3);
 }
 

@@ -399,7 +399,7 @@ void ControlBar::disp_tips_button(i32 pass) {
 const EventRecord* ControlBar::pick_event() const {
     // First a record of the selected restaurant whose customer stands on the
     // shown floor, then one of the selected restaurant, then one of the
-    // current city, then the first: the restaurant and floor tests come here once firms and floors exist.
+    // current city, then the first: the restaurant and floor tests come here once units exist.
     const i32 n = event_registry.count();
     const i16 city = city_view.city_index;
     for (i32 i = 1; i <= n; ++i)
@@ -441,7 +441,7 @@ bool ControlBar::detect() {
         return true;
     }
     // Open, Reopen, Close and the wall buttons act on the selected
-    // restaurant, and the close menu's buttons on its sale, here once firms exist.
+    // restaurant, and the close menu's buttons on its sale, here once restaurant floors are shown.
     auto clicked = [&](ButtonId id) {
         if (buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
         pick_button(id);

@@ -201,6 +201,32 @@ TEST_F(FirmTest, TheOpeningStateFollowsTheClockTheSwitchAndTheCustomers) {
     EXPECT_EQ(at(705), FIRM_CLOSED) << "closed by the player in its hours";
 }
 
+TEST_F(FirmTest, AnInteriorNoLongerShownDropsToQuotaProcessingAfterFiveMinutes) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* f = add_firm(kPlayer);
+    f->set_interior_shown(true);
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_ALL);
+    game_clock.minute = 600;
+    f->set_interior_shown(false);
+    EXPECT_FLOAT_EQ(f->interior_hidden_time, 600);
+    game_clock.minute = 605;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_ALL) << "five minutes are not more than five";
+    game_clock.minute = 605.5f;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_QUOTA);
+    // Hidden just before midnight, the minutes count on past it.
+    f->set_interior_shown(true);
+    game_clock.minute = 1438;
+    f->set_interior_shown(false);
+    game_clock.minute = 2;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_ALL);
+    game_clock.minute = 4;
+    f->process();
+    EXPECT_EQ(i32(f->process_mode), FIRM_PROCESS_QUOTA);
+}
+
 TEST_F(FirmTest, TheFirmArrayRunsFiftyFirmsATickInTurnAndTheShownFirmEveryTick) {
     write_flr("O", {marked_storey(0, true)});
     std::vector<Firm*> firms;
@@ -373,6 +399,7 @@ TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
         ASSERT_NE(p.item, nullptr) << "storey " << i;
         EXPECT_EQ(i32(p.info), i == 2 ? top_stairs : stairs) << "storey " << i;
         EXPECT_EQ(std::vector<i32>({p.x1, p.y1}), std::vector<i32>({7, 9})) << "storey " << i;
+        EXPECT_EQ(f->get_floor_stair(i), p.item) << "storey " << i;
         EXPECT_EQ(floor->count_items(kWindowClass, 141), 3) << "storey " << i;
     }
     EXPECT_EQ(f->count_items(kLobbyDoorClass, 72), 1);

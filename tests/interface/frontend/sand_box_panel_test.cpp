@@ -36,6 +36,7 @@
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
+#include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -237,6 +238,13 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_STREQ(own->get_city()->record()->name, "Rome");
     EXPECT_EQ(city_view.current_firm(), own);
     EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
+
+    // A campaign drops the sites of free games from its cities: here the
+    // site, whatever was built on it, goes and the trattoria stays.
+    remove_map_firms_of_mode(*own->get_city(), MODE_SANDBOX);
+    EXPECT_EQ(firm_array.count(), 1);
+    EXPECT_NE(find_firm_by_name("Trattoria Sole"), nullptr);
+    EXPECT_EQ(find_firm_by_name(sand_box_panel.company_name), nullptr);
 }
 
 // The top bar lists the player's restaurants and its arrows step through
