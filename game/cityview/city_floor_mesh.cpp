@@ -371,7 +371,8 @@ private:
         }
     }
 
-    // The sill and the opening of the window item standing on the cell.
+    // The sill and the opening of the window item standing on the cell: it
+    // hangs at its mount height and its top height is the opening's top.
     bool window_at(i32 x, i32 y, float* sill, float* opening) const {
         for (i32 i = floor_.all_items.count; i >= 1; --i) {
             Item* item = floor_.get_item(i);
@@ -380,7 +381,7 @@ private:
             const ItemInfo* info = item->get_info();
             if (!info) continue;
             *sill = float(info->mount_height);
-            *opening = float(info->top_height);
+            *opening = float(std::max(0, info->top_height - info->mount_height));
             return true;
         }
         return false;

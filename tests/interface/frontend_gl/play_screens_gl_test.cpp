@@ -393,8 +393,8 @@ namespace {
 
 // Campaign 1 shows the street storey of the player's Le Petit Four cut open:
 // looking down into it, its floor shows its texture, the walls stand round
-// it with their caps, and the lobby door and the stairs keep their cells
-// open.
+// it with their caps and window openings, the stairs stand at the back and
+// the lobby door's cells leave a gap in the front wall.
 TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
     ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
     Firm* bistro = city_view.current_firm();
@@ -440,6 +440,18 @@ TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
         plaster += r >= g && g >= b && r - b >= 15;
     }
     EXPECT_GT(plaster, 30) << "the plaster walls";
+    // The window runs on both side walls leave openings between their sill
+    // and their top, through which the grass outside shows.
+    for (const int left : {190, 760}) {
+        int grass = 0;
+        for (int y = 290; y < 340; ++y)
+            for (int x = left; x < left + 70; ++x) {
+                const u32 c = at(x, y);
+                grass += ground_probes::green(c) > ground_probes::red(c) + 15 &&
+                         ground_probes::green(c) > ground_probes::blue(c) + 15;
+            }
+        EXPECT_GT(grass, 500) << "a window opening at x " << left;
+    }
 }
 
 }  // namespace
