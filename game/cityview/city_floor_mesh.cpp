@@ -113,6 +113,9 @@ i32 put_vertex(Plane* mesh, float x, float y, float z, const D3DVECTOR& normal, 
     return n;
 }
 
+// Two triangles over the corners a, b, c, d (a to b along the first axis, a
+// to c along the second), facing the side of (b - a) x (c - a): upwards for
+// corners laid out along +x and +y.
 void put_quad_triangles(Plane* mesh, i32 material, i32 a, i32 b, i32 c, i32 d) {
     const i32 t = mesh->reserve_triangles(2, Plane::kTriangleExtra);
     mesh->set_triangle(t, material, u16(a), u16(b), u16(c));
@@ -368,7 +371,8 @@ private:
         }
     }
 
-    // The sill and the opening of the window item standing on the cell.
+    // The sill and the opening of the window item standing on the cell: it
+    // hangs at its mount height and its top height is the opening's top.
     bool window_at(i32 x, i32 y, float* sill, float* opening) const {
         for (i32 i = floor_.all_items.count; i >= 1; --i) {
             Item* item = floor_.get_item(i);
@@ -377,7 +381,7 @@ private:
             const ItemInfo* info = item->get_info();
             if (!info) continue;
             *sill = float(info->mount_height);
-            *opening = float(info->top_height);
+            *opening = float(std::max(0, info->top_height - info->mount_height));
             return true;
         }
         return false;
@@ -411,7 +415,12 @@ private:
             }
             for (i32 s = 0; s < segments; ++s) {
                 const i32 v = base + 2 * s;
-                put_quad_triangles(look->mesh, material, v, v + 1, v + 2, v + 3);
+                // The corners run along the wall and down: faces towards -y
+                // and +x take them the other way round.
+                if (direction == kDirUp || direction == kDirRight)
+                    put_quad_triangles(look->mesh, material, v + 1, v, v + 3, v + 2);
+                else
+                    put_quad_triangles(look->mesh, material, v, v + 1, v + 2, v + 3);
             }
         };
         float sill = 0.0f, opening = 0.0f;
