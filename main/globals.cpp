@@ -103,6 +103,7 @@
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/interior/item.h"
+#include "game/interior/item_preview.h"
 #include "game/interior/item_set.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
@@ -150,6 +151,9 @@
 #include "game/script/script_res.h"
 #include "game/script/script_tools.h"
 #include "game/script/script_statement.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -260,6 +264,9 @@ BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
+BmpRes building_resturant_build_detail_res;
+BmpRes building_resturant_independent_res;
+BmpRes building_resturant_rename_rt_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
 BmpRes progress_res;         // the loading screen's pictures
@@ -293,6 +300,7 @@ TrafficLightRes traffic_light_res;  // car and pedestrian light models
 ItemSetRes item_set_res;            // furniture sets, before the map items
 MapItemRes map_item_res;            // property records of everything a city places
 ItemArray item_array;               // every placed item; freed after the floors and rooms that name them
+ItemPreviewList item_preview_list;  // the pooled owners of furniture pictures
 MapItemArray map_item_array;        // the objects placed in the city on show
 DecorRes decor_info_array;          // decor types, before the decors that count their uses
 DecorArray decor_array;
@@ -362,6 +370,9 @@ MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
 SandBoxPanel sand_box_panel;
+BuildRtBdPanel building_resturant_building_detail_panel;
+BuildRtRrPanel building_resturant_rename_panel;
+BuildRtIpPanel building_resturant_independent_panel;
 TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;

@@ -97,10 +97,9 @@ Firm* first_player_firm(i32 city_id) {
 void show_firm(Firm* firm) {
     if (!firm) return;
     if (city_view.current_city() != firm->get_city()) city_view.change_city(firm->city);
-    // Until the street storey can be shown cut open, the camera takes in the
-    // whole building (aimed before the firm is selected, at a building's distance).
+    // The camera takes in the whole building (aimed before the firm is
+    // selected, at a building's distance); its street storey is shown cut open.
     city_view.focus_on_occupier(firm, true, true);
-    // The firm's street storey is shown cut open (show_firm_floor) here once the floor meshes exist.
-    city_view.selected_occupier = firm->id;
+    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
     city_view.last_valid_selection = firm->id;
 }

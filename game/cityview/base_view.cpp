@@ -23,6 +23,7 @@
 #include "game/city/walker_array.h"
 #include "game/interior/item.h"
 #include "game/roads/car2.h"
+#include "game/interior/item_preview.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -210,9 +211,7 @@ void BaseView::delete_actor(Actor* actor) {
         case OWNER_ITEM_LIGHT_EFFECT:
             // The item's light-effect actor id is cleared here once item lights exist.
             break;
-        case OWNER_ITEM_PREVIEW:
-            // The preview slot is released here once ItemPreviewList exists.
-            break;
+        case OWNER_ITEM_PREVIEW: item_preview_list.set(actor, nullptr); break;
         case OWNER_UNIT:
         case OWNER_UNIT_HEAD:
             // The unit's body or head actor id is cleared here once units exist.

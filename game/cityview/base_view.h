@@ -19,7 +19,9 @@ class ActorDef;
 class ActorList;
 class CamMan;
 class Curve;
+class Floor;
 class Font2D;
+class Item;
 class Plane;
 class Scene;
 class SceneGroup;
@@ -46,6 +48,13 @@ struct ScreenMarker {
     i32 y = 0;
     i32 half_size = -1;
 };
+
+// Where an item stands on its floor, in floor units: its footprint's
+// centre, raised by how it stands (on the floor, on the wall, on another
+// item); a chair shifted towards its facing.
+D3DVECTOR item_floor_point(const Item& item, const Floor& floor);
+// The item direction's turn (45 degrees a step) followed by the floor's matrix.
+void item_direction_matrix(D3DMATRIX* out, i32 direction, const D3DMATRIX& floor_matrix);
 
 class BaseView {
 public:
@@ -89,6 +98,16 @@ public:
     Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner);
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
+
+    // ---- furniture (item_actors.cpp) -----------------------------------------
+    // The item's actor, made when it has none, in its room's group.
+    Actor* add_item_actor(ActorDef* def, Item* item);
+    // Puts the actor on the item's floor at its place and facing.
+    static void place_item_actor(Item* item, Actor* actor);
+    // Builds the item's actor when missing, fades it, and takes an item that
+    // has faded out off its floor.
+    void update_item_actor(Item* item);
+    void update_item_sounds();
 
     // ---- overlays, markers and scripted camera moves (view_overlays.cpp) -----
     // Texel bounds with this bit take the texture's own edge.
@@ -155,7 +174,6 @@ protected:
     // Restores shared arrays, marks every part changed and sorts by material.
     static void refresh_overlay(Plane* mesh);
 
-private:
     // The world segment under a render-target point; false outside the view.
     bool screen_segment(i32 sx, i32 sy, Segment* out);
 };

@@ -5,6 +5,8 @@
 // the lit parts of decor and buildings follow the hour of the game day.
 #include <strings.h>
 
+#include <initializer_list>
+
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
@@ -25,7 +27,14 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/room.h"
 #include "game/res/firm_upgrade_res.h"
+#include "game/res/item_res.h"
+#include "platform/d3dx9math.h"
 
 namespace {
 
@@ -174,9 +183,11 @@ Actor* CityView::create_upgrade_actor(ActorDef* model, Building* building, i32 s
         for (i32 i = 0; i < actor->mesh->material_count; ++i) actor->mesh->materials[i].flags |= kGroundStoreyFlag;
         actor->mesh->invalidate(Plane::CHANGE_ALL);
     }
-    // A floor-linked upgrade joins the shown floor's group here once floors exist.
-    (void)floor_linked;
-    if (City* city = building->get_city()) put_in_group(actor, find_actor_group(city, actor, false));
+    Floor* shown = shown_floor();
+    if (floor_linked && shown && shown->floor_group)
+        put_in_group(actor, shown->floor_group);
+    else if (City* city = building->get_city())
+        put_in_group(actor, find_actor_group(city, actor, false));
     return actor;
 }
 
@@ -191,12 +202,12 @@ void CityView::update_upgrades(City* city) {
             const FirmUpgradeEntry* entry = firm_upgrade_array.get(building->get_upgrade_item(n));
             FirmUpgradeItemInfo* upgrade = entry ? firm_upgrade_item_res.get(entry->upgrade) : nullptr;
             if (!upgrade) continue;
-            // A restaurant counts its storeys at and above the street.
             const Firm* firm = building->as_firm();
             const i32 storey = upgrade_storey(upgrade->storey_kind, firm ? firm->storeys_above : building->storeys);
-            // With no floor shown every upgrade stands.
-            // The shown floor and the wall mode decide here once floors exist.
-            const UpgradeSight sight{upgrade->floor_linked != 0, false, false, 0, false};
+            const Floor* shown = shown_floor();
+            const UpgradeSight sight{upgrade->floor_linked != 0, shown != nullptr,
+                                     shown && shown->building_id == building->id, shown ? shown->level : 0,
+                                     wall_display != 0};
             if (!upgrade_shown(sight, storey)) continue;
             ActorDef* model = upgrade->get_model();
             if (!model) continue;
@@ -206,18 +217,110 @@ void CityView::update_upgrades(City* city) {
     }
 }
 
+Actor* CityView::create_door_actor(ActorDef* model, Item* door, Firm* firm) {
+    Actor* actor = add_actor(model, OWNER_ITEM, door);
+    actor->shadow_level = i8(kActorShadowLevel);
+    actor->shadow_style = u8(kActorShadowLevel);
+    door->actor = actor->list_index;
+    place_door_actor(actor, door, firm);
+    Floor* shown = shown_floor();
+    if (shown && shown->unit_group)
+        put_in_group(actor, shown->unit_group);
+    else if (City* city = firm->get_city())
+        put_in_group(actor, find_actor_group(city, actor, false));
+    return actor;
+}
+
+void CityView::place_door_actor(Actor* actor, Item* door, Firm* firm) {
+    // The door stands on the street storey, whose matrix is the building's.
+    const ItemInfo* info = door->get_info();
+    const i32 w = info ? info->get_width(door->direction) : 1, d = info ? info->get_depth(door->direction) : 1;
+    const D3DVECTOR local{16.0f * float(door->x1) + 8.0f * float(w), 16.0f * float(door->y1) + 8.0f * float(d), 0};
+    D3DVECTOR world;
+    D3DXVec3TransformCoord(&world, &local, &firm->matrix);
+    actor->set_position(world);
+    D3DMATRIX turn;
+    item_direction_matrix(&turn, door->direction, firm->matrix);
+    actor->set_orientation(turn);
+}
+
+void CityView::update_lobby_doors(City* city) {
+    const bool floor_shown = shown_floor() != nullptr;
+    for (i32 i = firm_array.count(); i >= 1; --i) {
+        Firm* firm = firm_array.get(i);
+        if (!firm || firm->city != city_index || firm->is_ai_owned()) continue;
+        Item* door = item_array.get(firm->lobby_door_id);
+        const ItemInfo* info = door ? door->get_info() : nullptr;
+        if (!info) continue;
+        Actor* actor = door->get_actor();
+        if (!actor) {
+            ActorDef* model = const_cast<ItemInfo*>(info)->get_model();
+            if (!model) continue;
+            actor = create_door_actor(model, door, firm);
+        }
+        if (!floor_shown) put_in_group(actor, find_actor_group(city, actor, false));
+    }
+}
+
+void CityView::update_firm_items() {
+    Floor* shown = shown_floor();
+    if (!shown) return;
+    Floor* below = nullptr;
+    if (Firm* firm = shown->get_firm(); firm && shown->level >= 2)
+        for (i32 i = 1; i <= firm->floor_count() && !below; ++i)
+            if (Floor* f = firm->get_floor(i); f && f->level == shown->level - 1) below = f;
+    const bool tint = !items_tinted;
+    for (Floor* floor : {shown, below}) {
+        if (!floor) continue;
+        for (i32 i = floor->all_items.count; i >= 1; --i) {
+            Item* item = floor->get_item(i);
+            if (!item || item->type == ITEM_TYPE_HIDDEN_3) continue;
+            if (floor != shown && item->item_class != ITEM_CLASS_STAIR) continue;
+            if (item->as_lobby_door()) {
+                // The lobby door plays its door animation here once door animations exist.
+                Actor* actor = item->get_actor();
+                if (tint && actor && shown->unit_group) put_in_group(actor, shown->unit_group);
+                if (tint && actor) light_item_mesh(actor, item);
+                continue;
+            }
+            update_item_actor(item);
+            if (tint) {
+                if (Actor* actor = item->get_actor()) light_item_mesh(actor, item);
+            }
+        }
+    }
+    items_tinted = 1;
+}
+
+void CityView::light_item_mesh(Actor* actor, Item* item) {
+    Plane* mesh = actor->mesh;
+    SceneGroup* group = actor->group;
+    if (!mesh || !group) return;
+    if (mesh->shared) mesh->restore_arrays();
+    // A lamp is lit from its own grey level, here once item lights exist.
+    (void)item;
+    group->bake_lighting(mesh, ColorRGBA{0, 0, 0, 0xFF});
+    mesh->invalidate(Plane::CHANGE_VERTICES);
+}
+
+void CityView::update_floor_units() {
+    // The units of the shown floor, and those of the floors next to it that
+    // are changing floors, have their actors built or refreshed here once units exist.
+}
+
 void CityView::update_actors() {
     City* city = current_city();
     if (!city) return;
-    // The lobby doors and the shown floor's items with their tint
-    // (update_firm_items) come first here once item actors exist.
+    update_lobby_doors(city);
+    update_firm_items();
     update_decor(city);
     update_street_lights(city);
     update_traffic_lights(city);
     update_upgrades(city);
-    // Place buildings and the units of the shown floors come here once each exists.
+    // Place buildings get their actors here once place buildings exist.
+    update_floor_units();
     update_cars(city);
     update_walkers(city);
-    // The shown floor's item sounds come here once floors exist.
+    update_item_sounds();
     update_roads(city);
 }

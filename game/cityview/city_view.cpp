@@ -33,8 +33,14 @@
 #include "game/cityview/view_callbacks.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "engine/app/config.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/city/building.h"
 #include "game/interior/floor.h"
 #include "game/roads/car_array.h"
+#include "game/interior/room.h"
+#include "game/res/name_tables.h"
 
 namespace {
 
@@ -284,8 +290,63 @@ Firm* CityView::current_firm() {
     return occupier->as_firm();
 }
 
-SceneGroup* CityView::room_group(i16 room) {
-    (void)room;
-    // The room's group, else the shown floor's group, here once rooms and floors exist.
-    return nullptr;
+SceneGroup* CityView::room_group(i16 room) { return get_room_group(room); }
+
+void CityView::remove_upgrade_actors() {
+    Occupier* occupier = selected();
+    if (Building* building = occupier ? occupier->as_building() : nullptr) building->delete_upgrade_actors();
+}
+
+void CityView::select_occupier(i16 occupier_id) {
+    Occupier* occupier = occupier_array.get_occupier(occupier_id);
+    Building* building = occupier ? occupier->as_building() : nullptr;
+    // The current firm's highlight goes off here once firm highlights exist.
+    if (building && building->city != city_index) change_city(building->city);
+    selected_occupier = occupier_id;
+    floor_id = 0;
+    remove_upgrade_actors();
+    refresh_city(kRefreshAll);
+}
+
+void CityView::show_firm_floor(i16 occupier_id, i32 floor_number) {
+    Occupier* occupier = occupier_array.get_occupier(occupier_id);
+    Firm* firm = occupier ? occupier->as_firm() : nullptr;
+    if (!firm) return;
+    Firm* shown = current_firm();
+    const bool firm_changed = firm != shown;
+    // The current firm's highlight goes off and the new one's on here once firm highlights exist.
+    if (firm_changed) select_occupier(firm->id);
+    Floor* floor = firm->get_floor(floor_number);
+    // A firm without that storey stays selected with no floor shown: a
+    // floor id of none would leave the view inspecting nothing.
+    if (!floor) {
+        floor_id = 0;
+        return;
+    }
+    floor_id = i16(floor->id);
+    if (firm_changed || room_id) select_room(0);
+    set_mode(CITY_MODE_INSPECT);
+    remove_upgrade_actors();
+    // The exterior upgrade panel closes here once it exists.
+    refresh_city(kRefreshAll);
+    lights_current = 0;
+    items_tinted = 0;
+    game_config.apply();
+}
+
+i16 CityView::show_firm_floor_by_name(const char* name, i32 floor_number) {
+    const i32 name_id = name ? restaurant_name_res.find(name) : 0;
+    if (!name_id) return 0;
+    for (i32 i = firm_array.count(); i >= 1; --i) {
+        Firm* firm = firm_array.get(i);
+        if (!firm || firm->rest_name_id != name_id) continue;
+        show_firm_floor(firm->id, floor_number);
+        return firm->id;
+    }
+    return 0;
+}
+
+void CityView::select_room(i16 room) {
+    room_id = room_array.get(room) ? room : 0;
+    // The interior panel shows the room's type and opens its menu here once the interior panel exists.
 }

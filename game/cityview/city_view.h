@@ -15,7 +15,10 @@ class City;
 class Decor;
 class Firm;
 class Walker;
+class Floor;
+class Item;
 class Occupier;
+class Room;
 class Road2;
 class ScreenGlow;
 struct Box3;
@@ -80,6 +83,36 @@ public:
     // The selected occupier, or null.
     Occupier* selected();
 
+    // ---- restaurants shown cut open (city_view.cpp) --------------------------
+    void select_occupier(i16 occupier_id);
+    // Selects the firm and shows its storey of that number (1-based in the
+    // firm's floor list); a firm without that storey is only selected.
+    void show_firm_floor(i16 occupier_id, i32 floor_number);
+    // The last firm of that restaurant name; its occupier id, 0 when none.
+    i16 show_firm_floor_by_name(const char* name, i32 floor_number);
+    void select_room(i16 room);
+    // The actors of the selected building's exterior upgrades go; the next
+    // frame brings back those the shown floor leaves standing.
+    void remove_upgrade_actors();
+    // The shown floor as a Floor, or null.
+    Floor* shown_floor() { return static_cast<Floor*>(current_floor()); }
+    // The cell of the firm's storey under a screen point: 1 and the cell, 0
+    // without a firm or storey or when the ray misses the floor's plane.
+    i32 screen_to_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32 floor_number, Firm* firm);
+    // The wall cell under a screen point and the facing an item hung there
+    // takes; item kind 6 (a door) turns to face the room behind the wall.
+    i32 pick_wall_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y, i32* facing, i32 item_kind, i32 floor_number,
+                       Firm* firm);
+    // The wall face a segment in the floor's frame meets first: the first
+    // crossing of a grid line within a storey's height into a wall-like cell
+    // from one that is not; 0 when the walk meets open floor first.
+    static i32 wall_under_segment(const Floor& floor, const D3DVECTOR& a, const D3DVECTOR& b, i32 item_kind,
+                                  i32* cell_x, i32* cell_y, i32* facing);
+    // A flat coloured quad on the ground of the current scene for one frame,
+    // in the overlay mesh: centre, size in world units, heading.
+    void draw_ground_quad(float x, float y, float z, float width, float depth, float heading, u8 red, u8 green, u8 blue,
+                          u8 alpha);
+
     // ---- camera placements (city_view_camera.cpp) ---------------------------
     // The default camera, from the "DEF_CAM" keys.
     void reset_camera(bool at_once);
@@ -100,6 +133,7 @@ public:
     static constexpr u16 kRefreshFloorMeshes = 0x01;
     static constexpr u16 kRefreshFloorGroups = 0x08;
     static constexpr u16 kRefreshTerrain = 0x10;
+    static constexpr u16 kRefreshEmptyHook = 0x20;
     static constexpr u16 kRefreshCityGroups = 0x80;
     // What the view changing city or restaurant rebuilds.
     static constexpr u16 kRefreshAll = 0x1F;
@@ -110,6 +144,36 @@ public:
     SceneGroup* find_actor_group(City* city, Actor* actor, bool moving);
     void refresh_city(u16 flags);
     void clear_terrain_meshes(City* city);
+
+    // ---- the shown restaurant floor's groups (city_floor_groups.cpp) ----------
+    // The room's group when the room exists, else the shown floor's group
+    // (null with no floor shown).
+    SceneGroup* get_room_group(i32 room);
+    // The missing floor, room and unit groups of the shown floor.
+    void build_floor_groups();
+    void build_unit_group(Floor* floor);
+    // Of every floor and room of the game, not only the shown firm's.
+    void delete_floor_groups();
+    void delete_unit_groups();
+    // Drops the floor and room meshes and the floors' reflection targets;
+    // the groups and their actors stay.
+    void clear_floor_meshes();
+    // Whether the n-th (from 0) light of a floor or room group is baked into
+    // the floor meshes' vertex colours.
+    static bool floor_light_baked(i32 n);
+
+    // ---- the shown floor drawn cut open (city_floor_mesh.cpp) -----------------
+    // Quads reserved up front for a floor's own mesh and for a room's.
+    static constexpr i32 kFloorMeshQuads = 5000;
+    static constexpr i32 kRoomMeshQuads = 1000;
+    // Builds the meshes when the shown floor's group has none.
+    void build_floor_meshes();
+    // The floor texture cell (x, y) shows; 0 for none.
+    static i32 cell_floor_texture(const Floor& floor, i32 x, i32 y);
+    // 0: no wall face towards the direction (0 -y, 2 +x, 4 +y, 6 -x); 1 the
+    // wall texture; 2 its second texture (walls facing the open floor
+    // alternate every two cells).
+    static i32 wall_face_code(const Floor& floor, i32 x, i32 y, i32 direction);
     void free_city_groups(City* city);
     // Both end the program for a city without the new terrain.
     static void check_terrain(City* city);
@@ -137,6 +201,18 @@ public:
     void update_actors();
     void update_decor(City* city);
     void update_upgrades(City* city);
+    // A restaurant's lobby door, at its cells on the street storey.
+    Actor* create_door_actor(ActorDef* model, Item* door, Firm* firm);
+    static void place_door_actor(Actor* actor, Item* door, Firm* firm);
+    // The item's group's lights into its mesh's vertex colours, over black.
+    static void light_item_mesh(Actor* actor, Item* item);
+    // The lobby doors of the city's restaurants of the player.
+    void update_lobby_doors(City* city);
+    // The shown floor's items: actors made and kept, the tint of a light
+    // level change applied once.
+    void update_firm_items();
+    // The units of the shown floor and those changing floors next to it.
+    void update_floor_units();
     // Road pieces, traffic lights and street lamps (city_road_actors.cpp).
     Actor* create_road_actor(ActorDef* model, Road2* road);
     Actor* create_traffic_light_actor(ActorDef* model, TrafficLight2* light);
@@ -227,6 +303,8 @@ public:
     // The main menu, the campaign selection, the sandbox set-up and the
     // credits are closed and the demo screen does not run.
     static bool front_end_closed();
+    // The wall display between 2 and 0; the floor meshes are built again.
+    void toggle_walls();
 
     // ---- placement status line (place_status.cpp) ----------------------------
     // Ratings of a verdict: the picture beside the line's text.
@@ -265,6 +343,8 @@ public:
     u8 wall_display = 0;
     ActorList* actor_list = nullptr;
     u8 lights_current = 0;
+    // The shown floor's items were lit for the current light level.
+    u8 items_tinted = 0;
     u8 in_dispatch = 0;
     Firm* current_firm_cache = nullptr;
     i16 last_valid_selection = 0;

@@ -30,8 +30,12 @@
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
 #include "game/flow/messages.h"
+#include "game/interior/floor.h"
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
@@ -130,11 +134,11 @@ void CityView::prepare_scene() {
     City* city = current_city();
     if (!city) return;
     check_terrain(city);
-    // The shown floor's groups are built here once floors exist.
+    if (shown_floor()) build_floor_groups();
     update_actors();
     check_terrain_groups(city);
-    // The shown firm's floor meshes follow here once floors exist.
-    // With a cell display mode, the shown floor's cells go to build_cell_grid here once floors exist.
+    if (current_firm()) build_floor_meshes();
+    // With a cell display mode, the shown floor's cells go to build_cell_grid through the floor's matrix here once the cell grid takes one.
     light_sys.place_sun_moon(view);
 }
 
@@ -172,7 +176,7 @@ void flush_canvas() {
 void CityView::draw_panels() {
     const bool title = main_menu.opened && main_menu.visible;
     // Layer 1, in z-order. The credits, the mini map, the management panels,
-    // the reports and the building panels take their places here once they exist.
+    // the reports take their places here once they exist.
     for (i32 pass : kPasses) {
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
@@ -180,6 +184,9 @@ void CityView::draw_panels() {
         Frame2D::disp(&cinematics_panel, pass);
         Frame2D::disp(&option_menu, pass);
         if (!title) {
+            Frame2D::disp(&building_resturant_building_detail_panel, pass);
+            Frame2D::disp(&building_resturant_independent_panel, pass);
+            Frame2D::disp(&building_resturant_rename_panel, pass);
             top_menu_bar.draw(pass);
             bot_menu_bar.disp(pass);
             draw_dialogues(pass);

@@ -184,9 +184,8 @@ void CityView::free_city_groups(City* city) {
 void CityView::refresh_city(u16 flags) {
     City* city = current_city();
     if (!city) return;
-    // Bit 0x01 releases the floors' reflection targets and the meshes of the
-    // floor and room groups, and bit 0x08 deletes the floor, room and unit
-    // groups, here once floors and rooms exist.
+    if (flags & kRefreshFloorMeshes) clear_floor_meshes();
+    if (flags & kRefreshFloorGroups) delete_floor_groups();
     if (flags & kRefreshTerrain) clear_terrain_meshes(city);
     // Bit 0x20 has no step of its own.
     if (flags & kRefreshCityGroups) free_city_groups(city);

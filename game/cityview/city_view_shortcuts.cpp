@@ -4,8 +4,12 @@
 // whose panel is not part of the game yet does nothing.
 #include "engine/app/input_device.h"
 #include "game/cityview/city_view.h"
+#include "game/city/city.h"
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -37,8 +41,9 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     // beverage_panel, chef_assignment_panel, cook_cont_reg_panel and
     // game_option_menu close here once they exist.
     // The full map (full_map) and the restaurant list (restaurant_list, else
-    // only its selection), the adventure panel, the report panels, the
-    // building panels, upgrade_exterior_panel, message_panel,
+    // only its selection), the adventure panel and the report panels close here once they exist.
+    close_build_wizard();
+    // Then upgrade_exterior_panel, message_panel,
     // item_detail_panel and perf_detail_panel follow here once they exist.
     (void)restaurant_list;
     (void)full_map;
@@ -69,10 +74,20 @@ CityView::PanelInput CityView::panels_input() {
     // the restaurant, beverage, chef assignment and contest panels are asked
     // here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The wizard's steps: only one is shown at a time.
+    if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
     // The report panels, the close-firm panel and the tips panel here once they exist.
     if (!used) used = bot_menu_bar.detect();
     return used ? PANELS_USED : PANELS_FREE;
+}
+
+void CityView::toggle_walls() {
+    wall_display = u8(kDefaultWallDisplay - wall_display);
+    refresh_city(kRefreshFloorMeshes);
+    remove_upgrade_actors();
 }
 
 i32 CityView::shortcut_key() {
@@ -111,12 +126,24 @@ i32 CityView::process_shortcuts() {
     case 'p':
         if (front_end) bot_menu_bar.set_speed(0, false);
         break;
+    case ' ':
+        // The contest registration and the adventure panel hold Space back here once they exist.
+        if (current_city() && current_city()->list_count(City::FIRMS) > 0) {
+            if (input_device.event_modifiers & InputDevice::SHIFT)
+                top_menu_bar.previous_restaurant();
+            else
+                top_menu_bar.next_restaurant();
+        }
+        break;
+    case 'W':
+    case 'w':
+        if (current_firm() && shown_floor()) toggle_walls();
+        break;
     default:
-        // Space and Shift+Space step through the restaurants, A opens the
-        // adventure panel in campaigns, G and F1 to F12 the report pages and
-        // panels, L and S the system menu's pages, M the full map, O the
-        // option panel, W the wall display and Page Up / Page Down the
-        // floors, here once each of them exists.
+        // A opens the adventure panel in campaigns, G and F1 to F12 the
+        // report pages and panels, L and S the system menu's pages, M the
+        // full map, O the option panel and Page Up / Page Down the floors,
+        // here once each of them exists.
         break;
     }
     // The developer keys (Shift+Alt+W the next serial, Shift+Alt+C cash,

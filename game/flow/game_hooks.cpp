@@ -20,6 +20,9 @@
 #include "game/res/recipe_res.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -104,6 +107,9 @@ void GameHooks::panels_and_tickers(i32 mode) {
     select_campaign_panel.process();
     sand_box_panel.process();
     bot_menu_bar.process();
+    building_resturant_building_detail_panel.process();
+    building_resturant_independent_panel.process();
+    building_resturant_rename_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();

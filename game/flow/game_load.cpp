@@ -93,6 +93,9 @@
 #include "game/script/dialog_text_res.h"
 #include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -155,6 +158,11 @@ void open_dialog_texts() {
 }
 
 void open_win_lose_screen() { Frame2D::open(&win_lose_screen, 0, 0, display_w(), display_h(), 0, 1, 0); }
+// The build wizard's steps lie on the virtual screen, hidden until the
+// control bar starts the wizard.
+void open_wizard_step(Frame2D* step, i16 x1, i16 y1, i16 x2, i16 y2) {
+    Frame2D::open(step, x1, y1, i16(x2 - x1 + 1), i16(y2 - y1 + 1), 1, 1, 0);
+}
 void open_sand_box_panel() { Frame2D::open(&sand_box_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
 
 void open_select_campaign_panel() { Frame2D::open(&select_campaign_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
@@ -252,9 +260,11 @@ const LoadStep kPanelSteps[] = {
     {"tutorial_panel", nullptr},
     {"item_detail_panel", nullptr},
     {"perf_detail_panel", nullptr},
-    {"building_resturant_building_detail_panel", nullptr},
-    {"building_resturant_rename_panel", nullptr},
-    {"building_resturant_independent_panel", nullptr},
+    {"building_resturant_building_detail_panel",
+     [] { open_wizard_step(&building_resturant_building_detail_panel, 8, 32, 351, 438); }},
+    {"building_resturant_rename_panel", [] { open_wizard_step(&building_resturant_rename_panel, 8, 32, 246, 206); }},
+    {"building_resturant_independent_panel",
+     [] { open_wizard_step(&building_resturant_independent_panel, 8, 32, 392, 342); }},
     {"building_resturant_franchise_panel", nullptr},
     // The city and place editors' menus have no initialiser: their steps
     // only move the bar.
@@ -353,10 +363,10 @@ const PictureStep kPictureSteps[] = {
     {"close_panel_res", nullptr, "CLOSEIN"},
     {"tips_panel_res", nullptr, "TIPSIN"},
     {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
-    {"building_resturant_build_detail_res", nullptr, "BUILBDIN"},
+    {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
     {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
-    {"building_resturant_independent_res", nullptr, "BUILIPIN"},
-    {"building_resturant_rename_rt_res", nullptr, "BUILRRIN"},
+    {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
+    {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
     {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
     {"message_panel_res", nullptr, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
@@ -534,10 +544,10 @@ const Init kReleases[] = {
     [] { demo_screen.deinit(); },
     nullptr,  // interior_panel
     nullptr,  // buy_ingredients_panel
-    nullptr,  // building_resturant_independent_panel
+    [] { Frame2D::close(&building_resturant_independent_panel); },
     nullptr,  // building_resturant_franchise_panel
-    nullptr,  // building_resturant_rename_panel
-    nullptr,  // building_resturant_building_detail_panel
+    [] { Frame2D::close(&building_resturant_rename_panel); },
+    [] { Frame2D::close(&building_resturant_building_detail_panel); },
     nullptr,  // upgrade_exterior_panel
     nullptr,  // message_panel
     nullptr,  // tutorial_panel

@@ -11,12 +11,19 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/firm.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "engine/texts/text_special.h"
 #include "generated/texts/t_basic.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 
 namespace {
@@ -229,25 +236,33 @@ void ControlBar::disp(i32 pass) {
         buttons[OPTIONS].down = option_menu.visible;
         // The other latching buttons follow their panels (recipes, staff,
         // food menu, tips, customers, close, interior, restaurant list,
-        // adventure, reports, build wizard, exterior upgrade, messages)
-        // here once those panels exist; until then none is pressed.
+        // adventure, reports, exterior upgrade, messages) here once those
+        // panels exist; until then none is pressed.
         for (ButtonId id : {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, RESTAURANT_LIST, ADVENTURE,
-                            REPORTS, BUILD, UPGRADE, MESSAGES})
+                            REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
-        // No restaurant floor can be shown yet, so the view is always in the
-        // street: the wall buttons are disabled with Walls drawn, and the
-        // restaurant's own buttons are disabled.
+        buttons[BUILD].down = u8(build_wizard_shown());
+        // The wall buttons and the restaurant's own buttons follow the shown restaurant here once its panels exist;
+        // until then they are disabled with Walls drawn.
         buttons[WALLS].enabled = buttons[WALLS_TOGGLE].enabled = 0;
         buttons[WALLS].disp(1);
         for (ButtonId id : {INTERIOR, FOOD_MENU, STAFF, CUSTOMERS, OPEN, CLOSE, REOPEN}) buttons[id].enabled = 0;
         apply_campaign_locks();
-        // Build is enabled when the city has an available building or an
-        // empty lot here once the building-lot panel counts them.
-        buttons[BUILD].enabled = 0;
+        // Build is offered in the street while the city has a site; with a
+        // restaurant's floor shown, Interior stands in its place.
+        const bool inside = city_view.current_floor() != nullptr;
+        buttons[BUILD].enabled = u8(!inside && BuildRtBdPanel::city_has_site());
         buttons[BUILD].set_disabled_help_bitmap("DBBuild");
-        if ((game.game_type == 1 && game.scenario_number >= 1 && game.scenario_number <= 16) || game.game_type == 2)
+        if ((game.game_type == 1 && game.scenario_number >= 1 && game.scenario_number <= 16) || game.game_type == 2) {
+            buttons[BUILD].enabled = 0;
             buttons[BUILD].set_disabled_help_bitmap("BTBuild");
-        buttons[BUILD].disp(1);
+        }
+        if (inside) {
+            buttons[INTERIOR].enabled = 1;
+            buttons[INTERIOR].disp(1);
+        } else {
+            buttons[BUILD].disp(1);
+        }
         buttons[UPGRADE].disp(1);
         buttons[ADVENTURE].enabled = u8(game.scenario_number != 0);
         apply_campaign_locks();
@@ -261,7 +276,7 @@ void ControlBar::disp(i32 pass) {
         disp_message_button(1);
         disp_event_button(1);
         disp_tips_button(1);
-        buttons[FLOOR_UP].enabled = buttons[FLOOR_DOWN].enabled = 0;
+        light_floor_buttons();
         buttons[FLOOR_UP].disp(1);
         buttons[FLOOR_DOWN].disp(1);
     } else if (pass == 4) {
@@ -274,6 +289,57 @@ void ControlBar::disp(i32 pass) {
     }
     close_menu.disp(u8(pass));
     sale_popup.disp(u8(pass));
+}
+
+void ControlBar::open_build_wizard() {
+    BuildRtBdPanel& plots = building_resturant_building_detail_panel;
+    plots.reset_selection();
+    plots.clear_lists();
+    plots.show();
+    building_resturant_independent_panel.rebuild_firm_id = 0;
+    building_resturant_rename_panel.rebuild_firm_id = 0;
+    // The full map opens in its display mode 2 for choosing a site here once the mini map exists.
+}
+
+void ControlBar::step_floor(i32 step) {
+    Firm* firm = city_view.current_firm();
+    const void* shown_floor = city_view.current_floor();
+    if (!firm || !shown_floor) return;
+    for (i32 i = 1; i <= firm->floor_count(); ++i) {
+        if (static_cast<const void*>(firm->get_floor(i)) != shown_floor) continue;
+        const i32 next = i + step;
+        if (next < 1 || next > firm->floor_count()) return;
+        city_view.show_firm_floor(firm->id, next);
+        if (city_view.view && city_view.cam_man) {
+            CameraParams target = city_view.view->camera;
+            city_view.clamp_camera(&target);
+            city_view.cam_man->set_target(city_view.view->camera, target);
+        }
+        return;
+    }
+}
+
+void ControlBar::light_floor_buttons() {
+    // Both are offered with a restaurant selected, but not past its top or
+    // its street floor, nor for a restaurant of one floor.
+    Button2D& up = buttons[FLOOR_UP];
+    Button2D& down = buttons[FLOOR_DOWN];
+    Firm* firm = city_view.current_firm();
+    up.enabled = down.enabled = u8(firm != nullptr);
+    if (!firm) return;
+    const i32 main_floor = firm->get_main_floor_index();
+    const i32 top_floor = main_floor + firm->storeys_above - 1;
+    if (firm->storeys_above <= 1) {
+        up.enabled = down.enabled = 0;
+    } else {
+        const void* shown_floor = city_view.current_floor();
+        for (i32 i = main_floor; i <= top_floor; ++i) {
+            if (static_cast<const void*>(firm->get_floor(i)) != shown_floor) continue;
+            if (i == main_floor) down.enabled = 0;
+            if (i == top_floor) up.enabled = 0;
+        }
+    }
+    if (game.game_type == 1 && game.scenario_number == 1) up.enabled = down.enabled = 0;
 }
 
 void ControlBar::disp_message_button(i32 pass) {
@@ -428,11 +494,22 @@ bool ControlBar::detect() {
         }
         return true;
     }
-    for (ButtonId id : {CUSTOMERS, BUILD, INTERIOR, FLOOR_UP, FLOOR_DOWN, UPGRADE})
+    if (clicked(BUILD)) {
+        close_menu.close();
+        city_view.close_panels(true, true, false);
+        if (buttons[BUILD].down) open_build_wizard();
+        return true;
+    }
+    for (ButtonId id : {FLOOR_UP, FLOOR_DOWN})
         if (clicked(id)) {
-            // The customer panel, the building-lot choice on the full map,
-            // the interior panel, the floors and the exterior upgrade follow
-            // here once they exist.
+            close_menu.close();
+            step_floor(id == FLOOR_UP ? 1 : -1);
+            return true;
+        }
+    for (ButtonId id : {CUSTOMERS, INTERIOR, UPGRADE})
+        if (clicked(id)) {
+            // The customer panel, the interior panel and the exterior
+            // upgrade follow here once they exist.
             close_menu.close();
             return true;
         }

@@ -70,6 +70,8 @@ public:
     static bool speed_of_level(i32 level, i16* multiplier, bool* remember);
     static i32 level_of_speed(i32 multiplier);
     void apply_campaign_locks();
+    // Build pressed down: the plot step for a new restaurant.
+    void open_build_wizard();
 
     // The three live buttons, drawn from disp in pass 1.
     void disp_message_button(i32 pass);
@@ -100,6 +102,10 @@ public:
 private:
     void draw_background(i32 w, i32 h);
     void light_speeds();
+    void light_floor_buttons();
+    // Shows the selected restaurant's next floor up (1) or down (-1) and
+    // moves the camera to it; nothing past its top or bottom floor.
+    void step_floor(i32 step);
     void pick_button(ButtonId id);
 };
 

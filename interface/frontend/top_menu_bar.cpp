@@ -432,9 +432,7 @@ bool TopMenuBar::step_restaurant(bool forward) {
 
 void TopMenuBar::show_restaurant(Firm* firm) {
     if (!firm) return;
-    // The firm's street storey is shown (CityView::show_firm_floor) here once the floor meshes exist.
-    if (city_view.current_city() != firm->get_city()) city_view.change_city(firm->city);
-    city_view.selected_occupier = firm->id;
+    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
     city_view.stop_follow(false);
     city_view.focus_on_occupier(firm, false, false);
     // The recipe panel reopens for the restaurant, the item detail panel closes and the customer panel refreshes here once they exist.

@@ -503,6 +503,23 @@ void sample_cel_ramp(const std::string& path, const std::string& out) {
     write_file(out + "/TEXTURE/CELSHADE.TGA", tga_file(ramp, 24, false));
 }
 
+// The restaurants' floor and wall textures: two-colour checkers.
+void sample_interior_textures(const std::string& path, const std::string& out) {
+    constexpr int kEdge = 16, kSquare = 4;
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] != "texture" || w.size() != 8) throw std::runtime_error(where + ": texture <code> <r g b> <r g b>");
+        std::uint32_t colours[2];
+        for (int c = 0; c < 2; c++)
+            colours[c] = 0xFF000000u | std::uint32_t(num(w, 2 + 3 * c, where)) << 16 |
+                         std::uint32_t(num(w, 3 + 3 * c, where)) << 8 | std::uint32_t(num(w, 4 + 3 * c, where));
+        Image image = solid_image(kEdge, kEdge, colours[0]);
+        for (int y = 0; y < kEdge; y++)
+            for (int x = 0; x < kEdge; x++)
+                if ((x / kSquare + y / kSquare) % 2) image.pixels[size_t(y * kEdge + x)] = colours[1];
+        write_file(out + "/TEXTURE/" + w[1] + ".TGA", tga_file(image, 24, false));
+    });
+}
+
 }  // namespace
 
 void sample_box_model(const std::string& source, const std::string& out_file) {
@@ -537,6 +554,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_box_models(dir + "/cars.txt", out);
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
+    sample_interior_textures(dir + "/interior_textures.txt", out);
     sample_heads(out);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
     sample_model_pack(src, out);

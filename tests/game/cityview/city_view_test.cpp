@@ -32,7 +32,10 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/overlay_mesh.h"
 #include "game/cityview/view_control.h"
+#include "game/cityview/city_actor_rules.h"
 #include "game/flow/game_hooks.h"
+#include "game/interior/floor.h"
+#include "game/interior/room.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "platform/clock.h"
@@ -692,6 +695,222 @@ TEST_F(CityGroupsTest, ACityWithoutTheNewTerrainEndsTheProgram) {
     EXPECT_EXIT(CityView::check_terrain_groups(c), ::testing::ExitedWithCode(254), "OLD TERRAIN FIND");
     c->new_terrain_present = 1;
     CityView::check_terrain(c);
+}
+
+}  // namespace
+
+namespace {
+
+// A restaurant floor shown by the view, made straight on the floor grid: a
+// plain walled rectangle whose cells the tests write, with an identity
+// matrix, so that floor and world coordinates agree.
+class FloorViewTest : public CityGroupsTest {
+protected:
+    void SetUp() override {
+        CityGroupsTest::SetUp();
+        saved_reflection = game_config.reflection_option;
+        game_config.reflection_option = 0;
+        city_view.wall_display = CityView::kDefaultWallDisplay;
+    }
+    void TearDown() override {
+        city_view.refresh_city(CityView::kRefreshAll);
+        city_view.floor_id = 0;
+        room_array.deinit();
+        floor_array.deinit();
+        game_config.reflection_option = saved_reflection;
+        CityGroupsTest::TearDown();
+    }
+    Floor* add_floor(i32 w, i32 h) {
+        Floor* f = mem_new<Floor>();
+        const char* failure = nullptr;
+        EXPECT_TRUE(f->init_plain(w, h, nullptr, 0, Floor::LAYOUT_FRAME, &failure));
+        f->id = floor_array.add(f);
+        return f;
+    }
+    Room* add_room(Floor* f, i16 type, i16 x1, i16 y1, i16 x2, i16 y2) {
+        const i16 id = room_array.add(type, x1, y1, x2, y2, nullptr);
+        Room* room = room_array.get(id);
+        room->floor_id = i16(f->id);
+        f->rooms.append(&room->id);
+        return room;
+    }
+    void show(Floor* f) {
+        city_view.floor_id = i16(f->id);
+        city_view.build_floor_groups();
+    }
+    u8 saved_reflection = 0;
+};
+
+TEST_F(FloorViewTest, TheShownFloorGetsAFloorGroupARoomGroupPerWalledRoomAndAUnitGroup) {
+    EXPECT_EQ(city_view.get_room_group(0), nullptr) << "no floor shown";
+    Floor* f = add_floor(20, 10);
+    Room* walled = add_room(f, Room::kKitchen, 2, 2, 8, 6);
+    Room* open = add_room(f, Room::kWithoutWalls, 10, 2, 16, 6);
+    show(f);
+    SceneGroup* floor_group = f->floor_group;
+    ASSERT_NE(floor_group, nullptr);
+    // 8 w + 20 either side of the floor's centre, from below to above a storey.
+    EXPECT_EQ(floor_group->bounds.min.x, -180.0f);
+    EXPECT_EQ(floor_group->bounds.max.y, 100.0f);
+    EXPECT_EQ(floor_group->bounds.max.z, 180.0f);
+    EXPECT_EQ(floor_group->draw_priority, -1);
+    EXPECT_EQ(floor_group->light_set, 1) << "its own lights only";
+    EXPECT_EQ(floor_group->num_lights, 4);
+    ASSERT_NE(walled->group, nullptr);
+    EXPECT_NE(walled->group, floor_group);
+    EXPECT_EQ(walled->group->draw_priority, -2);
+    EXPECT_EQ(walled->group->bounds.min.x, 16.0f * 1 - 160 + 20);
+    EXPECT_EQ(walled->group->bounds.max.x, 16.0f * 8 - 160 + 20);
+    EXPECT_EQ(open->group, floor_group) << "a room without walls shares the floor's group";
+    ASSERT_NE(f->unit_group, nullptr);
+    EXPECT_EQ(f->unit_group->light_set, 0);
+    EXPECT_EQ(f->unit_group->num_lights, 4);
+    // The room's group, else the floor's, for ids outside the room array.
+    EXPECT_EQ(city_view.get_room_group(walled->id), walled->group);
+    for (i32 id : {0, -3, 999}) EXPECT_EQ(city_view.get_room_group(id), floor_group) << id;
+    EXPECT_EQ(city_view.room_group(walled->id), walled->group);
+
+    // The empty bit changes nothing; bit 8 deletes every group once, the
+    // shared one included.
+    const i32 groups = scene.group_count();
+    city_view.refresh_city(CityView::kRefreshEmptyHook);
+    EXPECT_EQ(scene.group_count(), groups);
+    EXPECT_EQ(f->floor_group, floor_group);
+    city_view.refresh_city(CityView::kRefreshFloorGroups);
+    EXPECT_EQ(scene.group_count(), groups - 3);
+    EXPECT_EQ(f->floor_group, nullptr);
+    EXPECT_EQ(f->unit_group, nullptr);
+    EXPECT_EQ(walled->group, nullptr);
+    EXPECT_EQ(open->group, nullptr);
+}
+
+TEST_F(FloorViewTest, FloorMeshesAreBuiltOnceAndARefreshDropsThemButKeepsTheActors) {
+    Floor* f = add_floor(12, 10);
+    show(f);
+    city_view.build_floor_meshes();
+    Plane* mesh = f->floor_group->mesh;
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_GE(mesh->vertex_capacity, 2 * CityView::kFloorMeshQuads) << "reserved up front";
+    EXPECT_GT(mesh->triangle_count, 0);
+    EXPECT_EQ(f->reflection_target, nullptr) << "reflection detail 0";
+    city_view.build_floor_meshes();
+    EXPECT_EQ(f->floor_group->mesh, mesh) << "a group with a mesh keeps it";
+
+    Actor* a = actor_at(0, 0, 50, 10);
+    put_in_group(a, f->unit_group);
+    city_view.refresh_city(CityView::kRefreshFloorMeshes);
+    EXPECT_EQ(f->floor_group->mesh, nullptr);
+    EXPECT_EQ(f->unit_group->oldest_actor, a);
+    city_view.build_floor_meshes();
+    EXPECT_NE(f->floor_group->mesh, nullptr);
+}
+
+TEST_F(FloorViewTest, WallFacesTowardsOpenGroundAlternateTexturesOnTheOpenFloorAndNotInRooms) {
+    Floor* f = add_floor(12, 10);
+    Room* room = add_room(f, Room::kKitchen, 6, 3, 10, 8);
+    f->mark_room(room);
+    struct Case {
+        i32 x, y, direction, code;
+        const char* what;
+    };
+    const Case cases[] = {
+        {4, 0, 4, 2, "top wall facing down at x mod 4 = 0"},
+        {3, 0, 4, 1, "x mod 4 = 3"},
+        {2, 0, 4, 1, "x mod 4 = 2"},
+        {1, 0, 4, 2, "x mod 4 = 1"},
+        {4, 0, 0, 0, "facing out of the grid"},
+        {0, 4, 2, 2, "left wall facing right at y mod 4 = 0"},
+        {0, 6, 2, 1, "y mod 4 = 2"},
+        {3, 3, 4, 0, "an open cell has no face"},
+        {6, 5, 2, 1, "a room's wall facing its own interior"},
+        {6, 5, 6, 2, "the same wall facing the open floor"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CityView::wall_face_code(*f, c.x, c.y, c.direction), c.code) << c.what;
+}
+
+TEST_F(FloorViewTest, CellsShowTheRoomsTextureTheFloorsOrNone) {
+    Floor* f = add_floor(12, 10);
+    f->floor_texture = 3;
+    Room* room = add_room(f, Room::kKitchen, 6, 3, 10, 8);
+    room->floor_texture = 2;
+    f->mark_room(room);
+    f->cell(2, 2)->type = Floor::STAIR;
+    f->cell(3, 2)->type = Floor::LOBBY_DOOR;
+    EXPECT_EQ(CityView::cell_floor_texture(*f, 2, 4), 3);
+    EXPECT_EQ(CityView::cell_floor_texture(*f, 8, 5), 2);
+    EXPECT_EQ(CityView::cell_floor_texture(*f, 3, 2), 0);
+    EXPECT_EQ(CityView::cell_floor_texture(*f, 2, 2), 3) << "a stair shows its floor on the first storey";
+    f->level = 2;
+    EXPECT_EQ(CityView::cell_floor_texture(*f, 2, 2), 0) << "and is open above it";
+}
+
+// One wall row over open floor, three cells wide: the faces towards the
+// floor below are built by cell type, so their vertex counts tell them apart.
+TEST_F(FloorViewTest, DoorsGetOnlyALintelAndWindowsWithoutAnItemAFullFace) {
+    struct Case {
+        u8 type;
+        i32 vertices;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Floor::WALL_CAN_SHARE, 12, "a plain wall: 5 segments"},
+        {Floor::DOOR, 4, "a door: the lintel alone"},
+        {Floor::DOOR_FRAME, 4, "a door frame: the lintel alone"},
+        {Floor::WINDOW_RECT, 12, "a window cell without a window item: a full face"},
+    };
+    for (const Case& c : cases) {
+        Floor* f = add_floor(3, 3);
+        for (i32 y = 0; y < 3; ++y)
+            for (i32 x = 0; x < 3; ++x) f->cell(x, y)->type = y == 0 ? c.type : u8(Floor::OPEN);
+        // One run only: the cell whose texture alternates is left out.
+        f->cell(2, 0)->type = Floor::AIR;
+        show(f);
+        city_view.wall_display = 0;
+        city_view.build_floor_meshes();
+        const i32 floor_only = f->floor_group->mesh->vertex_count;
+        city_view.refresh_city(CityView::kRefreshFloorMeshes);
+        city_view.wall_display = CityView::kDefaultWallDisplay;
+        city_view.build_floor_meshes();
+        // The walls' faces, then one cap quad over the two wall cells.
+        EXPECT_EQ(f->floor_group->mesh->vertex_count - floor_only, c.vertices + 4) << c.what;
+        city_view.refresh_city(CityView::kRefreshAll);
+        floor_array.del(f->id);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A walled 12 x 10 floor with an inner wall at x = 6: segments in the
+// floor's frame find the wall face they meet first.
+TEST_F(FloorViewTest, ASegmentFindsTheFirstWallFaceItMeetsWithinAStorey) {
+    Floor* f = add_floor(12, 10);
+    for (i32 y = 1; y < 9; ++y) f->cell(6, y)->type = Floor::WALL_NOT_SHARE;
+    struct Case {
+        D3DVECTOR a, b;
+        i32 item_kind, hit, x, y, facing;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{50, 20, 100}, {50, -10, 100}, 0, 1, 3, 0, 4, "towards -y into the front wall"},
+        {{50, 140, 100}, {50, 170, 100}, 0, 1, 3, 9, 0, "towards +y into the back wall"},
+        {{170, 50, 100}, {200, 50, 100}, 0, 1, 11, 3, 6, "towards +x into the side wall"},
+        {{20, 50, 100}, {-10, 50, 100}, 0, 1, 0, 3, 2, "towards -x"},
+        {{50, 20, 200}, {50, -10, 200}, 0, 0, 0, 0, 0, "above the storey"},
+        {{50, 80, 100}, {50, -10, 100}, 0, 0, 0, 0, 0, "open floor first ends the walk"},
+        {{90, 50, 100}, {120, 50, 100}, 0, 1, 6, 3, 6, "the inner wall"},
+        {{90, 50, 100}, {120, 50, 100}, 6, 1, 6, 3, 2, "a door turns to the open floor behind"},
+        {{50, 20, 100}, {50, -10, 100}, 6, 1, 3, 0, 4, "a door on the outer wall keeps its facing"},
+    };
+    for (const Case& c : cases) {
+        i32 x = 0, y = 0, facing = 0;
+        EXPECT_EQ(CityView::wall_under_segment(*f, c.a, c.b, c.item_kind, &x, &y, &facing), c.hit) << c.what;
+        if (!c.hit) continue;
+        EXPECT_EQ(x, c.x) << c.what;
+        EXPECT_EQ(y, c.y) << c.what;
+        EXPECT_EQ(facing, c.facing) << c.what;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,9 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/interior/floor.h"
+#include "engine/scene/scene_group.h"
+#include "platform/d3dx9math.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -382,6 +385,73 @@ TEST_F(PlayScreensGlTest, TheSandboxPagesShowTheirFormsReadably) {
     EXPECT_GT(count(page2, 250, 61, W - 1, H - 31, roof), 20000) << "the roof";
     EXPECT_GT(count(page2, 250, 61, W - 1, H - 31, body_red), 1000) << "the awning";
     sand_box_panel.hide();
+}
+
+}  // namespace
+
+namespace {
+
+// Campaign 1 shows the street storey of the player's Le Petit Four cut open:
+// looking down into it, its floor shows its texture, the walls stand round
+// it with their caps and window openings, the stairs stand at the back and
+// the lobby door's cells leave a gap in the front wall.
+TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    Floor* floor = city_view.shown_floor();
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->id, u16(bistro->get_floor_id(bistro->get_main_floor_index())));
+    EXPECT_EQ(city_view.mode, CITY_MODE_INSPECT);
+    // Straight down on the middle of the storey.
+    const D3DVECTOR local{8.0f * float(floor->width), 8.0f * float(floor->height), 0};
+    D3DVECTOR centre;
+    D3DXVec3TransformCoord(&centre, &local, &floor->transform);
+    CameraParams camera = city_view.view->camera;
+    camera.target = centre;
+    camera.pitch = 1.45f;
+    camera.distance = 700.0f;
+    city_view.view->set_camera(&camera);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "bistro_floor");
+    ASSERT_NE(floor->floor_group, nullptr);
+    ASSERT_NE(floor->floor_group->mesh, nullptr);
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    auto lum = [](u32 c) { return ground_probes::red(c) + ground_probes::green(c) + ground_probes::blue(c); };
+    // The middle of the storey: the marble checker, grey squares of two
+    // shades, and no grass or wall through it.
+    int lowest = 1000, highest = 0, coloured = 0;
+    for (int y = 340; y < 460; ++y)
+        for (int x = 452; x < 572; ++x) {
+            const u32 c = at(x, y);
+            const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 16;
+            lowest = std::min(lowest, lum(c));
+            highest = std::max(highest, lum(c));
+        }
+    EXPECT_EQ(coloured, 0) << "only the grey marble in the middle";
+    EXPECT_GT(lowest, 60) << "the floor is lit";
+    EXPECT_GE(highest - lowest, 18) << "its checker shows";
+    // The back walls stand round it in their cream plaster, warmer than the floor.
+    int plaster = 0;
+    for (int x = 150; x < 350; ++x) {
+        const u32 c = at(x, 250);
+        const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+        plaster += r >= g && g >= b && r - b >= 15;
+    }
+    EXPECT_GT(plaster, 30) << "the plaster walls";
+    // The window runs on both side walls leave openings between their sill
+    // and their top, through which the grass outside shows.
+    for (const int left : {190, 760}) {
+        int grass = 0;
+        for (int y = 290; y < 340; ++y)
+            for (int x = left; x < left + 70; ++x) {
+                const u32 c = at(x, y);
+                grass += ground_probes::green(c) > ground_probes::red(c) + 15 &&
+                         ground_probes::green(c) > ground_probes::blue(c) + 15;
+            }
+        EXPECT_GT(grass, 500) << "a window opening at x " << left;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// The furniture a view shows: one world actor per item, made the first time
+// the item is shown and placed on its floor once (footprint centre, height
+// by how the item stands, turned by its direction), then faded with the
+// item; an item that has faded out leaves its floor here.
+#include <cmath>
+
+#include "engine/math/vector.h"
+#include "engine/model/actor.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/city_actor_rules.h"
+#include "game/cityview/city_view.h"
+#include "game/interior/floor.h"
+#include "game/interior/floor_queries.h"
+#include "game/interior/item.h"
+#include "game/res/animation_res.h"
+#include "game/res/item_res.h"
+#include "platform/d3dx9math.h"
+
+namespace {
+
+// Items of this type draw every material with this flag.
+constexpr i16 kFlaggedItemType = 25;
+constexpr u32 kFlaggedItemMaterialFlag = 0x80;
+// ... and stand one unit higher.
+constexpr float kFlaggedItemRaise = 1.0f;
+// A chair stands this far towards the way it faces.
+constexpr float kChairShift = 8.0f;
+constexpr float kQuarterTurn = 3.14159265358979f / 4.0f;
+
+}  // namespace
+
+void item_direction_matrix(D3DMATRIX* out, i32 direction, const D3DMATRIX& floor_matrix) {
+    D3DMATRIX turn;
+    matrix_rotation_z(&turn, float(direction) * kQuarterTurn);
+    D3DXMatrixMultiply(out, &turn, &floor_matrix);
+}
+
+D3DVECTOR item_floor_point(const Item& item, const Floor& floor) {
+    const ItemInfo* info = item.get_info();
+    const i32 w = info ? info->get_width(item.direction) : 1, d = info ? info->get_depth(item.direction) : 1;
+    float x = float(item.x1 * 16 + w * 16 / 2), y = float(item.y1 * 16 + d * 16 / 2), z = 0.0f;
+    switch (item.placement_code()) {
+    case 'C':
+    case 'G':
+    case 'W': z = info ? float(info->mount_height) : 0.0f; break;
+    case 'O': {
+        const i32 under =
+            find_overlapping_in(floor.all_items, item.info, item.direction, item.x1, item.y1, OVERLAP_SUPPORTS);
+        const Item* below = under && under != item.id ? item_array.get(under) : nullptr;
+        const ItemInfo* below_info = below ? below->get_info() : nullptr;
+        z = below_info ? float(below_info->top_height) : 0.0f;
+        break;
+    }
+    default: break;
+    }
+    if (info && info->item_class == ITEM_CLASS_CHAIR) {
+        switch (item.direction) {
+        case 0: y -= kChairShift; break;
+        case 2: x += kChairShift; break;
+        case 4: y += kChairShift; break;
+        case 6: x -= kChairShift; break;
+        default: break;
+        }
+    }
+    // A performer's stage item stands on its performance's height here once performances exist.
+    if (item.type == kFlaggedItemType) z += kFlaggedItemRaise;
+    return D3DVECTOR{x, y, z};
+}
+
+Actor* BaseView::add_item_actor(ActorDef* def, Item* item) {
+    if (Actor* existing = item->get_actor()) return existing;
+    Actor* actor = add_actor(def, OWNER_ITEM, item);
+    actor->shadow_level = i8(item->placement_code() == 'W' ? 0 : kActorShadowLevel);
+    const bool stage = item->as_stage() != nullptr;
+    actor->set_stencil_mark(stage ? 1 : 0);
+    actor->shadow_style = u8(stage ? kActorShadowLevel : 0);
+    item->actor = actor->list_index;
+    put_in_group(actor, room_group(item->room));
+    if (Plane* mesh = actor->mesh) {
+        if (item->type == kFlaggedItemType) {
+            for (i32 i = 0; i < mesh->material_count; ++i) mesh->materials[i].flags |= kFlaggedItemMaterialFlag;
+            mesh->invalidate(Plane::CHANGE_ALL);
+        }
+    }
+    // The item's particle effect starts, a food lift takes its mesh, a lamp
+    // adds its point light and a stage switches its brightness off, here once item effects and lights exist.
+    return actor;
+}
+
+void BaseView::place_item_actor(Item* item, Actor* actor) {
+    const Floor* floor = floor_array.get(item->floor);
+    if (!floor) return;
+    const D3DVECTOR local = item_floor_point(*item, *floor);
+    D3DVECTOR world;
+    D3DXVec3TransformCoord(&world, &local, &floor->transform);
+    actor->set_position(world);
+    D3DMATRIX turn;
+    item_direction_matrix(&turn, item->direction, floor->transform);
+    actor->set_orientation(turn);
+}
+
+void BaseView::update_item_actor(Item* item) {
+    ItemInfo* info = item->get_info();
+    if (!info) return;
+    Actor* actor = item->get_actor();
+    if (!actor) {
+        ActorDef* model = info->get_model();
+        if (!model) return;
+        actor = add_item_actor(model, item);
+        i16 record = 0, index = 0;
+        AnimDef* set =
+            !actor->anim && info->animation[0] ? animation_res.find(info->animation, &record, &index, 1) : nullptr;
+        if (set && !item->as_lobby_door()) actor->play_animation(set, info->animation, 0, 1, 0, 0.0f);
+        // Placed once, when the actor is made: an item never moves under its actor.
+        place_item_actor(item, actor);
+    }
+    item->update_fade();
+    item->update_scene_effect();
+    // A television updates its screen here once item screens exist.
+    if (item->is_removing() && item->alpha == 0) {
+        if (Floor* floor = floor_array.get(item->floor)) floor->remove_item_by_id(item->id, false, true);
+        return;
+    }
+    // The fake shadow under a visible item is made here once fake shadows exist.
+}
+
+void BaseView::update_item_sounds() {
+    // The sounds of the shown floor's items follow their actors here once actor sounds exist.
+}

@@ -1,0 +1,189 @@
+// The city view and the restaurants: showing a firm's storey (and a storey
+// it does not have), the lobby doors of the player's restaurants, and the
+// actors of the shown floor's furniture, on restaurants of the firm tests
+// with item tables built in memory and a one-triangle model for every item.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/base/mem.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "engine/ui2d/actor_list.h"
+#include "game/cityview/city_view.h"
+#include "game/interior/item.h"
+#include "game/interior/room.h"
+#include "game/res/item_res.h"
+#include "platform/d3dx9math.h"
+#include "tests/game/business/firm_fixture.h"
+
+namespace {
+
+class FirmViewTest : public FirmFixture {
+protected:
+    static constexpr i32 kTypes = 150;
+
+    void SetUp() override {
+        FirmFixture::SetUp();
+        item_res.types = static_cast<ItemType*>(MEM_ALLOC_ZERO(i32(sizeof(ItemType)) * kTypes));
+        item_res.type_count = kTypes;
+        for (i32 i = 0; i < kTypes; ++i) {
+            item_res.types[i].index = i16(i + 1);
+            for (i16& room : item_res.types[i].rooms) room = ITEM_ROOM_ANY;
+        }
+        item_array.init();
+        BaseView::create_actor_list();
+        model = new ActorDef;
+        model->reset();
+        Plane* mesh = mem_new<Plane>(1, 0);
+        mesh->alloc(3, 1, 1, 1);
+        mesh->set_triangle(0, 0, 0, 1, 2);
+        const float sphere[4] = {0, 0, 0, 10};
+        model->attach_model(mesh, sphere);
+        door = define(ITEM_CLASS_LOBBY_DOOR, 72, 'W', 2, 1);
+        define(ITEM_CLASS_STAIR, 121, 'G', 2, 4);
+        define(ITEM_CLASS_STAIR, 122, 'G', 2, 4);
+        define(30, 141, 'W', 2, 1);
+        chair = define(ITEM_CLASS_CHAIR, ITEM_TYPE_PLAIN_CHAIR, 'G', 1, 1);
+        picture = define(40, 90, 'W', 1, 1);
+        city_view.city_index = city_id;
+    }
+    void TearDown() override {
+        city_view.refresh_city(CityView::kRefreshAll);
+        city_view.floor_id = 0;
+        city_view.room_id = 0;
+        city_view.mode = 0;
+        city_view.city_index = 0;
+        occupier_array.deinit();
+        floor_array.deinit();
+        item_array.clear();
+        BaseView::destroy_actor_list();
+        for (i32 i = 1; i <= item_res.info_count; ++i) item_res.get_info(i)->model = nullptr;
+        item_res.deinit();
+        model->destroy();
+        delete model;
+        FirmFixture::TearDown();
+    }
+    i16 define(i16 item_class, i16 type, char placement, i16 width, i16 depth) {
+        ItemType& t = item_res.types[type - 1];
+        t.item_class = item_class;
+        t.placement = u8(placement);
+        const i16 info = item_res.add_info(item_class, type, "FIXED", width, depth, nullptr);
+        item_res.get_info(info)->layout_tried = 1;
+        item_res.get_info(info)->model = model;
+        return info;
+    }
+    Firm* restaurant(i16 group, float x) {
+        write_flr("", {marked_storey(1, true), marked_storey(1, false)});
+        return add_firm(group, 2, 2, x, 1024);
+    }
+
+    ActorDef* model = nullptr;
+    i16 door = 0, chair = 0, picture = 0;
+};
+
+TEST_F(FirmViewTest, AStoreyIsShownInInspectionAndAStoreyTheFirmLacksOnlySelectsIt) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->floor_count(), 2);
+    // A storey the firm does not have: the firm is selected, no floor is
+    // shown and the view stays in the selection mode.
+    city_view.show_firm_floor(f->id, 3);
+    EXPECT_EQ(city_view.selected_occupier, f->id);
+    EXPECT_EQ(city_view.floor_id, 0);
+    EXPECT_EQ(city_view.mode, CITY_MODE_SELECT);
+    EXPECT_EQ(city_view.current_firm(), f);
+    struct Case {
+        i32 storey;
+        const char* what;
+    };
+    for (const Case& c : {Case{1, "the street storey"}, Case{2, "the storey above"}}) {
+        city_view.show_firm_floor(f->id, c.storey);
+        EXPECT_EQ(city_view.floor_id, f->get_floor_id(c.storey)) << c.what;
+        EXPECT_EQ(city_view.mode, CITY_MODE_INSPECT) << c.what;
+    }
+    // A room id that names no room selects none.
+    city_view.select_room(99);
+    EXPECT_EQ(city_view.room_id, 0);
+    // An occupier that is not a firm changes nothing.
+    city_view.show_firm_floor(0, 1);
+    EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+}
+
+TEST_F(FirmViewTest, OnlyThePlayersRestaurantsGetTheirLobbyDoorOnTheStreetStorey) {
+    Firm* mine = restaurant(kPlayer, 1024);
+    Firm* rival = restaurant(kComputer, 3072);
+    ASSERT_TRUE(mine && rival);
+    city_view.update_lobby_doors(city(city_id));
+    Item* my_door = item_array.get(mine->lobby_door_id);
+    Item* rival_door = item_array.get(rival->lobby_door_id);
+    ASSERT_TRUE(my_door && rival_door);
+    Actor* actor = my_door->get_actor();
+    ASSERT_NE(actor, nullptr);
+    EXPECT_EQ(rival_door->get_actor(), nullptr) << "a computer's restaurant has no door actor";
+    // The door's footprint centre, 2 x 1 cells from its cell, through the
+    // building's matrix.
+    const D3DVECTOR local{16.0f * float(my_door->x1) + 16.0f, 16.0f * float(my_door->y1) + 8.0f, 0};
+    D3DVECTOR want;
+    D3DXVec3TransformCoord(&want, &local, &mine->matrix);
+    const D3DVECTOR at = actor->get_position();
+    EXPECT_NEAR(at.x, want.x, 0.01f);
+    EXPECT_NEAR(at.y, want.y, 0.01f);
+    // A second pass makes nothing new.
+    const i32 id = my_door->actor;
+    city_view.update_lobby_doors(city(city_id));
+    EXPECT_EQ(my_door->actor, id);
+}
+
+TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    struct Case {
+        i16 info;
+        i32 direction, x, y;
+        float want_x, want_y;
+        i8 shadow;
+        const char* what;
+    };
+    const Case cases[] = {
+        {chair, 2, 4, 5, 16 * 4 + 8 + 8, 16 * 5 + 8, 10, "a chair facing +x stands 8 units that way"},
+        {chair, 0, 4, 7, 16 * 4 + 8, 16 * 7 + 8 - 8, 10, "a chair facing -y"},
+        {picture, 0, 3, 2, 16 * 3 + 8, 16 * 2 + 8, 0, "a wall item casts no shadow"},
+    };
+    for (const Case& c : cases) {
+        const i32 id = floor->add_item(c.info, c.direction, c.x, c.y, false, true);
+        Item* item = item_array.get(id);
+        ASSERT_NE(item, nullptr) << c.what;
+        city_view.update_item_actor(item);
+        Actor* actor = item->get_actor();
+        ASSERT_NE(actor, nullptr) << c.what;
+        D3DVECTOR want;
+        const D3DVECTOR local{c.want_x, c.want_y, 0};
+        D3DXVec3TransformCoord(&want, &local, &floor->transform);
+        const D3DVECTOR at = actor->get_position();
+        EXPECT_NEAR(at.x, want.x, 0.01f) << c.what;
+        EXPECT_NEAR(at.y, want.y, 0.01f) << c.what;
+        EXPECT_EQ(actor->shadow_level, c.shadow) << c.what;
+    }
+    // Asked again, the item keeps its actor.
+    Item* first = floor->get_item(floor->all_items.count);
+    const i32 actor_id = first->actor;
+    EXPECT_EQ(city_view.add_item_actor(model, first), first->get_actor());
+    EXPECT_EQ(first->actor, actor_id);
+
+    // Faded out, the item leaves its floor on the next refresh.
+    const i32 items = floor->all_items.count;
+    const i32 gone = first->id;
+    floor->mark_item_removal(first);
+    first->alpha = 0;
+    city_view.update_item_actor(first);
+    EXPECT_EQ(floor->all_items.count, items - 1);
+    EXPECT_EQ(item_array.get(gone), nullptr);
+    EXPECT_EQ(BaseView::actors->get(actor_id), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The build wizard for real on the GL backend at 1024 x 768, over a free
+// game in Paris on the whole sample data set: the plot step with the 3 x 3
+// plot chosen (its row lit, its marker pulsing green on the ground), the
+// restaurant-type step (the chosen type framed, the price in orange), the
+// naming step (the name in black on its white strip), Paris with the new
+// restaurant standing on the plot, and Space showing its street floor cut
+// open. The pictures go to
+// VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture_manager.h"
+#include "engine/texts/text_tables.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/business/firm.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_res.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
+#include "interface/frontend/control_bar.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/interface/frontend_gl/ground_probes.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/sample.h"
+
+namespace {
+
+constexpr int W = 1024, H = 768;
+constexpr int kFrames = 3;
+
+// The wizard's picture colours (data/src/pictures/build.txt).
+constexpr u32 kNavy = 0x1F2A3A, kCream = 0xF3EAD2, kChosenRow = 0xF6E7B0, kTypeFrame = 0xF5D142;
+
+u32 rgb(u32 c) { return c & 0xFFFFFFu; }
+bool near(u32 a, u32 b, int tolerance = 6) {
+    for (int shift : {0, 8, 16}) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d < -tolerance || d > tolerance) return false;
+    }
+    return true;
+}
+bool dark(u32 c) { return ground_probes::red(c) < 70 && ground_probes::green(c) < 70 && ground_probes::blue(c) < 70; }
+bool bright(u32 c) {
+    return ground_probes::red(c) > 200 && ground_probes::green(c) > 200 && ground_probes::blue(c) > 200;
+}
+bool orange(u32 c) {
+    return ground_probes::red(c) > 200 && ground_probes::green(c) > 120 && ground_probes::green(c) < 200 &&
+           ground_probes::blue(c) < 120;
+}
+bool marker_green(u32 c) {
+    return ground_probes::green(c) >= 140 && ground_probes::red(c) < 60 && ground_probes::blue(c) < 60;
+}
+
+BuildRtBdPanel& plots() { return building_resturant_building_detail_panel; }
+BuildRtIpPanel& types() { return building_resturant_independent_panel; }
+BuildRtRrPanel& naming() { return building_resturant_rename_panel; }
+
+class BuildWizardGlTest : public GlDeviceTest {
+protected:
+    BuildWizardGlTest() {
+        width = W;
+        height = H;
+    }
+    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
+
+    void SetUp() override {
+        GlDeviceTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        saved_hooks = tick_hooks;
+        tick_hooks = &game_hooks;
+        screen_surface.attach(sys3d.back_buffer);
+        ASSERT_TRUE(canvas.recreate());
+        game_set.init();
+        game_set.open_set(game_set.find_set("STD"));
+        for (const TextTable& t : text_tables) t.res->load(t.path);
+        for (const FontSpec& f : font_specs) f.font->init(f.layout);
+    }
+
+    void TearDown() override {
+        if (!on_gl) return;
+        if (build_wizard_shown()) close_build_wizard();
+        sys.set_game_mode(GAME_MODE_NONE, false);
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        load_progress.type = 0;
+        game.game_type = game.scenario_number = 0;
+        sys.speed = 1;
+        sys.running = 1;
+        for (const FontSpec& f : font_specs) f.font->free();
+        for (const TextTable& t : text_tables) t.res->deinit();
+        tick_hooks = saved_hooks;
+        main_menu.saved_draw_distance = 0;
+        game_set.deinit();
+        canvas.free();
+        screen_surface.release();
+        GlDeviceTest::TearDown();
+    }
+
+    static void draw_frames() {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            game_hooks.draw_view(GAME_MODE_CITY);
+            texture_manager.update_loads(true);
+        }
+        game_hooks.draw_view(GAME_MODE_CITY);
+    }
+
+    // A free game from the sandbox set-up's defaults: French, in Paris.
+    static void start_free_game() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        sand_box_panel.show();
+        sand_box_panel.go_to_page(2);
+        ASSERT_TRUE(sand_box_panel.start_game());
+        ASSERT_STREQ(city_view.current_city()->record()->name, "Paris");
+    }
+
+    // The plot step's 3 x 3 plot chosen as a click on its row would.
+    static OccupierEmptySpace* choose_small_plot() {
+        bot_menu_bar.open_build_wizard();
+        draw_frames();
+        for (i32 i = 0; i < plots().plot_count; ++i) {
+            Occupier* o = occupier_array.get_occupier(plots().plot_rows[i].occupier_id);
+            if (o && o->as_empty_space() && o->as_empty_space()->plot_width == 3) {
+                plots().plot_sel = i16(i);
+                plots().selection_kind = BuildRtBdPanel::KIND_PLOT;
+                city_view.focus_on_occupier(o, true, false);
+                return o->as_empty_space();
+            }
+        }
+        return nullptr;
+    }
+
+    // Pixels of a kind inside a virtual-screen rectangle.
+    static int count(const std::vector<u32>& px, int x1, int y1, int x2, int y2, bool (*kind)(u32)) {
+        int n = 0;
+        for (int y = wizard_y(y1); y <= wizard_y(y2); ++y)
+            for (int x = wizard_x(x1); x <= wizard_x(x2); ++x) n += kind(rgb(px[size_t(y) * W + size_t(x)]));
+        return n;
+    }
+    static u32 at(const std::vector<u32>& px, int vx, int vy) {
+        return rgb(px[size_t(wizard_y(vy)) * W + size_t(wizard_x(vx))]);
+    }
+
+    TickHooks* saved_hooks = nullptr;
+};
+
+TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
+    ASSERT_NO_FATAL_FAILURE(start_free_game());
+    OccupierEmptySpace* plot = choose_small_plot();
+    ASSERT_NE(plot, nullptr);
+    const float plot_x = plot->position.x, plot_y = plot->position.y;
+    const float half = plot->plot_width * 128.0f;
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "build_plot_step");
+    // The title band with its white title, the cream body with the black
+    // prompt, and the chosen row lit with its road name in black.
+    EXPECT_TRUE(near(at(px, 200, 40), kNavy)) << std::hex << at(px, 200, 40);
+    EXPECT_GT(count(px, 24, 36, 200, 50, bright), 20) << "the title";
+    EXPECT_TRUE(near(at(px, 330, 70), kCream)) << std::hex << at(px, 330, 70);
+    EXPECT_GT(count(px, 24, 78, 300, 90, dark), 30) << "the prompt";
+    const Button2D& row = plots().plot_rows[plots().plot_sel].button;
+    EXPECT_TRUE(near(at(px, row.draw_rect[0] + 180, row.draw_rect[1] + 8), kChosenRow))
+        << std::hex << at(px, row.draw_rect[0] + 180, row.draw_rect[1] + 8);
+    EXPECT_GT(
+        count(px, row.draw_rect[0] + 4, row.draw_rect[1] + 2, row.draw_rect[0] + 200, row.draw_rect[1] + 14, dark), 15)
+        << "the road name on the chosen row";
+    // The marker over the plot's ground, outside the panel.
+    int over_plot = 0, green = 0;
+    const int panel_right = wizard_x(351) + 4;
+    for (int y = 4; y < H - 50; y += 6)
+        for (int x = panel_right; x < W; x += 6) {
+            float wx = 0, wy = 0;
+            if (!city_view.screen_to_ground(x, y, &wx, &wy, 0.0f)) continue;
+            if (std::abs(wx - plot_x) > half - 40 || std::abs(wy - plot_y) > half - 40) continue;
+            ++over_plot;
+            green += marker_green(rgb(px[size_t(y) * W + size_t(x)]));
+        }
+    ASSERT_GT(over_plot, 10) << "the plot is in view";
+    EXPECT_GE(green * 10, over_plot * 8) << green << " of " << over_plot << " probes over the plot marker green";
+
+    plots().confirm_site(plots().building_sel, BuildRtBdPanel::KIND_PLOT);
+    ASSERT_TRUE(types().visible);
+    draw_frames();
+    px = read_back_buffer(W, H, "build_type_step");
+    // The chosen type's square framed in yellow, the price in orange.
+    EXPECT_TRUE(near(at(px, 53 + 1, 128 + 44), kTypeFrame, 10)) << std::hex << at(px, 54, 172);
+    EXPECT_GT(count(px, 250, 255, 362, 270, orange), 15) << "the price";
+    EXPECT_GT(count(px, 24, 78, 300, 92, dark), 30) << "the prompt in black on cream";
+
+    types().confirm();
+    ASSERT_TRUE(naming().visible);
+    naming().name_box.kill_focus();  // no caret in the picture
+    draw_frames();
+    px = read_back_buffer(W, H, "build_name_step");
+    EXPECT_GT(count(px, 36, 90, 200, 102, dark), 30) << "the name on its white strip";
+    EXPECT_GT(count(px, 24, 56, 230, 72, dark), 30) << "the heading";
+
+    naming().commit_sequence();
+    ASSERT_FALSE(build_wizard_shown());
+    GroupBase* player = group_array.get(1);
+    ASSERT_GT(player->firm_count(), 0);
+    Firm* firm = occupier_array.get_occupier(player->get_firm_id(player->firm_count()))->as_firm();
+    ASSERT_NE(firm, nullptr);
+    city_view.focus_on_occupier(firm, true, false);
+    draw_frames();
+    px = read_back_buffer(W, H, "paris_new_restaurant");
+    // Where the plot's marker was, the restaurant stands: its probes are no
+    // longer the ground's green or the street's grey.
+    int standing = 0, probes = 0;
+    for (int y = 4; y < H - 50; y += 6)
+        for (int x = 0; x < W; x += 6) {
+            float wx = 0, wy = 0;
+            if (!city_view.screen_to_ground(x, y, &wx, &wy, 0.0f)) continue;
+            if (std::abs(wx - plot_x) > half - 40 || std::abs(wy - plot_y) > half - 40) continue;
+            ++probes;
+            const u32 c = rgb(px[size_t(y) * W + size_t(x)]);
+            standing += !marker_green(c) && !ground_probes::is_green(c);
+        }
+    ASSERT_GT(probes, 10);
+    EXPECT_GE(standing * 10, probes * 8) << standing << " of " << probes << " probes show the building";
+
+    // Space: the restaurant's street floor cut open, where the roof was.
+    const std::vector<u32> outside = px;
+    top_menu_bar.next_restaurant();
+    ASSERT_EQ(city_view.current_firm(), firm);
+    ASSERT_EQ(city_view.shown_floor(), firm->get_floor(firm->get_main_floor_index()));
+    draw_frames();
+    px = read_back_buffer(W, H, "new_restaurant_floor");
+    int inner = 0, opened = 0;
+    for (int y = 4; y < H - 50; y += 6)
+        for (int x = 0; x < W; x += 6) {
+            float wx = 0, wy = 0;
+            if (!city_view.screen_to_ground(x, y, &wx, &wy, 0.0f)) continue;
+            if (std::abs(wx - plot_x) > half - 160 || std::abs(wy - plot_y) > half - 160) continue;
+            ++inner;
+            const size_t at_px = size_t(y) * W + size_t(x);
+            opened += !near(rgb(px[at_px]), rgb(outside[at_px]), 12);
+        }
+    ASSERT_GT(inner, 10);
+    EXPECT_GE(opened * 10, inner * 7) << opened << " of " << inner << " probes inside changed from the roof";
+}
+
+}  // namespace
