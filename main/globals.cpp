@@ -100,6 +100,8 @@
 #include "game/res/head_body_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/map_item_res.h"
@@ -280,9 +282,11 @@ StreetLightRes street_light_res;    // street-light types
 TrafficLightRes traffic_light_res;  // car and pedestrian light models
 ItemSetRes item_set_res;            // furniture sets, before the map items
 MapItemRes map_item_res;            // property records of everything a city places
+ItemArray item_array;               // every placed item; freed after the floors and rooms that name them
 MapItemArray map_item_array;        // the objects placed in the city on show
 DecorRes decor_info_array;          // decor types, before the decors that count their uses
 DecorArray decor_array;
+ItemSetArray item_set_array;              // the furniture sets placed, by id
 StreetLightArray street_light_array;      // the lamps of every city
 TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res

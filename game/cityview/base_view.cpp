@@ -19,6 +19,7 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/interior/item.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -190,14 +191,24 @@ void BaseView::delete_actor(Actor* actor) {
     const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;
     if (kind >= 1 && kind <= kMaxOwnerKind) {
         switch (kind) {
-        case OWNER_ITEM:
+        case OWNER_ITEM: {
+            Item* item = static_cast<Item*>(actor->owner);
+            // The item's particle actor goes first and its light leaves the scene, here once item effects and lights exist.
+            if (item->actor == actor->list_index) item->actor = 0;
+            break;
+        }
         case OWNER_ITEM_PARTICLE:
+            // The holder's particle system is removed and its id cleared here once item particle effects exist.
+            break;
         case OWNER_QUEUE1_ITEM:
         case OWNER_QUEUE2_ITEM:
+            // The carrying unit's queue entry for the item clears its actor ids here once units exist.
+            break;
         case OWNER_ITEM_LIGHT_EFFECT:
+            // The item's light-effect actor id is cleared here once item lights exist.
+            break;
         case OWNER_ITEM_PREVIEW:
-            // The item's actor ids, particle system, light and preview slot
-            // are cleared here once items exist.
+            // The preview slot is released here once ItemPreviewList exists.
             break;
         case OWNER_UNIT:
         case OWNER_UNIT_HEAD:

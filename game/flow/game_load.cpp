@@ -34,6 +34,8 @@
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/business/group.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
@@ -398,7 +400,7 @@ const Init kWorldInits[] = {
     nullptr,                          // RecipeResearch
     nullptr,                          // FoodMenuArray
     nullptr,                          // FoodOrderArray
-    nullptr,                          // ItemArray
+    [] { item_array.init(); },        // ItemArray
     nullptr,                          // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
@@ -413,8 +415,8 @@ const Init kWorldInits[] = {
     nullptr,                         // GroupArray
     [] { occupier_array.init(); },
     [] { road_occupier_array.init(); },
-    [] { room_array.init(); },  // RoomArray
-    nullptr,                    // ItemSetArray
+    [] { room_array.init(); },           // RoomArray
+    [] { item_set_array.init_game(); },  // ItemSetArray
     [] { decor_array.init(); },
     [] { street_light_array.init(); },   // StreetLightArray
     [] { traffic_light_array.init(); },  // TrafficLightArray
@@ -450,7 +452,7 @@ const Init kWorldClears[] = {
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     nullptr,                              // FoodLiftArray
     nullptr,                              // OpinionArray
-    nullptr,                              // ItemSetArray
+    [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
     [] { curve_array.clear(); },        // curve_array
     [] { floor_array.deinit(); },       // FloorArray
@@ -459,7 +461,7 @@ const Init kWorldClears[] = {
     nullptr,                            // VisitorArray
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
-    nullptr,                            // ItemArray
+    [] { item_array.clear(); },         // ItemArray
     nullptr,                            // FoodOrderArray
     nullptr,                            // FoodMenuArray
     nullptr,                            // RecipeResearch

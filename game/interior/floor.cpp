@@ -16,6 +16,9 @@
 #include "game/city/building.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
 #include "game/interior/room.h"
 #include "game/res/firm_res.h"
 #include "game/res/item_res.h"
@@ -204,10 +207,10 @@ void Floor::deinit() {
     city_view.refresh_city(kRefreshFloorsAndRooms);
     for (i32 i = rooms.count; i >= 1; --i) room_array.del(*static_cast<i16*>(rooms.get(i)));
     rooms.clear(true);
-    // Every loose item set is deleted from the item-set array here once item sets exist.
+    for (i32 i = loose_item_sets.count; i >= 1; --i) item_set_array.del(id_list_at(loose_item_sets, i));
     loose_item_sets.clear(true);
     all_item_sets.clear(true);
-    // Every loose item is deleted through the item array here once items exist.
+    for (i32 i = loose_items.count; i >= 1; --i) item_array.del(id_list_at(loose_items, i));
     loose_items.clear(true);
     all_items.clear(true);
     // Staff are paid their accrued wage and every unit is deleted, from the last, here once units exist.

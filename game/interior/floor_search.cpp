@@ -8,6 +8,8 @@
 #include "engine/base/angle.h"
 #include "engine/base/misc.h"
 #include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/item_use.h"
 #include "game/interior/room.h"
 
 namespace {
@@ -33,14 +35,24 @@ bool Floor::meets_room_filter(i32 x, i32 y, i32 room_filter) const {
 bool Floor::spot_is_free(i32 x1, i32 y1, i32 x2, i32 y2) const {
     if (Room* room = room_array.get(get_room_at(x1, y1))) return room->spot_is_free(x1, y1, x2, y2);
     if (!is_area_open(x1, y1, x2, y2, false)) return false;
-    // The use spots of usable loose items (not lobby doors, doors or stairs) keep the spot taken here once items exist.
+    // Doors and stairs are passed through, not waited at.
+    for (i32 i = loose_items.count; i >= 1; --i) {
+        Item* item = get_loose_item(i);
+        if (!item || item->item_class == ITEM_CLASS_LOBBY_DOOR || item->item_class == ITEM_CLASS_DOOR ||
+            item->item_class == ITEM_CLASS_STAIR)
+            continue;
+        if (use_spot_overlaps(*item, x1, y1, x2, y2)) return false;
+    }
     return true;
 }
 
 bool Room::spot_is_free(i32 sx1, i32 sy1, i32 sx2, i32 sy2) const {
     const Floor* floor = floor_array.get(floor_id);
     if (!floor || !floor->is_area_open(sx1, sy1, sx2, sy2, false)) return false;
-    // The use spots of the room's usable items keep the spot taken here once items exist.
+    for (i32 i = items.count; i >= 1; --i) {
+        Item* item = get_item(i);
+        if (item && use_spot_overlaps(*item, sx1, sy1, sx2, sy2)) return false;
+    }
     return true;
 }
 

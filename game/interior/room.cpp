@@ -48,7 +48,8 @@ void Room::set_type_and_textures(i16 type, const Building* firm) {
 }
 
 void Room::clear() {
-    // Each item set and then each item is removed, from the last, here once items exist.
+    while (item_sets.count) remove_item_set(item_sets.count);
+    while (items.count) remove_item(items.count);
     item_sets.clear(true);
     items.clear(true);
 }

@@ -3,9 +3,16 @@
 // story's own animations.
 #include "game/res/animation_res.h"
 
+#include "engine/app/world_object.h"
+#include "engine/model/actor.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
+
 namespace {
 
 constexpr const char* kIdle = "idle";
+// The item-table row a restroom door plays for action 0.
+constexpr i32 kRestroomDoorIdle = 5;
 
 const char* const item_action_names[ITEM_ACTION_COUNT] = {
     "idle",
@@ -586,14 +593,21 @@ const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef*) {
     case ACTION_KIND_NONE:
     case ACTION_KIND_LOOSE: return row(loose_action_names, LOOSE_ACTION_COUNT, code);
     case ACTION_KIND_ITEM:
-    case ACTION_KIND_ITEM_PREVIEW:
-        // The restroom doors (item class 6, types 59 and 60) turn code 0
-        // into 5, and code 41 answers the item's own animation name (set
-        // by item sequences), here once items exist.
-        (void)actor;
-        if (code == ITEM_OWN_ANIMATION_ACTION) return kIdle;
+    case ACTION_KIND_ITEM_PREVIEW: {
+        // An item preview's definition turns a restroom door's code 0 into 5 here once ItemPreviewList exists.
+        Item* item = kind == ACTION_KIND_ITEM && actor && actor->owner && actor->owner->kind == OWNER_ITEM
+                         ? static_cast<Item*>(actor->owner)
+                         : nullptr;
+        const ItemInfo* def = item ? item_res.get_info(item->info) : nullptr;
+        // The restroom doors stand closed with their own first animation.
+        if (def && code == 0 && def->item_class == ITEM_CLASS_DOOR &&
+            (def->type == ITEM_TYPE_RESTROOM_DOOR_1 || def->type == ITEM_TYPE_RESTROOM_DOOR_2))
+            code = kRestroomDoorIdle;
+        // An item sequence may have set the item's own animation name.
+        if (code == ITEM_OWN_ANIMATION_ACTION) return item ? item->anim_name : kIdle;
         if (code >= 0 && code < ITEM_OWN_ANIMATION_ACTION) return item_action_names[code];
         return row(person_action_names, PERSON_ACTION_COUNT, code);
+    }
     case ACTION_KIND_UNIT:
         // Codes 502 and 503 answer the unit's current sequence entry
         // (Unit::sequence_animation_name) here once units exist.

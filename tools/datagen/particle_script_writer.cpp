@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace datagen {
 
 std::string particle_record_name(const std::string& file_name) {
-    std::string name = fs::path(file_name).stem().string();
+    std::string name = fs::path(file_name).filename().string();
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return char(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
     return name;

@@ -23,8 +23,8 @@ TEST(ParticleSampleScripts, EveryScriptCompilesAndEmits) {
     ParticleEmitterRes res;
     res.load();
     ASSERT_EQ(res.count, 4);
-    EXPECT_EQ(datagen::particle_record_name("kitchen_smoke.txt"), "KITCHEN_SMOKE");
-    for (const char* wanted : {"kitchen_smoke", "steam", "sparkle", "rain"}) {
+    EXPECT_EQ(datagen::particle_record_name("kitchen_smoke.txt"), "KITCHEN_SMOKE.TXT");
+    for (const char* wanted : {"kitchen_smoke.txt", "steam.txt", "sparkle.txt", "rain.txt"}) {
         char name[40];
         std::snprintf(name, sizeof name, "%s", wanted);
         const i32 record = res.create(name, true);

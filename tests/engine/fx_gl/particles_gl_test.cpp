@@ -106,7 +106,7 @@ protected:
 };
 
 TEST_F(ParticlesGlTest, KitchenSmokeRisesGreyWhereItsParticlesAre) {
-    char name[] = "kitchen_smoke";
+    char name[] = "kitchen_smoke.txt";
     const i32 record = res.create(name, true);
     ASSERT_NE(record, 0);
     ParticleEmitter* smoke = res.entry(record)->definition;

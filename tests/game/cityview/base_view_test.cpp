@@ -21,6 +21,8 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
 #include "game/city/decor.h"
+#include "game/interior/item.h"
+#include "game/res/animation_res.h"
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
 #include "tests/support/top_down_view.h"
@@ -179,6 +181,33 @@ TEST_F(BaseViewTest, UpgradeActorsLeaveTheirBuildingsSlots) {
     EXPECT_EQ(building.upgrade_actors[0], 0);
     EXPECT_EQ(building.upgrade_actors[1], 0);
     view.delete_actor(stranger);
+}
+
+TEST_F(BaseViewTest, ItemActorsLeaveTheirItemsAndGoWithThem) {
+    Item item;
+    Actor* actor = view.add_actor(square_def(0, 0, 0, 10), OWNER_ITEM, &item);
+    item.actor = actor->list_index;
+    view.delete_actor(actor);
+    EXPECT_EQ(item.actor, 0);
+    // An item going away deletes its actor.
+    Item* gone = mem_new<Item>();
+    Actor* own = view.add_actor(defs[0], OWNER_ITEM, gone);
+    const i32 slot = own->list_index;
+    gone->actor = slot;
+    // The actor shows the item's opacity; a hidden type's item stays unseen.
+    gone->alpha = 120;
+    gone->update_scene_effect();
+    EXPECT_EQ(own->get_alpha_factor(0), 120);
+    gone->type = ITEM_TYPE_HIDDEN_2;
+    gone->update_scene_effect();
+    EXPECT_EQ(gone->alpha, 0);
+    EXPECT_EQ(own->get_alpha_factor(0), 120);
+    // Action 41 plays the animation an item sequence named on the item.
+    gone->set_anim_name("Spin");
+    EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, own, nullptr), "Spin");
+    EXPECT_STREQ(get_action_anim_name(ITEM_OWN_ANIMATION_ACTION, ACTION_KIND_ITEM, nullptr, nullptr), "idle");
+    mem_delete(gone);
+    EXPECT_EQ(BaseView::actors->get(slot), nullptr);
 }
 
 TEST_F(BaseViewTest, ScreenPointsMeetPlanesInsideTheRayOnly) {

@@ -419,6 +419,7 @@ TEST_F(SampleDataTest, RestaurantTablesResolve) {
     EXPECT_NE(item_res.get_info(item_res.find_info_by_name("DiningTable"))->layout, nullptr);
     const ItemInfo* stove = item_res.get_info(item_res.find_info_by_name("GasStove"));
     EXPECT_STREQ(stove->particle_file, "STEAM.TXT") << "its steam, registered upper-cased";
+    EXPECT_NE(stove->particle_script, 0) << "the sample scripts are found by that name";
     for (i32 s = 1; s <= item_set_res.set_count; ++s) {
         const SetInfo* set = item_set_res.get_set(s);
         for (i32 k = 0; k < set->item_count; ++k)

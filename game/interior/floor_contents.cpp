@@ -1,0 +1,351 @@
+// What a floor does with what stands on it: rooms and their walls, item
+// footprints on the grid, item sets, the units' list, the random choice of
+// a free item and the per-frame item step that finishes removals and fades
+// on floors nobody is looking at.
+#include "engine/base/misc.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
+#include "game/interior/floor.h"
+#include "game/interior/floor_queries.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
+#include "game/interior/room.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
+
+namespace {
+
+// What the city view rebuilds when rooms come or go, and for a door.
+constexpr u16 kRefreshRooms = 0x0F;
+constexpr u16 kRefreshDoor = CityView::kRefreshFloorMeshes;
+
+// Cells whose AIR neighbours do not turn them into wall.
+bool keeps_type_next_to_air(u8 type) {
+    switch (type) {
+    case Floor::AIR:
+    case Floor::DOOR:
+    case Floor::LOBBY_DOOR:
+    case Floor::DOOR_FRAME:
+    case Floor::UNIT_ON_FRAME:
+    case Floor::WINDOW_ARCH:
+    case Floor::WINDOW_RECT: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool floor_is_shown(const Floor& floor) { return floor.id != 0 && city_view.floor_id == i16(floor.id); }
+
+const Building* floor_firm_building(const Floor& floor) {
+    Occupier* occupier = occupier_array.get_occupier(floor.building_id);
+    return occupier && occupier->as_firm() ? occupier->as_building() : nullptr;
+}
+
+// ---- lookups ------------------------------------------------------------------
+
+Item* Floor::get_loose_item(i32 i) const { return item_array.get(id_list_at(loose_items, i)); }
+
+Item* Floor::get_item(i32 i) const { return item_array.get(id_list_at(all_items, i)); }
+
+ItemSet* Floor::get_loose_item_set(i32 i) const { return item_set_array.get(id_list_at(loose_item_sets, i)); }
+
+ItemSet* Floor::get_item_set(i32 i) const { return item_set_array.get(id_list_at(all_item_sets, i)); }
+
+// ---- rooms --------------------------------------------------------------------
+
+i16 Floor::add_room(i16 room_type, i16 rx1, i16 ry1, i16 rx2, i16 ry2) {
+    const i16 room_id = room_array.add(room_type, rx1, ry1, rx2, ry2, floor_firm_building(*this));
+    Room* room = room_array.get(room_id);
+    id_list_append(rooms, room_id);
+    room->floor_id = i16(id);
+    mark_room(room);
+    // The firm lists the room (Firm::add_room_id) and rates its surroundings again here once firms exist.
+    return room_id;
+}
+
+void Floor::remove_room(i32 i) {
+    Room* room = get_room(i);
+    if (!room) return;
+    const i16 room_id = room->id;
+    while (room->items.count) {
+        const i32 item_id = id_list_at(room->items, room->items.count);
+        // An item the floor does not list any more still leaves the room.
+        if (id_list_find(all_items, item_id))
+            remove_item_by_id(item_id, true, true);
+        else
+            room->remove_item(room->items.count);
+    }
+    rooms.remove(i);
+    // The firm forgets the room (Firm::remove_room_id, its list searched from the last) here once firms exist.
+    unmark_room(room);
+    rebuild_outer_walls();
+    mark_all_rooms();
+    city_view.refresh_city(kRefreshRooms);
+    room_array.del(room_id);
+    // Items left standing where the room was are checked again (revalidate_items) here once room editing exists.
+    // The firm rates its surroundings again (update_environment_rating) here once firms exist.
+}
+
+void Floor::rebuild_outer_walls() {
+    for (i32 y = 0; y < height; ++y) {
+        for (i32 x = 0; x < width; ++x) {
+            for (i32 dy = -1; dy <= 1; ++dy) {
+                for (i32 dx = -1; dx <= 1; ++dx) {
+                    const i32 nx = x + dx, ny = y + dy;
+                    Cell* c = cell(x, y);
+                    if (in_grid(nx, ny)) {
+                        if (cell(nx, ny)->type == AIR && !keeps_type_next_to_air(c->type)) c->type = WALL_CAN_SHARE;
+                    } else if (c->type == OPEN) {
+                        c->type = WALL_CAN_SHARE;
+                    }
+                }
+            }
+        }
+    }
+    refresh_views();
+}
+
+void Floor::mark_all_rooms() {
+    for (i32 r = rooms.count; r >= 1; --r) {
+        Room* room = get_room(r);
+        if (!room) continue;
+        mark_room(room);
+        for (i32 i = room->items.count; i >= 1; --i) {
+            const Item* item = room->get_item(i);
+            if (item && item->item_class == ITEM_CLASS_DOOR)
+                mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
+        }
+    }
+}
+
+// ---- item footprints ----------------------------------------------------------
+
+void Floor::mark_item_cells(i32 info, i32 direction, i32 ix1, i32 iy1, i32 ix2, i32 iy2) {
+    ItemInfo* def = item_res.get_info(info);
+    if (!def) return;
+    const bool door = def->item_class == ITEM_CLASS_DOOR;
+    u8 marking = BLOCKED_ITEM;
+    if (def->item_class == ITEM_CLASS_STAGE) marking = STAGE;
+    if (door && (def->type == ITEM_TYPE_RESTROOM_DOOR_1 || def->type == ITEM_TYPE_RESTROOM_DOOR_2)) marking = DOOR;
+    if (door && def->type == ITEM_TYPE_DOOR_FRAME) marking = DOOR_FRAME;
+    for (i32 y = iy1; y <= iy2; ++y) {
+        for (i32 x = ix1; x <= ix2; ++x) {
+            if (!in_grid(x, y) || !def->is_cell_occupied(direction, x - ix1, y - iy1)) continue;
+            // A door sets its frame only into wall; where it reaches open floor it blocks it.
+            cell(x, y)->type = door && cell(x, y)->type != WALL_CAN_SHARE ? u8(BLOCKED_ITEM) : marking;
+        }
+    }
+    refresh_views();
+}
+
+void Floor::unmark_item_cells(i32 info, i32 direction, i32 ix1, i32 iy1, i32 ix2, i32 iy2) {
+    ItemInfo* def = item_res.get_info(info);
+    if (!def) return;
+    const bool door = def->item_class == ITEM_CLASS_DOOR;
+    for (i32 y = iy1; y <= iy2; ++y) {
+        for (i32 x = ix1; x <= ix2; ++x) {
+            if (!in_grid(x, y) || !def->is_cell_occupied(direction, x - ix1, y - iy1)) continue;
+            Cell* c = cell(x, y);
+            c->type = door && (c->type == DOOR || c->type == DOOR_FRAME) ? u8(WALL_CAN_SHARE) : u8(OPEN);
+        }
+    }
+    refresh_views();
+}
+
+// ---- items in rooms and the firm's count ----------------------------------------
+
+i32 Floor::add_room_item(i16 room_id, i32 info, i32 direction, i32 x, i32 y) {
+    Room* room = room_array.get(room_id);
+    const i32 item_id = room ? room->add_item(info, direction, x, y) : 0;
+    Item* item = item_array.get(item_id);
+    if (!item) return 0;
+    item->room = room_id;
+    item->floor = i16(id);
+    if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
+        mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
+    if (item->item_class == ITEM_CLASS_DOOR) city_view.refresh_city(kRefreshDoor);
+    id_list_append(all_items, item_id);
+    return item_id;
+}
+
+void Floor::count_dining_seat(i32 delta) {
+    (void)delta;
+    // The firm's dining seats of the month, its franchise's and its player company's sums and its customers per seat follow here once firms exist.
+}
+
+i32 Floor::count_items(i32 item_class, i32 item_type) const {
+    if (!item_class && !item_type) return all_items.count;
+    i32 n = 0;
+    for (i32 i = 1; i <= all_items.count; ++i) {
+        const Item* item = get_item(i);
+        if (!item) continue;
+        if ((!item_class || item->item_class == item_class) && (!item_type || item->type == item_type)) ++n;
+    }
+    return n;
+}
+
+i32 Floor::pick_random_free_item(i32 item_class, i32 item_type, i16 room_id, ItemPlacement* out) {
+    Room* room = room_id ? room_array.get(room_id) : nullptr;
+    if (room_id && !room) return 0;
+    const DynArray& list = room ? room->items : loose_items;
+    auto counts = [&](Item* item) {
+        return item && item->item_class == item_class && (!item_type || item->type == item_type) &&
+               !item->is_in_use(-1);
+    };
+    i32 n = 0;
+    for (i32 i = list.count; i >= 1; --i)
+        if (counts(item_array.get(id_list_at(list, i)))) ++n;
+    if (!n) return 0;
+    i32 r = misc.random(n);
+    for (i32 i = list.count; i >= 1; --i) {
+        Item* item = item_array.get(id_list_at(list, i));
+        if (!counts(item) || r-- > 0) continue;
+        if (out) item->get_placement(out);
+        return item->id;
+    }
+    return 0;
+}
+
+// ---- item sets -------------------------------------------------------------------
+
+i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, bool no_fade) {
+    const i16 room_id = get_room_at(x, y);
+    i32 set_id = 0;
+    if (room_id) {
+        Room* room = room_array.get(room_id);
+        set_id = room->add_item_set(set_type, direction, x, y);
+        ItemSet* set = item_set_array.get(set_id);
+        set->room = room_id;
+        for (i32 m = 1; m <= set->member_count; ++m) {
+            Item* item = item_array.get(set->get_member(m));
+            if (!item) continue;
+            item->room = room_id;
+            item->floor = i16(id);
+            if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
+                mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
+            id_list_append(all_items, item->id);
+        }
+    } else {
+        set_id = item_set_array.add(set_type, direction, x, y);
+        const SetInfo* def = set_definition(set_type);
+        i32 members = 0, info = 0, mx = 0, my = 0, md = 0;
+        for (; def && set_member_place(*def, members, direction, x, y, &info, &mx, &my, &md); ++members)
+            join_set(set_id, members, add_item(info, md, mx, my, pay, no_fade));
+        ItemSet* set = item_set_array.get(set_id);
+        set->member_count = i16(members);
+        set->room = 0;
+        // Each dining table of the set links the set's chairs here once dining tables exist.
+        id_list_append(loose_item_sets, set_id);
+    }
+    id_list_append(all_item_sets, set_id);
+    return set_id;
+}
+
+float Floor::remove_loose_item_set(i32 index, i16 room_id, bool refund, bool immediate) {
+    if (room_id) {
+        Room* room = room_array.get(room_id);
+        const i32 set_id = room ? id_list_at(room->item_sets, index) : 0;
+        if (!set_id) return 0;
+        for (i32 i = room->items.count; i >= 1; --i) {
+            const Item* item = room->get_item(i);
+            if (!item || item->set_id != set_id) continue;
+            id_list_remove_all(all_items, item->id);
+            unmark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
+        }
+        room->remove_item_set(index);
+        id_list_remove_all(all_item_sets, set_id);
+        return 0;
+    }
+    const i32 set_id = id_list_at(loose_item_sets, index);
+    if (!set_id) return 0;
+    // Each dining table of the set releases its chairs here once dining tables exist.
+    float value = 0;
+    for (i32 i = loose_items.count; i >= 1; --i) {
+        const Item* item = get_loose_item(i);
+        if (item && item->set_id == set_id) value += remove_loose_item(i, 0, refund, immediate);
+        if (i > loose_items.count) i = loose_items.count + 1;
+    }
+    id_list_remove_all(all_item_sets, set_id);
+    const i32 at = id_list_find(loose_item_sets, set_id);
+    if (at) loose_item_sets.remove(at);
+    item_set_array.del(set_id);
+    return value;
+}
+
+float Floor::remove_item_set(i32 index, bool refund, bool immediate) {
+    const i32 set_id = id_list_at(all_item_sets, index);
+    const ItemSet* set = item_set_array.get(set_id);
+    if (!set) return 0;
+    float value = 0;
+    if (set->room) {
+        const i16 room_id = set->room;
+        Room* room = room_array.get(room_id);
+        for (i32 i = room ? room->item_sets.count : 0; i >= 1; --i) {
+            if (id_list_at(room->item_sets, i) != set_id) continue;
+            value += remove_loose_item_set(i, room_id, refund, immediate);
+        }
+    }
+    for (i32 i = loose_item_sets.count; i >= 1; --i) {
+        if (id_list_at(loose_item_sets, i) != set_id) continue;
+        value += remove_loose_item_set(i, 0, refund, immediate);
+    }
+    return value;
+}
+
+// ---- units ------------------------------------------------------------------------
+
+i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, i32 appearance, i32 staff_index, i32 arg6, i32 arg7) {
+    (void)unit_type, (void)x, (void)y, (void)appearance, (void)staff_index, (void)arg6, (void)arg7;
+    // A closing firm's units go to its layout floor (Firm::get_layout_floor) here once firms exist.
+    // The unit array creates and initialises the unit, which is attached and remembered by its staff record, here once units exist.
+    return 0;
+}
+
+void Floor::attach_unit(i16 unit_id, bool notify) {
+    id_list_append(units, unit_id);
+    (void)notify;
+    // The firm lists the unit (Firm::add_unit_id) and rates its staff again here once firms exist.
+}
+
+void Floor::remove_unit(i32 i) {
+    if (i < 1 || i > units.count) return;
+    // The unit stops, a customer's opinions and visitor record or a staff member's record and wage are settled here once units exist.
+    detach_unit(i, true);
+    // The unit array deletes the unit here once units exist.
+}
+
+void Floor::detach_unit(i32 i, bool notify) {
+    if (i < 1 || i > units.count) return;
+    // The unit's actor and the actors of what its order queues hold leave the city view here once units exist.
+    units.remove(i);
+    (void)notify;
+    // The firm forgets the unit (Firm::remove_unit_id) and rates its staff again here once firms exist.
+}
+
+// ---- per frame ---------------------------------------------------------------------
+
+void Floor::step() { process_items(); }
+
+void Floor::process_items() {
+    if (!pending_removals || !all_items.count || !get_firm()) return;
+    if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
+    const bool shown = floor_is_shown(*this);
+    // A firm that runs a quota of units a tick (processing mode 2) stops after 10 visits here once firms exist.
+    // The count is read again after each visit: a removal shortens the list.
+    for (i32 visits = 0; visits < all_items.count; ++visits) {
+        if (item_cursor < 1 || item_cursor > all_items.count) item_cursor = 1;
+        const i32 at = item_cursor++;
+        Item* item = get_item(at);
+        if (shown || !item) continue;
+        if (item->is_removing()) {
+            remove_item(at, false, false);
+            // The list closed up over the removed entry: visit that index again.
+            item_cursor = i16(at);
+        } else if (item->alpha < Item::kAlphaFadeEnd) {
+            item->alpha = Item::kAlphaFadeEnd;
+        }
+    }
+}

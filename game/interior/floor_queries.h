@@ -1,0 +1,25 @@
+#pragma once
+// Small questions about a floor that the item code asks in several places.
+class Building;
+class DynArray;
+class Floor;
+class Item;
+
+// The city view shows this floor.
+bool floor_is_shown(const Floor& floor);
+// The building of the floor's firm; null when the floor has no firm.
+const Building* floor_firm_building(const Floor& floor);
+// What selling the item gives back: its price and, for a surface, the
+// prices of the items standing within it ('O' items) that are not already
+// being removed (their price went back when they were marked).
+float item_sale_value(const Floor& floor, const Item& item);
+// The room a door at that footprint joins: the room on either side whose
+// type the door allows, the first side first; 0 when none.
+i16 door_room_at(const Floor& floor, i32 info, i32 direction, i32 x, i32 y);
+
+// Filters of the overlap searches: every item, only items standing on
+// others ('O'), only items that can carry one.
+enum OverlapFilter : i32 { OVERLAP_ANY = 0, OVERLAP_UPPER = 1, OVERLAP_SUPPORTS = 2 };
+// The last item of the id list whose footprint overlaps the one of `info`
+// placed at (x, y) in that direction and that passes the filter; 0 when none.
+i32 find_overlapping_in(const DynArray& ids, i32 info, i32 direction, i32 x, i32 y, i32 filter);

@@ -1,0 +1,251 @@
+#pragma once
+// One placed piece of furniture or equipment: a chair, a door, a stair, a
+// light, a dish in front of a customer. Every item lives in the one global
+// `item_array` and is named everywhere by its 1-based id there; floors,
+// rooms, sets and units hold ids, never pointers. An item points at its
+// definition in the item tables by its info index, and the definition's
+// class and type choose which subclass the factory builds. The record after
+// the Object part is saved as one 77-byte block followed by the user slots.
+#include "engine/app/world_object.h"
+#include "engine/base/dyn_array.h"
+#include "engine/base/types.h"
+
+class Actor;
+class AnimDef;
+class Unit;
+class File;
+class ItemBeverage;
+class ItemChair;
+class ItemDiningChair;
+class ItemDiningTable;
+class ItemFood;
+class ItemFoodLift;
+class ItemIconArrow;
+class ItemLight;
+class ItemLobbyDoor;
+class ItemPerform;
+class ItemRecept;
+class ItemRestroomDoor;
+class ItemSeatItem;
+class ItemStage;
+class ItemStair;
+class ItemTV;
+class ItemWindowLight;
+class Item;
+struct ItemInfo;
+
+// Item classes and types the rules name by number (rows of the item tables).
+enum ItemClassCode : i16 {
+    ITEM_CLASS_BEVERAGE = 1,
+    ITEM_CLASS_CHAIR = 3,
+    ITEM_CLASS_COUNTER = 4,
+    ITEM_CLASS_DOOR = 6,
+    ITEM_CLASS_SCREEN = 7,
+    ITEM_CLASS_FOOD = 8,
+    ITEM_CLASS_FOOD_LIFT = 9,
+    ITEM_CLASS_LIGHT = 10,
+    ITEM_CLASS_LOBBY_DOOR = 11,
+    ITEM_CLASS_PERFORM = 12,
+    ITEM_CLASS_ICON_ARROW = 14,
+    ITEM_CLASS_RECEPT = 15,
+    ITEM_CLASS_STAGE = 16,
+    ITEM_CLASS_STAIR = 17,
+    ITEM_CLASS_TABLE = 18,
+    ITEM_CLASS_SEAT_ITEM = 21,
+    ITEM_CLASS_WINDOW_LIGHT = 22,
+};
+
+enum ItemTypeCode : i16 {
+    ITEM_TYPE_PLAIN_CHAIR = 8,
+    ITEM_TYPE_TAKE_FOOD_COUNTER = 12,
+    ITEM_TYPE_COOK_COUNTER = 20,
+    ITEM_TYPE_DOOR_FRAME = 58,
+    ITEM_TYPE_RESTROOM_DOOR_1 = 59,
+    ITEM_TYPE_RESTROOM_DOOR_2 = 60,
+    ITEM_TYPE_TV = 61,
+    ITEM_TYPE_FOOD_LIFT_GROUND = 66,
+    ITEM_TYPE_FOOD_LIFT_UPPER = 67,
+    ITEM_TYPE_ICON_ARROW = 87,
+    ITEM_TYPE_ELECTRICITY_1 = 93,
+    ITEM_TYPE_ELECTRICITY_2 = 94,
+    ITEM_TYPE_HIDDEN_1 = 112,
+    ITEM_TYPE_HIDDEN_2 = 115,
+    ITEM_TYPE_HIDDEN_3 = 122,
+    ITEM_TYPE_DINING_TABLE = 123,
+};
+
+// A placed item as floors, rooms and units describe it.
+struct ItemPlacement {
+    Item* item;
+    i16 item_class;
+    i16 type;
+    i16 info;
+    u8 direction;
+    i16 x1, y1, x2, y2;
+
+    void clear();
+    // The cell (corner of a w x h unit block) and facing from which a unit
+    // uses the item through use point `point`, approached by kind 1..4
+    // (as defined, mirrored left-right, front-back, both). 1, or 0 when the
+    // item is not usable or the kind is not allowed.
+    i32 get_use_position(i32 kind, i32 w, i32 h, i32* x, i32* y, i32* direction, i32 order, i32 point) const;
+    // The use point and kind chosen by item class and order, for a 2 x 2 unit.
+    i32 find_use_position(i32 kind, i32* x, i32* y, i32* direction, i32 order, i32 unit, i32 point) const;
+    i32 chair_use_position(i32 kind, i32 w, i32 h, i32* x, i32* y, i32* direction, i32 order) const;
+    static i32 take_food_use_point(i32 order);
+};
+
+class Item : public Object {
+public:
+    // Saved byte for byte after the Object part, then the user slots.
+    static constexpr i32 kSaveBlockSize = 77;
+    static constexpr i32 kAnimNameSize = 20;
+    static constexpr u8 kAlphaShown = 255;
+    // A fade ends here; the next step turns it into kAlphaShown.
+    static constexpr u8 kAlphaFadeEnd = 254;
+    // An item marked for removal starts fading out from here.
+    static constexpr u8 kAlphaRemoving = 253;
+
+    enum Flag : u8 { FLAG_REMOVING = 2, FLAG_HELD = 4 };
+
+    // The holder the view makes the owner of the item's particle effect.
+    class ItemParticle : public Object {
+    public:
+        i32 item_id = 0;
+        i32 particle = 0;  // handle in particle_manager, 0 none
+    };
+
+    Item();
+    ~Item() override;
+    Item(const Item&) = delete;
+    Item& operator=(const Item&) = delete;
+
+    // ---- Object operations -------------------------------------------------
+    void deinit() override;
+    i32 save(File& file) override;
+    i32 load(File& file) override;
+    bool draw_in_pass(const void* view, i32 pass) override;
+
+    // ---- the item's own virtual operations, in table order -----------------
+    virtual void on_add() {}
+    virtual void on_delete() {}
+    virtual ItemLobbyDoor* as_lobby_door() { return nullptr; }
+    virtual ItemRestroomDoor* as_restroom_door() { return nullptr; }
+    virtual ItemChair* as_chair() { return nullptr; }
+    virtual ItemDiningChair* as_dining_chair() { return nullptr; }
+    virtual ItemDiningTable* as_dining_table() { return nullptr; }
+    virtual ItemStair* as_stair() { return nullptr; }
+    virtual ItemWindowLight* as_window_light() { return nullptr; }
+    virtual ItemSeatItem* as_seat_item() { return nullptr; }
+    virtual ItemFood* as_food() { return nullptr; }
+    virtual ItemBeverage* as_beverage() { return nullptr; }
+    virtual ItemRecept* as_recept() { return nullptr; }
+    virtual ItemFoodLift* as_food_lift() { return nullptr; }
+    virtual ItemLight* as_light() { return nullptr; }
+    virtual ItemIconArrow* as_icon_arrow() { return nullptr; }
+    virtual ItemTV* as_tv() { return nullptr; }
+    virtual ItemStage* as_stage() { return nullptr; }
+    virtual ItemPerform* as_perform() { return nullptr; }
+    // Frees every user slot whose unit is gone or marked removed.
+    virtual void clear_stale_users();
+
+    // ---- placement and use -------------------------------------------------
+    void setup(i32 info_index, i32 dir, i32 x, i32 y);
+    void get_height_range(float* lowest, float* highest);
+    // Slot -1 asks for any slot.
+    bool is_in_use(i32 slot);
+    // A negative slot takes a random free one; the slot used or -1.
+    i32 assign_user(i32 unit, i32 slot);
+    void release_user(i32 unit);
+    i32 find_user_slot(i32 unit) const;
+    void get_placement(ItemPlacement* out);
+    bool is_removing() const { return (flags & FLAG_REMOVING) != 0; }
+    ItemInfo* get_info() const;
+    // The type's placement code: 'W' wall, 'G' floor, 'O' on another item,
+    // 'C'; 0 without a type.
+    u8 placement_code() const;
+    // The type's flags (ItemTypeFlag); 0 without a type.
+    u8 type_flags() const;
+    bool rect_within(i32 ax1, i32 ay1, i32 ax2, i32 ay2) const {
+        return x1 >= ax1 && y1 >= ay1 && x2 <= ax2 && y2 <= ay2;
+    }
+
+    // ---- what the views call -----------------------------------------------
+    void update_fade();
+    void update_scene_effect();
+    void update_particle();
+    void apply_electricity_textures();
+    void set_anim_name(const char* text);
+    // The unit holding the item; null until units exist.
+    Unit* get_carrier();
+    void play_action(i32 action, u32 start_time, i32 unused, i32 mode, Actor* on);
+    // The item's actor in the views' actor list, or null.
+    Actor* get_actor() const;
+
+    ItemParticle particle_holder;
+    i32 set_id = 0;
+    i32 id = 0;
+    i16 floor = 0;
+    i16 room = 0;
+    i16 item_class = 0;
+    i16 type = 0;
+    i16 info = 0;
+    u8 direction = 0;
+    i16 x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    i16 reserved_word = 0;
+    float ground_height = 0;
+    i32 actor = 0;
+    i32 mark = 0;
+    u32 reserved_value = 0;
+    u8 alpha = kAlphaShown;
+    i32 carrier_id = 0;
+    u8 flags = 0;
+    i16* user_slots = nullptr;
+    i16 user_slot_count = 0;
+    char anim_name[kAnimNameSize] = {};
+
+protected:
+    // The base part of save and load; subclasses append their own fields.
+    i32 save_item(File& file);
+    i32 load_item(File& file);
+
+private:
+    void free_user_slots();
+};
+
+// Every placed item of the game, by id.
+class ItemArray {
+public:
+    static constexpr i32 kGrowStep = 500;
+
+    ItemArray() = default;
+    ~ItemArray();
+    ItemArray(const ItemArray&) = delete;
+    ItemArray& operator=(const ItemArray&) = delete;
+
+    void init();
+    void init_game() {}
+    // A new, unplaced and unstored object of the class the info's class and
+    // type call for; a plain Item for every other combination.
+    static Item* create_item(i32 info_index);
+    // A new item copied from the template and set up; its id.
+    i32 add(const Item& tmpl);
+    // The id must name an existing item.
+    void del(i32 id);
+    void clear();
+    // Null for ids outside 1..size() and for freed ids.
+    Item* get(i32 id) const;
+    bool is_deleted(i32 id) const { return get(id) == nullptr; }
+    i32 size() const { return array.count; }
+
+private:
+    DynArrayB array;
+};
+
+extern ItemArray item_array;
+
+// The animation set the item definition names; null for a static model.
+AnimDef* item_anim_def(i32 info);
+
+// The placement of the item of that id; a cleared record when there is none.
+void get_item_placement(i32 item_id, ItemPlacement* out);

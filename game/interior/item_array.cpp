@@ -1,0 +1,105 @@
+// The global item array and the factory. An item's id is its slot in a
+// free-list array of pointers, so ids of deleted items come back for new
+// ones; the factory chooses the class of a new item from the class and type
+// of its definition, and a combination no class answers gets a plain Item.
+#include <cstring>
+
+#include "engine/base/file.h"
+#include "engine/base/mem.h"
+#include "game/interior/item.h"
+#include "game/interior/item_doors.h"
+#include "game/res/item_res.h"
+
+namespace {
+
+template <class T>
+Item* make() {
+    return mem_new<T>();
+}
+
+}  // namespace
+
+ItemArray::~ItemArray() { clear(); }
+
+void ItemArray::init() {
+    if (!array.elem_size) array.init(i32(sizeof(Item*)), kGrowStep, 0, 0);
+}
+
+Item* ItemArray::create_item(i32 info_index) {
+    const ItemInfo* def = item_res.get_info(info_index);
+    const i32 cls = def ? def->item_class : 0;
+    const i32 type = def ? def->type : 0;
+    switch (cls) {
+    case ITEM_CLASS_DOOR:
+        if (type == ITEM_TYPE_RESTROOM_DOOR_1 || type == ITEM_TYPE_RESTROOM_DOOR_2) return make<ItemRestroomDoor>();
+        break;
+    case ITEM_CLASS_FOOD_LIFT: return make<ItemFoodLift>();
+    case ITEM_CLASS_LOBBY_DOOR: return make<ItemLobbyDoor>();
+    case ITEM_CLASS_RECEPT: return make<ItemRecept>();
+    case ITEM_CLASS_STAIR: return make<ItemStair>();
+    // Beverages, chairs, screens, food, lights, performers, icon arrows, stages, dining tables, seat items and window lights get their own classes here once seating, lights and stages exist.
+    default: break;
+    }
+    return make<Item>();
+}
+
+i32 ItemArray::add(const Item& tmpl) {
+    init();
+    Item* item = create_item(tmpl.info);
+    static_cast<Object&>(*item) = static_cast<const Object&>(tmpl);
+    static_cast<Object&>(item->particle_holder) = static_cast<const Object&>(tmpl.particle_holder);
+    item->particle_holder.item_id = tmpl.particle_holder.item_id;
+    item->set_id = tmpl.set_id;
+    item->floor = tmpl.floor;
+    item->room = tmpl.room;
+    item->item_class = tmpl.item_class;
+    item->type = tmpl.type;
+    item->info = tmpl.info;
+    item->direction = tmpl.direction;
+    item->x1 = tmpl.x1;
+    item->y1 = tmpl.y1;
+    item->x2 = tmpl.x2;
+    item->y2 = tmpl.y2;
+    item->reserved_word = tmpl.reserved_word;
+    item->ground_height = tmpl.ground_height;
+    item->mark = tmpl.mark;
+    item->reserved_value = tmpl.reserved_value;
+    item->alpha = tmpl.alpha;
+    item->carrier_id = tmpl.carrier_id;
+    item->flags = tmpl.flags;
+    std::memcpy(item->anim_name, tmpl.anim_name, Item::kAnimNameSize);
+    item->id = array.add(&item);
+    item->actor = 0;
+    item->particle_holder.particle = 0;
+    item->user_slots = nullptr;
+    item->user_slot_count = 0;
+    item->setup(tmpl.info, tmpl.direction, tmpl.x1, tmpl.y1);
+    item->on_add();
+    return item->id;
+}
+
+Item* ItemArray::get(i32 id) const {
+    if (id < 1 || id > array.count) return nullptr;
+    void* slot = array.get(id);
+    return slot ? *static_cast<Item**>(slot) : nullptr;
+}
+
+void ItemArray::del(i32 id) {
+    Item* item = get(id);
+    if (!item) return;
+    item->on_delete();
+    mem_delete(item);
+    array.remove(id);
+}
+
+void ItemArray::clear() {
+    for (i32 id = array.count; id >= 1; --id) del(id);
+    if (array.elem_size) array.clear(true);
+}
+
+void get_item_placement(i32 item_id, ItemPlacement* out) {
+    if (Item* item = item_array.get(item_id))
+        item->get_placement(out);
+    else
+        out->clear();
+}
