@@ -116,6 +116,7 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/interior/floor.h"
+#include "game/interior/place_building.h"
 #include "game/interior/path_finder.h"
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
@@ -291,6 +292,7 @@ StreetLightArray street_light_array;      // the lamps of every city
 TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res
 BuildRes building_res;                    // building types, after the map items
+PlaceRes place_res;                       // place building types, after the building types
 BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
 u8 night_lighting = 1;                    // the night glow of buildings and decor

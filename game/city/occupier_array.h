@@ -25,6 +25,8 @@ public:
     i32 add_building(i16 city, float x, float y, float z, float angle, i16 building_record, i16 storeys,
                      i16 view_rating);
     i32 add_road(i16 city, float x, float y, float z, float angle, i32 road_number);
+    // A place building of a PLACE record; one with an exterior takes its cells.
+    i32 add_place_building(i16 city, float x, float y, float z, float angle, i16 place_type);
     i32 add_empty_space(i16 city, float x, float y, float z, float angle, u8 width, u8 height, i16 view_rating);
     void remove(i32 id);
 

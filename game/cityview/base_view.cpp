@@ -15,6 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/math/vector.h"
+#include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/city/building.h"
@@ -185,6 +186,16 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
         mesh->sort_triangles_by_material(1);
     }
     return actor;
+}
+
+void BaseView::delete_group_actors(SceneGroup* group) {
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->get_node()) a->get_node()->set_parent(nullptr);
+    while (Actor* a = group->oldest_actor) {
+        delete_actor(a);
+        // An actor outside the world actor list leaves the chain all the same.
+        if (group->oldest_actor == a) group->remove_actor(a);
+    }
 }
 
 void BaseView::delete_actor(Actor* actor) {

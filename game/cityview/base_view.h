@@ -89,6 +89,8 @@ public:
     Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner);
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
+    // Detaches every actor of the group from its parent node, then deletes them.
+    static void delete_group_actors(SceneGroup* group);
 
     // ---- overlays, markers and scripted camera moves (view_overlays.cpp) -----
     // Texel bounds with this bit take the texture's own edge.

@@ -110,20 +110,9 @@ void Game::compile_script() {
     compiled_script = mem_new<ScriptStatementCompile>();
     compiled_script->set_parent(nullptr);
     if (text) compiled_script->compile(text);
-    // The script's own dialogue texts: SCRIPT\EXTRACTED\<name without
-    // folder and extension>_extracted.res, when it exists.
-    const char* base = script_name;
-    for (const char* p = script_name; *p; ++p)
-        if (*p == '\\' || *p == '/') base = p + 1;
+    // The script's own dialogue texts, when the file exists.
     String path;
-    path.assign(DialogTextRes::kFolder);
-    const char* dot = std::strrchr(base, '.');
-    char stem[GAME_SCRIPT_NAME_LEN + 1];
-    const size_t stem_length = dot ? size_t(dot - base) : std::strlen(base);
-    std::memcpy(stem, base, stem_length);
-    stem[stem_length] = 0;
-    path.append(stem);
-    path.append("_extracted.res");
+    DialogTextRes::path_for_script(script_name, path);
     if (misc.file_exists(path.c_str())) {
         script_dialog_texts = mem_new<DialogTextRes>();
         script_dialog_texts->open(path.c_str());

@@ -48,6 +48,8 @@
 #include "game/flow/random_customer.h"
 #include "game/interior/floor.h"
 #include "game/interior/path_finder.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/interior/room.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
@@ -165,7 +167,7 @@ const LoadStep kTableSteps[] = {
     {"country_res", [] { country_res.init(); }},
     {"firm_res.init_code", [] { firm_res.init_code(); }},
     {"building_res", [] { building_res.init(); }},
-    {"place_res", nullptr},  // here once places exist
+    {"place_res", [] { place_res.init(); }},
     {"decor_info_array", [] { decor_info_array.init(); }},
     {"s_date_res", [] { s_date_res.init(); }},
     {"ingred_res", [] { ingred_res.load(); }},
@@ -644,8 +646,8 @@ void Game::load_resources() {
     load_interface_resources();
     run_steps(kTableSteps, sizeof kTableSteps / sizeof kTableSteps[0]);
     run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
-    // The food lift's order limit ("FOODLIFT" maxOrder), the place's largest
-    // area ("PLACE" maxArea) and the television's constants are read here once food lifts, places and items exist.
+    Place::read_max_area();
+    // The food lift's order limit ("FOODLIFT" maxOrder) and the television's constants are read here once food lifts and items exist.
     run_steps(kLastSteps, sizeof kLastSteps / sizeof kLastSteps[0]);
     resources_loaded = 1;
 }

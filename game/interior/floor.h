@@ -221,7 +221,7 @@ public:
     DynArray all_items;        // i32 ids of every item on the floor
     DynArray all_item_sets;    // i32 ids of every set on the floor
 
-private:
+protected:
     // Builds the grid from the layout (or the plain rectangle for null data)
     // and the bounds.
     bool build_grid(i32 grid_width, i32 grid_height, const u8* data, i32 data_size, LayoutKind kind,
