@@ -117,6 +117,7 @@
 #include "game/city/occupier_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/interior/path_finder.h"
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
@@ -331,6 +332,7 @@ ScriptRes script_res;               // the script archives, open for the whole r
 DialogFunctions dialog_functions;
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
+BmpRes place_view_bmp_res;      // the place view's pictures (set PLACEV)
 BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
 BmpRes mysterious_item_preview_res;
 DialogSystem dialog_system;
@@ -364,6 +366,7 @@ MessageArray message_array;  // the posted messages, saved with the game
 GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
 ViewHooks view_hooks;        // the frames' empty draw and input hooks
 CityView city_view;          // the outdoor 3D view of game mode 3
+PlaceView place_view;        // the story places' 3D view of game mode 4
 PathFinder path_finder;      // the floors' walking routes: its pools are made once, here
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game

@@ -8,6 +8,8 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/place.h"
+#include "game/placeview/place_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -58,6 +60,16 @@ void draw_front_end_frame() {
 
 void GameHooks::draw_view(i32 mode) {
     if (mode == GAME_MODE_CITY) draw_front_end_frame();
+    if (mode == GAME_MODE_PLACE) place_view.draw();
+}
+
+void GameHooks::render_scene_step(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.after_draw();
+}
+
+bool GameHooks::place_keeps_own_music() {
+    const Place* place = place_view.get_current_place();
+    return place_view.is_cinematic() || (place && place->has_contest());
 }
 
 bool GameHooks::camera_position(float out[3]) {
@@ -72,6 +84,11 @@ bool GameHooks::camera_position(float out[3]) {
 }
 
 void GameHooks::view_input(i32 mode) {
+    if (mode == GAME_MODE_PLACE) {
+        place_view.process();
+        if (place_view.settle_ticks > 0) --place_view.settle_ticks;
+        return;
+    }
     if (mode != GAME_MODE_CITY) return;
     if (demo_screen.detect(0)) return;
     // While the title menu shows, the input pass ends with it: no city-view
@@ -88,6 +105,7 @@ void GameHooks::clock_step() { game_clock.process(u32(sys.tick_game_time_ms), sy
 void GameHooks::script_and_view_step(i32 mode) {
     game.script_step();
     if (mode == GAME_MODE_CITY) city_view.step();
+    if (mode == GAME_MODE_PLACE) place_view.place_step();
 }
 
 void GameHooks::panels_and_tickers(i32 mode) {
@@ -114,6 +132,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
 }
 
 void GameHooks::leave_mode(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.leave();
     if (mode != GAME_MODE_CITY) return;
     city_view.leave(false, false);
     message_tick.active = 0;
@@ -122,6 +141,7 @@ void GameHooks::leave_mode(i32 mode) {
 }
 
 void GameHooks::enter_mode(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.enter();
     if (mode != GAME_MODE_CITY) return;
     city_view.enter();
     message_tick.active = 1;
@@ -179,8 +199,8 @@ void GameHooks::draw_movie_overlays(i32 /*mode*/) {
     // place view here once they exist.
 }
 
-void GameHooks::movie_closed(i32 /*mode*/) {
-    // The place view leaves its place after a movie here once the place view exists.
+void GameHooks::movie_closed(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.leave_place();
 }
 
 bool GameHooks::run_game() {

@@ -50,6 +50,7 @@
 #include "game/interior/path_finder.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/interior/room.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
@@ -225,7 +226,7 @@ const LoadStep kTableSteps[] = {
     {"mysterious_item_res", [] { mysterious_item_res.init(); }},
     {"BaseView", BaseView::create_actor_list},
     {"city_view", [] { city_view.init(); }},
-    {"place_view", nullptr},  // here once places exist
+    {"place_view", [] { place_view.init(); }},
     {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
     {"food_menu_interface", nullptr},    // here once food menus exist
@@ -358,7 +359,7 @@ const PictureStep kPictureSteps[] = {
     {"performance_panel_res", nullptr, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
-    {"place_view_bmp_res", nullptr, "PLACEV"},
+    {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
     {"cook_cont_step1_res", nullptr, "CCSTEP1"},
     {"cook_cont_cs_res", nullptr, "CCCOOKS"},
     {"cook_cont_score_res", nullptr, "CCSCORE"},
@@ -559,7 +560,7 @@ const Init kReleases[] = {
     nullptr,  // customer_dialog_select_chef_panel
     nullptr,  // customer_dialog_panel
     [] { dialog_system.release(); },
-    nullptr,  // place_view
+    [] { place_view.deinit(); },
     [] { city_view.deinit(); },
     BaseView::destroy_actor_list,
     [] { game.clear_test_scene(); },
@@ -592,7 +593,7 @@ const Init kReleases[] = {
     [] { s_date_res.deinit(); },
     [] { decor_info_array.deinit(); },
     [] { building_res.free(); },
-    nullptr,  // place_res
+    [] { place_res.deinit(); },
     [] { country_res.deinit(); },
     [] { animation_res.deinit(); },
     nullptr,  // car_res
@@ -708,7 +709,9 @@ void Game::clear_world() {
     if (!world_ready) return;
     clear_test_scene();
     city_view.leave(true, false);
-    // The place view is left here once places exist.
+    // The places go with the world: the view keeps no id of one.
+    place_view.leave();
+    place_view.current_place = 0;
     dialog_system.clear();
     free_end_conds();
     release_script();

@@ -245,7 +245,12 @@ public:
     static constexpr i32 kGrowStep = 300;
 
     FloorArray() { floors.init(i32(sizeof(Floor*)), kGrowStep, 0, 0); }
-    ~FloorArray() { deinit(); }
+    // At exit the views may be gone already: the floors go without asking
+    // them to refresh.
+    ~FloorArray() {
+        at_exit = 1;
+        deinit();
+    }
     FloorArray(const FloorArray&) = delete;
     FloorArray& operator=(const FloorArray&) = delete;
 
@@ -265,6 +270,7 @@ public:
     bool load(File& file);
 
     DynArrayB floors;  // Floor pointers
+    u8 at_exit = 0;
 };
 
 extern FloorArray floor_array;

@@ -21,6 +21,8 @@
 #include "engine/model/model_files.h"
 #include "engine/scene/plane.h"
 #include "game/city/building.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/place.h"
@@ -169,6 +171,19 @@ void PlaceBuilding::init_light_phases(i32 lit_materials) {
     light_phases = static_cast<i16*>(MEM_ALLOC(lit_materials * i32(sizeof(i16))));
     const i16 phase = i16(misc.random(kLightPhases));
     for (i32 i = 0; i < lit_materials; ++i) light_phases[i] = phase;
+}
+
+Place* find_place_by_name_index(i32 name_index) {
+    for (i32 c = city_array.count(); c >= 1; --c) {
+        City* city = city_array.get_city(c);
+        if (!city) continue;
+        for (i32 b = city->list_count(City::PLACE_BUILDINGS); b >= 1; --b) {
+            PlaceBuilding* building = city->get_place_building(b);
+            Place* place = building ? building->get_place() : nullptr;
+            if (place && place->place_name == name_index) return place;
+        }
+    }
+    return nullptr;
 }
 
 u8 place_night_level(float minute) { return night_glow(i32(minute)); }

@@ -106,6 +106,10 @@ private:
     void free_light_phases();
 };
 
+// The place of that PLACNAME index among the place buildings of every city,
+// cities and buildings searched from the last; null when none carries it.
+Place* find_place_by_name_index(i32 name_index);
+
 // The night brightness of a place building's exterior at minute m of the
 // day (0..1440): 0 by day, rising after 18:00 to 255 at midnight.
 u8 place_night_level(float minute);
