@@ -14,7 +14,11 @@
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
 #include "tests/support/temp_dir.h"
+#include "game/script/dialog_system.h"
+#include "game/script/script_res.h"
+#include "game/script/script_statement.h"
 #include "tools/datagen/floor_map_writer.h"
+#include "tools/datagen/script_archive_writer.h"
 
 namespace {
 
@@ -263,6 +267,39 @@ TEST_F(PlaceTest, ASavedPlaceLoadsBackToBeRebuiltByItsScript) {
     EXPECT_EQ(*static_cast<i16*>(back->curves.get(1)), 9);
     ASSERT_EQ(back->get_area(3)->count, 1);
     EXPECT_EQ(back->get_area(3)->total_area(), 9);
+}
+
+// A script that fails to compile shows the compiler's message once, keeps
+// its compiled object marked failed and runs nothing; the same statement in
+// a sound script runs.
+TEST_F(PlaceTest, AScriptThatDoesNotCompileDoesNotRun) {
+    ScopedCwd cwd{dir.path()};
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES",
+              datagen::script_archive_image({{"Broken.txt", "\"b\" { DIALOG(\"add_dialog\", 0, \"Hi.\") IF ( }"},
+                                             {"Sound.txt", "\"s\" { DIALOG(\"add_dialog\", 0, \"Hi.\") }"}}));
+    script_res.open();
+    Place* place = new_place(20, 20);
+    place->set_script_name("Broken.txt");
+    testing::internal::CaptureStderr();
+    place->run_script();
+    place->run_script();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Line number"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Line number"), said.rfind("Line number")) << "the message showed twice: " << said;
+    EXPECT_NE(place->compiled_script, nullptr);
+    EXPECT_EQ(place->script_failed, 1);
+    EXPECT_EQ(place->reset, 0);
+    EXPECT_EQ(dialog_system.count(), 0);
+
+    place->set_script_name("Sound.txt");
+    place->run_script();
+    EXPECT_EQ(place->script_failed, 0);
+    EXPECT_EQ(dialog_system.count(), 1);
+    dialog_system.clear();
+    place->release_script();
+    script_res.close();
 }
 
 }  // namespace
