@@ -119,6 +119,7 @@
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
 #include "game/interior/path_finder.h"
+#include "game/interior/performance_stage.h"
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
@@ -361,13 +362,14 @@ PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;
-MessageTick message_tick;    // the clock's flags for the messages
-MessageArray message_array;  // the posted messages, saved with the game
-GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
-ViewHooks view_hooks;        // the frames' empty draw and input hooks
-CityView city_view;          // the outdoor 3D view of game mode 3
-PlaceView place_view;        // the story places' 3D view of game mode 4
-PathFinder path_finder;      // the floors' walking routes: its pools are made once, here
+MessageTick message_tick;            // the clock's flags for the messages
+MessageArray message_array;          // the posted messages, saved with the game
+GameHooks game_hooks;                // the game's tick hooks: built before the shell, which calls them until its end
+ViewHooks view_hooks;                // the frames' empty draw and input hooks
+PerformanceStage performance_stage;  // the effects drawn over every frame
+CityView city_view;                  // the outdoor 3D view of game mode 3
+PlaceView place_view;                // the story places' 3D view of game mode 4
+PathFinder path_finder;              // the floors' walking routes: its pools are made once, here
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -8,6 +8,7 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/performance_stage.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/flow/economy_index.h"
@@ -63,6 +64,8 @@ void GameHooks::draw_view(i32 mode) {
     if (mode == GAME_MODE_PLACE) place_view.draw();
 }
 
+void GameHooks::draw_stage() { performance_stage.draw(); }
+
 void GameHooks::render_scene_step(i32 mode) {
     if (mode == GAME_MODE_PLACE) place_view.after_draw();
 }
@@ -115,6 +118,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
         light_sys.update(game_clock.minute);
         water_list.update_all();
     }
+    performance_stage.process();
     main_menu.process();
     select_campaign_panel.process();
     sand_box_panel.process();

@@ -8,7 +8,7 @@
 class GameHooks : public TickHooks {
 public:
     void draw_view(i32 mode) override;
-    void draw_stage() override {}
+    void draw_stage() override;
     void render_scene_step(i32 mode) override;
     void view_input(i32 mode) override;
     void game_keys(i32) override {}

@@ -48,6 +48,7 @@
 #include "game/flow/random_customer.h"
 #include "game/interior/floor.h"
 #include "game/interior/path_finder.h"
+#include "game/interior/performance_stage.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
@@ -300,7 +301,8 @@ const LoadStep kPanelSteps[] = {
 // The floors' path finder and the performance stage, after the constants
 // read without a step of their own.
 const LoadStep kLastSteps[] = {
-    {"path_finder", [] { path_finder.init(); }}, {"performance_stage", nullptr},  // here once performances exist
+    {"path_finder", [] { path_finder.init(); }},
+    {"performance_stage", [] { performance_stage.init(); }},
 };
 
 // The interface picture sets: global and set name. A set whose panel is not
@@ -495,7 +497,7 @@ void reloading_step() { load_progress.step("Reloading..."); }
 // in order. A null entry is released here once its owner exists.
 const Init kReleases[] = {
     [] { path_finder.deinit(); },
-    nullptr,  // performance_stage
+    [] { performance_stage.deinit(); },
     nullptr,  // the television item's constants
     nullptr,  // the food lift's constants
     nullptr,  // the place constants
