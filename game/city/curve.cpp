@@ -1,8 +1,6 @@
 // Straight and Bezier curves and the array that owns them. A Bezier keeps
 // its polynomial form (a, b, c beside the start) so that points and tangents
 // along it cost a few multiplications.
-#include "game/interior/id_list.h"
-#include "game/interior/place.h"
 #include "game/city/curve.h"
 
 #include <initializer_list>
@@ -12,6 +10,8 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/interior/id_list.h"
+#include "game/interior/place.h"
 
 namespace {
 

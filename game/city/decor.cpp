@@ -1,5 +1,3 @@
-#include "game/interior/id_list.h"
-#include "game/interior/place.h"
 #include "game/city/decor.h"
 
 #include <strings.h>
@@ -28,6 +26,8 @@
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
+#include "game/interior/id_list.h"
+#include "game/interior/place.h"
 
 namespace {
 

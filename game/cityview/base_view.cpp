@@ -21,6 +21,7 @@
 #include "game/city/building.h"
 #include "game/city/decor.h"
 #include "game/interior/item.h"
+#include "game/interior/place_building.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -231,9 +232,11 @@ void BaseView::delete_actor(Actor* actor) {
                 if (building->upgrade_actors[i] == actor->list_index) building->upgrade_actors[i] = 0;
             break;
         }
-        case OWNER_PLACE_BUILDING:
-            // The place building's actor id is cleared here once place buildings exist.
+        case OWNER_PLACE_BUILDING: {
+            PlaceBuilding* building = static_cast<PlaceBuilding*>(actor->owner);
+            if (building->actor == actor->list_index) building->actor = 0;
             break;
+        }
         case OWNER_CAR:
             // The car's body actor id, and its signals' ids (kinds 29 to 37),
             // are cleared here once cars exist.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/app/config.h"
+#include "engine/base/misc.h"
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/fx/light_sys.h"
@@ -21,6 +22,7 @@
 #include "game/cityview/city_view.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/roads/street_light.h"
+#include "game/interior/place_building.h"
 
 namespace {
 
@@ -79,9 +81,16 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         break;
     }
     case OWNER_STREET_LIGHT_POLE: static_cast<StreetLight*>(actor->owner)->apply_state(view); break;
+    case OWNER_PLACE_BUILDING: {
+        PlaceBuilding* building = static_cast<PlaceBuilding*>(actor->owner);
+        if (PlaceInfo* info = building->info()) info->last_use = misc.get_time_ms();
+        building->update_night_light();
+        city_view.update_night_windows(actor, nullptr, nullptr, 0, building);
+        break;
+    }
     default:
         // The per-kind steps (the model records' last-use stamps of items,
-        // units, walkers and places; night lights of place buildings; car
+        // units and walkers; car
         // lights; the walker head on its bone) run here once those owners exist.
         break;
     }
