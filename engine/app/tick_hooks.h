@@ -53,6 +53,8 @@ public:
     // Whether the place shown keeps its own music (the cinematics, a
     // contest), so the places' repeating cue stays away.
     virtual bool place_keeps_own_music() { return false; }
+    // The display mode changed: the views' 3D views take the new back buffer.
+    virtual void views_take_back_buffer() {}
     // The screen fade, which the front end keeps, as the movie hand-over of
     // Sys::draw_frame and Sys::process_input use it: updated with the game
     // time it answers its alpha (0..255); `fading` tells whether it runs in

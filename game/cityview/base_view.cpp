@@ -18,7 +18,9 @@
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "engine/ui2d/canvas.h"
 #include "game/city/building.h"
+#include "game/cityview/cam_man.h"
 #include "game/city/decor.h"
 #include "game/interior/item.h"
 #include "game/interior/place_building.h"
@@ -187,6 +189,27 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
         mesh->sort_triangles_by_material(1);
     }
     return actor;
+}
+
+void BaseView::free_view_and_camera() {
+    if (cam_man) {
+        cam_man->deinit();
+        cam_man->~CamMan();
+        MEM_DEL(cam_man);
+        cam_man = nullptr;
+    }
+    if (view) {
+        view->free();
+        MEM_DEL(view);
+        view = nullptr;
+    }
+}
+
+void BaseView::flush_canvas() {
+    if (canvas.can_render())
+        canvas.render();
+    else
+        canvas.clear_batch();
 }
 
 void BaseView::delete_group_actors(SceneGroup* group) {

@@ -1,7 +1,11 @@
 #include "game/flow/game_hooks.h"
 
+#include <initializer_list>
+
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
@@ -68,6 +72,12 @@ void GameHooks::draw_stage() { performance_stage.draw(); }
 
 void GameHooks::render_scene_step(i32 mode) {
     if (mode == GAME_MODE_PLACE) place_view.after_draw();
+}
+
+void GameHooks::views_take_back_buffer() {
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    for (View* v : {place_view.view, city_view.view})
+        if (v) v->set_viewport(&screen_surface, &depth_surface, 0, 0, w - 1, h - 1);
 }
 
 bool GameHooks::place_keeps_own_music() {

@@ -19,6 +19,7 @@ public:
     void leave_mode(i32 mode) override;
     void enter_mode(i32 mode) override;
     bool place_keeps_own_music() override;
+    void views_take_back_buffer() override;
     void save_clock() override {}
     bool restore_clock() override { return false; }
     void end_loading_screen() override;

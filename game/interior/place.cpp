@@ -26,6 +26,7 @@
 #include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
 #include "game/script/dialog_text_res.h"
+#include "game/script/event_script.h"
 #include "game/script/script_res.h"
 #include "game/script/script_statement.h"
 
@@ -161,18 +162,9 @@ bool Place::set_script_name(const char* name) {
 
 void Place::compile_script() {
     if (!script_name[0]) return;
-    const char* text = script_res.loaded ? script_res.get_event_script(script_name) : nullptr;
-    compiled_script = mem_new<ScriptStatementCompile>();
-    compiled_script->set_parent(nullptr);
     // A script that does not compile keeps its compiled object, so that the
     // compiler's message shows once, but is marked failed and never runs.
-    if (text && !compiled_script->compile(text)) script_failed = 1;
-    String path;
-    DialogTextRes::path_for_script(script_name, path);
-    if (misc.file_exists(path.c_str())) {
-        dialog_texts = mem_new<DialogTextRes>();
-        dialog_texts->open(path.c_str());
-    }
+    if (!compile_event_script(script_name, &compiled_script, &dialog_texts)) script_failed = 1;
 }
 
 void Place::release_script() {

@@ -48,13 +48,6 @@ float wrap_angle(float a) {
     return a;
 }
 
-void flush_canvas() {
-    if (canvas.can_render())
-        canvas.render();
-    else
-        canvas.clear_batch();
-}
-
 }  // namespace
 
 Scene* PlaceView::scene() {
@@ -103,17 +96,7 @@ void PlaceView::deinit() {
     if (picture_texture) texture_manager.release(picture_texture);
     picture_texture = nullptr;
     // The editor's preview list is freed here once the place editor exists.
-    if (cam_man) {
-        cam_man->deinit();
-        cam_man->~CamMan();
-        MEM_DEL(cam_man);
-        cam_man = nullptr;
-    }
-    if (view) {
-        view->free();
-        MEM_DEL(view);
-        view = nullptr;
-    }
+    free_view_and_camera();
 }
 
 void PlaceView::set_mode(i8 new_mode) {
