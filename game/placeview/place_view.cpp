@@ -39,6 +39,9 @@ constexpr float kPi = 3.1415927f;
 constexpr float kClampScale = 0.8f;
 constexpr i32 kPasses[] = {1, 2, 4};
 constexpr const char* kPictureTexture = "PLACEV";
+// The skip hint of set PLACEV and where it stands.
+constexpr const char* kSkipHint = "SKIP";
+constexpr i32 kHintWidth = 200, kHintHeight = 24, kHintMargin = 16;
 // The picture texture's kind, as the interface pictures load theirs.
 constexpr i32 kInterfaceTextureKind = 1;
 
@@ -140,6 +143,10 @@ void PlaceView::draw() {
         Frame2D::disp(&cinematics_panel, pass);
         Frame2D::disp(&option_menu, pass);
     }
+    // A cut-scene that a click would skip says so in the bottom right corner.
+    if (is_cinematic() && settle_ticks == 0 && can_skip_cinematic() && picture_set)
+        canvas.put_bitmap(i16(current_display_mode.width - kHintWidth - kHintMargin),
+                          i16(current_display_mode.height - kHintHeight - kHintMargin), kSkipHint, picture_set, {});
     flush_canvas();
     for (i32 pass : kPasses) option_menu.disp_popups(pass);
     flush_canvas();
