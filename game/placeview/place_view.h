@@ -12,6 +12,7 @@
 #include "game/cityview/base_view.h"
 
 class BmpRes;
+class CamMan;
 class Place;
 class SceneLight;
 class TextureBase;
@@ -109,6 +110,19 @@ public:
     // nothing changed, when the result would not fit the name's field.
     bool append_script_name(const char* name, i32 which);
 
+    // The camera along a curve (the script's camera statement): the camera
+    // manager runs an eased move whose every step asks `curve_camera`. Mode
+    // names "normal", "reverse", "item" and "unit", any case; another name
+    // keeps the mode.
+    enum CurveMode : i32 { CURVE_NORMAL = 1, CURVE_REVERSE = 2, CURVE_ITEM = 3, CURVE_UNIT = 4 };
+    struct CurveMove {
+        i32 curve_id = 0;
+        i32 target_id = 0;
+    };
+    void follow_curve(i32 curve_id, i32 duration, float ease_in, float ease_out, const char* mode_name, i32 target_id);
+    // The camera at progress f of the move; kind, roll and scales stay the current camera's.
+    static void curve_camera(CameraParams* current, CamMan* man, const CameraParams* to, float progress, void* slot);
+
     i16 current_place = 0;
     u8 grid_overlay = 0;
     i8 view_mode = MODE_PLAY;
@@ -118,6 +132,8 @@ public:
     BmpRes* picture_set = nullptr;
     // Counts down once per tick after entering; the skip keys wait for 0.
     i32 settle_ticks = 0;
+    i32 curve_mode = CURVE_NORMAL;
+    CurveMove curve_move;
 
 private:
     void add_decor_actor(class Decor* decor);

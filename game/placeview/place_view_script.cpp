@@ -2,14 +2,18 @@
 // floor map files or by name, items and item sets by name and compass
 // letter, lights of its scene, curves and decor through the city's arrays,
 // its area lists, and its sub-places.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/base/file.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
+#include "engine/scene/view.h"
 #include "game/city/curve.h"
+#include "game/cityview/cam_man.h"
 #include "game/city/decor.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
@@ -41,6 +45,13 @@ constexpr LightKind kLightKinds[] = {{"AMBIENT", SceneLight::KIND_AMBIENT},
                                      {"POINT", SceneLight::KIND_POINT}};
 
 u8 colour_byte(float value) { return u8(i32(value)); }
+
+constexpr const char* kCurveModeNames[] = {"normal", "reverse", "item", "unit"};
+
+D3DVECTOR unit_vector(const D3DVECTOR& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0 ? D3DVECTOR{v.x / length, v.y / length, v.z / length} : D3DVECTOR{1, 0, 0};
+}
 
 }  // namespace
 
@@ -227,4 +238,49 @@ bool PlaceView::append_script_name(const char* name, i32 which) {
     std::strcat(place->script_name, kScriptExtension);
     place->release_script();
     return true;
+}
+
+// ---- the camera along a curve ----------------------------------------------------------------------
+
+void PlaceView::follow_curve(i32 curve_id, i32 duration, float ease_in, float ease_out, const char* mode_name,
+                             i32 target_id) {
+    if (!cam_man || !view) return;
+    CameraParams camera;
+    view->get_camera(&camera);
+    cam_man->set_target(camera, camera);
+    cam_man->profile = CamMan::PROFILE_EASED;
+    cam_man->duration = duration;
+    cam_man->accelerate = ease_in;
+    cam_man->decelerate = ease_out;
+    curve_move = CurveMove{curve_id, target_id};
+    cam_man->interpolation = CamMan::LERP_CALLER;
+    cam_man->lerp_fn = curve_camera;
+    cam_man->fn_slot = &curve_move;
+    for (i32 m = 0; mode_name && m < i32(std::size(kCurveModeNames)); ++m)
+        if (equal_ignoring_case(mode_name, kCurveModeNames[m])) curve_mode = CURVE_NORMAL + m;
+}
+
+void PlaceView::curve_camera(CameraParams* current, CamMan*, const CameraParams*, float progress, void* slot) {
+    const CurveMove* move = static_cast<const CurveMove*>(slot);
+    Curve* curve = move ? curve_array.get_curve(move->curve_id) : nullptr;
+    if (!curve) return;
+    const float sign = move->target_id == 1 ? 1.0f : -1.0f;
+    const bool reverse = place_view.curve_mode == CURVE_REVERSE;
+    const float at = reverse ? 1.0f - progress : progress;
+    CameraEyeTarget eye_target{};
+    eye_target.projection = current->projection;
+    eye_target.roll = current->roll;
+    eye_target.zoom = current->zoom;
+    eye_target.ortho_scale = current->ortho_scale;
+    eye_target.eye = curve->point_at(at);
+    if (place_view.curve_mode == CURVE_NORMAL || reverse) {
+        D3DVECTOR dir = unit_vector(curve->tangent_at(at));
+        if (reverse) dir = D3DVECTOR{-dir.x, -dir.y, -dir.z};
+        eye_target.target = D3DVECTOR{eye_target.eye.x + sign * dir.x, eye_target.eye.y + sign * dir.y,
+                                      eye_target.eye.z + sign * dir.z};
+    } else {
+        // Modes 3 and 4 look at the reference point of the item's or the unit's actor here once the place view builds item and unit actors.
+        return;
+    }
+    eye_target.to_params(current);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/app/sys.h"
@@ -18,6 +19,8 @@
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "game/flow/game_hooks.h"
+#include "game/city/curve.h"
+#include "game/cityview/cam_man.h"
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
@@ -200,6 +203,39 @@ TEST_F(PlaceViewTest, OutsideACinematicAClickLeavesNothing) {
     place_view.skip_or_menu(0, true);
     EXPECT_EQ(place_view.get_current_place(), place);
     place_view.leave();
+}
+
+// A camera along a straight curve in "reverse" starts at the curve's end
+// point and ends at its start, looking back along it; its timing is the
+// camera manager's eased move of the given length.
+TEST_F(PlaceViewTest, TheReverseCurveCameraRunsFromTheEndToTheStart) {
+    const D3DVECTOR a{0, 0, 100}, b{1000, 0, 100};
+    const i32 curve = place_view.add_curve_straight(a, b);
+    ASSERT_NE(curve, 0);
+    EXPECT_EQ(place->curves.count, 1);
+    place_view.follow_curve(curve, 2000, 0.2f, 0.2f, "REVERSE", 1);
+    EXPECT_EQ(place_view.curve_mode, PlaceView::CURVE_REVERSE);
+    EXPECT_EQ(place_view.cam_man->duration, 2000);
+    EXPECT_EQ(place_view.cam_man->profile, CamMan::PROFILE_EASED);
+    const struct {
+        float progress;
+        float eye_x;
+    } cases[] = {{0.0f, 1000.0f}, {0.5f, 500.0f}, {1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        CameraParams camera{};
+        camera.zoom = 0.8f;
+        PlaceView::curve_camera(&camera, place_view.cam_man, &camera, c.progress, &place_view.curve_move);
+        // The eye stands one unit behind the target, which looks down -x.
+        EXPECT_NEAR(camera.target.x, c.eye_x - 1.0f, 1e-3) << c.progress;
+        EXPECT_NEAR(camera.distance, 1.0f, 1e-4);
+        EXPECT_NEAR(std::fabs(camera.heading), 3.1415927f, 1e-4);
+        EXPECT_FLOAT_EQ(camera.zoom, 0.8f);
+    }
+    place_view.follow_curve(curve, 100, 0, 0, "sideways", 1);
+    EXPECT_EQ(place_view.curve_mode, PlaceView::CURVE_REVERSE) << "an unknown mode keeps the last one";
+    place_view.del_curve(curve);
+    EXPECT_EQ(place->curves.count, 0);
+    place_view.curve_mode = PlaceView::CURVE_NORMAL;
 }
 
 }  // namespace
