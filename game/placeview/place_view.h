@@ -133,6 +133,9 @@ public:
     // Counts down once per tick after entering; the skip keys wait for 0.
     i32 settle_ticks = 0;
     i32 curve_mode = CURVE_NORMAL;
+    // Between enter and leave, and whether the option menu offered Save before.
+    u8 entered = 0;
+    u8 save_was_enabled = 0;
     CurveMove curve_move;
 
 private:

@@ -65,6 +65,9 @@ i32 PlaceView::music_cue() const {
 }
 
 void PlaceView::enter() {
+    // No game is saved from a place; leaving gives the menu back as it was.
+    if (!entered) save_was_enabled = option_menu.save_enabled;
+    entered = 1;
     option_menu.disable_save();
     option_menu.move_down();
     music_time = misc.get_time_ms();
@@ -86,8 +89,12 @@ void PlaceView::enter() {
 void PlaceView::leave() {
     set_mode(view_mode <= MODE_WALK ? i8(MODE_PLAY) : view_mode == MODE_CONTEST ? i8(MODE_CONTEST) : i8(MODE_EDIT));
     refresh(kRefreshActors);
-    option_menu.enable_save();
-    option_menu.move_up();
+    // Leaving also runs when the world is cleared, entered or not.
+    if (entered) {
+        if (save_was_enabled) option_menu.enable_save();
+        option_menu.move_up();
+    }
+    entered = 0;
     if (Place* place = get_current_place()) place->clear();
     // In mode 2 the chefs' contest animations leave the animated models here once cooking contests exist.
     // The tile game's leave step runs here once the tile game exists.

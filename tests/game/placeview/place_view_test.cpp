@@ -24,6 +24,7 @@
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
+#include "interface/frontend/option_menu.h"
 
 namespace {
 
@@ -104,8 +105,14 @@ TEST_F(PlaceViewTest, TheQueriesFollowTheShownPlace) {
 
 TEST_F(PlaceViewTest, EnteringAgainClearsThePlaceAndLightsItOnce) {
     place->set_cells(5, 5, 6, 6, Floor::STAGE);
+    option_menu.save_enabled = 0;
+    place_view.leave();  // as the world's clearing does, without an enter
+    EXPECT_EQ(option_menu.save_enabled, 0);
+    option_menu.save_enabled = 1;
     place_view.enter();
+    EXPECT_EQ(option_menu.save_enabled, 0) << "no game is saved from a place";
     place_view.leave();
+    EXPECT_EQ(option_menu.save_enabled, 1);
     place_view.enter();
     // Leaving cleared the place (and every light of its scene); entering
     // added the one directional light.
