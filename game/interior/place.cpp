@@ -105,10 +105,14 @@ void Place::create_scene() {
     box.max = D3DVECTOR{kSceneExtent, kSceneExtent, kSceneDepth};
     scene->clear(&box);
     scene->add_group()->init(&box);
-    SceneLight* light = scene->add_light();
+    add_place_light(scene, kLightPitch);
+}
+
+void Place::add_place_light(Scene* target, float pitch) {
+    SceneLight* light = target->add_light();
     light->set_kind(SceneLight::KIND_DIRECTIONAL);
     light->heading = kLightHeading;
-    light->pitch = kLightPitch;
+    light->pitch = pitch;
     light->intensity = kLightIntensity;
     light->mark_changed();
 }

@@ -74,6 +74,10 @@ public:
     // One tick of the script; a reset place starts it again from its top.
     void run_script();
 
+    // A directional light at half brightness from 3/4 of a half turn, at
+    // the given pitch: the one light of a place's scene.
+    static void add_place_light(Scene* target, float pitch);
+
     // ---- lookups -----------------------------------------------------------------
     // Whether the place holds a cooking contest.
     bool has_contest() const;

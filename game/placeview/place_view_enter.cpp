@@ -30,9 +30,8 @@ constexpr const char* kIntroScript = "Intro.txt";
 constexpr const char* kEndingScript = "Ending.txt";
 constexpr const char* kEpilogueScript = "S2_016-EPILOGUE.txt";
 
-constexpr float kEnterLightHeading = 2.3561945f;  // 3/4 of a half turn
+// The pitch of the light a place gets as the view enters it.
 constexpr float kEnterLightPitch = 1.0f;
-constexpr float kEnterLightIntensity = 0.5f;
 
 bool runs_cinematic(const Place* place, const char* script) {
     return place && place->place_name != 0 && place->place_name == place_name_res.find_name(kIntroPlaceName) &&
@@ -76,14 +75,7 @@ void PlaceView::enter() {
     // In mode 2 the chefs' contest animations join the game's animated models here once cooking contests exist.
     settle_ticks = kSettleTicks;
     Scene* shown = scene();
-    if (view && shown) {
-        SceneLight* light = shown->add_light();
-        light->set_kind(SceneLight::KIND_DIRECTIONAL);
-        light->heading = kEnterLightHeading;
-        light->pitch = kEnterLightPitch;
-        light->intensity = kEnterLightIntensity;
-        light->mark_changed();
-    }
+    if (view && shown) Place::add_place_light(shown, kEnterLightPitch);
 }
 
 void PlaceView::leave() {
