@@ -123,7 +123,10 @@
 #include "game/city/land_tex_res.h"
 #include "game/city/occupier_array.h"
 #include "game/interior/floor.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/interior/path_finder.h"
+#include "game/interior/performance_stage.h"
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
@@ -310,6 +313,7 @@ TrafficLightArray traffic_light_array;    // the lights of every junction
 CityRes city_res;                         // the cities, after country_res
 LandTexRes land_tex_res;                  // the terrain textures city maps name
 BuildRes building_res;                    // building types, after the map items
+PlaceRes place_res;                       // place building types, after the building types
 BNameRes building_name_res;               // never filled
 BuildingRatingKeys building_rating_keys;  // read by each building's initialisation
 u8 night_lighting = 1;                    // the night glow of buildings and decor
@@ -354,6 +358,7 @@ ScriptRes script_res;               // the script archives, open for the whole r
 DialogFunctions dialog_functions;
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
+BmpRes place_view_bmp_res;      // the place view's pictures (set PLACEV)
 BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)
 BmpRes mysterious_item_preview_res;
 DialogSystem dialog_system;
@@ -385,12 +390,14 @@ PopRank pop_rank;  // the chef and recipe rankings of the game in progress
 GameClock game_clock;
 EconomyIndex economy_index;
 EventRegistry event_registry;
-MessageTick message_tick;    // the clock's flags for the messages
-MessageArray message_array;  // the posted messages, saved with the game
-GameHooks game_hooks;        // the game's tick hooks: built before the shell, which calls them until its end
-ViewHooks view_hooks;        // the frames' empty draw and input hooks
-CityView city_view;          // the outdoor 3D view of game mode 3
-PathFinder path_finder;      // the floors' walking routes: its pools are made once, here
+MessageTick message_tick;            // the clock's flags for the messages
+MessageArray message_array;          // the posted messages, saved with the game
+GameHooks game_hooks;                // the game's tick hooks: built before the shell, which calls them until its end
+ViewHooks view_hooks;                // the frames' empty draw and input hooks
+PerformanceStage performance_stage;  // the effects drawn over every frame
+CityView city_view;                  // the outdoor 3D view of game mode 3
+PlaceView place_view;                // the story places' 3D view of game mode 4
+PathFinder path_finder;              // the floors' walking routes: its pools are made once, here
 TextureDirectory texture_directory;
 PhysicsWorld physics_world;  // constructed and destroyed, never initialised by the game
 DirectMusicManager music_manager;

@@ -5,6 +5,7 @@
 #include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
+#include "engine/app/tick_hooks.h"
 #include "engine/base/async_file.h"
 #include "engine/base/error.h"
 #include "engine/base/file_replace.h"
@@ -153,8 +154,7 @@ void SysAppBaseQV::set_display_mode(u8 windowed_flag, i32 mode, u8 force) {
     screen_surface.replace(sys3d.back_buffer);
     depth_surface.replace(sys3d.depth_surface);
     windowed = is_windowed() ? 1 : 0;
-    // The place view's and the city view's 3D views take the new back buffer
-    // here once those views exist.
+    if (tick_hooks) tick_hooks->views_take_back_buffer();
     particle_manager.forget_finished();
     canvas.recreate();
     input_device.release_devices();

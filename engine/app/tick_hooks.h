@@ -56,6 +56,11 @@ public:
     // set-up, credits or the demo screen; with the flag also the main menu)
     // is open: ambience and the city's music repeats keep quiet then.
     virtual bool front_end_screen_open(bool /*with_main_menu*/) { return false; }
+    // Whether the place shown keeps its own music (the cinematics, a
+    // contest), so the places' repeating cue stays away.
+    virtual bool place_keeps_own_music() { return false; }
+    // The display mode changed: the views' 3D views take the new back buffer.
+    virtual void views_take_back_buffer() {}
     // The screen fade, which the front end keeps, as the movie hand-over of
     // Sys::draw_frame and Sys::process_input use it: updated with the game
     // time it answers its alpha (0..255); `fading` tells whether it runs in

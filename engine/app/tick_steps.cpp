@@ -157,8 +157,7 @@ void Sys::sound_step() {
             city_cue_time = now;
         }
     } else if (game_mode == GAME_MODE_PLACE) {
-        // The intro place's intro, ending and epilogue scripts and places
-        // with arenas keep their own music; they are tested here once places exist.
+        if (tick_hooks && tick_hooks->place_keeps_own_music()) return;
         if (now - place_cue_time > SoundMan::kAdventureCueMs) {
             sound_man.play_music_cue(kPlaceMusicCue);
             place_cue_time = now;

@@ -493,8 +493,10 @@ bool DynArrayB::read_free_list(File& file) {
     if (!has_raw(file, 4)) return false;
     i32 n = file.read_long();
     drop_free_list();
-    if (n < 0 || !has_block(file, i64(n) * i32(sizeof(FreeEntry)))) return false;
+    if (n < 0) return false;
+    // An empty list writes no block, so none need follow (it may end the file).
     if (n == 0) return true;
+    if (!has_block(file, i64(n) * i32(sizeof(FreeEntry)))) return false;
     free_list = static_cast<FreeEntry*>(MEM_ALLOC(n * i32(sizeof(FreeEntry))));
     free_capacity = n;
     if (!file.read(free_list, n * i32(sizeof(FreeEntry)))) {

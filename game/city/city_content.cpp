@@ -17,6 +17,8 @@
 #include "game/city/map_text.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/cityview/city_view.h"
 #include "game/res/map_item_res.h"
 #include "game/res/name_tables.h"
@@ -284,7 +286,20 @@ void City::load_content() {
                 if (MapItemInfoFirm* f = const_cast<MapItemInfo*>(info)->as_firm())
                     item->occupier_id = add_map_firm(*this, p, angle, *f);
                 break;
-            // Place buildings with their places are made here once places exist.
+            case MAP_ITEM_PLACE:
+                if (MapItemInfoPlace* e = const_cast<MapItemInfo*>(info)->as_place()) {
+                    const i32 occupier = occupier_array.add_place_building(id, p.x, p.y, p.z, angle, e->place);
+                    item->occupier_id = occupier;
+                    Occupier* o = occupier_array.get_occupier(occupier);
+                    PlaceBuilding* building = o ? o->as_place_building() : nullptr;
+                    if (building && e->place_name) {
+                        Place* place = building->create_place(Place::kMapPlaceSize, Place::kMapPlaceSize);
+                        place->place_name = e->place_name;
+                        building->mode = e->build_type;
+                        place->set_script_name(e->script_file);
+                    }
+                }
+                break;
             default: break;
             }
         }

@@ -26,6 +26,8 @@
 #include "game/city/city_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
+#include "game/interior/id_list.h"
+#include "game/interior/place.h"
 
 namespace {
 
@@ -334,7 +336,7 @@ i32 DecorArray::add(i16 city, i16 place, DecorInfo* info) {
     const i32 id = decors.add(&decor);
     decor->id = id;
     if (City* c = city_array.get_city(city)) c->append_list_id(City::DECORS, id);
-    // The place's decor list takes the id here once places exist.
+    if (Place* p = place_of(place)) id_list_append(p->decors, id);
     if (info) info->add_use();
     return id;
 }
@@ -344,6 +346,7 @@ void DecorArray::remove(i32 id) {
     if (!decor) return;
     decor_info_array.release_use(decor->info);
     if (City* c = city_array.get_city(decor->city_id)) c->remove_list_id(City::DECORS, id);
+    if (Place* p = place_of(decor->place_id)) id_list_remove_all(p->decors, id);
     decor->deinit();
     decor->~Decor();
     MEM_DEL(decor);

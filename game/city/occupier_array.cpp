@@ -14,6 +14,7 @@
 #include "game/city/city_array.h"
 #include "game/city/occupier.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/place_building.h"
 
 namespace {
 
@@ -75,6 +76,16 @@ i32 OccupierArray::add_firm(i16 city, float x, float y, float z, float angle, i1
     return id;
 }
 
+i32 OccupierArray::add_place_building(i16 city, float x, float y, float z, float angle, i16 place_type) {
+    PlaceBuilding* p = make_occupier<PlaceBuilding>();
+    const i32 id = register_occupier(p, Occupier::PLACE_BUILDING);
+    p->init(city, x, y, z, angle, place_type);
+    City* c = p->get_city();
+    if (p->occupies_cells()) c->occupy_cells(id);
+    c->append_list_id(City::PLACE_BUILDINGS, id);
+    return id;
+}
+
 i32 OccupierArray::add_road(i16 city, float x, float y, float z, float angle, i32 road_number) {
     Road2Occupier* r = make_occupier<Road2Occupier>();
     r->road_city_id = city;
@@ -106,11 +117,14 @@ void OccupierArray::remove(i32 id) {
     if (c && o->type == Occupier::ROAD) {
         c->free_road_cells(id);
     } else if (c && o->type >= Occupier::PLACE_BUILDING && o->type <= Occupier::EMPTY_SPACE) {
-        // A place building's actor goes through the city view, and its cells
-        // are freed when its place record says it occupies cells, here once place buildings exist.
+        PlaceBuilding* place = o->as_place_building();
+        if (place) {
+            if (Actor* actor = CityView::world_actor(place->actor)) BaseView::delete_actor(actor);
+            place->actor = 0;
+        }
         if (Building* b = o->as_building()) b->delete_upgrade_actors();
         // A firm's opinions are deleted here once opinions on firms exist.
-        if (o->type != Occupier::PLACE_BUILDING) c->free_cells(id);
+        if (!place || place->occupies_cells()) c->free_cells(id);
         if (Firm* f = o->as_firm()) {
             firm_array.remove(i16(id));
             c->remove_list_id(City::FIRMS, id);

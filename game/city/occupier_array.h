@@ -29,6 +29,8 @@ public:
     // firms and its company's firms, then initialised.
     i32 add_firm(i16 city, float x, float y, float z, float angle, i16 building_record, const FirmSettings& settings);
     i32 add_road(i16 city, float x, float y, float z, float angle, i32 road_number);
+    // A place building of a PLACE record; one with an exterior takes its cells.
+    i32 add_place_building(i16 city, float x, float y, float z, float angle, i16 place_type);
     i32 add_empty_space(i16 city, float x, float y, float z, float angle, u8 width, u8 height, i16 view_rating);
     void remove(i32 id);
     // A firm made an empty plot of its own plot; the plot's id, 0 for an

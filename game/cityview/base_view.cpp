@@ -15,15 +15,19 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_group.h"
 #include "engine/math/vector.h"
+#include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/actor_list.h"
+#include "engine/ui2d/canvas.h"
 #include "game/city/building.h"
+#include "game/cityview/cam_man.h"
 #include "game/city/decor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/interior/item.h"
 #include "game/roads/car2.h"
 #include "game/interior/item_preview.h"
+#include "game/interior/place_building.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -191,6 +195,37 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
     return actor;
 }
 
+void BaseView::free_view_and_camera() {
+    if (cam_man) {
+        cam_man->deinit();
+        cam_man->~CamMan();
+        MEM_DEL(cam_man);
+        cam_man = nullptr;
+    }
+    if (view) {
+        view->free();
+        MEM_DEL(view);
+        view = nullptr;
+    }
+}
+
+void BaseView::flush_canvas() {
+    if (canvas.can_render())
+        canvas.render();
+    else
+        canvas.clear_batch();
+}
+
+void BaseView::delete_group_actors(SceneGroup* group) {
+    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
+        if (a->get_node()) a->get_node()->set_parent(nullptr);
+    while (Actor* a = group->oldest_actor) {
+        delete_actor(a);
+        // An actor outside the world actor list leaves the chain all the same.
+        if (group->oldest_actor == a) group->remove_actor(a);
+    }
+}
+
 void BaseView::delete_actor(Actor* actor) {
     const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;
     if (kind >= 1 && kind <= kMaxOwnerKind) {
@@ -222,9 +257,11 @@ void BaseView::delete_actor(Actor* actor) {
                 if (building->upgrade_actors[i] == actor->list_index) building->upgrade_actors[i] = 0;
             break;
         }
-        case OWNER_PLACE_BUILDING:
-            // The place building's actor id is cleared here once place buildings exist.
+        case OWNER_PLACE_BUILDING: {
+            PlaceBuilding* building = static_cast<PlaceBuilding*>(actor->owner);
+            if (building->actor == actor->list_index) building->actor = 0;
             break;
+        }
         case OWNER_CAR: static_cast<Car2*>(actor->owner)->actor_id = 0; break;
         case OWNER_CAR_SIGNAL_FIRST:
         case OWNER_CAR_SIGNAL_FIRST + 1:

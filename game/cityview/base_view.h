@@ -98,6 +98,12 @@ public:
     Actor* add_actor(ActorDef* def, i32 owner_kind, Object* owner);
     // Needs no view: owners going away at exit call it too.
     static void delete_actor(Actor* actor);
+    // Frees the camera manager and the View (the derived views' deinit).
+    void free_view_and_camera();
+    // Draws what the 2D canvas has batched, or drops it where it cannot draw.
+    static void flush_canvas();
+    // Detaches every actor of the group from its parent node, then deletes them.
+    static void delete_group_actors(SceneGroup* group);
 
     // ---- furniture (item_actors.cpp) -----------------------------------------
     // The item's actor, made when it has none, in its room's group.

@@ -22,6 +22,8 @@
 #include "game/city/occupier.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/city/occupier_array.h"
+#include "game/interior/place_building.h"
 
 namespace {
 
@@ -96,10 +98,17 @@ Actor** CamFadeNode::actors(i32* count) const {
             found[(*count)++] = a;
         break;
     }
-    case OWNER_PLACE_BUILDING:
-        // The actor of the current city's place building with owner_id is looked up here once place buildings exist.
-        if (world_list_holds(actor)) found[(*count)++] = actor;
+    case OWNER_PLACE_BUILDING: {
+        // The building's actor; an owner that is no place building of the
+        // array keeps the actor the node saw while the world list holds it.
+        Occupier* o = occupier_array.get_occupier(owner_id);
+        const PlaceBuilding* building = o ? o->as_place_building() : nullptr;
+        if (Actor* a = building && BaseView::actors ? BaseView::actors->get(building->actor) : nullptr)
+            found[(*count)++] = a;
+        else if (!building && world_list_holds(actor))
+            found[(*count)++] = actor;
         break;
+    }
     default: break;
     }
     return found;

@@ -18,6 +18,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/business/firm.h"
+#include "game/interior/place_building.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -141,9 +142,9 @@ void CityView::add_city_decor(City* city) {
         apply_decor_appearance(decor_array.get(city->list_id(City::DECORS, n)));
 }
 
-void CityView::update_night_windows(Actor* actor, Decor* decor, Building* building, i32 upgrade, void* place_building) {
+void CityView::update_night_windows(Actor* actor, Decor* decor, Building* building, i32 upgrade,
+                                    PlaceBuilding* place_building) {
     (void)upgrade;
-    (void)place_building;
     Plane* mesh = actor ? actor->mesh : nullptr;
     if (!mesh) return;
     const Plane* own = actor->def && actor->def->model ? actor->def->model->mesh : nullptr;
@@ -163,7 +164,43 @@ void CityView::update_night_windows(Actor* actor, Decor* decor, Building* buildi
         // given upgrade; no texture is night-lit yet, so none switches.
         // Only an open restaurant lights up, here once night-lit textures exist.
     }
-    // A place building walks its lit parts with its own delays here once place buildings exist.
+    if (place_building && place_building->light_phases) {
+        i32 part = 0;
+        for (i32 i = 0; i < mesh->material_count && part < place_building->light_material_count; ++i) {
+            if (!is_lit_part(mesh->materials[i])) continue;
+            const Material* own_material = own && i < own->material_count ? &own->materials[i] : nullptr;
+            switch_lit_part(mesh->materials[i], own_material, hour, place_building->light_phases[part++]);
+        }
+    }
+}
+
+i32 CityView::count_lit_parts(const Plane* mesh) {
+    i32 n = 0;
+    for (i32 i = 0; mesh && i < mesh->material_count; ++i) n += is_lit_part(mesh->materials[i]) ? 1 : 0;
+    return n;
+}
+
+Actor* CityView::create_place_building_actor(ActorDef* model, PlaceBuilding* building) {
+    Actor* actor = add_actor(model, OWNER_PLACE_BUILDING, building);
+    actor->set_position_xyz(building->position.x, building->position.y, building->position.z);
+    actor->set_yaw(building->get_angle_x());
+    actor->shadow_level = i8(kActorShadowLevel);
+    actor->shadow_style = u8(kActorShadowLevel);
+    building->init_light_phases(count_lit_parts(actor->mesh));
+    if (City* city = building->get_city()) put_in_group(actor, find_actor_group(city, actor, false));
+    building->actor = actor->list_index;
+    return actor;
+}
+
+void CityView::update_place_buildings(City* city) {
+    if (!city || !actors) return;
+    for (i32 n = city->list_count(City::PLACE_BUILDINGS); n >= 1; --n) {
+        PlaceBuilding* building = city->get_place_building(n);
+        if (!building || world_actor(building->actor)) continue;
+        PlaceInfo* info = building->info();
+        ActorDef* model = info && info->has_exterior ? info->get_model() : nullptr;
+        if (model) create_place_building_actor(model, building);
+    }
 }
 
 void CityView::update_decor(City* city) {
@@ -317,7 +354,7 @@ void CityView::update_actors() {
     update_street_lights(city);
     update_traffic_lights(city);
     update_upgrades(city);
-    // Place buildings get their actors here once place buildings exist.
+    update_place_buildings(city);
     update_floor_units();
     update_cars(city);
     update_walkers(city);

@@ -106,17 +106,7 @@ void CityView::deinit() {
         MEM_DEL(default_camera);
         default_camera = nullptr;
     }
-    if (cam_man) {
-        cam_man->deinit();
-        cam_man->~CamMan();
-        MEM_DEL(cam_man);
-        cam_man = nullptr;
-    }
-    if (view) {
-        view->free();
-        MEM_DEL(view);
-        view = nullptr;
-    }
+    free_view_and_camera();
     if (screen_effect) {
         mem_delete(screen_effect);
         screen_effect = nullptr;

@@ -13,6 +13,8 @@ class Building;
 class Car2;
 class City;
 class Decor;
+class PlaceBuilding;
+class Plane;
 class Firm;
 class Walker;
 class Floor;
@@ -196,7 +198,13 @@ public:
     void add_city_decor(City* city);
     // The draw hook of decor, buildings and place buildings: lit parts
     // switch with the hour of the game day.
-    void update_night_windows(Actor* actor, Decor* decor, Building* building, i32 upgrade, void* place_building);
+    void update_night_windows(Actor* actor, Decor* decor, Building* building, i32 upgrade,
+                              PlaceBuilding* place_building);
+    // A place building's exterior on its position and heading.
+    Actor* create_place_building_actor(ActorDef* model, PlaceBuilding* building);
+    void update_place_buildings(City* city);
+    // The night-lit materials of a mesh.
+    static i32 count_lit_parts(const Plane* mesh);
     // The per-frame pass that creates missing actors and moves moving ones.
     void update_actors();
     void update_decor(City* city);

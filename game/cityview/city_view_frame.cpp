@@ -164,13 +164,6 @@ namespace {
 
 constexpr i32 kPasses[] = {1, 2, 4};
 
-void flush_canvas() {
-    if (canvas.can_render())
-        canvas.render();
-    else
-        canvas.clear_batch();
-}
-
 }  // namespace
 
 void CityView::draw_panels() {

@@ -64,17 +64,6 @@ void settle_bottom(City* city, Box3* box, i32 extra) {
     box->min.z = city->min_height(x0, y0, x1, y1);
 }
 
-// Detaches every actor of the group from its parent node, then deletes them.
-void delete_group_actors(SceneGroup* group) {
-    for (Actor* a = group->oldest_actor; a; a = a->group_newer)
-        if (a->get_node()) a->get_node()->set_parent(nullptr);
-    while (Actor* a = group->oldest_actor) {
-        BaseView::delete_actor(a);
-        // An actor outside the world actor list leaves the chain all the same.
-        if (group->oldest_actor == a) group->remove_actor(a);
-    }
-}
-
 }  // namespace
 
 Scene* CityView::city_scene(City* city) { return city ? city->get_scene() : nullptr; }
@@ -144,7 +133,7 @@ SceneGroup* CityView::find_map_group(City* city, const D3DVECTOR& point) {
 void CityView::delete_scene_actors(Scene* target) {
     if (!target || !actors) return;
     for (i32 g = target->group_count(); g >= 1; --g)
-        if (SceneGroup* group = target->get_group(g)) delete_group_actors(group);
+        if (SceneGroup* group = target->get_group(g)) BaseView::delete_group_actors(group);
 }
 
 void CityView::clear_terrain_meshes(City* city) {
@@ -170,7 +159,7 @@ void CityView::free_city_groups(City* city) {
         for (i32 i = 0; i < counts[l]; ++i) {
             SceneGroup* group = lists[l][i];
             if (!group) continue;
-            delete_group_actors(group);
+            BaseView::delete_group_actors(group);
             if (old_terrain && scene) scene->remove_group(group);
         }
         if (lists[l]) MEM_DEL(lists[l]);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/app/config.h"
+#include "engine/base/misc.h"
 #include "engine/app/sys.h"
 #include "engine/app/world_object.h"
 #include "engine/fx/light_sys.h"
@@ -25,6 +26,7 @@
 #include "game/res/model_res.h"
 #include "game/roads/car2.h"
 #include "game/roads/street_light.h"
+#include "game/interior/place_building.h"
 
 namespace {
 
@@ -95,10 +97,16 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         if (Walker* walker = walker_array.get(static_cast<WalkerHead*>(actor->owner)->walker_id))
             if (ModelHead* head = model_res.head(walker->appearance.head_model)) head->touch();
         break;
+    case OWNER_PLACE_BUILDING: {
+        PlaceBuilding* building = static_cast<PlaceBuilding*>(actor->owner);
+        if (PlaceInfo* info = building->info()) info->last_use = misc.get_time_ms();
+        building->update_night_light();
+        city_view.update_night_windows(actor, nullptr, nullptr, 0, building);
+        break;
+    }
     default:
-        // The per-kind steps (the model records' last-use stamps of items,
-        // units and places; night lights of place buildings) run here once
-        // those owners exist.
+        // The per-kind steps (the model records' last-use stamps of items and
+        // units) run here once those owners exist.
         break;
     }
     // The actor's animation record is stamped here once the animation table

@@ -16,6 +16,7 @@
 #include "engine/ui2d/canvas.h"
 #include "game/res/animation_res.h"
 #include "game/script/dialog_text_res.h"
+#include "game/script/event_script.h"
 #include "game/script/script_res.h"
 #include "game/script/script_statement.h"
 
@@ -106,28 +107,7 @@ void Game::compile_script() {
     if (!script_name[0]) return;
     // A script missing from the archive leaves an empty tree, so that its
     // message shows once and not on every frame.
-    const char* text = script_res.loaded ? script_res.get_event_script(script_name) : nullptr;
-    compiled_script = mem_new<ScriptStatementCompile>();
-    compiled_script->set_parent(nullptr);
-    if (text) compiled_script->compile(text);
-    // The script's own dialogue texts: SCRIPT\EXTRACTED\<name without
-    // folder and extension>_extracted.res, when it exists.
-    const char* base = script_name;
-    for (const char* p = script_name; *p; ++p)
-        if (*p == '\\' || *p == '/') base = p + 1;
-    String path;
-    path.assign(DialogTextRes::kFolder);
-    const char* dot = std::strrchr(base, '.');
-    char stem[GAME_SCRIPT_NAME_LEN + 1];
-    const size_t stem_length = dot ? size_t(dot - base) : std::strlen(base);
-    std::memcpy(stem, base, stem_length);
-    stem[stem_length] = 0;
-    path.append(stem);
-    path.append("_extracted.res");
-    if (misc.file_exists(path.c_str())) {
-        script_dialog_texts = mem_new<DialogTextRes>();
-        script_dialog_texts->open(path.c_str());
-    }
+    compile_event_script(script_name, &compiled_script, &script_dialog_texts);
 }
 
 void Game::release_script() {

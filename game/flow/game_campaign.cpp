@@ -3,9 +3,13 @@
 // in places, restaurants and recipes, the first view, and the goals. The
 // first scenario builds on a freshly cleared world; every later one on the
 // world of the scenario just won, so the company carries over.
+#include <cstdio>
+#include <cstring>
+
 #include "engine/app/sys.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
+#include "engine/base/misc.h"
 #include "game/business/group.h"
 #include "game/business/firm_sites.h"
 #include "game/city/city.h"
@@ -16,7 +20,11 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/place_names.h"
 #include "game/flow/random_customer.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
 #include "interface/frontend/control_bar.h"
@@ -40,6 +48,27 @@ void add_goals(const ScenarioConditions& list, u8 goal_list) {
             if (value < 0.0f) value = 0.0f;
         }
         game.add_end_cond(c->kind, goal_list, value * c->factor + c->target, 0, c->second, c->restaurant);
+    }
+}
+
+// Each place the scenario lists is emptied and takes the script of its text
+// ("script, contest file", either part optional) and the player's access.
+void give_places_scripts(const ScenarioList& places) {
+    for (i32 i = 1; i <= places.count; ++i) {
+        const ScenarioEntry* e = places.get(i);
+        Place* place = find_place_by_name_index(place_name_res.find_name(e->key));
+        if (!place) continue;
+        place->clear();
+        const char* text = e->value ? e->value : "";
+        const char* comma = std::strchr(text, ',');
+        const size_t script_length = comma ? size_t(comma - text) : std::strlen(text);
+        char script[Place::kScriptNameMax + 1] = {};
+        std::snprintf(script, sizeof script, "%.*s", int(script_length), text);
+        misc.ltrim(script);
+        misc.rtrim(script);
+        place->set_script_name(script);
+        // The text after the comma, trimmed, becomes the place's contest file here once cooking contests exist.
+        place->access = 1;
     }
 }
 
@@ -68,10 +97,10 @@ bool Game::start_campaign() {
         // The sites of free games leave the new city.
         if (City* city = city_array.get_city(id)) remove_map_firms_of_mode(*city, MODE_SANDBOX);
     }
-    // The places named by the scenario are emptied and given their script
-    // and contest file here once places exist; the restaurants take their
-    // firm files once firm layout files exist; the player's company gets
-    // the scenario's recipes with their ingredient amounts once recipes exist, and the recipe research is reset once it exists.
+    give_places_scripts(s->lists[ScenarioInfo::PLACES]);
+    // The restaurants take their firm files here once firm layout files exist.
+    // The player's company gets the scenario's recipes with their ingredient amounts here once recipes exist.
+    // The recipe research is reset here once it exists.
 
     const ScenarioList& views = s->lists[ScenarioInfo::FIRST_VIEW];
     for (i32 i = 1; i <= views.count; ++i) {
@@ -82,7 +111,8 @@ bool Game::start_campaign() {
             city_view.goto_city_by_name(target);
             city_view.reset_camera(false);
         } else if (equal_ignoring_case(v->key, "Place")) {
-            // The place of that name is shown in game mode 4 here once places exist.
+            place_view.enter_place_by_name(target);
+            sys.set_game_mode(GAME_MODE_PLACE, true);
         } else if (equal_ignoring_case(v->key, "Restaurant")) {
             sys.set_game_mode(GAME_MODE_CITY, true);
             show_firm(find_firm_by_name(target));

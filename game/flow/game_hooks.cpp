@@ -1,7 +1,11 @@
 #include "game/flow/game_hooks.h"
 
+#include <initializer_list>
+
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/light_sys.h"
 #include "engine/fx/water.h"
@@ -9,6 +13,9 @@
 #include "engine/scene/view.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/performance_stage.h"
+#include "game/interior/place.h"
+#include "game/placeview/place_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -64,6 +71,24 @@ void draw_front_end_frame() {
 
 void GameHooks::draw_view(i32 mode) {
     if (mode == GAME_MODE_CITY) draw_front_end_frame();
+    if (mode == GAME_MODE_PLACE) place_view.draw();
+}
+
+void GameHooks::draw_stage() { performance_stage.draw(); }
+
+void GameHooks::render_scene_step(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.after_draw();
+}
+
+void GameHooks::views_take_back_buffer() {
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    for (View* v : {place_view.view, city_view.view})
+        if (v) v->set_viewport(&screen_surface, &depth_surface, 0, 0, w - 1, h - 1);
+}
+
+bool GameHooks::place_keeps_own_music() {
+    const Place* place = place_view.get_current_place();
+    return place_view.is_cinematic() || (place && place->has_contest());
 }
 
 bool GameHooks::camera_position(float out[3]) {
@@ -78,6 +103,11 @@ bool GameHooks::camera_position(float out[3]) {
 }
 
 void GameHooks::view_input(i32 mode) {
+    if (mode == GAME_MODE_PLACE) {
+        place_view.process();
+        if (place_view.settle_ticks > 0) --place_view.settle_ticks;
+        return;
+    }
     if (mode != GAME_MODE_CITY) return;
     if (demo_screen.detect(0)) return;
     // While the title menu shows, the input pass ends with it: no city-view
@@ -94,6 +124,7 @@ void GameHooks::clock_step() { game_clock.process(u32(sys.tick_game_time_ms), sy
 void GameHooks::script_and_view_step(i32 mode) {
     game.script_step();
     if (mode == GAME_MODE_CITY) city_view.step();
+    if (mode == GAME_MODE_PLACE) place_view.place_step();
 }
 
 void GameHooks::panels_and_tickers(i32 mode) {
@@ -103,6 +134,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
         light_sys.update(game_clock.minute);
         water_list.update_all();
     }
+    performance_stage.process();
     main_menu.process();
     select_campaign_panel.process();
     sand_box_panel.process();
@@ -139,6 +171,7 @@ bool GameHooks::find_ambient_car(u32 now) {
 }
 
 void GameHooks::leave_mode(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.leave();
     if (mode != GAME_MODE_CITY) return;
     city_view.leave(false, false);
     message_tick.active = 0;
@@ -147,6 +180,7 @@ void GameHooks::leave_mode(i32 mode) {
 }
 
 void GameHooks::enter_mode(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.enter();
     if (mode != GAME_MODE_CITY) return;
     city_view.enter();
     message_tick.active = 1;
@@ -204,8 +238,8 @@ void GameHooks::draw_movie_overlays(i32 /*mode*/) {
     // place view here once they exist.
 }
 
-void GameHooks::movie_closed(i32 /*mode*/) {
-    // The place view leaves its place after a movie here once the place view exists.
+void GameHooks::movie_closed(i32 mode) {
+    if (mode == GAME_MODE_PLACE) place_view.leave_place();
 }
 
 bool GameHooks::run_game() {

@@ -8,8 +8,8 @@
 class GameHooks : public TickHooks {
 public:
     void draw_view(i32 mode) override;
-    void draw_stage() override {}
-    void render_scene_step(i32) override {}
+    void draw_stage() override;
+    void render_scene_step(i32 mode) override;
     void view_input(i32 mode) override;
     void game_keys(i32) override {}
     void clock_step() override;
@@ -18,6 +18,8 @@ public:
     void cues_and_transitions(i32 mode) override;
     void leave_mode(i32 mode) override;
     void enter_mode(i32 mode) override;
+    bool place_keeps_own_music() override;
+    void views_take_back_buffer() override;
     void save_clock() override {}
     bool restore_clock() override { return false; }
     void end_loading_screen() override;

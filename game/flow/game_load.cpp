@@ -54,6 +54,10 @@
 #include "game/flow/random_customer.h"
 #include "game/interior/floor.h"
 #include "game/interior/path_finder.h"
+#include "game/interior/performance_stage.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/interior/room.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
@@ -181,7 +185,7 @@ const LoadStep kTableSteps[] = {
     {"country_res", [] { country_res.init(); }},
     {"firm_res.init_code", [] { firm_res.init_code(); }},
     {"building_res", [] { building_res.init(); }},
-    {"place_res", nullptr},  // here once places exist
+    {"place_res", [] { place_res.init(); }},
     {"decor_info_array", [] { decor_info_array.init(); }},
     {"s_date_res", [] { s_date_res.init(); }},
     {"ingred_res", [] { ingred_res.load(); }},
@@ -239,7 +243,7 @@ const LoadStep kTableSteps[] = {
     {"mysterious_item_res", [] { mysterious_item_res.init(); }},
     {"BaseView", BaseView::create_actor_list},
     {"city_view", [] { city_view.init(); }},
-    {"place_view", nullptr},  // here once places exist
+    {"place_view", [] { place_view.init(); }},
     {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
     {"food_menu_interface", nullptr},    // here once food menus exist
@@ -315,7 +319,8 @@ const LoadStep kPanelSteps[] = {
 // The floors' path finder and the performance stage, after the constants
 // read without a step of their own.
 const LoadStep kLastSteps[] = {
-    {"path_finder", [] { path_finder.init(); }}, {"performance_stage", nullptr},  // here once performances exist
+    {"path_finder", [] { path_finder.init(); }},
+    {"performance_stage", [] { performance_stage.init(); }},
 };
 
 // The interface picture sets: global and set name. A set whose panel is not
@@ -374,7 +379,7 @@ const PictureStep kPictureSteps[] = {
     {"performance_panel_res", nullptr, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
-    {"place_view_bmp_res", nullptr, "PLACEV"},
+    {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
     {"cook_cont_step1_res", nullptr, "CCSTEP1"},
     {"cook_cont_cs_res", nullptr, "CCCOOKS"},
     {"cook_cont_score_res", nullptr, "CCSCORE"},
@@ -510,7 +515,7 @@ void reloading_step() { load_progress.step("Reloading..."); }
 // in order. A null entry is released here once its owner exists.
 const Init kReleases[] = {
     [] { path_finder.deinit(); },
-    nullptr,  // performance_stage
+    [] { performance_stage.deinit(); },
     nullptr,  // the television item's constants
     nullptr,  // the food lift's constants
     nullptr,  // the place constants
@@ -575,7 +580,7 @@ const Init kReleases[] = {
     nullptr,  // customer_dialog_select_chef_panel
     nullptr,  // customer_dialog_panel
     [] { dialog_system.release(); },
-    nullptr,  // place_view
+    [] { place_view.deinit(); },
     [] { city_view.deinit(); },
     BaseView::destroy_actor_list,
     [] { game.clear_test_scene(); },
@@ -608,7 +613,7 @@ const Init kReleases[] = {
     [] { s_date_res.deinit(); },
     [] { decor_info_array.deinit(); },
     [] { building_res.free(); },
-    nullptr,  // place_res
+    [] { place_res.deinit(); },
     [] { country_res.deinit(); },
     [] { animation_res.deinit(); },
     [] { car_res.deinit(); },
@@ -662,8 +667,8 @@ void Game::load_resources() {
     load_interface_resources();
     run_steps(kTableSteps, sizeof kTableSteps / sizeof kTableSteps[0]);
     run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
-    // The food lift's order limit ("FOODLIFT" maxOrder), the place's largest
-    // area ("PLACE" maxArea) and the television's constants are read here once food lifts, places and items exist.
+    Place::read_max_area();
+    // The food lift's order limit ("FOODLIFT" maxOrder) and the television's constants are read here once food lifts and items exist.
     run_steps(kLastSteps, sizeof kLastSteps / sizeof kLastSteps[0]);
     resources_loaded = 1;
 }
@@ -725,7 +730,9 @@ void Game::clear_world() {
     if (!world_ready) return;
     clear_test_scene();
     city_view.leave(true, false);
-    // The place view is left here once places exist.
+    // The places go with the world: the view keeps no id of one.
+    place_view.leave();
+    place_view.current_place = 0;
     dialog_system.clear();
     free_end_conds();
     release_script();

@@ -20,6 +20,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
+#include "game/placeview/place_view.h"
 #include "game/res/firm_res.h"
 #include "game/res/item_res.h"
 #include "game/res/texture_res.h"
@@ -204,7 +205,7 @@ void Floor::free_grid() {
 }
 
 void Floor::deinit() {
-    city_view.refresh_city(kRefreshFloorsAndRooms);
+    if (!floor_array.at_exit) city_view.refresh_city(kRefreshFloorsAndRooms);
     for (i32 i = rooms.count; i >= 1; --i) room_array.del(*static_cast<i16*>(rooms.get(i)));
     rooms.clear(true);
     for (i32 i = loose_item_sets.count; i >= 1; --i) item_set_array.del(id_list_at(loose_item_sets, i));
@@ -253,11 +254,13 @@ void Floor::update_transform() {
 }
 
 void Floor::refresh_views() const {
+    if (floor_array.at_exit) return;
     if (city_view.view && sys.game_mode == kCityMode && city_view.floor_id == id) {
         city_view.refresh_city(CityView::kRefreshFloorMeshes);
         return;
     }
-    // The place view showing this floor refreshes its floor meshes here once the place view exists.
+    if (sys.game_mode == GAME_MODE_PLACE && place_view.current_place == id)
+        place_view.refresh(PlaceView::kRefreshOverlay);
 }
 
 // Runs `write` on every cell of the part of the rectangle inside the grid,

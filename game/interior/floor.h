@@ -269,7 +269,7 @@ public:
     DynArray all_items;        // i32 ids of every item on the floor
     DynArray all_item_sets;    // i32 ids of every set on the floor
 
-private:
+protected:
     // Builds the grid from the layout (or the plain rectangle for null data)
     // and the bounds.
     bool build_grid(i32 grid_width, i32 grid_height, const u8* data, i32 data_size, LayoutKind kind,
@@ -303,7 +303,12 @@ public:
     static constexpr i32 kGrowStep = 300;
 
     FloorArray() { floors.init(i32(sizeof(Floor*)), kGrowStep, 0, 0); }
-    ~FloorArray() { deinit(); }
+    // At exit the views may be gone already: the floors go without asking
+    // them to refresh.
+    ~FloorArray() {
+        at_exit = 1;
+        deinit();
+    }
     FloorArray(const FloorArray&) = delete;
     FloorArray& operator=(const FloorArray&) = delete;
 
@@ -323,6 +328,7 @@ public:
     bool load(File& file);
 
     DynArrayB floors;  // Floor pointers
+    u8 at_exit = 0;
 };
 
 extern FloorArray floor_array;

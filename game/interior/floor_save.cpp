@@ -8,6 +8,7 @@
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "game/interior/floor.h"
+#include "game/interior/place.h"
 #include "game/interior/room.h"
 #include "game/res/texture_res.h"
 
@@ -135,9 +136,8 @@ bool FloorArray::load(File& file) {
     deinit();
     const bool whole = read_slots(file, floors, [&](i32 slot) {
         u8 kind = 0;
-        // A place's floor is read here once places exist; until then kind 2 fails like an unknown kind.
-        if (!read_byte(file, &kind) || kind != Floor::KIND_FLOOR) return false;
-        Floor* floor = mem_new<Floor>();
+        if (!read_byte(file, &kind) || (kind != Floor::KIND_FLOOR && kind != Floor::KIND_PLACE)) return false;
+        Floor* floor = kind == Floor::KIND_PLACE ? mem_new<Place>() : mem_new<Floor>();
         floors.append(&floor);
         return floor->load(file) && floor->id == slot;
     });

@@ -16,6 +16,7 @@
 #include "game/city/building.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
+#include "game/interior/place_building.h"
 #include "game/res/table_reader.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/road_name_res.h"
@@ -228,9 +229,7 @@ void MapItemInfoSpace::read_properties(FileTxt& text) {
 void MapItemInfoPlace::read_properties(FileTxt& text) {
     while (const char* t = text.get_token()) {
         if (equal_ignoring_case(t, "PlaceCode")) {
-            // PlaceRes::find of the code here once the place table exists.
-            token(text);
-            place = 0;
+            place = u8(place_res.find(token(text)));
         } else if (equal_ignoring_case(t, "PlaceNameCode")) {
             char name[257];
             rest_of_line(text, name, 256);

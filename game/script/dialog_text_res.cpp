@@ -37,6 +37,17 @@ i32 DialogTextKey::find_code(const DialogTextRes& table, const char* code) const
     return 0;
 }
 
+void DialogTextRes::path_for_script(const char* script_name, String& out) {
+    const char* base = script_name;
+    for (const char* p = script_name; *p; ++p)
+        if (*p == '\\' || *p == '/') base = p + 1;
+    const char* dot = std::strrchr(base, '.');
+    const size_t stem_length = dot ? size_t(dot - base) : std::strlen(base);
+    out.assign(kFolder);
+    for (size_t i = 0; i < stem_length; ++i) out.append_char(base[i]);
+    out.append("_extracted.res");
+}
+
 i32 DialogTextRes::open(const char* path) {
     release();
     if (!path || !misc.file_exists(path)) return 0;

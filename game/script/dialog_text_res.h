@@ -42,6 +42,11 @@ public:
     DialogTextRes(const DialogTextRes&) = delete;
     DialogTextRes& operator=(const DialogTextRes&) = delete;
 
+    // The file of an event script's own dialogue texts: the folder, the
+    // script's name without its folder part and extension, then
+    // "_extracted.res".
+    static void path_for_script(const char* script_name, String& out);
+
     // Releases what is loaded, then loads the file; 0 (no message) when the
     // file does not exist.
     i32 open(const char* path);

@@ -13,6 +13,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/placeview/place_view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "generated/texts/t_basic.h"
@@ -41,12 +42,7 @@ constexpr const char* kIntroPlace = "Intro";
 
 // Shows the story place in the place view; false when no place of that name
 // can be shown.
-bool enter_place_by_name(const char* name) {
-    (void)name;
-    // PlaceView::enter_place_by_name and game mode 4 here once places exist;
-    // until then no place can be entered.
-    return false;
-}
+bool enter_place_by_name(const char* name) { return place_view.enter_place_by_name(name) != 0; }
 
 }  // namespace
 

@@ -552,6 +552,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_box_models(dir + "/dishes.txt", out);
     sample_box_models(dir + "/upgrades.txt", out);
     sample_box_models(dir + "/cars.txt", out);
+    sample_box_models(dir + "/places.txt", out);
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
     sample_interior_textures(dir + "/interior_textures.txt", out);

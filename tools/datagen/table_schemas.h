@@ -147,6 +147,9 @@ constexpr const char* kEndConditionColumns = "KIND:C:30,NAME:C:50,FORMAT:C:50,NO
 // PLACNAME: name 0-31, text 32-95, a note 96-223 (not read), start cell x
 // 224-226 and y 227-229, direction 230.
 constexpr const char* kPlaceNameColumns = "NAME:C:32,TEXT:C:64,NOTE:C:128,X:N:3,Y:N:3,DIR:N:1";
+// PLACE: name 0-31, footprint width 32-33 and height 34-35 in city cells,
+// exterior flag 36 ("Y" when the building stands on the map).
+constexpr const char* kPlaceColumns = "NAME:C:32,WIDTH:N:2,HEIGHT:N:2,EXTERIOR:C:1";
 // MESSAGE: scope, priority, post period, expiry and staff job of 8 from 0,
 // code 40-55, title 56-119, a note 120-247 (not read), two flags at 248 and
 // 249, value a 250-255, value b 256-263.

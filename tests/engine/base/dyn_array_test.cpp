@@ -481,13 +481,16 @@ TEST(DynArrayBFile, FreeListRoundTripAndImage) {
     DynArrayB none;
     none.init(4, 3, 0, 0);
     fill(none, {1});
-    DynArrayB c;
-    c.init(4, 3, 0, 0);
-    fill(c, {1, 2});
-    c.remove(1);
-    ASSERT_TRUE(load(dir, c, save(dir, none, false), false));
-    EXPECT_EQ(c.free_list, nullptr);
-    EXPECT_EQ(c.free_count(), 0);
+    // An empty free list at the very end of a file loads in both modes.
+    for (bool mode : {false, true}) {
+        DynArrayB c;
+        c.init(4, 3, 0, 0);
+        fill(c, {1, 2});
+        c.remove(1);
+        ASSERT_TRUE(load(dir, c, save(dir, none, mode), mode)) << mode;
+        EXPECT_EQ(c.free_list, nullptr);
+        EXPECT_EQ(c.free_count(), 0);
+    }
 }
 
 TEST(DynArrayBFile, DamagedFreeListsFail) {

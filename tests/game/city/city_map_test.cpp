@@ -139,8 +139,8 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_FLOAT_EQ(pond->box.min.z, 6);
     EXPECT_EQ(c->list_count(City::DECORS), 14);
     EXPECT_EQ(decor_info_array.count, 5);
-    EXPECT_EQ(occupier_array.count(), 1);
-    EXPECT_EQ(map_item_array.size(), 86);  // 15, the 57 road pieces and 14 lamps
+    EXPECT_EQ(occupier_array.count(), 2);  // the town house and the intro's place building
+    EXPECT_EQ(map_item_array.size(), 87);  // 16, the 57 road pieces and 14 lamps
     // Every light lives in the groups it reaches; "Main scene" nowhere.
     EXPECT_EQ(c->get_scene()->light_count(), 0);
     i32 group_lights = 0;

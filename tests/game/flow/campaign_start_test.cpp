@@ -53,6 +53,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/select_campaign_panel.h"
+#include "game/placeview/place_view.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "platform/d3d9_headless.h"
 #include "tests/engine/ui2d/widget_input.h"
@@ -92,6 +93,20 @@ protected:
         sound_man.deinit();
         sound_man.init();
         sound_on = true;
+    }
+    // One tick of the place view: its input (with a left click when asked),
+    // its place step, then the panels' step.
+    void place_tick(bool with_click) {
+        if (with_click) input->press(0, 300, 300);
+        game_hooks.view_input(sys.game_mode);
+        if (with_click) input->release(0, 300, 300);
+        input->idle();
+        game_hooks.script_and_view_step(sys.game_mode);
+        game_hooks.panels_and_tickers(sys.game_mode);
+    }
+    // Clicks through campaign 1's intro place to the campaign in the city.
+    void skip_intro() {
+        for (i32 tick = 0; tick < 10 && sys.game_mode == GAME_MODE_PLACE; ++tick) place_tick(true);
     }
     u8 saved_first_campaign = 0;
 };
@@ -446,11 +461,41 @@ TEST_F(CampaignStartTest, Campaign1OpensOnThePlayersBistro) {
 // Campaign 1's event script speaks in Paris; while its line is up the
 // dialogue window takes all of the city view's input, and going back to the
 // title ends both the conversation and the script.
+// Campaign 1 opens in the story place "Intro" in the place view. Clicks
+// and Escape wait for two ticks after entering; the next click leaves the
+// place, and the campaign starts in the city on the following panel step.
+TEST_F(CampaignStartTest, Campaign1OpensInTheIntroPlace) {
+    finish_logo();
+    main_menu.hide();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    EXPECT_EQ(select_campaign_panel.pending_campaign, 1);
+    EXPECT_TRUE(place_view.is_intro());
+    EXPECT_FALSE(place_view.is_ending());
+    EXPECT_EQ(game.game_type, 0);
+    for (i32 tick = 1; tick <= PlaceView::kSettleTicks; ++tick) {
+        place_tick(true);
+        ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "a click on tick " << tick << " left the intro";
+    }
+    place_tick(false);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "the intro ended without a click";
+    place_tick(true);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_EQ(game.game_type, 1);
+    EXPECT_EQ(game.scenario_number, 1);
+    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_EQ(select_campaign_panel.pending_campaign, 0);
+    // Leaving cleared the intro place for its next showing.
+    EXPECT_EQ(place_view.get_current_place(), nullptr);
+}
+
 TEST_F(CampaignStartTest, Campaign1ScriptSpeaksAndEndsWithTheGame) {
     finish_logo();
     main_menu.hide();
     select_campaign_panel.open();
     select_campaign_panel.choose(1);
+    skip_intro();
     ASSERT_STREQ(city_name(), "Paris");
     game_hooks.script_and_view_step(GAME_MODE_CITY);
     ASSERT_NE(game.compiled_script, nullptr);
@@ -477,8 +522,7 @@ TEST_F(CampaignStartTest, Campaign1ScriptSpeaksAndEndsWithTheGame) {
     ASSERT_NE(dialog_system.entry(1), nullptr);
     EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Fill its tables, and soon all of Paris will talk about it.");
 
-    select_campaign_panel.open();
-    select_campaign_panel.choose(1);
+    option_menu.return_to_main_menu(false);
     EXPECT_EQ(dialog_system.count(), 0);
     EXPECT_EQ(game.compiled_script, nullptr);
 }

@@ -1,0 +1,280 @@
+// The place record: its life cycle, the clearing that lets its script
+// rebuild it, the script's own life cycle, sub-places and the saved form.
+// Curves and decor are created and deleted by the city's arrays, which keep
+// the place's id lists; the place only reads them.
+#include "game/interior/place.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/file.h"
+#include "engine/base/misc.h"
+#include "engine/base/mem.h"
+#include "engine/math/vector.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
+#include "game/city/curve.h"
+#include "game/city/decor.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_play.h"
+#include "game/interior/id_list.h"
+#include "game/interior/place_building.h"
+#include "game/interior/rect_list.h"
+#include "game/script/dialog_text_res.h"
+#include "game/script/event_script.h"
+#include "game/script/script_res.h"
+#include "game/script/script_statement.h"
+
+namespace {
+
+// The scene's bounds and its one directional light.
+constexpr float kSceneExtent = 50000.0f, kSceneDepth = 3000.0f;
+constexpr float kLightHeading = 2.3561945f;  // 3/4 of a half turn
+constexpr float kLightPitch = 0.1745329f;    // ten degrees
+constexpr float kLightIntensity = 0.5f;
+
+}  // namespace
+
+i8 Place::max_area = 0;
+
+Place* place_of(i32 floor_id) {
+    Floor* floor = floor_id ? floor_array.get(floor_id) : nullptr;
+    return floor ? floor->as_place() : nullptr;
+}
+
+Place::Place() {
+    curves.init(i32(sizeof(i16)), kCurveGrow, 0);
+    decors.init(i32(sizeof(i32)), kDecorGrow, 0);
+    subplaces.init(i32(sizeof(i16)), kSubPlaceGrow, 0);
+}
+
+Place::~Place() { Place::deinit(); }
+
+void Place::read_max_area() { max_area = i8(std::atoi(game_play_text_or_fatal("PLACE", "maxArea"))); }
+
+bool Place::init(i16 owner_id, i32 grid_width, i32 grid_height, const char** failure) {
+    owner = owner_id;
+    if (!init_plain(grid_width, grid_height, nullptr, 0, LAYOUT_FRAME, failure)) return false;
+    kind = KIND_PLACE;
+    create_areas();
+    // The cooking contest record is created with the place's floor id here once cooking contests exist.
+    create_scene();
+    return true;
+}
+
+void Place::deinit() {
+    free_areas();
+    release_script();
+    free_scene();
+    Floor::deinit();
+    curves.clear(true);
+    decors.clear(true);
+    subplaces.clear(true);
+}
+
+void Place::create_areas() {
+    free_areas();
+    if (max_area <= 0) return;
+    areas = static_cast<RectList*>(MEM_ALLOC(max_area * i32(sizeof(RectList))));
+    for (i32 i = 0; i < max_area; ++i) new (&areas[i]) RectList();
+}
+
+void Place::free_areas() {
+    if (!areas) return;
+    for (i32 i = 0; i < max_area; ++i) areas[i].~RectList();
+    MEM_DEL(areas);
+    areas = nullptr;
+}
+
+RectList* Place::get_area(i32 area_kind) const {
+    return areas && area_kind >= 1 && area_kind <= max_area ? &areas[area_kind - 1] : nullptr;
+}
+
+void Place::create_scene() {
+    if (scene) return;
+    scene = mem_new<Scene>();
+    scene->reset();
+    scene->init();
+    Box3 box;
+    box.min = D3DVECTOR{-kSceneExtent, -kSceneExtent, -kSceneDepth};
+    box.max = D3DVECTOR{kSceneExtent, kSceneExtent, kSceneDepth};
+    scene->clear(&box);
+    scene->add_group()->init(&box);
+    add_place_light(scene, kLightPitch);
+}
+
+void Place::add_place_light(Scene* target, float pitch) {
+    SceneLight* light = target->add_light();
+    light->set_kind(SceneLight::KIND_DIRECTIONAL);
+    light->heading = kLightHeading;
+    light->pitch = pitch;
+    light->intensity = kLightIntensity;
+    light->mark_changed();
+}
+
+void Place::free_scene() {
+    if (!scene) return;
+    for (i32 g = scene->group_count(); g >= 1; --g) {
+        SceneGroup* group = scene->get_group(g);
+        if (!group) continue;
+        BaseView::delete_group_actors(group);
+        scene->remove_group(group);
+    }
+    scene->destroy();
+    mem_delete(scene);
+    scene = nullptr;
+}
+
+void Place::clear() {
+    for (i32 i = all_item_sets.count; i >= 1; --i) remove_item_set(i, false, true);
+    for (i32 i = all_items.count; i >= 1; --i) remove_item(i, false, true);
+    for (i32 i = units.count; i >= 1; --i) remove_unit(i);
+    player_unit = 0;
+    for (i32 i = curves.count; i >= 1; --i) curve_array.remove(id_list_at(curves, i));
+    for (i32 kind_n = 1; kind_n <= max_area; ++kind_n) get_area(kind_n)->clear();
+    for (i32 i = decors.count; i >= 1; --i) {
+        const i32 decor_id = id_list_at(decors, i);
+        Decor* decor = decor_array.get(decor_id);
+        if (decor && decor->actor_index && BaseView::actors)
+            if (Actor* actor = CityView::world_actor(decor->actor_index)) BaseView::delete_actor(actor);
+        decor_array.remove(decor_id);
+        // A decor the array did not know stays listed: take it off here.
+        if (i <= decors.count && id_list_at(decors, i) == decor_id) decors.remove(i);
+    }
+    if (scene) scene->clear_lights();
+    if (cells) {
+        set_cells(0, 0, width - 1, height - 1, OPEN);
+        set_cells(0, 0, 0, height - 1, WALL_CAN_SHARE);
+        set_cells(width - 1, 0, width - 1, height - 1, WALL_CAN_SHARE);
+        set_cells(0, 0, width - 1, 0, WALL_CAN_SHARE);
+        set_cells(0, height - 1, width - 1, height - 1, WALL_CAN_SHARE);
+    }
+    reset = 1;
+}
+
+bool Place::set_script_name(const char* name) {
+    if (!name || std::strlen(name) > size_t(kScriptNameMax)) return false;
+    std::strcpy(script_name, name);
+    reset = 1;
+    return true;
+}
+
+void Place::compile_script() {
+    if (!script_name[0]) return;
+    // A script that does not compile keeps its compiled object, so that the
+    // compiler's message shows once, but is marked failed and never runs.
+    if (!compile_event_script(script_name, &compiled_script, &dialog_texts)) script_failed = 1;
+}
+
+void Place::release_script() {
+    mem_delete(compiled_script);
+    compiled_script = nullptr;
+    mem_delete(dialog_texts);
+    dialog_texts = nullptr;
+    script_failed = 0;
+}
+
+void Place::run_script() {
+    if (reset) {
+        release_script();
+        reset = 0;
+    }
+    if (!compiled_script) compile_script();
+    if (compiled_script && !script_failed) compiled_script->execute(SHK_PLACE, this);
+}
+
+bool Place::has_contest() const {
+    // True when the contest record names a contest file, here once cooking contests exist.
+    return false;
+}
+
+float Place::get_unit_walk_z(float x, float y) const {
+    (void)x, (void)y;
+    if (!has_contest()) return 0.0f;
+    // The last arena decor's mesh is cast against under the point here once cooking contests exist.
+    return 0.0f;
+}
+
+Decor* Place::get_decor(i32 i) const { return decor_array.get(id_list_at(decors, i)); }
+
+Curve* Place::get_curve(i32 i) const {
+    const i32 id = id_list_at(curves, i);
+    return id ? curve_array.get_curve(id) : nullptr;
+}
+
+Place* Place::add_subplace(i32 grid_width, i32 grid_height) {
+    Place* sub = mem_new<Place>();
+    const u16 sub_id = floor_array.add(sub);
+    id_list_append(subplaces, sub_id);
+    sub->init(owner, grid_width, grid_height);
+    sub->parent = i16(id);
+    return sub;
+}
+
+Place* Place::get_subplace(i32 i) const { return place_of(id_list_at(subplaces, i)); }
+
+Place* Place::get_parent_place() const { return place_of(parent); }
+
+void Place::remove_subplace(i32 i) {
+    const i32 sub_id = id_list_at(subplaces, i);
+    if (!sub_id) return;
+    floor_array.del(sub_id);
+    subplaces.remove(i);
+}
+
+PlaceBuilding* Place::get_place_building() const {
+    Occupier* o = occupier_array.get_occupier(owner);
+    return o ? o->as_place_building() : nullptr;
+}
+
+// ---- saved form -------------------------------------------------------------------------
+
+bool Place::save(File& file) {
+    if (!Floor::save(file)) return false;
+    u8 b[kSavedBlockBytes] = {};
+    put32(b + 0, scene ? 1u : 0u);
+    std::memcpy(b + 4, script_name, sizeof script_name);
+    put32(b + 273, areas ? 1u : 0u);
+    put16(b + 281, u16(place_name));
+    put16(b + 283, u16(owner));
+    put16(b + 285, u16(parent));
+    put16(b + 287, u16(player_unit));
+    b[289] = access;
+    b[290] = reset;
+    if (!file.write(b, kSavedBlockBytes)) return false;
+    if (!curves.write_file(file) || !decors.write_file(file) || !subplaces.write_file(file)) return false;
+    for (i32 n = 1; n <= max_area; ++n)
+        if (!get_area(n)->write(file)) return false;
+    // The contest record is written here once cooking contests exist.
+    return true;
+}
+
+bool Place::load(File& file) {
+    if (!Floor::load(file)) return false;
+    u8 b[kSavedBlockBytes];
+    if (!file.read_whole(b, kSavedBlockBytes)) return false;
+    std::memcpy(script_name, b + 4, sizeof script_name);
+    script_name[kScriptNameMax] = 0;
+    place_name = i16(get16(b + 281));
+    owner = i16(get16(b + 283));
+    parent = i16(get16(b + 285));
+    player_unit = i16(get16(b + 287));
+    access = b[289];
+    release_script();
+    reset = 1;
+    if (!curves.read_file(file) || !decors.read_file(file) || !subplaces.read_file(file)) return false;
+    free_areas();
+    if (get32(b + 273)) {
+        create_areas();
+        for (i32 n = 1; n <= max_area; ++n)
+            if (!get_area(n)->read(file)) return false;
+    }
+    // The contest record is created and read here once cooking contests exist.
+    if (get32(b + 0)) create_scene();
+    return true;
+}

@@ -1,0 +1,230 @@
+// The PLACE table and the place buildings of the city map: exterior models
+// loaded on first request (dressed with their texture effect), the place a
+// building owns, the building's saved fields and its glow at night.
+#include "game/interior/place_building.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/data_base.h"
+#include "engine/base/error.h"
+#include "engine/base/file.h"
+#include "engine/base/game_set.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/fx/tex_effect.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
+#include "engine/model/model_files.h"
+#include "engine/scene/plane.h"
+#include "game/city/building.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_clock.h"
+#include "game/interior/place.h"
+#include "game/res/item_model.h"
+#include "game/res/table_reader.h"
+
+namespace {
+
+constexpr char kExteriorYes = 'Y';
+constexpr i32 kSizeDigits = 2;
+
+i32 read_number(const char* field, i32 digits) {
+    char text[8] = {};
+    std::memcpy(text, field, size_t(digits));
+    return std::atoi(text);
+}
+
+}  // namespace
+
+// ---- PlaceInfo ---------------------------------------------------------------------------
+
+ActorDef* PlaceInfo::get_model() {
+    last_use = misc.get_time_ms();
+    if (!model) load_model();
+    return model;
+}
+
+void PlaceInfo::load_model() {
+    char path[96];
+    std::snprintf(path, sizeof path, "%s%s.smo", kModelFolder, name);
+    // A place type without a model file stands without an exterior.
+    if (!name[0] || !model_file_exists(path)) return;
+    model = new_item_model(kModelFolder, name);
+    if (texture_effect && model->model && model->model->mesh) model->model->mesh->bind_texture_effect(texture_effect);
+    load_time = misc.get_time_ms();
+    last_use = 0;
+}
+
+void PlaceInfo::free_model() {
+    delete_item_model(model);
+    load_time = last_use = 0;
+}
+
+// ---- PlaceRes ----------------------------------------------------------------------------
+
+void PlaceRes::load() {
+    deinit();
+    DataBase* db = game_set.open_db("PLACE");
+    const i32 n = db->record_count();
+    if (n > 0 && db->record_size() < kRecordBytes) {
+        error.fatal("Table PLACE is damaged: its records hold %d bytes, %d expected", db->record_size(), kRecordBytes);
+        return;
+    }
+    count = i16(n > 0 ? n : 0);
+    records = count ? static_cast<PlaceInfo*>(MEM_ALLOC(count * i32(sizeof(PlaceInfo)))) : nullptr;
+    for (i32 i = 1; i <= count; ++i) {
+        PlaceInfo* info = new (&records[i - 1]) PlaceInfo();
+        const char* src = db->read(i);
+        misc.copy_field(info->name, src + kNameAt, PlaceInfo::kNameMax);
+        misc.rtrim(info->name);
+        info->width = u8(read_number(src + kWidthAt, kSizeDigits));
+        info->height = u8(read_number(src + kHeightAt, kSizeDigits));
+        info->has_exterior = src[kExteriorAt] == kExteriorYes ? 1 : 0;
+        info->record_number = i16(i);
+        info->texture_effect = tex_effect_res.find(info->name);
+        info->init();
+    }
+    db->close();
+}
+
+void PlaceRes::deinit() {
+    for (i32 i = count; i >= 1; --i) {
+        records[i - 1].deinit();
+        records[i - 1].~PlaceInfo();
+    }
+    if (records) MEM_DEL(records);
+    records = nullptr;
+    count = 0;
+}
+
+i16 PlaceRes::find(const char* name) const {
+    if (!name) return 0;
+    for (i32 i = count; i >= 1; --i)
+        if (equal_ignoring_case(records[i - 1].name, name)) return i16(i);
+    return 0;
+}
+
+// ---- PlaceBuilding -----------------------------------------------------------------------
+
+PlaceBuilding::~PlaceBuilding() { free_light_phases(); }
+
+void PlaceBuilding::init(i16 city_id, float x, float y, float z, float angle, i16 type) {
+    place_type = type;
+    DirOccupier::place(city_id, x, y, z, angle);
+}
+
+void PlaceBuilding::deinit() {
+    free_light_phases();
+    remove_place();
+    DirOccupier::deinit();
+}
+
+void PlaceBuilding::free_light_phases() {
+    if (light_phases) MEM_DEL(light_phases);
+    light_phases = nullptr;
+}
+
+i32 PlaceBuilding::footprint_width() {
+    const PlaceInfo* i = info();
+    return i ? i->width : 0;
+}
+
+i32 PlaceBuilding::footprint_height() {
+    const PlaceInfo* i = info();
+    return i ? i->height : 0;
+}
+
+bool PlaceBuilding::occupies_cells() const {
+    const PlaceInfo* i = info();
+    return i && i->has_exterior;
+}
+
+Place* PlaceBuilding::create_place(i32 grid_width, i32 grid_height) {
+    Place* p = mem_new<Place>();
+    place = i16(floor_array.add(p));
+    p->init(id, grid_width, grid_height);
+    return p;
+}
+
+Place* PlaceBuilding::get_place() const { return place_of(place); }
+
+void PlaceBuilding::remove_place() {
+    if (!place) return;
+    floor_array.del(place);
+    place = 0;
+}
+
+void PlaceBuilding::init_light_phases(i32 lit_materials) {
+    if (light_material_count != 0) return;
+    if (lit_materials <= 0) {
+        light_material_count = kNoLitMaterials;
+        return;
+    }
+    light_material_count = i16(lit_materials);
+    free_light_phases();
+    light_phases = static_cast<i16*>(MEM_ALLOC(lit_materials * i32(sizeof(i16))));
+    const i16 phase = i16(misc.random(kLightPhases));
+    for (i32 i = 0; i < lit_materials; ++i) light_phases[i] = phase;
+}
+
+Place* find_place_by_name_index(i32 name_index) {
+    for (i32 c = city_array.count(); c >= 1; --c) {
+        City* city = city_array.get_city(c);
+        if (!city) continue;
+        for (i32 b = city->list_count(City::PLACE_BUILDINGS); b >= 1; --b) {
+            PlaceBuilding* building = city->get_place_building(b);
+            Place* place = building ? building->get_place() : nullptr;
+            if (place && place->place_name == name_index) return place;
+        }
+    }
+    return nullptr;
+}
+
+u8 place_night_level(float minute) { return night_glow(i32(minute)); }
+
+void PlaceBuilding::update_night_light() {
+    Actor* a = CityView::world_actor(actor);
+    if (!a || !night_lighting) return;
+    show_night_glow(a, place_night_level(game_clock.minute));
+}
+
+i32 PlaceBuilding::save(File& file) {
+    save_dir_occupier(file);
+    u8 b[kSavedBlockBytes] = {};
+    put16(b + 0, u16(place_type));
+    put16(b + 2, u16(place));
+    // Bytes 4..7 are the actor, a run-time reference saved as zero.
+    b[8] = mode;
+    put32(b + 9, light_phases ? 1u : 0u);
+    put16(b + 13, u16(light_material_count));
+    if (!file.write(b, kSavedBlockBytes)) return 0;
+    if (!light_phases) return 1;
+    u8 phases[2 * kMaxSavedPhases];
+    const i32 n = light_material_count < kMaxSavedPhases ? light_material_count : kMaxSavedPhases;
+    for (i32 i = 0; i < n; ++i) put16(phases + 2 * i, u16(light_phases[i]));
+    return file.write(phases, 2 * n) ? 1 : 0;
+}
+
+i32 PlaceBuilding::load(File& file) {
+    u8 b[kSavedBlockBytes];
+    if (!load_dir_occupier(file) || !file.read_whole(b, kSavedBlockBytes)) return 0;
+    place_type = i16(get16(b + 0));
+    place = i16(get16(b + 2));
+    actor = 0;
+    mode = b[8];
+    light_material_count = i16(get16(b + 13));
+    free_light_phases();
+    if (!get32(b + 9)) return 1;
+    if (light_material_count < 1 || light_material_count > kMaxSavedPhases) return 0;
+    u8 phases[2 * kMaxSavedPhases];
+    if (!file.read_whole(phases, 2 * light_material_count)) return 0;
+    light_phases = static_cast<i16*>(MEM_ALLOC(light_material_count * i32(sizeof(i16))));
+    for (i32 i = 0; i < light_material_count; ++i) light_phases[i] = i16(get16(phases + 2 * i));
+    return 1;
+}

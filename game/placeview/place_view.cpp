@@ -1,0 +1,220 @@
+// The place view's frame: its View and camera manager, the queries the
+// shared view code asks, the view modes, drawing a frame (the place's scene,
+// the dialogues, the place panels) and the input pass with its camera rules.
+#include "game/placeview/place_view.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/app/config.h"
+#include "engine/app/help_system.h"
+#include "engine/app/input_device.h"
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/surface.h"
+#include "engine/device/texture_manager.h"
+#include "engine/fx/hdr_render.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/text_box.h"
+#include "game/city/cinematics_panel.h"
+#include "game/city/decor.h"
+#include "game/cityview/cam_man.h"
+#include "game/cityview/city_actor_rules.h"
+#include "game/cityview/city_view.h"
+#include "game/cityview/view_callbacks.h"
+#include "game/interior/place.h"
+#include "game/script/dialog_system.h"
+#include "interface/frontend/option_menu.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kClampScale = 0.8f;
+constexpr i32 kPasses[] = {1, 2, 4};
+constexpr const char* kPictureTexture = "PLACEV";
+// The skip hint of set PLACEV and where it stands.
+constexpr const char* kSkipHint = "SKIP";
+constexpr i32 kHintWidth = 200, kHintHeight = 24, kHintMargin = 16;
+// The picture texture's kind, as the interface pictures load theirs.
+constexpr i32 kInterfaceTextureKind = 1;
+
+float wrap_angle(float a) {
+    while (a > kPi) a -= 2 * kPi;
+    while (a <= -kPi) a += 2 * kPi;
+    return a;
+}
+
+}  // namespace
+
+Scene* PlaceView::scene() {
+    Place* place = get_current_place();
+    return place ? place->scene : nullptr;
+}
+
+void* PlaceView::floor() { return static_cast<Floor*>(get_current_place()); }
+
+void PlaceView::clamp_camera(CameraParams* camera) {
+    camera->projection = 0;
+    camera->zoom = kClampScale;
+    camera->ortho_scale = kClampScale;
+    camera->roll = 0.0f;
+    camera->heading = wrap_angle(camera->heading);
+    camera->pitch = wrap_angle(camera->pitch);
+}
+
+SceneGroup* PlaceView::room_group(i16) {
+    Scene* s = scene();
+    return s && s->group_count() > 0 ? s->get_group(1) : nullptr;
+}
+
+Place* PlaceView::get_current_place() const { return place_of(current_place); }
+
+void PlaceView::init() {
+    deinit();
+    view = static_cast<View*>(MEM_ALLOC(sizeof(View)));
+    view->reset();
+    view->init();
+    view->set_pre_render_callback(view_frame_start_callback);
+    view->set_background_callback(sky_colour_callback);
+    CameraParams camera;
+    camera.init();
+    view->set_camera(&camera);
+    view->set_viewport(&screen_surface, &depth_surface, 0, 0, current_display_mode.width - 1,
+                       current_display_mode.height - 1);
+    view->set_depth_params(kNear, kFar, kFar);
+    cam_man = new (MEM_ALLOC(sizeof(CamMan))) CamMan();
+    cam_man->init();
+    picture_set = &place_view_bmp_res;
+    // The editor modes' starting values are set here once the place editor exists.
+}
+
+void PlaceView::deinit() {
+    if (picture_texture) texture_manager.release(picture_texture);
+    picture_texture = nullptr;
+    // The editor's preview list is freed here once the place editor exists.
+    free_view_and_camera();
+}
+
+void PlaceView::set_mode(i8 new_mode) {
+    if (new_mode == view_mode) return;
+    const i8 old_mode = view_mode;
+    previous_view_mode = old_mode;
+    view_mode = new_mode;
+    if (view) {
+        if (is_play_mode(old_mode) != is_play_mode(new_mode))
+            view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
+        view->mark_changed();
+    }
+    // Leaving mode 2 closes the contest panels here once cooking contests exist; the editor modes clean up after themselves once the place editor exists.
+}
+
+// ---- drawing ----------------------------------------------------------------------------
+
+void PlaceView::draw() {
+    pre_render();
+    update_grid_overlay();
+    Scene* shown = scene();
+    if (view && shown && view->is_valid()) {
+        if (game_config.hdr) {
+            hdr_render_configured(view);
+        } else {
+            const i32 quality = game_config.quality_level;
+            game_config.quality_level = 0;
+            view->draw(1);
+            game_config.quality_level = quality;
+        }
+    }
+    if (shown) {
+        shown->free_extra_mesh();
+        if (shown->extra_mesh) shown->extra_mesh->clear();
+    }
+    draw_brightness_veil(i8(game_config.place_brightness));
+    for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
+    if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
+    // The contest, mini-game, tile-game, ingredient and recipe panels are drawn here, in their order, once each exists.
+    for (i32 pass : kPasses) {
+        Frame2D::disp(&cinematics_panel, pass);
+        Frame2D::disp(&option_menu, pass);
+    }
+    // A cut-scene that a click would skip says so in the bottom right corner.
+    if (is_cinematic() && settle_ticks == 0 && can_skip_cinematic() && picture_set)
+        canvas.put_bitmap(i16(current_display_mode.width - kHintWidth - kHintMargin),
+                          i16(current_display_mode.height - kHintHeight - kHintMargin), kSkipHint, picture_set, {});
+    flush_canvas();
+    for (i32 pass : kPasses) option_menu.disp_popups(pass);
+    flush_canvas();
+    // The tutorial panel is drawn here once it exists.
+    help_system.disp(0x0F);
+    flush_canvas();
+    // The sound manager's place-view step (ambience and item sounds) follows the frame here once item sounds exist.
+}
+
+void PlaceView::after_draw() {
+    if (view && scene() && view->is_valid()) view->render_scene();
+}
+
+void PlaceView::pre_render() {
+    Place* place = get_current_place();
+    if (!place) return;
+    // Item actors are brought up to date here once the views build item actors; unit actors once units exist.
+    for (i32 i = place->decors.count; i >= 1; --i) {
+        Decor* decor = place->get_decor(i);
+        if (decor && !CityView::world_actor(decor->actor_index)) add_decor_actor(decor);
+    }
+}
+
+void PlaceView::add_decor_actor(Decor* decor) {
+    if (!decor->info || !actors) return;
+    ActorDef* model = decor->info->get_model();
+    if (!model) return;
+    Actor* actor = add_actor(model, OWNER_DECOR, decor);
+    actor->set_position_xyz(decor->x, decor->y, decor->z);
+    actor->set_yaw(decor->heading);
+    put_in_group(actor, room_group(0));
+    decor->actor_index = actor->list_index;
+}
+
+void PlaceView::update_grid_overlay() {
+    // The cells are drawn as an overlay mesh while the grid overlay is on, here once the place editor shows it.
+}
+
+void PlaceView::refresh(u8 flags) {
+    SceneGroup* group = room_group(0);
+    if (!group) return;
+    if (flags & kRefreshActors) delete_group_actors(group);
+}
+
+bool PlaceView::screen_to_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y) {
+    float x = 0, y = 0;
+    if (!screen_to_ground(sx, sy, &x, &y, 0.0f)) return false;
+    *cell_x = i32(x / BaseView::kCellSize);
+    *cell_y = i32(y / BaseView::kCellSize);
+    return true;
+}
+
+// ---- input ------------------------------------------------------------------------------
+
+i32 PlaceView::tick_key() {
+    if (input_device.event_type != InputDevice::KEY_DOWN || input_device.event_is_mouse) return 0;
+    return input_device.event_char == kEscape || input_device.event_key == 1 ? kEscape : 0;
+}
+
+void PlaceView::process() {
+    if (cam_man && view && cam_man->update()) view->set_camera(&cam_man->current);
+    // Mode 2 follows its unit, and the contest's camera limits apply, here once cooking contests exist.
+    // The edit modes' mouse camera runs here once the place editor exists.
+    bool taken = false;
+    // The tutorial, the system menus and the contest and tile-game panels are offered the input first here once they exist.
+    if (!taken) taken = Frame2D::detect(&option_menu, 0);
+    if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
+    if (taken) return;
+    if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);
+    // The walk mode and the editor modes' handlers run here once the place editor exists.
+}

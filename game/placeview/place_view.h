@@ -1,0 +1,147 @@
+#pragma once
+// The place view: game mode 4, which shows one story place (a `Place`) in 3D,
+// runs its per-tick step (its script, its people), takes the player's input
+// and draws the panels that belong to places. The game's own flow uses the
+// play modes 0 (play) and 2 (cooking contest); the editor modes 3 to 24 are
+// reached only through `set_mode`.
+//
+// The frame (drawing, input, camera, modes) is in place_view.cpp, entering
+// and leaving places and the cinematics in place_view_enter.cpp, the
+// operations place scripts call in place_view_script.cpp.
+#include "engine/math/vector.h"
+#include "game/cityview/base_view.h"
+
+class BmpRes;
+class CamMan;
+class Place;
+class SceneLight;
+class TextureBase;
+
+class PlaceView : public BaseView {
+public:
+    enum Mode : i8 { MODE_PLAY = 0, MODE_WALK = 1, MODE_CONTEST = 2, MODE_EDIT = 3, MODE_LAST = 24 };
+    // Refresh flags: the grid overlay's mesh, the actors of the first group.
+    static constexpr u8 kRefreshOverlay = 1, kRefreshActors = 8;
+    static constexpr float kNear = 1.0f, kFar = 3000.0f, kModeChangeFar = 2000.0f;
+    // Ticks after entering during which the skip keys are ignored.
+    static constexpr i32 kSettleTicks = 2;
+    // Music cues: a place with a contest, the intro, every other place.
+    static constexpr i32 kContestCue = 6, kIntroCue = 1, kPlaceCue = 5;
+    static constexpr u32 kMusicRepeatMs = 180000;
+    static constexpr i32 kEscape = 27;
+
+    PlaceView() = default;
+    ~PlaceView() override {}
+
+    Scene* scene() override;
+    void* floor() override;
+    void clamp_camera(CameraParams* camera) override;
+    SceneGroup* room_group(i16 room_id) override;
+
+    // ---- frame (place_view.cpp) ------------------------------------------------
+    void init();
+    void deinit();
+    Place* get_current_place() const;
+    void set_mode(i8 new_mode);
+    static bool is_play_mode(i8 m) { return m >= MODE_PLAY && m < MODE_EDIT; }
+    void draw();
+    void after_draw();
+    void pre_render();
+    void process();
+    bool screen_to_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y);
+    void refresh(u8 flags);
+    void update_grid_overlay();
+
+    // ---- entering and leaving (place_view_enter.cpp) ---------------------------------
+    void enter_floor(i16 floor_id);
+    // The floor id of the place shown; 0 when no place carries that name.
+    i16 enter_place_by_name(const char* name);
+    // Game mode 4 is entered and left.
+    void enter();
+    void leave();
+    // Back to the city; the credits after the ending and the epilogue.
+    void leave_place();
+    void close_panels();
+    // Once per tick while the game runs in mode 4.
+    void place_step();
+    i16 create_player_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name);
+    i16 copy_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name);
+    void del_unit(i32 unit_id);
+    bool can_skip_cinematic() const;
+    bool is_intro() const;
+    bool is_ending() const;
+    bool is_epilogue() const;
+    bool is_cinematic() const { return is_intro() || is_ending() || is_epilogue(); }
+    // The cue of the place shown: contest, intro or any other place.
+    i32 music_cue() const;
+    // The music of an ordinary place starts again every three minutes.
+    void music_step(u32 now);
+    // Escape or a left click: skips a cinematic, else Escape opens the menus.
+    void skip_or_menu(i32 key, bool left_pressed);
+    // The tick's key for the skip handling: Escape or 0.
+    static i32 tick_key();
+
+    // ---- script operations (place_view_script.cpp) -----------------------------------
+    void load_floor_map(const char* name);
+    // False, with nothing changed, for a name that is no cell type.
+    bool set_floor_loc(i32 x1, i32 y1, i32 x2, i32 y2, const char* cell_type_name);
+    // Directions of the compass letters N, E, S and W; -1 for any other.
+    static i32 compass_direction(const char* compass);
+    i32 add_item(const char* name, const char* compass, i32 x, i32 y);
+    void del_item(i32 item_id);
+    i32 add_set(const char* name, const char* compass, i32 x, i32 y);
+    void del_set(i32 set_id);
+    SceneLight* add_light(const char* kind_name, const D3DVECTOR& position, float heading, float pitch, float radius,
+                          float brightness, const D3DVECTOR& colour);
+    void del_light(SceneLight* light);
+    i32 add_curve_straight(const D3DVECTOR& a, const D3DVECTOR& b);
+    i32 add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c1, const D3DVECTOR& c2);
+    void del_curve(i32 curve_id);
+    i32 add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading);
+    void add_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
+    void del_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
+    // Whether the 2 x 2 cells from the one under a world point lie wholly
+    // in an area (a unit's position, which units hand over here once units exist).
+    i32 point_is_in_area(float x, float y, i32 kind) const;
+    i32 create_subplace();
+    i32 goto_subplace(i32 floor_id);
+    // Appends the name and ".TXT" to a place's script name: 0 the place
+    // shown, -1 its parent, else a sub-place's floor id. Refused, with
+    // nothing changed, when the result would not fit the name's field.
+    bool append_script_name(const char* name, i32 which);
+
+    // The camera along a curve (the script's camera statement): the camera
+    // manager runs an eased move whose every step asks `curve_camera`. Mode
+    // names "normal", "reverse", "item" and "unit", any case; another name
+    // keeps the mode.
+    enum CurveMode : i32 { CURVE_NORMAL = 1, CURVE_REVERSE = 2, CURVE_ITEM = 3, CURVE_UNIT = 4 };
+    struct CurveMove {
+        i32 curve_id = 0;
+        i32 target_id = 0;
+    };
+    void follow_curve(i32 curve_id, i32 duration, float ease_in, float ease_out, const char* mode_name, i32 target_id);
+    // The camera at progress f of the move; kind, roll and scales stay the current camera's.
+    static void curve_camera(CameraParams* current, CamMan* man, const CameraParams* to, float progress, void* slot);
+
+    i16 current_place = 0;
+    u8 grid_overlay = 0;
+    i8 view_mode = MODE_PLAY;
+    i8 previous_view_mode = MODE_PLAY;
+    u32 music_time = 0;
+    TextureBase* picture_texture = nullptr;
+    BmpRes* picture_set = nullptr;
+    // Counts down once per tick after entering; the skip keys wait for 0.
+    i32 settle_ticks = 0;
+    i32 curve_mode = CURVE_NORMAL;
+    // Between enter and leave, and whether the option menu offered Save before.
+    u8 entered = 0;
+    u8 save_was_enabled = 0;
+    CurveMove curve_move;
+
+private:
+    void add_decor_actor(class Decor* decor);
+    Place* target_place(i32 which) const;
+};
+
+extern PlaceView place_view;
+extern BmpRes place_view_bmp_res;

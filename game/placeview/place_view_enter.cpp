@@ -1,0 +1,168 @@
+// Entering and leaving places: choosing the place, the enter and leave steps
+// of game mode 4, the per-tick step that runs the shown place, the player's
+// avatar, and the cinematic places of the campaign (the intro, the ending
+// and the epilogue) with the keys that skip them.
+#include <cstring>
+
+#include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
+#include "engine/base/misc.h"
+#include "engine/fx/video.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
+#include "engine/scene/view.h"
+#include "engine/ui2d/popup_window.h"
+#include "game/city/cinematics_panel.h"
+#include "game/flow/place_names.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
+#include "game/res/table_reader.h"
+#include "game/script/dialog_system.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+
+namespace {
+
+// The place whose scripts are the campaign's cinematics, and those scripts.
+constexpr const char* kIntroPlaceName = "Intro";
+constexpr const char* kIntroScript = "Intro.txt";
+constexpr const char* kEndingScript = "Ending.txt";
+constexpr const char* kEpilogueScript = "S2_016-EPILOGUE.txt";
+
+// The pitch of the light a place gets as the view enters it.
+constexpr float kEnterLightPitch = 1.0f;
+
+bool runs_cinematic(const Place* place, const char* script) {
+    return place && place->place_name != 0 && place->place_name == place_name_res.find_name(kIntroPlaceName) &&
+           equal_ignoring_case(place->script_name, script);
+}
+
+}  // namespace
+
+void PlaceView::enter_floor(i16 floor_id) {
+    set_mode(MODE_PLAY);
+    current_place = floor_id;
+    Place* place = get_current_place();
+    if (view) view->set_scene(place ? place->scene : nullptr);
+    if (place && place->reset) place->clear();
+    refresh(kRefreshOverlay | kRefreshActors);
+}
+
+i16 PlaceView::enter_place_by_name(const char* name) {
+    if (!name) return 0;
+    Place* place = find_place_by_name_index(place_name_res.find_name(name));
+    if (!place) return 0;
+    enter_floor(i16(place->id));
+    return i16(place->id);
+}
+
+i32 PlaceView::music_cue() const {
+    const Place* place = get_current_place();
+    if (place && place->has_contest()) return kContestCue;
+    return is_intro() ? kIntroCue : kPlaceCue;
+}
+
+void PlaceView::enter() {
+    // No game is saved from a place; leaving gives the menu back as it was.
+    if (!entered) save_was_enabled = option_menu.save_enabled;
+    entered = 1;
+    option_menu.disable_save();
+    option_menu.move_down();
+    music_time = misc.get_time_ms();
+    sys.place_cue_time = music_time;
+    sound_man.play_music_cue(music_cue());
+    // In mode 2 the chefs' contest animations join the game's animated models here once cooking contests exist.
+    settle_ticks = kSettleTicks;
+    Scene* shown = scene();
+    if (view && shown) Place::add_place_light(shown, kEnterLightPitch);
+}
+
+void PlaceView::leave() {
+    set_mode(view_mode <= MODE_WALK ? i8(MODE_PLAY) : view_mode == MODE_CONTEST ? i8(MODE_CONTEST) : i8(MODE_EDIT));
+    refresh(kRefreshActors);
+    // Leaving also runs when the world is cleared, entered or not.
+    if (entered) {
+        if (save_was_enabled) option_menu.enable_save();
+        option_menu.move_up();
+    }
+    entered = 0;
+    if (Place* place = get_current_place()) place->clear();
+    // In mode 2 the chefs' contest animations leave the animated models here once cooking contests exist.
+    // The tile game's leave step runs here once the tile game exists.
+}
+
+void PlaceView::close_panels() {
+    // The ingredient, contest, mini-game and tile-game panels close here once they exist.
+    if (cinematics_panel.opened) cinematics_panel.close();
+    dialog_system.clear();
+    if (rt_popup_window.is_shown()) rt_popup_window.close();
+    if (popup_window.is_shown()) popup_window.close();
+}
+
+void PlaceView::leave_place() {
+    const bool credits = is_ending() || is_epilogue();
+    close_panels();
+    set_mode(MODE_PLAY);
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    if (credits) main_menu.hide();
+    // After the ending the credits start here once the credits screen exists.
+}
+
+void PlaceView::place_step() {
+    Place* place = get_current_place();
+    if (!place) return;
+    if (is_play_mode(view_mode)) place->run_script();
+    // The place's units are processed, the last first, here once units exist.
+    // The contest's step runs here once cooking contests exist; the particle systems are shown here once places carry effects.
+}
+
+i16 PlaceView::create_player_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name) {
+    Place* place = get_current_place();
+    if (!place) return 0;
+    if (place->player_unit) del_unit(place->player_unit);
+    const i16 unit = copy_unit(source_unit, x, y, direction, name);
+    place->player_unit = unit;
+    return unit;
+}
+
+i16 PlaceView::copy_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name) {
+    (void)source_unit, (void)x, (void)y, (void)direction, (void)name;
+    // A unit with the source's model set and unique model is added and remembers its source here once units exist.
+    return 0;
+}
+
+void PlaceView::del_unit(i32 unit_id) {
+    Place* place = get_current_place();
+    if (!place) return;
+    for (i32 i = place->units.count; i >= 1; --i)
+        if (*static_cast<i16*>(place->units.get(i)) == unit_id) place->remove_unit(i);
+}
+
+bool PlaceView::can_skip_cinematic() const {
+    if (video.open_flag) return false;
+    // A place whose contest has a contest definition cannot be skipped, here once cooking contests exist.
+    return true;
+}
+
+bool PlaceView::is_intro() const { return runs_cinematic(get_current_place(), kIntroScript); }
+bool PlaceView::is_ending() const { return runs_cinematic(get_current_place(), kEndingScript); }
+bool PlaceView::is_epilogue() const { return runs_cinematic(get_current_place(), kEpilogueScript); }
+
+void PlaceView::skip_or_menu(i32 key, bool left_pressed) {
+    if (settle_ticks > 0) return;
+    if (key != kEscape && !left_pressed) return;
+    if (is_cinematic()) {
+        if (!can_skip_cinematic()) return;
+        // The cinematics' animations ("INTRO", and "ENDING" and "ENDING2" once loaded) leave the animated models here once the cinematics' animation sets exist.
+        leave_place();
+        return;
+    }
+    if (key != kEscape) return;
+    // An open system menu or extended options panel is closed first here once they exist.
+    const Place* place = get_current_place();
+    if (!option_menu.visible && !(place && place->has_contest())) {
+        option_menu.open();
+        option_menu.show();
+    }
+}

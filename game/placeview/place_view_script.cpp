@@ -1,0 +1,286 @@
+// The operations that place scripts call on the place shown: its cells from
+// floor map files or by name, items and item sets by name and compass
+// letter, lights of its scene, curves and decor through the city's arrays,
+// its area lists, and its sub-places.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "engine/base/file.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
+#include "engine/scene/view.h"
+#include "game/city/curve.h"
+#include "game/cityview/cam_man.h"
+#include "game/city/decor.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item.h"
+#include "game/interior/place.h"
+#include "game/interior/rect_list.h"
+#include "game/placeview/place_view.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/table_reader.h"
+
+namespace {
+
+constexpr const char* kFloorMapFolder = "SCRIPT\\RPG\\";
+constexpr const char* kScriptExtension = ".TXT";
+
+// The cell types by the names scripts give them, in type order.
+constexpr const char* kCellTypeNames[Floor::kCellTypeCount] = {
+    "AIR",           "OPEN",        "BLOCKED_UNIT", "BLOCKED_ITEM", "WALL_CAN_SHARE", "WALL_NOT_SHARE",
+    "WINDOW_ARCH",   "WINDOW_RECT", "LOBBY_DOOR",   "DOOR",         "DOOR_FRAME",     "STAIR",
+    "UNIT_ON_FRAME", "STAGE",       "UNIT_ON_STAGE"};
+
+struct LightKind {
+    const char* name;
+    u32 kind;
+};
+constexpr LightKind kLightKinds[] = {{"AMBIENT", SceneLight::KIND_AMBIENT},
+                                     {"DIRECTIONAL", SceneLight::KIND_DIRECTIONAL},
+                                     {"SPOT", SceneLight::KIND_SPOT},
+                                     {"POINT", SceneLight::KIND_POINT}};
+
+u8 colour_byte(float value) { return u8(i32(value)); }
+
+constexpr const char* kCurveModeNames[] = {"normal", "reverse", "item", "unit"};
+
+D3DVECTOR unit_vector(const D3DVECTOR& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0 ? D3DVECTOR{v.x / length, v.y / length, v.z / length} : D3DVECTOR{1, 0, 0};
+}
+
+}  // namespace
+
+// ---- cells -----------------------------------------------------------------------------
+
+void PlaceView::load_floor_map(const char* name) {
+    Place* place = get_current_place();
+    if (!place || !name) return;
+    char path[File::kMaxPath + 1];
+    std::snprintf(path, sizeof path, "%s%s", kFloorMapFolder, name);
+    File file;
+    if (!file.open(path, true, false)) return;
+    place->read_floor_map(file);
+    file.close();
+    if (grid_overlay) refresh(kRefreshOverlay);
+}
+
+bool PlaceView::set_floor_loc(i32 x1, i32 y1, i32 x2, i32 y2, const char* cell_type_name) {
+    Place* place = get_current_place();
+    if (!place || !cell_type_name) return false;
+    for (i32 t = 0; t < Floor::kCellTypeCount; ++t) {
+        if (!equal_ignoring_case(cell_type_name, kCellTypeNames[t])) continue;
+        place->set_cells(x1, y1, x2, y2, u8(t));
+        if (grid_overlay) refresh(kRefreshOverlay);
+        return true;
+    }
+    // A name that is no cell type changes nothing: guessing a type could wall a path shut.
+    return false;
+}
+
+// ---- items and item sets -------------------------------------------------------------------
+
+i32 PlaceView::compass_direction(const char* compass) {
+    if (!compass) return -1;
+    switch (compass[0]) {
+    case 'N': return 0;
+    case 'E': return 2;
+    case 'S': return 4;
+    case 'W': return 6;
+    default: return -1;
+    }
+}
+
+i32 PlaceView::add_item(const char* name, const char* compass, i32 x, i32 y) {
+    Place* place = get_current_place();
+    const i32 direction = compass_direction(compass);
+    if (!place || !name || direction < 0) return 0;
+    const i32 info = item_res.find_info_by_name(name);
+    return info ? place->add_item(info, direction, x, y, false, false) : 0;
+}
+
+void PlaceView::del_item(i32 item_id) {
+    Place* place = get_current_place();
+    const Item* item = item_array.get(item_id);
+    if (!place || !item) return;
+    if (item->set_id) {
+        const i32 at = id_list_find(place->all_item_sets, item->set_id);
+        if (at) place->remove_item_set(at, false, true);
+        return;
+    }
+    const i32 at = id_list_find(place->all_items, item_id);
+    if (at) place->remove_item(at, false, true);
+}
+
+i32 PlaceView::add_set(const char* name, const char* compass, i32 x, i32 y) {
+    Place* place = get_current_place();
+    const i32 direction = compass_direction(compass);
+    if (!place || !name || direction < 0) return 0;
+    const i32 set = item_set_res.find_set(name);
+    return set ? place->add_item_set(set, direction, x, y, false, false) : 0;
+}
+
+void PlaceView::del_set(i32 set_id) {
+    Place* place = get_current_place();
+    const i32 at = place ? id_list_find(place->all_item_sets, set_id) : 0;
+    if (at) place->remove_item_set(at, false, true);
+}
+
+// ---- lights ----------------------------------------------------------------------------------
+
+SceneLight* PlaceView::add_light(const char* kind_name, const D3DVECTOR& position, float heading, float pitch,
+                                 float radius, float brightness, const D3DVECTOR& colour) {
+    SceneGroup* group = room_group(0);
+    if (!group) return nullptr;
+    u32 kind = 0;
+    for (const LightKind& k : kLightKinds)
+        if (kind_name && equal_ignoring_case(kind_name, k.name)) kind = k.kind;
+    SceneLight* light = group->add_light();
+    light->set_kind(kind);
+    light->position = position;
+    light->heading = heading;
+    light->pitch = pitch;
+    light->range = radius;
+    light->intensity = brightness;
+    light->color.r = colour_byte(colour.x);
+    light->color.g = colour_byte(colour.y);
+    light->color.b = colour_byte(colour.z);
+    light->mark_changed();
+    return light;
+}
+
+void PlaceView::del_light(SceneLight* light) {
+    if (SceneGroup* group = room_group(0)) group->remove_light(light);
+}
+
+// ---- curves and decor ---------------------------------------------------------------------------
+
+i32 PlaceView::add_curve_straight(const D3DVECTOR& a, const D3DVECTOR& b) {
+    return current_place ? curve_array.add_straight(a, b, 0, current_place) : 0;
+}
+
+i32 PlaceView::add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c1, const D3DVECTOR& c2) {
+    return current_place ? curve_array.add_bezier(a, c1, c2, b, 0, current_place) : 0;
+}
+
+void PlaceView::del_curve(i32 curve_id) { curve_array.remove(curve_id); }
+
+i32 PlaceView::add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading) {
+    if (!current_place || !name) return 0;
+    DecorInfo* info = decor_info_array.find(name, folder);
+    if (!info) info = decor_info_array.find_or_load(name, folder, 0);
+    if (!info) info = decor_info_array.find_or_load(name, "", 0);
+    const i32 decor_id = decor_array.add(0, current_place, info);
+    if (Decor* decor = decor_array.get(decor_id)) {
+        decor->set_position(position.x, position.y, position.z);
+        decor->set_angle_x(heading);
+    }
+    return decor_id;
+}
+
+// ---- areas -------------------------------------------------------------------------------------------
+
+void PlaceView::add_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2) {
+    Place* place = get_current_place();
+    if (RectList* area = place ? place->get_area(kind) : nullptr) area->add(Rect{i16(x1), i16(y1), i16(x2), i16(y2)});
+}
+
+void PlaceView::del_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2) {
+    Place* place = get_current_place();
+    if (RectList* area = place ? place->get_area(kind) : nullptr)
+        area->subtract(Rect{i16(x1), i16(y1), i16(x2), i16(y2)});
+}
+
+i32 PlaceView::point_is_in_area(float x, float y, i32 kind) const {
+    const Place* place = get_current_place();
+    const RectList* area = place ? place->get_area(kind) : nullptr;
+    if (!area) return 0;
+    const i32 cx = i32(x / kCellSize), cy = i32(y / kCellSize);
+    return area->covers(Rect{i16(cx), i16(cy), i16(cx + 1), i16(cy + 1)}) ? 1 : 0;
+}
+
+// ---- sub-places -------------------------------------------------------------------------------------
+
+i32 PlaceView::create_subplace() {
+    Place* place = get_current_place();
+    return place ? place->add_subplace(Place::kSubPlaceSize, Place::kSubPlaceSize)->id : 0;
+}
+
+Place* PlaceView::target_place(i32 which) const {
+    Place* place = get_current_place();
+    if (!place || which == 0) return place;
+    if (which == -1) return place->get_parent_place();
+    for (i32 i = place->subplaces.count; i >= 1; --i)
+        if (id_list_at(place->subplaces, i) == which) return place->get_subplace(i);
+    return nullptr;
+}
+
+i32 PlaceView::goto_subplace(i32 floor_id) {
+    Place* target = floor_id ? target_place(floor_id) : nullptr;
+    if (!target) return 0;
+    enter_floor(i16(target->id));
+    if (target->player_unit) return target->player_unit;
+    // A new avatar copied from the one the player left behind, at the start cell of the place's name record, here once units exist.
+    return 0;
+}
+
+bool PlaceView::append_script_name(const char* name, i32 which) {
+    Place* place = target_place(which);
+    if (!place || !name) return false;
+    if (std::strlen(place->script_name) + std::strlen(name) + std::strlen(kScriptExtension) >
+        size_t(Place::kScriptNameMax))
+        return false;
+    std::strcat(place->script_name, name);
+    std::strcat(place->script_name, kScriptExtension);
+    place->release_script();
+    return true;
+}
+
+// ---- the camera along a curve ----------------------------------------------------------------------
+
+void PlaceView::follow_curve(i32 curve_id, i32 duration, float ease_in, float ease_out, const char* mode_name,
+                             i32 target_id) {
+    if (!cam_man || !view) return;
+    CameraParams camera;
+    view->get_camera(&camera);
+    cam_man->set_target(camera, camera);
+    cam_man->profile = CamMan::PROFILE_EASED;
+    cam_man->duration = duration;
+    cam_man->accelerate = ease_in;
+    cam_man->decelerate = ease_out;
+    curve_move = CurveMove{curve_id, target_id};
+    cam_man->interpolation = CamMan::LERP_CALLER;
+    cam_man->lerp_fn = curve_camera;
+    cam_man->fn_slot = &curve_move;
+    for (i32 m = 0; mode_name && m < i32(std::size(kCurveModeNames)); ++m)
+        if (equal_ignoring_case(mode_name, kCurveModeNames[m])) curve_mode = CURVE_NORMAL + m;
+}
+
+void PlaceView::curve_camera(CameraParams* current, CamMan*, const CameraParams*, float progress, void* slot) {
+    const CurveMove* move = static_cast<const CurveMove*>(slot);
+    Curve* curve = move ? curve_array.get_curve(move->curve_id) : nullptr;
+    if (!curve) return;
+    const float sign = move->target_id == 1 ? 1.0f : -1.0f;
+    const bool reverse = place_view.curve_mode == CURVE_REVERSE;
+    const float at = reverse ? 1.0f - progress : progress;
+    CameraEyeTarget eye_target{};
+    eye_target.projection = current->projection;
+    eye_target.roll = current->roll;
+    eye_target.zoom = current->zoom;
+    eye_target.ortho_scale = current->ortho_scale;
+    eye_target.eye = curve->point_at(at);
+    if (place_view.curve_mode == CURVE_NORMAL || reverse) {
+        D3DVECTOR dir = unit_vector(curve->tangent_at(at));
+        if (reverse) dir = D3DVECTOR{-dir.x, -dir.y, -dir.z};
+        eye_target.target = D3DVECTOR{eye_target.eye.x + sign * dir.x, eye_target.eye.y + sign * dir.y,
+                                      eye_target.eye.z + sign * dir.z};
+    } else {
+        // Modes 3 and 4 look at the reference point of the item's or the unit's actor here once the place view builds item and unit actors.
+        return;
+    }
+    eye_target.to_params(current);
+}

@@ -1,0 +1,22 @@
+#include "game/script/event_script.h"
+
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/base/string.h"
+#include "game/script/dialog_text_res.h"
+#include "game/script/script_res.h"
+#include "game/script/script_statement.h"
+
+bool compile_event_script(const char* name, ScriptStatementCompile** root, DialogTextRes** dialog_texts) {
+    const char* text = script_res.loaded ? script_res.get_event_script(name) : nullptr;
+    *root = mem_new<ScriptStatementCompile>();
+    (*root)->set_parent(nullptr);
+    const bool compiled = !text || (*root)->compile(text);
+    String path;
+    DialogTextRes::path_for_script(name, path);
+    if (misc.file_exists(path.c_str())) {
+        *dialog_texts = mem_new<DialogTextRes>();
+        (*dialog_texts)->open(path.c_str());
+    }
+    return compiled;
+}

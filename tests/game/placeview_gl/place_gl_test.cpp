@@ -1,0 +1,103 @@
+// Story places on the GL backend: the covered market stands in Paris with
+// its exterior (stone pillars under a red roof), and a place shown in the
+// place view draws what its script put there (here the market hall as the
+// place's decor) over the view's background. Probes are placed by projecting
+// points of the market's own model (data/src/models/places.txt) through the
+// view. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/app/sys.h"
+#include "engine/model/actor.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game_hooks.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
+#include "tests/game/cityview_gl/city_gl_fixture.h"
+
+namespace {
+
+// The market's centre in Paris and its red roof's top in the model.
+constexpr D3DVECTOR kMarketCentre{1536, 5632, 0};
+constexpr float kRoofTop = 262.0f;
+constexpr int kMargin = 40;
+
+int red(u32 c) { return int((c >> 16) & 0xFF); }
+int green(u32 c) { return int((c >> 8) & 0xFF); }
+int blue(u32 c) { return int(c & 0xFF); }
+bool roof_red(u32 c) { return red(c) > green(c) + kMargin && red(c) > blue(c) + kMargin; }
+
+class PlaceGlTest : public CityGlTest {
+protected:
+    static CameraParams camera_on(const D3DVECTOR& target, const CameraParams& like) {
+        CameraParams camera = like;
+        camera.target = target;
+        camera.distance = 2200;
+        camera.pitch = 0.8f;
+        camera.heading = 0.6f;
+        return camera;
+    }
+};
+
+TEST_F(PlaceGlTest, TheMarketStandsInParisWithItsRedRoof) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_title_city();
+    const i32 paris = city_array.add_city_by_name("Paris", CityArray::Missing::fatal);
+    city_view.change_city(i16(paris));
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    PlaceBuilding* market = nullptr;
+    for (i32 n = city->list_count(City::PLACE_BUILDINGS); n >= 1; --n)
+        if (PlaceBuilding* b = city->get_place_building(n); b && b->occupies_cells()) market = b;
+    ASSERT_NE(market, nullptr);
+    EXPECT_STREQ(market->info()->name, "MARKET");
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera = camera_on(kMarketCentre, camera);
+    city_view.apply_camera(&camera, true);
+    draw("place_market_warmup");  // the market gets its actor
+    ASSERT_NE(CityView::world_actor(market->actor), nullptr);
+    const std::vector<u32> px = draw("place_market_paris");
+    int x = 0, y = 0;
+    const D3DVECTOR roof{kMarketCentre.x, kMarketCentre.y, kRoofTop};
+    ASSERT_TRUE(on_screen(roof, &x, &y));
+    EXPECT_TRUE(roof_red(px[size_t(y * W + x)]))
+        << std::hex << px[size_t(y * W + x)] << " at " << std::dec << x << "," << y;
+}
+
+TEST_F(PlaceGlTest, APlaceShowsItsDecorInThePlaceView) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_title_city();
+    ASSERT_NE(place_view.enter_place_by_name("Intro"), 0);
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    ASSERT_NE(place_view.add_decor("MODEL\\EXTERIOR\\PLACE\\", "MARKET", D3DVECTOR{400, 400, 0}, 0.0f), 0);
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    camera = camera_on(D3DVECTOR{400, 400, 0}, camera);
+    place_view.view->set_camera(&camera);
+    std::vector<u32> px;
+    for (int frame = 0; frame <= kFrames; ++frame) {
+        game_hooks.draw_view(GAME_MODE_PLACE);
+        game_hooks.render_scene_step(GAME_MODE_PLACE);
+        texture_manager.update_loads(true);
+    }
+    game_hooks.draw_view(GAME_MODE_PLACE);
+    px = read_back_buffer(W, H, "place_view_market_hall");
+    float depth = 0;
+    int x = 0, y = 0;
+    const D3DVECTOR roof{400, 400, kRoofTop};
+    ASSERT_TRUE(place_view.view->project_point(&roof, &x, &y, &depth));
+    ASSERT_TRUE(x >= 0 && x < W && y >= 0 && y < H);
+    EXPECT_TRUE(roof_red(px[size_t(y * W + x)])) << std::hex << px[size_t(y * W + x)];
+    // Far from the hall the view's background shows, not the roof.
+    EXPECT_FALSE(roof_red(px[size_t(5 * W + 5)])) << std::hex << px[size_t(5 * W + 5)];
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
+
+}  // namespace
