@@ -416,13 +416,14 @@ TEST_F(CampaignStartTest, MendedFaultsOfTheCampaignStart) {
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
 }
 
-// Campaign 1 opens on the player's Le Petit Four; opened bare it hears what
-// it lacks, and the clock reports its complaints.
+// After its intro place campaign 1 opens on the player's Le Petit Four;
+// opened bare it hears what it lacks, and the clock reports its complaints.
 TEST_F(CampaignStartTest, Campaign1OpensOnThePlayersBistro) {
     finish_logo();
     main_menu.hide();
     select_campaign_panel.open();
     select_campaign_panel.choose(1);
+    skip_intro();
     ASSERT_STREQ(city_name(), "Paris");
     Firm* bistro = city_view.current_firm();
     ASSERT_NE(bistro, nullptr);
