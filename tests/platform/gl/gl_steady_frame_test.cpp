@@ -5,6 +5,8 @@
 // seen. The GL driver does allocate inside its draw calls (the software
 // rasteriser's per-draw vertex store and its scene memory): those are told
 // apart by their caller and left out of the count.
+#include <cstdlib>
+
 #include "gl_fixture.h"
 #include "tests/support/heap_allocations.h"
 
@@ -18,6 +20,17 @@ using gl_test::W;
 
 class GlSteadyFrame : public GlTest {
 protected:
+    void SetUp() override {
+        // The driver's shader disk cache writes each new program from a
+        // thread of its own, through the C library (file names, streams):
+        // on a loaded machine with an empty cache those writes land in the
+        // counted frames and cannot be told from ours by their caller. The
+        // suite has its own process, so switching the cache off before the
+        // device is made touches no other test.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        GlTest::SetUp();
+    }
+
     void TearDown() override {
         if (device) {
             device->SetStreamSource(0, nullptr, 0, 0);
