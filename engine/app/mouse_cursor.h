@@ -32,6 +32,11 @@ public:
         i32 last_x, last_y;
     };
 
+    // The shapes the shell itself selects: the arrow, and the hourglass of
+    // long operations and mode changes.
+    static constexpr i32 kShapeNormal = 1;
+    static constexpr i32 kShapeBusy = 8;
+
     MouseCursor() = default;
     ~MouseCursor();
     MouseCursor(const MouseCursor&) = delete;

@@ -36,7 +36,7 @@ i32 Sys::init(HINSTANCE program_instance) {
     if (!SysAppBaseQV::init(program_instance)) return 0;
     // Long model reads keep the input devices polled.
     load_input_pump = [] { sys.update_input(); };
-    mouse_cursor.set_shape(8);
+    mouse_cursor.set_shape(MouseCursor::kShapeBusy);
     if (!init_data()) return 0;
     std::strcpy(music_folder, "MUSIC\\");
     start_music(window);

@@ -56,6 +56,11 @@ public:
     // set-up, credits or the demo screen; with the flag also the main menu)
     // is open: ambience and the city's music repeats keep quiet then.
     virtual bool front_end_screen_open(bool /*with_main_menu*/) { return false; }
+    // Whether the busy cursor a long operation or a mode change left may
+    // give way to the normal one: no long operation runs and no scripted
+    // transition (a restaurant entry, a contest) is on its way. Without a
+    // game nothing is busy.
+    virtual bool busy_cursor_may_end() { return true; }
     // Whether the place shown keeps its own music (the cinematics, a
     // contest), so the places' repeating cue stays away.
     virtual bool place_keeps_own_music() { return false; }

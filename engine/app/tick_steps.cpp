@@ -99,6 +99,11 @@ void Sys::process_app_keys() {
 }
 
 void Sys::process_input() {
+    // The busy cursor goes once the operation that set it is over. Left to
+    // the end of a restaurant entry alone it stayed up over the title and a
+    // started game, where nothing was busy any more.
+    if (mouse_cursor.shape == MouseCursor::kShapeBusy && (!tick_hooks || tick_hooks->busy_cursor_may_end()))
+        mouse_cursor.set_shape(MouseCursor::kShapeNormal);
     input_device.next_event();
     // A click or Escape skips a playing movie, but not while a fade runs.
     if (video.open_flag && !(tick_hooks && tick_hooks->fading(TickHooks::FADE_ANY)) &&
@@ -166,7 +171,7 @@ void Sys::sound_step() {
 }
 
 void Sys::set_game_mode(i32 mode, bool restore_speed_flag) {
-    mouse_cursor.set_shape(8);
+    mouse_cursor.set_shape(MouseCursor::kShapeBusy);
     if (tick_hooks && (game_mode == GAME_MODE_CITY || game_mode == GAME_MODE_PLACE)) tick_hooks->leave_mode(game_mode);
     if (mode != game_mode) {
         prev_game_mode = game_mode;

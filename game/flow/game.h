@@ -8,6 +8,7 @@
 //
 // The fields keep the order and widths of the saved 2400-byte record; the
 // save writes them field by field, the goal blocks as 15-byte records.
+#include "engine/app/mouse_cursor.h"
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 
@@ -63,7 +64,7 @@ constexpr i32 GAME_MAX_GOALS = 127;
 constexpr i32 GAME_REPUTATION_MONTHS = 120;
 constexpr i32 GAME_SCRIPT_NAME_LEN = 260;
 constexpr i32 GAME_TILE_SLOTS = 3;
-constexpr i32 GAME_BUSY_CURSOR = 8;
+constexpr i32 GAME_BUSY_CURSOR = MouseCursor::kShapeBusy;
 
 class Game {
 public:

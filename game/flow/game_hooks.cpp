@@ -210,6 +210,11 @@ bool front_end_screen_up(bool with_main_menu) {
 
 bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_screen_up(with_main_menu); }
 
+bool GameHooks::busy_cursor_may_end() {
+    // A restaurant entry or a contest keeps the hourglass until its flight ends, here once those transitions exist.
+    return !game.busy;
+}
+
 i32 GameHooks::update_fade(u32 now) {
     screen_fade.update(now);
     return screen_fade.alpha;

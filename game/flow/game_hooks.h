@@ -27,6 +27,7 @@ public:
     bool camera_position(float out[3]) override;
     bool find_ambient_car(u32 now) override;
     bool front_end_screen_open(bool with_main_menu) override;
+    bool busy_cursor_may_end() override;
     i32 update_fade(u32 now) override;
     bool fading(Fade direction) override;
     void start_fade(Fade direction, u32 seconds, u32 now) override;

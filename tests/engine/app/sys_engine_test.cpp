@@ -137,6 +137,29 @@ TEST_F(SysEngine, StartWiresTheEngineAndStopReleasesEverything) {
     EXPECT_EQ(TempDir::read(home.file("VCONFIG.DAT")).size(), 29u);
 }
 
+TEST_F(SysEngine, TheBusyCursorGivesWayOnceNothingIsBusy) {
+    // Eight shapes, so that the hourglass (8) exists.
+    datagen::write_cursors(dir.file("RESOURCE"), std::vector<datagen::CursorShape>(8, arrow()));
+    start();
+    tick_hooks = &hooks;
+    mouse_cursor.set_shape(MouseCursor::kShapeBusy);
+    hooks.game_busy = true;
+    app.process_input();
+    EXPECT_EQ(mouse_cursor.shape, MouseCursor::kShapeBusy) << "a long operation still runs";
+    hooks.game_busy = false;
+    app.process_input();
+    EXPECT_EQ(mouse_cursor.shape, MouseCursor::kShapeNormal);
+    // Another shape a view chose stays.
+    mouse_cursor.set_shape(3);
+    app.process_input();
+    EXPECT_EQ(mouse_cursor.shape, 3);
+    // Without a game nothing is busy.
+    tick_hooks = nullptr;
+    mouse_cursor.set_shape(MouseCursor::kShapeBusy);
+    app.process_input();
+    EXPECT_EQ(mouse_cursor.shape, MouseCursor::kShapeNormal);
+}
+
 TEST_F(SysEngine, FailedDeviceStartAnswersZeroAndStartsNothingElse) {
     current_display_preset = 0;
     plat::d3d_inject_failure(plat::D3DCall::D3D_CreateDevice, D3DERR_NOTAVAILABLE);

@@ -17,6 +17,7 @@
 class RecordingHooks : public TickHooks, public GamePlayHook {
 public:
     std::vector<std::string> calls;
+    bool game_busy = false;
     std::map<std::string, std::string> game_play;
     bool clock_copy = false;
     Sys* owner = nullptr;
@@ -65,6 +66,7 @@ public:
         clock_copy = false;
         return had;
     }
+    bool busy_cursor_may_end() override { return !game_busy; }
     void end_loading_screen() override { calls.push_back("end_loading"); }
     void release_game() override { calls.push_back("release_game"); }
     bool camera_position(float out[3]) override {
