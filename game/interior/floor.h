@@ -184,6 +184,11 @@ public:
     void detach_unit(i32 i, bool notify);
     void step();
     void process_items();
+    // The 2 x 2 footprints of units (unit_walk.cpp): every cell open or an
+    // open door frame; and the cells a unit takes (kOccupy) or leaves (kFree).
+    static constexpr i32 kFree = 1, kOccupy = 2;
+    bool is_walkable_area(i32 x1, i32 y1, i32 x2, i32 y2) const;
+    void set_unit_cells(i32 x1, i32 y1, i32 x2, i32 y2, i32 mode);
 
     // ---- adding and removing items (floor_items.cpp, with the items) -----------
     i32 add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fade);
