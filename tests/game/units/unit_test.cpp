@@ -58,6 +58,30 @@ TEST_F(UnitArrayTest, FreedIdsWaitForTheReuseDelay) {
     EXPECT_EQ(unit_array.add_unit(UNIT_CHEF), first);
 }
 
+TEST_F(UnitArrayTest, FloorsAddAndRemoveTheirUnits) {
+    Floor* floor = plain_floor(10, 10);
+    const i16 id = floor->add_unit(UNIT_CHEF, 3, 4, nullptr, 0, 0, 0);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->init_state, Unit::kInitialised);
+    EXPECT_EQ(floor->get_unit(1), unit);
+    EXPECT_EQ(floor->cell(4, 5)->type, Floor::BLOCKED_UNIT);
+    EXPECT_EQ(floor->add_unit(3, 6, 6, nullptr, 0, 0, 0), 0) << "a type without a class";
+    EXPECT_EQ(floor->units.count, 1);
+
+    const i16 info = define({2, 30, 'G', ITEM_FLAG_USABLE, 1, 1, 0, 2});
+    Item tmpl;
+    tmpl.setup(info, 0, 7, 7);
+    Item* chair = item_array.get(item_array.add(tmpl));
+    chair->assign_user(id, 1);
+    floor->remove_unit(1);
+    EXPECT_EQ(unit_array.get(id), nullptr);
+    EXPECT_EQ(floor->units.count, 0);
+    EXPECT_EQ(floor->cell(4, 5)->type, Floor::OPEN);
+    chair->clear_stale_users();
+    EXPECT_EQ(chair->find_user_slot(id), -1) << "a gone unit gives its slot back";
+}
+
 // A unit class with three tasks whose handlers write what they see.
 std::vector<std::string> calls;
 
