@@ -29,7 +29,7 @@ constexpr i32 kSide = 64;
 constexpr i32 kUnits = 200;
 constexpr u32 kTickMs = 33;
 constexpr float kWalkSpeed = 64;
-constexpr i32 kWarmUpTicks = 3000;
+constexpr i32 kWarmUpTicks = 10000;
 // A pause of 30 to 60 ticks, then a seated minute.
 constexpr i32 kPauseMin = 30, kPauseMax = 60;
 constexpr i16 kSitMinutes = 1;
@@ -60,7 +60,8 @@ void next_order(Floor& floor, Walker& w) {
         return;
     }
     w.sat = false;
-    w.unit->flags &= u8(~Unit::FLAG_SEATED);
+    // Up from the seated wait (no chair: it stands where it sat), then off.
+    w.unit->issue_order(UnitOrder::set(ORDER_STOP, 0, 0, 0, 0));
     i32 x, y;
     if (floor.find_random_free_cell(&x, &y, -1)) w.unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
 }
@@ -116,6 +117,13 @@ void BM_UnitsTick(benchmark::State& state) {
     const double ticks = double(state.iterations());
     state.SetItemsProcessed(i64(ticks));
     state.counters["units"] = double(walkers.size());
+    i32 walking = 0, seated = 0;
+    for (const Walker& w : walkers) {
+        walking += w.unit->order.id == ORDER_MOVE;
+        seated += w.unit->order.id == ORDER_SIT_WAIT || w.unit->order.id == ORDER_SIT_IDLE;
+    }
+    state.counters["walking_at_end"] = walking;
+    state.counters["seated_at_end"] = seated;
     state.counters["path_searches_per_tick"] = double(unit_array.path_searches) / ticks;
     state.counters["heap_blocks_per_tick"] = double(blocks) / ticks;
     state.counters["allocs_per_tick"] = double(allocs) / ticks;
