@@ -129,6 +129,8 @@
 #include "game/interior/performance_stage.h"
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
@@ -291,6 +293,7 @@ RoomRes room_res;                          // a table reader of the game set, lo
 ShadowRes shadow_res;                      // fake shadow shapes
 ModelHeadBodyRes model_head_body_res;      // the player's custom staff appearances, read with the model tables
 CarRes car_res;                            // the car models of the traffic
+UnitRes unit_res;                          // the job table: codes, names and staff limits of the unit types
 ModelRes model_res;                        // bodies, heads and unique models of the units
 UnifRes uniform_res;                       // staff uniforms, after the model tables
 PlaceNameRes place_name_res;               // the story places by name, before the restaurant names
@@ -334,6 +337,7 @@ VisitorArray visitor_array;           // every city's people, freed before the c
 WalkerArray walker_array;             // the pedestrians, freed before their visitors and cities
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
+UnitArray unit_array;                 // every unit, freed before the rooms and floors they stand on
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows

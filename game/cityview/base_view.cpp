@@ -33,6 +33,7 @@
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -247,10 +248,16 @@ void BaseView::delete_actor(Actor* actor) {
             // The item's light-effect actor id is cleared here once item lights exist.
             break;
         case OWNER_ITEM_PREVIEW: item_preview_list.set(actor, nullptr); break;
-        case OWNER_UNIT:
-        case OWNER_UNIT_HEAD:
-            // The unit's body or head actor id is cleared here once units exist.
+        case OWNER_UNIT: {
+            Unit* unit = static_cast<Unit*>(actor->owner);
+            if (unit->actor_id == actor->list_index) unit->actor_id = 0;
             break;
+        }
+        case OWNER_UNIT_HEAD: {
+            Unit::UnitHead* head = static_cast<Unit::UnitHead*>(actor->owner);
+            if (head->actor == actor->list_index) head->actor = 0;
+            break;
+        }
         case OWNER_BUILDING: {
             Building* building = static_cast<Building*>(actor->owner);
             for (i32 i = 0; building->upgrade_actors && i < building->upgrades.count; ++i)

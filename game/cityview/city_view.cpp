@@ -41,8 +41,15 @@
 #include "game/roads/car_array.h"
 #include "game/interior/room.h"
 #include "game/res/name_tables.h"
+#include "game/res/animation_res.h"
+#include "game/flow/game.h"
 
 namespace {
+
+// The shared animations of the people inside restaurants, and the CITY
+// records of the story's cities, which do without them.
+constexpr const char* kInteriorAnimations[] = {"AdultInt", "ChefCook", "ChefInt"};
+constexpr i16 kFirstStoryCity = 5, kLastStoryCity = 8;
 
 float game_play_float(const char* section, const char* key) {
     return float(std::strtod(game_play_text_or_fatal(section, key), nullptr));
@@ -148,7 +155,12 @@ void CityView::enter() {
     // city prepared, the staff candidates refreshed and the city's music
     // cue played here once they exist.
     entry_time = misc.get_time_ms();
-    // The interior animations are added to the game's animated models here once units exist.
+    // The people inside restaurants keep their shared animations loaded,
+    // except in the story's own cities.
+    const City* shown = current_city();
+    if (shown && (shown->city_record < kFirstStoryCity || shown->city_record > kLastStoryCity))
+        for (const char* name : kInteriorAnimations)
+            if (AnimDef* set = animation_res.find(name, nullptr, nullptr, 1)) game.add_animated_model(1, set);
     entered = 1;
 }
 
@@ -180,7 +192,7 @@ void CityView::leave(bool force, bool unload) {
         city->unload_map_scene();
         city->destroy_map();
     }
-    // The clock snapshot is freed and the interior animations removed here once the clock snapshot and units exist.
+    // The clock snapshot is freed here once it exists.
     entered = 0;
 }
 

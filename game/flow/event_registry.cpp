@@ -4,10 +4,15 @@
 #include <vector>
 
 #include "engine/base/mem.h"
+#include "game/business/firm.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 
 i16 EventRecord::firm_id() const {
-    // The firm of the message, or the occupier id of the unit's firm, here once messages and units exist.
-    return 0;
+    // The firm of the message here once messages name their firms.
+    const Unit* unit = unit_array.get(unit_id);
+    const Firm* firm = unit ? unit->get_firm() : nullptr;
+    return firm ? firm->id : 0;
 }
 
 i16 EventRecord::city_id() const {

@@ -85,6 +85,7 @@
 #include "game/res/tableware_res.h"
 #include "game/res/texture_res.h"
 #include "game/res/uniform_res.h"
+#include "game/units/unit_res.h"
 #include "game/res/unit_constants.h"
 #include "game/roads/car_array.h"
 #include "game/roads/car_res.h"
@@ -202,7 +203,7 @@ const LoadStep kTableSteps[] = {
     {"item_res", [] { item_res.load(); }},
     {"item_set_res", [] { item_set_res.init(); }},
     {"map_item_res", [] { map_item_res.init(); }},
-    {"unit_res", nullptr},  // here once units exist
+    {"unit_res", [] { unit_res.load(); }},
     {"model_head_body_res, model_res",
      [] {
          model_head_body_res.init();

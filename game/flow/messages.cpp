@@ -15,10 +15,12 @@
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
 #include "game/res/table_reader.h"
+#include "game/units/unit_res.h"
 
 namespace {
 
 constexpr i32 kKeyWidth = 8;
+constexpr i32 kStaffJobAt = 32, kStaffJobWidth = 8;
 constexpr i32 kCodeAt = 40, kCodeWidth = 16, kTitleAt = 56, kTitleWidth = 64;
 constexpr i32 kFlagAt = 248, kOnePerTextAt = 249, kValueAAt = 250, kValueBAt = 256, kValueWidth = 8;
 constexpr i32 kSourceSize = 264;
@@ -49,8 +51,9 @@ void read_row(void* record, const char* src, i32 n) {
     m.priority = keyword(src, 8, kPriorities, 3);
     m.post_period = keyword(src, 16, kPosts, 3);
     m.expiry = keyword(src, 24, kExpiries, 3);
-    // The staff job is looked up in the staff tables here once they exist.
-    m.staff_job = 0;
+    char job[kStaffJobWidth + 1];
+    TableReader::trimmed_field(job, src, kStaffJobAt, kStaffJobWidth);
+    m.staff_job = unit_res.find_job(job);
     m.id = i16(n);
     TableReader::text_field(m.code, src, kCodeAt, kCodeWidth);
     TableReader::shown_text_field(m.title, src, kTitleAt, kTitleWidth);

@@ -25,6 +25,8 @@
 #include "game/res/item_res.h"
 #include "game/res/texture_res.h"
 #include "platform/d3dx9math.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -214,7 +216,12 @@ void Floor::deinit() {
     for (i32 i = loose_items.count; i >= 1; --i) item_array.del(id_list_at(loose_items, i));
     loose_items.clear(true);
     all_items.clear(true);
-    // Staff are paid their accrued wage and every unit is deleted, from the last, here once units exist.
+    // Staff are paid their accrued wage here once the staff base exists.
+    for (i32 i = units.count; i >= 1; --i)
+        if (Unit* unit = get_unit(i)) {
+            unit->stop(true);
+            unit_array.del_unit(i16(unit->id));
+        }
     units.clear(true);
     free_grid();
     if (reflection_target) {

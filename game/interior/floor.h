@@ -25,6 +25,7 @@ class SceneGroup;
 class TextureBase;
 class Unit;
 struct ItemPlacement;
+struct UnitAppearance;
 
 class Floor {
 public:
@@ -178,12 +179,19 @@ public:
     i32 add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, bool no_fade);
     float remove_loose_item_set(i32 index, i16 room_id, bool refund, bool immediate);
     float remove_item_set(i32 index, bool refund, bool immediate);
-    i16 add_unit(i32 unit_type, i32 x, i32 y, i32 appearance, i32 staff_index, i32 arg6, i32 arg7);
+    // A new unit of the type on the cell, wearing the look (null: none yet),
+    // with its class's three set-up values; its id, 0 when refused.
+    i16 add_unit(i32 unit_type, i32 x, i32 y, const UnitAppearance* look, i32 arg_a, i32 arg_b, i32 arg_c);
     void attach_unit(i16 unit_id, bool notify);
     void remove_unit(i32 i);
     void detach_unit(i32 i, bool notify);
     void step();
     void process_items();
+    // The 2 x 2 footprints of units (unit_walk.cpp): every cell open or an
+    // open door frame; and the cells a unit takes (kOccupy) or leaves (kFree).
+    static constexpr i32 kFree = 1, kOccupy = 2;
+    bool is_walkable_area(i32 x1, i32 y1, i32 x2, i32 y2) const;
+    void set_unit_cells(i32 x1, i32 y1, i32 x2, i32 y2, i32 mode);
 
     // ---- adding and removing items (floor_items.cpp, with the items) -----------
     i32 add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fade);

@@ -15,6 +15,8 @@
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -307,11 +309,16 @@ float Floor::remove_item_set(i32 index, bool refund, bool immediate) {
 
 // ---- units ------------------------------------------------------------------------
 
-i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, i32 appearance, i32 staff_index, i32 arg6, i32 arg7) {
-    (void)unit_type, (void)x, (void)y, (void)appearance, (void)staff_index, (void)arg6, (void)arg7;
+i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, const UnitAppearance* look, i32 arg_a, i32 arg_b, i32 arg_c) {
     // A closing firm's units go to its layout floor (Firm::get_layout_floor) here once firms exist.
-    // The unit array creates and initialises the unit, which is attached and remembered by its staff record, here once units exist.
-    return 0;
+    const i16 unit_id = unit_array.add_unit(i16(unit_type));
+    Unit* unit = unit_array.get(unit_id);
+    if (!unit) return 0;
+    attach_unit(unit_id, true);
+    UnitAppearance none{};
+    unit->init(i16(unit_type), i16(id), i16(x), i16(y), look ? *look : none, arg_a, arg_b, arg_c);
+    // The staff record remembers its unit here once the staff table exists.
+    return unit_id;
 }
 
 void Floor::attach_unit(i16 unit_id, bool notify) {
@@ -322,9 +329,11 @@ void Floor::attach_unit(i16 unit_id, bool notify) {
 
 void Floor::remove_unit(i32 i) {
     if (i < 1 || i > units.count) return;
-    // The unit stops, a customer's opinions and visitor record or a staff member's record and wage are settled here once units exist.
+    Unit* unit = get_unit(i);
+    if (unit) unit->stop(true);
+    // A customer's opinions and visitor record or a staff member's record and wage are settled here once customers and staff exist.
     detach_unit(i, true);
-    // The unit array deletes the unit here once units exist.
+    if (unit) unit_array.del_unit(i16(unit->id));
 }
 
 void Floor::detach_unit(i32 i, bool notify) {

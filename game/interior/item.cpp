@@ -27,6 +27,8 @@
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -163,7 +165,10 @@ i32 Item::find_user_slot(i32 unit) const {
 }
 
 void Item::clear_stale_users() {
-    // A unit that is gone or marked removed gives its slot back here once units exist.
+    for (i32 i = 0; i < user_slot_count; ++i) {
+        const Unit* unit = unit_array.get(user_slots[i]);
+        if (!unit || unit->is_removed()) user_slots[i] = 0;
+    }
 }
 
 void Item::get_placement(ItemPlacement* out) {
@@ -240,10 +245,7 @@ void Item::set_anim_name(const char* text) {
     anim_name[kAnimNameSize - 1] = 0;
 }
 
-Unit* Item::get_carrier() {
-    // The unit array names the carrier here once units exist.
-    return nullptr;
-}
+Unit* Item::get_carrier() { return unit_array.get(carrier_id); }
 
 AnimDef* item_anim_def(i32 info) {
     const ItemInfo* def = item_res.get_info(info);

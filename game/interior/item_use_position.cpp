@@ -9,6 +9,8 @@
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
 #include "game/res/item_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 
 namespace {
 
@@ -209,10 +211,11 @@ i32 ItemPlacement::find_use_position(i32 kind, i32* x, i32* y, i32* dir, i32 ord
 }
 
 i32 door_use_position(const ItemPlacement& door, i32* x, i32* y, i32* dir, i32 order, i32 unit) {
-    // The unit's room, brought up to date from its position (Unit::update_room), is read here once units exist.
-    (void)unit;
+    // The unit's room, brought up to date from its position.
+    Unit* walker = unit_array.get(unit);
+    if (walker) walker->update_room();
     const Floor* on = door.item ? floor_array.get(door.item->floor) : nullptr;
-    const i16 unit_room = 0;
+    const i16 unit_room = walker ? walker->room_id : 0;
     const i32 first = unit_room ? 2 : 0;
     for (i32 point = first; point < first + 2; ++point) {
         if (!door.get_use_position(1, kUnitBlock, kUnitBlock, x, y, dir, order, point)) continue;

@@ -21,6 +21,7 @@
 #include "game/script/dialog_system.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -113,7 +114,8 @@ void PlaceView::place_step() {
     Place* place = get_current_place();
     if (!place) return;
     if (is_play_mode(view_mode)) place->run_script();
-    // The place's units are processed, the last first, here once units exist.
+    for (i32 i = place->units.count; i >= 1; --i)
+        if (Unit* unit = place->get_unit(i)) unit->process();
     // The contest's step runs here once cooking contests exist; the particle systems are shown here once places carry effects.
 }
 

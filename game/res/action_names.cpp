@@ -7,6 +7,7 @@
 #include "engine/model/actor.h"
 #include "game/interior/item.h"
 #include "game/res/item_res.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -609,8 +610,10 @@ const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef*) {
         return row(person_action_names, PERSON_ACTION_COUNT, code);
     }
     case ACTION_KIND_UNIT:
-        // Codes 502 and 503 answer the unit's current sequence entry
-        // (Unit::sequence_animation_name) here once units exist.
+        // Codes 502 and 503 play the clip element the unit stands at.
+        if ((code == ACTION_CLIP || code == ACTION_CLIP_STOP) && actor && actor->owner &&
+            actor->owner->kind == OWNER_UNIT)
+            if (const char* pose = static_cast<Unit*>(actor->owner)->get_clip_pose_name()) return pose;
         return row(person_action_names, PERSON_ACTION_COUNT, code);
     case ACTION_KIND_MENU_A:
     case ACTION_KIND_MENU_B: return row(menu_action_names, MENU_ACTION_COUNT, code);

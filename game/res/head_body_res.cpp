@@ -9,6 +9,7 @@
 #include "engine/base/misc.h"
 #include "game/res/table_reader.h"
 #include "platform/files.h"
+#include "game/units/unit_res.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ void ModelHeadBodyRes::load() {
         e.number = i16(count + 1);
         copy_text(e.job_code, raw + kJobAt, kJobWidth);
         misc.rtrim(e.job_code);
-        // The job number comes from StaffRes::find_job (job_code) here once the job table exists.
-        e.job = 0;
+        e.job = u8(unit_res.find_job(e.job_code));
         e.gender = raw[kGenderAt];
         copy_text(e.person_name, raw + kPersonAt, kPersonWidth);
         e.campaign_flag = raw[kCampaignAt];
@@ -136,7 +136,7 @@ void ModelHeadBodyRes::add(const char* body, const char* head, const char* perso
     copy_cut(e.head_name, head, kNameWidth);
     copy_cut(e.person_name, person, kPersonWidth);
     e.job = u8(job);
-    // The job's code (written by save) comes from the job table here once it exists.
+    if (const UnitJob* j = unit_res.job(job)) copy_cut(e.job_code, j->code, kJobWidth);
     e.campaign_flag = job == 2 ? 0 : campaign_flag;
     e.free_play_flag = free_play_flag;
     e.gender = gender;

@@ -19,6 +19,8 @@
 #include "engine/scene/plane.h"
 #include "game/res/animation_res.h"
 #include "game/res/head_body_res.h"
+#include "game/units/unit_res.h"
+#include "game/units/unit.h"
 
 namespace {
 
@@ -66,17 +68,9 @@ i16 person_action_row(const char* name) {
     return -1;
 }
 
-i16 find_job(const char* code) {
-    // StaffRes::find_job (code) here once the job table exists.
-    (void)code;
-    return 0;
-}
+i16 find_job(const char* code) { return unit_res.find_job(code); }
 
-i32 story_character(const char* model_name) {
-    // unit_character_number (model_name) here once the unit code exists.
-    (void)model_name;
-    return 0;
-}
+i32 story_character(const char* model_name) { return story_character_from_name(model_name); }
 
 // The model's file must be at hand when the tables load.
 void require_model(const char* folder, const char* name, const char* extension) {

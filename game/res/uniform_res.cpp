@@ -7,6 +7,7 @@
 #include "game/res/model_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
+#include "game/units/unit_res.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ void UnifRes::init() {
         u->number = i16(i);
         TableReader::trimmed_field(u->name, src, kNameAt, UNIFORM_NAME_LEN);
         TableReader::trimmed_field(code, src, kCodeAt, kJobWidth);
-        // The job number comes from StaffRes::find_job (code) here once the job table exists.
-        u->job = 0;
+        u->job = unit_res.find_job(code);
     }
     db->close();
     load_links("UNIFTCLS", false);

@@ -37,6 +37,11 @@ constexpr const char* kModelHeadColumns = "CLASS:C:20,JOB:C:8,MODEL:C:20,TEXLEVE
 // UNIFORM: name 0-19, job code 20-27. UNIFTCLS: uniform name, cuisine class
 // code 20-21. UNIFTMDL: uniform name, body model name 20-39.
 constexpr const char* kUniformColumns = "NAME:C:20,JOB:C:8";
+
+// UNIT: one record per unit type: job code 0-7, shown name 8-27, a note
+// 28-67 (not read), then the staff limits of the three firm size pairs as
+// three-digit numbers at 68, 71 and 74.
+constexpr const char* kUnitColumns = "CODE:C:8,NAME:C:20,NOTE:C:40,LIMIT_A:N:3,LIMIT_B:N:3,LIMIT_C:N:3";
 constexpr const char* kUniformClassColumns = "NAME:C:20,CLASS:C:2";
 constexpr const char* kUniformModelColumns = "NAME:C:20,MODEL:C:20";
 

@@ -185,7 +185,7 @@ TEST_F(ModelResTest, UniqueModels) {
     const ModelUnique* boss = model_res.unique(2);
     EXPECT_EQ(boss->first_action, -1);
     EXPECT_EQ(boss->second_action, 11);
-    EXPECT_EQ(boss->idle_action, 0);
+    EXPECT_EQ(boss->idle_action, 306);  // "Boss" is story character 12, with its own idle row
     EXPECT_EQ(model_res.find_unique("BOSS", 0), 2);
 
     struct Case {

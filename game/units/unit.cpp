@@ -1,0 +1,357 @@
+// The unit record: construction, set-up on a floor and release, placement on
+// cells and floors, the items that play animations together with the unit,
+// facing and head turns, and the story characters whose models units wear.
+// A new unit faces into its restaurant from the lobby door; a unit that
+// changes floors keeps its cell when it is open there, else takes the
+// nearest free one of the room.
+#include "game/units/unit.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/app/sys.h"
+#include "engine/base/error.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/model/anim_def.h"
+#include "game/business/firm.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/animation_res.h"
+#include "game/res/model_res.h"
+#include "game/res/table_reader.h"
+#include "game/res/uniform_res.h"
+#include "game/units/unit_array.h"
+
+namespace {
+
+struct StoryCharacter {
+    i16 key;
+    const char* name;
+};
+constexpr StoryCharacter kStoryCharacters[kStoryCharacterCount] = {
+    {1, "PELLO"}, {2, "UNCLE"}, {3, "HALVOR"}, {4, "ELSTAN"}, {5, "ANSELM"}, {6, "FARRIK"},   {7, "MOLDREN"},
+    {8, "VARLO"}, {9, "RUSSA"}, {10, "TOVIK"}, {11, "SON"},   {12, "BOSS"},  {13, "BESTRIN"},
+};
+constexpr const char* kRussaPrefix = "RUSSA";
+
+// The chef models that need the extra animation set.
+constexpr const char* kSpecialChefModels[] = {"CHEF-003", "CHEF-004", "CHEF-006", "CHEF-007", "CHEF-013",
+                                              "CHEF-015", "CHEF-023", "CHEF-029", "CHEF-043"};
+
+constexpr float kPi = 3.14159265f;
+constexpr float kMaxHeadTurnDegrees = 45.0f;
+// Lean moves 45 degrees a second.
+constexpr float kLeanRadiansPerMs = 0.0007853982f;
+// The room around a cell that a unit moving floors may take instead.
+constexpr u8 kFreeCellRings = 10;
+constexpr i16 kPelloPropType = 78;
+constexpr i32 kPropCountShown = 10;
+
+}  // namespace
+
+i16 story_character_from_name(const char* name) {
+    if (!name) return 0;
+    if (strncasecmp(name, kRussaPrefix, std::strlen(kRussaPrefix)) == 0) return STORY_RUSSA;
+    for (const StoryCharacter& c : kStoryCharacters)
+        if (equal_ignoring_case(name, c.name)) return c.key;
+    return 0;
+}
+
+const char* story_character_name(i16 key) {
+    for (const StoryCharacter& c : kStoryCharacters)
+        if (c.key == key) return c.name;
+    return nullptr;
+}
+
+Unit::Unit() { inventory.init(2, kInventoryGrow, 0); }
+
+Unit::~Unit() {
+    if (init_state) deinit();
+    inventory.release();
+}
+
+Floor* Unit::get_floor() const { return floor_array.get(floor_id); }
+
+Firm* Unit::get_firm() const {
+    const Floor* floor = get_floor();
+    return floor ? floor->get_firm() : nullptr;
+}
+
+void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appearance, i32 a, i32 b, i32 c) {
+    unit_type = type;
+    set_cell(floor, x, y);
+    look = appearance;
+    flags |= FLAG_STANDING;
+    init_class(a, b, c);
+    held_anim_id = held_anim_index = -1;
+    held_anim_kind = 255;
+    story_character = -1;
+    // The model's animation set is chosen here once the views build unit actors.
+    if (Firm* firm = get_firm()) {
+        if (const Item* door = item_array.get(firm->lobby_door_id)) {
+            facing.set_direction(door->direction);
+            reverse_facing();
+        }
+    }
+    if (!path) {
+        path = static_cast<Waypoint*>(MEM_ALLOC(kPathCapacity * sizeof(Waypoint)));
+        path_capacity = kPathCapacity;
+    }
+    if (get_story_character() == STORY_PELLO)
+        attach_prop_to_hand(kPelloPropType, 'l', kPropCountShown, nullptr, false, nullptr);
+    idle_stamp = misc.get_time_ms();
+    set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
+    init_state = kInitialised;
+}
+
+void Unit::deinit() {
+    if (!init_state) return;
+    release_item(order_items[0]);
+    release_item(order_items[1]);
+    if (path) MEM_DEL(path);
+    path = nullptr;
+    path_capacity = 0;
+    path_step = path_length = 0;
+    release_footprint();
+    release_all_props(10, true);
+    for (i32 slot : {0, 2, 3}) {
+        Item* item = item_array.get(target_items[slot]);
+        if (item && item->find_user_slot(id) >= 0) item->release_user(id);
+    }
+    free_clip_counters();
+    init_state = 0;
+}
+
+void Unit::set_cell(i16 floor, i32 x, i32 y) {
+    if ((flags & FLAG_FOOTPRINT) && floor == floor_id && footprint_x == x * kCell && footprint_y == y * kCell) return;
+    release_footprint();
+    floor_id = floor;
+    pos_x = float(x) * kCell;
+    pos_y = float(y) * kCell;
+    pos_z = 0;
+    reserve_footprint(i32(pos_x), i32(pos_y));
+}
+
+void Unit::update_room() {
+    const Floor* floor = get_floor();
+    room_id = floor ? floor->get_room_at(cell_x(), cell_y()) : 0;
+}
+
+bool Unit::move_to_floor(i16 floor_number, i32 x, i32 y) {
+    Floor* old_floor = get_floor();
+    Floor* floor = floor_array.get(floor_number);
+    if (!floor) return false;
+    Firm* old_firm = get_firm();
+    Firm* firm = floor->get_firm();
+    if (firm != old_firm && unit_type != UNIT_CHEF && firm) {
+        // The new firm's uniform for the unit type is worn here once the
+        // firm gives uniforms by unit type (Firm::get_uniform).
+    }
+    if (x == -1 && y == -1) {
+        x = footprint_x >= 0 ? footprint_x / i32(kCell) : cell_x();
+        y = footprint_y >= 0 ? footprint_y / i32(kCell) : cell_y();
+    }
+    i32 fx = x, fy = y;
+    // The unit's own cells count as open on its own floor.
+    const bool own =
+        floor == old_floor && (flags & FLAG_FOOTPRINT) && footprint_x == x * kCell && footprint_y == y * kCell;
+    if (!own && !floor->is_area_open(x, y, x + 1, y + 1, false)) {
+        const i16 room = floor->get_room_at(x, y);
+        if (!floor->find_free_cell(x, y, &fx, &fy, room, kFreeCellRings, false) &&
+            !floor->find_random_free_cell(&fx, &fy, room))
+            return false;
+    }
+    set_cell(i16(floor_number), fx, fy);
+    if (floor != old_floor) {
+        if (old_floor) {
+            for (i32 i = old_floor->units.count; i >= 1; --i)
+                if (*static_cast<i16*>(old_floor->units.get(i)) == i16(id)) {
+                    old_floor->detach_unit(i, true);
+                    break;
+                }
+        }
+        floor->attach_unit(i16(id), true);
+    }
+    update_room();
+    return true;
+}
+
+bool Unit::move_to_firm_floor(i16 level, i32 x, i32 y) {
+    Firm* firm = get_firm();
+    if (!firm) return false;
+    for (i32 i = 1; i <= firm->floor_count(); ++i) {
+        Floor* floor = firm->get_floor(i);
+        if (floor && floor->level == level) return move_to_floor(i16(floor->id), x, y);
+    }
+    // A stair to a storey the firm lacks leads nowhere.
+    return false;
+}
+
+void Unit::take_cell(i32 x, i32 y) {
+    if (flags & FLAG_FOOTPRINT) return;
+    reserve_footprint(x * i32(kCell), y * i32(kCell));
+}
+
+void Unit::release_cell() {
+    if (flags & FLAG_FOOTPRINT) release_footprint();
+}
+
+// ---- used items -------------------------------------------------------------------
+
+void Unit::add_used_item(i32 item, i16 animation) {
+    for (UsedItem& u : used_items)
+        if (!u.item) {
+            u = UsedItem{item, animation, misc.get_time_ms()};
+            return;
+        }
+}
+
+i16 Unit::count_used_items() const {
+    i16 n = 0;
+    for (const UsedItem& u : used_items) n += item_array.get(u.item) != nullptr;
+    return n;
+}
+
+UsedItem* Unit::get_used_item(i16 index) {
+    return index >= 1 && index <= kUsedItems ? &used_items[index - 1] : nullptr;
+}
+
+void Unit::remove_used_item(i16 index) {
+    if (index < 1 || index > kUsedItems) return;
+    for (i32 i = index - 1; i < kUsedItems - 1; ++i) used_items[i] = used_items[i + 1];
+    used_items[kUsedItems - 1] = UsedItem{};
+}
+
+void Unit::clear_used_items() {
+    for (UsedItem& u : used_items) u = UsedItem{};
+}
+
+// ---- facing --------------------------------------------------------------------------
+
+namespace {
+
+// The angle from one unit to another as the body faces: 0 toward -y.
+bool angle_to(const Unit& self, i16 other_id, float* radians) {
+    const Unit* other = unit_array.get(other_id);
+    if (!other || other == &self || other->floor_id != self.floor_id) return false;
+    const float dx = other->pos_x - self.pos_x, dy = other->pos_y - self.pos_y;
+    if (dx == 0 && dy == 0) return false;
+    *radians = std::atan2(dx, -dy);
+    return true;
+}
+
+}  // namespace
+
+bool Unit::look_at_unit(i16 other) {
+    float a;
+    if (!angle_to(*this, other, &a)) return false;
+    float d = a - float(facing.get()) * 2 * kPi / 256.0f;
+    while (d <= -kPi) d += 2 * kPi;
+    while (d > kPi) d -= 2 * kPi;
+    float deg = d * 180.0f / kPi;
+    if (deg > kMaxHeadTurnDegrees) deg = kMaxHeadTurnDegrees;
+    if (deg < -kMaxHeadTurnDegrees) deg = -kMaxHeadTurnDegrees;
+    head_turn_target = deg;
+    return true;
+}
+
+void Unit::face_toward(i16 other) {
+    float a;
+    if (angle_to(*this, other, &a)) facing.set_radians(a);
+}
+
+void Unit::reverse_facing() { facing.set(u8(facing.get() + 128)); }
+
+bool Unit::faces(const ItemPlacement& placement) const {
+    ByteAngle d;
+    d.set_direction(placement.direction);
+    return d.equals(facing);
+}
+
+void Unit::step_lean(u32 elapsed_ms) {
+    const float step = float(elapsed_ms) * kLeanRadiansPerMs;
+    for (i32 i = 0; i < 3; ++i) {
+        const float d = lean_target[i] - lean[i];
+        lean[i] = std::fabs(d) < step ? lean_target[i] : lean[i] + (d > 0 ? step : -step);
+    }
+}
+
+// ---- models ---------------------------------------------------------------------------
+
+const char* Unit::unique_model_name() const {
+    const ModelUnique* m = model_res.unique(look.unique_model);
+    return m ? m->name : nullptr;
+}
+
+i16 Unit::get_story_character() {
+    if (story_character != -1) return story_character;
+    const char* name = unique_model_name();
+    story_character = 0;
+    if (!name) return 0;
+    char upper[MODEL_NAME_LEN + 1] = {};
+    for (i32 i = 0; i < MODEL_NAME_LEN && name[i]; ++i) upper[i] = char(std::toupper(u8(name[i])));
+    for (const StoryCharacter& c : kStoryCharacters) {
+        const bool match =
+            c.key == STORY_RUSSA ? std::strstr(upper, kRussaPrefix) != nullptr : equal_ignoring_case(name, c.name);
+        if (match) return story_character = c.key;
+    }
+    return 0;
+}
+
+bool Unit::is_special_chef_model() const {
+    const char* name = unique_model_name();
+    if (!name) return false;
+    for (const char* special : kSpecialChefModels)
+        if (equal_ignoring_case(name, special)) return true;
+    return false;
+}
+
+i16 Unit::get_gender() const { return i16(unit_model_gender(look.model_class)); }
+
+void Unit::choose_pose() {
+    const ModelUnique* m = model_res.unique(look.unique_model);
+    if (!m) return;
+    // The unique model's idle, walk and heavy-build poses are looked up in
+    // the unit's animation set here once the views build unit actors.
+}
+
+u32 Unit::action_length_ms() const {
+    if (anim_set && anim_index > 0 && anim_index <= anim_set->anim_count) {
+        const AnimRecord& r = anim_set->anims[anim_index - 1];
+        if (r.end > r.start) return u32(r.end - r.start);
+    }
+    return kDefaultClipMs;
+}
+
+bool Unit::animation_done() const { return misc.get_time_ms() - action_start >= action_length_ms(); }
+
+bool Unit::is_free_for_task() const {
+    const bool idle_orders = (order.id == ORDER_STOP || order.id == ORDER_SIT_IDLE) &&
+                             (pending_order.id == ORDER_STOP || pending_order.id == ORDER_SIT_IDLE);
+    return idle_orders && is_idle_action(action.id);
+}
+
+void Unit::release_item(i32& item_id) {
+    if (!item_id) return;
+    Floor* floor = get_floor();
+    if (floor && item_array.get(item_id)) floor->remove_item_by_id(item_id, false, true);
+    if (item_array.get(item_id)) item_array.del(item_id);
+    item_id = 0;
+}
+
+bool Unit::is_item_in_use(i32 item_id) const {
+    Item* item = item_array.get(item_id);
+    return item && item->is_in_use(-1);
+}
+
+// ---- the floor's unit lookup ---------------------------------------------------------
+
+Unit* Floor::get_unit(i32 i) const {
+    const void* p = units.get(i);
+    return i >= 1 && i <= units.count && p ? unit_array.get(*static_cast<const i16*>(p)) : nullptr;
+}

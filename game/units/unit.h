@@ -1,0 +1,467 @@
+#pragma once
+// A person on a floor: every customer, member of staff, performer, the
+// player's avatar and the characters of story scenes. A unit stands on a
+// 2 x 2 footprint of its floor's cells at a position in world units (16 per
+// cell), runs one task at a time with up to three set aside, carries out
+// orders through actions (one animation each), holds props and plays clips.
+// Units live in `unit_array` under their 1-based id and name everything else
+// (floors, items, other units) by id, never by pointer.
+//
+// This header holds the record and the operations of every unit; the class
+// tree (customer, staff and the rest) is unit_classes.h. The operations are
+// defined by concern: unit.cpp (placement, used items, facing, story
+// characters), unit_tasks.cpp, unit_order_engine.cpp, unit_orders_*.cpp,
+// unit_walk.cpp, unit_props.cpp and unit_clip.cpp.
+#include "engine/app/world_object.h"
+#include "engine/base/angle.h"
+#include "engine/base/dyn_array.h"
+#include "game/interior/path_finder.h"
+#include "game/units/unit_appearance.h"
+#include "game/units/unit_order.h"
+
+class AnimDef;
+class Item;
+class Firm;
+class Floor;
+class UnitCaptain;
+class UnitChef;
+class UnitCustomer;
+class UnitPerform;
+class UnitPlayer;
+class UnitPorter;
+class UnitRecept;
+class UnitServer;
+class UnitStaff;
+struct ItemPlacement;
+
+// Unit types (job table record numbers).
+enum UnitType : i16 {
+    UNIT_CUSTOMER = 1,
+    UNIT_CHEF = 2,
+    UNIT_CAPTAIN = 5,
+    UNIT_SERVER = 7,
+    UNIT_PORTER = 9,
+    UNIT_RECEPT = 11,
+    UNIT_PLAYER = 12,
+    UNIT_PLAYER_UNIQUE = 13,
+    UNIT_PERFORM = 14,
+};
+constexpr i16 kLastUnitType = 14;
+
+#pragma pack(push, 1)
+// One task with its state; saved byte for byte.
+struct UnitTask {
+    i32 id;
+    i16 param;
+    u32 start_time;
+    i32 state;
+    i32 prev_state;
+    u8 retries;
+
+    void clear() { *this = UnitTask{}; }
+};
+static_assert(sizeof(UnitTask) == 19, "a task record is 19 bytes");
+
+// One held prop (unit_props.cpp).
+struct UnitProp {
+    i32 item;
+    i8 fade;
+    i32 point;
+    u8 keep;
+    float offset[3];
+    float values[3];
+};
+static_assert(sizeof(UnitProp) == 34, "a prop is 34 bytes");
+
+struct UsedItem {
+    i32 item;
+    i16 animation;
+    u32 start;
+};
+#pragma pack(pop)
+
+struct CellPoint {
+    i16 x, y;
+};
+
+// A task's four handlers (the server's records add two); null does nothing.
+struct TaskHandlers {
+    void (*start)(Unit&);
+    void (*process)(Unit&);
+    void (*advance)(Unit&, i16);
+    void (*end)(Unit&);
+    void (*extra)(Unit&);
+    void (*reinit)(Unit&);
+};
+// A class's handler records for its task ids first .. first + count - 1.
+struct TaskTable {
+    i32 first;
+    i32 count;
+    const TaskHandlers* handlers;
+};
+
+class Unit : public Object {
+public:
+    // Flag bits of the record.
+    enum Flag : u8 {
+        FLAG_REMOVED = 1 << 0,
+        FLAG_FOOTPRINT = 1 << 1,
+        FLAG_SEATED = 1 << 2,
+        FLAG_SCRIPT = 1 << 3,
+        FLAG_STANDING = 1 << 4,
+        FLAG_MAKE_WAY = 1 << 6,
+    };
+    enum SeatKind : u8 { SEAT_NONE = 0, SEAT_FRONT = 1, SEAT_BACK = 2, SEAT_BOOTH = 3 };
+    static constexpr u8 kInitialised = 255;
+    static constexpr i32 kMaxSavedTasks = 3;
+    static constexpr i32 kTargetItems = 5;
+    static constexpr i32 kPropsPerList = 4;
+    static constexpr i32 kUsedItems = 4;
+    static constexpr i32 kMaxDestinations = 3;
+    static constexpr i32 kPathCapacity = 10;
+    static constexpr i32 kInventoryGrow = 10;
+    static constexpr i32 kMaxInventory = 100;
+    static constexpr float kCell = 16.0f;
+    // Target item slots.
+    static constexpr i32 kUseItem = 0, kWorkItem = 2;
+    // Clip length used when the unit's model has no animation of that name.
+    static constexpr u32 kDefaultClipMs = 1000;
+
+    Unit();
+    ~Unit() override;
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
+    // ---- virtual operations of every unit ------------------------------------
+    void deinit() override;
+    virtual void init_class(i32, i32, i32) {}
+    virtual void reset_class() {}
+    virtual void upkeep() {}
+    virtual UnitCustomer* as_customer() { return nullptr; }
+    virtual UnitStaff* as_staff() { return nullptr; }
+    virtual UnitChef* as_chef() { return nullptr; }
+    virtual UnitServer* as_server() { return nullptr; }
+    virtual UnitPorter* as_porter() { return nullptr; }
+    virtual UnitCaptain* as_captain() { return nullptr; }
+    virtual UnitRecept* as_recept() { return nullptr; }
+    virtual UnitPlayer* as_player() { return nullptr; }
+    virtual UnitPerform* as_perform() { return nullptr; }
+    virtual i32 get_class_constant() { return 0; }
+    // The task dispatchers (unit_tasks.cpp) work through task_table().
+    virtual void start_default_task() {}
+    virtual void task_start();
+    virtual void task_end();
+    virtual void task_process();
+    virtual void task_advance(i16 argument);
+    virtual void choose_pose();
+    virtual void task_extra_a();
+    virtual void set_default_task() {}
+    virtual void task_reinit();
+    // The class's task records; none for the base.
+    virtual TaskTable task_table() const { return TaskTable{0, 0, nullptr}; }
+
+    // ---- set-up and placement (unit.cpp) --------------------------------------
+    void init(i16 type, i16 floor, i16 cell_x, i16 cell_y, const UnitAppearance& look, i32 a, i32 b, i32 c);
+    Floor* get_floor() const;
+    Firm* get_firm() const;
+    void set_cell(i16 floor, i32 cell_x, i32 cell_y);
+    void update_room();
+    bool move_to_floor(i16 floor, i32 cell_x, i32 cell_y);
+    bool move_to_firm_floor(i16 level, i32 cell_x, i32 cell_y);
+    void take_cell(i32 cell_x, i32 cell_y);
+    void release_cell();
+    bool is_removed() const { return (flags & FLAG_REMOVED) != 0; }
+    bool is_seated() const { return (flags & FLAG_SEATED) != 0; }
+    i32 cell_x() const { return i32(pos_x / kCell); }
+    i32 cell_y() const { return i32(pos_y / kCell); }
+
+    void add_used_item(i32 item, i16 animation);
+    i16 count_used_items() const;
+    UsedItem* get_used_item(i16 index);
+    void remove_used_item(i16 index);
+    void clear_used_items();
+
+    bool look_at_unit(i16 other);
+    void face_toward(i16 other);
+    void reverse_facing();
+    bool faces(const ItemPlacement& placement) const;
+    void step_lean(u32 elapsed_ms);
+
+    i16 get_story_character();
+    bool has_unique_model() const { return look.unique_model != 0; }
+    const char* unique_model_name() const;
+    bool is_special_chef_model() const;
+    bool animation_done() const;
+    bool is_free_for_task() const;
+    void release_item(i32& item);
+    bool is_item_in_use(i32 item) const;
+    i16 get_gender() const;
+
+    // ---- the step (unit_array.cpp) --------------------------------------------
+    void process();
+
+    // ---- tasks (unit_tasks.cpp) -----------------------------------------------
+    i32 start_task(i32 task, i16 param);
+    i32 stop(bool hard);
+    void push_task(u8 reason);
+    void pop_task();
+    void resume_task(i16 argument);
+    void end_all_tasks();
+    void finish_task();
+    void next_task_state() { ++task.state; }
+    void set_task(i32 id);
+    void clear_task() { task.id = 0; }
+    i32 start_script_order(const UnitOrder& order);
+    bool can_take_script_order();
+    // The task's own handler record, null outside the class's range.
+    const TaskHandlers* task_handlers() const;
+
+    // ---- order engine (unit_order_engine.cpp) -----------------------------------
+    i32 issue_order(UnitOrder order);
+    i32 accept_order(i32 order, bool query);
+    void process_order();
+    void finish_order(i16 success);
+    i32 step_action();
+    void set_action(UnitAction next, i32 extra);
+    void wait_action(i32 ms);
+    i32 place_order(ItemPlacement& placement);
+    bool has_pending_order() const { return pending_order.id != ORDER_STOP && pending_order.id != ORDER_SIT_IDLE; }
+    bool is_seated_idle() const { return action.id == ACTION_SIT_IDLE; }
+    bool is_seated_wait() const { return action.id == ACTION_SIT_WAIT; }
+    bool is_in_seat_action() const { return is_seated_idle() || is_seated_wait(); }
+    static bool is_idle_action(i32 action);
+    bool keeps_place() const;
+    bool find_order_item(ItemPlacement& placement) const;
+    bool is_using_stairs() const;
+    void call_order_start(i32 order, ItemPlacement& placement);
+    i32 call_order_process(i32 order);
+    // Sets action 20 toward the order facing when the unit does not face it
+    // yet; true when it did.
+    bool turn_to_order_facing();
+    // The length of the current action's clip in ms.
+    u32 action_length_ms() const;
+
+    // ---- orders (unit_orders_basic.cpp, unit_orders_table.cpp, unit_orders_story.cpp)
+    void order_none_start(ItemPlacement&) {}
+    i32 order_none_process() { return 0; }
+    void order_stop_start(ItemPlacement&);
+    i32 order_stop_process();
+    void order_sit_idle_start(ItemPlacement&);
+    i32 order_sit_idle_process();
+    void order_sit_wait_start(ItemPlacement&);
+    i32 order_sit_wait_process();
+    void order_move_start(ItemPlacement&);
+    i32 order_move_process();
+    void order_sit_start(ItemPlacement&);
+    i32 order_sit_process();
+    void order_stand_up_start(ItemPlacement&);
+    i32 order_stand_up_process();
+    void order_stair_start(ItemPlacement&);
+    i32 order_stair_process();
+    void order_pass_door_start(ItemPlacement&);
+    i32 order_pass_door_process();
+    void order_sit_eat_start(ItemPlacement&);
+    i32 order_sit_eat_knifefork_process();
+    i32 order_sit_eat_fork_process();
+    i32 order_sit_eat_soup_process();
+    void order_sit_talk_start(ItemPlacement&);
+    i32 order_sit_talk_process();
+    void order_wait_order_too_long_start(ItemPlacement&);
+    i32 order_wait_order_too_long_process();
+    void order_use_toilet_start(ItemPlacement&);
+    i32 order_use_toilet_process();
+    void order_use_sink_start(ItemPlacement&);
+    i32 order_use_sink_process();
+    void order_temp_start(ItemPlacement&);
+    i32 order_temp_process();
+    void order_stand_talk_start(ItemPlacement&);
+    i32 order_stand_talk_process();
+    void order_story_start(ItemPlacement&);
+    i32 order_story_process();
+    void order_sit_talk3_start(ItemPlacement&);
+    i32 order_sit_talk3_process();
+    void order_contest_start(ItemPlacement&);
+    i32 order_contest_wave_process();
+    i32 order_contest_win_process();
+    i32 order_contest_lose_process();
+    void order_put_down_duck_start(ItemPlacement&);
+    i32 order_put_down_duck_process();
+    void order_quirn_walk_start(ItemPlacement&);
+    i32 order_quirn_walk_process();
+    void order_intro_walk_start(ItemPlacement&) {}
+    i32 order_intro_walk_process();
+    void order_pastime_start(ItemPlacement&);
+    i32 order_pastime_process();
+    void order_custom_start(ItemPlacement&);
+    i32 order_custom_process();
+    i32 sit_on_seat(const ItemPlacement& seat, i16 param);
+    i32 stand_up();
+    // A chair whose front use cells are taken by someone else is sat on from
+    // behind.
+    bool must_sit_from_back(const ItemPlacement& seat);
+    // Meal stages of the eating actions (unit_orders_table.cpp): 1 when the
+    // meal is over, 0 while it goes on.
+    i32 meal_stage_check();
+    static i32 meal_stage(float minutes, float duration);
+    // The meal task's states in which the eating actions show the stages.
+    static constexpr i32 kMealDishState = 11, kMealDrinkState = 29;
+    // The stair actions' step (unit_orders_basic.cpp): 0 under way, 1 the
+    // waypoint was reached.
+    i32 stair_step();
+    // The chair's use cells for action 34: true when the unit took them.
+    bool take_use_cell();
+
+    // ---- walking (unit_walk.cpp) ------------------------------------------------
+    float walk_speed() const;
+    float walk_step_length() const;
+    i32 walk_step(float step);
+    i32 loiter_step();
+    bool pick_loiter_cell(i32* x, i32* y);
+    bool can_enter_cell(i32 x, i32 y, i32 floor) const;
+    void reserve_footprint(i32 x, i32 y);
+    void release_footprint();
+    CellPoint* get_destination(i32 i);
+    bool add_destination_xy(i32 x, i32 y);
+    void remove_destination(i32 i);
+    void clear_destinations() { destination_count = 0; }
+    i32 last_destination_x() const { return destination_count ? destinations[destination_count - 1].x : -1; }
+    i32 last_destination_y() const { return destination_count ? destinations[destination_count - 1].y : -1; }
+    void clear_path() { path_step = path_length = 0; }
+    bool request_path(i32 x, i32 y);
+    void ask_way(i32 x, i32 y);
+    i32 find_door_on_way(i32 x, i32 y, i32* door);
+    i32 find_room_door(i32 x, i32 y, i16* room, i32* door);
+    bool find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, i32* place_y, i32 order);
+    // Gives up the current walk: destinations and path dropped, idle.
+    void give_up_walk();
+
+    // ---- held props (unit_props.cpp) -------------------------------------------
+    i32 attach_prop_info(i32 info, i32 point, i32 fade, const float* offset, bool keep, const float* values);
+    i32 attach_prop_to_hand(i32 type, char hand, i32 fade, const float* offset, bool keep, const float* values);
+    i32 attach_named_prop(const char* name, char hand, i32 fade, const float* offset, bool keep, const float* values);
+    bool find_prop(i32 type, i32* item, char* hand);
+    void release_prop_item(i32 item, i32 list, i32 fade, bool forced);
+    void release_hand_props(char hand, i32 fade, bool forced);
+    void release_props_of_type(i32 type, char hand, i32 fade, bool forced);
+    void release_list_props(i32 list, i32 fade, bool forced);
+    void release_all_props(i32 fade, bool forced);
+    i32 count_left_props();
+    i32 count_right_props();
+    void compact_props(i32 list);
+    void fade_props(u32 elapsed_ms);
+    // PELLO's idle prop comes and goes with the idle orders.
+    void keep_idle_prop(bool idle);
+
+    // ---- clips (unit_clip.cpp) --------------------------------------------------
+    void play_clip(i32 sequence);
+    void finish_clip();
+    const char* get_clip_pose_name() const;
+    void free_clip_counters();
+    void clip_step(bool skip);
+    bool clip_check();
+
+    // ---- the record ------------------------------------------------------------
+    // The head: a second object the views move with the body, with its
+    // actor; not saved.
+    struct UnitHead : Object {
+        i32 actor = 0;
+        i32 value = 0;
+    } head;
+
+    // The saved block, in its order.
+    u16 id = 0;
+    i16 unit_type = 0;
+    i16 story_character = 0;
+    i16 floor_id = 0;
+    i16 room_id = 0;
+    u8 init_state = 0;
+    u8 flags = 0;
+    UnitAppearance look{};
+    AnimDef* anim_set = nullptr;
+    i32 actor_id = 0;
+    i32 actor_extra = 0;
+    struct BoneSlot {
+        i16 slot, bone;
+    } bone_slots[11] = {};
+    u8 bones_built = 0;
+    u8 extra_step = 0;
+    UnitTask task{};
+    UnitTask last_task{};
+    UnitTask saved_tasks[kMaxSavedTasks] = {};
+    i8 saved_task_count = 0;
+    u8 push_reason = 0;
+    u8 spare = 0;
+    i32 target_items[kTargetItems] = {};
+    UnitProp props[2][kPropsPerList] = {};
+    i32 order_items[2] = {};
+    i16 partner = 0;
+    UnitOrder saved_order{};
+    float pos_x = 0, pos_y = 0, pos_z = 0;
+    i16 footprint_x = -1, footprint_y = -1;
+    ByteAngle facing{};
+    float lean[3] = {};
+    float lean_target[3] = {};
+    UnitAction action{};
+    UnitAction prev_action{};
+    i16 anim_id = 0, anim_index = 0;
+    u8 anim_kind = 0;
+    u32 action_start = 0;
+    i16 held_anim_id = -1, held_anim_index = -1;
+    u8 held_anim_kind = 255;
+    UnitOrder order{};
+    UnitOrder pending_order{};
+    u8 skip_advance = 0;
+    ByteAngle order_facing{};
+    u8 loiter_count = 0;
+    UsedItem used_items[kUsedItems] = {};
+    float wait_stamp = 0;
+    u32 idle_stamp = 0;
+    // Clip state: counters {block id, repeats left}, sequence, block, element.
+    i16* clip_counters = nullptr;
+    i16 clip_counter_count = 0;
+    i16 clip_sequence = 0, clip_block = 0, clip_element = 0;
+    u8 seat_kind = 0;
+    u8 speed_class = 0;
+    u8 pose_variant = 0;
+    i16 played_anim = 0, prev_played_anim = 0, replay_element = 0;
+    i8 blocked_retries = 0;
+    i32 loiter_wait = 0;
+    Waypoint* path = nullptr;
+    i16 path_capacity = 0;
+    i32 path_step = 0;
+    i32 path_length = 0;
+    i32 jump_distance = 0;
+    CellPoint destinations[kMaxDestinations] = {};
+    i8 destination_count = 0;
+    // Runtime only.
+    u8 walk_again = 0;
+    u8 walk_style = 0;
+    i32 door_item = 0;
+    float head_turn_target = 0;
+    DynArray inventory;  // i16 InventoryArray ids
+
+private:
+    void put_on_seat(const ItemPlacement& seat, bool booth);
+    i32 seated_end();
+    i32 eat_end_by_variant(bool fork_or_soup);
+    void clip_act();
+};
+
+// The story characters whose models units may wear: key 1..13, or 0.
+i16 story_character_from_name(const char* name);
+const char* story_character_name(i16 key);
+constexpr i16 kStoryCharacterCount = 13;
+constexpr i16 STORY_PELLO = 1, STORY_ELSTAN = 4, STORY_RUSSA = 9, STORY_TOVIK = 10, STORY_SON = 11;
+
+// One Goto element of a clip's weighted choice: its weight is taken off
+// what is left of the sum; true when the element is the one chosen by the
+// draw r (0..sum - 1). Weights 1 and 3 choose the first for r = 3 only.
+bool goto_step(i32& weight_left, i32 weight, i32 r);
+
+// A stair waypoint (table 0 up, 1 down, 2 down of the second kind; index
+// 0..5) in the floor's frame for the stair item: x, y, height and direction.
+void stair_waypoint(const Item& stair, i32 table, i32 index, float out[3], u8* direction);
+
+// The tick's movement time: elapsed ms × the walk multiplier / 1000 × the
+// game speed (WALKMULT in the city view, WALKRMUL elsewhere).
+float unit_step_time();

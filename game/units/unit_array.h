@@ -1,0 +1,48 @@
+#pragma once
+// Every unit of the game, by id. A removed unit leaves its slot empty for
+// the reuse delay, so that an id kept somewhere never silently names a newer
+// unit. The factory makes the class that a unit type calls for; the
+// scratch lists are buffers that unit code borrows within one operation.
+#include "engine/base/dyn_array.h"
+#include "engine/base/types.h"
+
+class Unit;
+
+class UnitArray {
+public:
+    static constexpr i32 kGrowStep = 300;
+    static constexpr i32 kReuseDelay = 10;
+    static constexpr i32 kMaxUnits = 32767;
+    static constexpr i32 kScratchGrow = 50;
+
+    UnitArray();
+    ~UnitArray();
+    UnitArray(const UnitArray&) = delete;
+    UnitArray& operator=(const UnitArray&) = delete;
+
+    // A new, zeroed unit of the class of the type, not yet in the array;
+    // null for a type without a class.
+    static Unit* create_unit(i16 type);
+    // The new unit's id; 0 for a type without a class or a full array. The
+    // caller initialises the unit (Unit::init).
+    i16 add_unit(i16 type);
+    void del_unit(i16 id);
+    void clear();
+    Unit* get(i32 id) const;
+    i32 size() const { return units.count; }
+    i32 live_count() const { return live; }
+
+    DynArrayB units;  // Unit pointers
+    i32 reserved = 0;
+    // The slice of movement time a catch-up pass gives each unit (0 outside one).
+    float movement_step = 0;
+    DynArray scratch_a, scratch_b;  // 4-byte elements
+    DynArray scratch_c, scratch_d;  // 2-byte elements
+    // Path searches made since the counter was last reset (the benchmark reads it).
+    i32 path_searches = 0;
+
+private:
+    i32 live = 0;
+};
+
+extern UnitArray unit_array;

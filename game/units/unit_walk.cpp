@@ -1,0 +1,427 @@
+// Unit walking: the speed, one step along the grid path, the 2 x 2 footprint
+// a unit holds wherever it stands, the destination list, waiting and
+// stepping aside when another unit blocks the way, the door a walk must pass
+// and the use position that is the place of an item order. A walk asks the
+// path finder only when it starts, when its path is missing and after a
+// blocked wait; the steps themselves touch only the cells they enter.
+#include <strings.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+
+#include "engine/app/sys.h"
+#include "engine/base/misc.h"
+#include "game/business/firm.h"
+#include "game/flow/game_play.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/room.h"
+#include "game/res/item_res.h"
+#include "game/res/unit_constants.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+
+namespace {
+
+constexpr float kMaxStep = 15.0f;
+constexpr i32 kMaxBlockedTries = 5;
+constexpr i32 kBlockedWaitMin = 500, kBlockedWaitMax = 2500;
+constexpr i32 kTurnStep = 32;
+constexpr i32 kMaxAskedUnits = 4;
+constexpr i32 kBestPathStart = 10000;
+constexpr i32 kLoiterNear = 3, kLoiterSpan = 8;
+// The loiter tries by frame rate: 20 at 40 and more, 10 at 20 and more, else 4.
+constexpr float kFastFrames = 40, kSlowFrames = 20;
+constexpr i32 kFastTries = 20, kMidTries = 10, kSlowTries = 4;
+// Coarse-mode speed factors by walk style 0..5.
+constexpr float kStyleFactor[] = {1.0f, 0.813f, 0.813f, 0.699f, 0.769f, 0.813f};
+constexpr const char* kTovikModelPrefix = "tovikH";
+constexpr i32 kDoorSideCells = 2;
+
+i32 world_cell(float v) { return i32(v / Unit::kCell); }
+
+// The cell along one axis that a unit moving from footprint f toward
+// waypoint w enters at coordinate n.
+i32 axis_cell(float n, float f, float w) {
+    if (n == w) return i32(w / Unit::kCell);
+    if (w > f && n > f && n < w) return world_cell(n) + 1;
+    if (w < f && n < f && n > w) return world_cell(n);
+    return i32(f / Unit::kCell);
+}
+
+bool door_frame_closed(const Floor& floor, i32 x, i32 y) {
+    for (i32 i = floor.all_items.count; i >= 1; --i) {
+        const Item* item = floor.get_item(i);
+        if (item && item->type == ITEM_TYPE_DOOR_FRAME && (item->flags & Item::FLAG_REMOVING) && x >= item->x1 &&
+            x <= item->x2 && y >= item->y1 && y <= item->y2)
+            return true;
+    }
+    return false;
+}
+
+bool walkable_cell(const Floor& floor, i32 x, i32 y) {
+    if (!floor.in_grid(x, y)) return false;
+    const u8 t = floor.cell(x, y)->type;
+    if (t == Floor::OPEN) return true;
+    return t == Floor::DOOR_FRAME && !door_frame_closed(floor, x, y);
+}
+
+}  // namespace
+
+// ---- the floor's side ---------------------------------------------------------------------------
+
+bool Floor::is_walkable_area(i32 x1, i32 y1, i32 x2, i32 y2) const {
+    if (x1 < 0 || y1 < 0 || x2 < x1 || y2 < y1 || !in_grid(x2, y2)) return false;
+    for (i32 y = y1; y <= y2; ++y)
+        for (i32 x = x1; x <= x2; ++x)
+            if (!walkable_cell(*this, x, y)) return false;
+    return true;
+}
+
+// Cells under items, walls and the rest keep their type: a unit standing
+// there (placed by a script, say) must not open them when it leaves.
+void Floor::set_unit_cells(i32 x1, i32 y1, i32 x2, i32 y2, i32 mode) {
+    for (i32 y = y1; y <= y2; ++y)
+        for (i32 x = x1; x <= x2; ++x) {
+            if (!in_grid(x, y)) continue;
+            u8& t = cell(x, y)->type;
+            if (mode == kOccupy) {
+                if (t == OPEN)
+                    t = BLOCKED_UNIT;
+                else if (t == DOOR_FRAME)
+                    t = UNIT_ON_FRAME;
+                else if (t == STAGE)
+                    t = UNIT_ON_STAGE;
+            } else {
+                if (t == BLOCKED_UNIT)
+                    t = OPEN;
+                else if (t == UNIT_ON_FRAME)
+                    t = DOOR_FRAME;
+                else if (t == UNIT_ON_STAGE)
+                    t = STAGE;
+            }
+        }
+}
+
+// ---- speed --------------------------------------------------------------------------------------
+
+float Unit::walk_speed() const {
+    float speed = unit_constants.walk_mult_city;
+    // A member of staff who is not a chef walks faster with the pace of its
+    // staff record here once the staff table exists.
+    const char* model = unique_model_name();
+    if (model && strncasecmp(model, kTovikModelPrefix, std::strlen(kTovikModelPrefix)) == 0) {
+        static const float tovik = float(std::atof(game_play_text_or_fatal("UNIT", "WALKIMUL")));
+        speed = tovik;
+    }
+    const Firm* firm = get_firm();
+    float factor = 1.0f;
+    if (firm && firm->process_mode == FIRM_PROCESS_QUOTA && walk_style < std::size(kStyleFactor))
+        factor = kStyleFactor[walk_style];
+    return speed * float(sys.elapsed_ms) / 1000.0f * float(sys.speed) * factor;
+}
+
+float Unit::walk_step_length() const {
+    const float s = walk_speed();
+    return s > kMaxStep ? kMaxStep : s;
+}
+
+// ---- footprint ------------------------------------------------------------------------------------
+
+void Unit::reserve_footprint(i32 x, i32 y) {
+    if ((flags & FLAG_FOOTPRINT) && footprint_x == x && footprint_y == y) return;
+    release_footprint();
+    Floor* floor = get_floor();
+    if (!floor) return;
+    const i32 cx = x / i32(kCell), cy = y / i32(kCell);
+    floor->set_unit_cells(cx, cy, cx + 1, cy + 1, Floor::kOccupy);
+    footprint_x = i16(x), footprint_y = i16(y);
+    flags |= FLAG_FOOTPRINT;
+}
+
+void Unit::release_footprint() {
+    if (!(flags & FLAG_FOOTPRINT)) return;
+    if (Floor* floor = get_floor()) {
+        const i32 cx = footprint_x / i32(kCell), cy = footprint_y / i32(kCell);
+        floor->set_unit_cells(cx, cy, cx + 1, cy + 1, Floor::kFree);
+    }
+    footprint_x = footprint_y = -1;
+    flags &= u8(~FLAG_FOOTPRINT);
+}
+
+bool Unit::can_enter_cell(i32 x, i32 y, i32 floor_number) const {
+    const Floor* floor = floor_number == -128 ? get_floor() : floor_array.get(floor_number);
+    if (!floor) return false;
+    const bool same_floor = floor_number == -128 || floor_number == floor_id;
+    const i32 fx = footprint_x / i32(kCell), fy = footprint_y / i32(kCell);
+    const bool overlaps = same_floor && (flags & FLAG_FOOTPRINT) && std::abs(x - fx) <= 1 && std::abs(y - fy) <= 1;
+    if (!overlaps) return floor->is_walkable_area(x, y, x + 1, y + 1);
+    for (i32 cy = y; cy <= y + 1; ++cy)
+        for (i32 cx = x; cx <= x + 1; ++cx) {
+            const bool own = cx >= fx && cx <= fx + 1 && cy >= fy && cy <= fy + 1;
+            if (!own && !walkable_cell(*floor, cx, cy)) return false;
+        }
+    return true;
+}
+
+// ---- destinations ---------------------------------------------------------------------------------
+
+CellPoint* Unit::get_destination(i32 i) { return i >= 1 && i <= destination_count ? &destinations[i - 1] : nullptr; }
+
+bool Unit::add_destination_xy(i32 x, i32 y) {
+    if (destination_count >= kMaxDestinations) return false;
+    destinations[destination_count++] = CellPoint{i16(x), i16(y)};
+    return true;
+}
+
+void Unit::remove_destination(i32 i) {
+    if (i < 1 || i > destination_count) return;
+    for (i32 k = i - 1; k < destination_count - 1; ++k) destinations[k] = destinations[k + 1];
+    --destination_count;
+}
+
+void Unit::give_up_walk() {
+    clear_path();
+    clear_destinations();
+    blocked_retries = 0;
+    set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
+}
+
+bool Unit::request_path(i32 x, i32 y) {
+    Floor* floor = get_floor();
+    clear_path();
+    if (!floor || x < 0 || y < 0 || !floor->in_grid(x, y)) return false;
+    const i32 fx = (flags & FLAG_FOOTPRINT) ? footprint_x / i32(kCell) : cell_x();
+    const i32 fy = (flags & FLAG_FOOTPRINT) ? footprint_y / i32(kCell) : cell_y();
+    path_finder.set_params(2, 2, 0, unit_type == UNIT_CUSTOMER ? PathFinder::MODE_CUSTOMER : PathFinder::MODE_STAFF, 0);
+    ++unit_array.path_searches;
+    path_finder.find_path(floor, fx, fy, x, y, x, y, x + 1, y + 1, true, false, 0, 0);
+    i32 count = 0, length = 0;
+    if (!path_finder.path_waypoints(&count, &length, &path, &path_capacity) || count <= 0) return false;
+    path_length = count;
+    path_step = count - 1;
+    return true;
+}
+
+// ---- one step ---------------------------------------------------------------------------------------
+
+i32 Unit::walk_step(float s) {
+    if (!destination_count) {
+        give_up_walk();
+        return 2;
+    }
+    const CellPoint d = destinations[destination_count - 1];
+    if (!path_length && !request_path(d.x, d.y)) {
+        give_up_walk();
+        return 2;
+    }
+    const Waypoint& last = path[0];
+    const float lx = float(last.x) * kCell, ly = float(last.y) * kCell;
+    const auto blocked = [this]() {
+        if (++blocked_retries > kMaxBlockedTries) {
+            give_up_walk();
+            return 2;
+        }
+        wait_action(misc.random_range(kBlockedWaitMin, kBlockedWaitMax));
+        return 2;
+    };
+    if (path_step == 0 && std::fabs(pos_x - lx) <= s && std::fabs(pos_y - ly) <= s) {
+        pos_x = lx, pos_y = ly;
+        clear_path();
+        if (last.x == d.x && last.y == d.y) {
+            remove_destination(destination_count);
+            return destination_count ? 0 : 1;
+        }
+        // The path ended short: its end was taken when it was planned.
+        return blocked();
+    }
+    // Coarse-mode firms stepping a quota of their units a tick move them in
+    // jumps along the path here once the firms step their units.
+    const Waypoint& w = path[path_step];
+    const float wx = float(w.x) * kCell, wy = float(w.y) * kCell;
+    if (std::fabs(pos_x - wx) <= s && std::fabs(pos_y - wy) <= s) {
+        pos_x = wx, pos_y = wy;
+        if (can_enter_cell(w.x, w.y, -128)) reserve_footprint(i32(wx), i32(wy));
+        if (path_step > 0) --path_step;
+        return 0;
+    }
+    ByteAngle toward;
+    toward.set_atan2(-(wy - pos_y), wx - pos_x);
+    const Firm* firm = get_firm();
+    if (firm && firm->process_mode == FIRM_PROCESS_QUOTA) facing = toward;
+    if (!facing.turn_toward(toward, kTurnStep)) {
+        // The walk clip does not run on while the unit turns on the spot.
+        action_start += sys.elapsed_ms * u32(sys.speed > 0 ? sys.speed : 1);
+        return 0;
+    }
+    const float nx = pos_x + s * facing.sin(), ny = pos_y - s * facing.cos();
+    const i32 cx = axis_cell(nx, float(footprint_x), wx), cy = axis_cell(ny, float(footprint_y), wy);
+    if (!can_enter_cell(cx, cy, -128)) {
+        ask_way(cx, cy);
+        return blocked();
+    }
+    pos_x = nx, pos_y = ny;
+    reserve_footprint(cx * i32(kCell), cy * i32(kCell));
+    return 0;
+}
+
+i32 Unit::loiter_step() {
+    if (path_length) {
+        const Waypoint& w = path[path_step];
+        const float s = walk_step_length();
+        const float nx = pos_x + s * facing.sin(), ny = pos_y - s * facing.cos();
+        const i32 cx = axis_cell(nx, float(footprint_x), float(w.x) * kCell);
+        const i32 cy = axis_cell(ny, float(footprint_y), float(w.y) * kCell);
+        if (can_enter_cell(cx, cy, -128)) {
+            reserve_footprint(cx * i32(kCell), cy * i32(kCell));
+            set_action(UnitAction::set(ACTION_WALK, 0, action.x, action.y), 0);
+            return 2;
+        }
+    }
+    const i32 wait = sys.speed ? loiter_wait / sys.speed : loiter_wait;
+    if (i32(misc.get_time_ms() - action_start) < wait) return 0;
+    const CellPoint* first = get_destination(1);
+    Floor* floor = get_floor();
+    if (first && floor && floor->is_area_open(first->x, first->y, first->x + 1, first->y + 1, false)) {
+        const CellPoint target = *first;
+        if (request_path(target.x, target.y)) {
+            clear_destinations();
+            set_action(UnitAction::set(ACTION_WALK, 0, target.x, target.y), 1);
+            return 2;
+        }
+    }
+    if (destination_count > 1) {
+        remove_destination(destination_count);
+        clear_path();
+        set_action(UnitAction::set(ACTION_WALK, 0, action.x, action.y), 0);
+        return 2;
+    }
+    i32 x, y;
+    if (pick_loiter_cell(&x, &y)) {
+        clear_path();
+        set_action(UnitAction::set(ACTION_WALK, 0, i16(x), i16(y)), 1);
+        return 2;
+    }
+    give_up_walk();
+    return 2;
+}
+
+bool Unit::pick_loiter_cell(i32* out_x, i32* out_y) {
+    const Floor* floor = get_floor();
+    if (!floor) return false;
+    const i32 tries = sys.frame_rate >= kFastFrames   ? kFastTries
+                      : sys.frame_rate >= kSlowFrames ? kMidTries
+                                                      : kSlowTries;
+    const i32 x = footprint_x >= 0 ? footprint_x / i32(kCell) : cell_x();
+    const i32 y = footprint_y >= 0 ? footprint_y / i32(kCell) : cell_y();
+    for (i32 t = 0; t < tries; ++t) {
+        const i32 c = misc.random(kLoiterSpan) + kLoiterNear, d = misc.random(kLoiterSpan) + kLoiterNear;
+        static constexpr i8 kBehind[8][2] = {{0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}};
+        const i32 dir = facing.get_direction() & 7;
+        const i32 lx = x + kBehind[dir][0] * c, ly = y + kBehind[dir][1] * d;
+        if (lx < 0 || ly < 0 || lx >= floor->width - 1 || ly >= floor->height - 1) continue;
+        if (!floor->is_area_open(lx, ly, lx + 1, ly + 1, false)) continue;
+        *out_x = lx, *out_y = ly;
+        return true;
+    }
+    return false;
+}
+
+void Unit::ask_way(i32 x, i32 y) {
+    Floor* floor = get_floor();
+    i32 asked = 0;
+    for (i32 i = floor ? floor->units.count : 0; i >= 1 && asked < kMaxAskedUnits; --i) {
+        Unit* other = floor->get_unit(i);
+        if (!other || other == this || !(other->flags & FLAG_FOOTPRINT)) continue;
+        if (std::abs(other->footprint_x / i32(kCell) - x) > 1 || std::abs(other->footprint_y / i32(kCell) - y) > 1)
+            continue;
+        other->flags |= FLAG_MAKE_WAY;
+        ++asked;
+    }
+}
+
+// ---- doors and use places -----------------------------------------------------------------------------
+
+i32 Unit::find_room_door(i32 x, i32 y, i16* room_out, i32* door_out) {
+    *door_out = 0;
+    const Floor* floor = get_floor();
+    if (room_out) *room_out = 0;
+    const i16 room_id_at = floor ? floor->get_room_at(x, y) : 0;
+    const Room* room = room_array.get(room_id_at);
+    if (!room) return 0;
+    Item* door = item_array.get(room->find_item_of_class(ITEM_CLASS_DOOR));
+    if (!door) return 2;
+    ItemPlacement p;
+    p.clear();
+    door->get_placement(&p);
+    i16 other = 0;
+    const bool restroom = door->type == ITEM_TYPE_RESTROOM_DOOR_1 || door->type == ITEM_TYPE_RESTROOM_DOOR_2;
+    if (restroom) {
+        for (i32 point = 0; point < 4 && !other; ++point) {
+            i32 ux, uy, dir;
+            if (!p.get_use_position(1, 2, 2, &ux, &uy, &dir, ORDER_PASS_DOOR, point)) continue;
+            const i16 r = floor->get_room_at(ux, uy);
+            if (r != room_id_at) other = r;
+        }
+    } else {
+        i32 dx = 0, dy = 0;
+        switch (door->direction & 6) {
+        case 2: dx = -kDoorSideCells; break;
+        case 4: dy = -kDoorSideCells; break;
+        case 6: dx = kDoorSideCells; break;
+        default: dy = kDoorSideCells; break;
+        }
+        for (i32 side : {1, -1}) {
+            const i16 r = floor->get_room_at(door->x1 + side * dx, door->y1 + side * dy);
+            if (r != room_id_at) {
+                other = r;
+                break;
+            }
+        }
+    }
+    if (!other && restroom) return 2;
+    if (!restroom && !other) return 2;
+    if (room_out) *room_out = other;
+    if (restroom) {
+        *door_out = door->id;
+        return 1;
+    }
+    return 0;
+}
+
+i32 Unit::find_door_on_way(i32 x, i32 y, i32* door) {
+    *door = 0;
+    const Floor* floor = get_floor();
+    if (!floor) return 0;
+    update_room();
+    if (floor->get_room_at(x, y) == room_id) return 0;
+    i16 other;
+    const i32 first = find_room_door(cell_x(), cell_y(), &other, door);
+    if (*door) return 1;
+    if (first == 2 && room_id) return 2;
+    find_room_door(x, y, &other, door);
+    return *door ? 1 : 0;
+}
+
+bool Unit::find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, i32* place_y, i32 order_id) {
+    Floor* floor = get_floor();
+    if (!floor || !floor->find_usable_item(x, y, 0, &placement) || !placement.item) return false;
+    const ItemInfo* info = item_res.get_info(placement.info);
+    if (!info || info->use_side_count <= 0) return false;
+    i32 slot = placement.item->find_user_slot(id);
+    if (slot < 0) slot = 0;
+    i32 ux, uy, dir;
+    if (!placement.find_use_position(1, &ux, &uy, &dir, order_id, id, slot)) return false;
+    *place_x = ux, *place_y = uy;
+    order_facing.set_direction(dir);
+    if (!floor->in_grid(ux, uy)) return false;
+    i32 best = kBestPathStart;
+    if (request_path(ux, uy) && path_length < best) {
+        best = path_length;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,300 @@
+// The order engine (acceptance, pending orders, the seated stand-up, the
+// action rules) and the order families: eating, ORDER_TEMP, the story
+// talks, stairs, held props and clips.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/text_file.h"
+#include "game/interior/item_doors.h"
+#include "game/res/anim_sequence.h"
+#include "tests/game/units/unit_fixture.h"
+
+namespace {
+
+using Actions = std::vector<i32>;
+
+// A class the item factory makes plain items of.
+constexpr i16 kPlainClass = 2;
+
+class UnitOrderTest : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        floor = plain_floor(16, 16);
+        unit = place(UNIT_CUSTOMER, floor, 4, 4);
+    }
+    // The unit sits idle on a seat of the kind, as a finished sit order leaves it.
+    void seat(u8 kind) {
+        unit->flags = u8((unit->flags | Unit::FLAG_SEATED) & ~Unit::FLAG_STANDING);
+        unit->seat_kind = kind;
+        unit->order = UnitOrder::set(ORDER_SIT_IDLE, 0, 0, 0, 0);
+        unit->set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
+    }
+    Floor* floor = nullptr;
+    Unit* unit = nullptr;
+};
+
+TEST_F(UnitOrderTest, AnOrderWhileEatingWaitsForTheEndOfTheMeal) {
+    for (i32 eating : {75, 76, 77}) {
+        seat(Unit::SEAT_FRONT);
+        unit->order = UnitOrder::set(ORDER_SIT_EAT_FORK, 0, 0, 0, 10);
+        unit->set_action(UnitAction::set(eating, 0, 0, 0), 0);
+        const UnitOrder talk = UnitOrder::set(ORDER_SIT_TALK1, 0, 0, 0, 3);
+        EXPECT_EQ(unit->issue_order(talk), ORDER_PENDING) << eating;
+        EXPECT_EQ(+unit->order.param, 0) << "the meal's timed action ends at its next check";
+        EXPECT_EQ(+unit->action.id, 78) << "the closing animation of the fork sequence";
+        EXPECT_EQ(+unit->pending_order.id, ORDER_SIT_TALK1);
+    }
+    // Once the unit idles in its seat, the pre-step gives the order again.
+    unit->order = UnitOrder::set(ORDER_SIT_IDLE, 0, 0, 0, 0);
+    unit->set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
+    tick(unit);
+    EXPECT_EQ(+unit->order.id, ORDER_SIT_TALK1);
+    EXPECT_EQ(+unit->action.id, 95);
+    EXPECT_FALSE(unit->has_pending_order());
+}
+
+TEST_F(UnitOrderTest, ASeatedUnitStandsUpByItsSeatKindForAStandingOrder) {
+    seat(Unit::SEAT_BACK);
+    EXPECT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 9, 9, 0)), ORDER_PENDING);
+    EXPECT_EQ(+unit->action.id, ACTION_FREE_CELL) << "the back seat's stand-up starts at once";
+    EXPECT_EQ(unit->seat_kind, Unit::SEAT_NONE);
+    EXPECT_FALSE(unit->is_seated());
+    EXPECT_EQ(+unit->order.id, ORDER_SIT_IDLE) << "the stand-up runs under the current order";
+    EXPECT_EQ(+unit->pending_order.id, ORDER_MOVE);
+
+    seat(Unit::SEAT_FRONT);
+    EXPECT_EQ(unit->issue_order(UnitOrder::set(ORDER_SIT_EAT_SOUP, 0, 0, 0, 5)), ORDER_TAKEN)
+        << "a seated order is taken without standing up";
+    EXPECT_EQ(+unit->action.id, 72);
+    EXPECT_EQ(+unit->order.param, 5);
+}
+
+TEST_F(UnitOrderTest, OrderIdsOutsideTheTableAreRefusedFromEveryAction) {
+    for (i32 a : {0, 11, 32, 75, 130, 502, 506}) {
+        unit->set_action(UnitAction::set(a, 0, 0, 0), 0);
+        for (i32 bad : {-1, 124, 147, 1000}) {
+            EXPECT_EQ(unit->accept_order(bad, true), ORDER_REFUSED) << a << " " << bad;
+            EXPECT_EQ(unit->issue_order(UnitOrder::set(bad, 0, 0, 0, 0)), ORDER_REFUSED) << a << " " << bad;
+        }
+        EXPECT_EQ(+unit->action.id, a) << "a refused order leaves the action";
+    }
+}
+
+TEST_F(UnitOrderTest, ARefusedOrderDropsThePendingOne) {
+    unit->order = UnitOrder::set(ORDER_SIT_EAT_FORK, 0, 0, 0, 10);
+    unit->set_action(UnitAction::set(76, 0, 0, 0), 0);
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 8, 8, 0)), ORDER_PENDING);
+    unit->set_action(UnitAction::set(83, 0, 0, 0), 0);  // refuses every order
+    EXPECT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 9, 9, 0)), ORDER_REFUSED);
+    EXPECT_FALSE(unit->has_pending_order());
+}
+
+TEST_F(UnitOrderTest, OrderTempEndsIdleAndTakesOrdersAgain) {
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_TEMP, 0, 0, 0, 0)), ORDER_TAKEN);
+    const Actions seen = run(unit, 40, [&] { return unit->order.id == ORDER_STOP; });
+    EXPECT_EQ(seen, (Actions{506, 507, 508, 0}));
+    EXPECT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 4, 4, 0)), ORDER_TAKEN);
+}
+
+class UnitMealTest : public UnitOrderTest {
+protected:
+    // The meal task's dish state, in which the eating loop lasts the order's minutes.
+    Actions eat(i16 param, float* minutes) {
+        seat(Unit::SEAT_FRONT);
+        unit->task.state = Unit::kMealDishState;
+        const float start = game_clock.minute;
+        EXPECT_EQ(unit->issue_order(UnitOrder::set(ORDER_SIT_EAT_KNIFEFORK, 0, 0, 0, param)), ORDER_TAKEN);
+        Actions seen{unit->action.id};
+        for (i32 i = 0; i < 400 && unit->order.id != ORDER_SIT_IDLE; ++i) {
+            game_clock.minute += 0.25f;
+            tick(unit);
+            if (unit->action.id != seen.back()) seen.push_back(unit->action.id);
+        }
+        *minutes = game_clock.minute - start;
+        return seen;
+    }
+};
+
+TEST_F(UnitMealTest, EatingByVariant) {
+    float minutes = 0;
+    EXPECT_EQ(eat(0x2005, &minutes), (Actions{72, 73, 356, 32}));
+    EXPECT_GT(minutes, 5.0f) << "the loop lasts the order's five minutes";
+    EXPECT_LT(minutes, 8.0f);
+    EXPECT_EQ(eat(0x3005, &minutes), (Actions{72, 357, 358, 359, 74, 32}));
+    EXPECT_EQ(eat(0x0002, &minutes), (Actions{72, 73, 74, 32}));
+}
+
+TEST(UnitMealStages, StagesFollowTheShareOfTheMealEaten) {
+    EXPECT_EQ(Unit::meal_stage(9.0f, 20), 1);
+    EXPECT_EQ(Unit::meal_stage(9.01f, 20), 2);
+    EXPECT_EQ(Unit::meal_stage(19.0f, 20), 2);
+    EXPECT_EQ(Unit::meal_stage(19.01f, 20), 3);
+}
+
+TEST_F(UnitOrderTest, StandTalkByVariantAndStoryCharacter) {
+    struct Case {
+        i16 param;
+        i16 character;
+        Actions actions;
+    };
+    const Case cases[] = {
+        {-4, 2, {258, 0}},          {-4, 3, {242, 243, 244, 0}},
+        {-5, 2, {259, 0}},          {1, 0, {242, 243, 244, 0}},
+        {2, 7, {245, 246, 247, 0}}, {3, 0, {248, 0}},
+        {-2, 13, {313, 0}},         {-1, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        unit->story_character = c.character;
+        unit->order = UnitOrder::set(ORDER_STOP, 0, 0, 0, 0);
+        unit->set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
+        ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_STAND_TALK, 0, 0, 0, c.param)), ORDER_TAKEN);
+        const Actions seen = run(unit, 40, [&] { return unit->order.id == ORDER_STOP; });
+        EXPECT_EQ(seen, c.actions) << "variant " << c.param << " character " << c.character;
+    }
+}
+
+TEST_F(UnitOrderTest, StoryOrdersLeaveTheirLastAnimationPlaying) {
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(63, 0, 0, 0, 0)), ORDER_TAKEN);
+    run(unit, 40, [&] { return unit->order.id == ORDER_STOP; });
+    EXPECT_EQ(+unit->action.id, 336);
+    for (i32 i = 0; i < 20; ++i) tick(unit);
+    EXPECT_EQ(+unit->action.id, 336) << "336 completes only under ORDER_MOVE";
+}
+
+TEST_F(UnitOrderTest, AStairTurnedHalfWayMirrorsItsWaypoints) {
+    const i16 info = define({ITEM_CLASS_STAIR, 70, 'G', 0, 8, 10});
+    Item stair;
+    stair.setup(info, 0, 20, 30);
+    stair.x2 = stair.x1 + 7, stair.y2 = stair.y1 + 9;
+    for (i32 table = 0; table < 3; ++table)
+        for (i32 i = 0; i < 6; ++i) {
+            float straight[3], turned[3];
+            u8 d0, d4;
+            stair.direction = 0;
+            stair_waypoint(stair, table, i, straight, &d0);
+            stair.direction = 4;
+            stair_waypoint(stair, table, i, turned, &d4);
+            const float cx = (20 + 28) * 8.0f, cy = (30 + 40) * 8.0f;
+            EXPECT_FLOAT_EQ(turned[0], 2 * cx - straight[0]) << table << " " << i;
+            EXPECT_FLOAT_EQ(turned[1], 2 * cy - straight[1]) << table << " " << i;
+            EXPECT_FLOAT_EQ(turned[2], straight[2]);
+            EXPECT_EQ(d4, (d0 + 4) % 8);
+        }
+    float first[3];
+    u8 dir;
+    stair.direction = 0;
+    stair_waypoint(stair, 0, 0, first, &dir);
+    EXPECT_FLOAT_EQ(first[0], 20 * 16 + 80.0f);
+    EXPECT_FLOAT_EQ(first[1], 30 * 16 - 8.0f);
+}
+
+TEST_F(UnitOrderTest, AFifthPropIsRefusedAndLeavesNoItem) {
+    const i16 cup = define({kPlainClass, 78, 'G', ITEM_FLAG_HOLDABLE});
+    const i16 plain = define({kPlainClass, 79, 'G', 0});
+    for (i32 i = 0; i < 4; ++i) EXPECT_NE(unit->attach_prop_info(cup, 1, 10, nullptr, false, nullptr), 0);
+    const i32 items = item_array.size();
+    EXPECT_EQ(unit->attach_prop_info(cup, 3, 10, nullptr, false, nullptr), 0);
+    EXPECT_EQ(item_array.size(), items);
+    EXPECT_EQ(unit->count_left_props(), 4);
+    EXPECT_NE(unit->attach_prop_info(cup, 0, 10, nullptr, false, nullptr), 0) << "the right list has its own four";
+    EXPECT_EQ(unit->attach_prop_info(plain, 0, 10, nullptr, false, nullptr), 0) << "a type that cannot be held";
+    EXPECT_EQ(unit->attach_prop_info(0, 0, 10, nullptr, false, nullptr), 0);
+
+    i32 item = 0;
+    char hand = 0;
+    ASSERT_TRUE(unit->find_prop(78, &item, &hand));
+    EXPECT_EQ(hand, 'l');
+    unit->props[0][0].keep = 1;  // the left list comes first
+    unit->release_all_props(10, false);
+    EXPECT_EQ(unit->count_left_props(), 1) << "a kept prop stays unless the release is forced";
+    EXPECT_EQ(unit->count_right_props(), 0);
+    unit->release_all_props(10, true);
+    EXPECT_EQ(unit->count_left_props(), 0);
+}
+
+TEST_F(UnitOrderTest, PropsFadeInAndOut) {
+    const i16 cup = define({kPlainClass, 78, 'G', ITEM_FLAG_HOLDABLE});
+    const i32 item = unit->attach_prop_info(cup, 0, 3, nullptr, false, nullptr);
+    EXPECT_EQ(item_array.get(item)->alpha, 0) << "a fade below 10 starts transparent";
+    for (i32 i = 0; i < 20; ++i) unit->fade_props(kTickMs);
+    EXPECT_EQ(item_array.get(item)->alpha, Item::kAlphaShown);
+    EXPECT_EQ(unit->props[1][0].fade, 0);
+    unit->release_prop_item(item, 0, 4, false);
+    ASSERT_NE(item_array.get(item), nullptr) << "a fade-out leaves the item to fade";
+    EXPECT_TRUE(item_array.get(item)->flags & Item::FLAG_REMOVING);
+    for (i32 i = 0; i < 20; ++i) unit->fade_props(kTickMs);
+    EXPECT_EQ(item_array.get(item), nullptr);
+    EXPECT_EQ(unit->count_right_props(), 0);
+}
+
+TEST(UnitClipChoice, GotoWeightsOneAndThree) {
+    for (i32 r = 0; r < 4; ++r) {
+        i32 left = 4;
+        const bool first = goto_step(left, 1, r);
+        EXPECT_EQ(first, r == 3) << r;
+        if (!first) {
+            EXPECT_TRUE(goto_step(left, 3, r)) << r;
+        }
+    }
+}
+
+class UnitClipTest : public UnitOrderTest {
+protected:
+    void TearDown() override {
+        cust_anim_res.deinit();
+        UnitOrderTest::TearDown();
+    }
+    void parse(const std::string& script) {
+        FileTxt text;
+        text.open_mem(script.data(), i32(script.size()));
+        cust_anim_res.parse(text, "TEST");
+        text.close();
+    }
+};
+
+TEST_F(UnitClipTest, AClipPlaysItsAnimationsRepeatsAndStops) {
+    parse(
+        "Group Wave {\r\n"
+        "  Label again\r\n"
+        "  Sequence { Wave1 Wave2 }\r\n"
+        "  Goto 1 { again 1 }\r\n"
+        "  Stop { idle }\r\n"
+        "}\r\n");
+    unit->play_clip(cust_anim_res.find("Wave"));
+    ASSERT_EQ(+unit->order.id, ORDER_CUSTOM);
+    std::vector<std::string> poses;
+    for (i32 i = 0; i < 200 && unit->action.id != ACTION_CLIP_STOP; ++i) {
+        if (unit->action.id == ACTION_CLIP &&
+            (poses.empty() || poses.back() != unit->get_clip_pose_name() || unit->animation_done()))
+            poses.push_back(unit->get_clip_pose_name());
+        tick(unit);
+    }
+    EXPECT_EQ(+unit->action.id, ACTION_CLIP_STOP);
+    EXPECT_STREQ(unit->get_clip_pose_name(), "idle");
+    EXPECT_EQ(+unit->order.id, ORDER_STOP) << "a Stop element ends the order";
+    EXPECT_EQ(unit->clip_counters, nullptr);
+    // The Goto block repeats the sequence once: four animations in all.
+    std::vector<std::string> distinct;
+    for (const std::string& p : poses)
+        if (distinct.empty() || distinct.back() != p) distinct.push_back(p);
+    EXPECT_EQ(distinct, (std::vector<std::string>{"Wave1", "Wave2", "Wave1", "Wave2"}));
+}
+
+TEST_F(UnitClipTest, ALoopWithoutAnimationsStopsAfterAHundredPasses) {
+    parse(
+        "Group Spin {\r\n"
+        "  Label top\r\n"
+        "  Goto -1 { top 1 }\r\n"
+        "}\r\n");
+    unit->play_clip(cust_anim_res.find("Spin"));
+    EXPECT_NE(+unit->action.id, ACTION_CLIP) << "the clip waits where the pass limit left it";
+    unit->play_clip(0);
+    tick(unit);
+    EXPECT_EQ(+unit->order.id, ORDER_STOP) << "a clip of no sequence ends at once";
+    EXPECT_EQ(+unit->action.id, ACTION_IDLE);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Units walking grid paths: arrival, the footprint they hold, blocked walks
+// that wait, step aside and give up, and the cells a step may enter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/units/unit_fixture.h"
+
+namespace {
+
+std::vector<i16> advances;
+
+const TaskHandlers kWalkTask[1] = {
+    {nullptr, nullptr, [](Unit&, i16 a) { advances.push_back(a); }, nullptr, nullptr, nullptr}};
+
+class WalkingUnit : public UnitPlayer {
+public:
+    TaskTable task_table() const override { return TaskTable{21, 1, kWalkTask}; }
+};
+
+class UnitWalkTest : public UnitTest {
+protected:
+    void SetUp() override {
+        UnitTest::SetUp();
+        advances.clear();
+    }
+    // Cells a unit footprint holds on the floor.
+    static i32 unit_cells(const Floor* floor) { return count_cells(floor, Floor::BLOCKED_UNIT); }
+};
+
+TEST_F(UnitWalkTest, AWalkOfEightCellsArrivesExactly) {
+    Floor* floor = plain_floor(20, 12);
+    WalkingUnit* unit = place_as<WalkingUnit>(floor, 2, 3);
+    unit->task.id = 21;
+    EXPECT_EQ(unit_cells(floor), 4);
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 10, 3, 0)), ORDER_TAKEN);
+    EXPECT_EQ(+unit->action.id, ACTION_WALK);
+    run(unit, 100, [] { return !advances.empty(); });
+    ASSERT_EQ(advances, std::vector<i16>{1});
+    EXPECT_EQ(unit->pos_x, 160.0f);
+    EXPECT_EQ(unit->pos_y, 48.0f);
+    EXPECT_EQ(unit->footprint_x, 160);
+    EXPECT_EQ(unit->footprint_y, 48);
+    EXPECT_EQ(unit_cells(floor), 4) << "the footprint moved with the unit, leaving no cell behind";
+    EXPECT_EQ(floor->cell(10, 3)->type, Floor::BLOCKED_UNIT);
+    EXPECT_EQ(floor->cell(11, 4)->type, Floor::BLOCKED_UNIT);
+    EXPECT_EQ(unit_array.path_searches, 1);
+}
+
+TEST_F(UnitWalkTest, ADiagonalWalkNeverSkipsACell) {
+    Floor* floor = plain_floor(24, 24);
+    WalkingUnit* unit = place_as<WalkingUnit>(floor, 2, 2);
+    unit->task.id = 21;
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 18, 14, 0)), ORDER_TAKEN);
+    i32 last_x = unit->footprint_x / 16, last_y = unit->footprint_y / 16;
+    for (i32 i = 0; i < 200 && advances.empty(); ++i) {
+        tick(unit);
+        const i32 x = unit->footprint_x / 16, y = unit->footprint_y / 16;
+        EXPECT_LE(std::abs(x - last_x), 1);
+        EXPECT_LE(std::abs(y - last_y), 1);
+        EXPECT_EQ(unit_cells(floor), 4);
+        last_x = x, last_y = y;
+    }
+    EXPECT_EQ(advances, std::vector<i16>{1});
+    EXPECT_EQ(unit->pos_x, 18 * 16.0f);
+    EXPECT_EQ(unit->pos_y, 14 * 16.0f);
+}
+
+TEST_F(UnitWalkTest, BlockedInACorridorFiveTriesWaitAndTheSixthGivesUp) {
+    // A corridor one footprint wide, with room behind the walker to step
+    // aside into and a unit standing for good in the way.
+    Floor* floor = drawn_floor({
+        "==============================",
+        "=............................=",
+        "=............................=",
+        "==============================",
+    });
+    WalkingUnit* unit = place_as<WalkingUnit>(floor, 14, 1);
+    place(UNIT_CUSTOMER, floor, 20, 1);
+    unit->task.id = 21;
+    unit->facing.set_direction(2);
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 26, 1, 0)), ORDER_TAKEN);
+    i32 waits = 0, last = unit->action.id;
+    for (i32 i = 0; i < 3000 && advances.empty(); ++i) {
+        tick(unit);
+        if (unit->action.id == ACTION_STOP && last != ACTION_STOP) ++waits;
+        last = unit->action.id;
+    }
+    EXPECT_EQ(advances, std::vector<i16>{0}) << "the order fails";
+    EXPECT_EQ(waits, 5) << "five blocked tries wait, the sixth gives up";
+    EXPECT_EQ(unit->loiter_count, 5);
+    EXPECT_EQ(+unit->action.id, ACTION_IDLE);
+    EXPECT_EQ(unit->destination_count, 0);
+    EXPECT_EQ(unit->blocked_retries, 0);
+    EXPECT_LE(unit->footprint_x, 18 * 16) << "it never passed the unit in the way";
+    EXPECT_EQ(unit_cells(floor), 8) << "both units still hold their footprints";
+}
+
+TEST_F(UnitWalkTest, NoPathGivesUpAtOnce) {
+    Floor* floor = drawn_floor({
+        "============",
+        "=....=.....=",
+        "=....=.....=",
+        "=....=.....=",
+        "============",
+    });
+    WalkingUnit* unit = place_as<WalkingUnit>(floor, 1, 1);
+    unit->task.id = 21;
+    // A place off the grid has no path at all.
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_MOVE, 0, 50, 1, 0)), ORDER_TAKEN);
+    run(unit, 20, [] { return !advances.empty(); });
+    EXPECT_EQ(advances, std::vector<i16>{0});
+    EXPECT_EQ(unit->pos_x, 16.0f) << "the unit stays where it stood";
+}
+
+TEST_F(UnitWalkTest, TheOwnFootprintNeverBlocksAStep) {
+    Floor* floor = drawn_floor({
+        "======",
+        "=....=",
+        "=....=",
+        "=..X.=",
+        "======",
+    });
+    Unit* unit = place(UNIT_CUSTOMER, floor, 1, 1);
+    EXPECT_TRUE(unit->can_enter_cell(1, 1, -128)) << "its own cells";
+    EXPECT_TRUE(unit->can_enter_cell(2, 1, -128)) << "half of them its own";
+    EXPECT_FALSE(unit->can_enter_cell(2, 2, -128)) << "the item at (3, 3)";
+    EXPECT_FALSE(unit->can_enter_cell(4, 1, -128)) << "the wall";
+    Unit* other = place(UNIT_CUSTOMER, floor, 3, 1);
+    (void)other;
+    EXPECT_FALSE(unit->can_enter_cell(2, 1, -128)) << "another unit's cells";
+    unit_array.del_unit(i16(unit->id));
+    EXPECT_EQ(floor->cell(1, 1)->type, Floor::OPEN) << "a deleted unit gives its cells back";
+    EXPECT_EQ(floor->cell(3, 3)->type, Floor::BLOCKED_ITEM);
+}
+
+TEST_F(UnitWalkTest, TheLoiterCellLiesBehindTheUnit) {
+    Floor* floor = plain_floor(40, 40);
+    Unit* unit = place(UNIT_CUSTOMER, floor, 20, 20);
+    for (i32 dir = 0; dir < 8; dir += 2) {
+        unit->facing.set_direction(dir);
+        i32 x = 0, y = 0;
+        ASSERT_TRUE(unit->pick_loiter_cell(&x, &y));
+        // Facing 0 is toward -y: behind is +y; facing 2 (+x): behind is -x.
+        const i32 dx = x - 20, dy = y - 20;
+        switch (dir) {
+        case 0: EXPECT_TRUE(dx == 0 && dy >= 3 && dy <= 10) << dx << "," << dy; break;
+        case 2: EXPECT_TRUE(dy == 0 && dx <= -3 && dx >= -10) << dx << "," << dy; break;
+        case 4: EXPECT_TRUE(dx == 0 && dy <= -3 && dy >= -10) << dx << "," << dy; break;
+        default: EXPECT_TRUE(dy == 0 && dx >= 3 && dx <= 10) << dx << "," << dy; break;
+        }
+    }
+}
+
+}  // namespace
