@@ -249,7 +249,7 @@ const LoadStep kTableSteps[] = {
     {"place_view", [] { place_view.init(); }},
     {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
-    {"food_menu_interface", nullptr},    // here once food menus exist
+    {"food_menu_interface", nullptr},    // here once the food-menu panel exists
     {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
     {"game_option_menu", nullptr},       // here once the system menu exists
 };

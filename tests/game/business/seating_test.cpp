@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "tests/game/business/restaurant_fixture.h"
 
@@ -212,6 +214,64 @@ TEST_F(SeatingTest, TheSeatingOrderTakesTheChairsWithTheMostNeighboursFirst) {
         EXPECT_EQ(tbl->chairs[2], b->id) << "the chair next to nobody comes last";
         EXPECT_EQ(tbl->chairs[3], 0);
     }
+}
+
+TEST_F(SeatingTest, SeatsKeepTheirPlacesInASave) {
+    ItemDiningChair* seat = chair(0, BELOW);
+    ASSERT_NE(seat->add_table_item(info_of("WineGlass"), false, true), 0);
+    seat->customer = 7;
+    seat->order_taker = 8;
+    seat->server = 9;
+    seat->pending_info = 11;
+    seat->beverage = 2;
+    seat->seat_turn = 90.0f;
+    const i32 extra = 4321;
+    seat->extra_items.append(&extra);
+    const std::string path = dir.file("SEATS.SAV");
+    i64 item_only = 0, chair_size = 0;
+    {
+        File file;
+        file.create(path.c_str(), true, false);
+        Item plain;
+        ASSERT_EQ(plain.save(file), 1);
+        item_only = file.tell();
+        ASSERT_EQ(seat->save(file), 1);
+        chair_size = file.tell() - item_only;
+        ASSERT_EQ(table(0)->save(file), 1);
+        ASSERT_EQ(seat->get_table_item(SEAT_TYPE_GLASS)->save(file), 1);
+        file.close();
+    }
+    // The item's part, the three offsets, the 46-byte place block, then the
+    // extra items as a saved list.
+    EXPECT_GT(chair_size, item_only + ItemChair::kOffsetsSize + ItemDiningChair::kPlaceBlockSize);
+    File file;
+    file.open(path.c_str(), true, false);
+    Item plain;
+    ASSERT_EQ(plain.load(file), 1);
+    ItemDiningChair chair_copy;
+    ItemDiningTable table_copy;
+    ItemSeatItem glass_copy;
+    ASSERT_EQ(chair_copy.load(file), 1);
+    ASSERT_EQ(table_copy.load(file), 1);
+    ASSERT_EQ(glass_copy.load(file), 1);
+    file.close();
+    EXPECT_EQ(chair_copy.table_id, seat->table_id);
+    EXPECT_EQ(std::vector<i32>({chair_copy.customer, chair_copy.order_taker, chair_copy.server, chair_copy.pending_info,
+                                chair_copy.beverage}),
+              std::vector<i32>({7, 8, 9, 11, 2}));
+    EXPECT_TRUE(
+        std::equal(seat->table_slots, seat->table_slots + ItemDiningChair::kTableSlots, chair_copy.table_slots));
+    EXPECT_FLOAT_EQ(chair_copy.seat_turn, 90.0f);
+    ASSERT_EQ(chair_copy.extra_items.count, seat->extra_items.count);
+    EXPECT_EQ(*static_cast<const i32*>(chair_copy.extra_items.get(chair_copy.extra_items.count)), extra);
+    EXPECT_TRUE(std::equal(table(0)->chairs, table(0)->chairs + ItemDiningTable::kChairSlots, table_copy.chairs));
+    EXPECT_EQ(glass_copy.chair_id, seat->id);
+    // The clean-up clears the people and the offsets and lays the place again.
+    seat->clear_stale_users();
+    EXPECT_EQ(std::vector<i32>({seat->customer, seat->order_taker, seat->server, seat->pending_info, seat->beverage}),
+              std::vector<i32>({0, 0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(seat->seat_turn, 0.0f);
+    EXPECT_EQ(seat->get_table_item(SEAT_TYPE_GLASS), nullptr);
 }
 
 }  // namespace
