@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/flow/game.h"
+#include "generated/texts/t_basic.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "tests/game/business/restaurant_fixture.h"
 
@@ -86,6 +87,18 @@ TEST_F(CompanyRecipeTest, IngredientsAreKeptByNameAndSetInPlace) {
     char text[64] = "Add ";
     r->missing_optional_text(text, sizeof text, 0);
     EXPECT_STREQ(text, "Add _Basil_");
+    // Two missing: the last two joined by the word for "and"; at most one
+    // when asked so.
+    RecipeInfo* def = recipe_res.get_recipe(definition("SPAGHETT"));
+    def->get_ingredient(def->find_ingredient(ingredient("TOMATO")))->optional = 1;
+    r->remove_ingredient(r->find_ingredient(ingredient("TOMATO")));
+    char both[64] = "";
+    r->missing_optional_text(both, sizeof both, 0);
+    EXPECT_EQ(std::string(both), "_Basil_ " + std::string(t_basic_misc_1()) + " _Tomatoes_");
+    char one[64] = "";
+    r->missing_optional_text(one, sizeof one, 1);
+    EXPECT_STREQ(one, "_Basil_");
+    def->get_ingredient(def->find_ingredient(ingredient("TOMATO")))->optional = 0;
     // A company without the ingredient makes recipes without it.
     group_array.get(kPlayer)->as_group()->ingredient_flags[ingredient("BASIL")] = 0;
     EXPECT_EQ(add("SPAGHETT")->find_ingredient(ingredient("BASIL")), 0);
