@@ -59,8 +59,11 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
 #include "game/business/group.h"
 #include "game/city/city_file.h"
 #include "engine/scene/scene.h"
@@ -285,6 +288,11 @@ FirmNameRes firm_name_res;                 // restaurant names offered for a new
 IngredRes ingred_res;                      // ingredients, before the recipes and suppliers that name them
 IngredientArray ingredient_array;          // the ingredients of company recipes, saved with the game
 InventoryArray inventory_array;            // what units carry, saved with the game
+RecipeArray recipe_array;                  // the company recipes, after the ingredients they name
+FoodMenuArray food_menu_array;             // every firm's menu; outlives the firms that delete theirs
+FoodOrderArray food_order_array;           // the orders the firms list
+FoodLiftArray food_lift_array;             // the lifts the firms' lift items share
+i16 food_lift_max_order;                   // FOODLIFT maxOrder
 RecipeRes recipe_res;                      // recipes and cuisine classes and types
 FirmUpgradeItemRes firm_upgrade_item_res;  // exterior upgrades, after the firm types
 ItemRes item_res;                          // furniture definitions, after the recipes, rooms, shadows and firm codes

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/business/firm_constants.h"
+#include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
@@ -68,7 +69,8 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     place_lobby_door();
     if (floors.count > 1) place_stairs();
     place_windows();
-    // The firm's food menu is created here once food menus exist.
+    if (!food_menu_id) food_menu_id = i16(food_menu_array.add(id, s.firm_type));
+    // A member of a franchise of more than one firm takes another member's menu (FoodMenu::copy_from) here once franchises exist.
     cuisine_class = s.cuisine_class;
     second_class = s.second_class;
     set_name(s.name);
@@ -103,10 +105,13 @@ void Firm::deinit() {
     // The restaurant script is destroyed, and the drawn customers go back to
     // the city's pools, here once scripts on firms and the intake exist.
     detach_walkers(true);
-    // The food menu is deleted, the franchise left and the performance groups removed here once each exists.
+    food_menu_array.del(food_menu_id);
+    food_menu_id = 0;
+    // The franchise is left and the performance groups removed here once each exists.
     delete_floors();
     delete_layout_floor();
-    // The customer and kitchen orders are removed here once food orders exist.
+    while (customer_orders.count) remove_order(customer_orders.count);
+    while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     customer_orders.clear(true);
     kitchen_orders.clear(true);
     for (i32 i = messages.count; i >= 1; --i) remove_message(i);
@@ -169,7 +174,7 @@ void Firm::add_unit_id(i16 unit_id, bool staff) {
 }
 
 void Firm::remove_unit_id(i16 unit_id, bool staff) {
-    // A chef's reserved stock goes back to every dish of the menu here once food menus exist.
+    // A chef's reserved stock goes back to every dish of the menu (FoodMenuDish::release_stock) here once units exist.
     const i32 at = find_entry(units, unit_id);
     if (!at) return;
     units.remove(at);

@@ -14,8 +14,11 @@
 #include "game/city/building.h"
 
 class Floor;
+class FoodLift;
+class FoodMenu;
 class Item;
 class GroupBase;
+struct FoodOrder;
 
 constexpr i32 FIRM_NAME_LEN = 64;
 constexpr i32 FIRM_UNIFORM_SLOTS = 4;
@@ -275,6 +278,26 @@ public:
 
     // Items on the floors of a class and type (0 matches any type).
     i32 count_items(i32 item_class, i32 item_type) const;
+
+    // The menu, the orders and the food lifts (firm_orders.cpp); lookups
+    // answer nothing outside the lists or for ids their arrays do not hold.
+    FoodMenu* get_food_menu() const;
+    // The order copied into the order array and listed; its id, 0 none.
+    i32 add_customer_order(const FoodOrder& order);
+    FoodOrder* get_order(i32 i) const;
+    void remove_order(i32 i);
+    // Drops paid, cancelled and invalid orders; a paid one goes to the
+    // kitchen orders first, for the day's settlement.
+    void sweep_orders();
+    i32 add_kitchen_order(const FoodOrder& order);
+    FoodOrder* get_kitchen_order(i32 i) const;
+    void remove_kitchen_order(i32 i);
+    FoodLift* get_food_lift(i32 i) const;
+    // What closing does with the orders and the places: open orders are
+    // cancelled when closing begins; at the close every order goes, every
+    // dining chair's place is reset and every item lets its users go.
+    void cancel_open_orders();
+    void clear_orders_and_places();
 
     DynArray floors;
     DynArray units;

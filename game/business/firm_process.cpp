@@ -27,7 +27,7 @@ void Firm::process() {
     if (!interior_shown && process_mode == FIRM_PROCESS_ALL &&
         game_clock.minutes_since(interior_hidden_time) > kShownGraceMinutes)
         process_mode = FIRM_PROCESS_QUOTA;
-    // Paid, cancelled and invalid orders are swept here once food orders exist.
+    sweep_orders();
     for (i32 i = floors.count; i >= 1; --i)
         if (Floor* floor = get_floor(i)) floor->step();
     process_units();
@@ -122,7 +122,7 @@ bool Firm::close_or_wait() {
 }
 
 bool Firm::begin_closing() {
-    // Orders not yet cooked are cancelled here once food orders exist.
+    cancel_open_orders();
     return close_or_wait();
 }
 
@@ -132,9 +132,9 @@ bool Firm::close_when_empty() {
 }
 
 void Firm::close() {
-    // The orders are removed and the performers released here once food orders and performance groups exist.
-    // Customers leave and the staff go to the layout floor here once units exist.
-    // Dining chairs reset their table places and the items release their users here once seating items exist.
+    // After the orders go, the performers are released here once performance groups exist,
+    // and customers leave and the staff go to the layout floor here once units exist.
+    clear_orders_and_places();
     light_level = light_closed;
     if (city_view.current_firm() == this) light_refresh = 1;
     detach_walkers(false);

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "game/business/company_recipe.h"
 #include "game/res/ingred_res.h"
+#include "game/res/recipe_res.h"
 
 namespace {
 
@@ -36,8 +38,15 @@ bool Group::is_ingredient_available(i32 id) const {
 void Group::make_ingredient_available(i32 id) {
     if (!ingredient_flags || id < 1 || id >= ingredient_flag_count) return;
     ingredient_flags[id] = 1;
-    // Each company recipe whose definition lists the ingredient takes it in
-    // (amount 60) here once company recipes exist.
+    // Every company recipe whose definition lists the ingredient takes it in
+    // at the standard quality.
+    for (i32 r = recipe_array.size(); r >= 1; --r) {
+        Recipe* recipe = recipe_array.get(r);
+        const RecipeInfo* def = recipe ? recipe->get_definition() : nullptr;
+        const i32 row = def ? def->find_ingredient(i16(id)) : 0;
+        if (row && !recipe->find_ingredient(i16(id)))
+            recipe->set_ingredient(i16(id), Recipe::kStandardQuality, def->get_ingredient(row)->amount, 1, 0);
+    }
 }
 
 bool Group::is_staff_available(i32 n) const {

@@ -4,12 +4,14 @@
 // first scenario builds on a freshly cleared world; every later one on the
 // world of the scenario just won, so the company carries over.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/app/sys.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
+#include "game/business/company_recipe.h"
 #include "game/business/group.h"
 #include "game/business/firm_sites.h"
 #include "game/city/city.h"
@@ -25,6 +27,8 @@
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
+#include "game/res/ingred_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
 #include "interface/frontend/control_bar.h"
@@ -33,6 +37,47 @@ namespace {
 
 constexpr i32 kKeepDate = -1;
 constexpr i32 kMinutesPerHour = 60;
+// A scenario gives an ingredient's quality in steps of this much.
+constexpr i32 kQualityPerStep = 20;
+constexpr i32 kNameMax = 64;
+
+// Copies text up to the first comma (or the end), trimmed, into out; the
+// character after the comma, or null when there was none.
+const char* take_field(const char* text, char* out, i32 size) {
+    const char* comma = std::strchr(text, ',');
+    const size_t n = comma ? size_t(comma - text) : std::strlen(text);
+    std::snprintf(out, size_t(size), "%.*s", int(n), text);
+    misc.ltrim(out);
+    misc.rtrim(out);
+    return comma ? comma + 1 : nullptr;
+}
+
+// Each listed recipe becomes a company recipe; its text names ingredients
+// of the definition with the quality each starts at ("TOMATO, 3, BASIL, 4").
+void give_scenario_recipes(const ScenarioList& list) {
+    for (i32 i = 1; i <= list.count; ++i) {
+        const ScenarioEntry* e = list.get(i);
+        const i16 definition = recipe_res.find_recipe(e->key ? e->key : "");
+        if (!definition) {
+            error.message("The scenario names the recipe %s, which the recipe table does not hold.", e->key);
+            continue;
+        }
+        Recipe* recipe = recipe_array.get(recipe_array.add(definition, false, 0));
+        const RecipeInfo* def = recipe_res.get_recipe(definition);
+        const char* text = e->value;
+        while (text) {
+            char name[kNameMax], amount[kNameMax];
+            text = take_field(text, name, kNameMax);
+            if (!text) break;
+            text = take_field(text, amount, kNameMax);
+            const i16 ingredient = ingred_res.find_ingredient(name);
+            const i32 row = ingredient ? def->find_ingredient(ingredient) : 0;
+            if (row)
+                recipe->set_ingredient(ingredient, std::atoi(amount) * kQualityPerStep,
+                                       def->get_ingredient(row)->amount, 1, 0);
+        }
+    }
+}
 
 // The goals of one scenario list: a goal with a multiplier is set relative
 // to what its statistic measured the month before the start.
@@ -99,7 +144,7 @@ bool Game::start_campaign() {
     }
     give_places_scripts(s->lists[ScenarioInfo::PLACES]);
     // The restaurants take their firm files here once firm layout files exist.
-    // The player's company gets the scenario's recipes with their ingredient amounts here once recipes exist.
+    give_scenario_recipes(s->lists[ScenarioInfo::RECIPES]);
     // The recipe research is reset here once it exists.
 
     const ScenarioList& views = s->lists[ScenarioInfo::FIRST_VIEW];

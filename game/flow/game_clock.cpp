@@ -7,6 +7,7 @@
 #include "engine/app/config.h"
 #include "engine/base/date_info.h"
 #include "engine/fx/light_sys.h"
+#include "game/business/food_menu.h"
 #include "game/business/firm_array.h"
 #include "game/business/group.h"
 #include "game/city/visitor.h"
@@ -123,7 +124,7 @@ void GameClock::next_month() {
     firm_array.next_month();
     group_array.next_month();
     economy_index.next_month();
-    // The food menus take theirs here once the business arrays exist.
+    food_menu_array.next_month();
     visitor_array.next_month();
     // Unless the game is over or a lesson runs, the end-of-month report opens
     // here once the report panels exist; in a campaign scenario the monthly

@@ -37,6 +37,9 @@
 #include "game/city/walker_emitter.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
 #include "game/business/group.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -247,7 +250,7 @@ const LoadStep kTableSteps[] = {
     {"place_view", [] { place_view.init(); }},
     {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
-    {"food_menu_interface", nullptr},    // here once food menus exist
+    {"food_menu_interface", nullptr},    // here once the food-menu panel exists
     {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
     {"game_option_menu", nullptr},       // here once the system menu exists
 };
@@ -420,10 +423,10 @@ const Init kWorldInits[] = {
     nullptr,                          // PerformGroupArray
     [] { message_array.init(); },     // MessageArray
     [] { ingredient_array.init(); },  // IngredientArray
-    nullptr,                          // RecipeArray
+    [] { recipe_array.init(); },      // RecipeArray
     nullptr,                          // RecipeResearch
-    nullptr,                          // FoodMenuArray
-    nullptr,                          // FoodOrderArray
+    [] { food_menu_array.init(); },   // FoodMenuArray
+    [] { food_order_array.init(); },  // FoodOrderArray
     [] { item_array.init(); },        // ItemArray
     nullptr,                          // unit_array
     [] { city_array.init(); },
@@ -446,7 +449,7 @@ const Init kWorldInits[] = {
     [] { traffic_light_array.init(); },  // TrafficLightArray
     nullptr,                             // OpinionArray
     nullptr,                             // WalkerEmitterArray
-    nullptr,                             // FoodLiftArray
+    [] { food_lift_array.init(); },      // FoodLiftArray
     [] { firm_upgrade_array.init(); },   // FirmUpgradeArray
     [] { award_array.init(); },          // AwardArray
     nullptr,                             // TipArray
@@ -474,7 +477,7 @@ const Init kWorldClears[] = {
     [] { firm_array.clear(); },           // FirmArray
     nullptr,                              // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
-    nullptr,                              // FoodLiftArray
+    [] { food_lift_array.deinit(); },     // FoodLiftArray
     nullptr,                              // OpinionArray
     [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
@@ -486,10 +489,10 @@ const Init kWorldClears[] = {
     [] { inventory_array.deinit(); },   // InventoryArray
     nullptr,                            // unit_array
     [] { item_array.clear(); },         // ItemArray
-    nullptr,                            // FoodOrderArray
-    nullptr,                            // FoodMenuArray
+    [] { food_order_array.deinit(); },  // FoodOrderArray
+    [] { food_menu_array.deinit(); },   // FoodMenuArray
     nullptr,                            // RecipeResearch
-    nullptr,                            // RecipeArray
+    [] { recipe_array.deinit(); },      // RecipeArray
     [] { ingredient_array.deinit(); },  // IngredientArray
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
@@ -518,7 +521,7 @@ const Init kReleases[] = {
     [] { path_finder.deinit(); },
     [] { performance_stage.deinit(); },
     nullptr,  // the television item's constants
-    nullptr,  // the food lift's constants
+    release_food_lift_constants,
     nullptr,  // the place constants
     [] { Frame2D::close(&main_menu); },
     [] { Frame2D::close(&select_campaign_panel); },
@@ -669,7 +672,8 @@ void Game::load_resources() {
     run_steps(kTableSteps, sizeof kTableSteps / sizeof kTableSteps[0]);
     run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
     Place::read_max_area();
-    // The food lift's order limit ("FOODLIFT" maxOrder) and the television's constants are read here once food lifts and items exist.
+    load_food_lift_constants();
+    // The television's constants are read here once screens exist.
     run_steps(kLastSteps, sizeof kLastSteps / sizeof kLastSteps[0]);
     resources_loaded = 1;
 }

@@ -8,6 +8,7 @@
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/company_recipe.h"
 #include "game/business/group.h"
 #include "game/city/city_array.h"
 #include "game/city/visitor.h"
@@ -15,6 +16,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "game/res/recipe_res.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "interface/frontend/loading_progress.h"
@@ -31,6 +33,12 @@ constexpr i32 kTitleMapCount = 3;
 constexpr i32 kTitleDrawDistance = 16385;
 // The rating the title city's restaurants take.
 constexpr u8 kTitleFirmRating = 100;
+// The starting recipes: those of the first cuisine type, and those with a
+// detailed dish model.
+constexpr i16 kFirstCuisineType = 1;
+constexpr const char* kRecipeModelFolder = "MODEL\\INTERIOR\\RECIPE\\";
+constexpr const char* kDetailedModelSuffix = "-H";
+constexpr i32 kRecipeModelPathMax = 128;
 
 }  // namespace
 
@@ -78,9 +86,14 @@ void Game::create_title_city() {
 }
 
 void Game::add_starting_recipes() {
-    // Every recipe of the recipe table whose cuisine types hold type 1 or
-    // whose "MODEL\INTERIOR\RECIPE\<model>-H.smo" exists is given to the
-    // player's company here once recipes exist.
+    // The company gets what the first cuisine type holds and every dish a
+    // detailed model was made for.
+    for (i32 r = 1; r <= recipe_res.count; ++r) {
+        const RecipeInfo* def = recipe_res.get_recipe(r);
+        char path[kRecipeModelPathMax];
+        std::snprintf(path, sizeof path, "%s%s%s.smo", kRecipeModelFolder, def->code, kDetailedModelSuffix);
+        if (def->find_cuisine_type(kFirstCuisineType) || misc.file_exists(path)) recipe_array.add(r, true, 0);
+    }
 }
 
 void Game::create_residents() { visitor_array.create_residents(); }

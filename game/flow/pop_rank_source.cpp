@@ -1,7 +1,9 @@
 // The game's side of the popularity ranking: what it reads of the staff
-// table, the unit array and the player company's recipes. Until those
-// exist there is nothing to rank, so every answer is "none".
+// table, the unit array and the company recipes. Until staff and units
+// exist there are no chefs to rank, so their answers are "none".
 #include "game/flow/pop_rank.h"
+
+#include "game/business/company_recipe.h"
 
 namespace {
 
@@ -22,10 +24,16 @@ public:
     u8 chef_reputation(i32) const override { return 0; }
     const char* chef_line(i32, i32) const override { return nullptr; }
 
-    // The company recipe's existence, skill and notes here once company recipes exist.
-    bool recipe_exists(i32) const override { return false; }
-    float recipe_skill(i32) const override { return 0.0f; }
-    const char* recipe_line(i32, i32) const override { return nullptr; }
+    // A company recipe ranks by its popularity; its lines are its notes.
+    bool recipe_exists(i32 recipe) const override { return recipe_array.get(recipe) != nullptr; }
+    float recipe_skill(i32 recipe) const override {
+        const Recipe* r = recipe_array.get(recipe);
+        return r ? r->popularity : 0.0f;
+    }
+    const char* recipe_line(i32 recipe, i32 i) const override {
+        const Recipe* r = recipe_array.get(recipe);
+        return r ? r->get_note(i) : nullptr;
+    }
 };
 
 }  // namespace

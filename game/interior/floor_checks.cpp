@@ -16,7 +16,9 @@
 #include "game/interior/item_set.h"
 #include "game/interior/place_check_util.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/res/item_res.h"
+#include "game/res/tableware_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/room_res.h"
 #include "generated/texts/t_inter.h"
@@ -232,13 +234,23 @@ bool Floor::room_size_ok(i32 x1, i32 y1, i32 x2, i32 y2) const {
     return true;
 }
 
-bool Floor::is_clear_of_tableware(i32 item_id, i32, i32) const {
-    const Item* item = item_array.get(item_id);
+bool Floor::is_clear_of_tableware(i32 item_id, i32 x, i32 y) const {
+    Item* item = item_array.get(item_id);
     if (!item) return false;
     if (item->item_class != ITEM_CLASS_TABLE || item->type != ITEM_TYPE_DINING_TABLE) return true;
     if (!item->set_id) return false;
-    // Each chair of the table names the spot of each tableware entry of the
-    // firm's cuisine, which must not be (x, y), here once dining tables exist.
+    const Firm* firm = get_firm();
+    const TablewareKind* kind = firm ? tableware_res.find(firm->cuisine_class) : nullptr;
+    const ItemDiningTable* table = item->as_dining_table();
+    if (!kind || !table) return true;
+    for (i32 c = 1; c <= table->count_chairs(); ++c) {
+        const ItemDiningChair* chair = table->get_chair(c);
+        for (i32 n = 1; chair && n <= kind->items.count; ++n) {
+            i16 sx = 0, sy = 0;
+            i32 sd = 0;
+            if (chair->get_table_spot(kind->item(n)->item_type, &sx, &sy, &sd) && sx == x && sy == y) return false;
+        }
+    }
     return true;
 }
 

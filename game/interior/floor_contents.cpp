@@ -13,6 +13,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/units/unit_array.h"
@@ -240,6 +241,8 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
                 mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
             id_list_append(all_items, item->id);
         }
+        // A room's dining tables link their chairs as loose ones do.
+        link_set_tables(set_id);
     } else {
         set_id = item_set_array.add(set_type, direction, x, y);
         const SetInfo* def = set_definition(set_type);
@@ -249,7 +252,7 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
         ItemSet* set = item_set_array.get(set_id);
         set->member_count = i16(members);
         set->room = 0;
-        // Each dining table of the set links the set's chairs here once dining tables exist.
+        link_set_tables(set_id);
         id_list_append(loose_item_sets, set_id);
     }
     id_list_append(all_item_sets, set_id);
@@ -261,6 +264,7 @@ float Floor::remove_loose_item_set(i32 index, i16 room_id, bool refund, bool imm
         Room* room = room_array.get(room_id);
         const i32 set_id = room ? id_list_at(room->item_sets, index) : 0;
         if (!set_id) return 0;
+        unlink_set_tables(set_id);
         for (i32 i = room->items.count; i >= 1; --i) {
             const Item* item = room->get_item(i);
             if (!item || item->set_id != set_id) continue;
@@ -273,7 +277,7 @@ float Floor::remove_loose_item_set(i32 index, i16 room_id, bool refund, bool imm
     }
     const i32 set_id = id_list_at(loose_item_sets, index);
     if (!set_id) return 0;
-    // Each dining table of the set releases its chairs here once dining tables exist.
+    unlink_set_tables(set_id);
     float value = 0;
     for (i32 i = loose_items.count; i >= 1; --i) {
         const Item* item = get_loose_item(i);

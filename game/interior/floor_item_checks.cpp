@@ -10,6 +10,7 @@
 #include "game/interior/item.h"
 #include "game/interior/place_check_util.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "game/res/room_res.h"
 #include "generated/texts/t_inter.h"
@@ -25,27 +26,6 @@ bool food_lift_check_running = false;
 
 const char* room_name(i32 type) { return room_type_name(type); }
 
-// The ItemInfo of a type, searched from the last definition.
-i32 find_info_of_type(i16 type) {
-    for (i32 n = item_res.info_count; n >= 1; --n)
-        if (item_res.get_info(n)->type == type) return n;
-    return 0;
-}
-
-// The lower lift stands one step across from the upper ones; k is +1 from
-// an upper lift to the lower, -1 back.
-void shift_food_lift(i32 direction, i32 k, i32* x, i32* y) {
-    switch (direction) {
-    case 0:
-        *x += 3 * k;
-        *y += k;
-        break;
-    case 2: *y += 3 * k; break;
-    case 6: *x += k; break;
-    default: break;
-    }
-}
-
 // A wall item's footprint moved one cell away from its wall.
 CellBox front_of_wall_item(i32 direction, const CellBox& r) {
     switch (direction) {
@@ -58,6 +38,39 @@ CellBox front_of_wall_item(i32 direction, const CellBox& r) {
 }
 
 }  // namespace
+
+// An item standing on a dining table that a chair of the table keeps as
+// its tableware for the item's type.
+bool holds_as_tableware(const Floor& floor, const Item& item) {
+    const Room* room = room_array.get(item.room);
+    const DynArray& ids = room ? room->items : floor.loose_items;
+    Item* below =
+        item_array.get(find_overlapping_in(ids, item.info, item.direction, item.x1, item.y1, OVERLAP_SUPPORTS));
+    const ItemDiningTable* table = below ? below->as_dining_table() : nullptr;
+    for (i32 c = 1; table && c <= ItemDiningTable::kChairSlots; ++c) {
+        const ItemDiningChair* chair = table->get_chair(c);
+        if (chair && chair->get_table_item(item.type) == &item) return true;
+    }
+    return false;
+}
+
+i32 find_info_of_type(i16 type) {
+    for (i32 n = item_res.info_count; n >= 1; --n)
+        if (item_res.get_info(n)->type == type) return n;
+    return 0;
+}
+
+void shift_food_lift(i32 direction, i32 k, i32* x, i32* y) {
+    switch (direction) {
+    case 0:
+        *x += 3 * k;
+        *y += k;
+        break;
+    case 2: *y += 3 * k; break;
+    case 6: *x += k; break;
+    default: break;
+    }
+}
 
 bool Floor::can_place_food_lift(i32 info, i32 direction, i32 x, i32 y) {
     const Firm* firm = get_firm();
@@ -387,7 +400,7 @@ bool Floor::can_place_c_item(i32 info, i32 direction, i32 x, i32 y) {
 bool Floor::can_move_item(Item* item) {
     if (!item) return false;
     if (!(item->type_flags() & ITEM_FLAG_PLACEABLE)) return place_refuse(t_inter_item_22());
-    // An item a chair of the dining table under it holds as its tableware stays, here once dining tables exist.
+    if (item->placement_code() == 'O' && holds_as_tableware(*this, *item)) return place_refuse(t_inter_item_22());
     if (item->is_in_use(-1)) return place_refuse(t_inter_item_16());
     if (Room* room = room_array.get(item->room)) return room->can_move_item(item);
     return true;

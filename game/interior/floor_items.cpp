@@ -6,11 +6,14 @@
 // it, and each of those is sold once: with the surface when it was still
 // standing there, or on its own when it was marked before.
 #include "engine/model/actor.h"
+#include "game/business/firm.h"
+#include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
+#include "game/interior/item_doors.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 
@@ -32,6 +35,50 @@ bool stands_on(const Item& upper, const Item& lower, Standing how) {
 }
 
 bool is_surface(const Item& item) { return (item.type_flags() & ITEM_FLAG_SURFACE) != 0; }
+
+// A food lift is placed and removed on every storey of its firm at once;
+// the per-storey steps it starts skip the lift step.
+bool food_lift_placing = false;
+bool food_lift_removing = false;
+
+// The lift's record when the item is a lift of a firm's floor and no lift
+// removal is running; null otherwise.
+FoodLift* lift_to_remove(const Floor& floor, Item& item) {
+    ItemFoodLift* lift_item = item.as_food_lift();
+    if (!lift_item || food_lift_removing || !floor.get_firm()) return nullptr;
+    return food_lift_array.get(lift_item->food_lift_id);
+}
+
+// One lift item per storey, sharing a new record: type 66 on the ground
+// storey, 67 on the others, shifted as the placement check shifts them.
+i32 add_food_lift(Floor& here, i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fade) {
+    Firm* firm = here.get_firm();
+    const ItemInfo* def = item_res.get_info(info);
+    FoodLift* lift = food_lift_array.get(food_lift_array.add(firm->id));
+    food_lift_placing = true;
+    i32 here_id = 0;
+    for (i32 i = firm->floor_count(); i >= 1; --i) {
+        Floor* storey = firm->get_floor(i);
+        if (!storey) continue;
+        const i16 wanted = storey->level == 1 ? ITEM_TYPE_FOOD_LIFT_GROUND : ITEM_TYPE_FOOD_LIFT_UPPER;
+        i32 use = info, ux = x, uy = y;
+        if (def->type != wanted) {
+            use = find_info_of_type(wanted);
+            shift_food_lift(direction, wanted == ITEM_TYPE_FOOD_LIFT_GROUND ? 1 : -1, &ux, &uy);
+        }
+        const i32 item_id = storey->add_item(use, direction, ux, uy, pay, no_fade);
+        Item* item = item_array.get(item_id);
+        if (ItemFoodLift* lift_item = item ? item->as_food_lift() : nullptr) {
+            lift_item->food_lift_id = lift->id;
+            lift->add_item(item_id);
+        }
+        if (storey == &here) here_id = item_id;
+    }
+    food_lift_placing = false;
+    // A lift that found no storey to stand on leaves no record behind.
+    if (!lift->item_count()) food_lift_array.del(lift->id);
+    return here_id;
+}
 
 // The room test point of an item: one cell away from the wall for a wall item.
 void room_test_point(const ItemInfo& def, i32 direction, i32* x, i32* y) {
@@ -71,8 +118,15 @@ float sell(const Floor& floor, const Item& item, bool refund) {
 // it, counts and shows it no more, and gives its cells back.
 void take_off_grid(Floor& floor, Item& item) {
     if (item.is_removing() && floor.pending_removals > 0) --floor.pending_removals;
-    // A dining chair's seat leaves the count; a stage releases its performance group here once stages exist.
-    if (item.as_dining_chair()) floor.count_dining_seat(-1);
+    // A dining chair's seat leaves the count, a lift item its record (the
+    // last one takes the record along); a stage releases its performance
+    // group here once stages exist.
+    if (item.as_dining_chair()) {
+        floor.count_dining_seat(-1);
+    } else if (ItemFoodLift* lift_item = item.as_food_lift()) {
+        FoodLift* lift = food_lift_array.get(lift_item->food_lift_id);
+        if (lift && lift->remove_item(item.id)) food_lift_array.del(lift->id);
+    }
     if (Actor* actor = item.get_actor()) BaseView::delete_actor(actor);
     item.actor = 0;
     if (item.type_flags() & ITEM_FLAG_SETS_CELLS)
@@ -115,7 +169,8 @@ i16 door_room_at(const Floor& floor, i32 info, i32 direction, i32 x, i32 y) {
 i32 Floor::add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fade) {
     ItemInfo* def = item_res.get_info(info);
     if (!def) return 0;
-    // A food lift on a firm's floor becomes one lift item per storey sharing one food-lift record here once food lifts exist.
+    if (def->item_class == ITEM_CLASS_FOOD_LIFT && get_firm() && !food_lift_placing)
+        return add_food_lift(*this, info, direction, x, y, pay, no_fade);
     i32 item_id = 0;
     if (def->item_class == ITEM_CLASS_DOOR) {
         const i16 room_id = can_place_door(info, direction, x, y);
@@ -162,7 +217,18 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
         if (index >= 1 && index <= all_items.count) all_items.remove(index);
         return 0;
     }
-    // A food lift's items on every storey go together here once food lifts exist.
+    if (FoodLift* lift = lift_to_remove(*this, *item)) {
+        food_lift_removing = true;
+        float sum = 0;
+        for (i32 i = lift->item_count(); i >= 1; --i) {
+            const i32 lift_item = *static_cast<const i32*>(lift->items.get(i));
+            const Item* each = item_array.get(lift_item);
+            Floor* storey = each ? floor_array.get(each->floor) : nullptr;
+            if (storey) sum += storey->remove_item(id_list_find(storey->all_items, lift_item), refund, immediate);
+        }
+        food_lift_removing = false;
+        return sum;
+    }
     const float value = sell(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
@@ -207,7 +273,21 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
         if (index >= 1 && index <= list.count) list.remove(index);
         return 0;
     }
-    // A food lift's items on every storey go together here once food lifts exist.
+    if (FoodLift* lift = lift_to_remove(*this, *item)) {
+        food_lift_removing = true;
+        float sum = 0;
+        for (i32 i = lift->item_count(); i >= 1; --i) {
+            const i32 lift_item = *static_cast<const i32*>(lift->items.get(i));
+            const Item* each = item_array.get(lift_item);
+            Floor* storey = each ? floor_array.get(each->floor) : nullptr;
+            Room* in = storey && each->room ? room_array.get(each->room) : nullptr;
+            if (storey)
+                sum += storey->remove_loose_item(id_list_find(in ? in->items : storey->loose_items, lift_item),
+                                                 in ? in->id : 0, refund, immediate);
+        }
+        food_lift_removing = false;
+        return sum;
+    }
     const float value = sell(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);

@@ -17,6 +17,12 @@ float item_sale_value(const Floor& floor, const Item& item);
 // type the door allows, the first side first; 0 when none.
 i16 door_room_at(const Floor& floor, i32 info, i32 direction, i32 x, i32 y);
 
+// The ItemInfo of a type, searched from the last definition; 0 when none.
+i32 find_info_of_type(i16 type);
+// The lower food lift stands one step across from the upper ones; k is +1
+// from an upper lift to the lower, -1 back.
+void shift_food_lift(i32 direction, i32 k, i32* x, i32* y);
+
 // Filters of the overlap searches: every item, only items standing on
 // others ('O'), only items that can carry one.
 enum OverlapFilter : i32 { OVERLAP_ANY = 0, OVERLAP_UPPER = 1, OVERLAP_SUPPORTS = 2 };

@@ -5,6 +5,7 @@
 // revalidation after them that sells whatever no longer fits where it
 // stands.
 #include "game/business/firm.h"
+#include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/id_list.h"
@@ -169,7 +170,13 @@ bool Floor::can_remove_room(const Room* room) {
         const Item* item = get_loose_item(i);
         if (item && room->wall_item_sides(item) == 2) return place_refuse(t_inter_room_8(name));
     }
-    // A kitchen with a valid order of the firm stays, here once food orders exist.
+    // A kitchen keeps the valid orders that wait in it.
+    if (const Firm* firm = room->room_type == Room::kKitchen ? get_firm() : nullptr)
+        for (i32 i = 1; i <= firm->customer_orders.count; ++i) {
+            const FoodOrder* order = firm->get_order(i);
+            if (order && order->pick_up_room == room->id && order->validate() == ORDER_VALID)
+                return place_refuse(t_inter_room_7(name));
+        }
     return true;
 }
 

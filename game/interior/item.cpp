@@ -20,6 +20,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/view.h"
+#include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
@@ -122,7 +123,17 @@ void Item::get_height_range(float* lowest, float* highest) {
 }
 
 bool Item::is_in_use(i32 slot) {
-    // A food lift answers for its whole lift (orders waiting, any lift item in use) here once food lifts exist.
+    // A food lift answers for its whole lift (orders waiting, any lift item
+    // in use); the lift's own test asks its items the plain question.
+    static bool asking_for_lift = false;
+    if (ItemFoodLift* lift_item = as_food_lift(); lift_item && !asking_for_lift) {
+        if (const FoodLift* lift = food_lift_array.get(lift_item->food_lift_id)) {
+            asking_for_lift = true;
+            const bool busy = lift->is_busy();
+            asking_for_lift = false;
+            return busy;
+        }
+    }
     if (is_removing()) return true;
     if (ItemRestroomDoor* door = as_restroom_door()) return door->occupants > 0;
     if (slot != -1) return slot >= 0 && slot < user_slot_count && user_slots[slot] != 0;

@@ -8,9 +8,17 @@
 #include "engine/base/mem.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
+#include "game/interior/seating.h"
 #include "game/res/item_res.h"
 
 namespace {
+
+// The place-setting types that are seat items; the class's other types
+// are plain items.
+bool is_seat_item_type(i32 type) {
+    return type == SEAT_TYPE_PLATE || type == SEAT_TYPE_FORK || type == SEAT_TYPE_KNIFE || type == SEAT_TYPE_GLASS ||
+           type == SEAT_TYPE_CUP;
+}
 
 template <class T>
 Item* make() {
@@ -30,6 +38,15 @@ Item* ItemArray::create_item(i32 info_index) {
     const i32 cls = def ? def->item_class : 0;
     const i32 type = def ? def->type : 0;
     switch (cls) {
+    case ITEM_CLASS_BEVERAGE: return make<ItemBeverage>();
+    case ITEM_CLASS_CHAIR: return type == ITEM_TYPE_PLAIN_CHAIR ? make<ItemChair>() : make<ItemDiningChair>();
+    case ITEM_CLASS_FOOD: return make<ItemFood>();
+    case ITEM_CLASS_TABLE:
+        if (type == ITEM_TYPE_DINING_TABLE) return make<ItemDiningTable>();
+        break;
+    case ITEM_CLASS_SEAT_ITEM:
+        if (is_seat_item_type(type)) return make<ItemSeatItem>();
+        break;
     case ITEM_CLASS_DOOR:
         if (type == ITEM_TYPE_RESTROOM_DOOR_1 || type == ITEM_TYPE_RESTROOM_DOOR_2) return make<ItemRestroomDoor>();
         break;
@@ -37,7 +54,7 @@ Item* ItemArray::create_item(i32 info_index) {
     case ITEM_CLASS_LOBBY_DOOR: return make<ItemLobbyDoor>();
     case ITEM_CLASS_RECEPT: return make<ItemRecept>();
     case ITEM_CLASS_STAIR: return make<ItemStair>();
-    // Beverages, chairs, screens, food, lights, performers, icon arrows, stages, dining tables, seat items and window lights get their own classes here once seating, lights and stages exist.
+    // Screens, lights, performers, icon arrows, stages and window lights get their own classes here once lights and stages exist.
     default: break;
     }
     return make<Item>();

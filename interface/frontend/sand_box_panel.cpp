@@ -34,6 +34,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/business/company_recipe.h"
 #include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -441,6 +442,11 @@ i32 SandBoxPanel::ticked_count() const {
     return n;
 }
 
+void SandBoxPanel::add_start_recipes() {
+    for (i32 r = 1; r <= recipe_res.count; ++r)
+        if (recipe_res.get_recipe(r)->sandbox_start) recipe_array.add(r, true, 0);
+}
+
 i16 SandBoxPanel::character_model(i32 n) const {
     if (n < 1 || n > characters.count) return 0;
     return *static_cast<const i16*>(characters.get(n));
@@ -726,7 +732,8 @@ bool SandBoxPanel::start_game() {
     for (i32 id = 1; id <= city_array.count(); ++id)
         if (City* city = city_array.get_city(id)) set_up_sandbox_firms(*city, id == start_city, sandbox_start);
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
-    // The starting recipes and the recipe research's reset come here once company recipes and research exist.
+    add_start_recipes();
+    // The recipe research is reset here once it exists.
     random_customer_system.plan_month(true);
     game.create_residents();
 

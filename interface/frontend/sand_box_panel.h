@@ -86,6 +86,9 @@ public:
     void choose_name(i32 index);
     // The unique-model record at position n of `characters`, 0 outside.
     i16 character_model(i32 n) const;
+    // The player's company gets a company recipe of every recipe marked to
+    // start a free game with, with its standard ingredients.
+    static void add_start_recipes();
     bool city_ticked(i32 i) const;
     i32 ticked_count() const;
 

@@ -13,6 +13,9 @@ void sample_all(const std::string& src, const std::string& out);
 void sample_models(const std::string& src, const std::string& out);
 // The box models of data/src/models/pack as the records of MODEL/PACKS/PROPS.RES.
 void sample_model_pack(const std::string& src, const std::string& out);
+// Every model of one box-model source (data/src/models/furniture.txt and
+// the like) into its folder under MODEL/, with its textures.
+void sample_box_models(const std::string& path, const std::string& out);
 // A static model of boxes (the source format of data/src/models/chair.txt) as one ".SMO" file.
 void sample_box_model(const std::string& source, const std::string& out_file);
 // The city maps of data/src/maps into MAP/, their decor models into ITEM/DECOR/.

@@ -402,47 +402,6 @@ std::vector<Box> read_box_model(const std::string& path, std::string* model) {
 // of that number wears the texture, and TEXTURE/<NAME>.TGA is a picture of
 // that one colour (the boxes of a textured material are best white); and
 // "picture <NAME> <red green blue>" writes such a picture alone.
-void sample_box_models(const std::string& path, const std::string& out) {
-    std::string model, folder;
-    std::vector<Box> boxes;
-    std::map<int, std::string> textures;
-    constexpr int kTextureEdge = 8;
-    auto picture = [&](const std::vector<std::string>& w, size_t at, const std::string& where) {
-        const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, at + 1, where)) << 16 |
-                                   std::uint32_t(num(w, at + 2, where)) << 8 | std::uint32_t(num(w, at + 3, where));
-        write_file(out + "/TEXTURE/" + w.at(at) + ".TGA",
-                   tga_file(solid_image(kTextureEdge, kTextureEdge, argb), 24, false));
-    };
-    auto write = [&] {
-        if (model.empty()) return;
-        const std::string base = out + "/" + folder + "/" + upper_case(model);
-        // A detail level only where it drops boxes: a model drawn the same
-        // at every distance keeps one mesh (a traffic light's lamps are
-        // coloured in the mesh its actor draws).
-        const bool has_level = std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.level < 1; });
-        for (int level = 0; level <= (has_level ? 1 : 0); level++)
-            write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level, textures)));
-        boxes.clear();
-        textures.clear();
-    };
-    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
-        if (w[0] == "model") {
-            write();
-            model = w.at(1);
-            folder = w.size() > 2 ? w[2] : "MODEL";
-        } else if (w[0] == "box") {
-            boxes.push_back(box_of(w, where));
-        } else if (w[0] == "texture") {
-            textures[int(num(w, 1, where))] = w.at(2);
-            picture(w, 2, where);
-        } else if (w[0] == "picture") {
-            picture(w, 1, where);
-        } else {
-            throw std::runtime_error(where + ": unknown line");
-        }
-    });
-    write();
-}
 
 // The sample heads: a box of skin each, a darker one for hair.
 void sample_heads(const std::string& out) {
@@ -521,6 +480,48 @@ void sample_interior_textures(const std::string& path, const std::string& out) {
 }
 
 }  // namespace
+
+void sample_box_models(const std::string& path, const std::string& out) {
+    std::string model, folder;
+    std::vector<Box> boxes;
+    std::map<int, std::string> textures;
+    constexpr int kTextureEdge = 8;
+    auto picture = [&](const std::vector<std::string>& w, size_t at, const std::string& where) {
+        const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, at + 1, where)) << 16 |
+                                   std::uint32_t(num(w, at + 2, where)) << 8 | std::uint32_t(num(w, at + 3, where));
+        write_file(out + "/TEXTURE/" + w.at(at) + ".TGA",
+                   tga_file(solid_image(kTextureEdge, kTextureEdge, argb), 24, false));
+    };
+    auto write = [&] {
+        if (model.empty()) return;
+        const std::string base = out + "/" + folder + "/" + upper_case(model);
+        // A detail level only where it drops boxes: a model drawn the same
+        // at every distance keeps one mesh (a traffic light's lamps are
+        // coloured in the mesh its actor draws).
+        const bool has_level = std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.level < 1; });
+        for (int level = 0; level <= (has_level ? 1 : 0); level++)
+            write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level, textures)));
+        boxes.clear();
+        textures.clear();
+    };
+    for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
+        if (w[0] == "model") {
+            write();
+            model = w.at(1);
+            folder = w.size() > 2 ? w[2] : "MODEL";
+        } else if (w[0] == "box") {
+            boxes.push_back(box_of(w, where));
+        } else if (w[0] == "texture") {
+            textures[int(num(w, 1, where))] = w.at(2);
+            picture(w, 2, where);
+        } else if (w[0] == "picture") {
+            picture(w, 1, where);
+        } else {
+            throw std::runtime_error(where + ": unknown line");
+        }
+    });
+    write();
+}
 
 void sample_box_model(const std::string& source, const std::string& out_file) {
     std::string model;

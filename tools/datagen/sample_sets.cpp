@@ -55,7 +55,10 @@ std::string header_value(const std::vector<std::string>& lines, const std::strin
     throw std::runtime_error(where.string() + ": missing \"" + key + ":\" line");
 }
 
-SetTable read_table(const fs::path& csv) {
+}  // namespace
+
+SetTable read_sample_table(const std::string& csv_path) {
+    const fs::path csv(csv_path);
     std::vector<std::string> lines = read_lines(csv);
     if (lines.empty()) throw std::runtime_error(csv.string() + ": no column specs");
     SetTable table;
@@ -69,8 +72,6 @@ SetTable read_table(const fs::path& csv) {
     }
     return table;
 }
-
-}  // namespace
 
 void sample_game_sets(const std::string& src_dir, const std::string& out_dir) {
     const fs::path sets = fs::path(src_dir) / "sets";
@@ -93,7 +94,7 @@ void sample_game_sets(const std::string& src_dir, const std::string& out_dir) {
         std::vector<SetTable> tables;
         for (const fs::path& csv : csvs) {
             try {
-                tables.push_back(read_table(csv));
+                tables.push_back(read_sample_table(csv.string()));
             } catch (const std::invalid_argument& e) {
                 throw std::runtime_error(csv.string() + ": " + e.what());
             }

@@ -35,5 +35,8 @@ namespace datagen {
 // per line, values separated by commas, double quotes around a value that
 // holds a comma) become out_dir/RESOURCE/<code>.SET.
 void sample_game_sets(const std::string& src_dir, const std::string& out_dir);
+// One table of such a folder: the .csv file's column specs and records,
+// named after the file in capitals.
+SetTable read_sample_table(const std::string& csv_path);
 
 }  // namespace datagen

@@ -33,6 +33,7 @@ protected:
             game_play_res.parse_text(text.data(), i32(text.size()));
         }
         load_firm_rating_constants();
+        load_tables();
         const u8 colour[4] = {200, 0, 0, 255};
         group_array.add(GROUP_CLASS_PLAYER, "Player", "P", colour);
         group_array.add(GROUP_CLASS_AI, "Rival", "R", colour);
@@ -51,6 +52,10 @@ protected:
         game_clock.clear();
         CityFixture::TearDown();
     }
+
+    // Tables a fixture reads before the companies are made, which take in
+    // what the ingredient table offers them.
+    virtual void load_tables() {}
 
     // FLX\Small house[O].FLR of the given storeys' layouts.
     void write_flr(const char* suffix, const std::vector<datagen::FloorLayout>& storeys) {

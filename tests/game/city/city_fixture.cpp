@@ -34,8 +34,8 @@ datagen::DbfRow city_row(const char* name, const char* population, const char* l
     return row;
 }
 
-void CityFixture::SetUp() {
-    open_set({
+std::vector<TableRows> CityFixture::set_tables() {
+    return {
         {"CITY",
          datagen::kCityColumns,
          {city_row("Testville", "100000", "1.5", "TESTV"), city_row("Paris", "2000", "1.0", "PARIS"),
@@ -43,7 +43,11 @@ void CityFixture::SetUp() {
         {"BUILDING",
          datagen::kBuildingColumns,
          {{"BISTRO", "Small house", "1", "12", "16", "2", "3"}, {"BISTRO", "Corner shop", "2", "8", "8", "1", "1"}}},
-    });
+    };
+}
+
+void CityFixture::SetUp() {
+    open_set(set_tables());
     city_res.init();
     building_res.init();
     game_play_res.free();

@@ -3,6 +3,7 @@
 // code reads and an empty scene of each city's map folder, opened in a
 // fresh folder; the city arrays are emptied after each test.
 #include <string>
+#include <vector>
 
 #include "game/city/building.h"
 #include "game/city/city.h"
@@ -26,6 +27,9 @@ class CityFixture : public SetFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The tables of the fixture's game set; a fixture that needs more adds
+    // its own to these.
+    virtual std::vector<TableRows> set_tables();
     // A city of the first CITY record ("Testville", land-price factor 1.5).
     i32 add_test_city(i16 width, i16 height);
     // A map folder without sectors whose bounds give a city of that size.

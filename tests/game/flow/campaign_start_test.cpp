@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/app/config.h"
@@ -28,6 +29,10 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/company_recipe.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/recipe_res.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/flow/messages.h"
@@ -431,6 +436,16 @@ TEST_F(CampaignStartTest, Campaign1OpensOnThePlayersBistro) {
     EXPECT_EQ(bistro->get_group(), group_array.player());
     EXPECT_EQ(bistro->floor_count(), 2);
     EXPECT_GT(bistro->upgrades.count, 0) << "drawn by its upgrades";
+    // The scenario's one recipe, its onions and cream at the qualities it
+    // gives (2 and 1 steps of 20); the title game's recipes went with it.
+    ASSERT_EQ(recipe_array.size(), 1);
+    const Recipe* soup = recipe_array.get(recipe_array.find_recipe(recipe_res.find_recipe("ONIONSP")));
+    ASSERT_NE(soup, nullptr);
+    for (const auto& [code, quality] : {std::pair{"ONION", 40}, std::pair{"CREAM", 20}}) {
+        const IngredientEntry* e = soup->get_ingredient(soup->find_ingredient(ingred_res.find_ingredient(code)));
+        ASSERT_NE(e, nullptr) << code;
+        EXPECT_EQ(e->quality, quality) << code;
+    }
     // Opened bare, in its hours, it is told what it lacks, once each.
     bistro->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     game_clock.minute = 12 * 60;

@@ -15,13 +15,17 @@ struct TableRows {
     const char* name;
     const char* columns;
     std::vector<datagen::DbfRow> rows;
+    // Column specs already parsed (a sample source's), used when not empty.
+    std::vector<datagen::DbfColumn> parsed_columns = {};
 };
 
 class SetFixture : public testing::Test {
 protected:
     void open_set(const std::vector<TableRows>& tables) {
         std::vector<datagen::SetTable> set;
-        for (const TableRows& t : tables) set.push_back({t.name, datagen::parse_dbf_columns(t.columns), t.rows});
+        for (const TableRows& t : tables)
+            set.push_back(
+                {t.name, t.parsed_columns.empty() ? datagen::parse_dbf_columns(t.columns) : t.parsed_columns, t.rows});
         datagen::write_set(dir.file("RESOURCE/STD.SET"), "STD", "Standard game", set);
         game_set.deinit();
         game_set.init();
