@@ -16,7 +16,7 @@
 // pedestrians stepped on their own, steps per second and allocations per
 // step; and last the free game in Paris with the wizard's new restaurant
 // shown cut open: one tick of the main loop over it, and the meshes of its
-// 48 x 48 street floor built again from its cells.
+// 48 x 48 street floor, with rooms drawn on it, built again from its cells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -493,51 +493,33 @@ void BM_HeadlessRestaurantTick(benchmark::State& state) {
     floor_counters(state);
 }
 
-// The sample buildings' storeys are at most 32 x 32 cells; the meshes'
-// reserve is meant for 48 x 48. A storey of that size is laid over the new
-// restaurant's street floor: walled on its border with a window in every
-// fourth cell of the street side, a kitchen and restrooms with door frames,
-// a dining room without walls, and open floor between them.
-constexpr i32 kBigSide = 48;
+// The rooms a player would draw on the new restaurant's 48 x 48 street
+// floor: a kitchen and restrooms, walled, with door frames, and a dining
+// room without walls.
 constexpr i16 kRestrooms = 5;
-constexpr i32 kWindowStep = 4;
+constexpr i16 kFloorSide = 48;
 
-Floor* add_big_floor(const Floor& street) {
-    Floor* floor = mem_new<Floor>();
-    const char* failure = nullptr;
-    if (!floor->init_plain(kBigSide, kBigSide, nullptr, 0, Floor::LAYOUT_FRAME, &failure)) {
-        mem_delete(floor);
-        return nullptr;
-    }
-    floor->id = floor_array.add(floor);
-    floor->level = 1;
-    floor->transform = street.transform;
-    floor->floor_texture = street.floor_texture;
-    floor->wall_texture = street.wall_texture;
-    floor->add_room(Room::kKitchen, 0, 0, 17, 15);
-    floor->set_cells(8, 15, 9, 15, Floor::DOOR_FRAME);
-    floor->add_room(kRestrooms, 34, 36, 47, 47);
-    floor->set_cells(38, 36, 39, 36, Floor::DOOR_FRAME);
-    floor->add_room(Room::kWithoutWalls, 22, 4, 44, 30);
-    for (i32 x = 20; x + 1 < kBigSide; x += kWindowStep) floor->set_cells(x, 0, x, 0, Floor::WINDOW_RECT);
-    return floor;
+bool add_rooms(Floor* floor) {
+    if (!floor || floor->width < kFloorSide || floor->height < kFloorSide || floor->rooms.count > 0)
+        return floor != nullptr;
+    floor->add_room(Room::kKitchen, 2, 24, 17, 39);
+    floor->set_cells(8, 24, 9, 24, Floor::DOOR_FRAME);
+    floor->add_room(kRestrooms, 30, 30, 43, 41);
+    floor->set_cells(36, 30, 37, 30, Floor::DOOR_FRAME);
+    floor->add_room(Room::kWithoutWalls, 20, 6, 40, 20);
+    return true;
 }
 
-// The 48 x 48 storey shown, its meshes dropped (as a change of its cells
-// drops them) and built again from its cells, as the next frame builds them:
-// the floor's tiles, each room's floor, the walls and their caps, with the
-// lights baked.
+// The shown floor's meshes dropped (as a change of its cells drops them) and
+// built again from its cells, as the next frame builds them: the floor's
+// tiles, each room's floor, the walls and their caps, with the lights baked.
 void BM_FloorMeshBuild(benchmark::State& state) {
-    if (!headless_restaurant()) {
+    if (!headless_restaurant() || !add_rooms(city_view.shown_floor())) {
         state.SkipWithError("no restaurant built in Paris");
         return;
     }
-    static Floor* big = add_big_floor(*city_view.shown_floor());
-    if (!big) {
-        state.SkipWithError("no 48 x 48 floor");
-        return;
-    }
-    city_view.floor_id = i16(big->id);
+    Floor* floor = city_view.shown_floor();
+    city_view.refresh_city(CityView::kRefreshFloorGroups);
     city_view.build_floor_groups();
     for (auto _ : state) {
         city_view.refresh_city(CityView::kRefreshFloorMeshes);
@@ -545,7 +527,8 @@ void BM_FloorMeshBuild(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["floor_triangles"] =
-        big->floor_group && big->floor_group->mesh ? big->floor_group->mesh->triangle_count : 0;
+        floor->floor_group && floor->floor_group->mesh ? floor->floor_group->mesh->triangle_count : 0;
+    state.counters["rooms"] = floor->rooms.count;
     floor_counters(state);
 }
 
