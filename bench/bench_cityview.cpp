@@ -3,15 +3,20 @@
 // machine has): the title game built as the program builds it, the city view
 // entered with the title menu put away and the default camera, and per
 // iteration one city frame drawn as the main loop draws it and waited for;
-// draws per frame and frames per second are counted. Then the program's own
+// draws per frame and frames per second are counted; then the same frame
+// over Paris in a free game, with a restaurant the build wizard has just put
+// on the 3 x 3 plot shown cut open at its street floor. Then the program's own
 // start on the headless device (the game's start-up up to its main loop) and
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
 // allocations per tick (0 in steady state); the same tick with an editing
 // mode's guides (overlay quads and markers) added before it; the traffic
 // step: one city step (which steps the pedestrians) and the car array's step
-// with 45 cars and 200 pedestrians in groups, no drawing; and the 200
-// pedestrians stepped on their own, steps per second and allocations per step.
+// with 45 cars and 200 pedestrians in groups, no drawing; the 200
+// pedestrians stepped on their own, steps per second and allocations per
+// step; and last the free game in Paris with the wizard's new restaurant
+// shown cut open: one tick of the main loop over it, and the meshes of its
+// 48 x 48 street floor, with rooms drawn on it, built again from its cells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,20 +40,34 @@
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
+#include "engine/texts/text_tables.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
 #include "engine/nav/path_nodes.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
 #include "game/city/city.h"
+#include "game/business/firm.h"
+#include "game/business/group.h"
 #include "game/city/city_map.h"
+#include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/interior/floor.h"
+#include "game/interior/room.h"
 #include "game/roads/car_array.h"
 #include "game/roads/road_network.h"
-#include "game/city/city.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
+#include "interface/frontend/control_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "platform/clock.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
@@ -70,6 +89,9 @@ unsigned draw_calls() {
 auto per_iteration(double total) { return benchmark::Counter(total, benchmark::Counter::kAvgIterations); }
 
 // ---- the GL frame ------------------------------------------------------------
+
+// The free game in Paris with its new restaurant, made once on GL.
+bool gl_restaurant = false, gl_restaurant_tried = false;
 
 // The device on EGL at 640 x 480 and the title game in the city view, as the
 // city view's pixel test builds it.
@@ -105,6 +127,11 @@ bool start_gl() {
 }
 
 void stop_gl() {
+    if (gl_restaurant_tried) {
+        if (build_wizard_shown()) close_build_wizard();
+        for (const FontSpec& f : font_specs) f.font->free();
+        for (const TextTable& t : text_tables) t.res->deinit();
+    }
     game.clear_world();
     game.release_resources();
     game.deinit();
@@ -150,6 +177,82 @@ void BM_GlCityFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
     state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+}
+
+// ---- the new restaurant --------------------------------------------------------
+
+BuildRtBdPanel& plots() { return building_resturant_building_detail_panel; }
+
+// A free game from the sandbox set-up's defaults (French, in Paris), the
+// build wizard opened from the control bar with its 3 x 3 plot chosen, the
+// type step's and the naming step's own choices taken and committed, and
+// Space to show the new restaurant's street floor: the restaurant, or null.
+// `draw` draws a frame, which makes the wizard's lists.
+Firm* build_paris_restaurant(void (*draw)()) {
+    main_menu.hide();
+    sand_box_panel.show();
+    sand_box_panel.go_to_page(2);
+    if (!sand_box_panel.start_game()) return nullptr;
+    bot_menu_bar.open_build_wizard();
+    draw();
+    bool found = false;
+    for (i32 i = 0; i < plots().plot_count && !found; ++i) {
+        Occupier* o = occupier_array.get_occupier(plots().plot_rows[i].occupier_id);
+        if (!o || !o->as_empty_space() || o->as_empty_space()->plot_width != 3) continue;
+        plots().plot_sel = i16(i);
+        plots().selection_kind = BuildRtBdPanel::KIND_PLOT;
+        found = true;
+    }
+    if (!found) return nullptr;
+    plots().confirm_site(plots().building_sel, BuildRtBdPanel::KIND_PLOT);
+    building_resturant_independent_panel.confirm();
+    building_resturant_rename_panel.commit_sequence();
+    GroupBase* player = group_array.get(1);
+    if (!player || player->firm_count() == 0) return nullptr;
+    Occupier* o = occupier_array.get_occupier(player->get_firm_id(player->firm_count()));
+    Firm* firm = o ? o->as_firm() : nullptr;
+    if (!firm || !top_menu_bar.next_restaurant() || city_view.current_firm() != firm || !city_view.shown_floor())
+        return nullptr;
+    return firm;
+}
+
+void floor_counters(benchmark::State& state) {
+    const Floor* floor = city_view.shown_floor();
+    state.counters["floor_width"] = floor ? floor->width : 0;
+    state.counters["floor_height"] = floor ? floor->height : 0;
+}
+
+void BM_GlRestaurantFrame(benchmark::State& state) {
+    if (phase == Phase::none) phase = start_gl() ? Phase::gl : Phase::failed;
+    if (phase == Phase::gl && !gl_restaurant_tried) {
+        gl_restaurant_tried = true;
+        // The wizard's panels and the restaurant's name draw text.
+        for (const TextTable& t : text_tables) t.res->load(t.path);
+        for (const FontSpec& f : font_specs) f.font->init(f.layout);
+        gl_restaurant = build_paris_restaurant(city_frame) != nullptr;
+    }
+    if (phase != Phase::gl || !gl_restaurant) {
+        state.SkipWithError("no restaurant built in Paris on GL (see above)");
+        return;
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) city_frame();
+    plat::d3d_gl_finish();
+    HeapAllocations::attribute_to_gl_driver();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        city_frame();
+        plat::d3d_gl_finish();
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const unsigned long allocations = heap.made(), by_driver = heap.made_by_libraries();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_frame"] = per_iteration(double(draw_calls() - draws));
+    state.counters["frames_per_second"] = benchmark::Counter(double(state.iterations()) / wall.count());
+    state.counters["allocs_per_frame"] = per_iteration(double(allocations - by_driver));
+    state.counters["driver_allocs_per_frame"] = per_iteration(double(by_driver));
+    floor_counters(state);
 }
 
 // ---- the headless tick ---------------------------------------------------------
@@ -363,11 +466,80 @@ void BM_HeadlessTrafficStep(benchmark::State& state) {
     state.counters["allocs_per_step"] = per_iteration(double(allocations));
 }
 
+// ---- the new restaurant, headless -----------------------------------------------
+
+// The free game with the new restaurant shown, once, after the title's
+// benchmarks.
+bool headless_restaurant() {
+    static const bool built = ensure_headless() && build_paris_restaurant(tick) != nullptr;
+    return built;
+}
+
+void BM_HeadlessRestaurantTick(benchmark::State& state) {
+    if (!headless_restaurant()) {
+        state.SkipWithError("no restaurant built in Paris");
+        return;
+    }
+    for (int i = 0; i < kWarmUpTicks; ++i) tick();
+    const u64 made = mem.blocks_made();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    for (auto _ : state) tick();
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
+    state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_iteration(double(allocations));
+    floor_counters(state);
+}
+
+// The rooms a player would draw on the new restaurant's 48 x 48 street
+// floor: a kitchen and restrooms, walled, with door frames, and a dining
+// room without walls.
+constexpr i16 kRestrooms = 5;
+constexpr i16 kFloorSide = 48;
+
+bool add_rooms(Floor* floor) {
+    if (!floor || floor->width < kFloorSide || floor->height < kFloorSide || floor->rooms.count > 0)
+        return floor != nullptr;
+    floor->add_room(Room::kKitchen, 2, 24, 17, 39);
+    floor->set_cells(8, 24, 9, 24, Floor::DOOR_FRAME);
+    floor->add_room(kRestrooms, 30, 30, 43, 41);
+    floor->set_cells(36, 30, 37, 30, Floor::DOOR_FRAME);
+    floor->add_room(Room::kWithoutWalls, 20, 6, 40, 20);
+    return true;
+}
+
+// The shown floor's meshes dropped (as a change of its cells drops them) and
+// built again from its cells, as the next frame builds them: the floor's
+// tiles, each room's floor, the walls and their caps, with the lights baked.
+void BM_FloorMeshBuild(benchmark::State& state) {
+    if (!headless_restaurant() || !add_rooms(city_view.shown_floor())) {
+        state.SkipWithError("no restaurant built in Paris");
+        return;
+    }
+    Floor* floor = city_view.shown_floor();
+    city_view.refresh_city(CityView::kRefreshFloorGroups);
+    city_view.build_floor_groups();
+    for (auto _ : state) {
+        city_view.refresh_city(CityView::kRefreshFloorMeshes);
+        city_view.build_floor_meshes();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["floor_triangles"] =
+        floor->floor_group && floor->floor_group->mesh ? floor->floor_group->mesh->triangle_count : 0;
+    state.counters["rooms"] = floor->rooms.count;
+    floor_counters(state);
+}
+
 BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessWalkerStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessRestaurantTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorMeshBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -157,7 +157,8 @@ void Firm::refresh_lights() {
         return;
     }
     if (!light_refresh) return;
-    // The floors' and rooms' lights of types 1 and 2 take the light level here once floor scenes exist.
+    for (i32 i = 1; i <= floors.count; ++i)
+        if (const Floor* floor = get_floor(i)) CityView::relight_floor(*floor, light_level);
     light_refresh = 0;
     city_view.refresh_city(1);
 }

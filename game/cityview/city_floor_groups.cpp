@@ -137,6 +137,30 @@ void CityView::build_floor_groups() {
     build_unit_group(floor);
 }
 
+namespace {
+
+void relight_group(SceneGroup* group, float level) {
+    if (!group) return;
+    for (i32 n = 0; n < group->num_lights; ++n) {
+        SceneLight* light = group->get_light(n);
+        if (!light || (light->kind != SceneLight::KIND_AMBIENT && light->kind != SceneLight::KIND_DIRECTIONAL))
+            continue;
+        light->intensity = level;
+        light->mark_changed();
+    }
+}
+
+}  // namespace
+
+void CityView::relight_floor(const Floor& floor, float level) {
+    relight_group(floor.floor_group, level);
+    for (i32 i = floor.rooms.count; i >= 1; --i) {
+        const Room* room = room_array.get(*static_cast<const i16*>(floor.rooms.get(i)));
+        // A room without walls lights with the floor's group.
+        if (room && room->group != floor.floor_group) relight_group(room->group, level);
+    }
+}
+
 void CityView::build_unit_group(Floor* floor) {
     if (!floor || floor->unit_group || !floor->floor_group) return;
     Scene* scene = current_scene();

@@ -198,7 +198,7 @@ void CityView::leave(bool force, bool unload) {
 
 void CityView::change_city(i16 index) {
     City* old_city = current_city();
-    // The current firm's highlight goes off here once the firm highlight exists.
+    if (Firm* shown = current_firm()) shown->set_interior_shown(false);
     set_mode(CITY_MODE_SELECT);
     refresh_city(kRefreshAll);
     city_index = index;
@@ -302,7 +302,7 @@ void CityView::remove_upgrade_actors() {
 void CityView::select_occupier(i16 occupier_id) {
     Occupier* occupier = occupier_array.get_occupier(occupier_id);
     Building* building = occupier ? occupier->as_building() : nullptr;
-    // The current firm's highlight goes off here once firm highlights exist.
+    if (Firm* shown = current_firm()) shown->set_interior_shown(false);
     if (building && building->city != city_index) change_city(building->city);
     selected_occupier = occupier_id;
     floor_id = 0;
@@ -316,8 +316,11 @@ void CityView::show_firm_floor(i16 occupier_id, i32 floor_number) {
     if (!firm) return;
     Firm* shown = current_firm();
     const bool firm_changed = firm != shown;
-    // The current firm's highlight goes off and the new one's on here once firm highlights exist.
-    if (firm_changed) select_occupier(firm->id);
+    if (firm_changed) {
+        if (shown) shown->set_interior_shown(false);
+        firm->set_interior_shown(true);
+        select_occupier(firm->id);
+    }
     Floor* floor = firm->get_floor(floor_number);
     // A firm without that storey stays selected with no floor shown: a
     // floor id of none would leave the view inspecting nothing.

@@ -154,6 +154,9 @@ public:
     // The missing floor, room and unit groups of the shown floor.
     void build_floor_groups();
     void build_unit_group(Floor* floor);
+    // The ambient and directional lights of the floor's group and of its
+    // rooms' groups take a restaurant's light level.
+    static void relight_floor(const Floor& floor, float level);
     // Of every floor and room of the game, not only the shown firm's.
     void delete_floor_groups();
     void delete_unit_groups();

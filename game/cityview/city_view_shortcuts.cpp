@@ -18,12 +18,15 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "platform/dinput.h"
 
 namespace {
 
 constexpr i32 kEscape = 27;
 constexpr i32 kEscapeScan = 1;
 constexpr i32 kScanShift = 8;
+constexpr i32 kPageUp = DIK_PRIOR << kScanShift;
+constexpr i32 kPageDown = DIK_NEXT << kScanShift;
 
 }  // namespace
 
@@ -139,11 +142,21 @@ i32 CityView::process_shortcuts() {
     case 'w':
         if (current_firm() && shown_floor()) toggle_walls();
         break;
+    case kPageUp:
+    case kPageDown: {
+        // As the control bar's floor buttons, while they are offered; the
+        // camera stops following.
+        const bool up = key == kPageUp;
+        if (shown_floor() && bot_menu_bar.buttons[up ? ControlBar::FLOOR_UP : ControlBar::FLOOR_DOWN].enabled) {
+            stop_follow(false);
+            bot_menu_bar.step_floor(up ? 1 : -1);
+        }
+        break;
+    }
     default:
         // A opens the adventure panel in campaigns, G and F1 to F12 the
         // report pages and panels, L and S the system menu's pages, M the
-        // full map, O the option panel and Page Up / Page Down the floors,
-        // here once each of them exists.
+        // full map and O the option panel, here once each of them exists.
         break;
     }
     // The developer keys (Shift+Alt+W the next serial, Shift+Alt+C cash,

@@ -117,8 +117,9 @@ void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}
 
 void view_frame_start_callback(View* view) {
     (void)view;
-    // The city's water surfaces keep no per-frame flag to clear; the shown
-    // floor's water record has its flag cleared here once floors exist.
+    // The city's water surfaces and the shown floor's reflection (a render
+    // target of its own, drawn through its group's reflective meshes) keep
+    // no per-frame flag to clear.
 }
 
 ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {

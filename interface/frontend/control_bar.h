@@ -99,13 +99,14 @@ public:
     u8 event_watch_pending = 0;
     u8 event_arrived = 0;
 
+    // Shows the selected restaurant's next floor up (1) or down (-1) and
+    // moves the camera to it; nothing past its top or bottom floor.
+    void step_floor(i32 step);
+
 private:
     void draw_background(i32 w, i32 h);
     void light_speeds();
     void light_floor_buttons();
-    // Shows the selected restaurant's next floor up (1) or down (-1) and
-    // moves the camera to it; nothing past its top or bottom floor.
-    void step_floor(i32 step);
     void pick_button(ButtonId id);
 };
 

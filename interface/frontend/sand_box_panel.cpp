@@ -46,6 +46,7 @@
 #include "game/flow/random_customer.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "game/interior/item_preview.h"
 #include "game/res/animation_res.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
@@ -783,9 +784,15 @@ void SandBoxPanel::light_preview() {
 
 void SandBoxPanel::clear_preview() {
     if (!preview_actors) return;
-    // The building item gives back its item preview here once ItemPreviewList exists.
-    for (i32 k = preview_actors->count(); k >= 1; --k)
-        if (Actor* actor = preview_actors->get(k)) preview_scene->remove_actor(actor);
+    for (i32 k = preview_actors->count(); k >= 1; --k) {
+        Actor* actor = preview_actors->get(k);
+        if (!actor) continue;
+        if (actor->owner && actor->owner->kind == OWNER_ITEM_PREVIEW) {
+            item_preview_list.set(actor, nullptr);
+            actor->owner = nullptr;
+        }
+        preview_scene->remove_actor(actor);
+    }
     preview_actors->clear();
     preview_actor = nullptr;
 }
@@ -870,7 +877,10 @@ void SandBoxPanel::build_building_preview() {
         i16 record = 0, index = 0;
         actor->anim = animation_res.find(item->animation, &record, &index, 1);
     }
-    // The item preview becomes the owner (kind 21) here once ItemPreviewList exists.
+    if (ItemPreview* preview = item_preview_list.set(actor, item)) {
+        preview->kind = OWNER_ITEM_PREVIEW;
+        actor->owner = preview;
+    }
     if (actor->anim) {
         const char* name = get_action_anim_name(0, ACTION_KIND_ITEM_PREVIEW, actor, actor->anim);
         actor->play_animation(actor->anim, name, actor->clock_now(), kLoopAnimation, 0, 0.0f);

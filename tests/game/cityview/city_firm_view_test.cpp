@@ -112,6 +112,35 @@ TEST_F(FirmViewTest, AStoreyIsShownInInspectionAndAStoreyTheFirmLacksOnlySelects
     EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
 }
 
+TEST_F(FirmViewTest, OnlyTheShownRestaurantRunsAsShownAndLeavingItNotesTheMinute) {
+    Firm* first = restaurant(kPlayer, 1024);
+    Firm* second = restaurant(kPlayer, 3072);
+    ASSERT_TRUE(first && second);
+    first->set_process_mode(FIRM_PROCESS_QUOTA);
+    city_view.show_firm_floor(first->id, 1);
+    EXPECT_EQ(first->interior_shown, 1);
+    EXPECT_EQ(first->process_mode, FIRM_PROCESS_ALL) << "a shown restaurant runs in full";
+    // Another storey of the same restaurant keeps it shown.
+    game_clock.minute = 700;
+    city_view.show_firm_floor(first->id, 2);
+    EXPECT_EQ(first->interior_shown, 1);
+    // Showing another restaurant hides the first at this minute.
+    game_clock.minute = 720;
+    city_view.show_firm_floor(second->id, 1);
+    EXPECT_EQ(first->interior_shown, 0);
+    EXPECT_EQ(float(first->interior_hidden_time), 720.0f);  // a packed field, read by value
+    EXPECT_EQ(second->interior_shown, 1);
+    // Selecting a building and leaving the city hide the shown one too.
+    game_clock.minute = 730;
+    city_view.select_occupier(first->id);
+    EXPECT_EQ(second->interior_shown, 0);
+    EXPECT_EQ(float(second->interior_hidden_time), 730.0f);
+    city_view.show_firm_floor(second->id, 1);
+    ASSERT_EQ(second->interior_shown, 1);
+    city_view.change_city(0);
+    EXPECT_EQ(second->interior_shown, 0);
+}
+
 TEST_F(FirmViewTest, OnlyThePlayersRestaurantsGetTheirLobbyDoorOnTheStreetStorey) {
     Firm* mine = restaurant(kPlayer, 1024);
     Firm* rival = restaurant(kComputer, 3072);

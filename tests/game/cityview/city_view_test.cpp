@@ -784,6 +784,28 @@ TEST_F(FloorViewTest, TheShownFloorGetsAFloorGroupARoomGroupPerWalledRoomAndAUni
     EXPECT_EQ(open->group, nullptr);
 }
 
+TEST_F(FloorViewTest, ARestaurantsLightLevelReachesTheAmbientAndDirectionalLightsOfTheFloorAndItsRooms) {
+    Floor* f = add_floor(20, 10);
+    Room* walled = add_room(f, Room::kKitchen, 2, 2, 8, 6);
+    add_room(f, Room::kWithoutWalls, 10, 2, 16, 6);
+    show(f);
+    SceneLight* lamp = f->floor_group->add_light();
+    lamp->set_kind(SceneLight::KIND_POINT);
+    lamp->intensity = 1.5f;
+    for (SceneGroup* g : {f->floor_group, walled->group})
+        for (i32 n = 0; n < g->num_lights; ++n) g->get_light(n)->changed = 0;
+    CityView::relight_floor(*f, 0.25f);
+    for (SceneGroup* g : {f->floor_group, walled->group})
+        for (i32 n = 0; n < g->num_lights; ++n) {
+            const SceneLight* light = g->get_light(n);
+            if (light == lamp) continue;
+            EXPECT_EQ(light->intensity, 0.25f) << n;
+            EXPECT_EQ(light->changed, 1) << n;
+        }
+    EXPECT_EQ(lamp->intensity, 1.5f) << "a point light keeps its own";
+    EXPECT_EQ(lamp->changed, 0);
+}
+
 TEST_F(FloorViewTest, FloorMeshesAreBuiltOnceAndARefreshDropsThemButKeepsTheActors) {
     Floor* f = add_floor(12, 10);
     show(f);

@@ -1,7 +1,8 @@
 // The build wizard on the whole sample data set: a free game in Paris (two
 // plots for sale, 3 x 3 and 4 x 4, and a town house for sale), driven by
 // clicks through the game's own input pass from the control bar's Build to
-// the restaurant standing on its plot; then the rules of each step as
+// the restaurant standing on its plot and its floors shown by Space, the
+// floor buttons and Page Up / Page Down; then the rules of each step as
 // tables: the sizes a site offers, the naming step's refusals, the commit's
 // placement and the mended commit that pays only for a restaurant it made.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "platform/dinput.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {
@@ -96,6 +98,15 @@ protected:
         return o ? o->as_firm() : nullptr;
     }
     static float cash() { return group_array.get(1)->get_cash(); }
+    // A key without a character, by its scan code.
+    void scan_key(i32 scan) {
+        frame();
+        input->key(0);
+        input_device.event_key = scan;
+        input_device.event_type = InputDevice::KEY_DOWN;
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->idle();
+    }
 };
 
 TEST_F(BuildWizardTest, BuildPlotTypeNameOkPutsTheRestaurantOnThePlotAndPaysForIt) {
@@ -171,6 +182,17 @@ TEST_F(BuildWizardTest, BuildPlotTypeNameOkPutsTheRestaurantOnThePlotAndPaysForI
     EXPECT_EQ(down->enabled, 1);
     click(*down);
     EXPECT_EQ(city_view.shown_floor(), firm->get_floor(street));
+    // Page Up and Page Down step as the buttons do, only while they are offered.
+    struct Page {
+        i32 key;
+        i32 floor;
+        const char* what;
+    };
+    for (const Page& p : {Page{DIK_NEXT, street, "no floor below the street"}, Page{DIK_PRIOR, street + 1, "up"},
+                          Page{DIK_PRIOR, street + 1, "no floor above the top"}, Page{DIK_NEXT, street, "down"}}) {
+        scan_key(p.key);
+        EXPECT_EQ(city_view.shown_floor(), firm->get_floor(p.floor)) << p.what;
+    }
 }
 
 TEST_F(BuildWizardTest, RebuildingKeepsTheRestaurantAndItsSiteAndChargesAgainWithoutAMessage) {
@@ -340,6 +362,26 @@ TEST_F(BuildWizardTest, ASmallerRestaurantKeepsThePlotsFirstCorner) {
     EXPECT_NEAR(firm->position.y, y, 0.01f) << "as deep as the plot";
     EXPECT_EQ(firm->footprint_w, 4) << "the founding site is the plot";
     EXPECT_EQ(firm->footprint_h, 4);
+}
+
+TEST_F(BuildWizardTest, AShallowerRestaurantMovesAlongThePlotsDepth) {
+    ASSERT_NO_FATAL_FAILURE(choose_plot(4));
+    Occupier* plot = occupier_array.get_occupier(plots().plot_rows[plot_row(4)].occupier_id);
+    ASSERT_NE(plot, nullptr);
+    const ObjectPoint at = plot->position;
+    const float heading = plot->as_empty_space()->angle_x;
+    click_wizard(types().size_buttons[BuildRtIpPanel::SIZE_3X2]);  // 3 wide, 3 deep
+    click_wizard(types().floor_buttons[0]);
+    group_array.get(1)->cash = 1e7f;
+    click_wizard(types().confirm_button);
+    click_wizard(naming().confirm_button);
+    Firm* firm = player_firm();
+    ASSERT_NE(firm, nullptr);
+    // One cell narrower and one shallower: half a cell back along each of
+    // the plot's turned axes.
+    const float c = std::cos(heading), s = std::sin(heading);
+    EXPECT_NEAR(firm->position.x, at.x - 128.0f * c + 128.0f * s, 0.01f);
+    EXPECT_NEAR(firm->position.y, at.y - 128.0f * s - 128.0f * c, 0.01f);
 }
 
 // The commit once paid first and answered 1 (and played its cue) even when

@@ -27,6 +27,7 @@
 #include "game/flow/game.h"
 #include "game/flow/random_customer.h"
 #include "game/flow/game_clock.h"
+#include "game/interior/item_preview.h"
 #include "engine/scene/view.h"
 #include "platform/clock.h"
 #include "engine/model/actor.h"
@@ -410,7 +411,18 @@ TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpg
         EXPECT_EQ(at.x, 0.0f);
         EXPECT_EQ(at.y, -376.0f);
         EXPECT_EQ(at.z, 0.0f);
+        // The building item's actor is owned by an item preview of it, which
+        // going back gives up.
+        Actor* item_actor = sand_box_panel.preview_actor;
+        const auto* preview = static_cast<const ItemPreview*>(item_actor->owner);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->kind, OWNER_ITEM_PREVIEW);
+        EXPECT_EQ(preview->info, building);
+        EXPECT_EQ(preview->key, item_actor);
+        const i32 bound = item_preview_list.bound_count;
         click(sand_box_panel.back_button);
+        EXPECT_EQ(item_preview_list.bound_count, bound - 1);
+        EXPECT_EQ(preview->key, nullptr);
     }
 }
 

@@ -410,7 +410,9 @@ TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
     CameraParams camera = city_view.view->camera;
     camera.target = centre;
     camera.pitch = 1.45f;
-    camera.distance = 700.0f;
+    // Far enough that the whole storey fills the picture: 700 units for a
+    // storey of 16 cells.
+    camera.distance = 700.0f / 16.0f * float(floor->width);
     city_view.view->set_camera(&camera);
     draw_frames();
     const std::vector<u32> px = read_back_buffer(W, H, "bistro_floor");
@@ -432,25 +434,27 @@ TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
     EXPECT_EQ(coloured, 0) << "only the grey marble in the middle";
     EXPECT_GT(lowest, 60) << "the floor is lit";
     EXPECT_GE(highest - lowest, 18) << "its checker shows";
-    // The back walls stand round it in their cream plaster, warmer than the floor.
+    // The back walls stand round it in their cream plaster, warmer than the
+    // floor and paler than the storey's orange outer walls.
     int plaster = 0;
-    for (int x = 150; x < 350; ++x) {
-        const u32 c = at(x, 250);
-        const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
-        plaster += r >= g && g >= b && r - b >= 15;
-    }
-    EXPECT_GT(plaster, 30) << "the plaster walls";
+    for (int y = 30; y < 384; ++y)
+        for (int x = 0; x < W; ++x) {
+            const u32 c = at(x, y);
+            const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+            plaster += r >= g && g >= b && r - b >= 15 && r - b <= 60;
+        }
+    EXPECT_GT(plaster, 2000) << "the plaster walls";
     // The window runs on both side walls leave openings between their sill
-    // and their top, through which the grass outside shows.
-    for (const int left : {190, 760}) {
-        int grass = 0;
-        for (int y = 290; y < 340; ++y)
-            for (int x = left; x < left + 70; ++x) {
+    // and their top, through which the storey's orange outer wall shows.
+    // (Clear of the outer walls' tops, which frame the storey further out.)
+    for (const int left : {291, 716}) {
+        int outer = 0;
+        for (int y = 355; y < 372; ++y)
+            for (int x = left; x < left + 20; ++x) {
                 const u32 c = at(x, y);
-                grass += ground_probes::green(c) > ground_probes::red(c) + 15 &&
-                         ground_probes::green(c) > ground_probes::blue(c) + 15;
+                outer += ground_probes::red(c) > 180 && ground_probes::green(c) < 170 && ground_probes::blue(c) < 130;
             }
-        EXPECT_GT(grass, 500) << "a window opening at x " << left;
+        EXPECT_GT(outer, 10) << "a window opening at x " << left;
     }
 }
 
