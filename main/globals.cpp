@@ -60,6 +60,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
 #include "game/business/firm_array.h"
+#include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city_file.h"
@@ -335,6 +336,7 @@ WalkerArray walker_array;             // the pedestrians, freed before their vis
 GroupArray group_array;               // the companies, freed before the cities their firms stand in
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
+FranchiseArray franchise_array;       // after the companies, whose franchise counts it keeps
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios
