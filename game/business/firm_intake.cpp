@@ -25,7 +25,9 @@ float share(float part, float whole) { return whole != 0.0f ? std::min(part / wh
 
 // The two drawn counts, 0 the general pool's and 1 the type pool's; the
 // record is packed, so they are read and written by value.
-i32 pool_count(const Firm& f, i32 which) { return which == 0 ? i32(f.general_pool_customers) : i32(f.type_pool_customers); }
+i32 pool_count(const Firm& f, i32 which) {
+    return which == 0 ? i32(f.general_pool_customers) : i32(f.type_pool_customers);
+}
 void set_pool_count(Firm& f, i32 which, i32 n) {
     if (which == 0)
         f.general_pool_customers = n;
