@@ -4,7 +4,9 @@
 // has (50 or 200); the firm array runs at most 50 of them a tick plus the one
 // the city view shows, so 200 cost no more than 51. `heap_blocks_per_tick`
 // counts the tracked heap's blocks and `allocs_per_tick` the whole process's
-// heap allocations per tick: both 0 in steady state. Goal (Release): 50
+// heap allocations per tick: both 0 in steady state. `BM_FurnishedFirmTick`
+// gives every restaurant ten tables for four, 40 dining chairs whose seat
+// occupancy is sampled every tick while open. Goal (Release): 50
 // restaurants in under 0.5 ms a tick, 1/66 of a 33 ms tick.
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
 #include "tests/support/heap_allocations.h"
 
 namespace {
@@ -38,6 +41,9 @@ constexpr i32 kWarmUpTicks = 100;
 // Furniture set on each storey: a row of tables and plants along the middle.
 constexpr const char* kFurniture[] = {"DiningTable", "CafeTable", "PalmPlant", "Fern"};
 constexpr i32 kItemsPerStorey = 12;
+// The furnished variant: tables for four (a 3 x 3 set) until 40 chairs stand.
+constexpr const char* kDiningSet = "TABLE4";
+constexpr i32 kChairsPerSet = 4, kChairsPerFirm = 40, kSetStep = 4;
 
 bool started = false;
 
@@ -69,8 +75,19 @@ void furnish(Floor& floor) {
         }
 }
 
-// A city of `count` open restaurants on FRENCH34 (two storeys), side by side.
-void build_city(i32 count) {
+// Tables for four on the open cells of a storey; the chairs placed.
+i32 furnish_dining(Floor& floor, i32 chairs_wanted) {
+    const i32 set = item_set_res.find_set(kDiningSet);
+    i32 chairs = 0;
+    for (i32 y = 2; y + 3 < floor.height && chairs < chairs_wanted; y += kSetStep)
+        for (i32 x = 2; x + 3 < floor.width && chairs < chairs_wanted; x += kSetStep)
+            if (set && floor.add_item_set(set, 0, x, y, false, true)) chairs += kChairsPerSet;
+    return chairs;
+}
+
+// A city of `count` open restaurants on FRENCH34 (two storeys), side by side;
+// with `dining`, each with 40 dining chairs instead of the plain furniture.
+void build_city(i32 count, bool dining = false) {
     occupier_array.deinit();
     firm_array.clear();
     floor_array.deinit();
@@ -87,7 +104,13 @@ void build_city(i32 count) {
         const float x = float(512 + (i % side) * 1024), y = float(512 + (i / side) * 1280);
         const i32 id = occupier_array.add_firm(city, x, y, 0, 0, record, s);
         Firm* f = occupier_array.get_occupier(id)->as_firm();
-        for (i32 k = 1; k <= f->floor_count(); ++k) furnish(*f->get_floor(k));
+        i32 chairs = 0;
+        for (i32 k = 1; k <= f->floor_count(); ++k) {
+            if (dining)
+                chairs += furnish_dining(*f->get_floor(k), kChairsPerFirm - chairs);
+            else
+                furnish(*f->get_floor(k));
+        }
         f->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     }
     city_view.selected_occupier = firm_array.get_id(count);
@@ -118,6 +141,37 @@ void BM_FirmTick(benchmark::State& state) {
     state.counters["items_per_firm"] = double(firm_array.get(1)->count_items(0, 0));
 }
 BENCHMARK(BM_FirmTick)->ArgName("firms")->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_FurnishedFirmTick(benchmark::State& state) {
+    if (!start_game()) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    build_city(i32(state.range(0)), true);
+    i32 chairs = 0;
+    const Firm* first = firm_array.get(1);
+    constexpr i32 kChairClass = 3;
+    chairs = first->count_items(kChairClass, 0);
+    if (chairs != kChairsPerFirm || first->open_state != FIRM_OPEN) {
+        state.SkipWithError("the restaurants are not furnished with 40 chairs and open");
+        return;
+    }
+    for (i32 i = 0; i < kWarmUpTicks; ++i) firm_array.process();
+    const u64 made = mem.blocks_made();
+    HeapAllocations heap;
+    for (auto _ : state) {
+        // A minute a tick keeps the occupancy sampled every tick.
+        game_clock.minute += 1.0f;
+        if (game_clock.minute >= 22 * 60) game_clock.minute = kLunchTime;
+        firm_array.process();
+    }
+    const unsigned long allocations = heap.made();
+    state.counters["heap_blocks_per_tick"] =
+        benchmark::Counter(double(mem.blocks_made() - made), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_tick"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["chairs_per_firm"] = double(chairs);
+}
+BENCHMARK(BM_FurnishedFirmTick)->ArgName("firms")->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

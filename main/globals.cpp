@@ -61,6 +61,7 @@
 #include "engine/scene/draw_order_sorter.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
+#include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
@@ -347,6 +348,7 @@ GroupArray group_array;               // the companies, freed before the cities 
 RoomArray room_array;                 // the rooms of every floor, freed before the floors
 UnitArray unit_array;                 // every unit, freed before the rooms and floors they stand on
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
+FranchiseArray franchise_array;       // after the companies, whose franchise counts it keeps
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios

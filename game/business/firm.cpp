@@ -8,6 +8,7 @@
 
 #include "game/business/firm_constants.h"
 #include "game/business/food_menu.h"
+#include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
@@ -62,7 +63,6 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     firm_type = s.firm_type;
     founding_day = game_clock.day;
     Building::init(city_id, x, y, z, angle, record, s.storeys, s.view_rating);
-    // A franchise takes the firm (set_franchise) here once franchises exist.
     franchise_id = 0;
     build_floors();
     apply_layout_file(s.layout_file);
@@ -83,8 +83,7 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     attraction = 0;
     reserved_setting_a = 1;
     reserved_setting_b = 1;
-    // The uniforms are chosen, and the service, environment and price
-    // ratings computed, here once staff and ratings exist.
+    choose_uniforms();
     light_open = firm_tuning_float("LIGHT", "AMBBRIGO");
     light_closed = firm_tuning_float("LIGHT", "AMBBRIGC");
     light_level = light_open;
@@ -99,15 +98,21 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     footprint_h = u8(footprint_height());
     map_value = 0;
     if (is_ai_owned()) open_state = FIRM_OPEN;
+    update_staff_rating();
+    update_environment_rating();
+    update_price_rating();
+    // A franchise takes the firm once it stands.
+    if (s.franchise_id) set_franchise(s.franchise_id);
 }
 
 void Firm::deinit() {
-    // The restaurant script is destroyed, and the drawn customers go back to
-    // the city's pools, here once scripts on firms and the intake exist.
+    // The restaurant script is destroyed here once scripts on firms exist.
+    return_customers();
     detach_walkers(true);
     food_menu_array.del(food_menu_id);
     food_menu_id = 0;
-    // The franchise is left and the performance groups removed here once each exists.
+    // The performance groups are removed here once they exist.
+    leave_franchise();
     delete_floors();
     delete_layout_floor();
     while (customer_orders.count) remove_order(customer_orders.count);
@@ -169,8 +174,9 @@ i16 Firm::get_opinion_id(i32 i) const { return list_entry(opinions, i); }
 void Firm::add_unit_id(i16 unit_id, bool staff) {
     units.append(&unit_id);
     if (!staff) ++customer_count;
-    // The franchise and the company recount their staff here once franchises exist.
-    if (staff) ++staff_count_history[FINANCE_CURRENT];
+    if (!staff) return;
+    ++staff_count_history[FINANCE_CURRENT];
+    if (Franchise* fr = get_franchise()) fr->sum_staff_count();
 }
 
 void Firm::remove_unit_id(i16 unit_id, bool staff) {
@@ -221,6 +227,5 @@ void Firm::buy_alcohol_licence() {
     if (alcohol_licence) return;
     alcohol_licence = 1;
     const float fee = firm_tuning_float("BEERWINE", "ALCLICEN");
-    // The fee is booked in the firm's and its franchise's books here once firm finance tables exist.
-    if (GroupBase* g = get_group()) g->add_expense(FINANCE_LICENCES_INTEREST, fee, false);
+    book_expense(FINANCE_LICENCES_INTEREST, fee);
 }

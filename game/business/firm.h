@@ -16,6 +16,7 @@
 class Floor;
 class FoodLift;
 class FoodMenu;
+class Franchise;
 class Item;
 class GroupBase;
 struct FoodOrder;
@@ -162,6 +163,10 @@ struct FirmRecord {
 #pragma pack(pop)
 static_assert(sizeof(FirmRecord) == 14919, "the firm's saved block is 14919 bytes");
 
+// The performance cap of hired groups rated r1..rn: 1 - cap / 100 is the
+// product of 1 - r / 100 over them; 0 without groups.
+float combine_group_ratings(const float* ratings, i32 n);
+
 // The settings a new or rebuilt firm takes, as the occupier array passes
 // them on.
 struct FirmSettings {
@@ -236,7 +241,8 @@ public:
     void set_advert_budget(float v) { advert_budget = v; }
     float get_training_budget() const { return training_budget; }
     void set_training_budget(float v) { training_budget = v; }
-    u8 get_customer_attraction() const { return attraction; }
+    // A member of one of the player's franchises shows the franchise's.
+    u8 get_customer_attraction() const;
     void buy_alcohol_licence();
 
     // Opening hours and the per-tick step (firm_process.cpp).
@@ -298,6 +304,108 @@ public:
     // dining chair's place is reset and every item lets its users go.
     void cancel_open_orders();
     void clear_orders_and_places();
+    // Franchise membership; the firm's leave deletes a franchise it empties.
+    Franchise* get_franchise() const;
+    void set_franchise(i16 new_franchise_id);
+    void leave_franchise();
+
+    // The firm's own books (firm_books.cpp); a booking that concerns the
+    // firm goes through book_income / book_expense, which also book its
+    // franchise and, for the player's firms, the company.
+    void add_income(i32 category, float amount, bool repeat);
+    void add_expense(i32 category, float amount, bool repeat);
+    void add_to_category(i32 category, float amount, bool repeat);
+    void add_balance(i32 category, float amount, bool repeat);
+    void transfer_between_categories(i32 to, i32 from, float amount, bool repeat);
+    void book_income(i32 category, float amount);
+    void book_expense(i32 category, float amount);
+    float get_month_figure(i32 category) const;
+    float get_last_month_figure(i32 category) const;
+    float get_last_month_profit() const;
+
+    // Ratings (firm_ratings.cpp). Each update writes the running month's
+    // entry and the franchise's and player company's averages; a computer
+    // company's firm keeps what its script gave it.
+    u8 update_overall_rating();
+    float get_star_rating(i32 months_back) const;
+    void add_food_rating_sample(float quality, bool uncounted);
+    void update_staff_rating();
+    void adjust_complaint_level(i8 step);
+    void calc_comfort_rating();
+    void calc_decoration_rating();
+    void calc_music_rating();
+    void calc_view_rating();
+    void calc_performance_rating(i32 group_type);
+    void cap_performance_rating();
+    void update_environment_rating();
+    void update_price_rating();
+    void update_exclusivity_rating();
+    void add_satisfaction_sample(float value);
+    void record_satisfaction();
+    bool is_top_level() const;
+    float level_target() const;
+    static float level_target_of(i32 level);
+    bool can_level_up() const;
+    void level_up();
+    void add_awareness(float spend, float bonus_percent);
+    void calc_chef_reputation();
+    void calc_satisfaction_part();
+    void drift_attraction();
+    void update_customer_attraction();
+    i32 popularity_bonus() const;
+    float get_seat_occupancy() const;
+    void sample_seat_occupancy();
+    void update_hourly_profit();
+    void book_served_order(i32 order_id);
+    i32 fixed_rating() const { return 50; }
+    float rating_score() const;
+
+    // Customer intake (firm_intake.cpp).
+    void customer_intake_step();
+    i32 get_customer_capacity() const;
+    void count_arriving_walker() { ++groups_today; }
+    void return_customers();
+    void fill_base_demand();
+    bool has_customers_on_the_way() const;
+    float pool_share(i32 kind) const;
+    i32 base_demand() const;
+    i32 max_demand() const;
+    i32 type_pool_kind() const;
+    void lose_to_pool();
+    void draw_from_pool();
+    void draw_from_competitors();
+
+    // Staff, uniforms and menu queries (firm_staff.cpp).
+    void train_staff(float amount);
+    void choose_uniforms();
+    bool set_uniform(i16 unit_type, i16 uniform);
+    i16 get_uniform(i16 unit_type) const;
+    void change_uniform(i16 unit_type, i16 uniform);
+    bool find_spot_for_unit_kind(i32 unit_type, i32* x, i32* y, i16* floor_id, float* height);
+    bool may_hire_staff_kind(i32 unit_type) const;
+    void reseat_units();
+    float light_surplus() const;
+    i32 count_off_cuisine_dishes() const;
+    bool all_dishes_in_cuisine() const { return count_off_cuisine_dishes() == 0; }
+    float average_dish_price() const;
+    bool offers_alcohol_range() const;
+    bool meets_firm_type_menu() const;
+    bool meets_course_minimums() const;
+    float noise_level(const void* customer) const;
+
+    // Day and month close (firm_close.cpp).
+    float sum_accrued_pay() const;
+    float sum_performance_fees() const;
+    float get_upkeep() const;
+    float sum_cost_components() const;
+    void pay_staff(i16 unit_id);
+    void pay_performance_group(i16 group_id);
+    void repeat_day_bookings(i32 days);
+    void settle_kitchen_orders(i32 days);
+    void update_average_bill();
+    void update_customers_per_seat();
+    void update_fulfilment();
+    float update_market_share();
 
     DynArray floors;
     DynArray units;

@@ -36,6 +36,12 @@ constexpr const char* kDebugKeys[FIRM_DEBUG_KEY_COUNT] = {"DEBFIRMR", "DEBFOODR"
 
 float firm_tuning_float(const char* section, const char* key) { return read_float(section, key); }
 
+float firm_tuning_or(const char* section, const char* key, float fallback) {
+    GamePlaySection* s = game_play_res.find_section(section);
+    const GamePlayKey* k = s ? game_play_res.find_key(s, key) : nullptr;
+    return k ? float(std::atof(k->value)) : fallback;
+}
+
 i32 load_firm_rating_constants() {
     FirmRatingConstants& c = firm_constants;
     c.food_weight = read_float("FIRMRATI", "FOOD");

@@ -69,6 +69,8 @@ i32 load_firm_rating_constants();
 
 // A key of game_play_res read as a float at each use; fatal when missing.
 float firm_tuning_float(const char* section, const char* key);
+// The same for keys a table may leave out, which then give `fallback`.
+float firm_tuning_or(const char* section, const char* key, float fallback);
 
 // A time of day in the firm's day, which starts at the earliest opening:
 // times below it count as the next day.

@@ -32,12 +32,14 @@ void Firm::process() {
         if (Floor* floor = get_floor(i)) floor->step();
     process_units();
     process_perform_groups();
-    // The satisfaction is recorded and the attraction drifts here once firm ratings exist.
+    record_satisfaction();
+    drift_attraction();
     // The lobby door takes its per-tick step here once doors exist.
     refresh_lights();
     process_opening_hours();
-    // The seat occupancy is sampled and the hourly profit updated here once firm ratings exist.
-    // The customer intake of every firm runs here once the intake exists.
+    sample_seat_occupancy();
+    update_hourly_profit();
+    customer_intake_step();
 }
 
 void Firm::set_interior_shown(bool shown) {
@@ -170,17 +172,4 @@ void Firm::detach_walkers(bool also_departed) {
 
 void Firm::find_door_path_node() {
     // The pedestrian-path node nearest the lobby door is found and registered here once the road network's path nodes exist.
-}
-
-void Firm::next_day(i32 days) {
-    (void)days;
-    // The day's close (staff wages, budgets, orders) runs here once the firm day close exists.
-}
-
-void Firm::next_month() {
-    // The month's close rolls the statistics here once the firm month close exists.
-}
-
-void Firm::next_year() {
-    // The year's close runs here once the firm month close exists.
 }

@@ -11,6 +11,9 @@
 #include "engine/base/mem.h"
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/firm.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -444,14 +447,51 @@ i16 GroupBase::get_furni_supplier_id(i32 i) const { return list_id(furni_supplie
 
 // ---- Statistics
 
-void GroupBase::refresh_firms() {
-    // With firms, the first firm recomputes its ratings and the company sums
-    // its firms' seats and orders (then the bill, seat and fulfilment
-    // figures), here once firm ratings exist.
+namespace {
+
+Firm* company_firm(const GroupBase& g, i32 i) {
+    Occupier* o = occupier_array.get_occupier(g.get_firm_id(i));
+    return o ? o->as_firm() : nullptr;
 }
 
+}  // namespace
+
+void GroupBase::refresh_firms() {
+    Firm* first = company_firm(*this, 1);
+    if (!first) return;
+    first->update_overall_rating();
+    first->update_customer_attraction();
+    first->record_satisfaction();
+    i32 seats = 0, dishes = 0, beverages = 0;
+    for (i32 i = 1; i <= firms.count; ++i)
+        if (const Firm* f = company_firm(*this, i)) {
+            seats += f->item_count_history[FINANCE_CURRENT];
+            dishes += f->dishes_ordered_history[FINANCE_CURRENT];
+            beverages += f->beverages_ordered_history[FINANCE_CURRENT];
+        }
+    dining_seats_history[FINANCE_CURRENT] = i16(seats);
+    dishes_ordered_history[FINANCE_CURRENT] = i16(dishes);
+    beverages_ordered_history[FINANCE_CURRENT] = i16(beverages);
+    first->update_average_bill();
+    first->update_customers_per_seat();
+    first->update_fulfilment();
+}
+
+// The firms' shares summed, over the number of distinct cities they stand in.
 float GroupBase::update_market_share() {
-    // A company without firms has no market share; the firms' shares are
-    // averaged over their distinct cities here once firm ratings exist.
-    return 0.0f;
+    constexpr i32 kCityScratch = 64;
+    if (firms.count == 0) return 0.0f;
+    i16 cities[kCityScratch];
+    i32 city_count = 0;
+    float sum = 0.0f;
+    for (i32 i = 1; i <= firms.count; ++i) {
+        const Firm* f = company_firm(*this, i);
+        if (!f) continue;
+        sum += f->market_share_history[FINANCE_CURRENT];
+        if (std::find(cities, cities + city_count, f->city) == cities + city_count && city_count < kCityScratch)
+            cities[city_count++] = f->city;
+    }
+    const float share = city_count ? sum / float(city_count) : 0.0f;
+    market_share_history[FINANCE_CURRENT] = share;
+    return share;
 }

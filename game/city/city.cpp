@@ -418,11 +418,11 @@ void City::init_customer_pools() {
     const i32 max_added = i16(game_play_int("DEMAND", "MAXADDDE"));
     i32 gain = 0;
     // A firm rated above the average draws extra customers by its chairs.
-    // Its stored rating is recomputed first (update_overall_rating) here once firm ratings exist.
-    const i32 average = game_play_int("DEMAND", "AVEORAT"), per_item = game_play_int("DEMAND", "MULTIEF");
-    for (i32 n = 1; n <= list_count(FIRMS); ++n)
-        if (const Firm* f = get_firm(n))
-            if (f->overall_rating > average)
-                gain += (f->overall_rating - average) * f->count_items(kChairClass, 0) * per_item / 100;
+    const i32 average = game_play_int("DEMAND", "AVEORAT"), per_item = i16(game_play_int("DEMAND", "MULTIEF"));
+    for (i32 n = list_count(FIRMS); n >= 1; --n)
+        if (Firm* f = get_firm(n)) {
+            const i32 rating = f->update_overall_rating();
+            if (rating > average) gain += (rating - average) * f->count_items(kChairClass, 0) * per_item / 100;
+        }
     for (i32 k = 1; k <= 5; ++k) pools[k].count += std::min(gain, max_added * pools[k].count / 100);
 }

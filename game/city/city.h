@@ -195,6 +195,11 @@ public:
     void add_customer_pool(i32 kind, i32 amount);
     void init_customer_pools();
     i32 get_base_customers() const;
+    // Estimates of the customers a firm, or a new firm of a cuisine, may
+    // expect (city_demand.cpp).
+    i32 restaurant_demand(i16 firm_occupier_id) const;
+    i32 market_demand(i32 cuisine_type, i32 cuisine_class) const;
+    void create_demo_restaurants();
 
     // ---- the record (the first 99 bytes are the saved block) -----------------
     i16 id = 0;

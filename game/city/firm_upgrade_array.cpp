@@ -1,6 +1,7 @@
 #include "game/city/firm_upgrade_array.h"
 
 #include "engine/base/mem.h"
+#include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/occupier_array.h"
 #include "game/res/firm_upgrade_res.h"
@@ -30,7 +31,7 @@ i32 FirmUpgradeArray::add(i32 building, i32 upgrade) {
     entry->id = i16(id);
     b->add_upgrade_item(i16(id));
     // A firm drops the upgrade the new one replaces here once firm upgrades exist.
-    // Its environment rating follows here once firm ratings exist.
+    if (Firm* firm = b->as_firm()) firm->update_environment_rating();
     return id;
 }
 
@@ -43,7 +44,7 @@ void FirmUpgradeArray::del(i32 id) {
                 b->remove_upgrade_item(n);
                 break;
             }
-        // A firm's environment rating follows here once firm ratings exist.
+        if (Firm* firm = b->as_firm()) firm->update_environment_rating();
     }
     release(id);
 }

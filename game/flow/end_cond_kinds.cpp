@@ -10,7 +10,11 @@
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
 #include "engine/base/text_format.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
 #include "game/business/group.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/res/award_res.h"
@@ -129,15 +133,69 @@ void EndCond::init_random(u8 new_row) {
     bonus = misc.random_float(kMinBonus, kMaxBonus);
 }
 
+namespace {
+
+Firm* goal_firm_of(i16 occupier_id) {
+    Occupier* o = occupier_array.get_occupier(occupier_id);
+    return o ? o->as_firm() : nullptr;
+}
+
+// The firm of a goal's firm-name number, searched from the last firm.
+Firm* goal_firm(i16 firm_number) {
+    for (i32 i = firm_array.count(); i >= 1; --i)
+        if (Firm* f = firm_array.get(i); f && f->rest_name_id == firm_number) return f;
+    return nullptr;
+}
+
+// The mean of a firm figure over the company's firms; 0 without firms.
+template <class Figure>
+float company_mean(const GroupBase& company, Figure figure) {
+    if (company.firm_count() == 0) return 0.0f;
+    float sum = 0.0f;
+    for (i32 i = 1; i <= company.firm_count(); ++i)
+        if (const Firm* f = goal_firm_of(company.get_firm_id(i))) sum += figure(*f);
+    return sum / float(company.firm_count());
+}
+
+template <class Figure>
+float company_sum(const GroupBase& company, Figure figure) {
+    float sum = 0.0f;
+    for (i32 i = 1; i <= company.firm_count(); ++i)
+        if (const Firm* f = goal_firm_of(company.get_firm_id(i))) sum += figure(*f);
+    return sum;
+}
+
+constexpr float kStarPoints = 20.0f;
+constexpr i32 kChairClass = 3;
+constexpr i32 kCustomerUnitType = 1;
+
+float firm_staff(const Firm& f) {
+    // Units whose type is not 1 are counted here once units exist; the
+    // firm's staff count stands for them until then.
+    (void)kCustomerUnitType;
+    return float(f.staff_count_history[FINANCE_CURRENT]);
+}
+
+// The month's result of the finance figures of the current or last month.
+template <class Books>
+float month_result(const Books& b, bool last) {
+    float expenses = 0.0f;
+    for (i32 c = 1; c < FINANCE_OTHER_INCOME; ++c) expenses += last ? b.last_month_totals[c] : b.month_totals[c];
+    auto at = [&](i32 c) { return last ? float(b.last_month_totals[c]) : float(b.month_totals[c]); };
+    const float cost_of_sales = at(1) + at(2);
+    return (at(FINANCE_SALES) - cost_of_sales) - (expenses - cost_of_sales) + at(FINANCE_OTHER_INCOME);
+}
+
+}  // namespace
+
 float EndCond::current_value(i32 month) const {
     const u8 kind = end_cond_res.kind_of_row(row);
     if (kind == 0) return 0.0f;
+    const Firm* firm = nullptr;
     if (firm_number != 0) {
-        // The firm array is walked from the last firm for the one with this
-        // firm-name number here once firm statistics exist, and the firm measured for
-        // the kinds that are not always the company's; a goal about a
-        // restaurant that does not exist measures 0.
-        return 0.0f;
+        firm = goal_firm(firm_number);
+        // A goal about a restaurant that does not exist measures 0.
+        if (!firm) return 0.0f;
     }
     switch (kind) {
     case END_COND_GAME_SCORE: return game.reputation_value(0, true, month == END_COND_LAST_MONTH ? u16(1) : u16(0));
@@ -159,28 +217,78 @@ float EndCond::current_value(i32 month) const {
     const GroupBase* company = group_array.player();
     if (!company) return 0.0f;
     const i32 m = month == END_COND_LAST_MONTH ? END_COND_LAST_MONTH : END_COND_THIS_MONTH;
+    const i32 months_back = END_COND_THIS_MONTH - m;
     constexpr float kPercent = 100.0f;
+    if (kind == END_COND_AVERAGE_RATING)
+        return company_mean(*company, [m](const Firm& f) { return float(f.overall_rating_history[m]); }) / kStarPoints;
+    if (kind == END_COND_RESTAURANTS) return float(company->firm_count());
+    if (firm) {
+        switch (kind) {
+        case END_COND_AVERAGE_SATISFACTION: return firm->satisfaction_history[m];
+        case END_COND_STAR_STATUS: return firm->get_star_rating(months_back);
+        case END_COND_FOOD_RATING: return firm->food_rating / kStarPoints;
+        case END_COND_SERVICE_RATING: return firm->service_rating / kStarPoints;
+        case END_COND_ENVIRONMENT_RATING: return float(firm->environment_rating) / kStarPoints;
+        case END_COND_MONTHLY_REVENUE: return firm->income_history[m];
+        case END_COND_MONTHLY_PROFIT: return month_result(*firm, m == END_COND_LAST_MONTH);
+        case END_COND_EMPLOYEES: return firm_staff(*firm);
+        case END_COND_SEATS: return float(firm->count_items(kChairClass, 0));
+        case END_COND_SEAT_OCCUPANCY: return firm->seat_occupancy_history[m] * kPercent;
+        case END_COND_PROFIT_MARGIN: return firm->margin_history[m] * kPercent;
+        case END_COND_MARKET_SHARE: return firm->market_share_history[m] * kPercent;
+        case END_COND_CUSTOMERS: return float(firm->customers_served_history[m]);
+        case END_COND_SPENDING_PER_CUSTOMER: return firm->average_bill_history[m];
+        case END_COND_COURSES_ON_TIME: return firm->fulfilment_history[m] * kPercent;
+        case END_COND_PROFIT_PER_CUSTOMER: return firm->hourly_profit_history[m];
+        case END_COND_COMPLAINTS: return firm->complaint_level;
+        case END_COND_FULLY_SATISFIED: return float(firm->perfect_visits);
+        default:
+            // The star chef's rank and celebrity are measured here once units
+            // exist.
+            return 0.0f;
+        }
+    }
     switch (kind) {
     case END_COND_AVERAGE_SATISFACTION: return company->satisfaction_history[m];
-    case END_COND_MONTHLY_REVENUE: return company->income_history[m];
-    case END_COND_MONTHLY_PROFIT: {
-        const FinancePeriod p = m == END_COND_LAST_MONTH ? FinancePeriod::LAST_MONTH : FinancePeriod::MONTH;
-        const float cost_of_sales = company->get_categories_1_2(p);
-        return (company->get_income(p) - cost_of_sales) - (company->get_expenses(p) - cost_of_sales) +
-               company->get_other_income(p);
+    case END_COND_STAR_STATUS: {
+        if (company->firm_count() == 0) return 0.0f;
+        float lowest = 0.0f;
+        bool first = true;
+        for (i32 i = 1; i <= company->firm_count(); ++i)
+            if (const Firm* f = goal_firm_of(company->get_firm_id(i))) {
+                const float stars = f->get_star_rating(months_back);
+                lowest = first || stars < lowest ? stars : lowest;
+                first = false;
+            }
+        return lowest;
     }
-    case END_COND_RESTAURANTS: return float(company->firm_count());
+    case END_COND_FOOD_RATING:
+        return company_mean(*company, [](const Firm& f) { return float(f.food_rating); }) / kStarPoints;
+    case END_COND_SERVICE_RATING:
+        return company_mean(*company, [](const Firm& f) { return float(f.service_rating); }) / kStarPoints;
+    case END_COND_ENVIRONMENT_RATING:
+        return company_mean(*company, [](const Firm& f) { return float(f.environment_rating); }) / kStarPoints;
+    case END_COND_MONTHLY_REVENUE: return company->income_history[m];
+    case END_COND_MONTHLY_PROFIT: return month_result(*company, m == END_COND_LAST_MONTH);
+    case END_COND_EMPLOYEES: return company_sum(*company, firm_staff);
+    case END_COND_SEATS:
+        return company_sum(*company, [](const Firm& f) { return float(f.count_items(kChairClass, 0)); });
     case END_COND_SEAT_OCCUPANCY: return company->seat_occupancy_history[m] * kPercent;
     case END_COND_PROFIT_MARGIN: return company->margin_history[m] * kPercent;
     case END_COND_MARKET_SHARE: return company->market_share_history[m] * kPercent;
     case END_COND_CUSTOMERS: return float(company->customers_served_history[m]);
     case END_COND_SPENDING_PER_CUSTOMER: return company->average_bill_history[m];
     case END_COND_COURSES_ON_TIME: return company->fulfilment_history[m] * kPercent;
+    case END_COND_PROFIT_PER_CUSTOMER: return company->hourly_profit_history[m];
+    case END_COND_FULLY_SATISFIED: {
+        float sum = 0.0f;
+        for (i32 i = 1; i <= firm_array.count(); ++i)
+            if (const Firm* f = firm_array.get(i); f && !f->is_ai_owned()) sum += float(f->perfect_visits);
+        return sum;
+    }
     default:
-        // The firms' ratings, stars and profit per customer, the staff and
-        // seats, the opinion array's records and the star chef's rank and
-        // celebrity are measured here once firms, units and opinions exist;
-        // a company without firms has none of them.
+        // The opinion array's records and the star chef's rank and celebrity
+        // are measured here once opinions and units exist.
         return 0.0f;
     }
 }

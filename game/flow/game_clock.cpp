@@ -9,6 +9,7 @@
 #include "engine/fx/light_sys.h"
 #include "game/business/food_menu.h"
 #include "game/business/firm_array.h"
+#include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/visitor.h"
 #include "game/flow/economy_index.h"
@@ -77,8 +78,8 @@ void GameClock::process(u32 tick_ms, bool city_view) {
 
 void GameClock::change_day() {
     const i16 n = days_to_advance();
-    // The franchises take the whole count after the firms here once franchises exist.
     firm_array.next_day(n);
+    franchise_array.next_day(n);
     group_array.next_day(n);
     for (i16 i = 0; i < n; ++i) next_day();
     message_tick.mark_expire(MESSAGE_PERIOD);
@@ -120,8 +121,8 @@ void GameClock::next_month() {
     month_slot6 = (month_slot6 + 1) % 6;
     month_slot = (month_slot + 1) % 12;
     game.next_month();
-    // The franchises take their monthly step after the firms here once franchises exist.
     firm_array.next_month();
+    franchise_array.next_month();
     group_array.next_month();
     economy_index.next_month();
     food_menu_array.next_month();
@@ -145,8 +146,8 @@ void GameClock::next_year() {
     ++years_passed;
     year_slot30 = (year_slot30 + 1) % 30;
     year_slot = (year_slot + 1) % 10;
-    // The franchises take their yearly step after the firms here once franchises exist.
     firm_array.next_year();
+    franchise_array.next_year();
     group_array.next_year();
 }
 

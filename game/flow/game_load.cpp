@@ -47,6 +47,7 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/business/firm_array.h"
+#include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
@@ -475,7 +476,7 @@ const Init kWorldClears[] = {
     [] { road_occupier_array.deinit(); },
     [] { group_array.clear(); },          // GroupArray
     [] { firm_array.clear(); },           // FirmArray
-    nullptr,                              // FranchiseArray
+    [] { franchise_array.clear(); },      // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     [] { food_lift_array.deinit(); },     // FoodLiftArray
     nullptr,                              // OpinionArray

@@ -4,6 +4,7 @@
 // on floors nobody is looking at.
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/business/franchise.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
@@ -68,8 +69,10 @@ i16 Floor::add_room(i16 room_type, i16 rx1, i16 ry1, i16 rx2, i16 ry2) {
     id_list_append(rooms, room_id);
     room->floor_id = i16(id);
     mark_room(room);
-    if (Firm* firm = get_firm()) firm->add_room_id(room_id);
-    // The firm rates its surroundings again here once firm ratings exist.
+    if (Firm* firm = get_firm()) {
+        firm->add_room_id(room_id);
+        firm->update_environment_rating();
+    }
     return room_id;
 }
 
@@ -99,7 +102,7 @@ void Floor::remove_room(i32 i) {
     room_array.del(room_id);
     // What hung on or stood against the room's walls may no longer fit.
     revalidate_items(true, true);
-    // The firm rates its surroundings again (update_environment_rating) here once firm ratings exist.
+    if (Firm* firm = get_firm()) firm->update_environment_rating();
 }
 
 void Floor::rebuild_outer_walls() {
@@ -185,8 +188,12 @@ i32 Floor::add_room_item(i16 room_id, i32 info, i32 direction, i32 x, i32 y) {
 }
 
 void Floor::count_dining_seat(i32 delta) {
-    (void)delta;
-    // The firm's dining seats of the month, its franchise's and its player company's sums and its customers per seat follow here once firms exist.
+    Firm* firm = get_firm();
+    if (!firm) return;
+    firm->item_count_history[FINANCE_CURRENT] = i16(firm->item_count_history[FINANCE_CURRENT] + delta);
+    if (Franchise* fr = firm->get_franchise()) fr->sum_dining_seats();
+    if (GroupBase* g = firm->get_group(); g && g->as_group()) g->refresh_firms();
+    firm->update_customers_per_seat();
 }
 
 i32 Floor::count_items(i32 item_class, i32 item_type) const {

@@ -198,7 +198,8 @@ i32 Floor::add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fad
     if (!no_fade && (floor_is_shown(*this) || item->as_lobby_door())) item->alpha = kAlphaFadeIn;
     if (item->as_dining_chair()) count_dining_seat(1);
     (void)pay;
-    // The firm rates its surroundings again (unless the item is food) and a paid item moves its price from cash to fixed assets in the books of the firm, its player company and its franchise, here once firms exist.
+    // A paid item moves its price from cash to fixed assets in the books of the firm, its player company and its franchise here once the furniture purchase is booked.
+    if (Firm* firm = get_firm(); firm && item->item_class != ITEM_CLASS_FOOD) firm->update_environment_rating();
     return item_id;
 }
 
@@ -254,7 +255,7 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
     item_array.del(item_id);
     const i32 at = id_list_find(all_items, item_id);
     if (at) all_items.remove(at);
-    // The firm rates its surroundings again here once firms exist.
+    if (Firm* firm = get_firm()) firm->update_environment_rating();
     return value;
 }
 
@@ -312,7 +313,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
         item_array.del(item_id);
         if (at) list.remove(at);
     }
-    // The firm rates its surroundings again here once firms exist.
+    if (Firm* firm = get_firm()) firm->update_environment_rating();
     return value;
 }
 

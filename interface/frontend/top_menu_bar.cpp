@@ -45,6 +45,9 @@ constexpr i32 kPieceWidths[TopMenuBar::kPieces - 1] = {140, 126, 105, 402};
 constexpr i32 kCashFrom = 52, kCashTo = 131;
 constexpr i32 kProfitFrom = 38, kProfitTo = 117;
 constexpr i32 kCityFrom = 17, kCityTo = 134;
+constexpr i32 kOccupancyFrom = 38, kOccupancyTo = 97;
+constexpr i32 kPercentStyle = 3;  // the number followed by "%"
+constexpr float kPercent = 100.0f;
 constexpr i32 kProfitHitFrom = 33, kProfitHitTo = 123;
 constexpr i32 kCityRowX = 16, kCityListWidth = 124;
 
@@ -303,7 +306,11 @@ void TopMenuBar::draw(i32 pass) {
         const i32 profit = i32(last_month_profit());
         font.center_text(segment_x[1] + kProfitFrom, kTextTop, segment_x[1] + kProfitTo, bottom,
                          misc.format_number(profit, kNumberStyle), profit < 0 ? kLossRed : kWhite, 0, kTint, {});
-        // The seat occupancy of the restaurant on show is written here once firm ratings exist.
+        if (const Firm* f = city_view.current_firm()) {
+            const i32 occupancy = i32(f->get_seat_occupancy() * kPercent);
+            font.center_text(segment_x[2] + kOccupancyFrom, kTextTop, segment_x[2] + kOccupancyTo, bottom,
+                             misc.format_number(occupancy, kPercentStyle), kWhite, 0, {}, {});
+        }
         if (const Firm* f = city_view.current_firm())
             if (f->get_name()[0])
                 font.center_text(segment_x[3] + kNameFrom, kTextTop, segment_x[3] + kNameTo, bottom, f->get_name(),

@@ -4,12 +4,14 @@
 // cells) with floor files written by the project's floor-file writer, the
 // player's company (1) and a computer company (2). Firms are emptied after
 // each test.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_constants.h"
+#include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
@@ -44,6 +46,7 @@ protected:
     }
     void TearDown() override {
         city_view.selected_occupier = 0;
+        franchise_array.clear();
         city_array.deinit();
         occupier_array.deinit();
         firm_array.clear();
@@ -78,6 +81,22 @@ protected:
         const i32 id = occupier_array.add_firm(city_id, x, y, 0, 0, kHouseRecord, s);
         Occupier* o = occupier_array.get_occupier(id);
         return o ? o->as_firm() : nullptr;
+    }
+
+    // A field of the packed firm record, read by value: GoogleTest's checks
+    // take references, which a packed field cannot give.
+    template <class T>
+    static T val(T v) {
+        return v;
+    }
+
+    // Sets a key of the loaded tuning table for one test; the key must be
+    // there.
+    static void set_tuning(const char* section, const char* key, const char* value) {
+        GamePlaySection* s = game_play_res.find_section(section);
+        GamePlayKey* k = s ? game_play_res.find_key(s, key) : nullptr;
+        ASSERT_NE(k, nullptr) << section << " " << key;
+        std::snprintf(k->value, sizeof k->value, "%s", value);
     }
 
     i16 city_id = 0;

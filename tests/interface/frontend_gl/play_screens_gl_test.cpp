@@ -31,6 +31,8 @@
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/item_set_res.h"
 #include "engine/scene/scene_group.h"
 #include "platform/d3dx9math.h"
 #include "interface/frontend/control_bar.h"
@@ -313,6 +315,58 @@ TEST_F(PlayScreensGlTest, TheTopBarShowsCashALossInRedAndTheCity) {
     for (int y = 3; y <= 20; ++y)
         for (int x = bar.segment_x[4] + 2; x < bar.segment_x[4] + 16; ++x) arrow_face += near(at(x, y), kButtonFace);
     EXPECT_EQ(arrow_face, 0);
+}
+
+// The top bar over the player's bistro: its seat occupancy in the seats
+// box (two tables for four, the four chairs of one table held as a party
+// occupies them without sharing), and its stars in gold, 3.5 of them for a
+// rating of 70.
+TEST_F(PlayScreensGlTest, TheTopBarShowsTheBistrosSeatOccupancyAndStars) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    Floor* floor = bistro->get_floor(bistro->get_main_floor_index());
+    ASSERT_NE(floor, nullptr);
+    const i32 set = item_set_res.find_set("TABLE4");
+    ASSERT_NE(set, 0);
+    i32 tables = 0;
+    for (i32 y = 1; y + 3 < floor->height && tables < 2; ++y)
+        for (i32 x = 1; x + 3 < floor->width && tables < 2; ++x)
+            tables += floor->add_item_set(set, 0, x, y, false, true) != 0;
+    ASSERT_EQ(tables, 2);
+    std::vector<Item*> chairs;
+    for (i32 i = 1; i <= floor->all_items.count; ++i)
+        if (Item* item = floor->get_item(i); item && item->item_class == ITEM_CLASS_CHAIR) chairs.push_back(item);
+    ASSERT_EQ(chairs.size(), 8u);
+    bistro->table_sharing = 0;
+    bistro->overall_rating = 70;
+
+    const TopMenuBar& bar = top_menu_bar;
+    const int box_x1 = bar.segment_x[2] + 38, box_x2 = bar.segment_x[2] + 97;
+    auto text_pixels = [&](const std::vector<u32>& px) {
+        int n = 0;
+        for (int y = 3; y <= 20; ++y)
+            for (int x = box_x1; x <= box_x2; ++x) n += bright(rgb(px[size_t(y) * W + x]));
+        return n;
+    };
+    draw_frames();
+    const int empty = text_pixels(read_back_buffer(W, H, "top_bar_seats_empty"));
+    EXPECT_FLOAT_EQ(bistro->get_seat_occupancy(), 0.0f);
+
+    chairs[0]->assign_user(9, 0);  // one guest: the whole table is taken
+    ASSERT_FLOAT_EQ(bistro->get_seat_occupancy(), 0.5f);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "top_bar_seats_half");
+    EXPECT_GT(empty, 10) << "\"0%\" is written";
+    EXPECT_GT(text_pixels(px), empty + 10) << "\"50%\" takes more of the box than \"0%\"";
+
+    int gold = 0;
+    const u32 kStarGold = 0xF5D142;
+    for (int y = 3; y <= 12; ++y)
+        for (int x = bar.segment_x[3] + 290; x < bar.segment_x[3] + 330; ++x)
+            gold += near(rgb(px[size_t(y) * W + x]), kStarGold);
+    EXPECT_EQ(gold, 3 * 36 + 18) << "three whole stars of 6 x 6 and a half star of 3 x 6";
+    chairs[0]->release_user(9);
 }
 
 // The sandbox set-up's two pages over the title world: the column's boxes

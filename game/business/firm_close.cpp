@@ -1,0 +1,271 @@
+// A restaurant's day, month and year close: the day close charges the
+// running costs, settles the kitchen list and clears the day's counters; the
+// month close rolls the books and monthly statistics, runs the staff's
+// morale and resignations and lets a mentor chef teach; the averages that a
+// firm pushes to its franchise and company when its counters change.
+#include "game/business/firm_close.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/business/finance_books.h"
+#include "game/business/firm.h"
+#include "game/business/firm_constants.h"
+#include "game/business/franchise.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/firm_upgrade_array.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/item_res.h"
+
+namespace {
+
+constexpr i32 kAdvertisingCategory = 7;
+constexpr i32 kUpkeepCategory = 9;
+constexpr float kPercent = 0.01f;
+
+Firm* firm_of(i16 occupier_id) {
+    Occupier* o = occupier_array.get_occupier(occupier_id);
+    return o ? o->as_firm() : nullptr;
+}
+
+GroupBase* player_company(const Firm& f) {
+    GroupBase* g = f.get_group();
+    return g && g->as_group() ? g : nullptr;
+}
+
+template <class Fn>
+void each_member(const Franchise& fr, Fn fn) {
+    for (i32 i = 1; i <= fr.member_count(); ++i)
+        if (const Firm* m = fr.get_firm(i)) fn(*m);
+}
+
+template <class Fn>
+void each_company_firm(const GroupBase& g, Fn fn) {
+    for (i32 i = 1; i <= g.firm_count(); ++i)
+        if (const Firm* m = firm_of(g.get_firm_id(i))) fn(*m);
+}
+
+// A quotient over the members, 0 when the divisor is.
+template <class Each, class Top, class Bottom>
+float pooled(Each each, Top top, Bottom bottom) {
+    float t = 0.0f, b = 0.0f;
+    each([&](const Firm& m) {
+        t += top(m);
+        b += bottom(m);
+    });
+    return b != 0.0f ? t / b : 0.0f;
+}
+
+}  // namespace
+
+StaffMoraleVerdict staff_morale_verdict(float rating, float resign_level, i32 draw) {
+    if (rating < resign_level) return draw >= i32(rating) ? StaffMoraleVerdict::RESIGNS : StaffMoraleVerdict::STAYS;
+    if (rating < 2.0f * resign_level) return StaffMoraleVerdict::WARNED;
+    return StaffMoraleVerdict::STAYS;
+}
+
+i32 mentor_skill_gain(float mentor_skill, float chef_skill) {
+    if (mentor_skill <= chef_skill) return 0;
+    const i32 d = i32(mentor_skill - chef_skill);
+    if (d >= 71 && d <= 100) return 5;
+    if (d >= 46) return 4;
+    if (d >= 26) return 3;
+    if (d >= 11) return 2;
+    if (d >= 1) return 1;
+    return 0;
+}
+
+// ---- running costs
+
+float Firm::sum_accrued_pay() const {
+    // The staff's accrued pay is summed here once units exist.
+    return 0.0f;
+}
+
+float Firm::sum_performance_fees() const {
+    // The hired groups' fees are summed here once performance groups exist.
+    return 0.0f;
+}
+
+float Firm::get_upkeep() const {
+    float upkeep = maintenance_cost(floors.count, footprint_w, footprint_h, firm_type);
+    for (i32 n = 1; n <= upgrades.count; ++n)
+        if (const FirmUpgradeEntry* e = firm_upgrade_array.get(get_upgrade_item(n)))
+            if (const FirmUpgradeItemInfo* info = firm_upgrade_item_res.get(e->upgrade)) upkeep += info->get_upkeep();
+    for (i32 s = 1; s <= floors.count; ++s) {
+        const Floor* floor = get_floor(s);
+        if (!floor) continue;
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            const Item* item = floor->get_item(i);
+            const ItemInfo* info = item ? item->get_info() : nullptr;
+            const ItemType* type = item ? item_res.get_type(item->type) : nullptr;
+            if (info && type && (type->flags & ITEM_FLAG_PLACEABLE))
+                upkeep += float(info->upkeep_percent) * info->price * kPercent;
+        }
+    }
+    return upkeep;
+}
+
+float Firm::sum_cost_components() const {
+    constexpr float kDaysPerMonth = 30.0f;
+    const Franchise* fr = get_franchise();
+    return kDaysPerMonth * (month_totals[1] + month_totals[2]) + sum_accrued_pay() +
+           (fr ? float(fr->training_budget) : float(training_budget)) + sum_performance_fees() +
+           (fr ? float(fr->advert_budget) : float(advert_budget)) + get_upkeep() + month_totals[FINANCE_WRITE_OFFS] +
+           month_totals[FINANCE_LICENCES_INTEREST];
+}
+
+void Firm::pay_staff(i16 unit_id) {
+    // A chef with linked chefs keeps its pay accrued; any other member's
+    // accrued pay is booked as category 3 and cleared, here once units exist.
+    (void)unit_id;
+}
+
+void Firm::pay_performance_group(i16 perform_group_id) {
+    // A group with a fee books its accrued fee as category 5 and clears it
+    // here once performance groups exist.
+    (void)perform_group_id;
+}
+
+void Firm::repeat_day_bookings(i32 days) { finance_books::repeat_day(*this, days); }
+
+void Firm::settle_kitchen_orders(i32 days) {
+    for (i32 d = 1; d <= days; ++d) {
+        for (i32 i = 1; i <= kitchen_orders.count; ++i) {
+            // Each order still to settle (kitchen_order_to_settle: a paid one
+            // is not booked or sampled again) is checked by its chef and
+            // booked, or a substitute dish or beverage is, here once food
+            // orders and units exist.
+        }
+        // The food menu ranks its dishes here once food menus exist.
+    }
+    // The set menus' counts of the month are multiplied by the days here
+    // once food menus exist.
+}
+
+// ---- day, month and year
+
+void Firm::next_day(i32 days) {
+    if (is_ai_owned()) return;
+    repeat_day_bookings(days);
+    settle_kitchen_orders(days);
+    for (i32 i = units.count; i >= 1; --i) pay_staff(get_unit_id(i));
+    const Franchise* fr = get_franchise();
+    train_staff(fr ? float(fr->training_budget) : float(training_budget));
+    // The management report's four advertising switches add a random change
+    // of up to 25, 20, 15 and 10 here once the report panel exists.
+    const float awareness_change = 0.0f;
+    const float advert = fr ? float(fr->advert_budget) : float(advert_budget);
+    add_awareness(advert, awareness_change);
+    book_expense(kAdvertisingCategory, advert);
+    for (i32 i = perform_groups.count; i >= 1; --i)
+        pay_performance_group(*static_cast<const i16*>(perform_groups.get(i)));
+    book_expense(kUpkeepCategory, get_upkeep());
+    groups_today = 0;
+    complaint_level = 0.0f;
+    std::memset(today_bookings, 0, sizeof today_bookings);
+    std::memset(today_balance, 0, sizeof(float) * BALANCE_ASSET_COUNT);
+    // Each kitchen order is removed from the food order array here once food
+    // orders exist.
+    kitchen_orders.clear(false);
+    update_overall_rating();
+    // The firm's opinions are deleted and its message list processed here
+    // once opinions on firms exist.
+}
+
+void Firm::next_month() {
+    const bool computer = is_ai_owned();
+    finance_books::roll_month(*this, computer);
+    FINANCE_SHIFT(overall_rating_history, true);
+    FINANCE_SHIFT(food_rating_history, true);
+    FINANCE_SHIFT(service_rating_history, true);
+    FINANCE_SHIFT(environment_rating_history, true);
+    FINANCE_SHIFT(price_rating_history, true);
+    FINANCE_SHIFT(complaint_level_history, true);
+    FINANCE_SHIFT(satisfaction_history, true);
+    FINANCE_SHIFT(attraction_history, true);
+    FINANCE_SHIFT(item_count_history, true);
+    FINANCE_SHIFT(staff_count_history, true);
+    FINANCE_SHIFT(market_share_history, true);
+    FINANCE_SHIFT(customers_served_history, computer);
+    FINANCE_SHIFT(dishes_ordered_history, computer);
+    FINANCE_SHIFT(beverages_ordered_history, computer);
+    FINANCE_SHIFT(average_bill_history, computer);
+    FINANCE_SHIFT(seat_occupancy_history, computer);
+    FINANCE_SHIFT(customers_per_item_history, computer);
+    FINANCE_SHIFT(fulfilment_history, computer);
+    FINANCE_SHIFT(hourly_profit_history, computer);
+    month_bill_total = 0.0f;
+    month_open_minutes = 0;
+    month_courses = 0;
+    open_time = next_open_time;
+    close_time = next_close_time;
+    last_admission_time = next_last_admission_time;
+    state_change_time = close_time;
+    // The daily closing sum is cleared, every staff member that is not a
+    // special chef runs its morale step with last month's profit times
+    // STAFFATT MORAPROR (bounded by MMORAPRO), resigns or is warned by
+    // staff_morale_verdict against RESMORAL (messages 16, 17 and 15), and the
+    // mentor teaches its linked chefs (mentor_skill_gain), here once units
+    // exist. Every performance group gets the schedule (-1, -1) here once
+    // performance groups exist.
+}
+
+void Firm::next_year() { finance_books::roll_year(*this); }
+
+// ---- monthly averages
+
+void Firm::update_average_bill() {
+    const i16 served = customers_served_history[FINANCE_CURRENT];
+    average_bill_history[FINANCE_CURRENT] = served ? month_bill_total / float(served) : 0.0f;
+    auto top = [](const Firm& m) { return m.month_bill_total; };
+    auto bottom = [](const Firm& m) { return float(m.customers_served_history[FINANCE_CURRENT]); };
+    if (Franchise* fr = get_franchise())
+        fr->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
+    if (GroupBase* g = player_company(*this))
+        g->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
+}
+
+void Firm::update_customers_per_seat() {
+    const i16 seats = item_count_history[FINANCE_CURRENT];
+    customers_per_item_history[FINANCE_CURRENT] =
+        seats ? float(customers_served_history[FINANCE_CURRENT]) / float(seats) : 0.0f;
+    if (Franchise* fr = get_franchise()) {
+        const i16 own = fr->dining_seats_history[FINANCE_CURRENT];
+        fr->customers_per_seat_history[FINANCE_CURRENT] =
+            own ? float(fr->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
+    }
+    if (GroupBase* g = player_company(*this)) {
+        const i16 own = g->dining_seats_history[FINANCE_CURRENT];
+        g->customers_per_seat_history[FINANCE_CURRENT] =
+            own ? float(g->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
+    }
+}
+
+void Firm::update_fulfilment() {
+    const i32 ordered = dishes_ordered_history[FINANCE_CURRENT] + beverages_ordered_history[FINANCE_CURRENT];
+    fulfilment_history[FINANCE_CURRENT] = ordered ? float(month_courses) / float(ordered) : 0.0f;
+    auto top = [](const Firm& m) { return float(m.month_courses); };
+    auto bottom = [](const Firm& m) {
+        return float(m.dishes_ordered_history[FINANCE_CURRENT] + m.beverages_ordered_history[FINANCE_CURRENT]);
+    };
+    if (Franchise* fr = get_franchise())
+        fr->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
+    if (GroupBase* g = player_company(*this))
+        g->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
+}
+
+float Firm::update_market_share() {
+    const City* c = get_city();
+    const i32 market = c ? c->get_base_customers() : 0;
+    if (market != 0)
+        market_share_history[FINANCE_CURRENT] = float(general_pool_customers + type_pool_customers) / float(market);
+    if (Franchise* fr = get_franchise()) fr->update_market_share();
+    if (GroupBase* g = player_company(*this)) g->update_market_share();
+    return market_share_history[FINANCE_CURRENT];
+}

@@ -1,0 +1,573 @@
+// A restaurant's ratings: each recomputed by the event that changes it, a
+// few moved every tick. Every update writes the running month's entry of its
+// history and refreshes the averages the franchise keeps over its members
+// and the player's company over its firms, so that reports and goals read
+// the same figure wherever they look. Firms of computer companies keep what
+// their script or creation gave them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <type_traits>
+#include <vector>
+
+#include "game/business/firm.h"
+#include "game/business/firm_constants.h"
+#include "game/business/franchise.h"
+#include "game/business/group.h"
+#include "game/city/firm_upgrade_array.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
+#include "game/interior/room.h"
+#include "game/res/firm_upgrade_res.h"
+#include "game/res/item_res.h"
+
+namespace {
+
+constexpr float kTop = 100.0f;
+constexpr float kPriceTop = 200.0f;
+constexpr i32 kMaxStars = 5;
+constexpr i32 kTopLevel = 9;
+constexpr i32 kMusicClass = 5;
+constexpr i32 kMaxSampleMinutes = 5;
+
+float clamp100(float v) { return std::clamp(v, 0.0f, kTop); }
+
+Firm* firm_of(i16 occupier_id) {
+    Occupier* o = occupier_array.get_occupier(occupier_id);
+    return o ? o->as_firm() : nullptr;
+}
+
+// The player's company of a firm, null for a computer company's.
+GroupBase* player_company(const Firm& f) {
+    GroupBase* g = f.get_group();
+    return g && g->as_group() ? g : nullptr;
+}
+
+// Writes the mean of a history's running entry over the members into the
+// franchise's and, for the player's company, the company's running entry.
+// `entry` reads the running entry of a firm, a franchise or a company alike
+// and, given a value, writes it first; the records are packed, so it works
+// on values, never on references into them.
+template <class Entry>
+void share_average(const Firm& f, Entry entry) {
+    if (Franchise* fr = f.get_franchise(); fr && fr->member_count()) {
+        float sum = 0.0f;
+        for (i32 i = 1; i <= fr->member_count(); ++i)
+            if (Firm* m = fr->get_firm(i)) sum += entry(*m, nullptr);
+        const float mean = sum / float(fr->member_count());
+        entry(*fr, &mean);
+    }
+    if (GroupBase* g = player_company(f); g && g->firm_count()) {
+        float sum = 0.0f;
+        for (i32 i = 1; i <= g->firm_count(); ++i)
+            if (Firm* m = firm_of(g->get_firm_id(i))) sum += entry(*m, nullptr);
+        const float mean = sum / float(g->firm_count());
+        entry(*g, &mean);
+    }
+}
+
+#define HISTORY(name)                                                                                       \
+    [](auto& r, const float* value) -> float {                                                              \
+        if (value) r.name[FINANCE_CURRENT] = static_cast<std::remove_cvref_t<decltype(r.name[0])>>(*value); \
+        return float(r.name[FINANCE_CURRENT]);                                                              \
+    }
+
+// The minutes-weighted mean of the members' occupancy, 0 without minutes.
+template <class Each>
+float weighted_occupancy(Each each) {
+    float weighted = 0.0f, minutes = 0.0f;
+    each([&](const Firm& m) {
+        weighted += m.seat_occupancy_history[FINANCE_CURRENT] * float(m.month_open_minutes);
+        minutes += float(m.month_open_minutes);
+    });
+    return minutes > 0.0f ? weighted / minutes : 0.0f;
+}
+
+template <class Fn>
+void each_member(const Franchise& fr, Fn fn) {
+    for (i32 i = 1; i <= fr.member_count(); ++i)
+        if (const Firm* m = fr.get_firm(i)) fn(*m);
+}
+
+template <class Fn>
+void each_company_firm(const GroupBase& g, Fn fn) {
+    for (i32 i = 1; i <= g.firm_count(); ++i)
+        if (const Firm* m = firm_of(g.get_firm_id(i))) fn(*m);
+}
+
+bool is_dining_chair(const Item& item) {
+    return item.item_class == ITEM_CLASS_CHAIR && item.type != ITEM_TYPE_PLAIN_CHAIR;
+}
+
+bool seat_taken(const Item& item) { return item.user_slot_count > 0 && item.user_slots[0] != 0; }
+
+// A chair of a table with an occupied chair, the chairs of a table being the
+// dining chairs of its item set.
+bool table_taken(const Item& chair) {
+    const ItemSet* set = item_set_array.get(chair.set_id);
+    if (!set) return seat_taken(chair);
+    for (i32 n = 1; n <= set->member_count; ++n) {
+        const Item* other = item_array.get(set->get_member(n));
+        if (other && is_dining_chair(*other) && seat_taken(*other)) return true;
+    }
+    return false;
+}
+
+float csinfo(const char* prefix, i32 level) {
+    char key[16];
+    std::snprintf(key, sizeof key, "%s%d", prefix, level);
+    return firm_tuning_or("CSINFO", key, 0.0f);
+}
+
+}  // namespace
+
+// ---- helpers shared by the ratings
+
+namespace {
+
+// The overall rating of every other member of the firm's franchise.
+void refresh_siblings(const Firm& f) {
+    Franchise* fr = f.get_franchise();
+    if (!fr) return;
+    for (i32 i = 1; i <= fr->member_count(); ++i) {
+        Firm* m = fr->get_firm(i);
+        if (m && m != &f) m->update_overall_rating();
+    }
+}
+
+}  // namespace
+
+// ---- overall rating and stars
+
+u8 Firm::update_overall_rating() {
+    if (front_end_screen_up(true)) return u8(kTop);
+    if (is_ai_owned()) return overall_rating;
+    const FirmRatingConstants& k = firm_constants;
+    Franchise* fr = get_franchise();
+    float h = k.food_weight + k.environment_weight + k.service_weight;
+    if (fr) h += k.franchise_weight;
+    h -= firm_tuning_or("FIRMRATI", "TWMODI", 0.0f);
+    h = std::max(h, 1.0f);
+    const float p = std::max(float(price_rating), kTop);
+    const float c = fr ? float(fr->update_consistency()) : 0.0f;
+    const float weighted = k.food_weight / h * food_rating + k.environment_weight / h * float(environment_rating) +
+                           k.service_weight / h * service_rating + k.franchise_weight / h * c;
+    const float v = weighted * (kPriceTop - p) / kTop - complaint_level * k.complaint_points;
+    overall_rating = u8(std::clamp(i32(v), 0, i32(kTop)));
+    overall_rating_history[FINANCE_CURRENT] = overall_rating;
+    share_average(*this, HISTORY(overall_rating_history));
+    return overall_rating;
+}
+
+float Firm::get_star_rating(i32 months_back) const {
+    const i32 fixed = i32(firm_tuning_or("FIRMRATI", "5STAR", -1.0f));
+    if (fixed >= 0 && fixed <= kMaxStars) return float(fixed);
+    u8 half = 0;
+    if (is_ai_owned()) return Game::rating_to_stars(float(overall_rating), &half);
+    const i32 at = std::clamp(FINANCE_CURRENT - months_back, 0, FINANCE_CURRENT);
+    return Game::rating_to_stars(float(overall_rating_history[at]), &half);
+}
+
+float Firm::rating_score() const { return float(overall_rating) * rent_value(); }
+
+// ---- food, service, complaints
+
+void Firm::add_food_rating_sample(float quality, bool uncounted) {
+    if (is_ai_owned()) return;
+    const float w = firm_tuning_or("FOODRATI", "FIRMFRMU", 1.0f);
+    if (food_samples < firm_constants.max_samples && food_samples < 255) ++food_samples;
+    const float n = std::max(1.0f, float(food_samples));
+    food_rating = clamp100(((n - 1.0f) * food_rating + quality * w) / n);
+    if (uncounted && food_samples > 0) --food_samples;
+    food_rating_history[FINANCE_CURRENT] = food_rating;
+    share_average(*this, HISTORY(food_rating_history));
+    update_overall_rating();
+    refresh_siblings(*this);
+}
+
+void Firm::update_staff_rating() {
+    if (is_ai_owned()) return;
+    // Each server, captain and receptionist adds its skill, weighted by
+    // TSWEIGHT, TCWEIGHT and TRWEIGHT over their sum, to the sum of its kind,
+    // each sum divided by its count, here once units exist.
+    const float servers = 0.0f, captains = 0.0f, receptionists = 0.0f;
+    service_rating = clamp100(servers + captains + receptionists);
+    service_rating_history[FINANCE_CURRENT] = service_rating;
+    share_average(*this, HISTORY(service_rating_history));
+    update_overall_rating();
+    refresh_siblings(*this);
+}
+
+void Firm::adjust_complaint_level(i8 step) {
+    if (is_ai_owned()) return;
+    complaint_level = clamp100(complaint_level + float(step) * firm_tuning_or("RESTATT", "SERIRAT", 1.0f));
+    complaint_level_history[FINANCE_CURRENT] = u8(i32(complaint_level));
+    share_average(*this, HISTORY(complaint_level_history));
+    update_overall_rating();
+}
+
+// ---- environment and its parts
+
+void Firm::calc_comfort_rating() {
+    const FirmRatingConstants& k = firm_constants;
+    float sum = 0.0f, free_area = 0.0f;
+    i32 count = 0, seats = 0;
+    for (i32 s = 1; s <= floors.count; ++s) {
+        Floor* floor = get_floor(s);
+        if (!floor) continue;
+        free_area += float(floor->floor_cell_count);
+        for (i32 r = 1; r <= floor->rooms.count; ++r)
+            if (const Room* room = floor->get_room(r)) free_area -= float(room->area());
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            const Item* item = floor->get_item(i);
+            const ItemInfo* info = item ? item->get_info() : nullptr;
+            if (!info || info->comfort == 0) continue;
+            sum += float(info->comfort);
+            ++count;
+            if (item->item_class == ITEM_CLASS_CHAIR) ++seats;
+        }
+    }
+    const float items = count ? sum / float(count) : sum;
+    float space = 0.0f;
+    if (seats > 0) {
+        const float per_seat = free_area / float(seats);
+        const float best = k.comfort_best_free_cells;
+        const float shortfall = best != 0.0f ? std::max(0.0f, (best - per_seat) * kTop / best) : 0.0f;
+        space = clamp100(kTop - shortfall);
+    }
+    float v = space * k.comfort_spaces + items * k.comfort_items;
+    if (table_sharing) v -= float(k.share_penalty);
+    comfort_rating = u8(clamp100(v));
+}
+
+void Firm::calc_decoration_rating() {
+    const FirmRatingConstants& k = firm_constants;
+    // Distinct definitions, without a theme and of the firm's theme.
+    std::vector<u8> seen(size_t(item_res.info_count) + 1, 0);
+    i32 plain = 0, themed = 0, count = 0;
+    float sum = 0.0f;
+    for (i32 s = 1; s <= floors.count; ++s) {
+        Floor* floor = get_floor(s);
+        if (!floor) continue;
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            const Item* item = floor->get_item(i);
+            const ItemInfo* info = item ? item->get_info() : nullptr;
+            if (!info || info->decoration == 0) continue;
+            sum += float(info->decoration);
+            ++count;
+            const i32 at = item->info;
+            if (at < 1 || at > item_res.info_count || seen[size_t(at)]) continue;
+            if (info->theme_count == 0) {
+                seen[size_t(at)] = 1;
+                ++plain;
+            } else if (info->has_theme(firm_type)) {
+                seen[size_t(at)] = 1;
+                ++themed;
+            }
+        }
+    }
+    const float a = count ? sum / float(count) : 0.0f;
+    const float untheme = float(item_res.untheme_decoration_count);
+    const float of_theme = firm_type < ITEM_THEME_COUNT ? float(item_res.decoration_per_theme[firm_type]) : 0.0f;
+    const float x = untheme > 0.0f ? float(plain) * k.decoration[0] / untheme : 0.0f;
+    const float y = of_theme > 0.0f ? float(themed) * k.decoration[1] / of_theme : 0.0f;
+    const float z = std::min(float(count) * k.decoration[2], k.decoration[4]);
+    decoration_rating = u8(clamp100(x + y + z + a * k.decoration[3]));
+}
+
+void Firm::calc_music_rating() {
+    float sum = 0.0f;
+    i32 count = 0;
+    for (i32 s = 1; s <= floors.count; ++s) {
+        Floor* floor = get_floor(s);
+        if (!floor) continue;
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            const Item* item = floor->get_item(i);
+            const ItemInfo* info = item ? item->get_info() : nullptr;
+            if (!info || item->room != 0 || item->item_class != kMusicClass) continue;
+            sum += float(info->music);
+            ++count;
+        }
+    }
+    music_rating = u8(clamp100(float(i32(count ? sum / float(count) : sum))));
+}
+
+void Firm::calc_view_rating() {
+    const FirmRatingConstants& k = firm_constants;
+    float u = 0.0f;
+    for (i32 n = 1; n <= upgrades.count; ++n)
+        if (const FirmUpgradeEntry* e = firm_upgrade_array.get(get_upgrade_item(n)))
+            if (const FirmUpgradeItemInfo* info = firm_upgrade_item_res.get(e->upgrade)) u += float(info->score);
+    const float t = firm_type < firm_upgrade_item_res.total_count && firm_upgrade_item_res.totals
+                        ? float(firm_upgrade_item_res.totals[firm_type] / 3)
+                        : 0.0f;
+    const float v = clamp100(t == 0.0f ? u : u * kTop / t);
+    view_rating_score = u8(i16(clamp100(float(view_rating) * k.view_site + v * k.view_upgrades)));
+}
+
+float combine_group_ratings(const float* ratings, i32 n) {
+    if (n <= 0) return 0.0f;
+    float combined = ratings[0];
+    for (i32 i = 1; i < n; ++i) combined += (kTop - combined) / kTop * ratings[i];
+    return clamp100(combined);
+}
+
+void Firm::calc_performance_rating(i32 group_type) {
+    // A hired group type's rating grows the rating by it times ENVIRATI
+    // PERFINC here once the performance group tables give type ratings.
+    (void)group_type;
+    cap_performance_rating();
+    update_environment_rating();
+}
+
+void Firm::cap_performance_rating() {
+    // The hired groups' type ratings are gathered here once performance
+    // groups exist; without them the cap is 0.
+    const float cap = combine_group_ratings(nullptr, 0);
+    performance_rating = u8(std::min(float(performance_rating), cap));
+}
+
+void Firm::update_environment_rating() {
+    if (is_ai_owned()) return;
+    const FirmRatingConstants& k = firm_constants;
+    const bool perform = game.performances_available();
+    float f = k.env_comfort + k.env_decoration + k.env_music + k.env_view;
+    if (perform) f += k.env_perform;
+    calc_comfort_rating();
+    calc_decoration_rating();
+    calc_music_rating();
+    calc_view_rating();
+    if (f == 0.0f) f = 1.0f;
+    const float v = k.env_comfort / f * comfort_rating + k.env_decoration / f * decoration_rating +
+                    k.env_music / f * music_rating + k.env_view / f * view_rating_score +
+                    (perform ? k.env_perform / f : 0.0f) * performance_rating;
+    environment_rating = u8(std::clamp(i32(i16(v)), 0, i32(kTop)));
+    environment_rating_history[FINANCE_CURRENT] = environment_rating;
+    share_average(*this, HISTORY(environment_rating_history));
+    update_overall_rating();
+    refresh_siblings(*this);
+}
+
+// ---- price and exclusivity
+
+void Firm::update_price_rating() {
+    if (is_ai_owned()) return;
+    // Each dish of the food menu with a company recipe adds its discounted
+    // price over its recipe's standard price times PRICERAT, here once food
+    // menus exist; without dishes the rating is 0.
+    const float sum = 0.0f;
+    const i32 count = 0;
+    price_rating = i16(count ? std::clamp(float(i16(sum / float(count))), 0.0f, kPriceTop) : 0.0f);
+    price_rating_history[FINANCE_CURRENT] = u8(price_rating);
+    share_average(*this, HISTORY(price_rating_history));
+    update_overall_rating();
+}
+
+void Firm::update_exclusivity_rating() {
+    if (is_ai_owned()) return;
+    // The menu's dishes of exclusivity classes 1 and 2 are counted here once
+    // food menus and company recipes exist.
+    const i32 class_1 = 0, class_2 = 0;
+    exclusivity_rating = u8(clamp100(float(class_1) * firm_constants.recipe_exclusivity +
+                                     float(class_2) * firm_constants.group_exclusivity));
+}
+
+// ---- satisfaction and its levels
+
+void Firm::add_satisfaction_sample(float value) {
+    if (is_ai_owned() || value == 0.0f) return;
+    const float v = clamp100(value);
+    if (satisfaction_samples < firm_constants.max_samples && satisfaction_samples < 255) ++satisfaction_samples;
+    const float n = std::max(1.0f, float(satisfaction_samples));
+    satisfaction = clamp100(((n - 1.0f) * satisfaction + v) / n);
+    calc_satisfaction_part();
+    if (is_top_level() || v < kTop) return;
+    const bool stage_runs = game.scenario_number > 0;
+    const bool counts =
+        !stage_runs ||
+        (game.game_type == 1 && game.scenario_number >= i32(firm_tuning_or("UCUSTOM", "OFFESCID", 0.0f))) ||
+        game.game_type == 2;
+    if (!counts) return;
+    ++perfect_visits;
+    if (stage_runs) ++stage_perfect_visits;
+}
+
+void Firm::record_satisfaction() {
+    if (is_ai_owned()) return;
+    satisfaction_history[FINANCE_CURRENT] = satisfaction;
+    share_average(*this, HISTORY(satisfaction_history));
+}
+
+bool Firm::is_top_level() const { return satisfaction_level > kTopLevel; }
+
+float Firm::level_target_of(i32 level) { return csinfo("CS_TC", std::clamp(level, 1, kTopLevel)); }
+
+float Firm::level_target() const { return level_target_of(satisfaction_level); }
+
+bool Firm::can_level_up() const { return !is_top_level() && float(perfect_visits) >= level_target(); }
+
+void Firm::level_up() {
+    const i32 level = std::clamp(i32(satisfaction_level), 1, kTopLevel);
+    level_attraction_bonus += csinfo("CS_CA", level);
+    level_customer_bonus += csinfo("CS_CDD", level);
+    perfect_visits = i16(float(perfect_visits) - level_target());
+    ++satisfaction_level;
+    update_customer_attraction();
+}
+
+// ---- customer attraction
+
+void Firm::add_awareness(float spend, float bonus_percent) {
+    const FirmRatingConstants& k = firm_constants;
+    const float gain = k.max_advert != 0.0f ? spend / k.max_advert * k.awareness_gain : 0.0f;
+    awareness = clamp100(awareness + gain * (bonus_percent + kTop) / kTop);
+    update_customer_attraction();
+}
+
+void Firm::calc_chef_reputation() {
+    // The three highest chef levels of the firm's chefs are taken here once
+    // units exist; without chefs they are 0.
+    const float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
+    const FirmRatingConstants& k = firm_constants;
+    chef_reputation_target =
+        k.chef_divisor != 0.0f ? clamp100((b1 + b2 * k.chef_second + b3 * k.chef_third) / k.chef_divisor) : 0.0f;
+}
+
+void Firm::calc_satisfaction_part() {
+    const float cutoff = firm_constants.satisfaction_cutoff;
+    const float s = std::max(0.0f, satisfaction - cutoff);
+    satisfaction_part_target = s > 0.0f && kTop - cutoff > 0.0f ? clamp100(s * kTop / (kTop - cutoff)) : s;
+}
+
+namespace {
+
+float approach(float value, float target, float step) {
+    if (std::fabs(target - value) <= step) return target;
+    return value + (target > value ? step : -step);
+}
+
+}  // namespace
+
+void Firm::drift_attraction() {
+    const FirmRatingConstants& k = firm_constants;
+    if (game_clock.minutes_since(last_drift_time) <= k.attraction_interval) return;
+    calc_chef_reputation();
+    const float step = attraction_drift_rate * k.attraction_interval;
+    chef_reputation = approach(chef_reputation, chef_reputation_target, step);
+    satisfaction_part = approach(satisfaction_part, satisfaction_part_target, step);
+    awareness = std::max(0.0f, awareness - k.awareness_loss * k.attraction_interval);
+    update_customer_attraction();
+    last_drift_time = game_clock.minute;
+}
+
+void Firm::update_customer_attraction() {
+    if (is_ai_owned()) return;
+    const FirmRatingConstants& k = firm_constants;
+    i32 a = i16(awareness * k.awareness_weight + chef_reputation * k.chef_weight +
+                satisfaction_part * k.satisfaction_weight);
+    // Both sections of the food menu holding set menus add CASETBON here
+    // once food menus exist.
+    attraction = u8(std::clamp(a + i32(level_attraction_bonus), 0, i32(kTop)));
+    attraction_history[FINANCE_CURRENT] = attraction;
+    share_average(*this, HISTORY(attraction_history));
+    if (Franchise* fr = get_franchise()) fr->attraction = fr->attraction_history[FINANCE_CURRENT];
+}
+
+u8 Firm::get_customer_attraction() const {
+    const Franchise* fr = get_franchise();
+    if (fr && player_company(*this)) return fr->attraction;
+    return attraction;
+}
+
+i32 Firm::popularity_bonus() const {
+    // Chefs ranked 1..10 among chefs add 11 - rank to a, and menu dishes
+    // whose recipe is ranked 1..10 among recipes to b, here once units and
+    // food menus exist.
+    const i32 a = 0, b = 0;
+    const float v = std::trunc(float(b) * firm_tuning_or("POPRANK", "10TRECIP", 0.0f)) +
+                    std::trunc(float(a) * firm_tuning_or("POPRANK", "10TCHEF", 0.0f));
+    return std::clamp(i32(v), 0, i32(kTop));
+}
+
+// ---- seat occupancy and hourly profit
+
+float Firm::get_seat_occupancy() const {
+    if (is_ai_owned()) return float(item_count_history[FINANCE_CURRENT]) / kTop;
+    i32 chairs = 0, taken = 0;
+    for (i32 s = 1; s <= floors.count; ++s) {
+        const Floor* floor = get_floor(s);
+        if (!floor) continue;
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            const Item* item = floor->get_item(i);
+            if (!item || !is_dining_chair(*item)) continue;
+            ++chairs;
+            taken += table_sharing ? seat_taken(*item) : table_taken(*item);
+        }
+    }
+    return chairs ? float(taken) / float(chairs) : 0.0f;
+}
+
+void Firm::sample_seat_occupancy() {
+    if (open_state != FIRM_OPEN) return;
+    i32 k = i32(game_clock.minute - last_occupancy_time);
+    if (k < 0) k = i32(game_clock.minute + FIRM_DAY_MINUTES - last_occupancy_time);
+    if (k <= 0) return;
+    last_occupancy_time += float(k);
+    if (last_occupancy_time >= FIRM_DAY_MINUTES) last_occupancy_time -= FIRM_DAY_MINUTES;
+    k = std::min(k, kMaxSampleMinutes);
+    const float before = seat_occupancy_history[FINANCE_CURRENT];
+    seat_occupancy_history[FINANCE_CURRENT] =
+        (float(month_open_minutes) * before + get_seat_occupancy() * float(k)) / float(month_open_minutes + k);
+    month_open_minutes += k;
+    if (Franchise* fr = get_franchise())
+        fr->seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy([&](auto fn) { each_member(*fr, fn); });
+    if (GroupBase* g = player_company(*this))
+        g->seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy([&](auto fn) { each_company_firm(*g, fn); });
+}
+
+namespace {
+
+float open_hours(const Firm& f) {
+    const float since = (firm_day_time(game_clock.minute) - firm_day_time(f.open_time)) / FIRM_MINUTES_PER_HOUR;
+    return std::max(0.0f, std::min(since, f.get_opening_hours()));
+}
+
+float gross(const Firm& f) { return f.get_month_figure(FINANCE_SALES) - f.get_month_figure(1) - f.get_month_figure(2); }
+
+template <class Each>
+float pooled_hourly_profit(Each each) {
+    float g = 0.0f, hours = 0.0f, customers = 0.0f;
+    each([&](const Firm& m) {
+        g += gross(m);
+        hours += open_hours(m);
+        customers += float(m.customers_served_history[FINANCE_CURRENT]);
+    });
+    return hours != 0.0f && customers != 0.0f ? g / hours / customers : 0.0f;
+}
+
+}  // namespace
+
+void Firm::update_hourly_profit() {
+    const float hours = open_hours(*this);
+    const float customers = float(customers_served_history[FINANCE_CURRENT]);
+    hourly_profit_history[FINANCE_CURRENT] = hours != 0.0f && customers != 0.0f ? gross(*this) / hours / customers : 0;
+    if (Franchise* fr = get_franchise())
+        fr->hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit([&](auto fn) { each_member(*fr, fn); });
+    if (GroupBase* g = player_company(*this))
+        g->hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit([&](auto fn) { each_company_firm(*g, fn); });
+}
+
+// ---- served orders
+
+void Firm::book_served_order(i32 order_id) {
+    // The served dish or beverage is recorded (food-rating sample, the city's
+    // recipe statistics, the menu entry's counts and averages) here once food
+    // orders and food menus exist.
+    (void)order_id;
+}
