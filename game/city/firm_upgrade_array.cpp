@@ -29,7 +29,7 @@ i32 FirmUpgradeArray::add(i32 building, i32 upgrade) {
     const i32 id = entries.add(&entry);
     entry->id = i16(id);
     b->add_upgrade_item(i16(id));
-    // A firm drops the upgrade the new one replaces here once firm upgrades exist.
+    b->remove_upgrade_of_slot(upgrade);
     // Its environment rating follows here once firm ratings exist.
     return id;
 }
