@@ -118,7 +118,7 @@ void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}
 void view_frame_start_callback(View* view) {
     (void)view;
     // The city's water surfaces keep no per-frame flag to clear; the shown
-    // floor's water record has its flag cleared here once floors exist.
+    // floor's water record has its flag cleared here once floor water records exist.
 }
 
 ColorRGBA sky_colour_from(const SkyScattering& s, const D3DVECTOR& forward) {
