@@ -14,6 +14,7 @@
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
+#include "engine/app/world_object.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
@@ -40,6 +41,9 @@
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
 #include "game/city/city_res.h"
+#include "game/interior/item_preview.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/random_customer.h"
@@ -652,6 +656,14 @@ i32 SandBoxPanel::choose_start_city() const {
 
 namespace {
 
+// A city's places open for entering as their buildings' settings from the
+// city map say.
+void open_sandbox_places(const City& city) {
+    for (i32 n = 1; n <= city.list_count(City::PLACE_BUILDINGS); ++n)
+        if (const PlaceBuilding* building = city.get_place_building(n))
+            if (Place* place = building->get_place()) place->access = building->mode ? 1 : 0;
+}
+
 // "<first name>.MAP" of a CITY record.
 void map_file_name(i32 record, char* out, size_t size) {
     std::snprintf(out, size, "%s.MAP", city_res.get(record)->name);
@@ -721,10 +733,12 @@ bool SandBoxPanel::start_game() {
     if (!start_city) start_city = last_added;
     // The start city's sites become the player's restaurants of the chosen
     // theme, cuisine and name, the computer's stay and every other firm goes.
-    // Each place building's enterable setting opens its place here once places exist.
     const SandboxStart sandbox_start{theme, cuisine, company_name};
     for (i32 id = 1; id <= city_array.count(); ++id)
-        if (City* city = city_array.get_city(id)) set_up_sandbox_firms(*city, id == start_city, sandbox_start);
+        if (City* city = city_array.get_city(id)) {
+            set_up_sandbox_firms(*city, id == start_city, sandbox_start);
+            open_sandbox_places(*city);
+        }
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
     // The starting recipes and the recipe research's reset come here once company recipes and research exist.
     random_customer_system.plan_month(true);
@@ -776,9 +790,16 @@ void SandBoxPanel::light_preview() {
 
 void SandBoxPanel::clear_preview() {
     if (!preview_actors) return;
-    // The building item gives back its item preview here once ItemPreviewList exists.
-    for (i32 k = preview_actors->count(); k >= 1; --k)
-        if (Actor* actor = preview_actors->get(k)) preview_scene->remove_actor(actor);
+    for (i32 k = preview_actors->count(); k >= 1; --k) {
+        Actor* actor = preview_actors->get(k);
+        if (!actor) continue;
+        // The building item gives back its item preview.
+        if (actor->owner && actor->owner->kind == OWNER_ITEM_PREVIEW) {
+            item_preview_list.set(actor, nullptr);
+            actor->owner = nullptr;
+        }
+        preview_scene->remove_actor(actor);
+    }
     preview_actors->clear();
     preview_actor = nullptr;
 }
@@ -863,7 +884,10 @@ void SandBoxPanel::build_building_preview() {
         i16 record = 0, index = 0;
         actor->anim = animation_res.find(item->animation, &record, &index, 1);
     }
-    // The item preview becomes the owner (kind 21) here once ItemPreviewList exists.
+    if (ItemPreview* owner = item_preview_list.set(actor, item)) {
+        actor->owner = owner;
+        owner->kind = OWNER_ITEM_PREVIEW;
+    }
     if (actor->anim) {
         const char* name = get_action_anim_name(0, ACTION_KIND_ITEM_PREVIEW, actor, actor->anim);
         actor->play_animation(actor->anim, name, actor->clock_now(), kLoopAnimation, 0, 0.0f);
