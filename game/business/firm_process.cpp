@@ -4,12 +4,25 @@
 // companies are not simulated: their state stays as created.
 #include <cmath>
 
+#include "engine/math/vector.h"
+#include "engine/nav/path_nodes.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
+#include "game/city/city.h"
+#include "game/city/city_map.h"
+#include "game/city/visitor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
 #include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/item_doors.h"
+#include "game/roads/road2.h"
+#include "game/roads/road_lane_res.h"
+#include "game/roads/road_network.h"
+#include "platform/d3dx9math.h"
 
 namespace {
 
@@ -17,6 +30,13 @@ namespace {
 // reception desk, or without a receptionist.
 constexpr i16 kMessageNoKitchen = 12, kMessageNoDesk = 13, kMessageNoReceptionist = 14;
 constexpr i32 kKitchenClass = 4, kCookerType = 19, kStoveType = 12, kReceptionDeskClass = 15;
+
+// The street node of the lobby door: lane points of at most this many road
+// pieces whose centres lie within the reach of the door (each way, and
+// vertically within the height), on nodes of at most this class.
+constexpr i32 kDoorNodeRoads = 9;
+constexpr float kDoorNodeReach = 1024, kDoorNodeHeight = 128;
+constexpr i8 kDoorNodeMaxClass = 2;
 
 float now() { return firm_day_time(game_clock.minute); }
 
@@ -34,7 +54,8 @@ void Firm::process() {
     process_perform_groups();
     record_satisfaction();
     drift_attraction();
-    // The lobby door takes its per-tick step here once doors exist.
+    if (Item* door = item_array.get(lobby_door_id))
+        if (ItemLobbyDoor* lobby = door->as_lobby_door()) lobby->process();
     refresh_lights();
     process_opening_hours();
     sample_seat_occupancy();
@@ -166,10 +187,57 @@ void Firm::refresh_lights() {
 }
 
 void Firm::detach_walkers(bool also_departed) {
-    (void)also_departed;
-    // The city's walkers heading for this firm (and those that came from it when asked) are deleted here once walkers exist.
+    City* c = get_city();
+    if (!c) return;
+    for (i32 n = c->list_count(City::WALKERS); n >= 1; --n) {
+        const i32 walker_id = c->list_id(City::WALKERS, n);
+        Walker* w = walker_array.get(walker_id);
+        if (!w) continue;
+        Visitor* v = w->visitor();
+        if (w->restaurant_firm_id == id || (also_departed && w->origin_firm_id == id)) {
+            // Its visitor keeps no id of a freed walker.
+            if (v && v->walker_id == walker_id) v->walker_id = 0;
+            walker_array.remove(walker_id);
+        } else if (v && v->target_firm_id == id) {
+            Visitor* members[VisitorGroup::kMaxMembers];
+            for (i32 k = v->members(members) - 1; k >= 0; --k) members[k]->target_firm_id = 0;
+        }
+    }
 }
 
 void Firm::find_door_path_node() {
-    // The pedestrian-path node nearest the lobby door is found and registered here once the road network's path nodes exist.
+    const Item* door = item_array.get(lobby_door_id);
+    City* c = get_city();
+    RoadNetwork* network = c ? c->road_network : nullptr;
+    if (!door || !network) return;
+    const D3DVECTOR local{float(door->x1 + door->x2 + 1) * Floor::kCellSize / 2,
+                          float(door->y1 + door->y2 + 1) * Floor::kCellSize / 2, 0};
+    D3DVECTOR centre;
+    D3DXVec3TransformCoord(&centre, &local, &matrix);
+    const Box3 box{{centre.x - kDoorNodeReach, centre.y - kDoorNodeReach, centre.z - kDoorNodeHeight},
+                   {centre.x + kDoorNodeReach, centre.y + kDoorNodeReach, centre.z + kDoorNodeHeight}};
+    Road2* roads[kDoorNodeRoads];
+    const i32 count = network->roads_in_box(box, roads, kDoorNodeRoads);
+    PathNode* best = nullptr;
+    float best_distance = 0;
+    for (i32 r = 0; r < count; ++r) {
+        const Road2* road = roads[r];
+        const RoadLaneRecord* lane = road->lane_record();
+        // A piece's nodes are in the graph of the sector it lies in.
+        PathNodes* graph = road->sector && road->sector->path_graph ? road->sector->path_graph : road->graph;
+        if (!lane || !graph || !road->node_ids) continue;
+        for (i32 i = 0; i < lane->point_count; ++i) {
+            PathNode* node = lane->points[i].type == ROAD_POINT_WALKER ? graph->get_node(road->node_ids[i]) : nullptr;
+            if (!node || node->node_type > kDoorNodeMaxClass) continue;
+            const D3DVECTOR at = road->world_point(i);
+            const float dx = at.x - centre.x, dy = at.y - centre.y, distance = dx * dx + dy * dy;
+            if (!best || distance < best_distance) {
+                best = node;
+                best_distance = distance;
+            }
+        }
+    }
+    if (!best) return;
+    door_path_node = door_path_node_2 = best->id;
+    network->set_access(id, best->id, best->id);
 }

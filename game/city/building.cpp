@@ -227,6 +227,18 @@ void Building::remove_upgrade_item(i32 n) {
     resize_upgrade_actors();
 }
 
+void Building::remove_upgrade_of_slot(i32 upgrade) {
+    const FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(upgrade);
+    if (!as_firm() || !u || u->replaced == 0) return;
+    for (i32 n = upgrades.count; n >= 1; --n) {
+        const FirmUpgradeEntry* entry = firm_upgrade_array.get(get_upgrade_item(n));
+        if (entry && entry->upgrade == u->replaced) {
+            firm_upgrade_array.del(entry->id);
+            return;
+        }
+    }
+}
+
 void Building::init_upgrade_items() {
     const BuildingRecord* r = building_res.get(building_record);
     // A restaurant's own type stands in for the record's.

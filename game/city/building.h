@@ -47,7 +47,9 @@ public:
     void init_upgrade_items();
     void resize_upgrade_actors();
     void delete_upgrade_actors();
-    // remove_upgrade_of_slot (drops a firm's upgrade of a replaced type) goes here once firm upgrades exist.
+    // A firm drops its last upgrade record of the type that `upgrade` (an
+    // upgrade item type) replaces; nothing for other buildings or no such type.
+    void remove_upgrade_of_slot(i32 upgrade);
 
     // Where the building's floors stand at `floor_height`.
     D3DMATRIX* floor_matrix(D3DMATRIX* out, float floor_height) const;

@@ -8,6 +8,7 @@
 #include "engine/base/angle.h"
 #include "engine/base/file_replace.h"
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_box.h"
 #include "game/city/city_file.h"
@@ -17,6 +18,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
+#include "game/res/name_tables.h"
 #include "game/res/shadow_res.h"
 #include "game/roads/street_light.h"
 #include "game/roads/street_light_res.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr i32 kFolderWidth = 261, kModelWidth = 41, kShortText = 9, kNameWidth = 33, kWaterBytes = 32;
+constexpr i32 kScriptWidth = 17;
 constexpr i32 kPaletteValueFrom = 2, kPaletteValues = 4;
 constexpr char kEmitterLetters[] = "cfsrt";  // kinds 1 to 5
 
@@ -45,8 +48,7 @@ public:
         street_lights();
         city_boxes();
         dummy_buildings();
-        // The city's firms are written here once firms exist.
-        i32_(0);
+        dummy_firms();
         empty_spaces();
         walker_emitters();
         // The city's place buildings are written here once place buildings exist.
@@ -116,6 +118,29 @@ private:
         }
         each_point([&](const TerrainPoint& p) {
             for (const u8 b : p.texture) u8_(b);
+        });
+    }
+
+    void dummy_firms() {
+        occupiers(Occupier::FIRM, [&](Occupier& o) {
+            const Firm* f = o.as_firm();
+            i16_(o.cell_x);
+            i16_(o.cell_y);
+            u8_(direction(o));
+            const bool typed = f && f->building_record >= 1 && f->building_record <= building_res.count;
+            text(typed ? building_res.get(f->building_record)->name : "", kNameWidth);
+            i16_(f ? f->storeys_above : 0);
+            i16_(f ? f->group_id : 0);
+            i16_(f ? f->view_rating : 0);
+            u8_(f ? f->firm_type : 0);
+            u8_(f ? f->cuisine_class : 0);
+            u8_(f ? f->second_class : 0);
+            u8_(0);
+            const bool named = f && f->rest_name_id >= 1 && f->rest_name_id <= restaurant_name_res.count;
+            text(named ? restaurant_name_res.get(f->rest_name_id)->name : "", kNameWidth);
+            out.append(size_t(kFolderWidth), '\0');
+            // A computer company's restaurant script name is written here once restaurant scripts exist.
+            out.append(size_t(kScriptWidth), '\0');
         });
     }
 

@@ -30,7 +30,7 @@ i32 FirmUpgradeArray::add(i32 building, i32 upgrade) {
     const i32 id = entries.add(&entry);
     entry->id = i16(id);
     b->add_upgrade_item(i16(id));
-    // A firm drops the upgrade the new one replaces here once firm upgrades exist.
+    b->remove_upgrade_of_slot(upgrade);
     if (Firm* firm = b->as_firm()) firm->update_environment_rating();
     return id;
 }

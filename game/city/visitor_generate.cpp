@@ -3,15 +3,18 @@
 // groups of residents leave their emitters or taking groups off the street;
 // groups are formed, dressed and given their expectations here. Groups sent
 // to the player's restaurants and scripted visitors are made here too.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
+#include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
@@ -23,6 +26,9 @@
 #include "game/res/model_res.h"
 
 namespace {
+
+// Expectations are percentages.
+constexpr i32 kMaxExpectation = 100;
 
 i32 key_int(GamePlaySection* s, const char* key) {
     GamePlayKey* k = game_play_res.find_key(s, key);
@@ -125,7 +131,7 @@ void VisitorArray::process_visitors_generate_walker() {
     if (last_firm_run < 0) last_firm_run = now_minute();
     if (game_clock.minutes_since(last_firm_run) <= tuning().firm_interval) return;
     last_firm_run = now_minute();
-    // Each player firm's accumulator grows by firm_visitor_rate and sends at most one group of firm_group_kind a run here once firms exist.
+    // Each player firm's accumulator grows by firm_visitor_rate and sends at most one group of firm_group_kind a run here once the customer intake exists.
 }
 
 float VisitorArray::firm_visitor_rate(i32 customers, i32 cuisine_group, i32 hour) {
@@ -409,7 +415,30 @@ void Visitor::set_expectations(i32 firm) {
         price_expectation = 0;
         return;
     }
-    // The firm's price and food ratings set the group's expectations here once firms exist.
+    Occupier* o = occupier_array.get_occupier(firm);
+    const Firm* f = o ? o->as_firm() : nullptr;
+    if (!f) return;
+    // One of the firm's price and food ratings is taken as it is and the
+    // other drawn around it, or both meet halfway.
+    const VisitorTuning& t = visitor_array.tuning();
+    const i32 price = f->price_rating / 2, food = i32(f->food_rating);
+    auto around = [&t](i32 value) {
+        return std::clamp(value + misc.random(t.expectation_spread) - t.expectation_offset, 0, kMaxExpectation);
+    };
+    switch (misc.random(3)) {
+    case 0:
+        price_expectation = i16(price);
+        food_expectation = u8(around(price));
+        break;
+    case 1:
+        food_expectation = u8(std::clamp(food, 0, kMaxExpectation));
+        price_expectation = i16(around(food));
+        break;
+    default:
+        price_expectation = i16(std::clamp((price + food) / 2, 0, kMaxExpectation));
+        food_expectation = u8(price_expectation);
+        break;
+    }
 }
 
 void Visitor::choose_appearance(bool clear_first) {
@@ -480,5 +509,5 @@ bool Visitor::choose_named_pair() {
 void Visitor::assign_encounter() {
     // A visitor heading for a firm may carry a random-customer encounter
     // (GVISITOR "script" percent, at most "script/f" such customers a firm).
-    // The encounter is drawn for the visitor here once firms exist.
+    // The encounter is drawn for the visitor here once customer units exist.
 }

@@ -242,7 +242,7 @@ void Walker::advance_window() {
     for (i32 i = 0; i < 2; ++i) path_links[i] = path_links[i + 1];
     path_links[2] = nullptr;
     if (route) ++route_position;
-    // Restaurants are turned into at their path node here once firms exist.
+    // Restaurants are turned into at their path node here once customer units exist.
     if (path_nodes[1]) {
         register_road(path_links[0] ? path_links[0]->shared_road() : path_nodes[1]->road_ids[0]);
         destination = target_point(path_nodes[1], path_links[0], path_nodes[0]);

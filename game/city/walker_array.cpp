@@ -12,8 +12,10 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/nav/path_nodes.h"
+#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
 #include "game/city/walker_emitter.h"
@@ -181,7 +183,9 @@ bool WalkerArray::can_remove(i32 id) {
     const Visitor* v = w->visitor();
     if (w->walker_role == WALKER_LEADER && v && w->followers.count < v->group_size() - 1) return false;
     if (w->restaurant_firm_id) return false;
-    // A group whose target firm takes walkers now stays, here once firms exist.
+    const Visitor* lead = w->leading_visitor();
+    Occupier* target = lead && lead->target_firm_id ? occupier_array.get_occupier(lead->target_firm_id) : nullptr;
+    if (const Firm* firm = target ? target->as_firm() : nullptr; firm && firm->accepts_walker()) return false;
     return w->update_interval > kRemovableInterval;
 }
 

@@ -114,7 +114,7 @@ void BaseView::update_item_actor(Item* item) {
         AnimDef* set =
             !actor->anim && info->animation[0] ? animation_res.find(info->animation, &record, &index, 1) : nullptr;
         if (set && !item->as_lobby_door()) actor->play_animation(set, info->animation, 0, 1, 0, 0.0f);
-        // Placed once, when the actor is made: an item never moves under its actor.
+        // Placed when the actor is made; the floor's edits carry it along with its item.
         place_item_actor(item, actor);
     }
     item->update_fade();

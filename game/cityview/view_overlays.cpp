@@ -23,6 +23,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/overlay_mesh.h"
+#include "game/placeview/place_view.h"
 
 using overlay::device_colour;
 using overlay::overlay_material;
@@ -204,7 +205,7 @@ void BaseView::draw_brightness_veil(i8 level) {
 
 u8 BaseView::cell_display_mode_now() {
     if (sys.game_mode == GAME_MODE_CITY) return city_view.cell_display_mode;
-    // The place view's own cell display mode here once the place view exists.
+    if (sys.game_mode == GAME_MODE_PLACE) return place_view.grid_overlay;
     return 0;
 }
 

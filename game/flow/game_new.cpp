@@ -19,6 +19,8 @@
 #include "game/res/recipe_res.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"
+#include "game/city/firm_upgrade_array.h"
+#include "game/res/firm_upgrade_res.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 
@@ -39,6 +41,19 @@ constexpr i16 kFirstCuisineType = 1;
 constexpr const char* kRecipeModelFolder = "MODEL\\INTERIOR\\RECIPE\\";
 constexpr const char* kDetailedModelSuffix = "-H";
 constexpr i32 kRecipeModelPathMax = 128;
+
+// Every priced upgrade made for the firm's type and footprint, so the title
+// city's restaurants show their finished faces.
+void give_matching_upgrades(Firm& firm) {
+    const BuildingRecord* r = building_res.get(firm.building_record);
+    if (!r) return;
+    for (i32 n = 1; n <= firm_upgrade_item_res.count; ++n) {
+        const FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n);
+        if (u->value != 0 && u->firm_type == firm.firm_type && u->building_code1 == r->footprint_width &&
+            u->building_code2 == r->footprint_height)
+            firm_upgrade_array.add(firm.id, n);
+    }
+}
 
 }  // namespace
 
@@ -81,8 +96,10 @@ void Game::create_title_city() {
     // The title city's restaurants show their best face.
     if (const City* city = city_array.get_city(first))
         for (i32 n = 1; n <= city->list_count(City::FIRMS); ++n)
-            if (Firm* firm = city->get_firm(n)) firm->overall_rating = kTitleFirmRating;
-    // They are given their matching upgrades here once firm upgrades exist.
+            if (Firm* firm = city->get_firm(n)) {
+                firm->overall_rating = kTitleFirmRating;
+                give_matching_upgrades(*firm);
+            }
 }
 
 void Game::add_starting_recipes() {

@@ -293,7 +293,7 @@ void Floor::shift_item(Item* item, i32 dx, i32 dy) {
     item->x1 = i16(item->x1 + dx), item->x2 = i16(item->x2 + dx);
     item->y1 = i16(item->y1 + dy), item->y2 = i16(item->y2 + dy);
     if (marks) mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
-    // The item's actor goes to its new place here once item actors exist.
+    if (Actor* actor = item->get_actor()) BaseView::place_item_actor(item, actor);
 }
 
 void Floor::resize_room(i32 room_id, i32 nx1, i32 ny1, i32 nx2, i32 ny2) {
@@ -361,7 +361,7 @@ void Floor::move_room(i32 room_id, i32 nx1, i32 ny1, i32 nx2, i32 ny2, i32 dx, i
             const CellBox r = moved_rect(rect_of(*item), dx, dy, matrix);
             item->x1 = i16(r.x1), item->y1 = i16(r.y1), item->x2 = i16(r.x2), item->y2 = i16(r.y2);
             item->direction = u8((item->direction + turn) & 7);
-            // The item's actor goes to its new place here once item actors exist.
+            if (Actor* actor = item->get_actor()) BaseView::place_item_actor(item, actor);
         };
         for (i32 i = room->items.count; i >= 1; --i)
             if (Item* item = room->get_item(i)) carry(item);

@@ -7,6 +7,7 @@
 
 #include "engine/base/angle.h"
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
@@ -169,7 +170,9 @@ bool Floor::find_spot_for_unit(i32 unit_type, i32* out_x, i32* out_y, i16* out_r
     }
     *out_room = 0;
     if (is_one_of(unit_type, std::begin(kDoorUnits), std::end(kDoorUnits))) {
-        // The band before the firm's lobby door (find_spot_before_door) decides here once firms exist.
+        const Firm* firm = get_firm();
+        if (const Item* door = firm ? item_array.get(firm->lobby_door_id) : nullptr)
+            return find_spot_before_door(door->x1, door->y1, door->x2, door->y2, door->direction, out_x, out_y);
     }
     return find_random_free_cell(out_x, out_y, 0);
 }

@@ -18,6 +18,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
+#include "game/city/walker_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
 #include "game/res/texture_res.h"
@@ -106,9 +107,7 @@ void ItemLobbyDoor::start_state_animation() {
 
 Walker* ItemLobbyDoor::get_walker(i32 n) {
     const i32* entry = static_cast<const i32*>(n >= 1 ? walkers.get(n) : nullptr);
-    if (!entry) return nullptr;
-    // The walker array names the walker of the entry here once walkers exist.
-    return nullptr;
+    return entry ? walker_array.get(*entry) : nullptr;
 }
 
 AnimDef* ItemLobbyDoor::get_anim_def() { return item_anim_def(info); }

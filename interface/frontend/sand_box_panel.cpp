@@ -14,6 +14,7 @@
 #include "engine/app/input_device.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
+#include "engine/app/world_object.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
@@ -41,6 +42,9 @@
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
 #include "game/city/city_res.h"
+#include "game/interior/item_preview.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/random_customer.h"
@@ -659,6 +663,14 @@ i32 SandBoxPanel::choose_start_city() const {
 
 namespace {
 
+// A city's places open for entering as their buildings' settings from the
+// city map say.
+void open_sandbox_places(const City& city) {
+    for (i32 n = 1; n <= city.list_count(City::PLACE_BUILDINGS); ++n)
+        if (const PlaceBuilding* building = city.get_place_building(n))
+            if (Place* place = building->get_place()) place->access = building->mode ? 1 : 0;
+}
+
 // "<first name>.MAP" of a CITY record.
 void map_file_name(i32 record, char* out, size_t size) {
     std::snprintf(out, size, "%s.MAP", city_res.get(record)->name);
@@ -728,10 +740,12 @@ bool SandBoxPanel::start_game() {
     if (!start_city) start_city = last_added;
     // The start city's sites become the player's restaurants of the chosen
     // theme, cuisine and name, the computer's stay and every other firm goes.
-    // Each place building's enterable setting opens its place here once places exist.
     const SandboxStart sandbox_start{theme, cuisine, company_name};
     for (i32 id = 1; id <= city_array.count(); ++id)
-        if (City* city = city_array.get_city(id)) set_up_sandbox_firms(*city, id == start_city, sandbox_start);
+        if (City* city = city_array.get_city(id)) {
+            set_up_sandbox_firms(*city, id == start_city, sandbox_start);
+            open_sandbox_places(*city);
+        }
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
     add_start_recipes();
     // The recipe research is reset here once it exists.
@@ -787,6 +801,7 @@ void SandBoxPanel::clear_preview() {
     for (i32 k = preview_actors->count(); k >= 1; --k) {
         Actor* actor = preview_actors->get(k);
         if (!actor) continue;
+        // The building item gives back its item preview.
         if (actor->owner && actor->owner->kind == OWNER_ITEM_PREVIEW) {
             item_preview_list.set(actor, nullptr);
             actor->owner = nullptr;

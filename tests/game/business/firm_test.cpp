@@ -4,9 +4,19 @@
 // KickCusT 60, AMBBRIGO 1.0, AMBBRIGC 0.3).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+
 #include "engine/base/mem.h"
+#include "engine/base/misc.h"
 #include "game/business/firm_fixtures.h"
+#include "game/city/city_file.h"
+#include "game/city/visitor.h"
+#include "game/city/walker.h"
+#include "game/city/walker_array.h"
 #include "game/interior/item.h"
+#include "game/interior/item_doors.h"
 #include "game/res/item_res.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tools/datagen/texture_writer.h"
@@ -357,6 +367,8 @@ protected:
     }
     void TearDown() override {
         occupier_array.deinit();
+        walker_array.deinit();
+        visitor_array.deinit();
         floor_array.deinit();
         item_array.clear();
         item_res.deinit();
@@ -404,6 +416,193 @@ TEST_F(FirmItemsTest, TheFixedItemsStandOnTheirMarks) {
     }
     EXPECT_EQ(f->count_items(kLobbyDoorClass, 72), 1);
     EXPECT_EQ(f->count_items(kWindowClass, 0), 6);
+}
+
+TEST_F(FirmItemsTest, TheFirmsTickStepsItsLobbyDoor) {
+    write_flr("O", {marked_storey(1, true)});
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    ItemLobbyDoor* lobby = item_array.get(f->lobby_door_id)->as_lobby_door();
+    ASSERT_NE(lobby, nullptr);
+    f->process();
+    EXPECT_EQ(lobby->state, ItemLobbyDoor::CLOSED);
+    // A walker at the door opens it over the firm's ticks; without an actor
+    // each moving state ends at the next tick.
+    const i32 walker = 3;
+    lobby->walkers.append(&walker);
+    f->process();
+    EXPECT_EQ(lobby->state, ItemLobbyDoor::OPENING);
+    f->process();
+    EXPECT_EQ(lobby->state, ItemLobbyDoor::OPEN);
+    lobby->walkers.clear(false);
+    f->process();
+    EXPECT_EQ(lobby->state, ItemLobbyDoor::CLOSING);
+    // A computer company's firm is not simulated, its door neither.
+    f->group_id = kComputer;
+    lobby->walkers.append(&walker);
+    f->process();
+    f->process();
+    EXPECT_EQ(lobby->state, ItemLobbyDoor::CLOSING);
+}
+
+TEST_F(FirmItemsTest, WalkersOfTheFirmGoAndOthersLoseItAsTheirTarget) {
+    write_flr("O", {marked_storey(1, true)});
+    Firm* f = add_firm(kPlayer);
+    Firm* other = add_firm(kPlayer, 1, 1, 3000, 3000);
+    ASSERT_TRUE(f && other);
+    // A walker with its own visitor; the visitor heads for `target`.
+    auto walker = [&](i16 turning_in, i16 came_from, i16 target) {
+        const i32 id = walker_array.add(city_id);
+        const i32 v = visitor_array.add(city_id);
+        Walker* w = walker_array.get(id);
+        w->restaurant_firm_id = turning_in;
+        w->origin_firm_id = came_from;
+        w->visitor_id = v;
+        visitor_array.get(v)->walker_id = id;
+        visitor_array.get(v)->target_firm_id = target;
+        return std::pair<i32, Visitor*>(id, visitor_array.get(v));
+    };
+    const auto turning_in = walker(f->id, 0, f->id);
+    const auto departed = walker(0, f->id, 0);
+    const auto heading = walker(0, 0, f->id);
+    const auto elsewhere = walker(other->id, other->id, other->id);
+    f->detach_walkers(false);
+    EXPECT_EQ(walker_array.get(turning_in.first), nullptr);
+    EXPECT_EQ(i32(turning_in.second->walker_id), 0) << "no id of a freed walker";
+    EXPECT_NE(walker_array.get(departed.first), nullptr) << "those that left stay unless asked";
+    ASSERT_NE(walker_array.get(heading.first), nullptr);
+    EXPECT_EQ(i32(heading.second->target_firm_id), 0);
+    EXPECT_EQ(i32(elsewhere.second->target_firm_id), i32(other->id));
+    EXPECT_NE(walker_array.get(elsewhere.first), nullptr);
+    EXPECT_EQ(city(city_id)->list_count(City::WALKERS), 3);
+
+    // The firm's end takes those that left it as well.
+    f->detach_walkers(true);
+    EXPECT_EQ(walker_array.get(departed.first), nullptr);
+    EXPECT_NE(walker_array.get(elsewhere.first), nullptr);
+    EXPECT_EQ(city(city_id)->list_count(City::WALKERS), 2);
+}
+
+TEST_F(FirmItemsTest, AWalkerHeadingForAFirmThatTakesWalkersStaysOnTheStreet) {
+    write_flr("O", {marked_storey(1, true)});
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    const i32 id = walker_array.add(city_id);
+    const i32 v = visitor_array.add(city_id);
+    Walker* w = walker_array.get(id);
+    w->visitor_id = v;
+    w->update_interval = WalkerArray::kRemovableInterval + 1;
+    visitor_array.get(v)->target_firm_id = f->id;
+    EXPECT_FALSE(f->accepts_walker());
+    EXPECT_TRUE(walker_array.can_remove(id)) << "a closed firm keeps nobody";
+    f->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    game_clock.minute = 700;
+    f->process();
+    ASSERT_TRUE(f->accepts_walker());
+    EXPECT_FALSE(walker_array.can_remove(id));
+    game_clock.minute = 1330;  // the last-admission hour takes nobody in
+    EXPECT_TRUE(walker_array.can_remove(id));
+}
+
+TEST_F(FirmTest, AVisitorExpectsWhatTheFirmsRatingsPromise) {
+    // UNITS QERAND1 30, QERAND2 15: a drawn expectation lies within -15..14
+    // of the rating it is drawn around.
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    f->price_rating = 120;  // halved: 60
+    f->food_rating = 70.9f;
+    Visitor* v = visitor_array.get(visitor_array.add(city_id));
+    bool price_kept = false, food_kept = false, halfway = false;
+    misc.set_random_seed(7);
+    for (i32 i = 0; i < 60; ++i) {
+        v->set_expectations(f->id);
+        const i32 price = v->price_expectation, food = v->food_expectation;
+        if (price == 65 && food == 65) {
+            halfway = true;
+        } else if (price == 60) {
+            price_kept = true;
+            EXPECT_TRUE(food >= 45 && food <= 74) << food;
+        } else {
+            EXPECT_EQ(food, 70);
+            food_kept = true;
+            EXPECT_TRUE(price >= 55 && price <= 84) << price;
+        }
+    }
+    EXPECT_TRUE(price_kept && food_kept && halfway);
+    // Near the ends a drawn one stays within 0..100; no firm clears both.
+    f->price_rating = 0;
+    f->food_rating = 100;
+    for (i32 i = 0; i < 30; ++i) {
+        v->set_expectations(f->id);
+        EXPECT_TRUE(v->price_expectation >= 0 && v->price_expectation <= 100);
+        EXPECT_LE(i32(v->food_expectation), 100);
+    }
+    v->set_expectations(0);
+    EXPECT_EQ(v->price_expectation + v->food_expectation, 0);
+    v->set_expectations(999);
+    EXPECT_EQ(v->price_expectation + v->food_expectation, 0) << "no such firm changes nothing";
+    visitor_array.deinit();
+}
+
+TEST_F(FirmTest, TheCityMapFileListsTheCitysFirms) {
+    Firm* f = add_firm(kPlayer, 3, 2);
+    ASSERT_NE(f, nullptr);
+    f->view_rating = 70;
+    f->firm_type = 2;
+    f->cuisine_class = 5;
+    f->second_class = 6;
+    CityFile out{};
+    std::snprintf(out.path, sizeof out.path, "CITY\\Firms.MAP");
+    out.write(*city(city_id));
+    const std::string bytes = datagen::read_file(dir.file("CITY/Firms.MAP"));
+    const auto* b = reinterpret_cast<const u8*>(bytes.data());
+    auto i16_at = [&](size_t at) { return i16(b[at] | b[at + 1] << 8); };
+    // No building, so the firm's record is the one place the BUILDING
+    // record's name is written: five bytes into it.
+    const size_t name_at = bytes.find(std::string("Small house\0", 12));
+    ASSERT_NE(name_at, std::string::npos);
+    ASSERT_EQ(bytes.find(std::string("Small house\0", 12), name_at + 1), std::string::npos);
+    const size_t r = name_at - 5;
+    EXPECT_EQ(i16_at(r - 4) | i16_at(r - 2) << 16, 1) << "the count of the city's firms";
+    EXPECT_EQ(i16_at(r), f->cell_x);
+    EXPECT_EQ(i16_at(r + 2), f->cell_y);
+    EXPECT_EQ(i16_at(r + 38), 2);  // storeys from the street up
+    EXPECT_EQ(i16_at(r + 40), kPlayer);
+    EXPECT_EQ(i16_at(r + 42), 70);
+    const u8 keys[] = {2, 5, 6, 0};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(b[r + 44 + i], keys[i]) << i;
+    // A typed name has no record in the name table: zero bytes, like the
+    // reserved block and the script name.
+    for (size_t i = r + 48; i < r + 359; ++i) ASSERT_EQ(b[i], 0) << i - r;
+    // The empty plots' count follows the 359-byte record.
+    EXPECT_EQ(i16_at(r + 359) | i16_at(r + 361) << 16, 0);
+}
+
+TEST_F(FirmItemsTest, StaffAtTheDoorArePutInTheBandBeforeIt) {
+    // The sample layout's door on cells (5, 1)-(6, 1) faces up: its band is
+    // x 5, y 2 to 4.
+    write_flr("O", {marked_storey(1, true)});
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    const Floor* street = f->get_floor(1);
+    misc.set_random_seed(11);
+    bool elsewhere = false;
+    for (i32 i = 0; i < 20; ++i) {
+        for (const i32 unit_type : {4, 11}) {
+            i32 x = -1, y = -1;
+            i16 room = -1;
+            ASSERT_TRUE(street->find_spot_for_unit(unit_type, &x, &y, &room)) << unit_type;
+            EXPECT_EQ(x, 5) << unit_type;
+            EXPECT_TRUE(y >= 2 && y <= 4) << unit_type << ": " << y;
+            EXPECT_EQ(room, 0);
+        }
+        // Others go anywhere open outside the rooms.
+        i32 x = -1, y = -1;
+        i16 room = -1;
+        ASSERT_TRUE(street->find_spot_for_unit(1, &x, &y, &room));
+        elsewhere = elsewhere || x != 5 || y < 2 || y > 4;
+    }
+    EXPECT_TRUE(elsewhere);
 }
 
 TEST_F(FirmItemsTest, TheFirmListsTheRoomsOfItsStoreys) {

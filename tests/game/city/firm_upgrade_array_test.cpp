@@ -7,6 +7,7 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/res/firm_res.h"
 #include "game/res/firm_upgrade_res.h"
+#include "tests/game/business/firm_fixture.h"
 #include "tests/game/city/city_fixture.h"
 #include "tools/datagen/table_schemas.h"
 
@@ -14,9 +15,9 @@ namespace {
 
 using Row = datagen::DbfRow;
 
-Row upgrade_row(const char* code, const char* firm, const char* storey, const char* level, const char* w,
-                const char* d) {
-    return {code, code, "An upgrade", "", firm, storey, "", level, "100", w, d, "0", "", "", "", "", "", ""};
+Row upgrade_row(const char* code, const char* firm, const char* storey, const char* level, const char* w, const char* d,
+                const char* replaces = "") {
+    return {code, code, "An upgrade", "", firm, storey, "", level, "100", w, d, "0", replaces, "", "", "", "", ""};
 }
 
 Row firm_row(const char* code) {
@@ -117,6 +118,69 @@ TEST_F(FirmUpgradeArrayTest, RecordsComeAndGoWithTheirBuilding) {
     // The building's end frees its records.
     occupier_array.remove(id);
     EXPECT_EQ(firm_upgrade_array.get(awning), nullptr);
+}
+
+// A firm's new upgrade takes the place of the one it names as replaced.
+class FirmUpgradeReplaceTest : public FirmFixture {
+protected:
+    void SetUp() override {
+        FirmFixture::SetUp();
+        // The fixture's tables again, with upgrades the building takes by hand
+        // (level 1), two of which replace another.
+        open_set({{"CITY", datagen::kCityColumns, {city_row("Testville", "100000", "1.5", "TESTV")}},
+                  {"BUILDING", datagen::kBuildingColumns, {{"BISTRO", "Small house", "1", "12", "16", "2", "3"}}},
+                  {"FUPGRADE",
+                   datagen::kFirmUpgradeColumns,
+                   {upgrade_row("SIGN", "", "gf", "1", "2", "3"), upgrade_row("AWNING", "", "gf", "1", "2", "3"),
+                    upgrade_row("NEON", "", "gf", "1", "2", "3", "SIGN"),
+                    upgrade_row("GLASS", "", "gf", "1", "2", "3", "NOSUCH")}}});
+        firm_upgrade_item_res.init();
+    }
+    void TearDown() override {
+        firm_upgrade_array.deinit();
+        FirmFixture::TearDown();
+        firm_upgrade_item_res.deinit();
+    }
+    std::vector<std::string> codes(const Building& b) const {
+        std::vector<std::string> out;
+        for (i32 n = 1; n <= b.upgrades.count; ++n)
+            out.push_back(firm_upgrade_item_res.get(firm_upgrade_array.get(b.get_upgrade_item(n))->upgrade)->code);
+        return out;
+    }
+    i32 add(i32 building, const char* code) {
+        return firm_upgrade_array.add(building, firm_upgrade_item_res.find_by_code(code));
+    }
+};
+
+TEST_F(FirmUpgradeReplaceTest, AFirmDropsItsLastUpgradeOfTheReplacedType) {
+    Firm* f = add_firm(kPlayer);
+    ASSERT_NE(f, nullptr);
+    const i32 first_sign = add(f->id, "SIGN");
+    add(f->id, "AWNING");
+    add(f->id, "SIGN");
+    ASSERT_EQ(codes(*f), (std::vector<std::string>{"SIGN", "AWNING", "SIGN"}));
+    // The neon sign replaces the last sign only, whose record is freed.
+    ASSERT_GT(add(f->id, "NEON"), 0);
+    EXPECT_EQ(codes(*f), (std::vector<std::string>{"SIGN", "AWNING", "NEON"}));
+    EXPECT_NE(firm_upgrade_array.get(first_sign), nullptr);
+    // The next one finds the first sign; then none is left to replace.
+    add(f->id, "NEON");
+    EXPECT_EQ(codes(*f), (std::vector<std::string>{"AWNING", "NEON", "NEON"}));
+    f->remove_upgrade_of_slot(firm_upgrade_item_res.find_by_code("NEON"));
+    // A replaced model the table lacks names no type.
+    add(f->id, "GLASS");
+    EXPECT_EQ(codes(*f), (std::vector<std::string>{"AWNING", "NEON", "NEON", "GLASS"}));
+}
+
+TEST_F(FirmUpgradeReplaceTest, ABuildingThatIsNoFirmKeepsWhatANewUpgradeReplaces) {
+    const i32 id = occupier_array.add_building(city_id, 3000, 3000, 0, 0, kHouseRecord, 1, 0);
+    Building* b = occupier_array.get_occupier(id)->as_building();
+    add(id, "SIGN");
+    add(id, "NEON");
+    EXPECT_EQ(codes(*b), (std::vector<std::string>{"SIGN", "NEON"}));
+    // An upgrade number outside the table changes nothing.
+    b->remove_upgrade_of_slot(99);
+    EXPECT_EQ(b->upgrades.count, 2);
 }
 
 }  // namespace

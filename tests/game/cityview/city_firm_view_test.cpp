@@ -215,4 +215,28 @@ TEST_F(FirmViewTest, ShownItemsStandOnTheirFootprintAndAFadedItemLeavesItsFloor)
     EXPECT_EQ(BaseView::actors->get(actor_id), nullptr);
 }
 
+TEST_F(FirmViewTest, AWallItemCarriedByAGrowingRoomTakesItsActorAlong) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    const i16 room = floor->add_room(2, 3, 2, 6, 7);
+    ASSERT_NE(room, 0);
+    // A picture on the room's left wall, facing left.
+    Item* item = item_array.get(floor->add_item(picture, 6, 3, 4, false, true));
+    ASSERT_NE(item, nullptr);
+    city_view.update_item_actor(item);
+    Actor* actor = item->get_actor();
+    ASSERT_NE(actor, nullptr);
+    floor->resize_room(room, 1, 2, 6, 7);
+    ASSERT_EQ(item_array.get(item->id), item);
+    ASSERT_EQ(item->x1, 1);
+    EXPECT_EQ(item->get_actor(), actor) << "the same actor, moved";
+    D3DVECTOR want;
+    const D3DVECTOR local{16 * 1 + 8, 16 * 4 + 8, 0};
+    D3DXVec3TransformCoord(&want, &local, &floor->transform);
+    EXPECT_NEAR(actor->get_position().x, want.x, 0.01f);
+    EXPECT_NEAR(actor->get_position().y, want.y, 0.01f);
+}
+
 }  // namespace

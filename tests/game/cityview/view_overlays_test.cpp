@@ -22,6 +22,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/overlay_mesh.h"
+#include "game/placeview/place_view.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/canvas_batch.h"
 #include "tests/game/cityview/scene_view.h"
@@ -290,6 +291,25 @@ TEST_F(ViewOverlaysTest, TheCellGridJoinsUniformRectanglesIntoOneQuad) {
         EXPECT_EQ(last->colour.g, c.corner_colour.g) << int(c.mode);
         EXPECT_EQ(last->colour.b, c.corner_colour.b) << int(c.mode);
     }
+}
+
+TEST_F(ViewOverlaysTest, InThePlaceViewItsOwnGridModeColoursTheCells) {
+    sys.game_mode = GAME_MODE_PLACE;
+    city_view.cell_display_mode = 0;
+    place_view.grid_overlay = 1;
+    // A stair in the corner splits the grid into ten quads when cells are
+    // coloured, and leaves one quad when they are not.
+    TestCells cells(8, 8, 1, 1);
+    cells.set(7, 7, 11, 0);
+    view.build_cell_grid(cells.cells(), 0, nullptr);
+    ASSERT_NE(mesh(), nullptr);
+    EXPECT_EQ(mesh()->triangle_count, 2 * 10);
+    place_view.grid_overlay = 0;
+    city_view.cell_display_mode = 1;  // the city view's mode does not apply here
+    mesh()->clear();
+    view.build_cell_grid(cells.cells(), 0, nullptr);
+    EXPECT_EQ(mesh()->triangle_count, 2);
+    city_view.cell_display_mode = 0;
 }
 
 TEST_F(ViewOverlaysTest, ScriptedCameraMovesSetAtOnceOrStartAMove) {

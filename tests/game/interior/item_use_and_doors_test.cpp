@@ -4,6 +4,7 @@
 
 #include "engine/app/sys.h"
 #include "engine/base/file.h"
+#include "game/city/walker_array.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/item_use.h"
 #include "tests/game/interior/item_fixture.h"
@@ -188,6 +189,14 @@ TEST_F(DoorTest, ALobbyDoorCyclesWithItsWalkers) {
     door->process();
     door->process();
     EXPECT_EQ(door->state, ItemLobbyDoor::OPEN);
+    EXPECT_EQ(door->get_walker(2), nullptr);
+    // An entry names its walker in the walker array; one gone names none.
+    EXPECT_EQ(door->get_walker(1), nullptr);
+    const i32 real = walker_array.add(0);
+    door->walkers.append(&real);
+    ASSERT_NE(walker_array.get(real), nullptr);
+    EXPECT_EQ(door->get_walker(2), walker_array.get(real));
+    walker_array.remove(real);
     EXPECT_EQ(door->get_walker(2), nullptr);
     sys.last_tick_time = 0;
 }

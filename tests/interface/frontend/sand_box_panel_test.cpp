@@ -24,6 +24,9 @@
 #include "game/city/city_file.h"
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/item_preview.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/flow/game.h"
 #include "game/flow/random_customer.h"
 #include "game/flow/game_clock.h"
@@ -130,6 +133,17 @@ TEST_F(SandBoxTest, TitleSandboxNextPlayStartsAFreeGameInParis) {
     // month's drawn from them.
     EXPECT_GT(random_customer_system.encounter_count(), 0);
     EXPECT_GT(random_customer_system.current_list.count, 0);
+    // Paris's places open for entering as their buildings' city-map settings say.
+    const City* paris = city_array.get_city(1);
+    i32 places = 0;
+    for (i32 n = 1; n <= paris->list_count(City::PLACE_BUILDINGS); ++n) {
+        const PlaceBuilding* building = paris->get_place_building(n);
+        const Place* place = building ? building->get_place() : nullptr;
+        if (!place) continue;
+        ++places;
+        EXPECT_EQ(place->access, building->mode ? 1 : 0) << building->id;
+    }
+    EXPECT_GT(places, 0);
 }
 
 TEST_F(SandBoxTest, TheCuisineChoosesTheThemesAndTheTickedCity) {
