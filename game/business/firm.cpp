@@ -158,6 +158,11 @@ void Firm::set_name_from_table(i32 n) {
 
 GroupBase* Firm::get_group() const { return group_array.get(group_id); }
 
+GroupBase* Firm::get_player_company() const {
+    GroupBase* g = get_group();
+    return g && g->as_group() ? g : nullptr;
+}
+
 bool Firm::is_ai_owned() const {
     GroupBase* g = get_group();
     return g && g->as_group_ai();

@@ -206,6 +206,8 @@ public:
     void set_name(const char* text);
     void set_name_from_table(i32 n);
     GroupBase* get_group() const;
+    // The player's company of the firm; null for a computer company's.
+    GroupBase* get_player_company() const;
     bool is_ai_owned() const;
     i32 get_main_floor_index() const { return storeys - storeys_above + 1; }
     bool apply_layout_file(i32 index);

@@ -26,13 +26,13 @@ void Firm::transfer_between_categories(i32 to, i32 from, float amount, bool repe
 void Firm::book_income(i32 category, float amount) {
     add_income(category, amount, false);
     if (Franchise* fr = get_franchise()) fr->add_income(category, amount, false);
-    if (GroupBase* g = get_group(); g && g->as_group()) g->add_income(category, amount, false);
+    if (GroupBase* g = get_player_company()) g->add_income(category, amount, false);
 }
 
 void Firm::book_expense(i32 category, float amount) {
     add_expense(category, amount, false);
     if (Franchise* fr = get_franchise()) fr->add_expense(category, amount, false);
-    if (GroupBase* g = get_group(); g && g->as_group()) g->add_expense(category, amount, false);
+    if (GroupBase* g = get_player_company()) g->add_expense(category, amount, false);
 }
 
 float Firm::get_month_figure(i32 c) const { return c >= 0 && c < FINANCE_CATEGORY_COUNT ? month_totals[c] : 0.0f; }

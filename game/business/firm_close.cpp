@@ -11,6 +11,7 @@
 #include "game/business/finance_books.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
+#include "game/business/firm_members.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -27,28 +28,6 @@ namespace {
 constexpr i32 kAdvertisingCategory = 7;
 constexpr i32 kUpkeepCategory = 9;
 constexpr float kPercent = 0.01f;
-
-Firm* firm_of(i16 occupier_id) {
-    Occupier* o = occupier_array.get_occupier(occupier_id);
-    return o ? o->as_firm() : nullptr;
-}
-
-GroupBase* player_company(const Firm& f) {
-    GroupBase* g = f.get_group();
-    return g && g->as_group() ? g : nullptr;
-}
-
-template <class Fn>
-void each_member(const Franchise& fr, Fn fn) {
-    for (i32 i = 1; i <= fr.member_count(); ++i)
-        if (const Firm* m = fr.get_firm(i)) fn(*m);
-}
-
-template <class Fn>
-void each_company_firm(const GroupBase& g, Fn fn) {
-    for (i32 i = 1; i <= g.firm_count(); ++i)
-        if (const Firm* m = firm_of(g.get_firm_id(i))) fn(*m);
-}
 
 // A quotient over the members, 0 when the divisor is.
 template <class Each, class Top, class Bottom>
@@ -227,7 +206,7 @@ void Firm::update_average_bill() {
     auto bottom = [](const Firm& m) { return float(m.customers_served_history[FINANCE_CURRENT]); };
     if (Franchise* fr = get_franchise())
         fr->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
-    if (GroupBase* g = player_company(*this))
+    if (GroupBase* g = get_player_company())
         g->average_bill_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
 }
 
@@ -240,7 +219,7 @@ void Firm::update_customers_per_seat() {
         fr->customers_per_seat_history[FINANCE_CURRENT] =
             own ? float(fr->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
     }
-    if (GroupBase* g = player_company(*this)) {
+    if (GroupBase* g = get_player_company()) {
         const i16 own = g->dining_seats_history[FINANCE_CURRENT];
         g->customers_per_seat_history[FINANCE_CURRENT] =
             own ? float(g->customers_served_history[FINANCE_CURRENT]) / float(own) : 0.0f;
@@ -256,7 +235,7 @@ void Firm::update_fulfilment() {
     };
     if (Franchise* fr = get_franchise())
         fr->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_member(*fr, fn); }, top, bottom);
-    if (GroupBase* g = player_company(*this))
+    if (GroupBase* g = get_player_company())
         g->fulfilment_history[FINANCE_CURRENT] = pooled([&](auto fn) { each_company_firm(*g, fn); }, top, bottom);
 }
 
@@ -266,6 +245,6 @@ float Firm::update_market_share() {
     if (market != 0)
         market_share_history[FINANCE_CURRENT] = float(general_pool_customers + type_pool_customers) / float(market);
     if (Franchise* fr = get_franchise()) fr->update_market_share();
-    if (GroupBase* g = player_company(*this)) g->update_market_share();
+    if (GroupBase* g = get_player_company()) g->update_market_share();
     return market_share_history[FINANCE_CURRENT];
 }

@@ -12,6 +12,7 @@
 
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
+#include "game/business/firm_members.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/firm_upgrade_array.h"
@@ -38,17 +39,6 @@ constexpr i32 kMaxSampleMinutes = 5;
 
 float clamp100(float v) { return std::clamp(v, 0.0f, kTop); }
 
-Firm* firm_of(i16 occupier_id) {
-    Occupier* o = occupier_array.get_occupier(occupier_id);
-    return o ? o->as_firm() : nullptr;
-}
-
-// The player's company of a firm, null for a computer company's.
-GroupBase* player_company(const Firm& f) {
-    GroupBase* g = f.get_group();
-    return g && g->as_group() ? g : nullptr;
-}
-
 // Writes the mean of a history's running entry over the members into the
 // franchise's and, for the player's company, the company's running entry.
 // `entry` reads the running entry of a firm, a franchise or a company alike
@@ -63,10 +53,10 @@ void share_average(const Firm& f, Entry entry) {
         const float mean = sum / float(fr->member_count());
         entry(*fr, &mean);
     }
-    if (GroupBase* g = player_company(f); g && g->firm_count()) {
+    if (GroupBase* g = f.get_player_company(); g && g->firm_count()) {
         float sum = 0.0f;
         for (i32 i = 1; i <= g->firm_count(); ++i)
-            if (Firm* m = firm_of(g->get_firm_id(i))) sum += entry(*m, nullptr);
+            if (Firm* m = occupier_array.get_firm(g->get_firm_id(i))) sum += entry(*m, nullptr);
         const float mean = sum / float(g->firm_count());
         entry(*g, &mean);
     }
@@ -87,18 +77,6 @@ float weighted_occupancy(Each each) {
         minutes += float(m.month_open_minutes);
     });
     return minutes > 0.0f ? weighted / minutes : 0.0f;
-}
-
-template <class Fn>
-void each_member(const Franchise& fr, Fn fn) {
-    for (i32 i = 1; i <= fr.member_count(); ++i)
-        if (const Firm* m = fr.get_firm(i)) fn(*m);
-}
-
-template <class Fn>
-void each_company_firm(const GroupBase& g, Fn fn) {
-    for (i32 i = 1; i <= g.firm_count(); ++i)
-        if (const Firm* m = firm_of(g.get_firm_id(i))) fn(*m);
 }
 
 bool is_dining_chair(const Item& item) {
@@ -481,7 +459,7 @@ void Firm::update_customer_attraction() {
 
 u8 Firm::get_customer_attraction() const {
     const Franchise* fr = get_franchise();
-    if (fr && player_company(*this)) return fr->attraction;
+    if (fr && get_player_company()) return fr->attraction;
     return attraction;
 }
 
@@ -527,7 +505,7 @@ void Firm::sample_seat_occupancy() {
     month_open_minutes += k;
     if (Franchise* fr = get_franchise())
         fr->seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy([&](auto fn) { each_member(*fr, fn); });
-    if (GroupBase* g = player_company(*this))
+    if (GroupBase* g = get_player_company())
         g->seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy([&](auto fn) { each_company_firm(*g, fn); });
 }
 
@@ -559,7 +537,7 @@ void Firm::update_hourly_profit() {
     hourly_profit_history[FINANCE_CURRENT] = hours != 0.0f && customers != 0.0f ? gross(*this) / hours / customers : 0;
     if (Franchise* fr = get_franchise())
         fr->hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit([&](auto fn) { each_member(*fr, fn); });
-    if (GroupBase* g = player_company(*this))
+    if (GroupBase* g = get_player_company())
         g->hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit([&](auto fn) { each_company_firm(*g, fn); });
 }
 

@@ -27,16 +27,11 @@ void for_each_map_firm(City& city, Visit&& visit) {
         }
 }
 
-Firm* firm_of(i32 occupier_id) {
-    Occupier* o = occupier_array.get_occupier(occupier_id);
-    return o ? o->as_firm() : nullptr;
-}
-
 }  // namespace
 
 void remove_map_firms_of_mode(City& city, u8 game_mode) {
     for_each_map_firm(city, [&](MapItem& item, const MapItemInfoFirm& record) {
-        if (record.game_modes != game_mode || !firm_of(item.occupier_id)) return;
+        if (record.game_modes != game_mode || !occupier_array.get_firm(item.occupier_id)) return;
         occupier_array.remove(item.occupier_id);
         item.occupier_id = 0;
     });
@@ -45,7 +40,7 @@ void remove_map_firms_of_mode(City& city, u8 game_mode) {
 i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start) {
     i32 first = 0;
     for_each_map_firm(city, [&](MapItem& item, const MapItemInfoFirm& record) {
-        Firm* firm = firm_of(item.occupier_id);
+        Firm* firm = occupier_array.get_firm(item.occupier_id);
         if (!firm || firm->is_ai_owned()) return;
         const i32 building = start_city && record.game_modes == MODE_SANDBOX
                                  ? building_res.find(start.firm_type, firm->footprint_w, firm->footprint_h)

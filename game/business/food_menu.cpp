@@ -47,11 +47,6 @@ void roll(T (&history)[FOOD_MENU_MONTHS]) {
 
 const BeverageInfo* beverage_info(i32 n) { return n >= 1 && n <= beverage_res.count ? beverage_res.get(n) : nullptr; }
 
-Firm* firm_of(i16 occupier_id) {
-    Occupier* o = occupier_array.get_occupier(occupier_id);
-    return o ? o->as_firm() : nullptr;
-}
-
 // The cuisine type a company recipe's dish has at a firm; 0 when the
 // recipe does not serve the firm's cuisine class.
 i16 dish_kind(i16 recipe_id, const Firm* firm) {
@@ -252,7 +247,7 @@ void FoodMenu::deinit() {
     beverages.clear(true);
 }
 
-Firm* FoodMenu::get_firm() const { return firm_of(firm_id); }
+Firm* FoodMenu::get_firm() const { return occupier_array.get_firm(firm_id); }
 
 FoodMenuSection* FoodMenu::get_section(i32 set_type) {
     return set_type == 1 ? &set1 : (set_type == 2 ? &set2 : nullptr);

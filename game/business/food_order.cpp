@@ -27,11 +27,6 @@ T* record_at(const DynArrayB& array, i32 id) {
     return slot ? *static_cast<T**>(slot) : nullptr;
 }
 
-Firm* firm_of(i16 occupier_id) {
-    Occupier* o = occupier_array.get_occupier(occupier_id);
-    return o ? o->as_firm() : nullptr;
-}
-
 template <class T>
 bool listed(const DynArray& list, const T* record) {
     for (i32 i = 1; i <= list.count; ++i)
@@ -62,7 +57,7 @@ void FoodOrder::init(const FoodOrderSpec& spec) {
 }
 
 i32 FoodOrder::validate() const {
-    const Firm* f = firm_of(firm);
+    const Firm* f = occupier_array.get_firm(firm);
     if (!f || (dish && beverage)) return ORDER_FIRM_GONE;
     if (!is_beverage_order() && !dish) return ORDER_DISH_GONE;
     if (is_beverage_order() && !beverage) return ORDER_BEVERAGE_GONE;
@@ -134,7 +129,7 @@ bool FoodLift::remove_item(i32 item_id) {
 }
 
 i32 FoodLift::count_open_orders() const {
-    const Firm* f = firm_of(firm_id);
+    const Firm* f = occupier_array.get_firm(firm_id);
     if (!f) return 0;
     i32 n = 0;
     for (i32 i = 1; i <= f->customer_orders.count; ++i) {
@@ -160,7 +155,7 @@ i32 FoodLiftArray::add(i16 firm_id) {
     lift->firm_id = firm_id;
     const i32 lift_id = array.add(&lift);
     lift->id = i16(lift_id);
-    if (Firm* f = firm_of(firm_id)) {
+    if (Firm* f = occupier_array.get_firm(firm_id)) {
         const i16 listed_id = lift->id;
         f->food_lifts.append(&listed_id);
     }
@@ -170,7 +165,7 @@ i32 FoodLiftArray::add(i16 firm_id) {
 void FoodLiftArray::del(i32 id) {
     FoodLift* lift = get(id);
     if (!lift) return;
-    if (Firm* f = firm_of(lift->firm_id))
+    if (Firm* f = occupier_array.get_firm(lift->firm_id))
         for (i32 i = f->food_lifts.count; i >= 1; --i)
             if (*static_cast<const i16*>(f->food_lifts.get(i)) == id) f->food_lifts.remove(i);
     lift->items.release();

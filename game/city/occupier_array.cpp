@@ -33,6 +33,11 @@ Occupier* OccupierArray::get_occupier(i32 id) const {
     return *static_cast<Occupier**>(occupiers.get(id));
 }
 
+Firm* OccupierArray::get_firm(i32 id) const {
+    Occupier* o = get_occupier(id);
+    return o ? o->as_firm() : nullptr;
+}
+
 i32 OccupierArray::register_occupier(Occupier* o, u8 type) {
     const i32 id = occupiers.add(&o);
     o->type = type;

@@ -6,6 +6,7 @@
 #include "engine/base/dyn_array.h"
 
 class Occupier;
+class Firm;
 struct FirmSettings;
 
 class OccupierArray {
@@ -21,6 +22,8 @@ public:
     void deinit();
     // The occupier of an id; null outside 1..count or for a removed one.
     Occupier* get_occupier(i32 id) const;
+    // The restaurant of an occupier id; null for another kind or an id out of range.
+    Firm* get_firm(i32 id) const;
     i32 count() const { return occupiers.count; }
 
     i32 add_building(i16 city, float x, float y, float z, float angle, i16 building_record, i16 storeys,

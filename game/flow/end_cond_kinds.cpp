@@ -135,11 +135,6 @@ void EndCond::init_random(u8 new_row) {
 
 namespace {
 
-Firm* goal_firm_of(i16 occupier_id) {
-    Occupier* o = occupier_array.get_occupier(occupier_id);
-    return o ? o->as_firm() : nullptr;
-}
-
 // The firm of a goal's firm-name number, searched from the last firm.
 Firm* goal_firm(i16 firm_number) {
     for (i32 i = firm_array.count(); i >= 1; --i)
@@ -153,7 +148,7 @@ float company_mean(const GroupBase& company, Figure figure) {
     if (company.firm_count() == 0) return 0.0f;
     float sum = 0.0f;
     for (i32 i = 1; i <= company.firm_count(); ++i)
-        if (const Firm* f = goal_firm_of(company.get_firm_id(i))) sum += figure(*f);
+        if (const Firm* f = occupier_array.get_firm(company.get_firm_id(i))) sum += figure(*f);
     return sum / float(company.firm_count());
 }
 
@@ -161,7 +156,7 @@ template <class Figure>
 float company_sum(const GroupBase& company, Figure figure) {
     float sum = 0.0f;
     for (i32 i = 1; i <= company.firm_count(); ++i)
-        if (const Firm* f = goal_firm_of(company.get_firm_id(i))) sum += figure(*f);
+        if (const Firm* f = occupier_array.get_firm(company.get_firm_id(i))) sum += figure(*f);
     return sum;
 }
 
@@ -255,7 +250,7 @@ float EndCond::current_value(i32 month) const {
         float lowest = 0.0f;
         bool first = true;
         for (i32 i = 1; i <= company->firm_count(); ++i)
-            if (const Firm* f = goal_firm_of(company->get_firm_id(i))) {
+            if (const Firm* f = occupier_array.get_firm(company->get_firm_id(i))) {
                 const float stars = f->get_star_rating(months_back);
                 lowest = first || stars < lowest ? stars : lowest;
                 first = false;
