@@ -250,8 +250,7 @@ float Recipe::score(i32 unit_id, bool place_stock) const {
         if (!e || !e->in_use) continue;
         float q = float(e->get_quality());
         // A chef cooking this dish with the stock the menu reserved for it (or,
-        // at a contest, with the place's stock) uses that stock's quality, here
-        // once units and cooking contests exist.
+        // at a contest, with the place's stock) uses that stock's quality, here once units and cooking contests exist.
         total += q * weight;
     }
     return total;

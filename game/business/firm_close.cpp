@@ -106,8 +106,7 @@ void Firm::pay_staff(i16 unit_id) {
 }
 
 void Firm::pay_performance_group(i16 perform_group_id) {
-    // A group with a fee books its accrued fee as category 5 and clears it
-    // here once performance groups exist.
+    // A group with a fee books its accrued fee as category 5 and clears it here once performance groups exist.
     (void)perform_group_id;
 }
 
@@ -123,8 +122,7 @@ void Firm::settle_kitchen_orders(i32 days) {
         }
         // The food menu ranks its dishes here once food menus exist.
     }
-    // The set menus' counts of the month are multiplied by the days here
-    // once food menus exist.
+    // The set menus' counts of the month are multiplied by the days here once food menus exist.
 }
 
 // ---- day, month and year
@@ -153,8 +151,7 @@ void Firm::next_day(i32 days) {
     // orders exist.
     kitchen_orders.clear(false);
     update_overall_rating();
-    // The firm's opinions are deleted and its message list processed here
-    // once opinions on firms exist.
+    // The firm's opinions are deleted and its message list processed here once opinions on firms exist.
 }
 
 void Firm::next_month() {
@@ -191,8 +188,7 @@ void Firm::next_month() {
     // STAFFATT MORAPROR (bounded by MMORAPRO), resigns or is warned by
     // staff_morale_verdict against RESMORAL (messages 16, 17 and 15), and the
     // mentor teaches its linked chefs (mentor_skill_gain), here once units
-    // exist. Every performance group gets the schedule (-1, -1) here once
-    // performance groups exist.
+    // exist. Every performance group gets the schedule (-1, -1) here once performance groups exist.
 }
 
 void Firm::next_year() { finance_books::roll_year(*this); }

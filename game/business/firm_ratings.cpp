@@ -349,8 +349,7 @@ void Firm::update_price_rating() {
 
 void Firm::update_exclusivity_rating() {
     if (is_ai_owned()) return;
-    // The menu's dishes of exclusivity classes 1 and 2 are counted here once
-    // food menus and company recipes exist.
+    // The menu's dishes of exclusivity classes 1 and 2 are counted here once food menus and company recipes exist.
     const i32 class_1 = 0, class_2 = 0;
     exclusivity_rating = u8(clamp100(float(class_1) * firm_constants.recipe_exclusivity +
                                      float(class_2) * firm_constants.group_exclusivity));
@@ -409,8 +408,7 @@ void Firm::add_awareness(float spend, float bonus_percent) {
 }
 
 void Firm::calc_chef_reputation() {
-    // The three highest chef levels of the firm's chefs are taken here once
-    // units exist; without chefs they are 0.
+    // The three highest chef levels of the firm's chefs are taken here once units exist; without chefs they are 0.
     const float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
     const FirmRatingConstants& k = firm_constants;
     chef_reputation_target =
@@ -449,8 +447,7 @@ void Firm::update_customer_attraction() {
     const FirmRatingConstants& k = firm_constants;
     i32 a = i16(awareness * k.awareness_weight + chef_reputation * k.chef_weight +
                 satisfaction_part * k.satisfaction_weight);
-    // Both sections of the food menu holding set menus add CASETBON here
-    // once food menus exist.
+    // Both sections of the food menu holding set menus add CASETBON here once food menus exist.
     attraction = u8(std::clamp(a + i32(level_attraction_bonus), 0, i32(kTop)));
     attraction_history[FINANCE_CURRENT] = attraction;
     share_average(*this, HISTORY(attraction_history));

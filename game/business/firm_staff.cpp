@@ -76,8 +76,7 @@ i16 Firm::get_uniform(i16 unit_type) const {
 
 void Firm::change_uniform(i16 unit_type, i16 uniform) {
     set_uniform(unit_type, uniform);
-    // Every staff member of the type puts it on, its loaded model rebuilt,
-    // here once units exist.
+    // Every staff member of the type puts it on, its loaded model rebuilt, here once units exist.
 }
 
 // ---- units

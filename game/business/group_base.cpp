@@ -324,8 +324,7 @@ float GroupBase::get_interest() const {
 // ---- Steps
 
 void GroupBase::next_day(i32 n) {
-    // The player's recipe research books its day's spending as category 8
-    // here once recipe research exists.
+    // The player's recipe research books its day's spending as category 8 here once recipe research exists.
     if (n > 1) {
         const float times = float(n - 1);
         for (i32 c = 0; c < FINANCE_CATEGORY_COUNT; ++c) {

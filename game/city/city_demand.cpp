@@ -80,8 +80,7 @@ void City::create_demo_restaurants() {
             i32 layout = 0;
             if (pass == 1) {
                 // The firm layout files of the record's footprint whose names
-                // begin with "TYCOON" are collected and one is drawn here once
-                // firm layout files exist; with none the plot is skipped.
+                // begin with "TYCOON" are collected and one is drawn here once firm layout files exist; with none the plot is skipped.
                 continue;
             }
             occupier_array.remove(plot->id);

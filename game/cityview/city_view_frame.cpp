@@ -210,14 +210,12 @@ void CityView::draw_panels() {
         option_menu.disp_popups(pass);
     }
     flush_canvas();
-    // The pop-up previews of the recipe menu and the chef assignment render
-    // here once those panels exist. Layer 3: the pop-up windows over all.
+    // The pop-up previews of the recipe menu and the chef assignment render here once those panels exist. Layer 3: the pop-up windows over all.
     for (i32 pass : kPasses) {
         rt_popup_window.disp(u8(pass));
         popup_window.disp(u8(pass));
     }
-    // Layer 4 (the top bar's pop-up panel and the tutorial panel) is drawn
-    // here once those exist.
+    // Layer 4 (the top bar's pop-up panel and the tutorial panel) is drawn here once those exist.
     help_system.disp(ViewHooks::kAllPasses);
     flush_canvas();
     // Last of the frame: finished sounds are released and the listener

@@ -101,8 +101,7 @@ i32 CityView::shortcut_key() {
 }
 
 i32 CityView::process_shortcuts() {
-    // The application's input hold (ticks that keep input back) is honoured
-    // here once the shell counts it.
+    // The application's input hold (ticks that keep input back) is honoured here once the shell counts it.
     const i32 key = shortcut_key();
     if (key == 0) return 0;
     const bool front_end = front_end_closed();

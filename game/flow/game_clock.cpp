@@ -127,10 +127,10 @@ void GameClock::next_month() {
     economy_index.next_month();
     food_menu_array.next_month();
     visitor_array.next_month();
-    // Unless the game is over or a lesson runs, the end-of-month report opens
-    // here once the report panels exist; in a campaign scenario the monthly
-    // progress screen follows it (a won or lost screen of this month change
-    // stays, as the screen ignores a second showing).
+    // Unless the game is over or a lesson runs, the end-of-month report opens here once the report panels exist.
+    // In a campaign scenario the monthly progress screen follows it (a won or
+    // lost screen of this month change stays, as the screen ignores a second
+    // showing).
     // The title menu keeps the game type and stage of a campaign left from
     // the lost screen, but no campaign runs under it nor under the campaign
     // selection.

@@ -359,8 +359,7 @@ void Unit::set_action(UnitAction next, i32 extra) {
     action_start = misc.get_time_ms();
     if (look.model_class == 13 && partner == 0) action_start -= u32(misc.random(3000));
     anim_id = i16(next.id == ACTION_STOP ? 0 : next.id);
-    // The animation's index and kind in the unit's set are looked up here
-    // once the views build unit actors.
+    // The animation's index and kind in the unit's set are looked up here once the views build unit actors.
     anim_index = 0;
     anim_kind = 0;
     if (next.id == ACTION_STOP) {

@@ -118,8 +118,7 @@ i32 Unit::start_script_order(const UnitOrder& given) {
     }
     push_task(0);
     flags |= FLAG_SCRIPT;
-    // The ornaments of a customer's table are switched off here once
-    // customers exist.
+    // The ornaments of a customer's table are switched off here once customers exist.
     return result;
 }
 
@@ -133,6 +132,5 @@ void Unit::finish_task() {
     if (task.id) task_end();
     pop_task();
     if (issue_order(saved_order) == ORDER_PENDING && !has_pending_order()) skip_advance = 1;
-    // The ornaments of a customer's table are switched off here once
-    // customers exist.
+    // The ornaments of a customer's table are switched off here once customers exist.
 }

@@ -344,8 +344,7 @@ void ControlBar::light_floor_buttons() {
 
 void ControlBar::disp_message_button(i32 pass) {
     // A selected restaurant with new messages blinks the button through
-    // "msg_1" to "msg_3", and messages appearing play the message cue, here
-    // once firms hold messages; with no restaurant selected it is disabled.
+    // "msg_1" to "msg_3", and messages appearing play the message cue, here once firms hold messages; with no restaurant selected it is disabled.
     Button2D& b = buttons[MESSAGES];
     b.set_help_bitmap("BMessage");
     b.set_disabled_help_bitmap("BNoMess");

@@ -225,8 +225,7 @@ void MainMenu::run(Command command) {
         sand_box_panel.show();
         break;
     case CREDITS:
-        // The credits open, with the sounds stopped and the menu hidden,
-        // here once they exist; until then the menu stays so that the
+        // The credits open, with the sounds stopped and the menu hidden, here once they exist; until then the menu stays so that the
         // player is never left on an empty screen.
         break;
     }

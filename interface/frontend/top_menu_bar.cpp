@@ -294,8 +294,7 @@ void TopMenuBar::draw(i32 pass) {
             last_city_button.disp(1);
             next_city_button.disp(1);
         }
-        // The map button shows pressed while the full map is open,
-        // here once the full map exists.
+        // The map button shows pressed while the full map is open, here once the full map exists.
         map_button.down = 0;
         map_button.disp(1);
     } else if (pass == 4) {

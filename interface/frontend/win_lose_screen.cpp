@@ -215,8 +215,7 @@ void WinLoseScreen::next() {
 
 bool WinLoseScreen::detect(u8) {
     if (!visible) return false;
-    // Nothing here while the end-of-month or the research report is up,
-    // here once those reports exist.
+    // Nothing here while the end-of-month or the research report is up, here once those reports exist.
     if (easier_popup.is_shown()) {
         if (retry_button.detect(0, 0, 255, 0, 0, 0)) {
             retry();
@@ -309,8 +308,7 @@ void WinLoseScreen::draw_list(i32 pass, const EndCond* goals, i32 count, i32 fir
 bool WinLoseScreen::disp(i32 pass) {
     if (!panel_texture) panel_texture = texture_manager.load("WinLosIn", kTextureKind, false, false);
     if (!visible) return false;
-    // Nothing is drawn while the end-of-month or the research report is up,
-    // here once those reports exist.
+    // Nothing is drawn while the end-of-month or the research report is up, here once those reports exist.
     if (!music_played) {
         sound_man.play_music_cue(kReportStopCue);
         sound_man.play_music_cue(result == WON ? kWinCue : kLoseCue);

@@ -88,7 +88,7 @@ private:
     const CityMapPaletteEntry* palette_entry(unsigned char n) const {
         return n >= 1 && n <= data.palette.size() ? &data.palette[n - 1] : nullptr;
     }
-    // An older form's texture specification: the name of the palette entry
+    // An older form's texture record: the name of the palette entry
     // a byte names and two or four of its values.
     void texture_spec(unsigned char n, int values) {
         static const CityMapPaletteEntry none;
