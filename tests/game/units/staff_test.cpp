@@ -1,0 +1,214 @@
+// The staff base (morale, salary, working hours, upkeep, age), the STAFF
+// table reader and the job market of generated candidates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/date_info.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/res/model_res.h"
+#include "game/res/name_tables.h"
+#include "game/res/uniform_res.h"
+#include "game/units/staff_res.h"
+#include "game/units/staff_tuning.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "game/units/unit_res.h"
+#include "tests/game/business/restaurant_fixture.h"
+#include "tests/game/res/set_fixture.h"
+
+namespace {
+
+// A member with the figures set by hand: no record, no firm.
+class StaffRulesTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved = staff_tuning;
+        staff_tuning.raise_change = 0.05f;
+        staff_tuning.cut_change = 0.1f;
+        staff_tuning.month_loaded = 1;
+        staff_tuning.month_bound = 10;
+        staff_tuning.month_rate = 0.001f;
+        staff_tuning.chef_skill_base = 50;
+        staff_tuning.chef_skill_divisor = 2;
+        staff_tuning.resign_morale = 40;
+        member = mem_new<UnitChef>();
+        member->morale_factor = 1;
+    }
+    void TearDown() override {
+        mem_delete(member);
+        staff_tuning = saved;
+    }
+    StaffTuning saved{};
+    UnitChef* member = nullptr;
+};
+
+TEST_F(StaffRulesTest, BoundedMoraleHasTheSalaryAsItsFloor) {
+    struct Case {
+        i32 salary;
+        float morale, bounded;
+    };
+    const Case cases[] = {{4000, 10, 40}, {4000, 55, 55}, {4000, 130, 100}, {0, -20, 0}, {20000, 30, 100}};
+    for (const Case& c : cases) {
+        member->salary = c.salary;
+        member->morale = c.morale;
+        EXPECT_FLOAT_EQ(member->get_morale(true), c.bounded) << c.salary << " " << c.morale;
+        EXPECT_FLOAT_EQ(member->get_morale(false), c.morale);
+    }
+}
+
+TEST_F(StaffRulesTest, SalaryChangesMoveMoraleAndTargetAtOnce) {
+    member->salary = 2000;
+    member->morale = member->target_morale = 50;
+    member->apply_salary_change(2100);
+    EXPECT_FLOAT_EQ(member->morale, 55) << "a raise of 100 at 0.05";
+    EXPECT_FLOAT_EQ(member->target_morale, 55);
+    member->apply_salary_change(1900);
+    EXPECT_FLOAT_EQ(member->morale, 45) << "a cut of 100 at 0.1";
+    member->apply_salary_change(2000);
+    EXPECT_FLOAT_EQ(member->morale, 45) << "no change, no effect";
+    member->apply_salary_change(0);
+    EXPECT_FLOAT_EQ(member->target_morale, 0) << "no pay: the target falls to 0";
+    EXPECT_FLOAT_EQ(member->morale, 45);
+}
+
+TEST_F(StaffRulesTest, TargetChangesAreBoundedButTheMonthlyResultIsNot) {
+    struct Case {
+        float target, change, after;
+    };
+    const Case cases[] = {{3, -10, 0}, {-5, -10, -5}, {95, 10, 100}, {120, 10, 120}, {50, -10, 40}};
+    for (const Case& c : cases) {
+        member->target_morale = c.target;
+        member->change_target_bounded(c.change);
+        EXPECT_FLOAT_EQ(member->target_morale, c.after) << c.target << " " << c.change;
+    }
+    member->target_morale = 95;
+    member->apply_month_result(50000);
+    EXPECT_FLOAT_EQ(member->target_morale, 105) << "the month's result is capped at MMORAPRO, not at 100";
+    member->apply_month_result(-2000);
+    EXPECT_FLOAT_EQ(member->target_morale, 103);
+}
+
+TEST_F(StaffRulesTest, EffectiveSkillResignationAndAge) {
+    member->salary = 0;
+    member->morale = 60;
+    EXPECT_EQ(member->effective_skill(80), 64) << "80 x (50 + 60 / 2) / 100";
+    EXPECT_EQ(member->effective_skill(100), 80);
+    member->morale = 30;
+    EXPECT_TRUE(member->resigns(35));
+    EXPECT_FALSE(member->resigns(29));
+    member->morale = 40;
+    EXPECT_FALSE(member->resigns(39)) << "morale at RESMORAL never resigns";
+
+    member->hire_date = date_info.julian_date(2002, 3, 1);
+    game_clock.day = date_info.julian_date(2004, 6, 1);
+    member->base_age = 40;
+    EXPECT_EQ(member->get_age(false), 40);
+    EXPECT_EQ(member->get_age(true), 42);
+    member->base_age = 98;
+    EXPECT_EQ(member->get_age(true), 99) << "never past 99";
+    member->base_age = 120;
+    EXPECT_EQ(member->get_age(true), 120) << "unless hired older";
+    game_clock.day = 0;
+}
+
+// ---- the STAFF table ---------------------------------------------------------
+
+constexpr const char* kStaffColumns =
+    "JOB:C:8,HEAD:C:20,BODY:C:20,FIRST:C:15,LAST:C:15,LISTED:C:1,AGE:N:3,GENDER:C:1,SALARY:N:6,SKILL:N:3,"
+    "SPECIAL:C:1,REPUT:N:3,INSTINCT:N:3,RECIPE1:C:8,SKILL1:N:3,RECIPE2:C:8,SKILL2:N:3,RECIPE3:C:8,SKILL3:N:3,"
+    "RECIPE4:C:8,SKILL4:N:3,RECIPE5:C:8,SKILL5:N:3,RECIPE6:C:8,SKILL6:N:3,RECIPE7:C:8,SKILL7:N:3,RECIPE8:C:8,"
+    "SKILL8:N:3,RECIPE9:C:8,SKILL9:N:3,RECIPE10:C:8,SKILL10:N:3,RECIPE11:C:8,SKILL11:N:3,RECIPE12:C:8,SKILL12:N:3,"
+    "RECIPE13:C:8,SKILL13:N:3,RECIPE14:C:8,SKILL14:N:3,RECIPE15:C:8,SKILL15:N:3";
+
+datagen::DbfRow person(const char* job, const char* head, const char* body, const char* first, const char* last,
+                       const char* listed, const char* special) {
+    datagen::DbfRow row = {job, head, body, first, last, listed, "33", "M", "2500", "60", special, "20", "30"};
+    row.push_back("NOSUCH");
+    row.push_back("50");
+    while (row.size() < 13 + 30) row.push_back("");
+    return row;
+}
+
+class StaffTableTest : public SetFixture {
+protected:
+    void SetUp() override {
+        open_set({{"UNIT",
+                   "CODE:C:8,NAME:C:20,NOTE:C:40,LIMIT_A:N:3,LIMIT_B:N:3,LIMIT_C:N:3",
+                   {{"CUSTOMER", "Customer", "", "0", "0", "0"}, {"CHEF", "Chef", "", "1", "2", "3"}}},
+                  {"NAME",
+                   "CODE:C:15,NAME:C:15,GIVEN:C:1,COUNTRY:C:7,SEX:C:1,KIND:C:1,RESERVED:C:1",
+                   {{"ANNA", "Anna", "Y", "", "F", "S", ""}, {"BERG", "Berg", "", "", "", "S", ""}}},
+                  {"STAFF",
+                   kStaffColumns,
+                   {person("CHEF", "", "Nobody", "ANNA", "BERG", "y", "1"),
+                    person("CHEF", "", "", "ANNA", "BERG", "N", "0"), person("PILOT", "", "", "", "", "", "0")}}});
+        unit_res.load();
+        unit_name_res.init();
+        staff_res.load();
+    }
+    void TearDown() override {
+        staff_res.free();
+        unit_name_res.deinit();
+        unit_res.deinit();
+        SetFixture::TearDown();
+    }
+};
+
+TEST_F(StaffTableTest, RecordsTakeTheirFieldsAndUnknownCodesGiveZero) {
+    ASSERT_EQ(staff_res.count, 3);
+    EXPECT_EQ(staff_res.table_count, 3);
+    const StaffInfo* a = staff_res.get(1);
+    EXPECT_EQ(+a->id, 1);
+    EXPECT_EQ(+a->job, 2);
+    EXPECT_EQ(+a->listed, 'y') << "the lower-case flag is kept as it is";
+    EXPECT_STREQ(a->full_name, "Anna Berg");
+    EXPECT_EQ(+a->age, 33);
+    EXPECT_EQ(+a->gender, 'M');
+    EXPECT_EQ(+a->salary, 2500);
+    EXPECT_EQ(+a->skill, 60);
+    EXPECT_EQ(+a->special, 1);
+    EXPECT_EQ(+a->reputation, 20);
+    EXPECT_EQ(+a->instinct, 30);
+    EXPECT_EQ(+a->body_model, 0) << "a model the tables lack";
+    EXPECT_EQ(+a->recipes[0].recipe, 0) << "a recipe code the tables lack";
+    EXPECT_FLOAT_EQ(+a->recipes[0].skill, 50);
+    EXPECT_EQ(+a->active, 1);
+    EXPECT_EQ(+staff_res.get(2)->listed, 0) << "\"N\" is not listed";
+    EXPECT_EQ(+staff_res.get(3)->job, 0) << "a job the UNIT table lacks";
+    EXPECT_EQ(+staff_res.get(3)->first_name, 0);
+
+    // Both chefs have no head model: their name pair is a unique chef's.
+    EXPECT_EQ(staff_res.unique_name_count, 2);
+    EXPECT_FALSE(staff_res.is_name_free(1, 2));
+    EXPECT_TRUE(staff_res.is_name_free(2, 1));
+    EXPECT_EQ(staff_res.find_by_name(1, 2), 1) << "the lower id of a shared pair";
+    EXPECT_EQ(staff_res.find_by_name(2, 2), 0);
+    EXPECT_EQ(staff_res.get_staff_info_from_unit_id(2), staff_res.get(1));
+    EXPECT_EXIT(staff_res.get_staff_info_from_unit_id(7), testing::ExitedWithCode(254),
+                "StaffRes::get_staff_info_from_unit_id");
+}
+
+TEST_F(StaffTableTest, ResetKeepsExactlyTheTablesPeopleNobodyEmployed) {
+    staff_res.get(1)->employer = 5;
+    const i32 added = staff_res.append();
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(+staff_res.get(4)->id, 4);
+    EXPECT_TRUE(staff_res.get(4)->is_generated());
+    staff_res.reset();
+    EXPECT_EQ(staff_res.count, 3);
+    EXPECT_EQ(staff_res.get(4), nullptr);
+    for (i32 k = 1; k <= 3; ++k) EXPECT_EQ(+staff_res.get(k)->employer, 0) << k;
+    EXPECT_STREQ(staff_res.get(1)->full_name, "Anna Berg");
+}
+
+TEST_F(StaffTableTest, ARecordTooShortForItsFieldsIsFatalNamingTableAndRecord) {
+    open_set({{"STAFF", "JOB:C:8,HEAD:C:20", {{"CHEF", ""}}}});
+    EXPECT_EXIT(staff_res.load(), testing::ExitedWithCode(254), "Table STAFF, record 1");
+}
+
+}  // namespace
