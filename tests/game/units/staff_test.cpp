@@ -2,6 +2,7 @@
 // table reader and the job market of generated candidates.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/base/misc.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/game_play.h"
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/uniform_res.h"
@@ -209,6 +211,121 @@ TEST_F(StaffTableTest, ResetKeepsExactlyTheTablesPeopleNobodyEmployed) {
 TEST_F(StaffTableTest, ARecordTooShortForItsFieldsIsFatalNamingTableAndRecord) {
     open_set({{"STAFF", "JOB:C:8,HEAD:C:20", {{"CHEF", ""}}}});
     EXPECT_EXIT(staff_res.load(), testing::ExitedWithCode(254), "Table STAFF, record 1");
+}
+
+// ---- the job market -----------------------------------------------------------
+
+class CandidateTest : public RestaurantFixture {
+protected:
+    void SetUp() override {
+        RestaurantFixture::SetUp();
+        for (const char* name : {"ChefMarc", "ChefRosa", "BodyMan", "BodyWoman"})
+            dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".AM1", "m");
+        for (const char* name : {"HeadMan", "HeadWoman"})
+            dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".SMO", "m");
+        unit_res.load();
+        model_res.init();
+        uniform_res.init();
+        unit_name_res.init();
+        staff_res.load();
+        load_staff_tuning();
+        misc.set_random_seed(3);
+        french = firm->cuisine_class;
+        italian = i16(recipe_res.find_cuisine_class("IT"));
+    }
+    void TearDown() override {
+        game.game_type = 0;
+        game.scenario_number = 0;
+        staff_res.free();
+        unit_name_res.deinit();
+        uniform_res.deinit();
+        model_res.deinit();
+        unit_res.deinit();
+        RestaurantFixture::TearDown();
+    }
+    i32 available(i32 job, i16 cuisine_class) const {
+        return staff_res.count_available(i16(job), city_id, cuisine_class);
+    }
+    i16 french = 0, italian = 0;
+};
+
+TEST_F(CandidateTest, ARefreshFillsEachJobToItsTargetWhereThePlayerHasARestaurantOfTheClass) {
+    staff_res.refresh_candidates(true);
+    for (i32 j = 0; j < 5; ++j) {
+        EXPECT_EQ(available(kStaffJobs[j], french), staff_tuning.targets[j]) << kStaffJobs[j];
+        EXPECT_EQ(available(kStaffJobs[j], italian), 0) << "no Italian restaurant in the city";
+    }
+    const i16 rosa = i16(model_res.find_unique("ChefRosa", 0));
+    for (i32 k = staff_res.table_count + 1; k <= staff_res.count; ++k) {
+        const StaffInfo* s = staff_res.get(k);
+        EXPECT_EQ(+s->listed, 1);
+        EXPECT_TRUE(s->full_name[0]) << k;
+        EXPECT_TRUE(staff_res.is_name_free(s->first_name, s->last_name)) << "never a unique chef's name";
+        EXPECT_LE(+s->generated_at, game_clock.day * 1440.0f + game_clock.minute);
+        if (s->job == UNIT_CHEF) {
+            EXPECT_EQ(+s->head_model, 0);
+            EXPECT_NE(+s->body_model, rosa) << "the special chef's model is not offered";
+            EXPECT_GT(+s->recipes[0].recipe, 0) << "a chef brings recipes";
+        } else {
+            EXPECT_NE(+s->head_model, 0) << k;
+        }
+    }
+
+    // A hired candidate leaves the market; an unforced refresh within
+    // STAFPOIN minutes does nothing, the next one fills the gap.
+    const i32 hired = staff_res.table_count + 1;
+    const i16 job = staff_res.get(hired)->job;
+    staff_res.get(hired)->employer = 99;
+    game_clock.minute += 30;
+    staff_res.refresh_candidates(false);
+    EXPECT_EQ(available(job, french), staff_tuning.targets[staff_job_index(job)] - 1);
+    game_clock.minute += 31;
+    staff_res.refresh_candidates(false);
+    EXPECT_EQ(available(job, french), staff_tuning.targets[staff_job_index(job)]);
+    const i32 total = staff_res.count;
+    staff_res.panels_open = 1;
+    staff_res.get(hired + 1)->employer = 98;
+    game_clock.minute += 120;
+    staff_res.refresh_candidates(false);
+    EXPECT_EQ(staff_res.count, total) << "an open panel holds the market still";
+    staff_res.panels_open = 0;
+
+    staff_res.reset();
+    EXPECT_EQ(staff_res.count, staff_res.table_count);
+}
+
+TEST_F(CandidateTest, NoGeneratedChefInACampaignAndStaffScaledByTheStage) {
+    game.game_type = 2;
+    game.scenario_number = 1;
+    staff_res.refresh_candidates(true);
+    EXPECT_EQ(available(UNIT_CHEF, french), 0);
+    EXPECT_EQ(available(UNIT_SERVER, french), staff_tuning.targets[staff_job_index(UNIT_SERVER)]);
+
+    // A fixed age and no spread: the figures follow from the keys alone.
+    GamePlaySection* waiter = game_play_res.find_section("WAITER");
+    for (const char* key : {"MINAGE", "MAXAGE"}) std::strcpy(game_play_res.find_key(waiter, key)->value, "30");
+    for (const char* key : {"SKILRAND", "SALARAND"}) std::strcpy(game_play_res.find_key(waiter, key)->value, "0");
+    game.scenario_number = 3;
+    StaffInfo s;
+    s.generate(UNIT_SERVER, city_id, french, 77);
+    const JobTuning t = read_job_tuning("WAITER");
+    const i32 scale = (3 + 4) / 4;  // SCENAEFF 4
+    EXPECT_EQ(+s.age, 30);
+    EXPECT_EQ(+s.salary, i32(30 * t.age_salary) * scale);
+    EXPECT_EQ(+s.skill, std::min(100, i32(30 * t.age_skill) * scale));
+    EXPECT_EQ(+s.id, 77);
+    EXPECT_EQ(+s.job, UNIT_SERVER);
+}
+
+TEST_F(CandidateTest, ACandidateWithoutAnAllowedLookIsLeftOut) {
+    const i32 heads = model_res.head_count;
+    model_res.head_count = 0;
+    StaffInfo s;
+    s.generate(UNIT_PORTER, city_id, french, 50);
+    EXPECT_EQ(+s.active, 0) << "no head of the job: skipped after its draws";
+    staff_res.adjust_candidates(UNIT_PORTER, city_id, french, 2, true);
+    EXPECT_EQ(staff_res.count, staff_res.table_count) << "nothing appended";
+    model_res.head_count = heads;
 }
 
 }  // namespace
