@@ -74,9 +74,11 @@ i32 follow_up(i32 m) {
     }
 }
 
-// A step whose method no rule knows is reported once per recipe and played
-// as a one-part step, rather than leaving the chef waiting for ever.
+// A step whose method no rule knows is reported (once per method) and played
+// as a one-part step, rather than leaving the chef waiting for ever; a
+// method that is no cooking order at all is not given as an order.
 bool unknown_method(i32 m) { return !one_part(m) && !follow_up(m); }
+bool cooking_order(i32 m) { return (m >= 25 && m <= 40) || (m >= 99 && m <= 114); }
 void report_unknown_method(const FoodOrder* order, i32 m) {
     static u8 reported[kCookingOrderCount + 1];
     const i32 slot = m >= 0 && m < kCookingOrderCount ? m : kCookingOrderCount;
@@ -397,6 +399,12 @@ void UnitChef::prepare_food_process(Unit& unit) {
     i32& prop = unit.target_items[kPropItem];
     switch (unit.task.state) {
     case PREP_FIND_ITEM: {
+        if (!cooking_order(m)) {
+            report_unknown_method(order, m);
+            order->add_step(i16(m));
+            unit.task_advance(1);
+            return;
+        }
         i32& remembered = c.remembered_items[remembered_slot(t)];
         Item* current = item_array.get(work);
         if (!current || current->type != t) {

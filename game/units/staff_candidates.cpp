@@ -102,7 +102,7 @@ bool draw_name(StaffInfo& s, i16 name_set) {
 bool special_body(i16 model) {
     for (i32 k = 1; k <= staff_res.table_count; ++k) {
         const StaffInfo* s = staff_res.get(k);
-        if (s->special && s->body_model == model) return true;
+        if (s->special && s->head_model == 0 && s->body_model == model) return true;
     }
     return false;
 }

@@ -180,8 +180,10 @@ i32 StaffRes::add_chef(i16 unique_model, i16 cuisine_class, const char* name) {
     s.generate_chef(cuisine_class);
     s.special = 1;
     s.age = 0;
+    // Only a person without a head model wears a whole-body (unique) model:
+    // the others' body ids number another table.
     for (i32 k = 0; k < table_count; ++k)
-        if (records[k].body_model == unique_model) {
+        if (records[k].head_model == 0 && records[k].body_model == unique_model) {
             s.age = records[k].age;
             break;
         }

@@ -60,6 +60,8 @@ public:
     void start_default_task() override;
     void set_default_task() override;
     bool is_special_member() override { return is_special(); }
+    // A chef keeps the poses of its animations as they are.
+    void choose_pose() override { Unit::choose_pose(); }
 
     // Recipe list (1-based indices).
     ChefRecipe* get_recipe(i32 i) const;

@@ -22,6 +22,10 @@ constexpr float kFloorDivisor = 100;
 constexpr i32 kOldestShown = 99;
 constexpr float kWageHours = 60, kWageDivisor = 11;
 constexpr i16 kKitchen = 1, kKitchenAndDining = 4;
+// The idle poses: a man's 1 to 3, a woman's 4 and 5, her seated idle 12.
+constexpr i16 kStandingIdle = 0, kStandingStop = 18, kSeatedIdle = 11, kSeatedIdleB = 20;
+constexpr i32 kManPoses = 3, kWomanPoses = 2;
+constexpr i16 kFirstWomanPose = 4, kWomanSeatedIdle = 12;
 
 }  // namespace
 
@@ -133,6 +137,23 @@ void UnitStaff::upkeep() {
 bool UnitStaff::resigns(i32 draw) const {
     const float m = get_morale(true);
     return m < staff_tuning.resign_morale && float(draw) >= m;
+}
+
+void UnitStaff::choose_pose() {
+    held_anim_id = anim_id;
+    held_anim_index = anim_index;
+    held_anim_kind = anim_kind;
+    const bool man = get_info_flag() == 'M';
+    i16 pose = anim_id;
+    if ((anim_id == kStandingIdle || anim_id == kStandingStop) && pose_variant) {
+        if (man && pose_variant <= kManPoses) pose = i16(pose_variant);
+        if (!man && pose_variant <= kWomanPoses) pose = i16(kFirstWomanPose + pose_variant - 1);
+    } else if (!man && (anim_id == kSeatedIdle || anim_id == kSeatedIdleB)) {
+        pose = kWomanSeatedIdle;
+    }
+    if (pose == anim_id) return;
+    held_anim_id = pose;
+    // The pose's index and byte in the unit's animation set are looked up here once unit looks exist.
 }
 
 i16 UnitStaff::find_work_room() {

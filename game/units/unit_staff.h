@@ -16,6 +16,8 @@ public:
     // The staff record's id in a; 0 leaves the figures zero.
     void init_class(i32 staff_id, i32, i32) override;
     void upkeep() override;
+    // Standing idles take the member's own pose; women's seated idles one of theirs.
+    void choose_pose() override;
 
     const char* get_name() const;
     char get_info_flag() const;

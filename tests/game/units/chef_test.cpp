@@ -6,12 +6,14 @@
 #include "engine/app/sys.h"
 #include "engine/base/misc.h"
 #include "game/flow/messages.h"
+#include "game/flow/mysterious_item.h"
 #include "game/res/unit_constants.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "platform/clock.h"
 #include "tests/game/business/restaurant_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -214,6 +216,26 @@ TEST_F(ChefTest, ADishBelowTheRatingThresholdIsReportedAndStillCooked) {
     }
 }
 
+TEST_F(ChefTest, IdleChefsScanTheOrdersWithoutAllocating) {
+    UnitChef* busy = add_chef(8, 18);
+    UnitChef* idle[3] = {add_chef(4, 16), add_chef(6, 16), add_chef(8, 16)};
+    for (UnitChef* c : idle) c->add_recipe(definition(0), 50);
+    for (i32 i = 0; i < 6; ++i) {
+        FoodOrder* order = food_order_array.get(order_dish(i % kDishes));
+        order->state = ORDER_COOKING;
+        order->chef = i16(busy->id);
+    }
+    for (UnitChef* c : idle) c->process();
+    HeapAllocations heap;
+    for (i32 t = 0; t < 50; ++t)
+        for (UnitChef* c : idle) {
+            plat::advance_virtual_clock(kChefTickMs);
+            c->process();
+        }
+    EXPECT_EQ(heap.made(), 0u);
+    for (UnitChef* c : idle) EXPECT_EQ(c->task.state, UnitChef::COOK_LOOK);
+}
+
 TEST_F(ChefTest, WithoutAStoveTheOrderIsCancelledAndThePlayerTold) {
     UnitChef* chef = add_chef(4, 16);
     const i32 id = order_dish(0);
@@ -221,6 +243,90 @@ TEST_F(ChefTest, WithoutAStoveTheOrderIsCancelledAndThePlayerTold) {
     EXPECT_EQ(food_order_array.get(id)->state, ORDER_CANCELLED);
     EXPECT_EQ(firm_messages(10), 1);
     EXPECT_EQ(chef->current_order, 0);
+}
+
+TEST_F(ChefTest, AStepOfAMethodNoChefKnowsIsCookedAsOneStep) {
+    add_stove(6, 18);
+    UnitChef* chef = add_chef(4, 16);
+    RecipeInfo* r = recipe_res.get_recipe(definition(0));
+    const CookingStep kept = r->steps[0];
+    r->steps[0].method = 50;
+    FoodOrder* order = food_order_array.get(order_dish(0));
+    for (i32 i = 0; i < 2000 && order->state != ORDER_COOKED; ++i) tick(chef);
+    EXPECT_EQ(order->state, ORDER_COOKED) << "not left waiting for ever";
+    EXPECT_EQ(order->get_step(1), 50);
+    r->steps[0] = kept;
+}
+
+TEST_F(ChefTest, TheUpkeepPaysAndMovesMoraleButNotASpecialChefs) {
+    UnitChef* chef = add_chef(4, 16);
+    chef->salary = 3300;
+    chef->morale = 50;
+    chef->target_morale = 80;
+    chef->skill = 50;
+    chef->upkeep_stamp = game_clock.minute;
+    game_clock.minute += 30;
+    chef->upkeep();
+    EXPECT_FLOAT_EQ(chef->owed_wage, 0) << "not before USPRMOIN minutes";
+    game_clock.minute += 31;
+    chef->upkeep();
+    EXPECT_FLOAT_EQ(chef->morale, 51.2f) << "MORALEIN 0.02 for 60 minutes";
+    EXPECT_FLOAT_EQ(chef->owed_wage, 3300.0f * 60 / 60 / 11);
+    EXPECT_FLOAT_EQ(chef->skill, 50) << "bounded morale 51.2 is below SKIMORCO";
+
+    chef->master = 1;
+    game_clock.minute += 61;
+    chef->upkeep();
+    EXPECT_FLOAT_EQ(chef->morale, 51.2f) << "a special chef's morale stays";
+    EXPECT_FLOAT_EQ(chef->owed_wage, 2 * 3300.0f / 11) << "and its wage accrues";
+
+    EXPECT_FLOAT_EQ(firm->sum_accrued_pay(), chef->owed_wage);
+    chef->master = 0;
+    firm->pay_staff(chef->id);
+    EXPECT_FLOAT_EQ(chef->owed_wage, 0);
+}
+
+TEST_F(ChefTest, MysteriousItemsOnStaff) {
+    mysterious_item_res.init();
+    mysterious_item_array.clear();
+    auto held = [](const char* code) {
+        const i32 row = mysterious_item_res.find_by_name(code);
+        for (i32 i = 1; i <= mysterious_item_array.size(); ++i)
+            if (mysterious_item_array.get(i)->item == row) return i;
+        return 0;
+    };
+    mysterious_item_array.add_by_name("TEABOX", 1);
+    EXPECT_EQ(mysterious_item_array.use(held("TEABOX"), firm, 0), MYSTERIOUS_NOBODY) << "a firm without staff";
+    EXPECT_NE(held("TEABOX"), 0) << "kept";
+
+    const i16 captain_id = unit_array.add_unit(UNIT_CAPTAIN);
+    Unit* captain = unit_array.get(captain_id);
+    UnitAppearance look{};
+    captain->init(UNIT_CAPTAIN, i16(floor()->id), 6, 6, look, 0, 0, 0);
+    floor()->attach_unit(captain_id, false);
+    captain->as_staff()->skill = 90;
+    UnitChef* chef = add_chef(4, 16);
+    chef->add_recipe(definition(0), 50);
+
+    mysterious_item_array.add_by_name("GOLDLADLE", 2);
+    EXPECT_FALSE(captain->can_use_mysterious_item(i16(mysterious_item_res.find_by_name("GOLDLADLE"))));
+    EXPECT_EQ(mysterious_item_array.use(held("GOLDLADLE"), firm, captain_id), MYSTERIOUS_WRONG_STAFF);
+    EXPECT_EQ(mysterious_item_array.get(held("GOLDLADLE"))->count, 2);
+    EXPECT_EQ(mysterious_item_array.use(held("GOLDLADLE"), firm, chef->id), MYSTERIOUS_USED);
+    EXPECT_EQ(mysterious_item_array.get(held("GOLDLADLE"))->count, 1);
+    EXPECT_GT(+chef->get_recipe(1)->skill, 50.0f) << "the French class bonus";
+
+    mysterious_item_array.add_by_name("SERVBOOK", 1);
+    EXPECT_EQ(mysterious_item_array.use(held("SERVBOOK"), firm, captain_id), MYSTERIOUS_USED);
+    EXPECT_FLOAT_EQ(captain->as_staff()->skill, 100) << "90 + 20, at most 100";
+    EXPECT_EQ(held("SERVBOOK"), 0) << "the last one is used up";
+
+    chef->morale = captain->as_staff()->morale = 50;
+    EXPECT_EQ(mysterious_item_array.use(held("TEABOX"), firm, 0), MYSTERIOUS_USED);
+    EXPECT_FLOAT_EQ(chef->morale, 65);
+    EXPECT_FLOAT_EQ(captain->as_staff()->morale, 65);
+    mysterious_item_array.clear();
+    mysterious_item_res.deinit();
 }
 
 }  // namespace

@@ -118,6 +118,33 @@ TEST_F(StaffRulesTest, EffectiveSkillResignationAndAge) {
     game_clock.day = 0;
 }
 
+TEST(StaffPoseTest, StandingIdlesTakeTheMembersPose) {
+    struct Case {
+        char gender;
+        u8 variant;
+        i16 anim, held;
+    };
+    const Case cases[] = {{'M', 2, 0, 2},   {'M', 3, 18, 3},  {'F', 2, 0, 5}, {'F', 1, 18, 4},
+                          {'F', 1, 11, 12}, {'M', 1, 11, 11}, {'M', 0, 0, 0}, {'M', 2, 130, 130}};
+    for (const Case& c : cases) {
+        UnitCaptain* member = mem_new<UnitCaptain>();
+        member->staff_id = 1;
+        const i32 saved = staff_res.count;
+        StaffInfo record{};
+        record.gender = c.gender;
+        StaffInfo* kept = staff_res.records;
+        staff_res.records = &record;
+        staff_res.count = 1;
+        member->pose_variant = c.variant;
+        member->anim_id = c.anim;
+        member->choose_pose();
+        EXPECT_EQ(member->held_anim_id, c.held) << c.gender << int(c.variant) << " " << c.anim;
+        staff_res.records = kept;
+        staff_res.count = saved;
+        mem_delete(member);
+    }
+}
+
 // ---- the STAFF table ---------------------------------------------------------
 
 constexpr const char* kStaffColumns =
@@ -315,6 +342,34 @@ TEST_F(CandidateTest, NoGeneratedChefInACampaignAndStaffScaledByTheStage) {
     EXPECT_EQ(+s.skill, std::min(100, i32(30 * t.age_skill) * scale));
     EXPECT_EQ(+s.id, 77);
     EXPECT_EQ(+s.job, UNIT_SERVER);
+}
+
+TEST_F(CandidateTest, SandboxChefsAndUniformsOfTheMarket) {
+    const i16 rosa = i16(model_res.find_unique("ChefRosa", 0));
+    const i16 marc = i16(model_res.find_unique("ChefMarc", 0));
+    const i32 id = staff_res.add_chef(rosa, french, "Rosa Vignal");
+    const StaffInfo* s = staff_res.get(id);
+    EXPECT_EQ(id, staff_res.table_count + 1);
+    EXPECT_STREQ(s->full_name, "Rosa Vignal");
+    EXPECT_EQ(+s->special, 1);
+    EXPECT_EQ(+s->salary, -1);
+    EXPECT_EQ(+s->age, 50) << "the age of the table's person on the same model";
+    EXPECT_GT(+s->recipes[0].recipe, 0);
+    EXPECT_EQ(+staff_res.get(staff_res.add_chef(marc, french, "Marc"))->age, 30) << "no such person: 30";
+
+    staff_res.refresh_candidates(true);
+    const i16 apron = uniform_res.find("Black Apron");
+    ASSERT_TRUE(firm->set_uniform(UNIT_SERVER, apron));
+    staff_res.apply_uniforms(*firm);
+    i32 dressed = 0;
+    for (i32 k = staff_res.table_count + 1; k <= staff_res.count; ++k) {
+        const StaffInfo* c = staff_res.get(k);
+        if (c->job != UNIT_SERVER || !c->is_available()) continue;
+        const i32 gender = unit_model_gender(model_res.body(c->body_model)->model_class);
+        EXPECT_EQ(+c->body_model, uniform_res.get(apron)->model_for_gender(gender));
+        ++dressed;
+    }
+    EXPECT_EQ(dressed, staff_tuning.targets[staff_job_index(UNIT_SERVER)]);
 }
 
 TEST_F(CandidateTest, ACandidateWithoutAnAllowedLookIsLeftOut) {
