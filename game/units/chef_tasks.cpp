@@ -35,6 +35,7 @@ constexpr i16 kKitchen = 1, kKitchenAndDining = 4;
 constexpr i16 kSharedItemType = 12;
 constexpr i32 kSecondSlotMethod = 41;
 constexpr i32 kCookingOrderCount = 124;
+constexpr i32 kAnyRoom = -1;
 
 UnitChef& chef(Unit& unit) { return *unit.as_chef(); }
 
@@ -279,9 +280,10 @@ void UnitChef::cook_process(Unit& unit) {
         return;
     }
     case COOK_STEP_ASIDE: {
-        i16 room = c.find_work_room();
+        // In the work room when it is on the chef's floor, else anywhere.
+        i32 room = c.find_work_room();
         const Room* r = room_array.get(room);
-        if (!r || r->floor_id != unit.floor_id) room = 0;
+        if (!r || r->floor_id != unit.floor_id) room = kAnyRoom;
         Floor* floor = unit.get_floor();
         i32 x = 0, y = 0;
         if (floor && floor->find_random_free_cell(&x, &y, room))

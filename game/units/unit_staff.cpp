@@ -10,6 +10,7 @@
 #include "game/business/firm.h"
 #include "game/flow/mysterious_item.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/pop_rank.h"
 #include "game/interior/room.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
@@ -72,7 +73,7 @@ i16 UnitStaff::get_age(bool current) const {
 
 void UnitStaff::set_reputation(i32 value) {
     reputation = u8(std::clamp(value, 0, 100));
-    // The chefs' popularity ranking is marked for sorting here once the ranking keeps staff.
+    if (pop_rank.chef_rank(id)) pop_rank.chefs_unsorted = 1;
 }
 
 i16 UnitStaff::effective_skill(i16 dish_skill) const {

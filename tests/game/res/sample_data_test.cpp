@@ -171,8 +171,8 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(animation_res.get(n)->name_count, 8) << n;
     EXPECT_EQ(model_res.body_count, 4);    // staff and pedestrians, each of both genders
     EXPECT_EQ(model_res.unique_count, 2);  // the sandbox's two chefs
-    EXPECT_EQ(model_res.head_count, 4);
-    EXPECT_EQ(uniform_res.count, 3);
+    EXPECT_EQ(model_res.head_count, 10);   // waiters' and guests' heads, and a man's and a woman's for three jobs more
+    EXPECT_EQ(uniform_res.count, 5);
     EXPECT_EQ(beverage_res.count, 6);
     EXPECT_EQ(supplier_res.count, 2);
     EXPECT_EQ(award_res.count, 4);
