@@ -118,6 +118,18 @@ TEST_F(StaffRulesTest, EffectiveSkillResignationAndAge) {
     game_clock.day = 0;
 }
 
+TEST(StaffTuningTest, AZeroDivisorIsFatalNamingSectionAndKey) {
+    const std::string text = "{CHEF}\n[MINAGE]20\n[MAXAGE]0\n{CHEFSKIL}\n[FOODCONS]2\n[COURDIVI]0\n~";
+    game_play_res.free();
+    game_play_res.parse_text(text.data(), i32(text.size()));
+    const StaffTuning saved = staff_tuning;
+    staff_tuning.chef_loaded = staff_tuning.learn_loaded = 0;
+    EXPECT_EXIT(staff_tuning.read_chef_keys(), testing::ExitedWithCode(254), "section CHEF key MAXAGE is 0");
+    EXPECT_EXIT(staff_tuning.read_learn_keys(), testing::ExitedWithCode(254), "section CHEFSKIL key COURDIVI is 0");
+    staff_tuning = saved;
+    game_play_res.free();
+}
+
 TEST(StaffPoseTest, StandingIdlesTakeTheMembersPose) {
     struct Case {
         char gender;
