@@ -146,6 +146,8 @@
 #include "game/res/texture_res.h"
 #include "game/res/uniform_res.h"
 #include "game/res/unit_constants.h"
+#include "game/units/staff_res.h"
+#include "game/units/staff_tuning.h"
 #include "game/roads/car_array.h"
 #include "game/roads/car_res.h"
 #include "game/roads/road_lane_res.h"
@@ -379,6 +381,8 @@ DialogSystem dialog_system;
 ScriptTools script_tools;
 AnimSequenceSet cust_anim_res;  // the sequence scripts of CANIM.RES
 UnitNameRes unit_name_res;      // after country_res
+StaffRes staff_res;             // the STAFF table and the job candidates, after the name and model tables
+StaffTuning staff_tuning;       // read with the game-play table
 AdvtURes advent_unit_res;       // after unit_name_res
 CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res

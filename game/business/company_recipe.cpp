@@ -19,6 +19,8 @@
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
 #include "game/res/supplier_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 #include "generated/texts/t_basic.h"
 
 namespace {
@@ -261,10 +263,10 @@ float Recipe::ingredient_score(i32 unit_id) const { return score(unit_id, false)
 float Recipe::ingredient_score_place(i32 unit_id) const { return score(unit_id, true); }
 
 i32 Recipe::food_rating(i32 unit_id, i32 mode, bool grade_flag) const {
-    (void)grade_flag;
     if (mode != RATE_OWN_STOCK && mode != RATE_PLACE_STOCK) return 0;
-    // A chef's dish skill for this recipe takes the place of NOSKILL here once units exist.
-    const float skill = float(food_rating_keys().no_skill);
+    Unit* unit = unit_array.get(unit_id);
+    UnitChef* chef = unit ? unit->as_chef() : nullptr;
+    const float skill = chef ? float(chef->get_dish_skill(id, grade_flag)) : float(food_rating_keys().no_skill);
     const RecipeInfo* def = get_definition();
     const float base = def ? float(def->base_rating) : 0.0f;
     const float ingredients_part = mode == RATE_OWN_STOCK ? ingredient_score(unit_id) : ingredient_score_place(unit_id);

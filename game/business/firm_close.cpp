@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/misc.h"
 #include "game/business/finance_books.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
@@ -18,15 +19,22 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/flow/messages.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
+#include "game/units/staff_tuning.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "game/units/unit_res.h"
 
 namespace {
 
 constexpr i32 kAdvertisingCategory = 7;
 constexpr i32 kUpkeepCategory = 9;
+constexpr i32 kStaffPayCategory = 3;
+constexpr i16 kUnhappyMessage = 15, kQuitMessage = 16, kLastQuitMessage = 17;
 constexpr float kPercent = 0.01f;
 
 // A quotient over the members, 0 when the divisor is.
@@ -38,6 +46,65 @@ float pooled(Each each, Top top, Bottom bottom) {
         b += bottom(m);
     });
     return b != 0.0f ? t / b : 0.0f;
+}
+
+UnitStaff* staff_at(const Firm& firm, i32 i) {
+    Unit* unit = unit_array.get(firm.get_unit_id(i));
+    return unit ? unit->as_staff() : nullptr;
+}
+
+// The staff's month: every member but the special chefs takes the month's
+// working hours and result to heart, then resigns (messages 16 and 17) or is
+// warned (message 15) by its bounded morale; the first master in the list
+// teaches its apprentices the recipes it cooks better.
+void staff_month(Firm& firm) {
+    i32 counts[kLastUnitType + 1] = {};
+    const float profit = firm.get_last_month_profit();
+    for (i32 i = firm.unit_count(); i >= 1; --i) {
+        UnitStaff* member = staff_at(firm, i);
+        if (!member || member->is_special_member()) continue;
+        if (member->unit_type >= 0 && member->unit_type <= kLastUnitType) ++counts[member->unit_type];
+        member->apply_working_hours();
+        member->apply_month_result(profit);
+    }
+    const float resign_level = staff_tuning.resign_morale;
+    UnitChef* mentor = nullptr;
+    for (i32 i = firm.unit_count(); i >= 1; --i) {
+        UnitStaff* member = staff_at(firm, i);
+        if (!member) continue;
+        if (UnitChef* chef = member->as_chef(); chef && chef->apprentice_count > 0) mentor = chef;
+        if (member->is_special_member()) continue;
+        const float rating = member->get_morale(true);
+        const i32 draw = rating < resign_level ? misc.random(i32(resign_level)) : 0;
+        const char* job = unit_res.get_job_name(member->unit_type);
+        switch (staff_morale_verdict(rating, resign_level, draw)) {
+        case StaffMoraleVerdict::RESIGNS: {
+            member->flags |= Unit::FLAG_REMOVED;
+            i32& left = counts[std::clamp<i32>(member->unit_type, 0, kLastUnitType)];
+            if (left > 0) --left;
+            if (left > 0)
+                message_res.post_to_firm(kQuitMessage, firm.id, member->get_name(), left, job ? job : "",
+                                         firm.get_name());
+            else
+                message_res.post_to_firm(kLastQuitMessage, firm.id, member->get_name(), job ? job : "",
+                                         firm.get_name());
+            break;
+        }
+        case StaffMoraleVerdict::WARNED: message_res.post_to_firm(kUnhappyMessage, firm.id, member->get_name()); break;
+        case StaffMoraleVerdict::STAYS: break;
+        }
+    }
+    if (!mentor) return;
+    for (i32 a = 0; a < mentor->apprentice_count; ++a) {
+        Unit* unit = unit_array.get(mentor->apprentices[a]);
+        UnitChef* pupil = unit ? unit->as_chef() : nullptr;
+        if (!pupil) continue;
+        for (i32 r = pupil->recipe_count(); r >= 1; --r) {
+            ChefRecipe* own = pupil->get_recipe(r);
+            const ChefRecipe* taught = mentor->get_recipe(mentor->find_recipe(own->recipe));
+            if (taught) pupil->raise_recipe_skill(own->recipe, float(mentor_skill_gain(taught->skill, own->skill)));
+        }
+    }
 }
 
 }  // namespace
@@ -62,8 +129,11 @@ i32 mentor_skill_gain(float mentor_skill, float chef_skill) {
 // ---- running costs
 
 float Firm::sum_accrued_pay() const {
-    // The staff's accrued pay is summed here once units exist.
-    return 0.0f;
+    float sum = 0.0f;
+    for (i32 i = 1; i <= units.count; ++i)
+        if (const Unit* unit = unit_array.get(get_unit_id(i)))
+            if (UnitStaff* member = const_cast<Unit*>(unit)->as_staff()) sum += member->owed_wage;
+    return sum;
 }
 
 float Firm::sum_performance_fees() const {
@@ -100,9 +170,13 @@ float Firm::sum_cost_components() const {
 }
 
 void Firm::pay_staff(i16 unit_id) {
-    // A chef with linked chefs keeps its pay accrued; any other member's
-    // accrued pay is booked as category 3 and cleared, here once units exist.
-    (void)unit_id;
+    Unit* unit = unit_array.get(unit_id);
+    UnitStaff* member = unit ? unit->as_staff() : nullptr;
+    if (!member) return;
+    // A chef with linked chefs keeps its pay accrued.
+    if (const UnitChef* chef = unit->as_chef(); chef && chef->apprentice_count > 0) return;
+    book_expense(kStaffPayCategory, member->owed_wage);
+    member->owed_wage = 0;
 }
 
 void Firm::pay_performance_group(i16 perform_group_id) {
@@ -183,12 +257,9 @@ void Firm::next_month() {
     close_time = next_close_time;
     last_admission_time = next_last_admission_time;
     state_change_time = close_time;
-    // The daily closing sum is cleared, every staff member that is not a
-    // special chef runs its morale step with last month's profit times
-    // STAFFATT MORAPROR (bounded by MMORAPRO), resigns or is warned by
-    // staff_morale_verdict against RESMORAL (messages 16, 17 and 15), and the
-    // mentor teaches its linked chefs (mentor_skill_gain), here once units
-    // exist. Every performance group gets the schedule (-1, -1) here once performance groups exist.
+    // The daily closing sum is cleared here once the day close keeps it.
+    staff_month(*this);
+    // Every performance group gets the schedule (-1, -1) here once performance groups exist.
 }
 
 void Firm::next_year() { finance_books::roll_year(*this); }

@@ -4,14 +4,17 @@
 // tests the customers' opinion rules evaluate.
 #include <algorithm>
 
+#include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/flow/game.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
 #include "game/res/uniform_res.h"
-#include "engine/base/misc.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
@@ -29,12 +32,21 @@ constexpr i32 kKitchenRoomType = 1;
 
 void Firm::train_staff(float amount) {
     if (amount == 0.0f || is_ai_owned()) return;
-    // Every staff member that is not a chef gains amount x SkilIncC /
-    // MaxTrSpn / their number skill points (times the company's training
-    // factor in a campaign), up to 100, and the amount is booked as category
-    // 4, here once units exist; a firm without such staff spends nothing.
-    const i32 trainees = 0;
+    // Every staff member that is not a chef shares amount x SkilIncC /
+    // MaxTrSpn skill points (times the company's training factor in a
+    // campaign), up to 100; a firm without such staff spends nothing.
+    i32 trainees = 0;
+    for (i32 i = 1; i <= units.count; ++i)
+        if (Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->as_staff() && !unit->as_chef()) ++trainees;
     if (trainees == 0) return;
+    float gain = amount * firm_tuning_float("FIRMMISC", "SkilIncC") / firm_tuning_float("FIRMMISC", "MaxTrSpn") /
+                 float(trainees);
+    GroupBase* group = get_group();
+    if (const Group* company = group ? group->as_group() : nullptr; company && game.game_type == 2)
+        gain *= company->training_factor;
+    for (i32 i = 1; i <= units.count; ++i)
+        if (Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->as_staff() && !unit->as_chef())
+            unit->as_staff()->skill = std::min(unit->as_staff()->skill + gain, 100.0f);
     book_expense(kTrainingCategory, amount);
 }
 

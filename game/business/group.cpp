@@ -5,8 +5,11 @@
 
 #include "engine/base/mem.h"
 #include "game/business/company_recipe.h"
+#include "game/city/city.h"
+#include "game/cityview/city_view.h"
 #include "game/res/ingred_res.h"
 #include "game/res/recipe_res.h"
+#include "game/units/staff_res.h"
 
 namespace {
 
@@ -20,8 +23,12 @@ void Group::init_class_data() {
     ingredient_flag_count = ingred_res.count + 1;
     ingredient_flags = static_cast<u8*>(mem.alloc_zero(ingredient_flag_count, "Group.cpp", __LINE__));
     for (i32 i = 1; i <= ingred_res.count; ++i) ingredient_flags[i] = ingred_res.get(i)->available_at_start ? 1 : 0;
-    // One flag per hired-staff record, set where the record is open from the
-    // start, here once the staff table exists; until then there is no flag.
+    // One flag per person of the STAFF table: the listed may be hired from the start.
+    staff_flag_count = staff_res.table_count;
+    if (staff_flag_count > 0) {
+        staff_flags = static_cast<u8*>(mem.alloc_zero(staff_flag_count, "Group.cpp", __LINE__));
+        for (i32 n = 1; n <= staff_flag_count; ++n) staff_flags[n - 1] = staff_res.get(n)->listed ? 1 : 0;
+    }
 }
 
 void Group::deinit_class_data() {
@@ -50,9 +57,11 @@ void Group::make_ingredient_available(i32 id) {
 }
 
 bool Group::is_staff_available(i32 n) const {
-    // Records beyond the flagged part answer with their own availability, and staff of
-    // another city than the one on show are refused, here once the staff table exists.
-    return staff_flags && n >= 1 && n <= staff_flag_count && staff_flags[n - 1];
+    const StaffInfo* s = staff_res.get(n);
+    if (!staff_flags || !s) return false;
+    // The table's own people belong to no city and are offered in every one.
+    if (const City* shown = city_view.current_city(); shown && s->city && s->city != shown->id) return false;
+    return n <= staff_flag_count ? staff_flags[n - 1] != 0 : s->active != 0;
 }
 
 void Group::make_staff_available(i32 n) {

@@ -5,7 +5,6 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/math/vector.h"
-#include "platform/d3dx9math.h"
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/business/group.h"
@@ -15,6 +14,9 @@
 #include "game/city/occupier.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/place_building.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "platform/d3dx9math.h"
 
 namespace {
 
@@ -207,7 +209,11 @@ bool OccupierArray::is_firm_removable(i32 id) const {
     Occupier* o = get_occupier(id);
     Firm* f = o ? o->as_firm() : nullptr;
     if (!f || f->rest_name_id != 0) return false;
-    // A firm whose staff holds a special chef stays here once chefs exist.
+    // A firm whose staff holds a special chef stays.
+    for (i32 i = 1; i <= f->unit_count(); ++i) {
+        Unit* unit = unit_array.get(f->get_unit_id(i));
+        if (const UnitChef* chef = unit ? unit->as_chef() : nullptr; chef && chef->is_special()) return false;
+    }
     return true;
 }
 

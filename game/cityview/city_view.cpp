@@ -43,6 +43,7 @@
 #include "game/res/name_tables.h"
 #include "game/res/animation_res.h"
 #include "game/flow/game.h"
+#include "game/units/staff_res.h"
 
 namespace {
 
@@ -151,9 +152,10 @@ void CityView::enter() {
     }
     if (city && city->has_new_terrain()) load_lights(city);
     add_default_lights(city_scene);
-    // The message, event and economy registries are activated, the
-    // city prepared, the staff candidates refreshed and the city's music
-    // cue played here once they exist.
+    // The message, event and economy registries are activated and the
+    // city prepared here once they exist.
+    staff_res.refresh_candidates(true);
+    // The city's music cue is played here once music cues exist.
     entry_time = misc.get_time_ms();
     // The people inside restaurants keep their shared animations loaded,
     // except in the story's own cities.

@@ -31,11 +31,13 @@
 #include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
+#include "game/units/staff_res.h"
 #include "interface/frontend/control_bar.h"
 
 namespace {
 
 constexpr i32 kKeepDate = -1;
+constexpr float kStaleCandidate = -1440.0f;
 constexpr i32 kMinutesPerHour = 60;
 // A scenario gives an ingredient's quality in steps of this much.
 constexpr i32 kQualityPerStep = 20;
@@ -181,7 +183,8 @@ bool Game::start_campaign() {
         player->campaign_interest_rate = economy_index.rate;
     }
     bot_menu_bar.set_speed(1, false);
-    // The player's firms' scenario counts of top ratings are cleared and the
-    // generated job candidates stamped -1440 minutes here once firm ratings and staff exist.
+    // The player's firms' scenario counts of top ratings are cleared here once firm ratings exist.
+    // A new stage's job market starts old, so that its first refresh renews it.
+    for (i32 k = staff_res.table_count + 1; k <= staff_res.count; ++k) staff_res.get(k)->generated_at = kStaleCandidate;
     return true;
 }

@@ -109,6 +109,8 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
+#include "game/units/staff_res.h"
+#include "game/units/staff_tuning.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -215,7 +217,7 @@ const LoadStep kTableSteps[] = {
      }},
     {"uniform_res", [] { uniform_res.init(); }},
     {"unit_name_res", [] { unit_name_res.init(); }},
-    {"staff_res", nullptr},  // here once staff exist
+    {"staff_res", [] { staff_res.load(); }},
     {"advent_unit_res", [] { advent_unit_res.init(); }},
     {"city_res", [] { city_res.init(); }},
     {"car_res", [] { car_res.init(); }},
@@ -498,12 +500,12 @@ const Init kWorldClears[] = {
     [] { message_array.clear(); },
     nullptr,  // PerformGroupArray
     [] { economy_index.deinit(); },
-    nullptr,                  // the tutorial stops
-    [] { pop_rank.free(); },  // PopRank
-    clear_random_customers,   // RandomCustomerSystem
-    nullptr,                  // the staff candidates
-    nullptr,                  // the city view closes its panels
-    nullptr,                  // the place view closes its panels
+    nullptr,                    // the tutorial stops
+    [] { pop_rank.free(); },    // PopRank
+    clear_random_customers,     // RandomCustomerSystem
+    [] { staff_res.reset(); },  // the staff candidates
+    nullptr,                    // the city view closes its panels
+    nullptr,                    // the place view closes its panels
     [] { game.remove_animated_model(1, nullptr, 0); },
     nullptr,  // the tutorial panel is reset, the tutorial marked finished and closed
     [] { city_view.leave(true, true); },
@@ -606,7 +608,7 @@ const Init kReleases[] = {
     [] { recipe_res.free(); },
     [] { ingred_res.free(); },
     [] { advent_unit_res.deinit(); },
-    nullptr,  // staff_res
+    [] { staff_res.free(); },
     [] { sound_res.deinit(); },
     [] { award_res.free(); },
     [] { cook_cont_name_res.deinit(); },
@@ -713,8 +715,8 @@ void Game::load_game_play_res() {
     game_play_loaded = 1;
     load_unit_constants();
     load_firm_rating_constants();
-    // The firm rating and demand constants and the staff attitude constants
-    // ("STAFFATT") are read here once the business and staff tables exist.
+    load_staff_tuning();
+    // The firm rating and demand constants are read here once the business tables exist.
 }
 
 void Game::release_game_play_res() {

@@ -3,9 +3,13 @@
 // the panels list them in.
 #include "game/flow/mysterious_item.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "game/business/firm.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
@@ -108,4 +112,45 @@ void MysteriousItemArray::remove(i32 index) {
 void MysteriousItemArray::clear() {
     for (i32 index = 1; index <= list.count; ++index) MEM_DEL(get(index));
     list.clear(false);
+}
+
+void apply_mysterious_item(const MysteriousItemInfo& info, UnitStaff& member) {
+    constexpr float kMaxFigure = 100;
+    if (info.skill_bonus != 0) member.skill = std::clamp(member.skill + info.skill_bonus, 0.0f, kMaxFigure);
+    if (info.morale_bonus != 0) member.morale = std::clamp(member.morale + info.morale_bonus, 0.0f, kMaxFigure);
+    if (UnitChef* chef = member.as_chef(); chef && info.target != MYSTERIOUS_NOT_CHEFS)
+        for (i32 c = 1; c <= MysteriousItemInfo::kClassCount; ++c)
+            if (info.class_bonus[c - 1] != 0) chef->raise_class_skill(c, i32(info.class_bonus[c - 1]));
+}
+
+i32 MysteriousItemArray::use(i32 index, const Firm* firm, i32 unit_id) {
+    MysteriousItemEntry* entry = get(index);
+    if (!entry) return MYSTERIOUS_BAD_INDEX;
+    if (!firm) return MYSTERIOUS_OTHER_FIRM;
+    const MysteriousItemInfo* info = mysterious_item_res.get_item(entry->item);
+    if (!info) return MYSTERIOUS_NOBODY;
+    if (info->all_staff == 0) {
+        Unit* unit = unit_array.get(unit_id);
+        UnitStaff* member = unit ? unit->as_staff() : nullptr;
+        if (!member) return MYSTERIOUS_NO_STAFF;
+        if (member->get_firm() != firm) return MYSTERIOUS_OTHER_FIRM;
+        if (!member->can_use_mysterious_item(i16(entry->item))) return MYSTERIOUS_WRONG_STAFF;
+        apply_mysterious_item(*info, *member);
+    } else if (info->all_staff == 1) {
+        i32 applied = 0;
+        for (i32 id = unit_array.size(); id >= 1; --id) {
+            Unit* unit = unit_array.get(id);
+            UnitStaff* member = unit ? unit->as_staff() : nullptr;
+            if (!member || member->get_firm() != firm) continue;
+            const bool chef = member->as_chef() != nullptr;
+            if ((info->target == MYSTERIOUS_CHEFS && !chef) || (info->target == MYSTERIOUS_NOT_CHEFS && chef)) continue;
+            apply_mysterious_item(*info, *member);
+            ++applied;
+        }
+        if (!applied) return MYSTERIOUS_NOBODY;
+    } else {
+        return MYSTERIOUS_NOBODY;
+    }
+    if (--entry->count < 1) remove(index);
+    return MYSTERIOUS_USED;
 }

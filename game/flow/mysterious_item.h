@@ -8,6 +8,23 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "game/res/table_reader.h"
 
+class Firm;
+class UnitStaff;
+
+enum MysteriousItemResult : i32 {
+    MYSTERIOUS_BAD_INDEX = 0,
+    MYSTERIOUS_OTHER_FIRM = 1,
+    MYSTERIOUS_NO_STAFF = 2,
+    MYSTERIOUS_WRONG_STAFF = 3,
+    MYSTERIOUS_NOBODY = 4,
+    MYSTERIOUS_USED = 6,
+};
+
+struct MysteriousItemInfo;
+// What one item does to one staff member: skill and morale, and for a chef
+// the cuisine classes' bonuses.
+void apply_mysterious_item(const MysteriousItemInfo& info, UnitStaff& member);
+
 enum MysteriousItemTarget : i32 { MYSTERIOUS_ANY_STAFF = 0, MYSTERIOUS_CHEFS = 1, MYSTERIOUS_NOT_CHEFS = 2 };
 
 struct MysteriousItemInfo {
@@ -65,7 +82,11 @@ public:
     MysteriousItemEntry* get(i32 index) const;
     i32 size() const { return list.count; }
 
-    // Using an item on staff is built here once staff units exist.
+    // Uses one item of entry `index` on the firm's staff: one member (the
+    // unit id) or every member, as the item says. The answer: 0 bad index,
+    // 1 no firm or the member works elsewhere, 2 no such staff unit, 3 the
+    // wrong kind of staff, 4 nothing to apply it to, 6 used.
+    i32 use(i32 index, const Firm* firm, i32 unit_id);
 
 private:
     DynArray list;  // MysteriousItemEntry*, owned, by code

@@ -4,25 +4,51 @@
 #include "game/flow/pop_rank.h"
 
 #include "game/business/company_recipe.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
+UnitChef* chef(i32 unit) {
+    Unit* u = unit_array.get(unit);
+    return u ? u->as_chef() : nullptr;
+}
+
 class GamePopRankSource final : public PopRankSource {
 public:
-    // The staff table's record count, job code, head model name, reputation
-    // and "%s %s" full name are read here once staff exist.
-    i32 staff_count() const override { return 0; }
-    i32 staff_job(i32) const override { return 0; }
-    bool staff_has_head_model(i32) const override { return false; }
-    u8 staff_reputation(i32) const override { return 0; }
-    const char* staff_full_name(i32) const override { return nullptr; }
+    i32 staff_count() const override { return staff_res.count; }
+    i32 staff_job(i32 staff) const override {
+        const StaffInfo* s = staff_res.get(staff);
+        return s ? s->job : 0;
+    }
+    bool staff_has_head_model(i32 staff) const override {
+        const StaffInfo* s = staff_res.get(staff);
+        return s && s->head_model != 0;
+    }
+    u8 staff_reputation(i32 staff) const override {
+        const StaffInfo* s = staff_res.get(staff);
+        return s ? u8(s->reputation) : 0;
+    }
+    const char* staff_full_name(i32 staff) const override {
+        const StaffInfo* s = staff_res.get(staff);
+        return s ? s->full_name : nullptr;
+    }
 
-    // The unit whose staff part holds the record, whether it is a chef, the
-    // chef's reputation and its achievement texts, here once units exist.
-    i32 unit_of_staff(i32) const override { return 0; }
-    bool unit_is_chef(i32) const override { return false; }
-    u8 chef_reputation(i32) const override { return 0; }
-    const char* chef_line(i32, i32) const override { return nullptr; }
+    i32 unit_of_staff(i32 staff) const override {
+        const StaffInfo* s = staff_res.get(staff);
+        return s ? s->employer : 0;
+    }
+    bool unit_is_chef(i32 unit) const override { return chef(unit) != nullptr; }
+    u8 chef_reputation(i32 unit) const override {
+        const UnitChef* c = chef(unit);
+        return c ? c->reputation : 0;
+    }
+    // A chef's lines are the titles it has won, newest first.
+    const char* chef_line(i32 unit, i32 i) const override {
+        const UnitChef* c = chef(unit);
+        return c ? c->get_title(i) : nullptr;
+    }
 
     // A company recipe ranks by its popularity; its lines are its notes.
     bool recipe_exists(i32 recipe) const override { return recipe_array.get(recipe) != nullptr; }

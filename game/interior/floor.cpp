@@ -21,6 +21,7 @@
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
 #include "game/placeview/place_view.h"
+#include "game/business/firm.h"
 #include "game/res/firm_res.h"
 #include "game/res/item_res.h"
 #include "game/res/texture_res.h"
@@ -216,9 +217,10 @@ void Floor::deinit() {
     for (i32 i = loose_items.count; i >= 1; --i) item_array.del(id_list_at(loose_items, i));
     loose_items.clear(true);
     all_items.clear(true);
-    // Staff are paid their accrued wage here once the staff base exists.
+    Firm* firm = get_firm();
     for (i32 i = units.count; i >= 1; --i)
         if (Unit* unit = get_unit(i)) {
+            if (firm && unit->as_staff()) firm->pay_staff(i16(unit->id));
             unit->stop(true);
             unit_array.del_unit(i16(unit->id));
         }

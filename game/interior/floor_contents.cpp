@@ -17,8 +17,10 @@
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
-#include "game/units/unit_array.h"
+#include "game/units/staff_res.h"
 #include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
@@ -328,7 +330,8 @@ i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, const UnitAppearance* look, i32
     attach_unit(unit_id, true);
     UnitAppearance none{};
     unit->init(i16(unit_type), i16(id), i16(x), i16(y), look ? *look : none, arg_a, arg_b, arg_c);
-    // The staff record remembers its unit here once the staff table exists.
+    if (const UnitStaff* staff = unit->as_staff())
+        if (StaffInfo* record = staff_res.get(staff->staff_id)) record->employer = unit_id;
     return unit_id;
 }
 
@@ -342,7 +345,12 @@ void Floor::remove_unit(i32 i) {
     if (i < 1 || i > units.count) return;
     Unit* unit = get_unit(i);
     if (unit) unit->stop(true);
-    // A customer's opinions and visitor record or a staff member's record and wage are settled here once customers and staff exist.
+    // A customer's opinions and visitor record are settled here once customers exist.
+    if (UnitStaff* staff = unit ? unit->as_staff() : nullptr) {
+        if (Firm* firm = get_firm()) firm->pay_staff(i16(unit->id));
+        if (StaffInfo* record = staff_res.get(staff->staff_id); record && record->employer == unit->id)
+            record->employer = 0;
+    }
     detach_unit(i, true);
     if (unit) unit_array.del_unit(i16(unit->id));
 }

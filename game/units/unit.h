@@ -196,6 +196,8 @@ public:
     void release_item(i32& item);
     bool is_item_in_use(i32 item) const;
     i16 get_gender() const;
+    // Whether a mysterious item may be used on this unit (unit_staff.cpp).
+    bool can_use_mysterious_item(i16 item);
 
     // ---- looks (unit.cpp) -------------------------------------------------------
     // A unit without a model class takes the customer's; without a unique
@@ -306,6 +308,10 @@ public:
     i32 order_pastime_process();
     void order_custom_start(ItemPlacement&);
     i32 order_custom_process();
+    // Every cooking order (25 to 40, 99 to 114) plays its chain of actions
+    // through these two (cooking_orders.cpp).
+    void order_cook_start(ItemPlacement&);
+    i32 order_cook_process();
     i32 sit_on_seat(const ItemPlacement& seat, i16 param);
     i32 stand_up();
     // A chair whose front use cells are taken by someone else is sat on from
@@ -450,6 +456,8 @@ public:
     u8 walk_style = 0;
     i32 door_item = 0;
     float head_turn_target = 0;
+    // Set between the two passes of ORDER_COOK_FREEZE_PUDDING.
+    u8 cook_pass = 0;
     DynArray inventory;  // i16 InventoryArray ids
 
 private:

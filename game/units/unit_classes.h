@@ -6,6 +6,8 @@
 // handlers of each class arrive with the class's own behaviour, and until
 // then a class runs no task of its own.
 #include "game/units/unit.h"
+#include "game/units/unit_chef.h"
+#include "game/units/unit_staff.h"
 
 // Task ranges of the classes; the handlers of each task come with its class,
 // and until then the records do nothing.
@@ -17,22 +19,6 @@ public:
     static constexpr i32 kClassConstant = 8;
     UnitCustomer* as_customer() override { return this; }
     i32 get_class_constant() override { return kClassConstant; }
-};
-
-class UnitStaff : public Unit {
-public:
-    UnitStaff* as_staff() override { return this; }
-    // The staff panels ask it; each job class answers 1.
-    virtual i32 get_job_constant() { return 0; }
-};
-
-class UnitChef : public UnitStaff {
-public:
-    TaskTable task_table() const override { return TaskTable{9, 2, kNoTaskHandlers}; }
-    static constexpr i32 kClassConstant = 2;
-    UnitChef* as_chef() override { return this; }
-    i32 get_class_constant() override { return kClassConstant; }
-    i32 get_job_constant() override { return 1; }
 };
 
 class UnitCaptain : public UnitStaff {

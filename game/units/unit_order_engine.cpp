@@ -336,7 +336,9 @@ i32 Unit::step_action() {
     }
     case STEP_SIT_WAIT: return game_clock.minutes_since(wait_stamp) > float(order.param);
     case STEP_MS_WAIT: return float(now) - wait_stamp >= float(order.param);
-    case STEP_TIMED_CLIP: return game_clock.minutes_since(wait_stamp) > float(order.param) && animation_done();
+    case STEP_TIMED_CLIP:
+        // A duration of 0 or less plays one pass.
+        return (order.param <= 0 || game_clock.minutes_since(wait_stamp) > float(order.param)) && animation_done();
     case STEP_EAT:
         if (task.state == kMealDishState || task.state == kMealDrinkState) return meal_stage_check();
         return 1;

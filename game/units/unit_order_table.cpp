@@ -17,8 +17,8 @@ struct OrderRow {
     OrderHandler handler;
 };
 
-// The cooking, serving and service orders keep empty handlers until the
-// staff that give them exist.
+// The serving and service orders keep empty handlers until the staff that
+// give them exist.
 const OrderRow kOrders[kOrderCount] = {
     {"ORDER_STOP", {&Unit::order_stop_start, &Unit::order_stop_process, 0, 0, 0}},                               // 0
     {nullptr, {&Unit::order_sit_idle_start, &Unit::order_sit_idle_process, 0, 1, 0}},                            // 1
@@ -45,22 +45,22 @@ const OrderRow kOrders[kOrderCount] = {
     {nullptr, {&Unit::order_pastime_start, &Unit::order_pastime_process, 0, 1, 0}},                              // 22
     {nullptr, {&Unit::order_pastime_start, &Unit::order_pastime_process, 0, 1, 0}},                              // 23
     {nullptr, {&Unit::order_pastime_start, &Unit::order_pastime_process, 0, 1, 0}},                              // 24
-    {"ORDER_COOK_CHOP", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                          // 25
-    {"ORDER_COOK_FRY", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                           // 26
-    {"ORDER_COOK_BOIL", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                          // 27
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 28
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 29
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 30
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 31
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 32
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 33
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 34
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 35
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 36
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 37
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 38
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 39
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 40
+    {"ORDER_COOK_CHOP", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                          // 25
+    {"ORDER_COOK_FRY", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                           // 26
+    {"ORDER_COOK_BOIL", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                          // 27
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 28
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 29
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 30
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 31
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 32
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 33
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 34
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 35
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 36
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 37
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 38
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 39
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 40
     {"ORDER_TAKE_FOOD", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                          // 41
     {"ORDER_SERVE_FOOD", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                         // 42
     {"ORDER_COLLECT_EMPTY_DISH", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                 // 43
@@ -121,22 +121,22 @@ const OrderRow kOrders[kOrderCount] = {
     {"ORDER_ENDING_ELSTAN_SIT_TALK", {&Unit::order_story_start, &Unit::order_story_process, 0, 1, 0}},       // 96
     {"ORDER_ENDING_VARLO_STAND_TALK", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},      // 97
     {"ORDER_ENDING_ANSELM_STAND_TALK", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},     // 98
-    {"ORDER_COOK_MAKE_ICE_CREAM", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},            // 99
-    {"ORDER_COOK_BLEND_NEW", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                 // 100
-    {"ORDER_COOK_MAKE_TEA", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                  // 101
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                // 102
-    {"ORDER_COOK_MAKE_COFFEE", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},               // 103
-    {"ORDER_COOK_MAKE_SANDWICH", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},             // 104
-    {"ORDER_COOK_DECORATE_COFFEE", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},           // 105
-    {"ORDER_COOK_MOLD_CAKE", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                 // 106
-    {"ORDER_COOK_KNEAD", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                     // 107
-    {"ORDER_COOK_MIX_CAKE", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                  // 108
-    {"ORDER_COOK_MIX_DOUGH", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                 // 109
-    {"ORDER_COOK_FREEZE_PUDDING", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},            // 110
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                // 111
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                // 112
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                // 113
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                // 114
+    {"ORDER_COOK_MAKE_ICE_CREAM", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},            // 99
+    {"ORDER_COOK_BLEND_NEW", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                 // 100
+    {"ORDER_COOK_MAKE_TEA", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                  // 101
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 102
+    {"ORDER_COOK_MAKE_COFFEE", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},               // 103
+    {"ORDER_COOK_MAKE_SANDWICH", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},             // 104
+    {"ORDER_COOK_DECORATE_COFFEE", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},           // 105
+    {"ORDER_COOK_MOLD_CAKE", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                 // 106
+    {"ORDER_COOK_KNEAD", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                     // 107
+    {"ORDER_COOK_MIX_CAKE", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                  // 108
+    {"ORDER_COOK_MIX_DOUGH", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                 // 109
+    {"ORDER_COOK_FREEZE_PUDDING", {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},            // 110
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 111
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 112
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 113
+    {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 114
     {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 115
     {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 116
     {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 117

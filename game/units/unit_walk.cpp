@@ -21,8 +21,10 @@
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
+#include "game/units/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
@@ -110,8 +112,11 @@ void Floor::set_unit_cells(i32 x1, i32 y1, i32 x2, i32 y2, i32 mode) {
 
 float Unit::walk_speed() const {
     float speed = unit_constants.walk_mult_city;
-    // A member of staff who is not a chef walks faster with the pace of its
-    // staff record here once the staff table exists.
+    // A member of staff who is not a chef walks at the pace of its record's skill.
+    Unit* self = const_cast<Unit*>(this);
+    if (const UnitStaff* staff = self->as_staff(); staff && !self->as_chef() && get_firm())
+        if (const StaffInfo* record = staff_res.get(staff->staff_id))
+            speed += (unit_constants.walk_mult_other - unit_constants.walk_mult_city) * float(record->skill) / 100.0f;
     const char* model = unique_model_name();
     if (model && strncasecmp(model, kTovikModelPrefix, std::strlen(kTovikModelPrefix)) == 0) {
         static const float tovik = float(std::atof(game_play_text_or_fatal("UNIT", "WALKIMUL")));

@@ -174,7 +174,7 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     EXPECT_EQ(model_res.body_count, 2 + 2 * 14);
     EXPECT_EQ(model_res.unique_count, 2);  // the sandbox's two chefs
     EXPECT_EQ(model_res.head_count, 2 + 2 * 14);
-    EXPECT_EQ(uniform_res.count, 3);
+    EXPECT_EQ(uniform_res.count, 5);  // waiter, chef, captain, porter and receptionist
     EXPECT_EQ(beverage_res.count, 6);
     EXPECT_EQ(supplier_res.count, 2);
     EXPECT_EQ(award_res.count, 4);

@@ -33,6 +33,7 @@ protected:
         game_clock.minute = 600;
         game_clock.day = 1000;
         misc.set_random_seed(11);
+        unit_array.path_searches = 0;
     }
 
     void TearDown() override {

@@ -1,0 +1,331 @@
+// The chef unit: its recipe list kept sorted by the recipes' names, the
+// cuisine-skill table that only ever rises, the dish skill that decides who
+// cooks, learning from a dish and from the best chef in the room, the
+// master's apprentices, fame with its messages, and the contest titles.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/mem.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
+#include "game/flow/messages.h"
+#include "game/res/item_res.h"
+#include "game/res/model_res.h"
+#include "game/res/recipe_res.h"
+#include "game/units/staff_res.h"
+#include "game/units/staff_tuning.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
+
+namespace {
+
+constexpr float kMaxSkill = 100;
+constexpr i32 kBestKept = 10;
+constexpr i32 kLoseApprenticeFame = -10;
+constexpr i32 kHatItemKind = 14;
+constexpr i32 kHatNameMatch = 9;
+constexpr i32 kHatPoint = 3;
+constexpr i32 kShownAtOnce = 10;
+constexpr u8 kHatlessModelKind = 2;
+
+struct FameEvent {
+    const char* name;
+    i32 message;
+};
+constexpr FameEvent kFameEvents[] = {{"TVSHOW1", 22}, {"TVSHOW2", 23}, {"TVSHOW3", 24},
+                                     {"BOOKHIT", 25}, {"LOSEAPP", 26}, {"LOSEGM", 27}};
+constexpr i32 kLoseApprenticeMessage = 26;
+
+const char* recipe_name(i16 recipe) {
+    const RecipeInfo* r = recipe_res.get_recipe(recipe);
+    return r ? r->name : "";
+}
+
+i16 firm_id_of(const Unit& unit) {
+    const Firm* firm = unit.get_firm();
+    return firm ? firm->id : 0;
+}
+
+UnitChef* chef_of(i32 unit_id) {
+    Unit* u = unit_array.get(unit_id);
+    return u ? u->as_chef() : nullptr;
+}
+
+}  // namespace
+
+UnitChef::UnitChef() { recipes.init(i32(sizeof(ChefRecipe*)), kRecipeGrow, 0); }
+
+UnitChef::~UnitChef() {
+    for (char*& t : titles)
+        if (t) MEM_DEL(t), t = nullptr;
+    for (i32 i = recipes.count; i >= 1; --i) MEM_DEL(get_recipe(i));
+    recipes.count = 0;
+    recipes.release();
+}
+
+void UnitChef::init_class(i32 id, i32 b, i32 c) {
+    const StaffInfo* s = staff_res.get(id);
+    if (!s) return;
+    UnitStaff::init_class(id, b, c);
+    for (const StaffRecipe& slot : s->recipes) {
+        const RecipeInfo* r = recipe_res.get_recipe(slot.recipe);
+        if (r && r->first_cuisine_class() >= 1 && r->first_cuisine_class() <= RecipeRes::available_cuisine_classes())
+            add_recipe(slot.recipe, slot.skill);
+    }
+    // The chef's hat: the first hat item whose name begins like the model's.
+    const ModelUnique* model = model_res.unique(look.unique_model);
+    const ModelBody* body = model ? nullptr : model_res.body(look.body_model);
+    const char* name = model ? model->name : body ? body->name : nullptr;
+    if (!name || (body && body->source == kHatlessModelKind)) return;
+    for (i32 i = 1; i <= item_res.info_count; ++i) {
+        const ItemInfo* info = item_res.get_info(i);
+        if (info && info->item_class == kHatItemKind && strncasecmp(info->name, name, kHatNameMatch) == 0) {
+            attach_prop_info(i, kHatPoint, kShownAtOnce, nullptr, true, nullptr);
+            break;
+        }
+    }
+}
+
+void UnitChef::start_default_task() {
+    if (!task.id) start_task(TASK_COOK, 0);
+}
+
+void UnitChef::set_default_task() {
+    if (!task.id) set_task(TASK_COOK);
+}
+
+ChefRecipe* UnitChef::get_recipe(i32 i) const {
+    return i >= 1 && i <= recipes.count ? *static_cast<ChefRecipe**>(recipes.get(i)) : nullptr;
+}
+
+i32 UnitChef::find_recipe(i16 recipe) const {
+    for (i32 i = recipes.count; i >= 1; --i)
+        if (get_recipe(i)->recipe == recipe) return i;
+    return 0;
+}
+
+void UnitChef::sort_recipes() {
+    ChefRecipe** list = static_cast<ChefRecipe**>(recipes.get(1));
+    if (!list) return;
+    std::stable_sort(list, list + recipes.count, [](const ChefRecipe* a, const ChefRecipe* b) {
+        return std::strcmp(recipe_name(a->recipe), recipe_name(b->recipe)) < 0;
+    });
+}
+
+i32 UnitChef::add_recipe(i16 recipe, float skill_value) {
+    if (find_recipe(recipe)) return 0;
+    ChefRecipe* entry = static_cast<ChefRecipe*>(MEM_ALLOC(sizeof(ChefRecipe)));
+    entry->recipe = recipe;
+    entry->skill = std::clamp(skill_value, 0.0f, kMaxSkill);
+    recipes.append(&entry);
+    sort_recipes();
+    return find_recipe(recipe);
+}
+
+void UnitChef::remove_recipe(i32 i) {
+    ChefRecipe* entry = get_recipe(i);
+    if (!entry) return;
+    MEM_DEL(entry);
+    recipes.remove(i);
+}
+
+void UnitChef::raise_recipe_skill(i16 recipe, float amount) {
+    if (ChefRecipe* entry = get_recipe(find_recipe(recipe))) {
+        entry->skill = std::clamp(entry->skill + amount, 0.0f, kMaxSkill);
+        return;
+    }
+    const RecipeInfo* r = recipe_res.get_recipe(recipe);
+    if (r && r->first_cuisine_class() <= RecipeRes::available_cuisine_classes()) add_recipe(recipe, amount);
+}
+
+i32 UnitChef::raise_class_skill(i32 cuisine_class, i32 amount) {
+    for (i32 i = 1; i <= recipes.count; ++i) {
+        ChefRecipe* entry = get_recipe(i);
+        const RecipeInfo* r = recipe_res.get_recipe(entry->recipe);
+        if (r && r->find_cuisine_class(i16(cuisine_class)))
+            entry->skill = std::min(entry->skill + float(amount), kMaxSkill);
+    }
+    if (cuisine_class < 1 || cuisine_class > kClasses) return 1;
+    const i32 group = RecipeRes::cuisine_class_group(cuisine_class);
+    for (i32 t = 1; t <= std::min(RecipeRes::available_cuisine_types(), kTypes); ++t)
+        if (RecipeRes::cuisine_type_group(t) == group) {
+            float& v = cuisine_skills[cuisine_class - 1][t - 1];
+            v = std::clamp(v + float(amount), 0.0f, kMaxSkill);
+        }
+    return 1;
+}
+
+float UnitChef::update_cuisine_skill(i32 cuisine_class, i32 cuisine_type) {
+    if (cuisine_class < 1 || cuisine_class > kClasses || cuisine_type < 1 || cuisine_type > kTypes) return 0;
+    const StaffTuning& t = staff_tuning;
+    float mean = 0;
+    if (t.skill_weight != 0) {
+        float best[kBestKept];
+        i32 kept = 0, n = 0;
+        for (i32 i = recipes.count; i >= 1 && n < kBestKept; --i) {
+            const ChefRecipe* entry = get_recipe(i);
+            const RecipeInfo* r = recipe_res.get_recipe(entry->recipe);
+            if (!r || r->first_cuisine_class() != cuisine_class || r->default_cuisine_type() != cuisine_type) continue;
+            ++n;
+            i32 at = 0;
+            while (at < kept && best[at] >= entry->skill) ++at;
+            if (at >= kBestKept) continue;
+            if (kept < kBestKept) ++kept;
+            for (i32 k = kept - 1; k > at; --k) best[k] = best[k - 1];
+            best[at] = entry->skill;
+        }
+        float sum = 0;
+        for (i32 k = 0; k < kept; ++k) sum += best[k];
+        if (n) mean = sum / float(n < kBestKept ? n + 1 : kBestKept);
+    }
+    i32 m = 0;
+    if (t.count_weight != 0)
+        for (i32 i = 1; i <= recipe_array.size(); ++i) {
+            const Recipe* recipe = recipe_array.get(i);
+            const RecipeInfo* r = recipe ? recipe_res.get_recipe(recipe->definition) : nullptr;
+            if (r && recipe->version < 2 && r->first_cuisine_class() == cuisine_class &&
+                r->default_cuisine_type() == cuisine_type)
+                ++m;
+        }
+    const float v = std::clamp(float(m) * t.count_weight + mean * t.skill_weight, 0.0f, kMaxSkill);
+    float& stored = cuisine_skills[cuisine_class - 1][cuisine_type - 1];
+    stored = std::max(stored, v);
+    return stored;
+}
+
+float UnitChef::get_recipe_cuisine_skill(const RecipeInfo* recipe) {
+    if (!recipe) return 0;
+    // The firm's own cuisine type for the recipe is its default type until
+    // firms choose types of their own.
+    return update_cuisine_skill(recipe->first_cuisine_class(), recipe->default_cuisine_type());
+}
+
+i16 UnitChef::get_dish_skill(i32 company_recipe, bool as_grade) {
+    const Recipe* recipe = recipe_array.get(company_recipe);
+    const RecipeInfo* r = recipe ? recipe_res.get_recipe(recipe->definition) : nullptr;
+    float s = 0;
+    if (r) {
+        if (const ChefRecipe* entry = get_recipe(find_recipe(r->id))) s = entry->skill;
+        for (i32 i = 1; i <= r->class_count; ++i) {
+            const i16 c = r->get_cuisine_class(i);
+            s = std::max(s, update_cuisine_skill(c, r->cuisine_type_for_class(c)));
+        }
+    }
+    const i16 whole = i16(std::clamp(i32(s), 0, 100));
+    return as_grade ? effective_skill(whole) : whole;
+}
+
+void UnitChef::gain_skill_from_dish(i32 company_recipe, bool contest) {
+    const Recipe* recipe = recipe_array.get(company_recipe);
+    if (!recipe) return;
+    staff_tuning.read_learn_keys();
+    const i16 definition = recipe->definition;
+    if (!find_recipe(definition)) add_recipe(definition, 0);
+    ChefRecipe* own = get_recipe(find_recipe(definition));
+    if (!own) return;
+    own->skill = std::clamp(own->skill + staff_tuning.dish_gain, 0.0f, kMaxSkill);
+    const Firm* firm = get_firm();
+    const ChefRecipe* best = nullptr;
+    for (i32 i = firm ? firm->unit_count() : 0; i >= 1; --i) {
+        UnitChef* other = chef_of(firm->get_unit_id(i));
+        if (!other || other->room_id != room_id) continue;
+        const ChefRecipe* known = other->get_recipe(other->find_recipe(definition));
+        if (known && known->skill > (best ? best->skill : 0.0f)) best = known;
+    }
+    if (best)
+        own->skill = std::clamp(own->skill + (best->skill - own->skill) / staff_tuning.teach_divisor, 0.0f, kMaxSkill);
+    (void)contest;
+    // The dish's reserved stock (or the contest place's) is used up here once units hold inventory entries.
+}
+
+bool UnitChef::is_special() const {
+    const StaffInfo* s = staff_res.get(staff_id);
+    return (s && s->special) || master;
+}
+
+bool UnitChef::is_ordinary() const {
+    const StaffInfo* s = staff_res.get(staff_id);
+    return !(s && s->special == 1) && !master;
+}
+
+void UnitChef::change_fame(i32 step, i32 message) {
+    const i32 before = fame;
+    fame = std::clamp(fame + step, 0, 100);
+    if (message >= 0) message_res.post_to_firm(i16(message), firm_id_of(*this), std::abs(fame - before));
+}
+
+void UnitChef::add_fame_event(i32 step, const char* event) {
+    i32 message = -1;
+    if (event)
+        for (const FameEvent& e : kFameEvents)
+            if (std::strcmp(e.name, event) == 0) message = e.message;
+    change_fame(step, message);
+}
+
+void UnitChef::add_title(const char* text) {
+    if (!text) return;
+    if (titles[kMaxTitles - 1]) MEM_DEL(titles[kMaxTitles - 1]);
+    for (i32 i = kMaxTitles - 1; i > 0; --i) titles[i] = titles[i - 1];
+    const size_t n = std::strlen(text) + 1;
+    titles[0] = static_cast<char*>(MEM_ALLOC(n));
+    std::memcpy(titles[0], text, n);
+    title_count = i16(std::min<i32>(title_count + 1, kMaxTitles));
+}
+
+void UnitChef::adjust_standing(i8 step, float amount) {
+    set_reputation(reputation + step);
+    skill = std::clamp(skill + amount, 0.0f, kMaxSkill);
+}
+
+i32 UnitChef::can_take_apprentice(i32 unit_id) const {
+    if (apprentice_count >= kMaxApprentices) return -1;
+    const UnitChef* other = chef_of(unit_id);
+    if (!master || !other || !other->is_ordinary() || other->apprentice) return 0;
+    return 1;
+}
+
+i32 UnitChef::add_apprentice(i32 unit_id) {
+    if (can_take_apprentice(unit_id) < 1) return 0;
+    UnitChef* other = chef_of(unit_id);
+    apprentices[apprentice_count++] = unit_id;
+    other->apprentice = 1;
+    for (i32 i = recipes.count; i >= 1; --i) {
+        const i16 recipe = get_recipe(i)->recipe;
+        if (!other->find_recipe(recipe)) other->add_recipe(recipe, 0);
+    }
+    return apprentice_count;
+}
+
+bool UnitChef::remove_linked_chef(i32 unit_id) {
+    if (!master) return false;
+    if (UnitChef* other = chef_of(unit_id)) {
+        other->apprentice = 0;
+        for (i32 i = other->recipes.count; i >= 1; --i)
+            if (other->get_recipe(i)->skill == 0) other->remove_recipe(i);
+    }
+    for (i32 i = 0; i < apprentice_count; ++i)
+        if (apprentices[i] == unit_id) {
+            for (i32 k = i; k + 1 < apprentice_count; ++k) apprentices[k] = apprentices[k + 1];
+            apprentices[--apprentice_count] = 0;
+            change_fame(kLoseApprenticeFame, kLoseApprenticeMessage);
+            return true;
+        }
+    return false;
+}
+
+i32 UnitChef::order_dish_info(i32 food_order, i32 stage) const {
+    const FoodOrder* order = food_order_array.get(food_order);
+    if (!order || order->is_beverage_order()) return 0;
+    const Recipe* recipe = recipe_array.get(order->recipe_id);
+    return recipe ? item_res.get_recipe_item(recipe->definition, stage) : 0;
+}
+
+i32 UnitChef::order_beverage_info(i32 food_order) const {
+    const FoodOrder* order = food_order_array.get(food_order);
+    if (!order || !order->is_beverage_order() || !order->beverage) return 0;
+    const BeverageInfo* info = order->beverage->get_info();
+    return info ? item_res.pick_random_info(info->container, nullptr, nullptr) : 0;
+}
