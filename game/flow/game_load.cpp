@@ -713,8 +713,7 @@ void Game::load_game_play_res() {
     game_play_loaded = 1;
     load_unit_constants();
     load_firm_rating_constants();
-    // The firm rating and demand constants and the staff attitude constants
-    // ("STAFFATT") are read here once the business and staff tables exist.
+    // The staff attitude constants ("STAFFATT") are read here once the staff tables exist.
 }
 
 void Game::release_game_play_res() {
