@@ -276,7 +276,7 @@ void WalkerArray::remove_walker(i32 id) {
 
 i32 WalkerArray::add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading,
                                      bool walk_out) {
-    // A group that left a firm gets its walkers at the lobby door and gathers in front of it here once firms exist.
+    // A group that left a firm gets its walkers at the lobby door and gathers in front of it here once customer units leave firms.
     (void)visitor, (void)firm, (void)road, (void)x, (void)y, (void)z, (void)heading, (void)walk_out;
     return 0;
 }
