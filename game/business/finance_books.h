@@ -103,6 +103,30 @@ void roll_month(Books& b, bool computer_run) {
     for (i32 c = 0; c < FINANCE_CATEGORY_COUNT; ++c) FINANCE_SHIFT(b.category_history[c], computer_run);
 }
 
+// The monthly statistics a firm and a franchise both keep: the levels
+// carry into the new month, the flows start at 0 or, when a computer
+// company runs the books (its scripts write whole months), carry too.
+template <class Stats>
+void roll_statistics(Stats& s, bool computer_run) {
+    FINANCE_SHIFT(s.overall_rating_history, true);
+    FINANCE_SHIFT(s.food_rating_history, true);
+    FINANCE_SHIFT(s.service_rating_history, true);
+    FINANCE_SHIFT(s.environment_rating_history, true);
+    FINANCE_SHIFT(s.price_rating_history, true);
+    FINANCE_SHIFT(s.complaint_level_history, true);
+    FINANCE_SHIFT(s.satisfaction_history, true);
+    FINANCE_SHIFT(s.attraction_history, true);
+    FINANCE_SHIFT(s.staff_count_history, true);
+    FINANCE_SHIFT(s.market_share_history, true);
+    FINANCE_SHIFT(s.customers_served_history, computer_run);
+    FINANCE_SHIFT(s.dishes_ordered_history, computer_run);
+    FINANCE_SHIFT(s.beverages_ordered_history, computer_run);
+    FINANCE_SHIFT(s.average_bill_history, computer_run);
+    FINANCE_SHIFT(s.seat_occupancy_history, computer_run);
+    FINANCE_SHIFT(s.fulfilment_history, computer_run);
+    FINANCE_SHIFT(s.hourly_profit_history, computer_run);
+}
+
 template <class Books>
 void roll_year(Books& b) {
     std::memcpy(b.last_year_totals, b.year_totals, sizeof b.year_totals);

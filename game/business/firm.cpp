@@ -14,6 +14,8 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
 #include "game/res/name_tables.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 
 namespace {
 
@@ -70,7 +72,6 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     if (floors.count > 1) place_stairs();
     place_windows();
     if (!food_menu_id) food_menu_id = i16(food_menu_array.add(id, s.firm_type));
-    // A member of a franchise of more than one firm takes another member's menu (FoodMenu::copy_from) here once franchises exist.
     cuisine_class = s.cuisine_class;
     second_class = s.second_class;
     set_name(s.name);
@@ -101,8 +102,17 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
     update_staff_rating();
     update_environment_rating();
     update_price_rating();
-    // A franchise takes the firm once it stands.
+    // A franchise takes the firm once it stands; its menu is then the one
+    // the franchise already serves (the last other member's).
     if (s.franchise_id) set_franchise(s.franchise_id);
+    if (const Franchise* fr = get_franchise(); fr && fr->member_count() > 1)
+        for (i32 i = fr->member_count(); i >= 1; --i) {
+            const Firm* member = fr->get_firm(i);
+            if (member && member != this && member->get_food_menu()) {
+                if (FoodMenu* menu = get_food_menu()) menu->copy_from(member->food_menu_id);
+                break;
+            }
+        }
 }
 
 void Firm::deinit() {
@@ -185,7 +195,10 @@ void Firm::add_unit_id(i16 unit_id, bool staff) {
 }
 
 void Firm::remove_unit_id(i16 unit_id, bool staff) {
-    // A chef's reserved stock goes back to every dish of the menu (FoodMenuDish::release_stock) here once units exist.
+    // A chef leaving takes back what the menu's dishes reserved of its stock.
+    Unit* unit = unit_array.get(unit_id);
+    if (FoodMenu* menu = get_food_menu(); menu && unit && unit->as_chef())
+        for (i32 i = 1; i <= menu->dish_count(); ++i) menu->get_dish(i)->release_stock(unit_id);
     const i32 at = find_entry(units, unit_id);
     if (!at) return;
     units.remove(at);

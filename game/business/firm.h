@@ -247,8 +247,10 @@ public:
     u8 get_customer_attraction() const;
     void buy_alcohol_licence();
 
-    // Opening hours and the per-tick step (firm_process.cpp).
-    void process();
+    // Opening hours and the per-tick step (firm_process.cpp). With `share`
+    // false the tick's figures are not averaged over the franchise and the
+    // company: FirmArray::process does that once for all of its firms.
+    void process(bool share = true);
     void set_process_mode(u8 mode) { process_mode = mode; }
     void set_interior_shown(bool shown);
     bool in_opening_hours() const;
@@ -269,6 +271,8 @@ public:
     void refresh_lights();
     void detach_walkers(bool also_departed);
     void find_door_path_node();
+    // The lobby door's centre in the world; false without a door.
+    bool door_centre(D3DVECTOR* out) const;
     // The day, month and year steps the firm array hands on.
     void next_day(i32 days);
     void next_month();
@@ -343,7 +347,7 @@ public:
     void update_price_rating();
     void update_exclusivity_rating();
     void add_satisfaction_sample(float value);
-    void record_satisfaction();
+    void record_satisfaction(bool share = true);
     bool is_top_level() const;
     float level_target() const;
     static float level_target_of(i32 level);
@@ -356,9 +360,18 @@ public:
     void update_customer_attraction();
     i32 popularity_bonus() const;
     float get_seat_occupancy() const;
-    void sample_seat_occupancy();
-    void update_hourly_profit();
+    void sample_seat_occupancy(bool share = true);
+    void update_hourly_profit(bool share = true);
+    // Satisfaction, seat occupancy and hourly profit averaged over the
+    // franchise's members and the company's firms (either may be null);
+    // `share_all_tick_averages` does so for every franchise of the player
+    // and every player company.
+    static void share_tick_averages(Franchise* fr, GroupBase* g);
+    static void share_all_tick_averages();
+    // The customer's payment records what it paid for: the dish's food
+    // rating, the city's recipe statistics and the menu entry's counts.
     void book_served_order(i32 order_id);
+    void record_dish_served(const FoodOrder& order);
     i32 fixed_rating() const { return 50; }
     float rating_score() const;
 
@@ -418,6 +431,9 @@ public:
     DynArray food_lifts;
     DynArray messages;
     DynArray perform_groups;
+    // Visitors owed to the firm by the city's visitor step, in fractions of
+    // a visitor; a group leaves once one or more have gathered.
+    float visitor_accumulator = 0.0f;
 
     // Units in the list that are not staff, counted as they come and go.
     i16 customer_count = 0;

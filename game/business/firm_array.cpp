@@ -30,12 +30,14 @@ void FirmArray::process() {
     for (i32 done = 0; done < kMaxFirmsPerTick && done < firms.count; ++done) {
         if (cursor < 1 || cursor > firms.count) cursor = 1;
         if (Firm* f = get(cursor)) {
-            f->process();
+            f->process(false);
             if (f == shown) shown_done = true;
         }
         ++cursor;
     }
-    if (shown && !shown_done) shown->process();
+    if (shown && !shown_done) shown->process(false);
+    // Once for every franchise and company, not once per firm of each.
+    Firm::share_all_tick_averages();
 }
 
 void FirmArray::next_day(i32 days) {

@@ -13,6 +13,8 @@
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
 #include "game/business/firm_members.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
@@ -187,16 +189,21 @@ void Firm::pay_performance_group(i16 perform_group_id) {
 void Firm::repeat_day_bookings(i32 days) { finance_books::repeat_day(*this, days); }
 
 void Firm::settle_kitchen_orders(i32 days) {
+    FoodMenu* menu = get_food_menu();
     for (i32 d = 1; d <= days; ++d) {
         for (i32 i = 1; i <= kitchen_orders.count; ++i) {
-            // Each order still to settle (kitchen_order_to_settle: a paid one
-            // is not booked or sampled again) is checked by its chef and
-            // booked, or a substitute dish or beverage is, here once food
-            // orders and units exist.
+            const FoodOrder* order = get_kitchen_order(i);
+            // A paid order was booked and sampled by its customer's payment.
+            if (!order || !kitchen_order_to_settle(order->state)) continue;
+            // Its chef checks it and it is booked, or a substitute dish or beverage is, here once units exist.
         }
-        // The food menu ranks its dishes here once food menus exist.
+        if (menu) menu->rank_dishes();
     }
-    // The set menus' counts of the month are multiplied by the days here once food menus exist.
+    if (!menu) return;
+    for (i32 type = 1; type <= 2; ++type) {
+        i16& customers = menu->get_section(type)->customers[FOOD_MENU_CURRENT];
+        customers = i16(customers * days);
+    }
 }
 
 // ---- day, month and year
@@ -221,9 +228,7 @@ void Firm::next_day(i32 days) {
     complaint_level = 0.0f;
     std::memset(today_bookings, 0, sizeof today_bookings);
     std::memset(today_balance, 0, sizeof(float) * BALANCE_ASSET_COUNT);
-    // Each kitchen order is removed from the food order array here once food
-    // orders exist.
-    kitchen_orders.clear(false);
+    while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
     // The firm's opinions are deleted and its message list processed here once opinions on firms exist.
 }
@@ -231,25 +236,9 @@ void Firm::next_day(i32 days) {
 void Firm::next_month() {
     const bool computer = is_ai_owned();
     finance_books::roll_month(*this, computer);
-    FINANCE_SHIFT(overall_rating_history, true);
-    FINANCE_SHIFT(food_rating_history, true);
-    FINANCE_SHIFT(service_rating_history, true);
-    FINANCE_SHIFT(environment_rating_history, true);
-    FINANCE_SHIFT(price_rating_history, true);
-    FINANCE_SHIFT(complaint_level_history, true);
-    FINANCE_SHIFT(satisfaction_history, true);
-    FINANCE_SHIFT(attraction_history, true);
+    finance_books::roll_statistics(*this, computer);
     FINANCE_SHIFT(item_count_history, true);
-    FINANCE_SHIFT(staff_count_history, true);
-    FINANCE_SHIFT(market_share_history, true);
-    FINANCE_SHIFT(customers_served_history, computer);
-    FINANCE_SHIFT(dishes_ordered_history, computer);
-    FINANCE_SHIFT(beverages_ordered_history, computer);
-    FINANCE_SHIFT(average_bill_history, computer);
-    FINANCE_SHIFT(seat_occupancy_history, computer);
     FINANCE_SHIFT(customers_per_item_history, computer);
-    FINANCE_SHIFT(fulfilment_history, computer);
-    FINANCE_SHIFT(hourly_profit_history, computer);
     month_bill_total = 0.0f;
     month_open_minutes = 0;
     month_courses = 0;

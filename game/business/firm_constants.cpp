@@ -2,6 +2,7 @@
 // `firm_constants`, in the order the keys are listed in firm_constants.h.
 #include "game/business/firm_constants.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/flow/game_play.h"
@@ -40,6 +41,30 @@ float firm_tuning_or(const char* section, const char* key, float fallback) {
     GamePlaySection* s = game_play_res.find_section(section);
     const GamePlayKey* k = s ? game_play_res.find_key(s, key) : nullptr;
     return k ? float(std::atof(k->value)) : fallback;
+}
+
+const FirmOptionalKeys& firm_optional_keys() {
+    static FirmOptionalKeys keys;
+    static u32 read_generation = ~0u;
+    if (read_generation == game_play_res.generation) return keys;
+    keys.weight_modifier = firm_tuning_or("FIRMRATI", "TWMODI", 0.0f);
+    keys.fixed_stars = i32(firm_tuning_or("FIRMRATI", "5STAR", -1.0f));
+    keys.food_sample_weight = firm_tuning_or("FOODRATI", "FIRMFRMU", 1.0f);
+    keys.seriousness_points = firm_tuning_or("RESTATT", "SERIRAT", 1.0f);
+    keys.perfect_visit_stage = i32(firm_tuning_or("UCUSTOM", "OFFESCID", 0.0f));
+    keys.recipe_rank_points = firm_tuning_or("POPRANK", "10TRECIP", 0.0f);
+    keys.chef_rank_points = firm_tuning_or("POPRANK", "10TCHEF", 0.0f);
+    for (i32 level = 1; level <= FIRM_SATISFACTION_LEVELS; ++level) {
+        char key[16];
+        std::snprintf(key, sizeof key, "CS_TC%d", level);
+        keys.level_target[level] = firm_tuning_or("CSINFO", key, 0.0f);
+        std::snprintf(key, sizeof key, "CS_CA%d", level);
+        keys.level_attraction[level] = firm_tuning_or("CSINFO", key, 0.0f);
+        std::snprintf(key, sizeof key, "CS_CDD%d", level);
+        keys.level_customers[level] = firm_tuning_or("CSINFO", key, 0.0f);
+    }
+    read_generation = game_play_res.generation;
+    return keys;
 }
 
 i32 load_firm_rating_constants() {

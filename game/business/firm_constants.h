@@ -72,6 +72,27 @@ float firm_tuning_float(const char* section, const char* key);
 // The same for keys a table may leave out, which then give `fallback`.
 float firm_tuning_or(const char* section, const char* key, float fallback);
 
+constexpr i32 FIRM_SATISFACTION_LEVELS = 9;
+
+// The keys a table may leave out that the ratings read on every tick or
+// sample, converted once per game-play table (a new table, or a changed
+// generation, is read again at the next use) rather than looked up by name
+// each time. A missing key gives the fallback noted.
+struct FirmOptionalKeys {
+    float weight_modifier;     // FIRMRATI TWMODI, 0
+    i32 fixed_stars;           // FIRMRATI 5STAR, -1 (none)
+    float food_sample_weight;  // FOODRATI FIRMFRMU, 1
+    float seriousness_points;  // RESTATT SERIRAT, 1
+    i32 perfect_visit_stage;   // UCUSTOM OFFESCID, 0
+    float recipe_rank_points;  // POPRANK 10TRECIP, 0
+    float chef_rank_points;    // POPRANK 10TCHEF, 0
+    // CSINFO CS_TC<n>, CS_CA<n>, CS_CDD<n> of levels 1..9 (index 0 unused), 0.
+    float level_target[FIRM_SATISFACTION_LEVELS + 1];
+    float level_attraction[FIRM_SATISFACTION_LEVELS + 1];
+    float level_customers[FIRM_SATISFACTION_LEVELS + 1];
+};
+const FirmOptionalKeys& firm_optional_keys();
+
 // A time of day in the firm's day, which starts at the earliest opening:
 // times below it count as the next day.
 inline float firm_day_time(float minute) {

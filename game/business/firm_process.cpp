@@ -42,7 +42,7 @@ float now() { return firm_day_time(game_clock.minute); }
 
 }  // namespace
 
-void Firm::process() {
+void Firm::process(bool share) {
     if (is_ai_owned()) return;
     if (!interior_shown && process_mode == FIRM_PROCESS_ALL &&
         game_clock.minutes_since(interior_hidden_time) > kShownGraceMinutes)
@@ -52,14 +52,15 @@ void Firm::process() {
         if (Floor* floor = get_floor(i)) floor->step();
     process_units();
     process_perform_groups();
-    record_satisfaction();
+    record_satisfaction(false);
     drift_attraction();
     if (Item* door = item_array.get(lobby_door_id))
         if (ItemLobbyDoor* lobby = door->as_lobby_door()) lobby->process();
     refresh_lights();
     process_opening_hours();
-    sample_seat_occupancy();
-    update_hourly_profit();
+    sample_seat_occupancy(false);
+    update_hourly_profit(false);
+    if (share) share_tick_averages(get_franchise(), get_player_company());
     customer_intake_step();
 }
 
@@ -205,15 +206,20 @@ void Firm::detach_walkers(bool also_departed) {
     }
 }
 
-void Firm::find_door_path_node() {
+bool Firm::door_centre(D3DVECTOR* out) const {
     const Item* door = item_array.get(lobby_door_id);
-    City* c = get_city();
-    RoadNetwork* network = c ? c->road_network : nullptr;
-    if (!door || !network) return;
+    if (!door) return false;
     const D3DVECTOR local{float(door->x1 + door->x2 + 1) * Floor::kCellSize / 2,
                           float(door->y1 + door->y2 + 1) * Floor::kCellSize / 2, 0};
+    D3DXVec3TransformCoord(out, &local, &matrix);
+    return true;
+}
+
+void Firm::find_door_path_node() {
+    City* c = get_city();
+    RoadNetwork* network = c ? c->road_network : nullptr;
     D3DVECTOR centre;
-    D3DXVec3TransformCoord(&centre, &local, &matrix);
+    if (!network || !door_centre(&centre)) return;
     const Box3 box{{centre.x - kDoorNodeReach, centre.y - kDoorNodeReach, centre.z - kDoorNodeHeight},
                    {centre.x + kDoorNodeReach, centre.y + kDoorNodeReach, centre.z + kDoorNodeHeight}};
     Road2* roads[kDoorNodeRoads];

@@ -6,34 +6,41 @@
 // their script or creation gave them.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <type_traits>
 #include <vector>
 
+#include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
 #include "game/business/firm_members.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/city/city.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
+#include "game/flow/pop_rank.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
+#include "game/res/recipe_res.h"
 
 namespace {
 
 constexpr float kTop = 100.0f;
 constexpr float kPriceTop = 200.0f;
 constexpr i32 kMaxStars = 5;
-constexpr i32 kTopLevel = 9;
+constexpr i32 kTopLevel = FIRM_SATISFACTION_LEVELS;
+// Chefs and recipes ranked 1..10 make a firm popular.
+constexpr i32 kRankedPlaces = 10;
 constexpr i32 kMusicClass = 5;
 constexpr i32 kMaxSampleMinutes = 5;
 
@@ -97,12 +104,6 @@ bool table_taken(const Item& chair) {
     return false;
 }
 
-float csinfo(const char* prefix, i32 level) {
-    char key[16];
-    std::snprintf(key, sizeof key, "%s%d", prefix, level);
-    return firm_tuning_or("CSINFO", key, 0.0f);
-}
-
 }  // namespace
 
 // ---- helpers shared by the ratings
@@ -130,7 +131,7 @@ u8 Firm::update_overall_rating() {
     Franchise* fr = get_franchise();
     float h = k.food_weight + k.environment_weight + k.service_weight;
     if (fr) h += k.franchise_weight;
-    h -= firm_tuning_or("FIRMRATI", "TWMODI", 0.0f);
+    h -= firm_optional_keys().weight_modifier;
     h = std::max(h, 1.0f);
     const float p = std::max(float(price_rating), kTop);
     const float c = fr ? float(fr->update_consistency()) : 0.0f;
@@ -144,7 +145,7 @@ u8 Firm::update_overall_rating() {
 }
 
 float Firm::get_star_rating(i32 months_back) const {
-    const i32 fixed = i32(firm_tuning_or("FIRMRATI", "5STAR", -1.0f));
+    const i32 fixed = firm_optional_keys().fixed_stars;
     if (fixed >= 0 && fixed <= kMaxStars) return float(fixed);
     u8 half = 0;
     if (is_ai_owned()) return Game::rating_to_stars(float(overall_rating), &half);
@@ -158,7 +159,7 @@ float Firm::rating_score() const { return float(overall_rating) * rent_value(); 
 
 void Firm::add_food_rating_sample(float quality, bool uncounted) {
     if (is_ai_owned()) return;
-    const float w = firm_tuning_or("FOODRATI", "FIRMFRMU", 1.0f);
+    const float w = firm_optional_keys().food_sample_weight;
     if (food_samples < firm_constants.max_samples && food_samples < 255) ++food_samples;
     const float n = std::max(1.0f, float(food_samples));
     food_rating = clamp100(((n - 1.0f) * food_rating + quality * w) / n);
@@ -184,7 +185,7 @@ void Firm::update_staff_rating() {
 
 void Firm::adjust_complaint_level(i8 step) {
     if (is_ai_owned()) return;
-    complaint_level = clamp100(complaint_level + float(step) * firm_tuning_or("RESTATT", "SERIRAT", 1.0f));
+    complaint_level = clamp100(complaint_level + float(step) * firm_optional_keys().seriousness_points);
     complaint_level_history[FINANCE_CURRENT] = u8(i32(complaint_level));
     share_average(*this, HISTORY(complaint_level_history));
     update_overall_rating();
@@ -336,11 +337,20 @@ void Firm::update_environment_rating() {
 
 void Firm::update_price_rating() {
     if (is_ai_owned()) return;
-    // Each dish of the food menu with a company recipe adds its discounted
-    // price over its recipe's standard price times PRICERAT, here once food
-    // menus exist; without dishes the rating is 0.
-    const float sum = 0.0f;
-    const i32 count = 0;
+    // Each dish with a company recipe counts; one whose recipe has a
+    // standard price adds its discounted price over it, times PRICERAT.
+    float sum = 0.0f;
+    i32 count = 0;
+    if (const FoodMenu* menu = get_food_menu())
+        for (i32 i = 1; i <= menu->dish_count(); ++i) {
+            const FoodMenuDish* dish = menu->get_dish(i);
+            const Recipe* recipe = dish->get_recipe();
+            if (!recipe) continue;
+            const RecipeInfo* def = recipe->get_definition();
+            if (def && def->standard_price != 0.0f)
+                sum += dish->discounted_price() / def->standard_price * firm_constants.price_rating_scale;
+            ++count;
+        }
     price_rating = i16(count ? std::clamp(float(i16(sum / float(count))), 0.0f, kPriceTop) : 0.0f);
     price_rating_history[FINANCE_CURRENT] = u8(price_rating);
     share_average(*this, HISTORY(price_rating_history));
@@ -349,8 +359,9 @@ void Firm::update_price_rating() {
 
 void Firm::update_exclusivity_rating() {
     if (is_ai_owned()) return;
-    // The menu's dishes of exclusivity classes 1 and 2 are counted here once food menus and company recipes exist.
-    const i32 class_1 = 0, class_2 = 0;
+    const FoodMenu* menu = get_food_menu();
+    const i32 class_1 = menu ? menu->count_dishes_exclusive(1) : 0;
+    const i32 class_2 = menu ? menu->count_dishes_exclusive(2) : 0;
     exclusivity_rating = u8(clamp100(float(class_1) * firm_constants.recipe_exclusivity +
                                      float(class_2) * firm_constants.group_exclusivity));
 }
@@ -366,24 +377,23 @@ void Firm::add_satisfaction_sample(float value) {
     calc_satisfaction_part();
     if (is_top_level() || v < kTop) return;
     const bool stage_runs = game.scenario_number > 0;
-    const bool counts =
-        !stage_runs ||
-        (game.game_type == 1 && game.scenario_number >= i32(firm_tuning_or("UCUSTOM", "OFFESCID", 0.0f))) ||
-        game.game_type == 2;
+    const bool counts = !stage_runs ||
+                        (game.game_type == 1 && game.scenario_number >= firm_optional_keys().perfect_visit_stage) ||
+                        game.game_type == 2;
     if (!counts) return;
     ++perfect_visits;
     if (stage_runs) ++stage_perfect_visits;
 }
 
-void Firm::record_satisfaction() {
+void Firm::record_satisfaction(bool share) {
     if (is_ai_owned()) return;
     satisfaction_history[FINANCE_CURRENT] = satisfaction;
-    share_average(*this, HISTORY(satisfaction_history));
+    if (share) share_average(*this, HISTORY(satisfaction_history));
 }
 
 bool Firm::is_top_level() const { return satisfaction_level > kTopLevel; }
 
-float Firm::level_target_of(i32 level) { return csinfo("CS_TC", std::clamp(level, 1, kTopLevel)); }
+float Firm::level_target_of(i32 level) { return firm_optional_keys().level_target[std::clamp(level, 1, kTopLevel)]; }
 
 float Firm::level_target() const { return level_target_of(satisfaction_level); }
 
@@ -391,8 +401,8 @@ bool Firm::can_level_up() const { return !is_top_level() && float(perfect_visits
 
 void Firm::level_up() {
     const i32 level = std::clamp(i32(satisfaction_level), 1, kTopLevel);
-    level_attraction_bonus += csinfo("CS_CA", level);
-    level_customer_bonus += csinfo("CS_CDD", level);
+    level_attraction_bonus += firm_optional_keys().level_attraction[level];
+    level_customer_bonus += firm_optional_keys().level_customers[level];
     perfect_visits = i16(float(perfect_visits) - level_target());
     ++satisfaction_level;
     update_customer_attraction();
@@ -447,7 +457,8 @@ void Firm::update_customer_attraction() {
     const FirmRatingConstants& k = firm_constants;
     i32 a = i16(awareness * k.awareness_weight + chef_reputation * k.chef_weight +
                 satisfaction_part * k.satisfaction_weight);
-    // Both sections of the food menu holding set menus add CASETBON here once food menus exist.
+    if (const FoodMenu* menu = get_food_menu(); menu && menu->set1.item_count() && menu->set2.item_count())
+        a = i16(float(a) + k.set_menu_bonus);
     attraction = u8(std::clamp(a + i32(level_attraction_bonus), 0, i32(kTop)));
     attraction_history[FINANCE_CURRENT] = attraction;
     share_average(*this, HISTORY(attraction_history));
@@ -461,12 +472,14 @@ u8 Firm::get_customer_attraction() const {
 }
 
 i32 Firm::popularity_bonus() const {
-    // Chefs ranked 1..10 among chefs add 11 - rank to a, and menu dishes
-    // whose recipe is ranked 1..10 among recipes to b, here once units and
-    // food menus exist.
-    const i32 a = 0, b = 0;
-    const float v = std::trunc(float(b) * firm_tuning_or("POPRANK", "10TRECIP", 0.0f)) +
-                    std::trunc(float(a) * firm_tuning_or("POPRANK", "10TCHEF", 0.0f));
+    // Chefs ranked 1..10 among chefs add 11 - rank to a here once units exist.
+    const i32 a = 0;
+    i32 b = 0;
+    if (const FoodMenu* menu = get_food_menu())
+        for (i32 rank = 1; rank <= kRankedPlaces && rank <= pop_rank.recipe_count; ++rank)
+            if (menu->find_dish(i16(pop_rank.recipe_entry(rank)))) b += kRankedPlaces + 1 - rank;
+    const FirmOptionalKeys& keys = firm_optional_keys();
+    const float v = std::trunc(float(b) * keys.recipe_rank_points) + std::trunc(float(a) * keys.chef_rank_points);
     return std::clamp(i32(v), 0, i32(kTop));
 }
 
@@ -488,7 +501,7 @@ float Firm::get_seat_occupancy() const {
     return chairs ? float(taken) / float(chairs) : 0.0f;
 }
 
-void Firm::sample_seat_occupancy() {
+void Firm::sample_seat_occupancy(bool share) {
     if (open_state != FIRM_OPEN) return;
     i32 k = i32(game_clock.minute - last_occupancy_time);
     if (k < 0) k = i32(game_clock.minute + FIRM_DAY_MINUTES - last_occupancy_time);
@@ -500,10 +513,7 @@ void Firm::sample_seat_occupancy() {
     seat_occupancy_history[FINANCE_CURRENT] =
         (float(month_open_minutes) * before + get_seat_occupancy() * float(k)) / float(month_open_minutes + k);
     month_open_minutes += k;
-    if (Franchise* fr = get_franchise())
-        fr->seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy([&](auto fn) { each_member(*fr, fn); });
-    if (GroupBase* g = get_player_company())
-        g->seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy([&](auto fn) { each_company_firm(*g, fn); });
+    if (share) share_tick_averages(get_franchise(), get_player_company());
 }
 
 namespace {
@@ -528,21 +538,87 @@ float pooled_hourly_profit(Each each) {
 
 }  // namespace
 
-void Firm::update_hourly_profit() {
+void Firm::update_hourly_profit(bool share) {
     const float hours = open_hours(*this);
     const float customers = float(customers_served_history[FINANCE_CURRENT]);
     hourly_profit_history[FINANCE_CURRENT] = hours != 0.0f && customers != 0.0f ? gross(*this) / hours / customers : 0;
-    if (Franchise* fr = get_franchise())
-        fr->hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit([&](auto fn) { each_member(*fr, fn); });
-    if (GroupBase* g = get_player_company())
-        g->hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit([&](auto fn) { each_company_firm(*g, fn); });
+    if (share) share_tick_averages(get_franchise(), get_player_company());
+}
+
+namespace {
+
+// The tick's figures over members that `each` walks, `count` of them.
+template <class Each, class Owner>
+void write_tick_averages(Owner& owner, Each each, i32 count) {
+    float satisfaction = 0.0f;
+    each([&](const Firm& m) { satisfaction += m.satisfaction_history[FINANCE_CURRENT]; });
+    if (count) owner.satisfaction_history[FINANCE_CURRENT] = satisfaction / float(count);
+    owner.seat_occupancy_history[FINANCE_CURRENT] = weighted_occupancy(each);
+    owner.hourly_profit_history[FINANCE_CURRENT] = pooled_hourly_profit(each);
+}
+
+}  // namespace
+
+void Firm::share_tick_averages(Franchise* fr, GroupBase* g) {
+    if (fr)
+        write_tick_averages(
+            *fr, [&](auto fn) { each_member(*fr, fn); }, fr->member_count());
+    if (g)
+        write_tick_averages(
+            *g, [&](auto fn) { each_company_firm(*g, fn); }, g->firm_count());
+}
+
+void Firm::share_all_tick_averages() {
+    for (i32 i = 1; i <= franchise_array.count(); ++i)
+        if (Franchise* fr = franchise_array.get(i); fr && fr->member_count() && !fr->is_computer_run())
+            share_tick_averages(fr, nullptr);
+    for (i32 i = 1; i <= group_array.count(); ++i)
+        if (GroupBase* g = group_array.get(i); g && g->as_group()) share_tick_averages(nullptr, g);
 }
 
 // ---- served orders
 
+namespace {
+
+// A running mean taking one more sample, of the count it now has (at least
+// 1, at most MCOUNTER).
+float fold(float mean, float sample, i32 count) {
+    const float n = float(std::clamp(count, 1, std::max(1, firm_constants.max_samples)));
+    return ((n - 1.0f) * mean + sample) / n;
+}
+
+}  // namespace
+
 void Firm::book_served_order(i32 order_id) {
-    // The served dish or beverage is recorded (food-rating sample, the city's
-    // recipe statistics, the menu entry's counts and averages) here once food
-    // orders and food menus exist.
-    (void)order_id;
+    const FoodOrder* order = food_order_array.get(order_id);
+    if (!order) return;
+    const i32 fault = order->validate();
+    if (order->is_beverage_order()) {
+        FoodMenuBeverage* beverage = order->beverage;
+        if (fault == ORDER_BEVERAGE_GONE || !beverage) return;
+        const i16 served = ++beverage->served[FOOD_MENU_CURRENT];
+        beverage->mean_price[FOOD_MENU_CURRENT] = fold(beverage->mean_price[FOOD_MENU_CURRENT], order->price, served);
+        return;
+    }
+    if (fault != ORDER_DISH_GONE && order->dish) record_dish_served(*order);
+}
+
+void Firm::record_dish_served(const FoodOrder& order) {
+    FoodMenuDish* dish = order.dish;
+    const Recipe* recipe = dish->get_recipe();
+    const float quality = order.food_rating >= 0 ? float(order.food_rating)
+                          : recipe               ? float(recipe->food_rating(0, Recipe::RATE_OWN_STOCK, false))
+                                                 : 0.0f;
+    add_food_rating_sample(quality, false);
+    City* c = get_city();
+    RecipeStats* stats = c && recipe ? c->get_entry(c->find_entry(recipe->definition)) : nullptr;
+    if (stats) {
+        stats->add_score(i32(quality));
+        if (order.price != 0.0f) stats->add_ratio(quality, order.price);
+    }
+    ++dish->total_served;
+    const i16 served = ++dish->served[FOOD_MENU_CURRENT];
+    dish->food_rating[FOOD_MENU_CURRENT] =
+        u8(clamp100(fold(float(dish->food_rating[FOOD_MENU_CURRENT]), quality, served)));
+    dish->mean_price[FOOD_MENU_CURRENT] = fold(dish->mean_price[FOOD_MENU_CURRENT], order.price, served);
 }

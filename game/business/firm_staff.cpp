@@ -5,13 +5,17 @@
 #include <algorithm>
 
 #include "engine/base/misc.h"
+#include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
+#include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
 #include "game/flow/game.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
+#include "game/res/beverage_res.h"
+#include "game/res/recipe_res.h"
 #include "game/res/uniform_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
@@ -137,34 +141,114 @@ float Firm::light_surplus() const {
 
 // ---- menu tests
 
+namespace {
+
+// Cuisine type 4 is the steaks; classes 1..3 the American, French and Italian
+// cuisines a music restaurant mixes.
+constexpr i16 kSteakType = 4;
+constexpr i16 kAmericanClass = 1, kFrenchClass = 2, kItalianClass = 3;
+// Cuisine types 1..17: the dishes' and the two beverage kinds.
+constexpr i32 kCuisineTypes = 17;
+
+const RecipeInfo* dish_definition(const FoodMenu& menu, i32 i) {
+    const Recipe* recipe = menu.get_dish(i)->get_recipe();
+    return recipe ? recipe->get_definition() : nullptr;
+}
+
+// The menu's dishes that `test` accepts (given the dish and its definition,
+// which is never null).
+template <class Test>
+i32 count_dishes(const FoodMenu& menu, Test test) {
+    i32 n = 0;
+    for (i32 i = 1; i <= menu.dish_count(); ++i)
+        if (const RecipeInfo* def = dish_definition(menu, i)) n += test(*menu.get_dish(i), *def);
+    return n;
+}
+
+bool on_beverage_list(const FoodMenu& menu, const char* code) {
+    const i32 number = beverage_res.find(code);
+    return number > 0 && menu.find_beverage(i16(number)) != 0;
+}
+
+i32 tuning_count(const char* section, const char* key) { return i32(firm_tuning_float(section, key)); }
+
+}  // namespace
+
 i32 Firm::count_off_cuisine_dishes() const {
-    // The food menu's dishes whose recipe does not list the cuisine class
-    // are counted here once food menus exist.
-    return 0;
+    const FoodMenu* menu = get_food_menu();
+    if (!menu) return 0;
+    return count_dishes(
+        *menu, [&](const FoodMenuDish&, const RecipeInfo& def) { return !def.find_cuisine_class(cuisine_class); });
 }
 
 float Firm::average_dish_price() const {
-    // The mean discounted price of the menu's dishes here once food menus
-    // exist; a menu without dishes averages 0.
-    return 0.0f;
+    // A menu without dishes averages 0.
+    const FoodMenu* menu = get_food_menu();
+    if (!menu || !menu->dish_count()) return 0.0f;
+    float sum = 0.0f;
+    for (i32 i = 1; i <= menu->dish_count(); ++i) sum += menu->get_dish(i)->discounted_price();
+    return sum / float(menu->dish_count());
 }
 
 bool Firm::offers_alcohol_range() const {
-    // Types 0, 1, 2 and 4 look for their beverages on the food menu's
-    // beverage list here once food menus exist.
-    return firm_type == 3;
+    const FoodMenu* menu = get_food_menu();
+    switch (firm_type) {
+    case 0: return menu && on_beverage_list(*menu, "BEER");
+    case 1:
+    case 4: return menu && (on_beverage_list(*menu, "REDWINE") || on_beverage_list(*menu, "WWINE"));
+    case 2:
+        if (!menu) return false;
+        for (i32 n = 1; n <= beverage_res.count; ++n)
+            if (!menu->find_beverage(i16(n))) return false;
+        return true;
+    case 3: return true;
+    default: return false;
+    }
 }
 
 bool Firm::meets_firm_type_menu() const {
-    // Each firm type's menu rule (SSTEAK, SFRENCH, SMUSIC, SSEAFOOD, SITALIAN)
-    // counts the food menu's dishes here once food menus exist.
-    return false;
+    const FoodMenu* menu = get_food_menu();
+    if (!menu) return false;
+    const auto of_class = [&](i16 cuisine) {
+        return count_dishes(
+            *menu, [&](const FoodMenuDish&, const RecipeInfo& def) { return def.find_cuisine_class(cuisine) != 0; });
+    };
+    switch (firm_type) {
+    case 0:
+        return count_dishes(*menu, [](const FoodMenuDish&, const RecipeInfo& def) {
+                   return def.find_cuisine_type(kSteakType) != 0;
+               }) >= tuning_count("SSTEAK", "NSTEAK");
+    case 1: {
+        const i32 least = tuning_count("SFRENCH", "FDRATING");
+        return count_dishes(*menu, [&](const FoodMenuDish& dish, const RecipeInfo&) {
+                   return dish.get_recipe()->food_rating(0, Recipe::RATE_OWN_STOCK, false) >= least;
+               }) >= tuning_count("SFRENCH", "NQUALIFY");
+    }
+    case 2:
+        return of_class(kAmericanClass) >= tuning_count("SMUSIC", "NAMERICA") &&
+               of_class(kFrenchClass) >= tuning_count("SMUSIC", "NFRENCH") &&
+               of_class(kItalianClass) >= tuning_count("SMUSIC", "NITALIAN");
+    case 3: return menu->dish_count() >= tuning_count("SSEAFOOD", "NSEAFOOD");
+    case 4: return menu->dish_count() >= tuning_count("SITALIAN", "NPASTA");
+    default: return false;
+    }
 }
 
 bool Firm::meets_course_minimums() const {
-    // Each cuisine type of the firm's class must reach its minimum of menu
-    // dishes here once food menus exist.
-    return false;
+    const FoodMenu* menu = get_food_menu();
+    i32 counts[kCuisineTypes + 1] = {};
+    if (menu)
+        for (i32 i = 1; i <= menu->dish_count(); ++i)
+            if (const RecipeInfo* def = dish_definition(*menu, i)) {
+                const i16 type = def->cuisine_type_for_class(cuisine_class);
+                if (type >= 1 && type <= kCuisineTypes) ++counts[type];
+            }
+    for (i32 type = 1; type <= kCuisineTypes; ++type) {
+        if (!RecipeRes::class_type_match(cuisine_class, type)) continue;
+        const CuisineType* info = recipe_res.get_cuisine_type(type);
+        if (info && counts[type] < info->min_dishes) return false;
+    }
+    return true;
 }
 
 float Firm::noise_level(const void* customer) const {

@@ -12,6 +12,7 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
+#include "game/business/franchise.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/res/beverage_res.h"
@@ -278,15 +279,22 @@ i32 FoodMenu::find_beverage(i16 beverage_id) const {
 }
 
 void FoodMenu::update_firm_ratings(bool prices, bool exclusivity) {
-    (void)prices;
-    (void)exclusivity;
-    // The firm rates its prices (and, asked so, its exclusivity) again here once firm ratings exist.
+    Firm* firm = get_firm();
+    if (!firm) return;
+    if (prices) firm->update_price_rating();
+    if (exclusivity) firm->update_exclusivity_rating();
 }
 
 template <class F>
 void FoodMenu::for_franchise_members(F&& visit) {
-    (void)visit;
-    // Each other member firm of the firm's franchise has its menu visited here once franchises exist.
+    const Firm* firm = get_firm();
+    const Franchise* fr = firm ? firm->get_franchise() : nullptr;
+    if (!fr) return;
+    for (i32 i = 1; i <= fr->member_count(); ++i) {
+        const Firm* member = fr->get_firm(i);
+        FoodMenu* other = member && member != firm ? member->get_food_menu() : nullptr;
+        if (other && other != this) visit(*other);
+    }
 }
 
 void FoodMenu::set_dish(i16 recipe_id, float value, u8 origin, const char* note, i16 chef) {
@@ -306,9 +314,11 @@ void FoodMenu::set_dish(i16 recipe_id, float value, u8 origin, const char* note,
     dish->text[0] = 0;
     dish->cook = chef;
     dish->stock.clear(false);
-    if (get_firm()) {
-        // The firm samples the dish's food rating (the recipe's, cooked by no chef) here once firm ratings exist.
-        update_firm_ratings(true, true);
+    if (Firm* firm = get_firm()) {
+        firm->update_price_rating();
+        if (const Recipe* recipe = dish->get_recipe())
+            firm->add_food_rating_sample(float(recipe->food_rating(0, Recipe::RATE_OWN_STOCK, false)), false);
+        firm->update_exclusivity_rating();
     }
 }
 

@@ -206,26 +206,10 @@ void Franchise::next_day(i32 n) { finance_books::repeat_day(*this, n); }
 void Franchise::next_month() {
     const bool computer = is_computer_run();
     finance_books::roll_month(*this, computer);
-    FINANCE_SHIFT(overall_rating_history, true);
-    FINANCE_SHIFT(food_rating_history, true);
-    FINANCE_SHIFT(service_rating_history, true);
-    FINANCE_SHIFT(environment_rating_history, true);
-    FINANCE_SHIFT(price_rating_history, true);
-    FINANCE_SHIFT(complaint_level_history, true);
-    FINANCE_SHIFT(satisfaction_history, true);
-    FINANCE_SHIFT(attraction_history, true);
+    finance_books::roll_statistics(*this, computer);
     FINANCE_SHIFT(dining_seats_history, true);
-    FINANCE_SHIFT(staff_count_history, true);
     FINANCE_SHIFT(member_count_history, true);
-    FINANCE_SHIFT(market_share_history, true);
-    FINANCE_SHIFT(customers_served_history, computer);
-    FINANCE_SHIFT(dishes_ordered_history, computer);
-    FINANCE_SHIFT(beverages_ordered_history, computer);
-    FINANCE_SHIFT(average_bill_history, computer);
-    FINANCE_SHIFT(seat_occupancy_history, computer);
     FINANCE_SHIFT(customers_per_seat_history, computer);
-    FINANCE_SHIFT(fulfilment_history, computer);
-    FINANCE_SHIFT(hourly_profit_history, computer);
 }
 
 void Franchise::next_year() { finance_books::roll_year(*this); }

@@ -20,10 +20,12 @@
 #include "game/city/walker_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
+#include "game/res/recipe_res.h"
 
 namespace {
 
@@ -128,10 +130,31 @@ void VisitorArray::process() {
 }
 
 void VisitorArray::process_visitors_generate_walker() {
+    if (front_end_screen_up(true)) return;
     if (last_firm_run < 0) last_firm_run = now_minute();
     if (game_clock.minutes_since(last_firm_run) <= tuning().firm_interval) return;
     last_firm_run = now_minute();
-    // Each player firm's accumulator grows by firm_visitor_rate and sends at most one group of firm_group_kind a run here once the customer intake exists.
+    const i32 hour = hour_index(now_minute());
+    for (i32 c = city_array.count(); c >= 1; --c) {
+        City* city = city_array.get_city(c);
+        if (!city) continue;
+        for (i32 n = city->list_count(City::FIRMS); n >= 1; --n) {
+            Firm* firm = occupier_array.get_firm(city->list_id(City::FIRMS, n));
+            if (!firm || firm->is_ai_owned()) continue;
+            const i32 capacity = firm->get_customer_capacity();
+            if (capacity == 0) continue;
+            const i32 cuisine_group = RecipeRes::cuisine_class_group(firm->cuisine_class);
+            firm->visitor_accumulator += firm_visitor_rate(capacity, cuisine_group, hour);
+            const i32 kind = firm_group_kind(firm->visitor_accumulator);
+            if (kind < 0) continue;
+            const i32 leader_id = add_group(c, kind, firm->id);
+            Visitor* leader = get(leader_id);
+            if (!leader) continue;
+            leader->target_firm_id = firm->accepts_walker() ? firm->id : 0;
+            walker_array.spawn_for_firm(firm->id, leader_id);
+            firm->visitor_accumulator = std::max(0.0f, firm->visitor_accumulator - float(leader->group_size()));
+        }
+    }
 }
 
 float VisitorArray::firm_visitor_rate(i32 customers, i32 cuisine_group, i32 hour) {

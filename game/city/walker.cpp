@@ -387,7 +387,7 @@ void Walker::process_move_to_restaurant(float& distance, float& turn) {
 }
 
 void Walker::process_move_from_restaurant_to_waiting_area(float& distance, float& turn) {
-    // The gathering at a firm's door and the walk to its road node run here once firms exist.
+    // The gathering at a firm's door and the walk to its road node run here once customer units leave firms.
     (void)distance;
     (void)turn;
     walker_flags &= u8(~WALKER_FROM_RESTAURANT);

@@ -15,6 +15,7 @@
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/city_map.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker.h"
@@ -25,7 +26,11 @@
 #include "game/roads/road2.h"
 #include "game/roads/road_network.h"
 
-namespace {}  // namespace
+namespace {
+
+constexpr i32 kSpawnNodeGrow = 16;
+
+}  // namespace
 
 bool actor_on_screen(i32 actor_id) {
     const Actor* a = CityView::world_actor(actor_id);
@@ -144,13 +149,66 @@ i32 WalkerArray::spawn_at_emitter(i32 emitter_id, i32 visitor) {
     return create_for_visitor(e->path_node(), visitor);
 }
 
-i32 WalkerArray::spawn_for_firm(i32 firm, i32 visitor) {
-    // Each member is made willing, takes the leader's target and an
-    // encounter, and the group starts at a hidden node within 1200 units.
-    // The group is started near the firm's path node here once firms exist.
-    (void)firm;
-    (void)visitor;
-    return 0;
+i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
+    Visitor* v = visitor_array.get(visitor_id);
+    if (!v) return 0;
+    Visitor* members[VisitorGroup::kMaxMembers];
+    const i32 count = v->members(members);
+    for (i32 k = 0; k < count; ++k) {
+        members[k]->will_go = 1;
+        if (members[k] != v) members[k]->target_firm_id = v->target_firm_id;
+        members[k]->assign_encounter();
+    }
+    // The firm's pavement node, in the graph of the sector its door stands in.
+    const Firm* firm = occupier_array.get_firm(firm_id);
+    City* city = city_array.get_city(v->city_id);
+    D3DVECTOR at;
+    if (!firm || !city || !city->city_map || !firm->door_path_node || !firm->door_centre(&at)) return 0;
+    CityMapSector* sector = nullptr;
+    SceneGroup* group = nullptr;
+    city->city_map->find_group_at(&sector, &group, at);
+    PathNodes* graph = sector ? sector->path_graph : nullptr;
+    PathNode* goal = graph ? graph->get_node(firm->door_path_node) : nullptr;
+    if (!goal || goal->link_count == 0) return 0;
+    // Start out of sight within reach of the firm's node; with no hidden
+    // node, the reachable node farthest from where the camera looks.
+    DynArray nodes;
+    nodes.init(i32(sizeof(PathNode*)), kSpawnNodeGrow, 0);
+    collect_nodes(nodes, kFirmStartReach, goal->links[0], true, city->road_network);
+    PathNode* start = nullptr;
+    if (nodes.count) {
+        start = *static_cast<PathNode**>(nodes.get(1 + misc.random(nodes.count)));
+    } else {
+        collect_nodes(nodes, kFirmStartReach, goal->links[0], false, nullptr);
+        const D3DVECTOR eye = city_view.view ? city_view.view->camera.target : at;
+        float farthest = -1.0f;
+        for (i32 i = 1; i <= nodes.count; ++i) {
+            PathNode* n = *static_cast<PathNode**>(nodes.get(i));
+            const float dx = n->position.x + float(sector->origin_x) - eye.x;
+            const float dy = n->position.y + float(sector->origin_y) - eye.y;
+            if (dx * dx + dy * dy > farthest) {
+                farthest = dx * dx + dy * dy;
+                start = n;
+            }
+        }
+    }
+    nodes.release();
+    if (!start) return 0;
+    auto* route = new PathRoute();
+    if (!graph->search_route(start, goal, graph->take_stamp(), route, 0.0f, kRouteSteps)) {
+        delete route;
+        return 0;
+    }
+    const i32 id = create_for_visitor(start, visitor_id);
+    Walker* w = get(id);
+    if (!w) {
+        delete route;
+        return 0;
+    }
+    // The walker follows the route to the firm's door.
+    w->route = route;
+    w->route_position = 0;
+    return id;
 }
 
 void WalkerArray::collect_nodes(DynArray& nodes, float distance, PathLink* start, bool hidden_only,
@@ -218,7 +276,7 @@ void WalkerArray::remove_walker(i32 id) {
 
 i32 WalkerArray::add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading,
                                      bool walk_out) {
-    // A group that left a firm gets its walkers at the lobby door and gathers in front of it here once firms exist.
+    // A group that left a firm gets its walkers at the lobby door and gathers in front of it here once customer units leave firms.
     (void)visitor, (void)firm, (void)road, (void)x, (void)y, (void)z, (void)heading, (void)walk_out;
     return 0;
 }

@@ -10,7 +10,9 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/firm.h"
 #include "game/business/group.h"
+#include "game/city/occupier_array.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr i32 kRowClassTwo = 21;
 constexpr i32 kLastClassOneRow = 22;
 constexpr i8 kGameLost = -1;
+// A rating of 0..100 is 0..5 stars.
+constexpr float kRatingPerStar = 20.0f;
 
 // "GAME" DIFFREDU, read once per program run at the first goal added.
 float easing_factor() {
@@ -197,12 +201,25 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
         for (u8 t = 1; t <= 5; ++t) sum += reputation_value(t, true, back);
         return sum;
     }
-    case 1:
+    case 1: {
+        // The mean overall rating of the player's firms `back` months ago,
+        // on a scale of 0..5 stars; a company without firms has none.
+        const GroupBase* company = group_array.player();
+        if (!company || back >= FINANCE_HISTORY_MONTHS) return 0.0f;
+        float sum = 0.0f;
+        i32 firms = 0;
+        for (i32 i = 1; i <= company->firm_count(); ++i)
+            if (const Firm* firm = occupier_array.get_firm(company->get_firm_id(i))) {
+                sum += float(i8(firm->overall_rating_history[FINANCE_CURRENT - back]));
+                ++firms;
+            }
+        const float stars = firms ? sum / float(firms) / kRatingPerStar : 0.0f;
+        return weigh_goal_value(stars, weighted, "FRATIMU_", "FRATIMUL");
+    }
     case 2:
-        // The player's firms' mean rating and their star chefs, weighted by
-        // "FRATIMU_" and "STARCHE_", are measured here once firm statistics exist; a
-        // company without firms has neither.
-        return 0.0f;
+        // The chefs with a unique model ranked 1..30 among chefs, over the
+        // player's firms' staff and weighted by "STARCHE_", are counted here once staff exist.
+        return weigh_goal_value(0.0f, weighted, "STARCHE_", "STARCHEF");
     case 3:
     case 4: {
         const GroupBase* company = group_array.player();

@@ -5,6 +5,7 @@
 
 #include "engine/base/mem.h"
 #include "game/business/firm.h"
+#include "game/city/occupier_array.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 
@@ -16,8 +17,8 @@ i16 EventRecord::firm_id() const {
 }
 
 i16 EventRecord::city_id() const {
-    // The city of the firm's occupier here once the city world exists.
-    return 0;
+    const Firm* firm = occupier_array.get_firm(firm_id());
+    return firm ? firm->city : 0;
 }
 
 void EventRegistry::init() {

@@ -1,5 +1,6 @@
 #include "game/flow/game_clock.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -8,9 +9,14 @@
 #include "engine/base/date_info.h"
 #include "engine/fx/light_sys.h"
 #include "game/business/food_menu.h"
+#include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/business/firm_constants.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/game.h"
@@ -152,13 +158,48 @@ void GameClock::next_year() {
 }
 
 bool GameClock::skip_to_opening() {
-    if (!skip_enabled) return false;
-    // The main menu, the campaign selection, the sandbox panel, the credits
-    // and the demo screen stop the skip, and the player's restaurants decide
-    // when it moves the clock, here once the business arrays exist: with no
-    // restaurant of the player seen the clock is never moved. A skip that
-    // moves it sets the light system's last update to -1 and updates it
-    // twice, so its blends jump to the new time.
+    if (!skip_enabled || front_end_screen_up(true)) return false;
+    const float earliest = firm_constants.earliest_open;
+    const float now = minute < earliest ? minute + float(GAME_CLOCK_DAY_MINUTES) : minute;
+    const float day_end =
+        float(earliest > float(GAME_CLOCK_DAY_MINUTES) ? 2 * GAME_CLOCK_DAY_MINUTES : GAME_CLOCK_DAY_MINUTES);
+    // The player's restaurants decide: any of them not closed for the day
+    // stops the skip; together they give the span of business hours.
+    float open = float(GAME_CLOCK_DAY_MINUTES), close = 0.0f;
+    i32 total = 0;
+    bool seen = false;
+    for (i32 c = city_array.count(); c >= 1; --c) {
+        const City* city = city_array.get_city(c);
+        if (!city) continue;
+        total += city->list_count(City::FIRMS);
+        for (i32 n = city->list_count(City::FIRMS); n >= 1; --n) {
+            const Firm* firm = occupier_array.get_firm(i16(city->list_id(City::FIRMS, n)));
+            if (!firm || firm->is_ai_owned()) continue;
+            if (firm->open_state != FIRM_CLOSED) return false;
+            seen = true;
+            open = std::min(open, float(firm->open_time));
+            close = std::max(close, float(firm->close_time));
+        }
+    }
+    if (!seen || total == 0) return false;
+    open = std::max(open - opening_margin, earliest);
+    close += closing_margin;
+    const float close_wrapped = close < earliest ? close + float(GAME_CLOCK_DAY_MINUTES) : close;
+    if (open <= now && now <= close_wrapped) return false;
+    if (close_wrapped < now && now < day_end) {
+        // The next tick's advance passes midnight and changes the day.
+        minute = float(GAME_CLOCK_DAY_MINUTES);
+        return true;
+    }
+    if (now >= day_end || now < open) {
+        minute = open;
+        // The lights jump to the new time instead of blending towards it.
+        for (i32 pass = 0; pass < 2; ++pass) {
+            light_sys.last_update = -1.0f;
+            light_sys.update(minute);
+        }
+        return true;
+    }
     return false;
 }
 

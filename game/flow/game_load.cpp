@@ -716,7 +716,6 @@ void Game::load_game_play_res() {
     load_unit_constants();
     load_firm_rating_constants();
     load_staff_tuning();
-    // The firm rating and demand constants are read here once the business tables exist.
 }
 
 void Game::release_game_play_res() {

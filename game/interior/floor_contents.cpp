@@ -337,8 +337,12 @@ i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, const UnitAppearance* look, i32
 
 void Floor::attach_unit(i16 unit_id, bool notify) {
     id_list_append(units, unit_id);
-    (void)notify;
-    // The firm lists the unit (Firm::add_unit_id) and rates its staff again here once firms exist.
+    if (!notify) return;
+    Firm* firm = get_firm();
+    const Unit* unit = unit_array.get(unit_id);
+    if (!firm || !unit) return;
+    firm->add_unit_id(unit_id, unit->unit_type != UNIT_CUSTOMER);
+    firm->update_staff_rating();
 }
 
 void Floor::remove_unit(i32 i) {
@@ -358,9 +362,14 @@ void Floor::remove_unit(i32 i) {
 void Floor::detach_unit(i32 i, bool notify) {
     if (i < 1 || i > units.count) return;
     // The unit's actor and the actors of what its order queues hold leave the city view here once units exist.
+    const i16 unit_id = id_list_at(units, i);
     units.remove(i);
-    (void)notify;
-    // The firm forgets the unit (Firm::remove_unit_id) and rates its staff again here once firms exist.
+    if (!notify) return;
+    Firm* firm = get_firm();
+    const Unit* unit = unit_array.get(unit_id);
+    if (!firm || !unit) return;
+    firm->remove_unit_id(unit_id, unit->unit_type != UNIT_CUSTOMER);
+    firm->update_staff_rating();
 }
 
 // ---- per frame ---------------------------------------------------------------------

@@ -384,7 +384,7 @@ void Floor::move_room(i32 room_id, i32 nx1, i32 ny1, i32 nx2, i32 ny2, i32 dx, i
 void Floor::finish_room_edit() {
     revalidate_items(true, true);
     city_view.refresh_city(kRefreshFloorsAndRooms);
-    // The firm rates its surroundings again (update_environment_rating) here once firm ratings exist.
+    if (Firm* firm = get_firm()) firm->update_environment_rating();
 }
 
 // ---- revalidation ------------------------------------------------------------------

@@ -97,6 +97,8 @@ protected:
         GamePlayKey* k = s ? game_play_res.find_key(s, key) : nullptr;
         ASSERT_NE(k, nullptr) << section << " " << key;
         std::snprintf(k->value, sizeof k->value, "%s", value);
+        // Values converted once per table are read again.
+        ++game_play_res.generation;
     }
 
     i16 city_id = 0;

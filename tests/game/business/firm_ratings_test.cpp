@@ -161,4 +161,36 @@ TEST_F(FirmRatingsTest, AwarenessAndLevelBonusMakeTheAttraction) {
     EXPECT_EQ(i32(f->get_customer_attraction()), i32(val(f->attraction)));
 }
 
+TEST_F(FirmRatingsTest, TheFirmArraysTickAveragesOverFranchisesAndTheCompany) {
+    write_flr("O", {marked_storey(0, true)});
+    Firm* a = add_firm(kPlayer, 1, 1, 1024, 1024);
+    Firm* b = add_firm(kPlayer, 1, 1, 2560, 2560);
+    Firm* rival = add_firm(kComputer, 1, 1, 1024, 2560);
+    ASSERT_TRUE(a && b && rival);
+    const i16 franchise = franchise_array.add(a->id, kPlayer);
+    b->set_franchise(franchise);
+    GroupBase* company = group_array.get(kPlayer);
+    GroupBase* computer = group_array.get(kComputer);
+    computer->satisfaction_history[FINANCE_CURRENT] = 33.0f;
+    // Both closed, so their occupancy stays as set: weighted by open minutes.
+    a->satisfaction = 40.0f;
+    b->satisfaction = 80.0f;
+    a->seat_occupancy_history[FINANCE_CURRENT] = 0.5f;
+    a->month_open_minutes = 30;
+    b->seat_occupancy_history[FINANCE_CURRENT] = 1.0f;
+    b->month_open_minutes = 10;
+    firm_array.process();
+    const Franchise* fr = franchise_array.get(franchise);
+    EXPECT_FLOAT_EQ(val(company->satisfaction_history[FINANCE_CURRENT]), 60.0f);
+    EXPECT_FLOAT_EQ(val(fr->satisfaction_history[FINANCE_CURRENT]), 60.0f);
+    const float occupancy = (0.5f * 30 + 1.0f * 10) / 40;
+    EXPECT_FLOAT_EQ(val(company->seat_occupancy_history[FINANCE_CURRENT]), occupancy);
+    EXPECT_FLOAT_EQ(val(fr->seat_occupancy_history[FINANCE_CURRENT]), occupancy);
+    EXPECT_FLOAT_EQ(val(computer->satisfaction_history[FINANCE_CURRENT]), 33.0f) << "a computer company keeps its own";
+    // One firm's own step gives the same figures.
+    b->satisfaction = 20.0f;
+    b->process();
+    EXPECT_FLOAT_EQ(val(company->satisfaction_history[FINANCE_CURRENT]), 30.0f);
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/res/item_res.h"
+#include "game/res/recipe_res.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tools/datagen/texture_writer.h"
 
@@ -619,6 +620,38 @@ TEST_F(FirmItemsTest, TheFirmListsTheRoomsOfItsStoreys) {
     upper->remove_room(1);
     ASSERT_EQ(f->room_count(), 1);
     EXPECT_EQ(f->get_room_id(1), second);
+}
+
+TEST_F(FirmItemsTest, TheVisitorStepSendsAGroupToAPlayersFirmWithVisitorsOwed) {
+    write_flr("O", {marked_storey(1, true)});
+    Firm* f = add_firm(kPlayer);
+    Firm* rival = add_firm(kComputer, 1, 1, 3000, 3000);
+    ASSERT_TRUE(f && rival);
+    ASSERT_GT(f->get_customer_capacity(), 0);
+    // Two or more visitors owed always send a group; the computer's firm is
+    // run by its script.
+    f->visitor_accumulator = 4.5f;
+    rival->visitor_accumulator = 4.5f;
+    City* city = city_array.get_city(city_id);
+    const i32 before = city->list_count(City::VISITORS);
+    visitor_array.last_firm_run = game_clock.minute - 2 * visitor_array.tuning().firm_interval;
+    const float owed =
+        f->visitor_accumulator + visitor_array.firm_visitor_rate(f->get_customer_capacity(),
+                                                                 RecipeRes::cuisine_class_group(f->cuisine_class),
+                                                                 VisitorArray::hour_index(game_clock.minute));
+    visitor_array.process_visitors_generate_walker();
+    const i32 made = city->list_count(City::VISITORS) - before;
+    ASSERT_GE(made, 1);
+    ASSERT_LE(made, VisitorGroup::kMaxMembers);
+    const Visitor* leader = visitor_array.get(city->list_id(City::VISITORS, before + 1));
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->group_size(), made);
+    EXPECT_EQ(i32(leader->target_firm_id), f->accepts_walker() ? f->id : 0);
+    EXPECT_FLOAT_EQ(f->visitor_accumulator, owed - float(made));
+    EXPECT_FLOAT_EQ(rival->visitor_accumulator, 4.5f);
+    // Within the interval nothing more leaves.
+    visitor_array.process_visitors_generate_walker();
+    EXPECT_EQ(city->list_count(City::VISITORS) - before, made);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // copying a menu, the monthly roll, and what bad ids look up as.
 #include <gtest/gtest.h>
 
+#include "game/flow/pop_rank.h"
 #include "tests/game/business/restaurant_fixture.h"
 
 namespace {
@@ -13,6 +14,12 @@ protected:
     static i16 beverage(const char* code) { return i16(beverage_res.find(code)); }
     // The dishes of the fixture: soup, main course, starter.
     enum { SOUP = 0, MAIN = 1, STARTER = 2 };
+    // A recipe definition that does not list the cuisine class.
+    static i16 first_recipe_without_class(i16 cuisine_class) {
+        for (i32 r = 1; r <= recipe_res.count; ++r)
+            if (!recipe_res.get_recipe(r)->find_cuisine_class(cuisine_class)) return i16(r);
+        return 0;
+    }
 };
 
 TEST_F(FoodMenuTest, PricesAreDiscountedAndCutDownToCents) {
@@ -164,6 +171,148 @@ TEST_F(FoodMenuTest, AMenuCopiesAnotherButItsDiscount) {
     EXPECT_FALSE(other->is_empty());
     food_menu_array.del(other_id);
     EXPECT_EQ(food_menu_array.get(other_id), nullptr);
+}
+
+TEST_F(FoodMenuTest, PricesAndExclusiveDishesRateTheFirm) {
+    // Every dish at a multiple of its recipe's standard price, less the
+    // menu's discount, PRICERAT 100: the rating is that multiple in percent,
+    // at most 200.
+    struct Case {
+        float factor;
+        i16 discount;
+        i32 rating;
+    };
+    const Case cases[] = {{1.0f, 0, 100}, {2.0f, 0, 200}, {3.0f, 0, 200}, {2.0f, 50, 100}, {0.5f, 0, 50}};
+    for (const Case& c : cases) {
+        menu()->discount = c.discount;
+        for (i32 d = 0; d < kDishes; ++d) {
+            const RecipeInfo* def = recipe_array.get(dish_recipes[d])->get_definition();
+            menu()->set_dish(dish_recipes[d], def->standard_price * c.factor, FoodMenuDish::ORIGIN_PANEL, "", 0);
+        }
+        EXPECT_NEAR(val(firm->price_rating), c.rating, 1) << c.factor << " times, less " << c.discount << "%";
+        EXPECT_EQ(i32(val(firm->price_rating_history[FINANCE_CURRENT])), i32(u8(val(firm->price_rating))));
+    }
+    // A dish whose company recipe is gone does not count.
+    menu()->discount = 0;
+    recipe_array.del(dish_recipes[SOUP]);
+    menu()->set_dish(dish_recipes[MAIN], recipe_array.get(dish_recipes[MAIN])->get_definition()->standard_price,
+                     FoodMenuDish::ORIGIN_PANEL, "", 0);
+    EXPECT_NEAR(val(firm->price_rating), (100 + 50) / 2, 1) << "the main at its standard price, the starter at half";
+
+    // Exclusive recipes: REEXCLUS 5 per class-1 dish, GREXCLUS 10 per class-2.
+    recipe_array.get(dish_recipes[MAIN])->exclusivity_level = 1;
+    recipe_array.get(dish_recipes[STARTER])->exclusivity_level = 2;
+    menu()->set_dish(dish_recipes[MAIN], 10.0f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    EXPECT_EQ(i32(val(firm->exclusivity_rating)), 15);
+    menu()->remove_dish(menu()->find_dish(dish_recipes[STARTER]), true);
+    EXPECT_EQ(i32(val(firm->exclusivity_rating)), 5);
+    EXPECT_EQ(menu()->dish_count(), 2) << "the soup stays listed though its recipe is gone";
+}
+
+TEST_F(FoodMenuTest, SetMenusInBothSetsAndRankedRecipesDrawCustomers) {
+    // CASETBON 5 once both sets hold something.
+    firm->update_customer_attraction();
+    const i32 plain = val(firm->attraction);
+    ASSERT_EQ(menu()->add_item(1, dish_recipes[SOUP], true), 1);
+    firm->update_customer_attraction();
+    EXPECT_EQ(i32(val(firm->attraction)), plain) << "one set is not enough";
+    ASSERT_EQ(menu()->add_item(2, dish_recipes[MAIN], true), 1);
+    firm->update_customer_attraction();
+    EXPECT_EQ(i32(val(firm->attraction)), plain + 5);
+
+    // Recipes ranked 1..10 on the menu add 11 - rank, times 10TRECIP 0.5.
+    const i16 elsewhere = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    EXPECT_EQ(firm->popularity_bonus(), 0) << "nothing ranked";
+    pop_rank.add_recipe(elsewhere);
+    pop_rank.add_recipe(dish_recipes[MAIN]);
+    pop_rank.add_recipe(dish_recipes[STARTER]);
+    pop_rank.recipes_unsorted = 0;
+    EXPECT_EQ(firm->popularity_bonus(), i32((9 + 8) * 0.5f)) << "ranks 2 and 3";
+    pop_rank.free();
+}
+
+TEST_F(FoodMenuTest, TheOpinionRulesMenuQueries) {
+    // Three French dishes at a French restaurant (type 1).
+    EXPECT_EQ(firm->count_off_cuisine_dishes(), 0);
+    EXPECT_TRUE(firm->all_dishes_in_cuisine());
+    const i16 foreign = i16(recipe_array.add(first_recipe_without_class(firm->cuisine_class), true, 0));
+    ASSERT_NE(foreign, 0);
+    menu()->set_dish(foreign, 5.0f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    EXPECT_EQ(firm->count_off_cuisine_dishes(), 1);
+    menu()->remove_dish(menu()->find_dish(foreign), true);
+
+    float sum = 0.0f;
+    for (i32 d = 0; d < kDishes; ++d) sum += dish(d)->discounted_price();
+    EXPECT_FLOAT_EQ(firm->average_dish_price(), sum / kDishes);
+
+    EXPECT_FALSE(firm->offers_alcohol_range()) << "no wine yet";
+    menu()->set_beverage(beverage("WWINE"), 8.0f);
+    EXPECT_TRUE(firm->offers_alcohol_range());
+    firm->firm_type = 0;
+    EXPECT_FALSE(firm->offers_alcohol_range()) << "a steak house asks for beer";
+    firm->firm_type = 3;
+    EXPECT_TRUE(firm->offers_alcohol_range()) << "always";
+    firm->firm_type = 5;
+    EXPECT_FALSE(firm->offers_alcohol_range()) << "never";
+
+    // The firm type's menu rule, by its key.
+    struct Case {
+        u8 type;
+        const char* section;
+        const char* key;
+        const char* value;
+        bool met;
+    };
+    const Case cases[] = {
+        {3, "SSEAFOOD", "NSEAFOOD", "3", true}, {3, "SSEAFOOD", "NSEAFOOD", "4", false},
+        {4, "SITALIAN", "NPASTA", "3", true},   {0, "SSTEAK", "NSTEAK", "1", false},
+        {1, "SFRENCH", "FDRATING", "0", true},  {1, "SFRENCH", "NQUALIFY", "4", false},
+        {5, "SSTEAK", "NSTEAK", "0", false},
+    };
+    set_tuning("SFRENCH", "NQUALIFY", "3");
+    for (const Case& c : cases) {
+        firm->firm_type = c.type;
+        set_tuning(c.section, c.key, c.value);
+        EXPECT_EQ(firm->meets_firm_type_menu(), c.met) << "type " << i32(c.type) << " " << c.key << " " << c.value;
+    }
+
+    // Each course of the cuisine needs its minimum of dishes.
+    const i16 soup_type =
+        recipe_array.get(dish_recipes[SOUP])->get_definition()->cuisine_type_for_class(firm->cuisine_class);
+    for (i32 t = 1; t <= recipe_res.type_count; ++t) recipe_res.get_cuisine_type(t)->min_dishes = 0;
+    EXPECT_TRUE(firm->meets_course_minimums());
+    recipe_res.get_cuisine_type(soup_type)->min_dishes = 1;
+    EXPECT_TRUE(firm->meets_course_minimums());
+    recipe_res.get_cuisine_type(soup_type)->min_dishes = 2;
+    EXPECT_FALSE(firm->meets_course_minimums());
+}
+
+TEST_F(FoodMenuTest, AFranchiseMemberStartsWithTheFranchisesMenuAndFollowsItsRemovals) {
+    const i16 franchise = franchise_array.add(firm->id, kPlayer);
+    ASSERT_EQ(firm->get_franchise(), franchise_array.get(franchise));
+    ASSERT_EQ(menu()->add_item(1, dish_recipes[MAIN], true), 1);
+    FirmSettings s;
+    s.group_id = kPlayer;
+    s.firm_type = firm->firm_type;
+    s.cuisine_class = firm->cuisine_class;
+    s.name = "Chez Test Two";
+    s.franchise_id = franchise;
+    const i32 id = occupier_array.add_firm(city_id, 3072, 3072, 0, 0, kHallRecord, s);
+    Firm* second = occupier_array.get_firm(id);
+    ASSERT_NE(second, nullptr);
+    FoodMenu* copy = second->get_food_menu();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, menu());
+    EXPECT_EQ(copy->dish_count(), kDishes);
+    EXPECT_EQ(copy->set1.item_count(), 1);
+    EXPECT_GT(val(second->price_rating), 0) << "the copied dishes rate the new member";
+
+    // A removal made for the whole franchise reaches the member; a local one does not.
+    menu()->remove_dish(menu()->find_dish(dish_recipes[SOUP]), false);
+    EXPECT_EQ(copy->find_dish(dish_recipes[SOUP]), 0);
+    menu()->remove_dish(menu()->find_dish(dish_recipes[STARTER]), true);
+    EXPECT_NE(copy->find_dish(dish_recipes[STARTER]), 0);
+    EXPECT_EQ(copy->dish_count(), kDishes - 1);
 }
 
 TEST_F(FoodMenuTest, BadIdsLookUpAsNothingAndTheStockListStopsAtAHundred) {
