@@ -5,7 +5,10 @@
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
 #include "game/save/game_file.h"
+#include "game/save/save_flow.h"
+#include "interface/frontend/main_menu.h"
 #include "generated/texts/t_error.h"
+#include "game/city/decor.h"
 #include "platform/files.h"
 #include "tests/game/flow/title_game_fixture.h"
 #include "tests/support/temp_dir.h"
@@ -75,6 +78,48 @@ TEST_F(SaveRoundTripTest, TitleGameSavesLoadsAndSavesTheSame) {
     for (size_t at : {size_t(8), size_t(18), size_t(201 + 52)}) second.replace(at, 8, first.substr(at, 8));
     EXPECT_TRUE(second == first) << "the third save differs first at byte "
                                  << std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin();
+}
+
+// Damage that only the sections can see fails after the world was cleared:
+// the load reports text 9 and the title menu takes over, with a world.
+TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
+    ASSERT_GT(decor_array.size(), 0);
+    const std::string good = save("SAVE\\KQ0000.SAV");
+    std::vector<size_t> markers;
+    const std::string marker("\x04\x00\xEE\xEB\xAC\x2F", 6);
+    for (size_t p = good.find(marker); p != std::string::npos; p = good.find(marker, p + 1)) markers.push_back(p);
+    ASSERT_EQ(markers.size(), 44u);
+    std::vector<std::string> damages;
+    // The first city's id is not its slot.
+    std::string city = good;
+    city[markers[13] + 6 + 4 + 3 + 2] = 5;
+    damages.push_back(city);
+    // The first decor's type is found in no folder.
+    std::string decor = good;
+    const size_t name = markers[26] + 6 + 6 + 3 + 34 + 55 + 263 + 2;
+    decor.replace(name, 8, "NOWHERE_", 8);
+    damages.push_back(decor);
+    // A marker inside the body does not match.
+    std::string marker_flip = good;
+    marker_flip[markers[30] + 5] ^= 0x40;
+    damages.push_back(marker_flip);
+
+    for (size_t i = 0; i < damages.size(); ++i) {
+        FILE* f = std::fopen((home + "SAVE/KQ0001.SAV").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(damages[i].data(), 1, damages[i].size(), f);
+        std::fclose(f);
+        GameFile entry{};
+        std::strcpy(entry.name, "SAVE\\KQ0001.SAV");
+        SaveLoadOptions options;
+        options.with_screen = false;
+        EXPECT_FALSE(load_saved_game(&entry, options)) << "damage " << i;
+        EXPECT_STREQ(game_file_array.last_error, t_error_id_9()) << "damage " << i;
+        EXPECT_EQ(game.world_ready, 1) << "damage " << i;
+        EXPECT_TRUE(main_menu.visible) << "damage " << i;
+        EXPECT_GT(city_array.count(), 0) << "damage " << i;
+        main_menu.hide();
+    }
 }
 
 }  // namespace
