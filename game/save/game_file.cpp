@@ -67,6 +67,8 @@ u8* read_whole_file(const char* path, i32* size) {
     return data;
 }
 
+bool is_game_mode(u8 mode) { return mode == GAME_MODE_NONE || mode == GAME_MODE_CITY || mode == GAME_MODE_PLACE; }
+
 bool starts_with_magic(const u8* data, i32 size) { return size >= 6 && std::memcmp(data, kMagicBlock, 6) == 0; }
 
 // A file that does not begin with the magic is taken as packed and expanded
@@ -272,8 +274,10 @@ bool GameFile::prepare_load() {
     file.open_image(name, data, u32(size), true);
     GameFile header = *this;
     header.prepared = nullptr;
-    const bool whole =
-        header.read_header(file) && size >= SAVE_HEADER_BYTES + 6 && std::memcmp(data + size - 6, kFinalMarker, 6) == 0;
+    // The saved game restores its own mode, which must be one there is.
+    const bool whole = header.read_header(file) && size >= SAVE_HEADER_BYTES + 6 &&
+                       std::memcmp(data + size - 6, kFinalMarker, 6) == 0 && is_game_mode(header.game_mode) &&
+                       is_game_mode(header.prev_game_mode);
     if (!whole) {
         MEM_DEL(data);
         game_file_array.set_error(t_error_id_9());

@@ -179,6 +179,9 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     };
     std::vector<Damage> damages;
     for (size_t at : markers) damages.push_back({good.substr(0, at), true});  // cut at each section boundary
+    std::string mode = good;
+    mode[28] = 9;  // a game mode of neither view
+    damages.push_back({mode, true});
     std::string flipped = good;
     flipped[markers[20] + 2] ^= 0x01;  // a flipped marker inside the body
     damages.push_back({flipped, false});
