@@ -3,6 +3,8 @@
 // and saves that cannot be written.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -285,6 +287,51 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     game.free_end_conds();
     award_array.clear();
     pop_rank.free();
+}
+
+}  // namespace
+
+namespace {
+
+// A saving process killed at any moment leaves every file whole, old or
+// new: the save, its autosave copy and its picture. A temporary file left
+// behind is not listed and goes with the next save.
+TEST_F(SaveHeaderTest, KilledWhileSavingLeavesWholeFiles) {
+    save_as(SAVE_AUTO_NAME, "Auto");
+    GameFile* first = save_as("SAVE\\KQ0000.SAV", "Old");
+    ASSERT_EQ(first->write_thumbnail(nullptr), 1);
+    const size_t picture_size = bytes_of("SAVE\\KQ0000.BMP").size();
+    ASSERT_GT(picture_size, 54u);
+    misc.set_random_seed(58);
+    for (i32 round = 0; round < 30; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (i32 n = 0;; ++n) {
+                std::strcpy(current_auto_save_name, SAVE_AUTO_NAME);
+                GameFile* entry = game_file_array.find("SAVE\\KQ0000.SAV");
+                entry->save_game(n % 2 ? "Old" : "New");
+                entry->write_thumbnail(nullptr);
+            }
+        }
+        usleep(useconds_t(1000 + misc.random(20000)));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        for (const char* name : {"SAVE\\KQ0000.SAV", "SAVE\\KQ0000.AUT"}) {
+            GameFile entry{};
+            std::strcpy(entry.name, name);
+            if (std::strcmp(name, "SAVE\\KQ0000.AUT") == 0 && bytes_of(name).empty()) continue;
+            EXPECT_TRUE(entry.prepare_load()) << name << " after kill " << round;
+            entry.drop_prepared();
+        }
+        const std::string picture = bytes_of("SAVE\\KQ0000.BMP");
+        EXPECT_EQ(picture.size(), picture_size) << "after kill " << round;
+    }
+    rescan();
+    for (i32 n = 1; n <= game_file_array.count(); ++n)
+        EXPECT_EQ(std::strstr(game_file_array.get(n)->name, ".TMP"), nullptr) << game_file_array.get(n)->name;
+    save_as("SAVE\\KQ0000.SAV", "After");
+    EXPECT_TRUE(bytes_of("SAVE\\KQ0000.SAV.TMP").empty());
 }
 
 }  // namespace
