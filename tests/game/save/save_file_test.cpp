@@ -170,7 +170,12 @@ TEST_F(SaveHeaderTest, PackedSaveLoadsAndStaysPacked) {
 TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     message_array.add(3, "The chef quit.", 0);
     campaign_var_list.set("MET_CRITIC", CAMPAIGN_VAR_INT, "1");
+    game.win_goals = static_cast<EndCond*>(MEM_ALLOC_ZERO(i32(sizeof(EndCond))));
+    game.win_goal_count = 1;
+    pop_rank.add_recipe(3);
     save_as("SAVE\\KQ0000.SAV");
+    game.free_end_conds();
+    pop_rank.free();
     const std::string good = bytes_of("SAVE\\KQ0000.SAV");
     const std::vector<size_t> markers = marker_positions(good);
     ASSERT_EQ(markers.size(), 44u);
@@ -198,6 +203,18 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     text[text_block] = char(0xFF);
     text[text_block + 1] = 0x7F;
     damages.push_back({text, false});
+
+    std::string goals = good;
+    goals[markers[34] + 6 + 2 + 11] = char(0xFF);  // the game record's win goals: a count of -1
+    damages.push_back({goals, false});
+    std::string ranking = good;
+    ranking[markers[37] + 6 + 2 + 15 + 2] = 6;  // the recipe ranking's length is not its count x 2
+    damages.push_back({ranking, false});
+    // A mystery item whose row the MYSITEM table does not have.
+    mysterious_item_array.add(9999, 1);
+    save_as("SAVE\\KQ0002.SAV");
+    mysterious_item_array.clear();
+    damages.push_back({bytes_of("SAVE\\KQ0002.SAV"), false});
 
     for (size_t i = 0; i < damages.size(); ++i) {
         put_bytes("SAVE\\KQ0001.SAV", damages[i].bytes);
