@@ -12,6 +12,7 @@
 #include "bench/bench_support.h"
 #include "engine/app/sys.h"
 #include "engine/base/config_file.h"
+#include "engine/base/file.h"
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
 #include "engine/ui2d/canvas.h"
@@ -75,11 +76,8 @@ void BM_SaveAndLoad(benchmark::State& state) {
     }
     char path[261];
     user_file_path(path, kSaveName);
-    if (FILE* f = std::fopen(path, "rb")) {
-        std::fseek(f, 0, SEEK_END);
-        bytes = std::ftell(f);
-        std::fclose(f);
-    }
+    File saved;
+    if (saved.open(path, false, false)) bytes = saved.size();
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMillisecond);
