@@ -71,51 +71,51 @@ bool load_empty_staff(File& file) {
 
 // The sections of records that are written as empty arrays until they get
 // sections of their own.
-// The ingredient entries are written here once saved games keep the business exists.
+// The ingredient entries are written here once the business's saved form exists.
 constexpr Section kIngredients{save_empty<4>, load_empty<4>};
-// The company recipes are written here once saved games keep the business exists.
+// The company recipes are written here once the business's saved form exists.
 constexpr Section kRecipes{save_empty<2>, load_empty<2>};
-// The recipe research is written here once saved games keep the business exists.
+// The recipe research is written here once the business's saved form exists.
 constexpr Section kResearch{save_empty_research, load_empty_research};
-// The inventory is written here once saved games keep the business exists.
+// The inventory is written here once the business's saved form exists.
 constexpr Section kInventory{save_empty<2>, load_empty<2>};
-// The visitors are written here once saved games keep the city's people exists.
+// The visitors are written here once the people's saved form exists.
 constexpr Section kVisitors{save_empty<4>, load_empty<4>};
-// The food menus are written here once saved games keep the business exists.
+// The food menus are written here once the business's saved form exists.
 constexpr Section kFoodMenus{save_empty<2>, load_empty<2>};
-// The food orders are written here once saved games keep the business exists.
+// The food orders are written here once the business's saved form exists.
 constexpr Section kFoodOrders{save_empty<2>, load_empty<2>};
-// The items are written here once saved games keep the interiors exists.
+// The items are written here once the interiors' saved form exists.
 constexpr Section kItems{save_empty<4>, load_empty<4>};
-// The walkers are written here once saved games keep the city's people exists.
+// The walkers are written here once the people's saved form exists.
 constexpr Section kWalkers{save_empty<4>, load_empty<4>};
-// The cars are written here once saved games keep the traffic exists.
+// The cars are written here once the traffic's saved form exists.
 constexpr Section kCars{save_empty<4>, load_empty<4>};
-// The floors and places are written here once saved games keep the interiors exists.
+// The floors and places are written here once the interiors' saved form exists.
 constexpr Section kFloors{save_empty<2>, load_empty<2>};
-// The franchises are written here once saved games keep the business exists.
+// The franchises are written here once the business's saved form exists.
 constexpr Section kFranchises{save_empty<4>, load_empty<4>};
-// The companies are written here once saved games keep the business exists.
+// The companies are written here once the business's saved form exists.
 constexpr Section kCompanies{save_empty<2>, load_empty<2>};
-// The units are written here once saved games keep the units exists.
+// The units are written here once the units' saved form exists.
 constexpr Section kUnits{save_empty<2>, load_empty<2>};
-// The rooms are written here once saved games keep the interiors exists.
+// The rooms are written here once the interiors' saved form exists.
 constexpr Section kRooms{save_empty<2>, load_empty<2>};
-// The item sets are written here once saved games keep the interiors exists.
+// The item sets are written here once the interiors' saved form exists.
 constexpr Section kItemSets{save_empty<4>, load_empty<4>};
-// The street lights are written here once saved games keep the traffic exists.
+// The street lights are written here once the traffic's saved form exists.
 constexpr Section kStreetLights{save_empty<4>, load_empty<4>};
-// The traffic lights are written here once saved games keep the traffic exists.
+// The traffic lights are written here once the traffic's saved form exists.
 constexpr Section kTrafficLights{save_empty_lights, load_empty_lights};
-// The walker emitters are written here once saved games keep the city's people exists.
+// The walker emitters are written here once the people's saved form exists.
 constexpr Section kWalkerEmitters{save_empty<2>, load_empty<2>};
-// The food lifts are written here once saved games keep the business exists.
+// The food lifts are written here once the business's saved form exists.
 constexpr Section kFoodLifts{save_empty<2>, load_empty<2>};
-// The building upgrades are written here once saved games keep the business exists.
+// The building upgrades are written here once the business's saved form exists.
 constexpr Section kUpgrades{save_empty<2>, load_empty<2>};
-// The staff records are written here once saved games keep the staff exists.
+// The staff records are written here once the staff's saved form exists.
 constexpr Section kStaff{save_empty_staff, load_empty_staff};
-// The performance groups are written here once saved games keep the business exists.
+// The performance groups are written here once the business's saved form exists.
 constexpr Section kPerformGroups{save_empty<2>, load_empty<2>};
 
 constexpr Section kPartA[] = {
