@@ -13,8 +13,7 @@ i32 Object::save(File& file) {
     for (int i = 0; i < 4; ++i) block[i] = u8(raw_kind >> (8 * i));
     const float values[7] = {position.x, position.y, position.z, angle_x, angle_y, angle_z, scale};
     for (int i = 0; i < 7; ++i) put_f32(block + 4 + 4 * i, values[i]);
-    file.write(block, SAVE_BLOCK_SIZE);
-    return 1;
+    return file.write(block, SAVE_BLOCK_SIZE) ? 1 : 0;
 }
 
 i32 Object::load(File& file) {

@@ -38,6 +38,8 @@ void File::set_closed() {
     write_buffer = nullptr;
     write_used = 0;
     writes_lost = false;
+    image = nullptr;
+    image_size = image_pos = 0;
 }
 
 bool File::start(const char* path, plat::FileMode mode, bool report, bool mode_flag) {
@@ -78,6 +80,30 @@ bool File::append(const char* path, bool report, bool mode_flag) {
     return false;
 }
 
+bool File::open_image(const char* path, const void* data, u32 size, bool mode_flag) {
+    if (!path) path = "";
+    const size_t length = std::min(std::strlen(path), size_t(kMaxPath));
+    close();
+    std::memcpy(name, path, length);
+    name[length] = 0;
+    report_errors = 0;
+    record_header = mode_flag;
+    static const u8 nothing = 0;
+    image = data ? static_cast<const u8*>(data) : &nothing;
+    image_size = data ? size : 0;
+    image_pos = 0;
+    return true;
+}
+
+const u8* File::image_rest(u32* left) const {
+    if (!image) {
+        *left = 0;
+        return nullptr;
+    }
+    *left = image_size - image_pos;
+    return image + image_pos;
+}
+
 bool File::open_rw(const char* path, bool report, bool mode_flag) {
     if (start(path, plat::FileMode::read_write, report, mode_flag)) return true;
     error.fatal("Error opening file %s.", name);
@@ -91,6 +117,8 @@ void File::close() {
         write_buffer = nullptr;
     }
     writes_lost = false;
+    image = nullptr;
+    image_size = image_pos = 0;
     if (!is_open()) return;
     plat::close_file(handle);
     handle = plat::INVALID_HANDLE_VALUE;
@@ -114,12 +142,14 @@ bool File::send_writes() {
 bool File::flush_writes() { return send_writes() && !writes_lost; }
 
 u32 File::size() {
+    if (image) return image_size;
     send_writes();
     i64 bytes = plat::file_size(handle);
     return bytes < 0 ? 0 : u32(bytes);
 }
 
 u32 File::tell() {
+    if (image) return image_pos;
     send_writes();
     return u32(plat::tell_file(handle));
 }
@@ -127,10 +157,24 @@ u32 File::tell() {
 u32 File::seek(i32 offset, int origin) {
     send_writes();
     if (origin == -1) origin = plat::FILE_BEGIN;
+    if (image) {
+        const i64 base = origin == plat::FILE_CURRENT ? i64(image_pos) : origin == plat::FILE_END ? i64(image_size) : 0;
+        const i64 target = base + offset;
+        if (target < 0 || target > i64(image_size)) return 0xFFFFFFFFu;
+        image_pos = u32(target);
+        return image_pos;
+    }
     return u32(plat::seek_file(handle, offset, origin));
 }
 
 bool File::raw_read(void* buffer, u32 length, u32* got) {
+    if (image) {
+        const u32 n = std::min(length, image_size - image_pos);
+        if (n) std::memcpy(buffer, image + image_pos, n);
+        image_pos += n;
+        if (got) *got = n;
+        return true;
+    }
     send_writes();
     u32 arrived = 0;
     bool ok = plat::read_file(handle, buffer, length, &arrived);
@@ -139,6 +183,7 @@ bool File::raw_read(void* buffer, u32 length, u32* got) {
 }
 
 bool File::raw_write(const void* buffer, u32 length) {
+    if (image) return false;
     if (!write_buffer) return plat::write_file(handle, buffer, length);
     if (length > kWriteBuffer - write_used && !send_writes()) return false;
     if (length >= kWriteBuffer) return plat::write_file(handle, buffer, length);
@@ -150,6 +195,10 @@ bool File::raw_write(const void* buffer, u32 length) {
 // Moves forward, but never beyond the end of the file: a damaged length must
 // not carry the position off into the void.
 bool File::skip(u64 bytes) {
+    if (image) {
+        image_pos += u32(std::min(bytes, u64(image_size - image_pos)));
+        return true;
+    }
     send_writes();
     i64 pos = plat::tell_file(handle);
     i64 end = plat::file_size(handle);

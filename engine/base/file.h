@@ -14,6 +14,10 @@
 // whether to retry and a failed write is fatal; without it both return false.
 // A read that meets the end of the file is not a failure: the bytes beyond the
 // end are left as they were in the buffer.
+//
+// A file opened on an image in memory (`open_image`) reads that image with
+// the same rules and refuses every write: a saved game is checked and
+// unpacked in memory, then its sections are read from there.
 #include "engine/base/types.h"
 #include "platform/files.h"
 
@@ -37,7 +41,7 @@ public:
     // Puts the object in the closed state without touching any handle it may
     // appear to hold (for owners whose memory was not constructed).
     void set_closed();
-    bool is_open() const { return handle != plat::INVALID_HANDLE_VALUE; }
+    bool is_open() const { return handle != plat::INVALID_HANDLE_VALUE || image; }
 
     bool open(const char* path, bool report_errors, bool record_header);
     bool create(const char* path, bool report_errors, bool record_header);
@@ -46,6 +50,12 @@ public:
     bool try_create(const char* path, bool record_header);
     bool append(const char* path, bool report_errors, bool record_header);
     bool open_rw(const char* path, bool report_errors, bool record_header);
+    // Reads `size` bytes of caller memory, which must outlive the opening,
+    // as the file `path` (used in messages only). Never fails.
+    bool open_image(const char* path, const void* data, u32 size, bool record_header);
+    // The image's bytes from the position on, and how many they are; null
+    // for a file on disk.
+    const u8* image_rest(u32* left) const;
     void close();
 
     u32 size();
@@ -105,6 +115,9 @@ private:
     static constexpr u32 kWriteBuffer = 64 * 1024;
     u8* write_buffer;
     u32 write_used;
+    const u8* image;
+    u32 image_size;
+    u32 image_pos;
     bool writes_lost;
     // Sends the gathered bytes; false (and writes_lost) when they failed.
     bool send_writes();

@@ -189,13 +189,18 @@ public:
     // An interior not shown for longer than this (game minutes) drops the
     // firm to quota processing.
     static constexpr float kShownGraceMinutes = 5.0f;
+    // The id lists a saved game holds, in the firm's order.
+    static constexpr i32 kSavedLists = 9;
 
     Firm();
     ~Firm() override;
 
     void init(i16 city_id, float x, float y, float z, float angle, i16 record, const FirmSettings& settings);
     void deinit() override;
-    // The firm's own saved form (the flat block, the nine lists and the script name) follows the building's here once saved games keep the business exists.
+    // The building's part, the flat record, the nine id lists and the
+    // script's name (firm_save.cpp).
+    i32 save(File& file) override;
+    i32 load(File& file) override;
     Firm* as_firm() override { return this; }
 
     // Identity.
@@ -422,6 +427,10 @@ public:
     void update_fulfilment();
     float update_market_share();
 
+    // List n (0..8) of the saved order: floors, units, rooms, customer
+    // orders, kitchen orders, opinions, food lifts, messages, performance
+    // groups; null outside.
+    DynArray* saved_list(i32 n);
     DynArray floors;
     DynArray units;
     DynArray rooms;

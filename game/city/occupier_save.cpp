@@ -20,7 +20,7 @@ constexpr i32 kMaxStoreys = 1000;
 }  // namespace
 
 i32 Occupier::save_occupier(File& file) {
-    Object::save(file);
+    if (!Object::save(file)) return 0;
     u8 b[kSaveSize];
     put16(b, u16(id));
     b[2] = type;
@@ -46,7 +46,7 @@ i32 Occupier::load_occupier(File& file) {
 }
 
 i32 DirOccupier::save_dir_occupier(File& file) {
-    save_occupier(file);
+    if (!save_occupier(file)) return 0;
     u8 b[kMatrixSize];
     for (i32 i = 0; i < 16; ++i) put_f32(b + 4 * i, matrix.m[i / 4][i % 4]);
     return file.write(b, kMatrixSize) ? 1 : 0;
@@ -60,7 +60,7 @@ i32 DirOccupier::load_dir_occupier(File& file) {
 }
 
 i32 Road2Occupier::save(File& file) {
-    save_dir_occupier(file);
+    if (!save_dir_occupier(file)) return 0;
     u8 b[kRoadSize];
     put32(b, u32(road_city_id));
     put32(b + 4, u32(road_number));
@@ -75,34 +75,41 @@ i32 Road2Occupier::load(File& file) {
     return 1;
 }
 
+// An empty lot writes its placement matrix and its own 12 bytes as one
+// 76-byte block after the occupier's, the same bytes a DirOccupier followed
+// by them would hold.
 i32 OccupierEmptySpace::save(File& file) {
-    save_dir_occupier(file);
-    u8 b[kEmptySpaceSize];
-    b[0] = street;
-    b[1] = plot_width;
-    b[2] = plot_height;
-    b[3] = sale_state;
-    put16(b + 4, u16(view_rating));
-    put_f32(b + 6, land);
-    put16(b + 10, u16(spare));
-    return file.write(b, kEmptySpaceSize) ? 1 : 0;
+    if (!save_occupier(file)) return 0;
+    u8 b[kMatrixSize + kEmptySpaceSize];
+    for (i32 i = 0; i < 16; ++i) put_f32(b + 4 * i, matrix.m[i / 4][i % 4]);
+    u8* own = b + kMatrixSize;
+    own[0] = street;
+    own[1] = plot_width;
+    own[2] = plot_height;
+    own[3] = sale_state;
+    put16(own + 4, u16(view_rating));
+    put_f32(own + 6, land);
+    put16(own + 10, u16(spare));
+    return file.write(b, kMatrixSize + kEmptySpaceSize) ? 1 : 0;
 }
 
 i32 OccupierEmptySpace::load(File& file) {
-    u8 b[kEmptySpaceSize];
-    if (!load_dir_occupier(file) || !file.read_whole(b, kEmptySpaceSize)) return 0;
-    street = b[0];
-    plot_width = b[1];
-    plot_height = b[2];
-    sale_state = b[3];
-    view_rating = i16(get16(b + 4));
-    land = get_f32(b + 6);
-    spare = i16(get16(b + 10));
+    u8 b[kMatrixSize + kEmptySpaceSize];
+    if (!load_occupier(file) || !file.read_whole(b, kMatrixSize + kEmptySpaceSize)) return 0;
+    for (i32 i = 0; i < 16; ++i) matrix.m[i / 4][i % 4] = get_f32(b + 4 * i);
+    const u8* own = b + kMatrixSize;
+    street = own[0];
+    plot_width = own[1];
+    plot_height = own[2];
+    sale_state = own[3];
+    view_rating = i16(get16(own + 4));
+    land = get_f32(own + 6);
+    spare = i16(get16(own + 10));
     return 1;
 }
 
 i32 Building::save(File& file) {
-    save_dir_occupier(file);
+    if (!save_dir_occupier(file)) return 0;
     u8 b[kBuildingBlockSize] = {};
     put16(b, u16(building_record));
     put16(b + 2, u16(street));
@@ -117,12 +124,11 @@ i32 Building::save(File& file) {
     b[23] = spare[1];
     put_f32(b + 24, land_cost);
     put_f32(b + 28, land_value_);
-    file.write(b, kBuildingBlockSize);
-    upgrades.write_file(file);
+    if (!file.write(b, kBuildingBlockSize) || !upgrades.write_file(file)) return 0;
     if (storey_looks) {
         u8 looks[2 * (kMaxStoreys + 1)];
         for (i32 i = 0; i < storey_look_count; ++i) put16(looks + 2 * i, u16(storey_looks[i]));
-        file.write(looks, 2 * storey_look_count);
+        if (!file.write(looks, 2 * storey_look_count)) return 0;
     }
     return 1;
 }

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
 #include "engine/device/display_mode.h"
@@ -11,6 +12,7 @@
 #include "engine/fx/water.h"
 #include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "platform/dinput.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/performance_stage.h"
@@ -27,6 +29,7 @@
 #include "game/res/recipe_res.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
+#include "game/save/save_flow.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
@@ -117,6 +120,19 @@ void GameHooks::view_input(i32 mode) {
     if (Frame2D::detect(&select_campaign_panel, 0) || select_campaign_panel.visible) return;
     if (Frame2D::detect(&sand_box_panel, 0) || sand_box_panel.visible) return;
     city_view.process_input();
+}
+
+void GameHooks::game_keys(i32) {
+    if (input_device.event_type != InputDevice::KEY_DOWN || input_device.event_is_mouse ||
+        input_device.event_is_controller)
+        return;
+    const bool ctrl = (input_device.event_modifiers & InputDevice::CTRL) != 0;
+    const bool alt = (input_device.event_modifiers & InputDevice::ALT) != 0;
+    if (!ctrl || alt) return;
+    if (input_device.event_key == DIK_L)
+        quick_load();
+    else if (input_device.event_key == DIK_S)
+        quick_save();
 }
 
 void GameHooks::clock_step() { game_clock.process(u32(sys.tick_game_time_ms), sys.game_mode == GAME_MODE_CITY); }

@@ -11,7 +11,8 @@ public:
     void draw_stage() override;
     void render_scene_step(i32 mode) override;
     void view_input(i32 mode) override;
-    void game_keys(i32) override {}
+    // Ctrl+L loads the quick save, Ctrl+S writes it (Alt up for both).
+    void game_keys(i32 mode) override;
     void clock_step() override;
     void script_and_view_step(i32 mode) override;
     void panels_and_tickers(i32 mode) override;

@@ -111,6 +111,7 @@
 #include "interface/frontend/demo_screen.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
+#include "game/save/game_file.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -243,8 +244,8 @@ const LoadStep kTableSteps[] = {
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
-    {"sound_man", nullptr},        // started by the shell with the SOUND table
-    {"game_file_array", nullptr},  // here once saved games exist
+    {"sound_man", nullptr},  // started by the shell with the SOUND table
+    {"game_file_array", [] { game_file_array.init(); }},
     {"city_file_array", [] { city_file_array.init(); }},
     {"firm_file_array", nullptr},  // here once the business tables exist
     {"mysterious_item_res", [] { mysterious_item_res.init(); }},
@@ -661,7 +662,7 @@ const Init kReleases[] = {
     [] { script_res.close(); },
     nullptr,  // firm_file_array
     [] { city_file_array.clear(); },
-    nullptr,  // game_file_array
+    [] { game_file_array.clear(); },
 };
 
 }  // namespace

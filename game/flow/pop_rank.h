@@ -91,8 +91,8 @@ public:
     void free();
 
     // State, in the order the system keeps it. A ranked chef's reputation
-    // change or a ranked recipe's skill change sets its list's flag. The
-    // section of saved games writes it, then both lists, here once saved games exist.
+    // change or a ranked recipe's skill change sets its list's flag. Saved
+    // games write these as the 15-byte record, then both lists.
     i16 chef_count = 0;
     u8 chefs_unsorted = 0;
     i16 recipe_count = 0;

@@ -195,7 +195,7 @@ void PlaceBuilding::update_night_light() {
 }
 
 i32 PlaceBuilding::save(File& file) {
-    save_dir_occupier(file);
+    if (!save_dir_occupier(file)) return 0;
     u8 b[kSavedBlockBytes] = {};
     put16(b + 0, u16(place_type));
     put16(b + 2, u16(place));

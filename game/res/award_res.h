@@ -45,7 +45,7 @@ public:
     AwardEntry* get(i32 n) const;
     i32 size() const { return list.count; }
 
-private:
+    // AwardEntry pointers; a saved game writes and reads them in order.
     DynArray list;
 };
 

@@ -40,7 +40,7 @@ public:
     CampaignVar* get(i32 index) const;
     i32 slot_count() const { return list.count; }
 
-private:
+    // CampaignVar pointers; a saved game writes and reads the slots whole.
     DynArrayB list;
 };
 

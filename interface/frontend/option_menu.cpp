@@ -11,6 +11,7 @@
 #include "engine/ui2d/font.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/save/game_file.h"
 #include "generated/texts/t_basic.h"
 #include "generated/texts/t_gameop.h"
 #include "generated/texts/t_new.h"
@@ -343,6 +344,8 @@ void OptionMenu::process() {
         panel_texture = nullptr;
         hidden_at = 0;
     }
-    // The restart save of the save list enables Restart at any stage here once saved games exist; until then only the first stage can restart.
-    if (!visible && campaign()) restart_enabled = u8(game.scenario_number == 1);
+    // A later stage restarts from its autosave, so it needs one listed.
+    if (!visible && campaign())
+        restart_enabled = u8(game.scenario_number == 1 || game_file_array.find(current_auto_save_name) ||
+                             game_file_array.find(SAVE_AUTO_NAME));
 }

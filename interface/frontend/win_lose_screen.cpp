@@ -26,6 +26,8 @@
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/main_menu.h"
+#include "game/save/game_file.h"
+#include "game/save/save_flow.h"
 
 namespace {
 
@@ -168,17 +170,31 @@ bool WinLoseScreen::can_be_easier() const {
     return false;
 }
 
+// A later scenario restarts from the autosave its won predecessor left,
+// which moves on to the scenario again; a failed load returns to the title
+// menu with the reason.
 void WinLoseScreen::restart(i32 difficulty) {
     if (game.scenario_number != 1) {
-        // Later stages load the restart save, which moves on to the stage
-        // again, here once saved games exist; without one there is nothing
-        // to restart from, so the player returns to the title menu.
-        to_main_menu();
+        GameFile* entry = restart_save();
+        close();
+        if (!entry) {
+            to_main_menu();
+            return;
+        }
+        SaveLoadOptions options;
+        options.with_screen = false;
+        options.retry_count = difficulty;
+        load_saved_game(entry, options);
         return;
     }
     sys.set_game_mode(GAME_MODE_NONE, false);
     game.clear_world();
     main_menu.start_campaign(difficulty);
+}
+
+GameFile* WinLoseScreen::restart_save() const {
+    if (GameFile* entry = game_file_array.find(current_auto_save_name)) return entry;
+    return game_file_array.find(SAVE_AUTO_NAME);
 }
 
 void WinLoseScreen::retry() { restart(0); }
@@ -196,7 +212,8 @@ void WinLoseScreen::to_main_menu() {
 }
 
 void WinLoseScreen::next() {
-    // A won scenario is saved as the autosave here once saved games exist.
+    // The autosave is the won scenario's end, from which a lost next one restarts.
+    game_file_array.auto_save();
     game.retry_count = 0;
     game.score = game.reputation_value(5, true, 0);
     ++game.scenario_number;
@@ -432,9 +449,9 @@ bool WinLoseScreen::disp(i32 pass) {
             kBlack, 0, kTint, {});
     }
     if (mode == MONTHLY) monthly_frame.disp(u8(pass));
-    // Won: only Next; lost: Again (stage 1, or with a restart save once saved games exist) and the title menu; progress: the frame's OK.
+    // Won: only Next; lost: Again (stage 1, or with a restart save) and the title menu; progress: the frame's OK.
     next_button.enabled = u8(result == WON);
-    again_button.enabled = u8(result == LOST && scenario == 1);
+    again_button.enabled = u8(result == LOST && (scenario == 1 || game_file_array.find(current_auto_save_name)));
     main_menu_button.enabled = u8(result == LOST);
     if (pass == 1) {
         if (mode == RESULT && result == WON) next_button.disp(1);

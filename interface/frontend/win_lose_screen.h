@@ -11,6 +11,7 @@
 #include "engine/ui2d/popup_window.h"
 
 class BmpRes;
+class GameFile;
 class TextureBase;
 struct EndCond;
 
@@ -73,6 +74,9 @@ public:
 private:
     void draw_list(i32 pass, const EndCond* goals, i32 count, i32 first, i32 top, i32 cx);
     void restart(i32 difficulty);
+    // The autosave a lost scenario restarts from: the game's own, else
+    // "SAVE\KQAUTO.SAV"; none when neither is listed.
+    GameFile* restart_save() const;
 };
 
 extern WinLoseScreen win_lose_screen;

@@ -94,6 +94,36 @@ TEST(File, RecordHeaderReadOfHandWrittenBytes) {
     EXPECT_EQ(f.read_word(), 0);
 }
 
+// An image in memory reads as the same bytes on disk would, and takes no write.
+TEST(File, ImageReadsLikeTheFileOnDisk) {
+    const std::string image = bytes({3, 0, 'a', 'b', 'c', 5, 0, 1, 2, 3, 4, 5, 0xEF, 0xBE, 200, 0, 9});
+    File f;
+    ASSERT_TRUE(f.open_image("image", image.data(), u32(image.size()), true));
+    EXPECT_TRUE(f.is_open());
+    EXPECT_EQ(f.size(), u32(image.size()));
+    char four[4];
+    EXPECT_TRUE(f.read_whole(four, 4));
+    EXPECT_EQ(std::string(four, 4), bytes({'a', 'b', 'c', 0}));
+    char two[2];
+    EXPECT_TRUE(f.read(two, 2));
+    EXPECT_EQ(std::string(two, 2), bytes({1, 2}));
+    EXPECT_EQ(f.tell(), 12u);
+    EXPECT_EQ(f.read_word(), 0xBEEF);
+    u32 left = 0;
+    EXPECT_EQ(f.image_rest(&left), reinterpret_cast<const u8*>(image.data()) + 14);
+    EXPECT_EQ(left, 3u);
+    // A block the image cuts off: a read comes back, a whole read fails.
+    EXPECT_FALSE(f.read_whole(two, 2));
+    EXPECT_EQ(f.tell(), u32(image.size()));
+    EXPECT_EQ(f.read_long(), 0);
+    EXPECT_FALSE(f.write(four, 4));
+    EXPECT_EQ(f.seek(2), 2u);
+    EXPECT_EQ(f.seek(1, plat::FILE_END), 0xFFFFFFFFu);
+    f.close();
+    EXPECT_FALSE(f.is_open());
+    EXPECT_EQ(f.image_rest(&left), nullptr);
+}
+
 TEST(File, ArraysAreReshapedToTheReader) {
     TempDir dir;
     std::string path = dir.file("array.sav");

@@ -16,9 +16,9 @@ protected:
         city_id = i16(add_test_city(8, 8));
     }
     // Saves the occupier, answering the file's size.
-    u32 save(Occupier* o) {
+    u32 save(Occupier* o, bool record_header = false) {
         File file;
-        file.create("OCC.SAV", true, false);
+        file.create("OCC.SAV", true, record_header);
         EXPECT_EQ(o->save(file), 1);
         const u32 size = file.tell();
         file.close();
@@ -81,6 +81,13 @@ TEST_F(OccupierSaveTest, PlotsAndRoadsComeBack) {
     EXPECT_EQ(plot_copy.sale_state, Building::FOR_SALE);
     EXPECT_EQ(plot_copy.view_rating, 65);
     EXPECT_FLOAT_EQ(plot_copy.land, plot->land);
+    // In a saved game the placement and the plot's own bytes are one block.
+    EXPECT_EQ(save(plot, true), 2 + 32u + 2 + 13 + 2 + 76);
+    File saved;
+    saved.open("OCC.SAV", true, false);
+    saved.seek(2 + 32 + 2 + 13);
+    EXPECT_EQ(saved.read_word(), 76);
+    saved.close();
 
     Occupier* road = road_occupier_array.get_occupier(road_occupier_array.add_road(city_id, 1024, 1024, 0, 0, 5));
     EXPECT_EQ(save(road), 32u + 13 + 64 + 8);

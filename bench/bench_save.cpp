@@ -1,0 +1,105 @@
+// Saving and loading a running game: campaign 2 on the sample data set after
+// two game days, saved as "SAVE\KQ0000.SAV" and loaded back into a cleared
+// world, as the quick keys do without their loading screen. The load reads
+// the file once and takes each city's road network from that copy.
+// `bytes` is the save's size. Goal (Release): a save and a load in under
+// 50 ms together.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_support.h"
+#include "engine/app/sys.h"
+#include "engine/base/config_file.h"
+#include "engine/base/file.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
+#include "engine/ui2d/canvas.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/save/game_file.h"
+#include "game/save/save_flow.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr i32 kCampaign = 2;
+constexpr i32 kDaysPlayed = 2;
+constexpr const char* kSaveName = "SAVE\\KQ0000.SAV";
+
+bool started = false;
+// The per-user folder of the run, beside the data set.
+std::string bench_home;
+
+bool start_game(const std::string& home) {
+    if (started) return true;
+    if (!start_headless_device("bench_save")) return false;
+    if (!canvas.recreate()) return false;
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    misc.set_random_seed(1);
+    std::snprintf(user_folder_path, sizeof user_folder_path, "%s/", home.c_str());
+    plat::create_folder(home.c_str());
+    game.init();
+    game.load_resources();
+    load_progress.end();
+    game.new_game();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    if (!main_menu.begin_campaign(kCampaign)) return false;
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    for (i32 day = 0; day < kDaysPlayed; ++day) game_clock.next_day();
+    started = true;
+    return true;
+}
+
+void BM_SaveAndLoad(benchmark::State& state) {
+    if (!start_game(bench_home)) {
+        state.SkipWithError("the game could not start");
+        return;
+    }
+    SaveLoadOptions options;
+    options.with_screen = false;
+    i64 bytes = 0;
+    for (auto _ : state) {
+        GameFile* entry = save_entry_named(kSaveName);
+        if (!entry->save_game("Bench")) {
+            state.SkipWithError(game_file_array.last_error);
+            return;
+        }
+        if (!load_saved_game(entry, options)) {
+            state.SkipWithError(game_file_array.last_error);
+            return;
+        }
+    }
+    char path[261];
+    user_file_path(path, kSaveName);
+    File saved;
+    if (saved.open(path, false, false)) bytes = saved.size();
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    start_as_program(true);
+    BenchData data;
+    data.enter();
+    bench_home = data.home();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (started) {
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        game_set.deinit();
+        canvas.free();
+        stop_headless_device();
+    }
+    return 0;
+}

@@ -1,0 +1,199 @@
+// The body of a saved game: 43 sections in a fixed order, 18 in part A and
+// 25 in part B, each behind a marker, and one marker more at the end. A
+// section has no length or name of its own: its place in this table is what
+// identifies it, so the table is the format. A reader that takes more or
+// fewer blocks than its writer put down meets the wrong bytes at the next
+// marker, and the load fails there.
+//
+// The sections of records that saved games do not carry yet are written as
+// their empty arrays are; a saved game that holds any of them fails to load
+// rather than losing them.
+#include "engine/base/file.h"
+#include "game/save/game_file.h"
+#include "game/save/save_io.h"
+#include "game/save/save_sections.h"
+#include "interface/frontend/loading_progress.h"
+
+namespace {
+
+struct Section {
+    bool (*save)(File& file);
+    bool (*load)(File& file);
+};
+
+// An array section with a 16- or 32-bit slot count that holds nothing.
+template <i32 CountBytes>
+bool save_empty(File& file) {
+    return save_io::put_empty_slots(file, CountBytes);
+}
+template <i32 CountBytes>
+bool load_empty(File& file) {
+    return save_io::get_empty_slots(file, CountBytes);
+}
+
+// The research progress: two whole arrays (14- and 8-byte entries, grow
+// step 30) with their free lists.
+constexpr i32 kResearchGrowStep = 30;
+
+bool save_empty_research(File& file) {
+    for (i32 size : {14, 8}) {
+        DynArrayB empty;
+        empty.init(size, kResearchGrowStep, 0, 0);
+        if (!empty.write_file(file)) return false;
+    }
+    return true;
+}
+
+bool load_empty_research(File& file) {
+    for (i32 size : {14, 8}) {
+        DynArrayB read;
+        read.init(size, kResearchGrowStep, 0, 0);
+        if (!read.read_file(file) || read.count != 0) return false;
+    }
+    return true;
+}
+
+// The traffic lights: their slot count and number of live lights.
+bool save_empty_lights(File& file) { return save_io::put_i32(file, 0) && save_io::put_i32(file, 0); }
+
+bool load_empty_lights(File& file) {
+    i32 slots = 0, live = 0;
+    return save_io::get_i32(file, &slots) && save_io::get_i32(file, &live) && slots == 0 && live == 0;
+}
+
+// The staff records: no table record and no candidate.
+bool save_empty_staff(File& file) { return file.write_long(0) && file.write_long(0); }
+
+bool load_empty_staff(File& file) {
+    i32 table = 0, total = 0;
+    return save_io::get_raw_i32(file, &table) && save_io::get_raw_i32(file, &total) && table == 0 && total == 0;
+}
+
+// The sections of records that are written as empty arrays until they get
+// sections of their own.
+// The ingredient entries are written here once the business's saved form exists.
+constexpr Section kIngredients{save_empty<4>, load_empty<4>};
+// The company recipes are written here once the business's saved form exists.
+constexpr Section kRecipes{save_empty<2>, load_empty<2>};
+// The recipe research is written here once the business's saved form exists.
+constexpr Section kResearch{save_empty_research, load_empty_research};
+// The inventory is written here once the business's saved form exists.
+constexpr Section kInventory{save_empty<2>, load_empty<2>};
+// The visitors are written here once the people's saved form exists.
+constexpr Section kVisitors{save_empty<4>, load_empty<4>};
+// The food menus are written here once the business's saved form exists.
+constexpr Section kFoodMenus{save_empty<2>, load_empty<2>};
+// The food orders are written here once the business's saved form exists.
+constexpr Section kFoodOrders{save_empty<2>, load_empty<2>};
+// The items are written here once the interiors' saved form exists.
+constexpr Section kItems{save_empty<4>, load_empty<4>};
+// The walkers are written here once the people's saved form exists.
+constexpr Section kWalkers{save_empty<4>, load_empty<4>};
+// The cars are written here once the traffic's saved form exists.
+constexpr Section kCars{save_empty<4>, load_empty<4>};
+// The floors and places are written here once the interiors' saved form exists.
+constexpr Section kFloors{save_empty<2>, load_empty<2>};
+// The franchises are written here once the business's saved form exists.
+constexpr Section kFranchises{save_empty<4>, load_empty<4>};
+// The companies are written here once the business's saved form exists.
+constexpr Section kCompanies{save_empty<2>, load_empty<2>};
+// The units are written here once the units' saved form exists.
+constexpr Section kUnits{save_empty<2>, load_empty<2>};
+// The rooms are written here once the interiors' saved form exists.
+constexpr Section kRooms{save_empty<2>, load_empty<2>};
+// The item sets are written here once the interiors' saved form exists.
+constexpr Section kItemSets{save_empty<4>, load_empty<4>};
+// The street lights are written here once the traffic's saved form exists.
+constexpr Section kStreetLights{save_empty<4>, load_empty<4>};
+// The traffic lights are written here once the traffic's saved form exists.
+constexpr Section kTrafficLights{save_empty_lights, load_empty_lights};
+// The walker emitters are written here once the people's saved form exists.
+constexpr Section kWalkerEmitters{save_empty<2>, load_empty<2>};
+// The food lifts are written here once the business's saved form exists.
+constexpr Section kFoodLifts{save_empty<2>, load_empty<2>};
+// The building upgrades are written here once the business's saved form exists.
+constexpr Section kUpgrades{save_empty<2>, load_empty<2>};
+// The staff records are written here once the staff's saved form exists.
+constexpr Section kStaff{save_empty_staff, load_empty_staff};
+// The performance groups are written here once the business's saved form exists.
+constexpr Section kPerformGroups{save_empty<2>, load_empty<2>};
+
+constexpr Section kPartA[] = {
+    {save_game_clock, load_game_clock},
+    {save_sys_state, load_sys_state},
+    {save_economy_index, load_economy_index},
+    {save_message_tick, load_message_tick},
+    {save_event_registry, load_event_registry},
+    kIngredients,
+    kRecipes,
+    kResearch,
+    kInventory,
+    kVisitors,
+    kFoodMenus,
+    kFoodOrders,
+    kItems,
+    {save_cities, load_cities},
+    kWalkers,
+    kCars,
+    kFloors,
+    kFranchises,
+};
+
+constexpr Section kPartB[] = {
+    {save_firm_list, load_firm_list},
+    kCompanies,
+    {save_occupiers, load_occupiers},
+    kUnits,
+    kRooms,
+    kItemSets,
+    kStreetLights,
+    kTrafficLights,
+    {save_decor, load_decor},
+    {save_city_view, load_city_view},
+    {save_city_boxes, load_city_boxes},
+    {save_opinions, load_opinions},
+    kWalkerEmitters,
+    kFoodLifts,
+    {save_messages, load_messages},
+    kUpgrades,
+    {save_game_record, load_game_record},
+    {save_awards, load_awards},
+    kStaff,
+    {save_pop_rank, load_pop_rank},
+    {save_random_customers, load_random_customers},
+    {save_tips, load_tips},
+    kPerformGroups,
+    {save_campaign_vars, load_campaign_vars},
+    {save_mysterious_items, load_mysterious_items},
+};
+
+static_assert(sizeof kPartA / sizeof kPartA[0] == 18, "part A has 18 sections");
+static_assert(sizeof kPartB / sizeof kPartB[0] == 25, "part B has 25 sections");
+
+template <size_t N>
+bool write_part(File& file, const Section (&sections)[N]) {
+    for (const Section& s : sections)
+        if (!save_io::put_marker(file) || !s.save(file)) return false;
+    return true;
+}
+
+template <size_t N>
+bool read_part(File& file, const Section (&sections)[N]) {
+    for (const Section& s : sections) {
+        load_progress.step("Load Game");
+        if (!save_io::get_marker(file) || !s.load(file)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+i32 GameFile::write_body(File& file) {
+    return write_part(file, kPartA) && write_part(file, kPartB) && save_io::put_marker(file) ? 1 : 0;
+}
+
+i32 GameFile::read_body(File& file) {
+    if (!read_part(file, kPartA) || !read_part(file, kPartB)) return 0;
+    load_progress.step("Load Game");
+    return save_io::get_marker(file) ? 1 : 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The section operations of a saved game's body, one save and one load per
+// section, each answering true when every transfer and check succeeded.
+// Only the body's part operations (save_body.cpp) call them, in the fixed
+// section order that save_body.cpp lists.
+#include "engine/base/types.h"
+
+class File;
+
+// The game object and the game-flow records (flow_sections.cpp).
+bool save_game_clock(File& file);
+bool load_game_clock(File& file);
+bool save_sys_state(File& file);
+bool load_sys_state(File& file);
+bool save_economy_index(File& file);
+bool load_economy_index(File& file);
+bool save_message_tick(File& file);
+bool load_message_tick(File& file);
+bool save_event_registry(File& file);
+bool load_event_registry(File& file);
+bool save_game_record(File& file);
+bool load_game_record(File& file);
+bool save_messages(File& file);
+bool load_messages(File& file);
+bool save_opinions(File& file);
+bool load_opinions(File& file);
+bool save_tips(File& file);
+bool load_tips(File& file);
+bool save_pop_rank(File& file);
+bool load_pop_rank(File& file);
+bool save_mysterious_items(File& file);
+bool load_mysterious_items(File& file);
+bool save_random_customers(File& file);
+bool load_random_customers(File& file);
+
+// The city world, occupiers and firms (world_sections.cpp).
+bool save_cities(File& file);
+bool load_cities(File& file);
+bool save_decor(File& file);
+bool load_decor(File& file);
+bool save_city_view(File& file);
+bool load_city_view(File& file);
+bool save_city_boxes(File& file);
+bool load_city_boxes(File& file);
+bool save_awards(File& file);
+bool load_awards(File& file);
+bool save_campaign_vars(File& file);
+bool load_campaign_vars(File& file);
+bool save_firm_list(File& file);
+bool load_firm_list(File& file);
+bool save_occupiers(File& file);
+bool load_occupiers(File& file);

@@ -1,0 +1,125 @@
+// A whole game saved, loaded into a cleared world and saved again gives the
+// same file, apart from the header's times and the clock's account of real
+// playing time: every section reads back what it wrote.
+#include "engine/base/config_file.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
+#include "game/save/game_file.h"
+#include "game/save/save_flow.h"
+#include "interface/frontend/main_menu.h"
+#include "generated/texts/t_error.h"
+#include "game/city/decor.h"
+#include "platform/files.h"
+#include "tests/game/flow/title_game_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SaveRoundTripTest : public TitleGameTest {
+protected:
+    void SetUp() override {
+        TitleGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        home = tmp.path() + "/home/";
+        plat::create_folder(home.c_str());
+        std::snprintf(user_folder_path, sizeof user_folder_path, "%s", home.c_str());
+        current_auto_save_name[0] = 0;
+        game_file_array.init();
+    }
+
+    void TearDown() override {
+        game_file_array.clear();
+        game_file_array.last_error[0] = 0;
+        user_folder_path[0] = 0;
+        TitleGameTest::TearDown();
+    }
+
+    std::string save(const char* name) {
+        const i16 index = game_file_array.add_file(nullptr);
+        GameFile* entry = game_file_array.get(index);
+        std::snprintf(entry->name, sizeof entry->name, "%s", name);
+        EXPECT_EQ(entry->save_game("Round trip"), 1) << game_file_array.last_error;
+        std::string path = home + name;
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        return TempDir::read(path);
+    }
+
+    std::string home;
+};
+
+// A load sets every array's cursor to its first element, so a save made
+// right after a load is the steady form: saving it, loading it and saving
+// again gives the same bytes.
+TEST_F(SaveRoundTripTest, TitleGameSavesLoadsAndSavesTheSame) {
+    const i32 cities = city_array.count(), occupiers = occupier_array.count();
+    ASSERT_GT(cities, 0);
+    std::string saves[3];
+    for (i32 round = 0; round < 3; ++round) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SAVE\\KQ%04d.SAV", round);
+        saves[round] = save(name);
+        if (round == 2) break;
+        sys.set_game_mode(GAME_MODE_NONE, false);
+        game.clear_world();
+        GameFile entry{};
+        std::strcpy(entry.name, name);
+        ASSERT_EQ(entry.load_game(0), 1) << game_file_array.last_error;
+        game.world_ready = 1;
+        EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+        EXPECT_EQ(city_array.count(), cities);
+        EXPECT_EQ(occupier_array.count(), occupiers);
+    }
+    EXPECT_EQ(saves[1].size(), saves[0].size());
+    std::string& second = saves[2];
+    const std::string& first = saves[1];
+    ASSERT_EQ(second.size(), first.size());
+    // The header's two save times and the clock's play_start and played_seconds.
+    for (size_t at : {size_t(8), size_t(18), size_t(201 + 52)}) second.replace(at, 8, first.substr(at, 8));
+    EXPECT_TRUE(second == first) << "the third save differs first at byte "
+                                 << std::mismatch(first.begin(), first.end(), second.begin()).first - first.begin();
+}
+
+// Damage that only the sections can see fails after the world was cleared:
+// the load reports text 9 and the title menu takes over, with a world.
+TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
+    ASSERT_GT(decor_array.size(), 0);
+    const std::string good = save("SAVE\\KQ0000.SAV");
+    std::vector<size_t> markers;
+    const std::string marker("\x04\x00\xEE\xEB\xAC\x2F", 6);
+    for (size_t p = good.find(marker); p != std::string::npos; p = good.find(marker, p + 1)) markers.push_back(p);
+    ASSERT_EQ(markers.size(), 44u);
+    std::vector<std::string> damages;
+    // The first city's id is not its slot.
+    std::string city = good;
+    city[markers[13] + 6 + 4 + 3 + 2] = 5;
+    damages.push_back(city);
+    // The first decor's type is found in no folder.
+    std::string decor = good;
+    const size_t name = markers[26] + 6 + 6 + 3 + 34 + 55 + 263 + 2;
+    decor.replace(name, 8, "NOWHERE_", 8);
+    damages.push_back(decor);
+    // A marker inside the body does not match.
+    std::string marker_flip = good;
+    marker_flip[markers[30] + 5] ^= 0x40;
+    damages.push_back(marker_flip);
+
+    for (size_t i = 0; i < damages.size(); ++i) {
+        FILE* f = std::fopen((home + "SAVE/KQ0001.SAV").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(damages[i].data(), 1, damages[i].size(), f);
+        std::fclose(f);
+        GameFile entry{};
+        std::strcpy(entry.name, "SAVE\\KQ0001.SAV");
+        SaveLoadOptions options;
+        options.with_screen = false;
+        EXPECT_FALSE(load_saved_game(&entry, options)) << "damage " << i;
+        EXPECT_STREQ(game_file_array.last_error, t_error_id_9()) << "damage " << i;
+        EXPECT_EQ(game.world_ready, 1) << "damage " << i;
+        EXPECT_TRUE(main_menu.visible) << "damage " << i;
+        EXPECT_GT(city_array.count(), 0) << "damage " << i;
+        main_menu.hide();
+    }
+}
+
+}  // namespace
