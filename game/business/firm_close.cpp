@@ -18,6 +18,7 @@
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/interior/item_stage.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/firm_upgrade_res.h"
@@ -66,11 +67,6 @@ float Firm::sum_accrued_pay() const {
     return 0.0f;
 }
 
-float Firm::sum_performance_fees() const {
-    // The hired groups' fees are summed here once performance groups exist.
-    return 0.0f;
-}
-
 float Firm::get_upkeep() const {
     float upkeep = maintenance_cost(floors.count, footprint_w, footprint_h, firm_type);
     for (i32 n = 1; n <= upgrades.count; ++n)
@@ -103,11 +99,6 @@ void Firm::pay_staff(i16 unit_id) {
     // A chef with linked chefs keeps its pay accrued; any other member's
     // accrued pay is booked as category 3 and cleared, here once units exist.
     (void)unit_id;
-}
-
-void Firm::pay_performance_group(i16 perform_group_id) {
-    // A group with a fee books its accrued fee as category 5 and clears it here once performance groups exist.
-    (void)perform_group_id;
 }
 
 void Firm::repeat_day_bookings(i32 days) { finance_books::repeat_day(*this, days); }
@@ -188,7 +179,9 @@ void Firm::next_month() {
     // STAFFATT MORAPROR (bounded by MMORAPRO), resigns or is warned by
     // staff_morale_verdict against RESMORAL (messages 16, 17 and 15), and the
     // mentor teaches its linked chefs (mentor_skill_gain), here once units
-    // exist. Every performance group gets the schedule (-1, -1) here once performance groups exist.
+    // exist.
+    for (i32 i = 1; i <= perform_groups.count; ++i)
+        if (PerformGroup* g = get_perform_group(i)) g->set_schedule(-1, -1);
 }
 
 void Firm::next_year() { finance_books::roll_year(*this); }
