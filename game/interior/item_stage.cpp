@@ -117,6 +117,7 @@ void ItemStage::place_group_items(bool no_fade) {
     Floor* on = floor_array.get(floor);
     if (!row || !on) return;
     const bool show = g->is_show_time();
+    props_for_show = show;
     for (i32 n = row->props.count; n >= 1; --n) {
         const PerfGroupItem* p = PerfGRes::get_group_item(*row, n);
         if (!p || !(show ? p->in_show : p->outside_show)) continue;
@@ -139,6 +140,7 @@ void ItemStage::remove_group_items(bool immediate) {
         if (on && prop_id && item_array.get(prop_id)) on->remove_item_by_id(prop_id, false, immediate);
     }
     props.clear(false);
+    props_for_show = false;
 }
 
 ItemStage* ItemPerform::get_stage() const {
@@ -222,13 +224,18 @@ void PerformGroup::process() {
     if (!s) return;
     update_flags();
     charge();
+    // The props change only when they are not yet those of the clock's side
+    // of the show, so that a show whose performers cannot come does not
+    // place its props again every tick.
     const bool show = flags & FLAG_SHOW_TIME, playing = flags & FLAG_PERFORMERS;
     if (show && !playing) {
-        s->remove_group_items(false);
-        s->place_group_items(false);
+        if (!s->props_for_show) {
+            s->remove_group_items(false);
+            s->place_group_items(false);
+        }
         spawn_performers();
         update_flags();
-    } else if (!show && playing) {
+    } else if (!show && (playing || s->props_for_show)) {
         s->remove_group_items(false);
         s->place_group_items(false);
         remove_all_performers();

@@ -36,7 +36,8 @@ public:
     void get_item_spot(i32 row, i32* x, i32* y, i32* z, i32* dir) const;
 
     i32 group = 0;
-    DynArray props;  // i16 ids of the items placed for the group
+    DynArray props;               // i16 ids of the items placed for the group
+    bool props_for_show = false;  // the props placed are those of the show
 };
 
 class ItemPerform : public Item {
