@@ -15,6 +15,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 #include "platform/d3dx9math.h"
@@ -119,7 +120,7 @@ void BaseView::update_item_actor(Item* item) {
     }
     item->update_fade();
     item->update_scene_effect();
-    // A television updates its screen here once item screens exist.
+    if (ItemTV* tv = item->as_tv()) tv->update_screen(actor->mesh);
     if (item->is_removing() && item->alpha == 0) {
         if (Floor* floor = floor_array.get(item->floor)) floor->remove_item_by_id(item->id, false, true);
         return;
