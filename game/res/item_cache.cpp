@@ -183,6 +183,7 @@ bool ItemRes::write_bin(const char* path) const {
 
 bool ItemRes::read_bin(const u8* data, i32 size) {
     deinit();
+    if (size < kHeaderBytes) return false;
     In in{data, size};
     const i32 n = in.i32_(), t = in.i32_(), c = in.i32_();
     in.take(4 + 5 * 4);

@@ -171,6 +171,7 @@ bool RecipeRes::write_bin(const char* path) const {
 
 bool RecipeRes::read_bin(const u8* data, i32 size) {
     free();
+    if (size < kHeaderBytes) return false;
     Reader in{data, size};
     in.take(3 * kPointerBytes);
     const i16 r_count = in.i16_(), c_count = in.i16_(), t_count = in.i16_();

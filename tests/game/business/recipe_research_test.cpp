@@ -69,8 +69,9 @@ TEST_F(RecipeResearchTest, MoneyAndProgressConvertByTheActiveEntries) {
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(RecipeResearch::progress_from_money(c.money, c.active), c.progress)
             << c.money << "/" << c.active;
-        if (c.active && c.money > 0)
+        if (c.active && c.money > 0) {
             EXPECT_NEAR(RecipeResearch::money_from_progress(c.progress, c.active), c.money, 1e-3f);
+        }
     }
     EXPECT_EQ(RecipeResearch::money_from_progress(10, 1), 0.0f);
 }
