@@ -61,6 +61,9 @@
 #include "engine/scene/draw_order_sorter.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
+#include "game/business/firm_file.h"
+#include "game/business/recipe_research.h"
+#include "game/interior/item_stage.h"
 #include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
 #include "game/business/food_menu.h"
@@ -293,6 +296,7 @@ IngredRes ingred_res;                      // ingredients, before the recipes an
 IngredientArray ingredient_array;          // the ingredients of company recipes, saved with the game
 InventoryArray inventory_array;            // what units carry, saved with the game
 RecipeArray recipe_array;                  // the company recipes, after the ingredients they name
+RecipeResearch recipe_research;            // the player's research, after the recipes it adds to
 FoodMenuArray food_menu_array;             // every firm's menu; outlives the firms that delete theirs
 FoodOrderArray food_order_array;           // the orders the firms list
 FoodLiftArray food_lift_array;             // the lifts the firms' lift items share
@@ -343,6 +347,7 @@ FirmUpgradeArray firm_upgrade_array;  // the upgrades buildings carry; outlives 
 OccupierArray occupier_array;         // place buildings, buildings, firms and empty plots
 OccupierArray road_occupier_array;    // the road occupiers
 CityFileList city_file_array;         // the city map files, scanned at start-up
+FirmFileArray firm_file_array;        // the firm layout files' headers, scanned at start-up
 CityArray city_array;                 // the cities, freed before their occupiers and boxes
 CarArray car_array;                   // every car, freed before the cities whose pieces list them
 VisitorArray visitor_array;           // every city's people, freed before the cities
@@ -367,11 +372,12 @@ FoodMenuBgRes food_menu_bg_res;       // food-menu looks, after the firm types
 AwardRes award_res;
 MysteriousItemRes mysterious_item_res;
 MysteriousItemArray mysterious_item_array;
-AwardArray award_array;             // the awards won, saved with the game
-TablewareRes tableware_res;         // after the item and recipe tables
-UnitConstants unit_constants;       // read with the game-play table
-CampaignVarList campaign_var_list;  // event scripts' campaign variables, saved with the game
-ScriptRes script_res;               // the script archives, open for the whole run
+AwardArray award_array;                 // the awards won, saved with the game
+TablewareRes tableware_res;             // after the item and recipe tables
+UnitConstants unit_constants;           // read with the game-play table
+PerformGroupArray perform_group_array;  // the groups the firms hired, saved with the game
+CampaignVarList campaign_var_list;      // event scripts' campaign variables, saved with the game
+ScriptRes script_res;                   // the script archives, open for the whole run
 DialogFunctions dialog_functions;
 ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code

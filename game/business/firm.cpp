@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "game/business/firm_constants.h"
+#include "game/business/firm_file.h"
 #include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
@@ -16,6 +17,7 @@
 #include "game/res/name_tables.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/interior/item_stage.h"
 
 namespace {
 
@@ -121,7 +123,7 @@ void Firm::deinit() {
     detach_walkers(true);
     food_menu_array.del(food_menu_id);
     food_menu_id = 0;
-    // The performance groups are removed here once they exist.
+    for (i32 i = perform_groups.count; i >= 1; --i) perform_group_array.del(get_perform_group_id(i));
     leave_franchise();
     delete_floors();
     delete_layout_floor();
@@ -139,7 +141,7 @@ void Firm::deinit() {
 
 bool Firm::apply_layout_file(i32 index) {
     if (is_ai_owned() || index == 0) return false;
-    // The FIRM\*.FRM layout of that index furnishes the firm here once firm layout files exist.
+    if (FirmFile* file = firm_file_array.get(index)) file->apply(*this);
     return true;
 }
 

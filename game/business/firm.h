@@ -18,6 +18,7 @@ class FoodLift;
 class FoodMenu;
 class Franchise;
 class Item;
+class PerformGroup;
 class GroupBase;
 struct FoodOrder;
 
@@ -420,6 +421,14 @@ public:
     float sum_cost_components() const;
     void pay_staff(i16 unit_id);
     void pay_performance_group(i16 group_id);
+
+    // Hired performance groups (firm_perform.cpp).
+    i16 add_perform_group(i32 group_type);
+    void remove_perform_group(i32 i);
+    i16 get_perform_group_id(i32 i) const;
+    PerformGroup* get_perform_group(i32 i) const;
+    // The cap the hired groups' ratings put on the performance rating.
+    float performance_cap() const;
     void repeat_day_bookings(i32 days);
     void settle_kitchen_orders(i32 days);
     void update_average_bill();

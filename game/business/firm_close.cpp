@@ -22,6 +22,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/messages.h"
+#include "game/interior/item_stage.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/firm_upgrade_res.h"
@@ -138,11 +139,6 @@ float Firm::sum_accrued_pay() const {
     return sum;
 }
 
-float Firm::sum_performance_fees() const {
-    // The hired groups' fees are summed here once performance groups exist.
-    return 0.0f;
-}
-
 float Firm::get_upkeep() const {
     float upkeep = maintenance_cost(floors.count, footprint_w, footprint_h, firm_type);
     for (i32 n = 1; n <= upgrades.count; ++n)
@@ -179,11 +175,6 @@ void Firm::pay_staff(i16 unit_id) {
     if (const UnitChef* chef = unit->as_chef(); chef && chef->apprentice_count > 0) return;
     book_expense(kStaffPayCategory, member->owed_wage);
     member->owed_wage = 0;
-}
-
-void Firm::pay_performance_group(i16 perform_group_id) {
-    // A group with a fee books its accrued fee as category 5 and clears it here once performance groups exist.
-    (void)perform_group_id;
 }
 
 void Firm::repeat_day_bookings(i32 days) { finance_books::repeat_day(*this, days); }
@@ -248,7 +239,8 @@ void Firm::next_month() {
     state_change_time = close_time;
     // The daily closing sum is cleared here once the day close keeps it.
     staff_month(*this);
-    // Every performance group gets the schedule (-1, -1) here once performance groups exist.
+    for (i32 i = 1; i <= perform_groups.count; ++i)
+        if (PerformGroup* g = get_perform_group(i)) g->set_schedule(-1, -1);
 }
 
 void Firm::next_year() { finance_books::roll_year(*this); }

@@ -16,6 +16,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/interior/item_stage.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
@@ -156,9 +157,13 @@ bool Firm::close_when_empty() {
 }
 
 void Firm::close() {
-    // After the orders go, the performers are released here once performance groups exist,
-    // and customers leave and the staff go to the layout floor here once units exist.
+    // Customers leave and the staff go to the layout floor here once units exist.
     clear_orders_and_places();
+    for (i32 i = 1; i <= perform_groups.count; ++i)
+        if (PerformGroup* g = get_perform_group(i)) {
+            g->remove_all_performers();
+            g->lights_off();
+        }
     light_level = light_closed;
     if (city_view.current_firm() == this) light_refresh = 1;
     detach_walkers(false);
@@ -168,11 +173,6 @@ void Firm::close() {
 
 void Firm::process_units() {
     // The people inside take their per-tick steps, all of them or a quota, with catch-up slices, here once units exist.
-}
-
-void Firm::process_perform_groups() {
-    // The hired groups perform or stop, and the nearest group's music plays, here once performance groups exist.
-    if (open_state != FIRM_OPEN && open_state != FIRM_LAST_CUSTOMERS) playing_group = 0;
 }
 
 void Firm::refresh_lights() {

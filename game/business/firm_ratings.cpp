@@ -32,6 +32,7 @@
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
+#include "game/res/perform_group_res.h"
 
 namespace {
 
@@ -298,17 +299,15 @@ float combine_group_ratings(const float* ratings, i32 n) {
 }
 
 void Firm::calc_performance_rating(i32 group_type) {
-    // A hired group type's rating grows the rating by it times ENVIRATI
-    // PERFINC here once the performance group tables give type ratings.
-    (void)group_type;
+    if (const PerfGroup* row = group_type ? perform_group_res.get_group(group_type) : nullptr)
+        performance_rating =
+            u8(std::min(255.0f, float(performance_rating) + row->rating * firm_tuning_float("ENVIRATI", "PERFINC")));
     cap_performance_rating();
     update_environment_rating();
 }
 
 void Firm::cap_performance_rating() {
-    // The hired groups' type ratings are gathered here once performance
-    // groups exist; without them the cap is 0.
-    const float cap = combine_group_ratings(nullptr, 0);
+    const float cap = performance_cap();
     performance_rating = u8(std::min(float(performance_rating), cap));
 }
 

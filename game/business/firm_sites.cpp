@@ -1,12 +1,15 @@
 #include "game/business/firm_sites.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/business/firm_file.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
+#include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
 #include "game/cityview/city_view.h"
 #include "game/res/map_item_res.h"
@@ -39,6 +42,11 @@ void remove_map_firms_of_mode(City& city, u8 game_mode) {
 
 i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start) {
     i32 first = 0;
+    // The start city's restaurants are furnished from "SandBox" + the city's name.
+    char layout_name[sizeof "SandBox" + sizeof CityRecord::name];
+    const CityRecord* record = city.record();
+    std::snprintf(layout_name, sizeof layout_name, "SandBox%s", record ? record->name : "");
+    const i16 layout = firm_file_array.find_file(layout_name);
     for_each_map_firm(city, [&](MapItem& item, const MapItemInfoFirm& record) {
         Firm* firm = occupier_array.get_firm(item.occupier_id);
         if (!firm || firm->is_ai_owned()) return;
@@ -56,6 +64,7 @@ i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start)
         s.second_class = firm->second_class;
         s.firm_type = u8(start.firm_type);
         s.name = start.name;
+        s.layout_file = layout;
         const i32 id = occupier_array.rebuild_firm(item.occupier_id, i16(building), s);
         // The first restaurant takes the player's chef here once chefs exist.
         if (!first) first = id;

@@ -12,6 +12,7 @@
 #include "engine/base/txt_res.h"
 #include "engine/texts/text_tables.h"
 #include "game/business/firm.h"
+#include "game/business/recipe_research.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/economy_index.h"
@@ -324,7 +325,10 @@ float GroupBase::get_interest() const {
 // ---- Steps
 
 void GroupBase::next_day(i32 n) {
-    // The player's recipe research books its day's spending as category 8 here once recipe research exists.
+    if (as_group()) {
+        recipe_research.daily_step();
+        if (recipe_research.spent != 0.0f) add_expense(FINANCE_RESEARCH, recipe_research.spent, false);
+    }
     if (n > 1) {
         const float times = float(n - 1);
         for (i32 c = 0; c < FINANCE_CATEGORY_COUNT; ++c) {

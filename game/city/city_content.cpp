@@ -9,6 +9,7 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "game/business/firm.h"
+#include "game/business/firm_file.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_map.h"
@@ -131,8 +132,7 @@ i32 add_map_firm(City& city, const ObjectPoint& p, float angle, const MapItemInf
     s.firm_type = f.firm_type;
     s.name = "";
     s.franchise_id = 0;
-    // The record's layout file is found by name here once firm layout files exist.
-    s.layout_file = 0;
+    s.layout_file = f.layout_file[0] ? firm_file_array.find_file(f.layout_file) : 0;
     s.view_rating = f.value_b;
     const i32 id = occupier_array.add_firm(city.id, p.x, p.y, p.z, angle, f.building, s);
     Occupier* o = occupier_array.get_occupier(id);

@@ -5,9 +5,13 @@
 // in two franchises on a city's empty plots.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <strings.h>
 
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/business/firm_file.h"
 #include "game/business/franchise.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
@@ -30,6 +34,27 @@ i32 demand_key(const char* key) { return std::atoi(game_play_text_or_fatal("DEMA
 
 bool same_cuisine(const Firm& f, i32 cuisine_type, i32 cuisine_class) {
     return f.second_class == cuisine_type && f.cuisine_class == cuisine_class;
+}
+
+// The demo layouts: files named "TYCOON..." written for a building of the
+// record's footprint; one drawn at random, 0 when none fits.
+bool fits_demo_layout(const FirmFile& file, const BuildingRecord& b) {
+    const char* slash = std::strrchr(file.path, '\\');
+    return strncasecmp(slash ? slash + 1 : file.path, "TYCOON", 6) == 0 && file.model_size_a == b.footprint_width &&
+           file.model_size_b == b.footprint_height;
+}
+
+i32 pick_demo_layout(i32 record) {
+    if (record < 1 || record > building_res.count) return 0;
+    const BuildingRecord& b = *building_res.get(record);
+    i32 found = 0;
+    for (i32 i = 1; i <= firm_file_array.count(); ++i)
+        if (fits_demo_layout(*firm_file_array.get(i), b)) ++found;
+    if (!found) return 0;
+    i32 pick = misc.random_range(1, found);
+    for (i32 i = 1; i <= firm_file_array.count(); ++i)
+        if (fits_demo_layout(*firm_file_array.get(i), b) && --pick == 0) return i;
+    return 0;
 }
 
 }  // namespace
@@ -79,9 +104,8 @@ void City::create_demo_restaurants() {
             const i32 record = building_res.find(1, plot->plot_width, plot->plot_height);
             i32 layout = 0;
             if (pass == 1) {
-                // The firm layout files of the record's footprint whose names
-                // begin with "TYCOON" are collected and one is drawn here once firm layout files exist; with none the plot is skipped.
-                continue;
+                layout = pick_demo_layout(record);
+                if (!layout) continue;
             }
             occupier_array.remove(plot->id);
             FirmSettings s;

@@ -15,6 +15,8 @@
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
+#include "game/interior/item_stage.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
 #include "platform/d3dx9math.h"
@@ -65,7 +67,13 @@ D3DVECTOR item_floor_point(const Item& item, const Floor& floor) {
         default: break;
         }
     }
-    // A performer's stage item stands on its performance's height here once performances exist.
+    // A stage's prop stands at its row's height above the stage floor.
+    if (const ItemPerform* prop = const_cast<Item&>(item).as_perform())
+        if (const ItemStage* stage = prop->get_stage()) {
+            i32 sx = 0, sy = 0, sz = 0, sd = 0;
+            stage->get_item_spot(prop->row, &sx, &sy, &sz, &sd);
+            z += float(sz);
+        }
     if (item.type == kFlaggedItemType) z += kFlaggedItemRaise;
     return D3DVECTOR{x, y, z};
 }
@@ -119,7 +127,7 @@ void BaseView::update_item_actor(Item* item) {
     }
     item->update_fade();
     item->update_scene_effect();
-    // A television updates its screen here once item screens exist.
+    if (ItemTV* tv = item->as_tv()) tv->update_screen(actor->mesh);
     if (item->is_removing() && item->alpha == 0) {
         if (Floor* floor = floor_array.get(item->floor)) floor->remove_item_by_id(item->id, false, true);
         return;

@@ -7,16 +7,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <strings.h>
+
 #include "engine/app/sys.h"
 #include "engine/base/date_info.h"
 #include "engine/base/error.h"
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/business/group.h"
+#include "game/business/firm.h"
+#include "game/business/firm_file.h"
 #include "game/business/firm_sites.h"
+#include "game/business/recipe_research.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/res/map_item_res.h"
+#include "game/res/name_tables.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
@@ -119,6 +125,25 @@ void give_places_scripts(const ScenarioList& places) {
     }
 }
 
+// Each restaurant the scenario names (by its restaurant-name number) takes
+// the layout of the firm file whose file name, after its folder, is the
+// entry's value; a restaurant or file found nowhere does nothing.
+void give_restaurants_layouts(const ScenarioList& restaurants) {
+    for (i32 i = 1; i <= restaurants.count; ++i) {
+        const ScenarioEntry* e = restaurants.get(i);
+        Firm* firm = find_firm_by_name_number(restaurant_name_res.find(e->key));
+        if (!firm || !e->value) continue;
+        for (i32 f = firm_file_array.count(); f >= 1; --f) {
+            const FirmFile* file = firm_file_array.get(f);
+            const char* slash = file ? std::strrchr(file->path, '\\') : nullptr;
+            if (file && strcasecmp(slash ? slash + 1 : file->path, e->value) == 0) {
+                firm->apply_layout_file(f);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 bool Game::start_campaign() {
@@ -145,9 +170,9 @@ bool Game::start_campaign() {
         if (City* city = city_array.get_city(id)) remove_map_firms_of_mode(*city, MODE_SANDBOX);
     }
     give_places_scripts(s->lists[ScenarioInfo::PLACES]);
-    // The restaurants take their firm files here once firm layout files exist.
+    give_restaurants_layouts(s->lists[ScenarioInfo::RESTAURANTS]);
     give_scenario_recipes(s->lists[ScenarioInfo::RECIPES]);
-    // The recipe research is reset here once it exists.
+    recipe_research.daily_step();
 
     const ScenarioList& views = s->lists[ScenarioInfo::FIRST_VIEW];
     for (i32 i = 1; i <= views.count; ++i) {

@@ -47,6 +47,8 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/business/firm_array.h"
+#include "game/business/firm_file.h"
+#include "game/business/recipe_research.h"
 #include "game/business/franchise.h"
 #include "game/business/firm_constants.h"
 #include "game/flow/game_play.h"
@@ -63,6 +65,8 @@
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
 #include "game/interior/room.h"
+#include "game/interior/item_lights.h"
+#include "game/interior/item_stage.h"
 #include "game/res/anim_sequence.h"
 #include "game/res/animation_res.h"
 #include "game/res/award_res.h"
@@ -247,7 +251,7 @@ const LoadStep kTableSteps[] = {
     {"sound_man", nullptr},  // started by the shell with the SOUND table
     {"game_file_array", [] { game_file_array.init(); }},
     {"city_file_array", [] { city_file_array.init(); }},
-    {"firm_file_array", nullptr},  // here once the business tables exist
+    {"firm_file_array", [] { firm_file_array.load(); }},
     {"mysterious_item_res", [] { mysterious_item_res.init(); }},
     {"BaseView", BaseView::create_actor_list},
     {"city_view", [] { city_view.init(); }},
@@ -420,19 +424,19 @@ void clear_random_customers() { random_customer_system.clear(); }
 // its step "init ingame data...", and one more step follows the last. A
 // null entry is initialised here once its array exists.
 const Init kWorldInits[] = {
-    init_random_customers,            // RandomCustomerSystem
-    [] { pop_rank.build_chefs(); },   // PopRank
-    nullptr,                          // the tutorial's state
-    [] { economy_index.init(); },     // EconomyIndex
-    nullptr,                          // PerformGroupArray
-    [] { message_array.init(); },     // MessageArray
-    [] { ingredient_array.init(); },  // IngredientArray
-    [] { recipe_array.init(); },      // RecipeArray
-    nullptr,                          // RecipeResearch
-    [] { food_menu_array.init(); },   // FoodMenuArray
-    [] { food_order_array.init(); },  // FoodOrderArray
-    [] { item_array.init(); },        // ItemArray
-    nullptr,                          // unit_array
+    init_random_customers,                    // RandomCustomerSystem
+    [] { pop_rank.build_chefs(); },           // PopRank
+    nullptr,                                  // the tutorial's state
+    [] { economy_index.init(); },             // EconomyIndex
+    [] { perform_group_array.init_game(); },  // PerformGroupArray
+    [] { message_array.init(); },             // MessageArray
+    [] { ingredient_array.init(); },          // IngredientArray
+    [] { recipe_array.init(); },              // RecipeArray
+    [] { recipe_research.init(); },           // RecipeResearch
+    [] { food_menu_array.init(); },           // FoodMenuArray
+    [] { food_order_array.init(); },          // FoodOrderArray
+    [] { item_array.init(); },                // ItemArray
+    nullptr,                                  // unit_array
     [] { city_array.init(); },
     [] { inventory_array.init(); },  // InventoryArray
     [] { visitor_array.init(); },    // VisitorArray
@@ -495,11 +499,11 @@ const Init kWorldClears[] = {
     [] { item_array.clear(); },         // ItemArray
     [] { food_order_array.deinit(); },  // FoodOrderArray
     [] { food_menu_array.deinit(); },   // FoodMenuArray
-    nullptr,                            // RecipeResearch
+    [] { recipe_research.clear(); },    // RecipeResearch
     [] { recipe_array.deinit(); },      // RecipeArray
     [] { ingredient_array.deinit(); },  // IngredientArray
     [] { message_array.clear(); },
-    nullptr,  // PerformGroupArray
+    [] { perform_group_array.clear(); },  // PerformGroupArray
     [] { economy_index.deinit(); },
     nullptr,                    // the tutorial stops
     [] { pop_rank.free(); },    // PopRank
@@ -660,7 +664,7 @@ const Init kReleases[] = {
     [] { food_menu_bg_res.free(); },
     [] { particle_emitter_res.free(); },
     [] { script_res.close(); },
-    nullptr,  // firm_file_array
+    [] { firm_file_array.deinit(); },
     [] { city_file_array.clear(); },
     [] { game_file_array.clear(); },
 };
@@ -677,7 +681,7 @@ void Game::load_resources() {
     run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
     Place::read_max_area();
     load_food_lift_constants();
-    // The television's constants are read here once screens exist.
+    ItemTV::count_pictures();
     run_steps(kLastSteps, sizeof kLastSteps / sizeof kLastSteps[0]);
     resources_loaded = 1;
 }

@@ -15,6 +15,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
+#include "game/interior/item_stage.h"
 #include "game/res/item_res.h"
 
 namespace {
@@ -119,8 +120,8 @@ float sell(const Floor& floor, const Item& item, bool refund) {
 void take_off_grid(Floor& floor, Item& item) {
     if (item.is_removing() && floor.pending_removals > 0) --floor.pending_removals;
     // A dining chair's seat leaves the count, a lift item its record (the
-    // last one takes the record along); a stage releases its performance
-    // group here once stages exist.
+    // last one takes the record along), a stage its performance group.
+    if (ItemStage* stage = item.as_stage()) stage->release_perform_group();
     if (item.as_dining_chair()) {
         floor.count_dining_seat(-1);
     } else if (ItemFoodLift* lift_item = item.as_food_lift()) {

@@ -19,7 +19,9 @@
 #include "engine/model/actor.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/colour.h"
 #include "engine/scene/view.h"
+#include "game/interior/item_lights.h"
 #include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
@@ -221,7 +223,12 @@ void Item::update_scene_effect() {
         alpha = 0;
         return;
     }
-    // An icon arrow colours its mesh once here once icon arrows exist.
+    // An icon arrow colours its actor once, until its colour changes.
+    if (const ItemIconArrow* arrow = as_icon_arrow(); arrow && !a->get_user_flag()) {
+        const ColorBGRA c{arrow->colour[2], arrow->colour[1], arrow->colour[0], arrow->colour[3]};
+        a->set_color_override(1, c);
+        a->set_user_flag(1);
+    }
     a->set_alpha_factor(alpha, kOpacityFactor);
 }
 

@@ -8,6 +8,8 @@
 #include "engine/base/mem.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
+#include "game/interior/item_lights.h"
+#include "game/interior/item_stage.h"
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
 
@@ -54,7 +56,16 @@ Item* ItemArray::create_item(i32 info_index) {
     case ITEM_CLASS_LOBBY_DOOR: return make<ItemLobbyDoor>();
     case ITEM_CLASS_RECEPT: return make<ItemRecept>();
     case ITEM_CLASS_STAIR: return make<ItemStair>();
-    // Screens, lights, performers, icon arrows, stages and window lights get their own classes here once lights and stages exist.
+    case ITEM_CLASS_SCREEN:
+        if (type == ITEM_TYPE_TV) return make<ItemTV>();
+        break;
+    case ITEM_CLASS_LIGHT: return make<ItemLight>();
+    case ITEM_CLASS_PERFORM: return make<ItemPerform>();
+    case ITEM_CLASS_ICON_ARROW:
+        if (type == ITEM_TYPE_ICON_ARROW) return make<ItemIconArrow>();
+        break;
+    case ITEM_CLASS_STAGE: return make<ItemStage>();
+    case ITEM_CLASS_WINDOW_LIGHT: return make<ItemWindowLight>();
     default: break;
     }
     return make<Item>();

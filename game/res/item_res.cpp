@@ -227,12 +227,14 @@ void ItemInfo::free() {
 
 void ItemRes::load() {
     deinit();
-    // ITEM.BIN is read here when valid, once the table caches exist.
-    load_classes();
-    load_types();
-    load_infos();
-    build_recipe_items();
-    load_themes();
+    if (!is_bin_cache_valid() || !read_bin_file(kBinPath)) {
+        load_classes();
+        load_types();
+        load_infos();
+        build_recipe_items();
+        load_themes();
+        if (misc.file_exists(kGenMarker)) write_bin(kBinPath);
+    }
     layouts = mem_new<ResLX>();
     layouts->open(kLayoutPath, false, false);
     loaded = 1;

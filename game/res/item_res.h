@@ -7,6 +7,8 @@
 // and stay until the table goes; the footprint of an item (which cells of
 // its rectangle it occupies, and which carry other items) comes from its
 // text in RESOURCE\ITEMLAYOUT.RES.
+#include <vector>
+
 #include "engine/base/types.h"
 
 class ActorDef;
@@ -185,6 +187,22 @@ public:
     // The "-L1".."-L3" variant of a type 4 or 5 item; 0 when none.
     i32 find_level_variant(i32 info, i32 level) const;
     void trim_models();
+
+    // The binary cache of the tables (item_cache.cpp).
+    static constexpr const char* kBinPath = "RESOURCE\\ITEM.BIN";
+    static constexpr const char* kRegenMarker = "REGENBIN.SYS";
+    static constexpr const char* kGenMarker = "GENBIN.SYS";
+    // The cache exists, REGENBIN.SYS does not, and no source (the game set,
+    // the layouts, the particle scripts) is newer; a missing source leaves
+    // the cache unused.
+    static bool is_bin_cache_valid();
+    std::vector<u8> bin_image() const;
+    // Through a temporary file; false (nothing replaced) where it cannot be written.
+    bool write_bin(const char* path) const;
+    // The tables from an image; false, with the tables empty, when its
+    // counts do not fit its bytes.
+    bool read_bin(const u8* data, i32 size);
+    bool read_bin_file(const char* path);
 
     i32 info_count = 0;
     i32 type_count = 0;

@@ -258,6 +258,7 @@ void RecipeInfo::free() {
 
 void RecipeRes::load() {
     free();
+    if (is_bin_valid() && read_bin_file(kBinPath)) return;
     load_classes();
     load_types();
     load_recipes();
@@ -265,7 +266,7 @@ void RecipeRes::load() {
     load_recipe_types();
     load_ingredients();
     load_grades();
-    // The binary cache is written here when GENBIN.SYS asks, once the table caches exist.
+    if (misc.file_exists(kGenMarker)) write_bin(kBinPath);
 }
 
 void RecipeRes::free() {

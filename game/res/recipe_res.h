@@ -5,6 +5,8 @@
 // tables' cooking and eating method names into unit orders, picks each
 // recipe's main cooking step and grades it 1..5. Recipes are numbered in code
 // order; their dish models load on first use and stay until the table goes.
+#include <vector>
+
 #include "engine/base/types.h"
 #include "game/res/beverage_res.h"
 
@@ -138,6 +140,22 @@ public:
 
     // Advances over at most 20 recipes; models stay loaded.
     void trim_models();
+
+    // The binary cache of the whole table (recipe_cache.cpp).
+    static constexpr const char* kBinPath = "RESOURCE\\RECIPE.BIN";
+    static constexpr const char* kGameSetPath = "RESOURCE\\STD.SET";
+    static constexpr const char* kRegenMarker = "REGENBIN.SYS";
+    static constexpr const char* kGenMarker = "GENBIN.SYS";
+    // The cache exists, REGENBIN.SYS does not, and it is not older than the game set.
+    static bool is_bin_valid();
+    std::vector<u8> bin_image() const;
+    // Through a temporary file; false (nothing replaced) where it cannot be written.
+    bool write_bin(const char* path) const;
+    // The table from an image; false, with the table empty, when the image's
+    // counts do not fit its bytes.
+    bool read_bin(const u8* data, i32 size);
+    // read_bin of a file; a file that does not fit is named in a message.
+    bool read_bin_file(const char* path);
 
     RecipeInfo* recipes = nullptr;
     CuisineClass* cuisine_classes = nullptr;

@@ -37,6 +37,7 @@
 #include "engine/ui2d/font.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm_sites.h"
+#include "game/business/recipe_research.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -748,7 +749,7 @@ bool SandBoxPanel::start_game() {
         }
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
     add_start_recipes();
-    // The recipe research is reset here once it exists.
+    recipe_research.daily_step();
     random_customer_system.plan_month(true);
     game.create_residents();
 

@@ -5,6 +5,7 @@
 #include "tools/datagen/city_file_writer.h"
 #include "tools/datagen/codepage_writer.h"
 #include "tools/datagen/cursor_writer.h"
+#include "tools/datagen/firm_layout_writer.h"
 #include "tools/datagen/floor_file_writer.h"
 #include "tools/datagen/floor_map_writer.h"
 #include "tools/datagen/font_writer.h"
@@ -42,6 +43,7 @@ void sample_all(const std::string& src, const std::string& out) {
     sample_map_items(src, out);
     sample_item_layouts(src, out);
     sample_floor_files(src, out);
+    sample_firm_layouts(src, out);
     sample_city_maps(src, out);
     sample_floor_maps(src, out);
     sample_city_files(src, out);

@@ -16,6 +16,13 @@
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/business/firm_file.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item_lights.h"
+#include "game/interior/item_stage.h"
+#include "game/interior/room.h"
+#include "game/res/room_res.h"
+#include "game/res/texture_res.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_sites.h"
 #include "game/business/group.h"
@@ -260,6 +267,46 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_EQ(firm_array.count(), 1);
     EXPECT_NE(find_firm_by_name("Trattoria Sole"), nullptr);
     EXPECT_EQ(find_firm_by_name(sand_box_panel.company_name), nullptr);
+}
+
+// Rome's site opens furnished from FIRM\SandBoxRome.FRM: a dining room in
+// oak and brick and a tiled kitchen with plaster walls, two table sets, a
+// lamp lit to a quarter of the tuned radius, a screen and a stage.
+TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
+    ASSERT_NE(firm_file_array.find_file("SandBoxRome"), 0);
+    page_2_for(3);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    ASSERT_NE(own, nullptr);
+    const Floor* floor = own->get_floor(own->get_main_floor_index());
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->floor_texture, floor_texture_res.find("F_OAK"));
+    ASSERT_EQ(floor->rooms.count, 2);
+    const Room* dining = room_array.get(floor->get_room_at(10, 10));
+    ASSERT_NE(dining, nullptr);
+    EXPECT_EQ(dining->room_type, room_res.find("DINING"));
+    EXPECT_EQ(dining->floor_texture, floor_texture_res.find("F_OAK"));
+    EXPECT_EQ(dining->wall_texture, wall_texture_res.find("W_BRICK"));
+    const Room* kitchen = room_array.get(floor->get_room_at(10, 38));
+    ASSERT_NE(kitchen, nullptr);
+    EXPECT_EQ(kitchen->floor_texture, floor_texture_res.find("F_TILE"));
+    EXPECT_EQ(kitchen->wall_texture, wall_texture_res.find("W_PLASTER"));
+    EXPECT_EQ(floor->all_item_sets.count, 2);
+    i32 lamps = 0, screens = 0, stages = 0;
+    for (i32 i = 1; i <= floor->all_items.count; ++i) {
+        Item* item = item_array.get(id_list_at(floor->all_items, i));
+        if (!item) continue;
+        if (ItemLight* lamp = item->as_light()) {
+            ++lamps;
+            EXPECT_FLOAT_EQ(lamp->radius, 600.0f / 4);
+        }
+        screens += item->as_tv() != nullptr;
+        stages += item->as_stage() != nullptr;
+    }
+    EXPECT_EQ(lamps, 1);
+    EXPECT_EQ(screens, 1);
+    EXPECT_EQ(stages, 1);
 }
 
 // The top bar lists the player's restaurants and its arrows step through

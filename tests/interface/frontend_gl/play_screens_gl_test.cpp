@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -509,6 +510,82 @@ TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
                 outer += ground_probes::red(c) > 180 && ground_probes::green(c) < 170 && ground_probes::blue(c) < 130;
             }
         EXPECT_GT(outer, 10) << "a window opening at x " << left;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A free game in Rome opens the player's Italian restaurant furnished from
+// its layout file, its street storey cut open: looking straight down, the
+// dining room at the front shows its oak boards, the kitchen behind it its
+// pale tiles, and the stage stands on the oak where the layout put it.
+TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    sand_box_panel.show();
+    sand_box_panel.cuisine = 3;  // Italian, whose restaurants stand in Rome
+    sand_box_panel.go_to_page(2);
+    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i) {
+        SandBoxRow* row = sand_box_panel.row(sand_box_panel.city_buttons, i);
+        row->button->down = u8(std::strcmp(city_res.get(row->value)->name, "Rome") == 0);
+    }
+    std::strcpy(sand_box_panel.company_name, "Roma Foods");
+    ASSERT_TRUE(sand_box_panel.start_game());
+    Firm* own = city_view.current_firm();
+    ASSERT_NE(own, nullptr);
+    city_view.show_firm_floor(own->id, own->get_main_floor_index());
+    Floor* floor = city_view.shown_floor();
+    ASSERT_NE(floor, nullptr);
+    ASSERT_EQ(floor->rooms.count, 2);
+
+    const D3DVECTOR local{8.0f * float(floor->width), 8.0f * float(floor->height), 0};
+    D3DVECTOR centre;
+    D3DXVec3TransformCoord(&centre, &local, &floor->transform);
+    CameraParams camera = city_view.view->camera;
+    camera.target = centre;
+    camera.pitch = 1.5f;
+    camera.distance = 700.0f / 16.0f * float(floor->width);
+    city_view.view->set_camera(&camera);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "sandbox_rome_floor");
+    // The pixel under the middle of a cell of the storey.
+    auto cell = [&](i32 cx, i32 cy) -> u32 {
+        const D3DVECTOR at{16.0f * float(cx) + 8.0f, 16.0f * float(cy) + 8.0f, 0};
+        D3DVECTOR world;
+        D3DXVec3TransformCoord(&world, &at, &floor->transform);
+        i32 x = 0, y = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&world, &x, &y, &depth) || x < 0 || x >= W || y < 0 || y >= H)
+            return 0xFF000000u;
+        return rgb(px[size_t(y) * W + x]);
+    };
+    auto oak = [](u32 c) {
+        const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+        return r > g && g > b && r - b > 50 && r < 200;
+    };
+    // The kitchen's tiles: grey, and brighter than the oak.
+    auto tile = [](u32 c) {
+        const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+        return std::min({r, g, b}) > 110 && std::max({r, g, b}) - std::min({r, g, b}) < 20;
+    };
+    // Open floor of each room, clear of the furniture.
+    i32 oak_cells = 0, tile_cells = 0, probes = 0;
+    for (i32 y = 22; y <= 26; ++y)
+        for (i32 x = 6; x <= 12; ++x, ++probes) oak_cells += oak(cell(x, y));
+    EXPECT_GT(oak_cells, probes * 3 / 4) << "the dining room's oak";
+    probes = 0;
+    for (i32 y = 38; y <= 42; ++y)
+        for (i32 x = 12; x <= 18; ++x, ++probes) tile_cells += tile(cell(x, y));
+    EXPECT_GT(tile_cells, probes * 3 / 4) << "the kitchen's tiles";
+    // The stage (26..28, 20..21) stands where the layout put it, in a
+    // colour of its own over the oak that shows just in front of it.
+    auto lum = [](u32 c) { return ground_probes::red(c) + ground_probes::green(c) + ground_probes::blue(c); };
+    for (i32 x = 26; x <= 28; ++x) {
+        const u32 stage = cell(x, 21), before = cell(x, 25);
+        EXPECT_FALSE(oak(stage)) << "the stage at x " << x;
+        EXPECT_TRUE(oak(before)) << "the oak in front of the stage at x " << x;
+        EXPECT_GT(std::abs(lum(stage) - lum(before)), 90) << x;
     }
 }
 

@@ -1,0 +1,76 @@
+// A firm's hired performance groups: hiring and dismissing them, their
+// per-tick show step while the restaurant is open, their fees in the day
+// close and the cap their ratings put on the performance rating.
+#include <algorithm>
+
+#include "game/business/firm.h"
+#include "game/interior/item_stage.h"
+#include "game/res/perform_group_res.h"
+
+namespace {
+
+constexpr i32 kPerformanceCategory = 5;
+// The cap takes the ratings of at most this many groups.
+constexpr i32 kMaxCappedGroups = 32;
+
+}  // namespace
+
+i16 Firm::add_perform_group(i32 group_type) {
+    const i16 group_id = i16(perform_group_array.add(group_type, id));
+    if (group_id) perform_groups.append(&group_id);
+    return group_id;
+}
+
+void Firm::remove_perform_group(i32 i) {
+    const i16 group_id = get_perform_group_id(i);
+    if (!group_id) return;
+    pay_performance_group(group_id);
+    if (PerformGroup* g = perform_group_array.get(group_id))
+        if (ItemStage* stage = g->get_stage()) stage->release_perform_group();
+    perform_group_array.del(group_id);
+    perform_groups.remove(i);
+    cap_performance_rating();
+}
+
+i16 Firm::get_perform_group_id(i32 i) const {
+    const void* entry = i >= 1 && i <= perform_groups.count ? perform_groups.get(i) : nullptr;
+    return entry ? *static_cast<const i16*>(entry) : 0;
+}
+
+PerformGroup* Firm::get_perform_group(i32 i) const { return perform_group_array.get(get_perform_group_id(i)); }
+
+void Firm::process_perform_groups() {
+    const bool open = open_state == FIRM_OPEN || open_state == FIRM_LAST_CUSTOMERS;
+    for (i32 i = 1; i <= perform_groups.count; ++i)
+        if (PerformGroup* g = get_perform_group(i)) {
+            if (open)
+                g->process();
+            else
+                g->lights_off();
+        }
+    // The nearest group with a sound keeps its show sound playing here once the groups' sounds exist.
+    if (!open) playing_group = 0;
+}
+
+float Firm::sum_performance_fees() const {
+    float total = 0;
+    for (i32 i = 1; i <= perform_groups.count; ++i)
+        if (const PerformGroup* g = get_perform_group(i)) total += g->fee;
+    return total;
+}
+
+void Firm::pay_performance_group(i16 group_id) {
+    PerformGroup* g = perform_group_array.get(group_id);
+    if (!g || g->fee == 0 || g->accrued_fee == 0) return;
+    book_expense(kPerformanceCategory, g->accrued_fee);
+    g->accrued_fee = 0;
+}
+
+float Firm::performance_cap() const {
+    float ratings[kMaxCappedGroups];
+    i32 n = 0;
+    for (i32 i = 1; i <= perform_groups.count && n < kMaxCappedGroups; ++i)
+        if (const PerformGroup* g = get_perform_group(i))
+            if (const PerfGroup* row = perform_group_res.get_group(g->group_type)) ratings[n++] = row->rating;
+    return combine_group_ratings(ratings, n);
+}

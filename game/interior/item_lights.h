@@ -1,0 +1,74 @@
+#pragma once
+// The items that give a restaurant its look rather than a use: lamps that
+// light the floor (their radius and intensity, which the view lights from),
+// television screens that change their picture while the restaurant is
+// open, the coloured arrows the event scripts put over items, and window
+// lights that glow by the time of day.
+#include "game/interior/item.h"
+
+class Plane;
+
+class ItemLight : public Item {
+public:
+    // Lamps of these types reach half the tuned radius, the others a quarter.
+    static constexpr i16 kWideTypeA = 69, kWideTypeB = 71;
+
+    void on_add() override;
+    ItemLight* as_light() override { return this; }
+
+    float radius = 0;
+    float intensity = 0;
+};
+
+class ItemTV : public Item {
+public:
+    static constexpr const char* kPictureBase = "BIG_SCREEN_A";
+
+    void on_add() override;
+    void on_delete() override;
+    ItemTV* as_tv() override { return this; }
+
+    // The picture a screen of that id shows at that minute: 1..count while
+    // the restaurant is open, else 0 (the base picture). Ids move the
+    // changes of one screen 3.19 minutes from the next.
+    static i32 picture_at(float minute, i32 item_id, float period, i32 count, bool open);
+    // The texture name of a picture: "BIG_SCREEN_A" for 0, else with two digits.
+    static void picture_name(i32 picture, char* out, i32 size);
+    // The screen step the view runs on the TV's mesh: a changed picture is
+    // set on a first material that shows a screen picture.
+    void update_screen(Plane* mesh);
+    // At resource loading: how many numbered pictures load, and the period.
+    static void count_pictures();
+
+    static i32 picture_count;
+    static float period;  // game minutes per picture
+
+    u8 picture = 0;
+    u32 state = 0;
+};
+
+class ItemIconArrow : public Item {
+public:
+    ItemIconArrow* as_icon_arrow() override { return this; }
+    // A colour that differs in any byte is stored, and the actor coloured
+    // again at its next step.
+    void set_colour(const u8 rgba[4]);
+
+    u8 colour[4] = {0, 255, 0, 255};
+};
+
+class ItemWindowLight : public Item {
+public:
+    ItemWindowLight* as_window_light() override { return this; }
+    // 0..1: rising from the first mark to the second, full to the third,
+    // falling to the fourth.
+    float strength(float minute) const;
+    // 0..1: a peak halfway between the first two marks and another halfway
+    // between the last two.
+    float glow(float minute) const;
+
+    i32 effect_actor = 0;
+    u8 colour[4] = {};
+    float marks[4] = {360, 660, 900, 1200};
+    float last_update = -1;
+};
