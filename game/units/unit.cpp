@@ -51,6 +51,10 @@ constexpr float kLeanRadiansPerMs = 0.0007853982f;
 constexpr u8 kFreeCellRings = 10;
 constexpr i16 kPelloPropType = 78;
 constexpr i32 kPropCountShown = 10;
+// The model class of a unit whose look names none.
+constexpr i16 kDefaultModelClass = kMaleCustomerClass;
+// The model weight column that gives every candidate the same chance.
+constexpr i32 kAnyWeight = 0;
 
 }  // namespace
 
@@ -91,7 +95,8 @@ void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appeara
     held_anim_id = held_anim_index = -1;
     held_anim_kind = 255;
     story_character = -1;
-    // The model's animation set is chosen here once the views build unit actors.
+    init_appearance();
+    choose_animation_set();
     if (Firm* firm = get_firm()) {
         if (const Item* door = item_array.get(firm->lobby_door_id)) {
             facing.set_direction(door->direction);
@@ -148,10 +153,7 @@ bool Unit::move_to_floor(i16 floor_number, i32 x, i32 y) {
     if (!floor) return false;
     Firm* old_firm = get_firm();
     Firm* firm = floor->get_firm();
-    if (firm != old_firm && unit_type != UNIT_CHEF && firm) {
-        // The new firm's uniform for the unit type is worn here once the
-        // firm gives uniforms by unit type (Firm::get_uniform).
-    }
+    if (firm != old_firm && unit_type != UNIT_CHEF && firm) wear_uniform(firm->get_uniform(unit_type));
     if (x == -1 && y == -1) {
         x = footprint_x >= 0 ? footprint_x / i32(kCell) : cell_x();
         y = footprint_y >= 0 ? footprint_y / i32(kCell) : cell_y();
@@ -312,6 +314,30 @@ bool Unit::is_special_chef_model() const {
 }
 
 i16 Unit::get_gender() const { return i16(unit_model_gender(look.model_class)); }
+
+void Unit::init_appearance() {
+    // A customer takes its visitor's look whole (when the visitor has a body or unique model) here once customers keep their visitor record.
+    if (look.model_class == 0) look.model_class = kDefaultModelClass;
+    if (look.unique_model) return;
+    look.pick_head(unit_type, nullptr, 0, kAnyWeight, true);
+    look.pick_body(unit_type, nullptr, 0, kAnyWeight, true);
+}
+
+void Unit::wear_uniform(i16 uniform) {
+    if (uniform < 1 || uniform > uniform_res.count) return;
+    const ModelBody* body = model_res.body(look.body_model);
+    const i32 gender = unit_model_gender(body ? i32{body->model_class} : i32{look.model_class});
+    if (const i16 model = uniform_res.get(uniform)->model_for_gender(gender)) look.body_model = model;
+}
+
+void Unit::choose_animation_set() {
+    const ModelClass* c = model_res.model_class(look.model_class);
+    if (!c) return;
+    const ModelHead* head = model_res.head(look.head_model);
+    i16 record = c->anim_record;
+    if (head && head->source == MODEL_FROM_CUSTOM && c->custom_anim_record) record = c->custom_anim_record;
+    if (animation_res.get(record)) anim_set = animation_res(record);
+}
 
 void Unit::choose_pose() {
     const ModelUnique* m = model_res.unique(look.unique_model);

@@ -197,6 +197,18 @@ public:
     bool is_item_in_use(i32 item) const;
     i16 get_gender() const;
 
+    // ---- looks (unit.cpp) -------------------------------------------------------
+    // A unit without a model class takes the customer's; without a unique
+    // model it gets a head and body of its unit type.
+    void init_appearance();
+    // The uniform's body of the unit's gender, when it has one.
+    void wear_uniform(i16 uniform);
+    bool is_unique_model_chef() const { return unit_type == UNIT_CHEF && has_unique_model(); }
+    bool is_model_class_1_or_6() const { return look.model_class == 1 || look.model_class == 6; }
+    // The animation set of the look's model class (its set for custom heads
+    // when the head is a custom one); kept when the class has none.
+    void choose_animation_set();
+
     // ---- the step (unit_array.cpp) --------------------------------------------
     void process();
 

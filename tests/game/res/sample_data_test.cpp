@@ -169,9 +169,11 @@ TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
     // The person's set and the sandbox set-up's two, each of eight.
     EXPECT_EQ(animation_res.count, 3);
     for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(animation_res.get(n)->name_count, 8) << n;
-    EXPECT_EQ(model_res.body_count, 4);    // staff and pedestrians, each of both genders
+    // The waiters' pair, and a man and a woman of the guest classes for every
+    // one of the 14 jobs (customers too); pedestrians take any of them.
+    EXPECT_EQ(model_res.body_count, 2 + 2 * 14);
     EXPECT_EQ(model_res.unique_count, 2);  // the sandbox's two chefs
-    EXPECT_EQ(model_res.head_count, 4);
+    EXPECT_EQ(model_res.head_count, 2 + 2 * 14);
     EXPECT_EQ(uniform_res.count, 3);
     EXPECT_EQ(beverage_res.count, 6);
     EXPECT_EQ(supplier_res.count, 2);

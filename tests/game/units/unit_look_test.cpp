@@ -1,0 +1,161 @@
+// A unit's look: the head and body a new unit gets for its unit type and
+// model class, and the body a uniform puts on it by gender.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/base/misc.h"
+#include "game/res/animation_res.h"
+#include "game/res/model_res.h"
+#include "game/res/uniform_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_res.h"
+#include "tests/game/res/set_fixture.h"
+#include "tools/datagen/table_schemas.h"
+
+namespace {
+
+// Model classes 1 and 2 are male, 6 female, whatever their letters say.
+constexpr i16 kWaiterClass = 1, kGuestClass = 2, kWaitressClass = 6;
+// Body rows in table order.
+constexpr i16 kGuestWaiterBody = 1, kGuestChefBody = 2, kWaiterBody = 3, kPlainGuestWaiterBody = 4,
+              kWaitressBody = 5;
+constexpr i16 kShirtTexture = 1, kFaceTexture = 4;
+
+class UnitLookTest : public SetFixture {
+protected:
+    void SetUp() override {
+        for (const char* name : {"BodyA", "BodyB", "BodyC", "BodyD", "BodyE", "Marc"})
+            dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".AM1", "m");
+        dir.write("MODEL/INTERIOR/UNIT/HeadA.SMO", "m");
+        open_set({{"UNIT",
+                   datagen::kUnitColumns,
+                   {{"CUSTOMER", "Customer", "", "0", "0", "0"},
+                    {"CHEF", "Chef", "", "1", "1", "1"},
+                    {"APPRENT", "Apprentice", "", "1", "1", "1"},
+                    {"BARTEND", "Bartender", "", "1", "1", "1"},
+                    {"MANAGER", "Captain", "", "1", "1", "1"},
+                    {"CASHIER", "Cashier", "", "1", "1", "1"},
+                    {"WAITER", "Server", "", "1", "1", "1"}}},
+                  {"ANIMATE", datagen::kAnimateColumns, {}},
+                  {"M_CLASS",
+                   datagen::kModelClassColumns,
+                   {{"Waiter", "M", "", "", "", ""},
+                    {"Guest", "M", "", "", "", ""},
+                    {"c3", "M", "", "", "", ""},
+                    {"c4", "M", "", "", "", ""},
+                    {"c5", "M", "", "", "", ""},
+                    {"Waitress", "F", "", "", "", ""}}},
+                  {"M_TEX",
+                   datagen::kModelTexColumns,
+                   {{"Shirt", "U_BODY", "SHIRT", "s"},
+                    {"TrousersA", "L_BODY", "TROUSERS", "ta"},
+                    {"TrousersB", "L_BODY", "TROUSERS", "tb"},
+                    {"Face", "HEAD_N", "FACE", "f"}}},
+                  {"M_UNIQ", datagen::kModelUniqueColumns, {{"Guest", "CHEF", "Marc", "P", "N", "", "", "0", ""}}},
+                  {"M_BODY",
+                   datagen::kModelBodyColumns,
+                   {{"Guest", "WAITER", "BodyA", "", "Y", "SHIRT", "TROUSERS", ""},
+                    {"Guest", "CHEF", "BodyB", "", "Y", "SHIRT", "", ""},
+                    {"Waiter", "WAITER", "BodyC", "", "", "", "", ""},
+                    {"Guest", "WAITER", "BodyD", "", "N", "SHIRT", "TROUSERS", ""},
+                    {"Waitress", "WAITER", "BodyE", "", "", "", "", ""}}},
+                  {"M_HEAD", datagen::kModelHeadColumns, {{"Guest", "WAITER", "HeadA", "", "Y", "FACE"}}},
+                  {"UNIFORM", datagen::kUniformColumns, {{"Apron", "WAITER"}, {"Tux", "WAITER"}}},
+                  {"UNIFTCLS", datagen::kUniformClassColumns, {}},
+                  {"UNIFTMDL",
+                   datagen::kUniformModelColumns,
+                   {{"Apron", "BodyE"}, {"Apron", "BodyC"}, {"Tux", "BodyE"}}}});
+        unit_res.load();
+        animation_res.init();
+        model_res.init();
+        uniform_res.init();
+        misc.set_random_seed(5);
+    }
+    void TearDown() override {
+        unit_array.clear();
+        uniform_res.deinit();
+        model_res.deinit();
+        animation_res.deinit();
+        unit_res.free();
+        SetFixture::TearDown();
+    }
+
+    // A unit of the type, off any floor, with the given look.
+    static Unit* make(i16 type, const UnitAppearance& look) {
+        Unit* unit = unit_array.get(unit_array.add_unit(type));
+        unit->init(type, 0, 0, 0, look, 0, 0, 0);
+        return unit;
+    }
+    static UnitAppearance look_of(i16 model_class, i16 unique = 0, i16 body = 0) {
+        UnitAppearance look{};
+        look.model_class = model_class;
+        look.unique_model = unique;
+        look.body_model = body;
+        return look;
+    }
+};
+
+TEST_F(UnitLookTest, NewUnitsGetAHeadAndBodyOfTheirTypeAndClass) {
+    std::set<i32> bodies, trousers;
+    for (i32 i = 0; i < 40; ++i) {
+        const Unit* u = make(UNIT_SERVER, look_of(0));
+        ASSERT_EQ(i32{u->look.model_class}, kGuestClass) << "no class becomes the customer's";
+        ASSERT_EQ(i32{u->look.head_model}, 1);
+        ASSERT_EQ(i32{u->look.head_texture}, kFaceTexture);
+        bodies.insert(u->look.body_model);
+        if (u->look.body_model == kGuestWaiterBody) {
+            ASSERT_EQ(i32{u->look.body_texture_a}, kShirtTexture);
+            trousers.insert(u->look.body_texture_b);
+            ASSERT_EQ(i32{u->look.body_texture_c}, 0) << "an empty set leaves the texture alone";
+        } else {
+            ASSERT_EQ(i32{u->look.body_texture_a}, 0) << "a body without its texture flag keeps no textures";
+            ASSERT_EQ(i32{u->look.body_texture_b}, 0);
+        }
+    }
+    // Only the guest-class waiter bodies, never the chef's or another class's.
+    EXPECT_EQ(bodies, (std::set<i32>{kGuestWaiterBody, kPlainGuestWaiterBody}));
+    EXPECT_EQ(trousers, (std::set<i32>{2, 3}));
+
+    const Unit* waitress = make(UNIT_SERVER, look_of(kWaitressClass));
+    EXPECT_EQ(i32{waitress->look.model_class}, kWaitressClass);
+    EXPECT_EQ(i32{waitress->look.body_model}, kWaitressBody);
+    EXPECT_EQ(i32{waitress->look.head_model}, 0) << "the class has no head of the type";
+
+    const Unit* chef = make(UNIT_CHEF, look_of(kGuestClass, 1));
+    EXPECT_EQ(i32{chef->look.unique_model}, 1);
+    EXPECT_EQ(i32{chef->look.body_model}, 0) << "a unique model needs no body";
+    EXPECT_EQ(i32{chef->look.head_model}, 0);
+    EXPECT_TRUE(chef->is_unique_model_chef());
+    EXPECT_FALSE(make(UNIT_SERVER, look_of(kGuestClass, 1))->is_unique_model_chef());
+
+    const Unit* guest = make(UNIT_CUSTOMER, look_of(0));
+    EXPECT_EQ(i32{guest->look.body_model}, 0) << "no body of the type: none";
+    EXPECT_EQ(i32{make(UNIT_CHEF, look_of(0))->look.body_model}, kGuestChefBody);
+}
+
+TEST_F(UnitLookTest, AUniformGivesTheBodyOfTheWearersGender) {
+    const i16 apron = uniform_res.find("Apron"), tux = uniform_res.find("Tux");
+    struct Case {
+        i16 model_class, body, uniform, worn;
+        const char* what;
+    };
+    for (const Case& c : {
+             Case{kWaitressClass, kWaitressBody, apron, kWaitressBody, "female body, female model"},
+             Case{kGuestClass, kGuestWaiterBody, apron, kWaiterBody, "male body, male model"},
+             Case{kWaitressClass, kGuestWaiterBody, apron, kWaiterBody, "the body's class decides, not the look's"},
+             Case{kGuestClass, kGuestWaiterBody, tux, kGuestWaiterBody, "no model of the gender: unchanged"},
+             Case{kGuestClass, kGuestWaiterBody, 0, kGuestWaiterBody, "no uniform"},
+             Case{kGuestClass, kGuestWaiterBody, 9, kGuestWaiterBody, "a uniform past the table"},
+             Case{kWaiterClass, 0, apron, kWaiterBody, "no body: the look's class"},
+         }) {
+        Unit* u = make(UNIT_SERVER, look_of(c.model_class, 0, c.body));
+        u->look.body_model = c.body;
+        u->wear_uniform(c.uniform);
+        EXPECT_EQ(i32{u->look.body_model}, c.worn) << c.what;
+    }
+}
+
+}  // namespace
