@@ -19,6 +19,8 @@
 #include "game/res/item_set_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit.h"
+#include "game/units/unit_customer.h"
+#include "game/city/visitor.h"
 
 namespace {
 
@@ -342,7 +344,11 @@ void Floor::remove_unit(i32 i) {
     if (i < 1 || i > units.count) return;
     Unit* unit = get_unit(i);
     if (unit) unit->stop(true);
-    // A customer's opinions and visitor record or a staff member's record and wage are settled here once customers and staff exist.
+    // A customer's visitor no longer names the unit that goes.
+    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr)
+        if (Visitor* v = c->get_visitor(); v && v->unit_id == i16(unit->id)) v->unit_id = 0;
+    // A customer's opinions are settled here once customer opinions exist.
+    // A staff member's record and wage are settled here once staff exist.
     detach_unit(i, true);
     if (unit) unit_array.del_unit(i16(unit->id));
 }

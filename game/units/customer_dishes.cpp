@@ -287,8 +287,8 @@ float UnitCustomer::satisfaction() const {
         const Recipe* r = recipe_array.get(d.item);
         const float s = d.score == -1 && r ? float(r->food_rating(0, 0, true)) : float(d.score);
         const float weight = d.status == DishEntry::CHOSEN || d.status == DishEntry::ORDERED ? unit_constants.farecior
-                             : d.status == DishEntry::EATEN                                 ? unit_constants.fareciea
-                                                                                            : 0.0f;
+                             : d.status == DishEntry::EATEN                                  ? unit_constants.fareciea
+                                                                                             : 0.0f;
         if (s - expectation > 0) f = (s - expectation + 20) * weight / 5;
         if (repeat_dish && recipe_array.get(repeat_dish) && menu) {
             const FoodMenuDish* m = menu->get_dish(menu->find_dish(d.item));
@@ -299,10 +299,10 @@ float UnitCustomer::satisfaction() const {
     }
     if (eaten) g /= float(eaten);
     const float k = franchise ? float(franchise->update_consistency()) : 0.0f;
-    float s = (food * food_w + firm->service_rating * service_w + float(firm->environment_rating) * envir_w +
-               k * fran_w) *
-                  (kPriceRatingSpan - p) / 100 -
-              c * t.comprat + g * unit_constants.foradimu + f;
+    float s =
+        (food * food_w + firm->service_rating * service_w + float(firm->environment_rating) * envir_w + k * fran_w) *
+            (kPriceRatingSpan - p) / 100 -
+        c * t.comprat + g * unit_constants.foradimu + f;
     s = std::clamp(s, 0.0f, kMaxScore);
     if (!repeat_dish && s > kNearlyPerfect) s = kBestWithoutRepeat;
     return s;

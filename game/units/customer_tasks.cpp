@@ -309,9 +309,8 @@ void celebrate_process(Unit& u) {
         ItemDiningChair* chair = c.seat_chair();
         item = chair ? chair->place_tableware(kCakeKey, false, false) : 0;
         const i32 cake = item;
-        for_each_guest(c, false, [cake](UnitCustomer& g, ItemDiningChair&) {
-            g.target_items[UnitCustomer::kTaskItem] = cake;
-        });
+        for_each_guest(c, false,
+                       [cake](UnitCustomer& g, ItemDiningChair&) { g.target_items[UnitCustomer::kTaskItem] = cake; });
         issue(u, ORDER_BRING_CAKE, 0, 0, 0, 0);
         return;
     }

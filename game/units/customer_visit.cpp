@@ -493,8 +493,7 @@ void eat(UnitCustomer& c) {
 }
 
 void wait_for_bill(UnitCustomer& c) {
-    if (complaint_check(c, c.eaten_stamp, unit_constants.wait_pay_limit_1, unit_constants.wait_pay_limit_2,
-                        kBillWait))
+    if (complaint_check(c, c.eaten_stamp, unit_constants.wait_pay_limit_1, unit_constants.wait_pay_limit_2, kBillWait))
         return;
     if (c.phase_overrun(4) == 2) {
         c.task.param = MEAL_PARAM_GIVE_UP;

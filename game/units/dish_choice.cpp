@@ -75,8 +75,13 @@ struct DishPicker {
     i32 want[kTypeCount + 1] = {};
 
     DishPicker(UnitCustomer& customer, Firm& f, FoodMenu& m, bool demand)
-        : c(customer), firm(f), menu(m), t(customer_tuning()), count_demand(demand),
-          story(customer.get_story_character() != 0), favourite(customer.get_favourite_recipe()),
+        : c(customer),
+          firm(f),
+          menu(m),
+          t(customer_tuning()),
+          count_demand(demand),
+          story(customer.get_story_character() != 0),
+          favourite(customer.get_favourite_recipe()),
           budget(customer.get_budget()) {}
 
     // The score a dish of the menu has for this customer; false when the
@@ -213,7 +218,8 @@ struct DishPicker {
         if (!chosen) return;
         const i32 index = key_at(chosen) & kIndexMask;
         const bool dish = type < kCold;
-        const float price = dish ? menu.get_dish(index)->discounted_price() : menu.get_beverage(index)->discounted_price();
+        const float price =
+            dish ? menu.get_dish(index)->discounted_price() : menu.get_beverage(index)->discounted_price();
         if (price > budget && !story) return;
         c.add_dish(i16(index), dish, count_demand);
         budget -= price;

@@ -262,8 +262,8 @@ public:
     i16 first_name = 0, last_name = 0;
     u8 phase = PHASE_STARTING;
     float arrival_stamp = 0, desk_stamp = 0, seated_stamp = 0, order_taken_stamp = 0, order_placed_stamp = 0,
-          served_stamp = 0, spare_stamp = 0, food_ready_stamp = 0, eaten_stamp = 0, paid_stamp = 0,
-          phase5_stamp = 0, ready_stamp = 0, stood_up_stamp = 0;
+          served_stamp = 0, spare_stamp = 0, food_ready_stamp = 0, eaten_stamp = 0, paid_stamp = 0, phase5_stamp = 0,
+          ready_stamp = 0, stood_up_stamp = 0;
     float budgets[kBudgets] = {};
     i32 resume_state = 0;
     DishEntry dishes[kMaxDishes] = {};
