@@ -8,9 +8,10 @@
 // `heap_blocks_per_tick` (the tracked heap) and `allocs_per_tick` (the
 // whole process) 0 after the warm-up. `BM_CustomersTick` is 200 customers
 // in parties of four on their meal visit at the tables of a French
-// restaurant of the sample set, beside harness staff who take their orders
-// and serve their dishes now and then but never their bills: after the
-// warm-up they sit waiting, eating and chatting. Same goal.
+// restaurant of the sample set, seated at the start, beside harness staff
+// who take their orders and serve their dishes now and then but never their
+// bills: they sit waiting, eating and chatting (talk, toasts, pastimes,
+// complaints). Same goal.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -169,6 +170,9 @@ constexpr float kLunchTime = 12 * 60;
 // serve a dish with this one; the bill is never taken, so the party stays.
 constexpr i32 kTakeOrder = 10, kServe = 4, kPerMille = 1000;
 constexpr float kLongBudget = 1000;
+// Guests who can pay for anything and take any dish: nobody leaves for want
+// of something to order.
+constexpr i16 kSpending = 1000;
 
 bool game_started = false;
 
@@ -218,7 +222,7 @@ Firm* build_restaurant() {
     return firm;
 }
 
-// A party of four at each table, on their way to their chairs.
+// A party of four at each table, seated and waiting to order.
 void seat_parties(Firm& firm, std::vector<UnitCustomer*>& customers) {
     Floor* floor = firm.get_floor(firm.get_main_floor_index());
     for (i32 i = 1; i <= floor->all_items.count && i32(customers.size()) < kCustomers; ++i) {
@@ -231,13 +235,13 @@ void seat_parties(Firm& firm, std::vector<UnitCustomer*>& customers) {
             Visitor* v = visitor_array.get(visitor_array.add(firm.city));
             v->customer_kind = CUSTOMER_LOCAL;
             v->customer_class = 4;
-            v->price_expectation = 100;
+            v->price_expectation = kSpending;
             v->group = group;
             v->in_group = 1;
             v->is_follower = c > 1;
             group->members[group->member_count++] = {u8(c > 1 ? ROLE_FRIEND : ROLE_LEADER), i32(v->id)};
             i32 x = chair->x1, y = chair->y1;
-            floor->find_free_cell(chair->x1, chair->y1, &x, &y, -1, 10, true);
+            floor->find_free_cell(x, y, &x, &y, -1, 10, true);
             const i16 id = floor->add_unit(UNIT_CUSTOMER, x, y, nullptr, 0, i32(v->id), 0);
             UnitCustomer* customer = unit_array.get(id)->as_customer();
             v->unit_id = id;
@@ -245,8 +249,15 @@ void seat_parties(Firm& firm, std::vector<UnitCustomer*>& customers) {
             chair->customer = id;
             customer_item_use(*customer, chair->id, true, -1);
             for (float& b : customer->budgets) b = kLongBudget;
+            // Seated already, waiting for the captain: the walk to the
+            // chairs is the other benchmark's.
+            customer->flags = u8((customer->flags | Unit::FLAG_SEATED) & ~Unit::FLAG_STANDING);
+            customer->seat_kind = Unit::SEAT_FRONT;
+            customer->order = UnitOrder::set(ORDER_SIT_IDLE, 0, 0, 0, 0);
+            customer->set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
             customer->start_task(UNIT_CUSTOMER_TASK_HAVE_MEAL, 0);
-            customer->task.state = MEAL_SIT;
+            customer->task.state = MEAL_WAIT_ORDER;
+            customer->seated_stamp = game_clock.minute;
             customers.push_back(customer);
         }
     }
@@ -278,6 +289,8 @@ void BM_CustomersTick(benchmark::State& state) {
     sys.elapsed_ms = kTickMs;
     sys.speed = 1;
     sys.game_mode = 3;
+    unit_constants.min_quality_per_price = 0;
+    unit_constants.min_quality_per_price_b = 0;
     Firm* firm = build_restaurant();
     std::vector<UnitCustomer*> customers;
     seat_parties(*firm, customers);
@@ -297,8 +310,9 @@ void BM_CustomersTick(benchmark::State& state) {
     }
     const double ticks = double(state.iterations());
     state.SetItemsProcessed(i64(ticks));
-    i32 seated = 0, waiting = 0, eating = 0, chatting = 0;
+    i32 seated = 0, waiting = 0, eating = 0, chatting = 0, left = 0;
     for (const UnitCustomer* c : customers) {
+        left += c->is_removed();
         seated += c->is_seated() && !c->is_removed();
         waiting +=
             c->task.id == UNIT_CUSTOMER_TASK_HAVE_MEAL &&
@@ -311,6 +325,7 @@ void BM_CustomersTick(benchmark::State& state) {
     state.counters["waiting_at_end"] = waiting;
     state.counters["eating_at_end"] = eating;
     state.counters["chatting_at_end"] = chatting;
+    state.counters["left_at_end"] = left;
     state.counters["heap_blocks_per_tick"] = double(blocks) / ticks;
     state.counters["allocs_per_tick"] = double(allocs) / ticks;
     plat::use_virtual_clock(false);

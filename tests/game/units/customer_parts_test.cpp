@@ -161,6 +161,19 @@ TEST_F(CustomerPartsTest, NamesPhasesAndTheFavouriteWithoutRecipes) {
     EXPECT_EQ(lost->get_spending_level(), 0);
 }
 
+TEST_F(CustomerPartsTest, LeavingWithoutADoorAreaStillRemovesTheCustomerAndBooksItsSatisfaction) {
+    firm->service_rating = 80;
+    firm->environment_rating = 60;
+    UnitCustomer* c = add_party(1)[0];
+    ASSERT_GT(c->satisfaction(), 0);
+    firm->lobby_door_id = 0;
+    const u8 samples = firm->satisfaction_samples;
+    c->start_task(UNIT_CUSTOMER_TASK_LEAVE, 0);
+    run(20);
+    EXPECT_EQ(customers_inside(), 0);
+    EXPECT_EQ(i32(firm->satisfaction_samples), samples + 1);
+}
+
 TEST_F(CustomerPartsTest, TableSearchesPassOverASeatedUnitThatIsNoCustomer) {
     std::vector<UnitCustomer*> party = add_party(2);
     ItemDiningChair* own = chair(0, 0);
