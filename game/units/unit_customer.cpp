@@ -89,9 +89,7 @@ void UnitCustomer::start_default_task() {
 
 void UnitCustomer::upkeep() {
     run_script();
-    // The last opinion weighing above 3 shows the complaint prop (item type
-    // 89, at the head, raised for TOVIK, his son and unique models of type
-    // 2) here once customer opinions exist.
+    // The last opinion weighing above 3 shows the complaint prop (item type 89 at the head) here once customer opinions exist.
 }
 
 void UnitCustomer::choose_pose() {
@@ -99,8 +97,7 @@ void UnitCustomer::choose_pose() {
     const Visitor* v = get_visitor();
     if (!v || v->gender == GENDER_MALE) return;
     if (anim_id == kWalkAnim || anim_id == kWalkAnim2) anim_id = kWalkFemale;
-    // The animation's index and first frame are looked up by its name in
-    // the unit's set here once the views build unit actors.
+    // The animation's index and first frame are looked up by its name in the unit's set here once the views build unit actors.
 }
 
 // ---- visitor and party ------------------------------------------------------------------
