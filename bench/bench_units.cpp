@@ -6,7 +6,12 @@
 // a frame regulator at rate 500, so 2,500 ticks a second or more;
 // `path_searches_per_tick` is how many grid searches the walks asked for;
 // `heap_blocks_per_tick` (the tracked heap) and `allocs_per_tick` (the
-// whole process) 0 after the warm-up.
+// whole process) 0 after the warm-up. `BM_CustomersTick` is 200 customers
+// in parties of four on their meal visit at the tables of a French
+// restaurant of the sample set, seated at the start, beside harness staff
+// who take their orders and serve their dishes now and then but never their
+// bills: they sit waiting, eating and chatting (talk, toasts, pastimes,
+// complaints). Same goal.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -21,6 +26,24 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/clock.h"
+#include "bench/bench_support.h"
+#include "engine/base/game_set.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
+#include "game/business/group.h"
+#include "game/city/building.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
+#include "game/city/visitor.h"
+#include "game/flow/game.h"
+#include "game/interior/item.h"
+#include "game/interior/seating.h"
+#include "game/res/item_set_res.h"
+#include "game/res/recipe_res.h"
+#include "game/units/customer_tasks.h"
+#include "game/units/unit_classes.h"
 #include "tests/support/heap_allocations.h"
 
 namespace {
@@ -101,7 +124,10 @@ void BM_UnitsTick(benchmark::State& state) {
         i32 x, y;
         if (!floor->find_random_free_cell(&x, &y, -1)) break;
         const i16 id = floor->add_unit(i % 2 ? UNIT_CUSTOMER : UNIT_SERVER, x, y, nullptr, 0, 0, 0);
-        walkers.push_back({unit_array.get(id), misc.random(kPauseMax), true});
+        Unit* unit = unit_array.get(id);
+        // The idle visit: the customer follows the bench's orders only.
+        if (unit->as_customer()) unit->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+        walkers.push_back({unit, misc.random(kPauseMax), true});
     }
     for (i32 i = 0; i < kWarmUpTicks; ++i) tick_all(*floor, walkers);
     u64 blocks = 0;
@@ -134,6 +160,195 @@ void BM_UnitsTick(benchmark::State& state) {
 }
 BENCHMARK(BM_UnitsTick)->Unit(benchmark::kMicrosecond);
 
+// ---- customers on their visit ----------------------------------------------------------------
+
+constexpr i32 kCustomers = 200, kParty = 4;
+constexpr i32 kTableStep = 6;
+constexpr i32 kCustomerWarmUp = 3000;
+constexpr float kLunchTime = 12 * 60;
+// The harness staff take an order with this chance a tick (in 1/1000) and
+// serve a dish with this one; the bill is never taken, so the party stays.
+constexpr i32 kTakeOrder = 10, kServe = 4, kPerMille = 1000;
+constexpr float kLongBudget = 1000;
+// Guests who can pay for anything and take any dish: nobody leaves for want
+// of something to order.
+constexpr i16 kSpending = 1000;
+
+bool game_started = false;
+
+bool start_game() {
+    if (game_started) return true;
+    if (!start_headless_device("bench_units")) return false;
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    misc.set_random_seed(1);
+    game.init();
+    game.load_resources();
+    game.init_world();
+    const u8 colour[4] = {0, 0, 255, 255};
+    group_array.add(GROUP_CLASS_PLAYER, "Bench", "B", colour);
+    game_clock.init(2009, 1, 1);
+    game_clock.minute = kLunchTime;
+    game_started = true;
+    return true;
+}
+
+// An open French restaurant with 50 tables for four and every French
+// recipe on its menu.
+Firm* build_restaurant() {
+    const i16 city = i16(city_array.add_city(64, 64, 1, nullptr));
+    const i16 record = i16(building_res.find_by_name("FRENCH34"));
+    FirmSettings s;
+    s.group_id = 1;
+    s.firm_type = u8(building_res.get(record)->firm_type);
+    s.cuisine_class = u8(recipe_res.find_cuisine_class("FR"));
+    s.name = "Bench";
+    const i32 id = occupier_array.add_firm(city, 1024, 1024, 0, 0, record, s);
+    Firm* firm = occupier_array.get_occupier(id)->as_firm();
+    Floor* floor = firm->get_floor(firm->get_main_floor_index());
+    const i32 set = item_set_res.find_set("TABLE4");
+    i32 chairs = 0;
+    for (i32 y = 3; y + 5 < floor->height && chairs < kCustomers; y += kTableStep)
+        for (i32 x = 3; x + 5 < floor->width && chairs < kCustomers; x += kTableStep)
+            if (floor->add_item_set(set, 0, x, y, false, true)) chairs += kParty;
+    for (i32 r = 1; r <= recipe_res.count; ++r) {
+        const RecipeInfo* info = recipe_res.get_recipe(r);
+        if (!info || !info->find_cuisine_class(s.cuisine_class)) continue;
+        const i16 company = i16(recipe_array.add(r, true, 0));
+        firm->get_food_menu()->set_dish(company, recipe_array.get(company)->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    }
+    firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    firm->open_state = FIRM_OPEN;
+    return firm;
+}
+
+// A party of four at each table, seated and waiting to order.
+void seat_parties(Firm& firm, std::vector<UnitCustomer*>& customers) {
+    Floor* floor = firm.get_floor(firm.get_main_floor_index());
+    for (i32 i = 1; i <= floor->all_items.count && i32(customers.size()) < kCustomers; ++i) {
+        Item* item = floor->get_item(i);
+        ItemDiningTable* table = item ? item->as_dining_table() : nullptr;
+        if (!table || table->count_chairs() != kParty) continue;
+        auto* group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+        for (i32 c = 1; c <= kParty; ++c) {
+            ItemDiningChair* chair = table->get_chair(c);
+            Visitor* v = visitor_array.get(visitor_array.add(firm.city));
+            v->customer_kind = CUSTOMER_LOCAL;
+            v->customer_class = 4;
+            v->price_expectation = kSpending;
+            v->group = group;
+            v->in_group = 1;
+            v->is_follower = c > 1;
+            group->members[group->member_count++] = {u8(c > 1 ? ROLE_FRIEND : ROLE_LEADER), i32(v->id)};
+            i32 x = chair->x1, y = chair->y1;
+            floor->find_free_cell(x, y, &x, &y, -1, 10, true);
+            const i16 id = floor->add_unit(UNIT_CUSTOMER, x, y, nullptr, 0, i32(v->id), 0);
+            UnitCustomer* customer = unit_array.get(id)->as_customer();
+            v->unit_id = id;
+            customer->target_items[UnitCustomer::kSeatItem] = chair->id;
+            chair->customer = id;
+            customer_item_use(*customer, chair->id, true, -1);
+            for (float& b : customer->budgets) b = kLongBudget;
+            // Seated already, waiting for the captain: the walk to the
+            // chairs is the other benchmark's.
+            customer->flags = u8((customer->flags | Unit::FLAG_SEATED) & ~Unit::FLAG_STANDING);
+            customer->seat_kind = Unit::SEAT_FRONT;
+            customer->order = UnitOrder::set(ORDER_SIT_IDLE, 0, 0, 0, 0);
+            customer->set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
+            customer->start_task(UNIT_CUSTOMER_TASK_HAVE_MEAL, 0);
+            customer->task.state = MEAL_WAIT_ORDER;
+            customer->seated_stamp = game_clock.minute;
+            customers.push_back(customer);
+        }
+    }
+}
+
+void tick_customers(std::vector<UnitCustomer*>& customers) {
+    plat::advance_virtual_clock(kTickMs);
+    game_clock.minute += kMinutesPerTick;
+    if (game_clock.minute >= GAME_CLOCK_DAY_MINUTES) game_clock.minute -= GAME_CLOCK_DAY_MINUTES;
+    for (UnitCustomer* c : customers) {
+        if (c->is_removed()) continue;
+        c->process();
+        if (c->task.id != UNIT_CUSTOMER_TASK_HAVE_MEAL || !c->is_free_for_task()) continue;
+        if (c->task.state == MEAL_WAIT_ORDER && misc.random(kPerMille) < kTakeOrder) {
+            c->task.param = MEAL_PARAM_STAFF_DONE;
+            c->task_advance(1);
+        } else if (c->task.state == MEAL_WAIT_FOOD && misc.random(kPerMille) < kServe) {
+            if (FoodOrder* o = c->get_current_food_order()) o->state = ORDER_SERVED;
+        }
+    }
+}
+
+void BM_CustomersTick(benchmark::State& state) {
+    if (!start_game()) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    plat::use_virtual_clock(true);
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    sys.game_mode = 3;
+    unit_constants.min_quality_per_price = 0;
+    unit_constants.min_quality_per_price_b = 0;
+    Firm* firm = build_restaurant();
+    std::vector<UnitCustomer*> customers;
+    seat_parties(*firm, customers);
+    if (i32(customers.size()) != kCustomers) {
+        state.SkipWithError("the restaurant has no chair for every customer");
+        return;
+    }
+    for (i32 i = 0; i < kCustomerWarmUp; ++i) tick_customers(customers);
+    u64 blocks = 0;
+    unsigned long allocs = 0;
+    for (auto _ : state) {
+        const u64 before = mem.blocks_made();
+        HeapAllocations heap;
+        tick_customers(customers);
+        allocs += heap.made();
+        blocks += mem.blocks_made() - before;
+    }
+    const double ticks = double(state.iterations());
+    state.SetItemsProcessed(i64(ticks));
+    i32 seated = 0, waiting = 0, eating = 0, chatting = 0, left = 0;
+    for (const UnitCustomer* c : customers) {
+        left += c->is_removed();
+        seated += c->is_seated() && !c->is_removed();
+        waiting +=
+            c->task.id == UNIT_CUSTOMER_TASK_HAVE_MEAL &&
+            (c->task.state == MEAL_WAIT_ORDER || c->task.state == MEAL_WAIT_FOOD || c->task.state == MEAL_WAIT_BILL);
+        eating += c->task.id == UNIT_CUSTOMER_TASK_HAVE_MEAL && c->task.state == MEAL_EAT;
+        chatting += c->task.id == UNIT_CUSTOMER_TASK_SIT_TALK;
+    }
+    state.counters["customers"] = double(customers.size());
+    state.counters["seated_at_end"] = seated;
+    state.counters["waiting_at_end"] = waiting;
+    state.counters["eating_at_end"] = eating;
+    state.counters["chatting_at_end"] = chatting;
+    state.counters["left_at_end"] = left;
+    state.counters["heap_blocks_per_tick"] = double(blocks) / ticks;
+    state.counters["allocs_per_tick"] = double(allocs) / ticks;
+    plat::use_virtual_clock(false);
+}
+BENCHMARK(BM_CustomersTick)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    start_as_program(true);
+    BenchData data;
+    data.enter();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (game_started) {
+        unit_array.clear();
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        game_set.deinit();
+        stop_headless_device();
+    }
+    return 0;
+}

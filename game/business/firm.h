@@ -456,6 +456,24 @@ public:
     // Units in the list that are not staff, counted as they come and go.
     i16 customer_count = 0;
 
+    // What the customers' visits count (firm_customers.cpp): the day's
+    // seated customers, dishes and beverages asked for, customers served,
+    // repeat orders and takings; the running month's statistics move with
+    // them.
+    struct VisitCounts {
+        i32 customers = 0;
+        i32 dishes_asked = 0;
+        i32 beverages_asked = 0;
+        i32 served = 0;
+        i32 repeat_orders = 0;
+        float takings = 0;
+    } visit_counts;
+    void count_seated_customers(i32 n);
+    void count_asked(bool dish);
+    void count_served_customer();
+    void count_repeat_order();
+    void add_customer_takings(float amount);
+
 private:
     void init_lists();
     bool has_customers() const;

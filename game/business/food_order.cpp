@@ -17,6 +17,9 @@
 #include "game/flow/game_play.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
+#include "game/interior/seating.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 
 namespace {
 
@@ -67,9 +70,15 @@ i32 FoodOrder::validate() const {
     } else if (!menu || !listed(menu->dishes, dish) || !recipe_array.get(recipe_id)) {
         return ORDER_DISH_GONE;
     }
-    // A customer that is gone, is no customer or waits for no food (customer states 0 and 8) answers ORDER_CUSTOMER_GONE here once units exist.
+    // A customer that is gone, is no customer, or waits for no food (not
+    // yet started or leaving) has no use for the order.
+    Unit* unit = unit_array.get(customer);
+    const UnitCustomer* c = unit ? unit->as_customer() : nullptr;
+    if (!c || c->phase == PHASE_STARTING || c->phase == PHASE_LEAVING) return ORDER_CUSTOMER_GONE;
+    // The place is the customer's dining chair (or, for orders made
+    // without one, its table).
     Item* t = item_array.get(table);
-    if (!t || !t->as_dining_table()) return ORDER_TABLE_GONE;
+    if (!t || (!t->as_dining_table() && !t->as_dining_chair())) return ORDER_TABLE_GONE;
     return ORDER_VALID;
 }
 

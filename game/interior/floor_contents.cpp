@@ -21,6 +21,8 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "game/units/unit_customer.h"
+#include "game/city/visitor.h"
 
 namespace {
 
@@ -349,7 +351,10 @@ void Floor::remove_unit(i32 i) {
     if (i < 1 || i > units.count) return;
     Unit* unit = get_unit(i);
     if (unit) unit->stop(true);
-    // A customer's opinions and visitor record are settled here once customers exist.
+    // A customer's visitor no longer names the unit that goes.
+    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr)
+        if (Visitor* v = c->get_visitor(); v && v->unit_id == i16(unit->id)) v->unit_id = 0;
+    // A customer's opinions are settled here once customer opinions exist.
     if (UnitStaff* staff = unit ? unit->as_staff() : nullptr) {
         if (Firm* firm = get_firm()) firm->pay_staff(i16(unit->id));
         if (StaffInfo* record = staff_res.get(staff->staff_id); record && record->employer == unit->id)

@@ -104,6 +104,8 @@ public:
     i32 table_slots[kTableSlots] = {};
     i16 pending_info = 0;
     i16 beverage = 0;
+    // The cup a seated customer lifted from the place, while it drinks.
+    i16 cup_info = 0;
     DynArray extra_items;  // i32 ids of table items whose type has no slot
 
 private:

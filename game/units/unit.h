@@ -278,6 +278,10 @@ public:
     i32 order_sit_eat_knifefork_process();
     i32 order_sit_eat_fork_process();
     i32 order_sit_eat_soup_process();
+    void order_drink_start(ItemPlacement&);
+    i32 order_drink_process();
+    void order_cup_drink_start(ItemPlacement&);
+    i32 order_cup_drink_process();
     void order_sit_talk_start(ItemPlacement&);
     i32 order_sit_talk_process();
     void order_wait_order_too_long_start(ItemPlacement&);

@@ -8,18 +8,11 @@
 #include "game/units/unit.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
+#include "game/units/unit_customer.h"
 
 // Task ranges of the classes; the handlers of each task come with its class,
 // and until then the records do nothing.
 extern const TaskHandlers kNoTaskHandlers[8];
-
-class UnitCustomer : public Unit {
-public:
-    TaskTable task_table() const override { return TaskTable{1, 8, kNoTaskHandlers}; }
-    static constexpr i32 kClassConstant = 8;
-    UnitCustomer* as_customer() override { return this; }
-    i32 get_class_constant() override { return kClassConstant; }
-};
 
 class UnitCaptain : public UnitStaff {
 public:

@@ -37,7 +37,7 @@ const OrderRow kOrders[kOrderCount] = {
     {"ORDER_SIT_EAT_KNIFEFORK", {&Unit::order_sit_eat_start, &Unit::order_sit_eat_knifefork_process, 0, 1, 0}},  // 14
     {"ORDER_SIT_EAT_FORK", {&Unit::order_sit_eat_start, &Unit::order_sit_eat_fork_process, 0, 1, 0}},            // 15
     {"ORDER_SIT_EAT_SOUP", {&Unit::order_sit_eat_start, &Unit::order_sit_eat_soup_process, 0, 1, 0}},            // 16
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                    // 17
+    {nullptr, {&Unit::order_drink_start, &Unit::order_drink_process, 0, 1, 0}},                                  // 17
     {"ORDER_SIT_TALK1", {&Unit::order_sit_talk_start, &Unit::order_sit_talk_process, 0, 1, 0}},                  // 18
     {"ORDER_SIT_TALK2", {&Unit::order_sit_talk_start, &Unit::order_sit_talk_process, 0, 1, 0}},                  // 19
     {nullptr, {&Unit::order_pastime_start, &Unit::order_pastime_process, 0, 1, 0}},                              // 20
@@ -137,13 +137,13 @@ const OrderRow kOrders[kOrderCount] = {
     {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 112
     {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 113
     {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                // 114
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 115
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 116
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 117
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 118
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 119
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 120
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                                // 121
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 115
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 116
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 117
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 118
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 119
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 120
+    {nullptr, {&Unit::order_cup_drink_start, &Unit::order_cup_drink_process, 0, 1, 0}},                      // 121
     {"ORDER_CUSTOM", {&Unit::order_custom_start, &Unit::order_custom_process, 0, 0, 0}},                     // 122
     {"ORDER_TEMP", {&Unit::order_temp_start, &Unit::order_temp_process, 0, 0, 0}},                           // 123
 };

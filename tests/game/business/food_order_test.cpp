@@ -5,15 +5,30 @@
 #include <gtest/gtest.h>
 
 #include "game/city/city.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 #include "tests/game/business/restaurant_fixture.h"
 
 namespace {
 
 class FoodOrderTest : public RestaurantFixture {
 protected:
+    // The guest the orders are for, waiting for its food.
+    void SetUp() override {
+        RestaurantFixture::SetUp();
+        guest = floor()->add_unit(UNIT_CUSTOMER, 8, 16, nullptr, 0, 0, 0);
+        ASSERT_NE(guest, 0);
+        unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
+    }
+    void TearDown() override {
+        unit_array.clear();
+        RestaurantFixture::TearDown();
+    }
+
     FoodOrder dish_order(i32 d, i32 t = 0) {
         FoodMenu* m = menu();
         FoodOrderSpec spec;
+        spec.customer = guest;
         spec.table = table(t)->id;
         spec.firm = firm->id;
         spec.dish = m->get_dish(m->find_dish(dish_recipes[d]));
@@ -28,6 +43,7 @@ protected:
         const i16 wine = i16(beverage_res.find("REDWINE"));
         if (!m->find_beverage(wine)) m->set_beverage(wine, 9.0f);
         FoodOrderSpec spec;
+        spec.customer = guest;
         spec.table = table(0)->id;
         spec.firm = firm->id;
         spec.beverage = m->get_beverage(m->find_beverage(wine));
@@ -37,6 +53,8 @@ protected:
         return order;
     }
     FoodOrder* order(i32 id) const { return food_order_array.get(id); }
+
+    i16 guest = 0;
 };
 
 TEST_F(FoodOrderTest, ValidationNamesTheFirstThingThatWentWrong) {
@@ -50,6 +68,12 @@ TEST_F(FoodOrderTest, ValidationNamesTheFirstThingThatWentWrong) {
     FoodOrder elsewhere = dish_order(0);
     elsewhere.firm = 0;
     const i32 no_firm = firm->add_customer_order(elsewhere);
+    FoodOrder strangers = dish_order(0);
+    strangers.customer = 0;
+    const i32 nobody = firm->add_customer_order(strangers);
+    FoodOrder at_chair = dish_order(0);
+    at_chair.table = chair(0, 0)->id;
+    const i32 chair_order = firm->add_customer_order(at_chair);
     EXPECT_EQ(order(valid)->validate(), ORDER_VALID);
     EXPECT_EQ(order(valid)->food_rating, -1);
     EXPECT_EQ(order(valid)->in_use, 1);
@@ -70,8 +94,14 @@ TEST_F(FoodOrderTest, ValidationNamesTheFirstThingThatWentWrong) {
         {drink, ORDER_VALID, "a dish leaving does not touch a drink"},
         {both_kinds, ORDER_FIRM_GONE, "a dish and a drink in one order"},
         {no_firm, ORDER_FIRM_GONE, "no firm"},
+        {nobody, ORDER_CUSTOMER_GONE, "no customer"},
+        {chair_order, ORDER_VALID, "a dining chair is a place too"},
     };
     for (const Case& c : cases) EXPECT_EQ(order(c.id)->validate(), c.fault) << c.what;
+    // A guest that leaves has no use for its orders any more.
+    unit_array.get(guest)->as_customer()->phase = PHASE_LEAVING;
+    EXPECT_EQ(order(valid)->validate(), ORDER_CUSTOMER_GONE);
+    unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
     menu()->remove_beverage(1, true);
     EXPECT_EQ(order(drink)->validate(), ORDER_BEVERAGE_GONE);
     EXPECT_EQ(order(valid)->validate(), ORDER_VALID) << "a drink leaving does not touch a dish";

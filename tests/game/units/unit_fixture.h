@@ -52,6 +52,9 @@ protected:
         UnitAppearance look{};
         unit->init(type, i16(floor->id), x, y, look, 0, 0, 0);
         floor->attach_unit(id, false);
+        // A customer here only carries out the orders a test gives it: the
+        // idle visit keeps it from starting one of its own.
+        if (type == UNIT_CUSTOMER) unit->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
         return unit;
     }
 

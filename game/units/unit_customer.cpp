@@ -1,0 +1,430 @@
+// The customer class itself: its set-up from the visitor record, its idle
+// step, the task table, the visitor and party queries, its names, the phase
+// stamps and budgets, and where it stands. A customer whose visitor record
+// no longer resolves acts alone with nothing to spend and no expectations:
+// the visit then finds nothing to order and the customer leaves.
+#include "game/units/unit_customer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/misc.h"
+#include "game/business/firm.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+#include "game/city/visitor.h"
+#include "game/flow/game_clock.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/room.h"
+#include "game/interior/seating.h"
+#include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
+#include "game/res/unit_constants.h"
+#include "game/units/unit_array.h"
+
+namespace {
+
+constexpr const char* kPhaseNames[] = {"STARTING", "WAITING", "EATING", "EATEN", "LEAVING"};
+constexpr u8 kPhaseValues[] = {PHASE_STARTING, PHASE_WAITING, PHASE_EATING, PHASE_EATEN, PHASE_LEAVING};
+constexpr i32 kFirstPhase = 1, kLastPhase = 5;
+// A budget that an over-run of an earlier phase lowers stays at least this.
+constexpr float kMinBudget = 5.0f;
+// Country codes of the tourists' cuisine draw.
+constexpr i16 kCountryA = 1, kCountryB = 2, kCountryC = 3;
+constexpr u8 kSpecialSpending = 100;
+// Walking animations, and the one a woman walks with.
+constexpr i16 kWalkAnim = 11, kWalkAnim2 = 20, kWalkFemale = 12;
+constexpr i32 kWaitingRoomType = 18;
+constexpr i32 kNameBuffer = 80;
+
+char name_buffer[kNameBuffer];
+
+}  // namespace
+
+u8 customer_phase_from_name(const char* name) {
+    if (!name) return PHASE_STARTING;
+    for (size_t i = 0; i < sizeof kPhaseNames / sizeof kPhaseNames[0]; ++i)
+        if (std::strcmp(name, kPhaseNames[i]) == 0) return kPhaseValues[i];
+    return PHASE_STARTING;
+}
+
+UnitCustomer::UnitCustomer() {
+    opinions.init(2, kOpinionGrow, 0);
+    for (DishEntry& d : dishes) d.score = -1;
+}
+
+UnitCustomer::~UnitCustomer() {
+    if (init_state) deinit();
+    opinions.release();
+}
+
+void UnitCustomer::deinit() {
+    party_count = 0;
+    opinions.clear(false);
+    free_script();
+    Unit::deinit();
+}
+
+TaskTable UnitCustomer::task_table() const { return TaskTable{1, 8, kCustomerTaskHandlers}; }
+
+void UnitCustomer::init_class(i32, i32 visitor, i32) {
+    visitor_index = visitor;
+    party_count = 0;
+    const Visitor* v = get_visitor();
+    if (!v || !v->name[0]) pick_random_name();
+    arrival_stamp = game_clock.minute;
+    init_expectations();
+    set_phase_budgets(-1);
+    choose_favourite_recipe();
+}
+
+void UnitCustomer::start_default_task() {
+    if (task.id) return;
+    const Firm* firm = get_firm();
+    const bool open = firm && firm->in_opening_hours() && !firm->in_last_admission_hour();
+    start_task(open ? UNIT_CUSTOMER_TASK_HAVE_MEAL : UNIT_CUSTOMER_TASK_LEAVE, 0);
+}
+
+void UnitCustomer::upkeep() {
+    run_script();
+    // The last opinion weighing above 3 shows the complaint prop (item type 89 at the head) here once customer opinions exist.
+}
+
+void UnitCustomer::choose_pose() {
+    Unit::choose_pose();
+    const Visitor* v = get_visitor();
+    if (!v || v->gender == GENDER_MALE) return;
+    if (anim_id == kWalkAnim || anim_id == kWalkAnim2) anim_id = kWalkFemale;
+    // The animation's index and first frame are looked up by its name in the unit's set here once the views build unit actors.
+}
+
+// ---- visitor and party ------------------------------------------------------------------
+
+Visitor* UnitCustomer::get_visitor() const { return visitor_array.get(visitor_index); }
+
+Visitor* UnitCustomer::get_leader_visitor() const {
+    Visitor* v = get_visitor();
+    if (!v || !v->is_follower) return v;
+    return v->group_leader();
+}
+
+UnitCustomer* UnitCustomer::get_party_leader() const {
+    const Visitor* v = get_visitor();
+    if (!v || !v->is_follower) return const_cast<UnitCustomer*>(this);
+    const Visitor* leader = v->group_leader();
+    Unit* u = leader ? unit_array.get(leader->unit_id) : nullptr;
+    return u ? u->as_customer() : nullptr;
+}
+
+bool UnitCustomer::is_party_leader() const {
+    const Visitor* v = get_visitor();
+    return !v || !v->is_follower;
+}
+
+VisitorGroup* UnitCustomer::get_group() const {
+    const Visitor* v = get_visitor();
+    return v && v->in_group ? v->group : nullptr;
+}
+
+i32 UnitCustomer::get_party_genders(u8* out) const {
+    const Visitor* v = get_visitor();
+    if (!v) {
+        out[0] = u8(get_gender());
+        return 1;
+    }
+    if (!v->group) {
+        out[0] = v->gender;
+        return 1;
+    }
+    i32 n = 1;
+    for (i32 k = 0; k < v->group->member_count && k < VisitorGroup::kMaxMembers; ++k) {
+        const Visitor* m = find_visitor(v->group->members[k].visitor_id);
+        if (!m) continue;
+        if (m == v)
+            out[0] = m->gender;
+        else
+            out[n++] = m->gender;
+    }
+    return n;
+}
+
+i16 UnitCustomer::get_encounter() const {
+    const Visitor* v = get_visitor();
+    return v ? v->encounter_id : 0;
+}
+
+u8 UnitCustomer::is_special_customer() const {
+    const Visitor* v = get_visitor();
+    return v ? v->scripted : 0;
+}
+
+bool UnitCustomer::has_script() const {
+    const Visitor* v = get_visitor();
+    return v && v->has_script();
+}
+
+u8 UnitCustomer::get_preferred_cuisine() const {
+    const Visitor* v = get_visitor();
+    return v ? v->reserved_b : 0;
+}
+
+u8 UnitCustomer::get_quality_expectation() const {
+    const Visitor* v = get_visitor();
+    return v ? v->food_expectation : 0;
+}
+
+i16 UnitCustomer::get_spending_level() const {
+    const Visitor* v = get_visitor();
+    return v ? v->price_expectation : 0;
+}
+
+i16 UnitCustomer::get_favourite_recipe() const {
+    const Visitor* v = get_visitor();
+    return v ? v->favourite_recipe_id : 0;
+}
+
+void UnitCustomer::set_favourite_recipe(i16 recipe) {
+    if (Visitor* v = get_visitor()) v->favourite_recipe_id = recipe;
+}
+
+const CityRecord* UnitCustomer::visitor_city() const {
+    const Visitor* v = get_visitor();
+    const City* c = v ? city_array.get_city(v->city_id) : nullptr;
+    return c ? c->record() : nullptr;
+}
+
+float UnitCustomer::get_budget() const {
+    const CityRecord* r = visitor_city();
+    return float(get_spending_level()) * float(r ? r->second_count : 0);
+}
+
+void UnitCustomer::init_expectations() {
+    Visitor* v = get_visitor();
+    if (!v) return;
+    const Firm* firm = get_firm();
+    const u8 firm_class = firm ? firm->cuisine_class : 0;
+    if (v->customer_kind == CUSTOMER_LOCAL) {
+        v->reserved_b = firm_class;
+    } else if (v->customer_kind == CUSTOMER_TOURIST) {
+        const CityRecord* r = visitor_city();
+        const i16 country = r ? r->country : 0;
+        const bool first = misc.random(2) != 0;
+        if (country == kCountryA)
+            v->reserved_b = first ? 1 : 3;
+        else if (country == kCountryB)
+            v->reserved_b = first ? 1 : 2;
+        else if (country == kCountryC)
+            v->reserved_b = first ? 2 : 3;
+        else
+            v->reserved_b = firm_class;
+    }
+    if (v->scripted) {
+        v->price_expectation = kSpecialSpending;
+        v->food_expectation = 0;
+    }
+}
+
+UnitCustomer* UnitCustomer::party_member(i32 i) const {
+    if (i < 1 || i > party_count) return nullptr;
+    Unit* u = unit_array.get(party[i - 1]);
+    return u ? u->as_customer() : nullptr;
+}
+
+// ---- names --------------------------------------------------------------------------------
+
+const char* UnitCustomer::get_name() {
+    const Visitor* v = get_visitor();
+    const auto text_of = [](i32 record) -> const char* {
+        const UnitNameRecord* r = unit_name_res.get(record);
+        return r ? r->display_name : "";
+    };
+    if (v && v->name[0]) {
+        char first[Visitor::kNameSize] = {}, second[Visitor::kNameSize] = {};
+        const char* blank = std::strchr(v->name, ' ');
+        const size_t n = blank ? size_t(blank - v->name) : std::strlen(v->name);
+        std::memcpy(first, v->name, n);
+        if (blank) std::snprintf(second, sizeof second, "%s", blank + 1);
+        const i32 a = unit_name_res.find_name(first);
+        const i32 b = blank ? unit_name_res.find_name(second) : 0;
+        if (a && b)
+            std::snprintf(name_buffer, sizeof name_buffer, "%s %s", text_of(a), text_of(b));
+        else if (a)
+            std::snprintf(name_buffer, sizeof name_buffer, "%s", text_of(a));
+        else
+            std::snprintf(name_buffer, sizeof name_buffer, "%s", v->name);
+        return name_buffer;
+    }
+    // A head-and-body pair's own name stands in here once the head-and-body table names its pairs.
+    std::snprintf(name_buffer, sizeof name_buffer, "%s %s", text_of(first_name), text_of(last_name));
+    return name_buffer;
+}
+
+void UnitCustomer::pick_random_name() {
+    const CityRecord* city = visitor_city();
+    const i16 country = city ? city->country : 0;
+    const Visitor* v = get_visitor();
+    const u8 gender = v ? v->gender : u8(get_gender());
+    DynArray& firsts = unit_array.scratch_c;
+    DynArray& lasts = unit_array.scratch_d;
+    firsts.clear(false);
+    lasts.clear(false);
+    for (i32 i = 1; i <= unit_name_res.count; ++i) {
+        const UnitNameRecord* r = unit_name_res.get(i);
+        if (!r || r->country != country || r->reserved) continue;
+        const i16 id = i16(i);
+        const bool given = r->given_name == 'Y' || r->given_name == 'y';
+        if (given && r->sex == gender)
+            firsts.append(&id);
+        else if (!given)
+            lasts.append(&id);
+    }
+    if (firsts.count) first_name = *static_cast<i16*>(firsts.get(misc.random(firsts.count) + 1));
+    if (lasts.count) last_name = *static_cast<i16*>(lasts.get(misc.random(lasts.count) + 1));
+    firsts.clear(false);
+    lasts.clear(false);
+}
+
+// ---- phases and script --------------------------------------------------------------------
+
+void UnitCustomer::set_phase_budgets(i32 index) {
+    const Visitor* v = get_visitor();
+    if (!v) return;
+    const i16* row = nullptr;
+    if (v->customer_kind == CUSTOMER_LOCAL && v->customer_class >= 0 && v->customer_class < CUSTOMER_TABLE_L_ROWS)
+        row = unit_constants.table_l[v->customer_class];
+    else if (v->customer_kind == CUSTOMER_TOURIST && v->customer_class >= 0 &&
+             v->customer_class < CUSTOMER_TABLE_T_ROWS)
+        row = unit_constants.table_t[v->customer_class];
+    if (!row) return;
+    if (index == -1) {
+        for (i32 i = 0; i < kBudgets; ++i) budgets[i] = row[i];
+    } else if (index >= 0 && index < kBudgets) {
+        budgets[index] = row[index];
+    }
+}
+
+namespace {
+
+float phase_stamp(const UnitCustomer& c, i32 phase) {
+    switch (phase) {
+    case 1: return c.desk_stamp;
+    case 2: return c.seated_stamp;
+    case 3: return c.order_placed_stamp;
+    case 4: return c.eaten_stamp;
+    default: return c.phase5_stamp;
+    }
+}
+
+}  // namespace
+
+i32 UnitCustomer::phase_overrun(i32 phase) const {
+    if (phase < kFirstPhase || phase > kLastPhase) return 0;
+    const float e = game_clock.minutes_since(phase_stamp(*this, phase));
+    if (e > 2 * budgets[phase]) return 2;
+    return e > budgets[phase] ? 1 : 0;
+}
+
+void UnitCustomer::close_phase(i32 phase) {
+    if (phase < kFirstPhase || phase >= kLastPhase) return;
+    const float d = game_clock.minutes_since(phase_stamp(*this, phase)) - budgets[phase];
+    if (d <= 0) return;
+    for (i32 p = phase + 1; p <= kLastPhase; ++p) {
+        budgets[p] -= d / float(kLastPhase - phase);
+        if (budgets[p] < kMinBudget) budgets[p] = kMinBudget;
+    }
+}
+
+void UnitCustomer::load_script() {
+    // A scripted visitor's event script is compiled, and its dialogue texts opened from "SCRIPT\EXTRACTED\", here once customer scripts exist.
+}
+
+void UnitCustomer::free_script() {
+    script = 0;
+    script_texts = 0;
+    // The compiled script and its texts are released, and the event registry's record of the customer removed, here once customer scripts exist.
+}
+
+void UnitCustomer::run_script() {
+    Visitor* v = get_visitor();
+    if (v && v->script_set) {
+        free_script();
+        v->script_set = 0;
+    }
+    if (!script) load_script();
+}
+
+// ---- location queries -----------------------------------------------------------------------
+
+bool UnitCustomer::is_at_door() const {
+    const Floor* floor = get_floor();
+    const Firm* firm = get_firm();
+    if (!floor || !firm || floor->level > 1) return false;
+    i32 x1, y1, x2, y2;
+    if (!firm->get_door_waiting_area(&x1, &y1, &x2, &y2)) return false;
+    const i32 x = cell_x(), y = cell_y();
+    return x1 <= x && x < x2 && y1 <= y && y < y2;
+}
+
+i32 UnitCustomer::find_waiting_chair(ItemPlacement* out) {
+    const Firm* firm = get_firm();
+    if (!firm) return 0;
+    for (i32 f = 1; f <= 2; ++f) {
+        const Floor* floor = firm->get_floor(f);
+        if (!floor) continue;
+        DynArray& found = unit_array.scratch_a;
+        found.clear(false);
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            Item* item = floor->get_item(i);
+            if (!item || !item->as_chair() || item->is_in_use(-1)) continue;
+            const Room* room = room_array.get(floor->get_room_at(item->x1, item->y1));
+            if (!room || room->room_type != kWaitingRoomType) continue;
+            found.append(&item->id);
+        }
+        if (found.count) {
+            const i32 item = *static_cast<i32*>(found.get(misc.random(found.count) + 1));
+            found.clear(false);
+            floor->get_item_placement(item, out);
+            return item;
+        }
+    }
+    return 0;
+}
+
+float UnitCustomer::get_light_level() {
+    float sum = 0;
+    // Each light item of the floor whose radius reaches the unit's cell adds its intensity here once light items exist.
+    if (sum > 1) sum = 1;
+    if (sum == 0) sum = misc.random(2) ? 1.0f : 0.0f;
+    return sum;
+}
+
+// ---- helpers shared by the customer files -----------------------------------------------------
+
+void customer_item_use(Unit& unit, i32 item_id, bool on, i32 slot) {
+    Item* item = item_array.get(item_id);
+    if (!item) return;
+    if (on)
+        item->assign_user(unit.id, slot);
+    else
+        item->release_user(unit.id);
+}
+
+i32 find_room_item(const Unit&, i16 room_id, i32 item_class, i32 item_type, ItemPlacement* out) {
+    const Room* room = room_array.get(room_id);
+    if (!room) return 0;
+    DynArray& found = unit_array.scratch_b;
+    found.clear(false);
+    for (i32 i = 1; i <= room->items.count; ++i) {
+        Item* item = room->get_item(i);
+        if (!item || item->item_class != item_class || (item_type && item->type != item_type)) continue;
+        if (item->is_in_use(-1)) continue;
+        found.append(&item->id);
+    }
+    if (!found.count) return 0;
+    const i32 item = *static_cast<i32*>(found.get(misc.random(found.count) + 1));
+    found.clear(false);
+    if (out) get_item_placement(item, out);
+    return item;
+}
