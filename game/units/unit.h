@@ -19,6 +19,7 @@
 #include "game/units/unit_appearance.h"
 #include "game/units/unit_order.h"
 
+class Actor;
 class AnimDef;
 class Item;
 class Firm;
@@ -119,6 +120,8 @@ public:
     static constexpr i32 kUsedItems = 4;
     static constexpr i32 kMaxDestinations = 3;
     static constexpr i32 kPathCapacity = 10;
+    // The most waypoints a unit's route buffer takes up front.
+    static constexpr i32 kMaxRouteReserve = 512;
     static constexpr i32 kInventoryGrow = 10;
     static constexpr i32 kMaxInventory = 100;
     static constexpr float kCell = 16.0f;
@@ -252,6 +255,10 @@ public:
     bool turn_to_order_facing();
     // The length of the current action's clip in ms.
     u32 action_length_ms() const;
+    // Plays the animation on the unit's actor from `start` (the actor's
+    // clock); the one already playing goes on, but for a clip whose element
+    // changed.
+    void set_animation(i32 animation, i32 start, Actor* actor);
 
     // ---- orders (unit_orders_basic.cpp, unit_orders_table.cpp, unit_orders_story.cpp)
     void order_none_start(ItemPlacement&) {}
