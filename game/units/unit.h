@@ -353,6 +353,12 @@ public:
     bool find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, i32* place_y, i32 order);
     // Gives up the current walk: destinations and path dropped, idle.
     void give_up_walk();
+    // An item of the class and type (0 any, not both) that no one uses, on
+    // the firm's floors, one floor or one room; its placement filled and its
+    // id answered, 0 when none (unit_find_items.cpp).
+    i32 find_firm_item(i32 item_class, i32 type, ItemPlacement& out, bool random) const;
+    i32 find_floor_item(i32 item_class, i32 type, i32 floor_id, ItemPlacement& out, bool random) const;
+    i32 find_room_item(i32 item_class, i32 type, i32 room, ItemPlacement& out, bool random) const;
 
     // ---- held props (unit_props.cpp) -------------------------------------------
     i32 attach_prop_info(i32 info, i32 point, i32 fade, const float* offset, bool keep, const float* values);
