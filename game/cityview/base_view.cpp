@@ -241,9 +241,12 @@ void BaseView::delete_actor(Actor* actor) {
             // The holder's particle system is removed and its id cleared here once item particle effects exist.
             break;
         case OWNER_QUEUE1_ITEM:
-        case OWNER_QUEUE2_ITEM:
-            // The carrying unit's queue entry for the item clears its actor ids here once units exist.
+        case OWNER_QUEUE2_ITEM: {
+            // A held prop is an item of its own: its actor id goes.
+            Item* item = static_cast<Item*>(actor->owner);
+            if (item->actor == actor->list_index) item->actor = 0;
             break;
+        }
         case OWNER_ITEM_LIGHT_EFFECT:
             // The item's light-effect actor id is cleared here once item lights exist.
             break;

@@ -25,6 +25,7 @@ class Item;
 class Plane;
 class Scene;
 class SceneGroup;
+class Unit;
 class View;
 struct Material;
 struct Segment;
@@ -114,6 +115,16 @@ public:
     // has faded out off its floor.
     void update_item_actor(Item* item);
     void update_item_sounds();
+
+    // ---- people (unit_actors.cpp) ----------------------------------------------
+    // The parts of a unit that have actors of their own.
+    enum UnitPart : i32 { kUnitBody = 0, kUnitHead = 1, kUnitLeftProp = 2, kUnitRightProp = 3 };
+    // A new actor of the part: the body, the head, or the prop in slot
+    // `slot` of the left or right prop list.
+    Actor* add_unit_part_actor(ActorDef* def, Unit* unit, i32 part, i32 slot);
+    // Builds the unit's missing actors and brings them to its place, facing,
+    // animation and room.
+    void update_unit_actor(Unit* unit);
 
     // ---- overlays, markers and scripted camera moves (view_overlays.cpp) -----
     // Texel bounds with this bit take the texture's own edge.

@@ -35,6 +35,7 @@
 #include "game/interior/room.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
+#include "game/units/unit.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -341,8 +342,20 @@ void CityView::light_item_mesh(Actor* actor, Item* item) {
 }
 
 void CityView::update_floor_units() {
-    // The units of the shown floor, and those of the floors next to it that
-    // are changing floors, have their actors built or refreshed here once units exist.
+    Floor* shown = shown_floor();
+    if (!shown) return;
+    for (i32 i = shown->units.count; i >= 1; --i)
+        if (Unit* unit = shown->get_unit(i); unit && !unit->is_removed()) update_unit_actor(unit);
+    // A unit on the stairs of the storey above or below shows while it climbs.
+    Firm* firm = shown->get_firm();
+    for (i32 f = 1; firm && f <= firm->floor_count(); ++f) {
+        Floor* floor = firm->get_floor(f);
+        if (!floor || floor == shown || (floor->level != shown->level - 1 && floor->level != shown->level + 1))
+            continue;
+        for (i32 i = floor->units.count; i >= 1; --i)
+            if (Unit* unit = floor->get_unit(i); unit && !unit->is_removed() && unit->is_using_stairs())
+                update_unit_actor(unit);
+    }
 }
 
 void CityView::update_actors() {

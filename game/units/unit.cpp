@@ -17,8 +17,11 @@
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "engine/model/actor.h"
 #include "engine/model/anim_def.h"
+#include "engine/ui2d/actor_list.h"
 #include "game/business/firm.h"
+#include "game/cityview/base_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"
@@ -51,6 +54,7 @@ constexpr float kLeanRadiansPerMs = 0.0007853982f;
 constexpr u8 kFreeCellRings = 10;
 constexpr i16 kPelloPropType = 78;
 constexpr i32 kPropCountShown = 10;
+constexpr u8 kLoopAnimation = 1;
 // The model class of a unit whose look names none.
 constexpr i16 kDefaultModelClass = kMaleCustomerClass;
 // The model weight column that gives every candidate the same chance.
@@ -129,6 +133,12 @@ void Unit::deinit() {
         if (item && item->find_user_slot(id) >= 0) item->release_user(id);
     }
     free_clip_counters();
+    // The actors that show the unit go with it.
+    if (BaseView::actors) {
+        for (i32* actor : {&head.actor, &actor_id})
+            if (Actor* a = BaseView::actors->get(*actor)) BaseView::delete_actor(a);
+    }
+    head.actor = actor_id = 0;
     init_state = 0;
 }
 
@@ -316,7 +326,7 @@ bool Unit::is_special_chef_model() const {
 i16 Unit::get_gender() const { return i16(unit_model_gender(look.model_class)); }
 
 void Unit::init_appearance() {
-    // A customer takes its visitor's look whole (when the visitor has a body or unique model) here once customers keep their visitor record.
+    // A customer takes its visitor's look whole (when the visitor has a body or unique model) here once the customer's link to its visitor exists.
     if (look.model_class == 0) look.model_class = kDefaultModelClass;
     if (look.unique_model) return;
     look.pick_head(unit_type, nullptr, 0, kAnyWeight, true);
@@ -347,11 +357,32 @@ void Unit::choose_pose() {
 }
 
 u32 Unit::action_length_ms() const {
-    if (anim_set && anim_index > 0 && anim_index <= anim_set->anim_count) {
-        const AnimRecord& r = anim_set->anims[anim_index - 1];
-        if (r.end > r.start) return u32(r.end - r.start);
-    }
+    if (const AnimRecord* r = anim_set ? anim_set->get_animation(anim_index, anim_kind) : nullptr)
+        if (r->end > r->start) return u32(r->end - r->start);
     return kDefaultClipMs;
+}
+
+void Unit::set_animation(i32 animation, i32 start, Actor* actor) {
+    if (!actor) return;
+    if (!actor->anim) {
+        // The set named after the unit's unique model (or head model), else
+        // its model class's.
+        const ModelUnique* unique = model_res.unique(look.unique_model);
+        const ModelHead* head = model_res.head(look.head_model);
+        i16 record = 0, index = 0;
+        const char* name = unique ? unique->name : head ? head->name : nullptr;
+        AnimDef* own = name ? animation_res.find(name, &record, &index, 1) : nullptr;
+        actor->anim = own ? own : anim_set;
+    }
+    if (!actor->anim) return;
+    const bool clip = animation == UNIT_SEQUENCE_ACTION || animation == UNIT_STOP_ACTION;
+    const bool replay = clip && replay_element != clip_element;
+    if (!replay && animation == played_anim && actor->anim_index != 0) return;
+    replay_element = clip_element;
+    const char* name = get_action_anim_name(animation, ACTION_KIND_UNIT, actor, actor->anim);
+    actor->play_animation(actor->anim, name, start, kLoopAnimation, 0, 0.0f);
+    prev_played_anim = played_anim;
+    played_anim = i16(animation);
 }
 
 bool Unit::animation_done() const { return misc.get_time_ms() - action_start >= action_length_ms(); }

@@ -19,6 +19,7 @@
 #include "game/units/unit_appearance.h"
 #include "game/units/unit_order.h"
 
+class Actor;
 class AnimDef;
 class Item;
 class Firm;
@@ -119,6 +120,8 @@ public:
     static constexpr i32 kUsedItems = 4;
     static constexpr i32 kMaxDestinations = 3;
     static constexpr i32 kPathCapacity = 10;
+    // The most waypoints a unit's route buffer takes up front.
+    static constexpr i32 kMaxRouteReserve = 512;
     static constexpr i32 kInventoryGrow = 10;
     static constexpr i32 kMaxInventory = 100;
     static constexpr float kCell = 16.0f;
@@ -254,6 +257,10 @@ public:
     bool turn_to_order_facing();
     // The length of the current action's clip in ms.
     u32 action_length_ms() const;
+    // Plays the animation on the unit's actor from `start` (the actor's
+    // clock); the one already playing goes on, but for a clip whose element
+    // changed.
+    void set_animation(i32 animation, i32 start, Actor* actor);
 
     // ---- orders (unit_orders_basic.cpp, unit_orders_table.cpp, unit_orders_story.cpp)
     void order_none_start(ItemPlacement&) {}
@@ -356,6 +363,12 @@ public:
     bool find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, i32* place_y, i32 order);
     // Gives up the current walk: destinations and path dropped, idle.
     void give_up_walk();
+    // An item of the class and type (0 any, not both) that no one uses, on
+    // the firm's floors, one floor or one room; its placement filled and its
+    // id answered, 0 when none (unit_find_items.cpp).
+    i32 find_firm_item(i32 item_class, i32 type, ItemPlacement& out, bool random) const;
+    i32 find_floor_item(i32 item_class, i32 type, i32 floor_id, ItemPlacement& out, bool random) const;
+    i32 find_room_item(i32 item_class, i32 type, i32 room, ItemPlacement& out, bool random) const;
 
     // ---- held props (unit_props.cpp) -------------------------------------------
     i32 attach_prop_info(i32 info, i32 point, i32 fade, const float* offset, bool keep, const float* values);

@@ -12,10 +12,12 @@
 #include <cmath>
 
 #include "engine/base/misc.h"
+#include "engine/model/anim_def.h"
 #include "game/business/firm.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/res/animation_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 
@@ -361,9 +363,16 @@ void Unit::set_action(UnitAction next, i32 extra) {
     action_start = misc.get_time_ms();
     if (look.model_class == 13 && partner == 0) action_start -= u32(misc.random(3000));
     anim_id = i16(next.id == ACTION_STOP ? 0 : next.id);
-    // The animation's index and kind in the unit's set are looked up here once the views build unit actors.
     anim_index = 0;
     anim_kind = 0;
+    if (anim_set) {
+        const char* clip_pose =
+            anim_id == UNIT_SEQUENCE_ACTION || anim_id == UNIT_STOP_ACTION ? get_clip_pose_name() : nullptr;
+        const char* name = clip_pose ? clip_pose : get_action_anim_name(anim_id, ACTION_KIND_UNIT, nullptr, anim_set);
+        const AnimDef::Found found = anim_set->find_animation(name, OWNER_UNIT, this);
+        anim_index = i16(found.number);
+        anim_kind = u8(found.part);
+    }
     if (next.id == ACTION_STOP) {
         ++loiter_count;
         loiter_wait = extra;

@@ -6,6 +6,7 @@
 // blocked wait; the steps themselves touch only the cells they enter.
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <iterator>
 
 #include "engine/app/sys.h"
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/flow/game_play.h"
@@ -204,6 +206,13 @@ bool Unit::request_path(i32 x, i32 y) {
     path_finder.set_params(2, 2, 0, unit_type == UNIT_CUSTOMER ? PathFinder::MODE_CUSTOMER : PathFinder::MODE_STAFF, 0);
     ++unit_array.path_searches;
     path_finder.find_path(floor, fx, fy, x, y, x, y, x + 1, y + 1, true, false, 0, 0);
+    // A route seldom turns more often than the floor has rows and columns:
+    // the buffer grows to that once, so that walking on allocates nothing.
+    const i32 reserve = std::min(i32(floor->width) + i32(floor->height), i32(kMaxRouteReserve));
+    if (path_capacity < reserve) {
+        path = static_cast<Waypoint*>(MEM_RESIZE(path, reserve * i32(sizeof(Waypoint))));
+        path_capacity = i16(reserve);
+    }
     i32 count = 0, length = 0;
     if (!path_finder.path_waypoints(&count, &length, &path, &path_capacity) || count <= 0) return false;
     path_length = count;

@@ -143,11 +143,32 @@ struct KeyPoint {
     float time, degrees;
 };
 
+// A bone moved off its joint: an offset in model units.
+struct ShiftPoint {
+    float time;
+    Vec offset;
+};
+
 struct Animation {
     std::string name;
     float length = 0;
-    std::map<int, std::vector<KeyPoint>> keys;  // by bone
+    std::map<int, std::vector<KeyPoint>> keys;      // by bone
+    std::map<int, std::vector<ShiftPoint>> shifts;  // by bone
 };
+
+Vec shift_at(const std::vector<ShiftPoint>& keys, float t) {
+    if (keys.empty()) return {0, 0, 0};
+    if (t <= keys.front().time) return keys.front().offset;
+    for (size_t i = 1; i < keys.size(); i++)
+        if (t <= keys[i].time) {
+            const float f = (t - keys[i - 1].time) / std::max(keys[i].time - keys[i - 1].time, 1.0f);
+            Vec out;
+            for (size_t k = 0; k < 3; k++)
+                out[k] = keys[i - 1].offset[k] + (keys[i].offset[k] - keys[i - 1].offset[k]) * f;
+            return out;
+        }
+    return keys.back().offset;
+}
 
 float angle_at(const std::vector<KeyPoint>& keys, float t) {
     if (keys.empty()) return 0;
@@ -199,15 +220,33 @@ SkinnedMesh person_mesh(const std::vector<Bone>& bones, int min_level, std::int3
     return mesh;
 }
 
-void sample_person(const std::string& path, const std::string& out) {
+float sample_person(const std::string& path, const std::string& out) {
     std::vector<Bone> bones;
     std::vector<Animation> animations;
     std::map<std::string, int> index;
     std::vector<std::pair<std::string, std::vector<int>>> parts;
+    std::vector<std::pair<std::string, std::string>> aliases;
     std::string model;
+    float scale = 1;
+    auto animation_named = [&](const std::string& name, const std::string& where) {
+        auto a = std::find_if(animations.begin(), animations.end(), [&](const Animation& x) { return x.name == name; });
+        if (a == animations.end()) throw std::runtime_error(where + ": unknown animation " + name);
+        return a;
+    };
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         if (w[0] == "model") {
             model = w.at(1);
+        } else if (w[0] == "scale") {
+            if (!bones.empty()) throw std::runtime_error(where + ": the scale comes before the bones");
+            scale = num(w, 1, where);
+            if (scale <= 0) throw std::runtime_error(where + ": a scale is above 0");
+        } else if (w[0] == "alias") {
+            aliases.push_back({w.at(1), w.at(2)});
+        } else if (w[0] == "shift") {
+            auto a = animation_named(w.at(1), where);
+            if (!index.count(w.at(3))) throw std::runtime_error(where + ": unknown bone " + w[3]);
+            a->shifts[index[w[3]]].push_back(
+                {num(w, 2, where), {num(w, 4, where) * scale, num(w, 5, where) * scale, num(w, 6, where) * scale}});
         } else if (w[0] == "bone") {
             Bone b;
             b.name = w.at(1);
@@ -216,9 +255,9 @@ void sample_person(const std::string& path, const std::string& out) {
                 b.parent = index[w[2]];
             }
             for (int k = 0; k < 3; k++) {
-                b.joint[size_t(k)] = num(w, size_t(3 + k), where);
-                b.box.centre[size_t(k)] = num(w, size_t(6 + k), where);
-                b.box.half[size_t(k)] = num(w, size_t(9 + k), where);
+                b.joint[size_t(k)] = num(w, size_t(3 + k), where) * scale;
+                b.box.centre[size_t(k)] = num(w, size_t(6 + k), where) * scale;
+                b.box.half[size_t(k)] = num(w, size_t(9 + k), where) * scale;
                 b.box.rgb[size_t(k)] = num(w, size_t(12 + k), where);
             }
             b.box.level = int(num(w, 15, where));
@@ -246,6 +285,12 @@ void sample_person(const std::string& path, const std::string& out) {
             throw std::runtime_error(where + ": unknown line");
         }
     });
+    // An alias plays the motion of its animation under a name of its own.
+    for (const auto& [name, of] : aliases) {
+        Animation copy = *animation_named(of, path + ": alias " + name);
+        copy.name = name;
+        animations.push_back(copy);
+    }
     const std::string upper = upper_case(model);
 
     std::vector<BoneEntry> entries;
@@ -280,7 +325,12 @@ void sample_person(const std::string& path, const std::string& out) {
                 for (size_t b = 0; b < bones.size(); b++) {
                     auto found = a.keys.find(int(b));
                     float degrees = found == a.keys.end() ? 0 : angle_at(found->second, t);
-                    Mat local = turn_and_move(degrees, bones[b].joint);
+                    Vec joint = bones[b].joint;
+                    if (auto moved = a.shifts.find(int(b)); moved != a.shifts.end()) {
+                        const Vec offset = shift_at(moved->second, t);
+                        for (size_t k = 0; k < 3; k++) joint[k] += offset[k];
+                    }
+                    Mat local = turn_and_move(degrees, joint);
                     model_space[b] =
                         bones[b].parent >= 0 ? multiply(local, model_space[size_t(bones[b].parent)]) : local;
                     SourceKey k;
@@ -317,6 +367,7 @@ void sample_person(const std::string& path, const std::string& out) {
         write_file(out + "/ANIM/" + upper_case(a.name) + ".AM2", animation_source({a}));
         write_file(out + "/ANIM/" + upper_case(a.name) + ".AM3", bone_data);
     }
+    return scale;
 }
 
 // A static mesh of the boxes drawn at a detail level, one material per
@@ -403,12 +454,14 @@ std::vector<Box> read_box_model(const std::string& path, std::string* model) {
 // that one colour (the boxes of a textured material are best white); and
 // "picture <NAME> <red green blue>" writes such a picture alone.
 
-// The sample heads: a box of skin each, a darker one for hair.
-void sample_heads(const std::string& out) {
-    const std::vector<Box> man = {{{0, 0, 11}, {9, 10, 11}, {230, 190, 160}, 1},
-                                  {{0, 2, 21}, {9, 9, 2}, {60, 40, 20}, 1}};
-    const std::vector<Box> woman = {{{0, 0, 11}, {8, 9, 11}, {200, 150, 120}, 1},
-                                    {{0, 4, 14}, {9, 6, 10}, {90, 60, 30}, 1}};
+// The sample heads: a box of skin each, a darker one for hair, in
+// centimetres brought to the person's scale.
+void sample_heads(const std::string& out, float scale) {
+    std::vector<Box> man = {{{0, 0, 11}, {9, 10, 11}, {230, 190, 160}, 1}, {{0, 2, 21}, {9, 9, 2}, {60, 40, 20}, 1}};
+    std::vector<Box> woman = {{{0, 0, 11}, {8, 9, 11}, {200, 150, 120}, 1}, {{0, 4, 14}, {9, 6, 10}, {90, 60, 30}, 1}};
+    for (std::vector<Box>* head : {&man, &woman})
+        for (Box& b : *head)
+            for (size_t k = 0; k < 3; k++) b.centre[k] *= scale, b.half[k] *= scale;
     write_file(out + "/MODEL/INTERIOR/UNIT/HEADMAN.SMO", write_mesh_v500(box_mesh(man, 0)));
     write_file(out + "/MODEL/INTERIOR/UNIT/HEADWOMAN.SMO", write_mesh_v500(box_mesh(woman, 0)));
 }
@@ -544,7 +597,7 @@ void sample_model_pack(const std::string& src, const std::string& out) {
 
 void sample_models(const std::string& src, const std::string& out) {
     const std::string dir = src + "/models";
-    sample_person(dir + "/man.txt", out);
+    const float person_scale = sample_person(dir + "/man.txt", out);
     sample_box_models(dir + "/chair.txt", out);
     // The room is built from boxes as the chair is.
     sample_box_models(dir + "/room.txt", out);
@@ -557,7 +610,7 @@ void sample_models(const std::string& src, const std::string& out) {
     sample_sky(dir + "/sky.txt", out);
     sample_cel_ramp(dir + "/celshade.txt", out);
     sample_interior_textures(dir + "/interior_textures.txt", out);
-    sample_heads(out);
+    sample_heads(out, person_scale);
     sample_sprite(dir + "/sign.spr", out, "SIGN");
     sample_model_pack(src, out);
 }

@@ -71,10 +71,10 @@ TEST_F(SampleModels, ThePersonWalks) {
     D3DVECTOR stride = left_foot(0);
     D3DVECTOR passing = left_foot(500);
     // The thigh's swing moves the foot forward and back along y by tens of
-    // centimetres; the foot stays below the knees (z is up).
-    EXPECT_GT(std::fabs(stride.y - passing.y), 30);
-    EXPECT_LT(stride.z, 40);
-    EXPECT_LT(passing.z, 40);
+    // centimetres (half a unit each); the foot stays below the knees (z is up).
+    EXPECT_GT(std::fabs(stride.y - passing.y), 15);
+    EXPECT_LT(stride.z, 20);
+    EXPECT_LT(passing.z, 20);
 }
 
 TEST_F(SampleModels, TheChairAndTheSign) {

@@ -26,8 +26,9 @@
 
 namespace {
 
-// The sample person's chest stands this high over its feet (centimetres).
-constexpr float kChestHeight = 120.0f;
+// The sample person's chest stands this high over its feet (120 cm at half
+// a unit a centimetre).
+constexpr float kChestHeight = 60.0f;
 // A person changes a pixel by more than this in some channel.
 constexpr int kChanged = 40;
 // The pavement is grey: its channels lie this close together.

@@ -20,8 +20,7 @@ namespace {
 // Model classes 1 and 2 are male, 6 female, whatever their letters say.
 constexpr i16 kWaiterClass = 1, kGuestClass = 2, kWaitressClass = 6;
 // Body rows in table order.
-constexpr i16 kGuestWaiterBody = 1, kGuestChefBody = 2, kWaiterBody = 3, kPlainGuestWaiterBody = 4,
-              kWaitressBody = 5;
+constexpr i16 kGuestWaiterBody = 1, kGuestChefBody = 2, kWaiterBody = 3, kPlainGuestWaiterBody = 4, kWaitressBody = 5;
 constexpr i16 kShirtTexture = 1, kFaceTexture = 4;
 
 class UnitLookTest : public SetFixture {
@@ -30,44 +29,43 @@ protected:
         for (const char* name : {"BodyA", "BodyB", "BodyC", "BodyD", "BodyE", "Marc"})
             dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".AM1", "m");
         dir.write("MODEL/INTERIOR/UNIT/HeadA.SMO", "m");
-        open_set({{"UNIT",
-                   datagen::kUnitColumns,
-                   {{"CUSTOMER", "Customer", "", "0", "0", "0"},
-                    {"CHEF", "Chef", "", "1", "1", "1"},
-                    {"APPRENT", "Apprentice", "", "1", "1", "1"},
-                    {"BARTEND", "Bartender", "", "1", "1", "1"},
-                    {"MANAGER", "Captain", "", "1", "1", "1"},
-                    {"CASHIER", "Cashier", "", "1", "1", "1"},
-                    {"WAITER", "Server", "", "1", "1", "1"}}},
-                  {"ANIMATE", datagen::kAnimateColumns, {}},
-                  {"M_CLASS",
-                   datagen::kModelClassColumns,
-                   {{"Waiter", "M", "", "", "", ""},
-                    {"Guest", "M", "", "", "", ""},
-                    {"c3", "M", "", "", "", ""},
-                    {"c4", "M", "", "", "", ""},
-                    {"c5", "M", "", "", "", ""},
-                    {"Waitress", "F", "", "", "", ""}}},
-                  {"M_TEX",
-                   datagen::kModelTexColumns,
-                   {{"Shirt", "U_BODY", "SHIRT", "s"},
-                    {"TrousersA", "L_BODY", "TROUSERS", "ta"},
-                    {"TrousersB", "L_BODY", "TROUSERS", "tb"},
-                    {"Face", "HEAD_N", "FACE", "f"}}},
-                  {"M_UNIQ", datagen::kModelUniqueColumns, {{"Guest", "CHEF", "Marc", "P", "N", "", "", "0", ""}}},
-                  {"M_BODY",
-                   datagen::kModelBodyColumns,
-                   {{"Guest", "WAITER", "BodyA", "", "Y", "SHIRT", "TROUSERS", ""},
-                    {"Guest", "CHEF", "BodyB", "", "Y", "SHIRT", "", ""},
-                    {"Waiter", "WAITER", "BodyC", "", "", "", "", ""},
-                    {"Guest", "WAITER", "BodyD", "", "N", "SHIRT", "TROUSERS", ""},
-                    {"Waitress", "WAITER", "BodyE", "", "", "", "", ""}}},
-                  {"M_HEAD", datagen::kModelHeadColumns, {{"Guest", "WAITER", "HeadA", "", "Y", "FACE"}}},
-                  {"UNIFORM", datagen::kUniformColumns, {{"Apron", "WAITER"}, {"Tux", "WAITER"}}},
-                  {"UNIFTCLS", datagen::kUniformClassColumns, {}},
-                  {"UNIFTMDL",
-                   datagen::kUniformModelColumns,
-                   {{"Apron", "BodyE"}, {"Apron", "BodyC"}, {"Tux", "BodyE"}}}});
+        open_set(
+            {{"UNIT",
+              datagen::kUnitColumns,
+              {{"CUSTOMER", "Customer", "", "0", "0", "0"},
+               {"CHEF", "Chef", "", "1", "1", "1"},
+               {"APPRENT", "Apprentice", "", "1", "1", "1"},
+               {"BARTEND", "Bartender", "", "1", "1", "1"},
+               {"MANAGER", "Captain", "", "1", "1", "1"},
+               {"CASHIER", "Cashier", "", "1", "1", "1"},
+               {"WAITER", "Server", "", "1", "1", "1"}}},
+             {"ANIMATE", datagen::kAnimateColumns, {}},
+             {"M_CLASS",
+              datagen::kModelClassColumns,
+              {{"Waiter", "M", "", "", "", ""},
+               {"Guest", "M", "", "", "", ""},
+               {"c3", "M", "", "", "", ""},
+               {"c4", "M", "", "", "", ""},
+               {"c5", "M", "", "", "", ""},
+               {"Waitress", "F", "", "", "", ""}}},
+             {"M_TEX",
+              datagen::kModelTexColumns,
+              {{"Shirt", "U_BODY", "SHIRT", "s"},
+               {"TrousersA", "L_BODY", "TROUSERS", "ta"},
+               {"TrousersB", "L_BODY", "TROUSERS", "tb"},
+               {"Face", "HEAD_N", "FACE", "f"}}},
+             {"M_UNIQ", datagen::kModelUniqueColumns, {{"Guest", "CHEF", "Marc", "P", "N", "", "", "0", ""}}},
+             {"M_BODY",
+              datagen::kModelBodyColumns,
+              {{"Guest", "WAITER", "BodyA", "", "Y", "SHIRT", "TROUSERS", ""},
+               {"Guest", "CHEF", "BodyB", "", "Y", "SHIRT", "", ""},
+               {"Waiter", "WAITER", "BodyC", "", "", "", "", ""},
+               {"Guest", "WAITER", "BodyD", "", "N", "SHIRT", "TROUSERS", ""},
+               {"Waitress", "WAITER", "BodyE", "", "", "", "", ""}}},
+             {"M_HEAD", datagen::kModelHeadColumns, {{"Guest", "WAITER", "HeadA", "", "Y", "FACE"}}},
+             {"UNIFORM", datagen::kUniformColumns, {{"Apron", "WAITER"}, {"Tux", "WAITER"}}},
+             {"UNIFTCLS", datagen::kUniformClassColumns, {}},
+             {"UNIFTMDL", datagen::kUniformModelColumns, {{"Apron", "BodyE"}, {"Apron", "BodyC"}, {"Tux", "BodyE"}}}});
         unit_res.load();
         animation_res.init();
         model_res.init();

@@ -3,6 +3,7 @@
 // talks, stairs, held props and clips.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,27 @@ TEST_F(UnitOrderTest, StoryOrdersLeaveTheirLastAnimationPlaying) {
     EXPECT_EQ(+unit->action.id, 336);
     for (i32 i = 0; i < 20; ++i) tick(unit);
     EXPECT_EQ(+unit->action.id, 336) << "336 completes only under ORDER_MOVE";
+}
+
+TEST_F(UnitOrderTest, ItemFindersSkipItemsInUseAndDrawAmongTheRest) {
+    const i16 lamp = define({kPlainClass, 80, 'G', 0, 1, 1, 0, 1});
+    const i16 vase = define({kPlainClass, 81, 'G', 0, 1, 1, 0, 1});
+    const i32 a = floor->add_item(lamp, 0, 1, 1, false, true), b = floor->add_item(lamp, 0, 5, 1, false, true);
+    const i32 c = floor->add_item(lamp, 0, 9, 1, false, true), v = floor->add_item(vase, 0, 12, 12, false, true);
+    ASSERT_TRUE(a && b && c && v);
+    ItemPlacement at;
+    EXPECT_EQ(unit->find_floor_item(0, 0, floor->id, at, false), 0) << "class and type both 0 find nothing";
+    EXPECT_EQ(unit->find_floor_item(0, 80, floor->id, at, false), c) << "the last placed first";
+    EXPECT_EQ(+at.x1, 9);
+    EXPECT_EQ(unit->find_floor_item(kPlainClass, 81, floor->id, at, false), v);
+    item_array.get(c)->assign_user(99, -1);
+    EXPECT_EQ(unit->find_floor_item(0, 80, floor->id, at, false), b) << "an item in use is passed over";
+    std::set<i32> drawn;
+    for (i32 i = 0; i < 40; ++i) drawn.insert(unit->find_floor_item(kPlainClass, 80, floor->id, at, true));
+    EXPECT_EQ(drawn, (std::set<i32>{a, b}));
+    EXPECT_EQ(unit->find_floor_item(0, 80, floor->id + 5, at, false), 0) << "no such floor";
+    EXPECT_EQ(unit->find_room_item(0, 80, 77, at, false), 0) << "no such room";
+    EXPECT_EQ(unit->find_firm_item(0, 80, at, false), 0) << "a floor of no firm";
 }
 
 TEST_F(UnitOrderTest, AStairTurnedHalfWayMirrorsItsWaypoints) {

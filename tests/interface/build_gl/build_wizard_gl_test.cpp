@@ -11,41 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/app/sys.h"
-#include "engine/app/tick_hooks.h"
-#include "engine/base/game_set.h"
-#include "engine/base/misc.h"
-#include "engine/device/surface.h"
-#include "engine/device/texture_manager.h"
-#include "engine/texts/text_tables.h"
-#include "engine/ui2d/canvas.h"
-#include "engine/ui2d/font.h"
-#include "game/business/firm.h"
-#include "game/business/group.h"
-#include "game/city/city.h"
-#include "game/city/city_res.h"
-#include "game/city/occupier_array.h"
-#include "game/cityview/city_view.h"
-#include "game/flow/game.h"
-#include "game/flow/game_hooks.h"
-#include "interface/build/build_rt_bd_panel.h"
-#include "interface/build/build_rt_ip_panel.h"
-#include "interface/build/build_rt_rr_panel.h"
-#include "interface/frontend/control_bar.h"
-#include "interface/frontend/loading_progress.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/engine/device_gl/gl_device_fixture.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
-#include "tests/support/sample_source.h"
-#include "tools/datagen/sample.h"
 
 namespace {
-
-constexpr int W = 1024, H = 768;
-constexpr int kFrames = 3;
 
 // The wizard's picture colours (data/src/pictures/build.txt).
 constexpr u32 kNavy = 0x1F2A3A, kCream = 0xF3EAD2, kChosenRow = 0xF6E7B0, kTypeFrame = 0xF5D142;
@@ -70,91 +40,8 @@ bool marker_green(u32 c) {
     return ground_probes::green(c) >= 140 && ground_probes::red(c) < 60 && ground_probes::blue(c) < 60;
 }
 
-BuildRtBdPanel& plots() { return building_resturant_building_detail_panel; }
-BuildRtIpPanel& types() { return building_resturant_independent_panel; }
-BuildRtRrPanel& naming() { return building_resturant_rename_panel; }
-
-class BuildWizardGlTest : public GlDeviceTest {
+class BuildWizardGlTest : public FreeGameGlTest {
 protected:
-    BuildWizardGlTest() {
-        width = W;
-        height = H;
-    }
-    void prepare_files() override { datagen::sample_all(sample_source_dir(), tmp.path()); }
-
-    void SetUp() override {
-        GlDeviceTest::SetUp();
-        if (!on_gl || HasFatalFailure()) return;
-        saved_hooks = tick_hooks;
-        tick_hooks = &game_hooks;
-        screen_surface.attach(sys3d.back_buffer);
-        ASSERT_TRUE(canvas.recreate());
-        game_set.init();
-        game_set.open_set(game_set.find_set("STD"));
-        for (const TextTable& t : text_tables) t.res->load(t.path);
-        for (const FontSpec& f : font_specs) f.font->init(f.layout);
-    }
-
-    void TearDown() override {
-        if (!on_gl) return;
-        if (build_wizard_shown()) close_build_wizard();
-        sys.set_game_mode(GAME_MODE_NONE, false);
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        load_progress.type = 0;
-        game.game_type = game.scenario_number = 0;
-        sys.speed = 1;
-        sys.running = 1;
-        for (const FontSpec& f : font_specs) f.font->free();
-        for (const TextTable& t : text_tables) t.res->deinit();
-        tick_hooks = saved_hooks;
-        main_menu.saved_draw_distance = 0;
-        game_set.deinit();
-        canvas.free();
-        screen_surface.release();
-        GlDeviceTest::TearDown();
-    }
-
-    static void draw_frames() {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            game_hooks.draw_view(GAME_MODE_CITY);
-            texture_manager.update_loads(true);
-        }
-        game_hooks.draw_view(GAME_MODE_CITY);
-    }
-
-    // A free game from the sandbox set-up's defaults: French, in Paris.
-    static void start_free_game() {
-        misc.set_random_seed(2024);
-        game.init();
-        game.load_resources();
-        game.new_game();
-        load_progress.end();
-        sys.set_game_mode(GAME_MODE_CITY, true);
-        main_menu.hide();
-        sand_box_panel.show();
-        sand_box_panel.go_to_page(2);
-        ASSERT_TRUE(sand_box_panel.start_game());
-        ASSERT_STREQ(city_view.current_city()->record()->name, "Paris");
-    }
-
-    // The plot step's 3 x 3 plot chosen as a click on its row would.
-    static OccupierEmptySpace* choose_small_plot() {
-        bot_menu_bar.open_build_wizard();
-        draw_frames();
-        for (i32 i = 0; i < plots().plot_count; ++i) {
-            Occupier* o = occupier_array.get_occupier(plots().plot_rows[i].occupier_id);
-            if (o && o->as_empty_space() && o->as_empty_space()->plot_width == 3) {
-                plots().plot_sel = i16(i);
-                plots().selection_kind = BuildRtBdPanel::KIND_PLOT;
-                city_view.focus_on_occupier(o, true, false);
-                return o->as_empty_space();
-            }
-        }
-        return nullptr;
-    }
-
     // Pixels of a kind inside a virtual-screen rectangle.
     static int count(const std::vector<u32>& px, int x1, int y1, int x2, int y2, bool (*kind)(u32)) {
         int n = 0;
@@ -165,8 +52,6 @@ protected:
     static u32 at(const std::vector<u32>& px, int vx, int vy) {
         return rgb(px[size_t(wizard_y(vy)) * W + size_t(wizard_x(vx))]);
     }
-
-    TickHooks* saved_hooks = nullptr;
 };
 
 TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {

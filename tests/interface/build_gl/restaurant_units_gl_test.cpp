@@ -1,0 +1,161 @@
+// People on a new restaurant's street floor, cut open in the city view on
+// the GL backend: a server walking across the floor, drawn at two moments of
+// its walk, and one seated on a dining chair. The sample person wears a red
+// shirt: where the unit's chest projects, the picture is red, and it was not
+// before the unit came. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where
+// no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "platform/clock.h"
+#include "platform/d3dx9math.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+
+namespace {
+
+// The sample person's chest over its feet, standing and seated (model units:
+// half a unit a centimetre).
+constexpr float kChestHeight = 60.0f, kSeatedChestHeight = 43.0f;
+constexpr u32 kTickMs = 250;
+// The shirt's red, however the floor's lights shade it.
+bool shirt_red(u32 c) {
+    const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 90 && r > g + 50 && r > b + 50;
+}
+
+class RestaurantUnitsGlTest : public FreeGameGlTest {
+protected:
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        plat::use_virtual_clock(true);
+    }
+    void TearDown() override {
+        if (on_gl) plat::use_virtual_clock(false);
+        FreeGameGlTest::TearDown();
+    }
+
+    // The new restaurant's street floor, shown cut open.
+    Floor* open_floor() {
+        start_free_game();
+        if (HasFatalFailure()) return nullptr;
+        Firm* firm = open_new_restaurant();
+        if (!firm) return nullptr;
+        top_menu_bar.next_restaurant();
+        return city_view.shown_floor();
+    }
+    // A floor point (world units on the floor) in the world.
+    static D3DVECTOR world_point(const Floor& floor, float x, float y, float z) {
+        const D3DVECTOR local{x, y, z};
+        D3DVECTOR out;
+        D3DXVec3TransformCoord(&out, &local, &floor.transform);
+        return out;
+    }
+    // The unit's body point at a height over its feet.
+    static D3DVECTOR unit_point(const Unit& u, float height) {
+        return world_point(*u.get_floor(), u.pos_x + 16, u.pos_y + 16, u.pos_z + height);
+    }
+    void look_at(const D3DVECTOR& target) {
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        camera.target = target;
+        camera.distance = 260;
+        camera.pitch = 0.6f;
+        city_view.apply_camera(&camera, true);
+    }
+    std::vector<u32> picture(const char* name) {
+        draw_frames();
+        return read_back_buffer(W, H, name);
+    }
+    // Red pixels in a square of half size `r` around where the point shows.
+    int red_around(const std::vector<u32>& px, const D3DVECTOR& p, int r = 4) {
+        int sx = 0, sy = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&p, &sx, &sy, &depth)) return -1;
+        int n = 0;
+        for (int y = sy - r; y <= sy + r; ++y)
+            for (int x = sx - r; x <= sx + r; ++x)
+                if (x >= 0 && x < W && y >= 0 && y < H) n += shirt_red(px[size_t(y) * W + size_t(x)]);
+        return n;
+    }
+    static void tick(Unit* u, i32 n) {
+        for (i32 i = 0; i < n; ++i) {
+            plat::advance_virtual_clock(kTickMs);
+            sys.game_time_ms += kTickMs;
+            u->process();
+        }
+    }
+};
+
+TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+
+    // A free 2 x 2 place near the floor's middle and a walk of 8 cells on x.
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
+    ASSERT_TRUE(floor->is_area_open(sx, sy, sx + 9, sy + 1, false)) << "room to walk";
+    look_at(world_point(*floor, float(sx + 5) * 16, float(sy + 1) * 16, kChestHeight / 2));
+    const std::vector<u32> empty = picture("restaurant_floor_empty");
+
+    Unit* server = unit_array.get(floor->add_unit(UNIT_SERVER, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(i32{server->look.body_model}, 0) << "a server of the sample tables has a body";
+    const D3DVECTOR start_chest = unit_point(*server, kChestHeight);
+    ASSERT_GT(server->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(sx + 8), i16(sy), 0)), 0);
+    tick(server, 2);
+    ASSERT_EQ(+server->action.id, ACTION_WALK);
+    const D3DVECTOR early_chest = unit_point(*server, kChestHeight);
+    const std::vector<u32> walk1 = picture("restaurant_unit_walk_1");
+    tick(server, 5);
+    ASSERT_EQ(+server->action.id, ACTION_WALK) << "still on its way";
+    const D3DVECTOR later_chest = unit_point(*server, kChestHeight);
+    ASSERT_GT(server->pos_x, float(sx + 4) * 16) << "half way and more";
+    const std::vector<u32> walk2 = picture("restaurant_unit_walk_2");
+
+    EXPECT_EQ(red_around(empty, start_chest), 0) << "no one there before the unit came";
+    EXPECT_EQ(red_around(empty, later_chest), 0);
+    EXPECT_GT(red_around(walk1, early_chest), 20) << "the shirt where the unit walks";
+    EXPECT_GT(red_around(walk2, later_chest), 20) << "and where it has walked to";
+    EXPECT_EQ(red_around(walk2, early_chest), 0) << "it has left the earlier place";
+    EXPECT_LT(red_around(walk1, later_chest), 5) << "it was not yet where it walked to";
+
+    // The server goes; a dining chair stands on the floor, and a guest
+    // comes and sits on it, facing the way the chair faces.
+    floor->remove_unit(1);
+    const i16 chair_info = item_res.find_info_by_name("DiningChair");
+    ASSERT_GT(chair_info, 0);
+    const i32 cx = sx + 3, cy = sy - 3;
+    const i32 chair = floor->add_item(chair_info, 0, cx, cy, false, true);
+    ASSERT_GT(chair, 0);
+    look_at(world_point(*floor, float(cx) * 16 + 8, float(cy) * 16 + 8, kChestHeight / 2));
+    const std::vector<u32> chair_alone = picture("restaurant_chair_alone");
+    Unit* guest = unit_array.get(floor->add_unit(UNIT_CUSTOMER, cx - 1, cy + 2, nullptr, 0, 0, 0));
+    ASSERT_NE(guest, nullptr);
+    // The sample chair is not of the seat type that sit_on_seat knows, so
+    // the guest is given the sit order itself: from behind, onto the seat.
+    guest->order_facing.set_direction(0);
+    ASSERT_GT(guest->issue_order(UnitOrder::set(ORDER_SIT_BACK, chair, i16(cx), i16(cy), 0)), 0);
+    for (i32 i = 0; i < 40 && !guest->is_seated_idle(); ++i) tick(guest, 1);
+    ASSERT_TRUE(guest->is_seated_idle()) << "action " << guest->action.id;
+    const D3DVECTOR guest_chest = unit_point(*guest, kSeatedChestHeight);
+    const D3DVECTOR standing_chest = unit_point(*guest, kChestHeight);
+    const std::vector<u32> seated = picture("restaurant_unit_seated");
+    EXPECT_EQ(red_around(chair_alone, guest_chest), 0) << "the chair alone";
+    EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
+    EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
+}
+
+}  // namespace
