@@ -111,7 +111,8 @@ i32 UnitCustomer::find_restroom_item(ItemPlacement* placement) {
         for (i32 r = 1; r <= floor->rooms.count; ++r) {
             const Room* room = floor->get_room(r);
             if (!room || room->room_type != room_type) continue;
-            const i32 item = find_room_item(*this, i16(room->id), kToiletClass, kToiletType, nullptr);
+            ItemPlacement unused;
+            const i32 item = find_room_item(kToiletClass, kToiletType, room->id, unused, true);
             if (item) found.append(&item);
         }
         if (found.count) {

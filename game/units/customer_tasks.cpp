@@ -233,7 +233,7 @@ void go_restroom_process(Unit& u) {
         }
         ItemPlacement basin;
         basin.clear();
-        item = find_room_item(u, u.room_id, kToiletClass, kBasinType, &basin);
+        item = u.find_room_item(kToiletClass, kBasinType, u.room_id, basin, true);
         if (item) {
             customer_item_use(u, item, true, -1);
             issue(u, ORDER_USE_SINK, item, basin.x1, basin.y1, 0);

@@ -410,21 +410,3 @@ void customer_item_use(Unit& unit, i32 item_id, bool on, i32 slot) {
     else
         item->release_user(unit.id);
 }
-
-i32 find_room_item(const Unit&, i16 room_id, i32 item_class, i32 item_type, ItemPlacement* out) {
-    const Room* room = room_array.get(room_id);
-    if (!room) return 0;
-    DynArray& found = unit_array.scratch_b;
-    found.clear(false);
-    for (i32 i = 1; i <= room->items.count; ++i) {
-        Item* item = room->get_item(i);
-        if (!item || item->item_class != item_class || (item_type && item->type != item_type)) continue;
-        if (item->is_in_use(-1)) continue;
-        found.append(&item->id);
-    }
-    if (!found.count) return 0;
-    const i32 item = *static_cast<i32*>(found.get(misc.random(found.count) + 1));
-    found.clear(false);
-    if (out) get_item_placement(item, out);
-    return item;
-}

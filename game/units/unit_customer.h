@@ -293,6 +293,3 @@ extern const TaskHandlers kCustomerTaskHandlers[8];
 
 // Gives `unit` the use of `item` (on) or takes it back (off); slot -1 any.
 void customer_item_use(Unit& unit, i32 item, bool on, i32 slot);
-// A free item of the class and type in the room, picked at random; its id,
-// 0 when none is free. Fills the placement when found.
-i32 find_room_item(const Unit& unit, i16 room, i32 item_class, i32 item_type, ItemPlacement* out);
