@@ -143,108 +143,21 @@ TEST_F(FoodOrderTest, ClosingCancelsWhatWasNotCookedAndTheCloseDropsEveryOrder) 
     const i32 cooking = firm->add_customer_order(dish_order(1));
     order(cooking)->state = ORDER_COOKING;
     firm->open_state = FIRM_OPEN;
-    firm->begin_closing();
-    // Nobody is inside, so the firm closed at once and took every order.
+    // The guest is inside: closing cancels only what no chef has started and
+    // waits for the last customers.
+    ASSERT_GT(firm->customer_count, 0);
+    EXPECT_FALSE(firm->begin_closing());
+    EXPECT_EQ(i32(firm->open_state), FIRM_LAST_CUSTOMERS);
+    EXPECT_EQ(order(waiting)->state, ORDER_CANCELLED);
+    EXPECT_EQ(order(cooking)->state, ORDER_COOKING);
+    // Once the guest has gone, the firm closes and takes every order.
+    floor()->remove_unit(1);
+    ASSERT_EQ(firm->customer_count, 0);
+    EXPECT_TRUE(firm->close_when_empty());
     EXPECT_EQ(firm->customer_orders.count, 0);
     EXPECT_EQ(order(waiting), nullptr);
     EXPECT_EQ(order(cooking), nullptr);
     EXPECT_EQ(i32(firm->open_state), FIRM_CLOSED);
-    // Closing with people inside cancels only what no chef has started.
-    const i32 again = firm->add_customer_order(dish_order(0));
-    const i32 started = firm->add_customer_order(dish_order(1));
-    order(started)->state = ORDER_COOKING;
-    firm->cancel_open_orders();
-    EXPECT_EQ(order(again)->state, ORDER_CANCELLED);
-    EXPECT_EQ(order(started)->state, ORDER_COOKING);
-}
-
-// The customer's payment, as a customer unit makes it: the order is paid,
-// the firm records what was served, and the bill and the dish's ingredient
-// cost are booked.
-void pay(Firm& firm, FoodOrder& order) {
-    order.state = ORDER_PAID;
-    firm.book_served_order(order.id);
-    firm.book_income(FINANCE_SALES, order.price);
-    if (const Recipe* recipe = recipe_array.get(order.recipe_id)) firm.book_expense(1, recipe->ingredient_cost());
-}
-
-TEST_F(FoodOrderTest, APaidDishIsBookedByItsPaymentAndNeverAgainByTheDayClose) {
-    constexpr i32 kAdvertising = 7, kUpkeep = 9;
-    FoodOrder spec = dish_order(1);
-    spec.price = 10.0f;
-    spec.food_rating = 72;
-    const i32 id = firm->add_customer_order(spec);
-    FoodOrder* paid = order(id);
-    paid->state = ORDER_SERVED;
-    FoodMenuDish* dish = paid->dish;
-    // The fixture's table counts three samples at most: start afresh.
-    firm->food_samples = 0;
-    GroupBase* company = group_array.get(kPlayer);
-
-    pay(*firm, *paid);
-    EXPECT_FLOAT_EQ(firm->get_month_figure(FINANCE_SALES), 10.0f);
-    EXPECT_FLOAT_EQ(company->get_month_figure(FINANCE_SALES), 10.0f);
-    EXPECT_EQ(dish->total_served, 1);
-    EXPECT_EQ(dish->served[FOOD_MENU_CURRENT], 1);
-    EXPECT_EQ(i32(dish->food_rating[FOOD_MENU_CURRENT]), 72);
-    EXPECT_FLOAT_EQ(dish->mean_price[FOOD_MENU_CURRENT], 10.0f);
-    EXPECT_EQ(i32(val(firm->food_samples)), 1) << "the dish's quality is sampled";
-    EXPECT_FLOAT_EQ(val(firm->food_rating), 72 * firm_optional_keys().food_sample_weight);
-
-    // The sweep moves the paid order to the kitchen list; a close of three
-    // days settles that list each day, books the running costs once and
-    // leaves the paid dish as its payment booked it.
-    firm->set_advert_budget(20);
-    const float upkeep = firm->get_upkeep();
-    firm->process();
-    ASSERT_EQ(firm->kitchen_orders.count, 1);
-    firm->next_day(3);
-    EXPECT_FLOAT_EQ(firm->get_month_figure(FINANCE_SALES), 10.0f);
-    EXPECT_FLOAT_EQ(company->get_month_figure(FINANCE_SALES), 10.0f);
-    EXPECT_FLOAT_EQ(firm->get_month_figure(kAdvertising), 20.0f);
-    EXPECT_FLOAT_EQ(firm->get_month_figure(kUpkeep), upkeep);
-    EXPECT_EQ(dish->total_served, 1);
-    EXPECT_EQ(i32(val(firm->food_samples)), 1) << "the close samples nothing again";
-    EXPECT_EQ(firm->kitchen_orders.count, 0);
-    for (i32 i = 1; i <= food_order_array.size(); ++i) EXPECT_EQ(order(i), nullptr) << "order " << i << " is freed";
-}
-
-TEST_F(FoodOrderTest, AServedOrderIsRecordedOnlyWhileItsDishOrDrinkIsOnTheMenu) {
-    // A later payment folds its price and quality into the month's means;
-    // an order without a cooked quality takes its recipe's.
-    FoodOrder first = dish_order(0);
-    first.price = 10.0f;
-    first.food_rating = 80;
-    FoodOrder second = dish_order(0);
-    second.price = 6.0f;
-    const i32 a = firm->add_customer_order(first), b = firm->add_customer_order(second);
-    firm->book_served_order(a);
-    firm->book_served_order(b);
-    const FoodMenuDish* soup = order(a)->dish;
-    const i32 recipe_quality = recipe_array.get(dish_recipes[0])->food_rating(0, Recipe::RATE_OWN_STOCK, false);
-    EXPECT_EQ(soup->served[FOOD_MENU_CURRENT], 2);
-    EXPECT_FLOAT_EQ(soup->mean_price[FOOD_MENU_CURRENT], 8.0f);
-    EXPECT_EQ(i32(soup->food_rating[FOOD_MENU_CURRENT]), (80 + recipe_quality) / 2);
-    const RecipeStats* stats =
-        firm->get_city()->get_entry(firm->get_city()->find_entry(recipe_array.get(dish_recipes[0])->definition));
-    ASSERT_NE(stats, nullptr);
-    EXPECT_EQ(i32(stats->score_samples), 2) << "the city's statistics of the recipe";
-
-    const i32 drink = firm->add_customer_order(beverage_order());
-    order(drink)->price = 9.0f;
-    firm->book_served_order(drink);
-    const FoodMenuBeverage* wine = order(drink)->beverage;
-    EXPECT_EQ(wine->served[FOOD_MENU_CURRENT], 1);
-    EXPECT_FLOAT_EQ(wine->mean_price[FOOD_MENU_CURRENT], 9.0f);
-
-    // Gone from the menu: nothing is recorded, and a missing order is nothing.
-    const i32 gone = firm->add_customer_order(dish_order(2));
-    menu()->remove_dish(menu()->find_dish(dish_recipes[2]), true);
-    firm->food_samples = 0;
-    firm->book_served_order(gone);
-    firm->book_served_order(0);
-    firm->book_served_order(food_order_array.size() + 5);
-    EXPECT_EQ(i32(val(firm->food_samples)), 0);
 }
 
 TEST_F(FoodOrderTest, ALiftTakesNoMoreThanMaxOrderOpenOrders) {

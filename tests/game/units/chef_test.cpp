@@ -11,6 +11,7 @@
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "game/units/unit_customer.h"
 #include "platform/clock.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/support/heap_allocations.h"
@@ -34,6 +35,11 @@ protected:
         message_array.clear();
         misc.set_random_seed(5);
         firm->open_state = FIRM_OPEN;
+        // The guest the orders are for, waiting for its food: an order whose
+        // customer is gone is cancelled.
+        guest = floor()->add_unit(UNIT_CUSTOMER, 8, 16, nullptr, 0, 0, 0);
+        ASSERT_NE(guest, 0);
+        unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
     }
     void TearDown() override {
         unit_array.clear();
@@ -64,6 +70,7 @@ protected:
     // A waiting order of dish d (0-based) of the menu; its id.
     i32 order_dish(i32 d, u8 course = 1) {
         FoodOrderSpec spec;
+        spec.customer = guest;
         spec.time_ordered = game_clock.minute;
         spec.table = table(0)->id;
         spec.firm = firm->id;
@@ -73,6 +80,7 @@ protected:
         order.init(spec);
         return firm->add_customer_order(order);
     }
+    i16 guest = 0;
     i16 definition(i32 d) const { return recipe_array.get(dish_recipes[d])->definition; }
     static void tick(Unit* unit) {
         plat::advance_virtual_clock(kChefTickMs);

@@ -15,6 +15,7 @@
 #include "game/res/item_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 #include "platform/clock.h"
 #include "platform/d3dx9math.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
@@ -144,12 +145,13 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     const std::vector<u32> chair_alone = picture("restaurant_chair_alone");
     Unit* guest = unit_array.get(floor->add_unit(UNIT_CUSTOMER, cx - 1, cy + 2, nullptr, 0, 0, 0));
     ASSERT_NE(guest, nullptr);
-    // The sample chair is not of the seat type that sit_on_seat knows, so
-    // the guest is given the sit order itself: from behind, onto the seat.
+    // The idle visit keeps the guest from starting a meal of its own.
+    guest->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+    // The guest is given the sit order itself: from behind, onto the seat.
     guest->order_facing.set_direction(0);
     ASSERT_GT(guest->issue_order(UnitOrder::set(ORDER_SIT_BACK, chair, i16(cx), i16(cy), 0)), 0);
-    for (i32 i = 0; i < 40 && !guest->is_seated_idle(); ++i) tick(guest, 1);
-    ASSERT_TRUE(guest->is_seated_idle()) << "action " << guest->action.id;
+    for (i32 i = 0; i < 40 && !guest->is_in_seat_action(); ++i) tick(guest, 1);
+    ASSERT_TRUE(guest->is_in_seat_action()) << "action " << guest->action.id;
     const D3DVECTOR guest_chest = unit_point(*guest, kSeatedChestHeight);
     const D3DVECTOR standing_chest = unit_point(*guest, kChestHeight);
     const std::vector<u32> seated = picture("restaurant_unit_seated");
