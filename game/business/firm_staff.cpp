@@ -61,8 +61,7 @@ void Firm::choose_uniforms() {
     allowed.init(i32(sizeof(i16)), UnifRes::kListGrowStep, 0);
     for (i16 type : kUniformedTypes) {
         allowed.clear(false);
-        // The unit type's job narrows the choice here once the job table
-        // exists; until then every uniform of the cuisine class is allowed.
+        // Every uniform of the cuisine class is allowed; the unit type's job narrows the choice here once the job table's staff limits exist.
         uniform_res.collect(allowed, 0, cuisine_class);
         if (allowed.count == 0) continue;
         const i32 pick = misc.random(allowed.count) + 1;

@@ -279,8 +279,7 @@ void CityView::prepare_city(City* city) {
     // The terrain file is looked for again: a city file may have come since.
     city->new_terrain_looked_up = 0;
     if (city->has_new_terrain()) build_map_of(city);
-    // The building-scene refresh for the city follows here once buildings
-    // have actors.
+    // The building-scene refresh for the city follows here once building actors exist.
 }
 
 void* CityView::current_floor() { return floor_array.get(floor_id); }

@@ -109,8 +109,7 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         // units) run here once those owners exist.
         break;
     }
-    // The actor's animation record is stamped here once the animation table
-    // keeps last-use stamps.
+    // The actor's animation record is stamped here once the animation table's last-use stamps exist.
 }
 
 void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}
