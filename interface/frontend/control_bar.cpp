@@ -234,10 +234,9 @@ void ControlBar::disp(i32 pass) {
         buttons[PLAY].enabled = sys.running;
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
-        // The other latching buttons follow their panels (recipes, staff,
-        // food menu, tips, customers, close, interior, restaurant list,
-        // adventure, reports, exterior upgrade, messages) here once those
-        // panels exist; until then none is pressed.
+        // Until then none of the other latching buttons (recipes, staff, food menu, tips, customers, close,
+        // interior, restaurant list, adventure, reports, exterior upgrade, messages) is pressed.
+        // The other latching buttons follow their panels here once those panels exist.
         for (ButtonId id : {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, RESTAURANT_LIST, ADVENTURE,
                             REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
