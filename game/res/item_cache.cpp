@@ -15,6 +15,7 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/fx/particle_emitter_res.h"
+#include "game/res/bin_image.h"
 #include "game/res/item_res.h"
 
 namespace {
@@ -41,45 +42,6 @@ struct Out {
         std::memcpy(&bits, &f, 4);
         i32_(bits);
     }
-};
-
-struct In {
-    const u8* data;
-    i32 size;
-    i32 at = 0;
-    bool ok = true;
-
-    const u8* take(i32 n) {
-        static const u8 kZeros[80] = {};
-        if (!ok || n < 0 || n > size - at) {
-            ok = false;
-            return kZeros;
-        }
-        const u8* p = data + at;
-        at += n;
-        return p;
-    }
-    void raw(void* out, i32 n) { std::memcpy(out, take(n), size_t(n)); }
-    u8 u8_() { return *take(1); }
-    i16 i16_() {
-        const u8* p = take(2);
-        return i16(u16(p[0] | p[1] << 8));
-    }
-    i32 i32_() {
-        const u8* p = take(4);
-        return i32(u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24);
-    }
-    float f32() {
-        const i32 bits = i32_();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    void text(char* out, i32 n) {
-        raw(out, n);
-        out[n - 1] = 0;
-    }
-    bool fits(i64 bytes) const { return ok && bytes >= 0 && bytes <= i64(size - at); }
 };
 
 }  // namespace
@@ -184,7 +146,7 @@ bool ItemRes::write_bin(const char* path) const {
 bool ItemRes::read_bin(const u8* data, i32 size) {
     deinit();
     if (size < kHeaderBytes) return false;
-    In in{data, size};
+    BinImageIn in{data, size};
     const i32 n = in.i32_(), t = in.i32_(), c = in.i32_();
     in.take(4 + 5 * 4);
     const i32 r = in.i32_();

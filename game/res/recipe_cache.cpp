@@ -13,6 +13,7 @@
 #include "engine/base/file_replace.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/res/bin_image.h"
 #include "game/res/recipe_res.h"
 
 namespace {
@@ -45,49 +46,13 @@ void put_steps(std::vector<u8>& out, const CookingStep* steps) {
     }
 }
 
-// The image's bytes in order; every read past the end is refused.
-struct Reader {
-    const u8* data;
-    i32 size;
-    i32 at = 0;
-    bool ok = true;
-
-    const u8* take(i32 n) {
-        static const u8 kZeros[64] = {};
-        if (!ok || n < 0 || n > size - at) {
-            ok = false;
-            return kZeros;
-        }
-        const u8* p = data + at;
-        at += n;
-        return p;
+void read_steps(BinImageIn& in, CookingStep* s) {
+    for (i32 i = 0; i < RECIPE_STEP_MAX; ++i) {
+        s[i].method = in.i16_();
+        s[i].value = in.i16_();
+        s[i].minutes = in.i16_();
     }
-    i16 i16_() {
-        const u8* p = take(2);
-        return i16(u16(p[0] | p[1] << 8));
-    }
-    u32 u32_() {
-        const u8* p = take(4);
-        return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24;
-    }
-    float f32() {
-        const u32 bits = u32_();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
-    void text(char* out, i32 n) {
-        std::memcpy(out, take(n), size_t(n));
-        out[n - 1] = 0;
-    }
-    void steps(CookingStep* s) {
-        for (i32 i = 0; i < RECIPE_STEP_MAX; ++i) {
-            s[i].method = i16_();
-            s[i].value = i16_();
-            s[i].minutes = i16_();
-        }
-    }
-};
+}
 
 }  // namespace
 
@@ -172,7 +137,7 @@ bool RecipeRes::write_bin(const char* path) const {
 bool RecipeRes::read_bin(const u8* data, i32 size) {
     free();
     if (size < kHeaderBytes) return false;
-    Reader in{data, size};
+    BinImageIn in{data, size};
     in.take(3 * kPointerBytes);
     const i16 r_count = in.i16_(), c_count = in.i16_(), t_count = in.i16_();
     const i16 cursor = in.i16_();
@@ -210,17 +175,17 @@ bool RecipeRes::read_bin(const u8* data, i32 size) {
         in.take(1);
         r.base_rating = in.i16_();
         r.standard_price = in.f32();
-        r.sandbox_start = *in.take(1);
-        r.on_plate = *in.take(1);
+        r.sandbox_start = in.u8_();
+        r.on_plate = in.u8_();
         in.take(kPointerBytes * (1 + 2 * RECIPE_MODEL_VARIANTS));
         r.main_step_count = in.i16_();
-        in.steps(r.main_steps);
+        read_steps(in, r.main_steps);
         r.step_count = in.i16_();
-        in.steps(r.steps);
+        read_steps(in, r.steps);
         r.eating_order = in.i16_();
         r.eating_minutes = in.i16_();
         r.grade = in.i16_();
-        r.grade_fixed = *in.take(1);
+        r.grade_fixed = in.u8_();
         in.take(kPointerBytes);
         const i16 rows = in.i16_();
         in.take(kPointerBytes);
