@@ -18,6 +18,7 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/interior/item_stage.h"
+#include "game/script/keyword_script.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void Firm::init(i16 city_id, float x, float y, float z, float angle, i16 record,
 }
 
 void Firm::deinit() {
-    // The restaurant script is destroyed here once scripts on firms exist.
+    release_script();
     return_customers();
     detach_walkers(true);
     food_menu_array.del(food_menu_id);
@@ -179,6 +180,29 @@ bool Firm::is_ai_owned() const {
     GroupBase* g = get_group();
     return g && g->as_group_ai();
 }
+
+// ---- the restaurant script
+
+void Firm::attach_script(const char* script_name, bool apply) {
+    release_script();
+    restaurant_script = new AiRestaurantScript;
+    script_handle = 1;
+    // An empty name (one too long to have been kept) has no text to read.
+    if (script_name && script_name[0]) {
+        char file_name[AiRestaurantScript::kMaxLine + 1];
+        std::snprintf(file_name, sizeof file_name, "%s.TXT", script_name);
+        restaurant_script->load(file_name);
+    }
+    if (apply) restaurant_script->apply(*this);
+}
+
+void Firm::release_script() {
+    delete restaurant_script;
+    restaurant_script = nullptr;
+    script_handle = 0;
+}
+
+const char* Firm::get_script_name() const { return restaurant_script ? restaurant_script->name : ""; }
 
 // ---- lists
 

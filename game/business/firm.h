@@ -183,6 +183,8 @@ struct FirmSettings {
     i16 view_rating = 0;
 };
 
+class AiRestaurantScript;
+
 class Firm : public Building, public FirmRecord {
 public:
     static constexpr i32 kFloorGrow = 2, kUnitGrow = 31, kRoomGrow = 20, kOrderGrow = 40, kKitchenOrderGrow = 20,
@@ -473,6 +475,15 @@ public:
     void count_served_customer();
     void count_repeat_order();
     void add_customer_takings(float amount);
+
+    // The restaurant script of a computer company's firm: made from
+    // name + ".TXT" in the firm-script archive and, when `apply` is set,
+    // written into the firm. A script already attached is replaced.
+    void attach_script(const char* script_name, bool apply);
+    void release_script();
+    // The attached script's name ("" for none or a name too long to keep).
+    const char* get_script_name() const;
+    AiRestaurantScript* restaurant_script = nullptr;
 
 private:
     void init_lists();

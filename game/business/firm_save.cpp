@@ -37,7 +37,11 @@ i32 Firm::save(File& file) {
     if (!file.write(b, i32(sizeof b))) return 0;
     for (i32 n = 0; n < kSavedLists; ++n)
         if (!saved_list(n)->write_file(file)) return 0;
-    // The attached script's name follows here once restaurant scripts exist.
+    if (restaurant_script) {
+        const char* script_name = get_script_name();
+        const i32 length = i32(std::strlen(script_name)) + 1;
+        if (!file.write_long(length) || !file.write(script_name, length)) return 0;
+    }
     return 1;
 }
 
@@ -54,7 +58,10 @@ i32 Firm::load(File& file) {
         const i32 length = file.read_long();
         char name_buffer[kMaxScriptName];
         if (length < 1 || length > kMaxScriptName || !file.read_whole(name_buffer, length)) return 0;
-        // The script is attached again by its name, not started, here once restaurant scripts exist.
+        // The name must end at its terminator: a damaged one is no name.
+        if (name_buffer[length - 1] != 0) return 0;
+        // Attached again by its name; the record already holds what it wrote.
+        attach_script(name_buffer, false);
     }
     playing_group = 0;
     return 1;

@@ -138,7 +138,7 @@ i32 add_map_firm(City& city, const ObjectPoint& p, float angle, const MapItemInf
     Occupier* o = occupier_array.get_occupier(id);
     Firm* firm = o ? o->as_firm() : nullptr;
     if (!firm) return id;
-    // A computer company's firm takes the record's script here once restaurant scripts exist.
+    if (firm->is_ai_owned() && f.script_name[0]) firm->attach_script(f.script_name, true);
     if (f.restaurant_name >= 1 && f.restaurant_name <= restaurant_name_res.count)
         firm->set_name_from_table(f.restaurant_name);
     firm->street = f.road_name;

@@ -139,8 +139,7 @@ private:
             const bool named = f && f->rest_name_id >= 1 && f->rest_name_id <= restaurant_name_res.count;
             text(named ? restaurant_name_res.get(f->rest_name_id)->name : "", kNameWidth);
             out.append(size_t(kFolderWidth), '\0');
-            // A computer company's restaurant script name is written here once restaurant scripts exist.
-            out.append(size_t(kScriptWidth), '\0');
+            text(f && f->is_ai_owned() ? f->get_script_name() : "", kScriptWidth);
         });
     }
 
