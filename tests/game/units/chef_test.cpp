@@ -174,6 +174,7 @@ TEST_F(ChefTest, TheDaysSettlementServesAKitchenOrderItsChefStillCooks) {
     FoodOrder cooked = *food_order_array.get(order_dish(0));
     cooked.state = ORDER_COOKED;
     cooked.chef = i16(chef->id);
+    cooked.price = menu()->get_dish(menu()->find_dish(dish_recipes[0]))->discounted_price();
     const float price = cooked.price;
     ASSERT_GT(price, 0.0f);
     firm->add_kitchen_order(cooked);

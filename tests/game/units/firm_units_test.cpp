@@ -42,7 +42,7 @@ TEST_F(FirmUnitsTest, TheTickStepsEveryUnitWhileShownAndAShareOfAllLiveUnitsOthe
         i32 n = 0;
         for (Unit* c : chefs) n += stepped(c);
         EXPECT_EQ(n, tick) << "one more unit each tick";
-        EXPECT_EQ(firm->unit_quota, 1);
+        EXPECT_EQ(i32(firm->unit_quota), 1);
     }
 
     // Shown: all of them every tick.
@@ -68,7 +68,7 @@ TEST_F(FirmUnitsTest, AUnitThatWentIsTakenOutOfItsFloorAndFirm) {
     EXPECT_EQ(unit_array.get(gone), nullptr);
     EXPECT_NE(unit_array.get(stays), nullptr);
     EXPECT_EQ(firm->unit_count(), before - 1);
-    EXPECT_EQ(firm->customer_count, 1);
+    EXPECT_EQ(i32(firm->customer_count), 1);
     EXPECT_EQ(firm_array.catch_up.count, 0) << "the catch-up list is emptied after each firm";
 }
 
@@ -90,7 +90,7 @@ TEST_F(FirmUnitsTest, StaffWaitOnTheLayoutFloorWhileClosedAndGoToTheirPostsAtOpe
     EXPECT_EQ(firm->unit_count(), 2) << "and still belong to the firm";
     firm->process_units();
     EXPECT_EQ(firm->unit_count(), 1) << "the departed guest is taken out even while closed";
-    EXPECT_EQ(firm->customer_count, 0);
+    EXPECT_EQ(i32(firm->customer_count), 0);
     EXPECT_TRUE(floor()->can_remove_room(room(dining_id))) << "no one stands in it now";
 
     // Whoever is hired while the firm is closed joins the others there.
