@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "game/business/firm.h"
+#include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/business/group_base.h"
 #include "game/flow/game.h"
@@ -238,11 +240,29 @@ float Recipe::ingredient_cost() const {
     return sum;
 }
 
+const InventoryEntry* Recipe::reserved_stock(i32 unit_id, const RecipeIngredient& row) const {
+    Unit* unit = unit_array.get(unit_id);
+    const UnitChef* chef = unit ? unit->as_chef() : nullptr;
+    const Firm* firm = chef ? chef->get_firm() : nullptr;
+    const FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
+    const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(id)) : nullptr;
+    if (!dish || dish->cook != unit_id) return nullptr;
+    // The dish's last entry of the ingredient, while its holder still has
+    // the row's amount of it.
+    for (i32 i = dish->stock.count; i >= 1; --i) {
+        const InventoryEntry* e = inventory_array.get(dish->get_stock_entry(i));
+        if (!e || e->kind != InventoryEntry::KIND_INGREDIENT || e->second_id != row.ingredient) continue;
+        const IngredInfo* info = ingred_res.get(row.ingredient);
+        const float amount = info ? info->usage_to_purchase(row.amount) : row.amount;
+        const Unit* holder = unit_array.get(e->owner);
+        return holder && holder->holds_inventory(e->id, amount) ? e : nullptr;
+    }
+    return nullptr;
+}
+
 float Recipe::score(i32 unit_id, bool place_stock) const {
     RecipeInfo* def = get_definition();
     if (!def) return 0.0f;
-    (void)unit_id;
-    (void)place_stock;
     float total = 0;
     for (i32 r = 1; r <= def->ingredient_count; ++r) {
         RecipeIngredient* row = def->get_ingredient(r);
@@ -251,8 +271,9 @@ float Recipe::score(i32 unit_id, bool place_stock) const {
         const IngredientEntry* e = get_ingredient(find_ingredient(row->ingredient));
         if (!e || !e->in_use) continue;
         float q = float(e->get_quality());
-        // A chef cooking this dish with the stock the menu reserved for it (or,
-        // at a contest, with the place's stock) uses that stock's quality, here once units and cooking contests exist.
+        // At a contest the place's stock gives the quality instead, here once cooking contests exist.
+        if (const InventoryEntry* stock = place_stock ? nullptr : reserved_stock(unit_id, *row))
+            q = float(stock->quality);
         total += q * weight;
     }
     return total;

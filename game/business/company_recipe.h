@@ -10,6 +10,8 @@
 #include "engine/base/types.h"
 
 struct IngredientEntry;
+struct InventoryEntry;
+struct RecipeIngredient;
 struct RecipeInfo;
 
 class Recipe {
@@ -80,6 +82,9 @@ public:
 private:
     void sort_ingredients();
     float score(i32 unit_id, bool place_stock) const;
+    // The stock the menu reserved for this dish that its cook, the unit,
+    // cooks an ingredient row with; null when there is none to use.
+    const InventoryEntry* reserved_stock(i32 unit_id, const RecipeIngredient& row) const;
 };
 
 class RecipeArray {

@@ -16,9 +16,12 @@
 class Floor;
 class FoodLift;
 class FoodMenu;
+class FoodMenuBeverage;
+class FoodMenuDish;
 class Franchise;
 class Item;
 class PerformGroup;
+class Unit;
 class GroupBase;
 struct FoodOrder;
 
@@ -275,6 +278,18 @@ public:
     bool close_when_empty();
     void close();
     void process_units();
+    // Takes a unit that set its removed flag out of the firm: off its floor,
+    // and a departing guest's group back onto the street.
+    void release_leaving_unit(Unit& unit);
+    // At opening: a unit on the layout floor comes down to the first floor;
+    // kitchen staff go to their kitchen, the others out of the rooms.
+    void send_to_post(Unit& unit);
+    bool on_layout_floor(const Unit& unit) const;
+    // Chefs, kitchen hands and kitchen porters work in the kitchen.
+    static constexpr i32 kChefType = 2, kKitchenHandType = 3, kPorterType = 9;
+    static bool is_kitchen_staff(i32 unit_type) {
+        return unit_type == kChefType || unit_type == kKitchenHandType || unit_type == kPorterType;
+    }
     void process_perform_groups();
     void refresh_lights();
     void detach_walkers(bool also_departed);
@@ -380,6 +395,7 @@ public:
     // rating, the city's recipe statistics and the menu entry's counts.
     void book_served_order(i32 order_id);
     void record_dish_served(const FoodOrder& order);
+    void record_beverage_served(FoodMenuBeverage& beverage, float price);
     i32 fixed_rating() const { return 50; }
     float rating_score() const;
 
@@ -433,6 +449,12 @@ public:
     float performance_cap() const;
     void repeat_day_bookings(i32 days);
     void settle_kitchen_orders(i32 days);
+    // The order's chef checks it; a dish or beverage gone from the menu is
+    // replaced by the most served dish of its cuisine type, or a beverage
+    // of its group, and what is served is booked.
+    void settle_kitchen_order(const FoodOrder& order);
+    FoodMenuDish* substitute_dish(const FoodMenu& menu, i16 ordered_recipe) const;
+    FoodMenuBeverage* substitute_beverage(const FoodMenu& menu, i16 ordered_beverage) const;
     void update_average_bill();
     void update_customers_per_seat();
     void update_fulfilment();
@@ -488,6 +510,9 @@ public:
 private:
     void init_lists();
     bool has_customers() const;
+    // One unit of the tick's step; true when it was released (the list
+    // closed up over it).
+    bool step_unit(i32 i);
     // Closes at once without customers inside, else waits for the last of
     // them (state 3); true when closed.
     bool close_or_wait();

@@ -11,8 +11,12 @@ class FirmArray {
 public:
     static constexpr i32 kGrowStep = 5;
     static constexpr i32 kMaxFirmsPerTick = 50;
+    static constexpr i32 kCatchUpGrow = 50;
 
-    FirmArray() { firms.init(i32(sizeof(i16)), kGrowStep, 0); }
+    FirmArray() {
+        firms.init(i32(sizeof(i16)), kGrowStep, 0);
+        catch_up.init(i32(sizeof(i16)), kCatchUpGrow, 0);
+    }
     FirmArray(const FirmArray&) = delete;
     FirmArray& operator=(const FirmArray&) = delete;
 
@@ -38,6 +42,9 @@ public:
     void next_year();
 
     DynArray firms;  // i16 occupier ids
+    // The units of the firm being stepped that asked for catch-up steps
+    // this tick (i16 unit ids); one list serves every firm.
+    DynArray catch_up;
     i16 cursor = 1;
 };
 

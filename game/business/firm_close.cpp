@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/base/misc.h"
+#include "game/business/company_recipe.h"
 #include "game/business/finance_books.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
@@ -25,8 +26,10 @@
 #include "game/interior/item_stage.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/res/beverage_res.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
+#include "game/res/recipe_res.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
@@ -37,6 +40,8 @@ namespace {
 constexpr i32 kAdvertisingCategory = 7;
 constexpr i32 kUpkeepCategory = 9;
 constexpr i32 kStaffPayCategory = 3;
+// The settled sales and what they cost.
+constexpr i32 kSalesCategory = 0, kIngredientCategory = 1, kBeverageCostCategory = 2;
 constexpr i16 kUnhappyMessage = 15, kQuitMessage = 16, kLastQuitMessage = 17;
 constexpr float kPercent = 0.01f;
 
@@ -177,6 +182,69 @@ void Firm::pay_staff(i16 unit_id) {
     member->owed_wage = 0;
 }
 
+void Firm::settle_kitchen_order(const FoodOrder& order) {
+    Unit* unit = unit_array.get(order.chef);
+    UnitChef* chef = unit ? unit->as_chef() : nullptr;
+    FoodMenu* menu = get_food_menu();
+    if (!chef || chef->get_firm() != this || !menu) return;
+    const bool kept = chef->check_order(order);
+    if (order.is_beverage_order()) {
+        FoodMenuBeverage* beverage = kept ? menu->get_beverage(menu->find_beverage(order.beverage_id)) : nullptr;
+        if (!kept) beverage = substitute_beverage(*menu, order.beverage_id);
+        if (!beverage) return;
+        const BeverageInfo* info = beverage->get_info();
+        const float price = kept ? order.price : beverage->discounted_price();
+        record_beverage_served(*beverage, price);
+        book_income(kSalesCategory, price);
+        book_expense(kBeverageCostCategory, info ? info->cost : 0.0f);
+        return;
+    }
+    FoodMenuDish* dish = kept ? menu->get_dish(menu->find_dish(order.recipe_id)) : nullptr;
+    if (!kept) dish = substitute_dish(*menu, order.recipe_id);
+    const Recipe* recipe = dish ? dish->get_recipe() : nullptr;
+    if (!recipe) return;
+    add_food_rating_sample(float(recipe->food_rating(chef->id, Recipe::RATE_OWN_STOCK, true)), false);
+    chef->gain_skill_from_dish(dish->recipe_id, false);
+    book_income(kSalesCategory, kept ? order.price : dish->discounted_price());
+    book_expense(kIngredientCategory, recipe->ingredient_cost());
+}
+
+FoodMenuDish* Firm::substitute_dish(const FoodMenu& menu, i16 ordered_recipe) const {
+    const Recipe* ordered = recipe_array.get(ordered_recipe);
+    const RecipeInfo* wanted = ordered ? ordered->get_definition() : nullptr;
+    if (!wanted) return nullptr;
+    const i16 type = wanted->cuisine_type_for_class(cuisine_class);
+    FoodMenuDish* best = nullptr;
+    for (i32 i = menu.dish_count(); i >= 1; --i) {
+        FoodMenuDish* dish = menu.get_dish(i);
+        const Recipe* recipe = dish ? dish->get_recipe() : nullptr;
+        const RecipeInfo* definition = recipe ? recipe->get_definition() : nullptr;
+        if (!definition || definition->cuisine_type_for_class(cuisine_class) != type || recipe->has_marked_ingredient())
+            continue;
+        // Of equal counts the dish nearer the end of the menu serves.
+        if (dish->total_served > (best ? best->total_served : 0)) best = dish;
+    }
+    return best;
+}
+
+FoodMenuBeverage* Firm::substitute_beverage(const FoodMenu& menu, i16 ordered_beverage) const {
+    const BeverageInfo* wanted =
+        ordered_beverage >= 1 && ordered_beverage <= beverage_res.count ? beverage_res.get(ordered_beverage) : nullptr;
+    if (!wanted) return nullptr;
+    i32 candidates = 0;
+    for (i32 i = 1; i <= menu.beverage_count(); ++i)
+        if (const BeverageInfo* info = menu.get_beverage(i)->get_info();
+            info && info->cuisine_type == wanted->cuisine_type)
+            ++candidates;
+    if (!candidates) return nullptr;
+    i32 pick = misc.random(candidates) + 1;
+    for (i32 i = 1; i <= menu.beverage_count(); ++i)
+        if (const BeverageInfo* info = menu.get_beverage(i)->get_info();
+            info && info->cuisine_type == wanted->cuisine_type)
+            if (--pick == 0) return menu.get_beverage(i);
+    return nullptr;
+}
+
 void Firm::repeat_day_bookings(i32 days) { finance_books::repeat_day(*this, days); }
 
 void Firm::settle_kitchen_orders(i32 days) {
@@ -186,7 +254,7 @@ void Firm::settle_kitchen_orders(i32 days) {
             const FoodOrder* order = get_kitchen_order(i);
             // A paid order was booked and sampled by its customer's payment.
             if (!order || !kitchen_order_to_settle(order->state)) continue;
-            // Its chef checks it and it is booked, or a substitute dish or beverage is, here once units exist.
+            settle_kitchen_order(*order);
         }
         if (menu) menu->rank_dishes();
     }

@@ -33,6 +33,8 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/perform_group_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
@@ -44,6 +46,17 @@ constexpr i32 kTopLevel = FIRM_SATISFACTION_LEVELS;
 constexpr i32 kRankedPlaces = 10;
 constexpr i32 kMusicClass = 5;
 constexpr i32 kMaxSampleMinutes = 5;
+
+// The service staff kinds the service rating sums apart: 0 servers, 1
+// captains, 2 receptionists; -1 for every other unit type.
+i32 service_kind(i16 unit_type) {
+    switch (unit_type) {
+    case UNIT_SERVER: return 0;
+    case UNIT_CAPTAIN: return 1;
+    case UNIT_RECEPT: return 2;
+    default: return -1;
+    }
+}
 
 float clamp100(float v) { return std::clamp(v, 0.0f, kTop); }
 
@@ -174,9 +187,24 @@ void Firm::add_food_rating_sample(float quality, bool uncounted) {
 void Firm::update_staff_rating() {
     if (is_ai_owned()) return;
     // Each server, captain and receptionist adds its skill, weighted by
-    // TSWEIGHT, TCWEIGHT and TRWEIGHT over their sum, to the sum of its kind,
-    // each sum divided by its count, here once units exist.
-    const float servers = 0.0f, captains = 0.0f, receptionists = 0.0f;
+    // TSWEIGHT, TCWEIGHT and TRWEIGHT over their sum, to the sum of its
+    // kind; each sum is divided by its count.
+    const FirmRatingConstants& k = firm_constants;
+    const float w = float(k.server_weight) + float(k.captain_weight) + float(k.receptionist_weight);
+    float sums[3] = {}, counts[3] = {};
+    for (i32 i = units.count; i >= 1 && w != 0.0f; --i) {
+        Unit* unit = unit_array.get(get_unit_id(i));
+        const UnitStaff* staff = unit ? unit->as_staff() : nullptr;
+        if (!staff) continue;
+        const i32 kind = service_kind(unit->unit_type);
+        if (kind < 0) continue;
+        const float weights[3] = {float(k.server_weight), float(k.captain_weight), float(k.receptionist_weight)};
+        sums[kind] += weights[kind] / w * staff->skill;
+        ++counts[kind];
+    }
+    for (i32 kind = 0; kind < 3; ++kind)
+        if (counts[kind] != 0.0f) sums[kind] /= counts[kind];
+    const float servers = sums[0], captains = sums[1], receptionists = sums[2];
     service_rating = clamp100(servers + captains + receptionists);
     service_rating_history[FINANCE_CURRENT] = service_rating;
     share_average(*this, HISTORY(service_rating_history));
@@ -417,8 +445,17 @@ void Firm::add_awareness(float spend, float bonus_percent) {
 }
 
 void Firm::calc_chef_reputation() {
-    // The three highest chef levels of the firm's chefs are taken here once units exist; without chefs they are 0.
-    const float b1 = 0.0f, b2 = 0.0f, b3 = 0.0f;
+    // The three highest levels (reputations) of the firm's chefs; missing ones are 0.
+    float best[3] = {};
+    for (i32 i = units.count; i >= 1; --i) {
+        Unit* unit = unit_array.get(get_unit_id(i));
+        const UnitChef* chef = unit ? unit->as_chef() : nullptr;
+        if (!chef) continue;
+        float level = float(chef->reputation);
+        for (float& b : best)
+            if (level > b) std::swap(level, b);
+    }
+    const float b1 = best[0], b2 = best[1], b3 = best[2];
     const FirmRatingConstants& k = firm_constants;
     chef_reputation_target =
         k.chef_divisor != 0.0f ? clamp100((b1 + b2 * k.chef_second + b3 * k.chef_third) / k.chef_divisor) : 0.0f;
@@ -471,8 +508,13 @@ u8 Firm::get_customer_attraction() const {
 }
 
 i32 Firm::popularity_bonus() const {
-    // Chefs ranked 1..10 among chefs add 11 - rank to a here once units exist.
-    const i32 a = 0;
+    i32 a = 0;
+    for (i32 i = units.count; i >= 1; --i) {
+        Unit* unit = unit_array.get(get_unit_id(i));
+        if (!unit || !unit->as_chef()) continue;
+        const i32 rank = pop_rank.chef_rank(unit->id);
+        if (rank >= 1 && rank <= kRankedPlaces) a += kRankedPlaces + 1 - rank;
+    }
     i32 b = 0;
     if (const FoodMenu* menu = get_food_menu())
         for (i32 rank = 1; rank <= kRankedPlaces && rank <= pop_rank.recipe_count; ++rank)
@@ -593,13 +635,15 @@ void Firm::book_served_order(i32 order_id) {
     if (!order) return;
     const i32 fault = order->validate();
     if (order->is_beverage_order()) {
-        FoodMenuBeverage* beverage = order->beverage;
-        if (fault == ORDER_BEVERAGE_GONE || !beverage) return;
-        const i16 served = ++beverage->served[FOOD_MENU_CURRENT];
-        beverage->mean_price[FOOD_MENU_CURRENT] = fold(beverage->mean_price[FOOD_MENU_CURRENT], order->price, served);
+        if (fault != ORDER_BEVERAGE_GONE && order->beverage) record_beverage_served(*order->beverage, order->price);
         return;
     }
     if (fault != ORDER_DISH_GONE && order->dish) record_dish_served(*order);
+}
+
+void Firm::record_beverage_served(FoodMenuBeverage& beverage, float price) {
+    const i16 served = ++beverage.served[FOOD_MENU_CURRENT];
+    beverage.mean_price[FOOD_MENU_CURRENT] = fold(beverage.mean_price[FOOD_MENU_CURRENT], price, served);
 }
 
 void Firm::record_dish_served(const FoodOrder& order) {

@@ -16,12 +16,20 @@ struct SandboxStart {
     i32 firm_type;  // 0-based FIRM row of the chosen theme
     u8 cuisine_class;
     const char* name;  // the company's name
+    // The player's character (a unique chef model, 0 none) and its name.
+    i16 character_model = 0;
+    const char* player_name = "";
 };
 // A free game's city: in the start city every site becomes the player's
-// restaurant on the theme's building of the site's footprint; the computer
+// restaurant on the theme's building of the site's footprint, the first of
+// them with the player's character as its master chef; the computer
 // companies' firms stay; every other firm goes. The first of the player's
 // restaurants, or 0.
 i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start);
+// The player's character joins the firm as its master chef, at morale 100,
+// on a spot the firm has for a chef; its unit id, 0 when there is no
+// character or no spot.
+i16 place_player_chef(i32 firm_id, const SandboxStart& start);
 
 // The last firm of that name; null when none.
 Firm* find_firm_by_name(const char* name);

@@ -3,6 +3,7 @@
 // may stand, how many of a kind the building allows, and the menu and noise
 // tests the customers' opinion rules evaluate.
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
@@ -11,14 +12,17 @@
 #include "game/business/food_menu.h"
 #include "game/business/franchise.h"
 #include "game/business/group.h"
+#include "game/city/visitor.h"
 #include "game/flow/game.h"
 #include "game/interior/floor.h"
+#include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/uniform_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "game/units/unit_res.h"
 
 namespace {
 
@@ -28,9 +32,12 @@ constexpr i32 kTrainingCategory = 4;
 constexpr i32 kLightClass = 10;
 constexpr float kCellUnits = 16.0f;
 constexpr float kStoreyHeight = 160.0f;
-// The unit kinds that work in the kitchen look there first.
-constexpr i32 kChefType = 2, kKitchenHandType = 3, kPorterType = 9;
 constexpr i32 kKitchenRoomType = 1;
+// The building sides the job table's staff limits are given for.
+constexpr i32 kSmallSide = 3, kLargeSide = 4;
+// Partitions screen the customers behind them from the noise.
+constexpr i16 kPartitionType = 41;
+constexpr float kMaxNoise = 100.0f;
 
 }  // namespace
 
@@ -61,8 +68,7 @@ void Firm::choose_uniforms() {
     allowed.init(i32(sizeof(i16)), UnifRes::kListGrowStep, 0);
     for (i16 type : kUniformedTypes) {
         allowed.clear(false);
-        // Every uniform of the cuisine class is allowed; the unit type's job narrows the choice here once the job table's staff limits exist.
-        uniform_res.collect(allowed, 0, cuisine_class);
+        uniform_res.collect(allowed, type, cuisine_class);
         if (allowed.count == 0) continue;
         const i32 pick = misc.random(allowed.count) + 1;
         set_uniform(type, *static_cast<const i16*>(allowed.get(pick)));
@@ -91,14 +97,20 @@ i16 Firm::get_uniform(i16 unit_type) const {
 
 void Firm::change_uniform(i16 unit_type, i16 uniform) {
     set_uniform(unit_type, uniform);
-    // Every staff member of the type puts it on, its loaded model rebuilt, here once units exist.
+    for (i32 i = units.count; i >= 1; --i) {
+        Unit* unit = unit_array.get(get_unit_id(i));
+        if (!unit || unit->unit_type != unit_type || !unit->as_staff()) continue;
+        unit->wear_uniform(uniform);
+        // The view builds the new body where it shows the unit next.
+        unit->delete_actors();
+    }
 }
 
 // ---- units
 
 bool Firm::find_spot_for_unit_kind(i32 unit_type, i32* x, i32* y, i16* floor_id, float* height) {
     i32 order[2] = {1, 2};
-    const bool kitchen_staff = unit_type == kChefType || unit_type == kKitchenHandType || unit_type == kPorterType;
+    const bool kitchen_staff = is_kitchen_staff(unit_type);
     if (floors.count > 1 && kitchen_staff) {
         for (i32 r = rooms.count; r >= 1; --r) {
             const Room* room = room_array.get(get_room_id(r));
@@ -121,16 +133,41 @@ bool Firm::find_spot_for_unit_kind(i32 unit_type, i32* x, i32* y, i16* floor_id,
 }
 
 bool Firm::may_hire_staff_kind(i32 unit_type) const {
-    // The unit type's job record gives its limits for 3 x 3, 3 x 4 / 4 x 3
-    // and 4 x 4 buildings here once the job table exists; any other
-    // footprint has no limit.
-    (void)unit_type;
-    return true;
+    // The job record gives one limit for 3 x 3, one for 3 x 4 and 4 x 3 and
+    // one for 4 x 4 buildings; any other footprint has none.
+    const i32 small = std::min(footprint_w, footprint_h), large = std::max(footprint_w, footprint_h);
+    i32 slot = -1;
+    if (small == kSmallSide && large == kSmallSide) slot = 0;
+    if (small == kSmallSide && large == kLargeSide) slot = 1;
+    if (small == kLargeSide && large == kLargeSide) slot = 2;
+    const UnitJob* job = unit_res.job(unit_type);
+    if (slot < 0 || !job) return true;
+    i32 count = 0;
+    for (i32 i = units.count; i >= 1; --i)
+        if (const Unit* unit = unit_array.get(get_unit_id(i)); unit && unit->unit_type == unit_type) ++count;
+    return count < job->staff_limit[slot];
 }
 
 void Firm::reseat_units() {
-    // The units are sorted by type and those whose placement asks for it set
-    // up again at their cells here once units exist.
+    // By unit type, kept in order within a type.
+    for (i32 i = 2; i <= units.count; ++i) {
+        for (i32 j = i; j >= 2; --j) {
+            i16* a = static_cast<i16*>(units.get(j - 1));
+            i16* b = static_cast<i16*>(units.get(j));
+            const Unit* ua = unit_array.get(*a);
+            const Unit* ub = unit_array.get(*b);
+            if (!ua || !ub || ua->unit_type <= ub->unit_type) break;
+            std::swap(*a, *b);
+        }
+    }
+    for (i32 i = 1; i <= units.count; ++i) {
+        Unit* unit = unit_array.get(get_unit_id(i));
+        if (!unit || unit->init_state == Unit::kInitialised) continue;
+        const UnitStaff* staff = unit->as_staff();
+        const UnitAppearance look = unit->look;
+        unit->init(unit->unit_type, unit->floor_id, i16(unit->cell_x()), i16(unit->cell_y()), look,
+                   staff ? staff->staff_id : 0, 0, 0);
+    }
 }
 
 float Firm::light_surplus() const {
@@ -251,9 +288,47 @@ bool Firm::meets_course_minimums() const {
 }
 
 float Firm::noise_level(const void* customer) const {
-    // The customers near the given one, less those screened by partitions,
-    // make the noise (section NOISE) here once units exist; a unit not given
-    // answers 0.
-    (void)customer;
-    return 0.0f;
+    const Unit* self = static_cast<const Unit*>(customer);
+    const UnitCustomer* guest = self ? const_cast<Unit*>(self)->as_customer() : nullptr;
+    const Floor* floor = self ? self->get_floor() : nullptr;
+    if (!floor) return 0.0f;
+    const Visitor* visitor = guest ? guest->get_visitor() : nullptr;
+    const VisitorGroup* party = visitor && visitor->in_group ? visitor->group : nullptr;
+    const float reach = firm_tuning_float("NOISE", "EFFCUSDI");
+    const i32 cx = self->cell_x(), cy = self->cell_y();
+    // The neighbours, in the unit array's scratch list.
+    DynArray& near = unit_array.scratch_d;
+    near.clear(false);
+    for (i32 i = floor->units.count; i >= 1; --i) {
+        Unit* other = floor->get_unit(i);
+        UnitCustomer* c = other && other != self ? other->as_customer() : nullptr;
+        if (!c) continue;
+        const Visitor* v = c->get_visitor();
+        if (party && v && v->in_group && v->group == party) continue;
+        if (float(std::abs(other->cell_x() - cx)) > reach || float(std::abs(other->cell_y() - cy)) > reach) continue;
+        const i16 other_id = i16(other->id);
+        near.append(&other_id);
+    }
+    const i32 listed = near.count;
+    const i32 widen = i32(firm_tuning_float("NOISE", "EFFPATDI"));
+    i32 screened = 0;
+    for (i32 i = floor->all_items.count; i >= 1 && near.count; --i) {
+        const Item* item = floor->get_item(i);
+        if (!item || item->type != kPartitionType) continue;
+        for (i32 k = near.count; k >= 1; --k) {
+            const Unit* u = unit_array.get(*static_cast<const i16*>(near.get(k)));
+            const i32 ux = u ? u->cell_x() : -1, uy = u ? u->cell_y() : -1;
+            if (u && ux >= item->x1 - widen && ux <= item->x2 + widen && uy >= item->y1 - widen &&
+                uy <= item->y2 + widen) {
+                near.remove(k);
+                ++screened;
+                break;
+            }
+        }
+    }
+    near.clear(false);
+    const float noise = firm_tuning_float("NOISE", "BASENOIS") +
+                        std::max(0.0f, float(listed) * firm_tuning_float("NOISE", "CUSTOMER") -
+                                           float(screened) * firm_tuning_float("NOISE", "PARTITIO"));
+    return std::clamp(noise, 0.0f, kMaxNoise);
 }

@@ -15,15 +15,23 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/math/vector.h"
+#include "engine/model/actor.h"
+#include "engine/scene/transform_node.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/actor_list.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/city/curve.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/overlay_mesh.h"
+#include "game/interior/floor.h"
 #include "game/placeview/place_view.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 
 using overlay::device_colour;
 using overlay::overlay_material;
@@ -297,17 +305,34 @@ void BaseView::unit_camera(const D3DVECTOR& head, const D3DVECTOR& body, float f
 
 void BaseView::camera_to_unit(i32 unit_id, float yaw_offset, float pitch, float distance, i32 duration,
                               float accelerate, float decelerate, float height, i32 aim) {
-    // The unit's head point (its head actor's reference point, else the
-    // attachment bone of its body), its body point (its body's root node),
-    // its facing and its floor's building yaw are read here once units exist,
-    // followed by unit_camera and move_camera; until then no unit is found.
-    (void)unit_id;
-    (void)yaw_offset;
-    (void)pitch;
-    (void)distance;
-    (void)duration;
-    (void)accelerate;
-    (void)decelerate;
-    (void)height;
-    (void)aim;
+    Unit* unit = unit_array.get(unit_id);
+    if (!unit || !actors) return;
+    Actor* body = actors->get(unit->actor_id);
+    Actor* head = actors->get(unit->head.actor);
+    Plane* mesh = body ? body->mesh : nullptr;
+    // A bone of the body's mesh in the world; null when the mesh has none there.
+    auto bone_point = [mesh](i32 bone, D3DVECTOR* out) {
+        if (!mesh || !mesh->nodes || bone < 0 || bone >= mesh->node_count) return false;
+        TransformNode& node = mesh->nodes[bone];
+        node.update_world(1);
+        matrix_get_translation(out, &node.world);
+        return true;
+    };
+    D3DVECTOR head_point{}, body_point{};
+    if (head) {
+        float p[4];
+        head->get_world_point(p, true);
+        head_point = {p[0], p[1], p[2]};
+    } else if (body && !bone_point(unit->bone_slots[0].bone, &head_point)) {
+        head_point = body->get_position();
+    }
+    if (body && !bone_point(0, &body_point)) body_point = body->get_position();
+    const Floor* floor = unit->get_floor();
+    const Occupier* building = floor ? occupier_array.get_occupier(floor->building_id) : nullptr;
+    const float building_yaw = building ? building->angle_z : 0.0f;
+    D3DVECTOR target;
+    float yaw = 0;
+    unit_camera(head_point, body_point, unit->facing.get_radians(), building_yaw, yaw_offset, height, aim, &target,
+                &yaw);
+    move_camera(target, yaw, pitch, distance, duration, accelerate, decelerate);
 }

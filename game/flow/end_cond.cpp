@@ -18,7 +18,11 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
+#include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -107,6 +111,27 @@ float weigh_goal_value(float value, bool weighted, const char* operator_key, con
     case '/': return f != 0.0f ? value / f : value;
     default: return value;
     }
+}
+
+// The chefs of the player's firms with a model of their own (a staff record
+// without a head) that rank 1..30 among chefs.
+constexpr i32 kStarChefRanks = 30;
+
+i32 count_star_chefs() {
+    const GroupBase* company = group_array.player();
+    i32 stars = 0;
+    for (i32 f = 1; company && f <= company->firm_count(); ++f) {
+        const Firm* firm = occupier_array.get_firm(company->get_firm_id(f));
+        for (i32 i = firm ? firm->unit_count() : 0; i >= 1; --i) {
+            Unit* unit = unit_array.get(firm->get_unit_id(i));
+            const UnitChef* chef = unit ? unit->as_chef() : nullptr;
+            const StaffInfo* record = chef ? staff_res.get(chef->staff_id) : nullptr;
+            if (!record || record->head_model > 0) continue;
+            const i32 rank = pop_rank.chef_rank(unit->id);
+            if (rank >= 1 && rank <= kStarChefRanks) ++stars;
+        }
+    }
+    return stars;
 }
 
 }  // namespace
@@ -216,10 +241,7 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
         const float stars = firms ? sum / float(firms) / kRatingPerStar : 0.0f;
         return weigh_goal_value(stars, weighted, "FRATIMU_", "FRATIMUL");
     }
-    case 2:
-        // The chefs with a unique model ranked 1..30 among chefs, over the
-        // player's firms' staff and weighted by "STARCHE_", are counted here once staff exist.
-        return weigh_goal_value(0.0f, weighted, "STARCHE_", "STARCHEF");
+    case 2: return weigh_goal_value(float(count_star_chefs()), weighted, "STARCHE_", "STARCHEF");
     case 3:
     case 4: {
         const GroupBase* company = group_array.player();

@@ -17,7 +17,12 @@
 #include "game/city/occupier_array.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
+#include "game/flow/pop_rank.h"
 #include "game/res/award_res.h"
+#include "game/res/name_tables.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 
 namespace {
 
@@ -165,10 +170,31 @@ constexpr i32 kChairClass = 3;
 constexpr i32 kCustomerUnitType = 1;
 
 float firm_staff(const Firm& f) {
-    // Units whose type is not 1 are counted here once units exist; the
-    // firm's staff count stands for them until then.
-    (void)kCustomerUnitType;
-    return float(f.staff_count_history[FINANCE_CURRENT]);
+    i32 staff = 0;
+    for (i32 i = f.unit_count(); i >= 1; --i)
+        if (const Unit* unit = unit_array.get(f.get_unit_id(i)); unit && unit->unit_type != kCustomerUnitType) ++staff;
+    return float(staff);
+}
+
+// The story's star chef: its rank among chefs (kind 23) or its celebrity
+// in stars (kind 24), by the first unit from the last that holds its staff
+// record; 0 when none does.
+constexpr const char* kStarChefFirstName = "Tovald";
+constexpr const char* kStarChefLastName = "Dulvane";
+constexpr float kCelebrityPerStar = 20.0f;
+
+float star_chef_value(i32 kind) {
+    const i32 staff = staff_res.find_by_name(i16(unit_name_res.find_name(kStarChefFirstName)),
+                                             i16(unit_name_res.find_name(kStarChefLastName)));
+    if (!staff) return 0.0f;
+    for (i32 id = unit_array.size(); id >= 1; --id) {
+        Unit* unit = unit_array.get(id);
+        UnitStaff* member = unit ? unit->as_staff() : nullptr;
+        if (!member || member->staff_id != staff) continue;
+        if (kind == END_COND_STAR_CHEF_RANK) return float(pop_rank.chef_rank(unit->id));
+        if (const UnitChef* chef = unit->as_chef()) return float(chef->fame) / kCelebrityPerStar;
+    }
+    return 0.0f;
 }
 
 // The month's result of the finance figures of the current or last month.
@@ -237,9 +263,9 @@ float EndCond::current_value(i32 month) const {
         case END_COND_PROFIT_PER_CUSTOMER: return firm->hourly_profit_history[m];
         case END_COND_COMPLAINTS: return firm->complaint_level;
         case END_COND_FULLY_SATISFIED: return float(firm->perfect_visits);
-        default:
-            // The star chef's rank and celebrity are measured here once units exist.
-            return 0.0f;
+        case END_COND_STAR_CHEF_RANK:
+        case END_COND_STAR_CHEF_CELEBRITY: return star_chef_value(kind);
+        default: return 0.0f;
         }
     }
     switch (kind) {
@@ -280,9 +306,10 @@ float EndCond::current_value(i32 month) const {
             if (const Firm* f = firm_array.get(i); f && !f->is_ai_owned()) sum += float(f->perfect_visits);
         return sum;
     }
+    case END_COND_STAR_CHEF_RANK:
+    case END_COND_STAR_CHEF_CELEBRITY: return star_chef_value(kind);
     default:
-        // The opinion array's records and the star chef's rank and celebrity
-        // are measured here once opinions and units exist.
+        // The opinion array's records are measured here once opinions exist.
         return 0.0f;
     }
 }

@@ -325,7 +325,10 @@ float Floor::remove_item_set(i32 index, bool refund, bool immediate) {
 // ---- units ------------------------------------------------------------------------
 
 i16 Floor::add_unit(i32 unit_type, i32 x, i32 y, const UnitAppearance* look, i32 arg_a, i32 arg_b, i32 arg_c) {
-    // A closing firm's units go to its layout floor (Firm::get_layout_floor) here once firms exist.
+    // While a firm is closing or closed its people wait on its layout floor.
+    if (Firm* firm = get_firm(); firm && firm->open_state != FIRM_OPEN && firm->open_state != FIRM_LAST_CUSTOMERS)
+        if (Floor* layout = firm->get_layout_floor(); layout && layout != this)
+            return layout->add_unit(unit_type, x, y, look, arg_a, arg_b, arg_c);
     const i16 unit_id = unit_array.add_unit(i16(unit_type));
     Unit* unit = unit_array.get(unit_id);
     if (!unit) return 0;
@@ -366,8 +369,8 @@ void Floor::remove_unit(i32 i) {
 
 void Floor::detach_unit(i32 i, bool notify) {
     if (i < 1 || i > units.count) return;
-    // The unit's actor and the actors of what its order queues hold leave the city view here once units exist.
     const i16 unit_id = id_list_at(units, i);
+    if (Unit* unit = unit_array.get(unit_id)) unit->delete_actors();
     units.remove(i);
     if (!notify) return;
     Firm* firm = get_firm();

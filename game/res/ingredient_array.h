@@ -45,6 +45,9 @@ public:
 };
 
 struct InventoryEntry {
+    // The kind of an entry that holds an ingredient (second id).
+    static constexpr i16 KIND_INGREDIENT = 1;
+
     i16 first_id;   // kind 0
     i16 second_id;  // kind 1: an ingredient
     i16 kind;

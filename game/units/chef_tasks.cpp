@@ -7,6 +7,7 @@
 // duration, the method's wait and the follow-up order of two-part methods.
 // The scans of orders, staff and kitchen items run on idle chefs every tick
 // and use the unit array's scratch lists, so they allocate nothing.
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/error.h"
@@ -26,6 +27,7 @@
 #include "game/res/unit_constants.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
+#include "game/units/unit_customer.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr i16 kSharedItemType = 12;
 constexpr i32 kSecondSlotMethod = 41;
 constexpr i32 kCookingOrderCount = 124;
 constexpr i32 kAnyRoom = -1;
+// A dish's score in the customer's list is at most this.
+constexpr i32 kMaxScore = 100;
 
 UnitChef& chef(Unit& unit) { return *unit.as_chef(); }
 
@@ -208,9 +212,28 @@ void UnitChef::finish_food_order(i32 order_id) {
     order->state = ORDER_COOKED;
     order->time_cooked = game_clock.minute;
     order->pick_up_room = find_work_room();
-    // The customer's food-ready stamp is set here once customers exist.
-    if (!order->is_beverage_order()) gain_skill_from_dish(order->recipe_id, false);
-    // The customer's dish entry takes the order's food rating as its score here once customers exist.
+    Unit* guest = unit_array.get(order->customer);
+    UnitCustomer* customer = guest ? guest->as_customer() : nullptr;
+    if (customer) customer->food_ready_stamp = game_clock.minute;
+    if (order->is_beverage_order()) return;
+    gain_skill_from_dish(order->recipe_id, false);
+    if (!customer) return;
+    for (i32 i = customer->dish_count - 1; i >= 0; --i) {
+        DishEntry& dish = customer->dishes[i];
+        if (dish.is_beverage() || dish.item != order->recipe_id) continue;
+        dish.score = i8(std::clamp<i32>(order->food_rating, -1, kMaxScore));
+        break;
+    }
+}
+
+bool UnitChef::check_order(const FoodOrder& order) const {
+    const Firm* firm = get_firm();
+    const FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
+    if (!menu) return false;
+    if (order.is_beverage_order()) return menu->find_beverage(order.beverage_id) != 0;
+    const FoodMenuDish* dish = menu->get_dish(menu->find_dish(order.recipe_id));
+    if (!dish) return false;
+    return !dish->cook || dish->cook == i16(id) || !unit_array.get(dish->cook);
 }
 
 void UnitChef::forget_kitchen_item(i32 item) {

@@ -25,6 +25,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/animation_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/model_res.h"
 #include "game/res/table_reader.h"
 #include "game/res/uniform_res.h"
@@ -133,13 +134,29 @@ void Unit::deinit() {
         if (item && item->find_user_slot(id) >= 0) item->release_user(id);
     }
     free_clip_counters();
-    // The actors that show the unit go with it.
+    delete_actors();
+    init_state = 0;
+}
+
+void Unit::delete_actors() {
     if (BaseView::actors) {
         for (i32* actor : {&head.actor, &actor_id})
             if (Actor* a = BaseView::actors->get(*actor)) BaseView::delete_actor(a);
+        for (auto& list : props)
+            for (const UnitProp& p : list)
+                if (Item* item = item_array.get(p.item))
+                    if (Actor* a = item->get_actor()) BaseView::delete_actor(a);
     }
     head.actor = actor_id = 0;
-    init_state = 0;
+    bones_built = 0;
+}
+
+bool Unit::holds_inventory(i32 entry, float quantity) const {
+    const InventoryEntry* e = inventory_array.get(entry);
+    if (!e || e->quantity < quantity) return false;
+    for (i32 i = inventory.count; i >= 1; --i)
+        if (*static_cast<const i16*>(inventory.get(i)) == entry) return true;
+    return false;
 }
 
 void Unit::set_cell(i16 floor, i32 x, i32 y) {

@@ -173,6 +173,9 @@ public:
     bool move_to_firm_floor(i16 level, i32 cell_x, i32 cell_y);
     void take_cell(i32 cell_x, i32 cell_y);
     void release_cell();
+    // The actors that show the unit and its held props leave the view; the
+    // view makes them again where it shows the unit next.
+    void delete_actors();
     bool is_removed() const { return (flags & FLAG_REMOVED) != 0; }
     bool is_seated() const { return (flags & FLAG_SEATED) != 0; }
     i32 cell_x() const { return i32(pos_x / kCell); }
@@ -198,6 +201,9 @@ public:
     bool is_free_for_task() const;
     void release_item(i32& item);
     bool is_item_in_use(i32 item) const;
+    // The inventory entry is in the unit's inventory with at least the
+    // quantity left in it.
+    bool holds_inventory(i32 entry, float quantity) const;
     i16 get_gender() const;
     // Whether a mysterious item may be used on this unit (unit_staff.cpp).
     bool can_use_mysterious_item(i16 item);
@@ -230,6 +236,11 @@ public:
     void clear_task() { task.id = 0; }
     i32 start_script_order(const UnitOrder& order);
     bool can_take_script_order();
+    // The ornaments on a customer's table (items of class 5 placed on
+    // something) are hidden when a script takes the customer or gives it back.
+    void hide_table_ornaments();
+    static constexpr i32 kOrnamentClass = 5;
+    static constexpr u8 kOrnamentCode = 'O';
     // The task's own handler record, null outside the class's range.
     const TaskHandlers* task_handlers() const;
 

@@ -12,6 +12,8 @@
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
 #include "game/flow/messages.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/recipe_res.h"
@@ -237,8 +239,28 @@ void UnitChef::gain_skill_from_dish(i32 company_recipe, bool contest) {
     }
     if (best)
         own->skill = std::clamp(own->skill + (best->skill - own->skill) / staff_tuning.teach_divisor, 0.0f, kMaxSkill);
-    (void)contest;
-    // The dish's reserved stock (or the contest place's) is used up here once units hold inventory entries.
+    // A cooking contest uses the place's contest stock instead, here once cooking contests exist.
+    if (!contest) use_dish_stock(company_recipe);
+}
+
+void UnitChef::use_dish_stock(i32 company_recipe) {
+    const Recipe* recipe = recipe_array.get(company_recipe);
+    const RecipeInfo* definition = recipe ? recipe->get_definition() : nullptr;
+    const Firm* firm = get_firm();
+    const FoodMenu* menu = firm ? firm->get_food_menu() : nullptr;
+    const FoodMenuDish* dish = menu ? menu->get_dish(menu->find_dish(i16(company_recipe))) : nullptr;
+    if (!definition || !dish || dish->cook != i16(id)) return;
+    for (i32 i = 1; i <= dish->stock.count; ++i) {
+        const i16 entry_id = dish->get_stock_entry(i);
+        const InventoryEntry* entry = inventory_array.get(entry_id);
+        if (!entry || entry->kind != InventoryEntry::KIND_INGREDIENT) continue;
+        const RecipeIngredient* row = definition->get_ingredient(definition->find_ingredient(entry->second_id));
+        if (!row) continue;
+        const IngredInfo* info = ingred_res.get(entry->second_id);
+        const float amount = info ? info->usage_to_purchase(row->amount) : row->amount;
+        const Unit* holder = unit_array.get(entry->owner);
+        if (holder && holder->holds_inventory(entry_id, amount)) inventory_array.take(entry_id, amount);
+    }
 }
 
 bool UnitChef::is_special() const {

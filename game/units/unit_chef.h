@@ -79,6 +79,9 @@ public:
     float get_recipe_cuisine_skill(const RecipeInfo* recipe);
     i16 get_dish_skill(i32 company_recipe, bool as_grade);
     void gain_skill_from_dish(i32 company_recipe, bool contest);
+    // The dish cooked in the restaurant takes its recipe's amounts from the
+    // stock the menu reserved for it, when this chef is its cook.
+    void use_dish_stock(i32 company_recipe);
 
     // Standing.
     bool is_special() const;
@@ -104,6 +107,9 @@ public:
     bool can_take_food_order(i32 order_id, bool relink);
     static CookingSteps get_cooking_steps(const FoodOrder* order);
     void finish_food_order(i32 order_id);
+    // The day's settlement asks whether the order's dish (or beverage) is
+    // still on the firm's menu and not assigned to another chef.
+    bool check_order(const FoodOrder& order) const;
     void forget_kitchen_item(i32 item);
     i32 place_prop(const struct ItemPlacement& placement, i32 item_type, i32 along, i32 across, bool flag);
     i32 place_chop_prop(const struct ItemPlacement& placement) { return place_prop(placement, 130, 0, 0, false); }

@@ -7,11 +7,13 @@
 
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
+#include "engine/model/anim_def.h"
 #include "game/business/firm.h"
 #include "game/flow/mysterious_item.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/pop_rank.h"
 #include "game/interior/room.h"
+#include "game/res/animation_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
@@ -153,8 +155,16 @@ void UnitStaff::choose_pose() {
         pose = kWomanSeatedIdle;
     }
     if (pose == anim_id) return;
-    held_anim_id = pose;
-    // The pose's index and byte in the unit's animation set are looked up here once unit looks exist.
+    // The pose is drawn this frame; the held action comes back at the next step.
+    anim_id = pose;
+    anim_index = 0;
+    anim_kind = 0;
+    if (anim_set) {
+        const AnimDef::Found found =
+            anim_set->find_animation(get_action_anim_name(pose, ACTION_KIND_UNIT, nullptr, anim_set), OWNER_UNIT, this);
+        anim_index = i16(found.number);
+        anim_kind = u8(found.part);
+    }
 }
 
 i16 UnitStaff::find_work_room() {

@@ -4,7 +4,12 @@
 // table is indexed (scripts name tasks of any class). A script may interrupt
 // a unit with an order; the task it set aside comes back with finish_task.
 #include "engine/base/misc.h"
+#include "engine/model/actor.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/seating.h"
 #include "game/units/unit.h"
+#include "game/units/unit_customer.h"
 
 const TaskHandlers* Unit::task_handlers() const {
     const TaskTable t = task_table();
@@ -118,7 +123,7 @@ i32 Unit::start_script_order(const UnitOrder& given) {
     }
     push_task(0);
     flags |= FLAG_SCRIPT;
-    // The ornaments of a customer's table are switched off here once customers exist.
+    hide_table_ornaments();
     return result;
 }
 
@@ -132,5 +137,24 @@ void Unit::finish_task() {
     if (task.id) task_end();
     pop_task();
     if (issue_order(saved_order) == ORDER_PENDING && !has_pending_order()) skip_advance = 1;
-    // The ornaments of a customer's table are switched off here once customers exist.
+    hide_table_ornaments();
+}
+
+void Unit::hide_table_ornaments() {
+    UnitCustomer* customer = as_customer();
+    if (!customer || customer->get_encounter()) return;
+    Item* use = item_array.get(target_items[kUseItem]);
+    ItemDiningChair* chair = use ? use->as_dining_chair() : nullptr;
+    const ItemDiningTable* table = chair ? chair->get_table() : nullptr;
+    const Floor* floor = get_floor();
+    if (!table || !floor) return;
+    for (i32 i = floor->all_items.count; i >= 1; --i) {
+        Item* item = floor->get_item(i);
+        if (!item || item->item_class != kOrnamentClass || item->placement_code() != kOrnamentCode) continue;
+        const bool overlaps =
+            item->x1 <= table->x2 && table->x1 <= item->x2 && item->y1 <= table->y2 && table->y1 <= item->y2;
+        if (!overlaps) continue;
+        // The ornament's linked item is switched off with it here once item links exist.
+        if (Actor* actor = item->get_actor()) actor->visible = 0;
+    }
 }

@@ -741,7 +741,7 @@ bool SandBoxPanel::start_game() {
     if (!start_city) start_city = last_added;
     // The start city's sites become the player's restaurants of the chosen
     // theme, cuisine and name, the computer's stay and every other firm goes.
-    const SandboxStart sandbox_start{theme, cuisine, company_name};
+    const SandboxStart sandbox_start{theme, cuisine, company_name, character_model(character_index), player_name};
     for (i32 id = 1; id <= city_array.count(); ++id)
         if (City* city = city_array.get_city(id)) {
             set_up_sandbox_firms(*city, id == start_city, sandbox_start);

@@ -13,10 +13,14 @@ namespace {
 
 class FoodOrderTest : public RestaurantFixture {
 protected:
-    // The guest the orders are for, waiting for its food.
+    // The guest the orders are for, waiting for its food. It came in while
+    // the firm was open (a closed firm's people wait on its layout floor).
     void SetUp() override {
         RestaurantFixture::SetUp();
+        const i32 state = firm->open_state;
+        firm->open_state = FIRM_OPEN;
         guest = floor()->add_unit(UNIT_CUSTOMER, 8, 16, nullptr, 0, 0, 0);
+        firm->open_state = state;
         ASSERT_NE(guest, 0);
         unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
     }

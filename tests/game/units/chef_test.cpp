@@ -11,6 +11,8 @@
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
 #include "game/units/unit_customer.h"
 #include "platform/clock.h"
 #include "tests/game/business/restaurant_fixture.h"
@@ -132,6 +134,61 @@ TEST_F(ChefTest, ADishTeachesItsCookAndTheBestChefInTheRoomTeachesMore) {
     EXPECT_FLOAT_EQ(cook->get_recipe(cook->find_recipe(definition(1)))->skill, 2) << "an unknown dish is learnt";
 }
 
+TEST_F(ChefTest, ACookedDishUsesTheStockTheMenuReservedForItsCook) {
+    UnitChef* cook = add_chef(4, 16);
+    UnitChef* other = add_chef(6, 16);
+    FoodMenuDish* dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    const RecipeInfo* def = recipe_res.get_recipe(definition(0));
+    const RecipeIngredient* row = def->get_ingredient(1);
+    const float used = ingred_res.get(row->ingredient)->usage_to_purchase(row->amount);
+    // Entries of the dish's first ingredient: held by the cook, held by
+    // another chef, and one the cook holds too little of.
+    auto entry = [&](UnitChef* owner, float quantity) {
+        const i16 id = i16(inventory_array.add(1, row->ingredient, quantity, 50, 1.0f, i16(owner->id)));
+        owner->inventory.append(&id);
+        dish->add_stock_entry(id);
+        return id;
+    };
+    const i16 held = entry(cook, 10 * used),
+              elsewhere = i16(inventory_array.add(1, row->ingredient, 10 * used, 50, 1.0f, i16(cook->id)));
+    dish->add_stock_entry(elsewhere);
+    const i16 short_entry = entry(cook, used / 2);
+    const i16 others = entry(other, 10 * used);
+
+    dish->cook = i16(other->id);
+    cook->gain_skill_from_dish(dish_recipes[0], false);
+    EXPECT_FLOAT_EQ(inventory_array.get(held)->quantity, 10 * used) << "the dish is another chef's to cook";
+    dish->cook = i16(cook->id);
+    cook->gain_skill_from_dish(dish_recipes[0], true);
+    EXPECT_FLOAT_EQ(inventory_array.get(held)->quantity, 10 * used) << "a contest uses its own stock";
+    cook->gain_skill_from_dish(dish_recipes[0], false);
+    EXPECT_FLOAT_EQ(inventory_array.get(held)->quantity, 9 * used) << "the recipe's amount, in purchase units";
+    EXPECT_FLOAT_EQ(inventory_array.get(elsewhere)->quantity, 10 * used) << "not in its holder's inventory";
+    EXPECT_FLOAT_EQ(inventory_array.get(short_entry)->quantity, used / 2) << "too little is left alone";
+    EXPECT_FLOAT_EQ(inventory_array.get(others)->quantity, 9 * used) << "its holder's own entry";
+}
+
+TEST_F(ChefTest, TheDaysSettlementServesAKitchenOrderItsChefStillCooks) {
+    UnitChef* chef = add_chef(4, 16);
+    chef->add_recipe(definition(0), 40);
+    FoodOrder cooked = *food_order_array.get(order_dish(0));
+    cooked.state = ORDER_COOKED;
+    cooked.chef = i16(chef->id);
+    cooked.price = menu()->get_dish(menu()->find_dish(dish_recipes[0]))->discounted_price();
+    const float price = cooked.price;
+    ASSERT_GT(price, 0.0f);
+    firm->add_kitchen_order(cooked);
+    firm->settle_kitchen_orders(2);
+    EXPECT_FLOAT_EQ(firm->get_month_figure(FINANCE_SALES), 2 * price) << "booked once a day";
+    EXPECT_FLOAT_EQ(chef->get_recipe(chef->find_recipe(definition(0)))->skill, 44) << "FOODCONS 2 a day";
+
+    // Gone from the menu with no other dish of its kind served yet: nothing
+    // is served in its place.
+    menu()->remove_dish(menu()->find_dish(dish_recipes[0]), true);
+    firm->settle_kitchen_orders(1);
+    EXPECT_FLOAT_EQ(firm->get_month_figure(FINANCE_SALES), 2 * price);
+}
+
 TEST_F(ChefTest, AMasterTakesThreeApprenticesAndLosesFameForOneReleased) {
     UnitChef* master = add_chef(4, 16);
     master->master = 1;
@@ -166,6 +223,11 @@ TEST_F(ChefTest, AChefClaimsCooksAndFinishesAnOrderAtTheStove) {
     UnitChef* chef = add_chef(4, 16);
     UnitChef* other = add_chef(8, 16);
     chef->add_recipe(definition(0), 60);
+    // The guest ordered the dish after a beverage of the same id.
+    UnitCustomer* customer = unit_array.get(guest)->as_customer();
+    customer->dishes[0] = DishEntry{dish_recipes[0], DishEntry::kColdBeverage, 2.0f, 0, DishEntry::ORDERED, -1};
+    customer->dishes[1] = DishEntry{dish_recipes[0], 1, 5.0f, 0, DishEntry::ORDERED, -1};
+    customer->dish_count = 2;
     const i32 id = order_dish(0);
     ASSERT_NE(id, 0);
     FoodOrder* order = food_order_array.get(id);
@@ -183,6 +245,9 @@ TEST_F(ChefTest, AChefClaimsCooksAndFinishesAnOrderAtTheStove) {
     tick(chef);
     EXPECT_EQ(order->pick_up_room, kitchen_id);
     EXPECT_GT(order->time_cooked, 600);
+    EXPECT_FLOAT_EQ(customer->food_ready_stamp, order->time_cooked) << "the guest learns its food is ready";
+    EXPECT_EQ(customer->dishes[1].score, order->food_rating) << "the dish is scored with its food rating";
+    EXPECT_EQ(customer->dishes[0].score, -1) << "a beverage entry is not";
     const CookingSteps steps = UnitChef::get_cooking_steps(order);
     for (i32 s = 0; s < steps.count; ++s) EXPECT_EQ(order->get_step(s + 1), steps.steps[s].method) << s;
     EXPECT_FLOAT_EQ(chef->get_recipe(chef->find_recipe(definition(0)))->skill, 62) << "FOODCONS 2";

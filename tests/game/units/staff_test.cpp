@@ -131,10 +131,12 @@ TEST(StaffTuningTest, AZeroDivisorIsFatalNamingSectionAndKey) {
 }
 
 TEST(StaffPoseTest, StandingIdlesTakeTheMembersPose) {
+    // The pose is drawn for one frame; the action's own animation is held
+    // for the next step.
     struct Case {
         char gender;
         u8 variant;
-        i16 anim, held;
+        i16 anim, drawn;
     };
     const Case cases[] = {{'M', 2, 0, 2},   {'M', 3, 18, 3},  {'F', 2, 0, 5}, {'F', 1, 18, 4},
                           {'F', 1, 11, 12}, {'M', 1, 11, 11}, {'M', 0, 0, 0}, {'M', 2, 130, 130}};
@@ -150,7 +152,8 @@ TEST(StaffPoseTest, StandingIdlesTakeTheMembersPose) {
         member->pose_variant = c.variant;
         member->anim_id = c.anim;
         member->choose_pose();
-        EXPECT_EQ(member->held_anim_id, c.held) << c.gender << int(c.variant) << " " << c.anim;
+        EXPECT_EQ(member->anim_id, c.drawn) << c.gender << int(c.variant) << " " << c.anim;
+        EXPECT_EQ(member->held_anim_id, c.anim) << c.gender << int(c.variant) << " " << c.anim;
         staff_res.records = kept;
         staff_res.count = saved;
         mem_delete(member);
@@ -354,6 +357,22 @@ TEST_F(CandidateTest, NoGeneratedChefInACampaignAndStaffScaledByTheStage) {
     EXPECT_EQ(+s.skill, std::min(100, i32(30 * t.age_skill) * scale));
     EXPECT_EQ(+s.id, 77);
     EXPECT_EQ(+s.job, UNIT_SERVER);
+}
+
+TEST_F(CandidateTest, AChefOfTheHighestAgeBringsFifteenRecipes) {
+    staff_tuning.read_chef_keys();
+    const StaffTuning saved = staff_tuning;
+    staff_tuning.min_age = staff_tuning.max_age;
+    for (i32 seed : {1, 2, 3, 4, 5}) {
+        misc.set_random_seed(seed);
+        StaffInfo s;
+        s.generate(UNIT_CHEF, city_id, french, 88);
+        ASSERT_EQ(+s.age, staff_tuning.max_age);
+        i32 recipes = 0;
+        for (const auto& slot : s.recipes) recipes += slot.recipe > 0;
+        EXPECT_EQ(recipes, 15) << "seed " << seed;
+    }
+    staff_tuning = saved;
 }
 
 TEST_F(CandidateTest, SandboxChefsAndUniformsOfTheMarket) {

@@ -6,12 +6,16 @@
 // no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "game/interior/floor.h"
+#include "engine/model/actor.h"
+#include "game/business/firm.h"
 #include "game/interior/item.h"
+#include "game/interior/item_use.h"
 #include "game/res/item_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -32,6 +36,22 @@ bool shirt_red(u32 c) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     return r > 90 && r > g + 50 && r > b + 50;
 }
+// The stove's light grey steel, shaded: the three channels close together.
+bool stove_grey(u32 c) {
+    const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r > 80 && std::abs(r - g) < 25 && std::abs(g - b) < 25 && std::abs(r - b) < 30;
+}
+// The frying pan's black iron.
+bool pan_black(u32 c) {
+    const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r < 70 && g < 70 && b < 75;
+}
+// The stove's top over its feet, and how long the chef fries (game minutes).
+constexpr float kStoveTop = 46.0f;
+constexpr i16 kFryMinutes = 5;
+// The frying action (the pan held over the stove) and the pan's item type.
+constexpr i32 kFryingAction = 131;
+constexpr i32 kPanType = 75;
 
 class RestaurantUnitsGlTest : public FreeGameGlTest {
 protected:
@@ -51,6 +71,8 @@ protected:
         if (HasFatalFailure()) return nullptr;
         Firm* firm = open_new_restaurant();
         if (!firm) return nullptr;
+        // Open for business: while closed its people wait on its layout floor.
+        firm->open_state = FIRM_OPEN;
         top_menu_bar.next_restaurant();
         return city_view.shown_floor();
     }
@@ -86,6 +108,19 @@ protected:
         for (int y = sy - r; y <= sy + r; ++y)
             for (int x = sx - r; x <= sx + r; ++x)
                 if (x >= 0 && x < W && y >= 0 && y < H) n += shirt_red(px[size_t(y) * W + size_t(x)]);
+        return n;
+    }
+    // Pixels in a square of half size `r` around where the point shows that
+    // pass the colour test; -1 when the point is off the view.
+    template <class Test>
+    int count_around(const std::vector<u32>& px, const D3DVECTOR& p, int r, Test test) {
+        int sx = 0, sy = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&p, &sx, &sy, &depth)) return -1;
+        int n = 0;
+        for (int y = sy - r; y <= sy + r; ++y)
+            for (int x = sx - r; x <= sx + r; ++x)
+                if (x >= 0 && x < W && y >= 0 && y < H) n += test(px[size_t(y) * W + size_t(x)]);
         return n;
     }
     static void tick(Unit* u, i32 n) {
@@ -158,6 +193,58 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     EXPECT_EQ(red_around(chair_alone, guest_chest), 0) << "the chair alone";
     EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
     EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
+}
+
+TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+
+    // A gas stove near the floor's middle, seen alone first.
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
+    const i16 stove_info = item_res.find_info_by_name("GasStove");
+    ASSERT_GT(stove_info, 0);
+    const i32 stove_id = floor->add_item(stove_info, 0, sx + 3, sy + 3, false, true);
+    Item* stove = item_array.get(stove_id);
+    ASSERT_NE(stove, nullptr);
+    const float stove_x = float(stove->x1 + stove->x2 + 1) * 8, stove_y = float(stove->y1 + stove->y2 + 1) * 8;
+    const D3DVECTOR stove_top = world_point(*floor, stove_x, stove_y, kStoveTop);
+    look_at(world_point(*floor, stove_x, stove_y, kChestHeight / 2));
+    const std::vector<u32> alone = picture("restaurant_stove_alone");
+
+    // A chef comes, takes up its work, and is sent to fry at the stove.
+    Unit* chef = unit_array.get(floor->add_unit(UNIT_CHEF, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(chef, nullptr);
+    tick(chef, 1);
+    ASSERT_GT(chef->issue_order(UnitOrder::set(ORDER_COOK_FRY, stove_id, stove->x1, stove->y1, kFryMinutes)), 0);
+    for (i32 i = 0; i < 200 && chef->action.id != kFryingAction; ++i) tick(chef, 1);
+    ASSERT_EQ(+chef->action.id, kFryingAction) << "frying at the stove";
+    i32 pan_id = 0;
+    char hand = 0;
+    ASSERT_TRUE(chef->find_prop(kPanType, &pan_id, &hand)) << "the pan in hand";
+    EXPECT_EQ(hand, 'r');
+    tick(chef, 2);  // the pan fades in
+    const D3DVECTOR chest = unit_point(*chef, kChestHeight);
+    const std::vector<u32> frying = picture("restaurant_chef_at_stove");
+    Actor* pan = item_array.get(pan_id) ? item_array.get(pan_id)->get_actor() : nullptr;
+    ASSERT_NE(pan, nullptr) << "the view shows the pan";
+    D3DMATRIX pan_world;
+    pan->get_world_matrix(&pan_world);
+    const D3DVECTOR pan_at{pan_world._41, pan_world._42, pan_world._43};
+
+    // The chef stands at the stove: a cell or two from it on the floor, and
+    // its shirt where its chest shows, right beside the stove.
+    const float dx = chef->pos_x + 16 - stove_x, dy = chef->pos_y + 16 - stove_y;
+    EXPECT_LT(dx * dx + dy * dy, 40.0f * 40.0f) << "beside the stove";
+    EXPECT_EQ(red_around(alone, chest), 0) << "no one at the stove before";
+    EXPECT_GT(red_around(frying, chest), 20) << "the chef's shirt at the stove";
+    EXPECT_GT(count_around(alone, stove_top, 4, stove_grey), 40) << "the stove alone";
+    EXPECT_GT(count_around(frying, stove_top, 8, stove_grey), 10) << "the stove still shows beside the chef";
+    EXPECT_GT(count_around(frying, pan_at, 4, pan_black), 5) << "the black pan in the chef's hand";
+    EXPECT_EQ(count_around(alone, pan_at, 4, pan_black), 0) << "no pan before";
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+// The people inside a firm as the firm's tick drives them: every unit a
+// tick while the interior is shown, a share of all live units otherwise,
+// departed units taken out; and what opening and closing do with them: the
+// staff wait on the layout floor while the firm is closed and go to their
+// posts when it opens, the guests leave at the close.
+#include <gtest/gtest.h>
+
+#include "game/business/firm_array.h"
+#include "game/interior/room.h"
+#include "tests/game/units/customer_fixture.h"
+
+namespace {
+
+class FirmUnitsTest : public CustomerFixture {
+protected:
+    // A member of staff of the type standing at the cell, hired by the firm.
+    Unit* hire(i16 type, i16 x, i16 y) {
+        Unit* unit = unit_array.get(floor()->add_unit(type, x, y, nullptr, 0, 0, 0));
+        if (unit) unit->update_room();
+        return unit;
+    }
+    // Units in the array that are no one's: they only count as live.
+    static void crowd(i32 n) {
+        for (i32 i = 0; i < n; ++i) unit_array.add_unit(UNIT_PLAYER);
+    }
+    static bool stepped(const Unit* unit) { return unit->task.id != 0; }
+    Room* room(i16 id) const { return room_array.get(id); }
+};
+
+TEST_F(FirmUnitsTest, TheTickStepsEveryUnitWhileShownAndAShareOfAllLiveUnitsOtherwise) {
+    Unit* chefs[3];
+    for (i32 i = 0; i < 3; ++i) chefs[i] = hire(UNIT_CHEF, i16(4 + 3 * i), 16);
+    for (Unit* c : chefs) ASSERT_NE(c, nullptr);
+
+    // Quota processing: 3 of 1000 live units earn a share of 0.15 units a
+    // tick, so one unit a tick, from a cursor that goes round.
+    crowd(1000 - unit_array.live_count());
+    firm->process_mode = FIRM_PROCESS_QUOTA;
+    firm->unit_cursor = 1;
+    for (i32 tick = 1; tick <= 3; ++tick) {
+        firm->process(false);
+        i32 n = 0;
+        for (Unit* c : chefs) n += stepped(c);
+        EXPECT_EQ(n, tick) << "one more unit each tick";
+        EXPECT_EQ(i32(firm->unit_quota), 1);
+    }
+
+    // Shown: all of them every tick.
+    for (Unit* c : chefs) c->task.clear();
+    firm->set_interior_shown(true);
+    firm->process(false);
+    for (Unit* c : chefs) EXPECT_TRUE(stepped(c));
+
+    // A closed firm steps no one.
+    for (Unit* c : chefs) c->task.clear();
+    firm->open_state = FIRM_CLOSED;
+    firm->process_units();
+    for (Unit* c : chefs) EXPECT_FALSE(stepped(c));
+}
+
+TEST_F(FirmUnitsTest, AUnitThatWentIsTakenOutOfItsFloorAndFirm) {
+    const std::vector<UnitCustomer*> party = add_party(2);
+    const i16 gone = i16(party[0]->id), stays = i16(party[1]->id);
+    const i32 before = firm->unit_count();
+    party[0]->flags |= Unit::FLAG_REMOVED;
+    firm->process_mode = FIRM_PROCESS_ALL;
+    firm->process_units();
+    EXPECT_EQ(unit_array.get(gone), nullptr);
+    EXPECT_NE(unit_array.get(stays), nullptr);
+    EXPECT_EQ(firm->unit_count(), before - 1);
+    EXPECT_EQ(i32(firm->customer_count), 1);
+    EXPECT_EQ(firm_array.catch_up.count, 0) << "the catch-up list is emptied after each firm";
+}
+
+TEST_F(FirmUnitsTest, StaffWaitOnTheLayoutFloorWhileClosedAndGoToTheirPostsAtOpening) {
+    Floor* layout = firm->get_layout_floor();
+    ASSERT_NE(layout, nullptr);
+    // A chef that wandered into the dining room, and a guest at lunch.
+    Unit* chef = hire(UNIT_CHEF, 8, 8);
+    ASSERT_NE(chef, nullptr);
+    ASSERT_EQ(chef->room_id, dining_id);
+    UnitCustomer* guest = add_customer(0);
+    ASSERT_NE(guest, nullptr);
+    EXPECT_FALSE(floor()->can_remove_room(room(dining_id))) << "people stand in it";
+
+    firm->close();
+    EXPECT_EQ(i32(firm->open_state), FIRM_CLOSED);
+    EXPECT_TRUE(guest->is_removed()) << "the guest leaves";
+    EXPECT_EQ(chef->floor_id, layout->id) << "the staff wait on the layout floor";
+    EXPECT_EQ(firm->unit_count(), 2) << "and still belong to the firm";
+    firm->process_units();
+    EXPECT_EQ(firm->unit_count(), 1) << "the departed guest is taken out even while closed";
+    EXPECT_EQ(i32(firm->customer_count), 0);
+    EXPECT_TRUE(floor()->can_remove_room(room(dining_id))) << "no one stands in it now";
+
+    // Whoever is hired while the firm is closed joins the others there.
+    Unit* receptionist = hire(UNIT_RECEPT, 10, 6);
+    ASSERT_NE(receptionist, nullptr);
+    EXPECT_EQ(receptionist->floor_id, layout->id);
+
+    firm->open();
+    EXPECT_EQ(chef->floor_id, floor()->id);
+    EXPECT_EQ(floor()->get_room_at(chef->cell_x(), chef->cell_y()), kitchen_id) << "the chef goes to the kitchen";
+    EXPECT_EQ(receptionist->floor_id, floor()->id);
+    EXPECT_EQ(messages(14), 0) << "a receptionist is on the staff";
+    firm->close();
+    layout->remove_unit(id_list_find(layout->units, i16(receptionist->id)));
+    firm->open();
+    EXPECT_EQ(messages(14), 1) << "no receptionist";
+}
+
+}  // namespace
