@@ -106,6 +106,7 @@ i32 FoodOrderArray::add(const FoodOrder& order) {
     *copy = order;
     const i32 order_id = array.add(&copy);
     copy->id = i16(order_id);
+    copy->stamp = ++next_stamp;
     return order_id;
 }
 

@@ -63,6 +63,10 @@ struct FoodOrder {
 
     u8 in_use;
     i16 id;
+    // Given by the array when the order is added, unique for the run: a
+    // reference that keeps it can tell the order from a later one that
+    // reuses its id.
+    float stamp;
     i32 state;  // FoodOrderState
     FoodMenuDish* dish;
     FoodMenuBeverage* beverage;
@@ -106,6 +110,7 @@ public:
 
 private:
     DynArrayB array;
+    float next_stamp = 0;
 };
 
 class FoodLift {

@@ -8,6 +8,7 @@
 // finishing. A seated unit that is no customer is passed over by every
 // search.
 #include <cstdio>
+#include <iterator>
 #include <cstring>
 #include <initializer_list>
 
@@ -75,16 +76,6 @@ bool food_served(const UnitCustomer& c) {
     return order && order->state == ORDER_SERVED;
 }
 
-// The variant of a recipe food item, by its name's suffix; 0 when none.
-i32 item_variant(i32 info, i32 variant) {
-    const ItemInfo* def = item_res.get_info(info);
-    if (!def) return 0;
-    if (variant == 0) return info;
-    char name[sizeof def->name + 4];
-    std::snprintf(name, sizeof name, "%s%s", def->name, kVariantSuffix[variant]);
-    return item_res.find_info_by_name(name);
-}
-
 // The recipe food item the chair's place is served: the dish on the table.
 i32 recipe_food_item(const ItemDiningChair& chair) {
     const Item* dish = chair.get_table_item(kDishType);
@@ -92,6 +83,15 @@ i32 recipe_food_item(const ItemDiningChair& chair) {
 }
 
 }  // namespace
+
+i32 item_variant(i32 info, i32 variant) {
+    const ItemInfo* def = item_res.get_info(info);
+    if (!def || variant < 0 || variant >= i32(std::size(kVariantSuffix))) return 0;
+    if (variant == 0) return info;
+    char name[sizeof def->name + 4];
+    std::snprintf(name, sizeof name, "%s%s", def->name, kVariantSuffix[variant]);
+    return item_res.find_info_by_name(name);
+}
 
 bool UnitCustomer::is_model_class_1_or_6() const {
     return look.model_class == kModelClassA || look.model_class == kModelClassB;

@@ -16,10 +16,10 @@
 #include "game/res/unit_constants.h"
 #include "game/units/customer_tasks.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_storey.h"
 
 namespace {
 
-constexpr i32 kMaxStairRetries = 3;
 constexpr i32 kDoorDraws = 100;
 constexpr i32 kToiletClass = 20, kBasinType = 126;
 constexpr i16 kOpinionNoBasin = 52, kOpinionNoToilet = 53;
@@ -36,59 +36,6 @@ void set_state(Unit& u, i32 state) { u.task.state = u.task.prev_state = state; }
 
 void issue(Unit& u, i32 order, i32 target, i32 x, i32 y, i32 param) {
     u.issue_order(UnitOrder::set(order, target, i16(x), i16(y), i16(param)));
-}
-
-// ---- GO_FLOOR --------------------------------------------------------------------------
-
-void go_floor_start(Unit& u) { set_state(u, GO_FLOOR_STAND_UP); }
-
-void go_floor_process(Unit& u) {
-    if (u.task.state == GO_FLOOR_STAND_UP) {
-        if (!u.is_seated())
-            u.task_advance(1);
-        else if (u.stand_up() == ORDER_REFUSED)
-            u.task_advance(0);
-        return;
-    }
-    if (u.task.state != GO_FLOOR_STAIRS) return;
-    Firm* firm = u.get_firm();
-    Floor* floor = u.get_floor();
-    const i32 target = u.task.param;
-    if (!firm || !floor || target <= 0 || target > firm->floor_count()) {
-        u.task_advance(0);
-        return;
-    }
-    if (target == floor->level) {
-        u.task_advance(1);
-        return;
-    }
-    ItemPlacement stair;
-    stair.clear();
-    const i32 id = floor->pick_random_free_item(ITEM_CLASS_STAIR, 0, 0, &stair);
-    if (!id) {
-        u.task_advance(0);
-        return;
-    }
-    issue(u, target > floor->level ? ORDER_USE_STAIR_UP : ORDER_USE_STAIR_DOWN, id, stair.x1, stair.y1, 0);
-}
-
-void go_floor_advance(Unit& u, i16 result) {
-    const Floor* floor = u.get_floor();
-    if (result) {
-        if (u.task.state == GO_FLOOR_STAND_UP) {
-            u.task.state = GO_FLOOR_STAIRS;
-        } else if (floor && floor->level == u.task.param) {
-            u.resume_task(1);
-        } else {
-            u.task.retries = 0;
-        }
-        return;
-    }
-    if (u.task.state == GO_FLOOR_STAIRS && u.task.retries < kMaxStairRetries) {
-        ++u.task.retries;
-        return;
-    }
-    u.resume_task(0);
 }
 
 // ---- ENTER -------------------------------------------------------------------------------
@@ -383,7 +330,7 @@ constexpr TaskHandlers kIdle{};
 const TaskHandlers kCustomerTaskHandlers[8] = {
     {customer_task::have_meal_start, customer_task::have_meal_process, customer_task::have_meal_advance,
      customer_task::have_meal_end, nullptr, nullptr},
-    {go_floor_start, go_floor_process, go_floor_advance, nullptr, nullptr, nullptr},
+    storey_task::handlers<GO_FLOOR_STAND_UP>(),
     {enter_start, enter_process, enter_advance, nullptr, nullptr, nullptr},
     {leave_start, leave_process, leave_advance, nullptr, nullptr, nullptr},
     {sit_talk_start, sit_talk_process, sit_talk_advance, sit_talk_end, nullptr, nullptr},

@@ -28,6 +28,7 @@
 #include "game/units/customer_tasks.h"
 #include "game/units/customer_tuning.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_server.h"
 
 namespace {
 
@@ -426,7 +427,10 @@ void wait_for_food(UnitCustomer& c) {
     }
     if (order->state == ORDER_COOKED && order->served_along) {
         order->state = ORDER_SERVED;
-        // The dish or the beverage is put on the customer's table (UnitServer::place_dish, place_beverage) here once servers exist.
+        if (order->is_beverage_order())
+            UnitServer::place_beverage(*order);
+        else
+            UnitServer::place_dish(*order);
         c.task.param = MEAL_PARAM_STAFF_DONE;
         c.task_advance(1);
         return;

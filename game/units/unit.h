@@ -330,6 +330,38 @@ public:
     i32 order_pastime_process();
     void order_custom_start(ItemPlacement&);
     i32 order_custom_process();
+    // The serving orders 41 to 44 (serving_orders.cpp): the pick-up at a
+    // kitchen counter, setting a dish down, clearing a place, pouring water.
+    void order_take_food_start(ItemPlacement&);
+    i32 order_take_food_process();
+    void order_serve_food_start(ItemPlacement&);
+    i32 order_serve_food_process();
+    void order_collect_empty_dish_start(ItemPlacement&);
+    i32 order_collect_empty_dish_process();
+    void order_pour_water_start(ItemPlacement&);
+    i32 order_pour_water_process();
+    // The service orders 48 to 57 (service_orders.cpp): washing up, the
+    // order and the bill at a customer's chair, the greeting, the food lift.
+    void order_wash_dish_start(ItemPlacement&);
+    i32 order_wash_dish_process();
+    void order_dishwasher_start(ItemPlacement&);
+    i32 order_dishwasher_process();
+    void order_take_order_start(ItemPlacement&);
+    i32 order_take_order_process();
+    void order_place_order_start(ItemPlacement&);
+    i32 order_place_order_process();
+    void order_take_bill_start(ItemPlacement&);
+    i32 order_take_bill_process();
+    void order_pay_bill_start(ItemPlacement&);
+    i32 order_pay_bill_process();
+    void order_greeting_start(ItemPlacement&);
+    i32 order_greeting_process();
+    void order_greeted_start(ItemPlacement&);
+    i32 order_greeted_process();
+    void order_lift_take_out_start(ItemPlacement&);
+    i32 order_lift_take_out_process();
+    void order_lift_put_in_start(ItemPlacement&);
+    i32 order_lift_put_in_process();
     // Every cooking order (25 to 40, 99 to 114) plays its chain of actions
     // through these two (cooking_orders.cpp).
     void order_cook_start(ItemPlacement&);

@@ -9,38 +9,18 @@
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
 #include "game/units/unit_customer.h"
+#include "game/units/unit_captain.h"
+#include "game/units/unit_receptionist.h"
+#include "game/units/unit_server.h"
 
 // Task ranges of the classes; the handlers of each task come with its class,
 // and until then the records do nothing.
 extern const TaskHandlers kNoTaskHandlers[8];
 
-class UnitCaptain : public UnitStaff {
-public:
-    TaskTable task_table() const override { return TaskTable{11, 2, kNoTaskHandlers}; }
-    UnitCaptain* as_captain() override { return this; }
-    i32 get_job_constant() override { return 1; }
-};
-
-class UnitServer : public UnitStaff {
-public:
-    TaskTable task_table() const override { return TaskTable{13, 2, kNoTaskHandlers}; }
-    static constexpr i32 kClassConstant = 2;
-    UnitServer* as_server() override { return this; }
-    i32 get_class_constant() override { return kClassConstant; }
-    i32 get_job_constant() override { return 1; }
-};
-
 class UnitPorter : public UnitStaff {
 public:
     TaskTable task_table() const override { return TaskTable{15, 4, kNoTaskHandlers}; }
     UnitPorter* as_porter() override { return this; }
-    i32 get_job_constant() override { return 1; }
-};
-
-class UnitRecept : public UnitStaff {
-public:
-    TaskTable task_table() const override { return TaskTable{19, 2, kNoTaskHandlers}; }
-    UnitRecept* as_recept() override { return this; }
     i32 get_job_constant() override { return 1; }
 };
 

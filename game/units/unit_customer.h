@@ -293,3 +293,6 @@ extern const TaskHandlers kCustomerTaskHandlers[8];
 
 // Gives `unit` the use of `item` (on) or takes it back (off); slot -1 any.
 void customer_item_use(Unit& unit, i32 item, bool on, i32 slot);
+// The variant of an item definition (0 the definition itself), found by the
+// variant's suffix on its name; 0 when none.
+i32 item_variant(i32 info, i32 variant);

@@ -17,8 +17,6 @@ struct OrderRow {
     OrderHandler handler;
 };
 
-// The serving and service orders keep empty handlers until the staff that
-// give them exist.
 const OrderRow kOrders[kOrderCount] = {
     {"ORDER_STOP", {&Unit::order_stop_start, &Unit::order_stop_process, 0, 0, 0}},                               // 0
     {nullptr, {&Unit::order_sit_idle_start, &Unit::order_sit_idle_process, 0, 1, 0}},                            // 1
@@ -61,36 +59,37 @@ const OrderRow kOrders[kOrderCount] = {
     {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 38
     {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 39
     {nullptr, {&Unit::order_cook_start, &Unit::order_cook_process, 1, 0, 1}},                                    // 40
-    {"ORDER_TAKE_FOOD", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                          // 41
-    {"ORDER_SERVE_FOOD", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                         // 42
-    {"ORDER_COLLECT_EMPTY_DISH", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                 // 43
-    {"ORDER_POUR_WATER", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                         // 44
-    {"ORDER_PASS_DOOR", {&Unit::order_pass_door_start, &Unit::order_pass_door_process, 1, 0, 1}},                // 45
-    {"ORDER_USE_TOILET", {&Unit::order_use_toilet_start, &Unit::order_use_toilet_process, 1, 0, 1}},             // 46
-    {"ORDER_USE_SINK", {&Unit::order_use_sink_start, &Unit::order_use_sink_process, 1, 0, 1}},                   // 47
-    {"ORDER_WASH_DISH", {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                          // 48
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 49
-    {"ORDER_TAKE_ORDER", {&Unit::order_none_start, &Unit::order_none_process, 0, 0, 1}},                         // 50
-    {"ORDER_PLACE_ORDER", {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                        // 51
-    {"ORDER_TAKE_BILL", {&Unit::order_none_start, &Unit::order_none_process, 0, 0, 1}},                          // 52
-    {"ORDER_PAY_BILL", {&Unit::order_none_start, &Unit::order_none_process, 0, 1, 0}},                           // 53
-    {"ORDER_GREETING", {&Unit::order_none_start, &Unit::order_none_process, 0, 0, 1}},                           // 54
-    {"ORDER_GREETED", {&Unit::order_none_start, &Unit::order_none_process, 0, 0, 1}},                            // 55
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 56
-    {nullptr, {&Unit::order_none_start, &Unit::order_none_process, 1, 0, 1}},                                    // 57
-    {nullptr, {&Unit::order_contest_start, &Unit::order_contest_wave_process, 1, 0, 0}},                         // 58
-    {nullptr, {&Unit::order_contest_start, &Unit::order_contest_win_process, 1, 0, 0}},                          // 59
-    {nullptr, {&Unit::order_contest_start, &Unit::order_contest_lose_process, 1, 0, 0}},                         // 60
-    {"ORDER_STAND_TALK", {&Unit::order_stand_talk_start, &Unit::order_stand_talk_process, 0, 0, 0}},             // 61
-    {"ORDER_SIT_TALK3", {&Unit::order_sit_talk3_start, &Unit::order_sit_talk3_process, 0, 1, 0}},                // 62
-    {"ORDER_INTRO_FLIP", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                       // 63
-    {"ORDER_INTRO_SCENE2", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                     // 64
-    {"ORDER_INTRO_COOK", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                       // 65
-    {"ORDER_INTRO_CLOSEUP", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                    // 66
-    {"ORDER_INTRO_CHOP", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                       // 67
-    {"ORDER_INTRO_TURN", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                       // 68
-    {"ORDER_INTRO_WALK", {&Unit::order_intro_walk_start, &Unit::order_intro_walk_process, 1, 0, 0}},             // 69
-    {"ORDER_INTRO_SIT", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                        // 70
+    {"ORDER_TAKE_FOOD", {&Unit::order_take_food_start, &Unit::order_take_food_process, 1, 0, 1}},                // 41
+    {"ORDER_SERVE_FOOD", {&Unit::order_serve_food_start, &Unit::order_serve_food_process, 1, 0, 1}},             // 42
+    {"ORDER_COLLECT_EMPTY_DISH",
+     {&Unit::order_collect_empty_dish_start, &Unit::order_collect_empty_dish_process, 1, 0, 1}},         // 43
+    {"ORDER_POUR_WATER", {&Unit::order_pour_water_start, &Unit::order_pour_water_process, 1, 0, 1}},     // 44
+    {"ORDER_PASS_DOOR", {&Unit::order_pass_door_start, &Unit::order_pass_door_process, 1, 0, 1}},        // 45
+    {"ORDER_USE_TOILET", {&Unit::order_use_toilet_start, &Unit::order_use_toilet_process, 1, 0, 1}},     // 46
+    {"ORDER_USE_SINK", {&Unit::order_use_sink_start, &Unit::order_use_sink_process, 1, 0, 1}},           // 47
+    {"ORDER_WASH_DISH", {&Unit::order_wash_dish_start, &Unit::order_wash_dish_process, 1, 0, 1}},        // 48
+    {nullptr, {&Unit::order_dishwasher_start, &Unit::order_dishwasher_process, 1, 0, 1}},                // 49
+    {"ORDER_TAKE_ORDER", {&Unit::order_take_order_start, &Unit::order_take_order_process, 0, 0, 1}},     // 50
+    {"ORDER_PLACE_ORDER", {&Unit::order_place_order_start, &Unit::order_place_order_process, 0, 1, 0}},  // 51
+    {"ORDER_TAKE_BILL", {&Unit::order_take_bill_start, &Unit::order_take_bill_process, 0, 0, 1}},        // 52
+    {"ORDER_PAY_BILL", {&Unit::order_pay_bill_start, &Unit::order_pay_bill_process, 0, 1, 0}},           // 53
+    {"ORDER_GREETING", {&Unit::order_greeting_start, &Unit::order_greeting_process, 0, 0, 1}},           // 54
+    {"ORDER_GREETED", {&Unit::order_greeted_start, &Unit::order_greeted_process, 0, 0, 1}},              // 55
+    {nullptr, {&Unit::order_lift_take_out_start, &Unit::order_lift_take_out_process, 1, 0, 1}},          // 56
+    {nullptr, {&Unit::order_lift_put_in_start, &Unit::order_lift_put_in_process, 1, 0, 1}},              // 57
+    {nullptr, {&Unit::order_contest_start, &Unit::order_contest_wave_process, 1, 0, 0}},                 // 58
+    {nullptr, {&Unit::order_contest_start, &Unit::order_contest_win_process, 1, 0, 0}},                  // 59
+    {nullptr, {&Unit::order_contest_start, &Unit::order_contest_lose_process, 1, 0, 0}},                 // 60
+    {"ORDER_STAND_TALK", {&Unit::order_stand_talk_start, &Unit::order_stand_talk_process, 0, 0, 0}},     // 61
+    {"ORDER_SIT_TALK3", {&Unit::order_sit_talk3_start, &Unit::order_sit_talk3_process, 0, 1, 0}},        // 62
+    {"ORDER_INTRO_FLIP", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},               // 63
+    {"ORDER_INTRO_SCENE2", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},             // 64
+    {"ORDER_INTRO_COOK", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},               // 65
+    {"ORDER_INTRO_CLOSEUP", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},            // 66
+    {"ORDER_INTRO_CHOP", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},               // 67
+    {"ORDER_INTRO_TURN", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},               // 68
+    {"ORDER_INTRO_WALK", {&Unit::order_intro_walk_start, &Unit::order_intro_walk_process, 1, 0, 0}},     // 69
+    {"ORDER_INTRO_SIT", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},                // 70
     {"ORDER_WAIT_ORDER_TOO_LONG",
      {&Unit::order_wait_order_too_long_start, &Unit::order_wait_order_too_long_process, 0, 1, 0}},     // 71
     {"ORDER_SC14_SNEAK", {&Unit::order_story_start, &Unit::order_story_process, 0, 0, 0}},             // 72

@@ -1,0 +1,233 @@
+// The staff who serve, in the furnished restaurant of the customer tests:
+// the captain's choice of a customer and the chairs it claims, the server's
+// tray, the storey task without stairs, and whole visits served by a real
+// captain.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "game/business/food_order.h"
+#include "game/flow/game_play.h"
+#include "game/units/staff_tuning.h"
+#include "game/units/unit_storey.h"
+#include "tests/game/units/customer_fixture.h"
+
+namespace {
+
+constexpr i32 kLongVisit = 4000;
+// With this seed the parties of these tests stay at the door (without a
+// receptionist half the parties turn back).
+constexpr i32 kStayingSeed = 1;
+
+class ServiceStaffTest : public CustomerFixture {
+protected:
+    void SetUp() override {
+        CustomerFixture::SetUp();
+        load_staff_tuning();
+    }
+
+    // A member of staff of the type at the cell, on the firm's staff list.
+    template <class T>
+    T* hire(i16 type, i16 x, i16 y) {
+        const i16 id = unit_array.add_unit(type);
+        Unit* unit = unit_array.get(id);
+        UnitAppearance look{};
+        unit->init(type, i16(floor()->id), x, y, look, 0, 0, 0);
+        floor()->attach_unit(id, false);
+        firm->add_unit_id(id, true);
+        unit->update_room();
+        return static_cast<T*>(unit);
+    }
+
+    // The customer sits on chair c of table t, ready for a captain (orders
+    // for a guest still starting its visit do not validate: make it wait).
+    UnitCustomer* seat(i32 t, i32 c, u8 phase = PHASE_STARTING) {
+        UnitCustomer* guest = add_party(1)[0];
+        ItemDiningChair* ch = chair(t, c);
+        guest->flags = u8(guest->flags | Unit::FLAG_SEATED);
+        guest->target_items[UnitCustomer::kSeatItem] = ch->id;
+        guest->pos_x = float(ch->x1) * Unit::kCell, guest->pos_y = float(ch->y1) * Unit::kCell;
+        ch->customer = i16(guest->id);
+        guest->phase = phase;
+        return guest;
+    }
+
+    static std::vector<FoodOrder*> all_orders() {
+        std::vector<FoodOrder*> out;
+        for (i32 id = 1; id <= food_order_array.size(); ++id)
+            if (FoodOrder* o = food_order_array.get(id)) out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(ServiceStaffTest, TheCaptainServesTheNearerCustomerAndTwoCaptainsNeverShareAChair) {
+    UnitCustomer* far_guest = seat(0, 0);
+    UnitCustomer* near_guest = seat(1, 0);
+    UnitCaptain* first = hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5);
+    UnitCaptain* second = hire<UnitCaptain>(UNIT_CAPTAIN, 15, 6);
+    ASSERT_EQ(first->find_customer_to_serve(), near_guest);
+
+    UnitCaptain::set_chair_captain(near_guest->target_items[UnitCustomer::kSeatItem], i16(first->id));
+    EXPECT_EQ(second->find_customer_to_serve(), far_guest) << "a claimed chair is skipped";
+    UnitCaptain::set_chair_captain(far_guest->target_items[UnitCustomer::kSeatItem], i16(second->id));
+    EXPECT_EQ(first->find_customer_to_serve(), nullptr);
+
+    // A customer eating waits for no captain; one who has eaten does.
+    UnitCaptain::set_chair_captain(far_guest->target_items[UnitCustomer::kSeatItem], 0);
+    far_guest->phase = PHASE_EATING;
+    EXPECT_EQ(second->find_customer_to_serve(), nullptr);
+    far_guest->phase = PHASE_EATEN;
+    EXPECT_EQ(second->find_customer_to_serve(), far_guest);
+
+    // A captain tied to a storey the firm does not have works on all of them.
+    first->assigned_floor = 2;
+    EXPECT_EQ(first->find_customer_to_serve(), nullptr) << "only storey 2 is searched";
+    first->start_task(UnitCaptain::TASK_TAKE_ORDER, 0);
+    first->task_process();
+    EXPECT_EQ(first->assigned_floor, 0);
+    EXPECT_EQ(i32(first->task.state), i32(UnitCaptain::TAKE_LOOK));
+}
+
+TEST_F(ServiceStaffTest, GoingToAStoreyWithoutStairsGivesUpOnTheFourthTry) {
+    UnitCaptain* captain = hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5);
+    struct Case {
+        i16 level;
+        i32 tries;  // process calls until the task ends
+        i32 result_state;
+    };
+    // The interrupted TAKE_ORDER resumes: with success it looks for a
+    // customer, with failure it steps aside.
+    const Case cases[] = {
+        {1, 2, UnitCaptain::TAKE_LOOK}, {2, 5, UnitCaptain::TAKE_STEP_ASIDE}, {0, 5, UnitCaptain::TAKE_STEP_ASIDE}};
+    for (const Case& c : cases) {
+        captain->end_all_tasks();
+        captain->start_task(UnitCaptain::TASK_TAKE_ORDER, 0);
+        captain->task.state = UnitCaptain::TAKE_TO_FLOOR;
+        captain->push_task(0);
+        captain->start_task(UnitCaptain::TASK_GO_FLOOR, c.level);
+        i32 n = 0;
+        while (captain->task.id == UnitCaptain::TASK_GO_FLOOR && n < 10) {
+            captain->task_process();
+            ++n;
+        }
+        EXPECT_EQ(n, c.tries) << "level " << c.level;
+        EXPECT_EQ(i32(captain->task.id), UnitCaptain::TASK_TAKE_ORDER);
+        EXPECT_EQ(i32(captain->task.state), c.result_state) << "level " << c.level;
+    }
+    // A seated unit without a seat it can rise from fails at once.
+    captain->end_all_tasks();
+    captain->start_task(UnitCaptain::TASK_TAKE_ORDER, 0);
+    captain->push_task(0);
+    captain->start_task(UnitCaptain::TASK_GO_FLOOR, 1);
+    captain->flags = u8(captain->flags | Unit::FLAG_SEATED);
+    captain->seat_kind = Unit::SEAT_FRONT;
+    captain->task_process();
+    EXPECT_EQ(i32(captain->task.id), UnitCaptain::TASK_TAKE_ORDER);
+    captain->flags = u8(captain->flags & ~Unit::FLAG_SEATED);
+}
+
+TEST_F(ServiceStaffTest, TheTrayHoldsWhatTheSkillGivesAndAtLeastOne) {
+    staff_tuning.server_ddc[0] = 1.0f, staff_tuning.server_ddc[1] = 0.02f, staff_tuning.server_ddc[2] = 1.0f;
+    EXPECT_EQ(UnitServer::tray_capacity(0), 1);
+    EXPECT_EQ(UnitServer::tray_capacity(50), 2);
+    EXPECT_EQ(UnitServer::tray_capacity(100), 3);
+    staff_tuning.server_ddc[0] = 0.5f, staff_tuning.server_ddc[1] = 2.0f, staff_tuning.server_ddc[2] = -1.0f;
+    EXPECT_EQ(UnitServer::tray_capacity(0), 1) << "-1 gives 1";
+    EXPECT_EQ(UnitServer::tray_capacity(49), 13) << "7 x 2 - 1";
+}
+
+TEST_F(ServiceStaffTest, ARestartedServeDropsTheTrayAndGivesTheOrdersBack) {
+    UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
+    UnitCustomer* guest = seat(0, 0, PHASE_WAITING);
+    server->set_capacity(3);
+    FoodOrderSpec spec;
+    spec.customer = i16(guest->id);
+    spec.table = chair(0, 0)->id;
+    spec.firm = firm->id;
+    spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    i32 ids[3];
+    for (i32& id : ids) {
+        FoodOrder order{};
+        order.init(spec);
+        id = firm->add_customer_order(order);
+        FoodOrder* o = food_order_array.get(id);
+        o->state = ORDER_COOKED;
+        server->add_delivery(o->id, o->stamp);
+    }
+    ASSERT_EQ(server->delivery_count, 3);
+    EXPECT_EQ(food_order_array.get(ids[0])->server, server->id);
+
+    // A reused id with another stamp is not the order that was claimed.
+    server->deliveries[1].stamp += 1;
+    EXPECT_EQ(server->get_delivery(2, false), nullptr);
+    EXPECT_EQ(server->deliveries[1].food_order, 0) << "the stale entry forgets the id";
+    server->purge_deliveries(true);
+    EXPECT_EQ(server->delivery_count, 2);
+
+    server->start_task(UnitServer::TASK_SERVE, 0);
+    server->task_reinit();
+    EXPECT_EQ(i32(server->task.id), 0);
+    EXPECT_EQ(server->delivery_count, 0) << "the tray is dropped before SERVE starts afresh";
+    for (i32 id : {ids[0], ids[2]}) EXPECT_EQ(food_order_array.get(id)->server, 0) << "free for another server";
+}
+
+TEST_F(ServiceStaffTest, OneReadyDishWaitsForTheDelayAndAFullTrayGoesAtOnce) {
+    staff_tuning.server_ddc[0] = 1.0f, staff_tuning.server_ddc[1] = 0.0f, staff_tuning.server_ddc[2] = 3.0f;
+    UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
+    UnitCustomer* guest = seat(0, 0, PHASE_WAITING);
+    FoodOrderSpec spec;
+    spec.customer = i16(guest->id);
+    spec.table = chair(0, 0)->id;
+    spec.firm = firm->id;
+    spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    auto cooked_order = [&] {
+        FoodOrder order{};
+        order.init(spec);
+        FoodOrder* o = food_order_array.get(firm->add_customer_order(order));
+        o->state = ORDER_COOKED;
+        o->pick_up_room = kitchen_id;
+        o->time_cooked = game_clock.minute;
+        return o;
+    };
+    const float delay = float(std::atof(game_play_text_or_fatal("USERVER", "DelivDel")));
+    ASSERT_GT(delay, 1.0f);
+    cooked_order();
+    server->start_task(UnitServer::TASK_SERVE, 0);
+    server->task_process();  // the trip begins
+    ASSERT_EQ(i32(server->task.state), i32(UnitServer::SERVE_CHOOSE));
+    ASSERT_EQ(server->capacity, 3);
+    server->task_process();
+    EXPECT_EQ(server->delivery_count, 0) << "one dish of three waits";
+    game_clock.minute += delay;
+    server->wait_stamp = game_clock.minute;
+    server->task_process();
+    EXPECT_EQ(server->delivery_count, 1) << "after DelivDel minutes it goes alone";
+
+    server->end_all_tasks();
+    cooked_order();
+    cooked_order();
+    cooked_order();
+    server->start_task(UnitServer::TASK_SERVE, 0);
+    server->task_process();
+    server->task_process();
+    EXPECT_EQ(server->delivery_count, 3) << "a full tray goes at once";
+}
+
+TEST_F(ServiceStaffTest, ARealCaptainTakesTheOrdersAndTheBills) {
+    misc.set_random_seed(kStayingSeed);
+    hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5);
+    const float income = firm->get_month_figure(0);
+    add_party(2);
+    run(kLongVisit, false, true);
+    ASSERT_EQ(customers_inside(), 0) << "both left";
+    float prices = 0;
+    const std::vector<FoodOrder*> orders = all_orders();
+    ASSERT_GE(orders.size(), 2u);
+    for (const FoodOrder* o : orders) {
+        EXPECT_EQ(o->state, ORDER_PAID);
+        prices += o->price;
+    }
+    EXPECT_NEAR(firm->get_month_figure(0) - income, prices, 0.01f);
+}
+
+}  // namespace
