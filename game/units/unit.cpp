@@ -80,6 +80,7 @@ Unit::Unit() { inventory.init(2, kInventoryGrow, 0); }
 
 Unit::~Unit() {
     if (init_state) deinit();
+    free_morph();
     inventory.release();
 }
 
@@ -133,6 +134,7 @@ void Unit::deinit() {
         if (item && item->find_user_slot(id) >= 0) item->release_user(id);
     }
     free_clip_counters();
+    free_morph();
     // The actors that show the unit go with it.
     if (BaseView::actors) {
         for (i32* actor : {&head.actor, &actor_id})

@@ -9,6 +9,7 @@
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
 #include "game/units/unit_customer.h"
+#include "game/units/unit_player.h"
 
 // Task ranges of the classes; the handlers of each task come with its class,
 // and until then the records do nothing.
@@ -42,12 +43,6 @@ public:
     TaskTable task_table() const override { return TaskTable{19, 2, kNoTaskHandlers}; }
     UnitRecept* as_recept() override { return this; }
     i32 get_job_constant() override { return 1; }
-};
-
-class UnitPlayer : public Unit {
-public:
-    TaskTable task_table() const override { return TaskTable{21, 4, kNoTaskHandlers}; }
-    UnitPlayer* as_player() override { return this; }
 };
 
 class UnitPerform : public Unit {
