@@ -19,13 +19,13 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
+#include "game/res/unit_constants.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
 #include "game/script/script_statement.h"
@@ -70,12 +70,6 @@ i32 follow_up(i32 m) {
     case 113: return 114;
     default: return 0;
     }
-}
-
-// "COOKMETH" MAXANIM, the whole cooking time of a contest dish.
-i32 max_anim() {
-    static const i32 value = std::atoi(game_play_text_or_fatal("COOKMETH", "MAXANIM"));
-    return value;
 }
 
 i32 step_count(const RecipeInfo& recipe) {
@@ -339,7 +333,7 @@ void UnitPlayer::cook_cont_process(Unit& unit) {
     CookContest* contest = p.get_cook_contest();
     if (!contest) {
         // Started where no contest runs: the task ends.
-        unit.task_advance(0);
+        unit.task_advance(unit.task.state == CONT_FINISH ? 1 : 0);
         return;
     }
     i32 x = 0, y = 0, facing = 0;
@@ -444,8 +438,8 @@ float UnitPlayer::step_duration(const RecipeInfo& recipe, i32 step) {
     i32 sum = 0;
     for (i32 i = 0; i < n; ++i) sum += recipe.steps[i].minutes;
     if (sum == 0) return 0.0f;
-    return float(max_anim()) * game_clock.speed_factor / kProspeedScale * float(recipe.steps[step].minutes) /
-           float(sum);
+    return float(unit_constants.max_anim) * game_clock.speed_factor / kProspeedScale *
+           float(recipe.steps[step].minutes) / float(sum);
 }
 
 void UnitPlayer::prepare_food_start(Unit& unit) {
