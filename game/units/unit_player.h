@@ -38,9 +38,9 @@ public:
     i16 chosen_recipe = 0;
 };
 
-// The contest running on a place; null when it holds none. The place's own
-// contest record answers here once cooking contests exist; until then the
-// contest installs a lookup (and tests a harness).
+// The contest running on a place; null when it holds none. Until places
+// hold their contest record the contest installs a lookup (tests a harness).
+// The place's own contest record answers here once cooking contests exist.
 using CookContestLookup = CookContest* (*)(Place* place);
 extern CookContestLookup cook_contest_lookup;
 
