@@ -11,6 +11,7 @@
 class DialogTextRes;
 class Place;
 class ScriptStatementCompile;
+struct RecipeInfo;
 
 // The cooking contest as a contestant sees it. The contest's own record
 // and rules come with the cooking contest; it answers these for the place
@@ -110,7 +111,7 @@ public:
     // The step duration of a contest recipe's cooking step in game minutes:
     // its share of MAXANIM x PROSPEED / 1000 by its minutes; 0 for every
     // step of a recipe whose minutes sum to 0.
-    static float step_duration(const struct RecipeInfo& recipe, i32 step);
+    static float step_duration(const RecipeInfo& recipe, i32 step);
 
     // The saved block: script name, two pointer slots, display name,
     // represented unit, team, slot and next state, little-endian.
@@ -149,6 +150,6 @@ public:
 private:
     i32 place_prop(const ItemPlacement& station, i32 item_type, const i8 (*offsets)[2]);
     // The recipe the contestant cooks; null when none.
-    const struct RecipeInfo* contest_recipe(CookContest& contest) const;
+    const RecipeInfo* contest_recipe(CookContest& contest) const;
     void release_seat();
 };

@@ -375,9 +375,8 @@ TEST_F(PlayerInRestaurantTest, SitAwhileSitsForItsMinutesAndLetsTheChairGo) {
 // four steps' length, to the nearer path corner, and still arrives exactly.
 TEST_F(PlayerInRestaurantTest, ACoarseFirmMovesItsUnitsInJumpsAlongThePath) {
     UnitPlayer* p = add_player(3, 11);
-    firm->add_unit_id(i16(p->id), false);
-    for (i16 x : {6, 10, 14}) firm->add_unit_id(i16(add_player(x, 5)->id), false);
-    ASSERT_EQ(firm->unit_count(), 4);
+    for (i16 x : {4, 6, 8}) add_player(x, 16);
+    ASSERT_EQ(firm->unit_count(), 4) << "the floor lists its units with the firm";
     firm->process_mode = FIRM_PROCESS_ALL;
     const i32 detailed = walk(p, 15, 11);
     firm->process_mode = FIRM_PROCESS_QUOTA;
