@@ -95,6 +95,7 @@ TEST(PlayerSavedBlock, ReadsBackWithoutAScript) {
 
 constexpr i16 kStationClass = 2;  // plain items
 constexpr i16 kBoardType = 50, kOvenType = 51;
+constexpr i16 kStationUsers = 2;
 constexpr i32 kChop = 25, kBake = 38, kBakeEnd = 39;
 
 // The contest's answers, as the cooking contest will give them.
@@ -150,8 +151,10 @@ protected:
         r.steps[1] = CookingStep{kBake, kOvenType, 3};
         define({kStationClass, 130});
         define({kStationClass, 128});
-        board = stage->add_item(define({kStationClass, kBoardType}), 0, 6, 8, false, true);
-        oven = stage->add_item(define({kStationClass, kOvenType}), 0, 12, 14, false, true);
+        board =
+            stage->add_item(define({kStationClass, kBoardType, 'G', 0, 1, 1, 0, kStationUsers}), 0, 6, 8, false, true);
+        oven =
+            stage->add_item(define({kStationClass, kOvenType, 'G', 0, 1, 1, 0, kStationUsers}), 0, 12, 14, false, true);
         unit = place(UNIT_PLAYER, stage, 3, 12)->as_player();
         unit->team = 0;
     }
@@ -183,16 +186,16 @@ protected:
 
 TEST_F(ContestantTest, CommandsMoveTheWaitingStateAndEachEndsInWaitingAgain) {
     ASSERT_EQ(unit->start_task(UnitPlayer::TASK_COOK_CONT, 0), 1);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAIT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT);
     UnitPlayer::cook_cont_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAIT) << "no command, no change";
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT) << "no command, no change";
 
     command(UnitPlayer::CONT_WAVE);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAVE);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAVE);
     EXPECT_EQ(unit->next_state, 0);
     UnitPlayer::cook_cont_process(*unit);
-    EXPECT_EQ(unit->order.id, 58) << "the wave at the stand";
-    EXPECT_EQ(unit->order.x, 4);
+    EXPECT_EQ(+unit->order.id, 58) << "the wave at the stand";
+    EXPECT_EQ(+unit->order.x, 4);
     // Facing -1 turns toward the place's centre: from (3, 12) to (10, 10).
     ByteAngle expected;
     expected.set_direction(direction8(3, 12, 10, 10));
@@ -201,21 +204,21 @@ TEST_F(ContestantTest, CommandsMoveTheWaitingStateAndEachEndsInWaitingAgain) {
     // A command while waving moves back to waiting at once.
     unit->next_state = UnitPlayer::CONT_LOSE;
     unit->task_advance(1);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAIT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT);
     UnitPlayer::cook_cont_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_LOSE);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_LOSE);
     idle();
     UnitPlayer::cook_cont_process(*unit);
-    EXPECT_EQ(unit->order.id, 60);
-    EXPECT_EQ(unit->order.param, 1) << "the result list's mark of -1";
+    EXPECT_EQ(+unit->order.id, 60);
+    EXPECT_EQ(+unit->order.param, 1) << "the result list's mark of -1";
 
     command(UnitPlayer::CONT_FINISH);  // ignored: not in the waiting state
     unit->task_advance(1);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAIT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT);
     UnitPlayer::cook_cont_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_FINISH);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_FINISH);
     unit->task_advance(1);
-    EXPECT_EQ(unit->task.id, 0) << "finished";
+    EXPECT_EQ(+unit->task.id, 0) << "finished";
 }
 
 TEST_F(ContestantTest, TheDishCooksStepByStepAndTheFirstDoneStopsTheOthers) {
@@ -237,7 +240,7 @@ TEST_F(ContestantTest, TheDishCooksStepByStepAndTheFirstDoneStopsTheOthers) {
     ASSERT_EQ(unit->start_task(UnitPlayer::TASK_COOK_CONT, 0), 1);
     command(UnitPlayer::CONT_COOK);
     UnitPlayer::cook_cont_process(*unit);
-    ASSERT_EQ(unit->task.id, UnitPlayer::TASK_PREPARE_FOOD);
+    ASSERT_EQ(+unit->task.id, UnitPlayer::TASK_PREPARE_FOOD);
     EXPECT_EQ(unit->saved_task_count, 1);
 
     // Step 1: the chop at the board, its prop beside it, a quarter of the time.
@@ -249,12 +252,12 @@ TEST_F(ContestantTest, TheDishCooksStepByStepAndTheFirstDoneStopsTheOthers) {
     EXPECT_EQ(item_array.get(prop)->type, 130);
     EXPECT_EQ(item_array.get(prop)->x1, item_array.get(board)->x1 + 6) << "a chop prop of direction 0";
     unit->task_advance(1);  // the chop is done
-    EXPECT_EQ(unit->task.state, UnitPlayer::PREP_WAIT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_WAIT);
     EXPECT_EQ(unit->target_items[UnitPlayer::kPropItem], 0) << "the prop goes with the order";
     UnitPlayer::prepare_food_process(*unit);
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::PREP_STATION);
-    EXPECT_EQ(unit->task.param, 1);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_STATION);
+    EXPECT_EQ(+unit->task.param, 1);
 
     // Step 2: the bake, three quarters of the time, waited again, then its end.
     UnitPlayer::prepare_food_process(*unit);
@@ -264,52 +267,76 @@ TEST_F(ContestantTest, TheDishCooksStepByStepAndTheFirstDoneStopsTheOthers) {
     const float d = float(kMaxAnim) * kProspeed / 1000.0f * 3 / 4;
     game_clock.minute += d / 2;
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::PREP_WAIT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_WAIT);
     game_clock.minute += d;
     UnitPlayer::prepare_food_process(*unit);
-    ASSERT_EQ(unit->task.state, UnitPlayer::PREP_FOLLOW_UP);
+    ASSERT_EQ(+unit->task.state, UnitPlayer::PREP_FOLLOW_UP);
     idle();
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->order.id, kBakeEnd) << "the bake's second part";
+    EXPECT_EQ(+unit->order.id, kBakeEnd) << "the bake's second part";
     unit->task_advance(1);
-    EXPECT_EQ(unit->task.state, UnitPlayer::PREP_FINISH);
-    EXPECT_EQ(unit->task.param, 1) << "every step done";
+    EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_FINISH);
+    EXPECT_EQ(+unit->task.param, 1) << "every step done";
 
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->task.id, UnitPlayer::TASK_COOK_CONT);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAIT);
+    EXPECT_EQ(+unit->task.id, UnitPlayer::TASK_COOK_CONT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT);
     EXPECT_EQ(unit->target_items[Unit::kWorkItem], 0);
     EXPECT_EQ(contest.dish_done, 1);
-    EXPECT_EQ(rival->order.param, 0) << "a team's cook in state 95 stops its timed order";
-    EXPECT_EQ(watcher->order.param, 9) << "a contestant without a team is not touched";
+    EXPECT_EQ(+rival->order.param, 0) << "a team's cook in state 95 stops its timed order";
+    EXPECT_EQ(+watcher->order.param, 9) << "a contestant without a team is not touched";
 }
 
 TEST_F(ContestantTest, AnotherContestantsDishOrAMissingStationEndsTheStepEarly) {
     ASSERT_EQ(unit->start_task(UnitPlayer::TASK_COOK_CONT, 0), 1);
     command(UnitPlayer::CONT_COOK);
     UnitPlayer::cook_cont_process(*unit);
-    ASSERT_EQ(unit->task.id, UnitPlayer::TASK_PREPARE_FOOD);
+    ASSERT_EQ(+unit->task.id, UnitPlayer::TASK_PREPARE_FOOD);
 
     // Without a board the chop is passed over as done.
     stage->remove_item_by_id(board, false, true);
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::PREP_WAIT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_WAIT);
     EXPECT_EQ(unit->target_items[Unit::kWorkItem], 0);
 
     // Another contestant's dish is done: the task fails back to waiting.
     contest.dish_done = 1;
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->task.state, UnitPlayer::PREP_FINISH);
-    EXPECT_EQ(unit->task.param, 0);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::PREP_FINISH);
+    EXPECT_EQ(+unit->task.param, 0);
     UnitPlayer::prepare_food_process(*unit);
-    EXPECT_EQ(unit->task.id, UnitPlayer::TASK_COOK_CONT);
-    EXPECT_EQ(unit->task.state, UnitPlayer::CONT_WAIT) << "the dish is done: back to waiting";
+    EXPECT_EQ(+unit->task.id, UnitPlayer::TASK_COOK_CONT);
+    EXPECT_EQ(+unit->task.state, UnitPlayer::CONT_WAIT) << "the dish is done: back to waiting";
 
     // Where no contest runs the tasks end rather than wait for ever.
     cook_contest_lookup = nullptr;
     UnitPlayer::cook_cont_process(*unit);
     UnitPlayer::cook_cont_process(*unit);
-    EXPECT_EQ(unit->task.id, 0);
+    EXPECT_EQ(+unit->task.id, 0);
+}
+
+// Every cell of the stage can be reached; a floor whose only free place is
+// the unit's own has no spot to walk to.
+TEST_F(ContestantTest, WalkAroundWalksToAFreeSpotOrEndsWithoutOne) {
+    const auto walk_around = [this](Unit* u) {
+        EXPECT_EQ(u->start_task(UnitPlayer::TASK_WALK_AROUND, 0), 1);
+        std::vector<i32> states{u->task.state};
+        for (i32 i = 0; i < 400 && u->task.id; ++i) {
+            tick(u);
+            if (u->task.id && u->task.state != states.back()) states.push_back(u->task.state);
+        }
+        EXPECT_EQ(+u->task.id, 0);
+        return states;
+    };
+    const float x = unit->pos_x, y = unit->pos_y;
+    EXPECT_EQ(walk_around(unit), (std::vector<i32>{85, 86, 87}));
+    EXPECT_TRUE(unit->pos_x != x || unit->pos_y != y) << "it walked";
+    EXPECT_EQ(+unit->order.id, ORDER_STOP);
+
+    Unit* boxed = place(UNIT_PLAYER, plain_floor(4, 4), 1, 1);
+    EXPECT_EQ(walk_around(boxed), (std::vector<i32>{85, 86, 87}));
+    EXPECT_EQ(boxed->pos_x, 16.0f);
+    EXPECT_EQ(boxed->pos_y, 16.0f);
 }
 
 // ---- walking about and sitting in the restaurant -------------------------------------------------
@@ -330,27 +357,7 @@ protected:
         EXPECT_EQ(u->pos_y, float(y) * Unit::kCell);
         return n;
     }
-    // Ticks until the task ends; the states it passed through.
-    std::vector<i32> run_task(UnitPlayer* p, i32 limit) {
-        std::vector<i32> states{p->task.state};
-        for (i32 i = 0; i < limit && p->task.id; ++i) {
-            tick();
-            if (p->task.id && p->task.state != states.back()) states.push_back(p->task.state);
-        }
-        return states;
-    }
 };
-
-TEST_F(PlayerInRestaurantTest, WalkAroundWalksToAFreeSpotAndEnds) {
-    UnitPlayer* p = add_player();
-    ASSERT_NE(p, nullptr);
-    const float x = p->pos_x, y = p->pos_y;
-    ASSERT_EQ(p->start_task(UnitPlayer::TASK_WALK_AROUND, 0), 1);
-    EXPECT_EQ(run_task(p, 400), (std::vector<i32>{85, 86, 87}));
-    EXPECT_EQ(p->task.id, 0);
-    EXPECT_TRUE(p->pos_x != x || p->pos_y != y) << "it walked";
-    EXPECT_EQ(p->order.id, ORDER_STOP);
-}
 
 TEST_F(PlayerInRestaurantTest, SitAwhileSitsForItsMinutesAndLetsTheChairGo) {
     UnitPlayer* p = add_player();
@@ -358,12 +365,15 @@ TEST_F(PlayerInRestaurantTest, SitAwhileSitsForItsMinutesAndLetsTheChairGo) {
     ASSERT_EQ(p->start_task(UnitPlayer::TASK_SIT_AWHILE, 3), 1);
     bool sat = false;
     i32 chair = 0;
+    std::vector<i32> states{p->task.state};
     for (i32 i = 0; i < 600 && p->task.id; ++i) {
         tick();
+        if (p->task.id && p->task.state != states.back()) states.push_back(p->task.state);
         sat = sat || p->is_seated();
         if (!chair) chair = p->target_items[Unit::kUseItem];
     }
-    EXPECT_EQ(p->task.id, 0);
+    EXPECT_EQ(+p->task.id, 0);
+    EXPECT_EQ(states, (std::vector<i32>{88, 89, 90, 91, 92}));
     EXPECT_TRUE(sat);
     ASSERT_NE(item_array.get(chair), nullptr);
     EXPECT_LT(item_array.get(chair)->find_user_slot(p->id), 0) << "the chair is free again";
