@@ -138,6 +138,7 @@
 #include "game/interior/room.h"
 #include "game/res/model_res.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_player.h"
 #include "game/units/unit_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/perform_group_res.h"
@@ -445,6 +446,8 @@ float camera_distance_limits[4];             // from "MOUSELIM", read by the mai
 TickHooks* tick_hooks;                       // installed by the game
 ScriptToolRunner* script_tool_runner;        // installed by the program's main
 CommandLineCompiler opinion_compiler;        // installed by the program's main
+CommandLineCompiler intro_tool;              // installed by the program's main
+CookContestLookup cook_contest_lookup;       // installed by the cooking contest: no place holds one yet
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

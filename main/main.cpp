@@ -6,6 +6,7 @@
 #include "game/flow/game_play_bridge.h"
 #include "game/flow/opinion_res.h"
 #include "game/script/script_tools.h"
+#include "game/units/unit_morph.h"
 #include "platform/d3d9_headless.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     tick_hooks = &game_hooks;
     script_tool_runner = &script_tools;
     opinion_compiler = compile_opinion_file;
+    intro_tool = run_intro_tool;
     // The device layer's record of past draws serves tests only; the game
     // would pay for decoding every vertex of every draw.
     plat::d3d_set_draw_history(0);

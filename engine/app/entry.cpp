@@ -31,7 +31,7 @@ struct CommandLineTool {
 };
 
 constexpr CommandLineTool kTools[] = {
-    {"INTRO", "the intro player", false},           {"OPINION", "the opinion compiler", false},
+    {"INTRO", "the morph keyframe merger", false},  {"OPINION", "the opinion compiler", false},
     {"SCRIPT", "the script archives", true},        {"SCRIPT_DIFF", "the dialogue tables", true},
     {"CHECKLOCALIZE", "the script compiler", true}, {"TESTSCRIPT", "the script compiler", true},
 };
@@ -159,6 +159,11 @@ int run_command_line_tool(int argc, char** argv, int* exit_code) {
     if (exit_code) *exit_code = 0;
     for (const CommandLineTool& tool : kTools) {
         if (!names_tool(argv[1], tool.name)) continue;
+        if (std::strcmp(tool.name, "INTRO") == 0 && intro_tool) {
+            int result = intro_tool(argc - 2, argv + 2);
+            if (exit_code) *exit_code = result;
+            return 0;
+        }
         if (std::strcmp(tool.name, "OPINION") == 0 && opinion_compiler) {
             int result = opinion_compiler(argc, argv);
             if (exit_code) *exit_code = result;

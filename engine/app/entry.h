@@ -35,6 +35,11 @@ extern ScriptToolRunner* script_tool_runner;
 using CommandLineCompiler = int (*)(int argc, char** argv);
 extern CommandLineCompiler opinion_compiler;
 
+// The INTRO tool merges two unit morph keyframe scripts; the units install
+// it, and it answers the process's exit code. Without one it is not
+// available. It is given the arguments after the tool's name.
+extern CommandLineCompiler intro_tool;
+
 // 1 when start-up is to go on (no tool named), 0 when the process is to end
 // with the exit code in `exit_code` (when not null).
 int run_command_line_tool(int argc, char** argv, int* exit_code = nullptr);

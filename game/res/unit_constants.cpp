@@ -111,6 +111,7 @@ void load_unit_constants() {
     u.toast = flag("UNIT", "!st-toas");
     u.celebrate = flag("UNIT", "!st-cele");
     u.noise_effpatdi = integer("NOISE", "EFFPATDI");
+    u.max_anim = integer("COOKMETH", "MAXANIM");
 
     for (auto& row : u.table_l)
         for (i16& v : row) v = 0;

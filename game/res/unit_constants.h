@@ -38,6 +38,7 @@ struct UnitConstants {
     i16 cmgp[CMGP_ROWS][CMGP_COLUMNS];
     // "COOKMETH"
     float prepare_time;
+    i32 max_anim;  // MAXANIM: the whole cooking time of a contest dish
 };
 
 extern UnitConstants unit_constants;

@@ -81,6 +81,7 @@ Unit::Unit() { inventory.init(2, kInventoryGrow, 0); }
 
 Unit::~Unit() {
     if (init_state) deinit();
+    free_morph();
     inventory.release();
 }
 
@@ -134,6 +135,7 @@ void Unit::deinit() {
         if (item && item->find_user_slot(id) >= 0) item->release_user(id);
     }
     free_clip_counters();
+    free_morph();
     delete_actors();
     init_state = 0;
 }

@@ -24,6 +24,7 @@ class AnimDef;
 class Item;
 class Firm;
 class Floor;
+class MorphKeyframeList;
 class UnitCaptain;
 class UnitChef;
 class UnitCustomer;
@@ -34,6 +35,8 @@ class UnitRecept;
 class UnitServer;
 class UnitStaff;
 struct ItemPlacement;
+struct MorphKeyframe;
+struct UnitMorph;
 
 // Unit types (job table record numbers).
 enum UnitType : i16 {
@@ -110,6 +113,7 @@ public:
         FLAG_SEATED = 1 << 2,
         FLAG_SCRIPT = 1 << 3,
         FLAG_STANDING = 1 << 4,
+        FLAG_MORPHING = 1 << 5,
         FLAG_MAKE_WAY = 1 << 6,
     };
     enum SeatKind : u8 { SEAT_NONE = 0, SEAT_FRONT = 1, SEAT_BACK = 2, SEAT_BOOTH = 3 };
@@ -375,6 +379,10 @@ public:
     // meal is over, 0 while it goes on.
     i32 meal_stage_check();
     static i32 meal_stage(float minutes, float duration);
+    // The dish (or drink) on the seated unit's table place shows the stage's
+    // model; 0 while the meal goes on.
+    i32 dish_stage_step(i32 stage);
+    i32 drink_stage_step(i32 stage);
     // The meal task's states in which the eating actions show the stages.
     static constexpr i32 kMealDishState = 11, kMealDrinkState = 29;
     // The stair actions' step (unit_orders_basic.cpp): 0 under way, 1 the
@@ -437,6 +445,22 @@ public:
     void free_clip_counters();
     void clip_step(bool skip);
     bool clip_check();
+
+    // ---- morph animation (unit_morph.cpp) ----------------------------------------
+    // The unit plays a copy of the list; an empty list plays nothing.
+    void set_morph_keyframes(const MorphKeyframeList& list);
+    void free_morph();
+    // Starting stamps every keyframe with the clock and loops the list;
+    // ending unstamps them and stops the loop.
+    void morph_start();
+    void morph_end();
+    // The step of each tick: keyframes whose time has passed are unstamped,
+    // and a looping list that has played out starts again.
+    void morph_step();
+    // The keyframe whose weights show now; null without one.
+    const MorphKeyframe* morph_keyframe() const;
+    // The weight 0..1 the morph target of that name takes now.
+    float morph_weight(const char* target) const;
 
     // ---- the record ------------------------------------------------------------
     // The head: a second object the views move with the body, with its
@@ -519,6 +543,7 @@ public:
     // Set between the two passes of ORDER_COOK_FREEZE_PUDDING.
     u8 cook_pass = 0;
     DynArray inventory;  // i16 InventoryArray ids
+    UnitMorph* morph = nullptr;
 
 private:
     void put_on_seat(const ItemPlacement& seat, bool booth);

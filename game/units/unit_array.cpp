@@ -120,7 +120,8 @@ void Unit::process() {
     if (is_removed()) return;
     process_order();
     if (is_removed()) return;
-    // 6. The animation script steps here once morph keyframe scripts exist.
+    // 6. The morph animation.
+    morph_step();
     // 7. Post-step.
     fade_props(sys.elapsed_ms);
     step_lean(sys.elapsed_ms);

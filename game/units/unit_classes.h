@@ -10,6 +10,7 @@
 #include "game/units/unit_staff.h"
 #include "game/units/unit_customer.h"
 #include "game/units/unit_captain.h"
+#include "game/units/unit_player.h"
 #include "game/units/unit_receptionist.h"
 #include "game/units/unit_server.h"
 
@@ -22,12 +23,6 @@ public:
     TaskTable task_table() const override { return TaskTable{15, 4, kNoTaskHandlers}; }
     UnitPorter* as_porter() override { return this; }
     i32 get_job_constant() override { return 1; }
-};
-
-class UnitPlayer : public Unit {
-public:
-    TaskTable task_table() const override { return TaskTable{21, 4, kNoTaskHandlers}; }
-    UnitPlayer* as_player() override { return this; }
 };
 
 class UnitPerform : public Unit {

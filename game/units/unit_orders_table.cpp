@@ -7,6 +7,8 @@
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/seating.h"
+#include "game/res/item_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 
@@ -24,6 +26,8 @@ constexpr const char* kSinkEmitter = "sink_emitter";
 constexpr i16 kToiletSitDown = 9, kToiletSitUp = 10, kToiletStandStart = 11, kToiletStandEnd = 12;
 // Meal stage thresholds as parts of the meal's duration.
 constexpr float kStageOneEnd = 0.45f, kStageTwoEnd = 0.95f;
+// The table place's item type of a drink whose level variants are its stages.
+constexpr i16 kDrinkTableType = 4;
 
 bool chance(i32 in, i32 of) { return misc.random(of) < in; }
 
@@ -41,9 +45,40 @@ i32 Unit::meal_stage_check() {
     const float t = game_clock.minutes_since(wait_stamp);
     const float d = float(order.param);
     if (t > d && animation_done()) return 1;
-    if (meal_stage(t, d) == 3) order.param = 0;
-    // The dish (table slot 65) or the drink (slot 4) on the customer's chair
-    // takes the stage's model here once dining chairs keep table items.
+    const i32 stage = meal_stage(t, d);
+    if (stage == 3) order.param = 0;
+    return task.state == kMealDishState ? dish_stage_step(stage) : drink_stage_step(stage);
+}
+
+namespace {
+
+ItemDiningChair* seat_chair(const Unit& unit) {
+    Item* seat = item_array.get(unit.target_items[Unit::kUseItem]);
+    return seat ? seat->as_dining_chair() : nullptr;
+}
+
+// The table item of the type takes the stage's model when its own is of an
+// earlier stage (a lower definition index); the same spot, shown at once.
+void show_stage_model(ItemDiningChair& chair, const Item& item, i32 model) {
+    if (model && item.info < model) chair.add_table_item(model, false, true);
+}
+
+}  // namespace
+
+i32 Unit::dish_stage_step(i32 stage) {
+    ItemDiningChair* chair = seat_chair(*this);
+    const Item* dish = chair ? chair->get_table_item(SEAT_TYPE_DISH) : nullptr;
+    if (!dish) return 0;
+    const i32 recipe = item_res.get_recipe_of_item(dish->info);
+    show_stage_model(*chair, *dish, recipe ? item_res.get_recipe_item(recipe, stage) : 0);
+    return 0;
+}
+
+i32 Unit::drink_stage_step(i32 stage) {
+    ItemDiningChair* chair = seat_chair(*this);
+    const Item* drink = chair ? chair->get_table_item(kDrinkTableType) : nullptr;
+    if (!drink) return 0;
+    show_stage_model(*chair, *drink, item_res.find_level_variant(drink->info, stage));
     return 0;
 }
 

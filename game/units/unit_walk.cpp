@@ -73,6 +73,40 @@ bool walkable_cell(const Floor& floor, i32 x, i32 y) {
     return t == Floor::DOOR_FRAME && !door_frame_closed(floor, x, y);
 }
 
+// A firm that steps only part of its units a tick moves each unit it steps
+// as far as the steps it missed would have taken it: the distance gathers,
+// and the unit is put on the corner of its path nearest to where that
+// distance ends (the path's last cell when it reaches past it). True when
+// the unit jumped.
+bool coarse_jump(Unit& unit, float s, float ratio) {
+    unit.jump_distance += i32(s * ratio);
+    i32 sum = 0, before = 0;
+    const bool held = (unit.flags & Unit::FLAG_FOOTPRINT) != 0;
+    i32 px = held ? unit.footprint_x : i32(unit.pos_x), py = held ? unit.footprint_y : i32(unit.pos_y);
+    i32 chosen = 0;
+    for (i32 i = unit.path_step; i >= 0; --i) {
+        const i32 cx = unit.path[i].x * i32(Unit::kCell), cy = unit.path[i].y * i32(Unit::kCell);
+        sum += misc.distance(px, py, cx, cy);
+        if (sum > unit.jump_distance) {
+            if (i == unit.path_step) return false;
+            chosen = sum - unit.jump_distance < unit.jump_distance - before ? i : i + 1;
+            break;
+        }
+        before = sum;
+        px = cx, py = cy;
+    }
+    const Waypoint target = unit.path[chosen];
+    if (!unit.can_enter_cell(target.x, target.y, -128)) {
+        unit.jump_distance -= i32(s);
+        return false;
+    }
+    unit.jump_distance = 0;
+    unit.path_step = chosen > 0 ? chosen - 1 : 0;
+    unit.release_footprint();
+    unit.set_cell(unit.floor_id, target.x, target.y);
+    return true;
+}
+
 }  // namespace
 
 // ---- the floor's side ---------------------------------------------------------------------------
@@ -252,8 +286,10 @@ i32 Unit::walk_step(float s) {
         // The path ended short: its end was taken when it was planned.
         return blocked();
     }
-    // Coarse-mode firms stepping a quota of their units a tick move them in
-    // jumps along the path here once the firms step their units.
+    if (const Firm* firm = get_firm(); firm && firm->process_mode == FIRM_PROCESS_QUOTA && firm->unit_quota > 0 &&
+                                       firm->unit_count() != firm->unit_quota) {
+        if (coarse_jump(*this, s, float(firm->unit_count()) / float(firm->unit_quota))) return 0;
+    }
     const Waypoint& w = path[path_step];
     const float wx = float(w.x) * kCell, wy = float(w.y) * kCell;
     if (std::fabs(pos_x - wx) <= s && std::fabs(pos_y - wy) <= s) {
