@@ -15,11 +15,11 @@
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
 #include "game/units/customer_tasks.h"
+#include "game/units/go_floor_task.h"
 #include "game/units/unit_array.h"
 
 namespace {
 
-constexpr i32 kMaxStairRetries = 3;
 constexpr i32 kDoorDraws = 100;
 constexpr i32 kToiletClass = 20, kBasinType = 126;
 constexpr i16 kOpinionNoBasin = 52, kOpinionNoToilet = 53;
@@ -40,56 +40,11 @@ void issue(Unit& u, i32 order, i32 target, i32 x, i32 y, i32 param) {
 
 // ---- GO_FLOOR --------------------------------------------------------------------------
 
-void go_floor_start(Unit& u) { set_state(u, GO_FLOOR_STAND_UP); }
+constexpr GoFloorStates kGoFloor{GO_FLOOR_STAND_UP, GO_FLOOR_STAIRS};
 
-void go_floor_process(Unit& u) {
-    if (u.task.state == GO_FLOOR_STAND_UP) {
-        if (!u.is_seated())
-            u.task_advance(1);
-        else if (u.stand_up() == ORDER_REFUSED)
-            u.task_advance(0);
-        return;
-    }
-    if (u.task.state != GO_FLOOR_STAIRS) return;
-    Firm* firm = u.get_firm();
-    Floor* floor = u.get_floor();
-    const i32 target = u.task.param;
-    if (!firm || !floor || target <= 0 || target > firm->floor_count()) {
-        u.task_advance(0);
-        return;
-    }
-    if (target == floor->level) {
-        u.task_advance(1);
-        return;
-    }
-    ItemPlacement stair;
-    stair.clear();
-    const i32 id = floor->pick_random_free_item(ITEM_CLASS_STAIR, 0, 0, &stair);
-    if (!id) {
-        u.task_advance(0);
-        return;
-    }
-    issue(u, target > floor->level ? ORDER_USE_STAIR_UP : ORDER_USE_STAIR_DOWN, id, stair.x1, stair.y1, 0);
-}
-
-void go_floor_advance(Unit& u, i16 result) {
-    const Floor* floor = u.get_floor();
-    if (result) {
-        if (u.task.state == GO_FLOOR_STAND_UP) {
-            u.task.state = GO_FLOOR_STAIRS;
-        } else if (floor && floor->level == u.task.param) {
-            u.resume_task(1);
-        } else {
-            u.task.retries = 0;
-        }
-        return;
-    }
-    if (u.task.state == GO_FLOOR_STAIRS && u.task.retries < kMaxStairRetries) {
-        ++u.task.retries;
-        return;
-    }
-    u.resume_task(0);
-}
+void go_floor_start(Unit& u) { ::go_floor_start(u, kGoFloor); }
+void go_floor_process(Unit& u) { ::go_floor_process(u, kGoFloor); }
+void go_floor_advance(Unit& u, i16 result) { ::go_floor_advance(u, result, kGoFloor); }
 
 // ---- ENTER -------------------------------------------------------------------------------
 

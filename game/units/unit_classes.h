@@ -9,6 +9,7 @@
 #include "game/units/unit_chef.h"
 #include "game/units/unit_staff.h"
 #include "game/units/unit_customer.h"
+#include "game/units/unit_perform.h"
 
 // Task ranges of the classes; the handlers of each task come with its class,
 // and until then the records do nothing.
@@ -48,11 +49,4 @@ class UnitPlayer : public Unit {
 public:
     TaskTable task_table() const override { return TaskTable{21, 4, kNoTaskHandlers}; }
     UnitPlayer* as_player() override { return this; }
-};
-
-class UnitPerform : public Unit {
-public:
-    TaskTable task_table() const override { return TaskTable{25, 2, kNoTaskHandlers}; }
-    UnitPerform* as_perform() override { return this; }
-    virtual i32 get_job_constant() { return 1; }
 };
