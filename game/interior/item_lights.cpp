@@ -70,8 +70,11 @@ void tv_device_event(void*, i32, u32) {}
 void ItemTV::on_add() {
     if (!movie) movie = mem_new<Video>();
     state = 0;
-    device_listener.init(tv_device_event, this, 0);
-    sys3d.add_device_listener(&device_listener);
+    // Loading runs the hook again on a screen that already listens.
+    if (!device_listener.owner) {
+        device_listener.init(tv_device_event, this, 0);
+        sys3d.add_device_listener(&device_listener);
+    }
 }
 
 void ItemTV::on_delete() {
