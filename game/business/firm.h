@@ -291,6 +291,8 @@ public:
         return unit_type == kChefType || unit_type == kKitchenHandType || unit_type == kPorterType;
     }
     void process_perform_groups();
+    // The group in its show nearest the camera whose sound can play; null when none.
+    PerformGroup* nearest_sounding_group() const;
     void refresh_lights();
     void detach_walkers(bool also_departed);
     void find_door_path_node();

@@ -1,8 +1,10 @@
 // A firm's hired performance groups: hiring and dismissing them, their
-// per-tick show step while the restaurant is open, their fees in the day
-// close and the cap their ratings put on the performance rating.
+// per-tick show step while the restaurant is open, the show sound of the
+// group nearest the camera, their fees in the day close and the cap their
+// ratings put on the performance rating.
 #include <algorithm>
 
+#include "engine/audio/sound3d.h"
 #include "game/business/firm.h"
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"
@@ -41,15 +43,50 @@ PerformGroup* Firm::get_perform_group(i32 i) const { return perform_group_array.
 
 void Firm::process_perform_groups() {
     const bool open = open_state == FIRM_OPEN || open_state == FIRM_LAST_CUSTOMERS;
+    i32 performing = 0;
     for (i32 i = 1; i <= perform_groups.count; ++i)
         if (PerformGroup* g = get_perform_group(i)) {
-            if (open)
+            if (open) {
                 g->process();
-            else
+                ++performing;
+            } else {
                 g->lights_off();
+            }
         }
-    // The nearest group with a sound keeps its show sound playing here once the groups' sounds exist.
-    if (!open) playing_group = 0;
+    PerformGroup* playing = perform_group_array.get(playing_group);
+    if (playing && (!open || !playing->needs_sound() || !playing->is_sound_playing())) {
+        playing->stop_sound();
+        playing = nullptr;
+    }
+    if (!playing) playing_group = 0;
+    if (!open || !performing) return;
+    PerformGroup* nearest = nearest_sounding_group();
+    if (!nearest) return;
+    if (nearest == playing) {
+        if (!nearest->is_sound_playing()) nearest->start_sound();
+        return;
+    }
+    if (playing) playing->stop_sound();
+    nearest->start_sound();
+    playing_group = nearest->id;
+}
+
+PerformGroup* Firm::nearest_sounding_group() const {
+    // The listener stands where the camera stands; without it no sound plays.
+    const SoundListener* listener = sound3d.listener;
+    if (!listener) return nullptr;
+    PerformGroup* nearest = nullptr;
+    float best = 0;
+    for (i32 i = 1; i <= perform_groups.count; ++i) {
+        PerformGroup* g = get_perform_group(i);
+        D3DVECTOR at;
+        if (!g || !g->needs_sound() || !g->get_stage_position(&at)) continue;
+        const float dx = at.x - listener->position.x, dy = at.y - listener->position.y,
+                    dz = at.z - listener->position.z;
+        const float d = dx * dx + dy * dy + dz * dz;
+        if (!nearest || d < best) nearest = g, best = d;
+    }
+    return nearest;
 }
 
 float Firm::sum_performance_fees() const {

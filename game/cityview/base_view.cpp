@@ -25,6 +25,7 @@
 #include "game/city/walker.h"
 #include "game/city/walker_array.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/roads/car2.h"
 #include "game/interior/item_preview.h"
 #include "game/interior/place_building.h"
@@ -233,7 +234,8 @@ void BaseView::delete_actor(Actor* actor) {
         switch (kind) {
         case OWNER_ITEM: {
             Item* item = static_cast<Item*>(actor->owner);
-            // The item's particle actor goes first and its light leaves the scene, here once item effects and lights exist.
+            // The item's particle actor goes first here once item particle effects exist.
+            if (ItemLight* lamp = item->as_light()) remove_lamp_lights(lamp, actor);
             if (item->actor == actor->list_index) item->actor = 0;
             break;
         }
@@ -247,9 +249,12 @@ void BaseView::delete_actor(Actor* actor) {
             if (item->actor == actor->list_index) item->actor = 0;
             break;
         }
-        case OWNER_ITEM_LIGHT_EFFECT:
-            // The item's light-effect actor id is cleared here once item lights exist.
+        case OWNER_ITEM_LIGHT_EFFECT: {
+            Item* item = static_cast<Item*>(actor->owner);
+            if (ItemWindowLight* window = item->as_window_light(); window && window->effect_actor == actor->list_index)
+                window->effect_actor = 0;
             break;
+        }
         case OWNER_ITEM_PREVIEW: item_preview_list.set(actor, nullptr); break;
         case OWNER_UNIT: {
             Unit* unit = static_cast<Unit*>(actor->owner);

@@ -22,6 +22,7 @@ class Curve;
 class Floor;
 class Font2D;
 class Item;
+class ItemLight;
 class Plane;
 class Scene;
 class SceneGroup;
@@ -111,6 +112,10 @@ public:
     Actor* add_item_actor(ActorDef* def, Item* item);
     // Puts the actor on the item's floor at its place and facing.
     static void place_item_actor(Item* item, Actor* actor);
+    // A lamp's point light in its actor's group and a copy in its floor's;
+    // both go with the actor.
+    void add_lamp_lights(ItemLight* lamp, Actor* actor);
+    static void remove_lamp_lights(ItemLight* lamp, Actor* actor);
     // Builds the item's actor when missing, fades it, and takes an item that
     // has faded out off its floor.
     void update_item_actor(Item* item);

@@ -98,7 +98,11 @@ void drop_mesh(SceneGroup* group) {
 
 }  // namespace
 
-bool CityView::floor_light_baked(i32 n) { return n >= 0 && n < i32(std::size(kFloorLights)) && kFloorLights[n].baked; }
+// The table says so for its own lights; the lamps' lights that follow them
+// are all baked, being there to light the floor.
+bool CityView::floor_light_baked(i32 n) {
+    return n >= i32(std::size(kFloorLights)) || (n >= 0 && kFloorLights[n].baked);
+}
 
 SceneGroup* CityView::get_room_group(i32 room) {
     if (Room* r = room >= 1 ? room_array.get(room) : nullptr)

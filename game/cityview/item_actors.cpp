@@ -1,7 +1,9 @@
 // The furniture a view shows: one world actor per item, made the first time
 // the item is shown and placed on its floor once (footprint centre, height
 // by how the item stands, turned by its direction), then faded with the
-// item; an item that has faded out leaves its floor here.
+// item; an item that has faded out leaves its floor here. A lamp brings
+// its point light into its room's scene group and a copy into its floor's,
+// which the baking of the floor's meshes and furniture takes in.
 #include <cmath>
 
 #include "engine/math/vector.h"
@@ -9,6 +11,7 @@
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
+#include "engine/scene/scene_light.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
@@ -31,6 +34,31 @@ constexpr float kFlaggedItemRaise = 1.0f;
 // A chair stands this far towards the way it faces.
 constexpr float kChairShift = 8.0f;
 constexpr float kQuarterTurn = 3.14159265358979f / 4.0f;
+// A lamp's light: warm white, and its attenuation constants.
+constexpr ColorRGBA kLampColour{0x64, 0x80, 0x80, 0xFF};
+constexpr float kLampAttenuation[3] = {0.01f, 0.02f, 0.000001f};
+// Steps a stage's lights take to go down when it is shown.
+constexpr i32 kStageLightSteps = 10;
+
+// The city view's floor meshes and furniture are lit again with the floor's new lights.
+void city_floor_lights_changed() {
+    city_view.lights_current = 0;
+    city_view.items_tinted = 0;
+    city_view.refresh_city(CityView::kRefreshFloorMeshes);
+}
+
+// A point light of the lamp, on by itself (without a node to carry it).
+void set_lamp_light(SceneLight* light, const ItemLight& lamp) {
+    light->set_kind(SceneLight::KIND_POINT);
+    light->on = 1;
+    light->override_set = 1;
+    light->override_value = 1;
+    light->range = light->saved_range = lamp.radius;
+    light->intensity = lamp.intensity;
+    light->color = kLampColour;
+    for (i32 i = 0; i < 3; ++i) light->attenuation[i] = kLampAttenuation[i];
+    light->mark_changed();
+}
 
 }  // namespace
 
@@ -93,9 +121,39 @@ Actor* BaseView::add_item_actor(ActorDef* def, Item* item) {
             mesh->invalidate(Plane::CHANGE_ALL);
         }
     }
-    // The item's particle effect starts, a food lift takes its mesh, a lamp
-    // adds its point light and a stage switches its brightness off, here once item effects and lights exist.
+    // The item's particle effect starts and a food lift takes its mesh here once item effects exist.
+    if (ItemLight* lamp = item->as_light()) add_lamp_lights(lamp, actor);
+    if (item->as_stage()) {
+        actor->enable_brightness(0, kStageLightSteps);
+        actor->enable_alpha(0, kStageLightSteps);
+    }
     return actor;
+}
+
+void BaseView::add_lamp_lights(ItemLight* lamp, Actor* actor) {
+    SceneGroup* group = actor->group;
+    if (!group) return;
+    lamp->light = group->add_light();
+    set_lamp_light(lamp->light, *lamp);
+    // The floor's own group takes a copy, so that the floor under the lamp is lit too.
+    if (Floor* floor = floor_array.get(lamp->floor); floor && floor->floor_group) {
+        lamp->floor_light = floor->floor_group->add_light();
+        lamp->floor_light->copy(*lamp->light);
+        lamp->light_floor = i16(floor->id);
+    }
+    if (this == static_cast<BaseView*>(&city_view)) city_floor_lights_changed();
+}
+
+void BaseView::remove_lamp_lights(ItemLight* lamp, Actor* actor) {
+    if (lamp->light && actor->group) actor->group->remove_light(lamp->light);
+    lamp->light = nullptr;
+    if (Floor* floor = floor_array.get(lamp->light_floor); floor && floor->floor_group && lamp->floor_light)
+        floor->floor_group->remove_light(lamp->floor_light);
+    lamp->floor_light = nullptr;
+    const i16 floor = lamp->light_floor;
+    lamp->light_floor = 0;
+    const Floor* shown = city_view.shown_floor();
+    if (shown && shown->id == floor) city_floor_lights_changed();
 }
 
 void BaseView::place_item_actor(Item* item, Actor* actor) {
@@ -108,6 +166,14 @@ void BaseView::place_item_actor(Item* item, Actor* actor) {
     D3DMATRIX turn;
     item_direction_matrix(&turn, item->direction, floor->transform);
     actor->set_orientation(turn);
+    // A lamp's lights shine from where the lamp hangs or stands (the item
+    // table gives no offset of its own for the bulb).
+    if (const ItemLight* lamp = item->as_light())
+        for (SceneLight* light : {lamp->light, lamp->floor_light})
+            if (light) {
+                light->position = world;
+                light->mark_changed();
+            }
 }
 
 void BaseView::update_item_actor(Item* item) {

@@ -8,12 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/mem.h"
+#include "engine/device/sys3d.h"
 #include "engine/device/texture.h"
+#include "engine/fx/video.h"
 #include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "game/business/firm.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
 #include "game/interior/floor.h"
@@ -55,12 +59,37 @@ void ItemLight::on_add() {
 i32 ItemTV::picture_count = 0;
 float ItemTV::period = 0;
 
+namespace {
+
+// A device reset leaves nothing of a screen to release or restore: its
+// pictures are managed textures and its player is never opened.
+void tv_device_event(void*, i32, u32) {}
+
+}  // namespace
+
 void ItemTV::on_add() {
-    // The screen's movie object is made and the device listener registered here once screen movies exist.
+    if (!movie) movie = mem_new<Video>();
+    state = 0;
+    // Loading runs the hook again on a screen that already listens.
+    if (!device_listener.owner) {
+        device_listener.init(tv_device_event, this, 0);
+        sys3d.add_device_listener(&device_listener);
+    }
+}
+
+void ItemTV::on_delete() {
+    release_screen();
     state = 0;
 }
 
-void ItemTV::on_delete() { state = 0; }
+void ItemTV::release_screen() {
+    if (movie) {
+        movie->close();
+        mem_delete(movie);
+        movie = nullptr;
+    }
+    if (device_listener.owner) device_listener.owner->remove_device_listener(&device_listener);
+}
 
 i32 ItemTV::picture_at(float minute, i32 item_id, float period_, i32 count, bool open) {
     if (!open || count < 1 || period_ <= 0) return 0;
@@ -132,4 +161,21 @@ float ItemWindowLight::glow(float minute) const {
         return minute <= mid ? ramp(minute, a, mid) : 1.0f - ramp(minute, mid, b);
     };
     return peak(marks[0], marks[1]) + peak(marks[2], marks[3]);
+}
+
+void ItemWindowLight::stamp_update() {
+    if (last_update < 0 || game_clock.minutes_since(last_update) > kUpdateMinutes) last_update = game_clock.minute;
+}
+
+void ItemWindowLight::apply_colour() {
+    Actor* effect = effect_actor ? CityView::world_actor(effect_actor) : nullptr;
+    Plane* mesh = effect ? effect->mesh : nullptr;
+    if (!mesh || effect->get_user_flag()) return;
+    // The colour is kept red first; vertices and materials keep blue first.
+    const u32 vertex_colour = u32(colour[2]) | u32(colour[1]) << 8 | u32(colour[0]) << 16;
+    mesh->set_vertex_colors(vertex_colour);
+    const ColorBGRA material_colour{colour[2], colour[1], colour[0], colour[3]};
+    for (i32 i = 0; i < mesh->material_count; ++i) mesh->materials[i].diffuse = material_colour;
+    mesh->invalidate(Plane::CHANGE_MATERIALS | Plane::CHANGE_VERTICES);
+    effect->set_user_flag(1);
 }

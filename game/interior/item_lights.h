@@ -4,9 +4,12 @@
 // television screens that change their picture while the restaurant is
 // open, the coloured arrows the event scripts put over items, and window
 // lights that glow by the time of day.
+#include "engine/device/device_listener.h"
 #include "game/interior/item.h"
 
 class Plane;
+class SceneLight;
+class Video;
 
 class ItemLight : public Item {
 public:
@@ -18,12 +21,24 @@ public:
 
     float radius = 0;
     float intensity = 0;
+    // The view's point light of the lamp in the lamp's scene group and its
+    // copy in the floor's group, valid while the lamp's actor exists.
+    SceneLight* light = nullptr;
+    SceneLight* floor_light = nullptr;
+    i16 light_floor = 0;
 };
 
 class ItemTV : public Item {
 public:
     static constexpr const char* kPictureBase = "BIG_SCREEN_A";
 
+    ItemTV() = default;
+    ~ItemTV() override { release_screen(); }
+    ItemTV(const ItemTV&) = delete;
+    ItemTV& operator=(const ItemTV&) = delete;
+
+    // The screen's movie player is made (it is never opened) and the TV
+    // listens to the device; deleting the TV lets go of both.
     void on_add() override;
     void on_delete() override;
     ItemTV* as_tv() override { return this; }
@@ -45,6 +60,11 @@ public:
 
     u8 picture = 0;
     u32 state = 0;
+    Video* movie = nullptr;
+    DeviceListener device_listener{};
+
+private:
+    void release_screen();
 };
 
 class ItemIconArrow : public Item {
@@ -66,6 +86,14 @@ public:
     // 0..1: a peak halfway between the first two marks and another halfway
     // between the last two.
     float glow(float minute) const;
+    // The minute of the last update, when unset or more than five game
+    // minutes old, becomes the game clock's.
+    void stamp_update();
+    // The light's colour into every vertex and material of its effect
+    // actor's mesh, once: the actor is marked coloured.
+    void apply_colour();
+
+    static constexpr float kUpdateMinutes = 5;
 
     i32 effect_actor = 0;
     u8 colour[4] = {};

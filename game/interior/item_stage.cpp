@@ -1,6 +1,9 @@
 // Stages, their props and the hired performance groups (see item_stage.h).
 #include "game/interior/item_stage.h"
 
+#include "engine/audio/sound3d.h"
+#include "engine/audio/sound_man.h"
+#include "engine/audio/sound_res.h"
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "game/business/firm.h"
@@ -11,7 +14,10 @@
 #include "game/interior/id_list.h"
 #include "game/res/furni_res.h"
 #include "game/res/item_res.h"
+#include "game/res/model_res.h"
 #include "game/res/perform_group_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_perform.h"
 
 namespace {
 
@@ -166,7 +172,9 @@ void PerformGroup::set_schedule(float start, float end) {
     if (end != -1) show_end = end;
     float& s = show_start;
     float& e = show_end;
-    const float earliest = firm_constants.earliest_open, latest = firm_constants.latest_close;
+    // A latest closing before the earliest opening (02:00 against 06:00) is
+    // the next day's, as the restaurants' opening hours read it.
+    const float earliest = firm_constants.earliest_open, latest = firm_day_time(firm_constants.latest_close);
     if (s > e) e = s;
     if (earliest > s) {
         e = earliest - s + e;
@@ -181,7 +189,11 @@ void PerformGroup::set_schedule(float start, float end) {
     if (e < s + kShortestShow) e = s + kShortestShow;
 }
 
-bool PerformGroup::is_show_time() const { return show_start <= game_clock.minute && game_clock.minute <= show_end; }
+bool PerformGroup::is_show_time() const {
+    // A show may run past midnight into the restaurants' long day.
+    const float now = show_end > FIRM_DAY_MINUTES ? firm_day_time(game_clock.minute) : game_clock.minute;
+    return show_start <= now && now <= show_end;
+}
 
 Firm* PerformGroup::get_firm() const { return occupier_array.get_firm(firm); }
 
@@ -245,18 +257,103 @@ void PerformGroup::process() {
 }
 
 void PerformGroup::spawn_performers() {
-    // Each PERFGUNI row of the group type gets a performer (unit type 14)
-    // at its spot on the stage here once performers exist.
+    const PerfGroup* row = group_row(group_type);
+    ItemStage* s = get_stage();
+    Floor* on = s ? floor_array.get(s->floor) : nullptr;
+    if (!row || !on) return;
+    for (i32 n = row->performers.count; n >= 1; --n) {
+        const PerfGroupUnit* member = PerfGRes::get_group_unit(*row, n);
+        if (!member) continue;
+        UnitAppearance look{};
+        if (const ModelUnique* unique = model_res.unique(member->unique_model)) {
+            look.unique_model = member->unique_model;
+            look.model_class = unique->model_class;
+        } else {
+            // A head of another class than the body's is taken as it is.
+            look.body_model = member->body_model;
+            look.head_model = member->head_model;
+            const ModelBody* body = model_res.body(member->body_model);
+            look.model_class = body ? body->model_class : 0;
+        }
+        i32 x = 0, y = 0, z = 0, dir = 0;
+        s->get_performer_spot(member->index, &x, &y, &z, &dir);
+        if (Unit* unit = unit_array.get(add_performer(on, x, y, look, member->index))) {
+            unit->pos_z += float(z);
+            unit->facing.set_direction(u8(dir));
+        }
+    }
+}
+
+i16 PerformGroup::add_performer(Floor* on, i32 x, i32 y, const UnitAppearance& look, i32 member_row) {
+    const i16 unit_id = on ? on->add_unit(UNIT_PERFORM, x, y, &look, 0, 0, id) : 0;
+    if (UnitPerform* performer = unit_id ? unit_array.get(unit_id)->as_perform() : nullptr)
+        performer->member_record = i16(member_row);
+    id_list_append(performers, unit_id);
+    return unit_id;
+}
+
+Unit* PerformGroup::get_performer(i32 n) const {
+    return n >= 1 && n <= performers.count ? unit_array.get(id_list_at(performers, n)) : nullptr;
+}
+
+void PerformGroup::remove_performer(i32 n) {
+    if (n < 1 || n > performers.count) return;
+    if (const Unit* unit = get_performer(n))
+        if (Floor* on = unit->get_floor()) on->remove_unit(id_list_find(on->units, unit->id));
+    performers.remove(n);
 }
 
 void PerformGroup::remove_all_performers() {
-    // Each performer leaves its floor's unit list here once performers exist.
-    performers.clear(false);
+    for (i32 n = performers.count; n >= 1; --n) remove_performer(n);
 }
 
 void PerformGroup::release_performers() {
     remove_all_performers();
-    // The show's sound stops here once the groups' sounds exist.
+    performers.clear(false);
+    stop_sound();
+}
+
+// ---- the show sound
+
+bool PerformGroup::get_stage_position(D3DVECTOR* out) const {
+    const ItemStage* s = get_stage();
+    const Actor* actor = s ? s->get_actor() : nullptr;
+    if (!actor) return false;
+    D3DMATRIX world;
+    actor->get_world_matrix(&world);
+    *out = D3DVECTOR{world._41, world._42, world._43};
+    return true;
+}
+
+bool PerformGroup::needs_sound() const {
+    const PerfGroup* row = group_row(group_type);
+    const ItemStage* s = get_stage();
+    return row && row->sound && (flags & FLAG_SHOW_TIME) && s && s->get_actor();
+}
+
+void PerformGroup::start_sound() {
+    const PerfGroup* row = group_row(group_type);
+    const SoundEntry* entry = row ? sound_res.entry(row->sound) : nullptr;
+    if (!entry) return;
+    D3DVECTOR at{0, 0, 0};
+    get_stage_position(&at);
+    sound_voice = sound_man.play_sound_effect(SoundEffect{entry->name, at.x, at.y, at.z});
+    if (sound_voice) sound_man.voices[sound_voice - 1].owner = get_stage()->get_actor();
+}
+
+bool PerformGroup::is_sound_playing() {
+    const ItemStage* s = get_stage();
+    Actor* actor = s ? s->get_actor() : nullptr;
+    const SoundVoice* v =
+        sound_voice >= 1 && sound_voice <= SoundMan::kVoiceCount ? &sound_man.voices[sound_voice - 1] : nullptr;
+    if (v && actor && v->source && v->source->get_state() == SOUND_STATE_PLAYING && v->owner == actor) return true;
+    sound_voice = 0;
+    return false;
+}
+
+void PerformGroup::stop_sound() {
+    if (sound_voice) sound_man.release_effect_voice(sound_voice);
+    sound_voice = 0;
 }
 
 void PerformGroup::update_lights() {

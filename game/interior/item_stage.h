@@ -3,14 +3,19 @@
 // group hired from the PERFG table keeps its daily show hours within the
 // restaurant's longest opening hours; during them its stage carries the
 // group's show props, the group is paid by the hour and lifts the
-// restaurant's performance rating; outside them the stage carries the other
-// props and the lights go down. A stage takes a group only when its item
-// suits the group's stage type, and only a group of its own restaurant.
+// restaurant's performance rating, and its performers come out to play;
+// outside them the stage carries the other props, the performers leave and
+// the lights go down. A stage takes a group only when its item suits the
+// group's stage type, and only a group of its own restaurant.
 #include "engine/base/dyn_array.h"
 #include "game/interior/item.h"
+#include "platform/d3d9types.h"
 
 class Firm;
+class Floor;
 class PerformGroup;
+class Unit;
+struct UnitAppearance;
 
 class ItemStage : public Item {
 public:
@@ -69,7 +74,13 @@ public:
     void release_stage();
     // The show step, run each tick while the restaurant is open.
     void process();
+    // One performer per PERFGUNI row of the group type, on its spot.
     void spawn_performers();
+    // A performer of the PERFGUNI row on the floor's cell, listed with the
+    // group; its unit id, 0 when none was made.
+    i16 add_performer(Floor* on, i32 x, i32 y, const UnitAppearance& look, i32 member_row);
+    Unit* get_performer(i32 n) const;
+    void remove_performer(i32 n);
     void remove_all_performers();
     void release_performers();
     void update_flags();
@@ -78,6 +89,14 @@ public:
     void update_lights();
     void lights_on();
     void lights_off();
+    // The stage actor's place in the world; false without a stage or actor.
+    bool get_stage_position(D3DVECTOR* out) const;
+    // The show sound: a group type with a sound, in its hours, on a drawn stage.
+    bool needs_sound() const;
+    void start_sound();
+    // Clears a voice that stopped or went to another sound.
+    bool is_sound_playing();
+    void stop_sound();
 
     i16 id = 0;
     i16 group_type = 0;  // PERFG row

@@ -445,6 +445,9 @@ public:
     void free_clip_counters();
     void clip_step(bool skip);
     bool clip_check();
+    // A performer's stage prop made from the named item starts the item
+    // sequence; a null sequence stops it (Item_Sequence, Item_Stop).
+    void clip_item_sequence(const char* item_name, const char* sequence);
 
     // ---- morph animation (unit_morph.cpp) ----------------------------------------
     // The unit plays a copy of the list; an empty list plays nothing.

@@ -10,6 +10,7 @@
 #include "game/units/unit_staff.h"
 #include "game/units/unit_customer.h"
 #include "game/units/unit_captain.h"
+#include "game/units/unit_perform.h"
 #include "game/units/unit_player.h"
 #include "game/units/unit_receptionist.h"
 #include "game/units/unit_server.h"
@@ -25,9 +26,3 @@ public:
     i32 get_job_constant() override { return 1; }
 };
 
-class UnitPerform : public Unit {
-public:
-    TaskTable task_table() const override { return TaskTable{25, 2, kNoTaskHandlers}; }
-    UnitPerform* as_perform() override { return this; }
-    virtual i32 get_job_constant() { return 1; }
-};

@@ -1,13 +1,15 @@
 // Clips: named sequences of the animation sequence set that chain a unit's
 // animations, branch at random, repeat blocks, hand the unit props and start
-// animations on stage items. A clip runs as ORDER_CUSTOM, one step each time
+// animations on a performer's stage props. A clip runs as ORDER_CUSTOM, one step each time
 // an animation of it has played through. A step that passes 100 blocks
 // without reaching an animation stops where it is, so that a clip looping
 // over labels alone cannot hang the game.
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/interior/item.h"
 #include "game/res/anim_sequence.h"
-#include "game/units/unit.h"
+#include "game/res/animation_res.h"
+#include "game/units/unit_perform.h"
 
 namespace {
 
@@ -148,14 +150,27 @@ void Unit::clip_step(bool skip) {
                     attach_named_prop(set->item, char(set->slot), set->number, nullptr, false, nullptr);
                 else if (const SeqUnsetItem* unset = g->unset_item())
                     release_hand_props(char(unset->slot), unset->number, false);
-                // The performers' stage items start and stop their own
-                // sequences here once performers exist.
+                else if (const SeqItemSequence* seq = g->item_sequence())
+                    clip_item_sequence(seq->item, seq->animation);
+                else if (const char* stop = g->item_stop())
+                    clip_item_sequence(stop, nullptr);
                 clip_element = g->number;
             }
         } else if (!block && !clip_element) {
             return;
         }
     }
+}
+
+void Unit::clip_item_sequence(const char* item_name, const char* sequence) {
+    const UnitPerform* performer = as_perform();
+    Item* prop = performer ? performer->find_stage_prop(item_name) : nullptr;
+    if (!prop) return;
+    for (i16 i = kUsedItems; i >= 1; --i)
+        if (used_items[i - 1].item == prop->id) remove_used_item(i);
+    // An empty name stops the prop's own animation.
+    prop->set_anim_name(sequence ? sequence : "");
+    if (sequence) add_used_item(prop->id, ITEM_OWN_ANIMATION_ACTION);
 }
 
 bool Unit::clip_check() {

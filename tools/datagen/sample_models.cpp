@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -370,38 +372,62 @@ float sample_person(const std::string& path, const std::string& out) {
     return scale;
 }
 
+// The name of the solid texture of a box colour ("C_" and its hex digits).
+std::string colour_texture_name(const Vec& rgb) {
+    char name[16];
+    std::snprintf(name, sizeof name, "C_%02X%02X%02X", unsigned(rgb[0]), unsigned(rgb[1]), unsigned(rgb[2]));
+    return name;
+}
+
 // A static mesh of the boxes drawn at a detail level, one material per
 // material number the boxes use (0 up to the highest), in number order.
-// `textures` names the texture of each material number that has one.
-MeshV500 box_mesh(const std::vector<Box>& boxes, int level, const std::map<int, std::string>& textures = {}) {
+// `textures` names the texture of each material number that has one. With
+// `colour_textures` a material number without a texture gets a material
+// for each colour of its boxes, textured with that colour's solid texture:
+// the interior's furniture is lit by baking its floor's lights into the
+// vertex colours, which the colours would not survive.
+MeshV500 box_mesh(const std::vector<Box>& boxes, int level, const std::map<int, std::string>& textures = {},
+                  bool colour_textures = false) {
     MeshV500 mesh;
     mesh.colours = true;
     int materials = 1;
     for (const Box& b : boxes) materials = std::max(materials, b.material + 1);
     for (int m = 0; m < materials; ++m) {
-        MeshStripMaterial mat;
-        mat.texture = -1;
-        if (auto t = textures.find(m); t != textures.end()) {
-            mat.texture = std::int32_t(mesh.textures.size());
-            mesh.textures.push_back({t->second, ""});
-        }
-        mat.colours[1] = {1, 1, 1, 1};
-        std::vector<std::uint16_t> tris;
-        for (const Box& b : boxes) {
-            if (b.level < level || b.material != m) continue;
-            Faces f = box_faces(b);
-            const auto base = std::uint16_t(mat.part.vertices.size());
-            for (size_t i = 0; i < f.positions.size(); i++) {
-                MeshVertex v;
-                v.position = f.positions[i];
-                v.normal = f.normals[i];
-                v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
-                mat.part.vertices.push_back(v);
+        const auto texture = textures.find(m);
+        const bool by_colour = colour_textures && texture == textures.end();
+        // The colours the material number's boxes use, in their order; one
+        // entry stands for all of them when they share one material.
+        std::vector<Vec> colours;
+        for (const Box& b : boxes)
+            if (by_colour && b.level >= level && b.material == m &&
+                std::find(colours.begin(), colours.end(), b.rgb) == colours.end())
+                colours.push_back(b.rgb);
+        if (colours.empty()) colours.push_back(Vec{});
+        for (const Vec& colour : colours) {
+            MeshStripMaterial mat;
+            mat.texture = -1;
+            if (texture != textures.end() || by_colour) {
+                mat.texture = std::int32_t(mesh.textures.size());
+                mesh.textures.push_back({by_colour ? colour_texture_name(colour) : texture->second, ""});
             }
-            for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+            mat.colours[1] = {1, 1, 1, 1};
+            std::vector<std::uint16_t> tris;
+            for (const Box& b : boxes) {
+                if (b.level < level || b.material != m || (by_colour && b.rgb != colour)) continue;
+                Faces f = box_faces(b);
+                const auto base = std::uint16_t(mat.part.vertices.size());
+                for (size_t i = 0; i < f.positions.size(); i++) {
+                    MeshVertex v;
+                    v.position = f.positions[i];
+                    v.normal = f.normals[i];
+                    v.rgb = {b.rgb[0] / 255.0f, b.rgb[1] / 255.0f, b.rgb[2] / 255.0f};
+                    mat.part.vertices.push_back(v);
+                }
+                for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+            }
+            mat.part.strip = strip_of(tris);
+            mesh.materials.push_back(mat);
         }
-        mat.part.strip = strip_of(tris);
-        mesh.materials.push_back(mat);
     }
     // A textured model gets the material records that look for each
     // texture's light map (<texture>_L): no bump, no reflection.
@@ -535,9 +561,12 @@ void sample_interior_textures(const std::string& path, const std::string& out) {
 }  // namespace
 
 void sample_box_models(const std::string& path, const std::string& out) {
+    // The folder of the models a restaurant's floors show (colour textures).
+    static constexpr const char* kInteriorFolder = "MODEL/INTERIOR";
     std::string model, folder;
     std::vector<Box> boxes;
     std::map<int, std::string> textures;
+    std::set<std::string> colour_files;
     constexpr int kTextureEdge = 8;
     auto picture = [&](const std::vector<std::string>& w, size_t at, const std::string& where) {
         const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, at + 1, where)) << 16 |
@@ -552,8 +581,18 @@ void sample_box_models(const std::string& path, const std::string& out) {
         // at every distance keeps one mesh (a traffic light's lamps are
         // coloured in the mesh its actor draws).
         const bool has_level = std::any_of(boxes.begin(), boxes.end(), [](const Box& b) { return b.level < 1; });
+        const bool interior = folder.rfind(kInteriorFolder, 0) == 0;
         for (int level = 0; level <= (has_level ? 1 : 0); level++)
-            write_file(base + (level ? "#2" : "") + ".SMO", write_mesh_v500(box_mesh(boxes, level, textures)));
+            write_file(base + (level ? "#2" : "") + ".SMO",
+                       write_mesh_v500(box_mesh(boxes, level, textures, interior)));
+        if (interior)
+            for (const Box& b : boxes)
+                if (!textures.count(b.material) && colour_files.insert(colour_texture_name(b.rgb)).second) {
+                    const std::uint32_t argb = 0xFF000000u | std::uint32_t(b.rgb[0]) << 16 |
+                                               std::uint32_t(b.rgb[1]) << 8 | std::uint32_t(b.rgb[2]);
+                    write_file(out + "/TEXTURE/" + colour_texture_name(b.rgb) + ".TGA",
+                               tga_file(solid_image(kTextureEdge, kTextureEdge, argb), 24, false));
+                }
         boxes.clear();
         textures.clear();
     };

@@ -59,6 +59,34 @@ TEST_F(PerformGroupTest, ShowHoursStayInsideTheLongestOpeningHours) {
     EXPECT_EQ(g.show_start, 600);
 }
 
+TEST_F(PerformGroupTest, ALatestClosingAfterMidnightLetsShowsRunLate) {
+    // Open from 06:00 at the earliest until 02:00 the next day at the latest.
+    firm_constants.earliest_open = 6 * 60;
+    firm_constants.latest_close = 2 * 60;
+    const struct {
+        float start, end, want_start, want_end;
+    } cases[] = {
+        {1200, 1320, 1200, 1320},  // an evening show is kept, not pushed to 06:00
+        {1380, 1500, 1380, 1500},  // 23:00 to 01:00
+        {1500, 1620, 1440, 1560},  // past 02:00: moved earlier
+        {240, 300, 360, 420},      // before 06:00: moved later
+    };
+    PerformGroup g;
+    for (const auto& c : cases) {
+        g.set_schedule(c.start, c.end);
+        EXPECT_EQ(g.show_start, c.want_start) << c.start << "-" << c.end;
+        EXPECT_EQ(g.show_end, c.want_end) << c.start << "-" << c.end;
+    }
+    // A show from 23:00 to 01:00 runs at 00:30 and not at 01:30.
+    g.set_schedule(1380, 1500);
+    game_clock.minute = 30;
+    EXPECT_TRUE(g.is_show_time());
+    game_clock.minute = 90;
+    EXPECT_FALSE(g.is_show_time());
+    game_clock.minute = 1390;
+    EXPECT_TRUE(g.is_show_time());
+}
+
 TEST_F(PerformGroupTest, TheFeeIsChargedOnceAnHourOfTheShow) {
     PerformGroup* g = perform_group_array.get(firm->add_perform_group(jazz));
     ASSERT_NE(g, nullptr);

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "game/flow/game_play.h"
+#include "engine/device/sys3d.h"
+#include "engine/fx/video.h"
 #include "game/interior/item_lights.h"
 
 namespace {
@@ -56,6 +58,26 @@ TEST(ItemTVTest, ScreensOfNeighbouringIdsChange319MinutesApart) {
     EXPECT_EQ(ItemTV::picture_at(0, 0, 10, 4, true), 1);
     EXPECT_EQ(ItemTV::picture_at(35, 0, 10, 4, true), 4);
     EXPECT_EQ(ItemTV::picture_at(41, 0, 10, 4, true), 1);
+}
+
+TEST(ItemTVTest, AScreenHoldsItsPlayerAndDeviceListenerUntilItGoes) {
+    DeviceListener* const before = sys3d.listener_tail;
+    {
+        ItemTV tv;
+        tv.on_add();
+        ASSERT_NE(tv.movie, nullptr);
+        EXPECT_EQ(tv.movie->open_flag, 0) << "the player is never opened";
+        EXPECT_EQ(sys3d.listener_tail, &tv.device_listener);
+        Video* const movie = tv.movie;
+        tv.on_add();  // loading runs the add hook again
+        EXPECT_EQ(tv.movie, movie);
+        tv.on_delete();
+        EXPECT_EQ(tv.movie, nullptr);
+        EXPECT_EQ(sys3d.listener_tail, before);
+        // A screen deleted without its delete hook lets go all the same.
+        tv.on_add();
+    }
+    EXPECT_EQ(sys3d.listener_tail, before) << "no listener left behind on the device";
 }
 
 TEST(ItemWindowLightTest, StrengthAndGlowFollowTheFourMarks) {

@@ -1,15 +1,25 @@
-// People on a new restaurant's street floor, cut open in the city view on
-// the GL backend: a server walking across the floor, drawn at two moments of
-// its walk, and one seated on a dining chair. The sample person wears a red
-// shirt: where the unit's chest projects, the picture is red, and it was not
-// before the unit came. The pictures go to VANTRELLO_IMAGE_DIR. Skipped where
-// no EGL device offers OpenGL 4.5 core.
+// People and furniture on a new restaurant's street floor, cut open in the
+// city view on the GL backend: a server walking across the floor, drawn at
+// two moments of its walk, one seated on a dining chair, a table in its
+// model's colours, a lamp lighting the floor around it in a closed
+// restaurant at night, and a band's performers on a stage during their
+// show. The sample person wears a red shirt: where the unit's chest
+// projects, the picture is red, and it was not before the unit came. The
+// pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers
+// OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "engine/scene/camera_params.h"
+#include "game/business/firm_constants.h"
+#include "game/flow/game_clock.h"
+#include "game/interior/item_lights.h"
+#include "game/interior/item_stage.h"
+#include "game/res/perform_group_res.h"
+#include "game/units/unit_perform.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "engine/scene/view.h"
 #include "game/interior/floor.h"
 #include "engine/model/actor.h"
@@ -52,6 +62,10 @@ constexpr i16 kFryMinutes = 5;
 // The frying action (the pan held over the stove) and the pan's item type.
 constexpr i32 kFryingAction = 131;
 constexpr i32 kPanType = 75;
+int red(u32 c) { return int((c >> 16) & 0xFF); }
+int green(u32 c) { return int((c >> 8) & 0xFF); }
+int blue(u32 c) { return int(c & 0xFF); }
+int lum(u32 c) { return red(c) + green(c) + blue(c); }
 
 class RestaurantUnitsGlTest : public FreeGameGlTest {
 protected:
@@ -65,17 +79,33 @@ protected:
         FreeGameGlTest::TearDown();
     }
 
-    // The new restaurant's street floor, shown cut open.
-    Floor* open_floor() {
+    // The new restaurant's street floor, shown cut open; `furnish` puts
+    // what a test needs on it first, so that the floor's lights light it as
+    // they light the floor.
+    template <class Furnish>
+    Floor* open_floor(Furnish furnish) {
         start_free_game();
         if (HasFatalFailure()) return nullptr;
-        Firm* firm = open_new_restaurant();
+        firm = open_new_restaurant();
         if (!firm) return nullptr;
         // Open for business: while closed its people wait on its layout floor.
         firm->open_state = FIRM_OPEN;
+        if (Floor* floor = firm->get_floor(firm->get_main_floor_index())) furnish(*floor);
         top_menu_bar.next_restaurant();
         return city_view.shown_floor();
     }
+    Floor* open_floor() {
+        return open_floor([](Floor&) {});
+    }
+    // The pixel where a floor point shows (0 when off the picture).
+    u32 pixel_at(const std::vector<u32>& px, const D3DVECTOR& p) const {
+        int sx = 0, sy = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&p, &sx, &sy, &depth) || sx < 0 || sx >= W || sy < 0 || sy >= H) return 0;
+        return px[size_t(sy) * W + size_t(sx)] & 0xFFFFFFu;
+    }
+
+    Firm* firm = nullptr;
     // A floor point (world units on the floor) in the world.
     static D3DVECTOR world_point(const Floor& floor, float x, float y, float z) {
         const D3DVECTOR local{x, y, z};
@@ -245,6 +275,107 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
     EXPECT_GT(count_around(frying, stove_top, 8, stove_grey), 10) << "the stove still shows beside the chef";
     EXPECT_GT(count_around(frying, pan_at, 4, pan_black), 5) << "the black pan in the chef's hand";
     EXPECT_EQ(count_around(alone, pan_at, 4, pan_black), 0) << "no pan before";
+}
+
+// A dining table of the layout draws in its model's colours: its top is
+// the model's brown (150, 100, 60) however the floor's lights shade it, not
+// the lights' grey.
+TEST_F(RestaurantUnitsGlTest, FurnitureShowsItsModelsColours) {
+    i32 tx = 0, ty = 0;
+    Floor* floor = open_floor([&](Floor& f) {
+        ASSERT_TRUE(f.find_free_cell(f.width / 2, f.height / 2, &tx, &ty, -1, 10, false));
+        ASSERT_GT(f.add_item(item_res.find_info_by_name("DiningTable"), 0, tx, ty, false, true), 0);
+    });
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    // The table's 2 x 2 footprint; its top stands 40 units high.
+    const D3DVECTOR top = world_point(*floor, float(tx + 1) * 16, float(ty + 1) * 16, 40);
+    look_at(top);
+    const std::vector<u32> px = picture("restaurant_table_colours");
+    const u32 c = pixel_at(px, top);
+    EXPECT_GT(red(c), green(c) + 20) << std::hex << c;
+    EXPECT_GT(green(c), blue(c) + 20) << std::hex << c;
+    EXPECT_LT(blue(c), 200) << "not white: " << std::hex << c;
+}
+
+// At night, in a closed restaurant whose lights are down, a ceiling lamp
+// lights the floor under it, and the floor far from it stays as dark as it
+// was without the lamp.
+TEST_F(RestaurantUnitsGlTest, ALampLightsTheFloorAroundItAtNight) {
+    Floor* floor = open_floor([&](Floor&) { firm->light_level = firm->light_closed; });
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    i32 lx = 0, ly = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &lx, &ly, -1, 10, false));
+    const D3DVECTOR under = world_point(*floor, float(lx + 1) * 16, float(ly + 1) * 16, 0);
+    // Far beyond the lamp's reach (a quarter of the tuned 600).
+    const float far_x = lx > floor->width / 2 ? 2.0f * 16 : float(floor->width - 2) * 16;
+    const D3DVECTOR far = world_point(*floor, far_x, float(ly + 1) * 16, 0);
+    look_at(world_point(*floor, float(floor->width) * 8, float(ly + 1) * 16, 0));
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.distance = 700;
+    camera.pitch = 1.2f;
+    city_view.apply_camera(&camera, true);
+    const std::vector<u32> dark = picture("restaurant_night_no_lamp");
+
+    const i32 lamp = floor->add_item(item_res.find_info_by_name("CeilingLamp"), 0, lx, ly, false, true);
+    ASSERT_GT(lamp, 0);
+    ASSERT_NE(item_array.get(lamp)->as_light(), nullptr);
+    const std::vector<u32> lit = picture("restaurant_night_lamp");
+    ASSERT_NE(item_array.get(lamp)->as_light()->light, nullptr) << "the lamp's light is in the scene";
+    EXPECT_GT(lum(pixel_at(lit, under)), lum(pixel_at(dark, under)) + 45)
+        << std::hex << pixel_at(dark, under) << " -> " << pixel_at(lit, under);
+    EXPECT_NEAR(lum(pixel_at(lit, far)), lum(pixel_at(dark, far)), 12) << "out of the lamp's reach";
+
+    // Gone, the lamp takes its light with it.
+    floor->remove_item_by_id(lamp, false, true);
+    const std::vector<u32> again = picture("restaurant_night_lamp_gone");
+    EXPECT_NEAR(lum(pixel_at(again, under)), lum(pixel_at(dark, under)), 12);
+}
+
+// A hired band on a stage: in its show hours its two performers stand on
+// their spots on the stage, where their shirts show; after the show they
+// are gone.
+TEST_F(RestaurantUnitsGlTest, APerformerPlaysOnAStage) {
+    i32 sx = 0, sy = 0;
+    ItemStage* stage = nullptr;
+    Floor* floor = open_floor([&](Floor& f) {
+        ASSERT_TRUE(f.find_free_cell(f.width / 2, f.height / 2, &sx, &sy, -1, 10, false));
+        Item* item = item_array.get(f.add_item(item_res.find_info_by_name("SmallStage"), 0, sx, sy, false, true));
+        ASSERT_NE(item, nullptr);
+        stage = item->as_stage();
+    });
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    ASSERT_NE(stage, nullptr);
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    PerformGroup* band = perform_group_array.get(firm->add_perform_group(perform_group_res.find_group("JAZZTRIO")));
+    ASSERT_NE(band, nullptr);
+    const float start = firm_constants.earliest_open + 60;
+    band->set_schedule(start, start + 120);
+    stage->assign_perform_group(band->id);
+    ASSERT_EQ(band->stage, stage->id);
+    firm->open_state = FIRM_OPEN;
+    game_clock.minute = band->show_start;
+    firm->process_perform_groups();
+    ASSERT_EQ(band->performers.count, 2);
+    Unit* first = band->get_performer(1);
+    ASSERT_NE(first, nullptr);
+    tick(first, 4);
+    tick(band->get_performer(2), 4);
+    const D3DVECTOR chest = unit_point(*first, kChestHeight);
+    look_at(chest);
+    const std::vector<u32> show = picture("restaurant_stage_show");
+    EXPECT_GT(first->pos_z, 0.0f) << "on the stage, not under it";
+    EXPECT_GT(red_around(show, chest), 20) << "a performer's shirt on the stage";
+
+    game_clock.minute = band->show_end + 1;
+    firm->process_perform_groups();
+    EXPECT_EQ(band->performers.count, 0);
+    const std::vector<u32> after = picture("restaurant_stage_after");
+    EXPECT_EQ(red_around(after, chest), 0) << "the performers have gone";
 }
 
 }  // namespace

@@ -578,14 +578,17 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
     for (i32 y = 38; y <= 42; ++y)
         for (i32 x = 12; x <= 18; ++x, ++probes) tile_cells += tile(cell(x, y));
     EXPECT_GT(tile_cells, probes * 3 / 4) << "the kitchen's tiles";
-    // The stage (26..28, 20..21) stands where the layout put it, in a
-    // colour of its own over the oak that shows just in front of it.
-    auto lum = [](u32 c) { return ground_probes::red(c) + ground_probes::green(c) + ground_probes::blue(c); };
+    // The stage (26..28, 20..21) stands where the layout put it, in its
+    // model's colours: the wine-red carpet of its top over the oak that
+    // shows just in front of it.
+    auto wine = [](u32 c) {
+        const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+        return r > g + 60 && r > b + 60 && b >= g;
+    };
     for (i32 x = 26; x <= 28; ++x) {
         const u32 stage = cell(x, 21), before = cell(x, 25);
-        EXPECT_FALSE(oak(stage)) << "the stage at x " << x;
+        EXPECT_TRUE(wine(stage)) << "the stage at x " << x << ": " << std::hex << stage;
         EXPECT_TRUE(oak(before)) << "the oak in front of the stage at x " << x;
-        EXPECT_GT(std::abs(lum(stage) - lum(before)), 90) << x;
     }
 }
 
