@@ -104,6 +104,9 @@ public:
     i32 size() const { return array.count; }
     void deinit();
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
 };
@@ -150,6 +153,9 @@ public:
     FoodLift* get(i32 id) const;
     i32 size() const { return array.count; }
     void deinit();
+
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
 
 private:
     DynArrayB array;
