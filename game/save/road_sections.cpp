@@ -1,18 +1,39 @@
-// The sections of a saved game that hold what moves or switches on the
-// roads: the cars, the street lights and the traffic lights. Cars and
-// street lights are made anew; the traffic lights were made again with
-// their cities' road networks, so the section names each by its slot and
-// carries only its state. Every light and car must name a city, and every
-// stored slot a light, that exists.
+// The sections of a saved game that hold what moves or switches in the
+// streets: the cars, the street lights, the traffic lights and the walker
+// emitters. Cars, street lights and emitters are made anew; the traffic
+// lights were made again with their cities' road networks, so the section
+// names each by its slot and carries only its state. Every light and car
+// must name a city, and every stored slot a light, that exists.
+#include <new>
+
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "game/city/city_array.h"
+#include "game/city/walker_emitter.h"
 #include "game/roads/car_array.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
+#include "game/save/save_fields.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_slots.h"
+
+namespace {
+
+// The emitter's 18 bytes of fields; its list of waiting visitors follows.
+constexpr i32 kEmitterBytes = 18;
+inline constexpr SaveField kEmitter[] = {
+    SAVE_FIELD(0, WalkerEmitter, emitter_id),
+    SAVE_FIELD(2, WalkerEmitter, city_id),
+    SAVE_FIELD(4, WalkerEmitter, x),
+    SAVE_FIELD(8, WalkerEmitter, y),
+    SAVE_FIELD(12, WalkerEmitter, emitter_type),
+    SAVE_FIELD(13, WalkerEmitter, capacity_weight),
+    SAVE_FIELD(17, WalkerEmitter, reserved),
+};
+static_assert(fields_fit(kEmitter, kEmitterBytes));
+
+}  // namespace
 
 bool save_cars(File& file) { return car_array.write(file); }
 
@@ -58,4 +79,25 @@ bool load_traffic_lights(File& file) {
         if (!light || !light->load(file)) return false;
     }
     return true;
+}
+
+bool save_walker_emitters(File& file) {
+    return save_io::write_slots<WalkerEmitter>(file, walker_emitter_array.emitters, 2, [&](WalkerEmitter* e) {
+        u8 image[kEmitterBytes];
+        to_image(kEmitter, e, image);
+        return save_io::put(file, image, kEmitterBytes) && e->waiting.write_file(file);
+    });
+}
+
+bool load_walker_emitters(File& file) {
+    walker_emitter_array.deinit();
+    return save_io::read_slots(file, walker_emitter_array.emitters, 2, [&](i32 slot) {
+        auto* e = new (MEM_ALLOC(i32(sizeof(WalkerEmitter)))) WalkerEmitter();
+        e->waiting.init(i32(sizeof(i32)), WalkerEmitter::kWaitingGrowStep, 0);
+        walker_emitter_array.emitters.add(&e);
+        u8 image[kEmitterBytes];
+        if (!save_io::get(file, image, kEmitterBytes)) return false;
+        from_image(kEmitter, image, e);
+        return e->waiting.read_file(file) && e->emitter_id == slot;
+    });
 }

@@ -62,8 +62,7 @@ constexpr Section kRooms{save_rooms, load_rooms};
 constexpr Section kItemSets{save_item_sets, load_item_sets};
 constexpr Section kStreetLights{save_street_lights, load_street_lights};
 constexpr Section kTrafficLights{save_traffic_lights, load_traffic_lights};
-// The walker emitters are written here once the people's saved form exists.
-constexpr Section kWalkerEmitters{save_empty<2>, load_empty<2>};
+constexpr Section kWalkerEmitters{save_walker_emitters, load_walker_emitters};
 constexpr Section kFoodLifts{save_food_lifts, load_food_lifts};
 constexpr Section kUpgrades{save_upgrades, load_upgrades};
 // The staff records are written here once the staff's saved form exists.

@@ -85,10 +85,12 @@ bool load_items(File& file);
 bool save_item_sets(File& file);
 bool load_item_sets(File& file);
 
-// The cars and the lights of the roads (road_sections.cpp).
+// The cars, the lights of the roads and the walker emitters (road_sections.cpp).
 bool save_cars(File& file);
 bool load_cars(File& file);
 bool save_street_lights(File& file);
 bool load_street_lights(File& file);
 bool save_traffic_lights(File& file);
 bool load_traffic_lights(File& file);
+bool save_walker_emitters(File& file);
+bool load_walker_emitters(File& file);

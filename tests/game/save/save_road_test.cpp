@@ -1,6 +1,7 @@
-// The road sections of a saved game: the traffic lights carry only their
+// The street sections of a saved game: the traffic lights carry only their
 // states to the lights their cities made again, named by slot; street
-// lights are made anew. Slots and cities that name nothing fail the load.
+// lights and walker emitters are made anew. Slots and cities that name
+// nothing fail the load.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,6 +28,7 @@ protected:
     void TearDown() override {
         traffic_light_array.clear();
         street_light_array.clear();
+        walker_emitter_array.deinit();
         CityFixture::TearDown();
     }
 
@@ -107,6 +109,38 @@ TEST_F(SaveRoadTest, StreetLightsComeBackAndNeedTheirCity) {
     street_light_array.get(1)->city_id = 99;
     const std::string orphan = save_with(save_street_lights);
     EXPECT_FALSE(load_with(load_street_lights, orphan));
+}
+
+// Walker emitters come back with their fields and waiting visitors; an
+// emitter whose id is not its slot fails.
+TEST_F(SaveRoadTest, WalkerEmittersComeBackWithTheirWaitingVisitors) {
+    for (i32 i = 0; i < 3; ++i) walker_emitter_array.add(city_id, 100.0f * float(i), 50.0f);
+    WalkerEmitter* shop = walker_emitter_array.get(3);
+    shop->emitter_type = WalkerEmitter::SHOPPING;
+    shop->capacity_weight = 250;
+    for (i32 visitor : {7, 9}) shop->waiting.append(&visitor);
+    walker_emitter_array.remove(2);
+    const std::string b = save_with(save_walker_emitters);
+    ASSERT_TRUE(load_with(load_walker_emitters, b));
+    EXPECT_EQ(walker_emitter_array.count(), 3);
+    EXPECT_EQ(walker_emitter_array.get(2), nullptr);
+    shop = walker_emitter_array.get(3);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->emitter_type, WalkerEmitter::SHOPPING);
+    EXPECT_EQ(shop->capacity_weight, 250);
+    EXPECT_FLOAT_EQ(shop->x, 200.0f);
+    ASSERT_EQ(shop->waiting.count, 2);
+    EXPECT_EQ(*static_cast<i32*>(shop->waiting.get(2)), 9);
+    // A load puts the lists' cursors on their first entries: from then on
+    // every save is the same.
+    const std::string steady = save_with(save_walker_emitters);
+    ASSERT_TRUE(load_with(load_walker_emitters, steady));
+    EXPECT_EQ(save_with(save_walker_emitters), steady);
+
+    std::string wrong_id = b;
+    // The count's block (4), the first flag's (3), the record's length (2).
+    wrong_id[4 + 3 + 2] = 5;
+    EXPECT_FALSE(load_with(load_walker_emitters, wrong_id));
 }
 
 }  // namespace
