@@ -2,7 +2,8 @@
 // load reads it (unpacked in memory when it does not begin with the magic,
 // the header and final marker checked), then its header and 43 sections
 // read into a cleared world without resources. Seeds: a save of a small
-// world made by the game's own writer, its packed copy and cuts of it.
+// world made by the game's own writer (with companies, ingredient and
+// inventory entries, a food lift and an upgrade), its packed copy and cuts.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,10 +12,17 @@
 #include "engine/base/file.h"
 #include "engine/base/lzw.h"
 #include "fuzz/fuzz_support.h"
+#include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
+#include "game/business/franchise.h"
+#include "game/business/group.h"
+#include "game/business/recipe_research.h"
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
 #include "game/city/decor.h"
+#include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
@@ -22,8 +30,17 @@
 #include "game/flow/mysterious_item.h"
 #include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
+#include "game/interior/item_stage.h"
+#include "game/interior/room.h"
 #include "game/res/award_res.h"
 #include "game/res/campaign_vars.h"
+#include "game/res/ingredient_array.h"
+#include "game/roads/car_array.h"
+#include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
 #include "game/save/game_file.h"
 #include "platform/files.h"
 
@@ -50,6 +67,24 @@ void clear_loaded_world() {
     random_customer_system.clear();
     mysterious_item_array.clear();
     game.free_end_conds();
+    perform_group_array.clear();
+    food_order_array.deinit();
+    food_menu_array.deinit();
+    recipe_array.deinit();
+    food_lift_array.deinit();
+    franchise_array.clear();
+    group_array.clear();
+    firm_upgrade_array.deinit();
+    inventory_array.deinit();
+    ingredient_array.deinit();
+    recipe_research.clear();
+    item_set_array.clear();
+    item_array.clear();
+    room_array.deinit();
+    floor_array.deinit();
+    car_array.clear();
+    street_light_array.clear();
+    traffic_light_array.clear();
 }
 
 std::string sample_save() {
@@ -59,6 +94,15 @@ std::string sample_save() {
     award_array.add(2);
     pop_rank.add_recipe(4);
     event_registry.add(1, EVENT_TYPE_MESSAGE);
+    // The business records that need no tables, with an empty slot behind.
+    const u8 colour[4] = {200, 0, 0, 255};
+    group_array.add(GROUP_CLASS_PLAYER, "Player", "P", colour);
+    group_array.add(GROUP_CLASS_AI, "Rival", "R", colour);
+    ingredient_array.add(1, 60, 1.0f, 1, 0);
+    inventory_array.add(1, 2, 1.0f, 50, 2.0f, 0);
+    inventory_array.del(inventory_array.add(1, 3, 1.0f, 50, 2.0f, 0));
+    food_lift_array.add(0);
+    firm_upgrade_array.add(1, 1);
     GameFile entry{};
     std::snprintf(entry.name, sizeof entry.name, "%s", "SAVE\\SEED.SAV");
     entry.save_game("Seed");

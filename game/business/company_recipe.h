@@ -108,6 +108,9 @@ public:
     i32 size() const { return array.count; }
     void deinit();
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
 };

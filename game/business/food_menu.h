@@ -208,6 +208,9 @@ public:
     void next_month();
     void deinit();
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
 };

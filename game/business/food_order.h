@@ -108,6 +108,9 @@ public:
     i32 size() const { return array.count; }
     void deinit();
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
     float next_stamp = 0;
@@ -155,6 +158,9 @@ public:
     FoodLift* get(i32 id) const;
     i32 size() const { return array.count; }
     void deinit();
+
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
 
 private:
     DynArrayB array;

@@ -75,7 +75,7 @@ public:
 
     // Saved record: the fields from id through the runtime references as the
     // 32-bit layout holds them.
-    static constexpr i32 kSavedRecordBytes = 116;
+    static constexpr i32 kSavedRecordBytes = 114;
 
     Floor();
     virtual ~Floor();

@@ -297,7 +297,7 @@ bool Item::draw_in_pass(const void* view, i32) {
 // ---- saved form ---------------------------------------------------------------
 
 i32 Item::save_item(File& file) {
-    Object::save(file);
+    if (!Object::save(file)) return 0;
     u8 b[kSaveBlockSize] = {};
     put32(b, u32(set_id));
     put32(b + 4, u32(id));

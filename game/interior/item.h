@@ -238,6 +238,9 @@ public:
     bool is_deleted(i32 id) const { return get(id) == nullptr; }
     i32 size() const { return array.count; }
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
 };

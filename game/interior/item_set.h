@@ -49,6 +49,9 @@ public:
     ItemSet* get(i32 id) const;
     i32 size() const { return array.count; }
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
 };

@@ -131,6 +131,9 @@ public:
     PerformGroup* get(i32 id) const;
     i32 size() const { return array.count; }
 
+    // The slots themselves, for saved games.
+    DynArrayB& slots() { return array; }
+
 private:
     DynArrayB array;
 };

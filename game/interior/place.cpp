@@ -234,6 +234,51 @@ PlaceBuilding* Place::get_place_building() const {
 
 // ---- saved form -------------------------------------------------------------------------
 
+namespace {
+
+// The cooking-contest state every place saves: its 310 bytes of fields,
+// its entry table's head (a slot and a count), the entries and their value
+// lists, and its two arrays of 2-byte values. Places hold no contest yet, so
+// the state is written as a new contest has it: all zero, no entry, two
+// empty arrays; a state that holds more is read over and dropped.
+constexpr i32 kContestFieldBytes = 310, kContestHeadBytes = 5, kContestEntryBytes = 6;
+constexpr i32 kContestArrayGrow = 10;
+
+bool save_new_contest(File& file) {
+    u8 fields[kContestFieldBytes] = {};
+    u8 head[kContestHeadBytes] = {};
+    if (!file.write(fields, kContestFieldBytes) || !file.write(head, kContestHeadBytes)) return false;
+    for (i32 i = 0; i < 2; ++i) {
+        DynArray values;
+        values.init(i32(sizeof(i16)), kContestArrayGrow, 0);
+        if (!values.write_file(file)) return false;
+    }
+    return true;
+}
+
+bool skip_contest(File& file) {
+    u8 fields[kContestFieldBytes];
+    u8 head[kContestHeadBytes];
+    if (!file.read_whole(fields, kContestFieldBytes) || !file.read_whole(head, kContestHeadBytes)) return false;
+    const i32 n = head[4];
+    u8 entries[255 * kContestEntryBytes];
+    if (get32(head) != 0 && !file.read_whole(entries, n * kContestEntryBytes)) return false;
+    for (i32 e = 0; get32(head) != 0 && e < n; ++e) {
+        const u8* entry = entries + e * kContestEntryBytes;
+        const i32 values = entry[5];
+        u8 list[255 * 4];
+        if (get32(entry + 1) != 0 && !file.read_whole(list, values * 4)) return false;
+    }
+    for (i32 i = 0; i < 2; ++i) {
+        DynArray values;
+        values.init(i32(sizeof(i16)), kContestArrayGrow, 0);
+        if (!values.read_file(file)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Place::save(File& file) {
     if (!Floor::save(file)) return false;
     u8 b[kSavedBlockBytes] = {};
@@ -250,8 +295,7 @@ bool Place::save(File& file) {
     if (!curves.write_file(file) || !decors.write_file(file) || !subplaces.write_file(file)) return false;
     for (i32 n = 1; n <= max_area; ++n)
         if (!get_area(n)->write(file)) return false;
-    // The contest record is written here once cooking contests exist.
-    return true;
+    return save_new_contest(file);
 }
 
 bool Place::load(File& file) {
@@ -274,7 +318,7 @@ bool Place::load(File& file) {
         for (i32 n = 1; n <= max_area; ++n)
             if (!get_area(n)->read(file)) return false;
     }
-    // The contest record is created and read here once cooking contests exist.
+    if (!skip_contest(file)) return false;
     if (get32(b + 0)) create_scene();
     return true;
 }

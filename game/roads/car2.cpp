@@ -408,10 +408,9 @@ void Car2::update_night_light() {
 // ---- the saved record ------------------------------------------------------------
 
 i32 Car2::save(File& file) {
-    Object::save(file);
     const i32 road_id = road ? i32(road->road_id) : 0;
     CarCurve none;
-    const bool ok = put(file, initialised) && file.write(nodes, i32(sizeof nodes)) &&
+    const bool ok = Object::save(file) && put(file, initialised) && file.write(nodes, i32(sizeof nodes)) &&
                     file.write(links, i32(sizeof links)) && (curve ? curve : &none)->write(file) &&
                     put(file, hidden_since) && put(file, model) && put(file, car_id) && put(file, city_id) &&
                     put(file, leaving) && put(file, last_process) && put(file, road_id) && put(file, on_link) &&

@@ -4,6 +4,7 @@
 // loses a car it never had.
 #include <cstring>
 
+#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "game/city/city.h"
@@ -21,7 +22,9 @@ bool has_bytes(File& file, i64 n) { return i64(file.size()) - i64(file.tell()) >
 }  // namespace
 
 bool CarArray::write(File& file) const {
-    if (!file.write_long(cars.count)) return false;
+    u8 count[4];
+    put32(count, u32(cars.count));
+    if (!file.write(count, 4)) return false;
     for (i32 id = 1; id <= cars.count; ++id) {
         Car2* car = get(id);
         const u8 flag = car ? kUsedSlot : kFreeSlot;
@@ -33,8 +36,9 @@ bool CarArray::write(File& file) const {
 
 bool CarArray::read(File& file) {
     clear();
-    bool ok = has_bytes(file, 4);
-    const i32 n = ok ? file.read_long() : 0;
+    u8 count[4] = {};
+    bool ok = file.read_whole(count, 4);
+    const i32 n = ok ? i32(get32(count)) : 0;
     // Every slot takes at least its flag byte.
     ok = ok && n >= 0 && has_bytes(file, n);
     for (i32 id = 1; ok && id <= n; ++id) {
@@ -50,6 +54,8 @@ bool CarArray::read(File& file) {
         cars.append(&car);
         ok = car->load(file) && car->car_id == id && car->model >= 1 && car->model <= car_res.count;
         City* city = car->get_city();
+        // A car of no city has no map or roads to drive on.
+        ok = ok && city;
         car->city_map = city ? city->city_map : nullptr;
         car->sector = car->city_map
                           ? car->city_map->find_sector_at(D3DVECTOR{car->position.x, car->position.y, car->position.z})

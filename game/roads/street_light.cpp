@@ -17,7 +17,7 @@
 #include "game/roads/street_light_res.h"
 
 i32 StreetLight::save(File& file) {
-    Object::save(file);
+    if (!Object::save(file)) return 0;
     u8 b[kOwnBlockBytes] = {};
     put32(b, u32(id));
     put16(b + 4, u16(city_id));

@@ -85,10 +85,7 @@ void TrafficLight2::setup(i32 city, i32 road, i16 model, u8 type) {
     set_up = 1;
 }
 
-i32 TrafficLight2::save(File& file) {
-    Object::save(file);
-    return file.write(&state, 1) ? 1 : 0;
-}
+i32 TrafficLight2::save(File& file) { return Object::save(file) && file.write(&state, 1) ? 1 : 0; }
 
 i32 TrafficLight2::load(File& file) {
     if (!Object::load(file)) return 0;

@@ -31,36 +31,6 @@ bool load_empty(File& file) {
     return save_io::get_empty_slots(file, CountBytes);
 }
 
-// The research progress: two whole arrays (14- and 8-byte entries, grow
-// step 30) with their free lists.
-constexpr i32 kResearchGrowStep = 30;
-
-bool save_empty_research(File& file) {
-    for (i32 size : {14, 8}) {
-        DynArrayB empty;
-        empty.init(size, kResearchGrowStep, 0, 0);
-        if (!empty.write_file(file)) return false;
-    }
-    return true;
-}
-
-bool load_empty_research(File& file) {
-    for (i32 size : {14, 8}) {
-        DynArrayB read;
-        read.init(size, kResearchGrowStep, 0, 0);
-        if (!read.read_file(file) || read.count != 0) return false;
-    }
-    return true;
-}
-
-// The traffic lights: their slot count and number of live lights.
-bool save_empty_lights(File& file) { return save_io::put_i32(file, 0) && save_io::put_i32(file, 0); }
-
-bool load_empty_lights(File& file) {
-    i32 slots = 0, live = 0;
-    return save_io::get_i32(file, &slots) && save_io::get_i32(file, &live) && slots == 0 && live == 0;
-}
-
 // The staff records: no table record and no candidate.
 bool save_empty_staff(File& file) { return file.write_long(0) && file.write_long(0); }
 
@@ -71,52 +41,33 @@ bool load_empty_staff(File& file) {
 
 // The sections of records that are written as empty arrays until they get
 // sections of their own.
-// The ingredient entries are written here once the business's saved form exists.
-constexpr Section kIngredients{save_empty<4>, load_empty<4>};
-// The company recipes are written here once the business's saved form exists.
-constexpr Section kRecipes{save_empty<2>, load_empty<2>};
-// The recipe research is written here once the business's saved form exists.
-constexpr Section kResearch{save_empty_research, load_empty_research};
-// The inventory is written here once the business's saved form exists.
-constexpr Section kInventory{save_empty<2>, load_empty<2>};
+constexpr Section kIngredients{save_ingredients, load_ingredients};
+constexpr Section kRecipes{save_recipes, load_recipes};
+constexpr Section kResearch{save_research, load_research};
+constexpr Section kInventory{save_inventory, load_inventory};
 // The visitors are written here once the people's saved form exists.
 constexpr Section kVisitors{save_empty<4>, load_empty<4>};
-// The food menus are written here once the business's saved form exists.
-constexpr Section kFoodMenus{save_empty<2>, load_empty<2>};
-// The food orders are written here once the business's saved form exists.
-constexpr Section kFoodOrders{save_empty<2>, load_empty<2>};
-// The items are written here once the interiors' saved form exists.
-constexpr Section kItems{save_empty<4>, load_empty<4>};
+constexpr Section kFoodMenus{save_food_menus, load_food_menus};
+constexpr Section kFoodOrders{save_food_orders, load_food_orders};
+constexpr Section kItems{save_items, load_items};
 // The walkers are written here once the people's saved form exists.
 constexpr Section kWalkers{save_empty<4>, load_empty<4>};
-// The cars are written here once the traffic's saved form exists.
-constexpr Section kCars{save_empty<4>, load_empty<4>};
-// The floors and places are written here once the interiors' saved form exists.
-constexpr Section kFloors{save_empty<2>, load_empty<2>};
-// The franchises are written here once the business's saved form exists.
-constexpr Section kFranchises{save_empty<4>, load_empty<4>};
-// The companies are written here once the business's saved form exists.
-constexpr Section kCompanies{save_empty<2>, load_empty<2>};
+constexpr Section kCars{save_cars, load_cars};
+constexpr Section kFloors{save_floors, load_floors};
+constexpr Section kFranchises{save_franchises, load_franchises};
+constexpr Section kCompanies{save_companies, load_companies};
 // The units are written here once the units' saved form exists.
 constexpr Section kUnits{save_empty<2>, load_empty<2>};
-// The rooms are written here once the interiors' saved form exists.
-constexpr Section kRooms{save_empty<2>, load_empty<2>};
-// The item sets are written here once the interiors' saved form exists.
-constexpr Section kItemSets{save_empty<4>, load_empty<4>};
-// The street lights are written here once the traffic's saved form exists.
-constexpr Section kStreetLights{save_empty<4>, load_empty<4>};
-// The traffic lights are written here once the traffic's saved form exists.
-constexpr Section kTrafficLights{save_empty_lights, load_empty_lights};
-// The walker emitters are written here once the people's saved form exists.
-constexpr Section kWalkerEmitters{save_empty<2>, load_empty<2>};
-// The food lifts are written here once the business's saved form exists.
-constexpr Section kFoodLifts{save_empty<2>, load_empty<2>};
-// The building upgrades are written here once the business's saved form exists.
-constexpr Section kUpgrades{save_empty<2>, load_empty<2>};
+constexpr Section kRooms{save_rooms, load_rooms};
+constexpr Section kItemSets{save_item_sets, load_item_sets};
+constexpr Section kStreetLights{save_street_lights, load_street_lights};
+constexpr Section kTrafficLights{save_traffic_lights, load_traffic_lights};
+constexpr Section kWalkerEmitters{save_walker_emitters, load_walker_emitters};
+constexpr Section kFoodLifts{save_food_lifts, load_food_lifts};
+constexpr Section kUpgrades{save_upgrades, load_upgrades};
 // The staff records are written here once the staff's saved form exists.
 constexpr Section kStaff{save_empty_staff, load_empty_staff};
-// The performance groups are written here once the business's saved form exists.
-constexpr Section kPerformGroups{save_empty<2>, load_empty<2>};
+constexpr Section kPerformGroups{save_perform_groups, load_perform_groups};
 
 constexpr Section kPartA[] = {
     {save_game_clock, load_game_clock},

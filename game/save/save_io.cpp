@@ -81,3 +81,13 @@ bool get_empty_array(File& file) {
 }
 
 }  // namespace save_io
+
+namespace save_io {
+
+bool get_raw_u16(File& file, u16* value) {
+    if (file.size() - file.tell() < 2) return false;
+    *value = file.read_word();
+    return true;
+}
+
+}  // namespace save_io

@@ -130,3 +130,8 @@ public:
     i32 size;
     bool reading;
 };
+
+namespace save_io {
+// A raw 16-bit value (no length), strict.
+bool get_raw_u16(File& file, u16* value);
+}  // namespace save_io

@@ -50,3 +50,47 @@ bool save_firm_list(File& file);
 bool load_firm_list(File& file);
 bool save_occupiers(File& file);
 bool load_occupiers(File& file);
+
+// The restaurant business outside the firm records (business_sections.cpp).
+bool save_ingredients(File& file);
+bool load_ingredients(File& file);
+bool save_recipes(File& file);
+bool load_recipes(File& file);
+bool save_research(File& file);
+bool load_research(File& file);
+bool save_inventory(File& file);
+bool load_inventory(File& file);
+bool save_food_menus(File& file);
+bool load_food_menus(File& file);
+bool save_food_orders(File& file);
+bool load_food_orders(File& file);
+bool save_franchises(File& file);
+bool load_franchises(File& file);
+bool save_companies(File& file);
+bool load_companies(File& file);
+bool save_upgrades(File& file);
+bool load_upgrades(File& file);
+bool save_perform_groups(File& file);
+bool load_perform_groups(File& file);
+bool save_food_lifts(File& file);
+bool load_food_lifts(File& file);
+
+// The insides of restaurants and places (interior_sections.cpp).
+bool save_floors(File& file);
+bool load_floors(File& file);
+bool save_rooms(File& file);
+bool load_rooms(File& file);
+bool save_items(File& file);
+bool load_items(File& file);
+bool save_item_sets(File& file);
+bool load_item_sets(File& file);
+
+// The cars, the lights of the roads and the walker emitters (road_sections.cpp).
+bool save_cars(File& file);
+bool load_cars(File& file);
+bool save_street_lights(File& file);
+bool load_street_lights(File& file);
+bool save_traffic_lights(File& file);
+bool load_traffic_lights(File& file);
+bool save_walker_emitters(File& file);
+bool load_walker_emitters(File& file);

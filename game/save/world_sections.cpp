@@ -29,6 +29,7 @@
 #include "game/res/campaign_vars.h"
 #include "game/roads/road_network.h"
 #include "game/save/save_io.h"
+#include "game/save/save_slots.h"
 #include "game/save/save_sections.h"
 
 using save_io::get;
@@ -39,53 +40,11 @@ using save_io::put;
 using save_io::put_i16;
 using save_io::put_i32;
 using save_io::put_u8;
+using save_io::read_slots;
+using save_io::slot_object;
+using save_io::write_slots;
 
 namespace {
-
-template <class T>
-T* slot_object(const DynArray& slots, i32 slot) {
-    return *static_cast<T**>(slots.get(slot));
-}
-
-// The slot count (16- or 32-bit), per slot its flag and, for a used one,
-// what `write_used` writes; then the free list.
-template <class T, class WriteUsed>
-bool write_slots(File& file, const DynArrayB& slots, i32 count_bytes, WriteUsed write_used) {
-    const bool counted = count_bytes == 2 ? put_i16(file, i16(slots.count)) : put_i32(file, slots.count);
-    if (!counted) return false;
-    for (i32 slot = 1; slot <= slots.count; ++slot) {
-        T* object = slot_object<T>(slots, slot);
-        if (!put_u8(file, object ? SAVE_SLOT_USED : SAVE_SLOT_EMPTY)) return false;
-        if (object && !write_used(object)) return false;
-    }
-    return slots.write_free_list(file);
-}
-
-// What write_slots wrote: an empty slot is appended empty, `read_used(slot)`
-// reads and appends the record of a used one. The free list comes last and
-// names the empty slots free again.
-template <class ReadUsed>
-bool read_slots(File& file, DynArrayB& slots, i32 count_bytes, ReadUsed read_used) {
-    i32 count = 0;
-    if (count_bytes == 2) {
-        i16 n = 0;
-        if (!get_i16(file, &n)) return false;
-        count = n;
-    } else if (!get_i32(file, &count)) {
-        return false;
-    }
-    if (count < 0) return false;
-    for (i32 slot = 1; slot <= count; ++slot) {
-        u8 flag = 0;
-        if (!get_u8(file, &flag)) return false;
-        if (flag == SAVE_SLOT_EMPTY) {
-            slots.append_zeroed(1);
-            continue;
-        }
-        if (flag != SAVE_SLOT_USED || !read_used(slot)) return false;
-    }
-    return slots.read_free_list(file);
-}
 
 // ---- cities ---------------------------------------------------------------------------
 

@@ -307,13 +307,13 @@ TEST_F(FloorSaveTest, DamagedSavesFailAndLeaveNoFloors) {
         std::string bytes;
     };
     std::string wrong_kind = whole, huge_grid = whole;
-    // The slot count, then the empty flag's block and the kind's, each
-    // after its 2-byte length.
-    const size_t kind_at = 2 + 3 + 2;
+    // The slot count's block, then the empty flag's block and the kind's,
+    // each after its 2-byte length.
+    const size_t kind_at = 4 + 3 + 2;
     ASSERT_EQ(u8(wrong_kind[kind_at]), Floor::KIND_FLOOR);
     wrong_kind[kind_at] = 3;
-    // The record's width sits 12 bytes into it, after its block length.
-    const size_t width_at = kind_at + 1 + 2 + 12;
+    // The record's width sits 11 bytes into it, after its block length.
+    const size_t width_at = kind_at + 1 + 2 + 11;
     ASSERT_EQ(u8(huge_grid[width_at]), 6);
     huge_grid[width_at + 1] = 0x7F;
     const Case cases[] = {

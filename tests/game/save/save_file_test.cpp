@@ -13,6 +13,7 @@
 #include "engine/base/lzw.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/group.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/mysterious_item.h"
 #include "game/flow/pop_rank.h"
@@ -215,6 +216,15 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     save_as("SAVE\\KQ0002.SAV");
     mysterious_item_array.clear();
     damages.push_back({bytes_of("SAVE\\KQ0002.SAV"), false});
+    // A company whose class is neither the player's (1) nor the computer's (3).
+    GroupBase* rival = GroupArray::create(GROUP_CLASS_AI);
+    rival->class_code = GROUP_CLASS_AI;
+    rival->id = i16(group_array.groups.add(&rival));
+    save_as("SAVE\\KQ0003.SAV");
+    group_array.clear();
+    std::string company = bytes_of("SAVE\\KQ0003.SAV");
+    company[marker_positions(company)[19] + 6 + 4 + 3 + 2] = 2;
+    damages.push_back({company, false});
 
     for (size_t i = 0; i < damages.size(); ++i) {
         put_bytes("SAVE\\KQ0001.SAV", damages[i].bytes);

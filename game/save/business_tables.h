@@ -1,0 +1,285 @@
+#pragma once
+// The field tables of the business records a saved game keeps: company
+// recipes, menus with their dishes, beverages and sets, orders, food lifts,
+// companies, franchises, ingredient and inventory entries, research entries,
+// building upgrades and performance groups. Each table is checked at compile
+// time to cover its record's saved size exactly; the sections in
+// business_sections.cpp save and load through them and nothing else.
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
+#include "game/business/franchise.h"
+#include "game/business/group.h"
+#include "game/business/recipe_research.h"
+#include "game/city/firm_upgrade_array.h"
+#include "game/interior/item_stage.h"
+#include "game/res/ingredient_array.h"
+#include "game/save/save_fields.h"
+
+namespace business_tables {
+
+constexpr i32 kRecipeBytes = 128;
+// Bytes 80-119 are the ten note texts' slots; the texts follow the record.
+inline constexpr SaveField kRecipe[] = {
+    SAVE_FIELD(0, Recipe, name),
+    SAVE_FIELD(61, Recipe, id),
+    SAVE_FIELD(63, Recipe, price),
+    SAVE_FIELD(67, Recipe, text),
+    SAVE_FIELD(68, Recipe, definition),
+    SAVE_FIELD(70, Recipe, version),
+    SAVE_FIELD(72, Recipe, exclusivity_level),
+    SAVE_FIELD(76, Recipe, note_count),
+    SAVE_FIELD(78, Recipe, seen),
+    SAVE_ZERO(79, 1),
+    SAVE_POINTER(80, Recipe, notes),
+    SAVE_FIELD(120, Recipe, popularity),
+    SAVE_SLOT(124),
+};
+static_assert(fields_fit(kRecipe, kRecipeBytes));
+
+constexpr i32 kMenuHeadBytes = 12;
+inline constexpr SaveField kMenuHead[] = {
+    SAVE_FIELD(0, FoodMenu, id),         SAVE_FIELD(2, FoodMenu, firm_id), SAVE_FIELD(4, FoodMenu, discount),
+    SAVE_FIELD(6, FoodMenu, background), SAVE_FIELD(8, FoodMenu, style_a), SAVE_FIELD(10, FoodMenu, style_b),
+};
+static_assert(fields_fit(kMenuHead, kMenuHeadBytes));
+
+constexpr i32 kDishBytes = 858;
+inline constexpr SaveField kDish[] = {
+    SAVE_FIELD(0, FoodMenuDish, origin),       SAVE_FIELD(1, FoodMenuDish, recipe_id),
+    SAVE_FIELD(3, FoodMenuDish, menu_id),      SAVE_FIELD(5, FoodMenuDish, price),
+    SAVE_FIELD(9, FoodMenuDish, text),         SAVE_FIELD(10, FoodMenuDish, cook),
+    SAVE_FIELD(12, FoodMenuDish, rank),        SAVE_FIELD(14, FoodMenuDish, total_served),
+    SAVE_FIELD(18, FoodMenuDish, served),      SAVE_FIELD(258, FoodMenuDish, food_rating),
+    SAVE_FIELD(378, FoodMenuDish, mean_price),
+};
+static_assert(fields_fit(kDish, kDishBytes));
+
+constexpr i32 kBeverageBytes = 728;
+inline constexpr SaveField kBeverage[] = {
+    SAVE_FIELD(0, FoodMenuBeverage, beverage_id),  SAVE_FIELD(2, FoodMenuBeverage, menu_id),
+    SAVE_FIELD(4, FoodMenuBeverage, price),        SAVE_FIELD(8, FoodMenuBeverage, served),
+    SAVE_FIELD(248, FoodMenuBeverage, mean_price),
+};
+static_assert(fields_fit(kBeverage, kBeverageBytes));
+
+constexpr i32 kMenuSectionBytes = 844;
+inline constexpr SaveField kMenuSection[] = {
+    SAVE_FIELD(0, FoodMenuSection, price),
+    SAVE_FIELD(4, FoodMenuSection, customers),
+    SAVE_FIELD(244, FoodMenuSection, food_rating),
+    SAVE_FIELD(364, FoodMenuSection, mean_bill),
+};
+static_assert(fields_fit(kMenuSection, kMenuSectionBytes));
+
+constexpr i32 kSectionItemBytes = 12;
+inline constexpr SaveField kSectionItem[] = {
+    SAVE_FIELD(0, FoodMenuSectionItem, id),
+    SAVE_FIELD(2, FoodMenuSectionItem, kind),
+    SAVE_POINTER(4, FoodMenuSectionItem, beverage),
+    SAVE_POINTER(8, FoodMenuSectionItem, dish),
+};
+static_assert(fields_fit(kSectionItem, kSectionItemBytes));
+
+constexpr i32 kOrderBytes = 66;
+// Pointer bits of an order's image: its dish, then its beverage.
+constexpr u32 kOrderHasDish = 1, kOrderHasBeverage = 2;
+inline constexpr SaveField kOrder[] = {
+    SAVE_FIELD(0, FoodOrder, in_use),        SAVE_FIELD(1, FoodOrder, id),
+    SAVE_FIELD(3, FoodOrder, state),         SAVE_POINTER(7, FoodOrder, dish),
+    SAVE_POINTER(11, FoodOrder, beverage),   SAVE_FIELD(15, FoodOrder, customer),
+    SAVE_FIELD(17, FoodOrder, time_ordered), SAVE_FIELD(21, FoodOrder, time_cooked),
+    SAVE_FIELD(25, FoodOrder, table),        SAVE_FIELD(29, FoodOrder, firm),
+    SAVE_FIELD(31, FoodOrder, course),       SAVE_FIELD(32, FoodOrder, recipe_id),
+    SAVE_FIELD(34, FoodOrder, beverage_id),  SAVE_FIELD(36, FoodOrder, chef),
+    SAVE_FIELD(38, FoodOrder, pick_up_room), SAVE_FIELD(40, FoodOrder, server),
+    SAVE_FIELD(42, FoodOrder, porter),       SAVE_FIELD(44, FoodOrder, lift),
+    SAVE_FIELD(48, FoodOrder, food_rating),  SAVE_FIELD(50, FoodOrder, price),
+    SAVE_FIELD(54, FoodOrder, served_along), SAVE_FIELD(55, FoodOrder, set_menu),
+    SAVE_FIELD(56, FoodOrder, steps),
+};
+static_assert(fields_fit(kOrder, kOrderBytes));
+
+constexpr i32 kFoodLiftHeadBytes = 4;
+inline constexpr SaveField kFoodLiftHead[] = {
+    SAVE_FIELD(0, FoodLift, id),
+    SAVE_FIELD(2, FoodLift, firm_id),
+};
+static_assert(fields_fit(kFoodLiftHead, kFoodLiftHeadBytes));
+
+constexpr i32 kIngredientBytes = 17;
+inline constexpr SaveField kIngredient[] = {
+    SAVE_FIELD(0, IngredientEntry, ingredient), SAVE_FIELD(2, IngredientEntry, id),
+    SAVE_FIELD(6, IngredientEntry, quality),    SAVE_FIELD(10, IngredientEntry, amount),
+    SAVE_FIELD(14, IngredientEntry, supplier),  SAVE_FIELD(16, IngredientEntry, in_use),
+};
+static_assert(fields_fit(kIngredient, kIngredientBytes));
+
+constexpr i32 kInventoryBytes = 20;
+inline constexpr SaveField kInventory[] = {
+    SAVE_FIELD(0, InventoryEntry, first_id), SAVE_FIELD(2, InventoryEntry, second_id),
+    SAVE_FIELD(4, InventoryEntry, kind),     SAVE_FIELD(6, InventoryEntry, quantity),
+    SAVE_FIELD(10, InventoryEntry, quality), SAVE_FIELD(12, InventoryEntry, mean_value),
+    SAVE_FIELD(16, InventoryEntry, id),      SAVE_FIELD(18, InventoryEntry, owner),
+};
+static_assert(fields_fit(kInventory, kInventoryBytes));
+
+constexpr i32 kResearchEntryBytes = 14;
+inline constexpr SaveField kResearchEntry[] = {
+    SAVE_FIELD(0, ResearchEntry, id),
+    SAVE_FIELD(2, ResearchEntry, target),
+    SAVE_FIELD(4, ResearchEntry, cuisine_class),
+    SAVE_FIELD(6, ResearchEntry, cuisine_type),
+    SAVE_FIELD(8, ResearchEntry, grade),
+    SAVE_FIELD(10, ResearchEntry, budget),
+};
+static_assert(fields_fit(kResearchEntry, kResearchEntryBytes));
+
+constexpr i32 kResearchTargetBytes = 8;
+inline constexpr SaveField kResearchTarget[] = {
+    SAVE_FIELD(0, ResearchTarget, id),
+    SAVE_FIELD(2, ResearchTarget, recipe),
+    SAVE_FIELD(4, ResearchTarget, progress),
+};
+static_assert(fields_fit(kResearchTarget, kResearchTargetBytes));
+
+constexpr i32 kUpgradeBytes = 6;
+inline constexpr SaveField kUpgrade[] = {
+    SAVE_FIELD(0, FirmUpgradeEntry, id),
+    SAVE_FIELD(2, FirmUpgradeEntry, upgrade),
+    SAVE_FIELD(4, FirmUpgradeEntry, building),
+};
+static_assert(fields_fit(kUpgrade, kUpgradeBytes));
+
+constexpr i32 kPerformGroupBytes = 41;
+inline constexpr SaveField kPerformGroup[] = {
+    SAVE_FIELD(0, PerformGroup, id),
+    SAVE_FIELD(2, PerformGroup, group_type),
+    SAVE_FIELD(4, PerformGroup, firm),
+    SAVE_FIELD(6, PerformGroup, stage),
+    SAVE_FIELD(8, PerformGroup, fee),
+    SAVE_FIELD(12, PerformGroup, rating),
+    SAVE_FIELD(16, PerformGroup, flags),
+    SAVE_FIELD(17, PerformGroup, show_start),
+    SAVE_FIELD(21, PerformGroup, show_end),
+    SAVE_FIELD(25, PerformGroup, last_charge_day),
+    SAVE_FIELD(29, PerformGroup, last_charge_minute),
+    SAVE_FIELD(33, PerformGroup, accrued_fee),
+    SAVE_FIELD(37, PerformGroup, sound_voice),
+};
+static_assert(fields_fit(kPerformGroup, kPerformGroupBytes));
+
+constexpr i32 kSupplyEntryBytes = 6;
+inline constexpr SaveField kSupplyEntry[] = {
+    SAVE_FIELD(0, GroupSupplyEntry, supplier_position),
+    SAVE_FIELD(2, GroupSupplyEntry, ingredient_id),
+    SAVE_FIELD(4, GroupSupplyEntry, value),
+};
+static_assert(fields_fit(kSupplyEntry, kSupplyEntryBytes));
+
+// The company's persistent fields: the packed record is laid out as its image.
+constexpr i32 kCompanyBytes = 17612;
+inline constexpr SaveField kCompany[] = {
+    SAVE_PACKED(GroupBaseRecord, id),
+    SAVE_PACKED(GroupBaseRecord, class_code),
+    SAVE_PACKED(GroupBaseRecord, name),
+    SAVE_PACKED(GroupBaseRecord, short_text),
+    SAVE_PACKED(GroupBaseRecord, display_name),
+    SAVE_PACKED(GroupBaseRecord, founding_day),
+    SAVE_PACKED(GroupBaseRecord, colour),
+    SAVE_PACKED(GroupBaseRecord, overall_rating_history),
+    SAVE_PACKED(GroupBaseRecord, food_rating_history),
+    SAVE_PACKED(GroupBaseRecord, service_rating_history),
+    SAVE_PACKED(GroupBaseRecord, environment_rating_history),
+    SAVE_PACKED(GroupBaseRecord, price_rating_history),
+    SAVE_PACKED(GroupBaseRecord, complaint_level_history),
+    SAVE_PACKED(GroupBaseRecord, satisfaction_history),
+    SAVE_PACKED(GroupBaseRecord, attraction_history),
+    SAVE_PACKED(GroupBaseRecord, customers_served_history),
+    SAVE_PACKED(GroupBaseRecord, dining_seats_history),
+    SAVE_PACKED(GroupBaseRecord, dishes_ordered_history),
+    SAVE_PACKED(GroupBaseRecord, beverages_ordered_history),
+    SAVE_PACKED(GroupBaseRecord, average_bill_history),
+    SAVE_PACKED(GroupBaseRecord, seat_occupancy_history),
+    SAVE_PACKED(GroupBaseRecord, customers_per_seat_history),
+    SAVE_PACKED(GroupBaseRecord, fulfilment_history),
+    SAVE_PACKED(GroupBaseRecord, staff_count_history),
+    SAVE_PACKED(GroupBaseRecord, asset_history),
+    SAVE_PACKED(GroupBaseRecord, margin_history),
+    SAVE_PACKED(GroupBaseRecord, hourly_profit_history),
+    SAVE_PACKED(GroupBaseRecord, franchise_count_history),
+    SAVE_PACKED(GroupBaseRecord, firm_count_history),
+    SAVE_PACKED(GroupBaseRecord, market_share_history),
+    SAVE_PACKED(GroupBaseRecord, loan_history),
+    SAVE_PACKED(GroupBaseRecord, category_history),
+    SAVE_PACKED(GroupBaseRecord, credit_allowance),
+    SAVE_PACKED(GroupBaseRecord, campaign_interest_rate),
+    SAVE_PACKED(GroupBaseRecord, cash),
+    SAVE_PACKED(GroupBaseRecord, cash_flow_total),
+    SAVE_PACKED(GroupBaseRecord, net_flow_history),
+    SAVE_PACKED(GroupBaseRecord, net_flow_history_2),
+    SAVE_PACKED(GroupBaseRecord, income_history),
+    SAVE_PACKED(GroupBaseRecord, expense_history),
+    SAVE_PACKED(GroupBaseRecord, further_history),
+    SAVE_PACKED(GroupBaseRecord, month_totals),
+    SAVE_PACKED(GroupBaseRecord, year_totals),
+    SAVE_PACKED(GroupBaseRecord, last_month_totals),
+    SAVE_PACKED(GroupBaseRecord, last_year_totals),
+    SAVE_PACKED(GroupBaseRecord, balance),
+    SAVE_PACKED(GroupBaseRecord, deftc_figure),
+    SAVE_PACKED(GroupBaseRecord, repeat_table),
+    SAVE_PACKED(GroupBaseRecord, balance_repeat_table),
+};
+static_assert(fields_fit(kCompany, kCompanyBytes));
+
+// The player company's own 13 bytes: two pointer slots (the ingredient
+// availability and the staff flags, whose bytes follow the block), the
+// training factor and a flag byte.
+constexpr i32 kPlayerCompanyBytes = 13;
+constexpr i32 kTrainingFactorAt = 8, kPlayerFlagAt = 12;
+
+constexpr i32 kFranchiseBytes = 14660;
+inline constexpr SaveField kFranchise[] = {
+    SAVE_PACKED(FranchiseRecord, id),
+    SAVE_PACKED(FranchiseRecord, owner_group_id),
+    SAVE_PACKED(FranchiseRecord, income_history),
+    SAVE_PACKED(FranchiseRecord, expense_history),
+    SAVE_PACKED(FranchiseRecord, month_totals),
+    SAVE_PACKED(FranchiseRecord, year_totals),
+    SAVE_PACKED(FranchiseRecord, last_month_totals),
+    SAVE_PACKED(FranchiseRecord, last_year_totals),
+    SAVE_PACKED(FranchiseRecord, balance),
+    SAVE_PACKED(FranchiseRecord, today_bookings),
+    SAVE_PACKED(FranchiseRecord, today_balance),
+    SAVE_PACKED(FranchiseRecord, overall_rating_history),
+    SAVE_PACKED(FranchiseRecord, food_rating_history),
+    SAVE_PACKED(FranchiseRecord, service_rating_history),
+    SAVE_PACKED(FranchiseRecord, environment_rating_history),
+    SAVE_PACKED(FranchiseRecord, price_rating_history),
+    SAVE_PACKED(FranchiseRecord, complaint_level_history),
+    SAVE_PACKED(FranchiseRecord, satisfaction_history),
+    SAVE_PACKED(FranchiseRecord, attraction_history),
+    SAVE_PACKED(FranchiseRecord, customers_served_history),
+    SAVE_PACKED(FranchiseRecord, dining_seats_history),
+    SAVE_PACKED(FranchiseRecord, dishes_ordered_history),
+    SAVE_PACKED(FranchiseRecord, beverages_ordered_history),
+    SAVE_PACKED(FranchiseRecord, average_bill_history),
+    SAVE_PACKED(FranchiseRecord, seat_occupancy_history),
+    SAVE_PACKED(FranchiseRecord, customers_per_seat_history),
+    SAVE_PACKED(FranchiseRecord, fulfilment_history),
+    SAVE_PACKED(FranchiseRecord, staff_count_history),
+    SAVE_PACKED(FranchiseRecord, asset_history),
+    SAVE_PACKED(FranchiseRecord, margin_history),
+    SAVE_PACKED(FranchiseRecord, hourly_profit_history),
+    SAVE_PACKED(FranchiseRecord, member_count_history),
+    SAVE_PACKED(FranchiseRecord, market_share_history),
+    SAVE_PACKED(FranchiseRecord, category_history),
+    SAVE_PACKED(FranchiseRecord, training_budget),
+    SAVE_PACKED(FranchiseRecord, advert_budget),
+    SAVE_PACKED(FranchiseRecord, setting_flags),
+    SAVE_PACKED(FranchiseRecord, attraction),
+    SAVE_PACKED(FranchiseRecord, name),
+};
+static_assert(fields_fit(kFranchise, kFranchiseBytes));
+
+}  // namespace business_tables

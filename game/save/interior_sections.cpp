@@ -1,0 +1,78 @@
+// The sections of a saved game that hold the insides of restaurants and
+// places: the floors and places, the items, the item sets and the rooms.
+// Floors and rooms save themselves (floor_save.cpp), items through their
+// classes' own operations after their `ItemInfo` number, from which the
+// load makes the item's class anew; the item sets go through their field
+// table. Ids must equal their slots.
+#include "engine/base/file.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
+#include "game/interior/room.h"
+#include "game/res/item_res.h"
+#include "game/save/save_fields.h"
+#include "game/save/save_io.h"
+#include "game/save/save_sections.h"
+#include "game/save/save_slots.h"
+
+namespace {
+
+constexpr i32 kItemSetBytes = 55;
+inline constexpr SaveField kItemSet[] = {
+    SAVE_FIELD(0, ItemSet, id),       SAVE_FIELD(4, ItemSet, room),        SAVE_FIELD(6, ItemSet, set_class),
+    SAVE_FIELD(8, ItemSet, set_type), SAVE_FIELD(10, ItemSet, definition), SAVE_FIELD(12, ItemSet, direction),
+    SAVE_FIELD(13, ItemSet, x1),      SAVE_FIELD(15, ItemSet, y1),         SAVE_FIELD(17, ItemSet, x2),
+    SAVE_FIELD(19, ItemSet, y2),      SAVE_FIELD(21, ItemSet, members),    SAVE_FIELD(53, ItemSet, member_count),
+};
+static_assert(fields_fit(kItemSet, kItemSetBytes));
+
+}  // namespace
+
+bool save_floors(File& file) { return floor_array.save(file); }
+
+bool load_floors(File& file) { return floor_array.load(file); }
+
+bool save_rooms(File& file) { return room_array.save(file); }
+
+bool load_rooms(File& file) { return room_array.load(file); }
+
+bool save_items(File& file) {
+    return save_io::write_slots<Item>(file, item_array.slots(), 4, [&](Item* item) {
+        return save_io::put_i16(file, item->info) && item->save(file) != 0;
+    });
+}
+
+// An `ItemInfo` number outside the item table has no class to make.
+bool load_items(File& file) {
+    item_array.clear();
+    item_array.init();
+    return save_io::read_slots(file, item_array.slots(), 4, [&](i32 slot) {
+        i16 info = 0;
+        if (!save_io::get_i16(file, &info) || info < 1 || info > item_res.info_count) return false;
+        Item* item = ItemArray::create_item(info);
+        if (!item) return false;
+        const bool ok = item->load(file) != 0;
+        item_array.slots().add(&item);
+        return ok && item->id == slot;
+    });
+}
+
+bool save_item_sets(File& file) {
+    return save_io::write_slots<ItemSet>(file, item_set_array.slots(), 4, [&](ItemSet* set) {
+        u8 image[kItemSetBytes];
+        to_image(kItemSet, set, image);
+        return save_io::put(file, image, kItemSetBytes);
+    });
+}
+
+bool load_item_sets(File& file) {
+    item_set_array.clear();
+    return save_io::read_slots(file, item_set_array.slots(), 4, [&](i32 slot) {
+        if (item_set_array.add_empty() != slot) return false;
+        u8 image[kItemSetBytes];
+        if (!save_io::get(file, image, kItemSetBytes)) return false;
+        ItemSet* set = item_set_array.get(slot);
+        from_image(kItemSet, image, set);
+        return set->id == slot && set->member_count >= 0 && set->member_count <= ItemSet::kMaxMembers;
+    });
+}

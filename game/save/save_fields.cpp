@@ -1,0 +1,70 @@
+#include "game/save/save_fields.h"
+
+#include <cstring>
+
+#include "engine/base/byte_order.h"
+
+void fields_to_image(const SaveField* table, i32 n, const void* record, u8* image) {
+    const u8* from = static_cast<const u8*>(record);
+    for (i32 i = 0; i < n; ++i) {
+        const SaveField& f = table[i];
+        for (i32 e = 0; e < f.count; ++e) {
+            u8* to = image + f.at + e * f.width;
+            const u8* field = from + f.member + size_t(e) * size_t(f.stride);
+            switch (f.kind) {
+            case SaveField::ZERO: std::memset(to, 0, size_t(f.width)); break;
+            case SaveField::POINTER: {
+                void* pointer = nullptr;
+                std::memcpy(&pointer, field, sizeof pointer);
+                put32(to, pointer ? 1 : 0);
+                break;
+            }
+            case SaveField::VALUE:
+                if (f.width == 1) {
+                    *to = *field;
+                } else if (f.width == 2) {
+                    u16 v;
+                    std::memcpy(&v, field, 2);
+                    put16(to, v);
+                } else {
+                    u32 v;
+                    std::memcpy(&v, field, 4);
+                    put32(to, v);
+                }
+                break;
+            }
+        }
+    }
+}
+
+u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* record) {
+    u8* into = static_cast<u8*>(record);
+    u32 present = 0;
+    i32 bit = 0;
+    for (i32 i = 0; i < n; ++i) {
+        const SaveField& f = table[i];
+        for (i32 e = 0; e < f.count; ++e) {
+            const u8* from = image + f.at + e * f.width;
+            u8* field = into + f.member + size_t(e) * size_t(f.stride);
+            switch (f.kind) {
+            case SaveField::ZERO: break;
+            case SaveField::POINTER:
+                if (get32(from) != 0 && bit < 32) present |= 1u << bit;
+                ++bit;
+                break;
+            case SaveField::VALUE:
+                if (f.width == 1) {
+                    *field = *from;
+                } else if (f.width == 2) {
+                    const u16 v = get16(from);
+                    std::memcpy(field, &v, 2);
+                } else {
+                    const u32 v = get32(from);
+                    std::memcpy(field, &v, 4);
+                }
+                break;
+            }
+        }
+    }
+    return present;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Field tables of saved records. A saved record is the little-endian image
+// of a 32-bit program's record; ours are laid out for 64 bits, so each record
+// is described once as a table of its fields (offset in the image, width of
+// one element, element count, where the field lives in our record), and both
+// the save and the load are made from that one table. A pointer slot of the
+// 32-bit layout is a presence flag: written 1 when the data behind it
+// follows, and on reading only whether it is 0 is kept (as a bit of the
+// answer, in the order of the table's pointer slots). A zero run stands for
+// run-time bytes the image holds but nothing reads.
+//
+// `fields_fit` is checked at compile time for every table: the fields follow
+// one another without gap or overlap and end at the record's size, so a
+// table cannot drift from the size the format gives.
+#include <cstddef>
+#include <type_traits>
+
+#include "engine/base/types.h"
+
+struct SaveField {
+    enum Kind : u8 { VALUE, POINTER, ZERO };
+
+    i32 at;         // offset in the saved image
+    i32 width;      // bytes of one element in the image
+    i32 count;      // elements
+    size_t member;  // offset of the field in our record
+    i32 stride;     // bytes of one element in our record
+    Kind kind;
+};
+
+template <size_t N>
+constexpr bool fields_fit(const SaveField (&table)[N], i32 size) {
+    i32 end = 0;
+    for (const SaveField& f : table) {
+        if (f.at != end || f.count < 0) return false;
+        if (f.kind == SaveField::VALUE && f.width != 1 && f.width != 2 && f.width != 4) return false;
+        if (f.kind == SaveField::POINTER && f.width != 4) return false;
+        end += f.width * f.count;
+    }
+    return end == size;
+}
+
+// The image of `record` (which `image` must hold whole).
+void fields_to_image(const SaveField* table, i32 n, const void* record, u8* image);
+// The fields of `record` from `image`; the answer has bit i set when the
+// i-th pointer slot of the table was set in the image.
+u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* record);
+
+template <size_t N>
+void to_image(const SaveField (&table)[N], const void* record, u8* image) {
+    fields_to_image(table, i32(N), record, image);
+}
+template <size_t N>
+u32 from_image(const SaveField (&table)[N], const u8* image, void* record) {
+    return fields_from_image(table, i32(N), image, record);
+}
+
+namespace save_fields_detail {
+template <class T>
+using Element = std::remove_all_extents_t<T>;
+}
+
+// A number or an array of numbers: `T::m` at image offset `at`.
+#define SAVE_FIELD(at, T, m)                                                                         \
+    SaveField {                                                                                      \
+        (at), i32(sizeof(save_fields_detail::Element<decltype(T::m)>)),                              \
+            i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)), offsetof(T, m), \
+            i32(sizeof(save_fields_detail::Element<decltype(T::m)>)), SaveField::VALUE               \
+    }
+// A pointer (or an array of pointers) written as presence flags.
+#define SAVE_POINTER(at, T, m)                                                                            \
+    SaveField {                                                                                           \
+        (at), 4, i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)), offsetof(T, m), \
+            i32(sizeof(void*)), SaveField::POINTER                                                        \
+    }
+// A pointer slot of the image that our record does not hold (written 0).
+#define SAVE_SLOT(at) \
+    SaveField { (at), 4, 1, 0, 0, SaveField::ZERO }
+// `n` bytes of the image that are written 0 and not read.
+#define SAVE_ZERO(at, n) \
+    SaveField { (at), 1, (n), 0, 0, SaveField::ZERO }
+// A field of a packed record that is its own image: image offset and
+// record offset are one.
+#define SAVE_PACKED(T, m) SAVE_FIELD(i32(offsetof(T, m)), T, m)

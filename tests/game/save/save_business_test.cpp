@@ -1,0 +1,352 @@
+// The business sections of a saved game: every field table moves each byte
+// of its record's image through our record and back, a company's bytes are
+// the hand-computed ones, and a furnished restaurant's recipes, menu,
+// orders, lift, companies, franchise, research, inventory, upgrades and
+// performance group are saved, loaded and saved again to the same bytes,
+// with the edge cases the loads must mend and the damage they must refuse.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/file.h"
+#include "game/save/business_tables.h"
+#include "game/save/save_sections.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
+#include "tests/game/business/restaurant_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using namespace business_tables;
+
+struct TableCase {
+    const char* name;
+    const SaveField* table;
+    i32 fields;
+    i32 size;
+    i32 record_bytes;
+};
+
+#define TABLE_CASE(table, size, T) \
+    TableCase { #table, table, i32(sizeof table / sizeof table[0]), size, i32(sizeof(T)) }
+
+// Each image byte a table names comes back from our record; pointer slots
+// come back as the presence our record has (none here) and run-time bytes as 0.
+TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
+    const TableCase cases[] = {
+        TABLE_CASE(kRecipe, kRecipeBytes, Recipe),
+        TABLE_CASE(kMenuHead, kMenuHeadBytes, FoodMenu),
+        TABLE_CASE(kDish, kDishBytes, FoodMenuDish),
+        TABLE_CASE(kBeverage, kBeverageBytes, FoodMenuBeverage),
+        TABLE_CASE(kMenuSection, kMenuSectionBytes, FoodMenuSection),
+        TABLE_CASE(kSectionItem, kSectionItemBytes, FoodMenuSectionItem),
+        TABLE_CASE(kOrder, kOrderBytes, FoodOrder),
+        TABLE_CASE(kFoodLiftHead, kFoodLiftHeadBytes, FoodLift),
+        TABLE_CASE(kIngredient, kIngredientBytes, IngredientEntry),
+        TABLE_CASE(kInventory, kInventoryBytes, InventoryEntry),
+        TABLE_CASE(kResearchEntry, kResearchEntryBytes, ResearchEntry),
+        TABLE_CASE(kResearchTarget, kResearchTargetBytes, ResearchTarget),
+        TABLE_CASE(kUpgrade, kUpgradeBytes, FirmUpgradeEntry),
+        TABLE_CASE(kPerformGroup, kPerformGroupBytes, PerformGroup),
+        TABLE_CASE(kSupplyEntry, kSupplyEntryBytes, GroupSupplyEntry),
+        TABLE_CASE(kCompany, kCompanyBytes, GroupBaseRecord),
+        TABLE_CASE(kFranchise, kFranchiseBytes, FranchiseRecord),
+    };
+    for (const TableCase& c : cases) {
+        std::vector<u8> image(size_t(c.size)), expected(size_t(c.size)), again(size_t(c.size), 0xEE);
+        for (i32 i = 0; i < c.size; ++i) image[size_t(i)] = u8(i * 7 + 3);
+        expected = image;
+        i32 end = 0;
+        for (i32 f = 0; f < c.fields; ++f) {
+            const SaveField& field = c.table[f];
+            if (field.kind != SaveField::VALUE)
+                std::fill(expected.begin() + field.at, expected.begin() + field.at + field.width * field.count, 0);
+            end = field.at + field.width * field.count;
+        }
+        EXPECT_EQ(end, c.size) << c.name;
+        std::vector<u8> record(size_t(c.record_bytes), 0);
+        fields_from_image(c.table, c.fields, image.data(), record.data());
+        fields_to_image(c.table, c.fields, record.data(), again.data());
+        EXPECT_TRUE(again == expected) << c.name << " differs first at byte "
+                                       << std::mismatch(again.begin(), again.end(), expected.begin()).first -
+                                              again.begin();
+    }
+}
+
+class SaveBusinessTest : public RestaurantFixture {
+protected:
+    using Step = bool (*)(File&);
+    struct SectionPair {
+        Step save;
+        Step load;
+    };
+    // In the order the body keeps them.
+    static constexpr SectionPair kSections[] = {
+        {save_ingredients, load_ingredients},
+        {save_recipes, load_recipes},
+        {save_research, load_research},
+        {save_inventory, load_inventory},
+        {save_food_menus, load_food_menus},
+        {save_food_orders, load_food_orders},
+        {save_franchises, load_franchises},
+        {save_companies, load_companies},
+        {save_food_lifts, load_food_lifts},
+        {save_upgrades, load_upgrades},
+        {save_perform_groups, load_perform_groups},
+    };
+
+    void SetUp() override {
+        RestaurantFixture::SetUp();
+        if (HasFatalFailure()) return;
+        guest = floor()->add_unit(UNIT_CUSTOMER, 8, 16, nullptr, 0, 0, 0);
+        ASSERT_NE(guest, 0);
+        unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
+    }
+    void TearDown() override {
+        perform_group_array.clear();
+        recipe_research.clear();
+        firm_upgrade_array.deinit();
+        unit_array.clear();
+        RestaurantFixture::TearDown();
+    }
+
+    // Both companies without firms, suppliers or supply entries, so that
+    // their bytes sit where a hand count puts them.
+    static void empty_company_lists() {
+        for (i32 id : {kPlayer, kComputer}) {
+            GroupBase* g = group_array.get(id);
+            for (DynArray* list : {&g->firms, &g->suppliers, &g->perform_group_types, &g->furni_suppliers})
+                list->clear(true);
+            g->free_supply_entries();
+        }
+    }
+
+    std::string path(const char* name) const { return dir.path() + "/" + name; }
+
+    // The sections `pairs` writes, as bytes.
+    std::string save_all(const char* name) {
+        File file;
+        EXPECT_TRUE(file.create(path(name).c_str(), true, true));
+        for (const SectionPair& s : kSections) EXPECT_TRUE(s.save(file));
+        file.close();
+        return TempDir::read(path(name));
+    }
+
+    bool load_bytes(const std::string& bytes) {
+        dir.write("LOAD.BIN", bytes);
+        File file;
+        if (!file.open(path("LOAD.BIN").c_str(), false, true)) return false;
+        bool ok = true;
+        for (const SectionPair& s : kSections) ok = ok && s.load(file);
+        file.close();
+        return ok;
+    }
+
+    FoodOrder order_of(FoodMenuDish* dish) const {
+        FoodOrderSpec spec;
+        spec.customer = guest;
+        spec.table = table(0)->id;
+        spec.firm = firm->id;
+        spec.dish = dish;
+        spec.price = dish->price;
+        FoodOrder order;
+        order.clear();
+        order.init(spec);
+        return order;
+    }
+
+    // Something in every array, with empty slots behind and between.
+    void fill_business() {
+        Recipe* soup = recipe_array.get(dish_recipes[0]);
+        soup->add_note("Best soup in town");
+        soup->add_note("A critic's favourite");
+        FoodMenu* m = menu();
+        const i16 wine = i16(beverage_res.find("REDWINE"));
+        m->set_beverage(wine, 9.0f);
+        ASSERT_EQ(m->add_item(1, dish_recipes[0], true), 1);
+        ASSERT_EQ(m->add_item(2, wine, false), 1);
+        m->discount = 15;
+        valid_order = food_order_array.add(order_of(m->get_dish(m->find_dish(dish_recipes[0]))));
+        // The starter leaves the menu after it was ordered.
+        FoodMenuDish* starter = m->get_dish(m->find_dish(dish_recipes[2]));
+        gone_order = food_order_array.add(order_of(starter));
+        food_order_array.get(gone_order)->dish = nullptr;
+        m->remove_dish(m->find_dish(dish_recipes[2]), true);
+        food_lift_array.add(firm->id);
+        franchise_array.add(firm->id, kComputer);
+        recipe_research.init();
+        recipe_research.add_target(recipe_res.find_recipe("OMELETTE"))->progress = 12.5f;
+        recipe_research.entries.remove(4);
+        inventory_array.add(1, 3, 2.5f, 60, 4.0f, 0);
+        inventory_array.del(inventory_array.add(1, 4, 1.0f, 50, 2.0f, 0));
+        auto* upgrade = static_cast<FirmUpgradeEntry*>(MEM_ALLOC(i32(sizeof(FirmUpgradeEntry))));
+        *upgrade = {0, 2, firm->id};
+        upgrade->id = i16(firm_upgrade_array.entries.add(&upgrade));
+        PerformGroup* band = mem_new<PerformGroup>();
+        band->group_type = 1;
+        band->firm = firm->id;
+        band->fee = 150.0f;
+        band->performers.append(&guest);
+        band->id = i16(perform_group_array.slots().add(&band));
+        Group* player = group_array.player();
+        player->training_factor = 0.5f;
+        player->add_supply_entry(2, 7, 30);
+        group_array.get(kComputer)->cash = 1234.5f;
+    }
+
+    i16 guest = 0;
+    i32 valid_order = 0, gone_order = 0;
+};
+
+// A load sets every array's cursor to its first element, so the save made
+// after a load is the steady form that later saves repeat.
+TEST_F(SaveBusinessTest, RestaurantBusinessComesBackAndSavesTheSame) {
+    fill_business();
+    const std::string first = save_all("FIRST.BIN");
+    ASSERT_TRUE(load_bytes(first));
+    const std::string second = save_all("SECOND.BIN");
+    ASSERT_TRUE(load_bytes(second));
+    const std::string third = save_all("THIRD.BIN");
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_TRUE(third == second) << "differs first at byte "
+                                 << std::mismatch(second.begin(), second.end(), third.begin()).first - second.begin();
+
+    const Recipe* soup = recipe_array.get(dish_recipes[0]);
+    ASSERT_NE(soup, nullptr);
+    EXPECT_EQ(soup->note_count, 2);
+    EXPECT_STREQ(soup->get_note(1), "A critic's favourite");
+    EXPECT_STREQ(soup->get_note(2), "Best soup in town");
+    ASSERT_GT(soup->ingredient_count(), 0);
+    EXPECT_NE(soup->get_ingredient(1), nullptr) << "the recipe's entries name loaded ingredient entries";
+
+    FoodMenu* m = menu();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->dish_count(), kDishes - 1);
+    EXPECT_EQ(m->beverage_count(), 1);
+    EXPECT_EQ(m->discount, 15);
+    ASSERT_EQ(m->set1.item_count(), 1);
+    EXPECT_EQ(m->set1.get_item(1)->dish, m->get_dish(m->find_dish(dish_recipes[0])));
+    ASSERT_EQ(m->set2.item_count(), 1);
+    EXPECT_EQ(m->set2.get_item(1)->beverage, m->get_beverage(1));
+    EXPECT_EQ(m->set2.get_item(1)->dish, nullptr);
+
+    // The valid order finds its dish in the loaded menu; the one whose dish
+    // left the menu has none.
+    ASSERT_NE(food_order_array.get(valid_order), nullptr);
+    EXPECT_EQ(food_order_array.get(valid_order)->dish, m->get_dish(m->find_dish(dish_recipes[0])));
+    ASSERT_NE(food_order_array.get(gone_order), nullptr);
+    EXPECT_EQ(food_order_array.get(gone_order)->dish, nullptr);
+    EXPECT_EQ(food_order_array.get(gone_order)->recipe_id, dish_recipes[2]);
+
+    // A factor below 1 comes back as 1; the computer company keeps its cash.
+    EXPECT_FLOAT_EQ(group_array.player()->training_factor, 1.0f);
+    EXPECT_EQ(group_array.player()->ingredient_flag_count, ingred_res.count + 1);
+    EXPECT_TRUE(group_array.player()->find_supply_entry(2, 7));
+    ASSERT_NE(group_array.get(kComputer), nullptr);
+    EXPECT_EQ(group_array.get(kComputer)->as_group_ai(), group_array.get(kComputer));
+    EXPECT_FLOAT_EQ(group_array.get(kComputer)->cash, 1234.5f);
+
+    // The trailing empty inventory slot and the research's freed entry stay
+    // free, and are handed out again first.
+    EXPECT_EQ(inventory_array.entries.count, 2);
+    EXPECT_EQ(inventory_array.get(2), nullptr);
+    EXPECT_EQ(inventory_array.add(1, 5, 1.0f, 40, 1.0f, 0), 2);
+    ASSERT_EQ(recipe_research.entries.free_count(), 1);
+    EXPECT_EQ(recipe_research.entries.free_entry(0).slot, 4);
+    EXPECT_EQ(recipe_research.add_entry(1, 1), recipe_research.get_entry(4));
+    ASSERT_EQ(recipe_research.target_count(), 1);
+    EXPECT_FLOAT_EQ(recipe_research.get_target(1)->progress, 12.5f);
+
+    ASSERT_EQ(perform_group_array.size(), 1);
+    EXPECT_EQ(perform_group_array.get(1)->performers.count, 1);
+    EXPECT_FLOAT_EQ(perform_group_array.get(1)->fee, 150.0f);
+    ASSERT_NE(franchise_array.get(1), nullptr);
+    EXPECT_EQ(franchise_array.get(1)->get_member_id(1), firm->id);
+    ASSERT_NE(food_lift_array.get(1), nullptr);
+    EXPECT_EQ(food_lift_array.get(1)->firm_id, firm->id);
+    ASSERT_NE(firm_upgrade_array.get(1), nullptr);
+    EXPECT_EQ(firm_upgrade_array.get(1)->building, firm->id);
+}
+
+// The companies section by hand: a count of 2, the player's slot (flag 0,
+// class 1, the 17612-byte block beginning with id and class, cash at 14412)
+// and the computer's, which ends in one empty block before the empty free list.
+TEST_F(SaveBusinessTest, CompaniesAreTheHandComputedBytes) {
+    empty_company_lists();
+    group_array.get(kPlayer)->cash = 250.0f;
+    group_array.player()->deinit_class_data();
+    File file;
+    ASSERT_TRUE(file.create(path("GROUPS.BIN").c_str(), true, true));
+    ASSERT_TRUE(save_companies(file));
+    file.close();
+    const std::string b = TempDir::read(path("GROUPS.BIN"));
+    const auto byte = [&](size_t at) { return u8(b[at]); };
+    const u8 head[] = {2, 0, 2, 0, 1, 0, 0, 1, 0, 1, 0xCC, 0x44, 1, 0, 1, 'P', 'l', 'a', 'y', 'e', 'r', 0};
+    for (size_t i = 0; i < sizeof head; ++i) EXPECT_EQ(byte(i), head[i]) << "byte " << i;
+    const size_t company = 12;
+    EXPECT_EQ(get_f32(reinterpret_cast<const u8*>(b.data()) + company + 14412), 250.0f);
+    // Four empty lists (32 + 2 bytes each), a supply count of 0 (2 + 2),
+    // then the player's 13 bytes with both slots empty.
+    const size_t own = company + kCompanyBytes + 4 * 34 + 4 + 2;
+    EXPECT_EQ(byte(own - 2), 13);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(byte(own + i), 0) << "slot byte " << i;
+    EXPECT_EQ(get_f32(reinterpret_cast<const u8*>(b.data()) + own + 8), 1.0f);
+    const size_t second = own + 13;
+    const u8 rival[] = {1, 0, 0, 1, 0, 3, 0xCC, 0x44, 2, 0, 3};
+    for (size_t i = 0; i < sizeof rival; ++i) EXPECT_EQ(byte(second + i), rival[i]) << "rival byte " << i;
+    EXPECT_EQ(b.size(), second + 8 + kCompanyBytes + 4 * 34 + 4 + 2 + 4);
+    EXPECT_EQ(b.substr(b.size() - 6), std::string(6, '\0')) << "an empty block, then an empty free list";
+}
+
+// Damage that each load refuses: the recipe's text count, a company's class
+// code, the availability length, an id that is not its slot.
+TEST_F(SaveBusinessTest, DamagedBusinessSectionsFail) {
+    empty_company_lists();
+    struct Damage {
+        const char* what;
+        Step load;
+        std::function<void(std::string&)> apply;
+    };
+    File file;
+    ASSERT_TRUE(file.create(path("PARTS.BIN").c_str(), true, true));
+    ASSERT_TRUE(save_recipes(file));
+    const u32 recipes_end = file.tell();
+    ASSERT_TRUE(save_companies(file));
+    file.close();
+    const std::string all = TempDir::read(path("PARTS.BIN"));
+    const std::string recipes = all.substr(0, recipes_end), companies = all.substr(recipes_end);
+    // The first recipe's block: count block (4), flag block (3), then 2 + 128.
+    const size_t recipe = 4 + 3 + 2;
+    const size_t company = 4 + 3 + 3 + 2;
+    const size_t own = company + kCompanyBytes + 4 * 34 + 4 + 2;
+    ASSERT_EQ(u8(companies[own - 2]), 13);
+    const Damage damages[] = {
+        {"a recipe with 11 texts", load_recipes, [&](std::string& s) { s[recipe + 76] = 11; }},
+        {"a recipe id that is not its slot", load_recipes, [&](std::string& s) { s[recipe + 61] = 9; }},
+        {"a company of class 2", load_companies, [&](std::string& s) { s[4 + 3 + 2] = 2; }},
+        {"a company id that is not its slot", load_companies, [&](std::string& s) { s[company] = 7; }},
+        {"an availability length unlike the ingredient table", load_companies,
+         [&](std::string& s) { s[own + 13] = char(u8(s[own + 13]) + 1); }},
+        {"an availability length of 0", load_companies, [&](std::string& s) { s[own + 13] = s[own + 14] = 0; }},
+    };
+    for (const Damage& d : damages) {
+        std::string bytes = d.load == load_recipes ? recipes : companies;
+        dir.write("LOAD.BIN", bytes);
+        File whole;
+        ASSERT_TRUE(whole.open(path("LOAD.BIN").c_str(), false, true));
+        ASSERT_TRUE(d.load(whole)) << "undamaged, before " << d.what;
+        whole.close();
+        d.apply(bytes);
+        dir.write("LOAD.BIN", bytes);
+        File in;
+        ASSERT_TRUE(in.open(path("LOAD.BIN").c_str(), false, true));
+        EXPECT_FALSE(d.load(in)) << d.what;
+        in.close();
+    }
+}
+
+}  // namespace

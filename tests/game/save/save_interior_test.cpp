@@ -1,0 +1,146 @@
+// The interior sections of a saved game on the furnished restaurant: the
+// items (each made anew from its `ItemInfo` number), the floor with its
+// cells and lists, the rooms and the table sets are saved, loaded and saved
+// again to the same bytes; the floor's record is the 114-byte one, room
+// textures the tables no longer have become 1, and an item number outside
+// the item table fails the load.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/file.h"
+#include "game/res/texture_res.h"
+#include "game/save/save_io.h"
+#include "game/save/save_sections.h"
+#include "tests/game/business/restaurant_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SaveInteriorTest : public RestaurantFixture {
+protected:
+    using Step = bool (*)(File&);
+    struct SectionPair {
+        Step save;
+        Step load;
+    };
+    // In the order the body keeps them.
+    static constexpr SectionPair kSections[] = {
+        {save_items, load_items},
+        {save_floors, load_floors},
+        {save_rooms, load_rooms},
+        {save_item_sets, load_item_sets},
+    };
+
+    std::string path(const char* name) const { return dir.path() + "/" + name; }
+
+    std::string save_all(const char* name, const std::vector<SectionPair>& sections) {
+        File file;
+        EXPECT_TRUE(file.create(path(name).c_str(), true, true));
+        for (const SectionPair& s : sections) EXPECT_TRUE(s.save(file));
+        file.close();
+        return TempDir::read(path(name));
+    }
+
+    // A load reads into an emptied world, as a saved game's load does: a
+    // floor emptied later would take the items just read with it.
+    bool load_bytes(const std::string& bytes, const std::vector<SectionPair>& sections) {
+        floor_array.deinit();
+        room_array.deinit();
+        item_set_array.clear();
+        item_array.clear();
+        item_array.init();
+        dir.write("LOAD.BIN", bytes);
+        File file;
+        if (!file.open(path("LOAD.BIN").c_str(), false, true)) return false;
+        bool ok = true;
+        for (const SectionPair& s : sections) ok = ok && s.load(file);
+        file.close();
+        return ok;
+    }
+
+    std::vector<SectionPair> all() const { return {std::begin(kSections), std::end(kSections)}; }
+};
+
+TEST_F(SaveInteriorTest, FurnishedFloorComesBackAndSavesTheSame) {
+    const i32 items = item_array.size(), sets = item_set_array.size(), rooms = room_array.count();
+    ASSERT_GT(items, 0);
+    const i32 cells = floor()->width * floor()->height;
+    const std::string first = save_all("FIRST.BIN", all());
+    ASSERT_TRUE(load_bytes(first, all()));
+    const std::string second = save_all("SECOND.BIN", all());
+    ASSERT_TRUE(load_bytes(second, all()));
+    const std::string third = save_all("THIRD.BIN", all());
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_TRUE(third == second) << "differs first at byte "
+                                 << std::mismatch(second.begin(), second.end(), third.begin()).first - second.begin();
+
+    EXPECT_EQ(item_array.size(), items);
+    EXPECT_EQ(item_set_array.size(), sets);
+    EXPECT_EQ(room_array.count(), rooms);
+    ASSERT_NE(floor(), nullptr);
+    EXPECT_EQ(floor()->width * floor()->height, cells);
+    // Each item is of its class again, and the sets name their members.
+    ASSERT_NE(table(0), nullptr);
+    ASSERT_NE(chair(0, 0), nullptr);
+    ASSERT_NE(chair(1, 3), nullptr);
+    EXPECT_EQ(item_set_array.get(table_sets[1])->member_count, 1 + kChairsPerTable);
+}
+
+// The floors section by hand: the count's block, the slot's flag, the kind
+// byte, then the 114-byte record whose byte 7 is the grid's slot and whose
+// width and height sit at 11 and 13, the cells right after it.
+TEST_F(SaveInteriorTest, FloorRecordIsTheHundredFourteenByteOne) {
+    const std::string b = save_all("FLOORS.BIN", {{save_floors, load_floors}});
+    const auto word = [&](size_t at) { return get16(reinterpret_cast<const u8*>(b.data()) + at); };
+    ASSERT_GE(floor_array.count(), 1);
+    EXPECT_EQ(word(0), 2);
+    const size_t kind = 4 + 3 + 2, record = kind + 1 + 2;
+    EXPECT_EQ(u8(b[kind]), Floor::KIND_FLOOR);
+    EXPECT_EQ(word(record - 2), Floor::kSavedRecordBytes);
+    EXPECT_EQ(Floor::kSavedRecordBytes, 114);
+    EXPECT_EQ(word(record), floor_array.get(1)->id);
+    EXPECT_EQ(get32(reinterpret_cast<const u8*>(b.data()) + record + 7), 1u);
+    EXPECT_EQ(word(record + 11), u16(floor_array.get(1)->width));
+    EXPECT_EQ(word(record + 13), u16(floor_array.get(1)->height));
+    for (size_t i = 102; i < 114; ++i) EXPECT_EQ(u8(b[record + i]), 0) << "run-time byte " << i;
+    EXPECT_EQ(word(record + 114), u16(2 * floor_array.get(1)->width * floor_array.get(1)->height));
+}
+
+// A room's texture numbers beyond the tables loaded now become 1; 0 and
+// below stay. An item number of 0, or past the item table, fails.
+TEST_F(SaveInteriorTest, RoomTexturesAreMendedAndBadItemNumbersFail) {
+    const std::string items = save_all("ITEMS.BIN", {{save_items, load_items}});
+    // The count's block (6 bytes), the first slot's flag (3), the number's block.
+    const size_t number = 6 + 3 + 2;
+    ASSERT_GT(items.size(), 200u);
+    ASSERT_EQ(u8(items[6 + 2]), SAVE_SLOT_USED);
+    Room* dining = room_array.get(dining_id);
+    ASSERT_NE(dining, nullptr);
+    dining->floor_texture = 40;
+    dining->wall_texture = 0;
+    ASSERT_LT(floor_texture_res.count, 40);
+    const std::string rooms = save_all("ROOMS.BIN", {{save_rooms, load_rooms}});
+    ASSERT_TRUE(load_bytes(rooms, {{save_rooms, load_rooms}}));
+    EXPECT_EQ(room_array.get(dining_id)->floor_texture, 1);
+    EXPECT_EQ(room_array.get(dining_id)->wall_texture, 0);
+
+    ASSERT_TRUE(load_bytes(items, {{save_items, load_items}})) << "undamaged";
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    } damages[] = {
+        {"an ItemInfo of 0", [&](std::string& s) { s[number] = s[number + 1] = 0; }},
+        {"an ItemInfo past the table", [&](std::string& s) { s[number] = s[number + 1] = char(0x7F); }},
+        {"an id that is not its slot", [&](std::string& s) { s[number + 2 + 2 + 32 + 2 + 4] = 9; }},
+    };
+    for (const auto& d : damages) {
+        std::string bytes = items;
+        d.apply(bytes);
+        EXPECT_FALSE(load_bytes(bytes, {{save_items, load_items}})) << d.what;
+    }
+}
+
+}  // namespace

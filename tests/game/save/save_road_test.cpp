@@ -1,0 +1,146 @@
+// The street sections of a saved game: the traffic lights carry only their
+// states to the lights their cities made again, named by slot; street
+// lights and walker emitters are made anew. Slots and cities that name
+// nothing fail the load.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/file.h"
+#include "game/roads/street_light.h"
+#include "game/roads/traffic_light.h"
+#include "game/save/save_sections.h"
+#include "tests/game/city/city_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SaveRoadTest : public CityFixture {
+protected:
+    using Step = bool (*)(File&);
+
+    void SetUp() override {
+        CityFixture::SetUp();
+        city_id = add_test_city(16, 16);
+    }
+    void TearDown() override {
+        traffic_light_array.clear();
+        street_light_array.clear();
+        walker_emitter_array.deinit();
+        CityFixture::TearDown();
+    }
+
+    std::string save_with(Step save) {
+        File file;
+        EXPECT_TRUE(file.create(out.file("ROADS.BIN").c_str(), true, true));
+        EXPECT_TRUE(save(file));
+        file.close();
+        return TempDir::read(out.file("ROADS.BIN"));
+    }
+    bool load_with(Step load, const std::string& bytes) {
+        out.write("LOAD.BIN", bytes);
+        File file;
+        if (!file.open(out.file("LOAD.BIN").c_str(), false, true)) return false;
+        return load(file);
+    }
+    static u32 word32(const std::string& b, size_t at) { return get32(reinterpret_cast<const u8*>(b.data()) + at); }
+
+    i32 city_id = 0;
+    TempDir out;
+};
+
+// Ten slots of which two are free: the count 10, the live 8, then eight
+// pairs of slot number and light (its Object block and its state).
+TEST_F(SaveRoadTest, TrafficLightsStoreLiveSlotsAndTheirStates) {
+    for (i32 i = 0; i < 10; ++i) traffic_light_array.add(city_id, 0, 1, 1);
+    traffic_light_array.remove(3);
+    traffic_light_array.remove(8);
+    for (i32 slot = 1; slot <= 10; ++slot)
+        if (TrafficLight2* light = traffic_light_array.get(slot)) light->state = u8(slot % 3);
+    const std::string b = save_with(save_traffic_lights);
+    EXPECT_EQ(word32(b, 2), 10u);
+    EXPECT_EQ(word32(b, 8), 8u);
+    constexpr size_t kPair = 6 + 34 + 3;
+    ASSERT_EQ(b.size(), 12 + 8 * kPair);
+    const u32 live[] = {1, 2, 4, 5, 6, 7, 9, 10};
+    for (size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(word32(b, 12 + i * kPair + 2), live[i]) << "pair " << i;
+        EXPECT_EQ(u8(b[12 + i * kPair + kPair - 1]), live[i] % 3) << "pair " << i;
+    }
+
+    for (i32 slot : {1, 2, 4, 10}) traffic_light_array.get(slot)->state = 0;
+    ASSERT_TRUE(load_with(load_traffic_lights, b));
+    EXPECT_EQ(traffic_light_array.get(2)->state, 2);
+    EXPECT_EQ(traffic_light_array.get(4)->state, 1);
+    EXPECT_EQ(traffic_light_array.get(10)->state, 1);
+
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    } damages[] = {
+        {"a slot past the array", [](std::string& s) { s[12 + 2] = 11; }},
+        {"a freed slot", [](std::string& s) { s[12 + 2] = 3; }},
+        {"more live lights than the array", [](std::string& s) { s[8] = 11; }},
+        {"the file ends inside a light", [](std::string& s) { s.resize(s.size() - 2); }},
+    };
+    for (const auto& d : damages) {
+        std::string bytes = b;
+        d.apply(bytes);
+        EXPECT_FALSE(load_with(load_traffic_lights, bytes)) << d.what;
+    }
+}
+
+// Street lights come back in their slots, a freed one free again; a light
+// of a city that does not exist fails.
+TEST_F(SaveRoadTest, StreetLightsComeBackAndNeedTheirCity) {
+    for (i32 i = 0; i < 3; ++i) street_light_array.add(i16(city_id));
+    street_light_array.get(3)->glow_value = 0.75f;
+    street_light_array.remove(2);
+    const std::string b = save_with(save_street_lights);
+    ASSERT_TRUE(load_with(load_street_lights, b));
+    EXPECT_EQ(street_light_array.size(), 3);
+    EXPECT_EQ(street_light_array.get(2), nullptr);
+    ASSERT_NE(street_light_array.get(3), nullptr);
+    EXPECT_FLOAT_EQ(street_light_array.get(3)->glow_value, 0.75f);
+    EXPECT_EQ(save_with(save_street_lights), b);
+
+    street_light_array.get(1)->city_id = 99;
+    const std::string orphan = save_with(save_street_lights);
+    EXPECT_FALSE(load_with(load_street_lights, orphan));
+}
+
+// Walker emitters come back with their fields and waiting visitors; an
+// emitter whose id is not its slot fails.
+TEST_F(SaveRoadTest, WalkerEmittersComeBackWithTheirWaitingVisitors) {
+    for (i32 i = 0; i < 3; ++i) walker_emitter_array.add(city_id, 100.0f * float(i), 50.0f);
+    WalkerEmitter* shop = walker_emitter_array.get(3);
+    shop->emitter_type = WalkerEmitter::SHOPPING;
+    shop->capacity_weight = 250;
+    for (i32 visitor : {7, 9}) shop->waiting.append(&visitor);
+    walker_emitter_array.remove(2);
+    const std::string b = save_with(save_walker_emitters);
+    ASSERT_TRUE(load_with(load_walker_emitters, b));
+    EXPECT_EQ(walker_emitter_array.count(), 3);
+    EXPECT_EQ(walker_emitter_array.get(2), nullptr);
+    shop = walker_emitter_array.get(3);
+    ASSERT_NE(shop, nullptr);
+    EXPECT_EQ(shop->emitter_type, WalkerEmitter::SHOPPING);
+    EXPECT_EQ(shop->capacity_weight, 250);
+    EXPECT_FLOAT_EQ(shop->x, 200.0f);
+    ASSERT_EQ(shop->waiting.count, 2);
+    EXPECT_EQ(*static_cast<i32*>(shop->waiting.get(2)), 9);
+    // A load puts the lists' cursors on their first entries: from then on
+    // every save is the same.
+    const std::string steady = save_with(save_walker_emitters);
+    ASSERT_TRUE(load_with(load_walker_emitters, steady));
+    EXPECT_EQ(save_with(save_walker_emitters), steady);
+
+    std::string wrong_id = b;
+    // The count's block (4), the first flag's (3), the record's length (2).
+    wrong_id[4 + 3 + 2] = 5;
+    EXPECT_FALSE(load_with(load_walker_emitters, wrong_id));
+}
+
+}  // namespace
