@@ -7,6 +7,9 @@
 // standing there, or on its own when it was marked before.
 #include "engine/model/actor.h"
 #include "game/business/firm.h"
+#include "game/business/firm_constants.h"
+#include "game/business/franchise.h"
+#include "game/business/group_base.h"
 #include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
@@ -107,12 +110,27 @@ void remove_standing_items(Floor& floor, const Item& lower, Standing how) {
     }
 }
 
+// Furniture bought (a positive amount) or sold (negative) moves between
+// cash and fixed assets in the books of the firm, its franchise and its
+// player company.
+void book_furniture(Firm& firm, float amount) {
+    firm.transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+    if (Franchise* franchise = firm.get_franchise())
+        franchise->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+    if (GroupBase* company = firm.get_player_company())
+        company->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+}
+
 // What selling the item brings back: nothing unless asked to refund on a
-// firm's floor.
+// firm's floor. The value goes back to cash; the "writeOff" share of it is
+// lost, booked as an expense.
 float sell(const Floor& floor, const Item& item, bool refund) {
-    if (!refund || !floor.get_firm()) return 0.0f;
-    // The value moves from fixed assets back to cash, less the "writeOff" share booked as an expense, in the books of the firm, its player company and its franchise here once firms exist.
-    return item_sale_value(floor, item);
+    Firm* firm = floor.get_firm();
+    if (!refund || !firm) return 0.0f;
+    const float value = item_sale_value(floor, item);
+    book_furniture(*firm, -value);
+    firm->book_expense(FINANCE_WRITE_OFFS, value * firm_constants.write_off);
+    return value;
 }
 
 // The first steps of removing an item at once: the floor stops waiting for
@@ -198,8 +216,8 @@ i32 Floor::add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fad
     if (!item) return 0;
     if (!no_fade && (floor_is_shown(*this) || item->as_lobby_door())) item->alpha = kAlphaFadeIn;
     if (item->as_dining_chair()) count_dining_seat(1);
-    (void)pay;
-    // A paid item moves its price from cash to fixed assets in the books of the firm, its player company and its franchise here once the furniture purchase is booked.
+    if (Firm* firm = get_firm(); firm && pay)
+        if (const ItemInfo* bought = item->get_info()) book_furniture(*firm, bought->price);
     if (Firm* firm = get_firm(); firm && item->item_class != ITEM_CLASS_FOOD) firm->update_environment_rating();
     return item_id;
 }
