@@ -366,8 +366,18 @@ public:
     // the shared preview list); null without a model.
     Actor* add_preview(Actor** slot, i32 info);
     static void delete_preview(Actor** slot);
+    // An actor deleted elsewhere (a refresh, a leave) is no preview or
+    // arrow of the view any more.
+    void forget_actor(const Actor* actor);
     void delete_set_previews();
     void delete_dependant_previews();
+    // Mode 4: picks up the item, or the set it belongs to, with what stands
+    // on it; false, with nothing moved, when too much stands on it.
+    bool pick_up(Item* item);
+    // Mode 3: whether the item may be sold (its refusal shows while the
+    // mouse is over it), and selling it, its set, or a door of its room.
+    bool can_sell(Item* item);
+    void sell(Item* item);
     // Mode 4 left: what is still carried is given up and paid for.
     void discard_carried();
     // The drag rule: the direction a drag from the press cell gives an

@@ -70,6 +70,73 @@ void CityView::discard_carried() {
     carried_value = 0.0f;
 }
 
+bool CityView::pick_up(Item* item) {
+    Floor* floor = shown_floor();
+    if (!floor || !item) return false;
+    ItemSet* set = item_set_array.get(item->set_id);
+    i32 upper[kMaxDependants];
+    const i32 count = set                             ? collect_items_on_item_set(*set, upper, kMaxDependants)
+                      : item->placement_code() == 'O' ? 0
+                                                      : collect_items_on_item(*item, upper, kMaxDependants);
+    // The carried state holds only so many dependants: more would be
+    // taken off the floor and held nowhere.
+    if (count > kMaxDependants) {
+        set_place_error(t_inter_item_22(), kPlaceBad);
+        return false;
+    }
+    dependant_count = i16(count);
+    for (i32 k = 0; k < count; ++k) {
+        const Item* dep = item_array.get(upper[k]);
+        Dependant& d = dependants[k];
+        d = Dependant{dep->x1, dep->y1, dep->x2, dep->y2, dep->info, dep->direction, 0};
+        float height = set ? surface_height_under(*floor, *dep) : 0.0f;
+        if (!set) {
+            const ItemInfo* def = item->get_info();
+            height = def ? float(def->top_height) : 0.0f;
+            if (const ItemPerform* prop = const_cast<Item*>(dep)->as_perform())
+                if (const ItemStage* stage = prop->get_stage()) {
+                    i32 sx = 0, sy = 0, sz = 0, sd = 0;
+                    stage->get_item_spot(prop->row, &sx, &sy, &sz, &sd);
+                    height += float(sz);
+                }
+        }
+        d.height = i16(height);
+        add_preview(&dependant_actors[k], d.info);
+    }
+    if (set) {
+        holding_item_set = 1;
+        set_x = set->x1;
+        set_y = set->y1;
+        held_item_set = set->definition;
+        set_direction = set->direction;
+        origin_x1 = set->x1, origin_y1 = set->y1, origin_x2 = set->x2, origin_y2 = set->y2;
+        origin_info = set->definition;
+        origin_direction = set->direction;
+        const SetInfo* def = item_set_res.get_set(set->definition);
+        const i32 members = def->item_count < kSetActors ? def->item_count : kSetActors;
+        for (i32 m = 0; m < members; ++m) add_preview(&set_actors[m], def->items[m].item);
+        carried_value += floor->remove_item_set(id_list_find(floor->all_item_sets, set->id), true, true);
+    } else {
+        holding_item = 1;
+        place_x = item->x1, place_y = item->y1;
+        held_item = item->info;
+        place_direction = item->direction;
+        origin_x1 = item->x1, origin_y1 = item->y1, origin_x2 = item->x2, origin_y2 = item->y2;
+        origin_info = item->info;
+        origin_direction = item->direction;
+        if (ItemStage* stage = item->as_stage()) {
+            pending_perform_group = i16(stage->group);
+            if (stage->group) stage->release_perform_group();
+        }
+        add_preview(&preview_actor, item->info);
+        const i32 item_id = item->id;
+        for (i32 k = 0; k < count; ++k) carried_value += floor->remove_item_by_id(upper[k], true, true);
+        carried_value += floor->remove_item_by_id(item_id, true, true);
+    }
+    update_placement_cursor();
+    return true;
+}
+
 void CityView::input_move_item() {
     Floor* floor = shown_floor();
     Firm* firm = floor ? floor->get_firm() : nullptr;
@@ -87,67 +154,7 @@ void CityView::input_move_item() {
         const bool allowed = set ? floor->can_move_item_set(set) : floor->can_move_item(item);
         if (!input_device.click(kLeft)) return;
         select_room(item->room);
-        if (!allowed) return;
-        i32 upper[kMaxDependants];
-        const i32 count = set                             ? collect_items_on_item_set(*set, upper, kMaxDependants)
-                          : item->placement_code() == 'O' ? 0
-                                                          : collect_items_on_item(*item, upper, kMaxDependants);
-        // The carried state holds only so many dependants: more would be
-        // taken off the floor and held nowhere.
-        if (count > kMaxDependants) {
-            set_place_error(t_inter_item_22(), kPlaceBad);
-            return;
-        }
-        dependant_count = i16(count);
-        for (i32 k = 0; k < count; ++k) {
-            const Item* dep = item_array.get(upper[k]);
-            Dependant& d = dependants[k];
-            d = Dependant{dep->x1, dep->y1, dep->x2, dep->y2, dep->info, dep->direction, 0};
-            float height = set ? surface_height_under(*floor, *dep) : 0.0f;
-            if (!set) {
-                const ItemInfo* def = item->get_info();
-                height = def ? float(def->top_height) : 0.0f;
-                if (const ItemPerform* prop = const_cast<Item*>(dep)->as_perform())
-                    if (const ItemStage* stage = prop->get_stage()) {
-                        i32 sx = 0, sy = 0, sz = 0, sd = 0;
-                        stage->get_item_spot(prop->row, &sx, &sy, &sz, &sd);
-                        height += float(sz);
-                    }
-            }
-            d.height = i16(height);
-            add_preview(&dependant_actors[k], d.info);
-        }
-        if (set) {
-            holding_item_set = 1;
-            set_x = set->x1;
-            set_y = set->y1;
-            held_item_set = set->definition;
-            set_direction = set->direction;
-            origin_x1 = set->x1, origin_y1 = set->y1, origin_x2 = set->x2, origin_y2 = set->y2;
-            origin_info = set->definition;
-            origin_direction = set->direction;
-            const SetInfo* def = item_set_res.get_set(set->definition);
-            const i32 members = def->item_count < kSetActors ? def->item_count : kSetActors;
-            for (i32 m = 0; m < members; ++m) add_preview(&set_actors[m], def->items[m].item);
-            carried_value += floor->remove_item_set(id_list_find(floor->all_item_sets, set->id), true, true);
-        } else {
-            holding_item = 1;
-            place_x = item->x1, place_y = item->y1;
-            held_item = item->info;
-            place_direction = item->direction;
-            origin_x1 = item->x1, origin_y1 = item->y1, origin_x2 = item->x2, origin_y2 = item->y2;
-            origin_info = item->info;
-            origin_direction = item->direction;
-            if (ItemStage* stage = item->as_stage()) {
-                pending_perform_group = i16(stage->group);
-                if (stage->group) stage->release_perform_group();
-            }
-            add_preview(&preview_actor, item->info);
-            const i32 item_id = item->id;
-            for (i32 k = 0; k < count; ++k) carried_value += floor->remove_item_by_id(upper[k], true, true);
-            carried_value += floor->remove_item_by_id(item_id, true, true);
-        }
-        update_placement_cursor();
+        if (allowed) pick_up(item);
         return;
     }
 

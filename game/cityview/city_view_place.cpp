@@ -163,8 +163,10 @@ Actor* CityView::add_preview(Actor** slot, i32 info) {
     ItemInfo* def = item_res.get_info(info);
     ActorDef* model = def ? def->get_model() : nullptr;
     if (!model) return nullptr;
+    // The preview is keyed by its actor once there is one.
     ItemPreview* preview = item_preview_list.set(slot, def);
     Actor* actor = add_actor(model, OWNER_ITEM_PREVIEW, preview);
+    preview->key = actor;
     if (!actor->anim && def->animation[0]) {
         i16 record = 0, index = 0;
         if (AnimDef* set = animation_res.find(def->animation, &record, &index, 1))
@@ -176,8 +178,16 @@ Actor* CityView::add_preview(Actor** slot, i32 info) {
 
 void CityView::delete_preview(Actor** slot) {
     if (*slot) delete_actor(*slot);
-    item_preview_list.set(slot, nullptr);
     *slot = nullptr;
+}
+
+void CityView::forget_actor(const Actor* actor) {
+    if (preview_actor == actor) preview_actor = nullptr;
+    if (arrow_actor == actor) arrow_actor = nullptr;
+    for (Actor*& a : set_actors)
+        if (a == actor) a = nullptr;
+    for (Actor*& a : dependant_actors)
+        if (a == actor) a = nullptr;
 }
 
 void CityView::delete_set_previews() {
@@ -628,28 +638,22 @@ i32 CityView::input_add_item_set() {
     return 1;
 }
 
-void CityView::input_delete_item() {
+bool CityView::can_sell(Item* item) {
     Floor* floor = shown_floor();
-    if (!floor) return;
-    if (input_device.click(kRight)) {
-        set_mode(CITY_MODE_INSPECT);
-        return;
+    if (!floor || !item) return false;
+    if (item->item_class == ITEM_CLASS_DOOR) {
+        Room* room = room_array.get(item->room);
+        return room && room->can_move_item(item);
     }
-    Item* item = pick_item(input_device.x, input_device.y);
-    if (!item) return;
-    ItemSet* set = item_set_array.get(item->set_id);
+    if (ItemSet* set = item_set_array.get(item->set_id)) return floor->can_move_item_set(set);
+    return floor->can_move_item(item);
+}
+
+void CityView::sell(Item* item) {
+    Floor* floor = shown_floor();
+    if (!floor || !item) return;
     Room* room = room_array.get(item->room);
-    bool allowed = false;
-    if (item->item_class == ITEM_CLASS_DOOR)
-        allowed = room && room->can_move_item(item);
-    else if (set)
-        allowed = floor->can_move_item_set(set);
-    else
-        allowed = floor->can_move_item(item);
-    const i32 w = current_display_mode.width, h = current_display_mode.height;
-    if (!input_device.double_press_in_area(0, 0, w - 1, h - 1, kLeft)) return;
-    select_room(item->room);
-    if (!allowed) return;
+    ItemSet* set = item_set_array.get(item->set_id);
     if (item->item_class == ITEM_CLASS_DOOR && room) {
         const i32 at = id_list_find(room->items, item->id);
         if (at) floor->remove_loose_item(at, room->id, true, false);
@@ -660,4 +664,19 @@ void CityView::input_delete_item() {
         floor->remove_item_by_id(item->id, true, false);
     }
     play("I_DELITM");
+}
+
+void CityView::input_delete_item() {
+    if (!shown_floor()) return;
+    if (input_device.click(kRight)) {
+        set_mode(CITY_MODE_INSPECT);
+        return;
+    }
+    Item* item = pick_item(input_device.x, input_device.y);
+    if (!item) return;
+    const bool allowed = can_sell(item);
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    if (!input_device.double_press_in_area(0, 0, w - 1, h - 1, kLeft)) return;
+    select_room(item->room);
+    if (allowed) sell(item);
 }

@@ -21,6 +21,7 @@
 #include "game/interior/place_check_util.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
+#include "game/res/room_res.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -58,6 +59,8 @@ void CityView::clear_room_adjust() {
 void CityView::input_add_room() {
     Floor* floor = shown_floor();
     if (!floor) return;
+    // A room type the ROOM table does not have builds nothing.
+    const bool known_type = new_room_type >= 1 && (!room_res.loaded || new_room_type <= room_res.count);
     if (input_device.click(kRight)) {
         set_mode(CITY_MODE_INSPECT);
         return;
@@ -73,7 +76,7 @@ void CityView::input_add_room() {
         if (dragging && input_device.release(kLeft)) {
             i32 x1, y1, x2, y2;
             normalized(&x1, &y1, &x2, &y2);
-            if (floor->can_place_room(x1, y1, x2, y2, new_room_type, Floor::ROOM_EDIT_NEW, 0)) {
+            if (known_type && floor->can_place_room(x1, y1, x2, y2, new_room_type, Floor::ROOM_EDIT_NEW, 0)) {
                 floor->add_room(new_room_type, i16(x1), i16(y1), i16(x2), i16(y2));
                 play("I_ADDITM");
                 if (Scene* scene = current_scene()) scene->free_extra_mesh();
@@ -95,7 +98,7 @@ void CityView::input_add_room() {
     }
     i32 x1, y1, x2, y2;
     normalized(&x1, &y1, &x2, &y2);
-    new_room_valid = u8(floor->can_place_room(x1, y1, x2, y2, new_room_type, Floor::ROOM_EDIT_NEW, 0));
+    new_room_valid = u8(known_type && floor->can_place_room(x1, y1, x2, y2, new_room_type, Floor::ROOM_EDIT_NEW, 0));
     highlight_cells(x1, y1, x2, y2, new_room_valid ? kValid : kRefused, 0.0f);
 }
 
