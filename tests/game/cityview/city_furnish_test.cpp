@@ -146,7 +146,10 @@ protected:
         float depth = 0;
         ASSERT_TRUE(view.project_point(&p, sx, sy, &depth));
     }
-    void mouse_over(i32 cx, i32 cy) { cell_point(cx, cy, &input_device.x, &input_device.y); }
+    void mouse_over(i32 cx, i32 cy) {
+        cell_point(cx, cy, &input_device.x, &input_device.y);
+        input_device.event_is_mouse = 1;
+    }
     // A frame without a button event; the buttons as they are.
     void idle_frame() {
         input_device.event_type = -1;
@@ -482,12 +485,12 @@ TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
 }
 
 TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {
-    item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "REDWINE", 1, 1, nullptr);
+    const i16 plain = item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "REDWINE", 1, 1, nullptr);
     const i16 glass = item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "RedWine_gl", 1, 1, nullptr);
     BeverageInfo wine{};
     std::snprintf(wine.code, sizeof wine.code, "REDWINE");
     EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_GLASS), glass);
-    EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_PLAIN), 1);
+    EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_PLAIN), plain);
     EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_HA), 0) << "no such item";
     EXPECT_EQ(find_item_type_variant(wine, 7), 0) << "no such form";
     item_res.deinit();
