@@ -268,7 +268,7 @@ void CityView::set_mode(i8 new_mode) {
     if (is_edit_mode(previous_mode) != is_edit_mode(new_mode)) set_clip_for_mode(new_mode);
     switch (previous_mode) {
     case CITY_MODE_SELECT:
-        // The View's two picking switches are set (1, 0) here once the view has them.
+        // The View's two picking switches are set to 1 and 0 here once those switches exist.
         break;
     case CITY_MODE_ADD_ITEM:
         delete_preview(&preview_actor);
@@ -291,7 +291,7 @@ void CityView::set_mode(i8 new_mode) {
     }
     switch (new_mode) {
     case CITY_MODE_SELECT:
-        // The View's first picking switch is cleared here once the view has it.
+        // The View's first picking switch is cleared here once those switches exist.
         break;
     case CITY_MODE_INSPECT:
     case CITY_MODE_NONE: mouse_cursor.set_shape(kCursorArrow); break;

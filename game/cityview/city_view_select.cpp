@@ -99,7 +99,7 @@ void CityView::input_select() {
         focus_on_occupier(occupier, false, true);
         return;
     }
-    // A place building is remembered and entered here once story places can be entered from the city.
+    // A place building is remembered and entered here once entering story places from the city exists.
 }
 
 void CityView::input_inspect() {
