@@ -62,7 +62,8 @@ protected:
         mesh->set_triangle(0, 0, 0, 1, 2);
         const float sphere[4] = {0, 0, 0, 10};
         model->attach_model(mesh, sphere);
-        table = define(ITEM_CLASS_TABLE, kTableType, 'G', 2, 2, ITEM_FLAG_SURFACE | ITEM_FLAG_PLACEABLE, 200.0f);
+        table = define(ITEM_CLASS_TABLE, kTableType, 'G', 2, 2,
+                       ITEM_FLAG_SURFACE | ITEM_FLAG_PLACEABLE | ITEM_FLAG_SETS_CELLS, 200.0f);
         item_res.get_info(table)->top_height = kTableTop;
         vase = define(40, kVaseType, 'O', 1, 1, ITEM_FLAG_PLACEABLE, 40.0f);
         plant = define(41, kPlainType, 'G', 1, 1, ITEM_FLAG_PLACEABLE, 90.0f);
@@ -382,8 +383,9 @@ TEST_F(FurnishTest, ADraggedRoomIsClampedToTheUsableCellsAndTheSameInEveryDirect
     struct Corner {
         i32 x, y;
     };
-    // From outside the storey's cells (clamped to 1, 1) to (9, 9), and back.
-    const Corner ends[][2] = {{{-3, -2}, {9, 9}}, {{9, 9}, {-3, -2}}, {{1, 9}, {9, -5}}, {{9, -5}, {1, 9}}};
+    // From outside the storey's cells (clamped to its lowest corner) to
+    // (9, 9), and back, along either diagonal.
+    const Corner ends[][2] = {{{-3, -2}, {9, 9}}, {{9, 9}, {-3, -2}}, {{-3, 9}, {9, -5}}, {{9, -5}, {-3, 9}}};
     for (const auto& e : ends) {
         const i32 rooms = floor->rooms.count;
         press(e[0].x, e[0].y);

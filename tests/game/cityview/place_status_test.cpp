@@ -17,6 +17,8 @@ protected:
     void SetUp() override {
         load_inter_texts(dir);
         saved_mode = city_view.mode;
+        // The view's own starting tool (the item to place) stays out of it.
+        city_view.held_item = 0;
         saved_handler = CityView::mode_handlers[CITY_MODE_ADD_ITEM];
     }
     void TearDown() override {
