@@ -110,28 +110,7 @@ void remove_standing_items(Floor& floor, const Item& lower, Standing how) {
     }
 }
 
-// Furniture bought (a positive amount) or sold (negative) moves between
-// cash and fixed assets in the books of the firm, its franchise and its
-// player company.
-void book_furniture(Firm& firm, float amount) {
-    firm.transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
-    if (Franchise* franchise = firm.get_franchise())
-        franchise->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
-    if (GroupBase* company = firm.get_player_company())
-        company->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
-}
 
-// What selling the item brings back: nothing unless asked to refund on a
-// firm's floor. The value goes back to cash; the "writeOff" share of it is
-// lost, booked as an expense.
-float sell(const Floor& floor, const Item& item, bool refund) {
-    Firm* firm = floor.get_firm();
-    if (!refund || !firm) return 0.0f;
-    const float value = item_sale_value(floor, item);
-    book_furniture(*firm, -value);
-    firm->book_expense(FINANCE_WRITE_OFFS, value * firm_constants.write_off);
-    return value;
-}
 
 // The first steps of removing an item at once: the floor stops waiting for
 // it, counts and shows it no more, and gives its cells back.
@@ -154,6 +133,23 @@ void take_off_grid(Floor& floor, Item& item) {
 }
 
 }  // namespace
+
+float sell_item(const Floor& floor, const Item& item, bool refund) {
+    Firm* firm = floor.get_firm();
+    if (!refund || !firm) return 0.0f;
+    const float value = item_sale_value(floor, item);
+    book_furniture(*firm, -value);
+    firm->book_expense(FINANCE_WRITE_OFFS, value * firm_constants.write_off);
+    return value;
+}
+
+void book_furniture(Firm& firm, float amount) {
+    firm.transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+    if (Franchise* franchise = firm.get_franchise())
+        franchise->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+    if (GroupBase* company = firm.get_player_company())
+        company->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+}
 
 float item_sale_value(const Floor& floor, const Item& item) {
     const ItemInfo* def = item.get_info();
@@ -249,7 +245,7 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
         food_lift_removing = false;
         return sum;
     }
-    const float value = sell(*this, *item, refund);
+    const float value = sell_item(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
         ItemInfo* def = item->get_info();
@@ -308,7 +304,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
         food_lift_removing = false;
         return sum;
     }
-    const float value = sell(*this, *item, refund);
+    const float value = sell_item(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
         if (is_surface(*item)) {

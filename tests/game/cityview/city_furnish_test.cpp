@@ -26,6 +26,8 @@
 #include "game/interior/room.h"
 #include "game/res/beverage_res.h"
 #include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
+#include "game/interior/item_set.h"
 #include "platform/d3dx9math.h"
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
@@ -375,6 +377,41 @@ TEST_F(FurnishTest, SellingGivesThePriceBackLessTheWriteOff) {
     EXPECT_FLOAT_EQ(company()->get_cash(), kCash - lost);
     EXPECT_FLOAT_EQ(company_assets(), 0.0f);
     EXPECT_FLOAT_EQ(val(firm->month_totals[FINANCE_WRITE_OFFS]), lost);
+}
+
+// A table with a plant beside it, bought as one set in a room: paid for as
+// bought out of rooms, and sold whole when one of its items is sold.
+TEST_F(FurnishTest, ASetBoughtInARoomIsPaidForAndSellingOneItemSellsTheSet) {
+    SetInfo* def = static_cast<SetInfo*>(MEM_ALLOC_ZERO(i32(sizeof(SetInfo))));
+    def->number = 1;
+    def->width = 3;
+    def->depth = 2;
+    def->item_count = 2;
+    def->items[0] = SetItem{table, "FIXED", 0, 0, 0, 0};
+    def->items[1] = SetItem{plant, "FIXED", 2, 0, 0, 0};
+    item_set_res.sets = def;
+    item_set_res.set_count = 1;
+    ASSERT_NE(floor->add_room(2, 1, 1, 10, 10), 0);
+    const i32 set_id = floor->add_item_set(1, 0, 3, 4, true, true);
+    const ItemSet* set = item_set_array.get(set_id);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->member_count, 2);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 290.0f);
+    EXPECT_FLOAT_EQ(company_assets(), 290.0f);
+    const i32 members[2] = {set->get_member(1), set->get_member(2)};
+    city_view.set_mode(CITY_MODE_DELETE_ITEM);
+    ASSERT_TRUE(city_view.can_sell(item_array.get(members[1])));
+    city_view.sell(item_array.get(members[1]));
+    // Both go (or fade out to go); both are paid back at once.
+    for (const i32 id : members) {
+        const Item* member = item_array.get(id);
+        EXPECT_TRUE(!member || member->is_removing()) << id;
+    }
+    EXPECT_EQ(item_set_array.get(set_id), nullptr);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 290.0f * firm_constants.write_off);
+    item_set_res.sets = nullptr;
+    item_set_res.set_count = 0;
+    MEM_DEL(def);
 }
 
 TEST_F(FurnishTest, ADraggedRoomIsClampedToTheUsableCellsAndTheSameInEveryDirection) {

@@ -596,8 +596,8 @@ namespace {
 
 // Furnishing the Rome restaurant from the city view, looked at from above:
 // a dining chair placed on the open oak shows its footprint green and the
-// status line the good rating; over the stage the footprint is red with the
-// bad rating; a press held over 200 ms shows the rotation arrow over the
+// status line the good rating; outside the rooms the footprint is red with
+// the bad rating; a press held over 200 ms shows the rotation arrow over the
 // chair; and a room dragged out behind the kitchen is drawn in the colour
 // of its verdict.
 class FurnishGlTest : public PlayScreensGlTest {
@@ -646,6 +646,7 @@ protected:
         for (int frame = 0; frame <= kFrames; ++frame) {
             input_device.event_type = -1;
             input_device.event_is_mouse = 1;
+            city_view.update_placement_cursor();
             city_view.dispatch_mode();
             game_hooks.draw_view(GAME_MODE_CITY);
             texture_manager.update_loads(true);
@@ -675,7 +676,7 @@ protected:
     Floor* floor = nullptr;
 };
 
-TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOnTheStageWithItsRating) {
+TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOutsideTheRoomsWithItsRating) {
     ASSERT_NO_FATAL_FAILURE(open_rome());
     const std::vector<u32> before = frames("furnish_plain_floor");
     city_view.held_item = item_res.find_info_by_name("DiningChair");
@@ -692,10 +693,10 @@ TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOnTheStageWithItsRati
     EXPECT_GT(green_px, 20) << "the good rating beside the line";
     EXPECT_EQ(red_px, 0);
 
-    // On the stage (26..28, 20..21) the chair is refused.
-    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(27, 21));
+    // On the open floor outside the rooms a dining chair is refused.
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(40, 10));
     const std::vector<u32> refused = frames("furnish_footprint_red");
-    const u32 red = behind_chair(refused, 27, 21);
+    const u32 red = behind_chair(refused, 40, 10);
     EXPECT_GT(ground_probes::red(red), ground_probes::green(red) + 40) << std::hex << red;
     rating_colours(refused, &red_px, &green_px);
     EXPECT_GT(red_px, 20) << "the bad rating beside the line";
