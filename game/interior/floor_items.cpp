@@ -110,8 +110,6 @@ void remove_standing_items(Floor& floor, const Item& lower, Standing how) {
     }
 }
 
-
-
 // The first steps of removing an item at once: the floor stops waiting for
 // it, counts and shows it no more, and gives its cells back.
 void take_off_grid(Floor& floor, Item& item) {
