@@ -15,8 +15,9 @@
 // with 45 cars and 200 pedestrians in groups, no drawing; the 200
 // pedestrians stepped on their own, steps per second and allocations per
 // step; and last the free game in Paris with the wizard's new restaurant
-// shown cut open: one tick of the main loop over it, and the meshes of its
-// 48 x 48 street floor, with rooms drawn on it, built again from its cells.
+// shown cut open: one tick of the main loop over it, the same tick while a
+// table or a table set is placed on it, and the meshes of its 48 x 48
+// street floor, with rooms drawn on it, built again from its cells.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -58,6 +59,8 @@
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/room.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
 #include "game/roads/car_array.h"
 #include "game/roads/road_network.h"
 #include "interface/build/build_rt_bd_panel.h"
@@ -68,7 +71,9 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
+#include "engine/scene/view.h"
 #include "platform/clock.h"
+#include "platform/d3dx9math.h"
 #include "platform/d3d9_gl.h"
 #include "platform/d3d9_headless.h"
 #include "platform/video.h"
@@ -493,6 +498,52 @@ void BM_HeadlessRestaurantTick(benchmark::State& state) {
     floor_counters(state);
 }
 
+// One tick of the main loop over the new restaurant while a dining table
+// (mode 2) or the four-seat table set (mode 5) is placed: the mouse held
+// over the middle of the street floor long enough to turn it, so that each
+// tick draws the footprint, the use spots, the previews and the rotation
+// arrow. Allocations per tick are 0 in steady state.
+void BM_HeadlessPlacementTick(benchmark::State& state) {
+    if (!headless_restaurant() || !city_view.shown_floor()) {
+        state.SkipWithError("no restaurant built in Paris");
+        return;
+    }
+    const i8 placing = i8(state.range(0));
+    city_view.held_item = item_res.find_info_by_name("DiningTable");
+    city_view.held_item_set = i16(item_set_res.find_set("TABLE4"));
+    city_view.set_mode(CITY_MODE_INSPECT);
+    city_view.set_mode(placing);
+    const Floor* floor = city_view.shown_floor();
+    const D3DVECTOR local{8.0f * float(floor->width), 8.0f * float(floor->height), 0};
+    D3DVECTOR middle;
+    D3DXVec3TransformCoord(&middle, &local, &floor->transform);
+    i32 sx = 0, sy = 0;
+    float depth = 0;
+    city_view.view->project_point(&middle, &sx, &sy, &depth);
+    auto hold = [&] {
+        input_device.x = sx;
+        input_device.y = sy;
+        input_device.left_held = 1;
+        input_device.left_button = InputButton{sx - 40, sy, 0, 0, 1, misc.get_time_ms() - 1000, 0};
+    };
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        hold();
+        tick();
+    }
+    const u64 made = mem.blocks_made();
+    HeapAllocations heap;
+    for (auto _ : state) {
+        hold();
+        tick();
+    }
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_iteration(double(allocations));
+    input_device.left_held = 0;
+    city_view.set_mode(CITY_MODE_INSPECT);
+}
+
 // The rooms a player would draw on the new restaurant's 48 x 48 street
 // floor: a kitchen and restrooms, walled, with door frames, and a dining
 // room without walls.
@@ -540,6 +591,10 @@ BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessWalkerStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessRestaurantTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorMeshBuild)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessPlacementTick)
+    ->Arg(CITY_MODE_ADD_ITEM)
+    ->Arg(CITY_MODE_ADD_ITEM_SET)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -87,6 +87,10 @@ public:
     u8 cd_music_option = 0;
     // Menus opened in play pause the game while this is set.
     u8 pause_in_menu = 1;
+    // Ticks during which the views take no keys; counted down every tick.
+    i32 input_hold = 0;
+    // The developer switch (F11 without Shift): unlocks the developer keys.
+    u8 developer_mode = 0;
 
     // The frame-skip keys of the "SYS" game-play section, read once.
     u8 frame_skip_read = 0;

@@ -105,6 +105,7 @@ void Sys::process_input() {
     if (mouse_cursor.shape == MouseCursor::kShapeBusy && (!tick_hooks || tick_hooks->busy_cursor_may_end()))
         mouse_cursor.set_shape(MouseCursor::kShapeNormal);
     input_device.next_event();
+    if (input_hold > 0) --input_hold;
     // A click or Escape skips a playing movie, but not while a fade runs.
     if (video.open_flag && !(tick_hooks && tick_hooks->fading(TickHooks::FADE_ANY)) &&
         (input_device.press_count(0) > 0 || input_device.event_char == kEscape)) {

@@ -2,6 +2,7 @@
 // creation and deletion of world actors, unit following, screen points
 // turned into points on planes, and picking the nearest model.
 #include "game/cityview/base_view.h"
+#include "game/cityview/city_view.h"
 
 #include <cstring>
 #include <new>
@@ -229,6 +230,7 @@ void BaseView::delete_group_actors(SceneGroup* group) {
 }
 
 void BaseView::delete_actor(Actor* actor) {
+    if (actor->owner == &city_view.preview_arrow) city_view.forget_actor(actor);
     const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;
     if (kind >= 1 && kind <= kMaxOwnerKind) {
         switch (kind) {
@@ -255,7 +257,10 @@ void BaseView::delete_actor(Actor* actor) {
                 window->effect_actor = 0;
             break;
         }
-        case OWNER_ITEM_PREVIEW: item_preview_list.set(actor, nullptr); break;
+        case OWNER_ITEM_PREVIEW:
+            item_preview_list.set(actor, nullptr);
+            city_view.forget_actor(actor);
+            break;
         case OWNER_UNIT: {
             Unit* unit = static_cast<Unit*>(actor->owner);
             if (unit->actor_id == actor->list_index) unit->actor_id = 0;

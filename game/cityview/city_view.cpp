@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
@@ -35,6 +36,9 @@
 #include "game/flow/game_play.h"
 #include "engine/app/config.h"
 #include "game/business/firm.h"
+#include "game/business/firm_constants.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
 #include "game/business/firm_array.h"
 #include "game/city/building.h"
 #include "game/interior/floor.h"
@@ -103,8 +107,13 @@ void CityView::init() {
     mode = CITY_MODE_SELECT;
     previous_mode = CITY_MODE_SELECT;
     room_type_shown = kDefaultRoomType;
-    // The tools' starting values (placement, terrain brushes, emitters,
-    // building meshes, street lights, curves) are set here once those modes exist.
+    held_item = kDefaultPlaceInfo;
+    place_direction = 0;
+    held_item_set = kDefaultSetType;
+    set_direction = 0;
+    holding_item = holding_item_set = 0;
+    // The terrain brushes', emitters', building meshes', street lights' and
+    // curves' starting values are set here once those modes exist.
 }
 
 void CityView::deinit() {
@@ -119,7 +128,11 @@ void CityView::deinit() {
         mem_delete(screen_effect);
         screen_effect = nullptr;
     }
-    // The placement preview lists and the road-lane object are freed here once they exist.
+    delete_preview(&preview_actor);
+    delete_set_previews();
+    delete_dependant_previews();
+    remove_rotate_arrow();
+    // The road-lane object is freed here once it exists.
 }
 
 namespace {
@@ -253,10 +266,65 @@ void CityView::set_mode(i8 new_mode) {
     previous_mode = mode;
     mode = new_mode;
     if (is_edit_mode(previous_mode) != is_edit_mode(new_mode)) set_clip_for_mode(new_mode);
-    // The leave actions of the previous mode and the entry actions of the
-    // new one (previews, carried items, room adjusting, decor markers, the
-    // cursor shape) run here once those modes exist.
-    if (new_mode == CITY_MODE_ADD_ITEM) update_placement_cursor();
+    switch (previous_mode) {
+    case CITY_MODE_SELECT:
+        // The View's two picking switches are set to 1 and 0 here once those switches exist.
+        break;
+    case CITY_MODE_ADD_ITEM:
+        delete_preview(&preview_actor);
+        remove_rotate_arrow();
+        break;
+    case CITY_MODE_MOVE_ITEM: discard_carried(); break;
+    case CITY_MODE_ADD_ITEM_SET:
+        delete_set_previews();
+        remove_rotate_arrow();
+        break;
+    case CITY_MODE_ADD_ROOM: dragging = 0; break;
+    case CITY_MODE_ADJUST_ROOM:
+        clear_room_adjust();
+        wall_display = kept_wall_display;
+        refresh_city(kRefreshFloorMeshes);
+        break;
+    default:
+        // The decor modes' and the city-box mode's leave actions run here once those modes exist.
+        break;
+    }
+    switch (new_mode) {
+    case CITY_MODE_SELECT:
+        // The View's first picking switch is cleared here once those switches exist.
+        break;
+    case CITY_MODE_INSPECT:
+    case CITY_MODE_NONE: mouse_cursor.set_shape(kCursorArrow); break;
+    case CITY_MODE_ADD_ITEM:
+        if (!preview_actor && held_item >= 1 && held_item <= item_res.info_count)
+            add_preview(&preview_actor, held_item);
+        update_placement_cursor();
+        break;
+    case CITY_MODE_DELETE_ITEM:
+    case CITY_MODE_DELETE_ROOM: mouse_cursor.set_shape(kCursorPick); break;
+    case CITY_MODE_MOVE_ITEM:
+        carried_value = 0.0f;
+        firm_constants.write_off = 0.0f;
+        mouse_cursor.set_shape(kCursorMove);
+        break;
+    case CITY_MODE_ADD_ITEM_SET:
+        mouse_cursor.set_shape(kCursorPlace);
+        if (!set_actors[0] && held_item_set >= 1 && held_item_set <= item_set_res.set_count) {
+            const SetInfo* def = item_set_res.get_set(held_item_set);
+            const i32 members = def->item_count < kSetActors ? def->item_count : kSetActors;
+            for (i32 m = 0; m < members; ++m) add_preview(&set_actors[m], def->items[m].item);
+        }
+        break;
+    case CITY_MODE_ADD_ROOM: mouse_cursor.set_shape(kCursorRoom); break;
+    case CITY_MODE_ADJUST_ROOM:
+        kept_wall_display = wall_display;
+        clear_room_adjust();
+        mouse_cursor.set_shape(kCursorMove);
+        break;
+    default:
+        if (new_mode >= kFirstEditMode) mouse_cursor.set_shape(kCursorArrow);
+        break;
+    }
 }
 
 City* CityView::current_city() { return city_array.get_city(city_index); }

@@ -19,6 +19,7 @@ class Firm;
 class Walker;
 class Floor;
 class Item;
+class ItemSet;
 class Occupier;
 class Room;
 class Road2;
@@ -27,6 +28,7 @@ struct Box3;
 class StreetLight;
 class TextureBase;
 class TrafficLight2;
+class Unit;
 struct GameClockSnapshot;
 
 // The interaction mode: what a click in the 3D scene does.
@@ -260,7 +262,10 @@ public:
     static constexpr i32 kCursorArrow = 1;
     static constexpr i32 kCursorMove = 2;
     static constexpr i32 kCursorPlace = 4;
+    static constexpr i32 kCursorPick = 3;
     static constexpr i32 kCursorCarry = 5;
+    static constexpr i32 kCursorRoom = 6;
+    static constexpr i32 kCursorEnter = 8;
 
     u8 process_input();
     void step();
@@ -311,11 +316,88 @@ public:
     static bool tutorial_running() { return false; }
     // The key code of the tick's key press, as process_shortcuts reads it.
     static i32 shortcut_key();
+    // Shift+Alt and Ctrl+Alt keys, tested after every handled key.
+    static void developer_keys();
     // The main menu, the campaign selection, the sandbox set-up and the
     // credits are closed and the demo screen does not run.
     static bool front_end_closed();
     // The wall display between 2 and 0; the floor meshes are built again.
     void toggle_walls();
+
+    // ---- furniture placement (city_view_place.cpp, city_view_move.cpp) ------
+    // Owns the rotation arrow's actor; adds nothing to Object.
+    class PreviewArrow : public Object {};
+    static constexpr i32 kMaxDependants = 30;
+    static constexpr i32 kSetActors = 8;
+    // A press held longer than this turns what is placed instead of placing it.
+    static constexpr u32 kTurnPressMs = 200;
+    enum ArrowState : u8 { ARROW_NONE = 0, ARROW_LOADED = 1, ARROW_UNAVAILABLE = 255 };
+    // Where a carried dependant stood: its rectangle, definition, direction
+    // and height above the floor.
+    struct Dependant {
+        i16 x1, y1, x2, y2;
+        i16 info;
+        i16 direction;
+        i16 height;
+    };
+    // The tools' starting values.
+    static constexpr i16 kDefaultPlaceInfo = 3;
+    static constexpr i16 kDefaultSetType = 1;
+
+    // One frame of modes 2 to 5. Placing answers the new item's id (mode 2)
+    // or 1 (mode 5) on the frame that placed, else 0.
+    i32 input_add_item();
+    void input_delete_item();
+    void input_move_item();
+    i32 input_add_item_set();
+    // 1 only on the call that loaded the arrow.
+    i32 load_rotate_arrow();
+    void remove_rotate_arrow();
+    // The shown floor's items standing on the item or set, from the last:
+    // their ids, at most `capacity` written; answers how many there are.
+    i32 collect_items_on_item(const Item& item, i32* out, i32 capacity);
+    i32 collect_items_on_item_set(const ItemSet& set, i32* out, i32 capacity);
+    // A translucent cell rectangle on the shown floor for this frame.
+    void highlight_cells(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour, float height);
+    // The item the player means under a screen point: not busy, a seat
+    // item's chair, a prop's stage; null when none.
+    Item* pick_item(i32 sx, i32 sy);
+    // A preview actor of the definition in the slot (which is its key in
+    // the shared preview list); null without a model.
+    Actor* add_preview(Actor** slot, i32 info);
+    static void delete_preview(Actor** slot);
+    // An actor deleted elsewhere (a refresh, a leave) is no preview or
+    // arrow of the view any more.
+    void forget_actor(const Actor* actor);
+    void delete_set_previews();
+    void delete_dependant_previews();
+    // Mode 4: picks up the item, or the set it belongs to, with what stands
+    // on it; false, with nothing moved, when too much stands on it.
+    bool pick_up(Item* item);
+    // Mode 3: whether the item may be sold (its refusal shows while the
+    // mouse is over it), and selling it, its set, or a door of its room.
+    bool can_sell(Item* item);
+    void sell(Item* item);
+    // Mode 4 left: what is still carried is given up and paid for.
+    void discard_carried();
+    // The drag rule: the direction a drag from the press cell gives an
+    // item (sets turn the other way round); `current` when it gives none.
+    static i32 drag_direction(i32 dx, i32 dy, i32 current, bool set);
+    // The shown floor's number in its firm's storey list; 0 when none.
+    i32 shown_floor_number();
+
+    // ---- room editing (city_view_rooms.cpp) ------------------------------------
+    void input_add_room();
+    void input_delete_room();
+    void input_adjust_room();
+    void clear_room_adjust();
+    // The pulse of the room handles' alpha at the frame time.
+    static u8 pulse_alpha(u32 ms);
+
+    // ---- selection and inspection (city_view_select.cpp) ----------------------
+    void input_select();
+    void input_inspect();
+    void input_none() {}
 
     // ---- placement status line (place_status.cpp) ----------------------------
     // Ratings of a verdict: the picture beside the line's text.
@@ -377,13 +459,13 @@ public:
     TextureBase* status_pictures = nullptr;  // the ratings' texture, loaded on first use
     i8 place_error_code = 0;
     u8 place_error_recording = 0;
-    i16 held_item = 0;
-    i16 held_item_set = 0;
-    u8 holding_item = 0;
-    u8 holding_item_set = 0;
-    u8 room_edit_active = 0;
-    u8 room_edit_resizes = 0;  // the first outcome: the drag resizes the room
-    u8 room_edit_moves = 0;    // the second: it moves the room
+    i16 held_item = 0;         // place info: the ItemInfo mode 2 places
+    i16 held_item_set = 0;     // set type: the SetInfo mode 5 places
+    u8 holding_item = 0;       // mode 4 carries a single item
+    u8 holding_item_set = 0;   // mode 4 carries a set
+    u8 room_edit_active = 0;   // mode 9 edits the selected room
+    u8 room_edit_resizes = 0;  // a corner drag runs
+    u8 room_edit_moves = 0;    // the room is being lifted
     struct PendingSetEntry {
         i16 info;
         i16 x, y;
@@ -393,6 +475,40 @@ public:
     u8 pending_set_active = 0;
     i16 pending_set_count = 0;
     PendingSetEntry pending_set[kPendingSetEntries] = {};
+
+    // Furniture placement.
+    PreviewArrow preview_arrow;
+    i16 place_x = 0, place_y = 0;
+    i16 place_direction = 0;
+    Actor* preview_actor = nullptr;
+    u8 previews_hidden = 0;  // the cursor is over a bar
+    i16 dependant_count = 0;
+    Actor* dependant_actors[kMaxDependants] = {};
+    i16 origin_x1 = 0, origin_y1 = 0, origin_x2 = 0, origin_y2 = 0;
+    i16 origin_info = 0;
+    i16 origin_direction = 0;
+    Dependant dependants[kMaxDependants] = {};
+    i16 pending_perform_group = 0;
+    float carried_value = 0.0f;
+    i16 charged_firm = 0;
+    i16 set_x = 0, set_y = 0;
+    i16 set_direction = 0;
+    Actor* set_actors[kSetActors] = {};
+    Actor* arrow_actor = nullptr;
+    ActorDef* arrow_model = nullptr;
+    u8 arrow_state = ARROW_NONE;
+    float arrow_height = 0.0f;
+
+    // Room editing.
+    i16 new_room_x1 = 0, new_room_x2 = 0, new_room_y1 = 0, new_room_y2 = 0;
+    i16 new_room_type = 0;
+    u8 dragging = 0;
+    u8 new_room_valid = 0;
+    i16 edit_x1 = 0, edit_x2 = 0, edit_y1 = 0, edit_y2 = 0;
+    u8 move_state = 0;  // 0 not lifted, 1 lifted, 255 cannot be lifted
+    u8 move_direction = 0;
+    i16 grabbed_x = 0, grabbed_y = 0;
+    u8 kept_wall_display = 0;
 
     // The clip distances of the "CITYV_3D" section, read once by init.
     float far_clip = 0.0f;

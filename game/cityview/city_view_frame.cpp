@@ -10,6 +10,7 @@
 #include "engine/app/view_hooks.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/mem.h"
+#include "engine/model/actor.h"
 #include "engine/device/display_mode.h"
 #include "engine/fx/hdr_render.h"
 #include "engine/fx/light_sys.h"
@@ -46,10 +47,16 @@
 #include "interface/frontend/win_lose_screen.h"
 
 // The handlers of the interaction modes: selection, inspection and none
-// (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
-// editing (10 to 18) and scene and light editing (19 to 25) each take their
-// slot here once those modes exist; an empty slot does nothing.
-CityView::ModeHandler CityView::mode_handlers[CITY_MODE_LAST + 1] = {};
+// (0, 1, 6), the furniture modes (2 to 5) and the room modes (7 to 9); decor
+// editing (10 to 18) and scene and light editing (19 to 25) take their slots
+// here once those modes exist. An empty slot does nothing.
+CityView::ModeHandler CityView::mode_handlers[CITY_MODE_LAST + 1] = {
+    [](CityView& v) { v.input_select(); },      [](CityView& v) { v.input_inspect(); },
+    [](CityView& v) { v.input_add_item(); },    [](CityView& v) { v.input_delete_item(); },
+    [](CityView& v) { v.input_move_item(); },   [](CityView& v) { v.input_add_item_set(); },
+    [](CityView& v) { v.input_none(); },        [](CityView& v) { v.input_add_room(); },
+    [](CityView& v) { v.input_delete_room(); }, [](CityView& v) { v.input_adjust_room(); },
+};
 
 u8 CityView::process_input() {
     if (!view || !cam_man) return 0;
@@ -107,14 +114,20 @@ bool CityView::mouse_over_bars() {
 
 void CityView::update_placement_cursor() {
     if (mode != CITY_MODE_ADD_ITEM && mode != CITY_MODE_MOVE_ITEM && mode != CITY_MODE_ADD_ITEM_SET) return;
-    if (mouse_over_bars() || (tutorial_running() && option_menu.visible)) {
+    const bool hide = mouse_over_bars() || (tutorial_running() && option_menu.visible);
+    previews_hidden = u8(hide);
+    const u8 shown = hide ? 0 : 1;
+    if (preview_actor) preview_actor->visible = shown;
+    for (Actor* actor : set_actors)
+        if (actor) actor->visible = shown;
+    for (Actor* actor : dependant_actors)
+        if (actor) actor->visible = shown;
+    if (hide) {
         mouse_cursor.set_shape(kCursorArrow);
-        // The placement previews are hidden here once furniture placement exists.
         return;
     }
-    // In mode 4 the carrying shape shows while an item is carried or copied, here once furniture placement exists.
-    mouse_cursor.set_shape(mode == CITY_MODE_MOVE_ITEM ? kCursorMove : kCursorPlace);
-    // The placement previews are shown here once furniture placement exists.
+    const bool carrying = holding_item || holding_item_set;
+    mouse_cursor.set_shape(mode == CITY_MODE_MOVE_ITEM ? (carrying ? kCursorCarry : kCursorMove) : kCursorPlace);
 }
 
 void CityView::step() {

@@ -1,8 +1,12 @@
 // The city view's panels in their input order and its keyboard shortcuts:
-// Escape for the in-game menu, the game speed keys, and the keys that open
-// the management panels and reports, switch restaurants and floors. A key
-// whose panel is not part of the game yet does nothing.
+// Escape for the in-game menu, the game speed keys, the keys that open the
+// management panels and reports, switch restaurants, floors and the walls,
+// and the developer keys. A key whose panel is not part of the game yet
+// does nothing.
 #include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "game/business/group.h"
+#include "game/flow/mysterious_item.h"
 #include "game/cityview/city_view.h"
 #include "game/city/city.h"
 #include "game/flow/game.h"
@@ -27,6 +31,7 @@ constexpr i32 kEscapeScan = 1;
 constexpr i32 kScanShift = 8;
 constexpr i32 kPageUp = DIK_PRIOR << kScanShift;
 constexpr i32 kPageDown = DIK_NEXT << kScanShift;
+constexpr float kDeveloperCash = 100000.0f;
 
 }  // namespace
 
@@ -93,6 +98,31 @@ void CityView::toggle_walls() {
     remove_upgrade_actors();
 }
 
+void CityView::developer_keys() {
+    if (input_device.event_type != InputDevice::KEY_DOWN || input_device.event_is_mouse) return;
+    const u16 m = input_device.event_modifiers;
+    const bool shift = (m & InputDevice::SHIFT) != 0, ctrl = (m & InputDevice::CTRL) != 0,
+               alt = (m & InputDevice::ALT) != 0;
+    const i32 key = input_device.event_key;
+    if (shift && alt && !ctrl) {
+        switch (key) {
+        case DIK_W:
+            // The game's next serial number is drawn here once serials exist.
+            break;
+        case DIK_C:
+            if (GroupBase* company = group_array.get(1)) company->add_cash(kDeveloperCash);
+            break;
+        case DIK_V:
+            if (sys.developer_mode) game.check_end_conditions(1);
+            break;
+        default: break;
+        }
+    } else if (ctrl && alt && !shift) {
+        // Ctrl+Alt+E flips the exterior-upgrade panel's extended list here once that panel exists.
+        if (key == DIK_A) mysterious_item_array.give_all(1);
+    }
+}
+
 i32 CityView::shortcut_key() {
     if (input_device.event_type != InputDevice::KEY_DOWN || input_device.event_is_mouse) return 0;
     if (input_device.event_key == kEscapeScan) return kEscape;
@@ -101,7 +131,7 @@ i32 CityView::shortcut_key() {
 }
 
 i32 CityView::process_shortcuts() {
-    // The application's input hold (ticks that keep input back) is honoured here once the shell counts it.
+    if (sys.input_hold > 0) return 0;
     const i32 key = shortcut_key();
     if (key == 0) return 0;
     const bool front_end = front_end_closed();
@@ -158,8 +188,6 @@ i32 CityView::process_shortcuts() {
         // full map and O the option panel, here once each of them exists.
         break;
     }
-    // The developer keys (Shift+Alt+W the next serial, Shift+Alt+C cash,
-    // Ctrl+Alt+E the upgrade list, Ctrl+Alt+A a mysterious item, Shift+Alt+V
-    // a forced win while the developer switch is on) are tested here once the upgrade panel and the developer switch exist.
+    developer_keys();
     return key;
 }

@@ -1,6 +1,10 @@
 // The actor event callback of the world actors and the city view's four
 // View callbacks.
 #include "game/cityview/view_callbacks.h"
+#include "game/units/unit.h"
+#include "game/res/item_res.h"
+#include "game/interior/item_preview.h"
+#include "game/interior/item.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,10 +108,24 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         city_view.update_night_windows(actor, nullptr, nullptr, 0, building);
         break;
     }
-    default:
-        // The per-kind steps (the model records' last-use stamps of items and
-        // units) run here once those owners exist.
+    case OWNER_ITEM:
+    case OWNER_QUEUE1_ITEM:
+    case OWNER_QUEUE2_ITEM:
+        // A model in sight is not unloaded as idle.
+        if (ItemInfo* info = static_cast<Item*>(actor->owner)->get_info()) info->touch_model();
         break;
+    case OWNER_ITEM_PREVIEW:
+        if (ItemInfo* info = static_cast<ItemPreview*>(actor->owner)->info) info->touch_model();
+        break;
+    case OWNER_UNIT: {
+        const UnitAppearance& look = static_cast<Unit*>(actor->owner)->look;
+        if (ModelUnique* unique = model_res.unique(look.unique_model)) unique->touch();
+        if (ModelBody* body = model_res.body(look.body_model)) body->touch();
+        // The head hangs on the body: its model is stamped with it.
+        if (ModelHead* head = model_res.head(look.head_model)) head->touch();
+        break;
+    }
+    default: break;
     }
     // The actor's animation record is stamped here once the animation table's last-use stamps exist.
 }

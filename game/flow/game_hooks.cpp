@@ -128,6 +128,12 @@ void GameHooks::game_keys(i32) {
         return;
     const bool ctrl = (input_device.event_modifiers & InputDevice::CTRL) != 0;
     const bool alt = (input_device.event_modifiers & InputDevice::ALT) != 0;
+    const bool shift = (input_device.event_modifiers & InputDevice::SHIFT) != 0;
+    // F11 flips the developer switch.
+    if (input_device.event_key == DIK_F11 && !shift && !CityView::tutorial_running()) {
+        sys.developer_mode = u8(!sys.developer_mode);
+        return;
+    }
     if (!ctrl || alt) return;
     if (input_device.event_key == DIK_L)
         quick_load();

@@ -251,6 +251,9 @@ i32 Floor::add_item_set(i32 set_type, i32 direction, i32 x, i32 y, bool pay, boo
             if (item->type_flags() & ITEM_FLAG_SETS_CELLS)
                 mark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
             id_list_append(all_items, item->id);
+            // Bought in a room as out of one.
+            if (Firm* firm = pay ? get_firm() : nullptr)
+                if (const ItemInfo* bought = item->get_info()) book_furniture(*firm, bought->price);
         }
         // A room's dining tables link their chairs as loose ones do.
         link_set_tables(set_id);
@@ -276,15 +279,18 @@ float Floor::remove_loose_item_set(i32 index, i16 room_id, bool refund, bool imm
         const i32 set_id = room ? id_list_at(room->item_sets, index) : 0;
         if (!set_id) return 0;
         unlink_set_tables(set_id);
+        // The members are sold as they would be out of a room.
+        float value = 0;
         for (i32 i = room->items.count; i >= 1; --i) {
             const Item* item = room->get_item(i);
             if (!item || item->set_id != set_id) continue;
+            value += sell_item(*this, *item, refund);
             id_list_remove_all(all_items, item->id);
             unmark_item_cells(item->info, item->direction, item->x1, item->y1, item->x2, item->y2);
         }
         room->remove_item_set(index);
         id_list_remove_all(all_item_sets, set_id);
-        return 0;
+        return value;
     }
     const i32 set_id = id_list_at(loose_item_sets, index);
     if (!set_id) return 0;

@@ -7,6 +7,9 @@
 // standing there, or on its own when it was marked before.
 #include "engine/model/actor.h"
 #include "game/business/firm.h"
+#include "game/business/firm_constants.h"
+#include "game/business/franchise.h"
+#include "game/business/group_base.h"
 #include "game/business/food_order.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/floor.h"
@@ -107,14 +110,6 @@ void remove_standing_items(Floor& floor, const Item& lower, Standing how) {
     }
 }
 
-// What selling the item brings back: nothing unless asked to refund on a
-// firm's floor.
-float sell(const Floor& floor, const Item& item, bool refund) {
-    if (!refund || !floor.get_firm()) return 0.0f;
-    // The value moves from fixed assets back to cash, less the "writeOff" share booked as an expense, in the books of the firm, its player company and its franchise here once firms exist.
-    return item_sale_value(floor, item);
-}
-
 // The first steps of removing an item at once: the floor stops waiting for
 // it, counts and shows it no more, and gives its cells back.
 void take_off_grid(Floor& floor, Item& item) {
@@ -136,6 +131,23 @@ void take_off_grid(Floor& floor, Item& item) {
 }
 
 }  // namespace
+
+float sell_item(const Floor& floor, const Item& item, bool refund) {
+    Firm* firm = floor.get_firm();
+    if (!refund || !firm) return 0.0f;
+    const float value = item_sale_value(floor, item);
+    book_furniture(*firm, -value);
+    firm->book_expense(FINANCE_WRITE_OFFS, value * firm_constants.write_off);
+    return value;
+}
+
+void book_furniture(Firm& firm, float amount) {
+    firm.transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+    if (Franchise* franchise = firm.get_franchise())
+        franchise->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+    if (GroupBase* company = firm.get_player_company())
+        company->transfer_between_categories(BALANCE_FIXED_ASSETS, BALANCE_CASH, amount, false);
+}
 
 float item_sale_value(const Floor& floor, const Item& item) {
     const ItemInfo* def = item.get_info();
@@ -198,8 +210,8 @@ i32 Floor::add_item(i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fad
     if (!item) return 0;
     if (!no_fade && (floor_is_shown(*this) || item->as_lobby_door())) item->alpha = kAlphaFadeIn;
     if (item->as_dining_chair()) count_dining_seat(1);
-    (void)pay;
-    // A paid item moves its price from cash to fixed assets in the books of the firm, its player company and its franchise here once the furniture purchase is booked.
+    if (Firm* firm = get_firm(); firm && pay)
+        if (const ItemInfo* bought = item->get_info()) book_furniture(*firm, bought->price);
     if (Firm* firm = get_firm(); firm && item->item_class != ITEM_CLASS_FOOD) firm->update_environment_rating();
     return item_id;
 }
@@ -231,7 +243,7 @@ float Floor::remove_item(i32 index, bool refund, bool immediate) {
         food_lift_removing = false;
         return sum;
     }
-    const float value = sell(*this, *item, refund);
+    const float value = sell_item(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
         ItemInfo* def = item->get_info();
@@ -290,7 +302,7 @@ float Floor::remove_loose_item(i32 index, i16 room_id, bool refund, bool immedia
         food_lift_removing = false;
         return sum;
     }
-    const float value = sell(*this, *item, refund);
+    const float value = sell_item(*this, *item, refund);
     if (!immediate && floor_is_shown(*this) && item->alpha != 0) {
         mark_item_removal(item);
         if (is_surface(*item)) {

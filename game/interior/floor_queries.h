@@ -1,6 +1,7 @@
 #pragma once
 // Small questions about a floor that the item code asks in several places.
 class Building;
+class Firm;
 class DynArray;
 class Floor;
 class Item;
@@ -16,6 +17,15 @@ float item_sale_value(const Floor& floor, const Item& item);
 // The room a door at that footprint joins: the room on either side whose
 // type the door allows, the first side first; 0 when none.
 i16 door_room_at(const Floor& floor, i32 info, i32 direction, i32 x, i32 y);
+
+// Furniture bought (a positive amount) or sold (negative) moves between
+// cash and fixed assets in the books of the firm, its franchise and its
+// player company.
+void book_furniture(Firm& firm, float amount);
+// What selling the item brings back: nothing unless asked to refund on a
+// firm's floor. The value goes back to cash; the "writeOff" share of it is
+// lost, booked as an expense.
+float sell_item(const Floor& floor, const Item& item, bool refund);
 
 // The ItemInfo of a type, searched from the last definition; 0 when none.
 i32 find_info_of_type(i16 type);

@@ -58,13 +58,6 @@ void transform_point(const D3DMATRIX& m, i32 dx, i32 dy, i32* x, i32* y) {
     *y = i32(px * m._12 + py * m._22 + m._42 + (px * m._12 + py * m._22 + m._42 < 0 ? -0.5f : 0.5f));
 }
 
-CellBox moved_rect(const CellBox& r, i32 dx, i32 dy, const D3DMATRIX& m) {
-    i32 ax = r.x1, ay = r.y1, bx = r.x2, by = r.y2;
-    transform_point(m, dx, dy, &ax, &ay);
-    transform_point(m, dx, dy, &bx, &by);
-    return {ax < bx ? ax : bx, ay < by ? ay : by, ax < bx ? bx : ax, ay < by ? by : ay};
-}
-
 // What the player reads for a usable item: its set's name when it came in
 // one, else its own description.
 const char* item_description(const Item& item) {
@@ -125,6 +118,13 @@ bool any_cell(const Floor& floor, const CellBox& r, bool (*test)(u8)) {
 }
 
 }  // namespace
+
+CellBox moved_rect(const CellBox& r, i32 dx, i32 dy, const D3DMATRIX& m) {
+    i32 ax = r.x1, ay = r.y1, bx = r.x2, by = r.y2;
+    transform_point(m, dx, dy, &ax, &ay);
+    transform_point(m, dx, dy, &bx, &by);
+    return {ax < bx ? ax : bx, ay < by ? ay : by, ax < bx ? bx : ax, ay < by ? by : ay};
+}
 
 bool Floor::can_place_room(i32 x1, i32 y1, i32 x2, i32 y2, i32 room_type, i32 mode, i32 room_id) {
     const char* name = room_name(room_type);

@@ -7,6 +7,7 @@
 #include "game/interior/item_set.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
+#include "platform/d3d9types.h"
 
 class Floor;
 
@@ -30,6 +31,10 @@ const char* room_type_name(i32 type);
 // from its facing, or towards it.
 CellBox line_behind(i32 direction, const CellBox& r);
 CellBox line_in_front(i32 direction, const CellBox& r);
+
+// A rectangle offset by (dx, dy), then its corners through a room move's
+// matrix (in cells), normalized.
+CellBox moved_rect(const CellBox& r, i32 dx, i32 dy, const D3DMATRIX& m);
 
 // The footprint of a definition placed at (x, y) in that direction.
 CellBox footprint_at(const ItemInfo& def, i32 direction, i32 x, i32 y);

@@ -1,10 +1,12 @@
 #include "game/res/beverage_res.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
+#include "game/res/item_res.h"
 #include "game/res/supplier_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
@@ -74,3 +76,26 @@ void BeverRes::free() {
 }
 
 i32 BeverRes::find(const char* code) const { return find_sorted_code(beverages, count, code); }
+
+namespace {
+
+struct FormSuffix {
+    i16 form;
+    const char* suffix;
+};
+constexpr FormSuffix kFormSuffixes[] = {{0, ""}, {1, "_HA"}, {2, "_GL"}, {3, "_PL"}};
+constexpr i32 kVariantNameMax = 32;
+
+}  // namespace
+
+i32 find_item_type_variant(const BeverageInfo& beverage, i32 form) {
+    const char* suffix = nullptr;
+    for (const FormSuffix& f : kFormSuffixes)
+        if (f.form == form) suffix = f.suffix;
+    if (!suffix) return 0;
+    char name[kVariantNameMax];
+    std::snprintf(name, sizeof name, "%s%s", beverage.code, suffix);
+    for (i32 i = 1; i <= item_res.info_count; ++i)
+        if (equal_ignoring_case(item_res.get_info(i)->name, name)) return i;
+    return 0;
+}

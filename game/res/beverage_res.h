@@ -16,6 +16,12 @@ struct CookingStep {
     i16 minutes;
 };
 
+// How a beverage is drunk: the eating order and its value.
+struct EatingInfo {
+    i16 method;
+    i16 value;
+};
+
 struct BeverageInfo {
     i16 number;
     i16 cuisine_type;
@@ -30,7 +36,23 @@ struct BeverageInfo {
     CookingStep steps[RECIPE_STEP_MAX];
     i16 eating_method;
     i16 eating_value;
+
+    // The preparation steps (step_count of them) staff follow for an order.
+    const CookingStep* get_cooking_info() const { return steps; }
+    EatingInfo get_eating_info() const { return EatingInfo{eating_method, eating_value}; }
 };
+
+// Serving forms of a beverage's item: the item named by its code alone, or
+// followed by "_HA", "_GL" or "_PL".
+enum BeverageForm : i32 {
+    BEVERAGE_FORM_PLAIN = 0,
+    BEVERAGE_FORM_HA = 1,
+    BEVERAGE_FORM_GLASS = 2,
+    BEVERAGE_FORM_PL = 3
+};
+// The 1-based ItemInfo named by the beverage's code and the form's suffix,
+// letter case aside, the first one first; 0 when none (or no such form).
+i32 find_item_type_variant(const BeverageInfo& beverage, i32 form);
 
 class BeverRes {
 public:

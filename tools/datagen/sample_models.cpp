@@ -473,7 +473,8 @@ std::vector<Box> read_box_model(const std::string& path, std::string* model) {
 }
 
 // Box models: each "model <name> [<folder>]" line starts a model, written
-// to <folder>/<NAME>.SMO (folder MODEL when none is given) with a detail
+// to <folder>/<NAME>.SMO (folder MODEL when none is given; a "skinned" line
+// writes it as a one-bone <NAME>.AM1 with its .AM3 too) with a detail
 // level "#2" of the boxes marked for it when that leaves some out.
 // Also "texture <material> <NAME> <red green blue>": the model's material
 // of that number wears the texture, and TEXTURE/<NAME>.TGA is a picture of
@@ -560,10 +561,44 @@ void sample_interior_textures(const std::string& path, const std::string& out) {
 
 }  // namespace
 
+// A skinned mesh of boxes on one root bone at the origin, for a model the
+// game loads as an animated one though nothing moves it.
+SkinnedMesh rigid_skinned_mesh(const std::vector<Box>& boxes) {
+    SkinnedMesh mesh;
+    mesh.bones = 1;
+    SkinnedMaterial mat;
+    mat.texture = -1;
+    std::vector<std::uint16_t> tris;
+    Vec lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    for (const Box& box : boxes) {
+        Faces f = box_faces(box);
+        const auto base = std::uint16_t(mat.vertices.size());
+        for (size_t i = 0; i < f.positions.size(); i++) {
+            SkinnedVertex v;
+            v.rgb = {box.rgb[0] / 255.0f, box.rgb[1] / 255.0f, box.rgb[2] / 255.0f};
+            v.influences = {SkinWeight{0, 1, f.positions[i], f.normals[i]}};
+            mat.vertices.push_back(v);
+            for (size_t k = 0; k < 3; k++) {
+                lo[k] = std::min(lo[k], f.positions[i][k]);
+                hi[k] = std::max(hi[k], f.positions[i][k]);
+            }
+        }
+        for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+    }
+    mat.triangles = tris;
+    mat.strip = strip_of(tris);
+    mesh.materials = {mat};
+    float diameter = 0;
+    for (size_t k = 0; k < 3; k++) diameter = std::max(diameter, hi[k] - lo[k]);
+    mesh.sphere = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, diameter * 1.2f};
+    return mesh;
+}
+
 void sample_box_models(const std::string& path, const std::string& out) {
     // The folder of the models a restaurant's floors show (colour textures).
     static constexpr const char* kInteriorFolder = "MODEL/INTERIOR";
     std::string model, folder;
+    bool skinned = false;
     std::vector<Box> boxes;
     std::map<int, std::string> textures;
     std::set<std::string> colour_files;
@@ -577,6 +612,13 @@ void sample_box_models(const std::string& path, const std::string& out) {
     auto write = [&] {
         if (model.empty()) return;
         const std::string base = out + "/" + folder + "/" + upper_case(model);
+        // A skinned model is there as an animated model too; without an
+        // animation set of its name it loads as the static one.
+        if (skinned) {
+            write_file(base + ".AM1", write_skinned_mesh(rigid_skinned_mesh(boxes)));
+            write_file(base + ".AM3", write_bone_data({BoneEntry{0, "root", {}}}));
+            skinned = false;
+        }
         // A detail level only where it drops boxes: a model drawn the same
         // at every distance keeps one mesh (a traffic light's lamps are
         // coloured in the mesh its actor draws).
@@ -603,6 +645,10 @@ void sample_box_models(const std::string& path, const std::string& out) {
             folder = w.size() > 2 ? w[2] : "MODEL";
         } else if (w[0] == "box") {
             boxes.push_back(box_of(w, where));
+        } else if (w[0] == "skinned") {
+            skinned = true;
+        } else if (w[0] == "skinned") {
+            skinned = true;
         } else if (w[0] == "texture") {
             textures[int(num(w, 1, where))] = w.at(2);
             picture(w, 2, where);

@@ -17,9 +17,12 @@ protected:
     void SetUp() override {
         load_inter_texts(dir);
         saved_mode = city_view.mode;
+        // The view's own starting tool (the item to place) stays out of it.
+        city_view.held_item = 0;
+        saved_handler = CityView::mode_handlers[CITY_MODE_ADD_ITEM];
     }
     void TearDown() override {
-        CityView::mode_handlers[CITY_MODE_ADD_ITEM] = nullptr;
+        CityView::mode_handlers[CITY_MODE_ADD_ITEM] = saved_handler;
         city_view.mode = saved_mode;
         city_view.clear_place_error();
         city_view.held_item = 0;
@@ -37,6 +40,7 @@ protected:
 
     TempDir dir;
     i8 saved_mode = 0;
+    CityView::ModeHandler saved_handler = nullptr;
 };
 
 TEST_F(PlaceStatusTest, OnlyTheModeHandlersReportsCountAndTheLaterWins) {

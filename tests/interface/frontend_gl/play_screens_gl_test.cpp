@@ -33,6 +33,7 @@
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "engine/scene/scene_group.h"
 #include "platform/d3dx9math.h"
@@ -590,6 +591,160 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
         EXPECT_TRUE(wine(stage)) << "the stage at x " << x << ": " << std::hex << stage;
         EXPECT_TRUE(oak(before)) << "the oak in front of the stage at x " << x;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Furnishing the Rome restaurant from the city view, looked at from above:
+// a dining chair placed on the open oak shows its footprint green and the
+// status line the good rating; outside the rooms the footprint is red with
+// the bad rating; a press held over 200 ms shows the rotation arrow over the
+// chair; and a room dragged out behind the kitchen is drawn in the colour
+// of its verdict.
+class FurnishGlTest : public PlayScreensGlTest {
+protected:
+    void open_rome() {
+        ASSERT_NO_FATAL_FAILURE(start_world(false));
+        sand_box_panel.show();
+        sand_box_panel.cuisine = 3;
+        sand_box_panel.go_to_page(2);
+        for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i) {
+            SandBoxRow* row = sand_box_panel.row(sand_box_panel.city_buttons, i);
+            row->button->down = u8(std::strcmp(city_res.get(row->value)->name, "Rome") == 0);
+        }
+        std::strcpy(sand_box_panel.company_name, "Roma Foods");
+        ASSERT_TRUE(sand_box_panel.start_game());
+        Firm* own = city_view.current_firm();
+        ASSERT_NE(own, nullptr);
+        city_view.show_firm_floor(own->id, own->get_main_floor_index());
+        floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+        CameraParams camera = city_view.view->camera;
+        camera.target = floor_point(24.0f * 16.0f, 24.0f * 16.0f, 0);
+        camera.pitch = 1.5f;
+        camera.distance = 700.0f / 16.0f * float(floor->width);
+        city_view.view->set_camera(&camera);
+        draw_frames();
+    }
+    D3DVECTOR floor_point(float x, float y, float z) const {
+        const D3DVECTOR local{x, y, z};
+        D3DVECTOR out;
+        D3DXVec3TransformCoord(&out, &local, &floor->transform);
+        return out;
+    }
+    // The screen point of a floor point; false off screen.
+    static bool screen_of(const D3DVECTOR& p, i32* x, i32* y) {
+        float depth = 0;
+        return city_view.view->project_point(&p, x, y, &depth) && *x >= 0 && *x < W && *y >= 0 && *y < H;
+    }
+    void mouse_over_cell(i32 cx, i32 cy) {
+        ASSERT_TRUE(screen_of(floor_point(16.0f * float(cx) + 8.0f, 16.0f * float(cy) + 8.0f, 0), &input_device.x,
+                              &input_device.y));
+    }
+    // Frames as the main loop runs them with the mode handler first; the
+    // last one read back under the name.
+    std::vector<u32> frames(const char* name) {
+        for (int frame = 0; frame <= kFrames; ++frame) {
+            input_device.event_type = -1;
+            input_device.event_is_mouse = 1;
+            city_view.update_placement_cursor();
+            city_view.dispatch_mode();
+            game_hooks.draw_view(GAME_MODE_CITY);
+            texture_manager.update_loads(true);
+        }
+        return read_back_buffer(W, H, name);
+    }
+    // Pixels of the status line's rating picture that are mostly red and
+    // mostly green.
+    static void rating_colours(const std::vector<u32>& px, int* red, int* green) {
+        *red = *green = 0;
+        for (int y = 24; y < 48; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const u32 c = rgb(px[size_t(y) * W + x]);
+                const int r = ground_probes::red(c), g = ground_probes::green(c), b = ground_probes::blue(c);
+                *red += r > 150 && g < 100 && b < 100;
+                *green += g > 150 && r < 100 && b < 100;
+            }
+    }
+    // The colour just behind a chair's back on its cell: clear of the
+    // chair, which stands 8 units towards its facing (-y).
+    u32 behind_chair(const std::vector<u32>& px, i32 cx, i32 cy) const {
+        i32 x = 0, y = 0;
+        if (!screen_of(floor_point(16.0f * float(cx) + 8.0f, 16.0f * float(cy) + 13.0f, 0), &x, &y)) return 0;
+        return rgb(px[size_t(y) * W + x]);
+    }
+
+    Floor* floor = nullptr;
+};
+
+TEST_F(FurnishGlTest, AChairsFootprintIsGreenOnTheOakAndRedOutsideTheRoomsWithItsRating) {
+    ASSERT_NO_FATAL_FAILURE(open_rome());
+    const std::vector<u32> before = frames("furnish_plain_floor");
+    city_view.held_item = item_res.find_info_by_name("DiningChair");
+    ASSERT_NE(city_view.held_item, 0);
+    city_view.set_mode(CITY_MODE_ADD_ITEM);
+    ASSERT_NE(city_view.preview_actor, nullptr);
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(10, 24));
+    const std::vector<u32> valid = frames("furnish_footprint_green");
+    const u32 oak = behind_chair(before, 10, 24), green = behind_chair(valid, 10, 24);
+    EXPECT_GT(ground_probes::green(green), ground_probes::red(green)) << std::hex << oak << " -> " << green;
+    EXPECT_GT(ground_probes::green(green), ground_probes::green(oak) + 40);
+    int red_px = 0, green_px = 0;
+    rating_colours(valid, &red_px, &green_px);
+    EXPECT_GT(green_px, 20) << "the good rating beside the line";
+    EXPECT_EQ(red_px, 0);
+
+    // On the open floor outside the rooms a dining chair is refused.
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(40, 10));
+    const std::vector<u32> refused = frames("furnish_footprint_red");
+    const u32 red = behind_chair(refused, 40, 10);
+    EXPECT_GT(ground_probes::red(red), ground_probes::green(red) + 40) << std::hex << red;
+    rating_colours(refused, &red_px, &green_px);
+    EXPECT_GT(red_px, 20) << "the bad rating beside the line";
+    EXPECT_EQ(green_px, 0);
+
+    // Held over 200 ms, the press turns the chair and the arrow floats over it.
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(10, 24));
+    input_device.left_held = 1;
+    input_device.left_button = InputButton{input_device.x - 30, input_device.y, 0, 0, 1, misc.get_time_ms() - 1000, 0};
+    const std::vector<u32> turning = frames("furnish_rotation_arrow");
+    input_device.left_held = 0;
+    ASSERT_NE(city_view.arrow_actor, nullptr) << "the arrow model is in the sample data";
+    i32 ax = 0, ay = 0;
+    ASSERT_TRUE(screen_of(city_view.arrow_actor->get_position(), &ax, &ay));
+    int arrow = 0;
+    for (int y = std::max(0, ay - 30); y < std::min(H, ay + 30); ++y)
+        for (int x = std::max(0, ax - 30); x < std::min(W, ax + 30); ++x) {
+            const u32 c = rgb(turning[size_t(y) * W + x]);
+            arrow += ground_probes::red(c) > 200 && ground_probes::green(c) > 170 && ground_probes::blue(c) < 90;
+        }
+    EXPECT_GT(arrow, 10) << "the arrow's yellow at " << ax << "," << ay;
+    city_view.set_mode(CITY_MODE_INSPECT);
+    EXPECT_EQ(city_view.arrow_actor, nullptr);
+}
+
+TEST_F(FurnishGlTest, ARoomBeingDraggedShowsItsVerdictsColour) {
+    ASSERT_NO_FATAL_FAILURE(open_rome());
+    const std::vector<u32> before = frames("furnish_room_before");
+    city_view.new_room_type = 5;  // restrooms
+    city_view.set_mode(CITY_MODE_ADD_ROOM);
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(26, 32));
+    input_device.left_held = 1;
+    input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, 1, misc.get_time_ms(), 0};
+    city_view.dispatch_mode();
+    ASSERT_NO_FATAL_FAILURE(mouse_over_cell(38, 42));
+    const std::vector<u32> dragged = frames("furnish_room_drag");
+    input_device.left_held = 0;
+    i32 x = 0, y = 0;
+    ASSERT_TRUE(screen_of(floor_point(32.0f * 16.0f, 37.0f * 16.0f, 0), &x, &y));
+    const u32 was = rgb(before[size_t(y) * W + x]), now = rgb(dragged[size_t(y) * W + x]);
+    if (city_view.new_room_valid)
+        EXPECT_GT(ground_probes::green(now), ground_probes::green(was) + 40) << std::hex << was << " -> " << now;
+    else
+        EXPECT_GT(ground_probes::red(now), ground_probes::red(was) + 40) << std::hex << was << " -> " << now;
+    city_view.set_mode(CITY_MODE_INSPECT);
 }
 
 }  // namespace

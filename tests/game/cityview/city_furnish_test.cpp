@@ -1,0 +1,538 @@
+// Furnishing a restaurant from the city view with scripted mouse input: a
+// view looking straight down on the firm's upper storey turns cells into
+// screen points, the mouse event of each frame is written into the input
+// device, and the mode handler runs as the frame runs it. The item tables
+// are built in memory with a one-triangle model for every item; the player's
+// company pays. Also the developer keys and the beverage items.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "engine/scene/view.h"
+#include "engine/texts/text_tables.h"
+#include "game/business/group_base.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_hooks.h"
+#include "game/interior/item.h"
+#include "game/interior/room.h"
+#include "game/res/beverage_res.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
+#include "game/interior/item_set.h"
+#include "platform/d3dx9math.h"
+#include "platform/dinput.h"
+#include "tests/game/business/firm_fixture.h"
+#include "tests/support/inter_texts.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/top_down_view.h"
+
+namespace {
+
+constexpr i32 kScreenW = 640, kScreenH = 480;
+constexpr float kCash = 100000.0f;
+
+class FurnishTest : public FirmFixture {
+protected:
+    static constexpr i32 kTypes = 150;
+    static constexpr i16 kTableType = 100, kVaseType = 101, kPlainType = 102;
+    static constexpr i16 kTableTop = 40;
+
+    void SetUp() override {
+        FirmFixture::SetUp();
+        load_inter_texts(texts);
+        item_res.types = static_cast<ItemType*>(MEM_ALLOC_ZERO(i32(sizeof(ItemType)) * kTypes));
+        item_res.type_count = kTypes;
+        for (i32 i = 0; i < kTypes; ++i) {
+            item_res.types[i].index = i16(i + 1);
+            for (i16& room : item_res.types[i].rooms) room = ITEM_ROOM_ANY;
+        }
+        item_array.init();
+        BaseView::create_actor_list();
+        model = new ActorDef;
+        model->reset();
+        Plane* mesh = mem_new<Plane>(1, 0);
+        mesh->alloc(3, 1, 1, 1);
+        mesh->set_triangle(0, 0, 0, 1, 2);
+        const float sphere[4] = {0, 0, 0, 10};
+        model->attach_model(mesh, sphere);
+        table = define(ITEM_CLASS_TABLE, kTableType, 'G', 2, 2,
+                       ITEM_FLAG_SURFACE | ITEM_FLAG_PLACEABLE | ITEM_FLAG_SETS_CELLS, 200.0f);
+        item_res.get_info(table)->top_height = kTableTop;
+        vase = define(40, kVaseType, 'O', 1, 1, ITEM_FLAG_PLACEABLE, 40.0f);
+        plant = define(41, kPlainType, 'G', 1, 1, ITEM_FLAG_PLACEABLE, 90.0f);
+
+        saved_mode = current_display_mode;
+        current_display_mode.width = kScreenW;
+        current_display_mode.height = kScreenH;
+        city_view.city_index = city_id;
+        firm = restaurant();
+        group_array.get(kPlayer)->add_cash(kCash - group_array.get(kPlayer)->get_cash());
+        city_view.show_firm_floor(firm->id, 2);
+        floor = firm->get_floor(2);
+        // Straight down on the middle of the storey.
+        set_up_top_down_view(&view, kScreenW, kScreenH);
+        const D3DVECTOR middle = world(float(kGridW) * 8.0f, float(kGridH) * 8.0f);
+        CameraParams camera = view.camera;
+        camera.target = middle;
+        camera.distance = 600.0f;
+        view.set_camera(&camera);
+        city_view.view = &view;
+        city_view.place_error_recording = 0;
+        city_view.wall_display = CityView::kDefaultWallDisplay;
+        input_device.event_is_mouse = 1;
+    }
+    void TearDown() override {
+        city_view.set_mode(CITY_MODE_INSPECT);
+        city_view.set_mode(CITY_MODE_SELECT);
+        city_view.view = nullptr;
+        city_view.refresh_city(CityView::kRefreshAll);
+        city_view.floor_id = 0;
+        city_view.room_id = 0;
+        city_view.city_index = 0;
+        city_view.clear_place_error();
+        input_device.event_type = 0;
+        input_device.event_is_mouse = 0;
+        input_device.left_held = input_device.right_held = 0;
+        input_device.left_button = InputButton{};
+        current_display_mode = saved_mode;
+        occupier_array.deinit();
+        floor_array.deinit();
+        room_array.deinit();
+        item_array.clear();
+        BaseView::destroy_actor_list();
+        for (i32 i = 1; i <= item_res.info_count; ++i) item_res.get_info(i)->model = nullptr;
+        item_res.deinit();
+        model->destroy();
+        delete model;
+        view.free();
+        unload_inter_texts();
+        FirmFixture::TearDown();
+    }
+
+    i16 define(i16 item_class, i16 type, char placement, i16 width, i16 depth, u8 flags, float price) {
+        ItemType& t = item_res.types[type - 1];
+        t.item_class = item_class;
+        t.placement = u8(placement);
+        t.flags = flags;
+        const i16 info = item_res.add_info(item_class, type, "FIXED", width, depth, nullptr);
+        ItemInfo* def = item_res.get_info(info);
+        def->layout_tried = 1;
+        def->model = model;
+        def->price = price;
+        def->height_range_known = 1;
+        def->lowest = 0;
+        def->highest = 10;
+        return info;
+    }
+    Firm* restaurant() {
+        write_flr("", {marked_storey(1, true), marked_storey(1, false)});
+        return add_firm(kPlayer, 2, 2, 1024, 1024);
+    }
+    D3DVECTOR world(float x, float y) const {
+        const D3DVECTOR local{x, y, 0};
+        D3DVECTOR out;
+        D3DXVec3TransformCoord(&out, &local, &firm->get_floor(2)->transform);
+        return out;
+    }
+    // The screen point over the middle of a cell of the shown storey.
+    void cell_point(i32 cx, i32 cy, i32* sx, i32* sy) {
+        D3DVECTOR p = world(16.0f * float(cx) + 8.0f, 16.0f * float(cy) + 8.0f);
+        float depth = 0;
+        ASSERT_TRUE(view.project_point(&p, sx, sy, &depth));
+    }
+    void mouse_over(i32 cx, i32 cy) {
+        cell_point(cx, cy, &input_device.x, &input_device.y);
+        input_device.event_is_mouse = 1;
+    }
+    // A frame without a button event; the buttons as they are.
+    void idle_frame() {
+        input_device.event_type = -1;
+        city_view.dispatch_mode();
+    }
+    // A quick click of the left button over the cell, released this frame.
+    void click(i32 cx, i32 cy, i32 count = 1) {
+        mouse_over(cx, cy);
+        const u32 now = misc.get_time_ms();
+        input_device.left_held = 0;
+        input_device.left_button =
+            InputButton{input_device.x, input_device.y, input_device.x, input_device.y, count, now - 50, now};
+        input_device.event_type = InputDevice::LEFT_RELEASE;
+        city_view.dispatch_mode();
+        input_device.event_type = -1;
+    }
+    // A press of the left button over the cell (the event of this frame).
+    void press(i32 cx, i32 cy, i32 count = 1) {
+        mouse_over(cx, cy);
+        input_device.left_held = 1;
+        input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, count, misc.get_time_ms(), 0};
+        input_device.event_type = InputDevice::LEFT_PRESS;
+        city_view.dispatch_mode();
+        input_device.event_type = -1;
+    }
+    // The left button held since `ms` ago over the press cell, the mouse
+    // now over another.
+    void drag(i32 from_x, i32 from_y, i32 to_x, i32 to_y, u32 ms) {
+        i32 px = 0, py = 0;
+        cell_point(from_x, from_y, &px, &py);
+        input_device.left_held = 1;
+        input_device.left_button = InputButton{px, py, 0, 0, 1, misc.get_time_ms() - ms, 0};
+        mouse_over(to_x, to_y);
+        idle_frame();
+    }
+    void release(i32 cx, i32 cy) {
+        mouse_over(cx, cy);
+        input_device.left_held = 0;
+        input_device.left_button.release_x = input_device.x;
+        input_device.left_button.release_y = input_device.y;
+        input_device.left_button.release_time = misc.get_time_ms();
+        input_device.event_type = InputDevice::LEFT_RELEASE;
+        city_view.dispatch_mode();
+        input_device.event_type = -1;
+    }
+    Item* item_at(i32 x, i32 y, i16 info) const {
+        for (i32 i = 1; i <= floor->all_items.count; ++i)
+            if (Item* item = floor->get_item(i); item && item->info == info && item->x1 == x && item->y1 == y)
+                return item;
+        return nullptr;
+    }
+    GroupBase* company() const { return group_array.get(kPlayer); }
+    float company_assets() const { return company()->balance[BALANCE_FIXED_ASSETS]; }
+    float firm_assets() const { return val(firm->balance[BALANCE_FIXED_ASSETS]); }
+
+    TempDir texts;
+    ActorDef* model = nullptr;
+    View view;
+    DisplayMode saved_mode{};
+    Firm* firm = nullptr;
+    Floor* floor = nullptr;
+    i16 table = 0, vase = 0, plant = 0;
+};
+
+TEST_F(FurnishTest, TheDragRuleTurnsItemsAndSetsTheOtherWayRound) {
+    struct Case {
+        i32 dx, dy, item, set;
+    };
+    // Diagonals (s or t zero) keep the direction given, here 6.
+    const Case cases[] = {{3, 0, 2, 6}, {0, 3, 4, 0},  {-3, 0, 6, 2}, {0, -3, 0, 4},
+                          {2, 2, 6, 6}, {2, -2, 6, 6}, {0, 0, 6, 6}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CityView::drag_direction(c.dx, c.dy, 6, false), c.item) << c.dx << "," << c.dy;
+        EXPECT_EQ(CityView::drag_direction(c.dx, c.dy, 6, true), c.set) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(FurnishTest, AQuickClickPlacesTheTableAndMovesItsPriceIntoTheFurniture) {
+    city_view.held_item = table;
+    city_view.set_mode(CITY_MODE_ADD_ITEM);
+    ASSERT_NE(city_view.preview_actor, nullptr) << "entering the mode makes the preview";
+    mouse_over(4, 5);
+    idle_frame();
+    EXPECT_EQ(city_view.place_x, 4);
+    EXPECT_EQ(city_view.place_y, 5);
+    EXPECT_EQ(item_at(4, 5, table), nullptr) << "hovering places nothing";
+    click(4, 5);
+    Item* placed = item_at(4, 5, table);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->direction, 0);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 200.0f);
+    EXPECT_FLOAT_EQ(company_assets(), 200.0f);
+    EXPECT_FLOAT_EQ(firm_assets(), 200.0f);
+    // The cells are taken now: the same spot is refused, red, with the
+    // check's text for the status line, and a click there places nothing.
+    const i32 items = floor->all_items.count;
+    click(4, 5);
+    EXPECT_EQ(floor->all_items.count, items);
+    EXPECT_NE(std::string(city_view.place_error_text.c_str()), "");
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 200.0f);
+    // A right click ends the mode and the preview goes.
+    mouse_over(4, 5);
+    input_device.right_button = InputButton{
+        input_device.x, input_device.y, input_device.x, input_device.y, 1, misc.get_time_ms() - 50, misc.get_time_ms()};
+    input_device.event_type = InputDevice::RIGHT_RELEASE;
+    city_view.dispatch_mode();
+    EXPECT_EQ(city_view.mode, CITY_MODE_INSPECT);
+    EXPECT_EQ(city_view.preview_actor, nullptr);
+}
+
+TEST_F(FurnishTest, OnlyAPressHeldOver200MsTurnsAndTheHeldPreviewStaysPut) {
+    city_view.held_item = table;
+    city_view.set_mode(CITY_MODE_ADD_ITEM);
+    mouse_over(4, 5);
+    idle_frame();
+    // A short press is not long enough.
+    drag(4, 5, 8, 5, 150);
+    EXPECT_EQ(city_view.place_direction, 0);
+    EXPECT_EQ(city_view.place_x, 4) << "the footprint does not follow a held button";
+    drag(4, 5, 8, 5, 300);
+    EXPECT_EQ(city_view.place_direction, 2);
+    drag(4, 5, 4, 9, 300);
+    EXPECT_EQ(city_view.place_direction, 4);
+    EXPECT_EQ(city_view.place_x, 4);
+    // Releasing after the long press places nothing.
+    release(4, 9);
+    EXPECT_EQ(floor->all_items.count, 0);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+}
+
+TEST_F(FurnishTest, AVaseNeedsASurfaceAndStandsOnTheTableAtItsHeight) {
+    const i32 under = floor->add_item(table, 0, 4, 5, false, true);
+    ASSERT_NE(under, 0);
+    city_view.held_item = vase;
+    city_view.set_mode(CITY_MODE_ADD_ITEM);
+    mouse_over(7, 11);
+    idle_frame();
+    EXPECT_EQ(std::string(city_view.place_error_text.c_str()), inter_text("ITEM", 25)) << "over nothing";
+    click(7, 11);
+    EXPECT_EQ(item_at(7, 11, vase), nullptr);
+    city_view.clear_place_error();
+    mouse_over(5, 6);
+    idle_frame();
+    EXPECT_NE(std::string(city_view.place_error_text.c_str()), inter_text("ITEM", 25));
+    const D3DVECTOR at = city_view.preview_actor->get_position();
+    EXPECT_NEAR(at.z, floor->transform._43 + float(kTableTop), 0.01f);
+}
+
+TEST_F(FurnishTest, MovingTheTableCarriesTheVaseTurnedWithItAndCostsNothing) {
+    Item* t = item_array.get(floor->add_item(table, 0, 3, 4, false, true));
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(floor->add_item(vase, 0, 4, 4, false, true), 0);
+    city_view.set_mode(CITY_MODE_MOVE_ITEM);
+    ASSERT_TRUE(city_view.pick_up(t));
+    EXPECT_EQ(city_view.holding_item, 1);
+    EXPECT_EQ(city_view.dependant_count, 1);
+    EXPECT_EQ(floor->all_items.count, 0) << "both are lifted off the floor";
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash + 240.0f) << "refunded while carried, nothing written off";
+    // Turned a quarter and put down at (3, 8): the vase keeps its place on
+    // the table, turned with it.
+    city_view.place_direction = 2;
+    click(3, 8);
+    EXPECT_EQ(city_view.holding_item, 0);
+    Item* moved = item_at(3, 8, table);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->direction, 2);
+    Item* on = item_at(4, 9, vase);
+    ASSERT_NE(on, nullptr) << "the vase at (x + W - w - oy, y + ox)";
+    EXPECT_EQ(on->direction, 2);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    EXPECT_FLOAT_EQ(val(firm->month_totals[FINANCE_WRITE_OFFS]), 0.0f);
+
+    // Leaving the mode while carrying pays for what is carried as if sold.
+    ASSERT_TRUE(city_view.pick_up(moved));
+    city_view.set_mode(CITY_MODE_INSPECT);
+    EXPECT_EQ(city_view.holding_item, 0);
+    EXPECT_EQ(city_view.preview_actor, nullptr);
+    EXPECT_FLOAT_EQ(val(firm->month_totals[FINANCE_WRITE_OFFS]), 240.0f * firm_constants.write_off);
+    EXPECT_FLOAT_EQ(firm_constants.write_off, firm_constants.write_off_copy) << "the factor is back in force";
+}
+
+TEST_F(FurnishTest, ARightClickPutsTheCarriedTableBackWithItsVase) {
+    Item* t = item_array.get(floor->add_item(table, 2, 3, 4, false, true));
+    ASSERT_NE(floor->add_item(vase, 0, 4, 5, false, true), 0);
+    city_view.set_mode(CITY_MODE_MOVE_ITEM);
+    ASSERT_TRUE(city_view.pick_up(t));
+    mouse_over(7, 11);
+    input_device.right_button = InputButton{
+        input_device.x, input_device.y, input_device.x, input_device.y, 1, misc.get_time_ms() - 50, misc.get_time_ms()};
+    input_device.event_type = InputDevice::RIGHT_RELEASE;
+    city_view.dispatch_mode();
+    EXPECT_EQ(city_view.holding_item, 0);
+    ASSERT_NE(item_at(3, 4, table), nullptr);
+    EXPECT_EQ(item_at(3, 4, table)->direction, 2);
+    EXPECT_NE(item_at(4, 5, vase), nullptr);
+    EXPECT_EQ(city_view.mode, CITY_MODE_MOVE_ITEM) << "the right click only put it back";
+}
+
+TEST_F(FurnishTest, APickUpWithMoreStandingOnItThanTheViewCanHoldIsRefused) {
+    Item* t = item_array.get(floor->add_item(table, 0, 3, 4, false, true));
+    for (i32 k = 0; k <= CityView::kMaxDependants; ++k) floor->add_item(vase, 0, 3 + k % 2, 4 + k % 2, false, true);
+    const i32 items = floor->all_items.count;
+    city_view.set_mode(CITY_MODE_MOVE_ITEM);
+    city_view.place_error_recording = 1;
+    EXPECT_FALSE(city_view.pick_up(t));
+    city_view.place_error_recording = 0;
+    EXPECT_EQ(std::string(city_view.place_error_text.c_str()), inter_text("ITEM", 22));
+    EXPECT_EQ(city_view.holding_item, 0);
+    EXPECT_EQ(city_view.dependant_count, 0);
+    EXPECT_EQ(floor->all_items.count, items) << "nothing left the floor";
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+}
+
+TEST_F(FurnishTest, SellingGivesThePriceBackLessTheWriteOff) {
+    Item* p = item_array.get(floor->add_item(plant, 0, 5, 5, true, true));
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 90.0f);
+    city_view.set_mode(CITY_MODE_DELETE_ITEM);
+    ASSERT_TRUE(city_view.can_sell(p));
+    city_view.sell(p);
+    const float lost = 90.0f * firm_constants.write_off;
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - lost);
+    EXPECT_FLOAT_EQ(company_assets(), 0.0f);
+    EXPECT_FLOAT_EQ(val(firm->month_totals[FINANCE_WRITE_OFFS]), lost);
+}
+
+// A table with a plant beside it, bought as one set in a room: paid for as
+// bought out of rooms, and sold whole when one of its items is sold.
+TEST_F(FurnishTest, ASetBoughtInARoomIsPaidForAndSellingOneItemSellsTheSet) {
+    SetInfo* def = static_cast<SetInfo*>(MEM_ALLOC_ZERO(i32(sizeof(SetInfo))));
+    def->number = 1;
+    def->width = 3;
+    def->depth = 2;
+    def->item_count = 2;
+    def->items[0] = SetItem{table, "FIXED", 0, 0, 0, 0};
+    def->items[1] = SetItem{plant, "FIXED", 2, 0, 0, 0};
+    item_set_res.sets = def;
+    item_set_res.set_count = 1;
+    ASSERT_NE(floor->add_room(2, 1, 1, 10, 10), 0);
+    const i32 set_id = floor->add_item_set(1, 0, 3, 4, true, true);
+    const ItemSet* set = item_set_array.get(set_id);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->member_count, 2);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 290.0f);
+    EXPECT_FLOAT_EQ(company_assets(), 290.0f);
+    const i32 members[2] = {set->get_member(1), set->get_member(2)};
+    city_view.set_mode(CITY_MODE_DELETE_ITEM);
+    ASSERT_TRUE(city_view.can_sell(item_array.get(members[1])));
+    city_view.sell(item_array.get(members[1]));
+    // Both go (or fade out to go); both are paid back at once.
+    for (const i32 id : members) {
+        const Item* member = item_array.get(id);
+        EXPECT_TRUE(!member || member->is_removing()) << id;
+    }
+    EXPECT_EQ(item_set_array.get(set_id), nullptr);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash - 290.0f * firm_constants.write_off);
+    item_set_res.sets = nullptr;
+    item_set_res.set_count = 0;
+    MEM_DEL(def);
+}
+
+TEST_F(FurnishTest, ADraggedRoomIsClampedToTheUsableCellsAndTheSameInEveryDirection) {
+    city_view.new_room_type = 2;
+    city_view.set_mode(CITY_MODE_ADD_ROOM);
+    struct Corner {
+        i32 x, y;
+    };
+    // From outside the storey's cells (clamped to its lowest corner) to
+    // (9, 9), and back, along either diagonal.
+    const Corner ends[][2] = {{{-3, -2}, {9, 9}}, {{9, 9}, {-3, -2}}, {{-3, 9}, {9, -5}}, {{9, -5}, {-3, 9}}};
+    for (const auto& e : ends) {
+        const i32 rooms = floor->rooms.count;
+        press(e[0].x, e[0].y);
+        drag(e[0].x, e[0].y, e[1].x, e[1].y, 50);
+        const i32 x1 = std::min(city_view.new_room_x1, city_view.new_room_x2);
+        const i32 y1 = std::min(city_view.new_room_y1, city_view.new_room_y2);
+        const i32 x2 = std::max(city_view.new_room_x1, city_view.new_room_x2);
+        const i32 y2 = std::max(city_view.new_room_y1, city_view.new_room_y2);
+        EXPECT_EQ(x1, floor->bound_x1);
+        EXPECT_EQ(y1, floor->bound_y1);
+        EXPECT_EQ(x2, 9);
+        EXPECT_EQ(y2, 9);
+        const bool valid = city_view.new_room_valid != 0;
+        release(e[1].x, e[1].y);
+        EXPECT_EQ(city_view.dragging, 0);
+        EXPECT_EQ(floor->rooms.count, rooms + (valid ? 1 : 0)) << "built only when the check agreed";
+        while (floor->rooms.count > 0) floor->remove_room(1);
+    }
+}
+
+TEST_F(FurnishTest, ARoomIsFoundByItsWallAndAClickOnAWallSelectsIt) {
+    const i16 id = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(id, 0);
+    // Inspection: a single press on the wall selects the room, outside
+    // every room clears the selection.
+    city_view.set_mode(CITY_MODE_INSPECT);
+    press(2, 5);
+    EXPECT_EQ(city_view.room_id, id);
+    press(5, 12);
+    EXPECT_EQ(city_view.room_id, 0);
+    // Removal: a double click on the wall removes it.
+    city_view.set_mode(CITY_MODE_DELETE_ROOM);
+    press(9, 4, 2);
+    EXPECT_EQ(room_array.get(id), nullptr);
+    EXPECT_EQ(floor->rooms.count, 0);
+}
+
+TEST_F(FurnishTest, ADraggedCornerStopsAtTheOppositeOne) {
+    const i16 id = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(id, 0);
+    city_view.set_mode(CITY_MODE_ADJUST_ROOM);
+    click(5, 5);
+    ASSERT_EQ(city_view.room_id, id);
+    EXPECT_EQ(city_view.room_edit_active, 1);
+    EXPECT_EQ(city_view.wall_display, 0) << "the walls go down while a room is edited";
+    // The (x1, y1) corner dragged past the opposite corner stops there.
+    press(2, 2);
+    drag(2, 2, 12, 13, 300);
+    EXPECT_EQ(city_view.room_edit_resizes, 1);
+    EXPECT_EQ(city_view.edit_x1, 9);
+    EXPECT_EQ(city_view.edit_y1, 9);
+    EXPECT_EQ(city_view.edit_x2, 9);
+    EXPECT_EQ(city_view.edit_y2, 9);
+    // Released there, the check refuses a room of no size: the room stays.
+    release(12, 13);
+    const Room* room = room_array.get(id);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->x1, 2);
+    EXPECT_EQ(room->x2, 9);
+    EXPECT_EQ(city_view.edit_x1, 2) << "the edit rectangle is the room's again";
+    city_view.set_mode(CITY_MODE_INSPECT);
+    EXPECT_EQ(city_view.wall_display, CityView::kDefaultWallDisplay) << "leaving restores the walls";
+}
+
+// The developer keys: F11 flips the developer switch (not with Shift), and
+// Shift+Alt+C gives the player's company cash, but not during an input
+// hold, nor with Ctrl held too.
+TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
+    auto key = [](i32 scan, u16 modifiers) {
+        input_device.event_type = InputDevice::KEY_DOWN;
+        input_device.event_is_mouse = 0;
+        input_device.event_key = scan;
+        input_device.event_char = 0;
+        input_device.event_modifiers = modifiers;
+    };
+    const u8 was = sys.developer_mode;
+    key(DIK_F11, InputDevice::LEFT_SHIFT);
+    game_hooks.game_keys(GAME_MODE_CITY);
+    EXPECT_EQ(sys.developer_mode, was);
+    key(DIK_F11, 0);
+    game_hooks.game_keys(GAME_MODE_CITY);
+    EXPECT_NE(sys.developer_mode, was);
+    game_hooks.game_keys(GAME_MODE_CITY);
+    EXPECT_EQ(sys.developer_mode, was);
+
+    sys.input_hold = 2;
+    key(DIK_C, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT);
+    EXPECT_EQ(city_view.process_shortcuts(), 0);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    sys.input_hold = 0;
+    key(DIK_C, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT | InputDevice::LEFT_CTRL);
+    city_view.process_shortcuts();
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    key(DIK_C, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT);
+    city_view.process_shortcuts();
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash + 100000.0f);
+    input_device.event_type = 0;
+    input_device.event_modifiers = 0;
+}
+
+TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {
+    const i16 plain = item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "REDWINE", 1, 1, nullptr);
+    const i16 glass = item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "RedWine_gl", 1, 1, nullptr);
+    BeverageInfo wine{};
+    std::snprintf(wine.code, sizeof wine.code, "REDWINE");
+    EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_GLASS), glass);
+    EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_PLAIN), plain);
+    EXPECT_EQ(find_item_type_variant(wine, BEVERAGE_FORM_HA), 0) << "no such item";
+    EXPECT_EQ(find_item_type_variant(wine, 7), 0) << "no such form";
+    item_res.deinit();
+}
+
+}  // namespace
