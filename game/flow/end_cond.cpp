@@ -18,7 +18,11 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
+#include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -28,6 +32,8 @@ constexpr i32 kLastClassOneRow = 22;
 constexpr i8 kGameLost = -1;
 // A rating of 0..100 is 0..5 stars.
 constexpr float kRatingPerStar = 20.0f;
+// The chef ranks that make a star chef.
+constexpr i32 kStarChefRanks = 30;
 
 // "GAME" DIFFREDU, read once per program run at the first goal added.
 float easing_factor() {
@@ -216,10 +222,26 @@ float Game::reputation_value(u8 type, bool weighted, u16 back) {
         const float stars = firms ? sum / float(firms) / kRatingPerStar : 0.0f;
         return weigh_goal_value(stars, weighted, "FRATIMU_", "FRATIMUL");
     }
-    case 2:
-        // The chefs with a unique model ranked 1..30 among chefs, over the
-        // player's firms' staff and weighted by "STARCHE_", are counted here once staff exist.
-        return weigh_goal_value(0.0f, weighted, "STARCHE_", "STARCHEF");
+    case 2: {
+        // Star chefs: the player's chefs with a whole-body model of their
+        // own who rank among the best known chefs of the city.
+        const GroupBase* company = group_array.player();
+        if (!company) return 0.0f;
+        i32 stars = 0;
+        for (i32 i = 1; i <= company->firm_count(); ++i) {
+            const Firm* firm = occupier_array.get_firm(company->get_firm_id(i));
+            if (!firm) continue;
+            for (i32 u = 1; u <= firm->units.count; ++u) {
+                Unit* unit = unit_array.get(firm->get_unit_id(u));
+                UnitChef* chef = unit ? unit->as_chef() : nullptr;
+                const StaffInfo* record = chef ? staff_res.get(chef->staff_id) : nullptr;
+                if (!record || record->head_model != 0) continue;
+                const i32 rank = pop_rank.chef_rank(unit->id);
+                if (rank >= 1 && rank <= kStarChefRanks) ++stars;
+            }
+        }
+        return weigh_goal_value(float(stars), weighted, "STARCHE_", "STARCHEF");
+    }
     case 3:
     case 4: {
         const GroupBase* company = group_array.player();

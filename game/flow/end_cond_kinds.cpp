@@ -16,6 +16,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/end_cond_res.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/game.h"
 #include "game/res/award_res.h"
 
@@ -280,9 +281,9 @@ float EndCond::current_value(i32 month) const {
             if (const Firm* f = firm_array.get(i); f && !f->is_ai_owned()) sum += float(f->perfect_visits);
         return sum;
     }
+    case END_COND_COMPLAINTS: return float(opinion_array.live_count());
     default:
-        // The opinion array's records and the star chef's rank and celebrity
-        // are measured here once opinions and units exist.
+        // The star chef's rank and celebrity are measured here once the chefs' celebrity exists.
         return 0.0f;
     }
 }
