@@ -74,7 +74,8 @@ UnitCustomer::~UnitCustomer() {
 
 void UnitCustomer::deinit() {
     party_count = 0;
-    opinions.clear(false);
+    // Opinions stay with the firm without their customer.
+    opinion_array.release_customer(*this);
     free_script();
     Unit::deinit();
 }
