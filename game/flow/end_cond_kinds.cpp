@@ -239,7 +239,7 @@ float EndCond::current_value(i32 month) const {
         case END_COND_COMPLAINTS: return firm->complaint_level;
         case END_COND_FULLY_SATISFIED: return float(firm->perfect_visits);
         default:
-            // The star chef's rank and celebrity are measured here once units exist.
+            // The star chef's rank and celebrity are measured here once the chefs' celebrity exists.
             return 0.0f;
         }
     }
