@@ -93,6 +93,7 @@
 #include "game/flow/messages.h"
 #include "game/save/game_file.h"
 #include "game/flow/mysterious_item.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/opinion_eval.h"
 #include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
@@ -418,6 +419,7 @@ EconomyIndex economy_index;
 EventRegistry event_registry;
 MessageTick message_tick;            // the clock's flags for the messages
 MessageArray message_array;          // the posted messages, saved with the game
+OpinionArray opinion_array;          // the opinions customers formed today, saved with the game
 GameFileArray game_file_array;       // the saved games listed in the SAVE folder
 char current_auto_save_name[261];    // the autosave of the game in memory
 GameHooks game_hooks;                // the game's tick hooks: built before the shell, which calls them until its end

@@ -23,6 +23,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/messages.h"
+#include "game/flow/opinion_array.h"
 #include "game/interior/item_stage.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -289,7 +290,8 @@ void Firm::next_day(i32 days) {
     std::memset(today_balance, 0, sizeof(float) * BALANCE_ASSET_COUNT);
     while (kitchen_orders.count) remove_kitchen_order(kitchen_orders.count);
     update_overall_rating();
-    // The firm's opinions are deleted and its message list processed here once opinions on firms exist.
+    opinion_array.delete_firm_opinions(*this);
+    // Each entry of the firm's message list is processed, from the last to the first, here once its daily step exists.
 }
 
 void Firm::next_month() {

@@ -14,6 +14,7 @@
 #include "game/city/occupier.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/place_building.h"
+#include "game/flow/opinion_array.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "platform/d3dx9math.h"
@@ -130,7 +131,7 @@ void OccupierArray::remove(i32 id) {
             place->actor = 0;
         }
         if (Building* b = o->as_building()) b->delete_upgrade_actors();
-        // A firm's opinions are deleted here once opinions on firms exist.
+        if (Firm* f = o->as_firm()) opinion_array.delete_firm_opinions(*f);
         if (!place || place->occupies_cells()) c->free_cells(id);
         if (Firm* f = o->as_firm()) {
             firm_array.remove(i16(id));

@@ -9,9 +9,11 @@
 #include "engine/base/misc.h"
 #include "engine/model/actor.h"
 #include "engine/nav/path_nodes.h"
+#include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
+#include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/base_view.h"
@@ -242,7 +244,12 @@ void Walker::advance_window() {
     for (i32 i = 0; i < 2; ++i) path_links[i] = path_links[i + 1];
     path_links[2] = nullptr;
     if (route) ++route_position;
-    // Restaurants are turned into at their path node here once customer units exist.
+    if (path_nodes[1] && choose_restaurant_at_node(path_nodes[1])) {
+        // The group walks on to the door; the firm counts it arriving.
+        if (Firm* firm = occupier_array.get_firm(restaurant_firm_id); firm && firm->lobby_door_id)
+            firm->count_arriving_walker();
+        return;
+    }
     if (path_nodes[1]) {
         register_road(path_links[0] ? path_links[0]->shared_road() : path_nodes[1]->road_ids[0]);
         destination = target_point(path_nodes[1], path_links[0], path_nodes[0]);
@@ -381,8 +388,7 @@ bool Walker::move_to_destination(float& distance, float& turn) {
 
 void Walker::process_move_to_restaurant(float& distance, float& turn) {
     if (walker_role == WALKER_FOLLOWER) return;
-    // The group turns into customer units at the lobby door here once floors and units exist.
-    if (move_to_destination(distance, turn)) restaurant_firm_id = 0;
+    if (move_to_destination(distance, turn)) enter_restaurant();
     if (walker_role == WALKER_LEADER) update_members();
 }
 

@@ -77,6 +77,13 @@ public:
     void process();
     void process_move(float& distance, float& turn);
     void process_move_to_restaurant(float& distance, float& turn);
+    // The firm whose door path node `node` is, when it is the group's target
+    // and takes walkers now: the group is sent to its lobby door and the id
+    // answered; 0 otherwise.
+    i16 choose_restaurant_at_node(PathNode* node);
+    // At the lobby door: every member of the group becomes a customer unit
+    // on the firm's first floor and the group's walkers are finished.
+    void enter_restaurant();
     void process_move_from_restaurant_to_waiting_area(float& distance, float& turn);
     void process_move_from_waiting_area_to_road(float& distance, float& turn);
     void smooth_path_corner();

@@ -23,6 +23,7 @@
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "game/units/unit_chef.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -32,7 +33,6 @@ constexpr i32 kLastClassOneRow = 22;
 constexpr i8 kGameLost = -1;
 // A rating of 0..100 is 0..5 stars.
 constexpr float kRatingPerStar = 20.0f;
-
 // "GAME" DIFFREDU, read once per program run at the first goal added.
 float easing_factor() {
     static bool read = false;

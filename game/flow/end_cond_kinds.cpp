@@ -16,6 +16,7 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/end_cond_res.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/game.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/award_res.h"
@@ -308,8 +309,8 @@ float EndCond::current_value(i32 month) const {
     }
     case END_COND_STAR_CHEF_RANK:
     case END_COND_STAR_CHEF_CELEBRITY: return star_chef_value(kind);
+    case END_COND_COMPLAINTS: return float(opinion_array.live_count());
     default:
-        // The opinion array's records are measured here once opinions exist.
         return 0.0f;
     }
 }

@@ -54,6 +54,7 @@
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/mysterious_item.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/opinion_res.h"
 #include "game/flow/place_names.h"
 #include "game/flow/pop_rank.h"
@@ -455,7 +456,7 @@ const Init kWorldInits[] = {
     [] { decor_array.init(); },
     [] { street_light_array.init(); },   // StreetLightArray
     [] { traffic_light_array.init(); },  // TrafficLightArray
-    nullptr,                             // OpinionArray
+    [] { opinion_array.init(); },        // OpinionArray
     nullptr,                             // WalkerEmitterArray
     [] { food_lift_array.init(); },      // FoodLiftArray
     [] { firm_upgrade_array.init(); },   // FirmUpgradeArray
@@ -486,7 +487,7 @@ const Init kWorldClears[] = {
     [] { franchise_array.clear(); },      // FranchiseArray
     [] { firm_upgrade_array.deinit(); },  // FirmUpgradeArray
     [] { food_lift_array.deinit(); },     // FoodLiftArray
-    nullptr,                              // OpinionArray
+    [] { opinion_array.deinit(); },       // OpinionArray
     [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
     [] { curve_array.clear(); },        // curve_array

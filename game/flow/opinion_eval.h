@@ -32,4 +32,14 @@ i32 missing_dish_count(u8 variable_id, i32 modifier, const i32 dishes_of_type[16
 // The evaluator's value stack (float32 values).
 extern StackT opinion_value_stack;
 
-// The source of a customer inside its restaurant is built here once customers exist.
+class UnitCustomer;
+
+// The variables of one customer inside its restaurant (opinion_customer.cpp).
+class CustomerOpinionVariables : public OpinionVariables {
+public:
+    explicit CustomerOpinionVariables(UnitCustomer& customer) : customer_(customer) {}
+    float value(u8 id) override;
+
+private:
+    UnitCustomer& customer_;
+};

@@ -19,6 +19,7 @@
 #include "game/res/item_set_res.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit.h"
+#include "game/flow/opinion_array.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "game/units/unit_customer.h"
@@ -363,7 +364,8 @@ void Floor::remove_unit(i32 i) {
     // A customer's visitor no longer names the unit that goes.
     if (UnitCustomer* c = unit ? unit->as_customer() : nullptr)
         if (Visitor* v = c->get_visitor(); v && v->unit_id == i16(unit->id)) v->unit_id = 0;
-    // A customer's opinions are settled here once customer opinions exist.
+    // Its opinions stay with the restaurant until the day ends.
+    if (UnitCustomer* c = unit ? unit->as_customer() : nullptr) opinion_array.release_customer(*c);
     if (UnitStaff* staff = unit ? unit->as_staff() : nullptr) {
         if (Firm* firm = get_firm()) firm->pay_staff(i16(unit->id));
         if (StaffInfo* record = staff_res.get(staff->staff_id); record && record->employer == unit->id)

@@ -19,6 +19,7 @@
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
 #include "game/flow/mysterious_item.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
 #include "game/save/save_io.h"
@@ -475,10 +476,72 @@ bool load_messages(File& file) {
 
 // ---- opinions and tips ------------------------------------------------------------------
 
-// The customers' opinions are written here once customer opinions exist; until then the array is empty.
-bool save_opinions(File& file) { return save_io::put_empty_slots(file, 2); }
+constexpr i32 kOpinionBytes = 13;
 
-bool load_opinions(File& file) { return save_io::get_empty_slots(file, 2); }
+bool save_opinions(File& file) {
+    const DynArrayB& slots = opinion_array.records;
+    if (!put_i16(file, i16(slots.count))) return false;
+    for (i32 slot = 1; slot <= slots.count; ++slot) {
+        const Opinion* o = opinion_array.get(slot);
+        if (!put_u8(file, o ? SAVE_SLOT_USED : SAVE_SLOT_EMPTY)) return false;
+        if (!o) continue;
+        u8 b[kOpinionBytes] = {};
+        put16(b, u16(o->opinion_id));
+        put16(b + 2, o->index);
+        b[4] = u8(o->condition);
+        put16(b + 5, u16(o->unit_id));
+        put16(b + 7, u16(o->firm_id));
+        put32(b + 9, o->text ? 1 : 0);
+        if (!put(file, b, kOpinionBytes)) return false;
+        if (!o->text) continue;
+        const i32 n = i32(std::strlen(o->text));
+        if (!put_i16(file, i16(n)) || !put(file, o->text, n)) return false;
+    }
+    return slots.write_free_list(file);
+}
+
+// A record must name a loaded rule and one of its conditions, and land in
+// its own slot; its text, of any stored length, always ends in a zero.
+bool load_opinions(File& file) {
+    opinion_array.deinit();
+    i16 count = 0;
+    if (!get_i16(file, &count) || count < 0) return false;
+    for (i32 slot = 1; slot <= count; ++slot) {
+        u8 flag = 0;
+        if (!get_u8(file, &flag)) return false;
+        if (flag == SAVE_SLOT_EMPTY) {
+            opinion_array.records.append_zeroed(1);
+            continue;
+        }
+        u8 b[kOpinionBytes];
+        if (!get(file, b, kOpinionBytes)) return false;
+        auto* o = static_cast<Opinion*>(MEM_ALLOC_ZERO(sizeof(Opinion)));
+        o->opinion_id = i16(get16(b));
+        o->index = get16(b + 2);
+        o->condition = i8(b[4]);
+        o->unit_id = i16(get16(b + 5));
+        o->firm_id = i16(get16(b + 7));
+        const OpinionInfo* rule = o->get_rule();
+        bool sound = rule && o->condition >= 0 && o->condition <= rule->condition_count && o->index == u16(slot);
+        if (sound && get32(b + 9)) {
+            i16 stored = 0;
+            sound = get_i16(file, &stored);
+            if (sound) {
+                const i32 n = u16(stored);
+                o->text = static_cast<char*>(MEM_ALLOC_ZERO(n + 1));
+                sound = get(file, o->text, n);
+            }
+        }
+        if (!sound || !opinion_array.add_loaded(o, slot)) {
+            if (o->text) MEM_DEL(o->text);
+            MEM_DEL(o);
+            return false;
+        }
+    }
+    for (i32 slot = opinion_array.records.count; slot >= 1; --slot)
+        if (!opinion_array.get(slot)) opinion_array.records.remove(slot);
+    return opinion_array.records.read_free_list(file);
+}
 
 // The tips' states are written here once the tutorial's tips exist; until then the array is empty.
 bool save_tips(File& file) { return save_io::put_empty_slots(file, 2); }

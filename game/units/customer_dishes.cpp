@@ -16,6 +16,7 @@
 #include "game/business/franchise.h"
 #include "game/business/group_base.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/beverage_res.h"
 #include "game/res/recipe_res.h"
@@ -249,14 +250,15 @@ i16 UnitCustomer::try_add_repeat_dish(i16 recipe, float price, i32 chef) {
 
 // ---- opinions and satisfaction ------------------------------------------------------------------
 
-Opinion* UnitCustomer::get_opinion(i32) const {
-    // The opinion of the i-th id is looked up in the opinion array here once customer opinions exist.
-    return nullptr;
+Opinion* UnitCustomer::get_opinion(i32 i) const {
+    const void* entry = opinions.get(i);
+    return entry ? opinion_array.get(*static_cast<const i16*>(entry)) : nullptr;
 }
 
 i16 UnitCustomer::complaint_weight() const {
     i32 sum = 0;
-    // Each opinion's weight (the first byte of its condition) adds to the sum here once customer opinions exist.
+    for (i32 i = 1; i <= opinions.count; ++i)
+        if (const Opinion* o = get_opinion(i)) sum += o->seriousness();
     return i16(std::clamp(sum, 0, kMaxComplaint));
 }
 

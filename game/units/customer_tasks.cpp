@@ -8,6 +8,7 @@
 // restroom task frees the fixture it reserved.
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/flow/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
@@ -144,8 +145,7 @@ void go_restroom_process(Unit& u) {
             u.task_advance(1);
             return;
         }
-        // The customer forms opinion kOpinionNoToilet here once customer opinions exist.
-        (void)kOpinionNoToilet;
+        opinion_array.add_customer_opinion(kOpinionNoToilet, c);
         u.task_advance(0);
         return;
     }
@@ -186,8 +186,7 @@ void go_restroom_process(Unit& u) {
             issue(u, ORDER_USE_SINK, item, basin.x1, basin.y1, 0);
             return;
         }
-        // Without any basin in the room the customer forms opinion kOpinionNoBasin here once customer opinions exist.
-        (void)kOpinionNoBasin;
+        opinion_array.add_customer_opinion(kOpinionNoBasin, c);
         u.task_advance(0);
         return;
     }

@@ -17,6 +17,7 @@
 #include "game/city/visitor.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/flow/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
@@ -36,6 +37,9 @@ constexpr i16 MSG_FOOD_LATE = 18, MSG_NOTHING = 19, MSG_BELOW_STANDARD = 20, MSG
 constexpr i32 kChanceScale = 10000;
 constexpr float kTeaAbandonMinutes = 30, kScriptReadyMinutes = 15, kSpecialReadyMinutes = 60;
 constexpr i32 kSpecialProp = 87, kWaitProp = 90, kEatProp = 88;
+// The opinions that show a prop while the customer waits for or eats a dish,
+// and the one about the staff asked when the customer stands up.
+constexpr i16 kWaitOpinion = 11, kEatOpinion = 9, kStaffOpinion = 32;
 constexpr i32 kPropFadeIn = 9, kPropFadeOut = -9;
 constexpr i16 kAteMuch = 0x1000, kLikes = 0x2000, kSatisfied = 0x3000, kDislikes = 0x4000;
 constexpr i32 kSatisfiedScore = 90, kLikesScore = 80, kDislikesScore = 20;
@@ -48,8 +52,24 @@ UnitCustomer& cust(Unit& u) { return static_cast<UnitCustomer&>(u); }
 bool firm_open(const Firm* firm) { return firm && firm->in_opening_hours() && !firm->in_last_admission_hour(); }
 
 // The customer asks the opinion rules for an opinion.
-void ask_opinion(UnitCustomer&, i16) {
-    // The customer forms the opinion by the compiled rules (OpinionArray::add_customer_opinion) here once customer opinions exist.
+void ask_opinion(UnitCustomer& c, i16 id) { opinion_array.add_customer_opinion(id, c); }
+
+bool holds_opinion(const UnitCustomer& c, i16 id) {
+    for (i32 i = 1; i <= c.opinions.count; ++i) {
+        const Opinion* o = opinion_array.get(*static_cast<const i16*>(c.opinions.get(i)));
+        if (o && o->opinion_id == id) return true;
+    }
+    return false;
+}
+
+bool has_serving_staff(const Firm* firm) {
+    if (!firm) return false;
+    for (i32 i = 1; i <= firm->unit_count(); ++i) {
+        const Unit* u = unit_array.get(firm->get_unit_id(i));
+        if (u && (u->unit_type == UNIT_SERVER || u->unit_type == UNIT_CAPTAIN || u->unit_type == UNIT_RECEPT))
+            return true;
+    }
+    return false;
 }
 
 bool holds_prop(Unit& u, i32 type) {
@@ -441,7 +461,7 @@ void wait_for_food(UnitCustomer& c) {
         abandon(c, *order);
         return;
     }
-    ask_opinion(c, 11);
+    ask_opinion(c, kWaitOpinion);
     const Firm* firm = c.get_firm();
     const FirmInfo* info = firm ? firm_res.get_info(firm->firm_type) : nullptr;
     const i32 gesture = info && info->activity ? info->activity[V_IMPATIENT - 1] : 0;
@@ -452,9 +472,9 @@ void wait_for_food(UnitCustomer& c) {
         c.message_flags |= UnitCustomer::MSG_FOOD_TOO_LATE;
         abandon(c, *order);
     } else {
-        // A customer holding opinion 11 and no prop of type 90 or 87 shows prop 90 here once customer opinions exist.
-        (void)kWaitProp;
-        (void)kPropFadeIn;
+        if (!c.is_special() && holds_opinion(c, kWaitOpinion) && !holds_prop(c, kWaitProp) &&
+            !holds_prop(c, kSpecialProp))
+            c.attach_prop(kWaitProp, kPropFadeIn);
         c.choose_activity(6);
     }
 }
@@ -465,8 +485,10 @@ void eat(UnitCustomer& c) {
         c.task_advance(0);
         return;
     }
-    ask_opinion(c, 9);
-    // A customer eating a dish who holds opinion 9 and no prop of type 88 or 87 shows prop 88 here once customer opinions exist.
+    ask_opinion(c, kEatOpinion);
+    if (!c.is_special() && !order->is_beverage_order() && holds_opinion(c, kEatOpinion) && !holds_prop(c, kEatProp) &&
+        !holds_prop(c, kSpecialProp))
+        c.attach_prop(kEatProp, kPropFadeIn);
     i16 order_id = 0, param = 0;
     if (!order->is_beverage_order()) {
         const Recipe* r = recipe_array.get(order->recipe_id);
@@ -559,7 +581,7 @@ void get_ready(UnitCustomer& c) {
     }
     if (c.stand_up() != ORDER_REFUSED) {
         c.stood_up_stamp = game_clock.minute;
-        // With a server, a captain or a receptionist on the staff, opinion 32 is asked for once here once customer opinions exist.
+        if (has_serving_staff(c.get_firm())) ask_opinion(c, kStaffOpinion);
     }
 }
 

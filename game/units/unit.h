@@ -424,6 +424,12 @@ public:
     // ---- held props (unit_props.cpp) -------------------------------------------
     i32 attach_prop_info(i32 info, i32 point, i32 fade, const float* offset, bool keep, const float* values);
     i32 attach_prop_to_hand(i32 type, char hand, i32 fade, const float* offset, bool keep, const float* values);
+    // A prop of the item type at the chosen point, after the props held
+    // there go at once; the offset applies only to units whose chosen
+    // point sits higher (raises_chosen_point), with that rise added.
+    i32 attach_prop(i32 type, i32 fade, const float* offset = nullptr, bool keep = false,
+                    const float* values = nullptr);
+    bool raises_chosen_point();
     i32 attach_named_prop(const char* name, char hand, i32 fade, const float* offset, bool keep, const float* values);
     bool find_prop(i32 type, i32* item, char* hand);
     void release_prop_item(i32 item, i32 list, i32 fade, bool forced);

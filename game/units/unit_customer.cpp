@@ -15,11 +15,14 @@
 #include "game/city/city_res.h"
 #include "game/city/visitor.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
 #include "game/res/name_tables.h"
+#include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
 #include "game/units/unit_array.h"
@@ -38,6 +41,15 @@ constexpr u8 kSpecialSpending = 100;
 constexpr i16 kWalkAnim = 11, kWalkAnim2 = 20, kWalkFemale = 12;
 constexpr i32 kWaitingRoomType = 18;
 constexpr i32 kNameBuffer = 80;
+// An opinion weighing more than this makes the customer show the complaint
+// prop at the chosen attach point, unless it already shows one of the
+// visit's props.
+constexpr i8 kComplaintWeight = 3;
+constexpr i32 kComplaintProp = 89;
+constexpr i32 kShownPropTypes[] = {89, 87, 88, 90};
+constexpr i32 kChosenPoint = 2, kComplaintFade = 9;
+constexpr float kRaisedHead = 16.0f;
+constexpr float kCellUnits = 16.0f;
 
 char name_buffer[kNameBuffer];
 
@@ -62,7 +74,8 @@ UnitCustomer::~UnitCustomer() {
 
 void UnitCustomer::deinit() {
     party_count = 0;
-    opinions.clear(false);
+    // Opinions stay with the firm without their customer.
+    opinion_array.release_customer(*this);
     free_script();
     Unit::deinit();
 }
@@ -89,7 +102,17 @@ void UnitCustomer::start_default_task() {
 
 void UnitCustomer::upkeep() {
     run_script();
-    // The last opinion weighing above 3 shows the complaint prop (item type 89 at the head) here once customer opinions exist.
+    bool complains = false;
+    for (i32 i = opinions.count; i >= 1 && !complains; --i)
+        if (const Opinion* o = get_opinion(i)) complains = o->seriousness() > kComplaintWeight;
+    if (!complains) return;
+    for (i32 type : kShownPropTypes)
+        if (find_prop(type, nullptr, nullptr)) return;
+    // The complaint prop's look is drawn once and kept for the run.
+    static i32 complaint_info = item_res.pick_random_info(kComplaintProp, nullptr, nullptr);
+    if (!complaint_info) return;
+    const float offset[3] = {0, 0, raises_chosen_point() ? kRaisedHead : 0.0f};
+    attach_prop_info(complaint_info, kChosenPoint, kComplaintFade, offset, false, nullptr);
 }
 
 void UnitCustomer::choose_pose() {
@@ -326,6 +349,11 @@ i32 UnitCustomer::phase_overrun(i32 phase) const {
     return e > budgets[phase] ? 1 : 0;
 }
 
+float UnitCustomer::phase_excess(i32 phase) const {
+    if (phase < kFirstPhase || phase > kLastPhase) return 0;
+    return game_clock.minutes_since(phase_stamp(*this, phase)) - budgets[phase];
+}
+
 void UnitCustomer::close_phase(i32 phase) {
     if (phase < kFirstPhase || phase >= kLastPhase) return;
     const float d = game_clock.minutes_since(phase_stamp(*this, phase)) - budgets[phase];
@@ -394,7 +422,17 @@ i32 UnitCustomer::find_waiting_chair(ItemPlacement* out) {
 
 float UnitCustomer::get_light_level() {
     float sum = 0;
-    // Each light item of the floor whose radius reaches the unit's cell adds its intensity here once light items exist.
+    if (const Floor* floor = get_floor()) {
+        const float ux = float(cell_x()) + 0.5f, uy = float(cell_y()) + 0.5f;
+        for (i32 i = 1; i <= floor->all_items.count; ++i) {
+            Item* item = item_array.get(*static_cast<const i32*>(floor->all_items.get(i)));
+            const ItemLight* light = item ? item->as_light() : nullptr;
+            if (!light) continue;
+            const float dx = ux - float(light->x1 + light->x2) / 2, dy = uy - float(light->y1 + light->y2) / 2;
+            const i32 distance = misc.sqrt_int(i32(dx * dx + dy * dy));
+            if (float(distance) <= light->radius / kCellUnits) sum += light->intensity;
+        }
+    }
     if (sum > 1) sum = 1;
     if (sum == 0) sum = misc.random(2) ? 1.0f : 0.0f;
     return sum;

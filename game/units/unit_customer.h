@@ -164,6 +164,8 @@ public:
     // ---- phases and script -----------------------------------------------------
     void set_phase_budgets(i32 index);
     i32 phase_overrun(i32 phase) const;
+    // Minutes spent in the phase beyond its budget (below 0 while within).
+    float phase_excess(i32 phase) const;
     void close_phase(i32 phase);
     void load_script();
     void free_script();

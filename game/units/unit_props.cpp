@@ -11,6 +11,7 @@
 #include "game/cityview/base_view.h"
 #include "game/interior/item.h"
 #include "game/res/item_res.h"
+#include "game/res/model_res.h"
 #include "game/units/unit.h"
 
 namespace {
@@ -21,6 +22,10 @@ constexpr i32 kFadeShown = 10;
 // The fade step of a tick: elapsed ms × 0.255 × the game speed, at least 1.
 constexpr float kFadePerMs = 0.255f;
 constexpr i32 kFadeDivisor = 10;
+// The two story characters and the unique-model class whose chosen attach
+// point sits higher, and by how much.
+constexpr i16 kTallCharacterA = 10, kTallCharacterB = 11, kTallModelClass = 2;
+constexpr float kRaisedPoint = 16.0f;
 
 i32 point_of(char hand) {
     switch (hand) {
@@ -87,6 +92,26 @@ i32 Unit::attach_prop_info(i32 info, i32 point, i32 fade, const float* offset, b
     if (offset) std::memcpy(p.offset, offset, sizeof p.offset);
     if (values) std::memcpy(p.values, values, sizeof p.values);
     return item;
+}
+
+bool Unit::raises_chosen_point() {
+    const i16 character = get_story_character();
+    if (character == kTallCharacterA || character == kTallCharacterB) return true;
+    const ModelUnique* m = model_res.unique(look.unique_model);
+    return m && m->model_class == kTallModelClass;
+}
+
+i32 Unit::attach_prop(i32 type, i32 fade, const float* offset, bool keep, const float* values) {
+    UnitProp* p = props[slot_of(kLeft)];
+    for (i32 i = kPropsPerList - 1; i >= 0; --i)
+        if (p[i].item && p[i].point == kPointChosen) release_prop_item(p[i].item, kLeft, kFadeShown, true);
+    float raised[3] = {};
+    if (raises_chosen_point()) {
+        if (offset) std::memcpy(raised, offset, sizeof raised);
+        raised[2] += kRaisedPoint;
+    }
+    return attach_prop_info(item_res.pick_random_info(type, nullptr, nullptr), kPointChosen, fade, raised, keep,
+                            values);
 }
 
 i32 Unit::attach_prop_to_hand(i32 type, char hand, i32 fade, const float* offset, bool keep, const float* values) {

@@ -260,9 +260,12 @@ TEST_F(OpinionToolTest, TheSampleRulesCompileToTheSampleFileAndReadBack) {
             EXPECT_LT(info->get_condition(n)->seriousness, info->get_condition(n + 1)->seriousness);
     }
     EXPECT_TRUE(classes[1] && classes[2] && classes[3] && classes[4]);
+    // The rules whose texts name the dish or the firm type, and the one that
+    // names the judged staff member's job and name.
     for (i32 id : {9, 18, 26, 33}) {
         const char* text = res.get(id)->conditions[0].text;
-        EXPECT_TRUE(std::strstr(text, "%1") && std::strstr(text, "%2")) << id;
+        EXPECT_TRUE(std::strstr(text, "%1s")) << id;
+        EXPECT_EQ(std::strstr(text, "%2s") != nullptr, id == 33) << id;
     }
 
     // The game reads it from its resource folder; a reload replaces the rules.

@@ -15,6 +15,7 @@
 #include "engine/base/misc.h"
 #include "game/business/group.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/mysterious_item.h"
 #include "game/flow/pop_rank.h"
 #include "game/res/award_res.h"
@@ -43,6 +44,38 @@ std::vector<size_t> marker_positions(const std::string& bytes) {
 }
 
 class SaveHeaderTest : public SaveFilesTest {};
+
+// Two opinion rules, of one and of two conditions, in the game's rule table
+// for the life of the object.
+struct SampleRules {
+    SampleRules() {
+        const std::string text =
+            "[ID]1\r\n[CLASS]PRICE\r\n[TYPE]PRICE\r\n[STR]Dear.\r\n[SERIOUS]2\r\n[COND]1\r\n"
+            "[ID]2\r\n[CLASS]PRICE\r\n[TYPE]PRICE\r\n[STR]Cheap.\r\n[SERIOUS]1\r\n[COND]1\r\n"
+            "[STR]Very cheap.\r\n[SERIOUS]3\r\n[COND]1\r\n";
+        testing::internal::CaptureStderr();
+        int result = opinion_res.parse_text(text.c_str(), i32(text.size()));
+        if (result == 0) result = opinion_res.check();
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, 0) << messages;
+    }
+    ~SampleRules() {
+        opinion_array.deinit();
+        opinion_res.deinit();
+    }
+};
+
+// An opinion of the rule and condition with its own text (none for null).
+i16 add_opinion(i16 rule, i8 condition, const char* text) {
+    const i16 index = opinion_array.add(rule, 0, 0);
+    Opinion* o = opinion_array.get(index);
+    o->condition = condition;
+    if (text) {
+        o->text = static_cast<char*>(MEM_ALLOC_ZERO(i32(std::strlen(text)) + 1));
+        std::strcpy(o->text, text);
+    }
+    return index;
+}
 
 TEST_F(SaveHeaderTest, FirstBytesAreTheHandComputedHeaderAndClock) {
     sys.game_mode = GAME_MODE_CITY;
@@ -225,6 +258,17 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     std::string company = bytes_of("SAVE\\KQ0003.SAV");
     company[marker_positions(company)[19] + 6 + 4 + 3 + 2] = 2;
     damages.push_back({company, false});
+    // An opinion of a rule the loaded rules do not have, and one naming a
+    // condition its rule does not have.
+    SampleRules rules;
+    add_opinion(3, 1, nullptr);
+    save_as("SAVE\\KQ0004.SAV");
+    damages.push_back({bytes_of("SAVE\\KQ0004.SAV"), false});
+    opinion_array.deinit();
+    add_opinion(1, 2, nullptr);
+    save_as("SAVE\\KQ0005.SAV");
+    opinion_array.deinit();
+    damages.push_back({bytes_of("SAVE\\KQ0005.SAV"), false});
 
     for (size_t i = 0; i < damages.size(); ++i) {
         put_bytes("SAVE\\KQ0001.SAV", damages[i].bytes);
@@ -281,8 +325,15 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     message_array.add(3, "", 0);
     message_array.add(4, "Second", 0);
     message_array.remove(1);
+    SampleRules rules;
+    add_opinion(2, 2, "Very cheap, for once.");
+    const i16 gone = add_opinion(1, 1, nullptr);
+    add_opinion(1, 1, "");
+    add_opinion(2, 1, nullptr);
+    opinion_array.del(gone);
     save_as("SAVE\\KQ0000.SAV");
     const std::string first = bytes_of("SAVE\\KQ0000.SAV");
+    opinion_array.deinit();
 
     game.free_end_conds();
     game.months_allowed = 0;
@@ -304,6 +355,18 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     EXPECT_EQ(message_array.get(1), nullptr);
     ASSERT_NE(message_array.get(2), nullptr);
     EXPECT_STREQ(message_array.get(2)->text, "Second");
+    // So does the empty opinion slot; an empty own text stays a text.
+    EXPECT_EQ(opinion_array.live_count(), 3);
+    ASSERT_NE(opinion_array.get(1), nullptr);
+    EXPECT_STREQ(opinion_array.get(1)->get_text(), "Very cheap, for once.");
+    EXPECT_EQ(opinion_array.get(1)->seriousness(), 3);
+    EXPECT_EQ(opinion_array.get(2), nullptr);
+    ASSERT_NE(opinion_array.get(3), nullptr);
+    ASSERT_NE(opinion_array.get(3)->text, nullptr);
+    EXPECT_STREQ(opinion_array.get(3)->text, "");
+    ASSERT_NE(opinion_array.get(4), nullptr);
+    EXPECT_EQ(opinion_array.get(4)->text, nullptr);
+    EXPECT_STREQ(opinion_array.get(4)->get_text(), "Cheap.");
 
     save_as("SAVE\\KQ0001.SAV");
     std::string second = bytes_of("SAVE\\KQ0001.SAV");
