@@ -505,7 +505,10 @@ const Init kWorldClears[] = {
     [] { message_array.clear(); },
     [] { perform_group_array.clear(); },  // PerformGroupArray
     [] { economy_index.deinit(); },
-    nullptr,                    // the tutorial stops
+    // The tutorial stops, and with no lesson running the game may be saved
+    // again: every new, started or loaded game passes here. Its steps are
+    // freed here once the tutorial exists.
+    [] { option_menu.enable_save(); },
     [] { pop_rank.free(); },    // PopRank
     clear_random_customers,     // RandomCustomerSystem
     [] { staff_res.reset(); },  // the staff candidates

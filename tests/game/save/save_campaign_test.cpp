@@ -71,12 +71,14 @@ protected:
 };
 
 TEST_F(SaveCampaignTest, QuickKeysSaveAndLoadTheCampaignWhole) {
+    // The title's game may not be saved; the campaign started from it may.
+    EXPECT_EQ(option_menu.save_enabled, 0);
     ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    EXPECT_EQ(option_menu.save_enabled, 1);
     game_clock.next_day();
     game_clock.next_day();
     game_clock.minute = 725.0f;
     const i32 day = game_clock.day;
-    option_menu.enable_save();
 
     ctrl_key(DIK_S);
     const std::string first = bytes_of("SAVE\\QUICKSAV.SAV");
