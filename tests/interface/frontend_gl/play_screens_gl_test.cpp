@@ -187,8 +187,8 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     EXPECT_TRUE(near(at(mx + 195, my + 20), kMenuCentre)) << std::hex << at(mx + 195, my + 20);
     const int options_row = option_menu.row_top(0);
     EXPECT_TRUE(near(at(mx + 16 + 12, options_row + 12), kOptionsRow)) << std::hex << at(mx + 28, options_row + 12);
-    // Six rows of black text on the cream centre, and Save, which cannot be
-    // used yet, in grey.
+    // Seven rows of black text on the cream centre: the started campaign
+    // may be saved, so Save is not greyed.
     auto count_row = [&](int r, auto&& is_ink) {
         int inked = 0;
         for (int y = option_menu.row_top(r) + 7; y < option_menu.row_top(r) + 22; ++y)
@@ -197,8 +197,8 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     };
     int black_rows = 0;
     for (int r = 0; r < option_menu.row_count(); ++r) black_rows += count_row(r, dark) > 10;
-    EXPECT_EQ(black_rows, 6);
-    EXPECT_GT(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 10);
+    EXPECT_EQ(black_rows, option_menu.row_count());
+    EXPECT_EQ(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 0);
 }
 
 // Campaign 2 opens on Munich: its ground in its materials, grass green and
