@@ -178,6 +178,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/screen_fade.h"
@@ -275,6 +276,7 @@ PopUpWin popup_window;
 GamePlay game_play_res;
 BmpRes lens_flare_res;  // loaded by nothing: no flare is set up
 BmpRes popup_win_res;
+BmpRes game_option_res;
 BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
@@ -401,6 +403,7 @@ DemoScreen demo_screen;
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
+SystemMenuPanel game_option_menu;
 SandBoxPanel sand_box_panel;
 BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtRrPanel building_resturant_rename_panel;

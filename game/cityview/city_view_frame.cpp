@@ -42,6 +42,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "interface/frontend/win_lose_screen.h"
@@ -219,6 +220,7 @@ void CityView::draw_panels() {
     // The panels' 3D previews render here once those panels exist.
     // Layer 2: the second drawing steps and pop-ups.
     for (i32 pass : kPasses) {
+        game_option_menu.disp(pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
     }

@@ -21,6 +21,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "platform/dinput.h"
 
@@ -32,6 +33,20 @@ constexpr i32 kScanShift = 8;
 constexpr i32 kPageUp = DIK_PRIOR << kScanShift;
 constexpr i32 kPageDown = DIK_NEXT << kScanShift;
 constexpr float kDeveloperCash = 100000.0f;
+
+// The L and S keys: the system menu on the key's page; the key of the page
+// that is open closes the menu, the other page's key opens it again on its
+// own page.
+void toggle_system_menu(i32 page) {
+    const bool same_page = game_option_menu.open && game_option_menu.page == page;
+    if (game_option_menu.open)
+        game_option_menu.close();
+    else
+        city_view.close_panels(true, true, false);
+    if (same_page) return;
+    game_option_menu.select_page(page);
+    game_option_menu.show();
+}
 
 }  // namespace
 
@@ -46,8 +61,8 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
     top_menu_bar.close_popups();
     // In this order after the top bar's pop-ups, once each exists: the staff panel, interior_panel, performance_panel,
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
-    // beverage_panel, chef_assignment_panel, cook_cont_reg_panel and
-    // game_option_menu close here once they exist.
+    // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
+    if (game_option_menu.open) game_option_menu.close();
     // The full map (full_map) and the restaurant list (restaurant_list, else
     // only its selection), the adventure panel and the report panels close here once they exist.
     close_build_wizard();
@@ -62,9 +77,10 @@ void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues)
 }
 
 CityView::PanelInput CityView::panels_input() {
-    // game_option_menu, game_option_ex, the tutorial, adventure and
-    // ingredient panels are asked first here once they exist.
-    bool used = Frame2D::detect(&win_lose_screen, 0);
+    // The system menu first; game_option_ex, the tutorial, adventure and
+    // ingredient panels are asked after it here once they exist.
+    bool used = game_option_menu.detect();
+    if (!used) used = Frame2D::detect(&win_lose_screen, 0);
     // The month and research reports are asked here once they exist; an open
     // research report, the month report's modal part and the win-or-lose
     // screen end the pass.
@@ -182,10 +198,14 @@ i32 CityView::process_shortcuts() {
         }
         break;
     }
+    case 'L':
+    case 'l': toggle_system_menu(SystemMenuPanel::LOAD_PAGE); break;
+    case 'S':
+    case 's': toggle_system_menu(SystemMenuPanel::SAVE_PAGE); break;
     default:
         // A opens the adventure panel in campaigns, G and F1 to F12 the
-        // report pages and panels, L and S the system menu's pages, M the
-        // full map and O the option panel, here once each of them exists.
+        // report pages and panels, M the full map and O the option panel,
+        // here once each of them exists.
         break;
     }
     developer_keys();

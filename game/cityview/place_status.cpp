@@ -15,6 +15,7 @@
 #include "game/interior/room.h"
 #include "game/res/room_res.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ void CityView::set_place_error(const char* text, i8 code) {
 
 bool CityView::is_status_line_shown() const {
     if (interior_panel_shown()) return true;
+    if (game_option_menu.open) return false;
     // The item detail, chef, food menu, recipe menu, customer, restaurant,
     // adventure, mini-map and message panels hide it too, here once those panels exist.
     return !option_menu.visible;

@@ -19,6 +19,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
+#include "interface/frontend/system_menu_panel.h"
 
 u32 scroll_start_time = 0;
 
@@ -232,9 +233,11 @@ void view_rotate(BaseView* view) {
 
 bool can_wheel_zoom(BaseView* view) {
     (void)view;
+    // The system menu's load and save pages scroll their list with it.
+    if (game_option_menu.open) return false;
     // The report, ingredient-buying and exterior-upgrade panels, the staff
-    // panel's list page, the recipe panel's list, the system menu's first two
-    // tabs, and the restaurant list, customer list and interior panel under
-    // the cursor keep the wheel, here once those panels exist.
+    // panel's list page, the recipe panel's list, and the restaurant list,
+    // customer list and interior panel under the cursor keep the wheel, here
+    // once those panels exist.
     return true;
 }

@@ -40,6 +40,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/screen_fade.h"
@@ -113,6 +114,11 @@ void GameHooks::view_input(i32 mode) {
     }
     if (mode != GAME_MODE_CITY) return;
     if (demo_screen.detect(0)) return;
+    // The system menu opened from the title lies over it and has the input.
+    if (title_menu_up() && game_option_menu.open) {
+        game_option_menu.detect();
+        return;
+    }
     // While the title menu shows, the input pass ends with it: no city-view
     // key (Escape for the in-game menu among them) works at the title.
     Frame2D::detect(&main_menu, 0);
@@ -159,6 +165,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
     performance_stage.process();
     main_menu.process();
     select_campaign_panel.process();
+    game_option_menu.process();
     sand_box_panel.process();
     bot_menu_bar.process();
     building_resturant_building_detail_panel.process();

@@ -120,6 +120,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 
@@ -261,7 +262,7 @@ const LoadStep kTableSteps[] = {
     {"rt_popup_window", open_message_popups},
     {"food_menu_interface", nullptr},    // here once the food-menu panel exists
     {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
-    {"game_option_menu", nullptr},       // here once the system menu exists
+    {"game_option_menu", [] { game_option_menu.init(); }},
 };
 
 // The panels, in their opening order (steps 72 to 127); each null entry is
@@ -351,7 +352,7 @@ const PictureStep kPictureSteps[] = {
     {"ingredient_preview_res", nullptr, "INGRPREV"},
     {"popup_win_res", &popup_win_res, "POPUPWIN"},
     {"food_menu_res", nullptr, "FOODMENU"},
-    {"game_option_res", nullptr, "GAMEOPTI"},
+    {"game_option_res", &game_option_res, "GAMEOPTI"},
     {"beverage_panel_res", nullptr, "BEVERIN"},
     {"chef_assignment_res", nullptr, "CHEFASS"},
     {"supplier_panel_res", nullptr, "SUPPLIST"},
@@ -506,7 +507,10 @@ const Init kWorldClears[] = {
     [] { message_array.clear(); },
     [] { perform_group_array.clear(); },  // PerformGroupArray
     [] { economy_index.deinit(); },
-    nullptr,                    // the tutorial stops
+    // The tutorial stops, and with no lesson running the game may be saved
+    // again: every new, started or loaded game passes here. Its steps are
+    // freed here once the tutorial exists.
+    [] { option_menu.enable_save(); },
     [] { pop_rank.free(); },    // PopRank
     clear_random_customers,     // RandomCustomerSystem
     [] { staff_res.reset(); },  // the staff candidates
@@ -539,7 +543,7 @@ const Init kReleases[] = {
     [] { popup_window.close(); },
     nullptr,  // food_menu_interface
     nullptr,  // recipe_menu_interface
-    nullptr,  // game_option_menu
+    [] { game_option_menu.deinit(); },
     nullptr,  // game_option_ex
     nullptr,  // beverage_panel
     nullptr,  // chef_assignment_panel

@@ -32,6 +32,7 @@
 #include "game/interior/place.h"
 #include "game/script/dialog_system.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 
 namespace {
 
@@ -139,9 +140,10 @@ void PlaceView::draw() {
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     // The contest, mini-game, tile-game, ingredient and recipe panels are drawn here, in their order, once each exists.
+    for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) {
-        Frame2D::disp(&cinematics_panel, pass);
         Frame2D::disp(&option_menu, pass);
+        game_option_menu.disp(pass);
     }
     // A cut-scene that a click would skip says so in the bottom right corner.
     if (is_cinematic() && settle_ticks == 0 && can_skip_cinematic() && picture_set)
@@ -211,8 +213,11 @@ void PlaceView::process() {
     // Mode 2 follows its unit, and the contest's camera limits apply, here once cooking contests exist.
     // The edit modes' mouse camera runs here once the place editor exists.
     bool taken = false;
-    // The tutorial, the system menus and the contest and tile-game panels are offered the input first here once they exist.
+    // The tutorial and the pop-up window are offered the input first, and the
+    // option panel after the system menu, here once they exist.
+    taken = game_option_menu.detect();
     if (!taken) taken = Frame2D::detect(&option_menu, 0);
+    // The ingredient, contest and tile-game panels are offered it here once they exist.
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;
     if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);

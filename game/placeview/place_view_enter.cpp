@@ -21,6 +21,7 @@
 #include "game/script/dialog_system.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "game/units/unit.h"
 
 namespace {
@@ -161,7 +162,11 @@ void PlaceView::skip_or_menu(i32 key, bool left_pressed) {
         return;
     }
     if (key != kEscape) return;
-    // An open system menu or extended options panel is closed first here once they exist.
+    if (game_option_menu.open) {
+        game_option_menu.close();
+        return;
+    }
+    // An open extended options panel is closed next here once it exists.
     const Place* place = get_current_place();
     if (!option_menu.visible && !(place && place->has_contest())) {
         option_menu.open();

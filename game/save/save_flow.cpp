@@ -17,6 +17,7 @@
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 
@@ -47,7 +48,8 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
         load_progress.begin(entry->campaign == 1   ? kLoadScreenCampaign1
                             : entry->campaign == 2 ? kLoadScreenCampaign2
                                                    : kLoadScreen);
-        for (i32 i = 0; i < kLoadingSteps; ++i) load_progress.step("LoadGame");
+        if (options.loading_steps)
+            for (i32 i = 0; i < kLoadingSteps; ++i) load_progress.step("LoadGame");
         if (title_menu_shown()) {
             main_menu.hide();
             sound_man.play_music_cue(kTitleLeftCue);
@@ -62,7 +64,8 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
     if (loaded) {
         game.world_ready = 1;
         top_menu_bar.shown = 0;
-        // The tutorial panel is reset and the system menu closed here once they exist.
+        // The tutorial panel is reset here once the tutorial exists.
+        game_option_menu.close();
     }
     if (options.with_screen) {
         load_progress.end();
@@ -70,6 +73,7 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
     }
     if (!loaded) {
         // The world is gone: the title menu takes over with the reason.
+        game_option_menu.close();
         show_last_error();
         option_menu.return_to_main_menu(false);
     }
@@ -113,7 +117,7 @@ void quick_save() {
     View* view = sys.game_mode == GAME_MODE_CITY ? city_view.view : place_view.view;
     save_game_to(save_entry_named(SAVE_QUICK_NAME), t_rg_id_13(), view);
     game_file_array.scan(".\\", true);
-    // The system menu's list is refreshed with the quick save selected here once the system menu exists.
+    if (const GameFile* saved = game_file_array.find(SAVE_QUICK_NAME)) game_option_menu.refresh_file_list(saved->index);
 }
 
 void quick_load() {

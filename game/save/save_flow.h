@@ -17,6 +17,9 @@ struct SaveLoadOptions {
     // Busy cursor, loading screen with its two steps, music cue and silence.
     bool with_screen = true;
     i32 retry_count = 0;
+    // The screen's two "LoadGame" steps: a confirmed load shows them, a
+    // load straight from the title does not.
+    bool loading_steps = true;
 };
 
 bool load_saved_game(GameFile* entry, const SaveLoadOptions& options = {});

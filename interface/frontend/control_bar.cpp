@@ -25,6 +25,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 
 namespace {
 
@@ -170,8 +171,7 @@ i32 ControlBar::level_of_speed(i32 multiplier) {
 }
 
 void ControlBar::set_speed(i32 level, bool pause_only) {
-    // The system menu holds the speed too here once it exists.
-    if (option_menu.visible) return;
+    if (option_menu.visible || game_option_menu.open) return;
     for (i32 i = 1; i <= kSpeedLevels; ++i) buttons[SPEED_1 + i - 1].down = u8(level >= i);
     if (level == 0) {
         buttons[SPEED_1].down = 1;

@@ -27,6 +27,7 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/system_menu_panel.h"
 
 namespace {
 
@@ -187,8 +188,9 @@ bool MainMenu::detect(u8) {
         logo_offset = logo_drop;
         return true;
     }
-    // While the system menu or the option panel is up the menu takes no
-    // input, here once they exist.
+    // While the system menu is up the menu takes no input; the option
+    // panel holds it too here once it exists.
+    if (game_option_menu.open) return false;
     for (Command c : kDetectOrder)
         if (buttons[c].detect(0, 0, 255, 0, 0, 0)) {
             run(c);
@@ -208,9 +210,13 @@ void MainMenu::run(Command command) {
         load_progress.begin(LOADING_TYPE_QUIT);
         break;
     case LOAD:
+        // The system menu opens on its load page over the menu, which stays.
+        mouse_cursor.set_shape(GAME_BUSY_CURSOR);
+        game_option_menu.page = SystemMenuPanel::LOAD_PAGE;
+        game_option_menu.show();
+        break;
     case OPTIONS:
-        // The system menu's load tab and the option panel open over the menu
-        // (which stays visible) here once they exist.
+        // The option panel opens over the menu (which stays visible) here once it exists.
         mouse_cursor.set_shape(GAME_BUSY_CURSOR);
         break;
     case NEW_GAME:

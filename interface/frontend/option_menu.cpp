@@ -19,6 +19,7 @@
 #include "generated/texts/t_winlos.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 
 namespace {
@@ -300,11 +301,13 @@ void OptionMenu::run(Row row) {
     case SAVE:
         if (!save_enabled) break;
         city_view.close_panels(false, false, false);
-        // The system menu opens on its save page here once it exists.
+        game_option_menu.select_page(SystemMenuPanel::SAVE_PAGE);
+        game_option_menu.show();
         break;
     case LOAD:
         city_view.close_panels(false, false, false);
-        // The system menu opens on its load page here once it exists.
+        game_option_menu.select_page(SystemMenuPanel::LOAD_PAGE);
+        game_option_menu.show();
         break;
     case RESTART:
         if (restart_enabled) show_popup(restart_popup);

@@ -102,7 +102,12 @@ protected:
     void SetUp() override {
         RestaurantFixture::SetUp();
         if (HasFatalFailure()) return;
+        // The guest came in while the firm was open (a closed firm's people
+        // wait on its layout floor).
+        const i32 state = firm->open_state;
+        firm->open_state = FIRM_OPEN;
         guest = floor()->add_unit(UNIT_CUSTOMER, 8, 16, nullptr, 0, 0, 0);
+        firm->open_state = state;
         ASSERT_NE(guest, 0);
         unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
     }
@@ -190,7 +195,10 @@ protected:
         band->group_type = 1;
         band->firm = firm->id;
         band->fee = 150.0f;
-        band->performers.append(&guest);
+        // A performer's id only: releasing a group removes its performers'
+        // units, which must not take the guest with it.
+        const i16 performer = kBandMember;
+        band->performers.append(&performer);
         band->id = i16(perform_group_array.slots().add(&band));
         Group* player = group_array.player();
         player->training_factor = 0.5f;
@@ -198,6 +206,7 @@ protected:
         group_array.get(kComputer)->cash = 1234.5f;
     }
 
+    static constexpr i16 kBandMember = 900;
     i16 guest = 0;
     i32 valid_order = 0, gone_order = 0;
 };

@@ -2,81 +2,24 @@
 // screens: campaign 2 after two days comes back whole and with its date, the
 // quick keys write and read "SAVE\QUICKSAV.SAV" with its picture, and a won
 // scenario's autosave is what a lost next scenario restarts from.
-#include "engine/app/input_device.h"
-#include "engine/base/config_file.h"
 #include "engine/scene/view.h"
 #include "game/flow/game_clock.h"
-#include "game/save/game_file.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/win_lose_screen.h"
 #include "platform/dinput.h"
-#include "platform/files.h"
-#include "tests/game/flow/title_game_fixture.h"
-#include "tests/support/temp_dir.h"
+#include "tests/game/save/title_save_fixture.h"
 
 namespace {
 
-class SaveCampaignTest : public TitleGameTest {
-protected:
-    void SetUp() override {
-        saved_first_campaign = game_config.first_campaign;
-        game_config.first_campaign = 1;
-        TitleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        home = tmp.path() + "/home/";
-        plat::create_folder(home.c_str());
-        std::snprintf(user_folder_path, sizeof user_folder_path, "%s", home.c_str());
-        current_auto_save_name[0] = 0;
-        game_file_array.init();
-    }
-
-    void TearDown() override {
-        win_lose_screen.close();
-        option_menu.disable_save();
-        game_file_array.clear();
-        game_file_array.last_error[0] = 0;
-        current_auto_save_name[0] = 0;
-        user_folder_path[0] = 0;
-        game.retry_count = 0;
-        TitleGameTest::TearDown();
-        game_config.first_campaign = saved_first_campaign;
-    }
-
-    void start_campaign_2() {
-        click_title(MainMenu::NEW_GAME);
-        ASSERT_TRUE(select_campaign_panel.visible);
-        click(select_campaign_panel.campaign2_button);
-        if (select_campaign_panel.confirm_popup.is_shown()) click(select_campaign_panel.confirm_popup.ok_button);
-        ASSERT_EQ(game.game_type, 2);
-    }
-
-    void ctrl_key(i32 key) {
-        frame();
-        input->key(key, InputDevice::LEFT_CTRL);
-        input_device.event_type = InputDevice::KEY_DOWN;
-        game_hooks.game_keys(sys.game_mode);
-        input->key_up();
-        input->idle();
-    }
-
-    std::string bytes_of(const char* name) const {
-        std::string path = home + name;
-        for (char& c : path)
-            if (c == '\\') c = '/';
-        return TempDir::read(path);
-    }
-
-    std::string home;
-    u8 saved_first_campaign = 0;
-};
+using SaveCampaignTest = TitleSaveTest;
 
 TEST_F(SaveCampaignTest, QuickKeysSaveAndLoadTheCampaignWhole) {
+    // The title's game may not be saved; the campaign started from it may.
+    EXPECT_EQ(option_menu.save_enabled, 0);
     ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    EXPECT_EQ(option_menu.save_enabled, 1);
     game_clock.next_day();
     game_clock.next_day();
     game_clock.minute = 725.0f;
     const i32 day = game_clock.day;
-    option_menu.enable_save();
 
     ctrl_key(DIK_S);
     const std::string first = bytes_of("SAVE\\QUICKSAV.SAV");

@@ -4,6 +4,9 @@
 #include "engine/base/config_file.h"
 #include "game/city/city_array.h"
 #include "game/city/occupier_array.h"
+#include "game/city/city.h"
+#include "game/roads/road_intersect.h"
+#include "game/roads/road_network.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
 #include "interface/frontend/main_menu.h"
@@ -99,6 +102,38 @@ TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
     const size_t name = markers[26] + 6 + 6 + 3 + 34 + 55 + 263 + 2;
     decor.replace(name, 8, "NOWHERE_", 8);
     damages.push_back(decor);
+    // A junction state of the first city with junctions names a junction
+    // slot past its list: the states stand in the save as the list writes
+    // them (live count, then id, phase, start and the state's block, from
+    // the last).
+    std::string junction = good;
+    for (i32 n = 1; n <= city_array.count() && junction == good; ++n) {
+        City* c = city_array.get_city(i16(n));
+        if (!c || !c->road_network) continue;
+        const RoadIntersectList list(c->junctions);
+        std::string states(4, '\0');
+        i32 live = 0;
+        auto put32 = [&states](u32 v) {
+            for (int k = 0; k < 4; ++k) states.push_back(char(v >> (8 * k) & 0xFF));
+        };
+        for (i32 index = list.count(); index >= 1; --index)
+            if (const RoadIntersect* j = list.get(index)) {
+                ++live;
+                put32(u32(j->id));
+                put32(u32(j->phase));
+                put32(u32(j->phase_start));
+                states.append("\x01\x00", 2);  // the state byte is a block of its own
+                states.push_back(char(j->phase_state));
+            }
+        if (live == 0) continue;
+        for (int k = 0; k < 4; ++k) states[size_t(k)] = char(u32(live) >> (8 * k) & 0xFF);
+        const size_t at = good.find(states);
+        ASSERT_NE(at, std::string::npos) << "the junction states of city " << n;
+        const i32 outside = list.count() + 1;
+        for (int k = 0; k < 4; ++k) junction[at + 4 + size_t(k)] = char(u32(outside) >> (8 * k) & 0xFF);
+    }
+    ASSERT_NE(junction, good) << "the sample world has a city with junctions";
+    damages.push_back(junction);
     // A marker inside the body does not match.
     std::string marker_flip = good;
     marker_flip[markers[30] + 5] ^= 0x40;

@@ -56,8 +56,9 @@ bool pan_black(u32 c) {
     const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
     return r < 70 && g < 70 && b < 75;
 }
-// The stove's top over its feet, and how long the chef fries (game minutes).
-constexpr float kStoveTop = 46.0f;
+// A point of the stove's steel body below its burners (which are black and
+// cover the middle of its top), and how long the chef fries (game minutes).
+constexpr float kStoveTop = 36.0f;
 constexpr i16 kFryMinutes = 5;
 // The frying action (the pan held over the stove) and the pan's item type.
 constexpr i32 kFryingAction = 131;

@@ -37,6 +37,7 @@
 #include "game/flow/game.h"
 #include "game/flow/random_customer.h"
 #include "game/flow/game_clock.h"
+#include "interface/frontend/option_menu.h"
 #include "game/interior/item_preview.h"
 #include "engine/scene/view.h"
 #include "platform/clock.h"
@@ -123,6 +124,7 @@ TEST_F(SandBoxTest, TitleSandboxNextPlayStartsAFreeGameInParis) {
     EXPECT_STREQ(city_name(), "Paris");
     EXPECT_EQ(city_array.count(), 1);
     EXPECT_EQ(top_menu_bar.shown, 1);
+    EXPECT_EQ(option_menu.save_enabled, 1);
     EXPECT_STREQ(TopMenuBar::cash_text(), "500,000");
     EXPECT_EQ(game_clock.day, date_info.julian_date(2009, 1, 1));
     EXPECT_EQ(game.deadline_day, date_info.add_months(game_clock.day, 12000));

@@ -43,6 +43,14 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
+#include "engine/base/config_file.h"
+#include "engine/device/texture_directory.h"
+#include "game/save/game_file.h"
+#include "game/save/save_flow.h"
+#include "generated/texts/t_gameop.h"
+#include "platform/files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/engine/device_gl/gl_device_fixture.h"
 #include "tests/interface/frontend_gl/ground_probes.h"
@@ -180,8 +188,8 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     EXPECT_TRUE(near(at(mx + 195, my + 20), kMenuCentre)) << std::hex << at(mx + 195, my + 20);
     const int options_row = option_menu.row_top(0);
     EXPECT_TRUE(near(at(mx + 16 + 12, options_row + 12), kOptionsRow)) << std::hex << at(mx + 28, options_row + 12);
-    // Six rows of black text on the cream centre, and Save, which cannot be
-    // used yet, in grey.
+    // Seven rows of black text on the cream centre: the started campaign
+    // may be saved, so Save is not greyed.
     auto count_row = [&](int r, auto&& is_ink) {
         int inked = 0;
         for (int y = option_menu.row_top(r) + 7; y < option_menu.row_top(r) + 22; ++y)
@@ -190,8 +198,8 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     };
     int black_rows = 0;
     for (int r = 0; r < option_menu.row_count(); ++r) black_rows += count_row(r, dark) > 10;
-    EXPECT_EQ(black_rows, 6);
-    EXPECT_GT(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 10);
+    EXPECT_EQ(black_rows, option_menu.row_count());
+    EXPECT_EQ(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 0);
 }
 
 // Campaign 2 opens on Munich: its ground in its materials, grass green and
@@ -591,6 +599,102 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
         EXPECT_TRUE(wine(stage)) << "the stage at x " << x << ": " << std::hex << stage;
         EXPECT_TRUE(oak(before)) << "the oak in front of the stage at x " << x;
     }
+}
+
+// The system menu over campaign 2 with one save, "Before lunch": on the load
+// page with the save chosen, its thumbnail shows the picture the save
+// wrote, the swatch the company's colour, the description and the file name
+// in black, and the chosen row's label in black on its gold box. On the save
+// page the unchosen save's row reads white on its dark box, and the
+// description box lies over the page with the old description in it.
+TEST_F(PlayScreensGlTest, TheSystemMenusPagesShowASavedGame) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true));
+    const std::string home = tmp.path() + "/home/";
+    plat::create_folder(home.c_str());
+    std::snprintf(user_folder_path, sizeof user_folder_path, "%s", home.c_str());
+    // As the shell does at start: the thumbnails are textures found by name.
+    texture_directory.add_folder((std::string(user_folder_path) + "SAVE\\").c_str(), true, nullptr, true);
+    game_file_array.init();
+    draw_frames();
+    ASSERT_TRUE(save_game_to(save_entry_named("SAVE\\KQ0000.SAV"), "Before lunch", city_view.view))
+        << game_file_array.last_error;
+    game_file_array.scan(".\\", true);
+    const GameFile* entry = game_file_array.find("SAVE\\KQ0000.SAV");
+    ASSERT_NE(entry, nullptr);
+    const std::string bmp = TempDir::read(home + "SAVE/KQ0000.BMP");
+    ASSERT_EQ(bmp.size(), 54u + 128u * 128u * 3u);
+
+    SystemMenuPanel& menu = game_option_menu;
+    menu.select_page(SystemMenuPanel::LOAD_PAGE);
+    menu.show();
+    menu.refresh_file_list(entry->index);
+    ASSERT_EQ(menu.selected_row, 1);
+    ASSERT_NE(menu.thumbnail_texture, nullptr);
+    draw_frames();
+    std::vector<u32> px = read_back_buffer(W, H, "system_menu_load");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    auto count = [&](int x1, int y1, int x2, int y2, auto&& test) {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += test(at(x, y));
+        return n;
+    };
+    const int x = menu.x1, y = menu.y1;
+    EXPECT_EQ(x, SystemMenuPanel::kCornerX);
+    // The thumbnail: the saved picture's pixels (bottom-up BGR rows) at
+    // (x + 30, y + 100), checked on a grid.
+    int same = 0, probes = 0;
+    std::map<u32, int> saved_colours;
+    for (int ty = 4; ty < 96; ty += 11)
+        for (int tx = 4; tx < 128; tx += 13) {
+            const size_t at_file = 54 + size_t(127 - ty) * 384 + size_t(tx) * 3;
+            const u32 saved = u32(u8(bmp[at_file + 2])) << 16 | u32(u8(bmp[at_file + 1])) << 8 | u8(bmp[at_file]);
+            ++saved_colours[saved];
+            const u32 shown = at(x + 30 + tx, y + 100 + ty);
+            bool close = true;
+            for (int shift : {0, 8, 16})
+                close = close && std::abs(int(saved >> shift & 0xFF) - int(shown >> shift & 0xFF)) <= 16;
+            same += close;
+            ++probes;
+        }
+    EXPECT_GE(same * 10, probes * 9) << same << " of " << probes << " thumbnail pixels";
+    // The saved picture is the city, not a flat fill that anything would match.
+    EXPECT_GT(saved_colours.size(), 5u);
+    const GroupBase* player = group_array.get(1);
+    const u32 company = u32(player->colour[0]) << 16 | u32(player->colour[1]) << 8 | player->colour[2];
+    EXPECT_TRUE(near(at(x + 23, y + 220), company)) << std::hex << at(x + 23, y + 220);
+    EXPECT_TRUE(bright(at(x + 26, y + 96))) << "the thumbnail's white frame";
+    EXPECT_GT(count(x + 16, y + 40, x + 184, y + 60, dark), 30) << "the description";
+    EXPECT_GT(count(x + 36, y + 294, x + 188, y + 310, dark), 20) << "the file name";
+    EXPECT_GT(count(x + 36, y + 270, x + 188, y + 286, dark), 20) << "the game date";
+    const Button2D& chosen = *menu.row(1)->button;
+    EXPECT_TRUE(near(at(chosen.draw_rect[0] + 5, chosen.draw_rect[1] + 12), 0xD9A441));
+    EXPECT_GT(count(chosen.draw_rect[0] + 30, chosen.draw_rect[1] + 3, chosen.draw_rect[2] - 4, chosen.draw_rect[3] - 3,
+                    dark),
+              30)
+        << "the chosen row's label in black on gold";
+
+    menu.close();
+    menu.select_page(SystemMenuPanel::SAVE_PAGE);
+    menu.show();
+    ASSERT_EQ(menu.row_count(), 2);
+    const Button2D& saved_row = *menu.row(2)->button;
+    menu.name_box.set_prompt(t_gameop_gmoptiin_30());
+    menu.name_box.set_field_text(entry->description);
+    menu.name_box.show();
+    draw_frames();
+    px = read_back_buffer(W, H, "system_menu_save");
+    EXPECT_TRUE(near(at(saved_row.draw_rect[0] + 5, saved_row.draw_rect[1] + 12), 0x3B4F6B));
+    EXPECT_GT(count(saved_row.draw_rect[0] + 30, saved_row.draw_rect[1] + 3, saved_row.draw_rect[2] - 4,
+                    saved_row.draw_rect[3] - 3, bright),
+              30)
+        << "the save's label in white on its dark row";
+    const InputBox& box = menu.name_box;
+    EXPECT_GT(count(box.left + 10, box.top + 10, box.right - 10, box.bottom - 40, dark), 60)
+        << "the question and the old description in the box";
+    menu.close();
+    game_file_array.clear();
+    user_folder_path[0] = 0;
 }
 
 }  // namespace
