@@ -383,6 +383,10 @@ public:
     // The drag rule: the direction a drag from the press cell gives an
     // item (sets turn the other way round); `current` when it gives none.
     static i32 drag_direction(i32 dx, i32 dy, i32 current, bool set);
+    // While the left button has been held past kTurnPressMs, the drag from
+    // the press cell turns `direction` (an item's, or a set's with `set`);
+    // true while held that long.
+    bool turn_by_held_press(i16& direction, bool set, i32 storey);
     // The shown floor's number in its firm's storey list; 0 when none.
     i32 shown_floor_number();
 

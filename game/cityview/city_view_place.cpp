@@ -141,6 +141,20 @@ void turned_cell(i32 r, i32 x, i32 y, i32 ox, i32 oy, i32 W, i32 D, i32 w, i32 d
 
 }  // namespace
 
+bool CityView::turn_by_held_press(i16& direction, bool set, i32 storey) {
+    if (misc.get_time_ms() - input_device.left_button.press_time <= kTurnPressMs) return false;
+    i32 px = 0, py = 0, cx = 0, cy = 0;
+    if (screen_to_cell(input_device.left_button.press_x, input_device.left_button.press_y, &px, &py, storey, nullptr) &&
+        screen_to_cell(input_device.x, input_device.y, &cx, &cy, storey, nullptr)) {
+        const i32 turned = drag_direction(cx - px, cy - py, direction, set);
+        if (turned != direction) {
+            direction = i16(turned);
+            play("I_ADJITM");
+        }
+    }
+    return true;
+}
+
 i32 CityView::drag_direction(i32 dx, i32 dy, i32 current, bool set) {
     const i32 s = dx + dy, t = dy - dx;
     // Items: 2, 4, 6, 0 for the four quadrants; sets face the other way.
@@ -312,17 +326,7 @@ i32 CityView::input_add_item() {
 
     // 1. A held press turns; a free cursor moves the footprint.
     if (input_device.is_button_down(kLeft)) {
-        if (misc.get_time_ms() - input_device.left_button.press_time > kTurnPressMs) {
-            i32 px = 0, py = 0, cx = 0, cy = 0;
-            if (screen_to_cell(input_device.left_button.press_x, input_device.left_button.press_y, &px, &py, storey,
-                               nullptr) &&
-                screen_to_cell(input_device.x, input_device.y, &cx, &cy, storey, nullptr)) {
-                const i32 turned = drag_direction(cx - px, cy - py, place_direction, false);
-                if (turned != place_direction) {
-                    place_direction = i16(turned);
-                    play("I_ADJITM");
-                }
-            }
+        if (turn_by_held_press(place_direction, false, storey)) {
             if (load_rotate_arrow()) {
                 float top = model_top(*def) + base_height(*floor, *def, place_direction, place_x, place_y);
                 if (holding_item)
@@ -474,17 +478,7 @@ i32 CityView::input_add_item_set() {
     const bool raised = type && (type->kind == 'M' || type->kind == 'W');
 
     if (input_device.is_button_down(kLeft)) {
-        if (misc.get_time_ms() - input_device.left_button.press_time > kTurnPressMs) {
-            i32 px = 0, py = 0, cx = 0, cy = 0;
-            if (screen_to_cell(input_device.left_button.press_x, input_device.left_button.press_y, &px, &py, storey,
-                               nullptr) &&
-                screen_to_cell(input_device.x, input_device.y, &cx, &cy, storey, nullptr)) {
-                const i32 turned = drag_direction(cx - px, cy - py, set_direction, true);
-                if (turned != set_direction) {
-                    set_direction = i16(turned);
-                    play("I_ADJITM");
-                }
-            }
+        if (turn_by_held_press(set_direction, true, storey)) {
             if (load_rotate_arrow()) {
                 float top = 0.0f;
                 for (i32 m = 0; m < members; ++m)

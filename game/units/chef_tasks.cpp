@@ -64,20 +64,8 @@ const char* dish_name(const FoodOrder* order) {
     return b ? b->name : "";
 }
 
-// The methods that play in one order, and the two-part ones with their
-// follow-up.
-bool one_part(i32 m) { return (m >= 25 && m <= 31) || (m >= 99 && m <= 110); }
-i32 follow_up(i32 m) {
-    switch (m) {
-    case 32: return 33;
-    case 34: return 35;
-    case 36: return 37;
-    case 38: return 39;
-    case 111: return 112;
-    case 113: return 114;
-    default: return 0;
-    }
-}
+using cooking_method::follow_up;
+using cooking_method::one_part;
 
 // A step whose method no rule knows is reported (once per method) and played
 // as a one-part step, rather than leaving the chef waiting for ever; a
@@ -556,3 +544,21 @@ void UnitChef::prepare_food_end(Unit& unit) {
     unit.clear_used_items();
     unit.release_all_props(-10, false);
 }
+
+namespace cooking_method {
+
+bool one_part(i32 m) { return (m >= 25 && m <= 31) || (m >= 99 && m <= 110); }
+
+i32 follow_up(i32 m) {
+    switch (m) {
+    case 32: return 33;
+    case 34: return 35;
+    case 36: return 37;
+    case 38: return 39;
+    case 111: return 112;
+    case 113: return 114;
+    default: return 0;
+    }
+}
+
+}  // namespace cooking_method

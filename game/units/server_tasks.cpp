@@ -289,16 +289,6 @@ void at_place(UnitServer& s, bool pour) {
     if (!issue_at(s, pour ? ORDER_POUR_WATER : ORDER_COLLECT_EMPTY_DISH, chair->id)) s.task_advance(0);
 }
 
-void step_aside(UnitServer& s) {
-    const Floor* floor = s.get_floor();
-    i32 x = 0, y = 0;
-    if (!floor || !floor->find_random_free_cell(&x, &y, 0)) {
-        s.task_advance(0);
-        return;
-    }
-    s.issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
-}
-
 // ---- the advance ---------------------------------------------------------------------------------
 
 void drop_tray(UnitServer& s) {
@@ -489,7 +479,7 @@ void UnitServer::serve_process(Unit& u) {
     case SERVE_CLEAR: at_place(s, false); return;
     case SERVE_TO_POUR: to_place(s, true); return;
     case SERVE_POUR: at_place(s, true); return;
-    case SERVE_STEP_ASIDE: step_aside(s); return;
+    case SERVE_STEP_ASIDE: s.step_aside(); return;
     default: return;
     }
 }

@@ -250,6 +250,9 @@ public:
 
     // ---- order engine (unit_order_engine.cpp) -----------------------------------
     i32 issue_order(UnitOrder order);
+    // Walks to a random free cell of its floor, out of the way; the task
+    // fails when the floor has none.
+    void step_aside();
     i32 accept_order(i32 order, bool query);
     void process_order();
     void finish_order(i16 success);

@@ -129,16 +129,6 @@ void exchange(UnitCaptain& u) {
     u.issue_order(UnitOrder::set(own_order, chair->id, p.x1, p.y1, i16(u.task.param * kDirectionStep)));
 }
 
-void step_aside(UnitCaptain& u) {
-    const Floor* floor = u.get_floor();
-    i32 x = 0, y = 0;
-    if (!floor || !floor->find_random_free_cell(&x, &y, 0)) {
-        u.task_advance(0);
-        return;
-    }
-    u.issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
-}
-
 void release(UnitCaptain& u) {
     UnitCaptain::set_chair_captain(u.target_items[Unit::kWorkItem], 0);
     u.target_items[Unit::kWorkItem] = 0;
@@ -209,7 +199,7 @@ void UnitCaptain::take_order_process(Unit& u) {
     case TAKE_LOOK: look_for_customer(c); return;
     case TAKE_WALK: walk(c); return;
     case TAKE_EXCHANGE: exchange(c); return;
-    case TAKE_STEP_ASIDE: step_aside(c); return;
+    case TAKE_STEP_ASIDE: c.step_aside(); return;
     case TAKE_RELEASE: release(c); return;
     default: return;
     }

@@ -150,3 +150,10 @@ private:
 float cook_method_time(i32 cooking_order, float base_time);
 // The remembered-item slot of an item type (0..4).
 i32 remembered_slot(i32 item_type);
+
+// Cooking methods (cooking order ids): those that play in one order, and the
+// two-part ones with the order that follows up (0 for none).
+namespace cooking_method {
+bool one_part(i32 m);
+i32 follow_up(i32 m);
+}  // namespace cooking_method

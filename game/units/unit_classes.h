@@ -25,4 +25,3 @@ public:
     UnitPorter* as_porter() override { return this; }
     i32 get_job_constant() override { return 1; }
 };
-

@@ -57,20 +57,8 @@ static_assert(kNextStateAt + 4 == UnitPlayer::kSavedBlockBytes, "the player's bl
 
 UnitPlayer& player(Unit& unit) { return *unit.as_player(); }
 
-// The methods that play in one order, and the two-part ones with their
-// follow-up.
-bool one_part(i32 m) { return (m >= 25 && m <= 31) || (m >= 99 && m <= 110); }
-i32 follow_up(i32 m) {
-    switch (m) {
-    case 32: return 33;
-    case 34: return 35;
-    case 36: return 37;
-    case 38: return 39;
-    case 111: return 112;
-    case 113: return 114;
-    default: return 0;
-    }
-}
+using cooking_method::follow_up;
+using cooking_method::one_part;
 
 i32 step_count(const RecipeInfo& recipe) {
     return recipe.step_count < RECIPE_STEP_MAX ? recipe.step_count : RECIPE_STEP_MAX;

@@ -123,16 +123,6 @@ void wait_and_greet(UnitRecept& u) {
     c->issue_order(UnitOrder::set(ORDER_GREETED, 0, i16(x), i16(y), length));
 }
 
-void step_aside(UnitRecept& u) {
-    const Floor* floor = u.get_floor();
-    i32 x = 0, y = 0;
-    if (!floor || !floor->find_random_free_cell(&x, &y, 0)) {
-        u.task_advance(0);
-        return;
-    }
-    u.issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
-}
-
 void leave_desk(Unit& u) {
     if (Item* desk = item_array.get(u.target_items[Unit::kWorkItem])) desk->release_user(u.id);
     u.target_items[Unit::kWorkItem] = 0;
@@ -238,7 +228,7 @@ void UnitRecept::greeting_process(Unit& u) {
     case GREET_CHOOSE: choose(r); return;
     case GREET_WALK: walk(r); return;
     case GREET_WAIT: wait_and_greet(r); return;
-    case GREET_STEP_ASIDE: step_aside(r); return;
+    case GREET_STEP_ASIDE: r.step_aside(); return;
     case GREET_LEAVE:
         leave_desk(u);
         u.task_advance(1);

@@ -475,3 +475,13 @@ bool Unit::find_use_place(i32 x, i32 y, ItemPlacement& placement, i32* place_x, 
     }
     return false;
 }
+
+void Unit::step_aside() {
+    const Floor* floor = get_floor();
+    i32 x = 0, y = 0;
+    if (!floor || !floor->find_random_free_cell(&x, &y, 0)) {
+        task_advance(0);
+        return;
+    }
+    issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(x), i16(y), 0));
+}
