@@ -310,8 +310,7 @@ float EndCond::current_value(i32 month) const {
     case END_COND_STAR_CHEF_RANK:
     case END_COND_STAR_CHEF_CELEBRITY: return star_chef_value(kind);
     case END_COND_COMPLAINTS: return float(opinion_array.live_count());
-    default:
-        return 0.0f;
+    default: return 0.0f;
     }
 }
 
