@@ -167,6 +167,14 @@ bool OpinionArray::format_opinion_text(i32 index, UnitCustomer& customer) {
     return true;
 }
 
+void OpinionArray::judge_staff(i16 staff_unit, i16 customer_unit) {
+    Unit* unit = unit_array.get(customer_unit);
+    UnitCustomer* customer = unit ? unit->as_customer() : nullptr;
+    if (!customer) return;
+    judged_staff = staff_unit;
+    add_customer_opinion(kStaffSkillOpinion, *customer);
+}
+
 void OpinionArray::del(i32 index) {
     Opinion* o = get(index);
     if (!o) return;

@@ -51,6 +51,12 @@ public:
     // Forms the opinion of rule `id` when it holds for the customer; the new
     // record's index, 0 when none was recorded.
     u16 add_customer_opinion(i16 id, UnitCustomer& customer);
+    // The customer (a unit id) judges the service of a captain, server or
+    // receptionist: the staff member is the judged one while the customer
+    // forms the staff-skill opinion. Nothing when the customer is gone or no
+    // customer.
+    void judge_staff(i16 staff_unit, i16 customer_unit);
+    static constexpr i16 kStaffSkillOpinion = 33;
     // A record of the three values, listed by its firm and its customer.
     i16 add(i16 id, i16 unit_id, i16 firm_id);
     bool format_opinion_text(i32 index, UnitCustomer& customer);

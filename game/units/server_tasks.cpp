@@ -10,6 +10,7 @@
 #include "game/business/firm.h"
 #include "game/business/food_order.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/opinion_array.h"
 #include "game/flow/game_play.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -327,7 +328,7 @@ void served(UnitServer& s) {
             if (&s.deliveries[i - 1] == e) s.remove_delivery(i);
         Unit* u = unit_array.get(customer);
         if (UnitCustomer* c = u ? u->as_customer() : nullptr) {
-            // The customer judges this server (opinion 33) here once customer opinions exist.
+            opinion_array.judge_staff(i16(s.id), customer);
             for (i32 i = c->dish_count; i >= 1; --i)
                 if (FoodOrder* other = c->get_dish_food_order(i); other && other->is_beverage_order() == beverage)
                     other->served_along = 1;
@@ -372,7 +373,8 @@ void advance_success(UnitServer& s) {
         return;
     case UnitServer::SERVE_TO_POUR: state = UnitServer::SERVE_POUR; return;
     case UnitServer::SERVE_POUR:
-        // The seated guest judges this server (opinion 33) here once customer opinions exist.
+        if (const ItemDiningChair* chair = chair_of(s.target_items[Unit::kWorkItem]))
+            opinion_array.judge_staff(i16(s.id), i16(chair->customer));
         release_chair(s);
         state = UnitServer::SERVE_BEGIN;
         return;

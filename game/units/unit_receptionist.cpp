@@ -7,6 +7,7 @@
 #include "engine/base/misc.h"
 #include "engine/model/anim_def.h"
 #include "game/business/firm.h"
+#include "game/flow/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
@@ -248,7 +249,7 @@ void UnitRecept::greeting_advance(Unit& u, i16 success) {
             if (param != PARAM_STOREY) state = GREET_WAIT;
             return;
         case GREET_WAIT:
-            // The greeted guest judges this receptionist (opinion 33) here once customer opinions exist.
+            opinion_array.judge_staff(i16(u.id), u.partner);
             u.partner = 0;
             state = GREET_LEAVE;
             return;

@@ -14,16 +14,19 @@
 
 namespace {
 
-// Rules 1..12 of one condition each that never holds, but for rule 10 (by
-// the customer's quality expectation: 3 from 10, 6 from 50) and rule 9
-// (naming the current dish while the customer has one on order).
+// Rules 1..33 of one condition each that never holds, but for rule 10 (by
+// the customer's quality expectation: 3 from 10, 6 from 50), rule 9 (naming
+// the current dish while the customer has one on order) and rule 33 (the
+// judged member of staff's skill below 30).
 std::string rule_text() {
     std::string text;
-    for (int id = 1; id <= 12; ++id) {
+    for (int id = 1; id <= 33; ++id) {
         text += "[ID]" + std::to_string(id) + "\r\n[CLASS]FOOD_QUALITY\r\n[TYPE]FOOD_QUALITY\r\n";
         if (id == 10) {
             text += "[STR]Not quite.\r\n[SERIOUS]3\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 10\r\n";
             text += "[STR]Not at all.\r\n[SERIOUS]6\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 50\r\n";
+        } else if (id == OpinionArray::kStaffSkillOpinion) {
+            text += "[STR]Slow service.\r\n[SERIOUS]5\r\n[COND]STAFF_SKILL < 30\r\n";
         } else if (id == 9) {
             text += "[STR]The %1s   was cold.\r\n[SERIOUS]4\r\n[COND]CUSTOMER_CURRENT_FOOD_IS_RECIPE == 1\r\n";
         } else {
@@ -100,7 +103,7 @@ TEST_F(CustomerOpinionTest, NoOpinionWithoutAHoldingConditionForASpecialCustomer
     EXPECT_EQ(opinion_array.add_customer_opinion(10, *c), 0);
     EXPECT_EQ(opinion_array.add_customer_opinion(3, *c), 0);
     EXPECT_EQ(opinion_array.add_customer_opinion(0, *c), 0);
-    EXPECT_EQ(opinion_array.add_customer_opinion(13, *c), 0);
+    EXPECT_EQ(opinion_array.add_customer_opinion(34, *c), 0);
     EXPECT_EQ(opinion_array.add_customer_opinion(-1, *c), 0);
 
     UnitCustomer* special = guest(90);
@@ -111,6 +114,25 @@ TEST_F(CustomerOpinionTest, NoOpinionWithoutAHoldingConditionForASpecialCustomer
     EXPECT_EQ(c->opinions.count, 0);
     EXPECT_EQ(firm->opinions.count, 0);
     EXPECT_FLOAT_EQ(firm->complaint_level, 0);
+}
+
+TEST_F(CustomerOpinionTest, ACustomerJudgesTheStaffWhoServeIt) {
+    UnitCustomer* c = guest(5);
+    const i16 captain_id = floor()->add_unit(UNIT_CAPTAIN, 6, 6, nullptr, 0, 0, 0);
+    UnitStaff* captain = unit_array.get(captain_id) ? unit_array.get(captain_id)->as_staff() : nullptr;
+    ASSERT_NE(captain, nullptr);
+    captain->skill = 80;
+    opinion_array.judge_staff(captain_id, i16(c->id));
+    EXPECT_EQ(opinion_array.live_count(), 0) << "a skilled captain";
+    captain->skill = 10;
+    opinion_array.judge_staff(captain_id, i16(c->id));
+    ASSERT_EQ(c->opinions.count, 1);
+    EXPECT_STREQ(c->get_opinion(1)->get_text(), "Slow service.");
+    EXPECT_EQ(opinion_array.judged_staff, captain_id);
+    // A customer that is gone, or a unit that is no customer, judges nobody.
+    opinion_array.judge_staff(captain_id, 999);
+    opinion_array.judge_staff(i16(c->id), captain_id);
+    EXPECT_EQ(opinion_array.live_count(), 1);
 }
 
 TEST_F(CustomerOpinionTest, TheDishRuleNamesTheDishOnOrderWithItsSpacesCollapsed) {
