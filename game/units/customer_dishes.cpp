@@ -37,11 +37,6 @@ constexpr float kShowMs = 7000, kFadeMs = 6000, kStepMs = 250, kFadeInMs = 1000;
 constexpr i32 kCoins = 3, kCoinSteps = 5;
 constexpr float kAmountGreenAbove = 50.0f;
 
-const RecipeInfo* definition_of(i16 company_recipe) {
-    const Recipe* r = recipe_array.get(company_recipe);
-    return r ? recipe_res.get_recipe(r->definition) : nullptr;
-}
-
 }  // namespace
 
 // The cuisine type a recipe has in a firm: the last of its types that fits
