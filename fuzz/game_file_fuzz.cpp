@@ -5,6 +5,8 @@
 // world made by the game's own writer (with companies, ingredient and
 // inventory entries, a food lift and an upgrade), its packed copy and cuts.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
+#include "game/flow/game_play.h"
 #include "game/flow/messages.h"
 #include "game/flow/mysterious_item.h"
 #include "game/flow/pop_rank.h"
@@ -87,8 +90,16 @@ void clear_loaded_world() {
     traffic_light_array.clear();
 }
 
+// The sample tuning table, which the companies read their starting cash from.
+void load_sample_tuning() {
+    std::ifstream in(VANTRELLO_SOURCE_DIR "/data/src/gameplay/GAMEPLAY.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    game_play_res.parse_text(text.data(), i32(text.size()));
+}
+
 std::string sample_save() {
     use_fuzz_folder();
+    load_sample_tuning();
     message_array.add(3, "The chef quit.", 0);
     campaign_var_list.set("MET_CRITIC", CAMPAIGN_VAR_INT, "1");
     award_array.add(2);

@@ -262,7 +262,9 @@ bool load_game_clock(File& file) {
     RecordImage r(b, kClockBytes, true);
     clock_fields(r, game_clock);
     game_clock.play_start = calendar_seconds();
-    return true;
+    // A minute outside the day (or no number at all) is a damaged file: the
+    // clock's users turn it into whole minutes and day indices.
+    return game_clock.minute >= 0.0f && game_clock.minute < float(GAME_CLOCK_DAY_MINUTES);
 }
 
 // ---- speed state and random seeds --------------------------------------------------

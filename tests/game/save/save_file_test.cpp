@@ -241,6 +241,10 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     std::string goals = good;
     goals[markers[34] + 6 + 2 + 11] = char(0xFF);  // the game record's win goals: a count of -1
     damages.push_back({goals, false});
+    std::string clock = good;
+    // The clock's minute (its first section, bytes 12-15) far outside the day.
+    for (size_t i = 0; i < 4; ++i) clock[markers[0] + 6 + 2 + 12 + i] = char(i == 2 ? 0x7F : 0xFF);
+    damages.push_back({clock, false});
     std::string ranking = good;
     ranking[markers[37] + 6 + 2 + 15 + 2] = 6;  // the recipe ranking's length is not its count x 2
     damages.push_back({ranking, false});
