@@ -4,8 +4,10 @@
 // bad, numbers read as 0 and byte runs as zeros, and the caller tests `ok`
 // once at the end instead of after each field.
 #include <cstring>
+#include <vector>
 
 #include "engine/base/byte_order.h"
+#include "engine/base/file.h"
 #include "engine/base/types.h"
 
 struct BinImageIn {
@@ -55,3 +57,11 @@ struct BinImageIn {
     }
     bool fits(i64 bytes) const { return ok && bytes >= 0 && bytes <= i64(size - at); }
 };
+
+// A cache file's whole image; false when it cannot be opened or read whole.
+inline bool read_bin_image(const char* path, std::vector<u8>* image) {
+    File file;
+    if (!file.open(path, false, false)) return false;
+    image->resize(file.size());
+    return image->empty() || file.read_whole(image->data(), i32(image->size()));
+}

@@ -258,13 +258,9 @@ bool ItemRes::read_bin(const u8* data, i32 size) {
 }
 
 bool ItemRes::read_bin_file(const char* path) {
-    File file;
-    if (!file.open(path, false, false)) return false;
-    const u32 size = file.size();
-    std::vector<u8> image(size);
-    if (size && !file.read_whole(image.data(), i32(size))) return false;
-    file.close();
-    if (read_bin(image.data(), i32(size))) return true;
+    std::vector<u8> image;
+    if (!read_bin_image(path, &image)) return false;
+    if (read_bin(image.data(), i32(image.size()))) return true;
     error.message("The item cache %s does not fit its counts; the item tables are read instead.", path);
     return false;
 }
