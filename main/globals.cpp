@@ -164,6 +164,7 @@
 #include "game/script/dialog_functions.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
+#include "game/script/func_vocabulary.h"
 #include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
 #include "game/script/script_tools.h"
@@ -383,7 +384,13 @@ PerformGroupArray perform_group_array;  // the groups the firms hired, saved wit
 CampaignVarList campaign_var_list;      // event scripts' campaign variables, saved with the game
 ScriptRes script_res;                   // the script archives, open for the whole run
 DialogFunctions dialog_functions;
-ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {nullptr, &dialog_functions};
+TableVocabulary func_vocabulary(func_tables, kFuncTableCount);
+TableVocabulary camera_vocabulary(camera_table);
+TableVocabulary action_vocabulary(action_table);
+TableVocabulary para_vocabulary(para_table);
+// In the order of the call statements' kinds: FUNC, DIALOG, CAMERA, ACTION, PARA.
+ScriptVocabulary* script_vocabularies[kScriptVocabularyCount] = {
+    &func_vocabulary, &dialog_functions, &camera_vocabulary, &action_vocabulary, &para_vocabulary};
 DialogTextRes dialog_text_res;  // the dialogue lines' translations, by code
 BmpRes place_view_bmp_res;      // the place view's pictures (set PLACEV)
 BmpRes dialog_system_res;       // the dialogue window's pictures (set DLGSYS)

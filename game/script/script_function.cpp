@@ -53,6 +53,7 @@ void ScriptStatementFunctionCode::parse(EventSystemTokenizer& tokens) {
     ScriptToken* token = tokens.current();
     if (!token || token->type != STT_STRING) throw_script_error("Expecting a function name!");
     function_name.assign(token->text.c_str());
+    vocabulary_row = nullptr;
     tokens.next();
     while (tokens.current_type() == STT_COMMA) {
         tokens.next();
@@ -88,6 +89,12 @@ bool ScriptStatementFunctionCode::poll(void* holder) {
 }
 
 void ScriptStatementFunctionCode::set_result_int(i32 n) { *static_cast<i32*>(prepare_value(SVT_INT)) = n; }
+
+void ScriptStatementFunctionCode::set_result_float(float f) { *static_cast<float*>(prepare_value(SVT_FLOAT)) = f; }
+
+void ScriptStatementFunctionCode::set_result_vector(const float v[3]) {
+    std::memcpy(prepare_value(SVT_VECTOR), v, 3 * sizeof(float));
+}
 
 void ScriptStatementFunctionCode::set_result_text(const char* text) {
     static_cast<String*>(prepare_value(SVT_STRING))->assign(text);

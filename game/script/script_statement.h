@@ -432,7 +432,9 @@ public:
 
     // A function's result (int, float, string or vector).
     void set_result_int(i32 n);
+    void set_result_float(float f);
     void set_result_text(const char* text);
+    void set_result_vector(const float v[3]);
 
     // Argument n (1-based) and its type; 0 / null when it does not exist.
     i32 argument_type(i32 n) const;
@@ -440,6 +442,9 @@ public:
     const char* argument_text(i32 n) const;
 
     String function_name;
+    // The vocabulary's row for the name, found on the first call (the name
+    // does not change once parsed); null until then.
+    const void* vocabulary_row = nullptr;
 
 protected:
     // The vocabulary of this keyword (null: the names do nothing yet).

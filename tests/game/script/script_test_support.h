@@ -27,8 +27,8 @@ inline ScriptRoot compile_script(const std::string& text, bool* compiled = nullp
 // logged with its first argument's int value when it has one.
 class RecordingVocabulary : public ScriptVocabulary {
 public:
-    RecordingVocabulary() { script_vocabularies[0] = this; }
-    ~RecordingVocabulary() override { script_vocabularies[0] = nullptr; }
+    RecordingVocabulary() : previous(script_vocabularies[0]) { script_vocabularies[0] = this; }
+    ~RecordingVocabulary() override { script_vocabularies[0] = previous; }
 
     void call(ScriptStatementFunctionCode& code, u8, void*) override {
         std::string entry = code.function_name.c_str();
@@ -45,4 +45,7 @@ public:
 
     std::vector<std::string> calls;
     int frame = 1;
+
+private:
+    ScriptVocabulary* previous;
 };

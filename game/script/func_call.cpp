@@ -1,0 +1,177 @@
+// The argument, result and lookup helpers that every table-driven script
+// function shares (see func_call.h).
+#include "game/script/func_call.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "engine/base/angle.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_res.h"
+#include "game/flow/place_names.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
+#include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
+#include "game/script/script_statement.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_staff.h"
+
+namespace {
+
+// The arguments "-1" and "0" stand in for these units.
+constexpr i32 kPlacePlayerId = -1;
+constexpr i32 kHolderId = 0;
+
+}  // namespace
+
+i32 FuncCall::count() const { return code.child_count(); }
+
+i32 FuncCall::type(i32 n) const { return code.argument_type(n); }
+
+i32 FuncCall::int_arg(i32 n, i32 otherwise) const {
+    ScriptStatement* argument = code.child(n);
+    i32 bits = otherwise;
+    return argument && argument->value_bits(&bits) ? bits : otherwise;
+}
+
+float FuncCall::float_arg(i32 n, float otherwise) const {
+    ScriptStatement* argument = code.child(n);
+    i32 bits = 0;
+    if (!argument || !argument->value_bits(&bits)) return otherwise;
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+const char* FuncCall::text_arg(i32 n) const {
+    const char* text = code.argument_text(n);
+    return text ? text : "";
+}
+
+bool FuncCall::vector_arg(i32 n, float out[3]) const {
+    ScriptStatement* argument = code.child(n);
+    const float* v = argument ? argument->value_vector() : nullptr;
+    if (!v) return false;
+    std::memcpy(out, v, 3 * sizeof(float));
+    return true;
+}
+
+void FuncCall::result_int(i32 value) const { code.set_result_int(value); }
+
+void FuncCall::result_float(float value) const { code.set_result_float(value); }
+
+void FuncCall::result_text(const char* text) const { code.set_result_text(text ? text : ""); }
+
+void FuncCall::result_vector(const float value[3]) const { code.set_result_vector(value); }
+
+Unit* FuncCall::holder_unit() const {
+    if (holder_kind != SHK_PLAYER && holder_kind != SHK_CUSTOMER) return nullptr;
+    return static_cast<Unit*>(holder);
+}
+
+Unit* FuncCall::unit(i32 id, UnitArgument reading) const {
+    if (id == kHolderId && (reading & UNIT_HOLDER)) return holder_unit();
+    if (id == kPlacePlayerId && (reading & UNIT_PLACE_PLAYER)) {
+        Place* place = script_lookup::current_place();
+        return place ? unit_array.get(place->player_unit) : nullptr;
+    }
+    return unit_array.get(id);
+}
+
+Firm* FuncCall::restaurant(const char* name, bool empty_is_holders) const {
+    if (empty_is_holders && (!name || !name[0])) {
+        Unit* customer = holder_kind == SHK_CUSTOMER ? holder_unit() : nullptr;
+        return customer ? customer->get_firm() : nullptr;
+    }
+    const i32 name_id = name ? restaurant_name_res.find(name) : 0;
+    if (!name_id) return nullptr;
+    for (i32 i = firm_array.count(); i >= 1; --i) {
+        Firm* firm = firm_array.get(i);
+        if (firm && firm->rest_name_id == name_id) return firm;
+    }
+    return nullptr;
+}
+
+Unit* FuncCall::staff_arg(i32 n, bool chef_only) const {
+    const i32 first = unit_name_res.find_name(text_arg(n));
+    const i32 last = unit_name_res.find_name(text_arg(n + 1));
+    if (!first || !last) return nullptr;
+    const i32 record = staff_res.find_by_name(i16(first), i16(last));
+    if (!record) return nullptr;
+    for (i32 id = unit_array.size(); id >= 1; --id) {
+        Unit* u = unit_array.get(id);
+        if (!u || (chef_only && !u->as_chef())) continue;
+        UnitStaff* staff = u->as_staff();
+        if (staff && staff->staff_id == record) return u;
+    }
+    return nullptr;
+}
+
+namespace script_lookup {
+
+i32 city_id(const char* name) {
+    const i32 record = name ? city_res.find(name) : 0;
+    if (!record) return 0;
+    for (i32 id = city_array.count(); id >= 1; --id) {
+        City* city = city_array.get_city(id);
+        if (city && city->city_record == record) return id;
+    }
+    return 0;
+}
+
+Place* place(const char* name) {
+    const i32 name_id = name ? place_name_res.find_name(name) : 0;
+    if (!name_id) return nullptr;
+    for (i32 id = city_array.count(); id >= 1; --id) {
+        City* city = city_array.get_city(id);
+        if (!city) continue;
+        for (i32 n = city->list_count(City::PLACE_BUILDINGS); n >= 1; --n) {
+            PlaceBuilding* building = city->get_place_building(n);
+            Place* p = building ? building->get_place() : nullptr;
+            if (p && p->place_name == name_id) return p;
+        }
+    }
+    return nullptr;
+}
+
+Recipe* company_recipe(i32 index) { return recipe_array.get(index); }
+
+RecipeInfo* recipe(i32 id) { return recipe_res.get_recipe(id); }
+
+bool direction_letter(const char* text, i32* direction) {
+    switch (text ? text[0] : 0) {
+    case 'N': *direction = 0; return true;
+    case 'E': *direction = 2; return true;
+    case 'S': *direction = 4; return true;
+    case 'W': *direction = 6; return true;
+    default: return false;
+    }
+}
+
+u8 direction_angle(i32 direction) {
+    ByteAngle angle;
+    angle.set_direction(direction);
+    return angle.get();
+}
+
+ScriptViewName view_name(const char* text) {
+    if (!text) return SCRIPT_VIEW_NONE;
+    if (strcasecmp(text, "CITY_VIEW") == 0) return SCRIPT_VIEW_CITY;
+    if (strcasecmp(text, "PLACE_VIEW") == 0) return SCRIPT_VIEW_PLACE;
+    return SCRIPT_VIEW_NONE;
+}
+
+Place* current_place() { return place_view.get_current_place(); }
+
+Group* player_company() { return group_array.player(); }
+
+}  // namespace script_lookup
