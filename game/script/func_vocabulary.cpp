@@ -21,7 +21,7 @@ constexpr i32 kSpaceKey = 32;
 constexpr i32 kLeftButton = 0;
 
 // Marks a statement whose name matched no row, so that it is not searched again.
-const FuncRow kNoRow = {"", nullptr, nullptr};
+const FuncRow kNoRow = {"", "", nullptr, nullptr};
 
 // A value as text: an int with thousands separators, a float plainly, a
 // text as it is, anything else empty.
@@ -60,14 +60,44 @@ bool wait_time_over(const FuncCall& call) {
 }
 
 const FuncRow kCoreRows[] = {
-    {"hello", hello, nullptr},
-    {"convert_to_string", convert_to_string, nullptr},
-    {"wait_time", wait_time, wait_time_over},
+    {"hello", "a", hello, nullptr},
+    {"convert_to_string", "a", convert_to_string, nullptr},
+    {"wait_time", "ii|i", wait_time, wait_time_over},
 };
 
 }  // namespace
 
 const FuncTable func_core_table = {kCoreRows, i32(sizeof kCoreRows / sizeof kCoreRows[0])};
+
+bool arguments_fit(const FuncCall& call, const char* arguments) {
+    const i32 count = call.count();
+    bool optional = false;
+    i32 n = 0;
+    for (const char* kind = arguments; *kind; ++kind) {
+        if (*kind == '|') {
+            optional = true;
+            continue;
+        }
+        if (*kind == '*') return true;
+        ++n;
+        if (n > count) return optional;
+        const i32 type = call.type(n);
+        switch (*kind) {
+        case 'i':
+        case 'f':
+            if (type != SVT_INT && type != SVT_FLOAT) return false;
+            break;
+        case 's':
+            if (type != SVT_STRING) return false;
+            break;
+        case 'v':
+            if (type != SVT_VECTOR) return false;
+            break;
+        default: break;
+        }
+    }
+    return count <= n;
+}
 
 const FuncRow* TableVocabulary::find(const char* name) const {
     for (i32 t = 0; t < table_count; ++t) {
@@ -89,7 +119,9 @@ const FuncRow* TableVocabulary::row_of(ScriptStatementFunctionCode& code) const 
 
 void TableVocabulary::call(ScriptStatementFunctionCode& code, u8 holder_kind, void* holder) {
     const FuncRow* row = row_of(code);
-    if (row && row->call) row->call(FuncCall{code, holder_kind, holder});
+    if (!row || !row->call) return;
+    const FuncCall call{code, holder_kind, holder};
+    if (arguments_fit(call, row->arguments)) row->call(call);
 }
 
 bool TableVocabulary::poll(ScriptStatementFunctionCode& code, void* holder) {
@@ -97,7 +129,8 @@ bool TableVocabulary::poll(ScriptStatementFunctionCode& code, void* holder) {
     if (!row || !row->poll) return true;
     // A poll knows its holder but not its kind; the rows that poll read only
     // their arguments and the game.
-    return row->poll(FuncCall{code, SHK_NONE, holder});
+    const FuncCall call{code, SHK_NONE, holder};
+    return !arguments_fit(call, row->arguments) || row->poll(call);
 }
 
 const FuncTable* const func_tables[kFuncTableCount] = {&func_core_table, &func_place_table, &func_people_table,

@@ -6,16 +6,27 @@
 // remembers it in the calling statement so that a WAIT block polling every
 // tick does not search again. A name that matches no row does nothing and
 // leaves the statement's value alone; a row without a poll is finished as
-// soon as it is asked.
+// soon as it is asked. Each row lists the arguments it reads; a call that
+// gives too few or too many, or one of another kind, does nothing (and a
+// WAIT on it is finished at once).
 #include "game/script/func_call.h"
 #include "game/script/script_statement.h"
 
+// The argument kinds a row reads, one letter an argument: 'i' an int and
+// 'f' a float (either four-byte kind is taken, its bits read as the row's
+// kind), 's' a text, 'v' a vector, 'a' any kind. The letters after a '|' are
+// optional; a '*' last takes any number of further arguments of any kind.
+// "ii|i" is two ints and an optional third.
 struct FuncRow {
     const char* name;
+    const char* arguments;
     void (*call)(const FuncCall& call);
     // Null: finished at once.
     bool (*poll)(const FuncCall& call);
 };
+
+// Whether the call's arguments fit the row's list.
+bool arguments_fit(const FuncCall& call, const char* arguments);
 
 struct FuncTable {
     const FuncRow* rows;

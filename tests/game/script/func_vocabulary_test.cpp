@@ -148,6 +148,44 @@ TEST_F(FuncVocabularyTest, ASkippableWaitEndsOnAClickOrTheSpaceBarsFirstTick) {
     }
 }
 
+TEST_F(FuncVocabularyTest, ARowRefusesArgumentsItDoesNotList) {
+    struct Case {
+        const char* arguments;
+        const char* kinds;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"1, 2", "ii|i", true},
+        {"1, 2, 3", "ii|i", true},
+        {"1", "ii|i", false},           // too few
+        {"1, 2, 3, 4", "ii|i", false},  // too many
+        {"1.5, 2", "ii", true},         // a float's bits read as an int
+        {"\"x\", 2", "ii", false},      // a text where an int is read
+        {"1, \"x\"", "is", true},
+        {"1, 2", "is", false},
+        {"\"a\", 1, 2, 3", "s*", true},  // any number after the star
+        {"", "", true},
+        {"1", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments) + " / " + c.kinds);
+        ScriptRoot script = compile_script(std::string("\"t\" { FUNC(\"any\"") + (c.arguments[0] ? ", " : "") +
+                                           c.arguments + ") EXIT }");
+        ASSERT_TRUE(script);
+        script->execute(SHK_GAME, nullptr);
+        EXPECT_EQ(arguments_fit(FuncCall{*first_call(script.get()), SHK_GAME, nullptr}, c.kinds), c.fits);
+    }
+}
+
+TEST_F(FuncVocabularyTest, AWaitOnARefusedCallIsOverAtOnce) {
+    // "wait_time" reads at most three arguments: with a fourth the call does
+    // nothing and its WAIT does not hold the script, long as the wait is.
+    const std::string now = std::to_string(plat::time_ms());
+    ScriptRoot script = compile_script("\"t\" { WAIT { FUNC(\"wait_time\", " + now + ", 60000, 0, 1) } EXIT }");
+    ASSERT_TRUE(script);
+    EXPECT_EQ(script->execute(SHK_GAME, nullptr), SR_EXIT);
+}
+
 TEST(ScriptLookupTest, DirectionLettersAndViewNames) {
     i32 d = -1;
     EXPECT_TRUE(script_lookup::direction_letter("North", &d));
