@@ -32,6 +32,7 @@
 #include "game/business/firm_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/interior/room.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
@@ -52,6 +53,8 @@ constexpr float kUnscaled = 1.0f;
 // materials with this flag.
 constexpr float kStoreyHeight = 160.0f;
 constexpr u32 kGroundStoreyFlag = 0x20;
+// A lamp's body glows with its light: the grey level of full intensity.
+constexpr float kLampGreyAtFullIntensity = 200.0f;
 
 ColorBGRA bgra(u32 argb) { return ColorBGRA{u8(argb), u8(argb >> 8), u8(argb >> 16), u8(argb >> 24)}; }
 
@@ -307,7 +310,10 @@ void CityView::update_firm_items() {
     if (Firm* firm = shown->get_firm(); firm && shown->level >= 2)
         for (i32 i = 1; i <= firm->floor_count() && !below; ++i)
             if (Floor* f = firm->get_floor(i); f && f->level == shown->level - 1) below = f;
+    // Marked before the pass: a lamp whose actor this pass makes brings new
+    // lights, which must tint everything again on the next one.
     const bool tint = !items_tinted;
+    items_tinted = 1;
     for (Floor* floor : {shown, below}) {
         if (!floor) continue;
         for (i32 i = floor->all_items.count; i >= 1; --i) {
@@ -327,7 +333,6 @@ void CityView::update_firm_items() {
             }
         }
     }
-    items_tinted = 1;
 }
 
 void CityView::light_item_mesh(Actor* actor, Item* item) {
@@ -335,9 +340,20 @@ void CityView::light_item_mesh(Actor* actor, Item* item) {
     SceneGroup* group = actor->group;
     if (!mesh || !group) return;
     if (mesh->shared) mesh->restore_arrays();
-    // A lamp is lit from its own grey level, here once item lights exist.
-    (void)item;
-    group->bake_lighting(mesh, ColorRGBA{0, 0, 0, 0xFF});
+    ColorRGBA ambient{0, 0, 0, 0xFF};
+    if (ItemLight* light = item ? item->as_light() : nullptr) {
+        // A lamp is lit from its own grey level, and its materials take it too.
+        const float level = kLampGreyAtFullIntensity * light->intensity;
+        const u8 grey = u8(level <= 0 ? 0 : level >= kLampGreyAtFullIntensity ? kLampGreyAtFullIntensity : level);
+        ambient = ColorRGBA{grey, grey, grey, 0xFF};
+        if (!mesh->shared) {
+            for (i32 m = 0; m < mesh->material_count; ++m) {
+                ColorBGRA& colour = mesh->materials[m].color;
+                colour.r = colour.g = colour.b = grey;
+            }
+        }
+    }
+    group->bake_lighting(mesh, ambient);
     mesh->invalidate(Plane::CHANGE_VERTICES);
 }
 

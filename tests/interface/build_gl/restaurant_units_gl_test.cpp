@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/scene/camera_params.h"
+#include "engine/scene/material.h"
+#include "engine/scene/plane.h"
 #include "game/business/firm_constants.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/item_lights.h"
@@ -325,6 +327,17 @@ TEST_F(RestaurantUnitsGlTest, ALampLightsTheFloorAroundItAtNight) {
     ASSERT_NE(item_array.get(lamp)->as_light(), nullptr);
     const std::vector<u32> lit = picture("restaurant_night_lamp");
     ASSERT_NE(item_array.get(lamp)->as_light()->light, nullptr) << "the lamp's light is in the scene";
+    // The lamp's own body glows at its grey level (full intensity: 200).
+    Actor* lamp_actor = item_array.get(lamp)->get_actor();
+    ASSERT_NE(lamp_actor, nullptr);
+    ASSERT_NE(lamp_actor->mesh, nullptr);
+    ASSERT_GT(lamp_actor->mesh->material_count, 0);
+    for (i32 m = 0; m < lamp_actor->mesh->material_count; ++m) {
+        const ColorBGRA& colour = lamp_actor->mesh->materials[m].color;
+        EXPECT_EQ(colour.r, 200);
+        EXPECT_EQ(colour.g, 200);
+        EXPECT_EQ(colour.b, 200);
+    }
     EXPECT_GT(lum(pixel_at(lit, under)), lum(pixel_at(dark, under)) + 45)
         << std::hex << pixel_at(dark, under) << " -> " << pixel_at(lit, under);
     EXPECT_NEAR(lum(pixel_at(lit, far)), lum(pixel_at(dark, far)), 12) << "out of the lamp's reach";
