@@ -250,7 +250,7 @@ const LoadStep kTableSteps[] = {
     {"perform_group_res", [] { perform_group_res.load(); }},
     {"tableware_res", [] { tableware_res.init(); }},
     {"food_menu_bg_res", [] { food_menu_bg_res.init(); }},
-    {"sound_man", nullptr},  // started by the shell with the SOUND table
+    {"sound_man", [] { sound_man.init(); }},  // its voices, after the SOUND table
     {"game_file_array", [] { game_file_array.init(); }},
     {"city_file_array", [] { city_file_array.init(); }},
     {"firm_file_array", [] { firm_file_array.load(); }},

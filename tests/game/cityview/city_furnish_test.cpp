@@ -28,6 +28,8 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/interior/item_set.h"
+#include "game/interior/item_stage.h"
+#include "game/res/perform_group_res.h"
 #include "platform/d3dx9math.h"
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
@@ -485,6 +487,73 @@ TEST_F(FurnishTest, ADraggedCornerStopsAtTheOppositeOne) {
     EXPECT_EQ(city_view.edit_x1, 2) << "the edit rectangle is the room's again";
     city_view.set_mode(CITY_MODE_INSPECT);
     EXPECT_EQ(city_view.wall_display, CityView::kDefaultWallDisplay) << "leaving restores the walls";
+}
+
+// Someone standing in a room keeps it where it is: the second click that
+// would lift it finds it cannot be lifted, and later clicks move nothing.
+TEST_F(FurnishTest, ARoomSomeoneStandsInIsNotLifted) {
+    const i16 id = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(id, 0);
+    city_view.set_mode(CITY_MODE_ADJUST_ROOM);
+    click(5, 5);
+    ASSERT_EQ(city_view.room_id, id);
+    const u8 was = floor->cell_type(5, 5);
+    floor->block_area(5, 5, 6, 6);  // a person's footprint
+    click(5, 5);
+    idle_frame();
+    EXPECT_EQ(city_view.move_state, 255) << "it cannot be lifted";
+    mouse_over(12, 12);
+    idle_frame();
+    click(12, 12);
+    const Room* room = room_array.get(id);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->x1, 2);
+    EXPECT_EQ(room->y1, 2);
+    EXPECT_EQ(room->x2, 9);
+
+    // With the room empty again, the same two clicks lift it.
+    floor->set_cells(5, 5, 6, 6, was);
+    city_view.set_mode(CITY_MODE_INSPECT);
+    city_view.set_mode(CITY_MODE_ADJUST_ROOM);
+    click(5, 5);
+    click(5, 5);
+    idle_frame();
+    EXPECT_EQ(city_view.move_state, 1) << "lifted";
+}
+
+// A stage carried to another spot takes its performance group with it.
+TEST_F(FurnishTest, AMovedStageGetsItsGroupBack) {
+    constexpr i16 kStageType = 103;
+    const i16 stage_info =
+        define(ITEM_CLASS_STAGE, kStageType, 'G', 3, 2, ITEM_FLAG_PLACEABLE | ITEM_FLAG_SETS_CELLS, 500.0f);
+    PerfGroup* row = static_cast<PerfGroup*>(MEM_ALLOC_ZERO(i32(sizeof(PerfGroup))));
+    row->index = 1;
+    row->stage_type = kStageType;
+    perform_group_res.groups = row;
+    perform_group_res.group_count = 1;
+    Item* placed = item_array.get(floor->add_item(stage_info, 0, 3, 4, false, true));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->as_stage(), nullptr);
+    const i16 band = firm->add_perform_group(1);
+    ASSERT_NE(band, 0);
+    placed->as_stage()->assign_perform_group(band);
+    ASSERT_EQ(placed->as_stage()->group, band);
+
+    city_view.set_mode(CITY_MODE_MOVE_ITEM);
+    ASSERT_TRUE(city_view.pick_up(placed));
+    mouse_over(3, 6);
+    idle_frame();
+    click(3, 6);
+    Item* moved = item_at(3, 6, stage_info);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved->as_stage(), nullptr);
+    EXPECT_EQ(moved->as_stage()->group, band);
+    EXPECT_EQ(perform_group_array.get(band)->stage, moved->id);
+
+    firm->remove_perform_group(1);
+    perform_group_res.groups = nullptr;
+    perform_group_res.group_count = 0;
+    MEM_DEL(row);
 }
 
 // The developer keys: F11 flips the developer switch (not with Shift), and

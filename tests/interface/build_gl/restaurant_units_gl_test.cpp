@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/audio/sound3d.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
@@ -35,6 +36,7 @@
 #include "platform/clock.h"
 #include "platform/d3dx9math.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/support/null_sound.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
 namespace {
@@ -80,7 +82,16 @@ protected:
     void TearDown() override {
         if (on_gl) plat::use_virtual_clock(false);
         FreeGameGlTest::TearDown();
+        // After the game has let its sounds go.
+        if (sound_on) sound3d.deinit();
     }
+
+    void sound_up() {
+        ASSERT_TRUE(null_sound_output());
+        sound3d.init();
+        sound_on = true;
+    }
+    bool sound_on = false;
 
     // The new restaurant's street floor, shown cut open; `furnish` puts
     // what a test needs on it first, so that the floor's lights light it as
@@ -352,6 +363,7 @@ TEST_F(RestaurantUnitsGlTest, ALampLightsTheFloorAroundItAtNight) {
 // their spots on the stage, where their shirts show; after the show they
 // are gone.
 TEST_F(RestaurantUnitsGlTest, APerformerPlaysOnAStage) {
+    sound_up();  // before the game reads its sounds
     i32 sx = 0, sy = 0;
     ItemStage* stage = nullptr;
     Floor* floor = open_floor([&](Floor& f) {
@@ -385,8 +397,16 @@ TEST_F(RestaurantUnitsGlTest, APerformerPlaysOnAStage) {
     EXPECT_GT(first->pos_z, 0.0f) << "on the stage, not under it";
     EXPECT_GT(red_around(show, chest), 20) << "a performer's shirt on the stage";
 
+    // The band nearest the listener plays its show sound while the show runs.
+    ASSERT_NE(sound3d.listener, nullptr);
+    firm->process_perform_groups();
+    EXPECT_EQ(i32(firm->playing_group), i32(band->id));
+    EXPECT_TRUE(band->is_sound_playing());
+
     game_clock.minute = band->show_end + 1;
     firm->process_perform_groups();
+    EXPECT_EQ(i32(firm->playing_group), 0) << "the show is over, and so is its sound";
+    EXPECT_EQ(i32(band->sound_voice), 0);
     EXPECT_EQ(band->performers.count, 0);
     const std::vector<u32> after = picture("restaurant_stage_after");
     EXPECT_EQ(red_around(after, chest), 0) << "the performers have gone";
