@@ -592,6 +592,23 @@ TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
     input_device.event_modifiers = 0;
 }
 
+// W lowers the shown storey's walls and a second W puts them back.
+TEST_F(FurnishTest, WTwiceRestoresTheWalls) {
+    ASSERT_NE(city_view.current_firm(), nullptr);
+    const u8 walls = city_view.wall_display;
+    input_device.event_type = InputDevice::KEY_DOWN;
+    input_device.event_is_mouse = 0;
+    input_device.event_modifiers = 0;
+    input_device.event_char = 'w';
+    city_view.process_shortcuts();
+    EXPECT_NE(city_view.wall_display, walls);
+    input_device.event_char = 'W';
+    city_view.process_shortcuts();
+    EXPECT_EQ(city_view.wall_display, walls);
+    input_device.event_type = 0;
+    input_device.event_char = 0;
+}
+
 TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {
     const i16 plain = item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "REDWINE", 1, 1, nullptr);
     const i16 glass = item_res.add_info(ITEM_CLASS_BEVERAGE, 5, "RedWine_gl", 1, 1, nullptr);
