@@ -22,6 +22,8 @@ namespace {
 // The place view's modes: the place itself and the cut-scenes played in it.
 constexpr i8 kLastPlaceMode = 5;
 constexpr i32 kHeadSlot = 1;
+// The glyphs take the label's colour and alpha.
+constexpr DrawModes kTint = {2, 0, 0};
 
 }  // namespace
 
@@ -47,5 +49,5 @@ void Unit::draw_name_label(const NameLabel& label) {
     x += label.dx;
     y += label.dy;
     if (label.centred) x -= label.font->text_width(label.text, -1, 0, 0, label.size) / 2;
-    label.font->put_text(x, y, label.text, label.colour, -1, 0, {}, {label.size, label.size});
+    label.font->put_text(x, y, label.text, label.colour, -1, 0, kTint, {label.size, label.size});
 }

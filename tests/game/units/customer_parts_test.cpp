@@ -331,7 +331,9 @@ TEST_F(CustomerPartsTest, VisitorsBoundForTheFirmDrawEncountersThatFitIt) {
     Visitor* carrier = bound_visitor(false);
     carrier->assign_encounter();
     ASSERT_EQ(i32{carrier->encounter_id}, 1);
-    add_customer(i32(carrier->id));
+    const UnitCustomer* inside = add_customer(i32(carrier->id));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(i32{inside->look.unique_model}, kWholeBody) << "the customer wears its visitor's look";
     random_customer_system.release_encounter(1);
     Visitor* next = bound_visitor(false);
     next->assign_encounter();
