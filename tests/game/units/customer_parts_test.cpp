@@ -247,12 +247,13 @@ TEST_F(CustomerPartsTest, AScriptedVisitorsScriptRunsWithItsTextsAndGoesWithTheC
     c->run_script();
     EXPECT_EQ(c->script, first) << "compiled once";
 
-    // The script-changed flag makes the next tick compile it again; a
-    // script without texts beside it runs without them.
+    // A new script file raises the visitor's script-changed flag, so the
+    // next tick compiles that one; a script the archives lack is an empty
+    // one, without texts.
     c->get_visitor()->set_script_file("OTHER.TXT");
-    c->get_visitor()->script_set = 1;
     c->run_script();
-    EXPECT_NE(c->script, nullptr);
+    ASSERT_NE(c->script, nullptr);
+    EXPECT_EQ(c->script->find_variable("said"), nullptr) << "the old script went";
     EXPECT_EQ(c->script_texts, nullptr);
 
     event_registry.add(i16(c->id), EVENT_TYPE_UNIT);
