@@ -2,7 +2,9 @@
 // population x base share x POPRATIO x the hour's GENERATE entry by letting
 // groups of residents leave their emitters or taking groups off the street;
 // groups are formed, dressed and given their expectations here. Groups sent
-// to the player's restaurants and scripted visitors are made here too.
+// to the player's restaurants and scripted visitors are made here too, and a
+// visitor bound for a restaurant may be handed one of the random customers'
+// encounters, with its script and, for a named person, that person's look.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -23,10 +26,9 @@
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game.h"
+#include "game/flow/random_customer.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
-#include "game/business/company_recipe.h"
-#include "game/flow/random_customer.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/res/scenario_res.h"
@@ -547,11 +549,12 @@ namespace {
 // A recipe definition a tell-recipe encounter may name in this firm: of the
 // firm's cuisine class, of the encounter's cuisine type and grade when it
 // gives them, and not yet in the recipe book.
-bool free_recipe_for(const RecipeInfo& info, const Firm& firm, const Encounter& e) {
-    if (!info.find_cuisine_class(firm.cuisine_class)) return false;
-    if (e.recipe_type && !info.find_cuisine_type(e.recipe_type)) return false;
-    if (e.recipe_grade && info.grade != e.recipe_grade) return false;
-    return recipe_array.find_recipe(info.id) == 0;
+bool free_recipe_for(i32 definition, const Firm& firm, const Encounter& e) {
+    const RecipeInfo* info = recipe_res.get_recipe(definition);
+    if (!info || !info->find_cuisine_class(firm.cuisine_class)) return false;
+    if (e.recipe_type && !info->find_cuisine_type(e.recipe_type)) return false;
+    if (e.recipe_grade && info->grade != e.recipe_grade) return false;
+    return recipe_array.find_recipe(definition) == 0;
 }
 
 // A tell-recipe encounter fits the firm with the recipe it names, or with a
@@ -564,11 +567,11 @@ bool fit_recipe(Encounter& e, const Firm& firm) {
     }
     i32 n = 0;
     for (i32 r = 1; r <= recipe_res.count; ++r)
-        if (free_recipe_for(*recipe_res.get_recipe(r), firm, e)) ++n;
+        if (free_recipe_for(r, firm, e)) ++n;
     if (n == 0) return false;
     i32 pick = misc.random(n);
     for (i32 r = 1; r <= recipe_res.count; ++r) {
-        if (!free_recipe_for(*recipe_res.get_recipe(r), firm, e)) continue;
+        if (!free_recipe_for(r, firm, e)) continue;
         if (pick-- == 0) {
             e.recipe = i16(r);
             break;

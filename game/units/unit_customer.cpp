@@ -1,6 +1,7 @@
 // The customer class itself: its set-up from the visitor record, its idle
 // step, the task table, the visitor and party queries, its names, the phase
-// stamps and budgets, and where it stands. A customer whose visitor record
+// stamps and budgets, where it stands, and the event script a visitor with
+// an encounter brings, run every tick. A customer whose visitor record
 // no longer resolves acts alone with nothing to spend and no expectations:
 // the visit then finds nothing to order and the customer leaves.
 #include "game/units/unit_customer.h"
