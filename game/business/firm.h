@@ -484,8 +484,10 @@ public:
 
     // What the customers' visits count (firm_customers.cpp): the day's
     // seated customers, dishes and beverages asked for, customers served,
-    // repeat orders and takings; the running month's statistics move with
-    // them.
+    // repeat orders and takings, and the share of repeat orders per seated
+    // customer; the running month's statistics move with them: a seated
+    // party counts as customers served, a served customer starting to eat
+    // as a course served. Not saved.
     struct VisitCounts {
         i32 customers = 0;
         i32 dishes_asked = 0;
@@ -493,11 +495,13 @@ public:
         i32 served = 0;
         i32 repeat_orders = 0;
         float takings = 0;
+        float repeat_ratio = 0;
     } visit_counts;
     void count_seated_customers(i32 n);
     void count_asked(bool dish);
     void count_served_customer();
     void count_repeat_order();
+    void update_repeat_ratio();
     void add_customer_takings(float amount);
 
     // The restaurant script of a computer company's firm: made from

@@ -175,6 +175,11 @@ void Franchise::sum_staff_count() {
     staff_count_history[FINANCE_CURRENT] =
         sum_members(*this, [](const Firm& f) { return f.staff_count_history[FINANCE_CURRENT]; });
 }
+void Franchise::sum_repeat_orders() {
+    repeat_orders = 0;
+    for (i32 i = 1; i <= member_count(); ++i)
+        if (const Firm* f = get_firm(i)) repeat_orders += f->visit_counts.repeat_orders;
+}
 void Franchise::sum_customers_served() {
     customers_served_history[FINANCE_CURRENT] =
         sum_members(*this, [](const Firm& f) { return f.customers_served_history[FINANCE_CURRENT]; });

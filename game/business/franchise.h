@@ -98,6 +98,7 @@ public:
     void sum_beverages_ordered();
     void sum_staff_count();
     void sum_customers_served();
+    void sum_repeat_orders();
     float update_market_share();
 
     void next_day(i32 n);
@@ -105,6 +106,8 @@ public:
     void next_year();
 
     DynArray members;  // i16 occupier ids
+    // The members' repeat orders of the day; not saved.
+    i32 repeat_orders = 0;
 
 private:
     // After a firm joined: ratings and the shared figures are refreshed.

@@ -480,6 +480,26 @@ void GroupBase::refresh_firms() {
     first->update_fulfilment();
 }
 
+void GroupBase::sum_dishes_ordered() {
+    i32 sum = 0;
+    for (i32 i = 1; i <= firms.count; ++i)
+        if (const Firm* f = company_firm(*this, i)) sum += f->dishes_ordered_history[FINANCE_CURRENT];
+    dishes_ordered_history[FINANCE_CURRENT] = i16(sum);
+}
+
+void GroupBase::sum_beverages_ordered() {
+    i32 sum = 0;
+    for (i32 i = 1; i <= firms.count; ++i)
+        if (const Firm* f = company_firm(*this, i)) sum += f->beverages_ordered_history[FINANCE_CURRENT];
+    beverages_ordered_history[FINANCE_CURRENT] = i16(sum);
+}
+
+void GroupBase::sum_repeat_orders() {
+    repeat_orders = 0;
+    for (i32 i = 1; i <= firms.count; ++i)
+        if (const Firm* f = company_firm(*this, i)) repeat_orders += f->visit_counts.repeat_orders;
+}
+
 // The firms' shares summed, over the number of distinct cities they stand in.
 float GroupBase::update_market_share() {
     constexpr i32 kCityScratch = 64;

@@ -210,6 +210,9 @@ public:
 
     // Statistics over the firms.
     void refresh_firms();
+    void sum_dishes_ordered();
+    void sum_beverages_ordered();
+    void sum_repeat_orders();
     float update_market_share();
 
     // The DEFTC key as read at the last company's creation, for the
@@ -217,6 +220,8 @@ public:
     static float deftc_key;
 
     DynArray firms;
+    // The firms' repeat orders of the day; not saved.
+    i32 repeat_orders = 0;
     DynArray suppliers;
     DynArray supply_entries;
     DynArray perform_group_types;

@@ -113,13 +113,6 @@ void Visitor::return_to_emitter(i32 emitter) {
         e->waiting.append(&self);
     }
     if (in_group && !is_follower && group) {
-        for (i32 k = 0; k < group->member_count && k < VisitorGroup::kMaxMembers; ++k) {
-            Visitor* v = find_visitor(group->members[k].visitor_id);
-            if (!v || v == this || !v->is_follower) continue;
-            v->group = nullptr;
-            v->in_group = 0;
-            v->is_follower = 0;
-        }
         free_group();
         in_group = 0;
     }
@@ -138,7 +131,18 @@ void Visitor::release_encounter(bool keep_chef_join) {
 }
 
 void Visitor::free_group() {
-    if (!is_follower && group) MEM_DEL(group);
+    if (!is_follower && group) {
+        // The leader owns the block its followers point to: they go on
+        // alone rather than keep a pointer to freed memory.
+        for (i32 k = 0; k < group->member_count && k < VisitorGroup::kMaxMembers; ++k) {
+            Visitor* v = find_visitor(group->members[k].visitor_id);
+            if (!v || v == this || v->group != group) continue;
+            v->group = nullptr;
+            v->in_group = 0;
+            v->is_follower = 0;
+        }
+        MEM_DEL(group);
+    }
     group = nullptr;
 }
 

@@ -146,6 +146,8 @@ struct VisitorTuning {
     float pop_ratio = 0;
     i32 expectation_spread = 0;
     i32 expectation_offset = 0;
+    i32 encounter_percent = 0;    // script: chance that a visitor bound for a firm brings an encounter
+    i32 encounters_per_firm = 0;  // script/f: the most such customers in one firm
     i8 generate[kHours] = {};
     i8 genecafe[kHours] = {};
     i32 generate_count = kHours;

@@ -2,7 +2,9 @@
 // population x base share x POPRATIO x the hour's GENERATE entry by letting
 // groups of residents leave their emitters or taking groups off the street;
 // groups are formed, dressed and given their expectations here. Groups sent
-// to the player's restaurants and scripted visitors are made here too.
+// to the player's restaurants and scripted visitors are made here too, and a
+// visitor bound for a restaurant may be handed one of the random customers'
+// encounters, with its script and, for a named person, that person's look.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
+#include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -23,9 +26,15 @@
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/game.h"
+#include "game/flow/random_customer.h"
 #include "game/res/head_body_res.h"
 #include "game/res/model_res.h"
+#include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
+#include "game/res/scenario_res.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 
 namespace {
 
@@ -57,6 +66,10 @@ i16 table_sum(const i8* table) {
     return i16(sum);
 }
 
+constexpr i32 kPercent = 100;
+// The model classes of a man's and a woman's look.
+constexpr i16 kMaleModelClass = 1, kFemaleModelClass = 6;
+
 // Friends a departing visitor takes along by a draw 0..4.
 i32 friends_for_draw(i32 r) {
     static constexpr i32 kFriends[5] = {3, 2, 1, 1, 0};
@@ -81,6 +94,8 @@ const VisitorTuning& VisitorArray::tuning() {
     tune.friends_adult = key_int(g, "2fri/a");
     tune.friends_senior = key_int(g, "2fri/s");
     tune.firm_interval = key_float(g, "GVISINT");
+    tune.encounter_percent = key_int(g, "script");
+    tune.encounters_per_firm = key_int(g, "script/f");
     tune.visitors_per_customer = key_float(game_play_res.find_section("GENERATE"), "GVISMOD");
     tune.pop_ratio = key_float(game_play_res.find_section("WALKER"), "POPRATIO");
     GamePlaySection* u = game_play_res.find_section("UNIT");
@@ -529,8 +544,101 @@ bool Visitor::choose_named_pair() {
     return true;
 }
 
+namespace {
+
+// A recipe definition a tell-recipe encounter may name in this firm: of the
+// firm's cuisine class, of the encounter's cuisine type and grade when it
+// gives them, and not yet in the recipe book.
+bool free_recipe_for(i32 definition, const Firm& firm, const Encounter& e) {
+    const RecipeInfo* info = recipe_res.get_recipe(definition);
+    if (!info || !info->find_cuisine_class(firm.cuisine_class)) return false;
+    if (e.recipe_type && !info->find_cuisine_type(e.recipe_type)) return false;
+    if (e.recipe_grade && info->grade != e.recipe_grade) return false;
+    return recipe_array.find_recipe(definition) == 0;
+}
+
+// A tell-recipe encounter fits the firm with the recipe it names, or with a
+// free recipe drawn now; false when it cannot.
+bool fit_recipe(Encounter& e, const Firm& firm) {
+    if (e.recipe_class && e.recipe_class != firm.cuisine_class) return false;
+    if (e.recipe) {
+        const RecipeInfo* info = recipe_res.get_recipe(e.recipe);
+        return info && info->find_cuisine_class(firm.cuisine_class);
+    }
+    i32 n = 0;
+    for (i32 r = 1; r <= recipe_res.count; ++r)
+        if (free_recipe_for(r, firm, e)) ++n;
+    if (n == 0) return false;
+    i32 pick = misc.random(n);
+    for (i32 r = 1; r <= recipe_res.count; ++r) {
+        if (!free_recipe_for(r, firm, e)) continue;
+        if (pick-- == 0) {
+            e.recipe = i16(r);
+            break;
+        }
+    }
+    return true;
+}
+
+// Customers of the firm who carry an encounter now.
+i32 firm_encounter_customers(const Firm& firm) {
+    i32 n = 0;
+    for (i32 i = 1; i <= firm.unit_count(); ++i) {
+        Unit* unit = unit_array.get(firm.get_unit_id(i));
+        const UnitCustomer* c = unit ? unit->as_customer() : nullptr;
+        const Visitor* v = c ? c->get_visitor() : nullptr;
+        if (v && v->encounter_id) ++n;
+    }
+    return n;
+}
+
+}  // namespace
+
 void Visitor::assign_encounter() {
-    // A visitor heading for a firm may carry a random-customer encounter
-    // (GVISITOR "script" percent, at most "script/f" such customers a firm).
-    // The encounter is drawn for the visitor here once customer units exist.
+    Firm* firm = occupier_array.get_firm(target_firm_id);
+    if (scripted || !firm || game.tutorial_lesson) return;
+    const VisitorTuning& t = visitor_array.tuning();
+    i32 chance = t.encounter_percent;
+    if (game.game_type != 0)
+        if (const ScenarioInfo* s = campaign_res.current_scenario(); s && s->visitor_chance) chance = s->visitor_chance;
+    if (misc.random(kPercent) > chance) return;
+    if (firm_encounter_customers(*firm) >= t.encounters_per_firm) return;
+    encounter_id = random_customer_system.pick_encounter();
+    Encounter* e = random_customer_system.get(encounter_id);
+    if (!e) {
+        encounter_id = 0;
+        return;
+    }
+    const bool gives_back =
+        (e->kind == ENCOUNTER_CHEF_JOIN && group) || (e->kind == ENCOUNTER_TELL_RECIPE && !fit_recipe(*e, *firm));
+    if (gives_back) {
+        random_customer_system.release_encounter(encounter_id);
+        encounter_id = 0;
+        return;
+    }
+    const i32 total = e->kind >= 1 && e->kind <= RandomCustomerSystem::kScriptKinds
+                          ? random_customer_system.dialogue_script_totals[e->kind - 1]
+                          : 0;
+    const i32 number = e->script ? e->script : misc.random_range(1, total);
+    char file[kScriptSize];
+    std::snprintf(file, sizeof file, "%s_%d.TXT", encounter_kind_name(e->kind), number);
+    set_script_file(file);
+    if (!e->chef_first_name && !e->chef_last_name) return;
+    const UnitNameRecord* first = unit_name_res.get(e->chef_first_name);
+    const UnitNameRecord* last = unit_name_res.get(e->chef_last_name);
+    char full[kNameSize];
+    std::snprintf(full, sizeof full, "%s %s", first ? first->display_name : "", last ? last->display_name : "");
+    set_name(full);
+    const StaffInfo* person = staff_res.get(staff_res.find_by_name(e->chef_first_name, e->chef_last_name));
+    if (!person) return;
+    appearance.model_class = person->gender == 'M' ? kMaleModelClass : kFemaleModelClass;
+    if (person->head_model) {
+        appearance.head_model = person->head_model;
+        appearance.body_model = person->body_model;
+        appearance.unique_model = 0;
+    } else {
+        appearance.unique_model = person->body_model;
+        appearance.head_model = appearance.body_model = 0;
+    }
+    appearance.body_texture_a = 0;
 }

@@ -26,6 +26,7 @@ class ItemLight;
 class Plane;
 class Scene;
 class SceneGroup;
+class TransformNode;
 class Unit;
 class View;
 struct Material;
@@ -130,6 +131,9 @@ public:
     // Builds the unit's missing actors and brings them to its place, facing,
     // animation and room.
     void update_unit_actor(Unit* unit);
+    // The body mesh's node of a bone slot (1 head, 2 right hand, 3 left
+    // hand, 4 the root); null when the mesh has none there.
+    static TransformNode* unit_bone(Unit& unit, Actor* body, i32 slot);
 
     // ---- overlays, markers and scripted camera moves (view_overlays.cpp) -----
     // Texel bounds with this bit take the texture's own edge.

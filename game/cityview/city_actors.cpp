@@ -37,6 +37,7 @@
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/item_res.h"
 #include "game/units/unit.h"
+#include "game/units/unit_customer.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -371,6 +372,16 @@ void CityView::update_floor_units() {
         for (i32 i = floor->units.count; i >= 1; --i)
             if (Unit* unit = floor->get_unit(i); unit && !unit->is_removed() && unit->is_using_stairs())
                 update_unit_actor(unit);
+    }
+}
+
+void CityView::draw_unit_labels() {
+    Floor* shown = shown_floor();
+    if (!shown) return;
+    for (i32 i = 1; i <= shown->units.count; ++i) {
+        Unit* unit = shown->get_unit(i);
+        if (UnitCustomer* customer = unit && !unit->is_removed() ? unit->as_customer() : nullptr)
+            customer->draw_payment_popup();
     }
 }
 

@@ -226,6 +226,9 @@ public:
     void update_firm_items();
     // The units of the shown floor and those changing floors next to it.
     void update_floor_units();
+    // The labels over the heads of the shown floor's units (the payment
+    // display of a guest who has paid), drawn under the panels.
+    void draw_unit_labels();
     // Road pieces, traffic lights and street lamps (city_road_actors.cpp).
     Actor* create_road_actor(ActorDef* model, Road2* road);
     Actor* create_traffic_light_actor(ActorDef* model, TrafficLight2* light);

@@ -182,6 +182,7 @@ constexpr i32 kPasses[] = {1, 2, 4};
 
 void CityView::draw_panels() {
     const bool title = main_menu.opened && main_menu.visible;
+    if (!title) draw_unit_labels();
     // Layer 1, in z-order. The credits, the mini map, the management panels,
     // the reports take their places here once they exist.
     for (i32 pass : kPasses) {

@@ -84,6 +84,8 @@ ActorDef* body_model(const Unit& unit) {
 
 }  // namespace
 
+TransformNode* BaseView::unit_bone(Unit& unit, Actor* body, i32 slot) { return bone_node(unit, body, slot); }
+
 Actor* BaseView::add_unit_part_actor(ActorDef* def, Unit* unit, i32 part, i32 slot) {
     if (!def) return nullptr;
     Actor* actor = nullptr;

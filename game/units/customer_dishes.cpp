@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/base/misc.h"
+#include "engine/ui2d/font.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
@@ -36,6 +37,10 @@ constexpr const char* kMixedCasserole = "MIXEDCAS";
 constexpr float kShowMs = 7000, kFadeMs = 6000, kStepMs = 250, kFadeInMs = 1000;
 constexpr i32 kCoins = 3, kCoinSteps = 5;
 constexpr float kAmountGreenAbove = 50.0f;
+constexpr const char* kCoinText = "$";
+constexpr u32 kGold = 0xFFD52Bu, kAmountGreen = 0x99FF00u, kAmountOrange = 0xFF9900u;
+constexpr float kLabelLift = 10.0f;
+constexpr i32 kAmountShiftX = -15, kAmountShiftY = -36, kAmountStyle = 1;
 
 }  // namespace
 
@@ -237,7 +242,6 @@ i16 UnitCustomer::try_add_repeat_dish(i16 recipe, float price, i32 chef) {
         d.status = DishEntry::CHOSEN;
         d.food_order = 0;
         if (Firm* firm = get_firm()) firm->count_repeat_order();
-        // The franchise's and the company's repeat totals are summed again and the firm's repeat ratio recomputed here once repeat ratios exist.
     }
     (void)kInvalidRepeatMood;
     return REPEAT_ACCEPTED;
@@ -335,7 +339,31 @@ bool UnitCustomer::payment_display(PaymentDisplay* out) {
 void UnitCustomer::draw_payment_popup() {
     PaymentDisplay d;
     if (!payment_display(&d)) return;
-    // The coin labels and the amount are drawn over the head bone with Unit::draw_name_label here once unit name labels exist.
+    // The coins rise one after another above the head, each larger and
+    // more solid than the one before.
+    static constexpr u8 kCoinAlpha[kCoins] = {80, 160, 255};
+    static constexpr float kCoinSize[kCoins] = {0.33f, 0.66f, 1.0f};
+    static constexpr i32 kCoinShift[kCoins] = {0, -20, -40};
+    auto argb = [](float alpha, u32 rgb) { return u32(std::clamp(alpha, 0.0f, 255.0f)) << 24 | rgb; };
+    NameLabel label;
+    label.bone_offset[2] = kLabelLift;
+    for (i32 i = 0; i < kCoins; ++i) {
+        if (!(d.coins & (1 << i))) continue;
+        label.text = kCoinText;
+        label.font = &font_futura_xblk_20_bold_shadow_crop;
+        label.colour = argb(float(kCoinAlpha[i]) * d.fade, kGold);
+        label.size = kCoinSize[i];
+        label.dx = label.dy = kCoinShift[i];
+        draw_name_label(label);
+    }
+    if (d.amount_alpha <= 0) return;
+    label.text = misc.format_float(bill_amount, kAmountStyle);
+    label.font = &font_futura_xblk_12_bold_shadow_crop;
+    label.colour = argb(d.amount_alpha * 255.0f, d.amount_green ? kAmountGreen : kAmountOrange);
+    label.size = 1.0f;
+    label.dx = kAmountShiftX;
+    label.dy = kAmountShiftY;
+    draw_name_label(label);
 }
 
 // ---- the bill -----------------------------------------------------------------------------------------
@@ -398,5 +426,4 @@ void UnitCustomer::pay_bill() {
         franchise->add_expense(2, beverage_cost, false);
     }
     firm->add_customer_takings(takings);
-    // The firm, its franchise and its company recompute their takings per customer here once takings per customer exist.
 }

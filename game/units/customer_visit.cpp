@@ -337,7 +337,6 @@ void find_table(UnitCustomer& c) {
             customer_item_use(*m, table_id, true, -1);
         }
         firm->count_seated_customers(c.party_count);
-        // The franchise, the owning company and the firm update their customer statistics here once customer statistics exist.
     }
     const Item* seat = item_array.get(c.target_items[UnitCustomer::kSeatItem]);
     const Floor* floor = seat ? floor_array.get(seat->floor) : nullptr;
@@ -767,7 +766,6 @@ void have_meal_advance(Unit& u, i16 result) {
         if (result) {
             if (param == MEAL_PARAM_STAFF_DONE) {
                 if (Firm* firm = c.get_firm()) firm->count_served_customer();
-                // The firm recomputes its service ratios here once service ratios exist.
                 if (const FoodOrder* o = c.get_current_food_order(); o && o->food_rating >= 0)
                     for (i32 i = 0; i < c.dish_count; ++i)
                         if (c.dishes[i].food_order == o->id) c.dishes[i].score = i8(o->food_rating);

@@ -276,10 +276,7 @@ i32 UnitCustomer::add_dish(i16 menu_index, bool dish, bool count_demand) {
         d.price = b->discounted_price();
     }
     ++dish_count;
-    if (count_demand) {
-        firm->count_asked(dish);
-        // The franchise and the owning company recount their demand totals and the firm its service ratios here once service ratios exist.
-    }
+    if (count_demand) firm->count_asked(dish);
     return dish_count;
 }
 

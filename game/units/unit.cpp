@@ -21,6 +21,7 @@
 #include "engine/model/anim_def.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/business/firm.h"
+#include "game/city/visitor.h"
 #include "game/cityview/base_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -30,6 +31,7 @@
 #include "game/res/table_reader.h"
 #include "game/res/uniform_res.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 
 namespace {
 
@@ -345,7 +347,13 @@ bool Unit::is_special_chef_model() const {
 i16 Unit::get_gender() const { return i16(unit_model_gender(look.model_class)); }
 
 void Unit::init_appearance() {
-    // A customer takes its visitor's look whole (when the visitor has a body or unique model) here once the customer's link to its visitor exists.
+    // A visitor who was given a look (a named encounter's person, or a
+    // passer-by's pair) brings it in whole.
+    if (const UnitCustomer* c = as_customer())
+        if (const Visitor* v = c->get_visitor(); v && (v->appearance.body_model || v->appearance.unique_model)) {
+            look = v->appearance;
+            return;
+        }
     if (look.model_class == 0) look.model_class = kDefaultModelClass;
     if (look.unique_model) return;
     look.pick_head(unit_type, nullptr, 0, kAnyWeight, true);

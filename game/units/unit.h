@@ -279,6 +279,24 @@ public:
     // clock); the one already playing goes on, but for a clip whose element
     // changed.
     void set_animation(i32 animation, i32 start, Actor* actor);
+    // A text over the unit's head (unit_label.cpp): at the head bone's place
+    // on the screen, moved along the bone's axes and then by whole pixels.
+    struct NameLabel {
+        const char* text = nullptr;
+        class Font2D* font = nullptr;
+        u32 colour = 0xFFFFFFFFu;  // ARGB
+        float size = 1.0f;
+        float bone_offset[3] = {};
+        i32 dx = 0, dy = 0;
+        bool centred = false;
+    };
+    // Whether the unit is shown in the current view: a firm's unit in the
+    // city view on the shown floor of the shown firm, any other unit in the
+    // place view.
+    bool name_label_shown() const;
+    // Draws the label when the unit is shown, has an actor and there is a
+    // canvas and a loaded font.
+    void draw_name_label(const NameLabel& label);
 
     // ---- orders (unit_orders_basic.cpp, unit_orders_table.cpp, unit_orders_story.cpp)
     void order_none_start(ItemPlacement&) {}

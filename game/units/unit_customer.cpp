@@ -1,6 +1,7 @@
 // The customer class itself: its set-up from the visitor record, its idle
 // step, the task table, the visitor and party queries, its names, the phase
-// stamps and budgets, and where it stands. A customer whose visitor record
+// stamps and budgets, where it stands, and the event script a visitor with
+// an encounter brings, run every tick. A customer whose visitor record
 // no longer resolves acts alone with nothing to spend and no expectations:
 // the visit then finds nothing to order and the customer leaves.
 #include "game/units/unit_customer.h"
@@ -8,12 +9,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
 #include "game/city/visitor.h"
+#include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/opinion_array.h"
 #include "game/interior/floor.h"
@@ -25,6 +28,9 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
+#include "game/script/dialog_text_res.h"
+#include "game/script/event_script.h"
+#include "game/script/script_statement.h"
 #include "game/units/unit_array.h"
 
 namespace {
@@ -365,13 +371,19 @@ void UnitCustomer::close_phase(i32 phase) {
 }
 
 void UnitCustomer::load_script() {
-    // A scripted visitor's event script is compiled, and its dialogue texts opened from "SCRIPT\EXTRACTED\", here once customer scripts exist.
+    const Visitor* v = get_visitor();
+    if (!v || !v->has_script()) return;
+    // A script that does not compile has shown its message; its (empty)
+    // tree stays so that the message is not shown again each tick.
+    compile_event_script(v->script_file, &script, &script_texts);
 }
 
 void UnitCustomer::free_script() {
-    script = 0;
-    script_texts = 0;
-    // The compiled script and its texts are released, and the event registry's record of the customer removed, here once customer scripts exist.
+    if (script) mem_delete(script);
+    script = nullptr;
+    if (script_texts) mem_delete(script_texts);
+    script_texts = nullptr;
+    event_registry.remove(i16(id), EVENT_TYPE_UNIT);
 }
 
 void UnitCustomer::run_script() {
@@ -381,6 +393,8 @@ void UnitCustomer::run_script() {
         v->script_set = 0;
     }
     if (!script) load_script();
+    // The script's functions are given the unit as its base record.
+    if (script) script->execute(SHK_CUSTOMER, static_cast<Unit*>(this));
 }
 
 // ---- location queries -----------------------------------------------------------------------

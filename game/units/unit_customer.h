@@ -12,10 +12,12 @@
 #include "engine/base/dyn_array.h"
 #include "game/units/unit.h"
 
+class DialogTextRes;
 class Firm;
 class ItemDiningChair;
 class Opinion;
 class Recipe;
+class ScriptStatementCompile;
 class Visitor;
 struct FoodOrder;
 struct VisitorGroup;
@@ -259,8 +261,8 @@ public:
     i32 find_restroom_item(ItemPlacement* placement);
 
     // ---- the record -------------------------------------------------------------
-    i32 script = 0;        // no compiled script is kept yet
-    i32 script_texts = 0;  // nor its dialogue texts
+    ScriptStatementCompile* script = nullptr;  // the visitor's event script, compiled
+    DialogTextRes* script_texts = nullptr;     // its dialogue texts, when they exist
     i16 first_name = 0, last_name = 0;
     u8 phase = PHASE_STARTING;
     float arrival_stamp = 0, desk_stamp = 0, seated_stamp = 0, order_taken_stamp = 0, order_placed_stamp = 0,

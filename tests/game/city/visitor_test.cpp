@@ -220,6 +220,23 @@ TEST_F(VisitorTest, ReturningTheLeaderLastDissolvesTheGroupOnce) {
     EXPECT_EQ(visitor_array.count(), 0);
 }
 
+TEST_F(VisitorTest, ALeaderRemovedBeforeItsFollowersLeavesThemAlone) {
+    Visitor* leader = visitor(visitor_array.add_group(city_id, GROUP_THREE_FRIENDS, 0));
+    Visitor* a = visitor(leader->group->members[1].visitor_id);
+    Visitor* b = visitor(leader->group->members[2].visitor_id);
+    visitor_array.remove(i32(leader->id));
+    // Without the detach the followers would read the freed block here (the
+    // sanitizer watches).
+    for (Visitor* v : {a, b}) {
+        EXPECT_EQ(v->group, nullptr);
+        EXPECT_EQ(v->in_group, 0);
+        EXPECT_EQ(v->is_follower, 0);
+        EXPECT_EQ(v->group_size(), 1);
+        EXPECT_EQ(v->group_leader(), nullptr);
+    }
+    visitor_array.deinit();
+}
+
 TEST_F(VisitorTest, MonthChangeClearsEveryTarget) {
     for (i32 i = 0; i < 5; ++i) visitor(visitor_array.add(city_id))->target_firm_id = i16(i + 1);
     visitor_array.remove(3);

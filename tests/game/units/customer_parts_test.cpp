@@ -8,7 +8,15 @@
 
 #include "game/business/company_recipe.h"
 #include "game/business/food_order.h"
+#include "game/business/group_base.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/event_registry.h"
+#include "game/flow/random_customer.h"
+#include "game/script/script_res.h"
+#include "game/script/script_statement.h"
+#include "game/units/staff_res.h"
 #include "tests/game/units/customer_fixture.h"
+#include "tools/datagen/script_archive_writer.h"
 
 namespace {
 
@@ -75,6 +83,25 @@ TEST_F(CustomerPartsTest, SatisfactionWeighsTheFirmAndReachesAHundredOnlyWithARe
     EXPECT_FLOAT_EQ(c->satisfaction(), 99);
     c->repeat_dish = dish_recipes[1];
     EXPECT_FLOAT_EQ(c->satisfaction(), 100);
+}
+
+TEST_F(CustomerPartsTest, AnAcceptedRepeatDishCountsInTheFirmAndItsCompany) {
+    UnitCustomer* c = add_party(1)[0];
+    c->phase = PHASE_EATING;
+    firm->count_seated_customers(4);
+    ASSERT_EQ(c->try_add_repeat_dish(dish_recipes[0], 0, 0), 0) << "a price of 0 is always worth it";
+    EXPECT_EQ(c->dish_count, 1);
+    EXPECT_EQ(firm->visit_counts.repeat_orders, 1);
+    EXPECT_FLOAT_EQ(firm->visit_counts.repeat_ratio, 1.0f / 4.0f);
+    EXPECT_EQ(firm->get_group()->repeat_orders, 1);
+    // A customer in phase "STARTING" keeps the repeat dish without a new
+    // entry, and the firm counts nothing.
+    UnitCustomer* d = add_party(1)[0];
+    d->phase = PHASE_STARTING;
+    ASSERT_EQ(d->try_add_repeat_dish(dish_recipes[1], 0, 0), 0);
+    EXPECT_EQ(d->dish_count, 0);
+    EXPECT_EQ(d->repeat_dish, dish_recipes[1]);
+    EXPECT_EQ(firm->visit_counts.repeat_orders, 1);
 }
 
 TEST_F(CustomerPartsTest, PartiesOfThreeTakeTablesForFourAndThePartyStaysWithinFour) {
@@ -195,6 +222,157 @@ TEST_F(CustomerPartsTest, TableSearchesPassOverASeatedUnitThatIsNoCustomer) {
     party[1]->order.id = ORDER_SIT_IDLE;
     EXPECT_EQ(party[0]->find_talk_partner(true), i16(party[1]->id));
     EXPECT_EQ(party[1]->partner, i16(party[0]->id));
+}
+
+TEST_F(CustomerPartsTest, AScriptedVisitorsScriptRunsWithItsTextsAndGoesWithTheCustomer) {
+    for (const char* archive : ScriptRes::kFileNames)
+        dir.write(std::string("RESOURCE/") + archive, datagen::script_archive_image({}));
+    dir.write("RESOURCE/SSCRIPT.RES",
+              datagen::script_archive_image({{"TELL_RECIPE_2.TXT", "\"visit\" { INT said\n said = 7 }"}}));
+    dir.write("SCRIPT/EXTRACTED/TELL_RECIPE_2_extracted.res", "001\r\nHello.\r\nHello.\r\n~\r\n");
+    script_res.open();
+    event_registry.init();
+
+    UnitCustomer* c = add_party(1)[0];
+    c->run_script();
+    EXPECT_EQ(c->script, nullptr) << "a visitor without a script file runs none";
+    c->get_visitor()->set_script_file("TELL_RECIPE_2.TXT");
+    c->run_script();
+    ASSERT_NE(c->script, nullptr);
+    EXPECT_NE(c->script_texts, nullptr) << "the dialogue texts beside it were opened";
+    i32 said = 0;
+    c->script->find_variable("said")->value_bits(&said);
+    EXPECT_EQ(said, 7) << "it ran for the customer";
+    ScriptStatementCompile* first = c->script;
+    c->run_script();
+    EXPECT_EQ(c->script, first) << "compiled once";
+
+    // A new script file raises the visitor's script-changed flag, so the
+    // next tick compiles that one; a script the archives lack is an empty
+    // one, without texts.
+    c->get_visitor()->set_script_file("OTHER.TXT");
+    c->run_script();
+    ASSERT_NE(c->script, nullptr);
+    EXPECT_EQ(c->script->find_variable("said"), nullptr) << "the old script went";
+    EXPECT_EQ(c->script_texts, nullptr);
+
+    event_registry.add(i16(c->id), EVENT_TYPE_UNIT);
+    c->free_script();
+    EXPECT_EQ(c->script, nullptr);
+    EXPECT_EQ(event_registry.find(i16(c->id), EVENT_TYPE_UNIT), 0) << "the registry forgets the customer";
+    event_registry.deinit();
+    script_res.close();
+}
+
+TEST_F(CustomerPartsTest, VisitorsBoundForTheFirmDrawEncountersThatFitIt) {
+    set_tuning("GVISITOR", "script", "100");
+    set_tuning("GVISITOR", "script/f", "1");
+    const UnitNameRecord* first = unit_name_res.get(1);
+    const UnitNameRecord* last = unit_name_res.get(2);
+    ASSERT_TRUE(first && last);
+    constexpr i16 kWholeBody = 3;
+    StaffInfo* person = staff_res.get(staff_res.append());
+    person->first_name = 1;
+    person->last_name = 2;
+    person->gender = 'F';
+    person->body_model = kWholeBody;
+    const std::string chef_name = std::string(first->code) + "," + last->code;
+    auto offer = [](const std::string& encounter) {
+        random_customer_system.clear();
+        const std::string text = "[TOTAL_DIALOG_SCRIPT]\n<TELL_RECIPE>3\n<CHEF_JOIN>1\n" + encounter + "\n";
+        random_customer_system.parse(text.c_str(), i32(text.size()), 0);
+        random_customer_system.draw_month(1);
+    };
+    auto bound_visitor = [&](bool in_group) {
+        Visitor* v = in_group ? add_party(2)[0]->get_visitor() : visitor_array.get(visitor_array.add(city_id));
+        v->target_firm_id = i16(firm->id);
+        return v;
+    };
+    struct Case {
+        const char* what;
+        std::string encounter;
+        bool in_group;
+        const char* script;  // null: the encounter is given back
+    };
+    const Case cases[] = {
+        {"a chef who wants to join, alone", "[CHEF_JOIN]\n<ChefName>" + chef_name, false, "CHEF_JOIN_1.TXT"},
+        {"a chef in a group", "[CHEF_JOIN]\n<ChefName>" + chef_name, true, nullptr},
+        {"a recipe of another cuisine", "[TELL_RECIPE]\n<Script>2\n<RecipeClass>IT", false, nullptr},
+        {"a recipe drawn for the firm", "[TELL_RECIPE]\n<Script>2\n<RecipeClass>FR", false, "TELL_RECIPE_2.TXT"},
+    };
+    for (const Case& c : cases) {
+        offer(c.encounter);
+        Visitor* v = bound_visitor(c.in_group);
+        v->assign_encounter();
+        Encounter* e = random_customer_system.get(1);
+        if (!c.script) {
+            EXPECT_EQ(i32{v->encounter_id}, 0) << c.what;
+            EXPECT_EQ(e->state, ENCOUNTER_FREE) << c.what << ": given back";
+            EXPECT_FALSE(v->has_script()) << c.what;
+            continue;
+        }
+        EXPECT_EQ(i32{v->encounter_id}, 1) << c.what;
+        EXPECT_STREQ(v->script_file, c.script) << c.what;
+        if (e->kind == ENCOUNTER_CHEF_JOIN) {
+            EXPECT_EQ(std::string(v->name), std::string(first->display_name) + " " + last->display_name);
+            EXPECT_EQ(i32{v->appearance.unique_model}, kWholeBody) << "the person's own look";
+            EXPECT_EQ(i32{v->appearance.head_model}, 0);
+            EXPECT_EQ(i32{v->appearance.model_class}, 6) << "a woman's model class";
+        } else {
+            const RecipeInfo* drawn = recipe_res.get_recipe(e->recipe);
+            ASSERT_NE(drawn, nullptr) << "a free recipe was drawn";
+            EXPECT_NE(drawn->find_cuisine_class(firm->cuisine_class), 0);
+            EXPECT_EQ(recipe_array.find_recipe(e->recipe), 0) << "not one of the book's recipes";
+        }
+        v->encounter_id = 0;
+    }
+
+    // One customer inside with an encounter is as many as the firm takes.
+    offer("[CHEF_JOIN]\n<ChefName>" + chef_name);
+    Visitor* carrier = bound_visitor(false);
+    carrier->assign_encounter();
+    ASSERT_EQ(i32{carrier->encounter_id}, 1);
+    const UnitCustomer* inside = add_customer(i32(carrier->id));
+    ASSERT_NE(inside, nullptr);
+    EXPECT_EQ(i32{inside->look.unique_model}, kWholeBody) << "the customer wears its visitor's look";
+    random_customer_system.release_encounter(1);
+    Visitor* next = bound_visitor(false);
+    next->assign_encounter();
+    EXPECT_EQ(i32{next->encounter_id}, 0);
+    random_customer_system.clear();
+    staff_res.free();
+}
+
+TEST_F(CustomerPartsTest, NameLabelsShowOnlyForUnitsTheCurrentViewShows) {
+    UnitCustomer* c = add_party(1)[0];
+    const i16 own_floor = c->floor_id;
+    struct Case {
+        i8 mode;
+        bool firm_shown;
+        i16 floor;
+        bool firm_unit;
+        bool shown;
+    };
+    const Case cases[] = {
+        {GAME_MODE_CITY, true, own_floor, true, true},
+        {GAME_MODE_CITY, false, own_floor, true, false},
+        {GAME_MODE_CITY, true, i16(own_floor + 1), true, false},
+        {GAME_MODE_PLACE, true, own_floor, true, false},
+        // A unit of no firm shows in the place view's two modes only.
+        {GAME_MODE_PLACE, false, 0, false, true},
+        {5, false, 0, false, true},
+        {GAME_MODE_CITY, false, 0, false, false},
+    };
+    for (const Case& k : cases) {
+        sys.game_mode = k.mode;
+        city_view.selected_occupier = k.firm_shown ? i16(firm->id) : 0;
+        city_view.floor_id = k.floor;
+        c->floor_id = k.firm_unit ? own_floor : 0;
+        EXPECT_EQ(c->name_label_shown(), k.shown) << int(k.mode) << " " << k.firm_shown << " " << k.floor;
+    }
+    c->floor_id = own_floor;
+    city_view.selected_occupier = 0;
+    city_view.floor_id = 0;
 }
 
 }  // namespace

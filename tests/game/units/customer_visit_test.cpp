@@ -4,7 +4,9 @@
 // wait complaints and phase budgets of a party that waits for its captain.
 #include <gtest/gtest.h>
 
+#include "game/business/finance_books.h"
 #include "game/business/food_order.h"
+#include "game/business/group_base.h"
 #include "tests/game/units/customer_fixture.h"
 
 namespace {
@@ -49,6 +51,19 @@ TEST_F(CustomerVisitTest, APartyOfTwoEatsPaysIntoTheBooksAndLeaves) {
     EXPECT_NEAR(firm->get_month_figure(2) - drinks, 0.0f, 0.01f) << "the menu has no beverages";
     EXPECT_EQ(firm->visit_counts.served, 2);
     EXPECT_EQ(val(firm->satisfaction_samples), 2) << "each left its satisfaction";
+
+    // The month's figures: two customers served, two courses begun over the
+    // dishes ordered, and the takings per customer.
+    const i32 now = FINANCE_CURRENT;
+    EXPECT_EQ(val(firm->customers_served_history[now]), 2);
+    EXPECT_EQ(val(firm->month_courses), 2);
+    EXPECT_EQ(val(firm->dishes_ordered_history[now]), i32(orders.size()));
+    EXPECT_FLOAT_EQ(val(firm->fulfilment_history[now]), 2.0f / float(orders.size()));
+    EXPECT_NEAR(val(firm->average_bill_history[now]), prices / 2, 0.01f);
+    GroupBase* company = firm->get_player_company();
+    ASSERT_NE(company, nullptr);
+    EXPECT_NEAR(val(company->average_bill_history[now]), prices / 2, 0.01f);
+    EXPECT_EQ(val(company->dishes_ordered_history[now]), i32(orders.size()));
 }
 
 TEST_F(CustomerVisitTest, PartiesWithoutATableOrAnythingToPayForLeaveWithOneMessage) {

@@ -9,6 +9,7 @@
 // OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +34,13 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "game/cityview/base_view.h"
+#include "game/interior/item_set.h"
+#include "game/interior/seating.h"
+#include "game/res/recipe_res.h"
+#include "game/units/customer_tuning.h"
+#include "engine/scene/transform_node.h"
+#include "engine/ui2d/actor_list.h"
 #include "platform/clock.h"
 #include "platform/d3dx9math.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
@@ -410,6 +418,184 @@ TEST_F(RestaurantUnitsGlTest, APerformerPlaysOnAStage) {
     EXPECT_EQ(band->performers.count, 0);
     const std::vector<u32> after = picture("restaurant_stage_after");
     EXPECT_EQ(red_around(after, chest), 0) << "the performers have gone";
+}
+
+// A party of two at a table for four, eating with their dishes before them:
+// where each dish stands, the laid place (the table's brown top and the
+// grey plate) turns to the dish's white bowl and pale wafers.
+TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
+    constexpr i32 kTableForFour = 1;  // the SET row "TABLE4"
+    constexpr i16 kEatMinutes = 10;
+    constexpr float kMinutesPerTick = 0.5f;
+    i32 tx = 0, ty = 0, set_id = 0;
+    Floor* floor = open_floor([&](Floor& f) {
+        ASSERT_TRUE(f.find_free_cell(f.width / 2, f.height / 2, &tx, &ty, -1, 10, false));
+        set_id = f.add_item_set(kTableForFour, 0, tx, ty, false, true);
+    });
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    const ItemSet* set = item_set_array.get(set_id);
+    ASSERT_NE(set, nullptr);
+    std::vector<ItemDiningChair*> chairs;
+    for (i32 m = 1; m <= set->member_count; ++m)
+        if (Item* item = item_array.get(set->get_member(m)); item && item->as_dining_chair())
+            chairs.push_back(item->as_dining_chair());
+    ASSERT_EQ(chairs.size(), 4u);
+    // The two chairs on the table's north and south sides face each other.
+    chairs.resize(2);
+    look_at(world_point(*floor, float(tx + 2) * 16, float(ty + 2) * 16, 40));
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.pitch = 1.0f;
+    city_view.apply_camera(&camera, true);
+
+    const i32 dish_info = item_res.get_recipe_item(recipe_res.find_recipe("ONIONSP"), -1);
+    ASSERT_GT(dish_info, 0) << "the onion soup has a dish model";
+    std::vector<Unit*> party;
+    for (ItemDiningChair* chair : chairs) {
+        i32 ux = 0, uy = 0;
+        ASSERT_TRUE(floor->find_free_cell(chair->x1, chair->y1, &ux, &uy, -1, 10, false));
+        Unit* guest = unit_array.get(floor->add_unit(UNIT_CUSTOMER, ux, uy, nullptr, 0, 0, 0));
+        ASSERT_NE(guest, nullptr);
+        guest->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+        chair->customer = i16(guest->id);
+        ItemPlacement seat;
+        seat.clear();
+        get_item_placement(chair->id, &seat);
+        ASSERT_GT(guest->sit_on_seat(seat, 0), 0);
+        party.push_back(guest);
+    }
+    for (i32 i = 0; i < 80 && !(party[0]->is_in_seat_action() && party[1]->is_in_seat_action()); ++i)
+        for (Unit* guest : party) tick(guest, 1);
+    for (Unit* guest : party) ASSERT_TRUE(guest->is_in_seat_action()) << "action " << guest->action.id;
+    const std::vector<u32> waiting = picture("restaurant_party_waiting");
+
+    // The server's table-side call puts each dish at its guest's place;
+    // the guests eat.
+    std::vector<D3DVECTOR> dish_tops;
+    for (size_t k = 0; k < party.size(); ++k) {
+        const i32 dish = chairs[k]->add_table_item(dish_info, false, true);
+        ASSERT_GT(dish, 0);
+        Unit* guest = party[k];
+        // It starts eating once it has settled on the seat (a game minute).
+        bool taken = false;
+        for (i32 i = 0; i < 40 && !taken; ++i) {
+            taken = guest->issue_order(UnitOrder::set(ORDER_SIT_EAT_KNIFEFORK, 0, 0, 0, kEatMinutes)) != ORDER_REFUSED;
+            game_clock.minute += kMinutesPerTick;
+            if (!taken) tick(guest, 1);
+        }
+        ASSERT_TRUE(taken) << "action " << guest->action.id;
+        draw_frames();  // the view makes the dish's actor
+        Actor* actor = item_array.get(dish)->get_actor();
+        ASSERT_NE(actor, nullptr) << "the view shows the dish";
+        D3DMATRIX at;
+        actor->get_world_matrix(&at);
+        // The bowl's rim is a unit above its base.
+        dish_tops.push_back({at._41, at._42, at._43 + 1.0f});
+    }
+    for (Unit* guest : party) tick(guest, 4);
+    for (Unit* guest : party) EXPECT_EQ(+guest->order.id, ORDER_SIT_EAT_KNIFEFORK) << "eating";
+    const std::vector<u32> eating = picture("restaurant_party_eating");
+
+    // The dish's white bowl and pale wafers against the table's brown top.
+    auto dish_pale = [](u32 c) { return red(c) > 150 && green(c) > 140 && blue(c) > 110 && red(c) - blue(c) < 70; };
+    // Before: the table's brown top or the grey plate of the place setting.
+    auto bare_place = [](u32 c) {
+        const bool brown = red(c) > green(c) + 20 && green(c) > blue(c) + 20;
+        const bool grey = std::abs(red(c) - green(c)) < 16 && std::abs(green(c) - blue(c)) < 16 && lum(c) < 540;
+        return brown || grey;
+    };
+    for (size_t k = 0; k < dish_tops.size(); ++k) {
+        EXPECT_GT(count_around(eating, dish_tops[k], 2, dish_pale), 12) << "dish " << k << " shows on the table";
+        EXPECT_EQ(count_around(waiting, dish_tops[k], 2, dish_pale), 0) << "no dish before it was served";
+        EXPECT_GT(count_around(waiting, dish_tops[k], 2, bare_place), 12) << "the laid place there";
+    }
+    for (Unit* guest : party) {
+        EXPECT_GT(red_around(eating, unit_point(*guest, kSeatedChestHeight)), 10) << "the guest at the table";
+    }
+}
+
+// A guest who has paid and stood up: the gold coins rise over its head one
+// after another, then the amount it paid shows in its colour on its dark
+// shadow, and after seven seconds everything is gone.
+TEST_F(RestaurantUnitsGlTest, APayingGuestShowsCoinsAndThenTheAmountOverItsHead) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    i32 gx = 0, gy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &gx, &gy, -1, 10, false));
+    Unit* unit = unit_array.get(floor->add_unit(UNIT_CUSTOMER, gx, gy, nullptr, 0, 0, 0));
+    ASSERT_NE(unit, nullptr);
+    UnitCustomer* guest = unit->as_customer();
+    guest->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+    look_at(unit_point(*guest, kChestHeight));
+    const std::vector<u32> plain = picture("payment_none");
+
+    // Where the labels hang: the head bone, 10 units out along its axes.
+    auto head_on_screen = [&](int* x, int* y) {
+        Actor* body = BaseView::actors->get(guest->actor_id);
+        TransformNode* bone = body ? BaseView::unit_bone(*guest, body, 1) : nullptr;
+        if (!bone) return false;
+        bone->update_world(1);
+        const D3DVECTOR lift{0, 0, 10};
+        D3DVECTOR p;
+        D3DXVec3TransformCoord(&p, &lift, &bone->world);
+        i32 vx = 0, vy = 0;
+        return city_view.view->project_point(&p, &vx, &vy, nullptr) && city_view.view->to_target_coords(vx, vy, x, y);
+    };
+    int hx = 0, hy = 0;
+    ASSERT_TRUE(head_on_screen(&hx, &hy));
+    // Pixels of a rectangle that pass the colour test.
+    auto count_in = [](const std::vector<u32>& px, int x1, int y1, int x2, int y2, auto test) {
+        int n = 0;
+        for (int y = std::max(y1, 0); y <= std::min(y2, H - 1); ++y)
+            for (int x = std::max(x1, 0); x <= std::min(x2, W - 1); ++x) n += test(px[size_t(y) * W + size_t(x)]);
+        return n;
+    };
+    auto gold = [](u32 c) { return red(c) > 200 && green(c) > 150 && green(c) < 235 && blue(c) < 110; };
+    const bool green_amount = guest->satisfaction() > 50;
+    auto amount_colour = [green_amount](u32 c) {
+        return green_amount ? green(c) > 200 && red(c) > 110 && red(c) < 200 && blue(c) < 80
+                            : red(c) > 200 && green(c) > 120 && green(c) < 185 && blue(c) < 80;
+    };
+    auto shadow = [](u32 c) { return lum(c) < 120; };
+    // The coins span 40 pixels up and left of the head; the amount starts
+    // 15 left and 36 up of it.
+    const int coin_x1 = hx - 45, coin_y1 = hy - 45, coin_x2 = hx + 30, coin_y2 = hy + 30;
+    const int text_x1 = hx - 17, text_y1 = hy - 38, text_x2 = hx + 60, text_y2 = hy - 10;
+    EXPECT_EQ(count_in(plain, coin_x1, coin_y1, coin_x2, coin_y2, gold), 0) << "no coins before paying";
+    EXPECT_EQ(count_in(plain, text_x1, text_y1, text_x2, text_y2, amount_colour), 0);
+
+    const float per_ms = customer_tuning().prospeed / 1000.0f;
+    ASSERT_GT(per_ms, 0.0f);
+    game_clock.minute = 12 * 60;
+    guest->stood_up_stamp = game_clock.minute;
+    guest->bill_amount = 23.5f;
+    const std::vector<u32> first = picture("payment_first_frame");
+    ASSERT_TRUE(guest->message_flags & UnitCustomer::MSG_PAYMENT_SHOWN) << "the display has begun";
+
+    game_clock.minute = guest->stood_up_stamp + 600 * per_ms;  // two coins, no amount yet
+    const std::vector<u32> coins = picture("payment_coins");
+    game_clock.minute = guest->stood_up_stamp + 2000 * per_ms;  // the last coin and the whole amount
+    const std::vector<u32> amount = picture("payment_amount");
+    game_clock.minute = guest->stood_up_stamp + 7100 * per_ms;
+    const std::vector<u32> gone = picture("payment_gone");
+
+    EXPECT_GT(count_in(coins, coin_x1, coin_y1, coin_x2, coin_y2, gold), 20) << "gold coins over the head";
+    EXPECT_EQ(count_in(coins, text_x1, text_y1, text_x2, text_y2, amount_colour), 0) << "the amount comes later";
+    const int text = count_in(amount, text_x1, text_y1, text_x2, text_y2, amount_colour);
+    EXPECT_GT(text, 20) << "the amount in its colour";
+    // Readable: the letters stand on their dark shadow, which the plain
+    // picture did not have there.
+    EXPECT_GT(count_in(amount, text_x1, text_y1, text_x2, text_y2, shadow),
+              count_in(plain, text_x1, text_y1, text_x2, text_y2, shadow) + text / 4)
+        << "the text's shadow";
+    EXPECT_EQ(count_in(gone, coin_x1, coin_y1, coin_x2, coin_y2, gold), 0) << "gone after seven seconds";
+    EXPECT_EQ(count_in(gone, text_x1, text_y1, text_x2, text_y2, amount_colour), 0);
 }
 
 }  // namespace
