@@ -16,6 +16,8 @@
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 #include "platform/d3dx9math.h"
 #include "tests/game/business/firm_fixture.h"
 
@@ -110,6 +112,24 @@ TEST_F(FirmViewTest, AStoreyIsShownInInspectionAndAStoreyTheFirmLacksOnlySelects
     // An occupier that is not a firm changes nothing.
     city_view.show_firm_floor(0, 1);
     EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+}
+
+TEST_F(FirmViewTest, FollowingAUnitOnAnotherStoreyShowsThatStoreyFirst) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 1);
+    const i16 id = unit_array.add_unit(UNIT_CUSTOMER);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    unit->floor_id = f->get_floor_id(2);
+    EXPECT_EQ(city_view.camera_follow_unit(id, 200.0f, 0.4f), 1);
+    EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+    EXPECT_EQ(city_view.followed_unit, id);
+    // On its storey now, but with no body to aim at yet.
+    EXPECT_EQ(city_view.camera_follow_unit(id, 200.0f, 0.4f), 1);
+    EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+    unit_array.clear();
+    city_view.followed_unit = 0;
 }
 
 TEST_F(FirmViewTest, OnlyTheShownRestaurantRunsAsShownAndLeavingItNotesTheMinute) {
