@@ -440,6 +440,9 @@ public:
     const char* argument_text(i32 n) const;
 
     String function_name;
+    // The holder kind of the last call, so that a poll, which is handed
+    // only the holder, knows whether the holder is a unit.
+    u8 holder_kind = SHK_NONE;
 
 protected:
     // The vocabulary of this keyword (null: the names do nothing yet).
