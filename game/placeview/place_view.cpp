@@ -29,6 +29,8 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/script/dialog_system.h"
 #include "game/units/unit.h"
@@ -166,7 +168,10 @@ void PlaceView::after_draw() {
 void PlaceView::pre_render() {
     Place* place = get_current_place();
     if (!place) return;
-    // Item actors are brought up to date here once the views build item actors.
+    for (i32 i = place->all_items.count; i >= 1; --i) {
+        Item* item = item_array.get(id_list_at(place->all_items, i));
+        if (item && item->type != ITEM_TYPE_HIDDEN_3) update_item_actor(item);
+    }
     for (i32 i = place->units.count; i >= 1; --i) {
         Unit* unit = place->get_unit(i);
         if (!unit) continue;

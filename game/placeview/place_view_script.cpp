@@ -4,6 +4,7 @@
 // its area lists, and its sub-places.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -12,7 +13,9 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
+#include "engine/model/actor.h"
 #include "game/city/curve.h"
+#include "game/cityview/city_view.h"
 #include "game/cityview/cam_man.h"
 #include "game/city/decor.h"
 #include "game/interior/id_list.h"
@@ -335,8 +338,19 @@ void PlaceView::curve_camera(CameraParams* current, CamMan*, const CameraParams*
         eye_target.target = D3DVECTOR{eye_target.eye.x + sign * dir.x, eye_target.eye.y + sign * dir.y,
                                       eye_target.eye.z + sign * dir.z};
     } else {
-        // Modes 3 and 4 look at the reference point of the item's or the unit's actor here once the place view builds item and unit actors.
-        return;
+        // The item's actor, or the unit's body (a positive id) or second
+        // actor (a negative one).
+        Actor* actor = nullptr;
+        if (place_view.curve_mode == CURVE_ITEM) {
+            const Item* item = item_array.get(move->target_id);
+            actor = item ? item->get_actor() : nullptr;
+        } else if (const Unit* unit = unit_array.get(std::abs(move->target_id))) {
+            actor = CityView::world_actor(move->target_id > 0 ? unit->actor_id : unit->actor_extra);
+        }
+        if (!actor) return;
+        float point[4];
+        actor->get_world_point(point, true);
+        eye_target.target = D3DVECTOR{point[0], point[1], point[2]};
     }
     eye_target.to_params(current);
 }

@@ -25,6 +25,9 @@
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
 #include "engine/base/game_set.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_order.h"
 #include "game/units/unit_player.h"
@@ -315,6 +318,39 @@ TEST_F(PlaceViewTest, TheReverseCurveCameraRunsFromTheEndToTheStart) {
     }
     place_view.follow_curve(curve, 100, 0, 0, "sideways", 1);
     EXPECT_EQ(place_view.curve_mode, PlaceView::CURVE_REVERSE) << "an unknown mode keeps the last one";
+
+    // In the unit mode the eye runs along the curve looking at the unit's
+    // body; a unit without one leaves the camera alone.
+    const i16 unit_id = place_view.add_unit_by_models(3, 7, 0, 4, 4, 0, "", "Watched");
+    ASSERT_NE(unit_id, 0);
+    ActorDef* model = new ActorDef;
+    model->reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 1, 1);
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    const float sphere[4] = {0, 0, 0, 10};
+    model->attach_model(mesh, sphere);
+    Actor* body = place_view.add_actor(model, 0, nullptr);
+    body->set_position_xyz(300, 40, 20);
+    place_view.follow_curve(curve, 1000, 0, 0, "unit", unit_id);
+    EXPECT_EQ(place_view.curve_mode, PlaceView::CURVE_UNIT);
+    CameraParams untouched{};
+    PlaceView::curve_camera(&untouched, place_view.cam_man, &untouched, 0.5f, &place_view.curve_move);
+    EXPECT_EQ(untouched.distance, 0.0f) << "no body yet";
+    unit_array.get(unit_id)->actor_id = body->list_index;
+    CameraParams camera{};
+    PlaceView::curve_camera(&camera, place_view.cam_man, &camera, 0.5f, &place_view.curve_move);
+    float point[4];
+    body->get_world_point(point, true);
+    EXPECT_NEAR(camera.target.x, point[0], 1e-3);
+    EXPECT_NEAR(camera.target.y, point[1], 1e-3);
+    EXPECT_NEAR(camera.target.z, point[2], 1e-3);
+    EXPECT_NEAR(camera.distance, std::hypot(500.0f - point[0], point[1], 100.0f - point[2]), 1e-2)
+        << "seen from the curve's middle";
+    unit_array.get(unit_id)->actor_id = 0;
+    place_view.delete_actor(body);
+    model->destroy();
+    delete model;
     place_view.del_curve(curve);
     EXPECT_EQ(place->curves.count, 0);
     place_view.curve_mode = PlaceView::CURVE_NORMAL;
