@@ -35,7 +35,10 @@
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/business/firm.h"
+#include "game/interior/floor.h"
 #include "game/units/unit.h"
+#include "game/units/unit_array.h"
 
 namespace {
 
@@ -88,11 +91,35 @@ void BaseView::destroy_actor_list() {
 i32 BaseView::camera_follow_unit(i32 unit_id, float distance, float pitch) {
     followed_unit = unit_id;
     follow_distance = distance;
-    (void)pitch;
-    // The unit is looked up in the unit array, the shown floor switched to
-    // its floor and the camera set on its body actor, 36 units up, here once units exist; until then no id names a unit.
-    followed_unit = 0;
-    return 0;
+    Unit* unit = unit_array.get(unit_id);
+    if (!unit) {
+        followed_unit = 0;
+        return 0;
+    }
+    Floor* unit_floor = unit->get_floor();
+    const void* shown = floor();
+    if (!shown) return 0;
+    if (this == &city_view && unit_floor != shown) {
+        // The city view first switches to the unit's storey; the camera
+        // moves from the next call on, once that storey is drawn.
+        if (Firm* firm = unit_floor ? unit_floor->get_firm() : nullptr)
+            for (i32 i = 1; i <= firm->floor_count(); ++i)
+                if (firm->get_floor_id(i) == unit_floor->id) {
+                    city_view.show_firm_floor(firm->id, i);
+                    break;
+                }
+        return 1;
+    }
+    Actor* body = actors ? actors->get(unit->actor_id) : nullptr;
+    if (!body || !view) return 1;
+    float point[4];
+    body->get_world_point(point, true);
+    CameraParams camera = view->camera;
+    camera.target = {point[0], point[1], point[2] + kFollowRaise};
+    camera.pitch = pitch;
+    camera.distance = follow_distance;
+    if (std::memcmp(&camera, &view->camera, sizeof camera) != 0) view->set_camera(&camera);
+    return 1;
 }
 
 bool BaseView::screen_segment(i32 sx, i32 sy, Segment* out) {

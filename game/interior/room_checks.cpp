@@ -11,11 +11,24 @@
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/room_res.h"
+#include "game/units/unit.h"
 #include "generated/texts/t_inter.h"
 
 namespace {
 
 constexpr i16 kFloorCoveringType = 25;
+
+// A unit of the door's floor stands with its 2 x 2 cells over the door.
+bool unit_in_door(const Item& door) {
+    const Floor* on = floor_array.get(door.floor);
+    if (!on) return false;
+    const CellBox box{door.x1, door.y1, door.x2, door.y2};
+    for (i32 i = on->units.count; i >= 1; --i)
+        if (const Unit* unit = on->get_unit(i))
+            if (box.overlaps(CellBox{unit->cell_x(), unit->cell_y(), unit->cell_x() + 1, unit->cell_y() + 1}))
+                return true;
+    return false;
+}
 
 }  // namespace
 
@@ -102,7 +115,7 @@ bool Room::can_place_item_set(i32 set_type, i32 direction, i32 x, i32 y) {
 bool Room::can_move_item(const Item* item) {
     if (!item) return false;
     if (!(item->type_flags() & ITEM_FLAG_PLACEABLE)) return place_refuse(t_inter_item_22());
-    // A door with a unit standing in it stays, here once units exist.
+    if (item->item_class == ITEM_CLASS_DOOR && unit_in_door(*item)) return place_refuse(t_inter_item_16());
     Item* in_use = item_array.get(item->id);
     if (in_use && in_use->is_in_use(-1)) return place_refuse(t_inter_item_16());
     if (item->placement_code() == 'G' && item->type != kFloorCoveringType) {

@@ -29,8 +29,11 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/script/dialog_system.h"
+#include "game/units/unit.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 
@@ -165,7 +168,27 @@ void PlaceView::after_draw() {
 void PlaceView::pre_render() {
     Place* place = get_current_place();
     if (!place) return;
-    // Item actors are brought up to date here once the views build item actors; unit actors once units exist.
+    for (i32 i = place->all_items.count; i >= 1; --i) {
+        Item* item = item_array.get(id_list_at(place->all_items, i));
+        if (item && item->type != ITEM_TYPE_HIDDEN_3) update_item_actor(item);
+    }
+    for (i32 i = place->units.count; i >= 1; --i) {
+        Unit* unit = place->get_unit(i);
+        if (!unit) continue;
+        // The ground under the footprint's centre is asked for only when
+        // the unit has moved; the actor stands on it, the unit keeps its own
+        // height.
+        const float x = unit->pos_x + kCellSize, y = unit->pos_y + kCellSize;
+        if (x != unit->walk_z_point[0] || y != unit->walk_z_point[1]) {
+            unit->walk_z = place->get_unit_walk_z(x, y);
+            unit->walk_z_point[0] = x;
+            unit->walk_z_point[1] = y;
+        }
+        const float own_z = unit->pos_z;
+        unit->pos_z = unit->walk_z;
+        update_unit_actor(unit);
+        unit->pos_z = own_z;
+    }
     for (i32 i = place->decors.count; i >= 1; --i) {
         Decor* decor = place->get_decor(i);
         if (decor && !CityView::world_actor(decor->actor_index)) add_decor_actor(decor);

@@ -100,9 +100,20 @@ public:
     i32 add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading);
     void add_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
     void del_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
+    // A story character by the names of its model set and models: a head
+    // and a body, or with an empty body name one unique model. 0 when the
+    // set is unknown or the place takes no unit.
+    i16 add_unit(const char* set_name, const char* model_name, const char* body_name, i32 x, i32 y, i32 direction,
+                 const char* script, const char* unit_name);
+    // The same by model numbers: type 12 with a body, else type 13. It
+    // stands still, faces the direction, runs the script when one is named
+    // and carries the name.
+    i16 add_unit_by_models(i16 model_class, i16 model, i16 body, i32 x, i32 y, i32 direction, const char* script,
+                           const char* unit_name);
     // Whether the 2 x 2 cells from the one under a world point lie wholly
-    // in an area (a unit's position, which units hand over here once units exist).
+    // in an area; the unit's form asks with the unit's position.
     i32 point_is_in_area(float x, float y, i32 kind) const;
+    i32 unit_is_in_area(i32 unit_id, i32 kind) const;
     i32 create_subplace();
     i32 goto_subplace(i32 floor_id);
     // Appends the name and ".TXT" to a place's script name: 0 the place

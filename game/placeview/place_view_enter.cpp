@@ -23,6 +23,8 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_player.h"
 
 namespace {
 
@@ -130,9 +132,17 @@ i16 PlaceView::create_player_unit(i16 source_unit, i32 x, i32 y, i32 direction, 
 }
 
 i16 PlaceView::copy_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name) {
-    (void)source_unit, (void)x, (void)y, (void)direction, (void)name;
-    // A unit with the source's model set and unique model is added and remembers its source here once units exist.
-    return 0;
+    const Unit* source = unit_array.get(source_unit);
+    if (!source) return 0;
+    // A source of a head on a body passes both on: its unique model alone
+    // would make a copy without any model to show.
+    const UnitAppearance& look = source->look;
+    const bool on_body = !look.unique_model && look.body_model;
+    const i16 unit = add_unit_by_models(look.model_class, on_body ? look.head_model : look.unique_model,
+                                        on_body ? look.body_model : 0, x, y, direction, "", name);
+    if (UnitPlayer* copy = unit_array.get(unit) ? unit_array.get(unit)->as_player() : nullptr)
+        copy->represented_unit = source_unit;
+    return unit;
 }
 
 void PlaceView::del_unit(i32 unit_id) {

@@ -4,6 +4,7 @@
 // its area lists, and its sub-places.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -12,7 +13,9 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
+#include "engine/model/actor.h"
 #include "game/city/curve.h"
+#include "game/cityview/city_view.h"
 #include "game/cityview/cam_man.h"
 #include "game/city/decor.h"
 #include "game/interior/id_list.h"
@@ -22,6 +25,11 @@
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
+#include "game/res/model_res.h"
+#include "game/flow/place_names.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_order.h"
+#include "game/units/unit_player.h"
 #include "game/res/table_reader.h"
 
 namespace {
@@ -203,6 +211,48 @@ i32 PlaceView::point_is_in_area(float x, float y, i32 kind) const {
     return area->covers(Rect{i16(cx), i16(cy), i16(cx + 1), i16(cy + 1)}) ? 1 : 0;
 }
 
+i32 PlaceView::unit_is_in_area(i32 unit_id, i32 kind) const {
+    const Unit* unit = unit_array.get(unit_id);
+    return unit ? point_is_in_area(unit->pos_x, unit->pos_y, kind) : 0;
+}
+
+// ---- units -------------------------------------------------------------------------------------------
+
+i16 PlaceView::add_unit(const char* set_name, const char* model_name, const char* body_name, i32 x, i32 y,
+                        i32 direction, const char* script, const char* unit_name) {
+    const i32 model_class = set_name ? model_res.find_class(set_name) : 0;
+    if (!model_class || !model_name) return 0;
+    const bool on_body = body_name && body_name[0];
+    const i32 model =
+        on_body ? model_res.find_head(model_name, model_class) : model_res.find_unique(model_name, model_class);
+    const i32 body = on_body ? model_res.find_body(body_name, model_class) : 0;
+    return add_unit_by_models(i16(model_class), i16(model), i16(body), x, y, direction, script, unit_name);
+}
+
+i16 PlaceView::add_unit_by_models(i16 model_class, i16 model, i16 body, i32 x, i32 y, i32 direction, const char* script,
+                                  const char* unit_name) {
+    Place* place = get_current_place();
+    if (!place) return 0;
+    UnitAppearance look{};
+    look.model_class = model_class;
+    if (body) {
+        look.head_model = model;
+        look.body_model = body;
+    } else {
+        look.unique_model = model;
+    }
+    const i16 id = place->add_unit(body ? UNIT_PLAYER : UNIT_PLAYER_UNIQUE, x, y, &look, 0, 0, 0);
+    Unit* unit = unit_array.get(id);
+    if (!unit) return 0;
+    unit->issue_order(UnitOrder::set(ORDER_STOP, 0, 0, 0, 0));
+    unit->facing.set_direction(direction);
+    if (UnitPlayer* player = unit->as_player()) {
+        if (script && script[0]) player->load_script(script);
+        player->set_display_name(unit_name);
+    }
+    return id;
+}
+
 // ---- sub-places -------------------------------------------------------------------------------------
 
 i32 PlaceView::create_subplace() {
@@ -222,10 +272,19 @@ Place* PlaceView::target_place(i32 which) const {
 i32 PlaceView::goto_subplace(i32 floor_id) {
     Place* target = floor_id ? target_place(floor_id) : nullptr;
     if (!target) return 0;
+    const Place* shown = get_current_place();
+    const i16 left_behind = shown ? shown->player_unit : 0;
     enter_floor(i16(target->id));
     if (target->player_unit) return target->player_unit;
-    // A new avatar copied from the one the player left behind, at the start cell of the place's name record, here once units exist.
-    return 0;
+    // The new avatar wears what the one left behind was copied from and
+    // carries its name; it starts where the place's name record says.
+    Unit* left = unit_array.get(left_behind);
+    const UnitPlayer* player = left ? left->as_player() : nullptr;
+    if (!player || target->place_name < 1 || target->place_name > place_name_res.count) return 0;
+    // The name record's three values are the start cell and the facing.
+    const PlaceNameInfo* start = place_name_res.get(target->place_name);
+    return create_player_unit(player->represented_unit, start->value_1, start->value_2, start->value_3,
+                              player->display_name);
 }
 
 bool PlaceView::append_script_name(const char* name, i32 which) {
@@ -279,8 +338,19 @@ void PlaceView::curve_camera(CameraParams* current, CamMan*, const CameraParams*
         eye_target.target = D3DVECTOR{eye_target.eye.x + sign * dir.x, eye_target.eye.y + sign * dir.y,
                                       eye_target.eye.z + sign * dir.z};
     } else {
-        // Modes 3 and 4 look at the reference point of the item's or the unit's actor here once the place view builds item and unit actors.
-        return;
+        // The item's actor, or the unit's body (a positive id) or second
+        // actor (a negative one).
+        Actor* actor = nullptr;
+        if (place_view.curve_mode == CURVE_ITEM) {
+            const Item* item = item_array.get(move->target_id);
+            actor = item ? item->get_actor() : nullptr;
+        } else if (const Unit* unit = unit_array.get(std::abs(move->target_id))) {
+            actor = CityView::world_actor(move->target_id > 0 ? unit->actor_id : unit->actor_extra);
+        }
+        if (!actor) return;
+        float point[4];
+        actor->get_world_point(point, true);
+        eye_target.target = D3DVECTOR{point[0], point[1], point[2]};
     }
     eye_target.to_params(current);
 }

@@ -4,8 +4,14 @@
 #include <strings.h>
 
 #include "engine/base/misc.h"
+#include "game/interior/place.h"
+#include "game/placeview/place_view.h"
+#include "game/res/anim_sequence.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_order.h"
 
 namespace {
 
@@ -64,6 +70,67 @@ i32 line_options_at(i32 n) { return n >= kRectangleArguments + 1 ? 7 : 3; }
 
 bool timed_out(i32 start, i32 timeout) { return start >= 1 && i64(misc.get_time_ms()) - start >= timeout; }
 
+// The talk value that keeps the speaker silent.
+constexpr i32 kSilent = -100;
+
+// The speaker: 0 the unit whose script runs, -1 the player unit of the
+// place shown, else a unit id; null for none (a place's or the game's
+// script has no unit of its own).
+Unit* speaker_of(const ScriptStatementFunctionCode& code, u8 holder_kind, void* holder) {
+    const i32 id = int_argument(code, 1, 0);
+    if (id == 0)
+        return holder && (holder_kind == SHK_PLAYER || holder_kind == SHK_CUSTOMER) ? static_cast<Unit*>(holder)
+                                                                                    : nullptr;
+    if (id == -1) {
+        const Place* place = place_view.get_current_place();
+        return place ? unit_array.get(place->player_unit) : nullptr;
+    }
+    return unit_array.get(id);
+}
+
+// A line's talk argument: a talk value (0 without one) or a sequence name.
+struct Talk {
+    i32 value = 0;
+    const char* sequence = nullptr;
+};
+
+Talk talk_of(const ScriptStatementFunctionCode& code) {
+    Talk talk;
+    const i32 at = line_options_at(code.child_count());
+    if (code.argument_type(at) == SVT_STRING)
+        talk.sequence = code.argument_text(at);
+    else
+        talk.value = int_argument(code, at, 0);
+    return talk;
+}
+
+// Text of dots and spaces only (and not empty): the speaker stays silent.
+bool only_dots(const char* text) {
+    if (!text || !text[0]) return false;
+    for (const char* c = text; *c; ++c)
+        if (*c != '.' && *c != ' ') return false;
+    return true;
+}
+
+void start_talk(Unit* speaker, const Talk& talk) {
+    if (!speaker || talk.value == kSilent) return;
+    if (talk.sequence) {
+        speaker->play_clip(cust_anim_res.find(talk.sequence));
+    } else if (!speaker->is_seated()) {
+        speaker->issue_order(UnitOrder::set(ORDER_STAND_TALK, 0, 0, 0, i16(talk.value)));
+    } else {
+        speaker->issue_order(UnitOrder::set(ORDER_SIT_TALK3, 0, 0, 0, 0));
+    }
+}
+
+void end_talk(Unit* speaker, const Talk& talk) {
+    if (!speaker || talk.value == kSilent) return;
+    if (talk.sequence)
+        speaker->finish_clip();
+    else
+        speaker->issue_order(UnitOrder::set(speaker->is_seated() ? ORDER_SIT_IDLE : ORDER_STOP, 0, 0, 0, 0));
+}
+
 }  // namespace
 
 void DialogFunctions::localize(const char* text, bool collapse, String& out) {
@@ -79,7 +146,7 @@ void DialogFunctions::localize(const char* text, bool collapse, String& out) {
     out.assign(buffer);
 }
 
-void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 /*holder_kind*/, void* /*holder*/) {
+void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 holder_kind, void* holder) {
     const i32 n = code.child_count();
     const DialogFunction function = function_of(code);
     String text;
@@ -103,7 +170,9 @@ void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 /*holder_kind*/
         }
         // The customer and chef lines go to the panel's speech boxes here once the customer conversation panel exists.
         code.set_result_int(entry);
-        // The speaker's talking order (none for a line of dots alone) or sequence starts here once units exist.
+        Talk talk = talk_of(code);
+        if (!talk.sequence && only_dots(text.c_str())) talk.value = kSilent;
+        start_talk(speaker_of(code, holder_kind, holder), talk);
         break;
     }
     case LOCALIZE_DIALOG:
@@ -149,7 +218,7 @@ void DialogFunctions::call(ScriptStatementFunctionCode& code, u8 /*holder_kind*/
     }
 }
 
-bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* /*holder*/) {
+bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* holder) {
     const i32 n = code.child_count();
     const DialogFunction function = function_of(code);
     switch (function) {
@@ -162,7 +231,7 @@ bool DialogFunctions::poll(ScriptStatementFunctionCode& code, void* /*holder*/) 
         const i32 timeout = int_argument(code, at + 2, kDefaultTimeout);
         // The panel's lines are finished at once until the customer conversation panel exists.
         const bool done = function != ADD_DIALOG || dialog_system.entries_finished() || timed_out(start, timeout);
-        // The talk end (ORDER_STOP, or the sequence finished) is given here once units exist.
+        if (done) end_talk(speaker_of(code, code.holder_kind, holder), talk_of(code));
         return done;
     }
     case ADD_CHOICE_DIALOG: {

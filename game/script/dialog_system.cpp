@@ -10,6 +10,10 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/cityview/city_view.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
+#include "game/units/unit_player.h"
+#include "game/units/unit_staff.h"
 
 namespace {
 
@@ -71,14 +75,27 @@ DialogEntry* DialogSystem::entry(i32 n) const {
     return *static_cast<DialogEntry**>(entries->get(n));
 }
 
+namespace {
+
+// A player unit's name, a customer's display name or a staff member's full
+// name; empty for any other unit and for none.
+const char* speaker_name(Unit* unit) {
+    if (!unit) return "";
+    if (const UnitPlayer* player = unit->as_player()) return player->display_name;
+    if (UnitCustomer* customer = unit->as_customer()) return customer->get_name();
+    if (const UnitStaff* staff = unit->as_staff()) return staff->get_name();
+    return "";
+}
+
+}  // namespace
+
 i32 DialogSystem::add_entry(i32 speaker, const char* text, i32 x1, i32 y1, i32 x2, i32 y2) {
     if (!entries) {
         entries = mem_new<DynArray>();
         entries->init(sizeof(DialogEntry*), kEntryGrowStep, 0);
     }
     auto* e = mem_new<DialogEntry>();
-    // A player's, customer's display or staff member's full name is the speaker's here once units exist.
-    (void)speaker;
+    e->speaker.assign(speaker_name(unit_array.get(speaker)));
     e->text.assign(text ? text : "");
     if (i16(x1) == -1) {
         e->x = kLeft;

@@ -127,9 +127,8 @@ void TableVocabulary::call(ScriptStatementFunctionCode& code, u8 holder_kind, vo
 bool TableVocabulary::poll(ScriptStatementFunctionCode& code, void* holder) {
     const FuncRow* row = row_of(code);
     if (!row || !row->poll) return true;
-    // A poll knows its holder but not its kind; the rows that poll read only
-    // their arguments and the game.
-    const FuncCall call{code, SHK_NONE, holder};
+    // A poll is handed the holder; its kind is the last call's.
+    const FuncCall call{code, code.holder_kind, holder};
     return !arguments_fit(call, row->arguments) || row->poll(call);
 }
 

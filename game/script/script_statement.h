@@ -445,6 +445,9 @@ public:
     // The vocabulary's row for the name, found on the first call (the name
     // does not change once parsed); null until then.
     const void* vocabulary_row = nullptr;
+    // The holder kind of the last call, so that a poll, which is handed
+    // only the holder, knows whether the holder is a unit.
+    u8 holder_kind = SHK_NONE;
 
 protected:
     // The vocabulary of this keyword (null: the names do nothing yet).

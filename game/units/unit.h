@@ -570,6 +570,10 @@ public:
     u8 walk_style = 0;
     i32 door_item = 0;
     float head_turn_target = 0;
+    // The place view's ground height under the unit's footprint centre, and
+    // the point it was asked for (a place asks again only when it moved).
+    float walk_z_point[2] = {-1.0f, -1.0f};
+    float walk_z = 0;
     // Set between the two passes of ORDER_COOK_FREEZE_PUDDING.
     u8 cook_pass = 0;
     DynArray inventory;  // i16 InventoryArray ids

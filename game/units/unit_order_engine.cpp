@@ -320,9 +320,14 @@ i32 Unit::step_action() {
     case STEP_IDLE_CLIP: return order.id == ORDER_MOVE || animation_done();
     case STEP_MOVE_ONLY: return order.id == ORDER_MOVE;
     case STEP_WALK: {
-        // The firm's forced step length for coarse catch-up comes here once
-        // the firms step their units.
-        const i32 r = walk_step(walk_step_length());
+        // Above game speed 1 the firm hands out the tick's movement in
+        // slices; a unit still under way asks for the next slice.
+        const float forced = unit_array.movement_step;
+        const i32 r = walk_step(forced > 0 ? forced : walk_step_length());
+        if (forced > 0) {
+            walk_again = u8(r == 0);
+            extra_step = walk_again;
+        }
         return r == 1 ? 1 : r == 2 ? 2 : 0;
     }
     case STEP_LOITER: return loiter_step();

@@ -19,6 +19,11 @@
 #include "game/flow/event_registry.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/city/occupier_array.h"
+#include "game/interior/floor.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "platform/d3dx9math.h"
 #include "engine/texts/text_special.h"
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
@@ -394,16 +399,67 @@ void ControlBar::disp_tips_button(i32 pass) {
     b.disp(pass);
 }
 
+namespace {
+
+// The customer an event record names; null when the unit is gone or is
+// not a customer.
+Unit* event_customer(const EventRecord* r) {
+    Unit* unit = r ? unit_array.get(r->unit_id) : nullptr;
+    return unit && unit->as_customer() ? unit : nullptr;
+}
+
+}  // namespace
+
 const EventRecord* ControlBar::pick_event() const {
-    // First a record of the selected restaurant whose customer stands on the
-    // shown floor, then one of the selected restaurant, then one of the
-    // current city, then the first: the restaurant and floor tests come here once units exist.
+    // A customer of the selected restaurant on the shown floor first, then
+    // anything of that restaurant, of the current city, and the first.
     const i32 n = event_registry.count();
+    Firm* firm = city_view.current_firm();
+    const i16 firm_id = firm ? firm->id : 0;
+    const Floor* shown = city_view.shown_floor();
+    const EventRecord* of_firm = nullptr;
+    const EventRecord* of_city = nullptr;
     const i16 city = city_view.city_index;
-    for (i32 i = 1; i <= n; ++i)
-        if (const EventRecord* r = event_registry.get(i))
-            if (city != 0 && r->city_id() == city) return r;
+    for (i32 i = 1; i <= n; ++i) {
+        const EventRecord* r = event_registry.get(i);
+        if (!r) continue;
+        if (firm_id != 0 && r->firm_id() == firm_id) {
+            const Unit* unit = event_customer(r);
+            if (unit && shown && unit->get_floor() == shown) return r;
+            if (!of_firm) of_firm = r;
+        }
+        if (!of_city && city != 0 && r->city_id() == city) of_city = r;
+    }
+    if (of_firm) return of_firm;
+    if (of_city) return of_city;
     return n > 0 ? event_registry.get(1) : nullptr;
+}
+
+void ControlBar::jump_to_event(const EventRecord* event) {
+    if (!event) return;
+    Firm* firm = occupier_array.get_firm(event->firm_id());
+    if (firm && (city_view.current_firm() != firm || !city_view.shown_floor())) {
+        city_view.show_firm_floor(firm->id, 1);
+        city_view.focus_on_occupier(firm, false, true);
+    }
+    // The message panel opens on a message's record here once it exists.
+    const Unit* unit = event_customer(event);
+    if (!unit) return;
+    if (firm && unit->get_floor() != city_view.shown_floor()) {
+        // Only the storeys from street level up are looked through.
+        const i32 street = firm->get_main_floor_index();
+        for (i32 i = street; i < street + firm->storeys_above; ++i) {
+            if (firm->get_floor_id(i) != unit->floor_id) continue;
+            city_view.show_firm_floor(firm->id, i);
+            if (city_view.view && city_view.cam_man) {
+                CameraParams target = city_view.view->camera;
+                city_view.clamp_camera(&target);
+                city_view.cam_man->set_target(city_view.view->camera, target);
+            }
+            break;
+        }
+    }
+    event_jump_pending = 1;
 }
 
 void ControlBar::date_text(char* out, size_t size, i32 month, i32 day, i32 year) {
@@ -460,8 +516,7 @@ bool ControlBar::detect() {
             city_view.change_city(event->city_id());
             city_view.stop_follow(false);
         }
-        // The jump to the event's restaurant floor, the message panel for a
-        // message and the camera on the customer follow here once firms, floors, units and the message panel exist.
+        jump_to_event(event);
         return true;
     }
     for (i32 level = 1; level <= kSpeedLevels; ++level)
@@ -516,7 +571,25 @@ bool ControlBar::detect() {
 }
 
 void ControlBar::process() {
-    // The camera follow-up of the event jump (aiming at the customer on the
-    // shown floor, then waiting for the customer's actor) runs here once floors and units exist; with nothing to jump to the flags stay clear.
+    // After a jump, once the camera has settled on the customer's floor, it
+    // is put on the customer; then the bar waits for the customer's actor.
     if (event_registry.count() == 0) event_jump_pending = event_watch_pending = 0;
+    const bool settled = !(city_view.cam_man && city_view.cam_man->moving()) && city_view.shown_floor();
+    if (!settled) return;
+    const Unit* unit = event_customer(pick_event());
+    if (event_jump_pending) {
+        event_jump_pending = 0;
+        const Floor* floor = city_view.shown_floor();
+        if (unit && city_view.view) {
+            const D3DVECTOR local{unit->pos_x, unit->pos_y, unit->pos_z};
+            CameraParams camera = city_view.view->camera;
+            D3DXVec3TransformCoord(&camera.target, &local, &floor->transform);
+            city_view.view->set_camera(&camera);
+            event_watch_pending = 1;
+        }
+    }
+    if (event_watch_pending && unit && city_view.world_actor(unit->actor_id)) {
+        event_watch_pending = 0;
+        event_arrived = u8(sys.running && sys.speed > 0);
+    }
 }

@@ -79,6 +79,9 @@ public:
     void disp_tips_button(i32 pass);
     // The record the New event button acts on; null with an empty registry.
     const EventRecord* pick_event() const;
+    // The New event button's jump: the record's restaurant, then the
+    // storey its customer stands on; the camera follows in process.
+    void jump_to_event(const EventRecord* event);
     // No tips list exists before the tutorial brings it: nothing is unread.
     bool has_unread_tips() const { return false; }
 

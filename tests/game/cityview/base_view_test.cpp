@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/app/world_object.h"
@@ -25,6 +26,9 @@
 #include "game/res/animation_res.h"
 #include "game/city/occupier.h"
 #include "game/cityview/cam_man.h"
+#include "game/interior/floor.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 #include "tests/support/top_down_view.h"
 #include "tests/game/cityview/scene_view.h"
 
@@ -344,6 +348,53 @@ TEST_F(BaseViewTest, FollowingNoUnitStopsFollowing) {
     EXPECT_EQ(view.camera_follow_unit(0, 200.0f, 0.376f), 0);
     EXPECT_EQ(view.followed_unit, 0);
     EXPECT_EQ(view.follow_distance, 200.0f);
+}
+
+// The unit array's own list is made before the fixture counts the heap.
+class FollowTest : public BaseViewTest {
+protected:
+    void SetUp() override {
+        unit_array.add_unit(UNIT_CUSTOMER);
+        unit_array.clear();
+        BaseViewTest::SetUp();
+    }
+};
+
+TEST_F(FollowTest, AFollowedUnitsBodyCarriesTheCameraTargetAboveIt) {
+    Floor* floor = mem_new<Floor>();
+    const i16 id = unit_array.add_unit(UNIT_CUSTOMER);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    const CameraParams before = v.camera;
+
+    // Outdoors nothing is followed, though the unit is kept for later.
+    EXPECT_EQ(view.camera_follow_unit(id, 150.0f, 0.5f), 0);
+    EXPECT_EQ(view.followed_unit, id);
+    view.shown_floor = floor;
+    // A unit without a body yet is followed with the camera left alone.
+    EXPECT_EQ(view.camera_follow_unit(id, 150.0f, 0.5f), 1);
+    EXPECT_EQ(std::memcmp(&v.camera, &before, sizeof before), 0);
+
+    Actor* body = grouped(square_def(0, 0, 0, 4), nullptr, 0);
+    body->set_position_xyz(40.0f, 70.0f, 5.0f);
+    unit->actor_id = body->list_index;
+    float point[4];
+    body->get_world_point(point, true);
+    EXPECT_EQ(view.camera_follow_unit(id, 150.0f, 0.5f), 1);
+    EXPECT_FLOAT_EQ(v.camera.target.x, point[0]);
+    EXPECT_FLOAT_EQ(v.camera.target.y, point[1]);
+    EXPECT_FLOAT_EQ(v.camera.target.z, point[2] + BaseView::kFollowRaise);
+    EXPECT_FLOAT_EQ(v.camera.pitch, 0.5f);
+    EXPECT_FLOAT_EQ(v.camera.distance, 150.0f);
+    EXPECT_FLOAT_EQ(v.camera.heading, before.heading) << "the player may still turn around the unit";
+
+    // A unit gone stops following.
+    unit->actor_id = 0;
+    unit_array.clear();
+    EXPECT_EQ(view.camera_follow_unit(id, 150.0f, 0.5f), 0);
+    EXPECT_EQ(view.followed_unit, 0);
+    view.delete_actor(body);
+    mem_delete(floor);
 }
 
 }  // namespace

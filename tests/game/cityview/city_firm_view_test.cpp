@@ -16,8 +16,15 @@
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
+#include "engine/app/sys.h"
+#include "engine/scene/view.h"
+#include "game/flow/event_registry.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 #include "platform/d3dx9math.h"
+#include "interface/frontend/control_bar.h"
 #include "tests/game/business/firm_fixture.h"
+#include "tests/support/top_down_view.h"
 
 namespace {
 
@@ -110,6 +117,82 @@ TEST_F(FirmViewTest, AStoreyIsShownInInspectionAndAStoreyTheFirmLacksOnlySelects
     // An occupier that is not a firm changes nothing.
     city_view.show_firm_floor(0, 1);
     EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+}
+
+TEST_F(FirmViewTest, FollowingAUnitOnAnotherStoreyShowsThatStoreyFirst) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 1);
+    const i16 id = unit_array.add_unit(UNIT_CUSTOMER);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    unit->floor_id = f->get_floor_id(2);
+    EXPECT_EQ(city_view.camera_follow_unit(id, 200.0f, 0.4f), 1);
+    EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+    EXPECT_EQ(city_view.followed_unit, id);
+    // On its storey now, but with no body to aim at yet.
+    EXPECT_EQ(city_view.camera_follow_unit(id, 200.0f, 0.4f), 1);
+    EXPECT_EQ(city_view.floor_id, f->get_floor_id(2));
+    unit_array.clear();
+    city_view.followed_unit = 0;
+}
+
+TEST_F(FirmViewTest, TheNewEventButtonFindsTheCustomerAndTheCameraGoesToIt) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 1);
+    // Two customers with events: the first upstairs, the second on the
+    // storey shown.
+    i16 ids[2];
+    for (i32 storey = 2, n = 0; storey >= 1; --storey, ++n) {
+        ids[n] = unit_array.add_unit(UNIT_CUSTOMER);
+        Unit* unit = unit_array.get(ids[n]);
+        ASSERT_NE(unit, nullptr);
+        unit->floor_id = f->get_floor_id(storey);
+        unit->pos_x = 64.0f * float(storey);
+        unit->pos_y = 48.0f;
+        event_registry.add(ids[n], EVENT_TYPE_UNIT);
+    }
+    ASSERT_EQ(event_registry.get(1)->unit_id, ids[0]);
+    EXPECT_EQ(bot_menu_bar.pick_event()->unit_id, ids[1]) << "the customer on the storey shown first";
+
+    View v;
+    set_up_top_down_view(&v, 200, 100);
+    city_view.view = &v;
+    bot_menu_bar.jump_to_event(event_registry.get(1));
+    EXPECT_EQ(city_view.floor_id, f->get_floor_id(2)) << "the customer's storey is shown";
+    EXPECT_EQ(bot_menu_bar.event_jump_pending, 1);
+    // Once the view has settled the camera is put on the customer, and the
+    // bar waits for the customer's actor.
+    bot_menu_bar.process();
+    EXPECT_EQ(bot_menu_bar.event_jump_pending, 0);
+    EXPECT_EQ(bot_menu_bar.event_watch_pending, 1);
+    const Floor* upstairs = f->get_floor(2);
+    const D3DVECTOR local{128.0f, 48.0f, 0.0f};
+    D3DVECTOR expected;
+    D3DXVec3TransformCoord(&expected, &local, &upstairs->transform);
+    EXPECT_FLOAT_EQ(v.camera.target.x, expected.x);
+    EXPECT_FLOAT_EQ(v.camera.target.y, expected.y);
+    EXPECT_FLOAT_EQ(v.camera.target.z, expected.z);
+    bot_menu_bar.process();
+    EXPECT_EQ(bot_menu_bar.event_watch_pending, 1) << "no actor yet";
+    Actor* body = city_view.add_actor(model, 0, nullptr);
+    unit_array.get(ids[0])->actor_id = body->list_index;
+    sys.running = 1;
+    sys.speed = 1;
+    bot_menu_bar.process();
+    EXPECT_EQ(bot_menu_bar.event_watch_pending, 0);
+    EXPECT_EQ(bot_menu_bar.event_arrived, 1);
+
+    unit_array.get(ids[0])->actor_id = 0;
+    city_view.delete_actor(body);
+    sys.running = 0;
+    sys.speed = 0;
+    bot_menu_bar.event_arrived = 0;
+    city_view.view = nullptr;
+    v.free();
+    event_registry.deinit();
+    unit_array.clear();
 }
 
 TEST_F(FirmViewTest, OnlyTheShownRestaurantRunsAsShownAndLeavingItNotesTheMinute) {

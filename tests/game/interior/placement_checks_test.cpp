@@ -7,6 +7,9 @@
 
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 #include "tests/game/interior/placement_fixture.h"
 
 namespace {
@@ -277,6 +280,33 @@ TEST_F(ItemPlacementTest, DoorsJoinARoomToTheRestOfTheFloor) {
     EXPECT_EQ(item_array.get(id_list_at(floor->all_items, floor->all_items.count))->room, restroom);
     EXPECT_EQ(floor->can_place_door(door, 0, 17, 10), 0);
     EXPECT_EQ(verdict(), "IDOOR 5");
+}
+
+TEST_F(ItemPlacementTest, ADoorStaysWhileAUnitStandsInIt) {
+    Floor* floor = plain_floor(24, 18);
+    floor->add_room(1, 1, 1, 10, 6);
+    ASSERT_NE(floor->add_item(door, 0, 4, 6, false, true), 0);
+    Item* placed = item_array.get(id_list_at(floor->all_items, floor->all_items.count));
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(placed->room, 0);
+    const i16 id = unit_array.add_unit(UNIT_CUSTOMER);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    UnitAppearance look{};
+    unit->init(UNIT_CUSTOMER, i16(floor->id), 12, 12, look, 0, 0, 0);
+    floor->attach_unit(id, false);
+    EXPECT_TRUE(floor->can_move_item(placed));
+    // The unit's top-left cell and whether the door (cells 4..5, 6) may go.
+    struct Case {
+        i16 x, y;
+        bool movable;
+    } cases[] = {{3, 5, false}, {5, 6, false}, {6, 6, true}, {4, 7, true}, {2, 4, true}};
+    for (const Case& c : cases) {
+        unit->set_cell(i16(floor->id), c.x, c.y);
+        EXPECT_EQ(floor->can_move_item(placed), c.movable) << c.x << "," << c.y;
+        EXPECT_EQ(verdict(), c.movable ? "" : "ITEM 16") << c.x << "," << c.y;
+    }
+    unit_array.clear();
 }
 
 TEST_F(ItemPlacementTest, AnItemInUseOrFixedCannotBeMoved) {

@@ -24,7 +24,17 @@
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
+#include "engine/base/game_set.h"
+#include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
+#include "engine/scene/plane.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_order.h"
+#include "game/units/unit_player.h"
 #include "interface/frontend/option_menu.h"
+#include "tests/support/temp_dir.h"
+#include "tools/datagen/set_writer.h"
+#include "tools/datagen/table_schemas.h"
 
 namespace {
 
@@ -45,6 +55,7 @@ protected:
         place_view.view_mode = place_view.previous_view_mode = PlaceView::MODE_PLAY;
         place_view.deinit();
         floor_array.deinit();
+        unit_array.clear();
         BaseView::destroy_actor_list();
         current_display_mode = saved_display;
         Place::max_area = saved_max_area;
@@ -200,6 +211,73 @@ TEST_F(PlaceViewTest, SubPlacesAreEnteredAndLeftForTheirParent) {
     EXPECT_EQ(std::string(place->script_name), long_name + ".TXT");
 }
 
+TEST_F(PlaceViewTest, StoryCharactersStandAndTheAvatarFollowsThePlayerIntoASubPlace) {
+    // A character of one unique model, and one of a head on a body.
+    const i16 cook = place_view.add_unit_by_models(3, 7, 0, 4, 4, 2, "", "Cook");
+    const i16 waiter = place_view.add_unit_by_models(3, 5, 6, 8, 4, 6, nullptr, "Waiter");
+    Unit* c = unit_array.get(cook);
+    Unit* w = unit_array.get(waiter);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(c->unit_type, UNIT_PLAYER_UNIQUE);
+    EXPECT_EQ(i32{c->look.unique_model}, 7);
+    EXPECT_EQ(w->unit_type, UNIT_PLAYER);
+    EXPECT_EQ(i32{w->look.head_model}, 5);
+    EXPECT_EQ(i32{w->look.body_model}, 6);
+    EXPECT_EQ(c->facing.get_direction(), 2);
+    EXPECT_EQ(i32{c->order.id}, ORDER_STOP);
+    EXPECT_STREQ(c->as_player()->display_name, "Cook");
+    EXPECT_EQ(place->units.count, 2);
+
+    // The avatar is a copy that remembers its source; a second one replaces it.
+    const i16 first = place_view.create_player_unit(cook, 6, 10, 4, "Hero");
+    ASSERT_NE(first, 0);
+    const i16 avatar = place_view.create_player_unit(waiter, 6, 10, 4, "Hero");
+    ASSERT_NE(avatar, 0);
+    EXPECT_EQ(place->player_unit, avatar);
+    EXPECT_EQ(place->units.count, 3) << "the first avatar went";
+    UnitPlayer* hero = unit_array.get(avatar)->as_player();
+    EXPECT_EQ(hero->represented_unit, waiter);
+    EXPECT_EQ(i32{hero->look.head_model}, 5) << "a head on a body passes on both";
+    EXPECT_EQ(i32{hero->look.body_model}, 6);
+    EXPECT_EQ(hero->cell_x(), 6);
+    EXPECT_STREQ(hero->display_name, "Hero");
+    EXPECT_EQ(place_view.copy_unit(999, 1, 1, 0, "Nobody"), 0);
+
+    // Area tests by the unit's cells.
+    place_view.add_area(1, 6, 10, 7, 11);
+    EXPECT_EQ(place_view.unit_is_in_area(avatar, 1), 1);
+    EXPECT_EQ(place_view.unit_is_in_area(cook, 1), 0);
+    EXPECT_EQ(place_view.unit_is_in_area(999, 1), 0);
+
+    // Into a sub-place: a new avatar like the one left behind, at the start
+    // cell and facing of the sub-place's name record.
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    datagen::write_set(dir.file("RESOURCE/STD.SET"), "STD", "Standard game",
+                       {{"PLACNAME",
+                         datagen::parse_dbf_columns(datagen::kPlaceNameColumns),
+                         {{"Cellar", "The cellar", "", "12", "9", "6"}}}});
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    place_name_res.init();
+    const i32 sub_id = place_view.create_subplace();
+    place_of(sub_id)->place_name = 1;
+    const i32 below = place_view.goto_subplace(sub_id);
+    ASSERT_NE(below, 0);
+    EXPECT_NE(below, avatar);
+    const UnitPlayer* there = unit_array.get(below)->as_player();
+    EXPECT_EQ(there->get_floor(), place_of(sub_id));
+    EXPECT_EQ(there->cell_x(), 12);
+    EXPECT_EQ(there->cell_y(), 9);
+    EXPECT_EQ(there->facing.get_direction(), 6);
+    EXPECT_EQ(i32{there->look.body_model}, 6);
+    EXPECT_STREQ(there->display_name, "Hero");
+    EXPECT_EQ(place_view.goto_subplace(-1), avatar) << "the parent keeps its avatar";
+    place_name_res.free();
+    game_set.deinit();
+}
+
 TEST_F(PlaceViewTest, OutsideACinematicAClickLeavesNothing) {
     place_name_res.count = 0;  // no PLACNAME table: no place is the intro
     EXPECT_FALSE(place_view.is_intro());
@@ -240,6 +318,39 @@ TEST_F(PlaceViewTest, TheReverseCurveCameraRunsFromTheEndToTheStart) {
     }
     place_view.follow_curve(curve, 100, 0, 0, "sideways", 1);
     EXPECT_EQ(place_view.curve_mode, PlaceView::CURVE_REVERSE) << "an unknown mode keeps the last one";
+
+    // In the unit mode the eye runs along the curve looking at the unit's
+    // body; a unit without one leaves the camera alone.
+    const i16 unit_id = place_view.add_unit_by_models(3, 7, 0, 4, 4, 0, "", "Watched");
+    ASSERT_NE(unit_id, 0);
+    ActorDef* model = new ActorDef;
+    model->reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 1, 1);
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    const float sphere[4] = {0, 0, 0, 10};
+    model->attach_model(mesh, sphere);
+    Actor* body = place_view.add_actor(model, 0, nullptr);
+    body->set_position_xyz(300, 40, 20);
+    place_view.follow_curve(curve, 1000, 0, 0, "unit", unit_id);
+    EXPECT_EQ(place_view.curve_mode, PlaceView::CURVE_UNIT);
+    CameraParams untouched{};
+    PlaceView::curve_camera(&untouched, place_view.cam_man, &untouched, 0.5f, &place_view.curve_move);
+    EXPECT_EQ(untouched.distance, 0.0f) << "no body yet";
+    unit_array.get(unit_id)->actor_id = body->list_index;
+    CameraParams camera{};
+    PlaceView::curve_camera(&camera, place_view.cam_man, &camera, 0.5f, &place_view.curve_move);
+    float point[4];
+    body->get_world_point(point, true);
+    EXPECT_NEAR(camera.target.x, point[0], 1e-3);
+    EXPECT_NEAR(camera.target.y, point[1], 1e-3);
+    EXPECT_NEAR(camera.target.z, point[2], 1e-3);
+    EXPECT_NEAR(camera.distance, std::hypot(500.0f - point[0], point[1], 100.0f - point[2]), 1e-2)
+        << "seen from the curve's middle";
+    unit_array.get(unit_id)->actor_id = 0;
+    place_view.delete_actor(body);
+    model->destroy();
+    delete model;
     place_view.del_curve(curve);
     EXPECT_EQ(place->curves.count, 0);
     place_view.curve_mode = PlaceView::CURVE_NORMAL;

@@ -17,9 +17,14 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/interior/place.h"
+#include "game/placeview/place_view.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_order.h"
+#include "game/units/unit_player.h"
 #include "platform/clock.h"
 #include "tests/engine/device/texture_fixture.h"
 #include "tests/engine/ui2d/widget_input.h"
@@ -88,7 +93,7 @@ protected:
         canvas.clear_batch();
         event();
         dialog_system.detect(0);
-        const i32 result = script ? script->execute(SHK_GAME, nullptr) : SR_DONE;
+        const i32 result = script ? script->execute(holder_kind, holder) : SR_DONE;
         input->idle();
         return result;
     }
@@ -99,6 +104,9 @@ protected:
 
     WidgetInput* input = nullptr;
     i8 saved_mode = 0;
+    // Whose script runs: the game's unless a test hands it to a unit.
+    u8 holder_kind = SHK_GAME;
+    void* holder = nullptr;
 };
 
 TEST_F(DialogWindowTest, LineTypesOutInAboutASecond) {
@@ -300,6 +308,60 @@ TEST_F(DialogWindowTest, ParisScriptSpeaksAndAnswersTheChoice) {
     EXPECT_EQ(answer, 1);
     dialog_text_res.release();
     script_res.close();
+}
+
+// Speakers on a place: the player unit's name over its lines, its talking
+// order while a line is up and the idle order once the player pressed on;
+// a line of dots or a talk value of -100 keeps it silent.
+TEST_F(DialogWindowTest, ASpeakerTalksWhileItsLineIsUpAndStopsAfter) {
+    Place* place = mem_new<Place>();
+    floor_array.add(place);
+    ASSERT_TRUE(place->init(1, 20, 20));
+    const i16 id = place->add_unit(UNIT_PLAYER_UNIQUE, 4, 4, nullptr, 0, 0, 0);
+    UnitPlayer* anna = unit_array.get(id) ? unit_array.get(id)->as_player() : nullptr;
+    ASSERT_NE(anna, nullptr);
+    anna->set_display_name("Anna");
+    place->player_unit = id;
+    place_view.current_place = i16(place->id);
+
+    struct Case {
+        const char* what;
+        std::string speaker, line, talk;
+        u8 kind;
+        bool talks;
+    } cases[] = {
+        {"by id, talk 3", std::to_string(id), "Hello there.", ", 3", SHK_GAME, true},
+        {"the place's player unit", "-1", "Hello again.", "", SHK_GAME, true},
+        {"the holder's own unit", "0", "It is me.", ", 2", SHK_PLAYER, true},
+        {"a line of dots", std::to_string(id), ". . .", "", SHK_GAME, false},
+        {"silenced", std::to_string(id), "Not a word.", ", -100", SHK_GAME, false},
+    };
+    for (const Case& c : cases) {
+        holder_kind = c.kind;
+        holder = c.kind == SHK_PLAYER ? static_cast<Unit*>(anna) : nullptr;
+        anna->issue_order(UnitOrder::set(ORDER_STOP, 0, 0, 0, 0));
+        ScriptRoot script = compile_script("\"t\" { WAIT { DIALOG(\"add_dialog\", " + c.speaker + ", \"" + c.line +
+                                           "\"" + c.talk + ") } EXIT }");
+        ASSERT_EQ(tick(script.get()), SR_WAIT) << c.what;
+        DialogEntry* e = dialog_system.entry(1);
+        ASSERT_NE(e, nullptr) << c.what;
+        EXPECT_STREQ(e->speaker.c_str(), c.speaker == "0" || c.speaker == "-1" ? "" : "Anna") << c.what;
+        EXPECT_EQ(i32{anna->order.id}, c.talks ? ORDER_STAND_TALK : ORDER_STOP) << c.what;
+        if (c.talks && !c.talk.empty()) EXPECT_EQ(i32{anna->order.param}, std::stoi(c.talk.substr(2))) << c.what;
+        for (int t = 0; t < 100 && !e->finished; ++t) tick(script.get());
+        ASSERT_EQ(tick(script.get(), [&] { click_on_window(); }), SR_EXIT) << c.what;
+        EXPECT_EQ(i32{anna->order.id}, ORDER_STOP) << c.what;
+    }
+    holder_kind = SHK_GAME;
+    holder = nullptr;
+    // A speaker that names no unit: a line without a name, no order.
+    ScriptRoot nobody = compile_script("\"t\" { DIALOG(\"add_dialog\", 999, \"Who?\") EXIT }");
+    tick(nobody.get());
+    ASSERT_NE(dialog_system.entry(1), nullptr);
+    EXPECT_STREQ(dialog_system.entry(1)->speaker.c_str(), "");
+    place_view.current_place = 0;
+    floor_array.deinit();
+    unit_array.clear();
 }
 
 }  // namespace

@@ -58,6 +58,41 @@ TEST_F(FirmUnitsTest, TheTickStepsEveryUnitWhileShownAndAShareOfAllLiveUnitsOthe
     for (Unit* c : chefs) EXPECT_FALSE(stepped(c));
 }
 
+TEST_F(FirmUnitsTest, AboveSpeedOneAWalkerCatchesUpTheWholeTicksMovement) {
+    firm->set_interior_shown(true);
+    // A strip of open floor 12 cells long to walk along.
+    i32 sx = -1, sy = -1;
+    for (i32 y = 1; sy < 0 && y + 1 < floor()->height; ++y)
+        for (i32 x = 1; sy < 0 && x + 11 < floor()->width; ++x)
+            if (floor()->is_area_open(x, y, x + 11, y + 1, false)) sx = x, sy = y;
+    ASSERT_GE(sy, 0) << "room to walk";
+    // The movement of one 250 ms tick at 64 units a second, times the speed:
+    // at speed 1 one step of at most 15; at speed 4 all 64, in slices of 15.
+    struct Case {
+        i16 speed;
+        float moved;
+        u8 under_way;
+    } cases[] = {{1, 15.0f, 0}, {4, 64.0f, 1}};
+    for (const Case& c : cases) {
+        sys.speed = c.speed;
+        Unit* walker = hire(UNIT_PLAYER, i16(sx), i16(sy));
+        ASSERT_NE(walker, nullptr);
+        ASSERT_EQ(walker->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(sx + 10), i16(sy), 0)), ORDER_TAKEN);
+        firm->process_units();  // the first step plans the path
+        const float start = walker->pos_x;
+        firm->process_units();
+        EXPECT_FLOAT_EQ(walker->pos_x - start, c.moved) << "speed " << c.speed;
+        EXPECT_EQ(walker->extra_step, c.under_way) << "speed " << c.speed;
+        // The slice that arrives asks for no more.
+        for (i32 tick = 0; tick < 20 && walker->order.id == ORDER_MOVE; ++tick) firm->process_units();
+        EXPECT_EQ(walker->pos_x, float(sx + 10) * 16) << "speed " << c.speed;
+        EXPECT_EQ(walker->extra_step, 0) << "speed " << c.speed;
+        for (i32 i = floor()->units.count; i >= 1; --i)
+            if (floor()->get_unit(i) == walker) floor()->remove_unit(i);
+    }
+    sys.speed = 1;
+}
+
 TEST_F(FirmUnitsTest, AUnitThatWentIsTakenOutOfItsFloorAndFirm) {
     const std::vector<UnitCustomer*> party = add_party(2);
     const i16 gone = i16(party[0]->id), stays = i16(party[1]->id);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -245,6 +246,53 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     EXPECT_EQ(red_around(chair_alone, guest_chest), 0) << "the chair alone";
     EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
     EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
+}
+
+TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2 - 4, floor->height / 2, &sx, &sy, -1, 10, false));
+    ASSERT_TRUE(floor->is_area_open(sx, sy, sx + 9, sy + 1, false)) << "room to walk";
+    const i16 id = floor->add_unit(UNIT_SERVER, sx, sy, nullptr, 0, 0, 0);
+    Unit* server = unit_array.get(id);
+    ASSERT_NE(server, nullptr);
+    ASSERT_GT(server->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(sx + 8), i16(sy), 0)), 0);
+    tick(server, 2);
+    // The camera looks at a far corner of the floor first.
+    look_at(world_point(*floor, 8, 8, 0));
+    // How far from the picture's middle the server's chest shows (pixels;
+    // a large value off the picture).
+    auto off_centre = [&] {
+        const D3DVECTOR chest = unit_point(*server, kChestHeight);
+        int px = 0, py = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&chest, &px, &py, &depth)) return 1e9;
+        return std::hypot(double(px - W / 2), double(py - H / 2));
+    };
+    EXPECT_GT(off_centre(), 200.0) << "the server is away from where the camera looks";
+
+    // Followed, the server stands in the middle of the picture, and stays
+    // there as it walks on.
+    draw_frames();  // the server's actor is made as its floor is drawn
+    ASSERT_EQ(city_view.camera_follow_unit(id, 260.0f, 0.6f), 1);
+    const std::vector<u32> followed = picture("restaurant_follow_unit_1");
+    EXPECT_LT(off_centre(), 80.0);
+    EXPECT_GT(red_around(followed, unit_point(*server, kChestHeight)), 20) << "the shirt is drawn there";
+    const D3DVECTOR first_target = city_view.view->camera.target;
+    tick(server, 4);
+    ASSERT_EQ(+server->action.id, ACTION_WALK) << "still on its way";
+    draw_frames();
+    ASSERT_EQ(city_view.camera_follow_unit(id, 260.0f, 0.6f), 1);
+    const std::vector<u32> later = picture("restaurant_follow_unit_2");
+    EXPECT_LT(off_centre(), 80.0) << "still in the middle as it walks on";
+    EXPECT_GT(red_around(later, unit_point(*server, kChestHeight)), 20);
+    const D3DVECTOR& moved = city_view.view->camera.target;
+    EXPECT_GT(std::hypot(moved.x - first_target.x, moved.y - first_target.y), 16.0f) << "the camera went along";
+    city_view.camera_follow_unit(0, 200.0f, 0.376f);
 }
 
 TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
