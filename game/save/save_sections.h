@@ -94,3 +94,9 @@ bool save_traffic_lights(File& file);
 bool load_traffic_lights(File& file);
 bool save_walker_emitters(File& file);
 bool load_walker_emitters(File& file);
+
+// The units and the staff records (unit_sections.cpp).
+bool save_units(File& file);
+bool load_units(File& file);
+bool save_staff_records(File& file);
+bool load_staff_records(File& file);
