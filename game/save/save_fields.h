@@ -82,11 +82,11 @@ using Element = std::remove_all_extents_t<T>;
     }
 // A record or an array of records `T::m`, each element the image of
 // `table` (`bytes` long, which `fields_fit` checks of the table itself).
-#define SAVE_RECORDS(at, T, m, table, bytes)                                                          \
-    SaveField {                                                                                       \
-        (at), (bytes), i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)),       \
-            offsetof(T, m), i32(sizeof(save_fields_detail::Element<decltype(T::m)>)), SaveField::RECORD, \
-            (table), i32(std::size(table))                                                            \
+#define SAVE_RECORDS(at, T, m, table, bytes)                                                                    \
+    SaveField {                                                                                                 \
+        (at), (bytes), i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)), offsetof(T, m), \
+            i32(sizeof(save_fields_detail::Element<decltype(T::m)>)), SaveField::RECORD, (table),               \
+            i32(std::size(table))                                                                               \
     }
 // A pointer slot of the image that our record does not hold (written 0).
 #define SAVE_SLOT(at) \

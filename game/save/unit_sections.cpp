@@ -121,7 +121,8 @@ bool load_unit_base(File& file, Unit& unit) {
         const bool ok = save_io::get(file, buffer, capacity * 4);
         unit.path = static_cast<Waypoint*>(MEM_ALLOC_ZERO(size_t(capacity) * sizeof(Waypoint)));
         unit.path_capacity = i16(capacity);
-        for (i32 i = 0; ok && i < capacity; ++i) unit.path[i] = Waypoint{get16(buffer + 4 * i), get16(buffer + 4 * i + 2)};
+        for (i32 i = 0; ok && i < capacity; ++i)
+            unit.path[i] = Waypoint{get16(buffer + 4 * i), get16(buffer + 4 * i + 2)};
         MEM_DEL(buffer);
         if (!ok) return false;
     }
@@ -316,14 +317,10 @@ struct ClassPart {
 };
 
 constexpr ClassPart kClassParts[] = {
-    {UNIT_CUSTOMER, save_customer, load_customer},
-    {UNIT_CHEF, save_chef, load_chef},
-    {UNIT_CAPTAIN, save_captain, load_captain},
-    {UNIT_SERVER, save_server, load_server},
-    {UNIT_PORTER, save_porter, load_porter},
-    {UNIT_RECEPT, save_recept, load_recept},
-    {UNIT_PLAYER, save_player, load_player},
-    {UNIT_PLAYER_UNIQUE, save_player, load_player},
+    {UNIT_CUSTOMER, save_customer, load_customer}, {UNIT_CHEF, save_chef, load_chef},
+    {UNIT_CAPTAIN, save_captain, load_captain},    {UNIT_SERVER, save_server, load_server},
+    {UNIT_PORTER, save_porter, load_porter},       {UNIT_RECEPT, save_recept, load_recept},
+    {UNIT_PLAYER, save_player, load_player},       {UNIT_PLAYER_UNIQUE, save_player, load_player},
     {UNIT_PERFORM, save_perform, load_perform},
 };
 
@@ -338,9 +335,11 @@ const ClassPart* class_part(i16 type) {
 void repair_staff_models(StaffInfo& s) {
     const i16 kind = s.gender == 'M' ? kMaleStaffKind : kFemaleStaffKind;
     if (s.body_model > model_res.body_count)
-        s.body_model = repaired_model(i16(model_res.body_count + 1), model_res.body_count, &ModelRes::body, kind, s.job);
+        s.body_model =
+            repaired_model(i16(model_res.body_count + 1), model_res.body_count, &ModelRes::body, kind, s.job);
     if (s.head_model > model_res.head_count)
-        s.head_model = repaired_model(i16(model_res.head_count + 1), model_res.head_count, &ModelRes::head, kind, s.job);
+        s.head_model =
+            repaired_model(i16(model_res.head_count + 1), model_res.head_count, &ModelRes::head, kind, s.job);
 }
 
 }  // namespace

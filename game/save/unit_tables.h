@@ -170,12 +170,12 @@ static_assert(fields_fit(kUnit, kUnitBytes));
 
 constexpr i32 kStaffBytes = 39;
 inline constexpr SaveField kStaff[] = {
-    SAVE_FIELD(0, UnitStaff, staff_id),       SAVE_FIELD(2, UnitStaff, hire_date),
-    SAVE_FIELD(6, UnitStaff, base_age),       SAVE_FIELD(7, UnitStaff, salary),
-    SAVE_FIELD(11, UnitStaff, morale_factor), SAVE_FIELD(15, UnitStaff, skill),
+    SAVE_FIELD(0, UnitStaff, staff_id),          SAVE_FIELD(2, UnitStaff, hire_date),
+    SAVE_FIELD(6, UnitStaff, base_age),          SAVE_FIELD(7, UnitStaff, salary),
+    SAVE_FIELD(11, UnitStaff, morale_factor),    SAVE_FIELD(15, UnitStaff, skill),
     SAVE_FIELD(19, UnitStaff, record_attribute), SAVE_FIELD(21, UnitStaff, spare_byte),
-    SAVE_FIELD(22, UnitStaff, upkeep_stamp),  SAVE_FIELD(26, UnitStaff, morale),
-    SAVE_FIELD(30, UnitStaff, target_morale), SAVE_FIELD(34, UnitStaff, reputation),
+    SAVE_FIELD(22, UnitStaff, upkeep_stamp),     SAVE_FIELD(26, UnitStaff, morale),
+    SAVE_FIELD(30, UnitStaff, target_morale),    SAVE_FIELD(34, UnitStaff, reputation),
     SAVE_FIELD(35, UnitStaff, owed_wage),
 };
 static_assert(fields_fit(kStaff, kStaffBytes));
