@@ -8,12 +8,14 @@
 // What a damaged file could make dangerous is checked before it is used: a
 // list whose stored count is negative, a work list with more entries than
 // room, a walking path whose position lies outside its buffer, a unit on a
-// floor that does not exist, a chef with more than ten titles. Each fails
+// floor that does not exist, a chef with more than ten titles, a player
+// company's candidate flags that do not cover the staff table. Each fails
 // the load, which then discards the game it was reading.
 #include <cstring>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/mem.h"
+#include "game/business/group.h"
 #include "game/interior/floor.h"
 #include "game/res/model_res.h"
 #include "game/save/save_io.h"
@@ -230,9 +232,14 @@ bool work_list_fits(const u8* image) {
 bool save_server(File& file, Unit& unit) {
     UnitServer& server = *unit.as_server();
     if (!save_staff_base(file, unit) || !put_table(file, kServer, kServerBytes, &server)) return false;
-    for (i32 i = 0; server.deliveries && i < server.delivery_count; ++i)
-        if (!put_table(file, kDelivery, kWorkEntryBytes, &server.deliveries[i])) return false;
-    return true;
+    if (!server.deliveries) return true;
+    const i32 bytes = server.delivery_count * kWorkEntryBytes;
+    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
+    for (i32 i = 0; i < server.delivery_count; ++i)
+        to_image(kDelivery, &server.deliveries[i], list + i * kWorkEntryBytes);
+    const bool ok = save_io::put(file, list, bytes);
+    MEM_DEL(list);
+    return ok;
 }
 
 bool load_server(File& file, Unit& unit) {
@@ -240,20 +247,22 @@ bool load_server(File& file, Unit& unit) {
     u8 image[kServerBytes];
     u32 present = 0;
     if (!load_staff_base(file, unit) || !get_table(file, kServer, kServerBytes, &server, image, &present)) return false;
+    // The list is the server's only once it is allocated: a failed load
+    // leaves a server that holds none.
     server.deliveries = nullptr;
-    const i16 capacity = server.capacity;
-    server.capacity = 0;
-    if (!present) {
-        server.delivery_count = 0;
-        return true;
-    }
+    const i16 capacity = server.capacity, entries = server.delivery_count;
+    server.capacity = server.delivery_count = 0;
+    if (!present) return true;
     if (!work_list_fits(image) || capacity < 1) return false;
     server.set_capacity(capacity);
-    for (i32 i = 0; i < server.delivery_count; ++i) {
-        u8 entry[kWorkEntryBytes];
-        if (!get_table(file, kDelivery, kWorkEntryBytes, &server.deliveries[i], entry)) return false;
-    }
-    return true;
+    server.delivery_count = entries;
+    const i32 bytes = entries * kWorkEntryBytes;
+    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
+    const bool ok = save_io::get(file, list, bytes);
+    for (i32 i = 0; ok && i < server.delivery_count; ++i)
+        from_image(kDelivery, list + i * kWorkEntryBytes, &server.deliveries[i]);
+    MEM_DEL(list);
+    return ok;
 }
 
 bool save_porter(File& file, Unit& unit) {
@@ -342,6 +351,18 @@ void repair_staff_models(StaffInfo& s) {
             repaired_model(i16(model_res.head_count + 1), model_res.head_count, &ModelRes::head, kind, s.job);
 }
 
+// The player companies' candidate flags, read before the staff records,
+// cover the table's own records: one flag each.
+bool candidate_flags_fit(i32 table_records) {
+    for (i32 id = 1; id <= group_array.count(); ++id) {
+        const GroupBase* g = group_array.get(id);
+        if (!g || g->class_code != GROUP_CLASS_PLAYER) continue;
+        const Group& player = *static_cast<const Group*>(g);
+        if (player.staff_flags && player.staff_flag_count != table_records) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool save_units(File& file) {
@@ -399,5 +420,5 @@ bool load_staff_records(File& file) {
         }
         repair_staff_models(s);
     }
-    return true;
+    return candidate_flags_fit(table);
 }
