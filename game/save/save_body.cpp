@@ -37,8 +37,7 @@ constexpr Section kIngredients{save_ingredients, load_ingredients};
 constexpr Section kRecipes{save_recipes, load_recipes};
 constexpr Section kResearch{save_research, load_research};
 constexpr Section kInventory{save_inventory, load_inventory};
-// The visitors are written here once the people's saved form exists.
-constexpr Section kVisitors{save_empty<4>, load_empty<4>};
+constexpr Section kVisitors{save_visitors, load_visitors};
 constexpr Section kFoodMenus{save_food_menus, load_food_menus};
 constexpr Section kFoodOrders{save_food_orders, load_food_orders};
 constexpr Section kItems{save_items, load_items};

@@ -95,7 +95,9 @@ bool load_traffic_lights(File& file);
 bool save_walker_emitters(File& file);
 bool load_walker_emitters(File& file);
 
-// The units and the staff records (unit_sections.cpp).
+// The units, the staff records and the visitors (unit_sections.cpp).
+bool save_visitors(File& file);
+bool load_visitors(File& file);
 bool save_units(File& file);
 bool load_units(File& file);
 bool save_staff_records(File& file);

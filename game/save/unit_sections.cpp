@@ -1,9 +1,12 @@
-// The units section and the staff records section of a saved game. A unit
+// The people of a saved game: the units section, the staff records section
+// and the visitors section. A unit
 // is written as its type, the unit's own part (its object block, the
 // 1,027-byte block and the lists it points at, its inventory) and then its
 // class's part; the load makes the class from the type through the unit
 // factory and reads the same. Each class's part is one entry of `kClassParts`
 // over one field table of unit_tables.h, so a new class adds one row there.
+// A visitor in a group is saved with its own copy of the group; the load
+// gives the group back to the leader and lets the followers share it.
 //
 // What a damaged file could make dangerous is checked before it is used: a
 // list whose stored count is negative, a work list with more entries than
@@ -12,10 +15,12 @@
 // company's candidate flags that do not cover the staff table. Each fails
 // the load, which then discards the game it was reading.
 #include <cstring>
+#include <vector>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/mem.h"
 #include "game/business/group.h"
+#include "game/city/visitor.h"
 #include "game/interior/floor.h"
 #include "game/res/model_res.h"
 #include "game/save/save_io.h"
@@ -363,7 +368,78 @@ bool candidate_flags_fit(i32 table_records) {
     return true;
 }
 
+// ---- the visitors -----------------------------------------------------------
+
+bool save_visitor(File& file, const Visitor& v) {
+    return put_table(file, kVisitor, kVisitorBytes, &v) &&
+           (!v.group || put_table(file, kVisitorGroup, kVisitorGroupBytes, v.group));
+}
+
+// A new visitor from its record and, when it has one, its own copy of its
+// group; the caller adds it even when the read failed, so that it is freed
+// with the array.
+Visitor* load_visitor(File& file, bool* ok) {
+    Visitor* v = static_cast<Visitor*>(MEM_ALLOC(i32(sizeof(Visitor))));
+    v->clear();
+    u8 image[kVisitorBytes];
+    u32 present = 0;
+    *ok = get_table(file, kVisitor, kVisitorBytes, v, image, &present);
+    if (*ok && present) {
+        v->group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+        u8 group[kVisitorGroupBytes];
+        *ok = get_table(file, kVisitorGroup, kVisitorGroupBytes, v->group, group);
+    }
+    v->group_slot = 0;
+    // Changed model tables give the visitor the first model of its class;
+    // a number of 0 stays.
+    UnitAppearance& look = v->appearance;
+    look.head_model = repaired_model(look.head_model, model_res.head_count, &ModelRes::head, look.model_class, -1);
+    look.body_model = repaired_model(look.body_model, model_res.body_count, &ModelRes::body, look.model_class, -1);
+    return v;
+}
+
 }  // namespace
+
+bool save_visitors(File& file) {
+    return save_io::write_slots<Visitor>(file, visitor_array.visitors, 4,
+                                         [&](Visitor* v) { return save_visitor(file, *v); });
+}
+
+// A follower's group copy must be its leader's, byte for byte; then the
+// follower shares the leader's record. Until then every visitor owns its
+// copy, so a failed load frees each once.
+bool load_visitors(File& file) {
+    visitor_array.deinit();
+    std::vector<u8> follows;
+    const bool read = save_io::read_slots(file, visitor_array.visitors, 4, [&](i32 slot) {
+        bool ok = false;
+        Visitor* v = load_visitor(file, &ok);
+        const u8 follower = v->is_follower;
+        v->is_follower = 0;
+        visitor_array.visitors.add(&v);
+        follows.resize(size_t(slot) + 1, 0);
+        follows[size_t(slot)] = follower;
+        return ok && v->id == u32(slot);
+    });
+    if (!read) return false;
+    for (i32 id = visitor_array.count(); id >= 1; --id) {
+        Visitor* v = visitor_array.get(id);
+        if (v && size_t(id) < follows.size()) v->is_follower = follows[size_t(id)];
+    }
+    for (i32 id = visitor_array.count(); id >= 1; --id) {
+        Visitor* v = visitor_array.get(id);
+        if (!v || !v->is_follower || !v->group) continue;
+        const Visitor* leader = v->group_leader();
+        if (!leader || leader == v || !leader->group ||
+            std::memcmp(leader->group, v->group, sizeof(VisitorGroup)) != 0) {
+            v->is_follower = 0;  // its copy is its own to free
+            return false;
+        }
+        if (leader->group != v->group) MEM_DEL(v->group);
+        v->group = leader->group;
+    }
+    return true;
+}
 
 bool save_units(File& file) {
     return save_io::write_slots<Unit>(file, unit_array.units, 2, [&](Unit* unit) {

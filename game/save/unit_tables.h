@@ -1,15 +1,16 @@
 #pragma once
-// The field tables of the people inside restaurants and places as a saved
-// game keeps them: the unit's own 1,027-byte block with the records inside
-// it (appearance, tasks, props, orders, actions, used items), the staff
-// member's 39 bytes, each unit class's own block, and the 160-byte staff
-// record. Each table is checked at compile time to cover its record's saved
+// The field tables of the people as a saved game keeps them: the unit's own
+// 1,027-byte block with the records inside it (appearance, tasks, props,
+// orders, actions, used items), the staff member's 39 bytes, each unit
+// class's own block, the 160-byte staff record, and the city's 355-byte
+// visitor with its 27-byte group. Each table is checked at compile time to cover its record's saved
 // size exactly; unit_sections.cpp saves and loads through them and nothing
 // else. A class that gains fields gets them added to its own table here.
 //
 // The unit classes carry virtual operations, so `offsetof` on them is only
 // conditionally supported by the language; the compiler lays out single,
 // non-virtual inheritance like a plain record and gives the right offsets.
+#include "game/city/visitor.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_classes.h"
 #include "game/save/save_fields.h"
@@ -322,6 +323,55 @@ inline constexpr SaveField kStaffInfo[] = {
 };
 static_assert(fields_fit(kStaffInfo, kStaffInfoBytes));
 static_assert(offsetof(StaffInfo, employer) == kStaffEmployerAt);
+
+// The visitor's record; its group slot says whether its own copy of the
+// 27-byte group record follows.
+constexpr i32 kVisitorBytes = 355;
+constexpr i32 kVisitorGroupBytes = 27;
+constexpr i32 kGroupMemberBytes = 5;
+inline constexpr SaveField kGroupMember[] = {
+    SAVE_PACKED(VisitorGroupMember, role),
+    SAVE_PACKED(VisitorGroupMember, visitor_id),
+};
+static_assert(fields_fit(kGroupMember, kGroupMemberBytes));
+inline constexpr SaveField kVisitorGroup[] = {
+    SAVE_PACKED(VisitorGroup, member_count),
+    SAVE_RECORDS(4, VisitorGroup, members, kGroupMember, kGroupMemberBytes),
+    SAVE_PACKED(VisitorGroup, group_kind),
+    SAVE_PACKED(VisitorGroup, group_flags),
+};
+static_assert(fields_fit(kVisitorGroup, kVisitorGroupBytes));
+inline constexpr SaveField kVisitor[] = {
+    SAVE_PACKED(Visitor, id),
+    SAVE_PACKED(Visitor, unit_id),
+    SAVE_PACKED(Visitor, walker_id),
+    SAVE_PACKED(Visitor, city_id),
+    SAVE_PACKED(Visitor, home_emitter_id),
+    SAVE_PACKED(Visitor, reserved_a),
+    SAVE_PACKED(Visitor, emitter_id),
+    SAVE_PACKED(Visitor, customer_class),
+    SAVE_PACKED(Visitor, customer_kind),
+    SAVE_PACKED(Visitor, age),
+    SAVE_PACKED(Visitor, gender),
+    SAVE_PACKED(Visitor, name),
+    SAVE_PACKED(Visitor, script_file),
+    SAVE_PACKED(Visitor, script_set),
+    SAVE_PACKED(Visitor, encounter_id),
+    SAVE_PACKED(Visitor, will_go),
+    SAVE_PACKED(Visitor, target_firm_id),
+    SAVE_PACKED(Visitor, scripted),
+    SAVE_POINTER(i32(offsetof(VisitorRecord, group_slot)), Visitor, group),
+    SAVE_PACKED(Visitor, is_follower),
+    SAVE_PACKED(Visitor, in_group),
+    SAVE_PACKED(Visitor, reserved_b),
+    SAVE_PACKED(Visitor, food_expectation),
+    SAVE_PACKED(Visitor, price_expectation),
+    SAVE_PACKED(Visitor, favourite_recipe_id),
+    SAVE_RECORDS(i32(offsetof(VisitorRecord, appearance)), Visitor, appearance, kAppearance, kAppearanceBytes),
+};
+static_assert(fields_fit(kVisitor, kVisitorBytes));
+static_assert(offsetof(VisitorRecord, group_slot) == 324 && offsetof(VisitorRecord, is_follower) == 328 &&
+              offsetof(VisitorRecord, appearance) == 336);
 
 }  // namespace unit_tables
 

@@ -5,7 +5,8 @@
 // slot, a floor that does not exist, a work list fuller than its room, a cut
 // file) fail the load; staff table records keep the table's fields but
 // their employer, candidates come back whole, and counts and flags that do
-// not match the table (or a player company's candidate flags) fail.
+// not match the table (or a player company's candidate flags) fail; the
+// visitors of a group share one group record again after loading.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "game/business/group.h"
+#include "game/res/model_res.h"
 #include "game/save/save_sections.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
@@ -299,6 +301,59 @@ TEST_F(SaveUnitsTest, StaffTableRecordsTakeOnlyTheirEmployerAndCandidatesComeBac
     EXPECT_FALSE(load(load_staff_records, bytes)) << "flags for three records, a table of two";
     player->staff_flag_count = 2;
     group_array.clear();
+}
+
+// A party's visitors each store the group; loaded, they share the
+// leader's record again. A visitor without a group stores its 355 bytes
+// alone, and model numbers the tables no longer have are repaired.
+TEST_F(SaveUnitsTest, VisitorsOfAGroupShareOneRecordAfterLoading) {
+    unit_array.clear();
+    visitor_array.deinit();
+    const std::vector<UnitCustomer*> party = add_party(3);
+    const i32 leader_id = party[0]->visitor_index;
+    visitor_array.get(leader_id)->group->group_flags = 0x0102;
+    Visitor* solo = visitor_array.get(add_party(1)[0]->visitor_index);
+    solo->appearance.model_class = 2;
+    solo->appearance.body_model = 0;
+    solo->appearance.head_model = i16(model_res.head_count + 4);
+    std::snprintf(solo->name, sizeof solo->name, "Oda Pell");
+    unit_array.clear();
+    const i32 solo_id = i32(solo->id);
+
+    const std::string bytes = save(save_visitors);
+    // The count, then per visitor its flag, its record and the group's copy.
+    EXPECT_EQ(bytes.size(), size_t(6 + 4 * (3 + 357) + 3 * 29 + 4));
+    const u8* first = reinterpret_cast<const u8*>(bytes.data()) + 6 + 3 + 2;
+    EXPECT_EQ(get32(first), u32(leader_id));
+    EXPECT_EQ(get32(first + 324), 1u) << "the group slot";
+
+    ASSERT_TRUE(load(load_visitors, bytes));
+    ASSERT_EQ(visitor_array.count(), 4);
+    const VisitorGroup* shared = visitor_array.get(leader_id)->group;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(u16(shared->group_flags), 0x0102);
+    EXPECT_EQ(i32(shared->member_count), 3);
+    for (i32 id = 1; id <= 3; ++id) EXPECT_EQ(visitor_array.get(id)->group, shared) << "visitor " << id;
+    const Visitor* back = visitor_array.get(solo_id);
+    EXPECT_EQ(back->group, nullptr);
+    EXPECT_STREQ(back->name, "Oda Pell");
+    EXPECT_EQ(i32(back->appearance.body_model), 0) << "no body stays no body";
+    EXPECT_EQ(i32(back->appearance.head_model), 1) << "a head the tables lost, with none of its class";
+    EXPECT_TRUE(save(save_visitors, "AGAIN.BIN") != bytes) << "the repaired head is saved as it is now";
+    visitor_array.get(solo_id)->appearance.head_model = i16(model_res.head_count + 4);
+    EXPECT_TRUE(save(save_visitors, "AGAIN.BIN") == bytes);
+
+    // A follower whose copy of the group differs from its leader's, and a
+    // visitor whose id is not its slot.
+    std::string differs = bytes;
+    const size_t third_group = 6 + 2 * (3 + 357 + 29) + 3 + 357 + 2;
+    ASSERT_EQ(u8(differs[third_group]), 3) << "the third visitor's group copy";
+    differs[third_group + 25] ^= 1;
+    EXPECT_FALSE(load(load_visitors, differs));
+    std::string moved = bytes;
+    moved[6 + 3 + 2] = 2;
+    EXPECT_FALSE(load(load_visitors, moved));
+    visitor_array.deinit();
 }
 
 }  // namespace
