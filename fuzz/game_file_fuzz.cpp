@@ -27,6 +27,7 @@
 #include "game/city/city_box.h"
 #include "game/city/decor.h"
 #include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
@@ -65,6 +66,7 @@ void use_fuzz_folder() {
 void clear_loaded_world() {
     unit_array.clear();
     staff_res.reset();
+    walker_array.deinit();
     visitor_array.deinit();
     occupier_array.deinit();
     firm_array.clear();

@@ -41,8 +41,7 @@ constexpr Section kVisitors{save_visitors, load_visitors};
 constexpr Section kFoodMenus{save_food_menus, load_food_menus};
 constexpr Section kFoodOrders{save_food_orders, load_food_orders};
 constexpr Section kItems{save_items, load_items};
-// The walkers are written here once the people's saved form exists.
-constexpr Section kWalkers{save_empty<4>, load_empty<4>};
+constexpr Section kWalkers{save_walkers, load_walkers};
 constexpr Section kCars{save_cars, load_cars};
 constexpr Section kFloors{save_floors, load_floors};
 constexpr Section kFranchises{save_franchises, load_franchises};

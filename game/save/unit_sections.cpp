@@ -1,12 +1,14 @@
-// The people of a saved game: the units section, the staff records section
-// and the visitors section. A unit
+// The people of a saved game: the units section, the staff records section,
+// the visitors and the walkers sections. A unit
 // is written as its type, the unit's own part (its object block, the
 // 1,027-byte block and the lists it points at, its inventory) and then its
 // class's part; the load makes the class from the type through the unit
 // factory and reads the same. Each class's part is one entry of `kClassParts`
 // over one field table of unit_tables.h, so a new class adds one row there.
 // A visitor in a group is saved with its own copy of the group; the load
-// gives the group back to the leader and lets the followers share it.
+// gives the group back to the leader and lets the followers share it. A
+// walker's path, sector, road and route are kept as numbers and found again
+// in its city; a number that names nothing fails the load.
 //
 // What a damaged file could make dangerous is checked before it is used: a
 // list whose stored count is negative, a work list with more entries than
@@ -20,7 +22,13 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/mem.h"
 #include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_map.h"
 #include "game/city/visitor.h"
+#include "game/city/walker_array.h"
+#include "game/roads/road2.h"
+#include "engine/nav/path_nodes.h"
 #include "game/interior/floor.h"
 #include "game/res/model_res.h"
 #include "game/save/save_io.h"
@@ -398,7 +406,119 @@ Visitor* load_visitor(File& file, bool* ok) {
     return v;
 }
 
+// ---- the walkers -------------------------------------------------------------
+
+i32 sector_number(const City* city, const CityMapSector* sector) {
+    if (!city || !city->city_map || !sector) return 0;
+    for (i32 i = 1; i <= city->city_map->sector_count; ++i)
+        if (city->city_map->sector(i) == sector) return i;
+    return 0;
+}
+
+bool save_walker(File& file, Walker& w) {
+    if (!w.Object::save(file) || !w.head.Object::save(file)) return false;
+    u8 image[kWalkerBytes];
+    to_image(kWalker, &w, image);
+    put16(image + kWalkerSectorAt, u16(sector_number(city_array.get_city(w.city_id), w.sector)));
+    for (i32 i = 0; i < 4; ++i) put32(image + kWindowNodesAt + 4 * i, w.path_nodes[i] ? u32(w.path_nodes[i]->id) : 0);
+    for (i32 i = 0; i < 3; ++i) put32(image + kWindowLinksAt + 4 * i, w.path_links[i] ? u32(w.path_links[i]->id) : 0);
+    put32(image + kWalkedLinkAt, w.walked_link ? u32(w.walked_link->id) : 0);
+    // A route is kept through its nodes' numbers; one without a start has
+    // no such form, and the walker chooses its way without it.
+    const bool route = w.route && w.route->start;
+    if (!route) put32(image + kWalkerRouteAt, 0);
+    if (!save_io::put(file, image, kWalkerBytes) || !w.followers.write_file(file)) return false;
+    if (!route) return true;
+    const i32 n = w.route->list.count;
+    if (!file.write_long(n)) return false;
+    for (i32 i = 1; i <= n; ++i)
+        if (!file.write_long((*static_cast<PathNode**>(w.route->list.get(i)))->id)) return false;
+    return file.write_long(w.route->start->id);
+}
+
+// The graph's node or link of the stored number; 0 is none, any other
+// number must name one.
+template <class T>
+bool find_in_graph(i32 number, T* (PathNodes::*get)(i32) const, const PathNodes* graph, T** out) {
+    *out = number != 0 && graph ? (graph->*get)(number) : nullptr;
+    return number == 0 || *out;
+}
+
+bool load_walker(File& file, Walker& w) {
+    u8 image[kWalkerBytes];
+    u32 present = 0;
+    w.followers.init(i32(sizeof(i32)), Walker::kFollowerGrow, 0);
+    if (!w.Object::load(file) || !w.head.Object::load(file) ||
+        !get_table(file, kWalker, kWalkerBytes, &w, image, &present) || !w.followers.read_file(file))
+        return false;
+    w.head.walker_id = w.walker_id;
+    UnitAppearance& look = w.appearance;
+    look.body_model = repaired_model(look.body_model, model_res.body_count, &ModelRes::body, look.model_class, -1);
+    look.head_model = repaired_model(look.head_model, model_res.head_count, &ModelRes::head, look.model_class, -1);
+    // The road and the link the walker stands on count it once it is
+    // linked in below; until then it holds neither.
+    const i32 road = w.road_id;
+    const u8 on_link = w.on_link;
+    w.road_id = 0;
+    w.on_link = 0;
+    City* city = city_array.get_city(w.city_id);
+    if (!city) return false;
+    w.scene = city->get_scene();
+    const i32 sector = i16(get16(image + kWalkerSectorAt));
+    w.sector = city->city_map ? city->city_map->sector(sector) : nullptr;
+    if (sector != 0 && !w.sector) return false;
+    const PathNodes* graph = w.sector ? w.sector->path_graph : nullptr;
+    for (i32 i = 0; i < 4; ++i)
+        if (!find_in_graph(i32(get32(image + kWindowNodesAt + 4 * i)), &PathNodes::get_node, graph, &w.path_nodes[i]))
+            return false;
+    for (i32 i = 0; i < 3; ++i)
+        if (!find_in_graph(i32(get32(image + kWindowLinksAt + 4 * i)), &PathNodes::get_link, graph, &w.path_links[i]))
+            return false;
+    if (!find_in_graph(i32(get32(image + kWalkedLinkAt)), &PathNodes::get_link, graph, &w.walked_link)) return false;
+    if (road != 0) {
+        Road2* piece = city->get_road(road);
+        if (!piece) return false;
+        w.road_id = road;
+        piece->add_walker(w.walker_id);
+    }
+    if (on_link && w.path_links[0]) {
+        w.path_links[0]->enter();
+        w.on_link = 1;
+    }
+    if (!(present & kWalkerHasRoute)) return true;
+    i32 n = 0;
+    if (!save_io::get_raw_i32(file, &n) || n < 0 || !graph) return false;
+    w.route = new PathRoute();
+    for (i32 i = 0; i <= n; ++i) {
+        i32 number = 0;
+        PathNode* node = nullptr;
+        if (!save_io::get_raw_i32(file, &number) || number == 0 ||
+            !find_in_graph(number, &PathNodes::get_node, graph, &node))
+            return false;
+        if (i < n)
+            w.route->append(node);
+        else
+            w.route->start = node;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool save_walkers(File& file) {
+    return save_io::write_slots<Walker>(file, walker_array.walkers, 4,
+                                        [&](Walker* w) { return save_walker(file, *w); });
+}
+
+bool load_walkers(File& file) {
+    walker_array.deinit();
+    return save_io::read_slots(file, walker_array.walkers, 4, [&](i32 slot) {
+        Walker* w = new (MEM_ALLOC(i32(sizeof(Walker)))) Walker();
+        const bool ok = load_walker(file, *w);
+        walker_array.walkers.add(&w);
+        return ok && w->walker_id == slot;
+    });
+}
 
 bool save_visitors(File& file) {
     return save_io::write_slots<Visitor>(file, visitor_array.visitors, 4,

@@ -2,8 +2,8 @@
 // The field tables of the people as a saved game keeps them: the unit's own
 // 1,027-byte block with the records inside it (appearance, tasks, props,
 // orders, actions, used items), the staff member's 39 bytes, each unit
-// class's own block, the 160-byte staff record, and the city's 355-byte
-// visitor with its 27-byte group. Each table is checked at compile time to cover its record's saved
+// class's own block, the 160-byte staff record, the city's 355-byte
+// visitor with its 27-byte group and the 177-byte walker. Each table is checked at compile time to cover its record's saved
 // size exactly; unit_sections.cpp saves and loads through them and nothing
 // else. A class that gains fields gets them added to its own table here.
 //
@@ -11,6 +11,7 @@
 // conditionally supported by the language; the compiler lays out single,
 // non-virtual inheritance like a plain record and gives the right offsets.
 #include "game/city/visitor.h"
+#include "game/city/walker.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit_classes.h"
 #include "game/save/save_fields.h"
@@ -372,6 +373,66 @@ inline constexpr SaveField kVisitor[] = {
 static_assert(fields_fit(kVisitor, kVisitorBytes));
 static_assert(offsetof(VisitorRecord, group_slot) == 324 && offsetof(VisitorRecord, is_follower) == 328 &&
               offsetof(VisitorRecord, appearance) == 336);
+
+// The walker's block. Its path window, the link it left and its map sector
+// are pointers in memory and numbers in the block: the nodes' numbers at
+// 91, the window's links' numbers at 107, the left link's at 119 (0 for
+// none, all in the sector's path graph) and the sector's number at 54;
+// the load finds them again and a number that names nothing fails it.
+constexpr i32 kWalkerBytes = 177;
+constexpr i32 kVectorBytes = 12;
+constexpr i32 kWalkerSectorAt = 54, kWindowNodesAt = 91, kWindowLinksAt = 107, kWalkedLinkAt = 119;
+constexpr i32 kWalkerRouteAt = 157;
+inline constexpr SaveField kVector[] = {
+    SAVE_FIELD(0, D3DVECTOR, x),
+    SAVE_FIELD(4, D3DVECTOR, y),
+    SAVE_FIELD(8, D3DVECTOR, z),
+};
+static_assert(fields_fit(kVector, kVectorBytes));
+inline constexpr SaveField kWalker[] = {
+    SAVE_FIELD(0, Walker, walker_id),
+    SAVE_FIELD(4, Walker, visitor_id),
+    SAVE_FIELD(8, Walker, city_id),
+    SAVE_FIELD(10, Walker, walker_flags),
+    SAVE_FIELD(11, Walker, road_id),
+    SAVE_FIELD(15, Walker, speed),
+    SAVE_FIELD(19, Walker, restaurant_firm_id),
+    SAVE_FIELD(21, Walker, sign_x),
+    SAVE_FIELD(22, Walker, sign_y),
+    SAVE_FIELD(23, Walker, wait_start),
+    SAVE_FIELD(27, Walker, last_update),
+    SAVE_FIELD(31, Walker, update_interval),
+    SAVE_FIELD(35, Walker, origin_firm_id),
+    SAVE_FIELD(37, Walker, door_item_id),
+    SAVE_FIELD(41, Walker, link_shift),
+    SAVE_FIELD(45, Walker, on_link),
+    SAVE_FIELD(46, Walker, may_turn_back),
+    SAVE_ZERO(47, kWalkerSectorAt - 47),
+    SAVE_ZERO(kWalkerSectorAt, 6),
+    SAVE_POINTER(60, Walker, anim_set),
+    SAVE_RECORDS(64, Walker, appearance, kAppearance, kAppearanceBytes),
+    SAVE_POINTER(83, Walker, sector),
+    SAVE_SLOT(87),
+    SAVE_ZERO(kWindowNodesAt, kWindowLinksAt - kWindowNodesAt),
+    SAVE_ZERO(kWindowLinksAt, kWalkedLinkAt - kWindowLinksAt),
+    SAVE_ZERO(kWalkedLinkAt, 4),
+    SAVE_RECORDS(123, Walker, formation_centre, kVector, kVectorBytes),
+    SAVE_RECORDS(135, Walker, destination, kVector, kVectorBytes),
+    SAVE_FIELD(147, Walker, crossing_wait_start),
+    SAVE_FIELD(151, Walker, anim_index),
+    SAVE_FIELD(153, Walker, anim_start),
+    SAVE_POINTER(kWalkerRouteAt, Walker, route),
+    SAVE_FIELD(161, Walker, route_position),
+    // The body's and the head's actors belong to the view.
+    SAVE_ZERO(163, 8),
+    SAVE_FIELD(171, Walker, walker_role),
+    SAVE_FIELD(172, Walker, moving),
+    SAVE_FIELD(173, Walker, anim_moving),
+    SAVE_FIELD(175, Walker, step_used),
+    SAVE_ZERO(176, 1),
+};
+static_assert(fields_fit(kWalker, kWalkerBytes));
+constexpr u32 kWalkerHasRoute = 1u << 2;
 
 }  // namespace unit_tables
 
