@@ -546,19 +546,26 @@ bool load_visitors(File& file) {
         Visitor* v = visitor_array.get(id);
         if (v && size_t(id) < follows.size()) v->is_follower = follows[size_t(id)];
     }
+    bool fits = true;
+    for (i32 id = visitor_array.count(); id >= 1 && fits; --id) {
+        const Visitor* v = visitor_array.get(id);
+        if (!v || !v->is_follower || !v->group) continue;
+        const Visitor* leader = v->group_leader();
+        fits =
+            leader && leader != v && leader->group && std::memcmp(leader->group, v->group, sizeof(VisitorGroup)) == 0;
+    }
     for (i32 id = visitor_array.count(); id >= 1; --id) {
         Visitor* v = visitor_array.get(id);
         if (!v || !v->is_follower || !v->group) continue;
-        const Visitor* leader = v->group_leader();
-        if (!leader || leader == v || !leader->group ||
-            std::memcmp(leader->group, v->group, sizeof(VisitorGroup)) != 0) {
+        if (!fits) {
             v->is_follower = 0;  // its copy is its own to free
-            return false;
+            continue;
         }
-        if (leader->group != v->group) MEM_DEL(v->group);
+        Visitor* leader = v->group_leader();
+        MEM_DEL(v->group);
         v->group = leader->group;
     }
-    return true;
+    return fits;
 }
 
 bool save_units(File& file) {
