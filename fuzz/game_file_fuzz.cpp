@@ -3,7 +3,8 @@
 // the header and final marker checked), then its header and 43 sections
 // read into a cleared world without resources. Seeds: a save of a small
 // world made by the game's own writer (with companies, ingredient and
-// inventory entries, a food lift and an upgrade), its packed copy and cuts.
+// inventory entries, a food lift, an upgrade, units of three classes, staff
+// candidates and a group of two visitors), its packed copy and cuts.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "engine/base/config_file.h"
 #include "engine/base/file.h"
 #include "engine/base/lzw.h"
+#include "engine/base/mem.h"
 #include "fuzz/fuzz_support.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
@@ -24,6 +26,8 @@
 #include "game/city/city_array.h"
 #include "game/city/city_box.h"
 #include "game/city/decor.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
@@ -45,6 +49,9 @@
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 #include "game/save/game_file.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
 #include "platform/files.h"
 
 namespace {
@@ -57,6 +64,10 @@ void use_fuzz_folder() {
 }
 
 void clear_loaded_world() {
+    unit_array.clear();
+    staff_res.reset();
+    walker_array.deinit();
+    visitor_array.deinit();
     occupier_array.deinit();
     firm_array.clear();
     decor_array.clear();
@@ -114,6 +125,24 @@ std::string sample_save() {
     inventory_array.del(inventory_array.add(1, 3, 1.0f, 50, 2.0f, 0));
     food_lift_array.add(0);
     firm_upgrade_array.add(1, 1);
+    // Units of three classes off any floor (a chef with a title, a server
+    // with a work list) and two generated staff candidates.
+    unit_array.add_unit(UNIT_CAPTAIN);
+    unit_array.get(unit_array.add_unit(UNIT_CHEF))->as_chef()->add_title("Golden ladle");
+    UnitServer* server = unit_array.get(unit_array.add_unit(UNIT_SERVER))->as_server();
+    server->set_capacity(2);
+    server->add_delivery(1, 3.0f);
+    for (i32 i = 0; i < 2; ++i) staff_res.get(staff_res.append())->job = UNIT_SERVER;
+    // Two visitors of one group, each saved with its copy of the group.
+    Visitor* leader = visitor_array.get(visitor_array.add(1));
+    Visitor* friend_ = visitor_array.get(visitor_array.add(1));
+    leader->group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+    leader->group->member_count = 2;
+    leader->group->members[0] = {ROLE_LEADER, i32(leader->id)};
+    leader->group->members[1] = {ROLE_FRIEND, i32(friend_->id)};
+    leader->in_group = friend_->in_group = 1;
+    friend_->is_follower = 1;
+    friend_->group = leader->group;
     GameFile entry{};
     std::snprintf(entry.name, sizeof entry.name, "%s", "SAVE\\SEED.SAV");
     entry.save_game("Seed");

@@ -116,6 +116,7 @@
 #include "interface/frontend/demo_screen.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
+#include "game/units/unit_array.h"
 #include "game/save/game_file.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -491,13 +492,15 @@ const Init kWorldClears[] = {
     [] { opinion_array.deinit(); },       // OpinionArray
     [] { item_set_array.clear(); },       // ItemSetArray
     [] { city_box_array.deinit(); },
-    [] { curve_array.clear(); },        // curve_array
-    [] { floor_array.deinit(); },       // FloorArray
-    [] { room_array.deinit(); },        // RoomArray
-    [] { walker_array.deinit(); },      // WalkerArray
-    [] { visitor_array.deinit(); },     // VisitorArray
-    [] { inventory_array.deinit(); },   // InventoryArray
-    nullptr,                            // unit_array
+    [] { curve_array.clear(); },       // curve_array
+    [] { floor_array.deinit(); },      // FloorArray
+    [] { room_array.deinit(); },       // RoomArray
+    [] { walker_array.deinit(); },     // WalkerArray
+    [] { visitor_array.deinit(); },    // VisitorArray
+    [] { inventory_array.deinit(); },  // InventoryArray
+    // Units on floors went with their floors; those on none go here, before
+    // the items they may hold.
+    [] { unit_array.clear(); },         // unit_array
     [] { item_array.clear(); },         // ItemArray
     [] { food_order_array.deinit(); },  // FoodOrderArray
     [] { food_menu_array.deinit(); },   // FoodMenuArray

@@ -31,33 +31,22 @@ bool load_empty(File& file) {
     return save_io::get_empty_slots(file, CountBytes);
 }
 
-// The staff records: no table record and no candidate.
-bool save_empty_staff(File& file) { return file.write_long(0) && file.write_long(0); }
-
-bool load_empty_staff(File& file) {
-    i32 table = 0, total = 0;
-    return save_io::get_raw_i32(file, &table) && save_io::get_raw_i32(file, &total) && table == 0 && total == 0;
-}
-
 // The sections of records that are written as empty arrays until they get
 // sections of their own.
 constexpr Section kIngredients{save_ingredients, load_ingredients};
 constexpr Section kRecipes{save_recipes, load_recipes};
 constexpr Section kResearch{save_research, load_research};
 constexpr Section kInventory{save_inventory, load_inventory};
-// The visitors are written here once the people's saved form exists.
-constexpr Section kVisitors{save_empty<4>, load_empty<4>};
+constexpr Section kVisitors{save_visitors, load_visitors};
 constexpr Section kFoodMenus{save_food_menus, load_food_menus};
 constexpr Section kFoodOrders{save_food_orders, load_food_orders};
 constexpr Section kItems{save_items, load_items};
-// The walkers are written here once the people's saved form exists.
-constexpr Section kWalkers{save_empty<4>, load_empty<4>};
+constexpr Section kWalkers{save_walkers, load_walkers};
 constexpr Section kCars{save_cars, load_cars};
 constexpr Section kFloors{save_floors, load_floors};
 constexpr Section kFranchises{save_franchises, load_franchises};
 constexpr Section kCompanies{save_companies, load_companies};
-// The units are written here once the units' saved form exists.
-constexpr Section kUnits{save_empty<2>, load_empty<2>};
+constexpr Section kUnits{save_units, load_units};
 constexpr Section kRooms{save_rooms, load_rooms};
 constexpr Section kItemSets{save_item_sets, load_item_sets};
 constexpr Section kStreetLights{save_street_lights, load_street_lights};
@@ -65,8 +54,7 @@ constexpr Section kTrafficLights{save_traffic_lights, load_traffic_lights};
 constexpr Section kWalkerEmitters{save_walker_emitters, load_walker_emitters};
 constexpr Section kFoodLifts{save_food_lifts, load_food_lifts};
 constexpr Section kUpgrades{save_upgrades, load_upgrades};
-// The staff records are written here once the staff's saved form exists.
-constexpr Section kStaff{save_empty_staff, load_empty_staff};
+constexpr Section kStaff{save_staff_records, load_staff_records};
 constexpr Section kPerformGroups{save_perform_groups, load_perform_groups};
 
 constexpr Section kPartA[] = {

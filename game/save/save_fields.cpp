@@ -13,6 +13,7 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
             const u8* field = from + f.member + size_t(e) * size_t(f.stride);
             switch (f.kind) {
             case SaveField::ZERO: std::memset(to, 0, size_t(f.width)); break;
+            case SaveField::RECORD: fields_to_image(f.sub, f.sub_count, field, to); break;
             case SaveField::POINTER: {
                 void* pointer = nullptr;
                 std::memcpy(&pointer, field, sizeof pointer);
@@ -48,6 +49,8 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
             u8* field = into + f.member + size_t(e) * size_t(f.stride);
             switch (f.kind) {
             case SaveField::ZERO: break;
+            // Records inside records hold no pointer slots.
+            case SaveField::RECORD: fields_from_image(f.sub, f.sub_count, from, field); break;
             case SaveField::POINTER:
                 if (get32(from) != 0 && bit < 32) present |= 1u << bit;
                 ++bit;

@@ -9,16 +9,20 @@
 // answer, in the order of the table's pointer slots). A zero run stands for
 // run-time bytes the image holds but nothing reads.
 //
+// A field may itself be an array of records with a table of their own (a
+// task, an order, an appearance): each element is that table's image.
+//
 // `fields_fit` is checked at compile time for every table: the fields follow
 // one another without gap or overlap and end at the record's size, so a
 // table cannot drift from the size the format gives.
 #include <cstddef>
+#include <iterator>
 #include <type_traits>
 
 #include "engine/base/types.h"
 
 struct SaveField {
-    enum Kind : u8 { VALUE, POINTER, ZERO };
+    enum Kind : u8 { VALUE, POINTER, ZERO, RECORD };
 
     i32 at;         // offset in the saved image
     i32 width;      // bytes of one element in the image
@@ -26,6 +30,9 @@ struct SaveField {
     size_t member;  // offset of the field in our record
     i32 stride;     // bytes of one element in our record
     Kind kind;
+    // RECORD: the table of one element (its image is `width` bytes).
+    const SaveField* sub = nullptr;
+    i32 sub_count = 0;
 };
 
 template <size_t N>
@@ -72,6 +79,14 @@ using Element = std::remove_all_extents_t<T>;
     SaveField {                                                                                           \
         (at), 4, i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)), offsetof(T, m), \
             i32(sizeof(void*)), SaveField::POINTER                                                        \
+    }
+// A record or an array of records `T::m`, each element the image of
+// `table` (`bytes` long, which `fields_fit` checks of the table itself).
+#define SAVE_RECORDS(at, T, m, table, bytes)                                                                    \
+    SaveField {                                                                                                 \
+        (at), (bytes), i32(sizeof(T::m) / sizeof(save_fields_detail::Element<decltype(T::m)>)), offsetof(T, m), \
+            i32(sizeof(save_fields_detail::Element<decltype(T::m)>)), SaveField::RECORD, (table),               \
+            i32(std::size(table))                                                                               \
     }
 // A pointer slot of the image that our record does not hold (written 0).
 #define SAVE_SLOT(at) \

@@ -94,3 +94,13 @@ bool save_traffic_lights(File& file);
 bool load_traffic_lights(File& file);
 bool save_walker_emitters(File& file);
 bool load_walker_emitters(File& file);
+
+// The units, the staff records, the visitors and the walkers (unit_sections.cpp).
+bool save_visitors(File& file);
+bool load_visitors(File& file);
+bool save_walkers(File& file);
+bool load_walkers(File& file);
+bool save_units(File& file);
+bool load_units(File& file);
+bool save_staff_records(File& file);
+bool load_staff_records(File& file);

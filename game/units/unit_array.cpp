@@ -61,6 +61,11 @@ i16 UnitArray::add_unit(i16 type) {
     return i16(slot);
 }
 
+i32 UnitArray::add_loaded(Unit* unit) {
+    ++live;
+    return units.add(&unit);
+}
+
 void UnitArray::del_unit(i16 id) {
     Unit* unit = get(id);
     if (!unit) return;

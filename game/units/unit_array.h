@@ -26,6 +26,8 @@ public:
     // The new unit's id; 0 for a type without a class or a full array. The
     // caller initialises the unit (Unit::init).
     i16 add_unit(i16 type);
+    // A unit a saved game made, in the next slot; that slot's number.
+    i32 add_loaded(Unit* unit);
     void del_unit(i16 id);
     void clear();
     Unit* get(i32 id) const;

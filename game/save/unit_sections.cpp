@@ -1,0 +1,627 @@
+// The people of a saved game: the units section, the staff records section,
+// the visitors and the walkers sections. A unit
+// is written as its type, the unit's own part (its object block, the
+// 1,027-byte block and the lists it points at, its inventory) and then its
+// class's part; the load makes the class from the type through the unit
+// factory and reads the same. Each class's part is one entry of `kClassParts`
+// over one field table of unit_tables.h, so a new class adds one row there.
+// A visitor in a group is saved with its own copy of the group; the load
+// gives the group back to the leader and lets the followers share it. A
+// walker's path, sector, road and route are kept as numbers and found again
+// in its city; a number that names nothing fails the load.
+//
+// What a damaged file could make dangerous is checked before it is used: a
+// list whose stored count is negative, a work list with more entries than
+// room, a walking path whose position lies outside its buffer, a unit on a
+// floor that does not exist, a chef with more than ten titles, a player
+// company's candidate flags that do not cover the staff table. Each fails
+// the load, which then discards the game it was reading.
+#include <cstring>
+#include <vector>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/mem.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/city/city_map.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
+#include "game/roads/road2.h"
+#include "engine/nav/path_nodes.h"
+#include "game/interior/floor.h"
+#include "game/res/model_res.h"
+#include "game/save/save_io.h"
+#include "game/save/save_sections.h"
+#include "game/save/save_slots.h"
+#include "game/save/unit_tables.h"
+#include "game/units/unit_array.h"
+
+using namespace unit_tables;
+
+namespace {
+
+// A text of a saved record is at most one block long.
+constexpr i32 kMaxTextBytes = 0xFFFF;
+constexpr i32 kTableRecord = 1, kCandidate = 0;
+// Staff records are named by 16-bit ids.
+constexpr i32 kMaxStaffRecords = 32767;
+// The model kinds a staff record's sex letter gives.
+constexpr i16 kMaleStaffKind = 5, kFemaleStaffKind = 10;
+
+template <size_t N>
+bool put_table(File& file, const SaveField (&table)[N], i32 bytes, const void* record) {
+    u8 image[kUnitBytes];
+    to_image(table, record, image);
+    return save_io::put(file, image, bytes);
+}
+
+// Reads a block into `image` and the fields of `record` from it; the answer
+// of `from_image` in `present` when asked.
+template <size_t N>
+bool get_table(File& file, const SaveField (&table)[N], i32 bytes, void* record, u8* image, u32* present = nullptr) {
+    if (!save_io::get(file, image, bytes)) return false;
+    const u32 bits = from_image(table, image, record);
+    if (present) *present = bits;
+    return true;
+}
+
+// The first model of the class among `count` models, 1 when none is; the
+// number itself while it names a model.
+template <class Part>
+i16 repaired_model(i16 number, i32 count, Part* (ModelRes::*get)(i32) const, i32 model_class, i32 job) {
+    if (number <= count) return number;
+    for (i32 n = 1; n <= count; ++n) {
+        const Part* part = (model_res.*get)(n);
+        if (part->model_class == model_class && (job < 0 || part->job == job)) return i16(n);
+    }
+    return 1;
+}
+
+// ---- the unit's part --------------------------------------------------------
+
+bool save_unit_base(File& file, Unit& unit) {
+    if (!unit.Object::save(file) || !put_table(file, kUnit, kUnitBytes, &unit)) return false;
+    if (unit.path_capacity != 0) {
+        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(unit.path_capacity) * 4));
+        for (i32 i = 0; i < unit.path_capacity; ++i) {
+            put16(buffer + 4 * i, unit.path[i].x);
+            put16(buffer + 4 * i + 2, unit.path[i].y);
+        }
+        const bool ok = save_io::put(file, buffer, unit.path_capacity * 4);
+        MEM_DEL(buffer);
+        if (!ok) return false;
+    }
+    if (unit.clip_counter_count != 0) {
+        const i32 values = unit.clip_counter_count * 2;
+        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(values) * 2));
+        for (i32 i = 0; i < values; ++i) put16(buffer + 2 * i, u16(unit.clip_counters[i]));
+        const bool ok = save_io::put(file, buffer, values * 2);
+        MEM_DEL(buffer);
+        if (!ok) return false;
+    }
+    return unit.inventory.write_file(file);
+}
+
+// The key-frame table of the animation script that a file may carry: its
+// size block must be its count of 714-byte entries, and the entries are
+// taken and dropped, since our units play no saved key frames.
+bool skip_morph_table(File& file, const u8* image) {
+    if (get32(image + kMorphTableAt) == 0) return true;
+    const i32 entries = i16(get16(image + kMorphCountAt));
+    i32 size = 0;
+    if (entries < 0 || !save_io::get_i32(file, &size) || size != entries * kMorphEntryBytes) return false;
+    if (size == 0) return true;
+    u8* table = static_cast<u8*>(MEM_ALLOC(size_t(size)));
+    const bool ok = save_io::get(file, table, size);
+    MEM_DEL(table);
+    return ok;
+}
+
+bool load_unit_base(File& file, Unit& unit) {
+    u8 image[kUnitBytes];
+    if (!unit.Object::load(file) || !get_table(file, kUnit, kUnitBytes, &unit, image)) return false;
+    // The block's lists are ours to allocate; until they are, none is held.
+    unit.path = nullptr;
+    unit.clip_counters = nullptr;
+    const i32 capacity = unit.path_capacity, clips = unit.clip_counter_count;
+    unit.path_capacity = 0;
+    unit.clip_counter_count = 0;
+    if (capacity < 0 || clips < 0) return false;
+    if (unit.path_step < 0 || unit.path_step > unit.path_length || unit.path_length > capacity) return false;
+    if (unit.destination_count < 0 || unit.destination_count > Unit::kMaxDestinations) return false;
+    if (unit.saved_task_count < 0 || unit.saved_task_count > Unit::kMaxSavedTasks) return false;
+    if (capacity > 0) {
+        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(capacity) * 4));
+        const bool ok = save_io::get(file, buffer, capacity * 4);
+        unit.path = static_cast<Waypoint*>(MEM_ALLOC_ZERO(size_t(capacity) * sizeof(Waypoint)));
+        unit.path_capacity = i16(capacity);
+        for (i32 i = 0; ok && i < capacity; ++i)
+            unit.path[i] = Waypoint{get16(buffer + 4 * i), get16(buffer + 4 * i + 2)};
+        MEM_DEL(buffer);
+        if (!ok) return false;
+    }
+    if (!skip_morph_table(file, image)) return false;
+    if (clips > 0) {
+        const i32 values = clips * 2;
+        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(values) * 2));
+        const bool ok = save_io::get(file, buffer, values * 2);
+        unit.clip_counters = static_cast<i16*>(MEM_ALLOC_ZERO(size_t(values) * 2));
+        unit.clip_counter_count = i16(clips);
+        for (i32 i = 0; ok && i < values; ++i) unit.clip_counters[i] = i16(get16(buffer + 2 * i));
+        MEM_DEL(buffer);
+        if (!ok) return false;
+    }
+    if (!unit.inventory.read_file(file)) return false;
+    if (unit.floor_id != 0 && !floor_array.get(unit.floor_id)) return false;
+    // Changed model tables give the unit the first model of its kind.
+    UnitAppearance& look = unit.look;
+    look.body_model = repaired_model(look.body_model, model_res.body_count, &ModelRes::body, look.model_class, -1);
+    look.head_model = repaired_model(look.head_model, model_res.head_count, &ModelRes::head, look.model_class, -1);
+    unit.anim_set = nullptr;
+    unit.choose_animation_set();
+    unit.actor_id = 0;
+    unit.actor_extra = 0;
+    return true;
+}
+
+bool save_staff_base(File& file, Unit& unit) {
+    return save_unit_base(file, unit) && put_table(file, kStaff, kStaffBytes, unit.as_staff());
+}
+
+bool load_staff_base(File& file, Unit& unit) {
+    u8 image[kStaffBytes];
+    return load_unit_base(file, unit) && get_table(file, kStaff, kStaffBytes, unit.as_staff(), image);
+}
+
+// ---- the classes' parts -----------------------------------------------------
+
+bool save_customer(File& file, Unit& unit) {
+    UnitCustomer& c = *unit.as_customer();
+    return save_unit_base(file, unit) && put_table(file, kCustomer, kCustomerBytes, &c) && c.opinions.write_file(file);
+}
+
+bool load_customer(File& file, Unit& unit) {
+    UnitCustomer& c = *unit.as_customer();
+    u8 image[kCustomerBytes];
+    if (!load_unit_base(file, unit) || !get_table(file, kCustomer, kCustomerBytes, &c, image)) return false;
+    if (!c.opinions.read_file(file)) return false;
+    c.script = c.script_texts = 0;
+    return c.dish_count >= 0 && c.dish_count <= UnitCustomer::kMaxDishes && c.trial_count >= 0 &&
+           c.trial_count <= UnitCustomer::kMaxDishes && c.party_count >= 0 && c.party_count <= UnitCustomer::kMaxParty;
+}
+
+bool save_chef(File& file, Unit& unit) {
+    UnitChef& chef = *unit.as_chef();
+    if (!save_staff_base(file, unit) || !put_table(file, kChef, kChefBytes, &chef)) return false;
+    if (!save_io::put_i16(file, i16(chef.recipe_count()))) return false;
+    for (i32 i = 1; i <= chef.recipe_count(); ++i)
+        if (!put_table(file, kChefRecipe, kChefRecipeBytes, chef.get_recipe(i))) return false;
+    for (i32 i = 0; i < chef.title_count; ++i) {
+        const char* text = chef.titles[i] ? chef.titles[i] : "";
+        const i32 bytes = i32(std::strlen(text)) + 1;
+        if (!file.write_long(bytes) || !save_io::put(file, text, bytes)) return false;
+    }
+    return true;
+}
+
+bool load_chef(File& file, Unit& unit) {
+    UnitChef& chef = *unit.as_chef();
+    u8 image[kChefBytes];
+    if (!load_staff_base(file, unit) || !get_table(file, kChef, kChefBytes, &chef, image)) return false;
+    const i16 titles = chef.title_count;
+    chef.title_count = 0;
+    if (titles < 0 || titles > UnitChef::kMaxTitles) return false;
+    if (chef.apprentice_count < 0 || chef.apprentice_count > UnitChef::kMaxApprentices) return false;
+    i16 recipes = 0;
+    if (!save_io::get_i16(file, &recipes) || recipes < 0) return false;
+    for (i32 i = 0; i < recipes; ++i) {
+        ChefRecipe entry{};
+        u8 bytes[kChefRecipeBytes];
+        if (!get_table(file, kChefRecipe, kChefRecipeBytes, &entry, bytes)) return false;
+        ChefRecipe* kept = static_cast<ChefRecipe*>(MEM_ALLOC(sizeof(ChefRecipe)));
+        *kept = entry;
+        chef.recipes.append(&kept);
+    }
+    for (i32 i = 0; i < titles; ++i) {
+        i32 bytes = 0;
+        if (!save_io::get_raw_i32(file, &bytes) || bytes < 1 || bytes > kMaxTextBytes) return false;
+        char* text = static_cast<char*>(MEM_ALLOC_ZERO(size_t(bytes)));
+        chef.titles[i] = text;
+        chef.title_count = i16(i + 1);
+        if (!save_io::get(file, text, bytes)) return false;
+        text[bytes - 1] = 0;
+    }
+    return true;
+}
+
+// The work list's entries as the head in the image says: none without
+// the list, else n of room for the stored capacity.
+bool work_list_fits(const u8* image) {
+    const i16 n = i16(get16(image + kWorkCountAt)), capacity = i16(get16(image + kWorkCapacityAt));
+    return n >= 0 && n <= capacity;
+}
+
+bool save_server(File& file, Unit& unit) {
+    UnitServer& server = *unit.as_server();
+    if (!save_staff_base(file, unit) || !put_table(file, kServer, kServerBytes, &server)) return false;
+    if (!server.deliveries) return true;
+    const i32 bytes = server.delivery_count * kWorkEntryBytes;
+    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
+    for (i32 i = 0; i < server.delivery_count; ++i)
+        to_image(kDelivery, &server.deliveries[i], list + i * kWorkEntryBytes);
+    const bool ok = save_io::put(file, list, bytes);
+    MEM_DEL(list);
+    return ok;
+}
+
+bool load_server(File& file, Unit& unit) {
+    UnitServer& server = *unit.as_server();
+    u8 image[kServerBytes];
+    u32 present = 0;
+    if (!load_staff_base(file, unit) || !get_table(file, kServer, kServerBytes, &server, image, &present)) return false;
+    // The list is the server's only once it is allocated: a failed load
+    // leaves a server that holds none.
+    server.deliveries = nullptr;
+    const i16 capacity = server.capacity, entries = server.delivery_count;
+    server.capacity = server.delivery_count = 0;
+    if (!present) return true;
+    if (!work_list_fits(image) || capacity < 1) return false;
+    server.set_capacity(capacity);
+    server.delivery_count = entries;
+    const i32 bytes = entries * kWorkEntryBytes;
+    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
+    const bool ok = save_io::get(file, list, bytes);
+    for (i32 i = 0; ok && i < server.delivery_count; ++i)
+        from_image(kDelivery, list + i * kWorkEntryBytes, &server.deliveries[i]);
+    MEM_DEL(list);
+    return ok;
+}
+
+bool save_porter(File& file, Unit& unit) {
+    return save_staff_base(file, unit) && put_table(file, kPorter, kPorterBytes, unit.as_porter());
+}
+
+bool load_porter(File& file, Unit& unit) {
+    u8 image[kPorterBytes];
+    if (!load_staff_base(file, unit) || !get_table(file, kPorter, kPorterBytes, unit.as_porter(), image)) return false;
+    // A porter's work list is read here once the porter's work list exists;
+    // until then a file that holds one is refused rather than dropping it.
+    return get32(image) == 0 && work_list_fits(image);
+}
+
+// The captain's block stands behind a presence word the save always sets.
+bool save_captain(File& file, Unit& unit) {
+    return save_staff_base(file, unit) && file.write_word(1) &&
+           put_table(file, kCaptain, kCaptainBytes, unit.as_captain());
+}
+
+bool load_captain(File& file, Unit& unit) {
+    u16 present = 0;
+    u8 image[kCaptainBytes];
+    if (!load_staff_base(file, unit) || !save_io::get_raw_u16(file, &present)) return false;
+    return present == 0 || get_table(file, kCaptain, kCaptainBytes, unit.as_captain(), image);
+}
+
+bool save_recept(File& file, Unit& unit) { return save_staff_base(file, unit) && save_io::put(file, nullptr, 0); }
+
+bool load_recept(File& file, Unit& unit) {
+    u8 none[1];
+    return load_staff_base(file, unit) && save_io::get(file, none, 0);
+}
+
+bool save_player(File& file, Unit& unit) {
+    u8 block[UnitPlayer::kSavedBlockBytes];
+    unit.as_player()->save_block(block);
+    return save_unit_base(file, unit) && save_io::put(file, block, UnitPlayer::kSavedBlockBytes);
+}
+
+bool load_player(File& file, Unit& unit) {
+    u8 block[UnitPlayer::kSavedBlockBytes];
+    if (!load_unit_base(file, unit) || !save_io::get(file, block, UnitPlayer::kSavedBlockBytes)) return false;
+    unit.as_player()->load_block(block);
+    return true;
+}
+
+bool save_perform(File& file, Unit& unit) {
+    return save_unit_base(file, unit) && put_table(file, kPerform, kPerformBytes, unit.as_perform());
+}
+
+bool load_perform(File& file, Unit& unit) {
+    u8 image[kPerformBytes];
+    return load_unit_base(file, unit) && get_table(file, kPerform, kPerformBytes, unit.as_perform(), image);
+}
+
+struct ClassPart {
+    i16 type;
+    bool (*save)(File&, Unit&);
+    bool (*load)(File&, Unit&);
+};
+
+constexpr ClassPart kClassParts[] = {
+    {UNIT_CUSTOMER, save_customer, load_customer}, {UNIT_CHEF, save_chef, load_chef},
+    {UNIT_CAPTAIN, save_captain, load_captain},    {UNIT_SERVER, save_server, load_server},
+    {UNIT_PORTER, save_porter, load_porter},       {UNIT_RECEPT, save_recept, load_recept},
+    {UNIT_PLAYER, save_player, load_player},       {UNIT_PLAYER_UNIQUE, save_player, load_player},
+    {UNIT_PERFORM, save_perform, load_perform},
+};
+
+const ClassPart* class_part(i16 type) {
+    for (const ClassPart& part : kClassParts)
+        if (part.type == type) return &part;
+    return nullptr;
+}
+
+// ---- the staff records ------------------------------------------------------
+
+void repair_staff_models(StaffInfo& s) {
+    const i16 kind = s.gender == 'M' ? kMaleStaffKind : kFemaleStaffKind;
+    if (s.body_model > model_res.body_count)
+        s.body_model =
+            repaired_model(i16(model_res.body_count + 1), model_res.body_count, &ModelRes::body, kind, s.job);
+    if (s.head_model > model_res.head_count)
+        s.head_model =
+            repaired_model(i16(model_res.head_count + 1), model_res.head_count, &ModelRes::head, kind, s.job);
+}
+
+// The player companies' candidate flags, read before the staff records,
+// cover the table's own records: one flag each.
+bool candidate_flags_fit(i32 table_records) {
+    for (i32 id = 1; id <= group_array.count(); ++id) {
+        const GroupBase* g = group_array.get(id);
+        if (!g || g->class_code != GROUP_CLASS_PLAYER) continue;
+        const Group& player = *static_cast<const Group*>(g);
+        if (player.staff_flags && player.staff_flag_count != table_records) return false;
+    }
+    return true;
+}
+
+// ---- the visitors -----------------------------------------------------------
+
+bool save_visitor(File& file, const Visitor& v) {
+    return put_table(file, kVisitor, kVisitorBytes, &v) &&
+           (!v.group || put_table(file, kVisitorGroup, kVisitorGroupBytes, v.group));
+}
+
+// A new visitor from its record and, when it has one, its own copy of its
+// group; the caller adds it even when the read failed, so that it is freed
+// with the array.
+Visitor* load_visitor(File& file, bool* ok) {
+    Visitor* v = static_cast<Visitor*>(MEM_ALLOC(i32(sizeof(Visitor))));
+    v->clear();
+    u8 image[kVisitorBytes];
+    u32 present = 0;
+    *ok = get_table(file, kVisitor, kVisitorBytes, v, image, &present);
+    if (*ok && present) {
+        v->group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+        u8 group[kVisitorGroupBytes];
+        *ok = get_table(file, kVisitorGroup, kVisitorGroupBytes, v->group, group);
+    }
+    v->group_slot = 0;
+    // Changed model tables give the visitor the first model of its class;
+    // a number of 0 stays.
+    UnitAppearance& look = v->appearance;
+    look.head_model = repaired_model(look.head_model, model_res.head_count, &ModelRes::head, look.model_class, -1);
+    look.body_model = repaired_model(look.body_model, model_res.body_count, &ModelRes::body, look.model_class, -1);
+    return v;
+}
+
+// ---- the walkers -------------------------------------------------------------
+
+i32 sector_number(const City* city, const CityMapSector* sector) {
+    if (!city || !city->city_map || !sector) return 0;
+    for (i32 i = 1; i <= city->city_map->sector_count; ++i)
+        if (city->city_map->sector(i) == sector) return i;
+    return 0;
+}
+
+bool save_walker(File& file, Walker& w) {
+    if (!w.Object::save(file) || !w.head.Object::save(file)) return false;
+    u8 image[kWalkerBytes];
+    to_image(kWalker, &w, image);
+    put16(image + kWalkerSectorAt, u16(sector_number(city_array.get_city(w.city_id), w.sector)));
+    for (i32 i = 0; i < 4; ++i) put32(image + kWindowNodesAt + 4 * i, w.path_nodes[i] ? u32(w.path_nodes[i]->id) : 0);
+    for (i32 i = 0; i < 3; ++i) put32(image + kWindowLinksAt + 4 * i, w.path_links[i] ? u32(w.path_links[i]->id) : 0);
+    put32(image + kWalkedLinkAt, w.walked_link ? u32(w.walked_link->id) : 0);
+    // A route is kept through its nodes' numbers; one without a start has
+    // no such form, and the walker chooses its way without it.
+    const bool route = w.route && w.route->start;
+    if (!route) put32(image + kWalkerRouteAt, 0);
+    if (!save_io::put(file, image, kWalkerBytes) || !w.followers.write_file(file)) return false;
+    if (!route) return true;
+    const i32 n = w.route->list.count;
+    if (!file.write_long(n)) return false;
+    for (i32 i = 1; i <= n; ++i)
+        if (!file.write_long((*static_cast<PathNode**>(w.route->list.get(i)))->id)) return false;
+    return file.write_long(w.route->start->id);
+}
+
+// The graph's node or link of the stored number; 0 is none, any other
+// number must name one.
+template <class T>
+bool find_in_graph(i32 number, T* (PathNodes::*get)(i32) const, const PathNodes* graph, T** out) {
+    *out = number != 0 && graph ? (graph->*get)(number) : nullptr;
+    return number == 0 || *out;
+}
+
+bool load_walker(File& file, Walker& w) {
+    u8 image[kWalkerBytes];
+    u32 present = 0;
+    w.followers.init(i32(sizeof(i32)), Walker::kFollowerGrow, 0);
+    if (!w.Object::load(file) || !w.head.Object::load(file) ||
+        !get_table(file, kWalker, kWalkerBytes, &w, image, &present) || !w.followers.read_file(file))
+        return false;
+    w.head.walker_id = w.walker_id;
+    UnitAppearance& look = w.appearance;
+    look.body_model = repaired_model(look.body_model, model_res.body_count, &ModelRes::body, look.model_class, -1);
+    look.head_model = repaired_model(look.head_model, model_res.head_count, &ModelRes::head, look.model_class, -1);
+    // The road and the link the walker stands on count it once it is
+    // linked in below; until then it holds neither.
+    const i32 road = w.road_id;
+    const u8 on_link = w.on_link;
+    w.road_id = 0;
+    w.on_link = 0;
+    City* city = city_array.get_city(w.city_id);
+    if (!city) return false;
+    w.scene = city->get_scene();
+    const i32 sector = i16(get16(image + kWalkerSectorAt));
+    w.sector = city->city_map ? city->city_map->sector(sector) : nullptr;
+    if (sector != 0 && !w.sector) return false;
+    const PathNodes* graph = w.sector ? w.sector->path_graph : nullptr;
+    for (i32 i = 0; i < 4; ++i)
+        if (!find_in_graph(i32(get32(image + kWindowNodesAt + 4 * i)), &PathNodes::get_node, graph, &w.path_nodes[i]))
+            return false;
+    for (i32 i = 0; i < 3; ++i)
+        if (!find_in_graph(i32(get32(image + kWindowLinksAt + 4 * i)), &PathNodes::get_link, graph, &w.path_links[i]))
+            return false;
+    if (!find_in_graph(i32(get32(image + kWalkedLinkAt)), &PathNodes::get_link, graph, &w.walked_link)) return false;
+    if (road != 0) {
+        Road2* piece = city->get_road(road);
+        if (!piece) return false;
+        w.road_id = road;
+        piece->add_walker(w.walker_id);
+    }
+    if (on_link && w.path_links[0]) {
+        w.path_links[0]->enter();
+        w.on_link = 1;
+    }
+    if (!(present & kWalkerHasRoute)) return true;
+    i32 n = 0;
+    if (!save_io::get_raw_i32(file, &n) || n < 0 || !graph) return false;
+    w.route = new PathRoute();
+    for (i32 i = 0; i <= n; ++i) {
+        i32 number = 0;
+        PathNode* node = nullptr;
+        if (!save_io::get_raw_i32(file, &number) || number == 0 ||
+            !find_in_graph(number, &PathNodes::get_node, graph, &node))
+            return false;
+        if (i < n)
+            w.route->append(node);
+        else
+            w.route->start = node;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool save_walkers(File& file) {
+    return save_io::write_slots<Walker>(file, walker_array.walkers, 4,
+                                        [&](Walker* w) { return save_walker(file, *w); });
+}
+
+bool load_walkers(File& file) {
+    walker_array.deinit();
+    return save_io::read_slots(file, walker_array.walkers, 4, [&](i32 slot) {
+        Walker* w = new (MEM_ALLOC(i32(sizeof(Walker)))) Walker();
+        const bool ok = load_walker(file, *w);
+        walker_array.walkers.add(&w);
+        return ok && w->walker_id == slot;
+    });
+}
+
+bool save_visitors(File& file) {
+    return save_io::write_slots<Visitor>(file, visitor_array.visitors, 4,
+                                         [&](Visitor* v) { return save_visitor(file, *v); });
+}
+
+// A follower's group copy must be its leader's, byte for byte; then the
+// follower shares the leader's record. Until then every visitor owns its
+// copy, so a failed load frees each once.
+bool load_visitors(File& file) {
+    visitor_array.deinit();
+    std::vector<u8> follows;
+    const bool read = save_io::read_slots(file, visitor_array.visitors, 4, [&](i32 slot) {
+        bool ok = false;
+        Visitor* v = load_visitor(file, &ok);
+        const u8 follower = v->is_follower;
+        v->is_follower = 0;
+        visitor_array.visitors.add(&v);
+        follows.resize(size_t(slot) + 1, 0);
+        follows[size_t(slot)] = follower;
+        return ok && v->id == u32(slot);
+    });
+    if (!read) return false;
+    for (i32 id = visitor_array.count(); id >= 1; --id) {
+        Visitor* v = visitor_array.get(id);
+        if (v && size_t(id) < follows.size()) v->is_follower = follows[size_t(id)];
+    }
+    bool fits = true;
+    for (i32 id = visitor_array.count(); id >= 1 && fits; --id) {
+        const Visitor* v = visitor_array.get(id);
+        if (!v || !v->is_follower || !v->group) continue;
+        const Visitor* leader = v->group_leader();
+        fits =
+            leader && leader != v && leader->group && std::memcmp(leader->group, v->group, sizeof(VisitorGroup)) == 0;
+    }
+    for (i32 id = visitor_array.count(); id >= 1; --id) {
+        Visitor* v = visitor_array.get(id);
+        if (!v || !v->is_follower || !v->group) continue;
+        if (!fits) {
+            v->is_follower = 0;  // its copy is its own to free
+            continue;
+        }
+        Visitor* leader = v->group_leader();
+        MEM_DEL(v->group);
+        v->group = leader->group;
+    }
+    return fits;
+}
+
+bool save_units(File& file) {
+    return save_io::write_slots<Unit>(file, unit_array.units, 2, [&](Unit* unit) {
+        const ClassPart* part = class_part(unit->unit_type);
+        return part && save_io::put_i16(file, unit->unit_type) && part->save(file, *unit);
+    });
+}
+
+bool load_units(File& file) {
+    unit_array.clear();
+    return save_io::read_slots(file, unit_array.units, 2, [&](i32 slot) {
+        i16 type = 0;
+        if (!save_io::get_i16(file, &type) || type < 1 || type > kLastUnitType) return false;
+        const ClassPart* part = class_part(type);
+        Unit* unit = UnitArray::create_unit(type);
+        if (!part || !unit) return false;
+        const bool ok = part->load(file, *unit);
+        unit_array.add_loaded(unit);
+        return ok && unit->id == slot && unit->unit_type == type;
+    });
+}
+
+bool save_staff_records(File& file) {
+    if (!file.write_long(staff_res.table_count) || !file.write_long(staff_res.count)) return false;
+    for (i32 id = 1; id <= staff_res.count; ++id) {
+        const StaffInfo& s = *staff_res.get(id);
+        const bool table = id <= staff_res.table_count;
+        if (!save_io::put_i32(file, table ? kTableRecord : kCandidate)) return false;
+        if (table ? !save_io::put_i16(file, s.employer) : !put_table(file, kStaffInfo, kStaffInfoBytes, &s))
+            return false;
+    }
+    return true;
+}
+
+// The table's own records must be the ones the game was saved with; each
+// takes its employer from the save, and the candidates come back whole.
+bool load_staff_records(File& file) {
+    i32 table = 0, total = 0;
+    if (!save_io::get_raw_i32(file, &table) || !save_io::get_raw_i32(file, &total)) return false;
+    if (table != staff_res.table_count || total < table || total > kMaxStaffRecords) return false;
+    staff_res.reset();
+    for (i32 id = 1; id <= total; ++id) {
+        if (id > table) staff_res.append();
+        StaffInfo& s = *staff_res.get(id);
+        i32 flag = -1;
+        if (!save_io::get_i32(file, &flag) || flag != (id <= table ? kTableRecord : kCandidate)) return false;
+        if (flag == kTableRecord) {
+            i16 employer = 0;
+            if (!save_io::get_i16(file, &employer)) return false;
+            s.employer = employer;
+        } else {
+            u8 image[kStaffInfoBytes];
+            if (!get_table(file, kStaffInfo, kStaffInfoBytes, &s, image) || s.id != id) return false;
+        }
+        repair_staff_models(s);
+    }
+    return candidate_flags_fit(table);
+}

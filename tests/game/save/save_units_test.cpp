@@ -1,0 +1,359 @@
+// The units and staff records sections of a saved game on the furnished
+// restaurant of the customer tests: customers mid-visit with staff of every
+// class come back and save to the same bytes; each class's part ends as its
+// layout says; damaged unit records (a type without a class, an id not its
+// slot, a floor that does not exist, a work list fuller than its room, a cut
+// file) fail the load; staff table records keep the table's fields but
+// their employer, candidates come back whole, and counts and flags that do
+// not match the table (or a player company's candidate flags) fail; the
+// visitors of a group share one group record again after loading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/byte_order.h"
+#include "engine/base/file.h"
+#include "game/business/group.h"
+#include "game/res/model_res.h"
+#include "game/save/save_sections.h"
+#include "game/units/staff_res.h"
+#include "game/units/staff_tuning.h"
+#include "tests/game/units/customer_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Offsets in a units section that holds one unit in slot 1: the type's
+// value, then the unit's 1,027-byte block after its object block.
+constexpr size_t kTypeAt = 4 + 3 + 2;
+constexpr size_t kUnitAt = kTypeAt + 2 + 2 + 32 + 2;
+constexpr size_t kStaffBlockBytes = 2 + 39;
+// The bytes after the last unit's record: an empty free list.
+constexpr size_t kFreeListBytes = 4;
+
+class SaveUnitsTest : public CustomerFixture {
+protected:
+    void SetUp() override {
+        CustomerFixture::SetUp();
+        load_staff_tuning();
+        // The records the tests append stand in for a loaded table and go
+        // with it.
+        staff_res.loaded = 1;
+    }
+    void TearDown() override {
+        staff_res.free();
+        CustomerFixture::TearDown();
+    }
+
+    template <class T>
+    T* hire(i16 type, i16 x, i16 y) {
+        const i16 id = unit_array.add_unit(type);
+        Unit* unit = unit_array.get(id);
+        UnitAppearance look{};
+        unit->init(type, i16(floor()->id), x, y, look, 0, 0, 0);
+        floor()->attach_unit(id, false);
+        firm->add_unit_id(id, true);
+        unit->update_room();
+        return static_cast<T*>(unit);
+    }
+
+    std::string save(bool (*step)(File&), const char* name = "SAVE.BIN") {
+        const std::string path = dir.path() + "/" + name;
+        File file;
+        EXPECT_TRUE(file.create(path.c_str(), true, true));
+        EXPECT_TRUE(step(file));
+        file.close();
+        return TempDir::read(path);
+    }
+
+    bool load(bool (*step)(File&), const std::string& bytes) {
+        dir.write("LOAD.BIN", bytes);
+        File file;
+        if (!file.open((dir.path() + "/LOAD.BIN").c_str(), false, true)) return false;
+        const bool ok = step(file);
+        file.close();
+        return ok;
+    }
+
+    // A single unit of the type alone in the array, saved; its section.
+    std::string lone_unit(i16 type) {
+        unit_array.clear();
+        Unit* unit = hire<Unit>(type, 15, 5);
+        EXPECT_EQ(unit_array.units.free_count(), 0) << "the section ends in an empty free list";
+        if (UnitServer* server = unit->as_server()) {
+            server->set_capacity(3);
+            server->add_delivery(1, 10.0f);
+            server->add_delivery(2, 11.0f);
+        }
+        return save(save_units);
+    }
+};
+
+TEST_F(SaveUnitsTest, StaffedRestaurantWithGuestsComesBackAndSavesTheSame) {
+    misc.set_random_seed(3);
+    hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5)->assigned_floor = 1;
+    hire<UnitServer>(UNIT_SERVER, 15, 6);
+    hire<UnitRecept>(UNIT_RECEPT, 14, 5);
+    hire<UnitPorter>(UNIT_PORTER, 14, 6);
+    UnitChef* chef = hire<UnitChef>(UNIT_CHEF, 13, 5);
+    chef->add_recipe(3, 40.0f);
+    chef->add_recipe(1, 25.5f);
+    chef->add_title("Best soup of the harbour");
+    chef->add_title("Golden ladle");
+    hire<UnitPerform>(UNIT_PERFORM, 13, 6)->member_record = 4;
+    UnitPlayer* player = hire<UnitPlayer>(UNIT_PLAYER, 12, 5);
+    player->set_display_name("Mara");
+    player->team = 2;
+    add_party(3);
+    add_party(1);
+    for (i32 i = 0; i < 12; ++i) tick(false, true);
+    ASSERT_GE(customers_inside(), 3) << "the guests are still inside when the game is saved";
+    staff_res.append();
+    staff_res.table_count = 1;
+    staff_res.append();
+    staff_res.get(1)->employer = i16(chef->id);
+    std::snprintf(staff_res.get(2)->full_name, StaffInfo::kNameLen, "Ida Vell");
+    staff_res.get(2)->salary = 1200;
+
+    const i32 units = unit_array.live_count();
+    const i32 chef_id = chef->id, player_id = player->id;
+    const std::string units_first = save(save_units, "U1.BIN"), staff_first = save(save_staff_records, "S1.BIN");
+    std::vector<std::pair<float, float>> places;
+    for (i32 id = 1; id <= unit_array.size(); ++id)
+        if (Unit* u = unit_array.get(id)) places.push_back({u->pos_x, u->task.state});
+
+    ASSERT_TRUE(load(load_units, units_first));
+    ASSERT_TRUE(load(load_staff_records, staff_first));
+    EXPECT_EQ(unit_array.live_count(), units);
+    std::vector<std::pair<float, float>> loaded;
+    for (i32 id = 1; id <= unit_array.size(); ++id)
+        if (Unit* u = unit_array.get(id)) loaded.push_back({u->pos_x, u->task.state});
+    EXPECT_EQ(loaded, places);
+    UnitChef* back = unit_array.get(chef_id)->as_chef();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->recipe_count(), 2);
+    ASSERT_GT(back->find_recipe(3), 0);
+    EXPECT_FLOAT_EQ(back->get_recipe(back->find_recipe(3))->skill, 40.0f);
+    EXPECT_STREQ(back->get_title(1), "Golden ladle");
+    EXPECT_STREQ(back->get_title(2), "Best soup of the harbour");
+    EXPECT_STREQ(unit_array.get(player_id)->as_player()->display_name, "Mara");
+    EXPECT_EQ(i32(staff_res.get(1)->employer), i32(back->id));
+    EXPECT_STREQ(staff_res.get(2)->full_name, "Ida Vell");
+
+    EXPECT_TRUE(save(save_units, "U2.BIN") == units_first);
+    EXPECT_TRUE(save(save_staff_records, "S2.BIN") == staff_first);
+    // The loaded restaurant goes on working.
+    for (i32 i = 0; i < 20; ++i) tick(false, true);
+}
+
+// What each class writes after the staff part, before the free list.
+TEST_F(SaveUnitsTest, EachClassEndsItsRecordAsItsLayoutSays) {
+    const size_t tail = kFreeListBytes;
+    struct Row {
+        i16 type;
+        std::vector<u8> end;
+    };
+    const std::vector<Row> rows = {
+        {UNIT_RECEPT, {0x00, 0x00}},
+        {UNIT_CAPTAIN, {0x01, 0x00, 0x02, 0x00, 0x00, 0x00}},
+        {UNIT_PORTER,
+         [] {
+             std::vector<u8> v = {27, 0};
+             v.resize(2 + 27, 0);
+             return v;
+         }()},
+    };
+    for (const Row& row : rows) {
+        const std::string bytes = lone_unit(row.type);
+        ASSERT_GT(bytes.size(), tail + row.end.size() + kStaffBlockBytes);
+        const std::string end = bytes.substr(bytes.size() - tail - row.end.size(), row.end.size());
+        EXPECT_EQ(std::vector<u8>(end.begin(), end.end()), row.end) << "type " << row.type;
+        const std::string staff = bytes.substr(bytes.size() - tail - row.end.size() - kStaffBlockBytes, 2);
+        EXPECT_EQ(u8(staff[0]), 39) << "the staff part is one 39-byte block, type " << row.type;
+        ASSERT_TRUE(load(load_units, bytes)) << "type " << row.type;
+    }
+
+    // A captain whose presence word is 0 has no block behind it.
+    std::string captain = lone_unit(UNIT_CAPTAIN);
+    captain.erase(captain.size() - tail - 4, 4);
+    captain[captain.size() - tail - 2] = 0;
+    EXPECT_TRUE(load(load_units, captain));
+}
+
+TEST_F(SaveUnitsTest, UnitBlockHoldsItsFieldsWhereTheLayoutPutsThem) {
+    unit_array.clear();
+    Unit* unit = hire<Unit>(UNIT_CAPTAIN, 15, 5);
+    unit->look.model_class = 7;
+    unit->look.head_model = 0;
+    unit->pos_z = 2.5f;
+    unit->partner = 9;
+    const std::string bytes = save(save_units);
+    const u8* b = reinterpret_cast<const u8*>(bytes.data());
+    EXPECT_EQ(get16(b + kTypeAt), UNIT_CAPTAIN);
+    EXPECT_EQ(get16(b + kUnitAt - 2), 1027) << "the unit's block length";
+    const u8* u = b + kUnitAt;
+    EXPECT_EQ(get16(u + 0), unit->id);
+    EXPECT_EQ(get16(u + 2), UNIT_CAPTAIN);
+    EXPECT_EQ(get16(u + 6), floor()->id);
+    EXPECT_EQ(u[10], Unit::kInitialised);
+    EXPECT_EQ(get16(u + 13), 7) << "the model class";
+    EXPECT_EQ(get_f32(u + 511), 2.5f);
+    EXPECT_EQ(get16(u + 487), 9);
+    EXPECT_EQ(get32(u + 35), 0u) << "the actor is the view's";
+    EXPECT_EQ(get32(u + 996), 1u) << "the path's slot";
+    EXPECT_EQ(get16(u + 1000), Unit::kPathCapacity);
+    EXPECT_EQ(get16(u + 1027), Unit::kPathCapacity * 4) << "the path follows the block";
+}
+
+TEST_F(SaveUnitsTest, DamagedUnitRecordsFailTheLoad) {
+    const size_t tail = kFreeListBytes;
+    struct Row {
+        const char* what;
+        i16 type;
+        void (*damage)(std::string& bytes, size_t tail);
+    };
+    const Row rows[] = {
+        {"type 3", UNIT_CHEF, [](std::string& b, size_t) { b[kTypeAt] = 3; }},
+        {"type 4", UNIT_CHEF, [](std::string& b, size_t) { b[kTypeAt] = 4; }},
+        {"type 6", UNIT_CHEF, [](std::string& b, size_t) { b[kTypeAt] = 6; }},
+        {"type 8", UNIT_CHEF, [](std::string& b, size_t) { b[kTypeAt] = 8; }},
+        {"type 10", UNIT_CHEF, [](std::string& b, size_t) { b[kTypeAt] = 10; }},
+        {"type 15", UNIT_CHEF, [](std::string& b, size_t) { b[kTypeAt] = 15; }},
+        {"an id not its slot", UNIT_RECEPT, [](std::string& b, size_t) { b[kUnitAt] = 2; }},
+        {"a floor that does not exist", UNIT_RECEPT, [](std::string& b, size_t) { b[kUnitAt + 6] = 99; }},
+        {"a path step past its end", UNIT_RECEPT,
+         [](std::string& b, size_t) { put32(reinterpret_cast<u8*>(&b[kUnitAt + 1002]), 50); }},
+        // The server's block: slot, n = 2, capacity 3, level; then one block of two entries.
+        {"a work list fuller than its room", UNIT_SERVER,
+         [](std::string& b, size_t tail) { b[b.size() - tail - (2 + 2 * 10) - 10 + 6] = 1; }},
+        {"a cut file", UNIT_SERVER, [](std::string& b, size_t tail) { b.resize(b.size() - tail - 5); }},
+    };
+    for (const Row& row : rows) {
+        std::string bytes = lone_unit(row.type);
+        ASSERT_TRUE(load(load_units, bytes)) << row.what << ": the undamaged record loads";
+        row.damage(bytes, tail);
+        EXPECT_FALSE(load(load_units, bytes)) << row.what;
+    }
+
+    // A chef with more than ten titles.
+    std::string chef = lone_unit(UNIT_CHEF);
+    const size_t block = chef.size() - tail - 4 - 462;  // then no recipes and no titles
+    ASSERT_EQ(get16(reinterpret_cast<const u8*>(&chef[block - 2])), 462);
+    chef[block + 11] = 11;
+    EXPECT_FALSE(load(load_units, chef));
+}
+
+TEST_F(SaveUnitsTest, StaffTableRecordsTakeOnlyTheirEmployerAndCandidatesComeBackWhole) {
+    staff_res.append();
+    staff_res.append();
+    staff_res.table_count = 2;
+    staff_res.get(1)->skill = 40;
+    staff_res.get(1)->employer = 7;
+    staff_res.append();
+    StaffInfo& candidate = *staff_res.get(3);
+    candidate.job = UNIT_SERVER;
+    candidate.gender = 'M';
+    candidate.salary = 900;
+    candidate.recipes[2] = StaffRecipe{12, 33.5f};
+    const std::string bytes = save(save_staff_records);
+    // 2 and 3, then per record its flag and its employer or its whole record.
+    EXPECT_EQ(bytes.size(), size_t(8 + 2 * (6 + 4) + (6 + 2 + 160)));
+
+    staff_res.get(1)->skill = 55;  // the table changed since the save
+    staff_res.get(1)->employer = 0;
+    staff_res.get(3)->salary = 0;
+    ASSERT_TRUE(load(load_staff_records, bytes));
+    EXPECT_EQ(staff_res.count, 3);
+    EXPECT_EQ(i32(staff_res.get(1)->skill), 55) << "a table record keeps the table's fields";
+    EXPECT_EQ(i32(staff_res.get(1)->employer), 7);
+    EXPECT_EQ(i32(staff_res.get(3)->salary), 900);
+    EXPECT_EQ(i32(staff_res.get(3)->recipes[2].recipe), 12);
+    EXPECT_FLOAT_EQ(float(staff_res.get(3)->recipes[2].skill), 33.5f);
+
+    struct Row {
+        const char* what;
+        void (*damage)(std::string& bytes);
+    };
+    const Row rows[] = {
+        {"a table count unlike the table's", [](std::string& b) { b[0] = 3; }},
+        {"fewer records than the table", [](std::string& b) { b[4] = 1; }},
+        {"a table record flagged as a candidate", [](std::string& b) { b[8 + 2] = 0; }},
+        {"a candidate flagged as a table record", [](std::string& b) { b[8 + 20 + 2] = 1; }},
+        {"a candidate whose id is not its number", [](std::string& b) { b[8 + 20 + 6 + 2] = 9; }},
+        {"a cut file", [](std::string& b) { b.resize(b.size() - 3); }},
+    };
+    for (const Row& row : rows) {
+        std::string damaged = bytes;
+        row.damage(damaged);
+        EXPECT_FALSE(load(load_staff_records, damaged)) << row.what;
+    }
+
+    // The player company's candidate flags must cover the table's records.
+    const u8 colour[4] = {};
+    Group* player = static_cast<Group*>(group_array.get(group_array.add(GROUP_CLASS_PLAYER, "Co", "C", colour)));
+    ASSERT_NE(player, nullptr);
+    player->deinit_class_data();
+    player->staff_flags = static_cast<u8*>(MEM_ALLOC_ZERO(3));
+    player->staff_flag_count = 2;
+    EXPECT_TRUE(load(load_staff_records, bytes));
+    player->staff_flag_count = 3;
+    EXPECT_FALSE(load(load_staff_records, bytes)) << "flags for three records, a table of two";
+    player->staff_flag_count = 2;
+    group_array.clear();
+}
+
+// A party's visitors each store the group; loaded, they share the
+// leader's record again. A visitor without a group stores its 355 bytes
+// alone, and model numbers the tables no longer have are repaired.
+TEST_F(SaveUnitsTest, VisitorsOfAGroupShareOneRecordAfterLoading) {
+    unit_array.clear();
+    visitor_array.deinit();
+    const std::vector<UnitCustomer*> party = add_party(3);
+    const i32 leader_id = party[0]->visitor_index;
+    visitor_array.get(leader_id)->group->group_flags = 0x0102;
+    Visitor* solo = visitor_array.get(add_party(1)[0]->visitor_index);
+    solo->appearance.model_class = 2;
+    solo->appearance.body_model = 0;
+    solo->appearance.head_model = i16(model_res.head_count + 4);
+    std::snprintf(solo->name, sizeof solo->name, "Oda Pell");
+    unit_array.clear();
+    const i32 solo_id = i32(solo->id);
+
+    const std::string bytes = save(save_visitors);
+    // The count, then per visitor its flag, its record and the group's copy.
+    EXPECT_EQ(bytes.size(), size_t(6 + 4 * (3 + 357) + 3 * 29 + 4));
+    const u8* first = reinterpret_cast<const u8*>(bytes.data()) + 6 + 3 + 2;
+    EXPECT_EQ(get32(first), u32(leader_id));
+    EXPECT_EQ(get32(first + 324), 1u) << "the group slot";
+
+    ASSERT_TRUE(load(load_visitors, bytes));
+    ASSERT_EQ(visitor_array.count(), 4);
+    const VisitorGroup* shared = visitor_array.get(leader_id)->group;
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(u16(shared->group_flags), 0x0102);
+    EXPECT_EQ(i32(shared->member_count), 3);
+    for (i32 id = 1; id <= 3; ++id) EXPECT_EQ(visitor_array.get(id)->group, shared) << "visitor " << id;
+    const Visitor* back = visitor_array.get(solo_id);
+    EXPECT_EQ(back->group, nullptr);
+    EXPECT_STREQ(back->name, "Oda Pell");
+    EXPECT_EQ(i32(back->appearance.body_model), 0) << "no body stays no body";
+    EXPECT_EQ(i32(back->appearance.head_model), 1) << "a head the tables lost, with none of its class";
+    EXPECT_TRUE(save(save_visitors, "AGAIN.BIN") != bytes) << "the repaired head is saved as it is now";
+    visitor_array.get(solo_id)->appearance.head_model = i16(model_res.head_count + 4);
+    EXPECT_TRUE(save(save_visitors, "AGAIN.BIN") == bytes);
+
+    // A follower whose copy of the group differs from its leader's, and a
+    // visitor whose id is not its slot.
+    std::string differs = bytes;
+    const size_t third_group = 6 + 2 * (3 + 357 + 29) + 3 + 357 + 2;
+    ASSERT_EQ(u8(differs[third_group]), 3) << "the third visitor's group copy";
+    differs[third_group + 25] ^= 1;
+    EXPECT_FALSE(load(load_visitors, differs));
+    std::string moved = bytes;
+    moved[6 + 3 + 2] = 2;
+    EXPECT_FALSE(load(load_visitors, moved));
+    visitor_array.deinit();
+}
+
+}  // namespace
