@@ -69,7 +69,8 @@ public:
     void init() { load(); }
     void load();
     void free();
-    BeverageInfo* get(i32 n) const { return &beverages[n - 1]; }
+    // Null outside 1..count: a place that was poured water names beverage -1.
+    BeverageInfo* get(i32 n) const { return n >= 1 && n <= count ? &beverages[n - 1] : nullptr; }
     // Binary search by code (case counts): the number, or -1 when none.
     i32 find(const char* code) const;
 

@@ -3,8 +3,9 @@
 // a guest has left, and pouring a glass of water. Each is a chain of two
 // actions (one for the water) with one piece of work between them; they
 // never move a delivery or a food order on, which the issuing task does
-// when the order has ended. The work steps that need a server do nothing
-// for another unit (scripts may give these orders by name).
+// when the order has ended. The work steps that need a server (or, for the
+// pick-up, a kitchen porter) do nothing for another unit (scripts may give
+// these orders by name).
 #include <initializer_list>
 
 #include "game/business/food_order.h"
@@ -48,7 +49,7 @@ ItemDiningChair* claimed_chair(const Unit& u) {
     return chair;
 }
 
-void show_picked_dish(UnitServer& s) {
+void show_picked_dish(UnitCarrier& s) {
     s.purge_deliveries(true);
     DeliveryEntry* e = s.find_delivery(DeliveryEntry::PICKING_UP, false);
     if (!e && s.delivery_count > 0) e = s.get_delivery(1, false);
@@ -115,8 +116,7 @@ i32 Unit::order_take_food_process() {
         next(*this, TAKE_FOOD_1);
         return 0;
     case TAKE_FOOD_1:
-        if (UnitServer* s = as_server()) show_picked_dish(*s);
-        // A kitchen porter shows the dish of its delivery in pick-up here once kitchen porters exist.
+        if (UnitCarrier* s = carrier_of(*this)) show_picked_dish(*s);
         next(*this, TAKE_FOOD_2);
         return 0;
     case TAKE_FOOD_2: next(*this, ACTION_IDLE); return 1;

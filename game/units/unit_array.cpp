@@ -132,5 +132,3 @@ void Unit::process() {
     step_lean(sys.elapsed_ms);
     choose_pose();
 }
-
-const TaskHandlers kNoTaskHandlers[8] = {};

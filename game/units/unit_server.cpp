@@ -1,14 +1,9 @@
-// The server's tray, its job search, the carried dish and the table side
-// of serving (unit_server.h). A food order on the tray is claimed by the
-// server's id in the order; dropping a delivery at any point gives the
-// order back so that another server may claim it.
+// The server's tray order, its job search and the table side of serving
+// (unit_server.h); the tray itself is the carrier's delivery list.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
-#include "engine/base/mem.h"
-#include "engine/model/anim_def.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/business/food_order.h"
@@ -17,9 +12,6 @@
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/interior/seating.h"
-#include "game/res/animation_res.h"
-#include "game/res/beverage_res.h"
-#include "game/res/item_res.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -28,13 +20,8 @@
 namespace {
 
 constexpr i32 kStoreyCells = 256;
-constexpr i32 kFadeNow = -10, kShown = 10, kFadeIn = 8;
-constexpr i32 kTrayType = 82;
-constexpr float kDishOffset[3] = {0, 0, 3.0f};
 // Table items by type.
 constexpr i16 kPlate = 131, kDish = 65, kCup = 1, kGlass = 2, kWater = 133;
-// The item classes and types a server carries in its carrying animations.
-constexpr i16 kFoodClass = 8, kBeverageClass = 1, kCarriedA = 106, kCarriedB = 107;
 
 FoodLift* lift_of(const FoodOrder& o) { return food_lift_array.get(i16(o.lift)); }
 
@@ -73,47 +60,9 @@ i32 place_score(const Unit& u, const Item& item, const Firm& firm) {
     return -(std::abs(item.x1 - x) + std::abs(item.y1 - y)) - kStoreyCells * storeys;
 }
 
-bool holds_carried_item(Unit& u) {
-    for (const UnitProp& p : u.props[0]) {
-        const Item* item = item_array.get(p.item);
-        if (item && (item->item_class == kFoodClass || item->item_class == kBeverageClass || item->type == kCarriedA ||
-                     item->type == kCarriedB))
-            return true;
-    }
-    return false;
-}
-
-// The carrying variant of a standing or walking animation, 0 for none.
-i32 carrying_animation(i32 code) {
-    switch (code) {
-    case 0: return 10;
-    case 11: return 17;
-    case 18: return 19;
-    case 20: return 21;
-    case 42:
-    case 44:
-    case 45:
-    case 46:
-    case 48:
-    case 49:
-    case 51:
-    case 52:
-    case 53:
-    case 55: return 17;
-    case 43:
-    case 47: return 70;
-    case 50:
-    case 54: return 71;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
-UnitServer::~UnitServer() {
-    purge_deliveries(false);
-    set_capacity(0);
-}
+UnitServer::UnitServer() : UnitCarrier(&FoodOrder::server) {}
 
 i16 UnitServer::tray_capacity(float skill) {
     const float* k = staff_tuning.server_ddc;
@@ -122,63 +71,6 @@ i16 UnitServer::tray_capacity(float skill) {
     // The trip's collection appends an order before it compares the count
     // with the capacity, so a tray holds at least one.
     return std::max<i16>(capacity, 1);
-}
-
-// ---- the tray --------------------------------------------------------------------------------
-
-void UnitServer::set_capacity(i16 value) {
-    if (value == capacity) return;
-    capacity = value;
-    if (value <= 0) {
-        if (deliveries) MEM_DEL(deliveries);
-        deliveries = nullptr;
-        capacity = 0;
-        return;
-    }
-    const i32 bytes = i32(sizeof(DeliveryEntry)) * value;
-    deliveries = static_cast<DeliveryEntry*>(deliveries ? MEM_RESIZE(deliveries, bytes) : MEM_ALLOC_ZERO(bytes));
-}
-
-void UnitServer::add_delivery(i16 food_order, float stamp) {
-    if (delivery_count >= capacity) return;
-    if (FoodOrder* o = food_order_array.get(food_order)) o->server = i16(id);
-    deliveries[delivery_count++] = DeliveryEntry{stamp, food_order, DeliveryEntry::CLAIMED};
-}
-
-void UnitServer::remove_delivery(i32 index) {
-    if (index < 1 || index > delivery_count) return;
-    if (FoodOrder* o = food_order_array.get(deliveries[index - 1].food_order)) o->server = 0;
-    for (i32 i = index; i < delivery_count; ++i) deliveries[i - 1] = deliveries[i];
-    --delivery_count;
-}
-
-FoodOrder* UnitServer::delivery_order(DeliveryEntry& entry) const {
-    FoodOrder* o = food_order_array.get(entry.food_order);
-    if (!o) return nullptr;
-    if (o->stamp != entry.stamp) {
-        entry.food_order = 0;
-        return nullptr;
-    }
-    return o;
-}
-
-DeliveryEntry* UnitServer::get_delivery(i32 index, bool validate) const {
-    if (index < 1 || index > delivery_count) return nullptr;
-    DeliveryEntry& e = deliveries[index - 1];
-    const FoodOrder* o = delivery_order(e);
-    if (!o || (validate && o->validate() != ORDER_VALID)) return nullptr;
-    return &e;
-}
-
-DeliveryEntry* UnitServer::find_delivery(i32 status, bool validate) const {
-    for (i32 i = 1; i <= delivery_count; ++i)
-        if (DeliveryEntry* e = get_delivery(i, validate); e && e->status == status) return e;
-    return nullptr;
-}
-
-void UnitServer::purge_deliveries(bool only_invalid) {
-    for (i32 i = delivery_count; i >= 1; --i)
-        if (!only_invalid || !get_delivery(i, true)) remove_delivery(i);
 }
 
 namespace {
@@ -307,30 +199,6 @@ ItemDiningChair* UnitServer::find_chair_to_pour() const { return find_place(*thi
 
 // ---- the carried dish and the table --------------------------------------------------------------
 
-i32 UnitServer::food_item_of(const FoodOrder& order) {
-    if (order.is_beverage_order()) {
-        const BeverageInfo* info = order.beverage ? order.beverage->get_info() : nullptr;
-        return info ? item_res.pick_random_info(info->container, nullptr, nullptr) : 0;
-    }
-    const Recipe* recipe = recipe_array.get(order.recipe_id);
-    return recipe ? item_res.get_recipe_item(recipe->definition, -1) : 0;
-}
-
-void UnitServer::show_carried_dish(const FoodOrder* order) {
-    if (!order) {
-        release_hand_props('r', kFadeNow, false);
-        return;
-    }
-    const i32 info = food_item_of(*order);
-    const bool had = count_right_props() > 0;
-    for (const UnitProp& p : props[0])
-        if (const Item* item = item_array.get(p.item); item && item->info == info) return;
-    if (had) release_hand_props('r', kFadeNow, false);
-    const i32 fade = had ? kShown : kFadeIn;
-    attach_prop_info(info, 0, fade, kDishOffset, false, nullptr);
-    attach_prop_to_hand(kTrayType, 'r', fade, kDishOffset, false, nullptr);
-}
-
 void UnitServer::serve_dish(const FoodOrder& order) {
     show_carried_dish(nullptr);
     place_dish(order);
@@ -374,27 +242,4 @@ i32 UnitServer::place_beverage(const FoodOrder& order) {
 
 void UnitServer::clear_table_place(i32 chair_id) {
     if (ItemDiningChair* chair = chair_of(chair_id)) add_dirty(*chair, chair->reset_table(false));
-}
-
-// ---- the carrying animations ---------------------------------------------------------------------
-
-void UnitServer::choose_pose() {
-    if (!holds_carried_item(*this)) {
-        UnitStaff::choose_pose();
-        return;
-    }
-    held_anim_id = anim_id;
-    held_anim_index = anim_index;
-    held_anim_kind = anim_kind;
-    const i32 carrying = anim_id >= 0 && anim_id <= 55 ? carrying_animation(anim_id) : 0;
-    if (!carrying || !anim_set) {
-        held_anim_id = held_anim_index = -1;
-        held_anim_kind = 255;
-        return;
-    }
-    const char* name = get_action_anim_name(carrying, ACTION_KIND_UNIT, nullptr, anim_set);
-    const AnimDef::Found found = anim_set->find_animation(name, OWNER_UNIT, this);
-    anim_id = i16(carrying);
-    anim_index = i16(found.number);
-    anim_kind = u8(found.part);
 }

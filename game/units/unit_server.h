@@ -6,22 +6,12 @@
 // takes it by stairs to another storey. The tray is a list of deliveries,
 // each a food order's id with the order's creation stamp, so that an order
 // id reused by a newer order is never mistaken for the one claimed.
-#include "game/units/unit_staff.h"
+#include "game/units/unit_carrier.h"
 
-struct FoodOrder;
 class DynArray;
 class ItemDiningChair;
 
-#pragma pack(push, 1)
-struct DeliveryEntry {
-    enum Status : i32 { CLAIMED = 1, PICKING_UP = 2, CARRIED = 3, SERVING = 4 };
-    float stamp;
-    i16 food_order;
-    i32 status;
-};
-#pragma pack(pop)
-
-class UnitServer : public UnitStaff {
+class UnitServer : public UnitCarrier {
 public:
     static constexpr i32 kClassConstant = 2;
     static constexpr i32 TASK_SERVE = 13, TASK_GO_FLOOR = 14;
@@ -53,8 +43,7 @@ public:
         PARAM_POUR = 23,
     };
 
-    UnitServer() = default;
-    ~UnitServer() override;
+    UnitServer();
 
     TaskTable task_table() const override;
     UnitServer* as_server() override { return this; }
@@ -62,16 +51,9 @@ public:
     i32 get_job_constant() override { return 1; }
     void start_default_task() override;
     void set_default_task() override;
-    void choose_pose() override;
 
-    // The tray: 1-based indices.
-    void set_capacity(i16 capacity);
-    void add_delivery(i16 food_order, float stamp);
-    void remove_delivery(i32 index);
-    FoodOrder* delivery_order(DeliveryEntry& entry) const;
-    DeliveryEntry* get_delivery(i32 index, bool validate) const;
-    DeliveryEntry* find_delivery(i32 status, bool validate) const;
-    void purge_deliveries(bool only_invalid);
+    // The tray's order for the trip: the dish in hand first, the rest by
+    // table and chair.
     void sort_deliveries();
 
     // The ready orders this server may take on its next trip.
@@ -79,8 +61,6 @@ public:
     ItemDiningChair* find_chair_to_clear() const;
     ItemDiningChair* find_chair_to_pour() const;
 
-    static i32 food_item_of(const FoodOrder& order);
-    void show_carried_dish(const FoodOrder* order);
     void serve_dish(const FoodOrder& order);
     void serve_beverage(const FoodOrder& order);
     // The table side: the dish or beverage set down at the order's place,
@@ -100,9 +80,6 @@ public:
     static void serve_extra(Unit& unit);
     static void serve_reinit(Unit& unit);
 
-    // The own fields, in their order.
-    DeliveryEntry* deliveries = nullptr;
-    i16 delivery_count = 0;
-    i16 capacity = 0;
+    // The own field after the carrier's.
     i16 assigned_level = 0;
 };

@@ -97,6 +97,9 @@ TEST_F(ShopTablesTest, BeveragesInCodeOrder) {
     EXPECT_EQ(wine->eating_value, 2);
     EXPECT_EQ(beverage_res.get(1)->container, CONTAINER_NONE);
     EXPECT_EQ(beverage_res.get(2)->container, CONTAINER_CUP);
+    // A place poured water names beverage -1; no number outside the table
+    // finds one.
+    for (i32 n : {-1, 0, 4}) EXPECT_EQ(beverage_res.get(n), nullptr) << n;
 }
 
 TEST_F(ShopTablesTest, AwardsWon) {

@@ -119,7 +119,7 @@ protected:
     // One tick of every unit; units that went are taken off their floor.
     void tick(bool captain = true, bool server = true) {
         plat::advance_virtual_clock(kTickMs);
-        game_clock.minute += kMinutesPerTick;
+        game_clock.minute += minutes_per_tick;
         for (i32 id = 1; id <= unit_array.size(); ++id) {
             Unit* u = unit_array.get(id);
             if (!u || u->is_removed()) continue;
@@ -151,6 +151,14 @@ protected:
             if (const MessageRecord* m = message_array.get(firm->get_message_id(i)); m && m->kind == u16(n)) ++count;
         return count;
     }
+
+    // The game clock at the game's own pace, a minute per second of ticks
+    // at speed 1, rather than the doubled pace the other tests use to get
+    // through a visit in fewer ticks: walks and cooking clips then take
+    // their proper share of a guest's patience.
+    void keep_game_pace() { minutes_per_tick = float(kTickMs) / kMsPerMinute; }
+    static constexpr float kMsPerMinute = 1000;
+    float minutes_per_tick = kMinutesPerTick;
 
     // Replaces the two tables for four with tables for two.
     void only_tables_for_two() {

@@ -4,9 +4,11 @@
 // captain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/business/food_order.h"
+#include "game/res/beverage_res.h"
 #include "game/flow/game_play.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_storey.h"
@@ -225,6 +227,67 @@ TEST_F(ServiceStaffTest, ARealCaptainTakesTheOrdersAndTheBills) {
     ASSERT_GE(orders.size(), 2u);
     for (const FoodOrder* o : orders) {
         EXPECT_EQ(o->state, ORDER_PAID);
+        prices += o->price;
+    }
+    EXPECT_NEAR(firm->get_month_figure(0) - income, prices, 0.01f);
+}
+
+// The whole staff, no stand-ins: the captain takes the orders, two chefs
+// cook them side by side, the server carries both dishes on one tray from
+// the work table through the kitchen door, and the captain takes the bills;
+// the porter on the staff keeps no dish from the server (the firm has no
+// food lift). The clock keeps the game's own pace.
+TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
+    constexpr float kBoundMinutes = 240;
+    misc.set_random_seed(kStayingSeed);
+    keep_game_pace();
+    const i32 door = item_res.find_info_by_name("Door");
+    // People take two cells abreast: a doorway is two door frames wide.
+    for (i16 x : {6, 7}) ASSERT_NE(floor()->add_room_item(kitchen_id, door, 4, x, 13), 0);
+    ASSERT_NE(floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 16, false, true), 0);
+    // Two rows of the stations the menu's dishes need.
+    std::vector<i32> types;
+    for (i32 d = 0; d < kDishes; ++d) {
+        FoodOrderSpec spec;
+        spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[d]));
+        FoodOrder order{};
+        order.init(spec);
+        const CookingSteps steps = UnitChef::get_cooking_steps(&order);
+        for (i32 k = 0; k < steps.count; ++k)
+            if (std::find(types.begin(), types.end(), steps.steps[k].value) == types.end())
+                types.push_back(steps.steps[k].value);
+    }
+    for (i16 y : {15, 18}) {
+        i16 x = 3;
+        for (i32 type : types)
+            for (i32 i = 1; i <= item_res.info_count; ++i)
+                if (item_res.get_info(i)->type == type) {
+                    ASSERT_NE(floor()->add_item(i, 0, x, y, false, true), 0) << "type " << type;
+                    x = i16(x + item_res.get_info(i)->width + 1);
+                    break;
+                }
+    }
+    for (i16 x : {3, 6}) {
+        UnitChef* chef = hire<UnitChef>(UNIT_CHEF, x, 19);
+        for (i32 d = 0; d < kDishes; ++d) chef->add_recipe(recipe_array.get(dish_recipes[d])->definition, 60);
+    }
+    hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5);
+    // A tray of three, so that both dishes go on one trip.
+    hire<UnitServer>(UNIT_SERVER, 9, 14)->skill = 100;
+    hire<UnitPorter>(UNIT_PORTER, 8, 19);
+    const float income = firm->get_month_figure(0);
+    const float start = game_clock.minute;
+
+    add_party(2);
+    run(kLongVisit, false, false);
+    ASSERT_EQ(customers_inside(), 0) << "both left";
+    EXPECT_LT(game_clock.minute - start, kBoundMinutes);
+    float prices = 0;
+    const std::vector<FoodOrder*> orders = all_orders();
+    ASSERT_GE(orders.size(), 2u);
+    for (const FoodOrder* o : orders) {
+        EXPECT_EQ(i32(o->state), ORDER_PAID);
+        EXPECT_EQ(i32(o->server), 0) << "no order stays claimed";
         prices += o->price;
     }
     EXPECT_NEAR(firm->get_month_figure(0) - income, prices, 0.01f);

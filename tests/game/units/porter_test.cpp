@@ -1,0 +1,321 @@
+// The kitchen porter: the wash at a sink or dishwasher with the dishes it
+// takes from the firm and gives back, the choice of the washing item, the
+// assignment to one job, and dishes for another storey carried to a food
+// lift as far as the lift has room (a firm of two storeys, kitchen below).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/business/food_order.h"
+#include "game/interior/item_doors.h"
+#include "game/units/staff_tuning.h"
+#include "tests/game/units/customer_fixture.h"
+
+namespace {
+
+constexpr i16 kSinkType = 21, kDishwasherType = 13;
+constexpr i32 kPorterTicks = 600;
+
+class PorterTest : public CustomerFixture {
+protected:
+    void SetUp() override {
+        CustomerFixture::SetUp();
+        load_staff_tuning();
+        saved_max_order = food_lift_max_order;
+        // Skill 50: 3 wash cycles and 8 dishes at a sink, 2 cycles and 4
+        // dishes at a dishwasher; 3 dishes a trip to the lift.
+        const float wash[12] = {0, 1, 1, 1, 0, 3, 0, 2, 2, 1, 0, 8};
+        for (i32 i = 0; i < 12; ++i) staff_tuning.porter_wash[i] = wash[i];
+        staff_tuning.porter_ddc[0] = 1, staff_tuning.porter_ddc[1] = 0, staff_tuning.porter_ddc[2] = 3;
+    }
+
+    void TearDown() override {
+        food_lift_max_order = saved_max_order;
+        CustomerFixture::TearDown();
+    }
+
+    // A porter standing at the cell of the floor, on the firm's staff list.
+    UnitPorter* hire_porter(Firm* at, Floor* on, i16 x, i16 y) {
+        const i16 id = unit_array.add_unit(UNIT_PORTER);
+        Unit* unit = unit_array.get(id);
+        UnitAppearance look{};
+        unit->init(UNIT_PORTER, i16(on->id), x, y, look, 0, 0, 0);
+        on->attach_unit(id, false);
+        at->add_unit_id(id, true);
+        unit->update_room();
+        UnitPorter* p = unit->as_porter();
+        p->skill = 50;
+        return p;
+    }
+
+    // A washing item of the type, made like the sample oven (type 21, which
+    // the porter takes for a sink) with the type given.
+    i32 add_washer(i16 type, i16 x, i16 y) {
+        const i16 oven = item_res.find_info_by_name("Oven");
+        EXPECT_NE(oven, 0);
+        i16 info = oven;
+        if (type != item_res.get_info(oven)->type) {
+            const ItemInfo copy = *item_res.get_info(oven);
+            item_res.types[type - 1] = item_res.types[copy.type - 1];
+            item_res.types[type - 1].index = type;
+            info = item_res.add_info(copy.item_class, type, "Dishwasher", copy.width, copy.depth, nullptr);
+            ItemInfo* def = item_res.get_info(info);
+            def->user_capacity = copy.user_capacity;
+            def->use_side_count = copy.use_side_count;
+            for (i32 i = 0; i < ITEM_USE_POINTS; ++i)
+                def->use_x[i] = copy.use_x[i], def->use_y[i] = copy.use_y[i], def->use_dir[i] = copy.use_dir[i];
+            def->top_height = copy.top_height;
+            def->layout_tried = 1;
+        }
+        return floor()->add_item(info, 0, x, y, false, true);
+    }
+
+    // Process steps of the porter alone (its orders' guests stay put) until
+    // `done` holds or the limit; whether it held.
+    template <class Done>
+    bool run_porter(UnitPorter& p, Done done) {
+        for (i32 n = 0; n < kPorterTicks; ++n) {
+            if (done()) return true;
+            plat::advance_virtual_clock(kTickMs);
+            game_clock.minute += kMinutesPerTick;
+            p.process();
+        }
+        return done();
+    }
+
+    i16 saved_max_order = 0;
+};
+
+TEST_F(PorterTest, AWashTakesWhatTheFirmHasAndAnInterruptedOneGivesItBack) {
+    const i32 sink = add_washer(kSinkType, 6, 18);
+    ASSERT_NE(sink, 0);
+    UnitPorter* porter = hire_porter(firm, floor(), 4, 16);
+    ASSERT_EQ(porter->room_id, kitchen_id);
+    firm->dirty_items = 5;
+    porter->start_task(UnitPorter::TASK_WASH_DISH, 0);
+    porter->task_process();
+    ASSERT_EQ(i32(porter->task.state), i32(UnitPorter::WASH_AT_ITEM));
+    porter->task_process();
+    EXPECT_EQ(firm->dirty_items, 0) << "8 may be taken, the firm has 5";
+    EXPECT_EQ(porter->dishes_in_hand, 5);
+    EXPECT_EQ(i32(porter->order.id), ORDER_WASH_DISH);
+    EXPECT_EQ(i32(porter->order.param), 3) << "the sink's wash cycles";
+    EXPECT_EQ(porter->washing_item, sink);
+    EXPECT_TRUE(item_array.get(sink)->is_in_use(-1));
+
+    porter->end_all_tasks();
+    EXPECT_EQ(firm->dirty_items, 5) << "the dishes in hand go back";
+    EXPECT_EQ(porter->dishes_in_hand, 0);
+    EXPECT_FALSE(item_array.get(sink)->is_in_use(-1));
+
+    // Left to itself the porter decides to wash and finishes.
+    ASSERT_TRUE(run_porter(*porter, [&] { return firm->dirty_items == 0 && porter->task.id == 0; }));
+    EXPECT_EQ(porter->dishes_in_hand, 0) << "washed dishes are not given back";
+    porter->end_all_tasks();
+    EXPECT_EQ(firm->dirty_items, 0);
+
+    // With nothing dirty the wash ends at once.
+    porter->start_task(UnitPorter::TASK_WASH_DISH, 0);
+    porter->task_process();
+    porter->task_process();
+    EXPECT_EQ(i32(porter->task.id), 0);
+}
+
+TEST_F(PorterTest, ADishwasherWinsUntilThePorterRemembersAnItemNearAtHand) {
+    const i32 sink = add_washer(kSinkType, 6, 18);
+    const i32 dishwasher = add_washer(kDishwasherType, 9, 18);
+    ASSERT_NE(sink, 0);
+    ASSERT_NE(dishwasher, 0);
+    UnitPorter* porter = hire_porter(firm, floor(), 4, 16);
+    firm->dirty_items = 10;
+    struct Case {
+        i32 remembered;
+        i32 chosen;
+        i32 order;
+        i16 cycles;
+        i16 dishes;
+    };
+    const Case cases[] = {
+        {0, dishwasher, ORDER_DISHWASHER, 2, 4},
+        {sink, sink, ORDER_WASH_DISH, 3, 8},
+        {dishwasher, dishwasher, ORDER_DISHWASHER, 2, 4},
+    };
+    for (const Case& c : cases) {
+        porter->washing_item = c.remembered;
+        porter->start_task(UnitPorter::TASK_WASH_DISH, 0);
+        porter->task_process();
+        porter->task_process();
+        EXPECT_EQ(porter->washing_item, c.chosen) << "remembered " << c.remembered;
+        EXPECT_EQ(i32(porter->order.id), c.order);
+        EXPECT_EQ(i32(porter->order.param), c.cycles);
+        EXPECT_EQ(porter->dishes_in_hand, c.dishes);
+        porter->stop(false);
+        EXPECT_EQ(firm->dirty_items, 10);
+    }
+    // Both in use by another porter: no washing item is free.
+    const i32 other = hire_porter(firm, floor(), 5, 16)->id;
+    item_array.get(sink)->assign_user(other, -1);
+    item_array.get(dishwasher)->assign_user(other, -1);
+    porter->start_task(UnitPorter::TASK_WASH_DISH, 0);
+    porter->task_process();
+    porter->task_process();
+    EXPECT_EQ(i32(porter->task.state), i32(UnitPorter::WASH_STEP_ASIDE));
+    EXPECT_EQ(porter->washing_item, 0);
+    EXPECT_EQ(firm->dirty_items, 10);
+}
+
+TEST_F(PorterTest, WashNumbersFollowTheSkill) {
+    UnitPorter* porter = hire_porter(firm, floor(), 4, 16);
+    // P 0.5, F 2, T 1 for the sink's cycles; P 0 with skill 0 is F + T.
+    staff_tuning.porter_wash[3] = 0.5f, staff_tuning.porter_wash[4] = 2, staff_tuning.porter_wash[5] = 1;
+    staff_tuning.porter_wash[0] = 0, staff_tuning.porter_wash[1] = 2, staff_tuning.porter_wash[2] = 1;
+    struct Case {
+        float skill;
+        bool dishwasher;
+        float expected;
+    };
+    const Case cases[] = {{0, false, 1}, {49, false, 15}, {100, false, 21}, {0, true, 3}, {64, true, 3}};
+    for (const Case& c : cases) {
+        porter->skill = c.skill;
+        EXPECT_FLOAT_EQ(porter->wash_cycles(c.dishwasher), c.expected) << c.skill << " " << c.dishwasher;
+    }
+    staff_tuning.porter_ddc[0] = 1, staff_tuning.porter_ddc[1] = 0.02f, staff_tuning.porter_ddc[2] = 0.5f;
+    EXPECT_EQ(UnitPorter::lift_capacity(0), 0) << "no floor of 1 as servers have";
+    EXPECT_EQ(UnitPorter::lift_capacity(100), 2);
+}
+
+// The firm of two storeys: the kitchen with a work table and the lift's
+// bottom on storey 1, the dining room with a table for four and the lift's
+// top on storey 2, a guest waiting at each chair of the table.
+class PorterLiftTest : public PorterTest {
+protected:
+    static constexpr i16 kUpperKitchen[4] = {2, 2, 12, 12};
+    static constexpr i16 kUpperDining[4] = {2, 2, 17, 20};
+
+    void SetUp() override {
+        PorterTest::SetUp();
+        const datagen::FloorLayout street = datagen::sample_floor_layout(kHallW, kHallH, true);
+        const datagen::FloorLayout upper = datagen::sample_floor_layout(kHallW, kHallH, false);
+        dir.write("FLX/Dining hall.FLR", datagen::floor_flr_file(kHallW, kHallH, {street, upper}));
+        FirmSettings s;
+        s.storeys = s.storeys_above = 2;
+        s.group_id = kPlayer;
+        s.name = "Up and Down";
+        const i32 id = occupier_array.add_firm(city_id, 3072, 3072, 0, 0, kHallRecord, s);
+        Occupier* o = occupier_array.get_occupier(id);
+        tall = o ? o->as_firm() : nullptr;
+        ASSERT_NE(tall, nullptr);
+        ASSERT_EQ(tall->floor_count(), 2);
+        tall->open_state = FIRM_OPEN;
+        below = tall->get_floor(1);
+        above = tall->get_floor(2);
+        kitchen = below->add_room(kKitchenType, kUpperKitchen[0], kUpperKitchen[1], kUpperKitchen[2], kUpperKitchen[3]);
+        dining = above->add_room(kDiningType, kUpperDining[0], kUpperDining[1], kUpperDining[2], kUpperDining[3]);
+        ASSERT_NE(kitchen, 0);
+        ASSERT_NE(dining, 0);
+        counter = below->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 4, false, true);
+        ASSERT_NE(counter, 0);
+        ASSERT_NE(below->add_item(item_res.find_info_by_name("FoodLift"), 0, 4, 9, false, true), 0);
+        ASSERT_EQ(tall->food_lifts.count, 1);
+        lift = tall->get_food_lift(1);
+        tables = above->add_item_set(kTableForFour, 0, 8, 10, false, true);
+        ASSERT_NE(tables, 0);
+        tall->get_food_menu()->set_dish(dish_recipes[0], recipe_array.get(dish_recipes[0])->price,
+                                        FoodMenuDish::ORIGIN_PANEL, "", 0);
+        porter = hire_porter(tall, below, 6, 7);
+        ASSERT_EQ(porter->room_id, kitchen);
+    }
+
+    // A cooked dish for a guest waiting at chair c of the upper table.
+    FoodOrder* cooked(i32 c) {
+        const ItemSet* set = item_set_array.get(tables);
+        Item* seat = item_array.get(set->get_member(2 + c));
+        const i16 guest = above->add_unit(UNIT_CUSTOMER, 15, 18, nullptr, 0, 0, 0);
+        unit_array.get(guest)->as_customer()->phase = PHASE_WAITING;
+        FoodOrderSpec spec;
+        spec.customer = guest;
+        spec.table = seat->id;
+        spec.firm = tall->id;
+        spec.dish = tall->get_food_menu()->get_dish(tall->get_food_menu()->find_dish(dish_recipes[0]));
+        FoodOrder order{};
+        order.init(spec);
+        FoodOrder* o = food_order_array.get(tall->add_customer_order(order));
+        o->state = ORDER_COOKED;
+        o->pick_up_room = kitchen;
+        o->time_cooked = game_clock.minute;
+        return o;
+    }
+
+    Firm* tall = nullptr;
+    Floor *below = nullptr, *above = nullptr;
+    i16 kitchen = 0, dining = 0;
+    i32 counter = 0, tables = 0;
+    FoodLift* lift = nullptr;
+    UnitPorter* porter = nullptr;
+};
+
+TEST_F(PorterLiftTest, TheAssignmentKeepsThePorterToOneJob) {
+    cooked(0), cooked(1), cooked(2);
+    struct Case {
+        u8 assignment;
+        i16 dirty;
+        i32 state;
+    };
+    const Case cases[] = {
+        {UnitPorter::BOTH_JOBS, 0, UnitPorter::MAIN_DELIVER},
+        {UnitPorter::WASHING_ONLY, 0, UnitPorter::MAIN_FINISH},
+        {UnitPorter::WASHING_ONLY, 4, UnitPorter::MAIN_WASH},
+        {UnitPorter::LIFT_ONLY, 4, UnitPorter::MAIN_DELIVER},
+        {UnitPorter::BOTH_JOBS, 4, -1},
+    };
+    for (const Case& c : cases) {
+        porter->set_assignment(c.assignment);
+        tall->dirty_items = c.dirty;
+        porter->start_task(UnitPorter::TASK_MAIN, 0);
+        porter->task_process();
+        if (c.state >= 0)
+            EXPECT_EQ(i32(porter->task.state), c.state) << i32(c.assignment) << " " << c.dirty;
+        else
+            EXPECT_TRUE(porter->task.state == UnitPorter::MAIN_DELIVER || porter->task.state == UnitPorter::MAIN_WASH);
+        EXPECT_EQ(porter->delivery_count, porter->task.state == UnitPorter::MAIN_DELIVER ? 3 : 0);
+        porter->end_all_tasks();
+        porter->purge_deliveries(false);
+    }
+    staff_tuning.porter_ddc[2] = 0;
+    porter->set_assignment(UnitPorter::LIFT_ONLY);
+    porter->start_task(UnitPorter::TASK_MAIN, 0);
+    porter->task_process();
+    EXPECT_EQ(i32(porter->task.state), i32(UnitPorter::MAIN_FINISH)) << "capacity 0 collects nothing";
+}
+
+TEST_F(PorterLiftTest, DishesForTheUpperStoreyGoIntoTheLiftAsFarAsItHasRoom) {
+    food_lift_max_order = 2;
+    FoodOrder* orders[3] = {cooked(0), cooked(1), cooked(2)};
+    porter->set_assignment(UnitPorter::LIFT_ONLY);
+    std::vector<i32> seen;
+    ASSERT_TRUE(run_porter(*porter, [&] {
+        if (seen.empty() || seen.back() != porter->order.id) seen.push_back(i32(porter->order.id));
+        return porter->task.id == 0 && orders[0]->lift;
+    }));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), ORDER_TAKE_FOOD), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), ORDER_LIFT_PUT_IN), seen.end());
+    i32 in_lift = 0;
+    for (FoodOrder* o : orders) {
+        EXPECT_EQ(i32(o->state), ORDER_ON_ITS_WAY);
+        EXPECT_EQ(i32(o->porter), 0) << "no order stays claimed";
+        if (o->lift == lift->id) ++in_lift;
+    }
+    EXPECT_EQ(in_lift, 2) << "maxOrder 2";
+    EXPECT_EQ(porter->delivery_count, 0);
+    EXPECT_EQ(lift->count_open_orders(), 2);
+
+    // The full lift takes nothing more: the third dish is claimed, carried
+    // and given back again.
+    ASSERT_TRUE(run_porter(*porter, [&] { return porter->task.id == UnitPorter::TASK_DELIVER_FOOD; }));
+    ASSERT_TRUE(run_porter(*porter, [&] { return porter->task.id != UnitPorter::TASK_DELIVER_FOOD; }));
+    for (FoodOrder* o : orders) EXPECT_EQ(i32(o->porter), 0);
+    EXPECT_EQ(lift->count_open_orders(), 2);
+}
+
+}  // namespace
