@@ -186,7 +186,8 @@ bool load_customer(File& file, Unit& unit) {
     u8 image[kCustomerBytes];
     if (!load_unit_base(file, unit) || !get_table(file, kCustomer, kCustomerBytes, &c, image)) return false;
     if (!c.opinions.read_file(file)) return false;
-    c.script = c.script_texts = 0;
+    c.script = nullptr;
+    c.script_texts = nullptr;
     return c.dish_count >= 0 && c.dish_count <= UnitCustomer::kMaxDishes && c.trial_count >= 0 &&
            c.trial_count <= UnitCustomer::kMaxDishes && c.party_count >= 0 && c.party_count <= UnitCustomer::kMaxParty;
 }
@@ -242,17 +243,43 @@ bool work_list_fits(const u8* image) {
     return n >= 0 && n <= capacity;
 }
 
-bool save_server(File& file, Unit& unit) {
-    UnitServer& server = *unit.as_server();
-    if (!save_staff_base(file, unit) || !put_table(file, kServer, kServerBytes, &server)) return false;
-    if (!server.deliveries) return true;
-    const i32 bytes = server.delivery_count * kWorkEntryBytes;
+// A carrier's work list: n entries behind its block when the block names
+// the list.
+bool save_work_list(File& file, const UnitCarrier& carrier) {
+    if (!carrier.deliveries) return true;
+    const i32 bytes = carrier.delivery_count * kWorkEntryBytes;
     u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
-    for (i32 i = 0; i < server.delivery_count; ++i)
-        to_image(kDelivery, &server.deliveries[i], list + i * kWorkEntryBytes);
+    for (i32 i = 0; i < carrier.delivery_count; ++i)
+        to_image(kDelivery, &carrier.deliveries[i], list + i * kWorkEntryBytes);
     const bool ok = save_io::put(file, list, bytes);
     MEM_DEL(list);
     return ok;
+}
+
+// The block's head has been read into the carrier's count and capacity;
+// the list is the carrier's only once it is allocated, so a failed load
+// leaves a carrier that holds none.
+bool load_work_list(File& file, UnitCarrier& carrier, const u8* image, u32 present) {
+    carrier.deliveries = nullptr;
+    const i16 capacity = carrier.capacity, entries = carrier.delivery_count;
+    carrier.capacity = carrier.delivery_count = 0;
+    if (!present) return true;
+    if (!work_list_fits(image) || capacity < 1) return false;
+    carrier.set_capacity(capacity);
+    carrier.delivery_count = entries;
+    const i32 bytes = entries * kWorkEntryBytes;
+    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
+    const bool ok = save_io::get(file, list, bytes);
+    for (i32 i = 0; ok && i < carrier.delivery_count; ++i)
+        from_image(kDelivery, list + i * kWorkEntryBytes, &carrier.deliveries[i]);
+    MEM_DEL(list);
+    return ok;
+}
+
+bool save_server(File& file, Unit& unit) {
+    UnitServer& server = *unit.as_server();
+    return save_staff_base(file, unit) && put_table(file, kServer, kServerBytes, &server) &&
+           save_work_list(file, server);
 }
 
 bool load_server(File& file, Unit& unit) {
@@ -260,34 +287,21 @@ bool load_server(File& file, Unit& unit) {
     u8 image[kServerBytes];
     u32 present = 0;
     if (!load_staff_base(file, unit) || !get_table(file, kServer, kServerBytes, &server, image, &present)) return false;
-    // The list is the server's only once it is allocated: a failed load
-    // leaves a server that holds none.
-    server.deliveries = nullptr;
-    const i16 capacity = server.capacity, entries = server.delivery_count;
-    server.capacity = server.delivery_count = 0;
-    if (!present) return true;
-    if (!work_list_fits(image) || capacity < 1) return false;
-    server.set_capacity(capacity);
-    server.delivery_count = entries;
-    const i32 bytes = entries * kWorkEntryBytes;
-    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
-    const bool ok = save_io::get(file, list, bytes);
-    for (i32 i = 0; ok && i < server.delivery_count; ++i)
-        from_image(kDelivery, list + i * kWorkEntryBytes, &server.deliveries[i]);
-    MEM_DEL(list);
-    return ok;
+    return load_work_list(file, server, image, present);
 }
 
 bool save_porter(File& file, Unit& unit) {
-    return save_staff_base(file, unit) && put_table(file, kPorter, kPorterBytes, unit.as_porter());
+    UnitPorter& porter = *unit.as_porter();
+    return save_staff_base(file, unit) && put_table(file, kPorter, kPorterBytes, &porter) &&
+           save_work_list(file, porter);
 }
 
 bool load_porter(File& file, Unit& unit) {
+    UnitPorter& porter = *unit.as_porter();
     u8 image[kPorterBytes];
-    if (!load_staff_base(file, unit) || !get_table(file, kPorter, kPorterBytes, unit.as_porter(), image)) return false;
-    // A porter's work list is read here once the porter's work list exists;
-    // until then a file that holds one is refused rather than dropping it.
-    return get32(image) == 0 && work_list_fits(image);
+    u32 present = 0;
+    if (!load_staff_base(file, unit) || !get_table(file, kPorter, kPorterBytes, &porter, image, &present)) return false;
+    return load_work_list(file, porter, image, present);
 }
 
 // The captain's block stands behind a presence word the save always sets.

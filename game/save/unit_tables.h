@@ -275,10 +275,16 @@ inline constexpr SaveField kDelivery[] = {
 };
 static_assert(fields_fit(kDelivery, kWorkEntryBytes));
 
-// The porter keeps no fields of its own yet: its block is the empty head.
+// The porter's block: its work list's head, then its own fields.
 constexpr i32 kPorterBytes = 27;
 constexpr i32 kWorkCountAt = 4, kWorkCapacityAt = 6;
-inline constexpr SaveField kPorter[] = {SAVE_SLOT(0), SAVE_ZERO(4, 23)};
+inline constexpr SaveField kPorter[] = {
+    SAVE_POINTER(0, UnitPorter, deliveries),     SAVE_FIELD(4, UnitPorter, delivery_count),
+    SAVE_FIELD(6, UnitPorter, capacity),         SAVE_FIELD(8, UnitPorter, dishes_in_hand),
+    SAVE_FIELD(10, UnitPorter, washing_item),    SAVE_FIELD(14, UnitPorter, pick_up_item),
+    SAVE_FIELD(18, UnitPorter, lift_item),       SAVE_FIELD(22, UnitPorter, assignment),
+    SAVE_FIELD(23, UnitPorter, assignment_time),
+};
 static_assert(fields_fit(kPorter, kPorterBytes));
 
 constexpr i32 kCaptainBytes = 2;

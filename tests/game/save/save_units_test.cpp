@@ -181,6 +181,40 @@ TEST_F(SaveUnitsTest, EachClassEndsItsRecordAsItsLayoutSays) {
     EXPECT_TRUE(load(load_units, captain));
 }
 
+// A porter's own fields and the dishes it carries to a lift come back.
+TEST_F(SaveUnitsTest, APortersWorkListAndFieldsComeBack) {
+    unit_array.clear();
+    UnitPorter* porter = hire<UnitPorter>(UNIT_PORTER, 14, 6);
+    porter->set_capacity(3);
+    porter->add_delivery(4, 12.5f);
+    porter->add_delivery(7, 13.0f);
+    porter->dishes_in_hand = 2;
+    porter->washing_item = 31;
+    porter->assignment = UnitPorter::LIFT_ONLY;
+    porter->assignment_time = 123456;
+    const i32 id = porter->id;
+    const std::string first = save(save_units);
+    ASSERT_TRUE(load(load_units, first));
+    UnitPorter* back = unit_array.get(id)->as_porter();
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->delivery_count, 2);
+    EXPECT_EQ(back->capacity, 3);
+    EXPECT_EQ(back->deliveries[1].food_order, 7);
+    EXPECT_EQ(back->dishes_in_hand, 2);
+    EXPECT_EQ(back->washing_item, 31);
+    EXPECT_EQ(back->assignment, UnitPorter::LIFT_ONLY);
+    EXPECT_EQ(back->assignment_time, 123456);
+    EXPECT_TRUE(save(save_units, "U2.BIN") == first);
+    // More entries than room fails the load.
+    std::string damaged = first;
+    // The porter's block and the list's, each behind its 2-byte length.
+    const size_t head = first.size() - kFreeListBytes - (2 + 2 * 10) - 27;
+    ASSERT_EQ(u8(first[head - 2]), 27);
+    ASSERT_EQ(u8(first[head + 4]), 2);
+    damaged[head + 4] = 5;  // count 5 against room for 3
+    EXPECT_FALSE(load(load_units, damaged));
+}
+
 TEST_F(SaveUnitsTest, UnitBlockHoldsItsFieldsWhereTheLayoutPutsThem) {
     unit_array.clear();
     Unit* unit = hire<Unit>(UNIT_CAPTAIN, 15, 5);
