@@ -94,3 +94,20 @@ Place* current_place();
 Group* player_company();
 
 }  // namespace script_lookup
+
+// ---- shared by the place and people rows -------------------------------------
+namespace script_lookup {
+
+// A script's character name as shown: split at its first blank, each part
+// looked up as a NAME key (case counts); both found give the two display
+// texts joined by a blank, only the first its display text, neither the
+// name unchanged. Cut to fit `size` bytes.
+void display_name(const char* name, char* out, i32 size);
+// A poll is told its holder but not the holder's kind: the unit at the
+// holder's address, found among the units; null when the holder is none.
+Unit* unit_holding(const void* holder);
+// A unit argument of a poll: 0 the unit holding the script, -1 the current
+// place's player unit, else the plain id.
+Unit* poll_unit(const FuncCall& call, i32 n);
+
+}  // namespace script_lookup
