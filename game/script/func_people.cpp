@@ -109,8 +109,13 @@ void del_staff(const FuncCall& call) {
     Floor* floor = unit ? unit->get_floor() : nullptr;
     if (!floor) return;
     unit->stop(false);
-    for (i32 i = floor->units.count; i >= 1; --i)
-        if (*static_cast<i16*>(floor->units.get(i)) == i16(unit->id)) floor->remove_unit(i);
+    // Removing the unit deletes it: the id is kept for the search.
+    const i16 id = i16(unit->id);
+    for (i32 i = floor->units.count; i >= 1; --i) {
+        if (*static_cast<i16*>(floor->units.get(i)) != id) continue;
+        floor->remove_unit(i);
+        return;
+    }
 }
 
 void hide_staff(const FuncCall&) {

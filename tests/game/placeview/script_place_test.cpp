@@ -14,6 +14,7 @@
 #include "engine/scene/view.h"
 #include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
+#include "game/cityview/city_view.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
 #include "game/placeview/place_view.h"
@@ -227,25 +228,44 @@ TEST_F(ScriptPlaceTest, GoodsJoinTheirEntryAndLeaveByIdOrName) {
 }
 
 TEST_F(ScriptPlaceTest, CamGotoWithNoDurationPlacesTheCameraAndItsWaitEndsAtOnce) {
+    // The city view's camera, as its start-up makes it.
+    city_view.view = static_cast<View*>(MEM_ALLOC(sizeof(View)));
+    city_view.view->reset();
+    city_view.view->init();
+    city_view.cam_man = new (MEM_ALLOC(sizeof(CamMan))) CamMan();
+    city_view.cam_man->init();
+    const struct {
+        const char* name;
+        BaseView* view;
+    } views[] = {{"CITY_VIEW", &city_view}, {"place_view", &place_view}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        const std::string name = std::string("\"") + v.name + "\"";
+        i32 r = 0;
+        run_body("WAIT { CAMERA(\"cam_goto\", " + name + ", XYZ(100.0, 200.0, 0.0), 0.5, 0.8, 300.0, 0, 0.0, 0.0) }",
+                 &r);
+        EXPECT_EQ(r, SR_EXIT) << "finished on the first poll";
+        CameraParams camera;
+        v.view->view->get_camera(&camera);
+        EXPECT_FLOAT_EQ(camera.target.x, 100);
+        EXPECT_FLOAT_EQ(camera.target.y, 200);
+        EXPECT_FLOAT_EQ(camera.heading, 0.5f);
+        EXPECT_FLOAT_EQ(camera.pitch, 0.8f);
+        EXPECT_FLOAT_EQ(camera.distance, 300);
+        EXPECT_FALSE(v.view->camera_moving());
+        // With a duration the move runs, and a WAIT on it lasts while it does.
+        ScriptRoot timed = compile_script("\"t\" { WAIT { CAMERA(\"cam_goto\", " + name +
+                                          ", XYZ(0.0, 0.0, 0.0), 1.0, 0.5, 200.0, 1000, 0.0, 0.0) } EXIT }");
+        EXPECT_EQ(run(timed), SR_WAIT);
+        EXPECT_TRUE(v.view->camera_moving());
+        ScriptRoot moving = run_body("CAMERA(\"cam_is_moving\", " + name + ")");
+        EXPECT_EQ(first_result(moving.get()), 1);
+    }
+    // Another view name moves nothing and is waited on not at all.
     i32 r = 0;
-    run_body("WAIT { CAMERA(\"cam_goto\", \"place_view\", XYZ(100.0, 200.0, 0.0), 0.5, 0.8, 300.0, 0, 0.0, 0.0) }", &r);
-    EXPECT_EQ(r, SR_EXIT) << "finished on the first poll";
-    CameraParams camera;
-    place_view.view->get_camera(&camera);
-    EXPECT_FLOAT_EQ(camera.target.x, 100);
-    EXPECT_FLOAT_EQ(camera.target.y, 200);
-    EXPECT_FLOAT_EQ(camera.heading, 0.5f);
-    EXPECT_FLOAT_EQ(camera.pitch, 0.8f);
-    EXPECT_FLOAT_EQ(camera.distance, 300);
-    EXPECT_FALSE(place_view.camera_moving());
-    // With a duration the move runs, and a WAIT on it lasts while it does.
-    ScriptRoot timed = compile_script(
-        "\"t\" { WAIT { CAMERA(\"cam_goto\", \"PLACE_VIEW\", XYZ(0.0, 0.0, 0.0), 1.0, 0.5, 200.0, 1000, 0.0, 0.0) } "
-        "EXIT }");
-    EXPECT_EQ(run(timed), SR_WAIT);
-    EXPECT_TRUE(place_view.camera_moving());
-    ScriptRoot moving = run_body("CAMERA(\"cam_is_moving\", \"Place_View\")");
-    EXPECT_EQ(first_result(moving.get()), 1);
+    run_body("WAIT { CAMERA(\"cam_goto\", \"MAP_VIEW\", XYZ(1.0, 1.0, 1.0), 0.1, 0.1, 10.0, 5000, 0.0, 0.0) }", &r);
+    EXPECT_EQ(r, SR_EXIT);
+    city_view.free_view_and_camera();
 }
 
 TEST_F(ScriptPlaceTest, GiveOrderWalksTheHolderToTheCellAndItsWaitLastsUntilThen) {
