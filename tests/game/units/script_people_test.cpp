@@ -2,7 +2,8 @@
 // sample staff, name and recipe tables: a named chef is hired into the
 // holding customer's restaurant and brings the recipes the company lacks,
 // is found and dismissed by name, and learns the company's recipes it does
-// not know; customers answer for their visit phase by name in any case.
+// not know; customers answer for their visit phase by name in any case;
+// characters' names are shown through the name table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -135,6 +136,25 @@ TEST_F(ScriptPeopleTest, ACustomerAnswersForItsPhaseByNameInAnyCase) {
     for (const auto& c : cases) {
         customer->phase = c.phase;
         EXPECT_EQ(run("FUNC(\"is_customer_status\", 0, \"" + std::string(c.name) + "\")"), c.answer) << c.name;
+    }
+}
+
+TEST_F(ScriptPeopleTest, ACharactersNameIsShownThroughTheNameTable) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"HUGO MARCHAND", "Hugo Marchand"},  // both keys found
+        {"HUGO", "Hugo"},                    // one word, found
+        {"HUGO NOBODY", "Hugo"},             // the second word is no key
+        {"Zed MARCHAND", "Zed MARCHAND"},    // the first word is no key: as written
+        {"hugo", "hugo"},                    // keys match with their case
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char shown[33];
+        script_lookup::display_name(c.name, shown, i32(sizeof shown));
+        EXPECT_STREQ(shown, c.shown) << c.name;
     }
 }
 
