@@ -98,10 +98,13 @@ public:
     i32 add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c1, const D3DVECTOR& c2);
     void del_curve(i32 curve_id);
     i32 add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading);
+    // The rectangle, cut to the grid first, joins or leaves the area of a
+    // kind 1..max_area; other kinds, and rectangles wholly off the grid,
+    // change nothing.
     void add_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
     void del_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
-    // Whether the 2 x 2 cells from the one under a world point lie wholly
-    // in an area (a unit's position, which units hand over here once units exist).
+    // Whether the 2 x 2 cells from the one under a world point (a unit's
+    // position) lie wholly in an area.
     i32 point_is_in_area(float x, float y, i32 kind) const;
     i32 create_subplace();
     i32 goto_subplace(i32 floor_id);

@@ -42,8 +42,8 @@ BaseView* named_view(const FuncCall& call) {
 }
 
 BaseView* unit_view(const Unit* unit) {
-    const Floor* floor = unit ? unit->get_floor() : nullptr;
-    return floor && const_cast<Floor*>(floor)->as_place() ? static_cast<BaseView*>(&place_view) : &city_view;
+    Floor* floor = unit ? unit->get_floor() : nullptr;
+    return floor && floor->as_place() ? static_cast<BaseView*>(&place_view) : &city_view;
 }
 
 bool move_over(const BaseView* view) { return !view || !view->camera_moving(); }

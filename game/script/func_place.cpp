@@ -5,12 +5,15 @@
 // themselves belong to the place view; the rows here read their arguments,
 // pick the form by the argument count and hand the results back.
 
+#include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/device/display_mode.h"
 #include "engine/scene/scene_light.h"
 #include "game/city/decor.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/event_registry.h"
+#include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
@@ -23,6 +26,7 @@
 namespace {
 
 constexpr i32 kCityMode = 3, kPlaceMode = 4;
+constexpr i32 kLeftButton = 0;
 // The marker over a unit the player may talk to: its item type, the mount
 // point it hangs from, and its event-registry kind.
 constexpr i32 kArrowType = 87;
@@ -245,12 +249,27 @@ void unit_is_in_area(const FuncCall& call) {
 
 // ---- clicks ----------------------------------------------------------------------------
 
-void item_is_clicked(const FuncCall&) {
-    // The model under a click in the place view is matched to the item here once the place view picks its item actors.
+// The owner of the model under this tick's left press in the view; null
+// without a press on the screen.
+Object* clicked_owner(BaseView& view) {
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    if (!input_device.single_press_in_area(0, 0, w - 1, h - 1, kLeftButton)) return nullptr;
+    return view.pick_owner(input_device.left_button.press_x, input_device.left_button.press_y);
 }
 
-void decor_is_clicked(const FuncCall&) {
-    // The model under a click in the place view is matched to the decor here once the place view picks its decor actors.
+void item_is_clicked(const FuncCall& call) {
+    Object* owner = clicked_owner(place_view);
+    const i32 kind = owner ? owner->kind : 0;
+    const Item* item = nullptr;
+    if (kind == OWNER_ITEM) item = static_cast<const Item*>(owner);
+    if (kind == OWNER_ITEM_PARTICLE) item = item_array.get(static_cast<const Item::ItemParticle*>(owner)->item_id);
+    call.result_int(item && item->id == call.int_arg(1) ? 1 : 0);
+}
+
+void decor_is_clicked(const FuncCall& call) {
+    Object* owner = clicked_owner(place_view);
+    const bool hit = owner && owner->kind == OWNER_DECOR && static_cast<const Decor*>(owner)->id == call.int_arg(1);
+    call.result_int(hit ? 1 : 0);
 }
 
 void unit_is_clicked(const FuncCall&) {

@@ -162,6 +162,9 @@ TEST_F(ScriptPlaceTest, ItemsFaceTheCompassLetterOrAreNotAdded) {
             ASSERT_NE(id, 0);
             EXPECT_EQ(place->all_items.count, before + 1);
             EXPECT_EQ(item_array.get(id)->direction, c.direction);
+            // Without a press this tick nothing is clicked.
+            ScriptRoot clicked = run_body("FUNC(\"item_is_clicked\", " + std::to_string(id) + ")");
+            EXPECT_EQ(first_result(clicked.get()), 0);
             run_body("FUNC(\"del_item\", " + std::to_string(id) + ")");
             EXPECT_EQ(place->all_items.count, before);
         } else {
