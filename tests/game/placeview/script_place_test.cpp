@@ -175,6 +175,14 @@ TEST_F(ScriptPlaceTest, ItemsFaceTheCompassLetterOrAreNotAdded) {
     }
 }
 
+TEST_F(ScriptPlaceTest, AnObjectStatementKeepsItsItemIndex) {
+    const i16 info = define({1, 5, 'G'});
+    ScriptRoot script = compile_script("\"t\" { OBJECT : \"item\" OBJECT : \"Nothing\" }");
+    ASSERT_EQ(script->child_count(), 2) << script->status.c_str();
+    EXPECT_EQ(static_cast<ScriptStatementNamed*>(script->child(1))->record_index, info) << "any case";
+    EXPECT_EQ(static_cast<ScriptStatementNamed*>(script->child(2))->record_index, 0);
+}
+
 TEST_F(ScriptPlaceTest, DecorTurnsFurtherOrIsSetAndMovesTheSameWay) {
     DecorInfo info;
     const i32 id = decor_array.add(0, i16(place->id), &info);
