@@ -8,6 +8,7 @@
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/device/display_mode.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "game/city/decor.h"
 #include "game/cityview/base_view.h"
@@ -157,16 +158,24 @@ void hide_unit_arrow(const FuncCall& call) {
 // ---- lights, curves, decor and areas ---------------------------------------------------------
 
 // A script keeps a light by a small number, not by its address: the lights
-// it added, at their handle - 1.
+// it added, at their handle - 1. Leaving a place clears its scene's lights,
+// so a slot holds a light only while the place view's scene still has it.
 constexpr i32 kScriptLights = 64;
 SceneLight* script_lights[kScriptLights] = {};
+
+bool light_shown(const SceneLight* light) {
+    SceneGroup* group = light ? place_view.room_group(0) : nullptr;
+    for (i32 n = 0; group && group->get_light(n); ++n)
+        if (group->get_light(n) == light) return true;
+    return false;
+}
 
 void add_light(const FuncCall& call) {
     float position[3], colour[3];
     call.vector_arg(2, position);
     call.vector_arg(7, colour);
     i32 slot = 0;
-    while (slot < kScriptLights && script_lights[slot]) ++slot;
+    while (slot < kScriptLights && light_shown(script_lights[slot])) ++slot;
     if (slot == kScriptLights) return;
     SceneLight* light =
         place_view.add_light(call.text_arg(1), as_vector(position), call.float_arg(3), call.float_arg(4),
@@ -178,8 +187,8 @@ void add_light(const FuncCall& call) {
 
 void del_light(const FuncCall& call) {
     const i32 slot = call.int_arg(1) - 1;
-    if (slot < 0 || slot >= kScriptLights || !script_lights[slot]) return;
-    place_view.del_light(script_lights[slot]);
+    if (slot < 0 || slot >= kScriptLights) return;
+    if (light_shown(script_lights[slot])) place_view.del_light(script_lights[slot]);
     script_lights[slot] = nullptr;
 }
 

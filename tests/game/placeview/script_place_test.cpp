@@ -1,9 +1,11 @@
 // Scripts acting on the place shown: tiny scripts of the FUNC, CAMERA and
 // ACTION keywords run on a place with a grid, an item definition and a
 // walking character. Cells and areas by script coordinates stay on the
-// grid, items face the compass letter or are not added, decor turns or is
-// set, goods join and leave a character's inventory, the camera is placed
-// at once, and an order's WAIT lasts until the character has walked there.
+// grid, items face the compass letter or are not added, an OBJECT keeps
+// its item, lights are kept by handles that never run out, decor turns or
+// is set, goods join and leave a character's inventory, the camera is
+// placed at once, and an order's WAIT lasts until the character has walked
+// there.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
@@ -181,6 +184,34 @@ TEST_F(ScriptPlaceTest, AnObjectStatementKeepsItsItemIndex) {
     ASSERT_EQ(script->child_count(), 2) << script->status.c_str();
     EXPECT_EQ(static_cast<ScriptStatementNamed*>(script->child(1))->record_index, info) << "any case";
     EXPECT_EQ(static_cast<ScriptStatementNamed*>(script->child(2))->record_index, 0);
+}
+
+TEST_F(ScriptPlaceTest, LightsAreKeptByHandlesThatOutliveTheirScenesLights) {
+    SceneGroup* group = place_view.room_group(0);
+    ASSERT_NE(group, nullptr);
+    auto lights = [group] {
+        i32 n = 0;
+        while (group->get_light(n)) ++n;
+        return n;
+    };
+    const std::string add =
+        "FUNC(\"add_light\", \"point\", XYZ(1.0, 2.0, 3.0), 0.0, 0.0, 100.0, 1.0, XYZ(255.0, 0.0, 0.0))";
+    const i32 before = lights();
+    ScriptRoot first = run_body(add);
+    const i32 handle = first_result(first.get());
+    ASSERT_GT(handle, 0);
+    EXPECT_EQ(lights(), before + 1);
+    run_body("FUNC(\"del_light\", " + std::to_string(handle) + ")");
+    EXPECT_EQ(lights(), before);
+    run_body("FUNC(\"del_light\", " + std::to_string(handle) + ")");
+    EXPECT_EQ(lights(), before) << "a handle deleted twice removes nothing more";
+    // A place entered again has lost the lights its script added; its
+    // script adds them again, as often as it is entered.
+    for (i32 visit = 0; visit < 100; ++visit) {
+        group->clear_lights();
+        ScriptRoot again = run_body(add);
+        ASSERT_GT(first_result(again.get()), 0) << "visit " << visit;
+    }
 }
 
 TEST_F(ScriptPlaceTest, DecorTurnsFurtherOrIsSetAndMovesTheSameWay) {
