@@ -214,6 +214,33 @@ TEST_F(ScriptPlaceTest, LightsAreKeptByHandlesThatOutliveTheirScenesLights) {
     }
 }
 
+TEST_F(ScriptPlaceTest, ACharacterIsAddedOnTheCellFacingItsDirectionAndMovedByScript) {
+    const struct {
+        const char* head;
+        i16 type;
+    } cases[] = {{"HeadMan", UNIT_PLAYER}, {"", UNIT_PLAYER_UNIQUE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ScriptRoot added = run_body("FUNC(\"add_unit\", \"Chef\", \"BodyMan\", \"" + std::string(c.head) +
+                                    "\", 6, 9, 2, \"\", \"Old Marcel\")");
+        Unit* unit = unit_array.get(first_result(added.get()));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->unit_type, c.type);
+        EXPECT_EQ(unit->floor_id, place->id);
+        EXPECT_EQ(unit->cell_x(), 6);
+        EXPECT_EQ(unit->cell_y(), 9);
+        EXPECT_EQ(unit->facing.get(), 64) << "direction 2, 32 steps each";
+        ASSERT_NE(unit->as_player(), nullptr);
+        EXPECT_STREQ(unit->as_player()->display_name, "Old Marcel") << "no name table: as written";
+        run_body("FUNC(\"set_player_unit\", " + std::to_string(unit->id) + ") FUNC(\"set_unit\", -1, 12, 3, 4)");
+        EXPECT_EQ(unit->cell_x(), 12);
+        EXPECT_EQ(unit->cell_y(), 3);
+        EXPECT_EQ(unit->facing.get(), 128);
+        run_body("FUNC(\"del_unit\", -1)");
+        EXPECT_EQ(unit_array.get(first_result(added.get())), nullptr);
+    }
+}
+
 TEST_F(ScriptPlaceTest, DecorTurnsFurtherOrIsSetAndMovesTheSameWay) {
     DecorInfo info;
     const i32 id = decor_array.add(0, i16(place->id), &info);
