@@ -108,7 +108,7 @@ void task_is_finished(const FuncCall& call) {
 void accepted(const FuncCall&) {}
 
 void pause(const FuncCall&) {
-    // The unit rests in its seat or where it stands, keeping its order to resume, here once units have a pause operation.
+    // The unit rests in its seat or where it stands, keeping its order to resume, here once the units' pause operation exists.
 }
 
 void resume(const FuncCall& call) {

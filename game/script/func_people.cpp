@@ -99,7 +99,7 @@ void add_staff(const FuncCall& call) {
     const i16 id = floor ? floor->add_unit(record->job, x, y, &look, record_id, 0, 0) : 0;
     if (!id) return;
     call.result_int(id);
-    // A chef hired as a main character gets the main-character flag here once chefs have one.
+    // A chef hired as a main character gets the main-character flag here once the chefs' main-character flag exists.
     give_record_recipes(*record);
     sound_man.play_music_cue(kHireCue);
 }
@@ -119,15 +119,15 @@ void del_staff(const FuncCall& call) {
 }
 
 void hide_staff(const FuncCall&) {
-    // The staff member goes to its firm's layout floor, hidden, releasing a chef's reserved stock, here once staff have a hidden flag.
+    // The staff member goes to its firm's layout floor, hidden, releasing a chef's reserved stock, here once the staff's hidden flag exists.
 }
 
 void unhide_staff(const FuncCall&) {
-    // The staff member returns to a free spot of its firm and loses its hidden flag here once staff have one.
+    // The staff member returns to a free spot of its firm and loses its hidden flag here once the staff's hidden flag exists.
 }
 
 void set_chef_main_character_flag(const FuncCall&) {
-    // The chef's main-character flag is set here once chefs have one.
+    // The chef's main-character flag is set here once the chefs' main-character flag exists.
 }
 
 // The recipe definition a script names (its English name, any case).
@@ -193,7 +193,7 @@ void set_staff_morale(const FuncCall& call) {
 }
 
 void get_main_character_recno(const FuncCall&) {
-    // The last chef with the main-character flag is looked for here once chefs have one.
+    // The last chef with the main-character flag is looked for here once the chefs' main-character flag exists.
 }
 
 // (unit) the staff member a player character stands for, or (first, last).
@@ -221,11 +221,11 @@ void get_firm_chef_count(const FuncCall& call) {
 }
 
 void modify_celebrity_rating(const FuncCall&) {
-    // The chef's celebrity rating changes and its message is posted here once chefs have a celebrity rating.
+    // The chef's celebrity rating changes and its message is posted here once the chefs' celebrity rating exists.
 }
 
 void modify_celebrity_rating_multi(const FuncCall&) {
-    // The chef's celebrity rating changes by its base value times the factor here once chefs have a celebrity rating.
+    // The chef's celebrity rating changes by its base value times the factor here once the chefs' celebrity rating exists.
 }
 
 // ---- customers and visitors ----------------------------------------------------------
@@ -296,7 +296,7 @@ void add_special_customer(const FuncCall& call) {
     const i32 first = whole ? model_res.find_unique(call.text_arg(10), model_class)
                             : model_res.find_head(call.text_arg(11), model_class);
     const i32 second = whole ? 0 : model_res.find_body(call.text_arg(10), model_class);
-    // The last argument names a model-table entry by its index here once the model table keeps its named entries.
+    // The last argument names a model-table entry by its index here once the model table's named entries exist.
     visitor_array.add_scripted(city, origin < 0 ? 255 : origin, customer_class_from_name(call.text_arg(3)),
                                i16(call.int_arg(4)), u8(call.int_arg(5)), call.text_arg(6), call.text_arg(7), firm,
                                model_class, first, second, 0);

@@ -239,7 +239,7 @@ void adjust_decor(const FuncCall& call) {
 }
 
 void decorinfo_set_shadow(const FuncCall&) {
-    // The decor type's two shadow bytes are set here once decor types keep them.
+    // The decor type's two shadow bytes are set here once the decor types' shadow bytes exist.
 }
 
 void add_area(const FuncCall& call) {
@@ -282,7 +282,7 @@ void decor_is_clicked(const FuncCall& call) {
 }
 
 void unit_is_clicked(const FuncCall&) {
-    // A sitting unit gets its tinted marker and answers a click here once the views pick unit actors and the city view has its camera-control flag.
+    // A sitting unit gets its tinted marker and answers a click here once the views' unit actors and the city view's camera-control flag exist.
 }
 
 // ---- views and sub-places --------------------------------------------------------------
@@ -307,7 +307,7 @@ void set_place_view_mode(const FuncCall&) {}
 void exit_place_view(const FuncCall&) { place_view.leave_place(); }
 
 void set_city_view_camera_control(const FuncCall&) {
-    // The city view's camera-control flag takes the low byte here once the city view has one.
+    // The city view's camera-control flag takes the low byte here once the city view's camera-control flag exists.
 }
 
 void create_subplace(const FuncCall& call) { call.result_int(place_view.create_subplace()); }
