@@ -172,6 +172,14 @@ bool BaseView::screen_to_plane(i32 sx, i32 sy, D3DVECTOR* point, const D3DXPLANE
     return true;
 }
 
+Object* BaseView::pick_owner(i32 sx, i32 sy) {
+    D3DVECTOR hit;
+    Plane* mesh = pick_model(sx, sy, &hit, ~0u, ~0u);
+    if (!mesh || mesh->owner_kind != MESH_OWNER_ACTOR) return nullptr;
+    const Actor* actor = static_cast<const Actor*>(mesh->owner);
+    return actor ? actor->owner : nullptr;
+}
+
 Plane* BaseView::pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, u32 owner_kind_mask) {
     Scene* shown = scene();
     Segment ray;

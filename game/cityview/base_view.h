@@ -23,6 +23,7 @@ class Floor;
 class Font2D;
 class Item;
 class ItemLight;
+class Object;
 class Plane;
 class Scene;
 class SceneGroup;
@@ -95,6 +96,9 @@ public:
     // The nearest mesh under the point whose mesh kind and owner kind have
     // their bits (mod 32) set in the masks; hit written only when found.
     Plane* pick_model(i32 sx, i32 sy, D3DVECTOR* hit, u32 mesh_kind_mask, u32 owner_kind_mask);
+    // The object owning the nearest model under the point; null when that
+    // model is not an actor's or the actor has no owner.
+    Object* pick_owner(i32 sx, i32 sy);
 
     // A world actor of the definition in the view's scene; the owner (when
     // given) takes the owner kind. The caller stores the returned actor's id.

@@ -41,11 +41,7 @@ void play_panel_sound() { sound_man.play_sound_effect(SoundEffect{"I_PANEL", 0.0
 // The object owning the nearest model under the last press; null when the
 // model is not an actor's or its owner has no kind.
 Object* picked_owner(CityView& view) {
-    D3DVECTOR hit;
-    Plane* mesh = view.pick_model(input_device.left_button.press_x, input_device.left_button.press_y, &hit, ~0u, ~0u);
-    if (!mesh || mesh->owner_kind != MESH_OWNER_ACTOR) return nullptr;
-    const Actor* actor = static_cast<const Actor*>(mesh->owner);
-    return actor ? actor->owner : nullptr;
+    return view.pick_owner(input_device.left_button.press_x, input_device.left_button.press_y);
 }
 
 // Which panel an item opens: 1, 2, 3 the item detail panel's views, 4 the

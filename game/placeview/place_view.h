@@ -98,6 +98,9 @@ public:
     i32 add_curve_bezier(const D3DVECTOR& a, const D3DVECTOR& b, const D3DVECTOR& c1, const D3DVECTOR& c2);
     void del_curve(i32 curve_id);
     i32 add_decor(const char* folder, const char* name, const D3DVECTOR& position, float heading);
+    // The rectangle, cut to the grid first, joins or leaves the area of a
+    // kind 1..max_area; other kinds, and rectangles wholly off the grid,
+    // change nothing.
     void add_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
     void del_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2);
     // A story character by the names of its model set and models: a head

@@ -2,6 +2,7 @@
 // floor map files or by name, items and item sets by name and compass
 // letter, lights of its scene, curves and decor through the city's arrays,
 // its area lists, and its sub-places.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -192,15 +193,34 @@ i32 PlaceView::add_decor(const char* folder, const char* name, const D3DVECTOR& 
 
 // ---- areas -------------------------------------------------------------------------------------------
 
+namespace {
+
+// The rectangle cut to the place's grid; false when nothing of it is left.
+// Script coordinates are any 32-bit numbers, the area lists' 16-bit cells.
+bool clip_to_grid(const Place& place, i32 x1, i32 y1, i32 x2, i32 y2, Rect* out) {
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, place.width - 1);
+    y2 = std::min(y2, place.height - 1);
+    if (x1 > x2 || y1 > y2) return false;
+    *out = Rect{i16(x1), i16(y1), i16(x2), i16(y2)};
+    return true;
+}
+
+}  // namespace
+
 void PlaceView::add_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2) {
     Place* place = get_current_place();
-    if (RectList* area = place ? place->get_area(kind) : nullptr) area->add(Rect{i16(x1), i16(y1), i16(x2), i16(y2)});
+    RectList* area = place ? place->get_area(kind) : nullptr;
+    Rect rect;
+    if (area && clip_to_grid(*place, x1, y1, x2, y2, &rect)) area->add(rect);
 }
 
 void PlaceView::del_area(i32 kind, i32 x1, i32 y1, i32 x2, i32 y2) {
     Place* place = get_current_place();
-    if (RectList* area = place ? place->get_area(kind) : nullptr)
-        area->subtract(Rect{i16(x1), i16(y1), i16(x2), i16(y2)});
+    RectList* area = place ? place->get_area(kind) : nullptr;
+    Rect rect;
+    if (area && clip_to_grid(*place, x1, y1, x2, y2, &rect)) area->subtract(rect);
 }
 
 i32 PlaceView::point_is_in_area(float x, float y, i32 kind) const {

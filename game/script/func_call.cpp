@@ -2,6 +2,7 @@
 // function shares (see func_call.h).
 #include "game/script/func_call.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -173,5 +174,43 @@ ScriptViewName view_name(const char* text) {
 Place* current_place() { return place_view.get_current_place(); }
 
 Group* player_company() { return group_array.player(); }
+
+}  // namespace script_lookup
+
+// ---- shared by the place and people rows -------------------------------------
+
+namespace {
+
+const UnitNameRecord* name_record(const char* key) {
+    const i32 n = unit_name_res.find_name(key);
+    return n ? unit_name_res.get(n) : nullptr;
+}
+
+}  // namespace
+
+namespace script_lookup {
+
+void display_name(const char* name, char* out, i32 size) {
+    if (size <= 0) return;
+    if (!name) name = "";
+    char first[sizeof(UnitNameRecord::code) + 1] = {};
+    const char* blank = std::strchr(name, ' ');
+    const size_t first_length = blank ? size_t(blank - name) : std::strlen(name);
+    // A first part longer than any key is in no table.
+    const UnitNameRecord* given = nullptr;
+    if (first_length < sizeof first) {
+        std::memcpy(first, name, first_length);
+        given = name_record(first);
+    }
+    if (!given) {
+        std::snprintf(out, size_t(size), "%s", name);
+        return;
+    }
+    const UnitNameRecord* family = blank ? name_record(blank + 1) : nullptr;
+    if (family)
+        std::snprintf(out, size_t(size), "%.16s %.16s", given->display_name, family->display_name);
+    else
+        std::snprintf(out, size_t(size), "%.16s", given->display_name);
+}
 
 }  // namespace script_lookup

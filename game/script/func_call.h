@@ -94,3 +94,14 @@ Place* current_place();
 Group* player_company();
 
 }  // namespace script_lookup
+
+// ---- shared by the place and people rows -------------------------------------
+namespace script_lookup {
+
+// A script's character name as shown: split at its first blank, each part
+// looked up as a NAME key (case counts); both found give the two display
+// texts joined by a blank, only the first its display text, neither the
+// name unchanged. Cut to fit `size` bytes.
+void display_name(const char* name, char* out, i32 size);
+
+}  // namespace script_lookup

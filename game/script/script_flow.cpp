@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "engine/base/mem.h"
+#include "game/res/item_res.h"
 #include "game/script/script_statement.h"
+#include "game/units/unit_res.h"
 
 namespace {
 
@@ -64,9 +66,11 @@ void ScriptStatementNamed::parse(EventSystemTokenizer& tokens) {
                           : kind == SSK_UNIT  ? "Expecting ':' after Unit."
                                               : "Expecting : after Object.";
     expect_after_keyword(tokens, STT_COLON, message);
-    if (tokens.next()->type != STT_STRING) throw_script_error("Expecting string after ':'.");
-    // The index is StaffRes::find_job's or ItemRes::find_info_by_name's here once those tables exist.
-    record_index = 0;
+    const ScriptToken* name = tokens.next();
+    if (name->type != STT_STRING) throw_script_error("Expecting string after ':'.");
+    // A speaker or unit is named by its job, an object by its item.
+    record_index =
+        kind == SSK_OBJECT ? item_res.find_info_by_name(name->text.c_str()) : unit_res.find_job(name->text.c_str());
     tokens.next();
 }
 

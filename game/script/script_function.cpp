@@ -80,7 +80,6 @@ ScriptVocabulary* ScriptStatementFunctionCode::vocabulary() const {
 
 void ScriptStatementFunctionCode::call(u8 holder_kind, void* holder) {
     this->holder_kind = holder_kind;
-    // The FUNC, CAMERA, ACTION and PARA names do something here once their vocabularies exist.
     if (ScriptVocabulary* v = vocabulary()) v->call(*this, holder_kind, holder);
 }
 

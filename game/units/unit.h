@@ -208,6 +208,16 @@ public:
     // The inventory entry is in the unit's inventory with at least the
     // quantity left in it.
     bool holds_inventory(i32 entry, float quantity) const;
+    // The goods a unit carries (unit_inventory.cpp). A batch of the same
+    // kind, thing, quality and owner joins its entry at the mean price;
+    // otherwise a new entry, unless the unit carries kMaxInventory already
+    // (then 0). The entry id.
+    i32 add_inventory(i16 kind, i16 thing, float amount, i16 quality, float unit_price);
+    // The unit's entry of that kind and thing, searched from the last; 0 when none.
+    i32 find_inventory(i16 kind, i16 thing) const;
+    // Drops the entry from the unit and from the inventory array.
+    void remove_inventory(i32 entry);
+    void remove_all_inventory();
     i16 get_gender() const;
     // Whether a mysterious item may be used on this unit (unit_staff.cpp).
     bool can_use_mysterious_item(i16 item);

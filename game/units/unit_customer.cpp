@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -64,7 +65,7 @@ char name_buffer[kNameBuffer];
 u8 customer_phase_from_name(const char* name) {
     if (!name) return PHASE_STARTING;
     for (size_t i = 0; i < sizeof kPhaseNames / sizeof kPhaseNames[0]; ++i)
-        if (std::strcmp(name, kPhaseNames[i]) == 0) return kPhaseValues[i];
+        if (strcasecmp(name, kPhaseNames[i]) == 0) return kPhaseValues[i];
     return PHASE_STARTING;
 }
 

@@ -42,7 +42,7 @@ enum CustomerPhase : u8 {
     PHASE_EATEN = 4,
     PHASE_LEAVING = 8,
 };
-// "STARTING" 0, "WAITING" 1, "EATING" 2, "EATEN" 4, "LEAVING" 8; any other 0.
+// "STARTING" 0, "WAITING" 1, "EATING" 2, "EATEN" 4, "LEAVING" 8, any case; any other 0.
 u8 customer_phase_from_name(const char* name);
 
 // One chosen, ordered, eaten or dropped item of a customer.

@@ -172,6 +172,7 @@ TEST_F(CustomerPartsTest, NamesPhasesAndTheFavouriteWithoutRecipes) {
     EXPECT_NE(c->first_name, 0);
     EXPECT_NE(c->last_name, 0);
     EXPECT_EQ(customer_phase_from_name("EATEN"), PHASE_EATEN);
+    EXPECT_EQ(customer_phase_from_name("leaving"), PHASE_LEAVING) << "scripts name phases in any case";
     EXPECT_EQ(customer_phase_from_name("STARTING"), customer_phase_from_name("BREAKFAST"));
     EXPECT_NE(c->get_favourite_recipe(), 0);
 

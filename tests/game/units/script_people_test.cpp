@@ -1,0 +1,161 @@
+// Scripts acting on staff and customers in the test restaurant, with the
+// sample staff, name and recipe tables: a named chef is hired into the
+// holding customer's restaurant and brings the recipes the company lacks,
+// is found and dismissed by name, and learns the company's recipes it does
+// not know; customers answer for their visit phase by name in any case;
+// characters' names are shown through the name table.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/misc.h"
+#include "game/business/company_recipe.h"
+#include "game/res/name_tables.h"
+#include "game/res/recipe_res.h"
+#include "game/script/func_vocabulary.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
+#include "game/units/unit_customer.h"
+#include "game/units/unit_res.h"
+#include "tests/game/business/restaurant_fixture.h"
+#include "tests/game/script/script_test_support.h"
+
+namespace {
+
+class ScriptPeopleTest : public RestaurantFixture {
+protected:
+    void SetUp() override {
+        RestaurantFixture::SetUp();
+        unit_res.load();
+        unit_name_res.init();
+        staff_res.load();
+        misc.set_random_seed(3);
+        const i16 id = floor()->add_unit(UNIT_CUSTOMER, 8, 16, nullptr, 0, 0, 0);
+        customer = unit_array.get(id)->as_customer();
+        ASSERT_NE(customer, nullptr);
+    }
+    void TearDown() override {
+        unit_array.clear();
+        staff_res.free();
+        unit_name_res.deinit();
+        unit_res.deinit();
+        RestaurantFixture::TearDown();
+    }
+
+    // Runs `body` with the customer (or the game) holding the script; the
+    // int the first call left.
+    i32 run(const std::string& body, bool customer_holds = true) {
+        ScriptRoot script = compile_script("\"t\" { " + body + " EXIT }");
+        EXPECT_TRUE(script);
+        if (customer_holds)
+            script->execute(SHK_CUSTOMER, static_cast<Unit*>(customer));
+        else
+            script->execute(SHK_GAME, nullptr);
+        ScriptStatementFunctionCode* code = first_call(script.get());
+        i32 v = 0;
+        return code && code->value_bits(&v) ? v : -1;
+    }
+    static ScriptStatementFunctionCode* first_call(ScriptStatement* s) {
+        if (ScriptStatementFunctionCode* code = s->as_function_code()) return code;
+        for (i32 n = 1; n <= s->child_count(); ++n)
+            if (ScriptStatementFunctionCode* code = first_call(s->child(n))) return code;
+        return nullptr;
+    }
+    static i32 company_recipes_of(const char* code) {
+        const i16 definition = recipe_res.find_recipe(code);
+        i32 n = 0;
+        for (i32 id = 1; id <= recipe_array.size(); ++id) {
+            const Recipe* r = recipe_array.get(id);
+            n += r && r->definition == definition;
+        }
+        return n;
+    }
+
+    UnitCustomer* customer = nullptr;
+};
+
+TEST_F(ScriptPeopleTest, ANamedChefIsHiredWithTheRecipesTheCompanyLacks) {
+    // No restaurant named and a holder that is no customer: nobody is hired.
+    const i32 units = unit_array.size();
+    EXPECT_EQ(run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)", false), -1);
+    EXPECT_EQ(unit_array.size(), units);
+
+    ASSERT_EQ(company_recipes_of("ONIONSP"), 1) << "on the menu already";
+    ASSERT_EQ(company_recipes_of("STEAK"), 0);
+    const Recipe* soup = recipe_array.get(recipe_array.find_recipe(recipe_res.find_recipe("ONIONSP")));
+    const float soup_price = soup->price;
+    const i32 hired = run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 1)");
+    Unit* chef = unit_array.get(hired);
+    ASSERT_NE(chef, nullptr);
+    EXPECT_EQ(chef->unit_type, UNIT_CHEF);
+    EXPECT_EQ(chef->get_firm(), firm);
+    EXPECT_EQ(chef->look.flag, 1) << "a male chef's appearance";
+    EXPECT_EQ(company_recipes_of("ONIONSP"), 1) << "the company's own soup stays as it was";
+    EXPECT_EQ(soup->price, soup_price);
+    EXPECT_EQ(company_recipes_of("STEAK"), 1);
+    EXPECT_EQ(company_recipes_of("FRIES"), 1);
+    // Found by name, then dismissed by name.
+    EXPECT_EQ(run("FUNC(\"get_staff_recno\", \"HUGO\", \"MARCHAND\")"), hired);
+    EXPECT_EQ(run("FUNC(\"get_firm_chef_count\", 0)"), 1);
+    run("FUNC(\"del_staff\", \"HUGO\", \"MARCHAND\")");
+    EXPECT_EQ(run("FUNC(\"get_staff_recno\", \"HUGO\", \"MARCHAND\")"), 0);
+}
+
+TEST_F(ScriptPeopleTest, AChefLearnsOnlyTheCompanyRecipesItLacksAndStopsWhenNoneIsLeft) {
+    const i32 hired = run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)");
+    UnitChef* chef = unit_array.get(hired)->as_chef();
+    ASSERT_NE(chef, nullptr);
+    // The chef knows two of the company's recipes; it lacks the rest.
+    while (chef->recipe_count()) chef->remove_recipe(1);
+    chef->add_recipe(recipe_array.get(1)->definition, 10);
+    chef->add_recipe(recipe_array.get(2)->definition, 10);
+    std::vector<i16> lacking;
+    for (i32 id = 3; id <= recipe_array.size(); ++id)
+        if (!chef->find_recipe(recipe_array.get(id)->definition)) lacking.push_back(recipe_array.get(id)->definition);
+    ASSERT_GE(lacking.size(), 2u);
+    run("FUNC(\"add_chef_recipe_course_skill_randomly\", \"HUGO\", \"MARCHAND\", 50, 30, 40)");
+    EXPECT_EQ(chef->recipe_count(), i32(2 + lacking.size()));
+    for (i16 definition : lacking) {
+        const ChefRecipe* learnt = chef->get_recipe(chef->find_recipe(definition));
+        ASSERT_NE(learnt, nullptr);
+        const float skill = learnt->skill;  // a packed field
+        EXPECT_GE(skill, 30);
+        EXPECT_LE(skill, 40);
+    }
+    const float known = chef->get_recipe(chef->find_recipe(recipe_array.get(1)->definition))->skill;
+    EXPECT_EQ(known, 10) << "known ones stay";
+}
+
+TEST_F(ScriptPeopleTest, ACustomerAnswersForItsPhaseByNameInAnyCase) {
+    const struct {
+        u8 phase;
+        const char* name;
+        i32 answer;
+    } cases[] = {{PHASE_LEAVING, "leaving", 1}, {PHASE_LEAVING, "EATEN", 0}, {PHASE_STARTING, "Lunch", 1}};
+    for (const auto& c : cases) {
+        customer->phase = c.phase;
+        EXPECT_EQ(run("FUNC(\"is_customer_status\", 0, \"" + std::string(c.name) + "\")"), c.answer) << c.name;
+    }
+}
+
+TEST_F(ScriptPeopleTest, ACharactersNameIsShownThroughTheNameTable) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"HUGO MARCHAND", "Hugo Marchand"},  // both keys found
+        {"HUGO", "Hugo"},                    // one word, found
+        {"HUGO NOBODY", "Hugo"},             // the second word is no key
+        {"Zed MARCHAND", "Zed MARCHAND"},    // the first word is no key: as written
+        {"hugo", "hugo"},                    // keys match with their case
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        char shown[33];
+        script_lookup::display_name(c.name, shown, i32(sizeof shown));
+        EXPECT_STREQ(shown, c.shown) << c.name;
+    }
+}
+
+}  // namespace
