@@ -79,7 +79,6 @@ ScriptVocabulary* ScriptStatementFunctionCode::vocabulary() const {
 }
 
 void ScriptStatementFunctionCode::call(u8 holder_kind, void* holder) {
-    // The FUNC, CAMERA, ACTION and PARA names do something here once their vocabularies exist.
     if (ScriptVocabulary* v = vocabulary()) v->call(*this, holder_kind, holder);
 }
 
