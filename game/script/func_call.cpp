@@ -17,6 +17,7 @@
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/script/script_statement.h"
@@ -173,5 +174,18 @@ ScriptViewName view_name(const char* text) {
 Place* current_place() { return place_view.get_current_place(); }
 
 Group* player_company() { return group_array.player(); }
+
+}  // namespace script_lookup
+
+// ---- units' inventories (the PARA encounter rows) ---------------------------
+namespace script_lookup {
+
+i32 add_unit_ingredient(Unit& unit, i16 ingredient, float amount, i16 quality, float unit_price) {
+    if (unit.inventory.count >= Unit::kMaxInventory) return 0;
+    const i16 entry =
+        i16(inventory_array.add(InventoryEntry::KIND_INGREDIENT, ingredient, amount, quality, unit_price, unit.id));
+    unit.inventory.append(&entry);
+    return entry;
+}
 
 }  // namespace script_lookup

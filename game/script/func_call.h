@@ -94,3 +94,13 @@ Place* current_place();
 Group* player_company();
 
 }  // namespace script_lookup
+
+// ---- units' inventories (the PARA encounter rows) ---------------------------
+namespace script_lookup {
+
+// Puts an ingredient batch into the unit's inventory: `amount` in purchase
+// units at `quality`, each unit worth `unit_price`. The inventory entry's id;
+// 0, adding nothing, when the unit's inventory is full.
+i32 add_unit_ingredient(Unit& unit, i16 ingredient, float amount, i16 quality, float unit_price);
+
+}  // namespace script_lookup
