@@ -10,12 +10,14 @@
 
 #include "engine/base/mem.h"
 #include "game/business/company_recipe.h"
+#include "game/business/group.h"
 #include "game/city/occupier_array.h"
 #include "game/res/ingred_res.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/recipe_res.h"
 #include "game/res/table_reader.h"
 #include "game/script/func_vocabulary.h"
+#include "tests/game/flow/flow_fixture.h"
 #include "tests/game/script/script_test_support.h"
 
 namespace {
@@ -94,6 +96,46 @@ TEST_F(CompanyRecipeRowsTest, MissingExtrasAreNamedAndAddedUpToACount) {
     ASSERT_NE(thyme, nullptr);
     EXPECT_EQ(thyme->quality, 80);
     EXPECT_EQ(run_call("FUNC(\"get_missing_optional_ingredient_from_recipe\", " + id + ")").bits, 0);
+}
+
+// The player's company of the sample tuning table.
+class CompanyRowsTest : public SampleTuningTest {
+protected:
+    void SetUp() override {
+        SampleTuningTest::SetUp();
+        const u8 colour[4] = {200, 40, 40, 255};
+        ASSERT_EQ(group_array.add(GROUP_CLASS_PLAYER, "Odette", "OD", colour), 1);
+        company = group_array.player();
+        ASSERT_NE(company, nullptr);
+    }
+    void TearDown() override {
+        group_array.clear();
+        SampleTuningTest::TearDown();
+    }
+
+    Group* company = nullptr;
+};
+
+TEST_F(CompanyRowsTest, CashAndLoanTermsAreThePlayersCompanys) {
+    company->cash = 1000.0f;
+    run_call("FUNC(\"add_cash\", 250.5)");
+    EXPECT_FLOAT_EQ(company->cash, 1250.5f);
+    run_call("FUNC(\"set_cash\", 400.0)");
+    const CallResult cash = run_call("FUNC(\"get_cash\")");
+    ASSERT_EQ(cash.type, SVT_FLOAT);
+    EXPECT_FLOAT_EQ(cash.number, 400.0f);
+    run_call("FUNC(\"set_credit_limit\", 5000.0)");
+    run_call("FUNC(\"set_interest_rate\", 7.5)");
+    run_call("FUNC(\"set_training_multiplier\", 3)");
+    run_call("FUNC(\"set_enable_all_upgrade_item_flag\", 257)");
+    EXPECT_FLOAT_EQ(company->credit_allowance, 5000.0f);
+    EXPECT_FLOAT_EQ(company->campaign_interest_rate, 7.5f);
+    EXPECT_FLOAT_EQ(company->training_factor, 3.0f);
+    EXPECT_EQ(company->reserved, 1);  // the low byte
+    // A supplier given neither as a number nor as a name is supplier 0.
+    run_call("FUNC(\"add_supplier\", 2.5)");
+    ASSERT_EQ(company->suppliers.count, 1);
+    EXPECT_EQ(company->get_supplier_id(1), 0);
 }
 
 TEST(FirmRowsTest, AFirmOfTheComputersCompanyIsNotBuilt) {
