@@ -111,8 +111,7 @@ void open_ingredients_panel(const FuncCall&) {
 }
 
 bool ingredients_panel_closed(const FuncCall&) {
-    // The panel's close or time-out, then the seller's emptied inventory, are waited on here once the buying panel
-    // exists.
+    // The close or time-out, then the emptied seller, are waited on here once the buying panel exists.
     return true;
 }
 

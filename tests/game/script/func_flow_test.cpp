@@ -13,6 +13,7 @@
 #include "game/flow/end_cond_res.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "platform/clock.h"
 #include "tests/game/flow/flow_fixture.h"
 #include "tests/game/script/script_test_support.h"
 #include "tools/datagen/set_writer.h"
@@ -134,6 +135,35 @@ TEST(FlowRowsTest, TileGameSlotsAreSetOnlyInRangeAndAWaitHoldsWhileOneRuns) {
     // A slot outside 0..2 never holds a wait.
     EXPECT_EQ(run_call("FUNC(\"is_tile_game_finished\", 7)").bits, 1);
     game.clear_tile_games();
+}
+
+TEST(FlowRowsTest, ACinematicsFadeHoldsAWaitFromItsFirstDrawForItsDuration) {
+    plat::use_virtual_clock(true);
+    plat::advance_virtual_clock(50000);
+    struct Case {
+        const char* row;
+        CinematicsFade* fade;
+    };
+    const Case cases[] = {{"set_cinematics_background_fade", &cinematics_panel.background_fade},
+                          {"set_cinematics_text_fade", &cinematics_panel.text_fade}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        // Mode 0 is no fade: over at once.
+        ScriptRoot none = compile_script(std::string("\"t\" { WAIT { FUNC(\"") + c.row + "\", 0, 1000, 0) } EXIT }");
+        EXPECT_EQ(none->execute(SHK_GAME, nullptr), SR_EXIT);
+
+        ScriptRoot fade = compile_script(std::string("\"t\" { WAIT { FUNC(\"") + c.row + "\", 255, 1000, 0) } EXIT }");
+        EXPECT_EQ(fade->execute(SHK_GAME, nullptr), SR_WAIT);
+        plat::advance_virtual_clock(5000);
+        EXPECT_EQ(fade->execute(SHK_GAME, nullptr), SR_WAIT) << "not drawn yet: not started";
+        CinematicsPanel::fade_alpha(c.fade, u32(plat::time_ms()));  // the panel's draw starts it
+        plat::advance_virtual_clock(999);
+        EXPECT_EQ(fade->execute(SHK_GAME, nullptr), SR_WAIT);
+        plat::advance_virtual_clock(1);
+        EXPECT_EQ(fade->execute(SHK_GAME, nullptr), SR_EXIT);
+        *c.fade = CinematicsFade{};
+    }
+    plat::use_virtual_clock(false);
 }
 
 TEST(FlowRowsTest, TheCinematicsDialogueLineHasItsBlankRunsCollapsed) {
