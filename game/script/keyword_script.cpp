@@ -170,13 +170,13 @@ void remove_replacing_upgrades(Firm& firm) {
     }
 }
 
+}  // namespace
+
 bool upgrade_fits(const FirmUpgradeItemInfo& u, const Firm& firm) {
     const BuildingRecord* r = building_res.get(firm.building_record);
     return r && u.firm_type == firm.firm_type && u.building_code1 == r->footprint_width &&
            u.building_code2 == r->footprint_height;
 }
-
-}  // namespace
 
 // ---- reading ------------------------------------------------------------------
 

@@ -10,6 +10,11 @@
 #include "engine/base/types.h"
 
 class Firm;
+struct FirmUpgradeItemInfo;
+
+// Whether an exterior upgrade is made for the firm's type and its house's
+// footprint.
+bool upgrade_fits(const FirmUpgradeItemInfo& u, const Firm& firm);
 
 class ScriptBase {
 public:

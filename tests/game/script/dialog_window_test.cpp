@@ -19,6 +19,7 @@
 #include "engine/ui2d/font.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
+#include "game/flow/game.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/script_res.h"
@@ -306,6 +307,10 @@ TEST_F(DialogWindowTest, ParisScriptSpeaksAndAnswersTheChoice) {
     i32 answer = 0;
     script->find_variable("answer")->value_bits(&answer);
     EXPECT_EQ(answer, 1);
+    // After the talk the scene set its bonus goal (of no kind here: the goal
+    // table is not loaded).
+    EXPECT_EQ(game.bonus_goal_count, 1);
+    game.free_end_conds();
     dialog_text_res.release();
     script_res.close();
 }

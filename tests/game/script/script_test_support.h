@@ -2,6 +2,7 @@
 // Shared by the script tests: compiling a text into a root that cleans up
 // after itself, capturing the compile report box, and a FUNC vocabulary that
 // records its calls and finishes each after a set number of polls.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,3 +50,36 @@ public:
 private:
     ScriptVocabulary* previous;
 };
+
+// What one call left in its statement: the value's type and its bytes read
+// as an int, a float and a text.
+struct CallResult {
+    i32 type = SVT_NONE;
+    i32 bits = 0;
+    float number = 0;
+    std::string text;
+};
+
+// The code statement of the first call in a compiled script.
+inline ScriptStatementFunctionCode* first_call_in(ScriptStatement* s) {
+    if (ScriptStatementFunctionCode* code = s->as_function_code()) return code;
+    for (i32 n = 1; n <= s->child_count(); ++n)
+        if (ScriptStatementFunctionCode* code = first_call_in(s->child(n))) return code;
+    return nullptr;
+}
+
+// Compiles `"t" { <call> EXIT }` (a call such as `PARA("get_skill", 0)`),
+// runs it once as the holder and answers what the call left.
+inline CallResult run_call(const std::string& call, u8 holder_kind = SHK_GAME, void* holder = nullptr) {
+    CallResult r;
+    ScriptRoot root = compile_script("\"t\" { " + call + " EXIT }");
+    ScriptStatementFunctionCode* code = root ? first_call_in(root.get()) : nullptr;
+    if (!code) return r;
+    root->execute(holder_kind, holder);
+    r.type = code->value_type();
+    if (r.type == SVT_STRING)
+        r.text = code->value_text();
+    else if (code->value_bits(&r.bits))
+        std::memcpy(&r.number, &r.bits, sizeof r.number);
+    return r;
+}
