@@ -27,6 +27,7 @@
 #include "game/res/name_tables.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/func_vocabulary.h"
+#include "game/units/unit.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/screen_fade.h"
@@ -110,8 +111,10 @@ void open_ingredients_panel(const FuncCall&) {
     // The ingredient-buying panel opens with the unit as its seller here once the buying panel exists.
 }
 
-bool ingredients_panel_closed(const FuncCall&) {
-    // The close or time-out, then the emptied seller, are waited on here once the buying panel exists.
+// Over once the panel is closed; then the seller's goods go.
+bool ingredients_panel_closed(const FuncCall& call) {
+    // An open panel keeps the wait going until it closes or times out (start and time-out, 60000 ms by default), closing it then, here once the buying panel exists.
+    if (Unit* unit = call.unit_arg(1, UNIT_HOLDER_OR_PLACE_PLAYER)) unit->remove_all_inventory();
     return true;
 }
 

@@ -418,17 +418,6 @@ void count_inventory(const FuncCall& call) {
     call.result_float(e ? e->quantity : 0.0f);
 }
 
-void open_ingredients_panel(const FuncCall&) {
-    // The ingredient-buying panel opens on the seller's goods here once the panel exists.
-}
-
-// Over once the panel is closed; then the seller's goods go.
-bool ingredients_panel_over(const FuncCall& call) {
-    // An open panel keeps the wait going until it closes or times out (start and time-out, 60000 ms by default), closing it then, here once the panel exists.
-    if (Unit* unit = call.unit_arg(1, UNIT_HOLDER_OR_PLACE_PLAYER)) unit->remove_all_inventory();
-    return true;
-}
-
 const FuncRow kPeopleRows[] = {
     {"add_staff", "sssi", add_staff, nullptr},
     {"del_staff", "ss", del_staff, nullptr},
@@ -469,7 +458,6 @@ const FuncRow kPeopleRows[] = {
     {"del_inventory", "ii|s", del_inventory, nullptr},
     {"use_inventory", "iia|i", use_inventory, nullptr},
     {"count_inventory", "iis", count_inventory, nullptr},
-    {"open_ingredients_panel", "i|ii", open_ingredients_panel, ingredients_panel_over},
 };
 
 }  // namespace

@@ -67,22 +67,33 @@ void del_set(const FuncCall& call) { place_view.del_set(call.int_arg(1)); }
 
 // ---- story characters ------------------------------------------------------------------
 
-// The second argument is the body (or, without a head, the unique model)
-// and the third the head; the name goes through the NAME table.
+// The row's own order of names (body or unique, then head) and its rule:
+// the head name, not what the lookups find, makes the character type 12.
 void add_unit(const FuncCall& call) {
-    const i32 model_class = model_res.find_class(call.text_arg(1));
+    Place* place = current_place();
+    if (!place) return;
+    UnitAppearance look{};
+    look.model_class = i16(model_res.find_class(call.text_arg(1)));
     const char* head = call.text_arg(3);
-    i16 model = 0, body = 0;
+    i32 unit_type = UNIT_PLAYER;
     if (head[0]) {
-        body = i16(model_res.find_body(call.text_arg(2), model_class));
-        model = i16(model_res.find_head(head, model_class));
+        look.body_model = i16(model_res.find_body(call.text_arg(2), look.model_class));
+        look.head_model = i16(model_res.find_head(head, look.model_class));
     } else {
-        model = i16(model_res.find_unique(call.text_arg(2), model_class));
+        look.unique_model = i16(model_res.find_unique(call.text_arg(2), look.model_class));
+        unit_type = UNIT_PLAYER_UNIQUE;
     }
-    char name[UnitPlayer::kDisplayNameMax + 1];
-    script_lookup::display_name(call.text_arg(8), name, i32(sizeof name));
-    call.result_int(place_view.add_unit_by_models(i16(model_class), model, body, call.int_arg(4), call.int_arg(5),
-                                                  call.int_arg(6), call.text_arg(7), name));
+    const i16 id = place->add_unit(unit_type, call.int_arg(4), call.int_arg(5), &look, 0, 0, 0);
+    Unit* unit = unit_array.get(id);
+    if (!unit) return;
+    unit->facing.set_direction(call.int_arg(6));
+    if (UnitPlayer* player = unit->as_player()) {
+        if (call.text_arg(7)[0]) player->load_script(call.text_arg(7));
+        char name[UnitPlayer::kDisplayNameMax + 1];
+        script_lookup::display_name(call.text_arg(8), name, i32(sizeof name));
+        player->set_display_name(name);
+    }
+    call.result_int(id);
 }
 
 void set_unit(const FuncCall& call) {
