@@ -9,16 +9,12 @@
 #include "engine/base/angle.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
-#include "game/business/firm_array.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
-#include "game/city/city.h"
-#include "game/city/city_array.h"
-#include "game/city/city_res.h"
 #include "game/flow/place_names.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
-#include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/script/script_statement.h"
@@ -94,13 +90,7 @@ Firm* FuncCall::restaurant(const char* name, bool empty_is_holders) const {
         Unit* customer = holder_kind == SHK_CUSTOMER ? holder_unit() : nullptr;
         return customer ? customer->get_firm() : nullptr;
     }
-    const i32 name_id = name ? restaurant_name_res.find(name) : 0;
-    if (!name_id) return nullptr;
-    for (i32 i = firm_array.count(); i >= 1; --i) {
-        Firm* firm = firm_array.get(i);
-        if (firm && firm->rest_name_id == name_id) return firm;
-    }
-    return nullptr;
+    return find_firm_by_name_number(name ? restaurant_name_res.find(name) : 0);
 }
 
 Unit* FuncCall::staff_arg(i32 n, bool chef_only) const {
@@ -120,29 +110,9 @@ Unit* FuncCall::staff_arg(i32 n, bool chef_only) const {
 
 namespace script_lookup {
 
-i32 city_id(const char* name) {
-    const i32 record = name ? city_res.find(name) : 0;
-    if (!record) return 0;
-    for (i32 id = city_array.count(); id >= 1; --id) {
-        City* city = city_array.get_city(id);
-        if (city && city->city_record == record) return id;
-    }
-    return 0;
-}
-
 Place* place(const char* name) {
     const i32 name_id = name ? place_name_res.find_name(name) : 0;
-    if (!name_id) return nullptr;
-    for (i32 id = city_array.count(); id >= 1; --id) {
-        City* city = city_array.get_city(id);
-        if (!city) continue;
-        for (i32 n = city->list_count(City::PLACE_BUILDINGS); n >= 1; --n) {
-            PlaceBuilding* building = city->get_place_building(n);
-            Place* p = building ? building->get_place() : nullptr;
-            if (p && p->place_name == name_id) return p;
-        }
-    }
-    return nullptr;
+    return name_id ? find_place_by_name_index(name_id) : nullptr;
 }
 
 Recipe* company_recipe(i32 index) { return recipe_array.get(index); }

@@ -73,8 +73,6 @@ struct FuncCall {
 
 namespace script_lookup {
 
-// The last city whose CITY record is named `name`; 0 when none.
-i32 city_id(const char* name);
 // The first place, scanning the cities and their place buildings from the
 // last down, that carries the place name `name`; null when none.
 Place* place(const char* name);

@@ -36,6 +36,7 @@
 #include "game/res/recipe_res.h"
 #include "game/res/supplier_res.h"
 #include "game/roads/road_name_res.h"
+#include "game/city/city_array.h"
 #include "game/script/func_vocabulary.h"
 #include "game/script/keyword_script.h"
 #include "generated/texts/t_recipe.h"
@@ -316,7 +317,7 @@ i32 layout_of(const char* name) {
 
 void add_firm(const FuncCall& call) {
     if (call.int_arg(7) == kComputerCompany) return;
-    const i32 city = script_lookup::city_id(call.text_arg(1));
+    const i32 city = city_array.find_by_name(call.text_arg(1));
     float position[3];
     if (!call.vector_arg(2, position)) return;
     ByteAngle angle;
@@ -387,7 +388,7 @@ void set_ai_firm_script(const FuncCall&) {}
 void add_place(const FuncCall& call) {
     // A city or place type the tables lack gets no building (the building
     // would have no city to stand in).
-    const i32 city = script_lookup::city_id(call.text_arg(1));
+    const i32 city = city_array.find_by_name(call.text_arg(1));
     const i16 place_type = place_res.find(call.text_arg(4));
     float position[3];
     if (!city || !place_type || !call.vector_arg(2, position)) return;

@@ -21,6 +21,7 @@
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
+#include "game/city/city_array.h"
 #include "game/script/func_vocabulary.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit.h"
@@ -281,7 +282,7 @@ i32 random_player_firm(i32 city) {
 }
 
 void add_special_customer(const FuncCall& call) {
-    const i32 city = script_lookup::city_id(call.text_arg(1));
+    const i32 city = city_array.find_by_name(call.text_arg(1));
     if (!city) return;
     const i32 origin = customer_kind_from_name(call.text_arg(2));
     i32 firm = 0;
