@@ -82,6 +82,7 @@
 #include "engine/ui2d/text_box_multi.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/editor/edit_menu.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
 #include "game/flow/event_registry.h"
@@ -417,6 +418,8 @@ BuildRtRrPanel building_resturant_rename_panel;
 BuildRtIpPanel building_resturant_independent_panel;
 TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
+EditMenu city_edit_menu;   // the developers' editor menus, built when the
+EditMenu place_edit_menu;  // developer switch first comes on
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;

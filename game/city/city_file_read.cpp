@@ -11,6 +11,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/base/error.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -20,6 +23,7 @@
 #include "game/city/city_file.h"
 #include "game/city/decor.h"
 #include "game/city/walker_emitter.h"
+#include "game/editor/editor_host.h"
 #include "game/roads/street_light.h"
 #include "interface/frontend/loading_progress.h"
 
@@ -255,12 +259,14 @@ private:
             return;
         }
         const bool progress_shown = v >= kDecorShadowFrom;
+        remaps.clear();
         Progress progress("Load Decor", n);
         for (i32 i = 1; i <= n; ++i) {
             decor_record();
             if (progress_shown) progress.record(i);
         }
         if (progress_shown) progress.finish();
+        remaps.clear();
     }
 
     // One decor record: its type is found (and entered in the type table);
@@ -306,11 +312,37 @@ private:
         if (!info && has_folder) info = decor_info_array.find_or_load(name, folder, 1);
         if (!info) info = decor_info_array.find_or_load(name, "", 1);
         if (info) return;
-        // The editors' file chooser asks for the model here once it exists; until then the answer is a cancel.
+        for (auto r = remaps.rbegin(); r != remaps.rend(); ++r)
+            if (!strcasecmp(r->old_folder.c_str(), folder) && !strcasecmp(r->old_name.c_str(), name)) {
+                if (decor_info_array.find(r->new_name.c_str(), r->new_folder.c_str())) return;
+                break;
+            }
+        if (ask_for_model(folder, name)) return;
         error.message(
             "The city map file %s names the decor model \"%s%s\", which is found nowhere; the decor is "
             "skipped.",
             entry.path, folder, name);
+    }
+
+    // The user picks the missing model's file; later records naming the
+    // same model in this section take the same file without asking.
+    bool ask_for_model(const char* folder, const char* name) {
+        static char initial_folder[DecorInfo::kFolderSize];
+        if (!initial_folder[0]) std::snprintf(initial_folder, sizeof initial_folder, "%s", DecorInfo::kDefaultFolder);
+        char path[File::kMaxPath + 1];
+        if (!editor_host().open_file({.filter_text = "SMO (*.SMO)",
+                                      .pattern = "*.SMO",
+                                      .folder = initial_folder,
+                                      .title = "(^_^) File not exist, please select a new SMO / BDM (^_^)"},
+                                     path))
+            return false;
+        const char* file = path + std::strlen(initial_folder);
+        const char* dot = std::strrchr(file, '.');
+        const std::string base(file, dot ? size_t(dot - file) : std::strlen(file));
+        DecorInfo* picked = decor_info_array.find_or_load(base.c_str(), initial_folder, 1);
+        if (!picked) return false;
+        remaps.push_back({folder, name, picked->folder, picked->name});
+        return true;
     }
 
     void water() {
@@ -447,6 +479,11 @@ private:
         }
     }
 
+    // The models the user picked for missing ones, for this decor section.
+    struct Remap {
+        std::string old_folder, old_name, new_folder, new_name;
+    };
+    std::vector<Remap> remaps;
     CityFile& entry;
     City& city;
     const u32 flags;

@@ -30,6 +30,8 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_control.h"
+#include "game/editor/edit_menu.h"
+#include "game/editor/editor_host.h"
 #include "game/flow/messages.h"
 #include "game/interior/floor.h"
 #include "game/roads/street_light.h"
@@ -85,6 +87,9 @@ u8 CityView::process_input() {
     // The top bar's pop-up and the customer dialogues end the pass next, here once they exist.
     // The title menu is asked before the city view (the game's view input),
     // and while it shows the city view takes no input.
+    // With the developer switch on, the editor's menu takes the input before
+    // the panels.
+    if (sys.developer_mode && city_edit_menu.detect()) return 0;
     const PanelInput panels = panels_input();
     if (panels == PANELS_STOP) return 0;
     const bool used = panels == PANELS_USED;
@@ -202,6 +207,11 @@ void CityView::draw_panels() {
         Frame2D::disp(&win_lose_screen, pass);
         if (!title) top_menu_bar.draw_lists(pass);
     }
+    if (sys.developer_mode && !title)
+        for (i32 pass : kPasses) {
+            city_edit_menu.disp(pass);
+            editor_status_disp(pass);
+        }
     if (is_status_line_shown()) draw_status_line(ViewHooks::kAllPasses);
     // The sandbox set-up's preview lies over the panels drawn so far; its
     // arrow, theme list and name list lie over the preview.

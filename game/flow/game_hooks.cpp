@@ -15,6 +15,7 @@
 #include "platform/dinput.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
+#include "game/editor/edit_menus.h"
 #include "game/interior/performance_stage.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
@@ -138,6 +139,7 @@ void GameHooks::game_keys(i32) {
     // F11 flips the developer switch.
     if (input_device.event_key == DIK_F11 && !shift && !CityView::tutorial_running()) {
         sys.developer_mode = u8(!sys.developer_mode);
+        if (sys.developer_mode) build_edit_menus();
         return;
     }
     if (!ctrl || alt) return;

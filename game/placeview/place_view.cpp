@@ -9,6 +9,7 @@
 #include "engine/app/config.h"
 #include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
+#include "engine/app/sys.h"
 #include "engine/base/error.h"
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
@@ -29,6 +30,8 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/editor/edit_menu.h"
+#include "game/editor/editor_host.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
@@ -148,6 +151,11 @@ void PlaceView::draw() {
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
     }
+    if (sys.developer_mode)
+        for (i32 pass : kPasses) {
+            place_edit_menu.disp(pass);
+            editor_status_disp(pass);
+        }
     // A cut-scene that a click would skip says so in the bottom right corner.
     if (is_cinematic() && settle_ticks == 0 && can_skip_cinematic() && picture_set)
         canvas.put_bitmap(i16(current_display_mode.width - kHintWidth - kHintMargin),
@@ -235,6 +243,9 @@ void PlaceView::process() {
     if (cam_man && view && cam_man->update()) view->set_camera(&cam_man->current);
     // Mode 2 follows its unit, and the contest's camera limits apply, here once cooking contests exist.
     // The edit modes' mouse camera runs here once the place editor exists.
+    // With the developer switch on, the editor's menu takes the input before
+    // the panels.
+    if (sys.developer_mode && place_edit_menu.detect()) return;
     bool taken = false;
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.

@@ -1,0 +1,169 @@
+// The editor's commands that choose what the views' placing and editing
+// modes put down (items, sets, models, decor, paint, curve settings), the
+// light editors, the scripts of the place and its units, and the cameras.
+// Where the view does not keep the chosen thing yet, the command stops at
+// the choice.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/scene/scene.h"
+#include "game/editor/city_edit.h"
+#include "game/editor/edit_menu.h"
+#include "game/editor/editor_host.h"
+#include "game/interior/place.h"
+#include "game/placeview/place_view.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/model_res.h"
+#include "game/script/script_res.h"
+
+namespace {
+
+// The place view's curve drawing and curve editing modes.
+constexpr i8 kDrawCurvesMode = 19;
+constexpr i8 kEditCurvesMode = 20;
+
+// The chosen position among the names, or -1.
+i32 choose_name(const char* title, const std::vector<std::string>& names) {
+    std::vector<const char*> texts;
+    for (const std::string& n : names) texts.push_back(n.c_str());
+    return editor_host().choose(title, texts.data(), i32(texts.size()));
+}
+
+// The record (1-based) of the first model part named `name` among the
+// parts that pass the filter, for the choosers that list each name once.
+template <class Part>
+i32 choose_model(const char* title, Part* parts, i32 count, bool (*passes)(const Part&), const char* report) {
+    std::vector<std::string> names;
+    std::vector<i32> records;
+    for (i32 i = 0; i < count; ++i) {
+        if (!passes(parts[i])) continue;
+        bool listed = false;
+        for (const std::string& n : names) listed = listed || n == parts[i].name;
+        if (listed) continue;
+        names.emplace_back(parts[i].name);
+        records.push_back(i + 1);
+    }
+    const i32 chosen = choose_name(title, names);
+    if (chosen < 0) return 0;
+    editor_report("%s%s", report, names[size_t(chosen)].c_str());
+    return records[size_t(chosen)];
+}
+
+}  // namespace
+
+void place_edit_choose_item(EditMenuItem*) {
+    std::vector<std::string> names;
+    for (i32 i = 1; i <= item_res.info_count; ++i) names.emplace_back(item_res.get_info(i)->name);
+    const i32 chosen = choose_name("Item", names);
+    if (chosen < 0) return;
+    // The place view takes the item to place and drops its preview here once its item fields exist.
+    editor_report("Selected item: %s", names[size_t(chosen)].c_str());
+}
+
+void place_edit_choose_item_set(EditMenuItem*) {
+    std::vector<std::string> names;
+    for (i32 i = 1; i <= item_set_res.set_count; ++i) names.emplace_back(item_set_res.get_set(i)->code);
+    const i32 chosen = choose_name("Item set", names);
+    if (chosen < 0) return;
+    // The place view takes the set to place and drops its previews here once its set fields exist.
+    editor_report("Selected item set: %s", names[size_t(chosen)].c_str());
+}
+
+void place_edit_choose_unique_model(EditMenuItem*) {
+    // The place view's model filter narrows the list here once that field exists.
+    const i32 unique = choose_model<ModelUnique>(
+        "Unique model", model_res.uniques, model_res.unique_count, [](const ModelUnique&) { return true; },
+        "Selected unique model: ");
+    // The place view keeps the unique model here once that field exists.
+    (void)unique;
+}
+
+void place_edit_choose_head_body_model(EditMenuItem*) {
+    // The place view's model filter narrows the lists here once that field exists.
+    const i32 head = choose_model<ModelHead>(
+        "Head model", model_res.heads, model_res.head_count, [](const ModelHead&) { return true; },
+        "Selected head model: ");
+    if (!head) return;
+    const i32 body = choose_model<ModelBody>(
+        "Body model", model_res.bodies, model_res.body_count, [](const ModelBody&) { return true; },
+        "Selected body model: ");
+    // The place view keeps the head and body models here once those fields exist.
+    (void)body;
+}
+
+void place_edit_assign_place_script(EditMenuItem*) {
+    Place* place = place_view.get_current_place();
+    if (!place) return;
+    std::vector<std::string> names;
+    for (i32 i = 1; i <= script_res.event_script_count(); ++i) {
+        const u8* entry = script_res.event_script_entry(i);
+        names.emplace_back(entry ? reinterpret_cast<const char*>(entry) : "");
+    }
+    const i32 chosen = choose_name("Place script", names);
+    if (chosen < 0) return;
+    place->release_script();
+    if (!place->set_script_name(names[size_t(chosen)].c_str())) return;
+    place->compile_script();
+}
+
+void city_edit_edit_light(EditMenuItem*) {
+    // The light of the city view's selected light is edited (edit_scene_light) here once that field exists.
+}
+
+void place_edit_edit_light(EditMenuItem*) {
+    // The light of the place view's selected light is edited (edit_scene_light) here once that field exists.
+}
+
+void place_edit_delete_light(EditMenuItem*) {
+    // The place view's selected light is removed from the scene and cleared here once that field exists.
+}
+
+void place_edit_set_paint_value(EditMenuItem*) {
+    // The value becomes the place view's paint value here once that field exists.
+}
+
+void place_edit_clear_curve_state(EditMenuItem*) {
+    // The place view's curve state is cleared here once that field exists.
+}
+
+void place_edit_curve_mode(EditMenuItem* item) {
+    // The value's low byte becomes the place view's curve mode value here once that field exists.
+    place_view.set_mode(kDrawCurvesMode);
+    (void)item;
+}
+
+void place_edit_curve_add_mode(EditMenuItem*) {
+    // Curve settings A and B become 1 and 0 here once those fields exist.
+    place_view.set_mode(kEditCurvesMode);
+}
+
+void place_edit_set_curve_setting_a(EditMenuItem*) {
+    // The value's low byte becomes the place view's curve setting A here once that field exists.
+}
+
+void place_edit_set_curve_setting_b(EditMenuItem*) {
+    // The value's low byte becomes the place view's curve setting B here once that field exists.
+}
+
+void place_edit_assign_unit_script(EditMenuItem*) {
+    // The place view's selected player unit takes a script from SCRIPT\RPG\ here once that field exists.
+}
+
+void place_edit_set_unit_tag(EditMenuItem*) {
+    // The place view's selected player unit takes a tag here once that field exists.
+}
+
+void city_edit_set_preview_yaw(EditMenuItem*) {
+    // The views' decor preview turns to the yaw asked here once the decor preview exists.
+}
+
+void city_edit_set_preview_height(EditMenuItem*) {
+    // The views' decor preview takes the height asked here once the decor preview exists.
+}
+
+void city_edit_toggle_setting(EditMenuItem*) {
+    // The global switch (1), the city view's tool bytes (2, 4) and the place view's byte (5) flip here once those fields exist.
+}

@@ -1,0 +1,192 @@
+// The editor's place commands on a place made in the test: the scene script
+// (its empty form, items standing on others, a light it cannot say), the
+// floor's size, the cleared map and the smoothing of curve joints.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/base/mem.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_light.h"
+#include "game/city/curve.h"
+#include "game/editor/city_edit.h"
+#include "game/editor/edit_menu.h"
+#include "game/editor/place_scene.h"
+#include "game/interior/floor.h"
+#include "game/interior/id_list.h"
+#include "game/interior/item.h"
+#include "game/interior/place.h"
+#include "game/placeview/place_view.h"
+#include "game/res/item_res.h"
+#include "tests/game/editor/scripted_host.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+constexpr char kEmptyScene[] = "\"Script\"\r\n{\r\n\tinit\r\n\t{\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\t}\r\n}\r\n";
+
+class PlaceEditTest : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_max_area = Place::max_area;
+        Place::max_area = 2;
+        place = mem_new<Place>();
+        floor_array.add(place);
+        ASSERT_TRUE(place->init(1, 20, 20));
+        place->scene->clear_lights();
+        place_view.current_place = i16(place->id);
+    }
+    void TearDown() override {
+        place_view.current_place = 0;
+        curve_array.clear();
+        item_array.clear();
+        floor_array.deinit();
+        Place::max_area = saved_max_area;
+    }
+    std::string scene_text() {
+        std::string text, unknown;
+        EXPECT_TRUE(place_scene_script(*place, place->scene, &text, &unknown)) << unknown;
+        return text;
+    }
+
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    Place* place = nullptr;
+    i8 saved_max_area = 0;
+    EditMenuItem item;
+};
+
+TEST_F(PlaceEditTest, EmptyPlaceSavesAsOpeningSevenEmptyLinesAndClosing) {
+    ScriptedHost host({"(new file)", "EMPTY"});
+    place_edit_save_scene(&item);
+    EXPECT_EQ(TempDir::read(dir.file("SCRIPT/RPG/EMPTY.TXT")), kEmptyScene);
+    EXPECT_EQ(std::string(kEmptyScene).find("\r\n\t}"), 24u + 7 * 2 - 2) << "the opening is 24 characters";
+}
+
+TEST_F(PlaceEditTest, ItemsStandingOnOthersComeAfterThem) {
+    ItemType types[2] = {};
+    types[0].placement = 'G';
+    types[1].placement = 'O';
+    ItemInfo infos[2] = {};
+    std::strcpy(infos[0].name, "TABLE");
+    infos[0].type = 1;
+    std::strcpy(infos[1].name, "VASE");
+    infos[1].type = 2;
+    ItemType* saved_types = item_res.types;
+    ItemInfo* saved_infos = item_res.infos;
+    const i32 saved_type_count = item_res.type_count, saved_info_count = item_res.info_count;
+    item_res.types = types;
+    item_res.infos = infos;
+    item_res.type_count = item_res.info_count = 2;
+    auto add = [&](i16 info, u8 direction, i16 x, i16 y) {
+        Item tmpl;
+        tmpl.info = info;
+        tmpl.type = info;
+        tmpl.direction = direction;
+        tmpl.x1 = x;
+        tmpl.y1 = y;
+        const i32 id = item_array.add(tmpl);
+        place->all_items.append(&id);
+    };
+    add(2, 4, 3, 4);     // the vase first in the list
+    add(1, 2, 1200, 4);  // the table, far enough out for a grouped number
+    const std::string text = scene_text();
+    item_res.types = saved_types;
+    item_res.infos = saved_infos;
+    item_res.type_count = saved_type_count;
+    item_res.info_count = saved_info_count;
+    const size_t table = text.find("\t\tFUNC(\"add_item\", \"TABLE\", \"E\", 1,200, 4)\r\n");
+    const size_t vase = text.find("\t\tFUNC(\"add_item\", \"VASE\", \"S\", 3, 4)\r\n");
+    ASSERT_NE(table, std::string::npos) << text;
+    ASSERT_NE(vase, std::string::npos) << text;
+    EXPECT_LT(table, vase);
+}
+
+TEST_F(PlaceEditTest, UnknownLightKindKeepsTheOldFileAndSaysSo) {
+    dir.write("SCRIPT/RPG/OLD.TXT", "the old scene");
+    SceneLight* light = place->scene->add_light();
+    light->kind = 9;
+    ScriptedHost host({"OLD.TXT"});
+    place_edit_save_scene(&item);
+    EXPECT_EQ(TempDir::read(dir.file("SCRIPT/RPG/OLD.TXT")), "the old scene");
+    EXPECT_NE(std::string(host.status_text).find("a light of type 9"), std::string::npos) << host.status_text;
+    light->kind = SceneLight::KIND_POINT;
+    light->position = {1, 2, 3};
+    light->range = 50;
+    light->intensity = 0.5f;
+    light->color = {10, 20, 30, 255};
+    ScriptedHost again({"OLD.TXT"});
+    place_edit_save_scene(&item);
+    EXPECT_NE(TempDir::read(dir.file("SCRIPT/RPG/OLD.TXT"))
+                  .find("\t\tFUNC(\"add_light\", \"POINT\", XYZ(1.00, 2.00, 3.00), 0.00, 0.00, 50.00, 0.5000, "
+                        "XYZ(10, 20, 30))\r\n"),
+              std::string::npos);
+}
+
+TEST_F(PlaceEditTest, ResizeAndNewFloorTakeTwoSizesAboveZeroWithinTheLimit) {
+    struct Case {
+        std::vector<std::string> answers;
+        i32 width, height;
+        const char* says;
+    } cases[] = {
+        {{"10", "8"}, 10, 8, "Floor resized to (10 x 8)."},
+        {{"0"}, 10, 8, ""},
+        {{"12", "0"}, 10, 8, ""},
+        {{"257", "8"}, 10, 8, "beyond 256 x 200"},
+        {{"20", "201"}, 10, 8, "beyond 256 x 200"},
+        {{"9x", "8"}, 10, 8, "not a whole number"},
+        {{"256", "200"}, 256, 200, "Floor resized to (256 x 200)."},
+    };
+    for (const Case& c : cases) {
+        ScriptedHost host(c.answers);
+        place_edit_resize_floor(&item);
+        EXPECT_EQ(place->width, c.width) << c.answers[0];
+        EXPECT_EQ(place->height, c.height) << c.answers[0];
+        EXPECT_NE(std::string(host.status_text).find(c.says), std::string::npos) << host.status_text;
+    }
+    ScriptedHost host({"12", "9"});
+    place_edit_new_floor(&item);
+    EXPECT_EQ(place->width, 12);
+    EXPECT_EQ(place->height, 9);
+    EXPECT_STREQ(host.status_text, "New floor created (12 x 9).");
+}
+
+TEST_F(PlaceEditTest, ClearedMapIsOpenInsideAWallRing) {
+    place->set_cells(3, 3, 5, 5, Floor::BLOCKED_UNIT);
+    {
+        ScriptedHost no({}, false);
+        place_edit_clear_floor_map(&item);
+        EXPECT_EQ(place->cell(4, 4)->type, Floor::BLOCKED_UNIT);
+    }
+    ScriptedHost yes;
+    place_edit_clear_floor_map(&item);
+    EXPECT_EQ(place->cell(4, 4)->type, Floor::OPEN);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 5}, {19, 5}, {5, 0}, {5, 19}, {0, 0}})
+        EXPECT_EQ(place->cell(x, y)->type, Floor::WALL_CAN_SHARE) << x << "," << y;
+}
+
+TEST_F(PlaceEditTest, SmoothingMovesOnlySelectedJointsBetweenBezierCurves) {
+    // q ends where r starts; s (straight) starts there too; t ends where q starts.
+    const i32 q = curve_array.add_bezier({0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, 0, i16(place->id));
+    const i32 r = curve_array.add_bezier({10, 0, 0}, {20, -10, 0}, {30, 0, 0}, {40, 0, 0}, 0, i16(place->id));
+    const i32 s = curve_array.add_straight({10, 0, 0}, {10, 50, 0}, 0, i16(place->id));
+    const i32 t = curve_array.add_bezier({-40, 0, 0}, {-30, 0, 0}, {-20, 6, 0}, {0, 0, 0}, 0, i16(place->id));
+    BezierCurve* qc = curve_array.get_curve(q)->as_bezier();
+    qc->end.selected = 1;  // q's start stays unselected: the joint with t stays
+    smooth_curve_joints(*place);
+    // The joint: the point of the line from q's control 2 (10,10) to r's
+    // control 1 (20,-10) nearest the old joint (10,0), at t = 0.4.
+    const D3DVECTOR joint = {14, 2, 0};
+    const BezierCurve* rc = curve_array.get_curve(r)->as_bezier();
+    for (const D3DVECTOR* p : {static_cast<const D3DVECTOR*>(&qc->end.p), &rc->start.p}) {
+        EXPECT_NEAR(p->x, joint.x, 1e-4);
+        EXPECT_NEAR(p->y, joint.y, 1e-4);
+    }
+    EXPECT_FLOAT_EQ(curve_array.get_curve(s)->start.p.x, 10.0f) << "a straight neighbour is left alone";
+    EXPECT_FLOAT_EQ(curve_array.get_curve(s)->start.p.y, 0.0f);
+    EXPECT_FLOAT_EQ(qc->start.p.y, 0.0f) << "an unselected joint is left alone";
+    EXPECT_FLOAT_EQ(curve_array.get_curve(t)->end.p.y, 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The city editor's menu over the title city on the GL backend: with the
+// developer switch on, its column lies at the left edge, each item framed
+// in black, translucent green while idle, light blue while chosen and dull
+// red under the mouse, its open sub-menu beside it; with the switch off the
+// view shows none of it. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "game/editor/edit_menu.h"
+#include "game/editor/edit_menus.h"
+#include "tests/game/cityview_gl/city_gl_fixture.h"
+
+namespace {
+
+int colour_channel(u32 c, int shift) { return int((c >> shift) & 0xFF); }
+
+// Within `tolerance` of the opaque colour on every channel.
+bool near_colour(u32 c, u32 want, int tolerance) {
+    for (int shift : {16, 8, 0})
+        if (std::abs(colour_channel(c, shift) - colour_channel(want, shift)) > tolerance) return false;
+    return true;
+}
+
+// A point of item n's fill (left of its caption) in the column at x.
+constexpr int kFillDx = 4, kFillDy = 4;
+constexpr int kColumnLeft = 20, kSubColumnLeft = 105, kTop = 30, kStep = 27;
+
+class EditMenuGlTest : public CityGlTest {
+protected:
+    void TearDown() override {
+        sys.developer_mode = 0;
+        city_edit_menu.set_root(nullptr);
+        place_edit_menu.set_root(nullptr);
+        CityGlTest::TearDown();
+    }
+    static u32 at(const std::vector<u32>& px, int x, int y) { return px[size_t(y) * W + size_t(x)]; }
+};
+
+TEST_F(EditMenuGlTest, MenuColumnOverTheCityInItsColours) {
+    enter_title_city();
+    input_device.x = W - 10;
+    input_device.y = H - 100;
+    const std::vector<u32> plain = draw("edit_menu_off");
+
+    sys.developer_mode = 1;
+    build_edit_menus();
+    // "Scene" (the third item) chosen and open.
+    EditMenuItem* scene = city_edit_menu.root->child(2);
+    scene->expand();
+    scene->down = 1;
+    // The mouse over "City", the first item.
+    input_device.x = kColumnLeft + 60;
+    input_device.y = kTop + kFillDy;
+    const std::vector<u32> px = draw("edit_menu_on");
+
+    EXPECT_TRUE(near_colour(at(px, kColumnLeft + kFillDx, kTop + kFillDy), EditMenuItem::kOverColour, 6))
+        << std::hex << at(px, kColumnLeft + kFillDx, kTop + kFillDy);
+    EXPECT_TRUE(
+        near_colour(at(px, kColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy), EditMenuItem::kSelectedColour, 6))
+        << std::hex << at(px, kColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy);
+    // An idle item: green laid at about half strength over the city.
+    for (int y : {kTop + kStep + kFillDy, kTop + 3 * kStep + kFillDy}) {
+        const u32 c = at(px, kColumnLeft + kFillDx, y), under = at(plain, kColumnLeft + kFillDx, y);
+        EXPECT_GT(colour_channel(c, 8), colour_channel(under, 8) + 40) << y;
+        EXPECT_LT(colour_channel(c, 16), colour_channel(under, 16) + 10) << y;
+    }
+    // The open sub-menu beside it, idle green; the frame's black corner.
+    const u32 sub = at(px, kSubColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy);
+    EXPECT_GT(colour_channel(sub, 8), colour_channel(sub, 16) + 60) << std::hex << sub;
+    EXPECT_TRUE(near_colour(at(px, kColumnLeft, kTop + kStep), 0xFF000000, 10));
+    // Nothing of it without the switch.
+    for (int y : {kTop + kFillDy, kTop + 2 * kStep + kFillDy})
+        EXPECT_FALSE(near_colour(at(plain, kColumnLeft + kFillDx, y), EditMenuItem::kSelectedColour, 6));
+}
+
+}  // namespace
