@@ -10,6 +10,7 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/ui2d/font.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/edit_menus.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
@@ -42,6 +43,7 @@ protected:
 
 TEST_F(EditMenuGlTest, MenuColumnOverTheCityInItsColours) {
     enter_title_city();
+    for (const FontSpec& f : font_specs) f.font->init(f.layout);
     input_device.x = W - 10;
     input_device.y = H - 100;
     const std::vector<u32> plain = draw("edit_menu_off");
