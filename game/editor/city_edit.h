@@ -25,6 +25,9 @@ void city_edit_reset_camera(EditMenuItem* item);
 void city_edit_choose_decor_type(EditMenuItem* item);
 void city_edit_delete_all_decors(EditMenuItem* item);
 void city_edit_set_decor_texture(EditMenuItem* item);
+// Value up to 2 merges the city's marked decors, above it the place's; an
+// even value names the model itself, an odd one asks for the name.
+void city_edit_merge_decors(EditMenuItem* item);
 void city_edit_set_shadow_width(EditMenuItem* item);
 void city_edit_set_shadow_depth(EditMenuItem* item);
 void city_edit_clear_shadow(EditMenuItem* item);
