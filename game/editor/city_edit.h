@@ -65,6 +65,8 @@ void place_edit_set_curve_setting_a(EditMenuItem* item);
 void place_edit_set_curve_setting_b(EditMenuItem* item);
 void place_edit_assign_unit_script(EditMenuItem* item);
 void place_edit_set_unit_tag(EditMenuItem* item);
+void place_edit_turn_camera(EditMenuItem* item);
+void place_edit_save_camera(EditMenuItem* item);
 void place_edit_resize_floor(EditMenuItem* item);
 void place_edit_new_floor(EditMenuItem* item);
 void place_edit_clear_floor_map(EditMenuItem* item);
@@ -80,6 +82,9 @@ void place_edit_smooth_curve_joints(EditMenuItem* item);
 void place_edit_delete_all_curves(EditMenuItem* item);
 
 // ---- helpers ---------------------------------------------------------------------------------
+// Where the place editor writes floor maps and scripts; made when missing.
+inline constexpr const char* kEditScriptFolder = "SCRIPT\\RPG\\";
+void make_script_folder();
 // A whole decimal number from a prompt's answer: digits with an optional
 // sign, nothing else, within the 32-bit range.
 bool parse_whole(const char* text, i32* out);

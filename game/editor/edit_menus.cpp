@@ -227,6 +227,9 @@ Item* place_tree() {
                                            {
                                                place_mode("Camera frame", 24),
                                                cmd("Save scene", place_edit_save_scene),
+                                               cmd("Save camera", place_edit_save_camera, 0),
+                                               cmd("Save eye-target", place_edit_save_camera, 1),
+                                               cmd("Turn camera", place_edit_turn_camera),
                                                cmd("Place script", place_edit_assign_place_script),
                                            }),
                                      display_group(),

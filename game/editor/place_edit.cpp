@@ -19,16 +19,18 @@
 
 namespace {
 
-constexpr const char* kScriptFolder = "SCRIPT\\RPG\\";
-
 void refresh_if_shown() {
     if (place_view.view) place_view.refresh(1);
 }
+
+}  // namespace
 
 void make_script_folder() {
     if (!plat::is_folder("SCRIPT")) plat::create_folder("SCRIPT");
     if (!plat::is_folder("SCRIPT\\RPG")) plat::create_folder("SCRIPT\\RPG");
 }
+
+namespace {
 
 // Asks a floor size like the resize command: the height only after a width
 // above 0; false unless both are above 0 and the floors can hold them.
@@ -102,7 +104,7 @@ void place_edit_save_floor_map(EditMenuItem*) {
     char path[File::kMaxPath + 1];
     if (!editor_host().save_file({.filter_text = "Floor Map (*.flm)",
                                   .pattern = "*.flm",
-                                  .folder = kScriptFolder,
+                                  .folder = kEditScriptFolder,
                                   .title = "(^_^) Save Floor Map (^_^)",
                                   .default_extension = "FLM"},
                                  path))
@@ -191,7 +193,7 @@ void place_edit_save_scene(EditMenuItem*) {
     char path[File::kMaxPath + 1];
     if (!editor_host().save_file({.filter_text = "Script (*.TXT)",
                                   .pattern = "*.TXT",
-                                  .folder = kScriptFolder,
+                                  .folder = kEditScriptFolder,
                                   .title = "(^_^) Save Scene (^_^)",
                                   .default_extension = "TXT"},
                                  path))

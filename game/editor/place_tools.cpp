@@ -3,12 +3,16 @@
 // light editors, the scripts of the place and its units, and the cameras.
 // Where the view does not keep the chosen thing yet, the command stops at
 // the choice.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/base/file_replace.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/view.h"
+#include "game/cityview/cam_man.h"
 #include "game/editor/city_edit.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/editor_host.h"
@@ -20,6 +24,11 @@
 #include "game/script/script_res.h"
 
 namespace {
+
+constexpr i32 kNumberSize = 64;
+constexpr i32 kCameraLineSize = 256;
+// How long the camera takes to turn round.
+constexpr i32 kTurnMs = 1000;
 
 // The place view's curve drawing and curve editing modes.
 constexpr i8 kDrawCurvesMode = 19;
@@ -166,4 +175,71 @@ void city_edit_set_preview_height(EditMenuItem*) {
 
 void city_edit_toggle_setting(EditMenuItem*) {
     // The global switch (1), the city view's tool bytes (2, 4) and the place view's byte (5) flip here once those fields exist.
+}
+
+void place_edit_turn_camera(EditMenuItem*) {
+    if (!place_view.get_current_place() || !place_view.view || !place_view.cam_man) return;
+    CameraParams now;
+    place_view.view->get_camera(&now);
+    CameraEyeTarget back;
+    back.from_params(now);
+    // The target mirrored through the eye: the camera looks back.
+    back.target = {2 * back.eye.x - back.target.x, 2 * back.eye.y - back.target.y, 2 * back.eye.z - back.target.z};
+    CameraParams turned = now;
+    back.to_params(&turned);
+    place_view.cam_man->set_target(now, turned);
+    place_view.cam_man->duration = kTurnMs;
+}
+
+void place_edit_save_camera(EditMenuItem* item) {
+    if (!place_view.get_current_place() || !place_view.view) return;
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    float distance = camera.distance;
+    {
+        char def[kNumberSize], answer[EditorHost::kAnswerSize];
+        std::snprintf(def, sizeof def, "%f", double(camera.distance));
+        if (!editor_host().prompt("Distance", def, answer, EditorHost::kAnswerSize)) return;
+        if (!parse_real(answer, &distance)) {
+            editor_report("\"%s\" is not a number.", answer);
+            return;
+        }
+        if (!(distance > 0)) distance = camera.distance;
+    }
+    make_script_folder();
+    char path[File::kMaxPath + 1];
+    if (!editor_host().save_file({.filter_text = "Script (*.TXT)",
+                                  .pattern = "*.TXT",
+                                  .folder = kEditScriptFolder,
+                                  .title = "(^_^) Save CameraSetting to Script (^_^)",
+                                  .default_extension = "TXT"},
+                                 path))
+        return;
+    if (item->value > 0) {
+        // The camera is made from the place view's eye and target here once those fields exist.
+        return;
+    }
+    // The eye stays; the target moves along the line of sight to the asked distance.
+    CameraEyeTarget at;
+    at.from_params(camera);
+    const D3DVECTOR d = {at.target.x - at.eye.x, at.target.y - at.eye.y, at.target.z - at.eye.z};
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    if (length > 0) {
+        const float k = distance / length;
+        camera.target = {at.eye.x + d.x * k, at.eye.y + d.y * k, at.eye.z + d.z * k};
+    }
+    camera.distance = distance;
+    place_view.view->set_camera(&camera);
+    char line[kCameraLineSize];
+    const i32 n = std::snprintf(line, sizeof line,
+                                "CAMERA(\"cam_goto\", \"PLACE_VIEW\", XYZ(%.2f, %.2f, %.2f), %.2f, %.2f, %.2f, 2000, "
+                                "0.0, 0.2)\r\n",
+                                double(camera.target.x), double(camera.target.y), double(camera.target.z),
+                                double(camera.heading), double(camera.pitch), double(camera.distance));
+    FileReplace out;
+    if (!out.begin(path) || !out.file.write(line, n) || !out.commit()) {
+        editor_report("Error writing file: \"%s\"", path);
+        return;
+    }
+    editor_report("File %s saved", path);
 }

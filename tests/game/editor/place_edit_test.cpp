@@ -3,10 +3,16 @@
 // floor's size, the cleared map and the smoothing of curve joints.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "engine/base/mem.h"
+#include "engine/device/display_mode.h"
+#include "engine/scene/camera_params.h"
+#include "engine/scene/view.h"
+#include "game/cityview/base_view.h"
+#include "game/cityview/cam_man.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "game/city/curve.h"
@@ -187,6 +193,65 @@ TEST_F(PlaceEditTest, SmoothingMovesOnlySelectedJointsBetweenBezierCurves) {
     EXPECT_FLOAT_EQ(curve_array.get_curve(s)->start.p.y, 0.0f);
     EXPECT_FLOAT_EQ(qc->start.p.y, 0.0f) << "an unselected joint is left alone";
     EXPECT_FLOAT_EQ(curve_array.get_curve(t)->end.p.y, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+class PlaceCameraTest : public PlaceEditTest {
+protected:
+    void SetUp() override {
+        PlaceEditTest::SetUp();
+        saved_display = current_display_mode;
+        current_display_mode = *get_display_mode(0);
+        BaseView::create_actor_list();
+        place_view.init();
+        place_view.enter_floor(i16(place->id));
+        CameraParams c{};
+        c.target = {100, 200, 0};
+        c.distance = 500;
+        c.zoom = 1;
+        place_view.view->set_camera(&c);
+    }
+    void TearDown() override {
+        place_view.deinit();
+        BaseView::destroy_actor_list();
+        current_display_mode = saved_display;
+        PlaceEditTest::TearDown();
+    }
+    DisplayMode saved_display{};
+};
+
+TEST_F(PlaceCameraTest, SavedCameraKeepsTheEyeAndTakesTheAskedDistance) {
+    {
+        ScriptedHost host({"250", "(new file)", "CAM"});
+        place_edit_save_camera(&item);
+        EXPECT_EQ(host.asked[0], "Distance=500.000000");
+    }
+    EXPECT_EQ(TempDir::read(dir.file("SCRIPT/RPG/CAM.TXT")),
+              "CAMERA(\"cam_goto\", \"PLACE_VIEW\", XYZ(-150.00, 200.00, 0.00), 0.00, 0.00, 250.00, 2000, 0.0, "
+              "0.2)\r\n");
+    {
+        // An answer not above 0 keeps the distance; the eye stays where it was.
+        ScriptedHost host({"-3", "CAM.TXT"});
+        place_edit_save_camera(&item);
+    }
+    EXPECT_NE(TempDir::read(dir.file("SCRIPT/RPG/CAM.TXT")).find("XYZ(-150.00, 200.00, 0.00), 0.00, 0.00, 250.00"),
+              std::string::npos);
+    ScriptedHost refused({"2.5m"});
+    place_edit_save_camera(&item);
+    EXPECT_EQ(refused.next, 1u) << "no dialog after a refused number";
+}
+
+TEST_F(PlaceCameraTest, TurnedCameraLooksBackFromTheSameEye) {
+    place_edit_turn_camera(&item);
+    const CameraParams& to = place_view.cam_man->to;
+    EXPECT_NEAR(to.target.x, -900.0f, 1e-3);
+    EXPECT_NEAR(to.target.y, 200.0f, 1e-3);
+    EXPECT_NEAR(std::fabs(to.heading), 3.14159265f, 1e-5);
+    EXPECT_NEAR(to.distance, 500.0f, 1e-3);
+    EXPECT_EQ(place_view.cam_man->duration, 1000);
 }
 
 }  // namespace
