@@ -14,6 +14,7 @@ class Decor;
 class EditMenuItem;
 class Place;
 class Scene;
+struct ShadowInfo;
 
 // ---- city and decor commands ------------------------------------------------------------
 void city_edit_load_terrain_bmp(EditMenuItem* item);
@@ -28,6 +29,9 @@ void city_edit_set_decor_texture(EditMenuItem* item);
 // Value up to 2 merges the city's marked decors, above it the place's; an
 // even value names the model itself, an odd one asks for the name.
 void city_edit_merge_decors(EditMenuItem* item);
+// The shadow pickers of the city and of the place.
+void city_edit_pick_shadow(EditMenuItem* item);
+void place_edit_pick_shadow(EditMenuItem* item);
 void city_edit_set_shadow_width(EditMenuItem* item);
 void city_edit_set_shadow_depth(EditMenuItem* item);
 void city_edit_clear_shadow(EditMenuItem* item);
@@ -112,6 +116,9 @@ void edit_scene_light(Scene* scene, i32 selected, i32 value);
 void for_target_decors(i32 value, const std::function<void(Decor&)>& fn);
 // The decor's actor first, then the decor.
 void delete_decor(Decor& decor);
+// The last of the records (1-based) whose rectangle, scaled, holds the
+// point (bounds included); 0 for none.
+i16 shadow_record_at(const ShadowInfo* records, i32 count, float scale, i32 x, i32 y);
 // Makes joined Bezier curves of the place meet with one tangent where their
 // joint is selected.
 void smooth_curve_joints(Place& place);

@@ -12,6 +12,7 @@
 #include "engine/ui2d/button.h"
 
 class EditMenuItem;
+class TextureBase;
 
 // A command of the editor, run with the item that was clicked.
 using EditCommand = void (*)(EditMenuItem* item);
@@ -91,6 +92,9 @@ public:
     bool detect();
 
     EditMenuItem* root = nullptr;
+    // The shadow picker's texture (its size is the clickable area) and scale.
+    TextureBase* picker_texture = nullptr;
+    float picker_scale = 1.0f;
 };
 
 extern EditMenu city_edit_menu;

@@ -14,6 +14,7 @@
 #include "game/cityview/city_view.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/terrain_bmp.h"
+#include "game/res/shadow_res.h"
 #include "tests/game/city/city_fixture.h"
 #include "tests/game/editor/scripted_host.h"
 #include "tools/datagen/city_file_writer.h"
@@ -272,6 +273,21 @@ TEST_F(CityEditTest, BoundPlaneSelectionFollowsAddingAndDeleting) {
     delete_bound_plane(c, &selected);
     EXPECT_EQ(c.list_count(City::CAMERA_PLANES), 2) << "nothing selected, nothing deleted";
     EXPECT_EQ(selected, 2);
+}
+
+TEST(ShadowPicker, TheLastRectangleHoldingThePointWins) {
+    ShadowInfo records[3] = {};
+    records[0].x2 = records[0].y2 = 10;                                            // 1: (0,0)-(10,10)
+    records[1].x1 = 5, records[1].y1 = 5, records[1].x2 = 20, records[1].y2 = 8;   // 2: (5,5)-(20,8)
+    records[2].x1 = 30, records[2].y1 = 0, records[2].x2 = 40, records[2].y2 = 4;  // 3: (30,0)-(40,4)
+    const struct {
+        float scale;
+        i32 x, y;
+        i16 record;
+    } cases[] = {{1, 2, 2, 1},  {1, 6, 6, 2},  {1, 10, 10, 1}, {1, 20, 8, 2}, {1, 21, 8, 0},
+                 {2, 60, 8, 3}, {2, 30, 8, 0}, {2, 40, 16, 2}, {1, -1, 0, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(shadow_record_at(records, 3, c.scale, c.x, c.y), c.record) << c.scale << ": " << c.x << "," << c.y;
 }
 
 TEST(PromptedNumbers, AreReadWholeOrRefused) {
