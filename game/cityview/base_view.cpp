@@ -265,7 +265,8 @@ void BaseView::delete_group_actors(SceneGroup* group) {
 }
 
 void BaseView::delete_actor(Actor* actor) {
-    if (actor->owner == &city_view.preview_arrow) city_view.forget_actor(actor);
+    if (actor->owner == &city_view.preview_arrow || actor->owner == &city_view.decor_preview_owner)
+        city_view.forget_actor(actor);
     const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;
     if (kind >= 1 && kind <= kMaxOwnerKind) {
         switch (kind) {
