@@ -29,6 +29,7 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/cityview/view_control.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
@@ -96,13 +97,40 @@ void PlaceView::init() {
     cam_man = new (MEM_ALLOC(sizeof(CamMan))) CamMan();
     cam_man->init();
     picture_set = &place_view_bmp_res;
-    // The editor modes' starting values are set here once the place editor exists.
+    area_x1 = area_y1 = area_x2 = area_y2 = 0;
+    area_dragging = 0;
+    area_kind = 1;
+    unit_x = unit_y = 0;
+    unique_model = head_model = body_model = 0;
+    selected_unit = 0;
+    item_x = item_y = 0;
+    item_to_place = 1;
+    item_direction = 0;
+    set_x = set_y = 0;
+    set_to_place = 1;
+    light_kind = 1;
+    selected_light = -1;
+    curve_point_count = 0;
+    curve_kind = 0;
+    first_point_marker = 1;
+    picked_curve = 0;
+    picked_point = 0;
+    curve_dragging = 0;
+    drag_constraint = 1;
+    decor_grid = 0.0f;
+    decor_on_surface = 0;
+    highlighted_decor = 0;
+    camera_eye = camera_target = D3DVECTOR{0, 0, 0};
+    camera_selection = 0;
 }
 
 void PlaceView::deinit() {
     if (picture_texture) texture_manager.release(picture_texture);
     picture_texture = nullptr;
-    // The editor's preview list is freed here once the place editor exists.
+    delete_item_previews();
+    if (decor_preview) delete_actor(decor_preview);
+    decor_preview = nullptr;
+    choose_decor(nullptr);
     free_view_and_camera();
 }
 
@@ -116,7 +144,8 @@ void PlaceView::set_mode(i8 new_mode) {
             view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
         view->mark_changed();
     }
-    // Leaving mode 2 closes the contest panels here once cooking contests exist; the editor modes clean up after themselves once the place editor exists.
+    // Leaving mode 2 closes the contest panels here once cooking contests exist.
+    leave_edit_mode(old_mode);
 }
 
 // ---- drawing ----------------------------------------------------------------------------
@@ -140,6 +169,9 @@ void PlaceView::draw() {
         if (shown->extra_mesh) shown->extra_mesh->clear();
     }
     draw_brightness_veil(i8(game_config.place_brightness));
+    // The editor's own pictures lie over the veil.
+    if (view_mode == MODE_AREAS) draw_area_swatches();
+    if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     // The contest, mini-game, tile-game, ingredient and recipe panels are drawn here, in their order, once each exists.
@@ -234,7 +266,11 @@ i32 PlaceView::tick_key() {
 void PlaceView::process() {
     if (cam_man && view && cam_man->update()) view->set_camera(&cam_man->current);
     // Mode 2 follows its unit, and the contest's camera limits apply, here once cooking contests exist.
-    // The edit modes' mouse camera runs here once the place editor exists.
+    if (!is_play_mode(view_mode)) {
+        view_rotate(this);
+        view_zoom(this);
+        view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
+    }
     bool taken = false;
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
@@ -244,5 +280,5 @@ void PlaceView::process() {
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;
     if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);
-    // The walk mode and the editor modes' handlers run here once the place editor exists.
+    if (view_mode == MODE_WALK || !is_play_mode(view_mode)) edit_input();
 }
