@@ -120,6 +120,9 @@ void CityView::init() {
     hovered_decor = 0;
     new_box_state = BOX_IDLE;
     selected_plane = 0;
+    block_state = 0;
+    block_grid = kDefaultBlockGrid;
+    block_storey = kDefaultBlockStorey;
     brush_radius = flatten_radius = kDefaultBrushRadius;
     rect_grid = kDefaultRectGrid;
     rect_height = kDefaultRectHeight;
@@ -147,6 +150,7 @@ void CityView::deinit() {
     delete_set_previews();
     delete_dependant_previews();
     remove_rotate_arrow();
+    free_block_mesh();
     if (brush_swatch) texture_manager.release(brush_swatch);
     brush_swatch = nullptr;
     // The road-lane object is freed here once it exists.

@@ -12,6 +12,7 @@ class BmpRes;
 class Building;
 class Car2;
 class City;
+class BuildingMesh;
 class Decor;
 class DecorInfo;
 class PlaceBuilding;
@@ -456,6 +457,17 @@ public:
     void input_camera_bound_planes();
     void input_light_info();
     void input_mesh_normals();
+    // The block editor of a building mesh, which no mode reaches: Shift
+    // with a press starts a block on the grid, a drag sets its base, the
+    // mouse its height, and the next press walls it in; Ctrl switches the
+    // wall segment under the mouse, Alt splits it.
+    void edit_building_mesh();
+    // The building mesh made again and shown as a new actor.
+    void rebuild_block_actor();
+    // Walls the block in: four walls facing out, the one facing the
+    // camera's quadrant first, of segments of the grid size.
+    void add_block_walls(const D3DVECTOR& lo, const D3DVECTOR& hi);
+    void free_block_mesh();
     // The box a walker emitter is shown as.
     static void emitter_box(float x, float y, Box3* out);
     // Every city box of the city in the marked or unmarked colours.
@@ -617,6 +629,16 @@ public:
     i32 selected_light = -1;
     float normal_length = 0.0f;
     static constexpr float kDefaultNormalLength = 10.0f;
+    // The building-mesh block editor.
+    static constexpr float kDefaultBlockGrid = 128.0f;
+    static constexpr float kDefaultBlockStorey = 160.0f;
+    BuildingMesh* block_mesh = nullptr;
+    ActorDef* block_model = nullptr;
+    Actor* block_actor = nullptr;
+    PreviewArrow block_owner;  // owns block_actor (owner kind -1)
+    u8 block_state = 0;        // 0 idle, 1 the base dragged, 2 the height set
+    D3DVECTOR block_a = {}, block_b = {};
+    float block_grid = 0.0f, block_storey = 0.0f;
     // What the editor hands out to new walker emitters.
     u8 emitter_type = 0;
     i32 emitter_weight = 0;

@@ -3,7 +3,8 @@
 // emitters added on road pieces, removed and marked, the camera bound planes
 // shown and selected, and the scene's lights and a mesh's normals inspected.
 // Every handler also draws what it edits for this frame: shapes in the
-// scene's overlay mesh, markers and texts on the 2D canvas.
+// scene's overlay mesh, markers and texts on the 2D canvas. Beside them the
+// block editor that walls in building meshes, which no mode reaches.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,15 @@
 #include "engine/app/input_device.h"
 #include "engine/device/vertex_format.h"
 #include "engine/math/vector.h"
+#include "engine/base/mem.h"
 #include "engine/model/actor.h"
+#include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/font.h"
+#include "game/city/bldg_mesh.h"
 #include "game/city/city.h"
 #include "game/city/city_box.h"
 #include "game/city/walker_emitter.h"
@@ -342,5 +346,138 @@ void CityView::input_mesh_normals() {
         const D3DVECTOR tip{position.x + normal.x * normal_length, position.y + normal.y * normal_length,
                             position.z + normal.z * normal_length};
         add_overlay_line(position, tip, normal_colour(i), overlay);
+    }
+}
+
+// ---- the building-mesh block editor -------------------------------------------------------
+
+namespace {
+
+constexpr ColorRGBA kBlockFaces[6] = {{255, 255, 255, 102}, {255, 255, 255, 102}, {255, 255, 255, 102},
+                                      {255, 255, 255, 102}, {255, 255, 255, 68},  {255, 255, 255, 68}};
+constexpr ColorRGBA kBlockBase{255, 255, 255, 136};
+constexpr i8 kGroundBand = 1, kFirstVariant = 1, kFirstColumn = 0;
+// One transform node, as a static model gives its mesh.
+constexpr i32 kStaticNodes = 1;
+
+float snap_down(float v, float grid) { return grid > 0.0f ? std::floor(v / grid) * grid : v; }
+float snap_up(float v, float grid) { return grid > 0.0f ? std::ceil(v / grid) * grid : v; }
+
+}  // namespace
+
+void CityView::free_block_mesh() {
+    if (block_actor) delete_actor(block_actor);
+    block_actor = nullptr;
+    if (block_model) {
+        block_model->destroy();
+        delete block_model;
+    }
+    block_model = nullptr;
+    if (block_mesh) mem_delete(block_mesh);
+    block_mesh = nullptr;
+}
+
+void CityView::rebuild_block_actor() {
+    if (!block_mesh) return;
+    if (block_actor) delete_actor(block_actor);
+    block_actor = nullptr;
+    if (block_model) {
+        block_model->destroy();
+        delete block_model;
+    }
+    block_model = new ActorDef();
+    block_model->reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(0, 0, 0, kStaticNodes);
+    block_mesh->build_mesh(mesh);
+    block_model->attach_model(mesh, nullptr);
+    block_actor = add_actor(block_model, OWNER_NONE, &block_owner);
+}
+
+void CityView::add_block_walls(const D3DVECTOR& lo, const D3DVECTOR& hi) {
+    if (!block_mesh) block_mesh = mem_new<BuildingMesh>();
+    // The sides in turn round the block, each from its first end to its
+    // second with the block on its left: south, east, north, west.
+    const float xs[5] = {lo.x, hi.x, hi.x, lo.x, lo.x}, ys[5] = {lo.y, lo.y, hi.y, hi.y, lo.y};
+    // The side the camera looks at first: the quadrant of its view direction.
+    const float heading = view ? view->camera.heading : 0.0f;
+    const i32 quadrant = i32(std::floor(heading / (3.14159265f / 2))) & 3;
+    const i16 storeys = i16(std::lround((hi.z - lo.z) / block_storey));
+    for (i32 k = 0; k < 4; ++k) {
+        const i32 side = (k + quadrant) & 3;
+        const float x1 = xs[side], y1 = ys[side], x2 = xs[side + 1], y2 = ys[side + 1];
+        const D3DVECTOR corners[4] = {{x1, y1, hi.z}, {x1, y1, lo.z}, {x2, y2, hi.z}, {x2, y2, lo.z}};
+        const float length = std::fabs(x2 - x1) + std::fabs(y2 - y1);
+        const i16 segments = i16(std::lround(length / block_grid));
+        block_mesh->add_wall(corners, kGroundBand, kFirstVariant, segments, storeys > 0 ? storeys : 1,
+                             BuildingMesh::kDefaultTexture, kFirstColumn, 0);
+    }
+}
+
+void CityView::edit_building_mesh() {
+    if (!current_city() || !view) return;
+    const InputButton& press = input_device.left_button;
+    D3DVECTOR hit{};
+    const bool pressed = view_press(kLeft, 1);
+    if (pressed && block_state == 0 && held(InputDevice::SHIFT)) {
+        if (!pick_model(press.press_x, press.press_y, &hit, kAllKinds, kAllKinds)) {
+            hit = D3DVECTOR{0, 0, 0};
+            if (!screen_to_ground(press.press_x, press.press_y, &hit.x, &hit.y, 0.0f)) return;
+        }
+        block_a = D3DVECTOR{snap_down(hit.x, block_grid), snap_down(hit.y, block_grid), hit.z};
+        block_b = block_a;
+        block_state = 1;
+    } else if (pressed && block_state == 0 && block_mesh && block_actor &&
+               (held(InputDevice::CTRL) || held(InputDevice::ALT))) {
+        // The wall whose box holds the point picked on the mesh.
+        if (pick_model(press.press_x, press.press_y, &hit, kAllKinds, kAllKinds) != block_actor->mesh) return;
+        for (i32 slot = 1; slot <= block_mesh->slot_count(); ++slot) {
+            BuildingWall* wall = block_mesh->wall(slot);
+            Box3 box;
+            if (!wall) continue;
+            wall->get_bounds(&box);
+            constexpr float kNear = 1.0f;
+            if (hit.x < box.min.x - kNear || hit.x > box.max.x + kNear || hit.y < box.min.y - kNear ||
+                hit.y > box.max.y + kNear || hit.z < box.min.z - kNear || hit.z > box.max.z + kNear)
+                continue;
+            if (held(InputDevice::CTRL))
+                wall->next_variant();
+            else
+                block_mesh->split_wall(slot, hit);
+            rebuild_block_actor();
+            break;
+        }
+    } else if (block_state == 1) {
+        float x = 0, y = 0;
+        if (input_device.is_button_down(kLeft) && screen_to_ground(input_device.x, input_device.y, &x, &y, block_a.z)) {
+            block_b.x = snap_up(x, block_grid);
+            block_b.y = snap_up(y, block_grid);
+        }
+        if (input_device.release(kLeft)) block_state = 2;
+    } else if (block_state == 2) {
+        if (pressed) {
+            Box3 box{block_a, block_b};
+            order(&box.min.x, &box.max.x);
+            order(&box.min.y, &box.max.y);
+            order(&box.min.z, &box.max.z);
+            if (box.max.x - box.min.x >= block_grid && box.max.y - box.min.y >= block_grid &&
+                box.max.z - box.min.z >= block_storey) {
+                add_block_walls(box.min, box.max);
+                rebuild_block_actor();
+            }
+            block_state = 0;
+        } else if (input_device.press_count(kLeft) == 0) {
+            const float rise = float(press.press_y - input_device.y) * view->camera.distance / kRaiseDivisor;
+            block_b.z = block_a.z + snap_up(rise, block_storey);
+        }
+    }
+    if (block_state == 1) {
+        draw_flat_rect(i32(block_a.x), i32(block_a.y), i32(block_b.x), i32(block_b.y), kBlockBase, block_a.z);
+    } else if (block_state == 2) {
+        Box3 box{block_a, block_b};
+        order(&box.min.x, &box.max.x);
+        order(&box.min.y, &box.max.y);
+        order(&box.min.z, &box.max.z);
+        draw_box(box, kBlockFaces);
     }
 }

@@ -21,6 +21,7 @@
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
 #include "engine/scene/view.h"
+#include "game/city/bldg_mesh.h"
 #include "game/city/city_box.h"
 #include "game/city/decor.h"
 #include "game/city/walker_emitter.h"
@@ -416,6 +417,55 @@ TEST_F(CityEditTest, EmittersAreAddedOnlyOnRoadPiecesAndRemovedWithShiftRightCli
     CityView::delete_scene_actors(scene);
     model->destroy();
     delete model;
+}
+
+TEST_F(CityEditTest, ABlockOnTheGridIsWalledInWithSegmentsOfTheGridSize) {
+    auto step = [](i32 type) {
+        input_device.event_type = type;
+        city_view.edit_building_mesh();
+        input_device.event_type = -1;
+    };
+    ASSERT_EQ(city_view.block_grid, 128.0f);
+    ASSERT_EQ(city_view.block_storey, 160.0f);
+    mouse_at(1010, 1010);
+    const i32 press_y = input_device.y;
+    input_device.modifiers = InputDevice::LEFT_SHIFT;
+    input_device.left_held = 1;
+    input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, 1, misc.get_time_ms(), 0};
+    step(InputDevice::LEFT_PRESS);
+    input_device.modifiers = 0;
+    ASSERT_EQ(city_view.block_state, 1);
+    EXPECT_EQ(city_view.block_a.x, 896.0f) << "snapped down to the grid";
+    EXPECT_EQ(city_view.block_a.y, 896.0f);
+    mouse_at(1390, 1250);
+    step(-1);
+    input_device.left_held = 0;
+    step(InputDevice::LEFT_RELEASE);
+    EXPECT_EQ(city_view.block_b.x, 1408.0f) << "snapped up to the grid";
+    EXPECT_EQ(city_view.block_b.y, 1280.0f);
+    ASSERT_EQ(city_view.block_state, 2);
+    // 20 pixels up at distance 3000 rise 200, snapped up to two storeys.
+    input_device.y = press_y - 20;
+    step(-1);
+    EXPECT_EQ(city_view.block_b.z, 320.0f);
+    input_device.left_held = 1;
+    input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, 1, misc.get_time_ms(), 0};
+    step(InputDevice::LEFT_PRESS);
+    ASSERT_NE(city_view.block_mesh, nullptr);
+    ASSERT_EQ(city_view.block_mesh->wall_count(), 4);
+    // 512 by 384: four and three segments of 128, two storeys each.
+    i32 four = 0, three = 0;
+    for (i32 slot = 1; slot <= city_view.block_mesh->slot_count(); ++slot) {
+        const BuildingWall* wall = city_view.block_mesh->wall(slot);
+        ASSERT_NE(wall, nullptr);
+        four += wall->segments == 4;
+        three += wall->segments == 3;
+        EXPECT_EQ(wall->storeys, 2);
+    }
+    EXPECT_EQ(four, 2);
+    EXPECT_EQ(three, 2);
+    EXPECT_NE(city_view.block_actor, nullptr);
+    EXPECT_EQ(city_view.block_state, 0);
 }
 
 TEST_F(CityEditTest, ALightOfAnUnnamedKindEndsTheListing) {
