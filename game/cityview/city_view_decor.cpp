@@ -94,7 +94,7 @@ i32 text_lines(const char* text) {
 }
 
 void draw_info_box(const char* text) {
-    Font2D& font = font_verdana_10;
+    Font2D& font = BaseView::marker_font();
     const i32 w = font.text_width(text, -1, 0, 0, 1.0f);
     const i32 h = font.line_height_scaled(1.0f) * text_lines(text);
     i32 x = 0, y = 0;
@@ -105,7 +105,7 @@ void draw_info_box(const char* text) {
 }  // namespace
 
 void CityView::draw_text_lines(i32 x, i32 y, const char* text, u32 colour) {
-    put_lines(font_verdana_10, x, y, text, colour);
+    put_lines(marker_font(), x, y, text, colour);
 }
 
 void CityView::tint_decor_mesh(Plane* mesh) {

@@ -369,7 +369,7 @@ void PlaceView::draw_area_swatches() {
         canvas.put_texture(i16(x1), i16(kSwatchTop), i16(x2), i16(kSwatchBottom), nullptr,
                            {.colour = area_colour(kind).color_to_argb()}, 3);
         std::snprintf(label, sizeof label, "Area %d", kind);
-        font_verdana_10.put_text(x2 + kSwatchTextGap, kSwatchTop, label, kAreaText, -1, 0, {}, {});
+        marker_font().put_text(x2 + kSwatchTextGap, kSwatchTop, label, kAreaText, -1, 0, {}, {});
     }
 }
 
