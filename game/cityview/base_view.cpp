@@ -267,7 +267,7 @@ void BaseView::delete_group_actors(SceneGroup* group) {
 
 void BaseView::delete_actor(Actor* actor) {
     if (actor->owner == &city_view.preview_arrow || actor->owner == &city_view.decor_preview_owner ||
-        actor->owner == &city_view.block_owner)
+        actor->owner == &city_view.block_owner || actor->owner == &city_view.street_light_owner)
         city_view.forget_actor(actor);
     if (actor->owner == &place_view.decor_preview_owner) place_view.forget_actor(actor);
     const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;

@@ -120,6 +120,8 @@ void CityView::init() {
     hovered_decor = 0;
     new_box_state = BOX_IDLE;
     selected_plane = 0;
+    curve_point_count = 0;
+    curve_dragging = 0;
     block_state = 0;
     block_grid = kDefaultBlockGrid;
     block_storey = kDefaultBlockStorey;
@@ -151,6 +153,8 @@ void CityView::deinit() {
     delete_dependant_previews();
     remove_rotate_arrow();
     free_block_mesh();
+    if (street_light_preview) delete_actor(street_light_preview);
+    street_light_preview = nullptr;
     if (brush_swatch) texture_manager.release(brush_swatch);
     brush_swatch = nullptr;
     // The road-lane object is freed here once it exists.

@@ -468,6 +468,12 @@ public:
     // camera's quadrant first, of segments of the grid size.
     void add_block_walls(const D3DVECTOR& lo, const D3DVECTOR& hi);
     void free_block_mesh();
+    // Tools no mode reaches (city_view_tools.cpp): street lamps placed at
+    // the mouse and deleted, curves drawn point by point and edited.
+    void place_street_light();
+    void delete_street_light();
+    void draw_curve();
+    void edit_curves();
     // The box a walker emitter is shown as.
     static void emitter_box(float x, float y, Box3* out);
     // Every city box of the city in the marked or unmarked colours.
@@ -639,6 +645,18 @@ public:
     u8 block_state = 0;        // 0 idle, 1 the base dragged, 2 the height set
     D3DVECTOR block_a = {}, block_b = {};
     float block_grid = 0.0f, block_storey = 0.0f;
+    // Street-lamp placing and curve tools.
+    i16 street_light_type = 0;  // the SLIGHT row the lamp tool places
+    float street_light_grid = 0.0f;
+    Actor* street_light_preview = nullptr;
+    PreviewArrow street_light_owner;  // owns the lamp preview (owner kind -1)
+    static constexpr i32 kCurvePoints = 4;
+    D3DVECTOR curve_points[kCurvePoints] = {};
+    i32 curve_point_count = 0;
+    u8 curve_bezier = 0;      // the kind draw_curve makes: 0 straight, 1 Bezier
+    u8 curve_drag_plane = 0;  // edit_curves drags in 0 the ground, 1 x = const, 2 y = const
+    u8 curve_dragging = 0;    // 1 points, 2 a rubber band
+    D3DVECTOR curve_drag_from = {};
     // What the editor hands out to new walker emitters.
     u8 emitter_type = 0;
     i32 emitter_weight = 0;

@@ -23,6 +23,7 @@
 #include "engine/scene/view.h"
 #include "game/city/bldg_mesh.h"
 #include "game/city/city_box.h"
+#include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/walker_emitter.h"
 #include "game/cityview/city_actor_rules.h"
@@ -466,6 +467,52 @@ TEST_F(CityEditTest, ABlockOnTheGridIsWalledInWithSegmentsOfTheGridSize) {
     EXPECT_EQ(three, 2);
     EXPECT_NE(city_view.block_actor, nullptr);
     EXPECT_EQ(city_view.block_state, 0);
+}
+
+TEST_F(CityEditTest, CurvesAreDrawnPointByPointAndTheirPointsDragged) {
+    auto tool_click = [this](float x, float y, void (CityView::*tool)()) {
+        mouse_at(x, y);
+        input_device.left_button =
+            InputButton{input_device.x,     input_device.y,         input_device.x, input_device.y, 1,
+                        misc.get_time_ms(), misc.get_time_ms() + 50};
+        input_device.event_type = InputDevice::LEFT_RELEASE;
+        (city_view.*tool)();
+        input_device.event_type = -1;
+    };
+    struct Case {
+        u8 bezier;
+        i32 clicks;
+    } cases[] = {{0, 2}, {1, 4}};
+    for (const Case& c : cases) {
+        const i32 before = city(city_id)->list_count(City::CURVES);
+        city_view.curve_bezier = c.bezier;
+        for (i32 k = 0; k < c.clicks - 1; ++k) tool_click(800.0f + 100.0f * float(k), 900.0f, &CityView::draw_curve);
+        EXPECT_EQ(city(city_id)->list_count(City::CURVES), before) << "one point short of a curve";
+        tool_click(1300, 1100, &CityView::draw_curve);
+        ASSERT_EQ(city(city_id)->list_count(City::CURVES), before + 1) << int(c.bezier);
+        Curve* curve = curve_array.get_curve(city(city_id)->list_id(City::CURVES, before + 1));
+        EXPECT_EQ(curve->as_bezier() != nullptr, c.bezier == 1);
+        EXPECT_NEAR(curve->start.p.x, 800.0f, kPixelSlack);
+        EXPECT_EQ(curve->start.p.z, 1.0f) << "kept just above the ground";
+        EXPECT_NEAR(curve->end.p.x, c.bezier ? 900.0f : 1300.0f, kPixelSlack) << "a Bezier's second point is its end";
+    }
+    // A press on the straight curve's start picks it; dragging moves it on the ground.
+    Curve* straight = curve_array.get_curve(city(city_id)->list_id(City::CURVES, 1));
+    const D3DVECTOR start = straight->start.p;
+    screen(start.x, start.y, start.z, &input_device.x, &input_device.y);
+    input_device.left_held = 1;
+    input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, 1, misc.get_time_ms(), 0};
+    input_device.event_type = InputDevice::LEFT_PRESS;
+    city_view.edit_curves();
+    EXPECT_EQ(straight->start.selected, 1);
+    mouse_at(start.x + 200, start.y - 100);
+    input_device.event_type = -1;
+    city_view.edit_curves();
+    EXPECT_NEAR(straight->start.p.x, start.x + 200, kPixelSlack);
+    EXPECT_NEAR(straight->start.p.y, start.y - 100, kPixelSlack);
+    EXPECT_EQ(straight->start.p.z, start.z);
+    EXPECT_NEAR(straight->end.p.x, 1300.0f, kPixelSlack) << "the end was not selected";
+    curve_array.clear();
 }
 
 TEST_F(CityEditTest, ALightOfAnUnnamedKindEndsTheListing) {
