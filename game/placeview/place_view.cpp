@@ -239,7 +239,14 @@ void PlaceView::add_decor_actor(Decor* decor) {
 }
 
 void PlaceView::update_grid_overlay() {
-    // The cells are drawn as an overlay mesh while the grid overlay is on, here once the place editor shows it.
+    // The place's cells in the overlay of this frame while the grid overlay is on.
+    Place* place = grid_overlay ? get_current_place() : nullptr;
+    if (!place || !place->cells) return;
+    const OverlayCells cells{place->width, place->height, place, [](const void* source, i32 x, i32 y, bool sub_value) {
+                                 const Floor::Cell* c = static_cast<const Floor*>(source)->cell(x, y);
+                                 return sub_value ? c->room_value : c->type;
+                             }};
+    build_cell_grid(cells, 0, nullptr);
 }
 
 void PlaceView::refresh(u8 flags) {

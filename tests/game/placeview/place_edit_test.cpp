@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/input_device.h"
+#include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
@@ -165,6 +166,22 @@ TEST_F(PlaceEditTest, TheModifierKeysChooseTheCellTypeThatIsPainted) {
     const u8 before = place->cell(10, 10)->type;
     frame();
     EXPECT_EQ(place->cell(10, 10)->type, before);
+}
+
+TEST_F(PlaceEditTest, TheGridOverlayShowsThePlacesCellsWhileItIsOn) {
+    place_view.grid_overlay = 0;
+    place_view.update_grid_overlay();
+    EXPECT_TRUE(!place->scene->extra_mesh || place->scene->extra_mesh->triangle_count == 0);
+    // The cells are told apart by type in the place view's game mode.
+    const auto saved_mode = sys.game_mode;
+    sys.game_mode = GAME_MODE_PLACE;
+    place_view.grid_overlay = 1;
+    place_view.update_grid_overlay();
+    sys.game_mode = saved_mode;
+    ASSERT_NE(place->scene->extra_mesh, nullptr);
+    // The walled border and the open floor inside it take more than one quad.
+    EXPECT_GT(place->scene->extra_mesh->triangle_count, 2);
+    place_view.grid_overlay = 0;
 }
 
 TEST_F(PlaceEditTest, RightClicksStepTheAreaKindThroughNone) {
