@@ -197,7 +197,7 @@ void CityView::input_edit_walker_emitters() {
             emitter->emitter_type = emitter_type;
             emitter->capacity_weight = emitter_weight;
         }
-    } else if (!on_road && held(InputDevice::SHIFT) && view_press(kRight, 1)) {
+    } else if (held(InputDevice::SHIFT) && view_press(kRight, 1)) {
         for (i32 n = city->list_count(City::WALKER_EMITTERS); n >= 1; --n) {
             const i32 id = city->list_id(City::WALKER_EMITTERS, n);
             const WalkerEmitter* emitter = walker_emitter_array.get(id);

@@ -234,6 +234,8 @@ void PlaceView::add_decor_actor(Decor* decor) {
     Actor* actor = add_actor(model, OWNER_DECOR, decor);
     actor->set_position_xyz(decor->x, decor->y, decor->z);
     actor->set_yaw(decor->heading);
+    // A decor the editor marked is drawn translucent red.
+    if (decor->marker) CityView::tint_decor_mesh(actor->mesh);
     put_in_group(actor, room_group(0));
     decor->actor_index = actor->list_index;
 }
