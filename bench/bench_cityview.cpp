@@ -10,7 +10,8 @@
 // per iteration one tick of the main loop with the title city loaded: ticks
 // per second, draws per tick, and the tracked heap's blocks and the process's
 // allocations per tick (0 in steady state); the same tick with an editing
-// mode's guides (overlay quads and markers) added before it; the traffic
+// mode's guides (overlay quads and markers) added before it, and in the
+// city-box marking mode with ten boxes drawn; the traffic
 // step: one city step (which steps the pedestrians) and the car array's step
 // with 45 cars and 200 pedestrians in groups, no drawing; the 200
 // pedestrians stepped on their own, steps per second and allocations per
@@ -50,6 +51,7 @@
 #include "game/city/city.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
+#include "game/city/city_box.h"
 #include "game/city/city_map.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
@@ -370,6 +372,40 @@ void BM_HeadlessOverlayTick(benchmark::State& state) {
     state.counters["allocs_per_tick"] = per_iteration(double(allocations));
 }
 
+// The city-box marking mode with ten boxes round the default camera's
+// target: the mode's handler draws every box (six faces each) into the
+// overlay before each frame, as it does while a designer marks boxes.
+constexpr int kBenchBoxes = 10;
+constexpr float kBoxStep = 300.0f, kBoxSide = 200.0f, kBoxHeight = 150.0f;
+
+void BM_HeadlessCityBoxTick(benchmark::State& state) {
+    City* city = phase == Phase::headless ? city_view.current_city() : nullptr;
+    if (!city) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    i32 ids[kBenchBoxes];
+    for (int i = 0; i < kBenchBoxes; ++i) {
+        const float x = camera.target.x + kBoxStep * float(i - kBenchBoxes / 2), y = camera.target.y;
+        ids[i] = city_box_array.add(city->id, Box3{{x, y, 0.0f}, {x + kBoxSide, y + kBoxSide, kBoxHeight}});
+    }
+    city_view.set_mode(CITY_MODE_MARK_CITY_BOXES);
+    for (int i = 0; i < kWarmUpTicks; ++i) tick();
+    const u64 made = mem.blocks_made();
+    const unsigned draws = draw_calls();
+    HeapAllocations heap;
+    for (auto _ : state) tick();
+    const unsigned long allocations = heap.made();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
+    state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
+    state.counters["allocs_per_tick"] = per_iteration(double(allocations));
+    city_view.set_mode(CITY_MODE_SELECT);
+    for (i32 id : ids) city_box_array.remove(id);
+}
+
 // ---- the pedestrians' step ---------------------------------------------------
 
 // 200 walkers in groups of one to four on the title city's pavements, made
@@ -587,6 +623,7 @@ BENCHMARK(BM_GlCityFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GlRestaurantFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HeadlessCityTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessWalkerStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessRestaurantTick)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 // turned into points on planes, and picking the nearest model.
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/placeview/place_view.h"
 
 #include <cstring>
 #include <new>
@@ -265,7 +266,10 @@ void BaseView::delete_group_actors(SceneGroup* group) {
 }
 
 void BaseView::delete_actor(Actor* actor) {
-    if (actor->owner == &city_view.preview_arrow) city_view.forget_actor(actor);
+    if (actor->owner == &city_view.preview_arrow || actor->owner == &city_view.decor_preview_owner ||
+        actor->owner == &city_view.block_owner || actor->owner == &city_view.street_light_owner)
+        city_view.forget_actor(actor);
+    if (actor->owner == &place_view.decor_preview_owner) place_view.forget_actor(actor);
     const i32 kind = actor->owner ? actor->owner->kind : OWNER_NONE;
     if (kind >= 1 && kind <= kMaxOwnerKind) {
         switch (kind) {
@@ -295,6 +299,7 @@ void BaseView::delete_actor(Actor* actor) {
         case OWNER_ITEM_PREVIEW:
             item_preview_list.set(actor, nullptr);
             city_view.forget_actor(actor);
+            place_view.forget_actor(actor);
             break;
         case OWNER_UNIT: {
             Unit* unit = static_cast<Unit*>(actor->owner);

@@ -27,6 +27,8 @@
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
 #include "game/city/city_res.h"
+#include "game/city/walker_emitter.h"
+#include "engine/device/texture_manager.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "engine/fx/screen_glow.h"
@@ -112,8 +114,26 @@ void CityView::init() {
     held_item_set = kDefaultSetType;
     set_direction = 0;
     holding_item = holding_item_set = 0;
-    // The terrain brushes', emitters', building meshes', street lights' and
-    // curves' starting values are set here once those modes exist.
+    decor_grid = 0.0f;
+    decor_on_models = 0;
+    decor_preview_height = decor_preview_yaw = 0.0f;
+    hovered_decor = 0;
+    new_box_state = BOX_IDLE;
+    selected_plane = 0;
+    curve_point_count = 0;
+    curve_dragging = 0;
+    block_state = 0;
+    block_grid = kDefaultBlockGrid;
+    block_storey = kDefaultBlockStorey;
+    brush_radius = flatten_radius = kDefaultBrushRadius;
+    rect_grid = kDefaultRectGrid;
+    rect_height = kDefaultRectHeight;
+    land_texture = kDefaultLandTexture;
+    second_layer = kNoSecondLayer;
+    emitter_type = WalkerEmitter::RESIDENTIAL;
+    emitter_weight = WalkerEmitter::kDefaultWeight;
+    selected_light = -1;
+    normal_length = kDefaultNormalLength;
 }
 
 void CityView::deinit() {
@@ -132,6 +152,11 @@ void CityView::deinit() {
     delete_set_previews();
     delete_dependant_previews();
     remove_rotate_arrow();
+    free_block_mesh();
+    if (street_light_preview) delete_actor(street_light_preview);
+    street_light_preview = nullptr;
+    if (brush_swatch) texture_manager.release(brush_swatch);
+    brush_swatch = nullptr;
     // The road-lane object is freed here once it exists.
 }
 
@@ -285,9 +310,11 @@ void CityView::set_mode(i8 new_mode) {
         wall_display = kept_wall_display;
         refresh_city(kRefreshFloorMeshes);
         break;
-    default:
-        // The decor modes' and the city-box mode's leave actions run here once those modes exist.
-        break;
+    case CITY_MODE_ADD_DECOR: drop_decor_preview(); break;
+    case CITY_MODE_DELETE_DECOR: drop_hovered_decor(); break;
+    case CITY_MODE_SELECT_DECOR: unmark_decors(); break;
+    case CITY_MODE_NEW_CITY_BOX: new_box_state = BOX_IDLE; break;
+    default: break;
     }
     switch (new_mode) {
     case CITY_MODE_SELECT:

@@ -12,7 +12,9 @@ class BmpRes;
 class Building;
 class Car2;
 class City;
+class BuildingMesh;
 class Decor;
+class DecorInfo;
 class PlaceBuilding;
 class Plane;
 class Firm;
@@ -47,7 +49,14 @@ enum CityViewMode : i8 {
     CITY_MODE_ADD_DECOR = 11,
     CITY_MODE_DELETE_DECOR = 12,
     CITY_MODE_SELECT_DECOR = 13,
+    CITY_MODE_DECOR_LAST = 18,
     CITY_MODE_NEW_CITY_BOX = 19,
+    CITY_MODE_MARK_CITY_BOXES = 20,
+    CITY_MODE_EDIT_WALKER_EMITTERS = 21,
+    CITY_MODE_MARK_WALKER_EMITTERS = 22,
+    CITY_MODE_CAMERA_PLANES = 23,
+    CITY_MODE_LIGHT_INFO = 24,
+    CITY_MODE_MESH_NORMALS = 25,
     CITY_MODE_LAST = 25,
 };
 
@@ -406,6 +415,75 @@ public:
     void input_inspect();
     void input_none() {}
 
+    // ---- decor and terrain editing (city_view_decor.cpp) ----------------------
+    // Mode 11 places the chosen decor type, mode 12 deletes decor, mode 13
+    // marks it for the city editor's decor commands.
+    void input_add_decor();
+    void input_delete_decor();
+    void input_select_decor();
+    // The decor type mode 11 places, holding one use of it while chosen.
+    void choose_decor(DecorInfo* info);
+    // The leave actions of modes 11, 12 and 13.
+    void drop_decor_preview();
+    void drop_hovered_decor();
+    void unmark_decors();
+    // A marked or hovered decor: translucent red in every vertex, whatever
+    // the vertex layout, its triangles sorted by material again.
+    static void tint_decor_mesh(Plane* mesh);
+    // Terrain brushes over the current city's grid points, the ground
+    // rectangle and the picking tool; the editor reaches them directly.
+    void tool_raise_terrain();
+    void tool_flatten_terrain();
+    void tool_paint_terrain();
+    void tool_ground_rect();
+    void tool_pick();
+    // Whether the grid point (i, j), at world (256 i, 256 j), lies in the
+    // brush of that size around the point.
+    bool in_brush(i32 i, i32 j, float cx, float cy, float radius) const;
+    // Text boxes next to the mouse for the editing tools.
+    void draw_emitter_info(i32 emitter_id);
+    void draw_lot_info(i32 occupier_id);
+    // Where a text box next to the mouse goes: 20 pixels right of it, kept
+    // on the screen.
+    static void info_text_origin(i32 text_w, i32 text_h, i32* x, i32* y);
+    // The lines of a text from (x, y) down in the small font.
+    static void draw_text_lines(i32 x, i32 y, const char* text, u32 colour);
+
+    // ---- scene and light editing (city_view_scene_edit.cpp) -------------------
+    void input_new_city_box();
+    void input_mark_city_boxes();
+    void input_edit_walker_emitters();
+    void input_mark_walker_emitters();
+    void input_camera_bound_planes();
+    void input_light_info();
+    void input_mesh_normals();
+    // The block editor of a building mesh, which no mode reaches: Shift
+    // with a press starts a block on the grid, a drag sets its base, the
+    // mouse its height, and the next press walls it in; Ctrl switches the
+    // wall segment under the mouse, Alt splits it.
+    void edit_building_mesh();
+    // The building mesh made again and shown as a new actor.
+    void rebuild_block_actor();
+    // Walls the block in: four walls facing out, the one facing the
+    // camera's quadrant first, of segments of the grid size.
+    void add_block_walls(const D3DVECTOR& lo, const D3DVECTOR& hi);
+    void free_block_mesh();
+    // Tools no mode reaches (city_view_tools.cpp): street lamps placed at
+    // the mouse and deleted, curves drawn point by point and edited.
+    void place_street_light();
+    void delete_street_light();
+    void draw_curve();
+    void edit_curves();
+    // The box a walker emitter is shown as.
+    static void emitter_box(float x, float y, Box3* out);
+    // Every city box of the city in the marked or unmarked colours.
+    void draw_city_boxes(City* city);
+    // Every emitter of the city; marks shown when `marks` is set. Answers
+    // the last emitter whose box the ray crosses (0 none).
+    i32 draw_emitters(City* city, const Segment* ray, bool marks);
+    // A whole press inside the view this tick (`count` 1 single, 2 double).
+    bool view_press(i32 button, i32 count) const;
+
     // ---- placement status line (place_status.cpp) ----------------------------
     // Ratings of a verdict: the picture beside the line's text.
     static constexpr i8 kPlaceBad = -1, kPlaceSoSo = 0, kPlaceGood = 1;
@@ -516,6 +594,72 @@ public:
     u8 move_direction = 0;
     i16 grabbed_x = 0, grabbed_y = 0;
     u8 kept_wall_display = 0;
+
+    // Decor editing.
+    DecorInfo* chosen_decor = nullptr;  // set through choose_decor
+    Actor* decor_preview = nullptr;     // mode 11's preview, owned by the next
+    PreviewArrow decor_preview_owner;   // takes owner kind 41
+    float decor_grid = 0.0f;            // snap step of mode 11, 0 none
+    u8 decor_on_models = 0;             // mode 11 places on the model under the mouse
+    float decor_preview_height = 0.0f;
+    float decor_preview_yaw = 0.0f;
+    // The decor mode 12 has tinted, by id: a refresh may take its actor.
+    i32 hovered_decor = 0;
+    // Terrain brushes and the ground rectangle.
+    static constexpr float kDefaultBrushRadius = 256.0f;
+    static constexpr float kDefaultRectGrid = 256.0f;
+    static constexpr float kDefaultRectHeight = -200.0f;
+    static constexpr u8 kDefaultLandTexture = 1;
+    static constexpr u8 kNoSecondLayer = 255;
+    u8 brush_round = 0;
+    float brush_radius = 0.0f;
+    float flatten_radius = 0.0f;
+    float flatten_height = 0.0f;
+    u8 flatten_valid = 0;
+    u8 land_texture = 0;
+    u8 second_layer = 0;
+    i32 brush_press_y = 0;  // the mouse y the raise brush last applied
+    float rect_start_x = 0.0f, rect_start_y = 0.0f, rect_end_x = 0.0f, rect_end_y = 0.0f;
+    float rect_grid = 0.0f;
+    float rect_height = 0.0f;
+    u8 rect_active = 0;
+    TextureBase* brush_swatch = nullptr;  // the texture brush's swatch, loaded when it changes
+    u8 brush_swatch_number = 0;
+    i32 picked_actor = 0;  // the picking tool's last pick, by world actor id
+
+    // Scene editing.
+    enum NewBoxState : u8 { BOX_IDLE = 0, BOX_BASE = 1, BOX_HEIGHT = 2 };
+    u8 new_box_state = BOX_IDLE;
+    D3DVECTOR new_box_a = {}, new_box_b = {};
+    i16 selected_plane = 0;
+    i32 selected_light = -1;
+    float normal_length = 0.0f;
+    static constexpr float kDefaultNormalLength = 10.0f;
+    // The building-mesh block editor.
+    static constexpr float kDefaultBlockGrid = 128.0f;
+    static constexpr float kDefaultBlockStorey = 160.0f;
+    BuildingMesh* block_mesh = nullptr;
+    ActorDef* block_model = nullptr;
+    Actor* block_actor = nullptr;
+    PreviewArrow block_owner;  // owns block_actor (owner kind -1)
+    u8 block_state = 0;        // 0 idle, 1 the base dragged, 2 the height set
+    D3DVECTOR block_a = {}, block_b = {};
+    float block_grid = 0.0f, block_storey = 0.0f;
+    // Street-lamp placing and curve tools.
+    i16 street_light_type = 0;  // the SLIGHT row the lamp tool places
+    float street_light_grid = 0.0f;
+    Actor* street_light_preview = nullptr;
+    PreviewArrow street_light_owner;  // owns the lamp preview (owner kind -1)
+    static constexpr i32 kCurvePoints = 4;
+    D3DVECTOR curve_points[kCurvePoints] = {};
+    i32 curve_point_count = 0;
+    u8 curve_bezier = 0;      // the kind draw_curve makes: 0 straight, 1 Bezier
+    u8 curve_drag_plane = 0;  // edit_curves drags in 0 the ground, 1 x = const, 2 y = const
+    u8 curve_dragging = 0;    // 1 points, 2 a rubber band
+    D3DVECTOR curve_drag_from = {};
+    // What the editor hands out to new walker emitters.
+    u8 emitter_type = 0;
+    i32 emitter_weight = 0;
 
     // The clip distances of the "CITYV_3D" section, read once by init.
     float far_clip = 0.0f;

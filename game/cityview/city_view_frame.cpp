@@ -50,15 +50,36 @@
 #include "interface/frontend/win_lose_screen.h"
 
 // The handlers of the interaction modes: selection, inspection and none
-// (0, 1, 6), the furniture modes (2 to 5) and the room modes (7 to 9); decor
-// editing (10 to 18) and scene and light editing (19 to 25) take their slots
-// here once those modes exist. An empty slot does nothing.
+// (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
+// editing (10 to 18, of which only 11 to 13 act) and scene and light editing
+// (19 to 25). An empty slot does nothing.
 CityView::ModeHandler CityView::mode_handlers[CITY_MODE_LAST + 1] = {
-    [](CityView& v) { v.input_select(); },      [](CityView& v) { v.input_inspect(); },
-    [](CityView& v) { v.input_add_item(); },    [](CityView& v) { v.input_delete_item(); },
-    [](CityView& v) { v.input_move_item(); },   [](CityView& v) { v.input_add_item_set(); },
-    [](CityView& v) { v.input_none(); },        [](CityView& v) { v.input_add_room(); },
-    [](CityView& v) { v.input_delete_room(); }, [](CityView& v) { v.input_adjust_room(); },
+    [](CityView& v) { v.input_select(); },
+    [](CityView& v) { v.input_inspect(); },
+    [](CityView& v) { v.input_add_item(); },
+    [](CityView& v) { v.input_delete_item(); },
+    [](CityView& v) { v.input_move_item(); },
+    [](CityView& v) { v.input_add_item_set(); },
+    [](CityView& v) { v.input_none(); },
+    [](CityView& v) { v.input_add_room(); },
+    [](CityView& v) { v.input_delete_room(); },
+    [](CityView& v) { v.input_adjust_room(); },
+    nullptr,
+    [](CityView& v) { v.input_add_decor(); },
+    [](CityView& v) { v.input_delete_decor(); },
+    [](CityView& v) { v.input_select_decor(); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    [](CityView& v) { v.input_new_city_box(); },
+    [](CityView& v) { v.input_mark_city_boxes(); },
+    [](CityView& v) { v.input_edit_walker_emitters(); },
+    [](CityView& v) { v.input_mark_walker_emitters(); },
+    [](CityView& v) { v.input_camera_bound_planes(); },
+    [](CityView& v) { v.input_light_info(); },
+    [](CityView& v) { v.input_mesh_normals(); },
 };
 
 u8 CityView::process_input() {

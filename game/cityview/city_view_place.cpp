@@ -198,6 +198,9 @@ void CityView::delete_preview(Actor** slot) {
 void CityView::forget_actor(const Actor* actor) {
     if (preview_actor == actor) preview_actor = nullptr;
     if (arrow_actor == actor) arrow_actor = nullptr;
+    if (decor_preview == actor) decor_preview = nullptr;
+    if (block_actor == actor) block_actor = nullptr;
+    if (street_light_preview == actor) street_light_preview = nullptr;
     for (Actor*& a : set_actors)
         if (a == actor) a = nullptr;
     for (Actor*& a : dependant_actors)

@@ -30,6 +30,7 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/view_callbacks.h"
+#include "game/cityview/view_control.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/editor_host.h"
 #include "game/interior/id_list.h"
@@ -99,13 +100,40 @@ void PlaceView::init() {
     cam_man = new (MEM_ALLOC(sizeof(CamMan))) CamMan();
     cam_man->init();
     picture_set = &place_view_bmp_res;
-    // The editor modes' starting values are set here once the place editor exists.
+    area_x1 = area_y1 = area_x2 = area_y2 = 0;
+    area_dragging = 0;
+    area_kind = 1;
+    unit_x = unit_y = 0;
+    unique_model = head_model = body_model = 0;
+    selected_unit = 0;
+    item_x = item_y = 0;
+    item_to_place = 1;
+    item_direction = 0;
+    set_x = set_y = 0;
+    set_to_place = 1;
+    light_kind = 1;
+    selected_light = -1;
+    curve_point_count = 0;
+    curve_kind = 0;
+    first_point_marker = 1;
+    picked_curve = 0;
+    picked_point = 0;
+    curve_dragging = 0;
+    drag_constraint = 1;
+    decor_grid = 0.0f;
+    decor_on_surface = 0;
+    highlighted_decor = 0;
+    camera_eye = camera_target = D3DVECTOR{0, 0, 0};
+    camera_selection = 0;
 }
 
 void PlaceView::deinit() {
     if (picture_texture) texture_manager.release(picture_texture);
     picture_texture = nullptr;
-    // The editor's preview list is freed here once the place editor exists.
+    delete_item_previews();
+    if (decor_preview) delete_actor(decor_preview);
+    decor_preview = nullptr;
+    choose_decor(nullptr);
     free_view_and_camera();
 }
 
@@ -119,7 +147,8 @@ void PlaceView::set_mode(i8 new_mode) {
             view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
         view->mark_changed();
     }
-    // Leaving mode 2 closes the contest panels here once cooking contests exist; the editor modes clean up after themselves once the place editor exists.
+    // Leaving mode 2 closes the contest panels here once cooking contests exist.
+    leave_edit_mode(old_mode);
 }
 
 // ---- drawing ----------------------------------------------------------------------------
@@ -143,6 +172,9 @@ void PlaceView::draw() {
         if (shown->extra_mesh) shown->extra_mesh->clear();
     }
     draw_brightness_veil(i8(game_config.place_brightness));
+    // The editor's own pictures lie over the veil.
+    if (view_mode == MODE_AREAS) draw_area_swatches();
+    if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     // The contest, mini-game, tile-game, ingredient and recipe panels are drawn here, in their order, once each exists.
@@ -210,12 +242,21 @@ void PlaceView::add_decor_actor(Decor* decor) {
     Actor* actor = add_actor(model, OWNER_DECOR, decor);
     actor->set_position_xyz(decor->x, decor->y, decor->z);
     actor->set_yaw(decor->heading);
+    // A decor the editor marked is drawn translucent red.
+    if (decor->marker) CityView::tint_decor_mesh(actor->mesh);
     put_in_group(actor, room_group(0));
     decor->actor_index = actor->list_index;
 }
 
 void PlaceView::update_grid_overlay() {
-    // The cells are drawn as an overlay mesh while the grid overlay is on, here once the place editor shows it.
+    // The place's cells in the overlay of this frame while the grid overlay is on.
+    Place* place = grid_overlay ? get_current_place() : nullptr;
+    if (!place || !place->cells) return;
+    const OverlayCells cells{place->width, place->height, place, [](const void* source, i32 x, i32 y, bool sub_value) {
+                                 const Floor::Cell* c = static_cast<const Floor*>(source)->cell(x, y);
+                                 return sub_value ? c->room_value : c->type;
+                             }};
+    build_cell_grid(cells, 0, nullptr);
 }
 
 void PlaceView::refresh(u8 flags) {
@@ -242,10 +283,14 @@ i32 PlaceView::tick_key() {
 void PlaceView::process() {
     if (cam_man && view && cam_man->update()) view->set_camera(&cam_man->current);
     // Mode 2 follows its unit, and the contest's camera limits apply, here once cooking contests exist.
-    // The edit modes' mouse camera runs here once the place editor exists.
     // With the developer switch on, the editor's menu takes the input before
-    // the panels.
+    // the panels and the edit modes' mouse camera.
     if (sys.developer_mode && place_edit_menu.detect()) return;
+    if (!is_play_mode(view_mode)) {
+        view_rotate(this);
+        view_zoom(this);
+        view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
+    }
     bool taken = false;
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
@@ -255,5 +300,5 @@ void PlaceView::process() {
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;
     if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);
-    // The walk mode and the editor modes' handlers run here once the place editor exists.
+    if (view_mode == MODE_WALK || !is_play_mode(view_mode)) edit_input();
 }

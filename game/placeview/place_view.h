@@ -7,19 +7,47 @@
 //
 // The frame (drawing, input, camera, modes) is in place_view.cpp, entering
 // and leaving places and the cinematics in place_view_enter.cpp, the
-// operations place scripts call in place_view_script.cpp.
+// operations place scripts call in place_view_script.cpp, the walk mode and
+// the editor modes in place_view_edit.cpp.
 #include "engine/math/vector.h"
+#include "engine/app/world_object.h"
+#include "engine/scene/colour.h"
 #include "game/cityview/base_view.h"
 
+class Actor;
 class BmpRes;
 class CamMan;
+class DecorInfo;
 class Place;
 class SceneLight;
 class TextureBase;
 
 class PlaceView : public BaseView {
 public:
-    enum Mode : i8 { MODE_PLAY = 0, MODE_WALK = 1, MODE_CONTEST = 2, MODE_EDIT = 3, MODE_LAST = 24 };
+    enum Mode : i8 {
+        MODE_PLAY = 0,
+        MODE_WALK = 1,
+        MODE_CONTEST = 2,
+        MODE_EDIT = 3,
+        MODE_CELLS = 4,
+        MODE_AREAS = 5,
+        MODE_UNIQUE_UNITS = 6,
+        MODE_UNITS_LAST = 11,
+        MODE_SELECT_UNIT = 12,
+        MODE_DELETE_UNIT = 13,
+        MODE_ITEMS = 14,
+        MODE_ITEM_SETS = 15,
+        MODE_DELETE_ITEMS = 16,
+        MODE_ADD_LIGHTS = 17,
+        MODE_SELECT_LIGHTS = 18,
+        MODE_DRAW_CURVES = 19,
+        MODE_EDIT_CURVES = 20,
+        MODE_ADD_DECOR = 21,
+        MODE_DELETE_DECOR = 22,
+        MODE_SELECT_DECOR = 23,
+        MODE_CAMERA = 24,
+        MODE_LAST = 24
+    };
     // Refresh flags: the grid overlay's mesh, the actors of the first group.
     static constexpr u8 kRefreshOverlay = 1, kRefreshActors = 8;
     static constexpr float kNear = 1.0f, kFar = 3000.0f, kModeChangeFar = 2000.0f;
@@ -136,6 +164,79 @@ public:
     void follow_curve(i32 curve_id, i32 duration, float ease_in, float ease_out, const char* mode_name, i32 target_id);
     // The camera at progress f of the move; kind, roll and scales stay the current camera's.
     static void curve_camera(CameraParams* current, CamMan* man, const CameraParams* to, float progress, void* slot);
+
+    // ---- the walk mode and the editor modes (place_view_edit.cpp) -----------------------
+    static constexpr i32 kSetPreviews = 8;
+    // One tick of the current mode's handler.
+    void edit_input();
+    void input_walk();
+    void input_cells();
+    void input_areas();
+    void input_add_unit();
+    void input_select_unit();
+    void input_delete_unit();
+    void input_items();
+    void input_item_sets();
+    void input_delete_items();
+    void input_lights();
+    void input_draw_curves();
+    void input_edit_curves();
+    void input_add_decor();
+    void input_delete_decor();
+    void input_select_decor();
+    void input_camera();
+    // The area swatches (kind i from 1 to maxArea) and the camera preview
+    // window, drawn over the scene.
+    void draw_area_swatches();
+    void draw_camera_preview();
+    // The leave actions of the editor modes.
+    void leave_edit_mode(i8 old_mode);
+    // A preview actor of an item definition in the slot; null without a model.
+    Actor* add_item_preview(Actor** slot, i32 info);
+    void delete_item_previews();
+    // An actor deleted elsewhere is no preview of the editor any more.
+    void forget_actor(const Actor* actor);
+    // The decor type mode 21 places; it holds one use of the type while
+    // chosen, so that removing the last decor of the type keeps it.
+    void choose_decor(DecorInfo* info);
+    // The colour of area kind i.
+    static ColorRGBA area_colour(i32 kind);
+    // A whole press of the button inside the view (count 1 single, 2 double).
+    bool view_press(i32 button, i32 count) const;
+
+    // Editor state, after the common fields.
+    i16 area_x1 = 0, area_y1 = 0, area_x2 = 0, area_y2 = 0;
+    i32 area_dragging = 0;
+    i32 area_kind = 0;
+    i16 unit_x = 0, unit_y = 0;
+    i16 unique_model = 0, head_model = 0, body_model = 0;
+    i32 selected_unit = 0;
+    i16 item_x = 0, item_y = 0;
+    i16 item_to_place = 0;
+    u8 item_direction = 0;
+    Actor* item_preview = nullptr;
+    i16 set_x = 0, set_y = 0;
+    i16 set_to_place = 0;
+    Actor* set_previews[kSetPreviews] = {};
+    i32 light_kind = 0;
+    i32 selected_light = -1;
+    D3DVECTOR curve_points[4] = {};
+    i32 curve_point_count = 0;
+    i32 curve_kind = 0;  // 0 straight, 1 Bezier
+    u8 first_point_marker = 0;
+    i32 picked_curve = 0;
+    u8 picked_point = 0;
+    u8 curve_dragging = 0;
+    i32 drag_constraint = 0;
+    DecorInfo* decor_to_place = nullptr;  // set through choose_decor
+    Actor* decor_preview = nullptr;
+    float decor_grid = 0.0f;
+    u8 decor_on_surface = 0;
+    i32 highlighted_decor = 0;  // by decor id: a refresh may take its actor
+    D3DVECTOR camera_eye = {}, camera_target = {};
+    u8 camera_selection = 0;
+    // The owner of the editor's decor preview, so that its deletion is seen.
+    Object decor_preview_owner;
 
     i16 current_place = 0;
     u8 grid_overlay = 0;
