@@ -405,6 +405,14 @@ public:
     void input_select();
     void input_inspect();
     void input_none() {}
+    // A double click on a place building: a place the player may enter is
+    // entered (the place view shows it at once, the game mode follows once
+    // the camera has closed in), an arena's contest registration is asked
+    // for; any other does nothing.
+    void enter_place_building(PlaceBuilding* building);
+    // Once per tick: the pending entry's zoom, then the place view 3000 ms
+    // (of the tick clock `now`) after the click, or the contest registration.
+    void place_entry_step(u32 now);
 
     // ---- placement status line (place_status.cpp) ----------------------------
     // Ratings of a verdict: the picture beside the line's text.
@@ -432,7 +440,7 @@ public:
     ScreenGlow* screen_effect = nullptr;  // the screen glow, made on the first frame that wants it
     CameraParams* default_camera = nullptr;
     u8 input_enabled = 0;
-    void* entering_place_building = nullptr;
+    PlaceBuilding* entering_place_building = nullptr;
     u8 zoom_step_done = 0;
     u8 picking_blocked = 0;
     u8 contest_pending = 0;
