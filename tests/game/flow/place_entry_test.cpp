@@ -1,11 +1,12 @@
-// Entering a story place from the city, on the whole sample data set with
-// campaign 1 running in Paris: a double click on the covered market (a
-// place the campaign opens) closes the camera in on it while the view takes
-// no picking, and 3000 ms of the tick clock later the place view shows the
-// market with the player's master chef at the start cell of its name
-// record; leaving it comes back to the city. A place the player may not
-// enter, and the player's own or a competitor's restaurant, are answered as
-// the selection mode answers them.
+// The city view's selection mode on the whole sample data set with
+// campaign 1 running in Paris. Entering a story place: a double
+// click on the covered market (a place the campaign opens) closes the
+// camera in on it while the view takes no picking, and 3000 ms of the tick
+// clock later the place view shows the market with the player's master chef
+// at the start cell of its name record; leaving it comes back to the city; a
+// place the player may not enter answers nothing. A double click on a
+// restaurant shows the player's own and only turns the camera to a
+// competitor's.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -193,6 +194,36 @@ TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {
     EXPECT_EQ(market->get_place()->player_unit, 0);
     for (i32 n = 0; n < 40 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
     EXPECT_EQ(sys.game_mode, GAME_MODE_PLACE);
+}
+
+// The bistro wears the market's hall as its exterior, so that a double click
+// over its middle finds the building.
+TEST_F(PlaceEntryTest, ARestaurantShowsItsStreetStoreyOnlyToItsOwner) {
+    ActorDef* hall = market->info()->get_model();
+    ASSERT_NE(hall, nullptr);
+    struct Case {
+        i16 company;
+        bool shown;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        bistro->group_id = c.company;
+        // On the hall, then a little aside, so that the turn shows.
+        city_view.select_occupier(0);
+        city_view.set_mode(CITY_MODE_SELECT);
+        city_view.focus_on_occupier(bistro, true, false);
+        CameraParams aside;
+        city_view.view->get_camera(&aside);
+        aside.target.x += 200.0f;
+        city_view.view->set_camera(&aside);
+        city_view.create_upgrade_actor(hall, bistro, 1, false);
+        ASSERT_NO_FATAL_FAILURE(double_click_over(bistro, kMarketRoof));
+        EXPECT_TRUE(city_view.cam_man->moving()) << "company " << c.company;
+        EXPECT_NEAR(city_view.cam_man->to.target.x, bistro->position.x, 1.0f) << "company " << c.company;
+        EXPECT_EQ(city_view.selected_occupier, c.shown ? bistro->id : 0) << "company " << c.company;
+        EXPECT_EQ(city_view.floor_id, c.shown ? bistro->get_floor(bistro->get_main_floor_index())->id : 0);
+        city_view.cam_man->progress = 1.0f;
+    }
+    bistro->group_id = 1;
 }
 
 }  // namespace
