@@ -414,6 +414,14 @@ public:
     void input_select();
     void input_inspect();
     void input_none() {}
+    // A double click on a place building: a place the player may enter is
+    // entered (the place view shows it at once, the game mode follows once
+    // the camera has closed in), an arena's contest registration is asked
+    // for; any other does nothing.
+    void enter_place_building(PlaceBuilding* building);
+    // Once per tick: the pending entry's zoom, then the place view 3000 ms
+    // (of the tick clock `now`) after the click, or the contest registration.
+    void place_entry_step(u32 now);
 
     // ---- decor and terrain editing (city_view_decor.cpp) ----------------------
     // Mode 11 places the chosen decor type, mode 12 deletes decor, mode 13
@@ -510,7 +518,7 @@ public:
     ScreenGlow* screen_effect = nullptr;  // the screen glow, made on the first frame that wants it
     CameraParams* default_camera = nullptr;
     u8 input_enabled = 0;
-    void* entering_place_building = nullptr;
+    PlaceBuilding* entering_place_building = nullptr;
     u8 zoom_step_done = 0;
     u8 picking_blocked = 0;
     u8 contest_pending = 0;

@@ -1,19 +1,33 @@
 // The city view's plain modes: looking at the city (mode 0), where a double
 // click on a building aims the camera at it and opens the player's own
-// restaurant at its street storey; looking into a restaurant (mode 1), where
-// a double click on a piece of furniture or a person opens its panel and a
-// single click selects the room under the mouse; and mode 6, which does
-// nothing.
+// restaurant at its street storey, and one on a story place the player may
+// enter flies into it; looking into a restaurant (mode 1), where a double
+// click on a piece of furniture or a person opens its panel and a single
+// click selects the room under the mouse; and mode 6, which does nothing.
+//
+// Entering a place takes a few seconds after the click: the camera closes
+// in on the building, and only then does the place view take over (the
+// frame's step, `place_entry_step`). Until then the view takes no picking.
 #include "engine/app/input_device.h"
+#include "engine/app/mouse_cursor.h"
+#include "engine/app/config.h"
+#include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
 #include "engine/audio/sound_man.h"
 #include "engine/device/display_mode.h"
 #include "engine/model/actor.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/view.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/city/building.h"
 #include "game/city/occupier.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/place_names.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_stage.h"
@@ -23,6 +37,7 @@
 #include "game/res/recipe_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
 
 namespace {
 
@@ -30,6 +45,10 @@ constexpr i32 kLeft = 0;
 // The company of the player.
 constexpr i16 kPlayerCompany = 1;
 constexpr i16 kServedDishType = ITEM_FOOD_TYPE;
+// A place entry: the camera closes in by this much a step for this long,
+// then the place view takes over.
+constexpr float kEntryZoomStep = 300.0f;
+constexpr u32 kEntryDelayMs = 3000;
 
 bool view_double_click() {
     return input_device.double_press_in_area(0, 0, current_display_mode.width - 1, current_display_mode.height - 1,
@@ -67,6 +86,15 @@ i32 item_panel(const ItemInfo& def) {
     return 0;
 }
 
+// The first chef of the unit array who is a master: the player's own, who
+// walks into the places the player enters.
+UnitChef* players_master_chef() {
+    for (i32 i = 1; i <= unit_array.size(); ++i)
+        if (Unit* unit = unit_array.get(i))
+            if (UnitChef* chef = unit->as_chef(); chef && chef->master) return chef;
+    return nullptr;
+}
+
 // The unit whose head is the owner.
 Unit* unit_of_head(const Object* head) {
     for (i32 i = unit_array.size(); i >= 1; --i)
@@ -95,7 +123,66 @@ void CityView::input_select() {
         focus_on_occupier(occupier, false, true);
         return;
     }
-    // A place building is remembered and entered here once entering story places from the city exists.
+    if (owner->kind == OWNER_PLACE_BUILDING) enter_place_building(static_cast<PlaceBuilding*>(owner));
+}
+
+void CityView::enter_place_building(PlaceBuilding* building) {
+    entering_place_building = building;
+    Place* place = building->get_place();
+    // The game's place-entry switch is on from the start and nothing turns
+    // it off, so the place's own flag alone admits the player (while it is
+    // off the adventure panel's flag would admit one too).
+    if (!place || !place->access) return;
+    // A place is entered only while the contest registration panel is closed, here once cooking contests exist.
+    input_enabled = 0;
+    // The building has its place (the check above), so none is made for it
+    // here: a place the player may enter always exists.
+    change_city(building->city);
+    focus_on_occupier(building, false, true);
+    mouse_cursor.set_shape(MouseCursor::kShapeBusy);
+    if (place->has_contest()) {
+        contest_pending = 1;
+        return;
+    }
+    picking_blocked = 1;
+    request_time = frame_regulator.last;
+    UnitChef* chef = players_master_chef();
+    place_view.enter_floor(i16(place->id));
+    // A place whose avatar is gone (every showing clears it) gets the
+    // player's chef, at the start cell and facing of its name record.
+    if (!chef || place->player_unit) return;
+    const PlaceNameInfo* start = place->place_name >= 1 && place->place_name <= place_name_res.count
+                                     ? place_name_res.get(place->place_name)
+                                     : nullptr;
+    place_view.create_player_unit(chef->id, start ? start->value_1 : 0, start ? start->value_2 : 0,
+                                  start ? start->value_3 : 0, chef->get_name());
+}
+
+void CityView::place_entry_step(u32 now) {
+    const bool camera_idle = !cam_man || !cam_man->moving();
+    if (picking_blocked && !zoom_step_done && camera_idle && now - request_time < kEntryDelayMs && view) {
+        CameraParams from;
+        view->get_camera(&from);
+        CameraParams closer = from;
+        closer.distance -= kEntryZoomStep;
+        cam_man->set_target(from, closer);
+        // With camera moves instant the one step is all; with them on a new
+        // step starts each time the last one ends.
+        if (!game_config.camera_animation) zoom_step_done = 1;
+    }
+    if (picking_blocked && camera_idle && now - request_time > kEntryDelayMs) {
+        sys.set_game_mode(GAME_MODE_PLACE, true);
+        picking_blocked = 0;
+        zoom_step_done = 0;
+        input_enabled = 1;
+    }
+    if (entering_place_building && contest_pending == 1 && camera_idle) {
+        contest_pending = 0;
+        // The contest registration opens for the place's number with the player's master chef here once cooking contests exist.
+        entering_place_building = nullptr;
+        input_enabled = 1;
+        mouse_cursor.set_shape(MouseCursor::kShapeNormal);
+    }
 }
 
 void CityView::input_inspect() {

@@ -4,6 +4,7 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/app/sys_frame_regulator.h"
 #include "engine/audio/sound_man.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/surface.h"
@@ -186,7 +187,8 @@ void GameHooks::panels_and_tickers(i32 mode) {
 }
 
 void GameHooks::cues_and_transitions(i32) {
-    // The views' scripted transitions and the tips step here once they exist.
+    city_view.place_entry_step(frame_regulator.last);
+    // The tips step here once it exists.
     car_array.process();
 }
 
@@ -242,8 +244,9 @@ bool front_end_screen_up(bool with_main_menu) {
 bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_screen_up(with_main_menu); }
 
 bool GameHooks::busy_cursor_may_end() {
-    // A restaurant entry or a contest keeps the hourglass until its flight ends, here once those transitions exist.
-    return !game.busy;
+    // A place entry or a contest keeps the hourglass until the camera has
+    // closed in.
+    return !game.busy && !city_view.picking_blocked && !city_view.contest_pending;
 }
 
 i32 GameHooks::update_fade(u32 now) {

@@ -47,6 +47,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
+#include "game/res/campaign_vars.h"
 #include "game/res/scenario_res.h"
 #include "game/roads/car_array.h"
 #include "game/roads/car_res.h"
@@ -100,7 +101,8 @@ protected:
         sound_on = true;
     }
     // One tick of the place view: its input (with a left click when asked),
-    // its place step, then the panels' step.
+    // its place step, the panels' step, then the dialogue window's drawing
+    // (which finishes a line shown whole).
     void place_tick(bool with_click) {
         if (with_click) input->press(0, 300, 300);
         game_hooks.view_input(sys.game_mode);
@@ -108,8 +110,10 @@ protected:
         input->idle();
         game_hooks.script_and_view_step(sys.game_mode);
         game_hooks.panels_and_tickers(sys.game_mode);
+        for (u8 pass = 1; pass <= 8; pass = u8(pass << 1)) dialog_system.disp(pass);
     }
-    // Clicks through campaign 1's intro place to the campaign in the city.
+    // Clicks through campaign 1's intro place (two clicks a line) to the
+    // campaign in the city.
     void skip_intro() {
         for (i32 tick = 0; tick < 10 && sys.game_mode == GAME_MODE_PLACE; ++tick) place_tick(true);
     }
@@ -477,33 +481,85 @@ TEST_F(CampaignStartTest, Campaign1OpensOnThePlayersBistro) {
 // Campaign 1's event script speaks in Paris; while its line is up the
 // dialogue window takes all of the city view's input, and going back to the
 // title ends both the conversation and the script.
-// Campaign 1 opens in the story place "Intro" in the place view. Clicks
-// and Escape wait for two ticks after entering; the next click leaves the
-// place, and the campaign starts in the city on the following panel step.
-TEST_F(CampaignStartTest, Campaign1OpensInTheIntroPlace) {
-    finish_logo();
-    main_menu.hide();
-    select_campaign_panel.open();
-    select_campaign_panel.choose(1);
+// New game, campaign 1: the story place "Intro" plays in the place view.
+// Each of its two lines waits for the player: a click shows it whole and
+// the next goes on. After the second the script notes a campaign variable
+// and leaves for the city, where the campaign starts on the panels' step
+// of the same tick (which, as any new game, empties the variables again).
+TEST_F(CampaignStartTest, Campaign1PlaysItsIntroPlaceFromTheTitleMenu) {
+    click_title(MainMenu::NEW_GAME);
+    ASSERT_TRUE(select_campaign_panel.visible);
+    click(select_campaign_panel.campaign1_button);
     ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
     EXPECT_EQ(select_campaign_panel.pending_campaign, 1);
     EXPECT_TRUE(place_view.is_intro());
     EXPECT_FALSE(place_view.is_ending());
     EXPECT_EQ(game.game_type, 0);
-    for (i32 tick = 1; tick <= PlaceView::kSettleTicks; ++tick) {
-        place_tick(true);
-        ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "a click on tick " << tick << " left the intro";
-    }
+    const char* const lines[] = {"Spring in Paris. A letter from Odette has found you at last.",
+                                 "Her little bistro by the river needs a new chef, and she has chosen you."};
     place_tick(false);
-    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "the intro ended without a click";
-    place_tick(true);
+    for (i32 n = 0; n < 2; ++n) {
+        const char* line = lines[n];
+        // Without a click the line stays up, also past the first ticks.
+        for (i32 tick = 0; tick < 3; ++tick) {
+            ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << line;
+            ASSERT_NE(dialog_system.entry(1), nullptr) << line;
+            EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), line);
+            if (tick < 2) place_tick(false);
+        }
+        place_tick(true);
+        ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "the click that shows the line whole left: " << line;
+        ASSERT_NE(dialog_system.entry(1), nullptr);
+        EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), line);
+        if (n == 0) place_tick(true);
+    }
+    // The last click: the script's step ends the scene, the panels' step
+    // starts the campaign.
+    EXPECT_EQ(campaign_var_list.find("intro_seen"), 0);
+    input->press(0, 300, 300);
+    game_hooks.view_input(sys.game_mode);
+    input->release(0, 300, 300);
+    input->idle();
+    game_hooks.script_and_view_step(sys.game_mode);
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_STREQ(campaign_var_list.get_value("intro_seen", 0), "1");
+    EXPECT_EQ(dialog_system.count(), 0);
+    EXPECT_EQ(game.game_type, 0);
+    game_hooks.panels_and_tickers(sys.game_mode);
     EXPECT_EQ(game.game_type, 1);
     EXPECT_EQ(game.scenario_number, 1);
     EXPECT_STREQ(city_name(), "Paris");
     EXPECT_EQ(select_campaign_panel.pending_campaign, 0);
     // Leaving cleared the intro place for its next showing.
     EXPECT_EQ(place_view.get_current_place(), nullptr);
+}
+
+// Escape leaves the intro even while a line is up, but not on the first
+// two ticks after entering.
+TEST_F(CampaignStartTest, EscapeSkipsCampaign1sIntro) {
+    finish_logo();
+    main_menu.hide();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    auto escape_tick = [this] {
+        input->key(PlaceView::kEscape);
+        input_device.event_type = InputDevice::KEY_DOWN;
+        game_hooks.view_input(sys.game_mode);
+        input->key_up();
+        input->idle();
+        game_hooks.script_and_view_step(sys.game_mode);
+        game_hooks.panels_and_tickers(sys.game_mode);
+    };
+    for (i32 tick = 1; tick <= PlaceView::kSettleTicks; ++tick) {
+        escape_tick();
+        ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "Escape on tick " << tick << " left the intro";
+    }
+    ASSERT_NE(dialog_system.entry(1), nullptr) << "the first line is up";
+    escape_tick();
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_EQ(game.game_type, 1);
+    EXPECT_STREQ(city_name(), "Paris");
 }
 
 TEST_F(CampaignStartTest, Campaign1ScriptSpeaksAndEndsWithTheGame) {

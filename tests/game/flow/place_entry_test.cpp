@@ -1,0 +1,229 @@
+// The city view's selection mode on the whole sample data set with
+// campaign 1 running in Paris. Entering a story place: a double
+// click on the covered market (a place the campaign opens) closes the
+// camera in on it while the view takes no picking, and 3000 ms of the tick
+// clock later the place view shows the market with the player's master chef
+// at the start cell of its name record; leaving it comes back to the city; a
+// place the player may not enter answers nothing. A double click on a
+// restaurant shows the player's own and only turns the camera to a
+// competitor's.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/app/sys_frame_regulator.h"
+#include "engine/app/config.h"
+#include "engine/device/surface.h"
+#include "engine/device/sys3d.h"
+#include "engine/scene/view.h"
+#include "game/business/firm.h"
+#include "game/city/city.h"
+#include "game/cityview/cam_man.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/place_names.h"
+#include "game/interior/floor.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
+#include "game/units/unit_player.h"
+#include "tests/game/flow/title_game_fixture.h"
+
+namespace {
+
+// Ticks of this many milliseconds on the tick clock.
+constexpr u32 kTickMs = 100;
+// Height of the market's roof, where the clicks aim.
+constexpr float kMarketRoof = 262.0f;
+
+class PlaceEntryTest : public TitleGameTest {
+protected:
+    void SetUp() override {
+        TitleGameTest::SetUp();
+        if (HasFatalFailure()) return;
+        main_menu.hide();
+        ASSERT_TRUE(main_menu.begin_campaign(1));
+        ASSERT_STREQ(city_name(), "Paris");
+        market = place_building("MARKET");
+        ASSERT_NE(market, nullptr);
+        ASSERT_NE(market->get_place(), nullptr);
+        // The campaign's script for the market is not part of the sample
+        // set; the place runs none here.
+        market->get_place()->set_script_name("");
+        bistro = city_view.current_firm();
+        ASSERT_NE(bistro, nullptr);
+        saved_clock = frame_regulator.last;
+        saved_camera_animation = game_config.camera_animation;
+        game_config.camera_animation = 0;
+        // The view draws into the back buffer, so that culling marks what
+        // is in view (and picking finds it); every kind of object is shown.
+        screen_surface.attach(sys3d.back_buffer);
+        std::memcpy(saved_flags, object_display_flags, sizeof saved_flags);
+        std::memset(object_display_flags, 1, sizeof object_display_flags);
+    }
+    void TearDown() override {
+        std::memcpy(object_display_flags, saved_flags, sizeof saved_flags);
+        screen_surface.release();
+        frame_regulator.last = saved_clock;
+        game_config.camera_animation = saved_camera_animation;
+        TitleGameTest::TearDown();
+    }
+
+    static PlaceBuilding* place_building(const char* type) {
+        City* city = city_view.current_city();
+        for (i32 n = city ? city->list_count(City::PLACE_BUILDINGS) : 0; n >= 1; --n)
+            if (PlaceBuilding* b = city->get_place_building(n); b && b->info() && !std::strcmp(b->info()->name, type))
+                return b;
+        return nullptr;
+    }
+    // The city camera on the occupier (no restaurant shown, so that the
+    // camera may leave the bistro), the actors of the scene made, and a
+    // double click on the point above its position at that height.
+    void double_click_on(Occupier* o, float height) {
+        city_view.select_occupier(0);
+        city_view.set_mode(CITY_MODE_SELECT);
+        city_view.focus_on_occupier(o, true, false);
+        double_click_over(o, height);
+    }
+    void double_click_over(Occupier* o, float height) {
+        // Picking finds what the last frame drew.
+        city_view.update_actors();
+        game_hooks.draw_view(GAME_MODE_CITY);
+        D3DVECTOR p{o->position.x, o->position.y, o->position.z + height};
+        i32 x = 0, y = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&p, &x, &y, &depth));
+        double_click_at(x, y);
+    }
+    void double_click_at(i32 x, i32 y) {
+        input->press(0, x, y, 2);
+        game_hooks.view_input(GAME_MODE_CITY);
+        input->release(0, x, y);
+        input->idle();
+    }
+    // A tick of the loop's steps that the entry lives on.
+    void tick() {
+        frame_regulator.last += kTickMs;
+        if (sys.game_mode == GAME_MODE_CITY) game_hooks.view_input(GAME_MODE_CITY);
+        game_hooks.cues_and_transitions(sys.game_mode);
+    }
+    // The player's own chef: a master on the bistro's street storey.
+    UnitChef* add_master_chef() {
+        UnitAppearance look{};
+        Floor* street = bistro->get_floor(1);
+        Unit* unit = unit_array.get(street->add_unit(UNIT_CHEF, 4, 4, &look, 0, 0, 0));
+        UnitChef* chef = unit ? unit->as_chef() : nullptr;
+        if (chef) chef->master = 1;
+        return chef;
+    }
+
+    PlaceBuilding* market = nullptr;
+    Firm* bistro = nullptr;
+    u32 saved_clock = 0;
+    u8 saved_camera_animation = 0;
+    u8 saved_flags[OBJECT_KIND_COUNT] = {};
+};
+
+TEST_F(PlaceEntryTest, TheMarketOpensInThePlaceViewAfterTheCameraClosesIn) {
+    UnitChef* chef = add_master_chef();
+    ASSERT_NE(chef, nullptr);
+    Place* place = market->get_place();
+    ASSERT_NO_FATAL_FAILURE(double_click_on(market, kMarketRoof));
+    const u32 clicked = frame_regulator.last;
+    CameraParams aimed;
+    city_view.view->get_camera(&aimed);
+    EXPECT_EQ(city_view.picking_blocked, 1);
+    EXPECT_EQ(city_view.input_enabled, 0);
+    EXPECT_EQ(city_view.request_time, clicked);
+    // The place is shown at once, with the chef standing in for the player
+    // where the market's name record starts (cell 20, 12, facing 2).
+    EXPECT_EQ(place_view.get_current_place(), place);
+    Unit* avatar = unit_array.get(place->player_unit);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_NE(avatar->as_player(), nullptr);
+    EXPECT_EQ(avatar->as_player()->represented_unit, chef->id);
+    EXPECT_STREQ(avatar->as_player()->display_name, chef->get_name());
+    const PlaceNameInfo* start = place_name_res.get(place->place_name);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(avatar->cell_x(), start->value_1);
+    EXPECT_EQ(avatar->cell_y(), start->value_2);
+
+    // Until 3000 ms have passed the city stays and the camera closes in on
+    // the market, by one step as camera moves are instant; a double click
+    // meanwhile picks nothing (a second choice would have put the entry off).
+    tick();
+    ASSERT_NO_FATAL_FAILURE(double_click_over(market, kMarketRoof));
+    EXPECT_EQ(city_view.request_time, clicked);
+    while (frame_regulator.last - clicked < 3000) {
+        ASSERT_EQ(sys.game_mode, GAME_MODE_CITY) << (frame_regulator.last - clicked) << " ms after the click";
+        tick();
+    }
+    EXPECT_FLOAT_EQ(city_view.view->camera.distance, aimed.distance - 300.0f);
+    for (i32 n = 0; n < 40 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    EXPECT_GT(frame_regulator.last - clicked, 3000u);
+    EXPECT_EQ(place_view.get_current_place(), place);
+    EXPECT_EQ(city_view.picking_blocked, 0);
+    EXPECT_EQ(city_view.input_enabled, 1);
+
+    // Leaving the place gives the city back.
+    place_view.leave_place();
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+    EXPECT_STREQ(city_name(), "Paris");
+    EXPECT_EQ(city_view.entered, 1);
+}
+
+TEST_F(PlaceEntryTest, APlaceThePlayerMayNotEnterAnswersNothing) {
+    Place* place = market->get_place();
+    place->access = 0;
+    const i16 shown = place_view.current_place;
+    ASSERT_NO_FATAL_FAILURE(double_click_on(market, kMarketRoof));
+    EXPECT_EQ(city_view.picking_blocked, 0);
+    EXPECT_EQ(city_view.contest_pending, 0);
+    EXPECT_EQ(city_view.input_enabled, 1);
+    EXPECT_EQ(place_view.current_place, shown);
+    for (i32 n = 0; n < 40; ++n) tick();
+    EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+}
+
+TEST_F(PlaceEntryTest, WithoutAMasterChefThePlaceIsEnteredWithoutAnAvatar) {
+    ASSERT_NO_FATAL_FAILURE(double_click_on(market, kMarketRoof));
+    EXPECT_EQ(place_view.get_current_place(), market->get_place());
+    EXPECT_EQ(market->get_place()->player_unit, 0);
+    for (i32 n = 0; n < 40 && sys.game_mode == GAME_MODE_CITY; ++n) tick();
+    EXPECT_EQ(sys.game_mode, GAME_MODE_PLACE);
+}
+
+// The bistro wears the market's hall as its exterior, so that a double click
+// over its middle finds the building.
+TEST_F(PlaceEntryTest, ARestaurantShowsItsStreetStoreyOnlyToItsOwner) {
+    ActorDef* hall = market->info()->get_model();
+    ASSERT_NE(hall, nullptr);
+    struct Case {
+        i16 company;
+        bool shown;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        bistro->group_id = c.company;
+        // On the hall, then a little aside, so that the turn shows.
+        city_view.select_occupier(0);
+        city_view.set_mode(CITY_MODE_SELECT);
+        city_view.focus_on_occupier(bistro, true, false);
+        CameraParams aside;
+        city_view.view->get_camera(&aside);
+        aside.target.x += 200.0f;
+        city_view.view->set_camera(&aside);
+        city_view.create_upgrade_actor(hall, bistro, 1, false);
+        ASSERT_NO_FATAL_FAILURE(double_click_over(bistro, kMarketRoof));
+        EXPECT_TRUE(city_view.cam_man->moving()) << "company " << c.company;
+        EXPECT_NEAR(city_view.cam_man->to.target.x, bistro->position.x, 1.0f) << "company " << c.company;
+        EXPECT_EQ(city_view.selected_occupier, c.shown ? bistro->id : 0) << "company " << c.company;
+        EXPECT_EQ(city_view.floor_id, c.shown ? bistro->get_floor(bistro->get_main_floor_index())->id : 0);
+        city_view.cam_man->progress = 1.0f;
+    }
+    bistro->group_id = 1;
+}
+
+}  // namespace
