@@ -1,7 +1,7 @@
 // Actor life cycle, placement and scene membership. The root node carries
 // position and orientation; the scale node is inserted under it only while
 // the scale is not +-1, so unscaled actors pay nothing for it. Moving or
-// turning an actor clears `posed_at` so that an animated mesh is posed again
+// turning an actor sets `pose_due` so that an animated mesh is posed again
 // at its next draw; scaling does not.
 #include "engine/model/actor.h"
 
@@ -65,6 +65,7 @@ void Actor::init() {
     scale = 1.0f;
     visible = 1;
     anim_speed = 1.0f;
+    pose_due = shadow_pose_due = 1;
 }
 
 void Actor::build() {
@@ -149,7 +150,7 @@ void Actor::free() {
 
 void Actor::touch_root() {
     node->touch();
-    posed_at = 0;
+    pose_due = 1;
 }
 
 void Actor::set_position(const D3DVECTOR& p) { set_position_xyz(p.x, p.y, p.z); }
@@ -365,7 +366,7 @@ bool Actor::bone_in_range(i32 bone) {
         // An offset or turn as the first override starts from scale 1.
         Plane::scale_bone_chain(&bone_override_nodes[bone], &bone_inverse_nodes[bone], 1.0f, 1.0f, 1.0f, true);
     }
-    posed_at = 0;
+    pose_due = 1;
     return true;
 }
 

@@ -215,6 +215,11 @@ public:
     Plane* mesh;
     Plane* draw_mesh;
     u8 posed_level;
+    // Set while `posed_at` says nothing: never posed yet, moved, or given a
+    // new animation. Every clock value is a valid time (a game that has not
+    // run yet is at 0), so no value of `posed_at` can mean "not posed".
+    u8 pose_due;
+    u8 shadow_pose_due;
     u8 fade_start_alpha;
     u8 loop_mode;
     u8 blend_on;
@@ -283,6 +288,8 @@ public:
 private:
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
+    // The pose of this clock value is the one the mesh holds.
+    bool posed_for(i32 now, i32 level) const { return !pose_due && now == posed_at && u8(level) == posed_level; }
     // The scale node's diagonal (s, s, z); out of the chain while both are
     // within the unit tolerance.
     void place_scale_node(float s, float z);

@@ -96,6 +96,8 @@ void Actor::play_animation(AnimDef* anim_def, const char* name, i32 start, u8 lo
     anim_clock = clock_now();
     anim_time = u32(anim_clock) - u32(anim_start);
     loop_mode = loop;
+    // A new animation shows even while the clock stands still.
+    pose_due = shadow_pose_due = 1;
 
     if (!sprite && blend && blend_keys) {
         const TransformNode* bones = multi_part ? skeleton_nodes : mesh->nodes;
@@ -116,6 +118,7 @@ void Actor::restart_animation(i32 start, u8 loop) {
     anim_time = u32(anim_clock) - u32(start);
     loop_mode = loop;
     blend_on = 0;
+    pose_due = shadow_pose_due = 1;
 }
 
 void Actor::set_animation(i32 index, i32 start, u8 loop) {
@@ -152,7 +155,7 @@ Skin* Actor::level_skin(i32 level) const {
 }
 
 void Actor::pose(View* view, Plane* level_mesh, i32 level, i32 now) {
-    if (now == posed_at && u8(level) == posed_level) return;
+    if (posed_for(now, level)) return;
     if (pose_callback) pose_callback(this, view);
     pose_now(level_mesh, level, now, true);
 }
@@ -163,6 +166,7 @@ void Actor::pose_now(Plane* level_mesh, i32 level, i32 now, bool deform) {
         if (Skin* skin = level_skin(level)) skin->deform(level_mesh);
     posed_at = now;
     posed_level = u8(level);
+    pose_due = 0;
 }
 
 i32 Actor::sprite_direction(float camera_heading, float heading_, i32 directions) {
@@ -226,7 +230,7 @@ void Actor::prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node) {
         *out_node = node;
     } else {
         const i32 now = clock_now();
-        if (now != shadow_posed_at) {
+        if (shadow_pose_due || now != shadow_posed_at) {
             advance_time(now);
             anim->apply_to_mesh(shadow, {.animation = anim_index,
                                          .part = anim_part,
@@ -238,6 +242,7 @@ void Actor::prepare_shadow_mesh(Plane** out_mesh, TransformNode** out_node) {
             Skin* skin = base_def->model->skin;
             if (skin && skin->get_partner()) skin->get_partner()->deform(shadow);
             shadow_posed_at = now;
+            shadow_pose_due = 0;
         }
         *out_mesh = shadow;
     }

@@ -160,7 +160,7 @@ i32 ActorDef::queue_batched(Actor* actor, View* view, i32 pass, BatchList* list)
     const i32 now = actor->clock_now();
     if (kind == BatchKind::SoftwareSkinned) {
         if (pass == 1) {
-            if (now != actor->posed_at && actor->anim) actor->pose_now(own, n, now, false);
+            if ((actor->pose_due || now != actor->posed_at) && actor->anim) actor->pose_now(own, n, now, false);
             // Deform this actor's pose into its slot of the merged array.
             i32 size = 0;
             batch->get_vertices(&size);
@@ -184,7 +184,7 @@ i32 ActorDef::queue_batched(Actor* actor, View* view, i32 pass, BatchList* list)
             batch->node_count = saved_bones;
         }
     } else if (kind == BatchKind::ShaderSkinned) {
-        if (pass == 1 && now != actor->posed_at && actor->anim) {
+        if (pass == 1 && (actor->pose_due || now != actor->posed_at) && actor->anim) {
             actor->pose_now(own, n, now, true);
             i32 none = 0;
             TransformNode* no_node = nullptr;

@@ -195,7 +195,7 @@ i32 Actor::prepare_parts(View* view, Plane** list, i32 now) {
         list[count++] = chosen;
     }
     if (!anim || count == 0) return count;
-    if (now == posed_at && u8(level_of[0]) == posed_level) return count;
+    if (posed_for(now, level_of[0])) return count;
     if (pose_callback) pose_callback(this, view);
     // The parts share the skeleton: posing the first poses them all.
     pose_mesh(part_defs[part_of[0]], list[0], now);
@@ -205,6 +205,7 @@ i32 Actor::prepare_parts(View* view, Plane** list, i32 now) {
     }
     posed_at = now;
     posed_level = u8(level_of[0]);
+    pose_due = 0;
     return count;
 }
 

@@ -170,6 +170,28 @@ TEST_F(ActorDraw, PosedOncePerClockValueAndAgainAfterAMove) {
     EXPECT_EQ(poses, 3);
 }
 
+// A game that has not run yet stands at clock 0, and a paused one keeps its
+// clock: the first draw still poses, and so does a new animation.
+TEST_F(ActorDraw, AStandingClockPosesANewActorAndANewAnimation) {
+    const i32 head = man.model->bone_tree->find_bone_by_name("bip01 head");
+    ASSERT_GE(head, 0);
+    for (const u32 clock : {0u, 5000u}) {
+        sys.game_time_ms = clock;
+        Actor* a = make(man, &anim);
+        a->play_animation(&anim, "idle", i32(clock), 1, 0, 0);
+        a->set_pose_callback(count_pose);
+        poses = 0;
+        prepare(a);
+        EXPECT_EQ(poses, 1) << "clock " << clock;
+        EXPECT_GT(a->mesh->nodes[head].world._43, 50.0f) << "the head stands over the feet at clock " << clock;
+        prepare(a);
+        EXPECT_EQ(poses, 1) << "clock " << clock;
+        a->play_animation(&anim, "walk", i32(clock), 1, 0, 0);
+        prepare(a);
+        EXPECT_EQ(poses, 2) << "a new animation at clock " << clock;
+    }
+}
+
 TEST_F(ActorDraw, SpeedAndTheRealTimeClock) {
     Actor* a = make(man, &anim);
     a->set_animation_speed(2.0f);

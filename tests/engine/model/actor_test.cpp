@@ -119,17 +119,18 @@ TEST_F(ActorTest, ScalingAlongZAloneKeepsXAndY) {
 }
 
 TEST_F(ActorTest, PlacementResetsThePoseButScalingDoesNot) {
-    actor.posed_at = 5;
+    EXPECT_EQ(actor.pose_due, 1) << "a new actor has no pose yet";
+    actor.pose_due = 0;
     actor.set_scale(2.0f);
-    EXPECT_EQ(actor.posed_at, 5);
+    EXPECT_EQ(actor.pose_due, 0);
     actor.set_position_xyz(10, 20, 30);
-    EXPECT_EQ(actor.posed_at, 0);
+    EXPECT_EQ(actor.pose_due, 1);
     D3DVECTOR p = actor.get_position();
     EXPECT_FLOAT_EQ(p.x, 10);
     EXPECT_FLOAT_EQ(p.z, 30);
-    actor.posed_at = 5;
+    actor.pose_due = 0;
     actor.set_yaw(0.5f);
-    EXPECT_EQ(actor.posed_at, 0);
+    EXPECT_EQ(actor.pose_due, 1);
     EXPECT_FLOAT_EQ(actor.get_position().y, 20) << "turning keeps the translation";
 }
 

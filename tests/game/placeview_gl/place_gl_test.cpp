@@ -1,14 +1,17 @@
 // Story places on the GL backend: the covered market stands in Paris with
 // its exterior (stone pillars under a red roof), and a place shown in the
-// place view draws what its script put there (here the market hall as the
-// place's decor) over the view's background. Probes are placed by projecting
-// points of the market's own model (data/src/models/places.txt) through the
-// view. Skipped where no EGL device offers OpenGL 4.5 core.
+// place view draws what its script put there (the market hall as the place's
+// decor; the opening scene's dining room with its characters) over the
+// view's background. Probes are placed by projecting points of the models
+// (data/src/models/places.txt, man.txt) through the view. Skipped where no
+// EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/app/sys.h"
+#include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
@@ -97,6 +100,61 @@ TEST_F(PlaceGlTest, APlaceShowsItsDecorInThePlaceView) {
     EXPECT_TRUE(roof_red(px[size_t(y * W + x)])) << std::hex << px[size_t(y * W + x)];
     // Far from the hall the view's background shows, not the roof.
     EXPECT_FALSE(roof_red(px[size_t(5 * W + 5)])) << std::hex << px[size_t(5 * W + 5)];
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
+
+// The opening scene's dining room as a place script lays it out (floor map,
+// room, two characters): a head on a body and a one-model character stand
+// whole on the planks. The game has not run yet, so the clock stands at 0.
+TEST_F(PlaceGlTest, APlacesCharactersStandWholeOnItsFloor) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_title_city();
+    ASSERT_NE(place_view.enter_place_by_name("Intro"), 0);
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    place_view.load_floor_map("INTRO.flm");
+    const D3DVECTOR room_centre{192, 128, 0};
+    ASSERT_NE(place_view.add_decor("MODEL\\EXTERIOR\\PLACE\\", "DININGROOM", room_centre, 0.0f), 0);
+    struct Character {
+        const char *head_or_model, *body;
+        i32 cell_x;
+    };
+    const Character cast[] = {{"HeadMan", "BodyMan", 13}, {"ChefMarc", "", 18}};
+    constexpr i32 kCellY = 10;
+    for (const Character& c : cast)
+        ASSERT_NE(place_view.add_unit("Chef", c.head_or_model, c.body, c.cell_x, kCellY, 4, "", "Cook"), 0)
+            << c.head_or_model;
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    camera = camera_on(D3DVECTOR{264, 176, 40}, camera);
+    camera.distance = 450;
+    place_view.view->set_camera(&camera);
+    for (int frame = 0; frame <= kFrames; ++frame) {
+        game_hooks.draw_view(GAME_MODE_PLACE);
+        game_hooks.render_scene_step(GAME_MODE_PLACE);
+        texture_manager.update_loads(true);
+    }
+    game_hooks.draw_view(GAME_MODE_PLACE);
+    const std::vector<u32> px = read_back_buffer(W, H, "place_view_characters");
+    auto at = [&](float x, float y, float z) {
+        int sx = 0, sy = 0;
+        float depth = 0;
+        const D3DVECTOR p{x, y, z};
+        EXPECT_TRUE(place_view.view->project_point(&p, &sx, &sy, &depth) && sx >= 0 && sx < W && sy >= 0 && sy < H);
+        return px[size_t(std::clamp(sy, 0, H - 1) * W + std::clamp(sx, 0, W - 1))];
+    };
+    // The sample person's red shirt over its blue trousers, on brown planks.
+    constexpr float kChest = 60, kThigh = 34;
+    auto shirt = [](u32 c) { return red(c) > green(c) + kMargin && red(c) > blue(c) + kMargin; };
+    auto trousers = [](u32 c) { return blue(c) > red(c) + kMargin && blue(c) > green(c) + kMargin; };
+    auto planks = [](u32 c) { return red(c) > green(c) && green(c) > blue(c) && red(c) < 200; };
+    for (const Character& c : cast) {
+        const float x = float(c.cell_x * 16 + 16), y = float(kCellY * 16 + 16);
+        const u32 chest = at(x, y, kChest), thigh = at(x, y, kThigh);
+        EXPECT_TRUE(shirt(chest)) << c.head_or_model << " " << std::hex << chest;
+        EXPECT_TRUE(trousers(thigh)) << c.head_or_model << " " << std::hex << thigh;
+    }
+    const u32 floor = at(264, 120, 0);
+    EXPECT_TRUE(planks(floor)) << "between and before them the floor shows " << std::hex << floor;
     sys.set_game_mode(GAME_MODE_CITY, true);
 }
 

@@ -3,13 +3,15 @@
 // as the main loop runs it. The pictures (a line half typed, the line whole
 // with its continue dots, and the choice under the mouse) go to
 // VANTRELLO_IMAGE_DIR; what each probe must show comes from the DLGSYS
-// pieces (data/src/pictures/play.txt) and the window's layout. Skipped
-// where no EGL device offers OpenGL 4.5 core.
+// pieces (data/src/pictures/play.txt) and the window's layout. The
+// question is also answered as a player answers it: mouse items read by the
+// shell's own tick steps. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/app/config.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
@@ -28,12 +30,16 @@
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
+#include "platform/clock.h"
+#include "platform/dinput.h"
+#include "platform/input_feed.h"
 #include "tests/support/title_game_gl_fixture.h"
 
 namespace {
 
 constexpr int W = 640, H = 480;
 constexpr int kWarmUpFrames = 3;
+constexpr u32 kTickMs = 25;
 // The DLGSYS pieces' colours.
 constexpr u32 kTitleBar = 0x1F2A3A, kParchment = 0xF6E7B0, kDots = 0x5A1E16, kSelectBar = 0xE8C060,
               kLightRed = 0xD03020, kLightYellow = 0xF0D040;
@@ -199,6 +205,85 @@ TEST_F(DialogWindowGlTest, ParisSpeaksAndOffersItsChoice) {
     draw(0);
     ASSERT_NE(dialog_system.entry(1), nullptr);
     EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Onion soup it is. Our guests will love it.");
+}
+
+// The live game's way from the first line to the answer: the mouse's items
+// as the device reports them (relative motion, which the game's own cursor
+// follows at the configured mouse speed, and the button), read by the
+// shell's tick steps in their order: a frame drawn, the input read and
+// offered to the views, then the game's step with its script.
+int shell_window;
+
+TEST_F(DialogWindowGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestion) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    ASSERT_TRUE(main_menu.begin_campaign(1));
+    u32 now = 300000;
+    plat::reset_input();
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(now);
+    const i8 saved_mouse_speed = game_config.mouse_speed;
+    game_config.mouse_speed = 2;
+    input_device.display_mode = &current_display_mode;
+    input_device.init(nullptr, reinterpret_cast<HWND>(&shell_window));
+    input_device.left = input_device.right = 0;
+    input_device.x = W / 2;
+    input_device.y = H / 2;
+    const auto tick = [&] {
+        now += kTickMs;
+        plat::set_virtual_time(now);
+        sys.elapsed_ms = kTickMs;
+        sys.draw_frame();
+        sys.update_input();
+        sys.process_input();
+        input_device.end_tick_deltas();
+        sys.process_frame();
+    };
+    // The game's cursor goes twice as far as the mouse at mouse speed 2, so
+    // half the distance takes it there (to within the odd pixel).
+    const auto click_at = [&](i32 x, i32 y) {
+        plat::feed_mouse_motion((x - input_device.x) / 2, (y - input_device.y) / 2, now);
+        tick();
+        EXPECT_NEAR(input_device.x, x, 1);
+        EXPECT_NEAR(input_device.y, y, 1);
+        plat::feed_mouse_button(0, true, now);
+        tick();
+        plat::feed_mouse_button(0, false, now);
+        tick();
+        // Far enough apart that two clicks are never one double click.
+        now += 1000;
+    };
+    tick();
+    const i32 x = dialog_system.x, y = dialog_system.y;
+    DialogEntry* question = nullptr;
+    for (int step = 0; step < 8 && !question; ++step) {
+        click_at(x + 100, y + 10);
+        DialogEntry* e = dialog_system.entry(1);
+        if (e && e->choice_count()) question = e;
+    }
+    ASSERT_NE(question, nullptr) << "the lines before the question go by click by click";
+    EXPECT_STREQ(question->text.c_str(), "What shall we cook first?");
+    tick();
+    const DialogEntry* other = question->choice(2);
+    // The second choice's text, where the player sees it.
+    click_at(x + other->x + 20, y + other->y + other->height / 2);
+    i32 answer = 0;
+    game.compiled_script->find_variable("answer")->value_bits(&answer);
+    EXPECT_EQ(answer, 2);
+    tick();
+    ASSERT_NE(dialog_system.entry(1), nullptr);
+    EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Then let us surprise Paris!");
+    read_back_buffer(W, H, "dialog_answered_through_the_shell");
+    input_device.deinit();
+    input_device.display_mode = nullptr;
+    game_config.mouse_speed = saved_mouse_speed;
+    plat::reset_input();
+    plat::use_virtual_clock(false);
 }
 
 }  // namespace

@@ -377,3 +377,32 @@ TEST_F(CustomerPartsTest, NameLabelsShowOnlyForUnitsTheCurrentViewShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CustomerPartsTest, ABackSeatIsTakenFromBehindAndLeftFacingTheOtherWay) {
+    ItemDiningChair* seat = chair(0, 0);
+    ASSERT_NE(seat, nullptr);
+    const i16 id = floor()->add_unit(UNIT_PLAYER, 3, 3, nullptr, 0, 0, 0);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    unit->target_items[Unit::kUseItem] = seat->id;
+    ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_SIT_BACK, seat->id, seat->x1, seat->y1, 0)), ORDER_TAKEN);
+    for (i32 i = 0; i < 400 && unit->order.id != ORDER_SIT_IDLE; ++i) tick();
+    ASSERT_EQ(+unit->order.id, ORDER_SIT_IDLE);
+    EXPECT_TRUE(unit->flags & Unit::FLAG_SEATED);
+    EXPECT_FALSE(unit->flags & Unit::FLAG_STANDING);
+    EXPECT_EQ(unit->seat_kind, Unit::SEAT_BACK);
+    const i32 seated_facing = unit->facing.get_direction();
+
+    ASSERT_NE(unit->stand_up(), ORDER_REFUSED);
+    EXPECT_EQ(+unit->order.id, ORDER_STAND_UP_BACK);
+    for (i32 i = 0; i < 400 && unit->order.id == ORDER_STAND_UP_BACK; ++i) tick();
+    EXPECT_EQ(+unit->order.id, ORDER_STOP);
+    EXPECT_FALSE(unit->flags & Unit::FLAG_SEATED);
+    EXPECT_TRUE(unit->flags & Unit::FLAG_STANDING);
+    EXPECT_EQ(unit->seat_kind, Unit::SEAT_NONE);
+    EXPECT_EQ(unit->facing.get_direction(), (seated_facing + 4) % 8) << "a half turn on the way out";
+}
+
+}  // namespace
