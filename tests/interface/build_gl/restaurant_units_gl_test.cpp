@@ -2,12 +2,12 @@
 // city view on the GL backend: a server walking across the floor, drawn at
 // two moments of its walk, one seated on a dining chair, a table in its
 // model's colours, a lamp lighting the floor around it in a closed
-// restaurant at night, and a band's performers on a stage during their
-// show, and one guest's visit from the door to the way out with a server
-// carrying its dish. The sample person wears a red shirt: where the unit's chest
-// projects, the picture is red, and it was not before the unit came. The
-// pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers
-// OpenGL 4.5 core.
+// restaurant at night, a band's performers on a stage during their show,
+// and one guest's visit from the door to the way out with a server
+// carrying its dish. The sample person wears a red shirt: where the unit's
+// chest projects, the picture is red, and it was not before the unit came.
+// The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL device
+// offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <algorithm>
