@@ -176,7 +176,10 @@ bool Unit::must_sit_from_back(const ItemPlacement& seat) {
 
 void Unit::put_on_seat(const ItemPlacement& seat, bool booth) {
     release_footprint();
-    const float x = float(seat.x1) * kCell, y = float(seat.y1) * kCell;
+    // The offsets below place the body's middle on the seat; the position
+    // is the corner of the unit's two-cell footprint, a cell up and left of
+    // its middle (as the stairs and the view count it).
+    const float x = float(seat.x1) * kCell - kCell, y = float(seat.y1) * kCell - kCell;
     switch (seat.direction & 6) {
     case 2: pos_x = x + 16, pos_y = y + 8; break;
     case 4: pos_x = x + 8, pos_y = y + 16; break;

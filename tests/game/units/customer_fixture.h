@@ -4,17 +4,23 @@
 // virtual clock (250 ms and half a game minute a tick) and the message
 // table. Parties are made as the visitor system hands them over: visitor
 // records, one group for a party, and a customer unit per member standing
-// in the dining room. The harness staff do what captains and servers will
-// do: a captain takes the order or the bill by setting the customer's task
-// parameter to 2 and advancing it; a server marks the food order served.
+// in the dining room. Real staff are hired onto the firm's staff list; the
+// older tests may still use the harness staff, who do what captains and
+// servers do: a captain takes the order or the bill by setting the
+// customer's task parameter to 2 and advancing it; a server marks the food
+// order served. Beside the kitchen, below the dining room, lies the open
+// strip where a reception desk fits with a guest in front and a
+// receptionist behind; a door in the dining room's wall leads there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/app/sys.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/city/visitor.h"
+#include "game/interior/item_doors.h"
 #include "game/flow/messages.h"
 #include "game/res/name_tables.h"
 #include "game/res/unit_constants.h"
@@ -62,6 +68,7 @@ protected:
         country_res.deinit();
         plat::use_virtual_clock(false);
         sys.elapsed_ms = 0;
+        sys.frame_rate = 0;
         sys.speed = 0;
         sys.game_mode = 0;
         RestaurantFixture::TearDown();
@@ -159,6 +166,109 @@ protected:
     void keep_game_pace() { minutes_per_tick = float(kTickMs) / kMsPerMinute; }
     static constexpr float kMsPerMinute = 1000;
     float minutes_per_tick = kMinutesPerTick;
+
+    // A member of staff of the type at the cell, on the firm's staff list:
+    // the way hiring puts one in until the staff panel does.
+    template <class T>
+    T* hire(i16 type, i16 x, i16 y) {
+        const i16 id = unit_array.add_unit(type);
+        Unit* unit = unit_array.get(id);
+        UnitAppearance look{};
+        unit->init(type, i16(floor()->id), x, y, look, 0, 0, 0);
+        floor()->attach_unit(id, false);
+        firm->add_unit_id(id, true);
+        unit->update_room();
+        return static_cast<T*>(unit);
+    }
+
+    // The reception: a door two frames wide in the dining room's wall at the
+    // open strip, and a desk there (guests' places on its dining side, the
+    // receptionist's behind it). Answers the desk.
+    ItemRecept* add_reception() {
+        const i32 door = item_res.find_info_by_name("Door");
+        for (i16 x : kReceptionDoor)
+            if (!floor()->add_room_item(dining_id, door, kDoorFacing, x, kDiningRoom[3])) return nullptr;
+        const i32 item =
+            floor()->add_item(item_res.find_info_by_name("ReceptionDesk"), 0, kDesk[0], kDesk[1], false, true);
+        Item* desk = item_array.get(item);
+        return desk ? desk->as_recept() : nullptr;
+    }
+    static constexpr i16 kReceptionDoor[2] = {13, 14};
+    static constexpr i16 kDesk[2] = {13, 17};
+    static constexpr i32 kDoorFacing = 4;  // as the kitchen door in the same wall faces
+
+    // People take two cells abreast: a doorway into the kitchen two door
+    // frames wide.
+    bool open_kitchen() {
+        const i32 door = item_res.find_info_by_name("Door");
+        for (i16 x : {6, 7})
+            if (!floor()->add_room_item(kitchen_id, door, kDoorFacing, x, kKitchenRoom[1])) return false;
+        return true;
+    }
+
+    // The item types of the stations the menu's dishes are cooked at.
+    std::vector<i32> station_types() const {
+        std::vector<i32> types;
+        for (i32 d = 0; d < kDishes; ++d) {
+            FoodOrderSpec spec;
+            spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[d]));
+            if (!spec.dish) continue;
+            FoodOrder order{};
+            order.init(spec);
+            const CookingSteps steps = UnitChef::get_cooking_steps(&order);
+            for (i32 k = 0; k < steps.count; ++k)
+                if (std::find(types.begin(), types.end(), steps.steps[k].value) == types.end())
+                    types.push_back(steps.steps[k].value);
+        }
+        return types;
+    }
+
+    // A row of the stations the menu needs along the kitchen at row y.
+    bool equip_kitchen(i16 y) {
+        i16 x = 3;
+        for (i32 type : station_types())
+            for (i32 i = 1; i <= item_res.info_count; ++i)
+                if (item_res.get_info(i)->type == type) {
+                    if (!floor()->add_item(i, 0, x, y, false, true)) return false;
+                    x = i16(x + item_res.get_info(i)->width + 1);
+                    break;
+                }
+        return true;
+    }
+
+    // A working staff: a kitchen door, a row of stations, a counter and
+    // chefs who know the menu's dishes, a captain and a server.
+    bool staff_the_restaurant() {
+        if (!open_kitchen()) return false;
+        for (i16 row : kStationRows)
+            if (!equip_kitchen(row)) return false;
+        // The counter where the cooked dishes wait for the server.
+        if (!floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 16, false, true)) return false;
+        // Two chefs, each with a row of stations: the sample dishes take
+        // long enough that one chef cooking a party's two in turn keeps the
+        // second guest waiting past its patience.
+        for (i16 x : {3, 6}) {
+            UnitChef* chef = hire<UnitChef>(UNIT_CHEF, x, 19);
+            for (i32 d = 0; d < kDishes; ++d)
+                chef->add_recipe(recipe_array.get(dish_recipes[d])->definition, kChefMastery);
+        }
+        hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5);
+        hire<UnitServer>(UNIT_SERVER, 9, 14);
+        return true;
+    }
+    static constexpr i16 kStationRows[2] = {15, 18};
+    static constexpr i32 kChefMastery = 60;
+
+    // One tick of the game at its speed as the firm runs it: the virtual
+    // clock by the tick's length (sys.elapsed_ms), the game clock at the
+    // game's own pace times the speed, and the firm's tick, which steps its
+    // units (with the catch-up slices above speed 1) and takes out those
+    // who went.
+    void firm_tick() {
+        plat::advance_virtual_clock(sys.elapsed_ms);
+        game_clock.minute += float(sys.elapsed_ms) * float(sys.speed) / kMsPerMinute;
+        firm->process(false);
+    }
 
     // Replaces the two tables for four with tables for two.
     void only_tables_for_two() {

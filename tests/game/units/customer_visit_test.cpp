@@ -1,5 +1,6 @@
-// Whole visits in the furnished restaurant with harness staff: a party that
-// eats, pays into the books and leaves; parties that find no table or
+// Whole visits in the furnished restaurant: a party that eats, pays into
+// the books and leaves (harness staff, so that the books hold exactly what
+// the visit paid); parties that find no table or
 // nothing they can pay for; a customer whose food never comes; and the
 // wait complaints and phase budgets of a party that waits for its captain.
 #include <gtest/gtest.h>
@@ -90,20 +91,22 @@ TEST_F(CustomerVisitTest, PartiesWithoutATableOrAnythingToPayForLeaveWithOneMess
 }
 
 TEST_F(CustomerVisitTest, FoodThatNeverComesIsAbandonedAndReportedOnLeaving) {
+    // A captain takes the order; no one cooks it.
+    hire<UnitCaptain>(UNIT_CAPTAIN, 15, 5);
     std::vector<UnitCustomer*> party = add_party(1);
     UnitCustomer* c = party[0];
     // Phase 3 (the wait for food) may take 5 minutes: past 10 it gives up.
     c->budgets[3] = 5;
     i32 abandoned = 0;
     for (i32 i = 0; i < kLongVisit && customers_inside(); ++i) {
-        tick(true, false);
+        tick(false, false);
         for (FoodOrder* o : all_orders()) abandoned += o->state == ORDER_CANCELLED;
         if (abandoned) break;
     }
     ASSERT_GT(abandoned, 0);
     EXPECT_NE(c->message_flags & UnitCustomer::MSG_FOOD_TOO_LATE, 0);
     const u8 samples = firm->satisfaction_samples;
-    run(kLongVisit, true, false);
+    run(kLongVisit, false, false);
     EXPECT_EQ(customers_inside(), 0);
     EXPECT_EQ(messages(18), 1);
     EXPECT_EQ(i32(firm->satisfaction_samples), samples + 1);

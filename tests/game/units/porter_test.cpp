@@ -1,7 +1,9 @@
 // The kitchen porter: the wash at a sink or dishwasher with the dishes it
 // takes from the firm and gives back, the choice of the washing item, the
 // assignment to one job, and dishes for another storey carried to a food
-// lift as far as the lift has room (a firm of two storeys, kitchen below).
+// lift as far as the lift has room (a firm of two storeys, kitchen below);
+// in the same firm the server upstairs, its tray and its storey trips, and
+// the captain's choice between the storeys.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,6 +318,144 @@ TEST_F(PorterLiftTest, DishesForTheUpperStoreyGoIntoTheLiftAsFarAsItHasRoom) {
     ASSERT_TRUE(run_porter(*porter, [&] { return porter->task.id != UnitPorter::TASK_DELIVER_FOOD; }));
     for (FoodOrder* o : orders) EXPECT_EQ(i32(o->porter), 0);
     EXPECT_EQ(lift->count_open_orders(), 2);
+}
+
+// The other staff in the same firm of two storeys: a server upstairs takes
+// out of the lift what the porter put into it; a tray keeps
+// lift and kitchen orders apart; a server who cannot get down to the
+// kitchen gives its tray up; a captain prefers any guest on its own storey.
+class TwoStoreyStaffTest : public PorterLiftTest {
+protected:
+    // A member of staff of the type at the cell of the floor.
+    template <class T>
+    T* hire_on(Floor* on, i16 type, i16 x, i16 y) {
+        const i16 id = unit_array.add_unit(type);
+        Unit* unit = unit_array.get(id);
+        UnitAppearance look{};
+        unit->init(type, i16(on->id), x, y, look, 0, 0, 0);
+        on->attach_unit(id, false);
+        tall->add_unit_id(id, true);
+        unit->update_room();
+        return static_cast<T*>(unit);
+    }
+    // The guest of the order, seated on its chair.
+    static void seat_guest(const FoodOrder& o) {
+        Unit* guest = unit_array.get(o.customer);
+        Item* chair = item_array.get(o.table);
+        guest->flags = u8(guest->flags | Unit::FLAG_SEATED);
+        guest->target_items[UnitCustomer::kSeatItem] = chair->id;
+        guest->pos_x = float(chair->x1) * Unit::kCell, guest->pos_y = float(chair->y1) * Unit::kCell;
+        chair->as_dining_chair()->customer = i16(guest->id);
+    }
+};
+
+TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOut) {
+    FoodOrder* order = cooked(0);
+    seat_guest(*order);
+    porter->set_assignment(UnitPorter::LIFT_ONLY);
+    UnitServer* server = hire_on<UnitServer>(above, UNIT_SERVER, 4, 4);
+    std::vector<i32> porter_orders, server_orders;
+    auto note = [](std::vector<i32>& seen, const Unit& u) {
+        if (u.order.id != ORDER_STOP && (seen.empty() || seen.back() != u.order.id)) seen.push_back(i32(u.order.id));
+    };
+    // Until the server has taken the dish out of the lift.
+    auto taken_out = [&] {
+        return std::find(server_orders.begin(), server_orders.end(), ORDER_LIFT_TAKE_OUT) != server_orders.end() &&
+               server->order.id != ORDER_LIFT_TAKE_OUT;
+    };
+    for (i32 n = 0; n < kPorterTicks * 2 && !taken_out(); ++n) {
+        plat::advance_virtual_clock(kTickMs);
+        game_clock.minute += kMinutesPerTick;
+        porter->process();
+        server->process();
+        note(porter_orders, *porter);
+        note(server_orders, *server);
+    }
+    EXPECT_EQ(i32(order->lift), i32(lift->id)) << "it went by the lift";
+    EXPECT_NE(std::find(porter_orders.begin(), porter_orders.end(), ORDER_LIFT_PUT_IN), porter_orders.end())
+        << "the porter put it in below";
+    EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_LIFT_TAKE_OUT), server_orders.end())
+        << "the server took it out above";
+    EXPECT_EQ(i32(order->state), ORDER_ON_ITS_WAY) << "carried";
+    EXPECT_EQ(server->floor_id, above->id) << "no stairs taken: the kitchen stays below";
+}
+
+TEST_F(TwoStoreyStaffTest, ATrayNeverMixesLiftAndKitchenOrders) {
+    UnitServer* server = hire_on<UnitServer>(above, UNIT_SERVER, 4, 4);
+    server->set_capacity(3);
+    // No porter works the lift here: the server collects kitchen orders of
+    // the other storey too.
+    tall->remove_unit_id(porter->id, true);
+    FoodOrder* by_lift[2] = {cooked(0), cooked(1)};
+    for (FoodOrder* o : by_lift) o->lift = lift->id;
+    FoodOrder* from_kitchen[2] = {cooked(2), cooked(3)};
+    DynArray list;
+    list.init(i32(sizeof(i32)), 4, 0);
+    auto collected = [&] {
+        std::vector<i32> ids;
+        server->collect_ready_orders(list);
+        for (i32 i = 1; i <= list.count; ++i) ids.push_back(*static_cast<i32*>(list.get(i)));
+        return ids;
+    };
+    EXPECT_EQ(collected(), (std::vector<i32>{i32(by_lift[0]->id), i32(by_lift[1]->id)})) << "the first is a lift order";
+    by_lift[0]->state = by_lift[1]->state = ORDER_PAID;
+    EXPECT_EQ(collected(), (std::vector<i32>{i32(from_kitchen[0]->id), i32(from_kitchen[1]->id)}));
+    FoodOrder* late = cooked(0);
+    late->lift = lift->id;
+    EXPECT_EQ(collected(), (std::vector<i32>{i32(from_kitchen[0]->id), i32(from_kitchen[1]->id)}))
+        << "a lift order after them stays for another trip";
+    list.release();
+}
+
+TEST_F(TwoStoreyStaffTest, AServerWhoCannotReachTheKitchenDropsTheTrayOnTheThirdFailedTrip) {
+    // No stairs: the storeys' stair items go.
+    for (i32 f = 1; f <= tall->floor_count(); ++f) {
+        Floor* on = tall->get_floor(f);
+        for (i32 i = on->all_items.count; i >= 1; --i) {
+            const i32 id = *static_cast<const i32*>(on->all_items.get(i));
+            if (const Item* item = item_array.get(id); item && item->item_class == ITEM_CLASS_STAIR)
+                on->remove_item_by_id(id, false, true);
+        }
+    }
+    tall->remove_unit_id(porter->id, true);
+    UnitServer* server = hire_on<UnitServer>(above, UNIT_SERVER, 4, 4);
+    FoodOrder* orders[2] = {cooked(0), cooked(1)};
+    server->start_task(UnitServer::TASK_SERVE, 0);
+    std::vector<FoodOrder*> claimed;
+    for (i32 n = 0; n < 40 && server->task.state != UnitServer::SERVE_STEP_ASIDE; ++n) {
+        server->task_process();
+        if (claimed.empty())
+            for (FoodOrder* o : orders)
+                if (o->server == server->id) claimed.push_back(o);
+    }
+    ASSERT_FALSE(claimed.empty()) << "the trip began";
+    EXPECT_EQ(i32(server->task.state), i32(UnitServer::SERVE_STEP_ASIDE));
+    EXPECT_EQ(server->delivery_count, 0) << "the tray is dropped";
+    for (FoodOrder* o : claimed) EXPECT_EQ(i32(o->server), 0) << "free for another server";
+    EXPECT_EQ(server->floor_id, above->id);
+}
+
+TEST_F(TwoStoreyStaffTest, ACaptainServesAnyGuestOnItsOwnStoreyBeforeOneUpstairs) {
+    // A table on the kitchen's storey too, far from the captain.
+    const i32 low_tables = below->add_item_set(kTableForFour, 0, 13, 16, false, true);
+    ASSERT_NE(low_tables, 0);
+    auto seated = [&](Floor* on, i32 set_id, i32 c) {
+        UnitCustomer* guest = unit_array.get(on->add_unit(UNIT_CUSTOMER, 15, 18, nullptr, 0, 0, 0))->as_customer();
+        Item* chair = item_array.get(item_set_array.get(set_id)->get_member(2 + c));
+        guest->flags = u8(guest->flags | Unit::FLAG_SEATED);
+        guest->target_items[UnitCustomer::kSeatItem] = chair->id;
+        guest->pos_x = float(chair->x1) * Unit::kCell, guest->pos_y = float(chair->y1) * Unit::kCell;
+        chair->as_dining_chair()->customer = i16(guest->id);
+        guest->phase = PHASE_STARTING;
+        return guest;
+    };
+    UnitCaptain* captain = hire_on<UnitCaptain>(below, UNIT_CAPTAIN, 3, 14);
+    UnitCustomer* upstairs = seated(above, tables, 0);
+    EXPECT_EQ(captain->find_customer_to_serve(), upstairs) << "the only one";
+    UnitCustomer* far_below = seated(below, low_tables, 3);
+    EXPECT_EQ(captain->find_customer_to_serve(), far_below) << "a storey costs 256 cells";
+    captain->assigned_floor = 2;
+    EXPECT_EQ(captain->find_customer_to_serve(), upstairs) << "tied to storey 2";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/business/food_order.h"
@@ -26,19 +27,6 @@ protected:
     void SetUp() override {
         CustomerFixture::SetUp();
         load_staff_tuning();
-    }
-
-    // A member of staff of the type at the cell, on the firm's staff list.
-    template <class T>
-    T* hire(i16 type, i16 x, i16 y) {
-        const i16 id = unit_array.add_unit(type);
-        Unit* unit = unit_array.get(id);
-        UnitAppearance look{};
-        unit->init(type, i16(floor()->id), x, y, look, 0, 0, 0);
-        floor()->attach_unit(id, false);
-        firm->add_unit_id(id, true);
-        unit->update_room();
-        return static_cast<T*>(unit);
     }
 
     // The customer sits on chair c of table t, ready for a captain (orders
@@ -241,32 +229,10 @@ TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
     constexpr float kBoundMinutes = 240;
     misc.set_random_seed(kStayingSeed);
     keep_game_pace();
-    const i32 door = item_res.find_info_by_name("Door");
-    // People take two cells abreast: a doorway is two door frames wide.
-    for (i16 x : {6, 7}) ASSERT_NE(floor()->add_room_item(kitchen_id, door, 4, x, 13), 0);
+    ASSERT_TRUE(open_kitchen());
     ASSERT_NE(floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 16, false, true), 0);
     // Two rows of the stations the menu's dishes need.
-    std::vector<i32> types;
-    for (i32 d = 0; d < kDishes; ++d) {
-        FoodOrderSpec spec;
-        spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[d]));
-        FoodOrder order{};
-        order.init(spec);
-        const CookingSteps steps = UnitChef::get_cooking_steps(&order);
-        for (i32 k = 0; k < steps.count; ++k)
-            if (std::find(types.begin(), types.end(), steps.steps[k].value) == types.end())
-                types.push_back(steps.steps[k].value);
-    }
-    for (i16 y : {15, 18}) {
-        i16 x = 3;
-        for (i32 type : types)
-            for (i32 i = 1; i <= item_res.info_count; ++i)
-                if (item_res.get_info(i)->type == type) {
-                    ASSERT_NE(floor()->add_item(i, 0, x, y, false, true), 0) << "type " << type;
-                    x = i16(x + item_res.get_info(i)->width + 1);
-                    break;
-                }
-    }
+    for (i16 y : {15, 18}) ASSERT_TRUE(equip_kitchen(y));
     for (i16 x : {3, 6}) {
         UnitChef* chef = hire<UnitChef>(UNIT_CHEF, x, 19);
         for (i32 d = 0; d < kDishes; ++d) chef->add_recipe(recipe_array.get(dish_recipes[d])->definition, 60);
@@ -291,6 +257,108 @@ TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
         prices += o->price;
     }
     EXPECT_NEAR(firm->get_month_figure(0) - income, prices, 0.01f);
+}
+
+// A whole staff at the game's speed 12, as the firm's tick drives them (its
+// unit step and the catch-up slices of a fast tick, at the game's own 40
+// frames a second): the receptionist greets the party at the desk, the
+// guests seat themselves, the captain takes their orders, the chefs cook,
+// the server brings the dishes from the counter, the captain takes the
+// bills and the guests leave, every order paid.
+TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToTheBill) {
+    constexpr i32 kFastSpeed = 12;
+    // The game's own frame: 40 a second.
+    constexpr u32 kFrameMs = 25;
+    constexpr float kFrameRate = 40;
+    constexpr i32 kTickLimit = 20000;
+    constexpr i32 kPatiencePhases = 5;
+    constexpr float kFastPatience = 240;
+    constexpr float kBoundMinutes = 720;
+    ASSERT_NE(add_reception(), nullptr);
+    ASSERT_TRUE(staff_the_restaurant());
+    hire<UnitRecept>(UNIT_RECEPT, kDesk[0] - 1, kDesk[1] + 1);
+    firm->set_interior_shown(true);
+    sys.speed = kFastSpeed;
+    sys.elapsed_ms = kFrameMs;
+    sys.frame_rate = kFrameRate;
+    // From the lunch opening: at speed 12 the clips, which play in real
+    // time, take twelve times the game minutes they take at speed 1.
+    game_clock.minute = firm->open_time;
+    misc.set_random_seed(kStayingSeed);
+    const float income = firm->get_month_figure(0);
+    const float start = game_clock.minute;
+
+    std::vector<UnitCustomer*> party = add_party(2);
+    // The clips play in real time at every speed, so at speed 12 each one
+    // takes twelve times the game minutes: the cooking and the table's
+    // clips outlast the sample guests' patience, which is counted in game
+    // minutes. These guests have the patience of that pace.
+    for (UnitCustomer* c : party)
+        for (i32 p = 1; p <= kPatiencePhases; ++p) c->budgets[p] = kFastPatience;
+    const i16 ids[2] = {i16(party[0]->id), i16(party[1]->id)};
+    bool greeted[2] = {}, seated[2] = {};
+    i32 ticks = 0;
+    for (; ticks < kTickLimit && customers_inside(); ++ticks) {
+        firm_tick();
+        for (i32 k = 0; k < 2; ++k) {
+            Unit* u = unit_array.get(ids[k]);
+            UnitCustomer* c = u ? u->as_customer() : nullptr;
+            if (!c) continue;
+            greeted[k] |= c->order.id == ORDER_GREETED;
+            seated[k] |= c->task.id == UNIT_CUSTOMER_TASK_HAVE_MEAL && c->task.state == MEAL_WAIT_ORDER;
+        }
+    }
+    ASSERT_EQ(customers_inside(), 0) << "both left";
+    EXPECT_LT(game_clock.minute - start, kBoundMinutes);
+    // The desk has one guests' place: the member who takes it for the
+    // party is greeted, the other follows the party to its table.
+    EXPECT_EQ(i32(greeted[0]) + i32(greeted[1]), 1) << "the party was greeted at the desk";
+    for (i32 k = 0; k < 2; ++k) EXPECT_TRUE(seated[k]) << "guest " << k << " sat down";
+    float prices = 0;
+    const std::vector<FoodOrder*> orders = all_orders();
+    ASSERT_GE(orders.size(), 2u);
+    for (const FoodOrder* o : orders) {
+        EXPECT_EQ(i32(o->state), ORDER_PAID);
+        EXPECT_EQ(i32(o->server), 0) << "no order stays claimed";
+        prices += o->price;
+    }
+    EXPECT_NEAR(firm->get_month_figure(0) - income, prices, 0.01f);
+}
+
+// At the reception step a party without a receptionist turns back on the
+// toss of a coin (a single guest by its task parameter, a party by its
+// group's flag); with a receptionist and a free desk place it goes to the
+// desk.
+TEST_F(ServiceStaffTest, WithoutAReceptionistHalfThePartiesTurnBackAtTheDoor) {
+    constexpr i32 kParties = 40;
+    constexpr i32 kFewest = 12, kMost = 28;
+    ASSERT_NE(add_reception(), nullptr);
+    // Where a party goes from the reception step.
+    auto after_reception = [](UnitCustomer& c) {
+        c.start_task(UNIT_CUSTOMER_TASK_HAVE_MEAL, 0);
+        c.task.state = c.task.prev_state = MEAL_RECEPTION;
+        customer_task::have_meal_process(c);
+        return c.task.state;
+    };
+    for (i32 size : {1, 2}) {
+        i32 left = 0;
+        for (i32 n = 0; n < kParties; ++n) {
+            const i32 state = after_reception(*add_party(size)[0]);
+            EXPECT_TRUE(state == MEAL_LEAVE || state == MEAL_FIND_TABLE) << state;
+            left += state == MEAL_LEAVE;
+            unit_array.clear();
+        }
+        EXPECT_GE(left, kFewest) << "parties of " << size;
+        EXPECT_LE(left, kMost) << "parties of " << size;
+    }
+    hire<UnitRecept>(UNIT_RECEPT, kDesk[0] - 1, kDesk[1] + 1);
+    for (i32 n = 0; n < kParties / 4; ++n) {
+        UnitCustomer* c = add_party(2)[0];
+        EXPECT_EQ(after_reception(*c), MEAL_TO_DESK);
+        // The party's place at the desk is given up again for the next one.
+        if (Item* desk = item_array.get(c->target_items[UnitCustomer::kDeskItem])) desk->release_user(c->id);
+        c->end_all_tasks();
+    }
 }
 
 }  // namespace

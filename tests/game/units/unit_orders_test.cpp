@@ -73,6 +73,28 @@ TEST_F(UnitOrderTest, ASeatedUnitStandsUpByItsSeatKindForAStandingOrder) {
     EXPECT_EQ(+unit->order.param, 5);
 }
 
+// Placed on a seat from behind, the unit's body (the middle of its two-cell
+// footprint, where the view draws it) sits on the seat's cell, whichever
+// way the seat faces, not a cell beside it.
+TEST_F(UnitOrderTest, ABackSeatPutsTheBodyOnTheSeatsCell) {
+    constexpr i16 kChairType = 9;
+    constexpr i16 kSeatX = 8, kSeatY = 8;
+    const i16 info = define({ITEM_CLASS_CHAIR, kChairType, 'G', ITEM_FLAG_USABLE});
+    for (u8 dir : {0, 2, 4, 6}) {
+        const i32 chair = floor->add_item(info, dir, kSeatX, kSeatY, false, true);
+        ASSERT_NE(chair, 0) << i32(dir);
+        unit->order = UnitOrder::set(ORDER_SIT_BACK, chair, kSeatX, kSeatY, 0);
+        unit->set_action(UnitAction::set(27, 0, 0, 0), 0);
+        unit->call_order_process(ORDER_SIT_BACK);
+        const float mx = unit->pos_x + Unit::kCell, my = unit->pos_y + Unit::kCell;
+        EXPECT_GE(mx, kSeatX * Unit::kCell) << "facing " << i32(dir);
+        EXPECT_LE(mx, (kSeatX + 1) * Unit::kCell) << "facing " << i32(dir);
+        EXPECT_GE(my, kSeatY * Unit::kCell) << "facing " << i32(dir);
+        EXPECT_LE(my, (kSeatY + 1) * Unit::kCell) << "facing " << i32(dir);
+        floor->remove_item_by_id(chair, false, true);
+    }
+}
+
 TEST_F(UnitOrderTest, OrderIdsOutsideTheTableAreRefusedFromEveryAction) {
     for (i32 a : {0, 11, 32, 75, 130, 502, 506}) {
         unit->set_action(UnitAction::set(a, 0, 0, 0), 0);

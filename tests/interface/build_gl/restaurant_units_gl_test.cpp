@@ -2,11 +2,12 @@
 // city view on the GL backend: a server walking across the floor, drawn at
 // two moments of its walk, one seated on a dining chair, a table in its
 // model's colours, a lamp lighting the floor around it in a closed
-// restaurant at night, and a band's performers on a stage during their
-// show. The sample person wears a red shirt: where the unit's chest
-// projects, the picture is red, and it was not before the unit came. The
-// pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers
-// OpenGL 4.5 core.
+// restaurant at night, a band's performers on a stage during their show,
+// and one guest's visit from the door to the way out with a server
+// carrying its dish. The sample person wears a red shirt: where the unit's
+// chest projects, the picture is red, and it was not before the unit came.
+// The pictures go to VANTRELLO_IMAGE_DIR. Skipped where no EGL device
+// offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,9 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "game/units/unit_server.h"
+#include "game/business/food_order.h"
+#include "game/business/company_recipe.h"
 #include "game/cityview/base_view.h"
 #include "game/interior/item_set.h"
 #include "game/interior/seating.h"
@@ -644,6 +648,228 @@ TEST_F(RestaurantUnitsGlTest, APayingGuestShowsCoinsAndThenTheAmountOverItsHead)
         << "the text's shadow";
     EXPECT_EQ(count_in(gone, coin_x1, coin_y1, coin_x2, coin_y2, gold), 0) << "gone after seven seconds";
     EXPECT_EQ(count_in(gone, text_x1, text_y1, text_x2, text_y2, amount_colour), 0);
+}
+
+// One guest's visit, picture by picture: at the lobby door, seated on its
+// chair, ordering, its dish on the table, eating,
+// the payment over its head, and leaving the chair empty; and a server
+// carrying the dish on its tray. Each picture is checked where the data
+// puts things: the shirt at the guest's chest (standing or seated over the
+// chair), the dish's pale bowl on the table top, the bowl beside the
+// server's chest.
+TEST_F(RestaurantUnitsGlTest, OneGuestsVisitFromTheDoorToTheWayOut) {
+    constexpr i32 kTableForFour = 1;  // the SET row "TABLE4"
+    constexpr i16 kEatMinutes = 10;
+    constexpr float kMinutesPerTick = 0.5f;
+    // The ordering actions ("OrderFood1" to "OrderFood5"); the sample set
+    // has no menu card to hold (item type 92).
+    constexpr i32 kOrderingFirst = 209, kOrderingLast = 213;
+    // Shirt pixels of a seated guest in view (the table hides some).
+    constexpr int kSeatedRed = 5;
+    // Pixels around the head within which the coins rise.
+    constexpr int kCoinReach = 60;
+    constexpr int kBowlReach = 5;
+    constexpr float kHalfTurn = 3.14159265f;
+    constexpr i32 kStepsIn = 3;
+    // Pixels around the seat's middle that the seated body covers (it sits
+    // on the seat's edge, half a cell from its middle).
+    constexpr int kSeatReach = 12;
+    i32 tx = 0, ty = 0, set_id = 0;
+    Floor* floor = open_floor([&](Floor& f) {
+        ASSERT_TRUE(f.find_free_cell(f.width / 2, f.height / 2, &tx, &ty, -1, 10, false));
+        set_id = f.add_item_set(kTableForFour, 0, tx, ty, false, true);
+    });
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    const ItemSet* set = item_set_array.get(set_id);
+    ASSERT_NE(set, nullptr);
+    ItemDiningChair* chair = nullptr;
+    for (i32 m = 1; m <= set->member_count && !chair; ++m)
+        if (Item* item = item_array.get(set->get_member(m))) chair = item->as_dining_chair();
+    ASSERT_NE(chair, nullptr);
+    auto dish_pale = [](u32 c) { return red(c) > 150 && green(c) > 140 && blue(c) > 110 && red(c) - blue(c) < 70; };
+
+    // At the door: the guest comes in at the lobby door.
+    Item* door = item_array.get(firm->lobby_door_id);
+    ASSERT_NE(door, nullptr);
+    i32 gx = 0, gy = 0;
+    ASSERT_TRUE(floor->find_free_cell(door->x1, door->y1 + kStepsIn, &gx, &gy, -1, 10, false));
+    EXPECT_LE(std::abs(gx - door->x1) + std::abs(gy - door->y1), kStepsIn + 2) << "a few steps inside the door";
+    // Seen from inside, looking out at the door over the guest's shoulder.
+    look_at(world_point(*floor, float(gx + 1) * 16, float(gy + 1) * 16, kChestHeight / 2));
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.heading += kHalfTurn;
+    camera.pitch = 1.0f;
+    city_view.apply_camera(&camera, true);
+    const std::vector<u32> before = picture("visit_0_door_empty");
+    Unit* unit = unit_array.get(floor->add_unit(UNIT_CUSTOMER, gx, gy, nullptr, 0, 0, 0));
+    ASSERT_NE(unit, nullptr);
+    UnitCustomer* guest = unit->as_customer();
+    guest->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+    tick(guest, 2);  // its body takes its standing pose
+    const D3DVECTOR door_chest = unit_point(*guest, kChestHeight);
+    const std::vector<u32> at_door = picture("visit_1_at_door");
+    EXPECT_EQ(red_around(before, door_chest), 0) << "no one at the door before";
+    EXPECT_GT(red_around(at_door, door_chest, 8), 20) << "the guest's shirt at the door";
+
+    // Seated: on the chair, its chest over the seat.
+    look_at(world_point(*floor, float(tx + 2) * 16, float(ty + 2) * 16, 40));
+    city_view.view->get_camera(&camera);
+    camera.pitch = 1.0f;
+    city_view.apply_camera(&camera, true);
+    const D3DVECTOR seat_chest =
+        world_point(*floor, float(chair->x1) * 16 + 8, float(chair->y1) * 16 + 8, kSeatedChestHeight);
+    const std::vector<u32> empty_chair = picture("visit_2_chair_empty");
+    chair->customer = i16(guest->id);
+    // It takes the chair from behind, facing the way the chair faces.
+    guest->order_facing.set_direction(chair->direction);
+    guest->target_items[Unit::kUseItem] = chair->id;
+    ASSERT_GT(guest->issue_order(UnitOrder::set(ORDER_SIT_BACK, chair->id, chair->x1, chair->y1, 0)), 0);
+    for (i32 i = 0; i < 200 && !guest->is_in_seat_action(); ++i) tick(guest, 1);
+    ASSERT_TRUE(guest->is_in_seat_action()) << "action " << guest->action.id;
+    const std::vector<u32> seated = picture("visit_2_seated");
+    EXPECT_EQ(red_around(empty_chair, seat_chest, kSeatReach), 0) << "the chair alone";
+    EXPECT_GT(red_around(seated, seat_chest, kSeatReach), kSeatedRed) << "the guest's body on the chair";
+
+    // Ordering: the menu card in the left hand while it orders.
+    // It orders once it has settled on the seat (a game minute).
+    bool ordering_taken = false;
+    for (i32 i = 0; i < 40 && !ordering_taken; ++i) {
+        ordering_taken = guest->issue_order(UnitOrder::set(ORDER_PLACE_ORDER, 0, 0, 0, 0)) == ORDER_TAKEN;
+        game_clock.minute += kMinutesPerTick;
+        if (!ordering_taken) tick(guest, 1);
+    }
+    ASSERT_TRUE(ordering_taken) << "action " << guest->action.id;
+    ASSERT_GE(+guest->action.id, kOrderingFirst);
+    ASSERT_LE(+guest->action.id, kOrderingLast);
+    const std::vector<u32> ordering = picture("visit_3_ordering");
+    EXPECT_GT(red_around(ordering, seat_chest, kSeatReach), kSeatedRed) << "seated while it orders";
+    for (i32 i = 0; i < 80 && guest->order.id == ORDER_PLACE_ORDER; ++i) tick(guest, 1);
+    EXPECT_NE(+guest->order.id, ORDER_PLACE_ORDER) << "the ordering ends";
+
+    // The dish on the table at the guest's place.
+    const i32 dish_info = item_res.get_recipe_item(recipe_res.find_recipe("ONIONSP"), -1);
+    ASSERT_GT(dish_info, 0) << "the onion soup has a dish model";
+    const i32 dish = chair->add_table_item(dish_info, false, true);
+    ASSERT_GT(dish, 0);
+    draw_frames();  // the view makes the dish's actor
+    Actor* dish_actor = item_array.get(dish)->get_actor();
+    ASSERT_NE(dish_actor, nullptr) << "the view shows the dish";
+    D3DMATRIX dish_at;
+    dish_actor->get_world_matrix(&dish_at);
+    const D3DVECTOR dish_top{dish_at._41, dish_at._42, dish_at._43 + 1.0f};
+    const std::vector<u32> served = picture("visit_4_dish_on_table");
+    EXPECT_GT(count_around(served, dish_top, 2, dish_pale), 12) << "the dish on the table";
+    EXPECT_EQ(count_around(seated, dish_top, 2, dish_pale), 0) << "no dish before it was served";
+    // The dish stands on the table's top, inside the table's cells.
+    const ItemDiningTable* table = chair->get_table();
+    ASSERT_NE(table, nullptr);
+    D3DVECTOR table_min = world_point(*floor, float(table->x1) * 16, float(table->y1) * 16, 0);
+    D3DVECTOR table_max = world_point(*floor, float(table->x2 + 1) * 16, float(table->y2 + 1) * 16, 0);
+    EXPECT_GE(dish_top.x, std::min(table_min.x, table_max.x) - 1);
+    EXPECT_LE(dish_top.x, std::max(table_min.x, table_max.x) + 1);
+    EXPECT_GE(dish_top.y, std::min(table_min.y, table_max.y) - 1);
+    EXPECT_LE(dish_top.y, std::max(table_min.y, table_max.y) + 1);
+
+    // Eating.
+    bool taken = false;
+    for (i32 i = 0; i < 40 && !taken; ++i) {
+        taken = guest->issue_order(UnitOrder::set(ORDER_SIT_EAT_KNIFEFORK, 0, 0, 0, kEatMinutes)) != ORDER_REFUSED;
+        game_clock.minute += kMinutesPerTick;
+        if (!taken) tick(guest, 1);
+    }
+    ASSERT_TRUE(taken);
+    tick(guest, 4);
+    EXPECT_EQ(+guest->order.id, ORDER_SIT_EAT_KNIFEFORK) << "eating";
+    const std::vector<u32> eating = picture("visit_5_eating");
+    EXPECT_GT(red_around(eating, seat_chest, kSeatReach), kSeatedRed) << "the guest at the table";
+    EXPECT_GT(count_around(eating, dish_top, 2, dish_pale), 12) << "with the dish before it";
+
+    // The payment over its head once it has paid and stands up.
+    for (i32 i = 0; i < 400 && guest->order.id == ORDER_SIT_EAT_KNIFEFORK; ++i) {
+        game_clock.minute += kMinutesPerTick;
+        tick(guest, 1);
+    }
+    ASSERT_NE(+guest->order.id, ORDER_SIT_EAT_KNIFEFORK) << "the meal is over";
+    bool rising = false;
+    for (i32 i = 0; i < 40 && !rising; ++i) {
+        rising = guest->stand_up() != ORDER_REFUSED;
+        game_clock.minute += kMinutesPerTick;
+        if (!rising) tick(guest, 1);
+    }
+    ASSERT_TRUE(rising) << "action " << guest->action.id;
+    for (i32 i = 0; i < 200 && guest->order.id != ORDER_STOP; ++i) tick(guest, 1);
+    ASSERT_EQ(+guest->order.id, ORDER_STOP) << "on its feet";
+    const float per_ms = customer_tuning().prospeed / 1000.0f;
+    ASSERT_GT(per_ms, 0.0f);
+    game_clock.minute = 13 * 60;
+    look_at(unit_point(*guest, kChestHeight));
+    guest->stood_up_stamp = 0;
+    guest->bill_amount = 0;
+    const std::vector<u32> before_paying = picture("visit_6_before_paying");
+    guest->stood_up_stamp = game_clock.minute;
+    guest->bill_amount = 23.5f;
+    picture("visit_6_payment_first_frame");
+    game_clock.minute = guest->stood_up_stamp + 600 * per_ms;
+    const D3DVECTOR head = unit_point(*guest, kChestHeight + 40);
+    const std::vector<u32> paying = picture("visit_6_payment");
+    auto gold = [](u32 c) { return red(c) > 200 && green(c) > 150 && green(c) < 235 && blue(c) < 110; };
+    EXPECT_GT(count_around(paying, head, kCoinReach, gold), 10) << "gold coins over the head";
+    EXPECT_EQ(count_around(before_paying, head, kCoinReach, gold), 0) << "none before it paid";
+    EXPECT_GT(red_around(paying, unit_point(*guest, kChestHeight)), 20) << "the guest standing";
+
+    // Leaving: it walks off toward the door; its chair stands empty.
+    game_clock.minute = guest->stood_up_stamp + 7100 * per_ms;
+    ASSERT_GT(guest->issue_order(UnitOrder::set(ORDER_MOVE, 0, i16(gx), i16(gy), 0)), 0);
+    tick(guest, 6);
+    ASSERT_EQ(+guest->action.id, ACTION_WALK) << "on its way out";
+    look_at(world_point(*floor, float(tx + 2) * 16, float(ty + 2) * 16, 40));
+    city_view.view->get_camera(&camera);
+    camera.pitch = 1.0f;
+    camera.distance = 400;
+    city_view.apply_camera(&camera, true);
+    const std::vector<u32> leaving = picture("visit_7_leaving");
+    EXPECT_LE(red_around(leaving, seat_chest, kSeatReach), kSeatedRed / 2) << "the chair is empty";
+    EXPECT_GT(red_around(leaving, unit_point(*guest, kChestHeight)), 15) << "the guest walking away";
+
+    // A server carrying the dish on its tray: the bowl by its chest, in
+    // front of the body, where its hands hold the tray.
+    floor->remove_item_by_id(dish, false, true);
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(tx - 3, ty, &sx, &sy, -1, 10, false));
+    Unit* server_unit = unit_array.get(floor->add_unit(UNIT_SERVER, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(server_unit, nullptr);
+    UnitServer* server = server_unit->as_server();
+    ASSERT_NE(server, nullptr);
+    server->start_task(0, 0);
+    look_at(unit_point(*server, kChestHeight));
+    const std::vector<u32> empty_handed = picture("visit_8_server_empty_handed");
+    FoodOrder order{};
+    order.recipe_id = i16(recipe_array.add(recipe_res.find_recipe("ONIONSP"), true, 0));
+    server->show_carried_dish(&order);
+    for (i32 i = 0; i < 4; ++i) {
+        plat::advance_virtual_clock(kTickMs);
+        server->fade_props(kTickMs);
+    }
+    i32 bowl = 0;
+    char hand = 0;
+    ASSERT_TRUE(server->find_prop(item_res.get_info(dish_info)->type, &bowl, &hand)) << "the dish in hand";
+    const std::vector<u32> carrying = picture("visit_8_server_carrying");
+    Actor* bowl_actor = item_array.get(bowl) ? item_array.get(bowl)->get_actor() : nullptr;
+    ASSERT_NE(bowl_actor, nullptr) << "the view shows the carried dish";
+    D3DMATRIX bowl_at;
+    bowl_actor->get_world_matrix(&bowl_at);
+    const D3DVECTOR bowl_top{bowl_at._41, bowl_at._42, bowl_at._43 + 1.0f};
+    const D3DVECTOR chest = unit_point(*server, kChestHeight);
+    const float reach = std::hypot(bowl_top.x - chest.x, bowl_top.y - chest.y);
+    EXPECT_LT(reach, 40.0f) << "held by the server, not somewhere else";
+    EXPECT_GT(bowl_top.z, chest.z - kChestHeight / 2) << "at the hands' height, off the floor";
+    // The bowl is small at this distance: a few pale pixels where it is.
+    EXPECT_GT(count_around(carrying, bowl_top, kBowlReach, dish_pale), 2) << "the pale bowl in its hands";
+    EXPECT_EQ(count_around(empty_handed, bowl_top, kBowlReach, dish_pale), 0) << "nothing there before";
 }
 
 }  // namespace
