@@ -28,7 +28,6 @@
 #include "game/flow/game_clock.h"
 #include "game/interior/id_list.h"
 #include "game/interior/place.h"
-#include "game/placeview/place_view.h"
 
 namespace {
 
@@ -177,9 +176,6 @@ void DecorRes::release_use(DecorInfo* info) {
 void DecorRes::remove(i32 index, bool shrink) {
     DecorInfo* info = get(index);
     if (!info) return;
-    // A type the editors hold while it goes with the whole array is theirs no more.
-    if (city_view.chosen_decor == info) city_view.chosen_decor = nullptr;
-    if (place_view.decor_to_place == info) place_view.decor_to_place = nullptr;
     info->deinit();
     info->~DecorInfo();
     MEM_DEL(info);

@@ -133,7 +133,8 @@ void PlaceView::deinit() {
     delete_item_previews();
     if (decor_preview) delete_actor(decor_preview);
     decor_preview = nullptr;
-    choose_decor(nullptr);
+    // The type array may be gone already at exit: the held use is dropped, not given back.
+    decor_to_place = nullptr;
     free_view_and_camera();
 }
 
