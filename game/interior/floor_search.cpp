@@ -171,8 +171,11 @@ bool Floor::find_spot_for_unit(i32 unit_type, i32* out_x, i32* out_y, i16* out_r
     *out_room = 0;
     if (is_one_of(unit_type, std::begin(kDoorUnits), std::end(kDoorUnits))) {
         const Firm* firm = get_firm();
-        if (const Item* door = firm ? item_array.get(firm->lobby_door_id) : nullptr)
-            return find_spot_before_door(door->x1, door->y1, door->x2, door->y2, door->direction, out_x, out_y);
+        // A full band sends them out among the rooms, as a full kitchen does
+        // its staff: a unit with no spot would stay on the layout floor.
+        const Item* door = firm ? item_array.get(firm->lobby_door_id) : nullptr;
+        if (door && find_spot_before_door(door->x1, door->y1, door->x2, door->y2, door->direction, out_x, out_y))
+            return true;
     }
     return find_random_free_cell(out_x, out_y, 0);
 }

@@ -604,6 +604,18 @@ TEST_F(FirmItemsTest, StaffAtTheDoorArePutInTheBandBeforeIt) {
         elsewhere = elsewhere || x != 5 || y < 2 || y > 4;
     }
     EXPECT_TRUE(elsewhere);
+    // With the band taken they still find a spot outside the rooms (the
+    // third staff member at the door used to be left on the layout floor).
+    Floor* full = f->get_floor(1);
+    full->set_cells(5, 2, 6, 5, Floor::BLOCKED_ITEM);
+    for (const i32 unit_type : {5, 7}) {
+        i32 x = -1, y = -1;
+        i16 room = -1;
+        ASSERT_TRUE(full->find_spot_for_unit(unit_type, &x, &y, &room)) << unit_type;
+        EXPECT_FALSE(x == 5 && y >= 2 && y <= 4) << unit_type;
+        EXPECT_EQ(full->get_room_at(x, y), 0);
+        EXPECT_EQ(room, 0);
+    }
 }
 
 TEST_F(FirmItemsTest, TheFirmListsTheRoomsOfItsStoreys) {

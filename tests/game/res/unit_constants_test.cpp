@@ -50,7 +50,7 @@ TEST_F(UnitConstantsTest, SampleValuesArriveWhereTheyBelong) {
     EXPECT_EQ(u.table_l[6][5], 34);  // LLOW6
     EXPECT_EQ(u.table_t[3][0], 53);  // TLOW1
     EXPECT_EQ(u.noise_effpatdi, 6);
-    EXPECT_FLOAT_EQ(u.prepare_time, 2.5f);
+    EXPECT_FLOAT_EQ(u.prepare_time, 1.0f);
     EXPECT_EQ(u.cmgp_rows, 2);
     EXPECT_EQ(u.cmgp_columns, 3);
     EXPECT_EQ(u.cmgp[0][0], 11);

@@ -272,7 +272,7 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
 }
 
 // Rome's site opens furnished from FIRM\SandBoxRome.FRM: a dining room in
-// oak and brick and a tiled kitchen with plaster walls, two table sets, a
+// oak and brick and a tiled kitchen with plaster walls, four table sets, a
 // lamp lit to a quarter of the tuned radius, a screen and a stage.
 TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     ASSERT_NE(firm_file_array.find_file("SandBoxRome"), 0);
@@ -285,7 +285,7 @@ TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     ASSERT_NE(floor, nullptr);
     EXPECT_EQ(floor->floor_texture, floor_texture_res.find("F_OAK"));
     ASSERT_EQ(floor->rooms.count, 2);
-    const Room* dining = room_array.get(floor->get_room_at(10, 10));
+    const Room* dining = room_array.get(floor->get_room_at(10, 12));
     ASSERT_NE(dining, nullptr);
     EXPECT_EQ(dining->room_type, room_res.find("DINING"));
     EXPECT_EQ(dining->floor_texture, floor_texture_res.find("F_OAK"));
@@ -294,7 +294,7 @@ TEST_F(SandBoxTest, RomesRestaurantOpensFurnishedFromItsLayoutFile) {
     ASSERT_NE(kitchen, nullptr);
     EXPECT_EQ(kitchen->floor_texture, floor_texture_res.find("F_TILE"));
     EXPECT_EQ(kitchen->wall_texture, wall_texture_res.find("W_PLASTER"));
-    EXPECT_EQ(floor->all_item_sets.count, 2);
+    EXPECT_EQ(floor->all_item_sets.count, 4);
     i32 lamps = 0, screens = 0, stages = 0;
     for (i32 i = 1; i <= floor->all_items.count; ++i) {
         Item* item = item_array.get(id_list_at(floor->all_items, i));

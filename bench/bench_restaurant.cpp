@@ -1,0 +1,264 @@
+// Restaurants with their guests and staff, as the game runs them: ten open
+// restaurants of the player furnished from the sandbox layout file
+// (FIRM\SandBoxRome.FRM: a lobby with the reception desk, four tables for
+// four, the kitchen's cooking line, counter and washing-up) in one city of
+// the sample data set, each with a chef, a captain and a server (30 staff)
+// and 20 guests (200), who come in at the front door, look for a table,
+// order, eat, pay and go; every guest who leaves is replaced by a new one at
+// the door, so the count stays. One iteration is one tick of the firms'
+// step (`FirmArray::process`) at game speed 1, 33 ms. `shown:1` shows one
+// restaurant's interior (its people are stepped in full every tick) and
+// leaves nine coarse (a quota of their people a tick); `shown:10` is every
+// restaurant in full. Counters: `heap_blocks_per_quiet_tick` (the tracked
+// heap) and `allocs_per_quiet_tick` (the whole process) on ticks without an
+// arrival or a departure, `blocks_per_arrival` for a new guest at the door,
+// `arrivals_per_1000_ticks`, `guests` and `staff` at the end. Goal
+// (Release): at least 1,000 ticks a second with one restaurant shown, and 0
+// blocks and allocations on quiet ticks.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "engine/app/sys.h"
+#include "engine/base/game_set.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/ui2d/canvas.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_file.h"
+#include "game/business/food_menu.h"
+#include "game/business/group.h"
+#include "game/city/building.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
+#include "game/city/visitor.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/recipe_res.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "platform/clock.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr i16 kPlayer = 1;
+constexpr i32 kFirms = 10, kGuestsPerFirm = 20;
+constexpr i16 kStaffJobs[] = {UNIT_CHEF, UNIT_CAPTAIN, UNIT_SERVER};
+constexpr u32 kTickMs = 33;
+constexpr float kMinutesPerTick = 0.05f;
+constexpr float kLunchTime = 12 * 60, kEvening = 21 * 60;
+constexpr i32 kWarmUpTicks = 2000;
+// How far from the door's cell a new guest may stand.
+constexpr u8 kDoorRings = 8;
+// Guests who can pay for any dish on the menu.
+constexpr i16 kSpending = 1000;
+
+bool started = false;
+
+bool start_game() {
+    if (started) return true;
+    if (!start_headless_device("bench_restaurant")) return false;
+    if (!canvas.recreate()) return false;
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    misc.set_random_seed(1);
+    game.init();
+    game.load_resources();
+    game.init_world();
+    const u8 colour[4] = {0, 0, 255, 255};
+    group_array.add(GROUP_CLASS_PLAYER, "Bench", "B", colour);
+    game_clock.init(2009, 1, 1);
+    game_clock.minute = kLunchTime;
+    started = true;
+    return true;
+}
+
+// A staff record of the job (a free one while the market has one, else the
+// first of the job: the record only gives the unit its figures), hired onto
+// the firm's main floor at the spot the job starts from; whether one was.
+bool hire(Firm& firm, i16 job) {
+    Floor* floor = firm.get_floor(firm.get_main_floor_index());
+    i32 record = 0;
+    for (i32 id = staff_res.count; floor && id >= 1; --id) {
+        const StaffInfo* s = staff_res.get(id);
+        if (s->job == job && (!record || s->is_available())) record = id;
+    }
+    i32 x = 0, y = 0;
+    i16 room = 0;
+    if (!record || !floor->find_spot_for_unit(job, &x, &y, &room)) return false;
+    return floor->add_unit(job, x, y, nullptr, record, 0, 0) != 0;
+}
+
+// A guest on their own at the front door, as a walker that reaches it
+// becomes one.
+bool arrive(Firm& firm) {
+    Floor* floor = firm.get_floor(1);
+    const Item* door = item_array.get(firm.lobby_door_id);
+    if (!floor || !door) return false;
+    i32 x = 0, y = 0;
+    if (!floor->find_free_cell(door->x1, door->y2 + 1, &x, &y, 0, kDoorRings, true)) return false;
+    Visitor* v = visitor_array.get(visitor_array.add(firm.city));
+    if (!v) return false;
+    v->customer_kind = CUSTOMER_LOCAL;
+    v->customer_class = 4;
+    v->price_expectation = kSpending;
+    v->target_firm_id = i16(firm.id);
+    const i16 unit = floor->add_unit(UNIT_CUSTOMER, x, y, nullptr, 0, i32(v->id), 0);
+    v->unit_id = unit;
+    return unit != 0;
+}
+
+i32 guests(const Firm& firm) {
+    i32 n = 0;
+    for (i32 i = 1; i <= firm.unit_count(); ++i)
+        if (const Unit* u = unit_array.get(firm.get_unit_id(i)); u && u->unit_type == UNIT_CUSTOMER && !u->is_removed())
+            ++n;
+    return n;
+}
+
+std::vector<Firm*> build_city() {
+    occupier_array.deinit();
+    firm_array.clear();
+    floor_array.deinit();
+    city_array.deinit();
+    const i32 side = 64;
+    const i16 city = i16(city_array.add_city(side * 4, side * 4, 1, nullptr));
+    const i16 record = i16(building_res.find_by_name("ITALIAN33"));
+    for (i32 r = 1; r <= recipe_res.count; ++r)
+        if (recipe_res.get_recipe(r)->sandbox_start) recipe_array.add(r, true, 0);
+    std::vector<Firm*> firms;
+    for (i32 i = 0; i < kFirms; ++i) {
+        FirmSettings s;
+        s.group_id = kPlayer;
+        s.firm_type = u8(building_res.get(record)->firm_type);
+        s.cuisine_class = u8(recipe_res.find_cuisine_class("IT"));
+        s.layout_file = firm_file_array.find_file("SandBoxRome");
+        s.name = "Bench";
+        const float x = float(512 + i * 1024), y = 512;
+        Firm* f = occupier_array.get_occupier(occupier_array.add_firm(city, x, y, 0, 0, record, s))->as_firm();
+        for (i32 id = 1; id <= recipe_array.size(); ++id)
+            if (const Recipe* r = recipe_array.get(id))
+                f->get_food_menu()->set_dish(i16(id), r->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
+        f->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+        firms.push_back(f);
+    }
+    // Enough ticks for every restaurant to open, then the staff go to work.
+    for (i32 t = 0; t <= kFirms; ++t) firm_array.process();
+    for (Firm* f : firms)
+        for (i16 job : kStaffJobs) hire(*f, job);
+    return firms;
+}
+
+void tick() {
+    plat::advance_virtual_clock(kTickMs);
+    game_clock.minute += kMinutesPerTick;
+    // Always open: the lunch to evening hours come round again.
+    if (game_clock.minute >= kEvening) game_clock.minute = kLunchTime;
+    firm_array.process();
+}
+
+// Guests who left are replaced at the door; the new ones.
+i32 refill(std::vector<Firm*>& firms) {
+    i32 n = 0;
+    for (Firm* f : firms)
+        for (i32 k = guests(*f); k < kGuestsPerFirm; ++k) n += arrive(*f);
+    return n;
+}
+
+void BM_RestaurantTick(benchmark::State& state) {
+    if (!start_game()) {
+        state.SkipWithError("the game did not start headless");
+        return;
+    }
+    plat::use_virtual_clock(true);
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    sys.game_mode = 3;
+    std::vector<Firm*> firms = build_city();
+    const i32 shown = i32(state.range(0));
+    for (i32 i = 0; i < kFirms; ++i) {
+        firms[size_t(i)]->set_interior_shown(i < shown);
+        if (i >= shown) firms[size_t(i)]->process_mode = FIRM_PROCESS_QUOTA;
+    }
+    city_view.selected_occupier = firms[0]->id;
+    refill(firms);
+    for (i32 t = 0; t < kWarmUpTicks; ++t) {
+        tick();
+        refill(firms);
+    }
+    i32 staff = 0, total = 0;
+    for (Firm* f : firms)
+        for (i32 i = 1; i <= f->unit_count(); ++i)
+            if (Unit* u = unit_array.get(f->get_unit_id(i)); u && u->as_staff()) ++staff;
+
+    u64 quiet_blocks = 0, arrival_blocks = 0;
+    unsigned long quiet_allocs = 0;
+    i64 quiet_ticks = 0, arrivals = 0, ticks = 0;
+    HeapAllocations heap;
+    for (auto _ : state) {
+        i32 before = 0;
+        for (Firm* f : firms) before += guests(*f);
+        const i32 live = unit_array.live_count();
+        const u64 blocks = mem.blocks_made();
+        const unsigned long allocs = heap.made();
+        tick();
+        const u64 tick_blocks = mem.blocks_made() - blocks;
+        const unsigned long tick_allocs = heap.made() - allocs;
+        i32 after = 0;
+        for (Firm* f : firms) after += guests(*f);
+        ++ticks;
+        const u64 refill_start = mem.blocks_made();
+        const i32 arrived = refill(firms);
+        arrival_blocks += mem.blocks_made() - refill_start;
+        arrivals += arrived;
+        // A guest who set out leaves the unit array a tick after the count
+        // drops: a quiet tick has neither.
+        if (after == before && unit_array.live_count() == live && arrived == 0) {
+            quiet_blocks += tick_blocks;
+            quiet_allocs += tick_allocs;
+            ++quiet_ticks;
+        }
+    }
+    for (Firm* f : firms) total += guests(*f);
+    const double quiet = quiet_ticks ? double(quiet_ticks) : 1.0;
+    state.counters["heap_blocks_per_quiet_tick"] = double(quiet_blocks) / quiet;
+    state.counters["allocs_per_quiet_tick"] = double(quiet_allocs) / quiet;
+    state.counters["quiet_ticks"] = double(quiet_ticks);
+    state.counters["blocks_per_arrival"] = arrivals ? double(arrival_blocks) / double(arrivals) : 0.0;
+    state.counters["arrivals_per_1000_ticks"] = ticks ? 1000.0 * double(arrivals) / double(ticks) : 0.0;
+    state.counters["guests"] = double(total);
+    state.counters["staff"] = double(staff);
+    state.counters["ticks_per_second"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+    unit_array.clear();
+    plat::use_virtual_clock(false);
+}
+BENCHMARK(BM_RestaurantTick)->ArgName("shown")->Arg(1)->Arg(kFirms)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    start_as_program(true);
+    BenchData data;
+    data.enter();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (started) {
+        game.clear_world();
+        game.release_resources();
+        game.deinit();
+        game_set.deinit();
+        canvas.free();
+        stop_headless_device();
+    }
+    return 0;
+}

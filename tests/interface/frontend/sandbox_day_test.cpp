@@ -1,0 +1,189 @@
+// A sandbox day with customers, headless, from the title menu on: Sandbox,
+// the Italian cuisine, Rome, Play; then a staff is hired into the
+// restaurant that opens furnished from its layout file (through
+// `Floor::add_unit` with free staff records, as the staff panel will), the
+// company's recipes go on the menu and the restaurant opens, and a whole
+// game day runs at speed 12 on fixed ticks of the virtual clock from a fixed
+// seed. Guests walk in from the street, are greeted, order, eat, pay and
+// leave; the day's visits and takings are logged, the takings (income
+// category 0) equal the paid orders' prices, no customer stays on long
+// after it set out to leave, and no order stays claimed by a unit that is
+// gone.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "engine/app/sys.h"
+#include "engine/base/misc.h"
+#include "game/business/firm.h"
+#include "game/business/firm_sites.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/business/food_order.h"
+#include "game/flow/game_clock.h"
+#include "game/flow/game_hooks.h"
+#include "game/interior/floor.h"
+#include "game/city/city_res.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "game/units/unit_customer.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "platform/clock.h"
+#include "tests/game/flow/title_game_fixture.h"
+
+namespace {
+
+constexpr u32 kDayTickMs = 33;
+constexpr i16 kDaySpeed = 12;
+constexpr i32 kItalianCuisine = 3;
+constexpr i32 kDaySeed = 55;
+// A leaving customer is through the front door well within this.
+constexpr float kLeaveMinutes = 120;
+
+struct Hire {
+    i16 job;
+    i16 x, y;
+};
+// Beside the player's own chef: two cooks and a porter in the kitchen, a
+// captain and a server in the dining room, the receptionist by the desk.
+constexpr Hire kStaff[] = {{UNIT_CHEF, 8, 36},     {UNIT_CHEF, 12, 36},   {UNIT_PORTER, 16, 38},
+                           {UNIT_CAPTAIN, 24, 26}, {UNIT_SERVER, 14, 26}, {UNIT_RECEPT, 16, 6}};
+
+class SandboxDayTest : public TitleGameTest {
+protected:
+    void start_in_rome() {
+        click_title(MainMenu::SANDBOX);
+        ASSERT_TRUE(sand_box_panel.visible);
+        click(sand_box_panel.cuisine_buttons[kItalianCuisine - 1]);
+        click(sand_box_panel.next_page_button);
+        ASSERT_EQ(sand_box_panel.page, 2);
+        SandBoxPanel& p = sand_box_panel;
+        for (i32 i = 1; i <= p.city_buttons.count; ++i)
+            p.row(p.city_buttons, i)->button->down =
+                u8(std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, "Rome") == 0);
+        click(p.play_button);
+        firm = find_firm_by_name(sand_box_panel.company_name);
+    }
+
+    // A free record of the job on the market, hired onto the main floor.
+    Unit* hire(const Hire& h) {
+        Floor* floor = firm->get_floor(firm->get_main_floor_index());
+        for (i32 id = 1; id <= staff_res.count; ++id) {
+            const StaffInfo* s = staff_res.get(id);
+            if (s->job != h.job || !s->is_available()) continue;
+            return unit_array.get(floor->add_unit(h.job, h.x, h.y, nullptr, id, 0, 0));
+        }
+        return nullptr;
+    }
+
+    void SetUp() override {
+        TitleGameTest::SetUp();
+        plat::use_virtual_clock(true);
+    }
+    void TearDown() override {
+        plat::use_virtual_clock(false);
+        sys.elapsed_ms = 0;
+        TitleGameTest::TearDown();
+    }
+
+    // One tick as the frame step runs it, undrawn, on the virtual clock.
+    void tick() {
+        plat::advance_virtual_clock(kDayTickMs);
+        sys.elapsed_ms = kDayTickMs;
+        sys.speed = kDaySpeed;
+        sys.last_tick_time += kDayTickMs;
+        sys.tick_game_time_ms = i32(kDayTickMs) * kDaySpeed;
+        sys.game_time_ms += u32(sys.tick_game_time_ms);
+        game_hooks.clock_step();
+        game_hooks.script_and_view_step(GAME_MODE_CITY);
+        game_hooks.panels_and_tickers(GAME_MODE_CITY);
+        game_hooks.cues_and_transitions(GAME_MODE_CITY);
+    }
+
+    Firm* firm = nullptr;
+};
+
+TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
+    misc.set_random_seed(kDaySeed);
+    start_in_rome();
+    ASSERT_NE(firm, nullptr);
+    for (const Hire& h : kStaff) ASSERT_NE(hire(h), nullptr) << "job " << h.job;
+    // What the menu panel will do: the company's recipes on the menu at their prices.
+    FoodMenu* menu = firm->get_food_menu();
+    ASSERT_NE(menu, nullptr);
+    for (i32 id = 1; id <= recipe_array.size(); ++id)
+        if (const Recipe* r = recipe_array.get(id))
+            menu->set_dish(i16(id), r->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
+    ASSERT_GT(menu->dish_count(), 0);
+    // What the restaurant panel's open button will do.
+    firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+
+    struct Seen {
+        float leave_at = -1;  // game minutes since the start when LEAVE began
+        bool paid = false;
+    };
+    std::map<i32, Seen> customers;                // by unit id
+    std::map<std::pair<i32, float>, float> paid;  // orders by id and stamp: their price
+    float takings = 0, booked = firm->get_month_figure(0);
+    float elapsed = 0, last = game_clock.minute;
+    i32 visits = 0, arrivals = 0;
+    const i32 day_ticks = i32(GAME_CLOCK_DAY_MINUTES / (kDayTickMs * kDaySpeed / 1000.0f));
+    for (i32 t = 0; t < day_ticks; ++t) {
+        tick();
+        elapsed += game_clock.minute >= last ? game_clock.minute - last : game_clock.minute + 1440 - last;
+        last = game_clock.minute;
+        // Income category 0 over the day; a new month starts its books at 0.
+        const float now = firm->get_month_figure(0);
+        takings += now >= booked ? now - booked : now;
+        booked = now;
+        // Guests: new ones, those setting out to leave, those gone.
+        for (auto it = customers.begin(); it != customers.end();) {
+            Unit* u = unit_array.get(it->first);
+            UnitCustomer* c = u ? u->as_customer() : nullptr;
+            if (!c || c->is_removed()) {
+                visits += it->second.paid;
+                it = customers.erase(it);
+                continue;
+            }
+            it->second.paid = it->second.paid || c->paid_stamp != 0;
+            if (it->second.leave_at < 0 && c->task.id == UNIT_CUSTOMER_TASK_LEAVE) it->second.leave_at = elapsed;
+            if (it->second.leave_at >= 0) {
+                ASSERT_LT(elapsed - it->second.leave_at, kLeaveMinutes) << "customer " << it->first << " stays on";
+            }
+            ++it;
+        }
+        for (i32 id = 1; id <= unit_array.size(); ++id) {
+            Unit* u = unit_array.get(id);
+            if (u && u->as_customer() && !u->is_removed() && !customers.count(id)) {
+                customers[id] = Seen{};
+                ++arrivals;
+            }
+        }
+        // Orders: the customers' paid ones (a paid order is then copied to
+        // the kitchen's list for the books, under a new id), and none claimed
+        // by a unit that is gone.
+        for (i32 i = 1; i <= firm->customer_orders.count; ++i)
+            if (const FoodOrder* o = firm->get_order(i); o && o->state == ORDER_PAID)
+                paid.emplace(std::make_pair(i32(o->id), o->stamp), o->price);
+        for (i32 id = 1; id <= food_order_array.size(); ++id) {
+            const FoodOrder* o = food_order_array.get(id);
+            for (i16 claimer : {o ? o->server : i16(0), o ? o->porter : i16(0)}) {
+                const Unit* u = unit_array.get(claimer);
+                ASSERT_TRUE(claimer == 0 || (u && !u->is_removed())) << "order " << id << " claimed by " << claimer;
+            }
+        }
+    }
+    float prices = 0;
+    for (const auto& [key, price] : paid) prices += price;
+    std::printf("sandbox day: %d guests came in, %d visits completed, %zu orders paid, takings %.2f\n", arrivals,
+                visits, paid.size(), double(takings));
+    EXPECT_GT(visits, 0);
+    EXPECT_NEAR(takings, prices, 0.01f);
+}
+
+}  // namespace
