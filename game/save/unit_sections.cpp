@@ -317,7 +317,11 @@ bool load_captain(File& file, Unit& unit) {
     return present == 0 || get_table(file, kCaptain, kCaptainBytes, unit.as_captain(), image);
 }
 
-bool save_recept(File& file, Unit& unit) { return save_staff_base(file, unit) && save_io::put(file, nullptr, 0); }
+// The empty block is written from a real buffer: a buffered file copies it.
+bool save_recept(File& file, Unit& unit) {
+    const u8 none[1] = {};
+    return save_staff_base(file, unit) && save_io::put(file, none, 0);
+}
 
 bool load_recept(File& file, Unit& unit) {
     u8 none[1];
