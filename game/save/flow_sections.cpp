@@ -6,6 +6,7 @@
 // field list (RecordImage), so that its writer and its reader cannot differ.
 // A load checks what later code would trust: counts against the room they
 // describe, rows against their tables, ids against their slots.
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -121,8 +122,10 @@ void game_fields(RecordImage& r, Game& g, bool* has_win, bool* has_bonus) {
 constexpr i32 kFirmRunAt = 778, kDepartureAt = 782;
 
 float saved_time_of_day(const u8* at) {
+    // A heap reference read as a number is a tiny subnormal one.
     const float t = get_f32(at);
-    return t >= 0.0f && t < float(GAME_CLOCK_DAY_MINUTES) ? t : -1.0f;
+    const bool number = std::fpclassify(t) == FP_ZERO || std::fpclassify(t) == FP_NORMAL;
+    return number && t >= 0.0f && t < float(GAME_CLOCK_DAY_MINUTES) ? t : -1.0f;
 }
 
 void goal_fields(RecordImage& r, i32 at, EndCond& e) {
