@@ -13,32 +13,32 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/misc.h"
-#include "platform/clock.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
 #include "game/business/group.h"
 #include "game/city/building.h"
+#include "game/city/city.h"
 #include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
-#include "game/roads/car_array.h"
-#include "game/res/firm_res.h"
-#include "game/res/recipe_res.h"
-#include "game/res/item_set_res.h"
-#include "game/save/save_flow.h"
-#include "game/city/city.h"
 #include "game/city/walker_array.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
+#include "game/res/firm_res.h"
+#include "game/res/item_set_res.h"
+#include "game/res/recipe_res.h"
+#include "game/roads/car_array.h"
+#include "game/save/save_flow.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "platform/clock.h"
 #include "tests/game/save/title_save_fixture.h"
+#include "tests/support/staffed_bistro.h"
 
 namespace {
 
@@ -48,13 +48,7 @@ constexpr u32 kClockStart = 5000000, kTickStart = 1000;
 constexpr float kPartyDue = 3.0f;
 constexpr i16 kSpeed = 3;
 constexpr i32 kTicksBefore = 540, kTicksAfter = 160;
-constexpr i16 kKitchenRoomType = 1, kDiningRoomType = 2;
 constexpr float kBistroAt[2] = {4352, 3200};
-// A soup, a main course and a starter of the French cuisine.
-constexpr const char* kDishCodes[] = {"ONIONSP", "FISHLEM", "OMELETTE"};
-// Cars start and move only around what the view shows: it is drawn as a
-// fast game draws, every fourth tick.
-constexpr i32 kDrawEvery = 0;
 constexpr float kLunch = 11.5f * 60.0f;
 // Header bytes that hold the wall-clock time of the save, and the clock
 // record's real seconds played (two 32-bit values), which no run repeats.
@@ -92,66 +86,6 @@ protected:
         TitleSaveTest::TearDown();
     }
 
-    // The player's restaurant of a French house of 3 x 3 cells beside the
-    // road ring, so that the guests it draws walk the pavements to it.
-    Firm* build_bistro() {
-        FirmSettings s;
-        s.group_id = group_array.player()->id;
-        s.cuisine_class = u8(recipe_res.find_cuisine_class("FR"));
-        s.firm_type = u8(firm_res.find_by_name("FRENCH"));
-        s.name = "Zum Test";
-        const City* city = city_view.current_city();
-        const i32 record = building_res.find_by_name("FRENCH33");
-        EXPECT_GT(record, 0);
-        const i32 id = occupier_array.add_firm(city->id, kBistroAt[0], kBistroAt[1], 0, 0, i16(record), s);
-        return occupier_array.get_firm(id);
-    }
-
-    // A dining room with two tables for four and a kitchen on the bistro's
-    // ground floor, and three dishes on its menu.
-    void furnish(Firm* firm) {
-        Floor* f = firm->get_floor(firm->get_main_floor_index());
-        ASSERT_NE(f, nullptr);
-        const i16 w = f->width, h = f->height;
-        ASSERT_NE(f->add_room(kDiningRoomType, 1, 1, i16(w - 2), i16(h / 2)), 0);
-        ASSERT_NE(f->add_room(kKitchenRoomType, 1, i16(h / 2), i16(w / 2), i16(h - 2)), 0);
-        const i32 table = item_set_res.find_set("TABLE4");
-        ASSERT_GT(table, 0);
-        for (i32 x : {2, 8}) ASSERT_GT(f->add_item_set(table, 0, x, 2, false, true), 0) << "a table at " << x;
-        FoodMenu* menu = firm->get_food_menu();
-        ASSERT_NE(menu, nullptr);
-        for (const char* code : kDishCodes) {
-            const i16 definition = recipe_res.find_recipe(code);
-            ASSERT_NE(definition, 0) << code;
-            const i16 recipe = i16(recipe_array.add(definition, true, 0));
-            menu->set_dish(recipe, recipe_array.get(recipe)->price, FoodMenuDish::ORIGIN_PANEL, "", 0);
-        }
-        ASSERT_GT(menu->dish_count(), 0);
-    }
-
-    // One of each kind of staff on the spot the firm finds for it.
-    void staff(Firm* firm) {
-        for (i16 type : {UNIT_RECEPT, UNIT_CAPTAIN, UNIT_SERVER, UNIT_CHEF, UNIT_CHEF, UNIT_PORTER}) {
-            i32 x = 0, y = 0;
-            i16 floor_id = 0;
-            float height = 0;
-            // Where the firm finds no place of the kind (a captain with
-            // no desk by the door), any free cell of the ground floor.
-            if (!firm->find_spot_for_unit_kind(type, &x, &y, &floor_id, &height)) {
-                Floor* f = firm->get_floor(firm->get_main_floor_index());
-                ASSERT_TRUE(f->find_free_cell(f->width / 2, f->height / 4, &x, &y, 0, 40, true)) << "unit " << type;
-                floor_id = i16(f->id);
-            }
-            const i16 id = unit_array.add_unit(type);
-            Unit* unit = unit_array.get(id);
-            UnitAppearance look{};
-            unit->init(type, floor_id, i16(x), i16(y), look, 0, 0, 0);
-            floor_array.get(floor_id)->attach_unit(id, false);
-            firm->add_unit_id(id, true);
-            unit->update_room();
-        }
-    }
-
     // A load ends in the city view entered anew, which refreshes the staff
     // candidates: the straight run enters it at the same tick.
     static void reenter_city() {
@@ -167,20 +101,8 @@ protected:
         sys.last_tick_time = kTickStart + u32(ticks_run) * kTickMs;
     }
 
-    void tick() {
-        sys.speed = kSpeed;
-        sys.last_tick_time += kTickMs;
-        sys.tick_game_time_ms = i32(kTickMs) * kSpeed;
-        sys.game_time_ms += u32(sys.tick_game_time_ms);
-        plat::advance_virtual_clock(kTickMs);
-        game_hooks.clock_step();
-        game_hooks.script_and_view_step(GAME_MODE_CITY);
-        game_hooks.panels_and_tickers(GAME_MODE_CITY);
-        game_hooks.cues_and_transitions(GAME_MODE_CITY);
-        if (kDrawEvery > 0 && ++ticks % kDrawEvery == 0) game_hooks.draw_view(GAME_MODE_CITY);
-    }
     void run(i32 ticks) {
-        for (i32 i = 0; i < ticks; ++i) tick();
+        for (i32 i = 0; i < ticks; ++i) staffed_bistro::city_tick(kTickMs, kSpeed);
     }
 
     // The saved bytes of the game as it stands, less what no two runs repeat.
@@ -196,8 +118,6 @@ protected:
         ASSERT_TRUE(load_saved_game(save_entry_named(name))) << game_file_array.last_error;
         ASSERT_EQ(sys.game_mode, GAME_MODE_CITY);
     }
-
-    i32 ticks = 0;
 
     static i32 customers_inside(i32 firm_id) {
         const Firm* firm = occupier_array.get_firm(firm_id);
@@ -215,20 +135,19 @@ protected:
 
 TEST_F(SaveDeterminismTest, LoadedGameRunsOnAsTheOneNeverSaved) {
     ASSERT_NO_FATAL_FAILURE(start_campaign_2());
-    Firm* bistro = build_bistro();
-    ASSERT_NE(bistro, nullptr);
+    const char* why = nullptr;
+    Firm* bistro = staffed_bistro::open(kBistroAt[0], kBistroAt[1], &why);
+    ASSERT_NE(bistro, nullptr) << why;
     const i32 bistro_id = bistro->id;
-    ASSERT_NO_FATAL_FAILURE(furnish(bistro));
-    ASSERT_NO_FATAL_FAILURE(staff(bistro));
-    bistro->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     // A party is due at the first firm-driven run.
     bistro->visitor_accumulator = kPartyDue;
     game_clock.minute = kLunch;
     staff_res.refresh_candidates(true);
+    // No traffic: see the top of the file.
     for (auto& share : car_array.tuning.hourly_share) share = 0;
     misc.set_random_seed(60);
     set_clocks(0);
-    const std::string start = save("SAVE\\START.SAV");
+    save("SAVE\\START.SAV");
 
     load("SAVE\\START.SAV");
     set_clocks(0);
