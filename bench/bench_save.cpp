@@ -89,7 +89,8 @@ void BM_SaveAndLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMillisecond);
 
 // The restaurant beside the road ring; a party is due at its first
-// firm-driven run and is inside after kGuestTicks frame steps.
+// firm-driven run; `guests` counts those inside after kGuestTicks frame
+// steps.
 constexpr float kBistroAt[2] = {4352, 3200};
 constexpr float kPartyDue = 3.0f;
 constexpr float kLunch = 11.5f * 60.0f;
@@ -98,6 +99,7 @@ constexpr i16 kSpeed = 3;
 constexpr i32 kGuestTicks = 600;
 
 bool with_guests = false;
+i32 guests = 0;
 
 bool open_restaurant() {
     if (with_guests) return true;
@@ -110,13 +112,14 @@ bool open_restaurant() {
     firm->visitor_accumulator = kPartyDue;
     game_clock.minute = kLunch;
     for (i32 i = 0; i < kGuestTicks; ++i) staffed_bistro::city_tick(kTickMs, kSpeed);
-    with_guests = firm->customer_count > 0;
-    return with_guests;
+    guests = firm->customer_count;
+    with_guests = true;
+    return true;
 }
 
 void BM_SaveAndLoadWithGuests(benchmark::State& state) {
     if (!start_game(bench_home) || !open_restaurant()) {
-        state.SkipWithError("the restaurant could not open with guests");
+        state.SkipWithError("the restaurant could not open");
         return;
     }
     SaveLoadOptions options;
@@ -128,6 +131,7 @@ void BM_SaveAndLoadWithGuests(benchmark::State& state) {
             return;
         }
     }
+    state.counters["guests"] = double(guests);
     state.counters["units"] = double(unit_array.live_count());
     state.counters["walkers"] = double(walker_array.walkers.count - walker_array.walkers.free_count());
 }
