@@ -3,7 +3,10 @@
 // world, as the quick keys do without their loading screen. The load reads
 // the file once and takes each city's road network from that copy.
 // `bytes` is the save's size. Goal (Release): a save and a load in under
-// 50 ms together.
+// 50 ms together. The second figure is the same game with a staffed
+// restaurant of the player's at lunch, a party of guests inside and the
+// streets' walkers: the units, staff records, visitors and walkers sections
+// at work.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -22,7 +25,10 @@
 #include "game/save/save_flow.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "game/city/walker_array.h"
+#include "game/units/unit_array.h"
 #include "platform/files.h"
+#include "tests/support/staffed_bistro.h"
 
 namespace {
 
@@ -81,6 +87,55 @@ void BM_SaveAndLoad(benchmark::State& state) {
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMillisecond);
+
+// The restaurant beside the road ring; a party is due at its first
+// firm-driven run; `guests` counts those inside after kGuestTicks frame
+// steps.
+constexpr float kBistroAt[2] = {4352, 3200};
+constexpr float kPartyDue = 3.0f;
+constexpr float kLunch = 11.5f * 60.0f;
+constexpr u32 kTickMs = 33;
+constexpr i16 kSpeed = 3;
+constexpr i32 kGuestTicks = 600;
+
+bool with_guests = false;
+i32 guests = 0;
+
+bool open_restaurant() {
+    if (with_guests) return true;
+    const char* why = nullptr;
+    Firm* firm = staffed_bistro::open(kBistroAt[0], kBistroAt[1], &why);
+    if (!firm) {
+        std::fprintf(stderr, "bench_save: %s\n", why);
+        return false;
+    }
+    firm->visitor_accumulator = kPartyDue;
+    game_clock.minute = kLunch;
+    for (i32 i = 0; i < kGuestTicks; ++i) staffed_bistro::city_tick(kTickMs, kSpeed);
+    guests = firm->customer_count;
+    with_guests = true;
+    return true;
+}
+
+void BM_SaveAndLoadWithGuests(benchmark::State& state) {
+    if (!start_game(bench_home) || !open_restaurant()) {
+        state.SkipWithError("the restaurant could not open");
+        return;
+    }
+    SaveLoadOptions options;
+    options.with_screen = false;
+    for (auto _ : state) {
+        GameFile* entry = save_entry_named(kSaveName);
+        if (!entry->save_game("Bench") || !load_saved_game(entry, options)) {
+            state.SkipWithError(game_file_array.last_error);
+            return;
+        }
+    }
+    state.counters["guests"] = double(guests);
+    state.counters["units"] = double(unit_array.live_count());
+    state.counters["walkers"] = double(walker_array.walkers.count - walker_array.walkers.free_count());
+}
+BENCHMARK(BM_SaveAndLoadWithGuests)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

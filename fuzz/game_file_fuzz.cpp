@@ -4,7 +4,8 @@
 // read into a cleared world without resources. Seeds: a save of a small
 // world made by the game's own writer (with companies, ingredient and
 // inventory entries, a food lift, an upgrade, units of three classes, staff
-// candidates and a group of two visitors), its packed copy and cuts.
+// candidates and a group of two visitors, the visitor step's times), its
+// packed copy and cuts.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -143,6 +144,9 @@ std::string sample_save() {
     leader->in_group = friend_->in_group = 1;
     friend_->is_follower = 1;
     friend_->group = leader->group;
+    // The visitor step's times, which ride in the game record's script slots.
+    visitor_array.last_firm_run = 615.5f;
+    visitor_array.last_departure = 600.0f;
     GameFile entry{};
     std::snprintf(entry.name, sizeof entry.name, "%s", "SAVE\\SEED.SAV");
     entry.save_game("Seed");

@@ -487,7 +487,7 @@ public:
     // repeat orders and takings, and the share of repeat orders per seated
     // customer; the running month's statistics move with them: a seated
     // party counts as customers served, a served customer starting to eat
-    // as a course served. Not saved.
+    // as a course served. Saved in the record's unused bytes (firm_save.cpp).
     struct VisitCounts {
         i32 customers = 0;
         i32 dishes_asked = 0;

@@ -106,7 +106,7 @@ public:
     void next_year();
 
     DynArray members;  // i16 occupier ids
-    // The members' repeat orders of the day; not saved.
+    // The members' repeat orders of the day; summed again when a game is loaded.
     i32 repeat_orders = 0;
 
 private:

@@ -220,7 +220,7 @@ public:
     static float deftc_key;
 
     DynArray firms;
-    // The firms' repeat orders of the day; not saved.
+    // The firms' repeat orders of the day; summed again when a game is loaded.
     i32 repeat_orders = 0;
     DynArray suppliers;
     DynArray supply_entries;

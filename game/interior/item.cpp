@@ -380,4 +380,14 @@ i32 Item::load_item(File& file) {
 
 i32 Item::save(File& file) { return save_item(file); }
 
+i32 Item::save_empty_part(File& file) {
+    const u8 none[1] = {};
+    return file.write(none, 0) ? 1 : 0;
+}
+
+i32 Item::load_empty_part(File& file) {
+    u8 none[1];
+    return file.read_whole(none, 0) ? 1 : 0;
+}
+
 i32 Item::load(File& file) { return load_item(file); }

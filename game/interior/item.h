@@ -208,6 +208,10 @@ protected:
     // The base part of save and load; subclasses append their own fields.
     i32 save_item(File& file);
     i32 load_item(File& file);
+    // The part of a class that keeps no fields of its own: an empty block,
+    // which the saved layout still has.
+    static i32 save_empty_part(File& file);
+    static i32 load_empty_part(File& file);
 
 private:
     void free_user_slots();

@@ -61,6 +61,8 @@ public:
 
 class ItemStair : public Item {
 public:
+    i32 save(File& file) override { return save_item(file) && save_empty_part(file) ? 1 : 0; }
+    i32 load(File& file) override { return load_item(file) && load_empty_part(file) ? 1 : 0; }
     ItemStair* as_stair() override { return this; }
     void clear_stale_users() override { Item::clear_stale_users(); }
 };
@@ -78,6 +80,8 @@ public:
 
 class ItemRecept : public Item {
 public:
+    i32 save(File& file) override { return save_item(file) && save_empty_part(file) ? 1 : 0; }
+    i32 load(File& file) override { return load_item(file) && load_empty_part(file) ? 1 : 0; }
     ItemRecept* as_recept() override { return this; }
     i32 get_user(i32 slot) const { return slot >= 0 && slot < user_slot_count ? user_slots[slot] : 0; }
     // The slot a guest may take: 0 while it is free, else -1; -1 too for a

@@ -149,11 +149,15 @@ public:
 
 class ItemFood : public ItemSeatItem {
 public:
+    i32 save(File& file) override { return ItemSeatItem::save(file) && save_empty_part(file) ? 1 : 0; }
+    i32 load(File& file) override { return ItemSeatItem::load(file) && load_empty_part(file) ? 1 : 0; }
     ItemFood* as_food() override { return this; }
 };
 
 class ItemBeverage : public ItemSeatItem {
 public:
+    i32 save(File& file) override { return ItemSeatItem::save(file) && save_empty_part(file) ? 1 : 0; }
+    i32 load(File& file) override { return ItemSeatItem::load(file) && load_empty_part(file) ? 1 : 0; }
     ItemBeverage* as_beverage() override { return this; }
 };
 

@@ -240,7 +240,13 @@ bool RoadNetwork::load(FileMem& source, DynArrayB* junction_array) {
         discard(junctions);
         return false;
     }
+    // Making the junctions anew closes every light's link; the graph came
+    // with the states traffic left on them (a saved game's green lights),
+    // which the junctions' own states below go on from.
+    std::vector<u8> passes(size_t(graph->link_count()) + 1, 0);
+    for (i32 n = 1; n <= graph->link_count(); ++n) passes[size_t(n)] = graph->get_link(n)->pass_state;
     junctions.rebuild(graph);
+    for (i32 n = 1; n <= graph->link_count(); ++n) graph->get_link(n)->pass_state = passes[size_t(n)];
     if (!junctions.read_states(source)) {
         discard(junctions);
         return false;

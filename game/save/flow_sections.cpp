@@ -6,6 +6,7 @@
 // field list (RecordImage), so that its writer and its reader cannot differ.
 // A load checks what later code would trust: counts against the room they
 // describe, rows against their tables, ids against their slots.
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -22,6 +23,7 @@
 #include "game/flow/opinion_array.h"
 #include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
+#include "game/city/visitor.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
 
@@ -107,6 +109,23 @@ void game_fields(RecordImage& r, Game& g, bool* has_win, bool* has_bonus) {
     r.u8_(786, g.script_changed);
     r.f32_(787, g.score);
     for (i32 i = 0; i < GAME_TILE_SLOTS; ++i) tile_slot_fields(r, kTileSlotsAt + kTileSlotBytes * i, g.tile_games[i]);
+}
+
+// The two script slots (778-785) are references that only the running
+// program reads: they are written 0 by the layout, and a load sets them to
+// null whatever the file holds. They carry the visitor step's two times of
+// day instead, the last firm-driven run and the last departure pass, which
+// no section has room for: without them a loaded game sends its next guests
+// and pedestrians at other times than the game that was saved. A value that
+// is no time of the day (a file whose slots hold references) is "not run
+// yet", as in a new game.
+constexpr i32 kFirmRunAt = 778, kDepartureAt = 782;
+
+float saved_time_of_day(const u8* at) {
+    // A heap reference read as a number is a tiny subnormal one.
+    const float t = get_f32(at);
+    const bool number = std::fpclassify(t) == FP_ZERO || std::fpclassify(t) == FP_NORMAL;
+    return number && t >= 0.0f && t < float(GAME_CLOCK_DAY_MINUTES) ? t : -1.0f;
 }
 
 void goal_fields(RecordImage& r, i32 at, EndCond& e) {
@@ -379,6 +398,8 @@ bool save_game_record(File& file) {
     u8 b[kGameBytes] = {};
     RecordImage r(b, kGameBytes, false);
     game_fields(r, game, nullptr, nullptr);
+    put_f32(b + kFirmRunAt, visitor_array.last_firm_run);
+    put_f32(b + kDepartureAt, visitor_array.last_departure);
     return put(file, b, kGameBytes) && save_goals(file, game.win_goals, game.win_goal_count) &&
            save_goals(file, game.bonus_goals, game.bonus_goal_count);
 }
@@ -393,6 +414,8 @@ bool load_game_record(File& file) {
     bool has_win = false, has_bonus = false;
     RecordImage r(b, kGameBytes, true);
     game_fields(r, game, &has_win, &has_bonus);
+    visitor_array.last_firm_run = saved_time_of_day(b + kFirmRunAt);
+    visitor_array.last_departure = saved_time_of_day(b + kDepartureAt);
     game.win_goals = game.bonus_goals = nullptr;
     const i8 win_count = game.win_goal_count, bonus_count = game.bonus_goal_count;
     if (!has_win) game.win_goal_count = 0;

@@ -21,10 +21,12 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/mem.h"
+#include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_map.h"
+#include "game/city/occupier_array.h"
 #include "game/city/visitor.h"
 #include "game/city/walker_array.h"
 #include "game/roads/road2.h"
@@ -317,7 +319,11 @@ bool load_captain(File& file, Unit& unit) {
     return present == 0 || get_table(file, kCaptain, kCaptainBytes, unit.as_captain(), image);
 }
 
-bool save_recept(File& file, Unit& unit) { return save_staff_base(file, unit) && save_io::put(file, nullptr, 0); }
+// The empty block is written from a real buffer: a buffered file copies it.
+bool save_recept(File& file, Unit& unit) {
+    const u8 none[1] = {};
+    return save_staff_base(file, unit) && save_io::put(file, none, 0);
+}
 
 bool load_recept(File& file, Unit& unit) {
     u8 none[1];
@@ -469,8 +475,8 @@ bool load_walker(File& file, Walker& w) {
     UnitAppearance& look = w.appearance;
     look.body_model = repaired_model(look.body_model, model_res.body_count, &ModelRes::body, look.model_class, -1);
     look.head_model = repaired_model(look.head_model, model_res.head_count, &ModelRes::head, look.model_class, -1);
-    // The road and the link the walker stands on count it once it is
-    // linked in below; until then it holds neither.
+    // The road piece the walker stands on lists it once it is linked in
+    // below; until then it holds none.
     const i32 road = w.road_id;
     const u8 on_link = w.on_link;
     w.road_id = 0;
@@ -495,10 +501,9 @@ bool load_walker(File& file, Walker& w) {
         w.road_id = road;
         piece->add_walker(w.walker_id);
     }
-    if (on_link && w.path_links[0]) {
-        w.path_links[0]->enter();
-        w.on_link = 1;
-    }
+    // The link's count came back with the city's path graph, which the
+    // cities section stores with its occupants: the walker is in it already.
+    if (on_link && w.path_links[0]) w.on_link = 1;
     if (!(present & kWalkerHasRoute)) return true;
     i32 n = 0;
     if (!save_io::get_raw_i32(file, &n) || n < 0 || !graph) return false;
@@ -589,8 +594,23 @@ bool save_units(File& file) {
     });
 }
 
-bool load_units(File& file) {
-    unit_array.clear();
+namespace {
+
+// A restaurant counts the customers among its units as they come in; its
+// list came back with it, so the count is made again from the units.
+void count_firm_customers() {
+    for (i32 id = 1; id <= occupier_array.count(); ++id) {
+        Firm* firm = occupier_array.get_firm(id);
+        if (!firm) continue;
+        firm->customer_count = 0;
+        for (i32 i = 1; i <= firm->units.count; ++i) {
+            const Unit* unit = unit_array.get(firm->get_unit_id(i));
+            if (unit && unit->unit_type == UNIT_CUSTOMER) ++firm->customer_count;
+        }
+    }
+}
+
+bool read_units(File& file) {
     return save_io::read_slots(file, unit_array.units, 2, [&](i32 slot) {
         i16 type = 0;
         if (!save_io::get_i16(file, &type) || type < 1 || type > kLastUnitType) return false;
@@ -601,6 +621,15 @@ bool load_units(File& file) {
         unit_array.add_loaded(unit);
         return ok && unit->id == slot && unit->unit_type == type;
     });
+}
+
+}  // namespace
+
+bool load_units(File& file) {
+    unit_array.clear();
+    const bool ok = read_units(file);
+    if (ok) count_firm_customers();
+    return ok;
 }
 
 bool save_staff_records(File& file) {

@@ -13,6 +13,8 @@
 #include "engine/scene/view.h"
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/business/franchise.h"
+#include "game/business/group.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -524,8 +526,7 @@ bool save_occupiers(File& file) {
                                  [&](Occupier* o) { return put_u8(file, o->type) && o->save(file); });
 }
 
-bool load_occupiers(File& file) {
-    occupier_array.deinit();
+static bool read_occupiers(File& file) {
     return read_slots(file, occupier_array.occupiers, 4, [&](i32 slot) {
         u8 code = 0;
         if (!get_u8(file, &code)) return false;
@@ -538,4 +539,16 @@ bool load_occupiers(File& file) {
         if (Firm* firm = o->as_firm()) firm->find_door_path_node();
         return true;
     });
+}
+
+// The franchises' and companies' repeat orders are the sums of their firms'
+// counts, which come back with the firms: they are summed again here.
+bool load_occupiers(File& file) {
+    occupier_array.deinit();
+    const bool ok = read_occupiers(file);
+    for (i32 id = 1; ok && id <= franchise_array.count(); ++id)
+        if (Franchise* franchise = franchise_array.get(id)) franchise->sum_repeat_orders();
+    for (i32 id = 1; ok && id <= group_array.count(); ++id)
+        if (GroupBase* company = group_array.get(id)) company->sum_repeat_orders();
+    return ok;
 }

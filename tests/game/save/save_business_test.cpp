@@ -359,3 +359,54 @@ TEST_F(SaveBusinessTest, DamagedBusinessSectionsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restaurant's visit counts and its visitor accumulator come back with it
+// (they ride in bytes its record leaves unused) and save to the same bytes;
+// its company's repeat orders are summed again from them on loading.
+TEST_F(SaveBusinessTest, FirmsVisitCountsComeBackWithIt) {
+    firm->count_seated_customers(4);
+    firm->count_asked(true);
+    firm->count_asked(true);
+    firm->count_asked(false);
+    firm->count_served_customer();
+    firm->count_repeat_order();
+    firm->add_customer_takings(42.5f);
+    firm->visitor_accumulator = 1.75f;
+    const i32 id = firm->id;
+    ASSERT_EQ(group_array.player()->repeat_orders, 1);
+
+    auto save_as = [&](bool (*step)(File&), const char* name) {
+        File file;
+        EXPECT_TRUE(file.create(path(name).c_str(), true, true));
+        EXPECT_TRUE(step(file));
+        file.close();
+        return TempDir::read(path(name));
+    };
+    auto load_from = [&](bool (*step)(File&), const char* name) {
+        File file;
+        return file.open(path(name).c_str(), false, true) && step(file);
+    };
+    const std::string first = save_as(save_occupiers, "FIRMS.BIN");
+    group_array.player()->repeat_orders = 0;
+    ASSERT_TRUE(load_from(load_occupiers, "FIRMS.BIN"));
+    firm = occupier_array.get_firm(id);
+    ASSERT_NE(firm, nullptr);
+    EXPECT_EQ(firm->visit_counts.customers, 4);
+    EXPECT_EQ(firm->visit_counts.dishes_asked, 2);
+    EXPECT_EQ(firm->visit_counts.beverages_asked, 1);
+    EXPECT_EQ(firm->visit_counts.served, 1);
+    EXPECT_EQ(firm->visit_counts.repeat_orders, 1);
+    EXPECT_FLOAT_EQ(firm->visit_counts.takings, 42.5f);
+    EXPECT_FLOAT_EQ(firm->visit_counts.repeat_ratio, 0.25f);
+    EXPECT_FLOAT_EQ(firm->visitor_accumulator, 1.75f);
+    EXPECT_EQ(group_array.player()->repeat_orders, 1);
+    // Saved and loaded again, the same bytes (the first load sets the
+    // lists' cursors as a load does).
+    const std::string second = save_as(save_occupiers, "SECOND.BIN");
+    ASSERT_TRUE(load_from(load_occupiers, "SECOND.BIN"));
+    EXPECT_TRUE(save_as(save_occupiers, "THIRD.BIN") == second);
+}
+
+}  // namespace

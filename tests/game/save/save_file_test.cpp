@@ -10,10 +10,12 @@
 #include <cstring>
 
 #include "engine/app/sys.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/lzw.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/group.h"
+#include "game/city/visitor.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/opinion_array.h"
 #include "game/flow/mysterious_item.h"
@@ -44,6 +46,10 @@ std::vector<size_t> marker_positions(const std::string& bytes) {
 }
 
 class SaveHeaderTest : public SaveFilesTest {};
+
+// In the game record: its script's name, and the first of its two script
+// slots.
+constexpr size_t kScriptNameAt = 517, kFirmRunSlot = 778;
 
 // Two opinion rules, of one and of two conditions, in the game's rule table
 // for the life of the object.
@@ -323,6 +329,8 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     game.win_goal_count = 1;
     game.months_allowed = 14;
     std::strcpy(game.script_name, "S2_001.txt");
+    visitor_array.last_firm_run = 700.5f;
+    visitor_array.last_departure = -1.0f;
     award_array.add(4);
     pop_rank.add_recipe(11);
     pop_rank.add_recipe(5);
@@ -351,6 +359,9 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     EXPECT_EQ(parameter, 3);
     EXPECT_EQ(game.months_allowed, 14);
     EXPECT_STREQ(game.script_name, "S2_001.txt");
+    // The visitor step's times ride in the game record's script slots.
+    EXPECT_FLOAT_EQ(visitor_array.last_firm_run, 700.5f);
+    EXPECT_FLOAT_EQ(visitor_array.last_departure, -1.0f);
     ASSERT_EQ(award_array.size(), 1);
     EXPECT_EQ(award_array.get(1)->award, 4);
     ASSERT_EQ(pop_rank.recipe_count, 2);
@@ -378,9 +389,22 @@ TEST_F(SaveHeaderTest, GameRecordsComeBack) {
     for (size_t at : {size_t(8), size_t(18)}) second.replace(at, 8, first.substr(at, 8));
     second.replace(201 + 52, 8, first.substr(201 + 52, 8));
     EXPECT_EQ(second, first);
+
+    // A file whose script slots hold what no time of day is (a reference)
+    // starts both times afresh.
+    std::string other = first;
+    const size_t record = first.find("S2_001.txt") - kScriptNameAt;
+    put32(reinterpret_cast<u8*>(&other[record + kFirmRunSlot]), 0x0042F3A0u);
+    put32(reinterpret_cast<u8*>(&other[record + kFirmRunSlot + 4]), 0xFFFFFFFFu);
+    put_bytes("SAVE\\KQ0002.SAV", other);
+    rescan();
+    ASSERT_EQ(game_file_array.find("SAVE\\KQ0002.SAV")->load_game(0), 1) << game_file_array.last_error;
+    EXPECT_FLOAT_EQ(visitor_array.last_firm_run, -1.0f);
+    EXPECT_FLOAT_EQ(visitor_array.last_departure, -1.0f);
     game.free_end_conds();
     award_array.clear();
     pop_rank.free();
+    visitor_array.last_firm_run = visitor_array.last_departure = -1.0f;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // cells and lists, the rooms and the table sets are saved, loaded and saved
 // again to the same bytes; the floor's record is the 114-byte one, room
 // textures the tables no longer have become 1, and an item number outside
-// the item table fails the load.
+// the item table fails the load. Stairs, reception desks, plates and drinks
+// end their records in an empty block.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -141,6 +142,46 @@ TEST_F(SaveInteriorTest, RoomTexturesAreMendedAndBadItemNumbersFail) {
         d.apply(bytes);
         EXPECT_FALSE(load_bytes(bytes, {{save_items, load_items}})) << d.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr i32 kAfterItem = 0x600D;
+
+// A class without fields of its own still ends its save with an empty block
+// (its length 0), and its load reads that block: without it every record
+// after it would be read out of step.
+template <class T>
+void expect_empty_part(const char* what) {
+    TempDir dir;
+    const std::string path = dir.path() + "/ITEM.BIN";
+    T saved;
+    saved.id = 7;
+    {
+        File file;
+        ASSERT_TRUE(file.create(path.c_str(), true, true));
+        ASSERT_EQ(saved.save(file), 1) << what;
+        ASSERT_TRUE(file.write_long(kAfterItem));
+        file.close();
+    }
+    const std::string bytes = TempDir::read(path);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 6, 2), std::string(2, '\0')) << what << " ends in an empty block";
+    T loaded;
+    File file;
+    ASSERT_TRUE(file.open(path.c_str(), false, true));
+    EXPECT_EQ(loaded.load(file), 1) << what;
+    EXPECT_EQ(loaded.id, 7) << what;
+    EXPECT_EQ(file.read_long(), kAfterItem) << what << " reads its empty block";
+}
+
+TEST(SaveItemParts, ClassesWithoutFieldsEndInAnEmptyBlock) {
+    expect_empty_part<ItemStair>("a stair");
+    expect_empty_part<ItemRecept>("a reception desk");
+    expect_empty_part<ItemFood>("a plate of food");
+    expect_empty_part<ItemBeverage>("a drink");
 }
 
 }  // namespace

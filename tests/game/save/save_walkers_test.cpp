@@ -1,11 +1,13 @@
 // The visitors and walkers sections on the city tests' ring of pavement:
 // walkers in a group and alone, one on a route, saved mid-walk and loaded
 // walk on exactly as the ones never saved (the same bytes after the same
-// steps), standing on the same road piece and links; a route of two nodes
+// steps), standing on the same road piece (the links' counts come back with
+// the city's path graph, not again with each walker); a route of two nodes
 // is stored as its count, its nodes and its start; a city, node or route
 // node that names nothing fails the load.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "engine/base/byte_order.h"
@@ -68,8 +70,13 @@ TEST_F(SaveWalkersTest, LoadedWalkersWalkOnAsTheOnesNeverSaved) {
     routed->route->append(corner(3));
     for (i32 i = 0; i < 6; ++i) step_walkers(300);
     const i32 on_road = test_city->get_road(1)->walkers.count;
-    const i32 on_links = ring_link(0, 1)->occupants + ring_link(1, 2)->occupants + ring_link(2, 3)->occupants +
-                         ring_link(3, 0)->occupants + ring_link(1, 0)->occupants + ring_link(0, 3)->occupants;
+    // A game's load brings the links' counts back with the city's path
+    // graph, before the walkers: here the walkers alone are loaded, so the
+    // counts are put back as the cities section would.
+    PathLink* const links[] = {ring_link(0, 1), ring_link(1, 2), ring_link(2, 3),
+                               ring_link(3, 0), ring_link(1, 0), ring_link(0, 3)};
+    u8 saved_counts[std::size(links)];
+    for (size_t i = 0; i < std::size(links); ++i) saved_counts[i] = links[i]->occupants;
     const std::string visitors = save(save_visitors, "V.BIN"), walkers = save(save_walkers, "W.BIN");
 
     walk(25);
@@ -77,9 +84,10 @@ TEST_F(SaveWalkersTest, LoadedWalkersWalkOnAsTheOnesNeverSaved) {
     EXPECT_TRUE(save(save_walkers, "MOVED.BIN") != walkers) << "the walkers walked on";
     ASSERT_TRUE(load_people(visitors, walkers));
     EXPECT_EQ(test_city->get_road(1)->walkers.count, on_road) << "each walker is on its road piece once";
-    EXPECT_EQ(ring_link(0, 1)->occupants + ring_link(1, 2)->occupants + ring_link(2, 3)->occupants +
-                  ring_link(3, 0)->occupants + ring_link(1, 0)->occupants + ring_link(0, 3)->occupants,
-              on_links);
+    for (size_t i = 0; i < std::size(links); ++i) {
+        EXPECT_EQ(links[i]->occupants, 0) << "a loaded walker does not count itself on link " << i << " again";
+        links[i]->occupants = saved_counts[i];
+    }
     EXPECT_TRUE(save(save_walkers, "AGAIN.BIN") == walkers);
     walk(25);
     const std::string resumed = save_people("RESUMED.BIN");
