@@ -30,6 +30,7 @@
 #include "game/interior/item_set.h"
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"
+#include "interface/frontend/control_bar.h"
 #include "platform/d3dx9math.h"
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
@@ -590,6 +591,32 @@ TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
     EXPECT_FLOAT_EQ(company()->get_cash(), kCash + 100000.0f);
     input_device.event_type = 0;
     input_device.event_modifiers = 0;
+}
+
+// Page Up and Page Down step the shown storey as the control bar's floor
+// buttons do: nothing above the top storey or below the street one.
+TEST_F(FurnishTest, PageKeysStopAtTheTopAndTheStreetStorey) {
+    auto page = [](i32 scan) {
+        input_device.event_type = InputDevice::KEY_DOWN;
+        input_device.event_is_mouse = 0;
+        input_device.event_key = scan;
+        input_device.event_char = 0;
+        input_device.event_modifiers = 0;
+        city_view.process_shortcuts();
+    };
+    bot_menu_bar.buttons[ControlBar::FLOOR_UP].enabled = 1;
+    bot_menu_bar.buttons[ControlBar::FLOOR_DOWN].enabled = 1;
+    const i16 top = firm->get_floor(2)->id, street = firm->get_floor(1)->id;
+    ASSERT_EQ(city_view.floor_id, top);
+    struct Step {
+        i32 scan;
+        i16 shown;
+    };
+    for (const Step s : {Step{DIK_PRIOR, top}, Step{DIK_NEXT, street}, Step{DIK_NEXT, street}, Step{DIK_PRIOR, top}}) {
+        page(s.scan);
+        EXPECT_EQ(city_view.floor_id, s.shown) << (s.scan == DIK_PRIOR ? "Page Up" : "Page Down");
+    }
+    input_device.event_type = 0;
 }
 
 // W lowers the shown storey's walls and a second W puts them back.
