@@ -16,8 +16,11 @@
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
 #include "game/business/group_base.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -30,7 +33,9 @@
 #include "game/interior/item_set.h"
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"
+#include "game/res/recipe_res.h"
 #include "interface/frontend/control_bar.h"
+#include "interface/frontend/option_menu.h"
 #include "platform/d3dx9math.h"
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
@@ -634,6 +639,68 @@ TEST_F(FurnishTest, WTwiceRestoresTheWalls) {
     EXPECT_EQ(city_view.wall_display, walls);
     input_device.event_type = 0;
     input_device.event_char = 0;
+}
+
+// A served dish on the near half of the shown storey (whose group's box
+// once missed it, so that no pick ever found it): a double click opens its
+// recipe when the restaurant's menu has the dish, closing every panel, and
+// does nothing when it has not.
+TEST_F(FurnishTest, ADoubleClickOnAServedDishActsOnlyWhenTheMenuHasIt) {
+    // An upward square a cell wide: what a pick can hit.
+    ActorDef* square = new ActorDef;
+    square->reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->init(1, 0);
+    mesh->alloc(4, 2, 1, 1);
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+        u32 colour;
+        float u, v;
+    };
+    auto* v = static_cast<Vertex*>(mesh->get_vertices(nullptr));
+    const float corners[4][2] = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+    for (i32 i = 0; i < 4; ++i) v[i] = Vertex{corners[i][0], corners[i][1], 5, 0, 0, 1, 0, 0, 0};
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    mesh->set_triangle(1, 0, 0, 2, 3);
+    const float sphere[4] = {0, 0, 0, 12};
+    square->attach_model(mesh, sphere);
+
+    RecipeInfo soup{};
+    soup.id = 1;
+    std::snprintf(soup.code, sizeof soup.code, "SOUP");
+    recipe_res.recipes = &soup;
+    recipe_res.count = 1;
+    const i16 dish_info = define(ITEM_FOOD_CLASS, ITEM_FOOD_TYPE, 'G', 1, 1, 0, 0.0f);
+    std::snprintf(item_res.get_info(dish_info)->name, sizeof ItemInfo::name, "SOUP");
+    item_res.get_info(dish_info)->model = square;
+    city_view.build_floor_groups();
+    Item* dish = item_array.get(floor->add_item(dish_info, 0, 2, 3, false, true));
+    ASSERT_NE(dish, nullptr);
+    city_view.update_item_actor(dish);
+    ASSERT_NE(dish->get_actor(), nullptr);
+    dish->get_actor()->drawn = 1;  // seen in the last drawn frame
+    i32 sx = 0, sy = 0;
+    cell_point(2, 3, &sx, &sy);
+    EXPECT_EQ(city_view.pick_owner(sx, sy), dish);
+
+    city_view.set_mode(CITY_MODE_INSPECT);
+    FoodMenu* menu = firm->get_food_menu();
+    ASSERT_NE(menu, nullptr);
+    const i16 recipe = i16(recipe_array.add(1, true, 0));
+    for (const bool on_menu : {false, true}) {
+        if (on_menu) menu->set_dish(recipe, 5.0f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+        option_menu.visible = 1;
+        press(2, 3, 2);
+        EXPECT_EQ(option_menu.visible, on_menu ? 0 : 1) << (on_menu ? "on the menu" : "not on the menu");
+    }
+    option_menu.close();
+    menu->remove_dish(menu->find_dish(recipe), true);
+    recipe_array.del(recipe);
+    recipe_res.recipes = nullptr;
+    recipe_res.count = 0;
+    floor->remove_item_by_id(dish->id, false, true);
+    square->destroy();
+    delete square;
 }
 
 TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {
