@@ -36,6 +36,7 @@
 #include "game/res/recipe_res.h"
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/option_menu.h"
+#include "interface/frontend/win_lose_screen.h"
 #include "platform/d3dx9math.h"
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
@@ -622,6 +623,46 @@ TEST_F(FurnishTest, PageKeysStopAtTheTopAndTheStreetStorey) {
         EXPECT_EQ(city_view.floor_id, s.shown) << (s.scan == DIK_PRIOR ? "Page Up" : "Page Down");
     }
     input_device.event_type = 0;
+}
+
+// Shift+Alt+V forces a won scenario only while the developer switch is on;
+// Shift+F10 is no key of the view (F10 acts with Shift up only): it changes
+// nothing the player sees.
+TEST_F(FurnishTest, TheForcedWinNeedsTheDeveloperSwitchAndShiftF10DoesNothing) {
+    auto key = [](i32 scan, u16 modifiers) {
+        input_device.event_type = InputDevice::KEY_DOWN;
+        input_device.event_is_mouse = 0;
+        input_device.event_key = scan;
+        input_device.event_char = 0;
+        input_device.event_modifiers = modifiers;
+        city_view.process_shortcuts();
+    };
+    const i16 scenario = game.scenario_number;
+    const u8 developer = sys.developer_mode;
+    game.scenario_number = 1;
+    for (const u8 on : {u8(0), u8(1)}) {
+        sys.developer_mode = on;
+        key(DIK_V, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT);
+        EXPECT_EQ(win_lose_screen.visible, on) << "developer switch " << i32(on);
+    }
+    EXPECT_EQ(win_lose_screen.result, WinLoseScreen::WON);
+    win_lose_screen.visible = 0;
+    win_lose_screen.drawn = 0;
+
+    const i16 shown = city_view.floor_id;
+    const u8 walls = city_view.wall_display;
+    const i32 mode = city_view.mode;
+    key(DIK_F10, InputDevice::LEFT_SHIFT);
+    EXPECT_EQ(win_lose_screen.visible, 0);
+    EXPECT_EQ(option_menu.visible, 0);
+    EXPECT_EQ(city_view.floor_id, shown);
+    EXPECT_EQ(city_view.wall_display, walls);
+    EXPECT_EQ(city_view.mode, mode);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    game.scenario_number = scenario;
+    sys.developer_mode = developer;
+    input_device.event_type = 0;
+    input_device.event_modifiers = 0;
 }
 
 // W lowers the shown storey's walls and a second W puts them back.
