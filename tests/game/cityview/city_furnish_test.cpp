@@ -25,6 +25,7 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/res/beverage_res.h"
@@ -122,6 +123,10 @@ protected:
         item_res.deinit();
         model->destroy();
         delete model;
+        if (square) {
+            square->destroy();
+            delete square;
+        }
         view.free();
         unload_inter_texts();
         FirmFixture::TearDown();
@@ -213,12 +218,42 @@ protected:
                 return item;
         return nullptr;
     }
+    // The item drawn in the last frame with a model a pick can hit: an
+    // upward square a cell wide.
+    Item* shown(Item* item) {
+        if (!item) return nullptr;
+        if (!square) {
+            square = new ActorDef;
+            square->reset();
+            Plane* mesh = mem_new<Plane>(1, 0);
+            mesh->init(1, 0);
+            mesh->alloc(4, 2, 1, 1);
+            struct Vertex {
+                float x, y, z, nx, ny, nz;
+                u32 colour;
+                float u, v;
+            };
+            auto* v = static_cast<Vertex*>(mesh->get_vertices(nullptr));
+            const float corners[4][2] = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+            for (i32 i = 0; i < 4; ++i) v[i] = Vertex{corners[i][0], corners[i][1], 5, 0, 0, 1, 0, 0, 0};
+            mesh->set_triangle(0, 0, 0, 1, 2);
+            mesh->set_triangle(1, 0, 0, 2, 3);
+            const float sphere[4] = {0, 0, 0, 12};
+            square->attach_model(mesh, sphere);
+        }
+        item->get_info()->model = square;
+        city_view.build_floor_groups();
+        city_view.update_item_actor(item);
+        if (Actor* actor = item->get_actor()) actor->drawn = 1;
+        return item;
+    }
     GroupBase* company() const { return group_array.get(kPlayer); }
     float company_assets() const { return company()->balance[BALANCE_FIXED_ASSETS]; }
     float firm_assets() const { return val(firm->balance[BALANCE_FIXED_ASSETS]); }
 
     TempDir texts;
     ActorDef* model = nullptr;
+    ActorDef* square = nullptr;
     View view;
     DisplayMode saved_mode{};
     Firm* firm = nullptr;
@@ -625,6 +660,32 @@ TEST_F(FurnishTest, PageKeysStopAtTheTopAndTheStreetStorey) {
     input_device.event_type = 0;
 }
 
+// Selling a door asks its room: a door its room refuses (its type not the
+// player's to move) stays, one it allows goes from the room's list and is
+// paid back less the write-off.
+TEST_F(FurnishTest, ADoubleClickSellsADoorOnlyWhenItsRoomAllows) {
+    constexpr i16 kDoorType = 104, kFixedDoorType = 105;
+    const i16 room = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(room, 0);
+    const i16 door = define(ITEM_CLASS_DOOR, kDoorType, 'G', 1, 1, ITEM_FLAG_PLACEABLE | ITEM_FLAG_SETS_CELLS, 60.0f);
+    const i16 fixed = define(ITEM_CLASS_DOOR, kFixedDoorType, 'G', 1, 1, ITEM_FLAG_SETS_CELLS, 60.0f);
+    Item* kept = shown(item_array.get(floor->add_room_item(room, fixed, 0, 2, 5)));
+    Item* sold = shown(item_array.get(floor->add_room_item(room, door, 0, 5, 2)));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(sold, nullptr);
+    const i32 kept_id = kept->id, sold_id = sold->id;
+    city_view.set_mode(CITY_MODE_DELETE_ITEM);
+    press(2, 5, 2);
+    EXPECT_NE(id_list_find(room_array.get(room)->items, kept_id), 0) << "its room keeps it";
+    EXPECT_EQ(city_view.room_id, room) << "the click still selects the room";
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    press(5, 2, 2);
+    const Item* gone = item_array.get(sold_id);
+    EXPECT_TRUE(!gone || gone->is_removing()) << "it goes (or fades out to go)";
+    EXPECT_FALSE(item_array.get(kept_id)->is_removing());
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash + 60.0f * (1.0f - firm_constants.write_off));
+}
+
 // Shift+Alt+V forces a won scenario only while the developer switch is on;
 // Shift+F10 is no key of the view (F10 acts with Shift up only): it changes
 // nothing the player sees.
@@ -687,25 +748,6 @@ TEST_F(FurnishTest, WTwiceRestoresTheWalls) {
 // recipe when the restaurant's menu has the dish, closing every panel, and
 // does nothing when it has not.
 TEST_F(FurnishTest, ADoubleClickOnAServedDishActsOnlyWhenTheMenuHasIt) {
-    // An upward square a cell wide: what a pick can hit.
-    ActorDef* square = new ActorDef;
-    square->reset();
-    Plane* mesh = mem_new<Plane>(1, 0);
-    mesh->init(1, 0);
-    mesh->alloc(4, 2, 1, 1);
-    struct Vertex {
-        float x, y, z, nx, ny, nz;
-        u32 colour;
-        float u, v;
-    };
-    auto* v = static_cast<Vertex*>(mesh->get_vertices(nullptr));
-    const float corners[4][2] = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
-    for (i32 i = 0; i < 4; ++i) v[i] = Vertex{corners[i][0], corners[i][1], 5, 0, 0, 1, 0, 0, 0};
-    mesh->set_triangle(0, 0, 0, 1, 2);
-    mesh->set_triangle(1, 0, 0, 2, 3);
-    const float sphere[4] = {0, 0, 0, 12};
-    square->attach_model(mesh, sphere);
-
     RecipeInfo soup{};
     soup.id = 1;
     std::snprintf(soup.code, sizeof soup.code, "SOUP");
@@ -713,13 +755,8 @@ TEST_F(FurnishTest, ADoubleClickOnAServedDishActsOnlyWhenTheMenuHasIt) {
     recipe_res.count = 1;
     const i16 dish_info = define(ITEM_FOOD_CLASS, ITEM_FOOD_TYPE, 'G', 1, 1, 0, 0.0f);
     std::snprintf(item_res.get_info(dish_info)->name, sizeof ItemInfo::name, "SOUP");
-    item_res.get_info(dish_info)->model = square;
-    city_view.build_floor_groups();
-    Item* dish = item_array.get(floor->add_item(dish_info, 0, 2, 3, false, true));
+    Item* dish = shown(item_array.get(floor->add_item(dish_info, 0, 2, 3, false, true)));
     ASSERT_NE(dish, nullptr);
-    city_view.update_item_actor(dish);
-    ASSERT_NE(dish->get_actor(), nullptr);
-    dish->get_actor()->drawn = 1;  // seen in the last drawn frame
     i32 sx = 0, sy = 0;
     cell_point(2, 3, &sx, &sy);
     EXPECT_EQ(city_view.pick_owner(sx, sy), dish);
@@ -740,8 +777,6 @@ TEST_F(FurnishTest, ADoubleClickOnAServedDishActsOnlyWhenTheMenuHasIt) {
     recipe_res.recipes = nullptr;
     recipe_res.count = 0;
     floor->remove_item_by_id(dish->id, false, true);
-    square->destroy();
-    delete square;
 }
 
 TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {
