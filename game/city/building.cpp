@@ -275,13 +275,6 @@ D3DMATRIX* Building::floor_matrix(D3DMATRIX* out, float floor_height) const {
     return out;
 }
 
-Box3* Building::floor_box(Box3* out, const Box3* local, float floor_height) const {
-    get_world_box(out, local);
-    out->min.z += floor_height;
-    out->max.z += floor_height;
-    return out;
-}
-
 void Building::set_storey_looks() {
     if (storey_looks) MEM_DEL(storey_looks);
     storey_look_count = i16(storeys + 1);

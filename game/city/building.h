@@ -53,7 +53,6 @@ public:
 
     // Where the building's floors stand at `floor_height`.
     D3DMATRIX* floor_matrix(D3DMATRIX* out, float floor_height) const;
-    Box3* floor_box(Box3* out, const Box3* local, float floor_height) const;
     void set_storey_looks();
 
     // The 32-byte block saved as one, zero after construction.

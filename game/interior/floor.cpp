@@ -243,15 +243,22 @@ Firm* Floor::get_firm() const {
 }
 
 Box3* Floor::box_to_world(Box3* out, const Box3* local) const {
-    const Building* building = building_of(building_id);
-    const float raise = float(level - 1) * kStoreyHeight;
-    if (!building) {
-        *out = *local;
-        out->min.z += raise;
-        out->max.z += raise;
-        return out;
+    // The grid's cells lie from the transform's origin (the building's
+    // corner), so the box about the grid's middle is moved there first:
+    // through the building's position instead, a group's box would miss the
+    // items of the storey's near half, which then neither draw nor pick.
+    const float mid_x = float(width) * kCellSize / 2.0f, mid_y = float(height) * kCellSize / 2.0f;
+    for (i32 i = 0; i < 8; ++i) {
+        const D3DVECTOR corner{((i & 1) ? local->max.x : local->min.x) + mid_x,
+                               ((i & 2) ? local->max.y : local->min.y) + mid_y, (i & 4) ? local->max.z : local->min.z};
+        D3DVECTOR p;
+        D3DXVec3TransformCoord(&p, &corner, &transform);
+        if (i == 0)
+            out->set_point(&p);
+        else
+            out->add_point(&p);
     }
-    return building->floor_box(out, local, raise);
+    return out;
 }
 
 void Floor::update_transform() {

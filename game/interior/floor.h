@@ -126,8 +126,8 @@ public:
     ItemSet* get_loose_item_set(i32 i) const;
     ItemSet* get_item_set(i32 i) const;
     Firm* get_firm() const;
-    // A floor-local box in the world through the building's transform,
-    // raised to this storey.
+    // A box about the middle of the grid in the world, through the storey's
+    // transform.
     Box3* box_to_world(Box3* out, const Box3* local) const;
     void update_transform();
 

@@ -115,11 +115,6 @@ TEST_F(BuildingTest, FloorsStandAtTheirHeight) {
     b->floor_matrix(&m, 300);
     EXPECT_FLOAT_EQ(m._41, 256);
     EXPECT_FLOAT_EQ(m._43, 305);
-    const Box3 local{{0, 0, 0}, {10, 10, 50}};
-    Box3 box;
-    b->floor_box(&box, &local, 300);
-    EXPECT_FLOAT_EQ(box.min.z, 305);
-    EXPECT_FLOAT_EQ(box.max.z, 355);
 }
 
 TEST(NightGlow, DarkByDayRampingAtNight) {

@@ -16,12 +16,16 @@
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
 #include "engine/texts/text_tables.h"
+#include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
 #include "game/business/group_base.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/room.h"
 #include "game/res/beverage_res.h"
@@ -30,6 +34,10 @@
 #include "game/interior/item_set.h"
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"
+#include "game/res/recipe_res.h"
+#include "interface/frontend/control_bar.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/win_lose_screen.h"
 #include "platform/d3dx9math.h"
 #include "platform/dinput.h"
 #include "tests/game/business/firm_fixture.h"
@@ -115,6 +123,10 @@ protected:
         item_res.deinit();
         model->destroy();
         delete model;
+        if (square) {
+            square->destroy();
+            delete square;
+        }
         view.free();
         unload_inter_texts();
         FirmFixture::TearDown();
@@ -206,12 +218,42 @@ protected:
                 return item;
         return nullptr;
     }
+    // The item drawn in the last frame with a model a pick can hit: an
+    // upward square a cell wide.
+    Item* shown(Item* item) {
+        if (!item) return nullptr;
+        if (!square) {
+            square = new ActorDef;
+            square->reset();
+            Plane* mesh = mem_new<Plane>(1, 0);
+            mesh->init(1, 0);
+            mesh->alloc(4, 2, 1, 1);
+            struct Vertex {
+                float x, y, z, nx, ny, nz;
+                u32 colour;
+                float u, v;
+            };
+            auto* v = static_cast<Vertex*>(mesh->get_vertices(nullptr));
+            const float corners[4][2] = {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}};
+            for (i32 i = 0; i < 4; ++i) v[i] = Vertex{corners[i][0], corners[i][1], 5, 0, 0, 1, 0, 0, 0};
+            mesh->set_triangle(0, 0, 0, 1, 2);
+            mesh->set_triangle(1, 0, 0, 2, 3);
+            const float sphere[4] = {0, 0, 0, 12};
+            square->attach_model(mesh, sphere);
+        }
+        item->get_info()->model = square;
+        city_view.build_floor_groups();
+        city_view.update_item_actor(item);
+        if (Actor* actor = item->get_actor()) actor->drawn = 1;
+        return item;
+    }
     GroupBase* company() const { return group_array.get(kPlayer); }
     float company_assets() const { return company()->balance[BALANCE_FIXED_ASSETS]; }
     float firm_assets() const { return val(firm->balance[BALANCE_FIXED_ASSETS]); }
 
     TempDir texts;
     ActorDef* model = nullptr;
+    ActorDef* square = nullptr;
     View view;
     DisplayMode saved_mode{};
     Firm* firm = nullptr;
@@ -592,6 +634,98 @@ TEST_F(FurnishTest, TheDeveloperKeysAndTheInputHold) {
     input_device.event_modifiers = 0;
 }
 
+// Page Up and Page Down step the shown storey as the control bar's floor
+// buttons do: nothing above the top storey or below the street one.
+TEST_F(FurnishTest, PageKeysStopAtTheTopAndTheStreetStorey) {
+    auto page = [](i32 scan) {
+        input_device.event_type = InputDevice::KEY_DOWN;
+        input_device.event_is_mouse = 0;
+        input_device.event_key = scan;
+        input_device.event_char = 0;
+        input_device.event_modifiers = 0;
+        city_view.process_shortcuts();
+    };
+    bot_menu_bar.buttons[ControlBar::FLOOR_UP].enabled = 1;
+    bot_menu_bar.buttons[ControlBar::FLOOR_DOWN].enabled = 1;
+    const i16 top = firm->get_floor(2)->id, street = firm->get_floor(1)->id;
+    ASSERT_EQ(city_view.floor_id, top);
+    struct Step {
+        i32 scan;
+        i16 shown;
+    };
+    for (const Step s : {Step{DIK_PRIOR, top}, Step{DIK_NEXT, street}, Step{DIK_NEXT, street}, Step{DIK_PRIOR, top}}) {
+        page(s.scan);
+        EXPECT_EQ(city_view.floor_id, s.shown) << (s.scan == DIK_PRIOR ? "Page Up" : "Page Down");
+    }
+    input_device.event_type = 0;
+}
+
+// Selling a door asks its room: a door its room refuses (its type not the
+// player's to move) stays, one it allows goes from the room's list and is
+// paid back less the write-off.
+TEST_F(FurnishTest, ADoubleClickSellsADoorOnlyWhenItsRoomAllows) {
+    constexpr i16 kDoorType = 104, kFixedDoorType = 105;
+    const i16 room = floor->add_room(2, 2, 2, 9, 9);
+    ASSERT_NE(room, 0);
+    const i16 door = define(ITEM_CLASS_DOOR, kDoorType, 'G', 1, 1, ITEM_FLAG_PLACEABLE | ITEM_FLAG_SETS_CELLS, 60.0f);
+    const i16 fixed = define(ITEM_CLASS_DOOR, kFixedDoorType, 'G', 1, 1, ITEM_FLAG_SETS_CELLS, 60.0f);
+    Item* kept = shown(item_array.get(floor->add_room_item(room, fixed, 0, 2, 5)));
+    Item* sold = shown(item_array.get(floor->add_room_item(room, door, 0, 5, 2)));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(sold, nullptr);
+    const i32 kept_id = kept->id, sold_id = sold->id;
+    city_view.set_mode(CITY_MODE_DELETE_ITEM);
+    press(2, 5, 2);
+    EXPECT_NE(id_list_find(room_array.get(room)->items, kept_id), 0) << "its room keeps it";
+    EXPECT_EQ(city_view.room_id, room) << "the click still selects the room";
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    press(5, 2, 2);
+    const Item* gone = item_array.get(sold_id);
+    EXPECT_TRUE(!gone || gone->is_removing()) << "it goes (or fades out to go)";
+    EXPECT_FALSE(item_array.get(kept_id)->is_removing());
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash + 60.0f * (1.0f - firm_constants.write_off));
+}
+
+// Shift+Alt+V forces a won scenario only while the developer switch is on;
+// Shift+F10 is no key of the view (F10 acts with Shift up only): it changes
+// nothing the player sees.
+TEST_F(FurnishTest, TheForcedWinNeedsTheDeveloperSwitchAndShiftF10DoesNothing) {
+    auto key = [](i32 scan, u16 modifiers) {
+        input_device.event_type = InputDevice::KEY_DOWN;
+        input_device.event_is_mouse = 0;
+        input_device.event_key = scan;
+        input_device.event_char = 0;
+        input_device.event_modifiers = modifiers;
+        city_view.process_shortcuts();
+    };
+    const i16 scenario = game.scenario_number;
+    const u8 developer = sys.developer_mode;
+    game.scenario_number = 1;
+    for (const u8 on : {u8(0), u8(1)}) {
+        sys.developer_mode = on;
+        key(DIK_V, InputDevice::LEFT_SHIFT | InputDevice::LEFT_ALT);
+        EXPECT_EQ(win_lose_screen.visible, on) << "developer switch " << i32(on);
+    }
+    EXPECT_EQ(win_lose_screen.result, WinLoseScreen::WON);
+    win_lose_screen.visible = 0;
+    win_lose_screen.drawn = 0;
+
+    const i16 shown = city_view.floor_id;
+    const u8 walls = city_view.wall_display;
+    const i32 mode = city_view.mode;
+    key(DIK_F10, InputDevice::LEFT_SHIFT);
+    EXPECT_EQ(win_lose_screen.visible, 0);
+    EXPECT_EQ(option_menu.visible, 0);
+    EXPECT_EQ(city_view.floor_id, shown);
+    EXPECT_EQ(city_view.wall_display, walls);
+    EXPECT_EQ(city_view.mode, mode);
+    EXPECT_FLOAT_EQ(company()->get_cash(), kCash);
+    game.scenario_number = scenario;
+    sys.developer_mode = developer;
+    input_device.event_type = 0;
+    input_device.event_modifiers = 0;
+}
+
 // W lowers the shown storey's walls and a second W puts them back.
 TEST_F(FurnishTest, WTwiceRestoresTheWalls) {
     ASSERT_NE(city_view.current_firm(), nullptr);
@@ -607,6 +741,42 @@ TEST_F(FurnishTest, WTwiceRestoresTheWalls) {
     EXPECT_EQ(city_view.wall_display, walls);
     input_device.event_type = 0;
     input_device.event_char = 0;
+}
+
+// A served dish on the near half of the shown storey (whose group's box
+// once missed it, so that no pick ever found it): a double click opens its
+// recipe when the restaurant's menu has the dish, closing every panel, and
+// does nothing when it has not.
+TEST_F(FurnishTest, ADoubleClickOnAServedDishActsOnlyWhenTheMenuHasIt) {
+    RecipeInfo soup{};
+    soup.id = 1;
+    std::snprintf(soup.code, sizeof soup.code, "SOUP");
+    recipe_res.recipes = &soup;
+    recipe_res.count = 1;
+    const i16 dish_info = define(ITEM_FOOD_CLASS, ITEM_FOOD_TYPE, 'G', 1, 1, 0, 0.0f);
+    std::snprintf(item_res.get_info(dish_info)->name, sizeof ItemInfo::name, "SOUP");
+    Item* dish = shown(item_array.get(floor->add_item(dish_info, 0, 2, 3, false, true)));
+    ASSERT_NE(dish, nullptr);
+    i32 sx = 0, sy = 0;
+    cell_point(2, 3, &sx, &sy);
+    EXPECT_EQ(city_view.pick_owner(sx, sy), dish);
+
+    city_view.set_mode(CITY_MODE_INSPECT);
+    FoodMenu* menu = firm->get_food_menu();
+    ASSERT_NE(menu, nullptr);
+    const i16 recipe = i16(recipe_array.add(1, true, 0));
+    for (const bool on_menu : {false, true}) {
+        if (on_menu) menu->set_dish(recipe, 5.0f, FoodMenuDish::ORIGIN_PANEL, "", 0);
+        option_menu.visible = 1;
+        press(2, 3, 2);
+        EXPECT_EQ(option_menu.visible, on_menu ? 0 : 1) << (on_menu ? "on the menu" : "not on the menu");
+    }
+    option_menu.close();
+    menu->remove_dish(menu->find_dish(recipe), true);
+    recipe_array.del(recipe);
+    recipe_res.recipes = nullptr;
+    recipe_res.count = 0;
+    floor->remove_item_by_id(dish->id, false, true);
 }
 
 TEST(BeverageItems, TheServingFormNamesTheItemWhateverItsCase) {

@@ -749,9 +749,10 @@ TEST_F(FloorViewTest, TheShownFloorGetsAFloorGroupARoomGroupPerWalledRoomAndAUni
     show(f);
     SceneGroup* floor_group = f->floor_group;
     ASSERT_NE(floor_group, nullptr);
-    // 8 w + 20 either side of the floor's centre, from below to above a storey.
-    EXPECT_EQ(floor_group->bounds.min.x, -180.0f);
-    EXPECT_EQ(floor_group->bounds.max.y, 100.0f);
+    // 8 w + 20 either side of the floor's centre (its cells start at the
+    // transform's origin), from below to above a storey.
+    EXPECT_EQ(floor_group->bounds.min.x, 160.0f - 180.0f);
+    EXPECT_EQ(floor_group->bounds.max.y, 80.0f + 100.0f);
     EXPECT_EQ(floor_group->bounds.max.z, 180.0f);
     EXPECT_EQ(floor_group->draw_priority, -1);
     EXPECT_EQ(floor_group->light_set, 1) << "its own lights only";
@@ -759,8 +760,8 @@ TEST_F(FloorViewTest, TheShownFloorGetsAFloorGroupARoomGroupPerWalledRoomAndAUni
     ASSERT_NE(walled->group, nullptr);
     EXPECT_NE(walled->group, floor_group);
     EXPECT_EQ(walled->group->draw_priority, -2);
-    EXPECT_EQ(walled->group->bounds.min.x, 16.0f * 1 - 160 + 20);
-    EXPECT_EQ(walled->group->bounds.max.x, 16.0f * 8 - 160 + 20);
+    EXPECT_EQ(walled->group->bounds.min.x, 16.0f * 1 + 20);
+    EXPECT_EQ(walled->group->bounds.max.x, 16.0f * 8 + 20);
     EXPECT_EQ(open->group, floor_group) << "a room without walls shares the floor's group";
     ASSERT_NE(f->unit_group, nullptr);
     EXPECT_EQ(f->unit_group->light_set, 0);

@@ -46,6 +46,9 @@ TEST_F(FloorStoreyTest, AStoreyTakesItsGridFromTheBuildingAndStandsAtItsHeight) 
     floor.box_to_world(&world, &local);
     EXPECT_FLOAT_EQ(world.min.z, building->position.z + Floor::kStoreyHeight);
     EXPECT_FLOAT_EQ(world.max.z, building->position.z + 10 + Floor::kStoreyHeight);
+    // About the middle of the grid, whose cells start at the transform's origin.
+    EXPECT_FLOAT_EQ(world.min.x, floor.transform._41 + 12 * 8 - 8);
+    EXPECT_FLOAT_EQ(world.max.y, floor.transform._42 + 16 * 8 + 8);
 
     // The record's grid is larger than this layout.
     EXPECT_FALSE(floor.init(id, 1, frame.data(), 12 * 15, Floor::LAYOUT_FRAME, &why));
