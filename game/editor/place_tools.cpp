@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/base/file_replace.h"
+#include "engine/model/actor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
-#include "engine/model/actor.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/editor/city_edit.h"
@@ -263,7 +263,8 @@ void place_edit_save_camera(EditMenuItem* item) {
                                  path))
         return;
     if (item->value > 0) {
-        // The camera the eye and target markers of the camera mode frame.
+        // The camera the eye and target markers of the camera mode frame;
+        // the view keeps its own.
         CameraEyeTarget points;
         points.from_params(camera);
         points.eye = place_view.camera_eye;
@@ -280,8 +281,8 @@ void place_edit_save_camera(EditMenuItem* item) {
             camera.target = {at.eye.x + d.x * k, at.eye.y + d.y * k, at.eye.z + d.z * k};
         }
         camera.distance = distance;
+        place_view.view->set_camera(&camera);
     }
-    place_view.view->set_camera(&camera);
     char line[kCameraLineSize];
     const i32 n = std::snprintf(line, sizeof line,
                                 "CAMERA(\"cam_goto\", \"PLACE_VIEW\", XYZ(%.2f, %.2f, %.2f), %.2f, %.2f, %.2f, 2000, "

@@ -350,6 +350,9 @@ TEST_F(PlaceCameraTest, CameraOfTheMarkersIsSavedFromItsEyeAndTarget) {
     place_edit_save_camera(&item);
     EXPECT_NE(TempDir::read(dir.file("SCRIPT/RPG/MARK.TXT")).find("XYZ(60.00, 80.00, 0.00)"), std::string::npos)
         << TempDir::read(dir.file("SCRIPT/RPG/MARK.TXT"));
+    CameraParams shown;
+    place_view.view->get_camera(&shown);
+    EXPECT_EQ(shown.target.x, 100.0f) << "the view keeps its camera";
 }
 
 TEST_F(PlaceCameraTest, TurnedCameraLooksBackFromTheSameEye) {
