@@ -42,12 +42,6 @@ constexpr i32 kDefaultCitySide = 50;
 constexpr i32 kDefaultHighest = 255;
 constexpr float kMaxByte = 255.0f;
 
-bool ask_real(const char* title, float default_value, float* out) {
-    char def[kNumberSize], answer[EditorHost::kAnswerSize];
-    std::snprintf(def, sizeof def, kRealFormat, double(default_value));
-    return editor_host().prompt(title, def, answer, EditorHost::kAnswerSize) && parse_real(answer, out);
-}
-
 // The whole file, or false with a message.
 bool read_whole_file(const char* path, std::vector<u8>* out) {
     File file;
@@ -298,23 +292,20 @@ void for_marked_emitters(Fn fn) {
             fn(*e);
 }
 
-// The weight the emitter commands hand out, kept until the city view keeps it.
-i32 emitter_weight = WalkerEmitter::kDefaultWeight;
-
 }  // namespace
 
 void city_edit_set_emitter_type(EditMenuItem* item) {
     const i32 type = item->value;
     if (type < WalkerEmitter::COMMERCIAL || type > WalkerEmitter::TOURIST) return;
-    // The city view keeps the type for the emitters it adds here once its emitter type exists.
+    city_view.emitter_type = u8(type);
     for_marked_emitters([&](WalkerEmitter& e) { e.emitter_type = u8(type); });
 }
 
 void city_edit_set_emitter_weight(EditMenuItem*) {
-    // The stored weight is the city view's here once its capacity weight exists.
-    i32 weight = emitter_weight;
-    if (ask_whole("Capacity weight", emitter_weight, &weight)) emitter_weight = weight < 0 ? 0 : weight;
-    for_marked_emitters([&](WalkerEmitter& e) { e.capacity_weight = emitter_weight; });
+    i32& stored = city_view.emitter_weight;
+    i32 weight = stored;
+    if (ask_whole("Capacity weight", stored, &weight)) stored = weight < 0 ? 0 : weight;
+    for_marked_emitters([&](WalkerEmitter& e) { e.capacity_weight = stored; });
 }
 
 // ---- display, planes, lights, modes ----------------------------------------------------
@@ -338,15 +329,15 @@ void city_edit_add_bound_plane(EditMenuItem*) {
     city->get_ground_height(gx, gy, &height);
     i32 selected = 0;
     add_bound_plane(*city, {gx, gy, height}, normal, &selected);
-    // The selection becomes the city view's selected plane here once that field exists.
+    city_view.selected_plane = i16(selected);
 }
 
 void city_edit_delete_bound_plane(EditMenuItem*) {
     City* city = city_view.current_city();
     if (!city) return;
-    // The selection is the city view's selected plane here once that field exists; until then the last one.
-    i32 selected = city->list_count(City::CAMERA_PLANES);
+    i32 selected = city_view.selected_plane;
     delete_bound_plane(*city, &selected);
+    city_view.selected_plane = i16(selected);
 }
 
 namespace {
@@ -367,6 +358,12 @@ const LightField* light_field(i32 value) {
 }
 
 }  // namespace
+
+bool ask_real(const char* title, float default_value, float* out) {
+    char def[kNumberSize], answer[EditorHost::kAnswerSize];
+    std::snprintf(def, sizeof def, kRealFormat, double(default_value));
+    return editor_host().prompt(title, def, answer, EditorHost::kAnswerSize) && parse_real(answer, out);
+}
 
 // The light editor of both views: one field of the scene's light `selected`.
 void edit_scene_light(Scene* scene, i32 selected, i32 value) {

@@ -96,6 +96,8 @@ bool parse_whole(const char* text, i32* out);
 bool parse_real(const char* text, float* out);
 // Asks a whole number; false when nothing or something else was answered.
 bool ask_whole(const char* title, i32 default_value, i32* out);
+// Asks a real number; false when nothing or something else was answered.
+bool ask_real(const char* title, float default_value, float* out);
 
 // The owner kinds the display value switches, ending in -1; null for a
 // value that names no group.
@@ -122,3 +124,6 @@ i16 shadow_record_at(const ShadowInfo* records, i32 count, float scale, i32 x, i
 // Makes joined Bezier curves of the place meet with one tangent where their
 // joint is selected.
 void smooth_curve_joints(Place& place);
+// The place view drops the curve being drawn or dragged and the picked one,
+// which may be gone.
+void clear_curve_state();

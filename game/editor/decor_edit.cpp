@@ -72,12 +72,24 @@ void delete_decor(Decor& decor) {
     decor_array.remove(decor.id);
 }
 
+namespace {
+
+// The decor the target's view has tinted under the mouse may be gone.
+void forget_hovered_decor(i32 value) {
+    if (value == 0)
+        city_view.hovered_decor = 0;
+    else
+        place_view.highlighted_decor = 0;
+}
+
+}  // namespace
+
 void city_edit_delete_all_decors(EditMenuItem* item) {
     i32 count = 0;
     for_target_decors(item->value, [&](Decor&) { ++count; });
     if (count == 0 || !editor_host().confirm("Do you want to delete all the objects?")) return;
     for_target_decors(item->value, [](Decor& d) { delete_decor(d); });
-    // The view's hovered decor is cleared here once that field exists.
+    forget_hovered_decor(item->value);
     if (item->value == 0) city_view.refresh_city(kRefreshDecors);
 }
 
@@ -97,7 +109,7 @@ void city_edit_delete_marked_decors(EditMenuItem* item) {
         delete_decor(d);
         ++count;
     });
-    // The view's hovered decor is cleared here once that field exists.
+    forget_hovered_decor(item->value);
     editor_report("%d decor(s) deleted.", count);
 }
 
@@ -126,9 +138,17 @@ void city_edit_clear_shadow(EditMenuItem* item) {
 void city_edit_choose_decor_type(EditMenuItem* item) {
     DecorInfo* type = choose_decor_type(decor_folder, "(^_^) Load SMO / BDM (^_^)");
     if (!type) return;
-    // Keeping the chosen type in the view, and the preview made again with
-    // it, come here once the views' decor fields exist.
-    (void)item;
+    // A preview showing goes: the view makes it again with the new type,
+    // at its yaw and height, where the mouse is.
+    if (item->value == 0) {
+        city_view.choose_decor(type);
+        if (city_view.decor_preview) BaseView::delete_actor(city_view.decor_preview);
+        city_view.decor_preview = nullptr;
+    } else {
+        place_view.choose_decor(type);
+        if (place_view.decor_preview) BaseView::delete_actor(place_view.decor_preview);
+        place_view.decor_preview = nullptr;
+    }
     editor_report("Decor type %s%s", type->folder, type->name);
 }
 

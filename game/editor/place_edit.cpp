@@ -182,7 +182,7 @@ void place_edit_delete_all_curves(EditMenuItem*) {
     if (!place || place->curves.count == 0) return;
     if (!editor_host().confirm("Do you want to delete all the curves?")) return;
     for (i32 i = place->curves.count; i >= 1; --i) curve_array.remove(id_list_at(place->curves, i));
-    // The place view's curve state is cleared here once that field exists.
+    clear_curve_state();
 }
 
 void place_edit_save_scene(EditMenuItem*) {

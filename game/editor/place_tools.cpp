@@ -1,8 +1,8 @@
 // The editor's commands that choose what the views' placing and editing
 // modes put down (items, sets, models, decor, paint, curve settings), the
 // light editors, the scripts of the place and its units, and the cameras.
-// Where the view does not keep the chosen thing yet, the command stops at
-// the choice.
+// Where the place view does not keep a value yet (paint value, curve
+// settings, model filter, unit tag), the command stops at the choice.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "engine/base/file_replace.h"
+#include "engine/model/actor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "game/cityview/cam_man.h"
+#include "game/cityview/city_view.h"
 #include "game/editor/city_edit.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/editor_host.h"
@@ -22,6 +24,8 @@
 #include "game/res/item_set_res.h"
 #include "game/res/model_res.h"
 #include "game/script/script_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_player.h"
 
 namespace {
 
@@ -29,6 +33,8 @@ constexpr i32 kNumberSize = 64;
 constexpr i32 kCameraLineSize = 256;
 // How long the camera takes to turn round.
 constexpr i32 kTurnMs = 1000;
+
+constexpr float kRadiansPerDegree = 0.017453292f;
 
 // The place view's curve drawing and curve editing modes.
 constexpr i8 kDrawCurvesMode = 19;
@@ -63,12 +69,21 @@ i32 choose_model(const char* title, Part* parts, i32 count, bool (*passes)(const
 
 }  // namespace
 
+void clear_curve_state() {
+    place_view.curve_point_count = 0;
+    place_view.curve_dragging = 0;
+    place_view.picked_curve = 0;
+    place_view.picked_point = 0;
+}
+
 void place_edit_choose_item(EditMenuItem*) {
     std::vector<std::string> names;
     for (i32 i = 1; i <= item_res.info_count; ++i) names.emplace_back(item_res.get_info(i)->name);
     const i32 chosen = choose_name("Item", names);
     if (chosen < 0) return;
-    // The place view takes the item to place and drops its preview here once its item fields exist.
+    // The view makes the preview again from the new item.
+    place_view.item_to_place = i16(chosen + 1);
+    place_view.delete_item_previews();
     editor_report("Selected item: %s", names[size_t(chosen)].c_str());
 }
 
@@ -77,7 +92,8 @@ void place_edit_choose_item_set(EditMenuItem*) {
     for (i32 i = 1; i <= item_set_res.set_count; ++i) names.emplace_back(item_set_res.get_set(i)->code);
     const i32 chosen = choose_name("Item set", names);
     if (chosen < 0) return;
-    // The place view takes the set to place and drops its previews here once its set fields exist.
+    place_view.set_to_place = i16(chosen + 1);
+    place_view.delete_item_previews();
     editor_report("Selected item set: %s", names[size_t(chosen)].c_str());
 }
 
@@ -86,8 +102,7 @@ void place_edit_choose_unique_model(EditMenuItem*) {
     const i32 unique = choose_model<ModelUnique>(
         "Unique model", model_res.uniques, model_res.unique_count, [](const ModelUnique&) { return true; },
         "Selected unique model: ");
-    // The place view keeps the unique model here once that field exists.
-    (void)unique;
+    if (unique) place_view.unique_model = i16(unique);
 }
 
 void place_edit_choose_head_body_model(EditMenuItem*) {
@@ -99,8 +114,9 @@ void place_edit_choose_head_body_model(EditMenuItem*) {
     const i32 body = choose_model<ModelBody>(
         "Body model", model_res.bodies, model_res.body_count, [](const ModelBody&) { return true; },
         "Selected body model: ");
-    // The place view keeps the head and body models here once those fields exist.
-    (void)body;
+    if (!body) return;
+    place_view.head_model = i16(head);
+    place_view.body_model = i16(body);
 }
 
 void place_edit_assign_place_script(EditMenuItem*) {
@@ -118,25 +134,29 @@ void place_edit_assign_place_script(EditMenuItem*) {
     place->compile_script();
 }
 
-void city_edit_edit_light(EditMenuItem*) {
-    // The light of the city view's selected light is edited (edit_scene_light) here once that field exists.
+void city_edit_edit_light(EditMenuItem* item) {
+    edit_scene_light(city_view.current_scene(), city_view.selected_light, item->value);
 }
 
-void place_edit_edit_light(EditMenuItem*) {
-    // The light of the place view's selected light is edited (edit_scene_light) here once that field exists.
+void place_edit_edit_light(EditMenuItem* item) {
+    Place* place = place_view.get_current_place();
+    edit_scene_light(place ? place->scene : nullptr, place_view.selected_light, item->value);
 }
 
 void place_edit_delete_light(EditMenuItem*) {
-    // The place view's selected light is removed from the scene and cleared here once that field exists.
+    Place* place = place_view.get_current_place();
+    Scene* scene = place ? place->scene : nullptr;
+    const i32 selected = place_view.selected_light;
+    if (!scene || selected < 0 || selected >= scene->light_count()) return;
+    if (SceneLight* light = scene->get_light(selected)) scene->remove_light(light);
+    place_view.selected_light = -1;
 }
 
 void place_edit_set_paint_value(EditMenuItem*) {
     // The value becomes the place view's paint value here once that field exists.
 }
 
-void place_edit_clear_curve_state(EditMenuItem*) {
-    // The place view's curve state is cleared here once that field exists.
-}
+void place_edit_clear_curve_state(EditMenuItem*) { clear_curve_state(); }
 
 void place_edit_curve_mode(EditMenuItem* item) {
     // The value's low byte becomes the place view's curve mode value here once that field exists.
@@ -158,19 +178,46 @@ void place_edit_set_curve_setting_b(EditMenuItem*) {
 }
 
 void place_edit_assign_unit_script(EditMenuItem*) {
-    // The place view's selected player unit takes a script from SCRIPT\RPG\ here once that field exists.
+    Unit* unit = unit_array.get(place_view.selected_unit);
+    UnitPlayer* player = unit ? unit->as_player() : nullptr;
+    if (!player) return;
+    char path[File::kMaxPath + 1];
+    const bool chosen = editor_host().open_file({.filter_text = "Script (*.TXT)",
+                                                 .pattern = "*.TXT",
+                                                 .folder = kEditScriptFolder,
+                                                 .title = "(^_^) Assign Script To Unit (^_^)"},
+                                                path);
+    // Cancelling leaves the unit without a script.
+    player->release_script();
+    if (!chosen) return;
+    const char* slash = std::strrchr(path, '\\');
+    player->load_script(slash ? slash + 1 : path);
 }
 
 void place_edit_set_unit_tag(EditMenuItem*) {
     // The place view's selected player unit takes a tag here once that field exists.
 }
 
-void city_edit_set_preview_yaw(EditMenuItem*) {
-    // The views' decor preview turns to the yaw asked here once the decor preview exists.
+void city_edit_set_preview_yaw(EditMenuItem* item) {
+    Actor* preview = item->value == 0 ? city_view.decor_preview : place_view.decor_preview;
+    if (!preview) return;
+    float degrees = 0;
+    if (!ask_real("Yaw", preview->get_yaw() / kRadiansPerDegree, &degrees)) return;
+    const float yaw = degrees * kRadiansPerDegree;
+    preview->set_yaw(yaw);
+    // The place view keeps the yaw for its next preview here once its preview yaw exists.
+    if (item->value == 0) city_view.decor_preview_yaw = yaw;
 }
 
-void city_edit_set_preview_height(EditMenuItem*) {
-    // The views' decor preview takes the height asked here once the decor preview exists.
+void city_edit_set_preview_height(EditMenuItem* item) {
+    Actor* preview = item->value == 0 ? city_view.decor_preview : place_view.decor_preview;
+    if (!preview) return;
+    float height = item->value == 0 ? city_view.decor_preview_height : preview->get_position().z;
+    if (!ask_real("Height", height, &height)) return;
+    // The place view keeps the height for its next preview here once its preview height exists.
+    if (item->value == 0) city_view.decor_preview_height = height;
+    const D3DVECTOR at = preview->get_position();
+    preview->set_position_xyz(at.x, at.y, height);
 }
 
 void city_edit_toggle_setting(EditMenuItem*) {
@@ -216,20 +263,26 @@ void place_edit_save_camera(EditMenuItem* item) {
                                  path))
         return;
     if (item->value > 0) {
-        // The camera is made from the place view's eye and target here once those fields exist.
-        return;
+        // The camera the eye and target markers of the camera mode frame;
+        // the view keeps its own.
+        CameraEyeTarget points;
+        points.from_params(camera);
+        points.eye = place_view.camera_eye;
+        points.target = place_view.camera_target;
+        points.to_params(&camera);
+    } else {
+        // The eye stays; the target moves along the line of sight to the asked distance.
+        CameraEyeTarget at;
+        at.from_params(camera);
+        const D3DVECTOR d = {at.target.x - at.eye.x, at.target.y - at.eye.y, at.target.z - at.eye.z};
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length > 0) {
+            const float k = distance / length;
+            camera.target = {at.eye.x + d.x * k, at.eye.y + d.y * k, at.eye.z + d.z * k};
+        }
+        camera.distance = distance;
+        place_view.view->set_camera(&camera);
     }
-    // The eye stays; the target moves along the line of sight to the asked distance.
-    CameraEyeTarget at;
-    at.from_params(camera);
-    const D3DVECTOR d = {at.target.x - at.eye.x, at.target.y - at.eye.y, at.target.z - at.eye.z};
-    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-    if (length > 0) {
-        const float k = distance / length;
-        camera.target = {at.eye.x + d.x * k, at.eye.y + d.y * k, at.eye.z + d.z * k};
-    }
-    camera.distance = distance;
-    place_view.view->set_camera(&camera);
     char line[kCameraLineSize];
     const i32 n = std::snprintf(line, sizeof line,
                                 "CAMERA(\"cam_goto\", \"PLACE_VIEW\", XYZ(%.2f, %.2f, %.2f), %.2f, %.2f, %.2f, 2000, "

@@ -3,7 +3,8 @@
 // state of each frame is written into the input device and the mode's
 // handler runs as the frame runs it. Decor types get a flat square as their
 // model, and the decor actors stand in one scene group so that picking finds
-// them. Modes 11 to 13 place, delete and mark decor; modes 19 to 24 draw and
+// them. Modes 11 to 13 place, delete and mark decor, the editor's commands
+// turn, raise and retype the decor preview; modes 19 to 24 draw and
 // mark city boxes, add walker emitters on road pieces and list lights.
 #include <gtest/gtest.h>
 
@@ -29,9 +30,13 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/overlay_mesh.h"
+#include "game/editor/city_edit.h"
+#include "game/editor/edit_menu.h"
 #include "game/roads/road2.h"
 #include "platform/clock.h"
 #include "tests/game/city/city_fixture.h"
+#include "tests/game/editor/scripted_host.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -253,6 +258,43 @@ TEST_F(CityEditTest, ShiftOrCtrlClickTakesADecorsTypeAndShiftAlsoRemovesIt) {
         city_view.set_mode(CITY_MODE_DECOR);
         if (!c.removed) decor_array.remove(id);
     }
+}
+
+TEST_F(CityEditTest, EditorCommandsTurnRaiseAndRetypeTheDecorPreview) {
+    TempDir dir;
+    ScopedCwd cwd{dir.path()};
+    dir.write("MODEL/EXTERIOR/DECOR/BENCH.SMO", "model");
+    DecorInfo* tree = decor_type("TREE");
+    DecorInfo* bench = decor_type("BENCH");
+    city_view.choose_decor(tree);
+    city_view.set_mode(CITY_MODE_ADD_DECOR);
+    mouse_at(700, 1300);
+    frame();
+    ASSERT_NE(city_view.decor_preview, nullptr);
+    EditMenuItem item;
+    {
+        ScriptedHost host({"90"});
+        city_edit_set_preview_yaw(&item);
+        EXPECT_EQ(host.asked[0], "Yaw=0.000000");
+    }
+    EXPECT_NEAR(city_view.decor_preview_yaw, 1.5707963f, 1e-5);
+    EXPECT_NEAR(city_view.decor_preview->get_yaw(), 1.5707963f, 1e-5);
+    {
+        ScriptedHost host({"40"});
+        city_edit_set_preview_height(&item);
+    }
+    EXPECT_EQ(city_view.decor_preview_height, 40.0f);
+    EXPECT_EQ(city_view.decor_preview->get_position().z, 40.0f);
+    {
+        ScriptedHost host({"BENCH.SMO"});
+        city_edit_choose_decor_type(&item);
+    }
+    EXPECT_EQ(city_view.chosen_decor, bench);
+    frame();
+    ASSERT_NE(city_view.decor_preview, nullptr);
+    EXPECT_EQ(city_view.decor_preview->get_def(), bench->model) << "the preview is made again with the new type";
+    EXPECT_NEAR(city_view.decor_preview->get_yaw(), 1.5707963f, 1e-5) << "at the yaw and height asked";
+    EXPECT_EQ(city_view.decor_preview->get_position().z, 40.0f);
 }
 
 TEST_F(CityEditTest, DeletingModeTintsTheDecorUnderTheMouseAndRestoresTheOneLeft) {
@@ -537,6 +579,14 @@ TEST_F(CityEditTest, ALightOfAnUnnamedKindEndsTheListing) {
         EXPECT_EQ(city_view.selected_light, middle_kind == 5u ? 1 : 0) << middle_kind;
         city_view.set_mode(CITY_MODE_SELECT);
     }
+    // The editor's light command edits the light the mode selected.
+    EXPECT_EQ(city_view.selected_light, 1);
+    EditMenuItem item;
+    item.value = 2;  // its y
+    ScriptedHost host({"1250"});
+    city_edit_edit_light(&item);
+    EXPECT_EQ(scene->get_light(1)->position.y, 1250.0f);
+    EXPECT_EQ(scene->get_light(0)->position.y, 1000.0f);
     scene->clear_lights();
 }
 

@@ -209,8 +209,11 @@ TEST_F(CityEditTest, MarkedBoxesAndEmittersAreTheOnesChanged) {
     WalkerEmitter* marked = walker_emitter_array.get(walker_emitter_array.add(id, 1, 1));
     WalkerEmitter* plain = walker_emitter_array.get(walker_emitter_array.add(id, 2, 2));
     marked->reserved = 1;
+    city_view.emitter_type = WalkerEmitter::RESIDENTIAL;
+    city_view.emitter_weight = WalkerEmitter::kDefaultWeight;
     item.value = WalkerEmitter::SHOPPING;
     city_edit_set_emitter_type(&item);
+    EXPECT_EQ(city_view.emitter_type, WalkerEmitter::SHOPPING) << "the type the view hands to new emitters";
     EXPECT_EQ(marked->emitter_type, WalkerEmitter::SHOPPING);
     EXPECT_EQ(plain->emitter_type, WalkerEmitter::RESIDENTIAL);
     item.value = 9;
@@ -223,9 +226,16 @@ TEST_F(CityEditTest, MarkedBoxesAndEmittersAreTheOnesChanged) {
     }
     EXPECT_EQ(marked->capacity_weight, 0);
     EXPECT_EQ(plain->capacity_weight, 100);
-    ScriptedHost host({"12abc"});
-    city_edit_set_emitter_weight(&item);
+    EXPECT_EQ(city_view.emitter_weight, 0);
+    {
+        ScriptedHost host({"12abc"});
+        city_edit_set_emitter_weight(&item);
+    }
     EXPECT_EQ(marked->capacity_weight, 0) << "a refused answer keeps the stored weight";
+    ScriptedHost host({"35"});
+    city_edit_set_emitter_weight(&item);
+    EXPECT_EQ(city_view.emitter_weight, 35);
+    EXPECT_EQ(marked->capacity_weight, 35);
 }
 
 TEST_F(CityEditTest, KindDisplayGroupsSwitchTogetherAndTwiceRestores) {
@@ -273,6 +283,18 @@ TEST_F(CityEditTest, BoundPlaneSelectionFollowsAddingAndDeleting) {
     delete_bound_plane(c, &selected);
     EXPECT_EQ(c.list_count(City::CAMERA_PLANES), 2) << "nothing selected, nothing deleted";
     EXPECT_EQ(selected, 2);
+
+    // The command deletes the plane the city view has selected, not the last.
+    city_view.city_index = i16(c.id);
+    city_view.selected_plane = 1;
+    const D3DXPLANE second = *c.get_camera_bound_plane(2);
+    city_edit_delete_bound_plane(&item);
+    ASSERT_EQ(c.list_count(City::CAMERA_PLANES), 1);
+    EXPECT_EQ(c.get_camera_bound_plane(1)->d, second.d);
+    EXPECT_EQ(city_view.selected_plane, 1);
+    city_edit_delete_bound_plane(&item);
+    EXPECT_EQ(city_view.selected_plane, 0);
+    city_view.selected_plane = 0;
 }
 
 TEST(ShadowPicker, TheLastRectangleHoldingThePointWins) {

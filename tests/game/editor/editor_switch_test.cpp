@@ -1,9 +1,16 @@
 // The developer switch end to end on the city view: F11 read from the
 // keyboard device turns it on and builds the menus, the city editor's menu
 // lies over the view and takes the clicks before the panels, and a click on
-// an item runs its command; Shift+F11 leaves the switch alone.
+// an item runs its command; Shift+F11 leaves the switch alone. A city box
+// drawn in the mode the menu chose is saved and read back through the
+// menu's commands, answered by the preset host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/scene/view.h"
+#include "game/city/city_box.h"
+#include "game/editor/editor_host.h"
 #include "tests/game/editor/editor_view_fixture.h"
 
 namespace {
@@ -47,6 +54,56 @@ TEST_F(EditorSwitchTest, F11ShowsTheMenuWhoseItemsRunTheirCommands) {
     city_box_array.add(city_id, {{0, 0, 0}, {256, 256, 100}});
     click(kSubColumnX, kFirstY + 5 * kStep);
     EXPECT_EQ(city(city_id)->list_count(City::CITY_BOXES), 1);
+}
+
+TEST_F(EditorSwitchTest, BoxDrawnThroughTheMenuIsSavedAndReadBack) {
+    key(kScancodeF11, true);
+    key(kScancodeF11, false);
+    ASSERT_EQ(sys.developer_mode, 1);
+    click(kColumnX, kFirstY + 2 * kStep);     // "Scene"
+    click(kSubColumnX, kFirstY + 2 * kStep);  // "New box"
+    ASSERT_EQ(city_view.mode, CITY_MODE_NEW_CITY_BOX);
+    // Close the sub-menu so that the view takes the mouse.
+    click(kColumnX, kFirstY + 2 * kStep);
+
+    // The base dragged backwards, then the mouse 100 pixels up and a click.
+    constexpr i32 kFromX = 520, kFromY = 330, kToX = 420, kToY = 260, kRaise = 100;
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    ASSERT_TRUE(city_view.screen_to_ground(kFromX, kFromY, &ax, &ay, 0.0f));
+    ASSERT_TRUE(city_view.screen_to_ground(kToX, kToY, &bx, &by, 0.0f));
+    mouse(kFromX, kFromY, 1);
+    mouse(kToX, kToY, 0);
+    mouse(kToX, kToY, -1);
+    ASSERT_EQ(city_view.new_box_state, CityView::BOX_HEIGHT);
+    mouse(kToX, kFromY - kRaise, 0);
+    click(kToX, kFromY - kRaise);
+    ASSERT_EQ(city(city_id)->list_count(City::CITY_BOXES), 1);
+    const Box3 drawn = city_box_array.get_box(city(city_id)->list_id(City::CITY_BOXES, 1))->box;
+    EXPECT_NEAR(drawn.min.x, std::min(ax, bx), 1.0f);
+    EXPECT_NEAR(drawn.max.x, std::max(ax, bx), 1.0f);
+    EXPECT_NEAR(drawn.min.y, std::min(ay, by), 1.0f);
+    EXPECT_NEAR(drawn.max.y, std::max(ay, by), 1.0f);
+    // Each pixel up raises it a three-hundredth of the camera distance.
+    EXPECT_NEAR(drawn.max.z - drawn.min.z, float(kRaise) * city_view.view->camera.distance / 300.0f, 0.5f);
+
+    // "Save city" and "Load as new" of the "City" column, answered by the preset host.
+    {
+        PresetEditorHost preset("(new file)|TESTVILLE3|TESTVILLE3.MAP");
+        EditorHost* kept = set_editor_host(&preset);
+        click(kColumnX, kFirstY);
+        click(kSubColumnX, kFirstY + 5 * kStep);
+        EXPECT_STREQ(preset.status_text, "File CITY\\TESTVILLE3.MAP saved");
+        click(kSubColumnX, kFirstY + 3 * kStep);
+        set_editor_host(kept);
+    }
+    City* back = city_view.current_city();
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->id, city_id) << "read into a new city";
+    ASSERT_EQ(back->list_count(City::CITY_BOXES), 1);
+    const Box3 read = city_box_array.get_box(back->list_id(City::CITY_BOXES, 1))->box;
+    EXPECT_FLOAT_EQ(read.min.x, drawn.min.x);
+    EXPECT_FLOAT_EQ(read.max.y, drawn.max.y);
+    EXPECT_FLOAT_EQ(read.max.z, drawn.max.z);
 }
 
 }  // namespace

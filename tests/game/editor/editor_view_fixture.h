@@ -97,6 +97,18 @@ protected:
         input_device.end_tick_deltas();
     }
 
+    // The mouse at (x, y) for one tick of the view, the left button going
+    // down (1), up (-1) or staying as it is (0).
+    void mouse(i32 x, i32 y, i32 button) {
+        city_edit_menu.disp(7);
+        input_device.x = x;
+        input_device.y = y;
+        if (button != 0) plat::feed_mouse_button(0, button > 0, plat::time_ms());
+        next_event();
+        city_view.process_input();
+        input_device.end_tick_deltas();
+    }
+
     GameHooks hooks;
     i32 city_id = 0;
     DisplayMode saved_display{};

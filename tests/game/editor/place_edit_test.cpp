@@ -1,6 +1,8 @@
 // The editor's place commands on a place made in the test: the scene script
 // (its empty form, items standing on others, a light it cannot say), the
-// floor's size, the cleared map and the smoothing of curve joints.
+// floor's size, the cleared map and the smoothing of curve joints), and the
+// place view's fields the commands set: its selected light, curve state,
+// tinted decor and the camera markers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,6 +27,7 @@
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
+#include "game/res/model_res.h"
 #include "tests/game/editor/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -128,6 +131,101 @@ TEST_F(PlaceEditTest, UnknownLightKindKeepsTheOldFileAndSaysSo) {
                   .find("\t\tFUNC(\"add_light\", \"POINT\", XYZ(1.00, 2.00, 3.00), 0.00, 0.00, 50.00, 0.5000, "
                         "XYZ(10, 20, 30))\r\n"),
               std::string::npos);
+}
+
+TEST_F(PlaceEditTest, ChosenItemAndModelsAreWhatThePlaceViewPlacesNext) {
+    ItemInfo infos[2] = {};
+    std::strcpy(infos[0].name, "TABLE");
+    std::strcpy(infos[1].name, "VASE");
+    ModelUnique uniques[2] = {};
+    std::strcpy(uniques[0].name, "GUARD");
+    std::strcpy(uniques[1].name, "COOK");
+    ModelHead heads[2]{};
+    std::strcpy(heads[0].name, "HEAD_A");
+    std::strcpy(heads[1].name, "HEAD_B");
+    ModelBody bodies[1]{};
+    std::strcpy(bodies[0].name, "BODY_A");
+    ItemInfo* saved_infos = item_res.infos;
+    const i32 saved_info_count = item_res.info_count;
+    ModelUnique* saved_uniques = model_res.uniques;
+    ModelHead* saved_heads = model_res.heads;
+    ModelBody* saved_bodies = model_res.bodies;
+    const i32 saved_counts[3] = {model_res.unique_count, model_res.head_count, model_res.body_count};
+    item_res.infos = infos;
+    item_res.info_count = 2;
+    model_res.uniques = uniques;
+    model_res.unique_count = 2;
+    model_res.heads = heads;
+    model_res.head_count = 2;
+    model_res.bodies = bodies;
+    model_res.body_count = 1;
+    {
+        ScriptedHost host({"VASE", "COOK", "HEAD_B", "BODY_A"});
+        place_edit_choose_item(&item);
+        place_edit_choose_unique_model(&item);
+        place_edit_choose_head_body_model(&item);
+    }
+    EXPECT_EQ(place_view.item_to_place, 2);
+    EXPECT_EQ(place_view.unique_model, 2);
+    EXPECT_EQ(place_view.head_model, 2);
+    EXPECT_EQ(place_view.body_model, 1);
+    {
+        // A head without a body changes neither.
+        ScriptedHost host({"HEAD_A"});
+        place_edit_choose_head_body_model(&item);
+    }
+    EXPECT_EQ(place_view.head_model, 2);
+    item_res.infos = saved_infos;
+    item_res.info_count = saved_info_count;
+    model_res.uniques = saved_uniques;
+    model_res.heads = saved_heads;
+    model_res.bodies = saved_bodies;
+    model_res.unique_count = saved_counts[0];
+    model_res.head_count = saved_counts[1];
+    model_res.body_count = saved_counts[2];
+    place_view.item_to_place = place_view.unique_model = place_view.head_model = place_view.body_model = 0;
+}
+
+TEST_F(PlaceEditTest, LightCommandsWorkOnThePlaceViewsSelectedLight) {
+    SceneLight* first = place->scene->add_light();
+    SceneLight* second = place->scene->add_light();
+    first->range = 10;
+    second->range = 20;
+    place_view.selected_light = 1;
+    item.value = 6;  // the radius
+    {
+        ScriptedHost host({"75"});
+        place_edit_edit_light(&item);
+        EXPECT_EQ(host.asked[0], "Enter radius=20.000000");
+    }
+    EXPECT_EQ(second->range, 75.0f);
+    EXPECT_EQ(first->range, 10.0f);
+    place_edit_delete_light(&item);
+    ASSERT_EQ(place->scene->light_count(), 1);
+    EXPECT_EQ(place->scene->get_light(0)->range, 10.0f) << "the selected one went";
+    EXPECT_EQ(place_view.selected_light, -1);
+    place_edit_delete_light(&item);
+    EXPECT_EQ(place->scene->light_count(), 1) << "nothing selected, nothing deleted";
+}
+
+TEST_F(PlaceEditTest, CurveStateAndTintedDecorAreDroppedWithWhatTheyPointAt) {
+    place_view.curve_point_count = 3;
+    place_view.curve_dragging = 1;
+    place_view.picked_curve = 4;
+    place_edit_clear_curve_state(&item);
+    EXPECT_EQ(place_view.curve_point_count + place_view.curve_dragging + place_view.picked_curve, 0);
+
+    place_view.picked_curve = curve_array.add_straight({0, 0, 0}, {10, 0, 0}, 0, i16(place->id));
+    ASSERT_EQ(place->curves.count, 1);
+    ScriptedHost yes;
+    place_edit_delete_all_curves(&item);
+    EXPECT_EQ(place->curves.count, 0);
+    EXPECT_EQ(place_view.picked_curve, 0) << "the picked curve is gone";
+
+    place_view.highlighted_decor = 7;
+    item.value = 1;  // the place
+    city_edit_delete_marked_decors(&item);
+    EXPECT_EQ(place_view.highlighted_decor, 0);
 }
 
 TEST_F(PlaceEditTest, ResizeAndNewFloorTakeTwoSizesAboveZeroWithinTheLimit) {
@@ -242,6 +340,19 @@ TEST_F(PlaceCameraTest, SavedCameraKeepsTheEyeAndTakesTheAskedDistance) {
     ScriptedHost refused({"2.5m"});
     place_edit_save_camera(&item);
     EXPECT_EQ(refused.next, 1u) << "no dialog after a refused number";
+}
+
+TEST_F(PlaceCameraTest, CameraOfTheMarkersIsSavedFromItsEyeAndTarget) {
+    place_view.camera_eye = {0, -300, 400};
+    place_view.camera_target = {60, 80, 0};
+    item.value = 1;
+    ScriptedHost host({"500", "(new file)", "MARK"});
+    place_edit_save_camera(&item);
+    EXPECT_NE(TempDir::read(dir.file("SCRIPT/RPG/MARK.TXT")).find("XYZ(60.00, 80.00, 0.00)"), std::string::npos)
+        << TempDir::read(dir.file("SCRIPT/RPG/MARK.TXT"));
+    CameraParams shown;
+    place_view.view->get_camera(&shown);
+    EXPECT_EQ(shown.target.x, 100.0f) << "the view keeps its camera";
 }
 
 TEST_F(PlaceCameraTest, TurnedCameraLooksBackFromTheSameEye) {

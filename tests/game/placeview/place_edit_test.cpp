@@ -1,7 +1,8 @@
 // The place view's editor modes driven with scripted mouse input on a 20 x
 // 20 place seen straight from above: cells painted by the modifier keys,
 // area rectangles dragged and the area kinds stepped with right clicks, and
-// items placed only where their whole footprint lies on the grid.
+// items placed only where their whole footprint lies on the grid; the
+// editor's menu chooses a mode before a drag places an area.
 #include <gtest/gtest.h>
 
 #include "engine/app/input_device.h"
@@ -14,6 +15,8 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "game/editor/edit_menu.h"
+#include "game/editor/edit_menus.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
@@ -232,6 +235,39 @@ TEST_F(PlaceEditTest, ADraggedAreaIsStoredOrderedAndLeavesTheOtherKinds) {
     input_device.right_held = 0;
     release();
     EXPECT_EQ(first->size(), 1);
+}
+
+TEST_F(PlaceEditTest, TheEditorMenuChoosesTheAreaModeAndADragPlacesAnArea) {
+    // The place editor's column: "Floor" is its first item, "Areas" the
+    // sixth of the sub-menu beside it.
+    constexpr i32 kColumnX = 30, kSubColumnX = 115, kFirstY = 40, kStep = 27;
+    sys.developer_mode = 1;
+    build_edit_menus();
+    ASSERT_NE(place_edit_menu.root, nullptr);
+    auto menu_click = [&](i32 x, i32 y) {
+        place_edit_menu.disp(7);
+        input_device.x = x;
+        input_device.y = y;
+        input_device.left_button = InputButton{x, y, x, y, 1, misc.get_time_ms(), misc.get_time_ms() + 50};
+        input_device.event_type = InputDevice::LEFT_RELEASE;
+        place_view.process();
+        input_device.event_type = -1;
+    };
+    menu_click(kColumnX, kFirstY);
+    menu_click(kSubColumnX, kFirstY + 5 * kStep);
+    EXPECT_EQ(place_view.view_mode, PlaceView::MODE_AREAS);
+    mouse_over(5, 5);
+    press();
+    mouse_over(9, 7);
+    frame();
+    release();
+    const RectList* first = place->get_area(1);
+    ASSERT_EQ(first->size(), 1);
+    EXPECT_EQ(first->get(1).x1, 5);
+    EXPECT_EQ(first->get(1).y2, 7);
+    sys.developer_mode = 0;
+    city_edit_menu.set_root(nullptr);
+    place_edit_menu.set_root(nullptr);
 }
 
 TEST_F(PlaceEditTest, AnItemIsPlacedOnlyWithItsWholeFootprintOnTheGrid) {
