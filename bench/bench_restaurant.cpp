@@ -65,18 +65,7 @@ bool started = false;
 
 bool start_game() {
     if (started) return true;
-    if (!start_headless_device("bench_restaurant")) return false;
-    if (!canvas.recreate()) return false;
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    misc.set_random_seed(1);
-    game.init();
-    game.load_resources();
-    game.init_world();
-    const u8 colour[4] = {0, 0, 255, 255};
-    group_array.add(GROUP_CLASS_PLAYER, "Bench", "B", colour);
-    game_clock.init(2009, 1, 1);
-    game_clock.minute = kLunchTime;
+    if (!start_bench_world("bench_restaurant", true, kLunchTime)) return false;
     started = true;
     return true;
 }
@@ -253,12 +242,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (started) {
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        game_set.deinit();
-        canvas.free();
-        stop_headless_device();
+        stop_bench_world(true);
     }
     return 0;
 }

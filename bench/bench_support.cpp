@@ -7,12 +7,18 @@
 #include <filesystem>
 
 #include "engine/app/game_play_hook.h"
+#include "engine/base/game_set.h"
+#include "engine/base/misc.h"
 #include "engine/app/tick_hooks.h"
 #include "engine/device/sys3d.h"
 #include "engine/device/texture_directory.h"
 #include "engine/device/texture_manager.h"
 #include "engine/device/video_config.h"
 #include "engine/scene/view.h"
+#include "engine/ui2d/canvas.h"
+#include "game/business/group.h"
+#include "game/flow/game.h"
+#include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play_bridge.h"
 #include "platform/d3d9_headless.h"
@@ -83,4 +89,29 @@ void aim_bench_view(View& view, Scene& scene, float distance) {
     camera.distance = distance;
     view.set_camera(&camera);
     view.set_scene(&scene);
+}
+
+bool start_bench_world(const char* program, bool with_canvas, float minute) {
+    if (!start_headless_device(program)) return false;
+    if (with_canvas && !canvas.recreate()) return false;
+    game_set.init();
+    game_set.open_set(game_set.find_set("STD"));
+    misc.set_random_seed(1);
+    game.init();
+    game.load_resources();
+    game.init_world();
+    const u8 colour[4] = {0, 0, 255, 255};
+    group_array.add(GROUP_CLASS_PLAYER, "Bench", "B", colour);
+    game_clock.init(2009, 1, 1);
+    game_clock.minute = minute;
+    return true;
+}
+
+void stop_bench_world(bool with_canvas) {
+    game.clear_world();
+    game.release_resources();
+    game.deinit();
+    game_set.deinit();
+    if (with_canvas) canvas.free();
+    stop_headless_device();
 }

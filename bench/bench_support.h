@@ -37,6 +37,14 @@ void start_as_program(bool game_ticks);
 bool start_headless_device(const char* program);
 void stop_headless_device();
 
+// The game world the business benchmarks tick: the headless device (and the
+// 2D canvas when `with_canvas`), the sample set, seed 1, the game's
+// resources and an empty world with one player company, the clock on the
+// first day at `minute`. Answers false (with the device's message) when
+// the device cannot start. `stop_bench_world` undoes it.
+bool start_bench_world(const char* program, bool with_canvas, float minute);
+void stop_bench_world(bool with_canvas);
+
 class Scene;
 class View;
 // Sets up `view` on `scene` at 640 x 480, looking down at the origin from

@@ -178,17 +178,7 @@ bool game_started = false;
 
 bool start_game() {
     if (game_started) return true;
-    if (!start_headless_device("bench_units")) return false;
-    game_set.init();
-    game_set.open_set(game_set.find_set("STD"));
-    misc.set_random_seed(1);
-    game.init();
-    game.load_resources();
-    game.init_world();
-    const u8 colour[4] = {0, 0, 255, 255};
-    group_array.add(GROUP_CLASS_PLAYER, "Bench", "B", colour);
-    game_clock.init(2009, 1, 1);
-    game_clock.minute = kLunchTime;
+    if (!start_bench_world("bench_units", false, kLunchTime)) return false;
     game_started = true;
     return true;
 }
@@ -344,11 +334,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     if (game_started) {
         unit_array.clear();
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        game_set.deinit();
-        stop_headless_device();
+        stop_bench_world(false);
     }
     return 0;
 }
