@@ -192,7 +192,10 @@ void CityView::enter() {
     add_default_lights(city_scene);
     // The message, event and economy registries are activated and the
     // city prepared here once they exist.
-    staff_res.refresh_candidates(true);
+    if (staff_res.candidates_restored)
+        staff_res.candidates_restored = 0;
+    else
+        staff_res.refresh_candidates(true);
     // The city's music cue is played here once music cues exist.
     entry_time = misc.get_time_ms();
     // The people inside restaurants keep their shared animations loaded,

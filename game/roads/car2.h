@@ -51,8 +51,15 @@ public:
     static constexpr i32 kLinks = 3;
     // How far a newly placed car looks ahead and behind before it starts.
     static constexpr float kStartLook = 500.0f;
+    // The run-time state carries on after the record's last field (`speed`)
+    // in the same block, so a reader that asks only for the speed skips it
+    // and a record without it reads as zeros, that is as absent: a flags
+    // byte (kRunStateKept), `gave_up`, the age of `drawn_time` on the tick
+    // clock at the save, and `wait_start` (game-time clock, saved itself).
+    static constexpr u8 kRunStateKept = 1;
+    static constexpr i32 kRunStateSize = 1 + 1 + 4 + 4;
     // The saved record after the 32-byte object block.
-    static constexpr i32 kRecordSize = 32 + 4 + 16 + 12 + 100 + 4 + 12 + 1 + 4 + 4 + 1 + 12;
+    static constexpr i32 kRecordSize = 32 + 4 + 16 + 12 + 100 + 4 + 12 + 1 + 4 + 4 + 1 + 12 + kRunStateSize;
 
     // A light of the car (numbered 1 to 9): a colour and two sizes for the
     // billboard the city view may make of it. Never drawn.
@@ -78,6 +85,9 @@ public:
     // 0 for a record cut short; the car then holds what came and no curve
     // is lost (one is always allocated).
     i32 load(File& file) override;
+    // The record's last block: the speed and the run-time state.
+    bool write_speed_and_run_state(File& file) const;
+    void read_speed_and_run_state(const u8* block);
     bool is_visible() override;
     void update_night_light() override;
     i32 set_drawn(i32 flag) override;

@@ -2,8 +2,16 @@
 // flag and the car's own record, then the array's free list. A damaged
 // record is refused whole: the array is left empty and no link of the city
 // loses a car it never had.
+//
+// The queue and the pacing of additions and removals carry on after the
+// slot count in its block, so a reader that asks for the count alone skips
+// them and an older record reads them as absent (the array starts over, as
+// after clear). Their times are of the program's tick clock, which a new
+// run does not share: each travels as its age at the save.
+#include <algorithm>
 #include <cstring>
 
+#include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -16,15 +24,25 @@
 namespace {
 
 constexpr u8 kFreeSlot = 1, kUsedSlot = 0;
+// The count block: the slot count, a flags byte, `pending`, the ages of
+// `last_removal` and `last_addition`.
+constexpr i32 kCountBlock = 4 + 1 + 4 + 4 + 4;
+constexpr u8 kPacingKept = 1, kRemovalSet = 2, kAdditionSet = 4;
 
 bool has_bytes(File& file, i64 n) { return i64(file.size()) - i64(file.tell()) >= n; }
 
 }  // namespace
 
 bool CarArray::write(File& file) const {
-    u8 count[4];
+    u8 count[kCountBlock];
+    const u32 now = sys.last_tick_time;
     put32(count, u32(cars.count));
-    if (!file.write(count, 4)) return false;
+    // A time of 0 is "never", which no age can say.
+    count[4] = u8(kPacingKept | (last_removal ? kRemovalSet : 0) | (last_addition ? kAdditionSet : 0));
+    put32(count + 5, u32(pending));
+    put32(count + 9, last_removal ? now - last_removal : 0);
+    put32(count + 13, last_addition ? now - last_addition : 0);
+    if (!file.write(count, kCountBlock)) return false;
     for (i32 id = 1; id <= cars.count; ++id) {
         Car2* car = get(id);
         const u8 flag = car ? kUsedSlot : kFreeSlot;
@@ -36,9 +54,15 @@ bool CarArray::write(File& file) const {
 
 bool CarArray::read(File& file) {
     clear();
-    u8 count[4] = {};
-    bool ok = file.read_whole(count, 4);
+    u8 count[kCountBlock] = {};
+    bool ok = file.read_whole(count, kCountBlock);
     const i32 n = ok ? i32(get32(count)) : 0;
+    const u32 now = sys.last_tick_time;
+    if (ok && (count[4] & kPacingKept)) {
+        pending = std::max(i32(get32(count + 5)), 0);
+        if (count[4] & kRemovalSet) last_removal = now - get32(count + 9);
+        if (count[4] & kAdditionSet) last_addition = now - get32(count + 13);
+    }
     // Every slot takes at least its flag byte.
     ok = ok && n >= 0 && has_bytes(file, n);
     for (i32 id = 1; ok && id <= n; ++id) {

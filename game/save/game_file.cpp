@@ -24,6 +24,7 @@
 #include "game/flow/game_clock.h"
 #include "game/res/scenario_res.h"
 #include "game/save/save_io.h"
+#include "game/units/staff_res.h"
 #include "platform/files.h"
 
 namespace {
@@ -296,6 +297,7 @@ i32 GameFile::load_prepared(i32 retry_count) {
     file.close();
     drop_prepared();
     if (!ok) {
+        staff_res.candidates_restored = 0;
         game_file_array.set_error(t_error_id_9());
         return 0;
     }
@@ -307,6 +309,9 @@ i32 GameFile::load_prepared(i32 retry_count) {
     else
         with_extension(current_auto_save_name, name, ".AUT");
     sys.set_game_mode(game_mode, false);
+    // A game saved in a place draws new candidates when it enters the city
+    // view later, as the one saved would have.
+    staff_res.candidates_restored = 0;
     sys.prev_game_mode = i8(prev_game_mode);
     // An autosave is made when a scenario is won, before the number moves
     // on: loading it goes on to the next scenario.

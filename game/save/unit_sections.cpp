@@ -666,5 +666,7 @@ bool load_staff_records(File& file) {
         }
         repair_staff_models(s);
     }
-    return candidate_flags_fit(table);
+    if (!candidate_flags_fit(table)) return false;
+    staff_res.candidates_restored = 1;
+    return true;
 }

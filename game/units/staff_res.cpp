@@ -141,6 +141,7 @@ void StaffRes::reset() {
     count = table_count;
     for (i32 k = 0; k < count; ++k) records[k].employer = 0;
     last_refresh = 0;
+    candidates_restored = 0;
 }
 
 i32 StaffRes::append() {

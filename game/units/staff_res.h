@@ -109,6 +109,10 @@ public:
     u8 loaded = 0;
     // Open management panels stop an unforced refresh; the panels set it.
     u8 panels_open = 0;
+    // Set when a saved game brought the candidates back: the city view that
+    // the load enters keeps them instead of drawing new ones, so a loaded
+    // game runs on as the one saved. The load clears it once its mode is set.
+    u8 candidates_restored = 0;
 };
 
 // The model class of the record's body (or whole-body model); 0 when none.

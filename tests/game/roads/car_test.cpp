@@ -393,17 +393,18 @@ protected:
         car_res.deinit();
         CarWorld::TearDown();
     }
-    std::string saved() {
+    // Raw (no block lengths) unless `records`, as in a saved game.
+    std::string saved(bool records = false) {
         File f;
-        f.create(dir.file("cars.sav").c_str(), true, false);
+        f.create(dir.file("cars.sav").c_str(), true, records);
         EXPECT_TRUE(car_array.write(f));
         f.close();
         return TempDir::read(dir.file("cars.sav"));
     }
-    bool load(const std::string& bytes) {
+    bool load(const std::string& bytes, bool records = false) {
         dir.write("in.sav", bytes);
         File f;
-        f.open(dir.file("in.sav").c_str(), true, false);
+        f.open(dir.file("in.sav").c_str(), true, records);
         return car_array.read(f);
     }
     TempDir dir;
@@ -421,8 +422,9 @@ TEST_F(CarRecordTest, RoundTripKeepsEveryCarInItsSlot) {
     three->model = 2;
     car_array.remove_car(2);
     const std::string bytes = saved();
-    // Count, per slot a flag and for a used one the 202-byte record, the free list.
-    ASSERT_EQ(bytes.size(), size_t(4 + 3 + 2 * Car2::kRecordSize + 4 + 8));
+    // The count block (count, pacing), per slot a flag and for a used one
+    // its record, the free list.
+    ASSERT_EQ(bytes.size(), size_t(17 + 3 + 2 * Car2::kRecordSize + 4 + 8));
     car_array.clear();
     ASSERT_TRUE(load(bytes));
     ASSERT_EQ(car_array.count(), 3);
@@ -448,7 +450,7 @@ TEST_F(CarRecordTest, DamagedRecordsAreRefusedWhole) {
     car_on(l, 60);
     const std::string good = saved();
     car_array.clear();
-    const size_t second_car = 4 + 1 + Car2::kRecordSize + 1;
+    const size_t second_car = 17 + 1 + Car2::kRecordSize + 1;
     // Offsets inside a car record: the object block, then 4 + 16 + 12 + 100 + 4 bytes to its model.
     const size_t model_at = 32 + 4 + 16 + 12 + 100 + 4;
     auto with = [&](size_t at, i32 value) {
@@ -472,7 +474,7 @@ TEST_F(CarRecordTest, DamagedRecordsAreRefusedWhole) {
         {"a slot flag that is neither",
          [&] {
              std::string b = good;
-             b[4] = 7;
+             b[17] = 7;
              return b;
          }()},
     };
@@ -493,7 +495,7 @@ TEST_F(CarRecordTest, ARoadTheCityLacksLeavesTheCarWithoutAPiece) {
     std::string bytes = saved();
     car_array.clear();
     // The road id sits after everything up to on_link's predecessor.
-    const size_t road_at = 4 + 1 + 32 + 4 + 16 + 12 + 100 + 4 + 12 + 1 + 4;
+    const size_t road_at = 17 + 1 + 32 + 4 + 16 + 12 + 100 + 4 + 12 + 1 + 4;
     bytes[road_at] = 99;
     ASSERT_TRUE(load(bytes));
     Car2* car = car_array.get(1);
@@ -501,6 +503,56 @@ TEST_F(CarRecordTest, ARoadTheCityLacksLeavesTheCarWithoutAPiece) {
     // It stands: stepping it without a sector moves nothing.
     car->process();
     EXPECT_FLOAT_EQ(car->position.x, 0);
+}
+
+// The times of the tick clock come back as ages, so a run whose clock
+// stands elsewhere carries on the pacing and the cars' unseen spells; a
+// record written without that state (its count and speed blocks of 4
+// bytes) starts them afresh.
+TEST_F(CarRecordTest, RunStateComesBackOnAnotherTickClock) {
+    PathLink* l = link(node(0, 0), node(100, 0));
+    Car2* car = car_on(l, 30);
+    sys.last_tick_time = 10000;
+    car->drawn_time = 9000;
+    car->gave_up = 1;
+    car->wait_start = 555;
+    const float speed = car->speed;
+    car_array.pending = 3;
+    car_array.last_removal = 9500;
+    car_array.last_addition = 0;
+    const std::string bytes = saved(true);
+    car_array.clear();
+
+    sys.last_tick_time = 50000;
+    ASSERT_TRUE(load(bytes, true));
+    const Car2* back = car_array.get(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->drawn_time, 49000u);
+    EXPECT_EQ(back->gave_up, 1);
+    EXPECT_EQ(back->wait_start, 555u);
+    EXPECT_EQ(car_array.pending, 3);
+    EXPECT_EQ(car_array.last_removal, 49500u);
+    // Never added stays never: the next need queues every missing car at once.
+    EXPECT_EQ(car_array.last_addition, 0u);
+    EXPECT_EQ(saved(true), bytes);
+
+    // The older form: the count block and the car's last block hold 4 bytes.
+    constexpr size_t kCountBlock = 2 + 17, kLastBlock = 2 + 14, kFreeList = 4;
+    std::string older = std::string("\x04\0", 2) + bytes.substr(2, 4) +
+                        bytes.substr(kCountBlock, bytes.size() - kCountBlock - kLastBlock - kFreeList) +
+                        std::string("\x04\0", 2) + bytes.substr(bytes.size() - kLastBlock - kFreeList + 2, 4) +
+                        bytes.substr(bytes.size() - kFreeList);
+    car_array.clear();
+    ASSERT_TRUE(load(older, true));
+    back = car_array.get(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->distance, 30);
+    EXPECT_FLOAT_EQ(back->speed, speed);
+    EXPECT_EQ(back->drawn_time, 0u);
+    EXPECT_EQ(back->gave_up, 0);
+    EXPECT_EQ(back->wait_start, 0u);
+    EXPECT_EQ(car_array.pending, 0);
+    EXPECT_EQ(car_array.last_removal, 0u);
 }
 
 }  // namespace

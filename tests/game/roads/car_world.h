@@ -48,6 +48,7 @@ protected:
         for (i32 i = 0; i < kPieces; ++i) city->road_network->add(city_id);
         saved_step = sys.tick_game_time_ms;
         saved_time = sys.game_time_ms;
+        saved_tick = sys.last_tick_time;
         saved_speed = sys.speed;
         sys.tick_game_time_ms = 100;
         sys.game_time_ms = 10000;
@@ -59,6 +60,7 @@ protected:
         city_array.deinit();
         sys.tick_game_time_ms = saved_step;
         sys.game_time_ms = saved_time;
+        sys.last_tick_time = saved_tick;
         sys.speed = saved_speed;
     }
 
@@ -105,5 +107,6 @@ protected:
     CityMapSector sector;
     i32 saved_step = 0;
     u32 saved_time = 0;
+    u32 saved_tick = 0;
     i16 saved_speed = 0;
 };

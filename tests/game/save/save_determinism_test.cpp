@@ -4,11 +4,13 @@
 // loaded start, N + M ticks straight end in the same saved bytes as N
 // ticks, a save, a load and M ticks: every walker, visitor, unit, firm
 // figure and the random state went through the file and came back as the
-// running game held them, with a guest inside at the save. A load enters
-// the city view anew (which refreshes the staff candidates), so the
-// straight run enters it at the same tick; the campaign has no script.
-// The traffic is kept off the streets: a car's drawing times and the car
-// array's addition and removal times have no place in a saved game yet.
+// running game held them, with a guest inside at the save and staff
+// candidates on the market (a load enters the city view anew but keeps the
+// saved candidates); the campaign has no script.
+// Cars drive with a road piece in view, so that unseen cars give up and
+// are moved, and the resumed run's tick clock starts elsewhere, as a new
+// run's would: the cars' drawing times and the car array's pacing must
+// come back relative to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +33,7 @@
 #include "game/res/firm_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
-#include "game/roads/car_array.h"
+#include "game/roads/road_network.h"
 #include "game/save/save_flow.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit.h"
@@ -44,7 +46,7 @@ namespace {
 
 constexpr u32 kTickMs = 33;
 constexpr size_t kArrayRecordBytes = 32;
-constexpr u32 kClockStart = 5000000, kTickStart = 1000;
+constexpr u32 kClockStart = 5000000, kTickStart = 1000, kOtherTickStart = 70000000;
 constexpr float kPartyDue = 3.0f;
 constexpr i16 kSpeed = 3;
 constexpr i32 kTicksBefore = 540, kTicksAfter = 160;
@@ -86,19 +88,22 @@ protected:
         TitleSaveTest::TearDown();
     }
 
-    // A load ends in the city view entered anew, which refreshes the staff
-    // candidates: the straight run enters it at the same tick.
-    static void reenter_city() {
-        sys.set_game_mode(GAME_MODE_NONE, false);
-        sys.set_game_mode(GAME_MODE_CITY, false);
+    // The millisecond clock and the frame step's tick time are the
+    // program's, not the game's: a load leaves them where they stand. The
+    // units still time their tasks by the millisecond clock, so each run
+    // sets it as it was at its first tick; the tick clock starts where the
+    // caller says.
+    static void set_clocks(i32 ticks_run, u32 tick_start = kTickStart) {
+        plat::set_virtual_time(kClockStart + u32(ticks_run) * kTickMs);
+        sys.last_tick_time = tick_start + u32(ticks_run) * kTickMs;
     }
 
-    // The millisecond clock and the frame step's tick time are the
-    // program's, not the game's: a load leaves them where they stand, so
-    // each run sets them as they were at its first tick.
-    static void set_clocks(i32 ticks_run) {
-        plat::set_virtual_time(kClockStart + u32(ticks_run) * kTickMs);
-        sys.last_tick_time = kTickStart + u32(ticks_run) * kTickMs;
+    // What the drawing would mark in a shown city: one road piece in view.
+    static void show_a_road() {
+        RoadNetwork* net = city_view.current_city()->road_network;
+        ASSERT_NE(net, nullptr);
+        ASSERT_GT(net->road_count, 0);
+        net->get_road(1)->set_drawn(1);
     }
 
     void run(i32 ticks) {
@@ -143,30 +148,35 @@ TEST_F(SaveDeterminismTest, LoadedGameRunsOnAsTheOneNeverSaved) {
     bistro->visitor_accumulator = kPartyDue;
     game_clock.minute = kLunch;
     staff_res.refresh_candidates(true);
-    // No traffic: see the top of the file.
-    for (auto& share : car_array.tuning.hourly_share) share = 0;
     misc.set_random_seed(60);
     set_clocks(0);
     save("SAVE\\START.SAV");
 
-    load("SAVE\\START.SAV");
     set_clocks(0);
+    load("SAVE\\START.SAV");
+    show_a_road();
     run(kTicksBefore);
     const i32 walkers = city_view.current_city()->list_count(City::WALKERS);
+    const i32 cars = city_view.current_city()->list_count(City::CARS);
+    const i32 candidates = staff_res.count - staff_res.table_count;
     const i32 customers = customers_inside(bistro_id);
-    reenter_city();
     run(kTicksAfter);
     const std::string straight = save("SAVE\\STRAIGHT.SAV");
-    // The game saved midway had people on the streets and guests inside.
+    // The game saved midway had people and cars on the streets, guests
+    // inside and candidates on the market.
     EXPECT_GT(walkers, 0);
+    EXPECT_GT(cars, 0);
+    EXPECT_GT(candidates, 0);
     EXPECT_GT(customers, 0);
 
-    load("SAVE\\START.SAV");
     set_clocks(0);
+    load("SAVE\\START.SAV");
+    show_a_road();
     run(kTicksBefore);
     save("SAVE\\MIDDLE.SAV");
+    set_clocks(kTicksBefore, kOtherTickStart);
     load("SAVE\\MIDDLE.SAV");
-    set_clocks(kTicksBefore);
+    show_a_road();
     run(kTicksAfter);
     const std::string resumed = save("SAVE\\RESUMED.SAV");
     EXPECT_TRUE(resumed == straight) << first_difference(straight, resumed);

@@ -340,6 +340,37 @@ TEST_F(SaveUnitsTest, StaffTableRecordsTakeOnlyTheirEmployerAndCandidatesComeBac
 // A party's visitors each store the group; loaded, they share the
 // leader's record again. A visitor without a group stores its 355 bytes
 // alone, and model numbers the tables no longer have are repaired.
+// A file whose customer holds its 16-byte buffer (a set slot and the value
+// after it) loads with the buffer empty and every field around it as saved,
+// and is written back with both as zeros.
+TEST_F(SaveUnitsTest, ACustomersBufferLoadsAsZeros) {
+    unit_array.clear();
+    UnitCustomer* guest = add_party(1)[0];
+    guest->repeat_dish = 6;
+    guest->repeat_price = 12.5f;
+    guest->visit_start = 700.0f;
+    const i32 id = guest->id;
+    const i16 first_member = guest->party[0], members = guest->party_count;
+    const std::string bytes = save(save_units);
+    // The customer's block, then its empty opinion list (one 32-byte record).
+    constexpr size_t kCustomerBlock = 621, kEmptyList = 2 + 32, kBufferAt = 579;
+    const size_t at = bytes.size() - kFreeListBytes - kEmptyList - kCustomerBlock;
+    ASSERT_EQ(get16(reinterpret_cast<const u8*>(bytes.data()) + at - 2), kCustomerBlock);
+    std::string with_buffer = bytes;
+    const char buffer[] = {0x44, 0x33, 0x22, 0x11, 0x77, 0x77};
+    with_buffer.replace(at + kBufferAt, sizeof buffer, buffer, sizeof buffer);
+
+    ASSERT_TRUE(load(load_units, with_buffer));
+    const UnitCustomer* back = unit_array.get(id)->as_customer();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->repeat_dish, 6);
+    EXPECT_FLOAT_EQ(back->repeat_price, 12.5f);
+    EXPECT_EQ(back->party[0], first_member);
+    EXPECT_EQ(back->party_count, members);
+    EXPECT_FLOAT_EQ(back->visit_start, 700.0f);
+    EXPECT_TRUE(save(save_units, "AGAIN.BIN") == bytes);
+}
+
 TEST_F(SaveUnitsTest, VisitorsOfAGroupShareOneRecordAfterLoading) {
     unit_array.clear();
     visitor_array.deinit();
