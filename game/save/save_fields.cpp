@@ -3,6 +3,15 @@
 #include <cstring>
 
 #include "engine/base/byte_order.h"
+#include "engine/base/misc.h"
+
+namespace {
+
+// A clock time's age and back; 0 means "never" both ways.
+u32 clock_age(u32 time, u32 now) { return time == 0 ? 0 : now - time; }
+u32 clock_time(u32 age, u32 now) { return age == 0 ? 0 : now - age; }
+
+}  // namespace
 
 void fields_to_image(const SaveField* table, i32 n, const void* record, u8* image) {
     const u8* from = static_cast<const u8*>(record);
@@ -18,6 +27,12 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
                 void* pointer = nullptr;
                 std::memcpy(&pointer, field, sizeof pointer);
                 put32(to, pointer ? 1 : 0);
+                break;
+            }
+            case SaveField::CLOCK: {
+                u32 v;
+                std::memcpy(&v, field, 4);
+                put32(to, clock_age(v, misc.get_time_ms()));
                 break;
             }
             case SaveField::VALUE:
@@ -55,6 +70,11 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
                 if (get32(from) != 0 && bit < 32) present |= 1u << bit;
                 ++bit;
                 break;
+            case SaveField::CLOCK: {
+                const u32 v = clock_time(get32(from), misc.get_time_ms());
+                std::memcpy(field, &v, 4);
+                break;
+            }
             case SaveField::VALUE:
                 if (f.width == 1) {
                     *field = *from;

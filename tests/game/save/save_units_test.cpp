@@ -14,11 +14,13 @@
 
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
+#include "engine/base/misc.h"
 #include "game/business/group.h"
 #include "game/res/model_res.h"
 #include "game/save/save_sections.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
+#include "platform/clock.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -213,6 +215,40 @@ TEST_F(SaveUnitsTest, APortersWorkListAndFieldsComeBack) {
     ASSERT_EQ(u8(first[head + 4]), 2);
     damaged[head + 4] = 5;  // count 5 against room for 3
     EXPECT_FALSE(load(load_units, damaged));
+}
+
+// The program's millisecond clock starts afresh in every run: a unit's times
+// on it travel as their ages, so a game loaded into a run whose clock stands
+// far lower does not leave its people waiting out the old run's uptime.
+TEST_F(SaveUnitsTest, MillisecondTimesComeBackAsTheirAgesOnAnotherRunsClock) {
+    unit_array.clear();
+    plat::set_virtual_time(50000000);
+    UnitPorter* porter = hire<UnitPorter>(UNIT_PORTER, 14, 6);
+    const u32 then = misc.get_time_ms();
+    porter->action_start = then - 500;
+    porter->idle_stamp = then - 700;
+    porter->task.start_time = then - 900;
+    porter->last_task.start_time = 0;  // never: stays 0
+    porter->used_items[0] = UsedItem{31, 2, then - 300};
+    porter->assignment_time = i32(then - 1000);
+    const i32 id = porter->id;
+    const std::string first = save(save_units);
+
+    // A new run: its clock stands at a few seconds.
+    plat::set_virtual_time(8000);
+    ASSERT_TRUE(load(load_units, first));
+    UnitPorter* back = unit_array.get(id)->as_porter();
+    ASSERT_NE(back, nullptr);
+    const u32 now = misc.get_time_ms();
+    EXPECT_EQ(now - back->action_start, 500u);
+    EXPECT_EQ(now - back->idle_stamp, 700u);
+    EXPECT_EQ(now - back->task.start_time, 900u);
+    EXPECT_EQ(u32{back->last_task.start_time}, 0u);
+    EXPECT_EQ(now - back->used_items[0].start, 300u);
+    EXPECT_EQ(u32{back->used_items[1].start}, 0u);
+    EXPECT_EQ(now - u32(back->assignment_time), 1000u);
+    // Saved again at once, the ages are the same bytes.
+    EXPECT_TRUE(save(save_units, "U2.BIN") == first);
 }
 
 TEST_F(SaveUnitsTest, UnitBlockHoldsItsFieldsWhereTheLayoutPutsThem) {

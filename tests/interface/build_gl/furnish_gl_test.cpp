@@ -182,7 +182,8 @@ TEST_F(FurnishGlTest, ATablesFootprintIsGreenWhereItMayStandAndRedWithTheVerdict
     picture("furnish_footprint_other");
     const u32 now = misc.get_time_ms();
     input_device.left_held = 0;
-    input_device.left_button = InputButton{input_device.x, input_device.y, input_device.x, input_device.y, 1, now - 50, now};
+    input_device.left_button =
+        InputButton{input_device.x, input_device.y, input_device.x, input_device.y, 1, now - 50, now};
     input_device.event_type = InputDevice::LEFT_RELEASE;
     city_view.dispatch_mode();
     ASSERT_EQ(floor->all_items.count, items + 1) << "the click placed the table";
