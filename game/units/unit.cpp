@@ -115,6 +115,7 @@ void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appeara
         path = static_cast<Waypoint*>(MEM_ALLOC(kPathCapacity * sizeof(Waypoint)));
         path_capacity = kPathCapacity;
     }
+    if (const Floor* on = get_floor()) reserve_route(*on);
     if (get_story_character() == STORY_PELLO)
         attach_prop_to_hand(kPelloPropType, 'l', kPropCountShown, nullptr, false, nullptr);
     idle_stamp = misc.get_time_ms();

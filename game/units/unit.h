@@ -439,6 +439,8 @@ public:
     i32 last_destination_y() const { return destination_count ? destinations[destination_count - 1].y : -1; }
     void clear_path() { path_step = path_length = 0; }
     bool request_path(i32 x, i32 y);
+    // Grows the route buffer to the room a route across the floor takes.
+    void reserve_route(const Floor& floor);
     void ask_way(i32 x, i32 y);
     i32 find_door_on_way(i32 x, i32 y, i32* door);
     i32 find_room_door(i32 x, i32 y, i16* room, i32* door);

@@ -231,6 +231,16 @@ void Unit::give_up_walk() {
     set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
 }
 
+// A route seldom turns more often than the floor has rows and columns: the
+// buffer grows to that when the unit comes onto the floor (or on its first
+// route on another one), so that walking on allocates nothing.
+void Unit::reserve_route(const Floor& floor) {
+    const i32 reserve = std::min(i32(floor.width) + i32(floor.height), i32(kMaxRouteReserve));
+    if (path_capacity >= reserve) return;
+    path = static_cast<Waypoint*>(MEM_RESIZE(path, reserve * i32(sizeof(Waypoint))));
+    path_capacity = i16(reserve);
+}
+
 bool Unit::request_path(i32 x, i32 y) {
     Floor* floor = get_floor();
     clear_path();
@@ -240,13 +250,7 @@ bool Unit::request_path(i32 x, i32 y) {
     path_finder.set_params(2, 2, 0, unit_type == UNIT_CUSTOMER ? PathFinder::MODE_CUSTOMER : PathFinder::MODE_STAFF, 0);
     ++unit_array.path_searches;
     path_finder.find_path(floor, fx, fy, x, y, x, y, x + 1, y + 1, true, false, 0, 0);
-    // A route seldom turns more often than the floor has rows and columns:
-    // the buffer grows to that once, so that walking on allocates nothing.
-    const i32 reserve = std::min(i32(floor->width) + i32(floor->height), i32(kMaxRouteReserve));
-    if (path_capacity < reserve) {
-        path = static_cast<Waypoint*>(MEM_RESIZE(path, reserve * i32(sizeof(Waypoint))));
-        path_capacity = i16(reserve);
-    }
+    reserve_route(*floor);
     i32 count = 0, length = 0;
     if (!path_finder.path_waypoints(&count, &length, &path, &path_capacity) || count <= 0) return false;
     path_length = count;
