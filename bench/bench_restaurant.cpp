@@ -126,7 +126,7 @@ std::vector<Firm*> build_city() {
     // Enough ticks for every restaurant to open, then the staff go to work.
     for (i32 t = 0; t <= kFirms; ++t) firm_array.process();
     for (Firm* f : firms)
-        for (i16 job : kStaffJobs) staffed_bistro::hire(f, job);
+        for (i16 job : kStaffJobs) staffed_bistro::hire(f, job, staffed_bistro::staff_record(job));
     return firms;
 }
 

@@ -68,13 +68,14 @@ inline i32 staff_record(i16 job) {
     return record;
 }
 
-// One member of staff of the job, with a staff record, on the firm's staff
-// list the way hiring puts one in until the staff panel does, on the spot
-// the firm finds for the kind; where it finds none (a captain with no desk
-// by the door), on any free cell of the ground floor. Put on that floor
-// directly, so that a restaurant not yet open is staffed too. The unit's
-// id, 0 when none could be placed.
-inline i16 hire(Firm* firm, i16 job) {
+// One member of staff of the job on the firm's staff list the way hiring
+// puts one in until the staff panel does, with the staff record `record`
+// (none: a unit of the job's plain figures), on the spot the firm finds for
+// the kind; where it finds none (a captain with no desk by the door), on any
+// free cell of the ground floor. Put on that floor directly, so that a
+// restaurant not yet open is staffed too. The unit's id, 0 when none could
+// be placed.
+inline i16 hire(Firm* firm, i16 job, i32 record = 0) {
     i32 x = 0, y = 0;
     i16 floor_id = 0;
     float height = 0;
@@ -85,7 +86,6 @@ inline i16 hire(Firm* firm, i16 job) {
     }
     Floor* floor = floor_array.get(floor_id);
     if (!floor) return 0;
-    const i32 record = staff_record(job);
     const i16 id = unit_array.add_unit(job);
     Unit* unit = unit_array.get(id);
     if (!unit) return 0;
