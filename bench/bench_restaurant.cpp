@@ -41,11 +41,11 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/recipe_res.h"
-#include "game/units/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/clock.h"
 #include "tests/support/heap_allocations.h"
+#include "tests/support/staffed_bistro.h"
 
 namespace {
 
@@ -68,22 +68,6 @@ bool start_game() {
     if (!start_bench_world("bench_restaurant", true, kLunchTime)) return false;
     started = true;
     return true;
-}
-
-// A staff record of the job (a free one while the market has one, else the
-// first of the job: the record only gives the unit its figures), hired onto
-// the firm's main floor at the spot the job starts from; whether one was.
-bool hire(Firm& firm, i16 job) {
-    Floor* floor = firm.get_floor(firm.get_main_floor_index());
-    i32 record = 0;
-    for (i32 id = staff_res.count; floor && id >= 1; --id) {
-        const StaffInfo* s = staff_res.get(id);
-        if (s->job == job && (!record || s->is_available())) record = id;
-    }
-    i32 x = 0, y = 0;
-    i16 room = 0;
-    if (!record || !floor->find_spot_for_unit(job, &x, &y, &room)) return false;
-    return floor->add_unit(job, x, y, nullptr, record, 0, 0) != 0;
 }
 
 // A guest on their own at the front door, as a walker that reaches it
@@ -142,7 +126,7 @@ std::vector<Firm*> build_city() {
     // Enough ticks for every restaurant to open, then the staff go to work.
     for (i32 t = 0; t <= kFirms; ++t) firm_array.process();
     for (Firm* f : firms)
-        for (i16 job : kStaffJobs) hire(*f, job);
+        for (i16 job : kStaffJobs) staffed_bistro::hire(f, job, staffed_bistro::staff_record(job));
     return firms;
 }
 

@@ -256,8 +256,11 @@ void Firm::calc_comfort_rating() {
 
 void Firm::calc_decoration_rating() {
     const FirmRatingConstants& k = firm_constants;
-    // Distinct definitions, without a theme and of the firm's theme.
-    std::vector<u8> seen(size_t(item_res.info_count) + 1, 0);
+    // Distinct definitions, without a theme and of the firm's theme. The
+    // marks are kept from call to call: a rating follows every item taken
+    // off a floor (a dish off a table), and none of them should allocate.
+    static std::vector<u8> seen;
+    seen.assign(size_t(item_res.info_count) + 1, 0);
     i32 plain = 0, themed = 0, count = 0;
     float sum = 0.0f;
     for (i32 s = 1; s <= floors.count; ++s) {

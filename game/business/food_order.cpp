@@ -102,7 +102,7 @@ void FoodOrder::clear_steps() { std::memset(steps, 0, sizeof steps); }
 // ---- FoodOrderArray ---------------------------------------------------------------
 
 i32 FoodOrderArray::add(const FoodOrder& order) {
-    auto* copy = static_cast<FoodOrder*>(MEM_ALLOC_ZERO(i32(sizeof(FoodOrder))));
+    auto* copy = static_cast<FoodOrder*>(pool.take());
     *copy = order;
     const i32 order_id = array.add(&copy);
     copy->id = i16(order_id);
@@ -113,7 +113,7 @@ i32 FoodOrderArray::add(const FoodOrder& order) {
 void FoodOrderArray::del(i32 id) {
     FoodOrder* order = get(id);
     if (!order) return;
-    MEM_DEL(order);
+    pool.give_back(order);
     array.remove(id);
 }
 
@@ -122,6 +122,12 @@ FoodOrder* FoodOrderArray::get(i32 id) const { return record_at<FoodOrder>(array
 void FoodOrderArray::deinit() {
     for (i32 id = array.count; id >= 1; --id) del(id);
     array.clear(true);
+    pool.release();
+}
+
+void FoodOrderArray::reserve(i32 n) {
+    pool.reserve(n);
+    if (array.capacity < array.count + n) array.set_capacity(array.count + n);
 }
 
 // ---- FoodLift ---------------------------------------------------------------------

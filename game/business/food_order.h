@@ -7,6 +7,7 @@
 // together and carries dishes from the kitchen; at most "FOODLIFT"
 // maxOrder orders wait at one lift.
 #include "engine/base/dyn_array.h"
+#include "engine/base/record_pool.h"
 #include "engine/base/types.h"
 
 class FoodMenuBeverage;
@@ -94,7 +95,7 @@ class FoodOrderArray {
 public:
     static constexpr i32 kGrowStep = 200;
 
-    FoodOrderArray() { array.init(i32(sizeof(FoodOrder*)), kGrowStep, 0, 0); }
+    FoodOrderArray() : pool(i32(sizeof(FoodOrder))) { array.init(i32(sizeof(FoodOrder*)), kGrowStep, 0, 0); }
     ~FoodOrderArray() { deinit(); }
     FoodOrderArray(const FoodOrderArray&) = delete;
     FoodOrderArray& operator=(const FoodOrderArray&) = delete;
@@ -107,12 +108,17 @@ public:
     FoodOrder* get(i32 id) const;
     i32 size() const { return array.count; }
     void deinit();
+    // Makes room for `n` more orders, so that placing them allocates
+    // nothing (a guest's arrival makes room for what its visit may order).
+    void reserve(i32 n);
 
     // The slots themselves, for saved games.
     DynArrayB& slots() { return array; }
 
 private:
     DynArrayB array;
+    // Orders come and go with every dish: their blocks are used again.
+    RecordPool pool;
     float next_stamp = 0;
 };
 

@@ -109,8 +109,15 @@ MessageRecord* MessageArray::get(i32 id) const {
     return slot ? *static_cast<MessageRecord**>(slot) : nullptr;
 }
 
+namespace {
+
+// The text room behind a record in its block.
+char* text_room(MessageRecord* r) { return reinterpret_cast<char*>(r + 1); }
+
+}  // namespace
+
 i32 MessageArray::add(u16 kind, const char* text, u16 firm) {
-    auto* r = static_cast<MessageRecord*>(MEM_ALLOC_ZERO(sizeof(MessageRecord)));
+    auto* r = static_cast<MessageRecord*>(pool.take());
     r->kind = kind;
     r->firm = firm;
     r->posted_ms = i32(sys.game_time_ms);
@@ -118,7 +125,7 @@ i32 MessageArray::add(u16 kind, const char* text, u16 firm) {
     r->posted_minute = i32(game_clock.minute);
     if (text) {
         const size_t n = std::strlen(text) + 1;
-        r->text = static_cast<char*>(MEM_ALLOC(i32(n)));
+        r->text = n <= size_t(kTextRoom) ? text_room(r) : static_cast<char*>(MEM_ALLOC(i32(n)));
         std::memcpy(r->text, text, n);
     }
     const i32 id = records.add(&r);
@@ -129,8 +136,8 @@ i32 MessageArray::add(u16 kind, const char* text, u16 firm) {
 void MessageArray::remove(i32 id) {
     MessageRecord* r = get(id);
     if (!r) return;
-    if (r->text) MEM_DEL(r->text);
-    MEM_DEL(r);
+    if (r->text && r->text != text_room(r)) MEM_DEL(r->text);
+    pool.give_back(r);
     *static_cast<MessageRecord**>(records.get(id)) = nullptr;
     records.remove(id);
 }
@@ -138,6 +145,12 @@ void MessageArray::remove(i32 id) {
 void MessageArray::clear() {
     for (i32 id = records.count; id >= 1; --id) remove(id);
     records.clear(false);
+    pool.release();
+}
+
+void MessageArray::reserve(i32 n) {
+    pool.reserve(n);
+    if (records.capacity < records.count + n) records.set_capacity(records.count + n);
 }
 
 i32 MessageArray::live_count() const {

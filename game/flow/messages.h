@@ -8,6 +8,7 @@
 // periodic ones.
 #include "engine/base/dyn_array.h"
 #include "engine/base/text_format.h"
+#include "engine/base/record_pool.h"
 #include "game/res/table_reader.h"
 
 enum MessageScope : i16 { MESSAGE_SCOPE_NONE = 0, MESSAGE_GLOBAL = 1, MESSAGE_FIRM = 2, MESSAGE_UNIT = 3 };
@@ -75,8 +76,12 @@ struct MessageRecord {
 class MessageArray {
 public:
     static constexpr i32 kGrowStep = 200;
+    // A text up to this long (with its end) lives in its record's block.
+    static constexpr i32 kTextRoom = 128;
 
-    MessageArray() { records.init(i32(sizeof(MessageRecord*)), kGrowStep, 0, 0); }
+    MessageArray() : pool(i32(sizeof(MessageRecord)) + kTextRoom) {
+        records.init(i32(sizeof(MessageRecord*)), kGrowStep, 0, 0);
+    }
     ~MessageArray() { clear(); }
     MessageArray(const MessageArray&) = delete;
     MessageArray& operator=(const MessageArray&) = delete;
@@ -94,8 +99,14 @@ public:
     i32 earliest_day() const;
     bool is_valid(i32) const { return true; }
     i32 live_count() const;
+    // Makes room for `n` more messages, so that posting them allocates
+    // nothing (a guest's arrival makes room for what its visit may post).
+    void reserve(i32 n);
 
     DynArrayB records;  // MessageRecord pointers; the id is the slot
+
+private:
+    RecordPool pool;
 };
 
 class MessageTick {

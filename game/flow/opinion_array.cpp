@@ -30,6 +30,14 @@ UnitCustomer* customer_of(const Opinion& o) {
 }
 
 // Removes the last entry of `list` (16-bit indices) that equals `index`.
+// The text room behind a pooled record in its block.
+char* text_room(Opinion* o) { return reinterpret_cast<char*>(o + 1); }
+
+void free_text(Opinion& o) {
+    if (o.text && o.text != text_room(&o)) MEM_DEL(o.text);
+    o.text = nullptr;
+}
+
 void remove_last_entry(DynArray& list, i32 index) {
     for (i32 i = list.count; i >= 1; --i)
         if (*static_cast<const i16*>(list.get(i)) == i16(index)) {
@@ -123,7 +131,8 @@ u16 OpinionArray::add_customer_opinion(i16 id, UnitCustomer& customer) {
 }
 
 i16 OpinionArray::add(i16 id, i16 unit_id, i16 firm_id) {
-    auto* o = static_cast<Opinion*>(MEM_ALLOC_ZERO(sizeof(Opinion)));
+    auto* o = static_cast<Opinion*>(pool.take());
+    o->pooled = 1;
     o->opinion_id = id;
     o->unit_id = unit_id;
     o->firm_id = firm_id;
@@ -159,10 +168,18 @@ bool OpinionArray::format_opinion_text(i32 index, UnitCustomer& customer) {
     default: return false;
     }
     const i32 n = i32(std::strlen(formatted));
+    free_text(*o);
+    if (o->pooled && n < kTextRoom) {
+        char* text = text_room(o);
+        std::memset(text, 0, size_t(n) + 1);
+        std::memcpy(text, formatted, size_t(n));
+        misc.collapse_spaces(text, n);
+        o->text = text;
+        return true;
+    }
     char* text = static_cast<char*>(MEM_ALLOC_ZERO(n + 1));
     std::memcpy(text, formatted, size_t(n));
     const i32 length = n - misc.collapse_spaces(text, n);
-    if (o->text) MEM_DEL(o->text);
     o->text = static_cast<char*>(MEM_RESIZE(text, length + 1));
     return true;
 }
@@ -180,8 +197,11 @@ void OpinionArray::del(i32 index) {
     if (!o) return;
     if (Firm* firm = firm_of(*o)) remove_last_entry(firm->opinions, index);
     if (UnitCustomer* c = customer_of(*o)) remove_last_entry(c->opinions, index);
-    if (o->text) MEM_DEL(o->text);
-    MEM_DEL(o);
+    free_text(*o);
+    if (o->pooled)
+        pool.give_back(o);
+    else
+        MEM_DEL(o);
     *static_cast<Opinion**>(records.get(index)) = nullptr;
     records.remove(index);
 }
@@ -189,7 +209,13 @@ void OpinionArray::del(i32 index) {
 void OpinionArray::deinit() {
     for (i32 i = records.count; i >= 1; --i) del(i);
     records.clear(false);
+    pool.release();
     judged_staff = 0;
+}
+
+void OpinionArray::reserve(i32 n) {
+    pool.reserve(n);
+    if (records.capacity < records.count + n) records.set_capacity(records.count + n);
 }
 
 void OpinionArray::reevaluate(u8 class_filter, u8 type_filter, i16 excluded) {

@@ -10,6 +10,7 @@
 // slot in `opinion_array`, so that the two lists and a saved game can keep
 // plain 16-bit indices.
 #include "engine/base/dyn_array.h"
+#include "engine/base/record_pool.h"
 #include "game/flow/opinion_eval.h"
 
 class Firm;
@@ -22,6 +23,7 @@ struct Opinion {
     i16 unit_id;     // the customer; 0 once it has left its floor
     i16 firm_id;
     char* text;  // owned; null when the condition's text serves unchanged
+    u8 pooled;   // the block is the array's, with a text room behind it
 
     const OpinionInfo* get_rule() const { return opinion_res.get(opinion_id); }
     const OpinionCondition* get_condition() const;
@@ -37,7 +39,10 @@ public:
     // Rules whose texts name the dish, the firm type or the judged staff.
     static constexpr i16 kDishRule = 9, kFirmTypeRule = 18, kServedDishRule = 26, kStaffRule = 33;
 
-    OpinionArray() { records.init(i32(sizeof(Opinion*)), kGrowStep, 0, 0); }
+    // A text up to this long (with its end) lives in its record's block.
+    static constexpr i32 kTextRoom = 128;
+
+    OpinionArray() : pool(i32(sizeof(Opinion)) + kTextRoom) { records.init(i32(sizeof(Opinion*)), kGrowStep, 0, 0); }
     ~OpinionArray() { deinit(); }
     OpinionArray(const OpinionArray&) = delete;
     OpinionArray& operator=(const OpinionArray&) = delete;
@@ -73,10 +78,16 @@ public:
 
     // Adds a loaded record, which must land in slot `index`; false when not.
     bool add_loaded(Opinion* opinion, i32 index);
+    // Makes room for `n` more opinions, so that forming them allocates
+    // nothing (a guest's arrival makes room for what its visit may form).
+    void reserve(i32 n);
 
     DynArrayB records;  // Opinion pointers; the index is the slot
     // The staff member whose service is being judged (STAFF_SKILL, rule 33).
     i16 judged_staff = 0;
+
+private:
+    RecordPool pool;
 };
 
 extern OpinionArray opinion_array;

@@ -3,6 +3,8 @@
 // ones; the factory chooses the class of a new item from the class and type
 // of its definition, and a combination no class answers gets a plain Item.
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -22,10 +24,53 @@ bool is_seat_item_type(i32 type) {
            type == SEAT_TYPE_CUP;
 }
 
+// Items come and go with the props people hold and the dishes set on
+// tables: the objects of deleted items, up to a few of each class, wait for
+// the next item of their class, so that a unit taking up a prop or setting
+// down a dish allocates nothing once the restaurant runs.
+constexpr i32 kSparesPerClass = 64;
+// What the allocator fills a new block with.
+constexpr int kFreshByte = 0xEE;
+
+template <class T>
+struct Spares {
+    static inline void* blocks[kSparesPerClass] = {};
+    static inline i32 count = 0;
+
+    // Destroys the item and keeps its block when it is of this class and
+    // there is room; whether it was kept.
+    static bool keep(Item* item) {
+        if (typeid(*item) != typeid(T) || count == kSparesPerClass) return false;
+        item->~Item();
+        blocks[count++] = item;
+        return true;
+    }
+    static void release() {
+        while (count) mem.del(blocks[--count], __FILE__, __LINE__);
+    }
+};
+
 template <class T>
 Item* make() {
+    if (Spares<T>::count) {
+        // As a new block comes: nothing of the item before shows through.
+        void* block = Spares<T>::blocks[--Spares<T>::count];
+        std::memset(block, kFreshByte, sizeof(T));
+        return new (block) T();
+    }
     return mem_new<T>();
 }
+
+template <class... T>
+struct SpareSets {
+    static bool keep(Item* item) { return (Spares<T>::keep(item) || ...); }
+    static void release() { (Spares<T>::release(), ...); }
+};
+
+// Every class the factory makes.
+using AllSpares = SpareSets<Item, ItemBeverage, ItemChair, ItemDiningChair, ItemFood, ItemDiningTable, ItemSeatItem,
+                            ItemRestroomDoor, ItemFoodLift, ItemLobbyDoor, ItemRecept, ItemStair, ItemTV, ItemLight,
+                            ItemPerform, ItemIconArrow, ItemStage, ItemWindowLight>;
 
 }  // namespace
 
@@ -116,13 +161,14 @@ void ItemArray::del(i32 id) {
     Item* item = get(id);
     if (!item) return;
     item->on_delete();
-    mem_delete(item);
+    if (!AllSpares::keep(item)) mem_delete(item);
     array.remove(id);
 }
 
 void ItemArray::clear() {
     for (i32 id = array.count; id >= 1; --id) del(id);
     if (array.elem_size) array.clear(true);
+    AllSpares::release();
 }
 
 void get_item_placement(i32 item_id, ItemPlacement* out) {

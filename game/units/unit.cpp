@@ -115,6 +115,7 @@ void Unit::init(i16 type, i16 floor, i16 x, i16 y, const UnitAppearance& appeara
         path = static_cast<Waypoint*>(MEM_ALLOC(kPathCapacity * sizeof(Waypoint)));
         path_capacity = kPathCapacity;
     }
+    if (const Floor* on = get_floor()) reserve_route(*on, false);
     if (get_story_character() == STORY_PELLO)
         attach_prop_to_hand(kPelloPropType, 'l', kPropCountShown, nullptr, false, nullptr);
     idle_stamp = misc.get_time_ms();
@@ -129,6 +130,9 @@ void Unit::deinit() {
     if (path) MEM_DEL(path);
     path = nullptr;
     path_capacity = 0;
+    if (route_put_by) MEM_DEL(route_put_by);
+    route_put_by = nullptr;
+    route_put_by_room = 0;
     path_step = path_length = 0;
     release_footprint();
     release_all_props(10, true);

@@ -439,6 +439,11 @@ public:
     i32 last_destination_y() const { return destination_count ? destinations[destination_count - 1].y : -1; }
     void clear_path() { path_step = path_length = 0; }
     bool request_path(i32 x, i32 y);
+    // Gives the route buffer the room a route across the floor takes: at
+    // once on a route, and on coming onto a floor a buffer of that room put
+    // by for the first route (the route buffer itself keeps its size until
+    // then, as a saved unit has it).
+    void reserve_route(const Floor& floor, bool on_route);
     void ask_way(i32 x, i32 y);
     i32 find_door_on_way(i32 x, i32 y, i32* door);
     i32 find_room_door(i32 x, i32 y, i16* room, i32* door);
@@ -576,6 +581,8 @@ public:
     CellPoint destinations[kMaxDestinations] = {};
     i8 destination_count = 0;
     // Runtime only.
+    Waypoint* route_put_by = nullptr;
+    i16 route_put_by_room = 0;
     u8 walk_again = 0;
     u8 walk_style = 0;
     i32 door_item = 0;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The skill the tray's room is made for at the hire.
+constexpr float kTopSkill = 100;
+
 constexpr i32 kFadeNow = -10, kShown = 10, kFadeIn = 8;
 constexpr i32 kTrayType = 82;
 constexpr float kDishOffset[3] = {0, 0, 3.0f};
@@ -70,21 +73,38 @@ UnitCarrier* carrier_of(Unit& unit) {
 UnitCarrier::~UnitCarrier() {
     purge_deliveries(false);
     set_capacity(0);
+    if (put_by) MEM_DEL(put_by);
 }
 
 // ---- the list ----------------------------------------------------------------------------------
 
+void UnitCarrier::init_class(i32 staff_id, i32 b, i32 c) {
+    UnitStaff::init_class(staff_id, b, c);
+    const i16 most = as_server() ? UnitServer::tray_capacity(kTopSkill) : UnitPorter::lift_capacity(kTopSkill);
+    if (put_by || most <= 0) return;
+    put_by = static_cast<DeliveryEntry*>(MEM_ALLOC_ZERO(i32(sizeof(DeliveryEntry)) * most));
+    put_by_room = most;
+}
+
 void UnitCarrier::set_capacity(i16 value) {
-    if (value == capacity) return;
-    capacity = value;
     if (value <= 0) {
         if (deliveries) MEM_DEL(deliveries);
         deliveries = nullptr;
-        capacity = 0;
+        capacity = room = 0;
+        return;
+    }
+    capacity = value;
+    if (deliveries && value <= room) return;
+    if (!deliveries && put_by && value <= put_by_room) {
+        deliveries = put_by;
+        room = put_by_room;
+        put_by = nullptr;
+        put_by_room = 0;
         return;
     }
     const i32 bytes = i32(sizeof(DeliveryEntry)) * value;
     deliveries = static_cast<DeliveryEntry*>(deliveries ? MEM_RESIZE(deliveries, bytes) : MEM_ALLOC_ZERO(bytes));
+    room = value;
 }
 
 void UnitCarrier::add_delivery(i16 food_order, float stamp) {

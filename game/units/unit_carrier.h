@@ -24,9 +24,14 @@ public:
     // The order's field that names the carrier that claimed it.
     explicit UnitCarrier(i16 FoodOrder::*claim) : claim_field(claim) {}
     ~UnitCarrier() override;
+    void init_class(i32 staff_id, i32 b, i32 c) override;
     void choose_pose() override;
 
-    // The list: 1-based indices.
+    // The list: 1-based indices. The capacity follows the skill from trip to
+    // trip; the room behind it only grows. The room the top skill carries is
+    // put by at the hire and taken at the first trip (the list itself stays
+    // unmade until then, as a saved carrier has it), so that no trip
+    // allocates.
     void set_capacity(i16 capacity);
     void add_delivery(i16 food_order, float stamp);
     void remove_delivery(i32 index);
@@ -46,6 +51,8 @@ public:
     i16 capacity = 0;
 
 private:
+    DeliveryEntry* put_by = nullptr;
+    i16 room = 0, put_by_room = 0;
     i16 FoodOrder::*claim_field;
 };
 

@@ -112,9 +112,16 @@ i32 UnitChef::find_recipe(i16 recipe) const {
 void UnitChef::sort_recipes() {
     ChefRecipe** list = static_cast<ChefRecipe**>(recipes.get(1));
     if (!list) return;
-    std::stable_sort(list, list + recipes.count, [](const ChefRecipe* a, const ChefRecipe* b) {
-        return std::strcmp(recipe_name(a->recipe), recipe_name(b->recipe)) < 0;
-    });
+    // By name, equal names in their order; an insertion sort, as the list
+    // is sorted but for the recipe just learnt and sorting in place takes no
+    // buffer (a chef learns while cooking).
+    for (i32 i = 1; i < recipes.count; ++i) {
+        ChefRecipe* entry = list[i];
+        i32 k = i;
+        for (; k > 0 && std::strcmp(recipe_name(entry->recipe), recipe_name(list[k - 1]->recipe)) < 0; --k)
+            list[k] = list[k - 1];
+        list[k] = entry;
+    }
 }
 
 i32 UnitChef::add_recipe(i16 recipe, float skill_value) {

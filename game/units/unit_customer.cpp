@@ -6,6 +6,7 @@
 // the visit then finds nothing to order and the customer leaves.
 #include "game/units/unit_customer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -13,12 +14,14 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/business/food_order.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
 #include "game/city/visitor.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/messages.h"
 #include "game/flow/opinion_array.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -89,12 +92,40 @@ void UnitCustomer::deinit() {
 
 TaskTable UnitCustomer::task_table() const { return TaskTable{1, 8, kCustomerTaskHandlers}; }
 
+// What a visit may order, post to the player and form of the restaurant
+// while it goes on is made at an arrival, for everyone inside (each has at
+// most its visit's share left), and the guest's own list of opinions takes
+// them all: the ticks of a visit allocate nothing.
+void UnitCustomer::reserve_visit_records() {
+    const i32 people = unit_array.live_count();
+    message_array.reserve(kMessagesOfAVisit * people);
+    opinion_array.reserve(kOpinionsOfAVisit * people);
+    food_order_array.reserve(kOrdersOfAVisit * people);
+    if (opinions.capacity < kOpinionGrow) opinions.set_capacity(kOpinionGrow);
+    // The restaurant's lists of them grow by steps: a step or two ahead of
+    // this visit's share (a list more than two steps above its count
+    // shrinks again).
+    if (Firm* firm = get_firm()) {
+        const struct {
+            DynArray* list;
+            i32 share;
+        } lists[] = {{&firm->opinions, kOpinionsOfAVisit},
+                     {&firm->messages, kMessagesOfAVisit},
+                     {&firm->customer_orders, kMaxDishes},
+                     {&firm->kitchen_orders, kMaxDishes}};
+        for (const auto& l : lists)
+            if (l.list->capacity < l.list->count + l.share)
+                l.list->set_capacity(l.list->count + std::max(l.share, 2 * l.list->grow_step));
+    }
+}
+
 void UnitCustomer::init_class(i32, i32 visitor, i32) {
     visitor_index = visitor;
     party_count = 0;
     const Visitor* v = get_visitor();
     if (!v || !v->name[0]) pick_random_name();
     arrival_stamp = game_clock.minute;
+    reserve_visit_records();
     init_expectations();
     set_phase_budgets(-1);
     choose_favourite_recipe();

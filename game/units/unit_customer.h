@@ -86,6 +86,13 @@ public:
     static constexpr i32 kMaxParty = 4;
     static constexpr i32 kBudgets = 6;
     static constexpr i32 kOpinionGrow = 20;
+    // The messages a visit may post (18 to 21), and the opinions it may
+    // form: one of each rule it asks, and the one a more serious opinion
+    // replaces.
+    static constexpr i32 kMessagesOfAVisit = 4, kOpinionsOfAVisit = 28;
+    // A dish or beverage ordered is one order, and one more in the
+    // kitchen's list once paid.
+    static constexpr i32 kOrdersOfAVisit = 2 * kMaxDishes;
     // Target item slots of the visit: the chair sat on and the task's item
     // share the unit's first two; the reception desk is kept in the fourth.
     static constexpr i32 kSeatItem = 0, kTaskItem = 1, kDeskItem = 3;
@@ -131,6 +138,7 @@ public:
     // ---- class operations (unit_customer.cpp) ----------------------------------
     void deinit() override;
     void init_class(i32 a, i32 visitor, i32 c) override;
+    void reserve_visit_records();
     void upkeep() override;
     UnitCustomer* as_customer() override { return this; }
     i32 get_class_constant() override { return kClassConstant; }

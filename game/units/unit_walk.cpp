@@ -231,6 +231,32 @@ void Unit::give_up_walk() {
     set_action(UnitAction::set(ACTION_IDLE, 0, 0, 0), 0);
 }
 
+// A route seldom turns more often than the floor has rows and columns: the
+// buffer grows to that on the unit's first route on a floor, out of the room
+// put by when it came onto the floor, so that walking allocates nothing.
+void Unit::reserve_route(const Floor& floor, bool on_route) {
+    const i32 reserve = std::min(i32(floor.width) + i32(floor.height), i32(kMaxRouteReserve));
+    if (path_capacity >= reserve) return;
+    if (!on_route) {
+        if (route_put_by_room >= reserve) return;
+        if (route_put_by) MEM_DEL(route_put_by);
+        route_put_by = static_cast<Waypoint*>(MEM_ALLOC(reserve * i32(sizeof(Waypoint))));
+        route_put_by_room = i16(reserve);
+        return;
+    }
+    if (route_put_by && route_put_by_room >= reserve) {
+        if (path_length > 0) std::memcpy(route_put_by, path, size_t(path_capacity) * sizeof(Waypoint));
+        if (path) MEM_DEL(path);
+        path = route_put_by;
+        path_capacity = route_put_by_room;
+        route_put_by = nullptr;
+        route_put_by_room = 0;
+        return;
+    }
+    path = static_cast<Waypoint*>(MEM_RESIZE(path, reserve * i32(sizeof(Waypoint))));
+    path_capacity = i16(reserve);
+}
+
 bool Unit::request_path(i32 x, i32 y) {
     Floor* floor = get_floor();
     clear_path();
@@ -240,13 +266,7 @@ bool Unit::request_path(i32 x, i32 y) {
     path_finder.set_params(2, 2, 0, unit_type == UNIT_CUSTOMER ? PathFinder::MODE_CUSTOMER : PathFinder::MODE_STAFF, 0);
     ++unit_array.path_searches;
     path_finder.find_path(floor, fx, fy, x, y, x, y, x + 1, y + 1, true, false, 0, 0);
-    // A route seldom turns more often than the floor has rows and columns:
-    // the buffer grows to that once, so that walking on allocates nothing.
-    const i32 reserve = std::min(i32(floor->width) + i32(floor->height), i32(kMaxRouteReserve));
-    if (path_capacity < reserve) {
-        path = static_cast<Waypoint*>(MEM_RESIZE(path, reserve * i32(sizeof(Waypoint))));
-        path_capacity = i16(reserve);
-    }
+    reserve_route(*floor, true);
     i32 count = 0, length = 0;
     if (!path_finder.path_waypoints(&count, &length, &path, &path_capacity) || count <= 0) return false;
     path_length = count;

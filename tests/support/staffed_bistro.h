@@ -4,8 +4,9 @@
 // (a dining room with two tables for four, a kitchen, three dishes on the
 // menu, a receptionist, a captain, a server, two chefs and a porter), and
 // the city's frame step as the program runs it: the ground of the saved
-// game's run-for-run check and of bench_save's figure with guests. Items
-// and recipes are found by their codes, not their numbers.
+// game's run-for-run check and of bench_save's figure with guests. Its
+// hiring also staffs bench_restaurant's restaurants. Items and recipes are
+// found by their codes, not their numbers.
 #include <initializer_list>
 
 #include "engine/app/sys.h"
@@ -22,6 +23,7 @@
 #include "game/res/firm_res.h"
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
+#include "game/units/staff_res.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/clock.h"
@@ -54,26 +56,51 @@ inline const char* furnish(Firm* firm) {
     return nullptr;
 }
 
-// Each on the spot the firm finds for its kind; where it finds none (a
-// captain with no desk by the door), on any free cell of the ground floor.
-inline const char* staff(Firm* firm) {
-    for (i16 type : kStaff) {
-        i32 x = 0, y = 0;
-        i16 floor_id = 0;
-        float height = 0;
-        if (!firm->find_spot_for_unit_kind(type, &x, &y, &floor_id, &height)) {
-            const Floor* f = firm->get_floor(firm->get_main_floor_index());
-            if (!f->find_free_cell(f->width / 2, f->height / 4, &x, &y, 0, 40, true)) return "no room for the staff";
-            floor_id = i16(f->id);
-        }
-        const i16 id = unit_array.add_unit(type);
-        Unit* unit = unit_array.get(id);
-        UnitAppearance look{};
-        unit->init(type, floor_id, i16(x), i16(y), look, 0, 0, 0);
-        floor_array.get(floor_id)->attach_unit(id, false);
-        firm->add_unit_id(id, true);
-        unit->update_room();
+// A staff record of the job for a new member of staff: a free one while the
+// market has one, else the first of the job (the record only gives the unit
+// its figures); 0 when the table has none.
+inline i32 staff_record(i16 job) {
+    i32 record = 0;
+    for (i32 id = staff_res.count; id >= 1; --id) {
+        const StaffInfo* s = staff_res.get(id);
+        if (s->job == job && (!record || s->is_available())) record = id;
     }
+    return record;
+}
+
+// One member of staff of the job on the firm's staff list the way hiring
+// puts one in until the staff panel does, with the staff record `record`
+// (none: a unit of the job's plain figures), on the spot the firm finds for
+// the kind; where it finds none (a captain with no desk by the door), on any
+// free cell of the ground floor. Put on that floor directly, so that a
+// restaurant not yet open is staffed too. The unit's id, 0 when none could
+// be placed.
+inline i16 hire(Firm* firm, i16 job, i32 record = 0) {
+    i32 x = 0, y = 0;
+    i16 floor_id = 0;
+    float height = 0;
+    if (!firm->find_spot_for_unit_kind(job, &x, &y, &floor_id, &height)) {
+        const Floor* f = firm->get_floor(firm->get_main_floor_index());
+        if (!f || !f->find_free_cell(f->width / 2, f->height / 4, &x, &y, 0, 40, true)) return 0;
+        floor_id = i16(f->id);
+    }
+    Floor* floor = floor_array.get(floor_id);
+    if (!floor) return 0;
+    const i16 id = unit_array.add_unit(job);
+    Unit* unit = unit_array.get(id);
+    if (!unit) return 0;
+    UnitAppearance look{};
+    unit->init(job, floor_id, i16(x), i16(y), look, record, 0, 0);
+    floor->attach_unit(id, false);
+    firm->add_unit_id(id, true);
+    if (StaffInfo* s = staff_res.get(record)) s->employer = id;
+    unit->update_room();
+    return id;
+}
+
+inline const char* staff(Firm* firm) {
+    for (i16 type : kStaff)
+        if (!hire(firm, type)) return "no room for the staff";
     return nullptr;
 }
 

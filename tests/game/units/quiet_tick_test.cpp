@@ -1,0 +1,77 @@
+// A restaurant that runs allocates nothing on the ticks between an arrival
+// and a departure: the whole staff serves a party from the door to the bill
+// as the firm's tick drives them, and on every tick that neither adds nor
+// takes out a unit the process's allocation count stays where it was. What
+// a visit needs is made when the guest or the member of staff comes in (a
+// route's room, the tray, the messages and opinions the visit may leave),
+// or kept from the visits before (props, dishes on the table, orders).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/units/staff_tuning.h"
+#include "tests/game/units/customer_fixture.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr i32 kQuietVisitTicks = 6000;
+constexpr i32 kQuietVisitSeed = 1;
+
+class QuietTickTest : public CustomerFixture {
+protected:
+    void SetUp() override {
+        CustomerFixture::SetUp();
+        load_staff_tuning();
+    }
+
+    static std::vector<const FoodOrder*> orders() {
+        std::vector<const FoodOrder*> out;
+        for (i32 id = 1; id <= food_order_array.size(); ++id)
+            if (const FoodOrder* o = food_order_array.get(id)) out.push_back(o);
+        return out;
+    }
+};
+
+TEST_F(QuietTickTest, AServedVisitAllocatesOnlyWhenSomeoneComesOrGoes) {
+    constexpr i32 kFewestQuietTicks = 100;
+    misc.set_random_seed(kQuietVisitSeed);
+    keep_game_pace();
+    ASSERT_NE(add_reception(), nullptr);
+    ASSERT_TRUE(staff_the_restaurant());
+    hire<UnitRecept>(UNIT_RECEPT, kDesk[0] - 1, kDesk[1] + 1);
+    hire<UnitPorter>(UNIT_PORTER, 8, 19);
+    firm->set_interior_shown(true);
+    // The first party finds a restaurant that has never served: its first
+    // dish, prop and order make what later visits take up again.
+    add_party(2);
+    for (i32 t = 0; t < kQuietVisitTicks && customers_inside(); ++t) firm_tick();
+    ASSERT_EQ(customers_inside(), 0) << "the first party left";
+
+    float earlier = 0;
+    for (const FoodOrder* o : orders()) earlier = std::max(earlier, o->stamp);
+    add_party(2);
+    i32 quiet = 0, ticks = 0, first = -1;
+    unsigned long quiet_allocations = 0;
+    bool served = false;
+    HeapAllocations heap;
+    for (; ticks < kQuietVisitTicks && customers_inside(); ++ticks) {
+        const i32 live = unit_array.live_count();
+        const unsigned long before = heap.made();
+        firm_tick();
+        const unsigned long made = heap.made() - before;
+        if (unit_array.live_count() == live) {
+            ++quiet;
+            quiet_allocations += made;
+            if (made && first < 0) first = ticks;
+        }
+        for (const FoodOrder* o : orders()) served |= o->stamp > earlier && o->state >= ORDER_SERVED;
+    }
+    ASSERT_EQ(customers_inside(), 0) << "the second party left within " << ticks << " ticks";
+    EXPECT_TRUE(served) << "the second party was served";
+    EXPECT_GE(quiet, kFewestQuietTicks);
+    EXPECT_EQ(quiet_allocations, 0u) << "the first on tick " << first;
+}
+
+}  // namespace
