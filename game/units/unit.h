@@ -594,6 +594,7 @@ public:
 
 private:
     void put_on_seat(const ItemPlacement& seat, bool booth);
+    void move_body_onto_seat(const ItemPlacement& seat);
     i32 seated_end();
     i32 eat_end_by_variant(bool fork_or_soup);
     void clip_act();

@@ -153,7 +153,6 @@ TEST_F(UnitWalkTest, TheLoiterCellLiesBehindTheUnit) {
     }
 }
 
-}  // namespace
 
 // Two pairs of rooms side by side, each pair sharing the wall at y = 6: the
 // west pair joined by a restroom door, the east pair by an ordinary door
@@ -212,3 +211,5 @@ TEST_F(UnitDoorWalkTest, OnlyARestroomDoorIsPassedBeforeTheWalk) {
     EXPECT_EQ(through_restroom->cell_x(), 3);
     EXPECT_EQ(through_restroom->cell_y(), 9);
 }
+
+}  // namespace

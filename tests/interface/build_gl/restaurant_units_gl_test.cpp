@@ -250,6 +250,28 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     EXPECT_EQ(red_around(chair_alone, guest_chest), 0) << "the chair alone";
     EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
     EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
+
+    // A second guest takes a chair from the front: it stands in front of
+    // the chair, turns its back to it and sits down onto the seat, not on
+    // the floor where it stood.
+    const i32 fx = cx + 5;
+    const i32 front_chair = floor->add_item(chair_info, 0, fx, cy, false, true);
+    ASSERT_GT(front_chair, 0);
+    look_at(world_point(*floor, float(fx) * 16 + 8, float(cy) * 16 + 8, kChestHeight / 2));
+    Unit* sitter = unit_array.get(floor->add_unit(UNIT_CUSTOMER, fx + 2, cy + 3, nullptr, 0, 0, 0));
+    ASSERT_NE(sitter, nullptr);
+    sitter->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+    ASSERT_GT(sitter->issue_order(UnitOrder::set(ORDER_SIT_FRONT, front_chair, i16(fx), i16(cy), 0)), 0);
+    const auto sits = [&] { return sitter->action.id == ACTION_SIT_WAIT || sitter->action.id == ACTION_SIT_IDLE; };
+    for (i32 i = 0; i < 60 && !sits(); ++i) tick(sitter, 1);
+    ASSERT_TRUE(sits()) << "action " << sitter->action.id;
+    ASSERT_EQ(sitter->seat_kind, Unit::SEAT_FRONT);
+    const D3DVECTOR on_seat = world_point(*floor, float(fx) * 16 + 8, float(cy) * 16 + 8, kSeatedChestHeight);
+    const D3DVECTOR where_it_stood =
+        world_point(*floor, float(sitter->footprint_x) + 16, float(sitter->footprint_y) + 16, kSeatedChestHeight);
+    const std::vector<u32> front_seated = picture("restaurant_unit_seated_front");
+    EXPECT_GT(red_around(front_seated, on_seat, 6), 20) << "the guest's shirt over the seat";
+    EXPECT_LT(red_around(front_seated, where_it_stood, 3), 5) << "not in front of the chair";
 }
 
 TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
