@@ -153,7 +153,6 @@ TEST_F(UnitWalkTest, TheLoiterCellLiesBehindTheUnit) {
     }
 }
 
-
 // Two pairs of rooms side by side, each pair sharing the wall at y = 6: the
 // west pair joined by a restroom door, the east pair by an ordinary door
 // frame two cells wide. A door is used from in front (+y) or behind; a unit
