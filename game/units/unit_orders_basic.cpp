@@ -219,10 +219,11 @@ i32 Unit::order_sit_process() {
         [[fallthrough]];
     case ACTION_TURN:
         if (order.id == ORDER_SIT_FRONT) {
-            // The sit clips only lower the body: it sits down onto the seat
-            // from there, while its footprint stays where it stood.
+            // The sit clips only lower the body: it sits down onto the middle
+            // of the seat (the chair does not move toward a table as it does
+            // for a back seat), while its footprint stays where it stood.
             if (seat.item_class == ITEM_CLASS_CHAIR) {
-                move_body_onto_seat(seat);
+                pos_x = float(seat.x1) * kCell + kCell / 2 - kCell, pos_y = float(seat.y1) * kCell + kCell / 2 - kCell;
                 set_action(UnitAction::set(22, 0, 0, 0), 0);
             }
             sit_down(SEAT_FRONT);

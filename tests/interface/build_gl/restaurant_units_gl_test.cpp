@@ -586,8 +586,12 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
         EXPECT_EQ(count_around(waiting, dish_tops[k], 2, dish_pale), 0) << "no dish before it was served";
         EXPECT_GT(count_around(waiting, dish_tops[k], 2, bare_place), 12) << "the laid place there";
     }
-    for (Unit* guest : party) {
-        EXPECT_GT(red_around(eating, unit_point(*guest, kSeatedChestHeight)), 10) << "the guest at the table";
+    // Each guest on its chair: from this steep view its head hides the
+    // middle of its chest, so the shirt is looked for around it.
+    for (size_t k = 0; k < party.size(); ++k) {
+        const D3DVECTOR on_seat =
+            world_point(*floor, float(chairs[k]->x1) * 16 + 8, float(chairs[k]->y1) * 16 + 8, kSeatedChestHeight);
+        EXPECT_GT(red_around(eating, on_seat, 8), 10) << "guest " << k << " on its chair at the table";
     }
 }
 
