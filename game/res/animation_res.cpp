@@ -129,6 +129,10 @@ i32 AnimationRes::find_record(const char* name) const {
 
 AnimDef* AnimationRes::find(const char* name, i16* record, i16* index, u8 load) {
     if (!name) return nullptr;
+    // Callers that want only the set pass no outputs.
+    i16 unused_record, unused_index;
+    if (!record) record = &unused_record;
+    if (!index) index = &unused_index;
     for (i32 i = 0; i < count; ++i) {
         AnimationInfo& r = records[i];
         if (r.set) {

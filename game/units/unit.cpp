@@ -22,6 +22,7 @@
 #include "engine/ui2d/actor_list.h"
 #include "game/business/firm.h"
 #include "game/city/visitor.h"
+#include "game/flow/game.h"
 #include "game/cityview/base_view.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
@@ -48,6 +49,9 @@ constexpr const char* kRussaPrefix = "RUSSA";
 // The chef models that need the extra animation set.
 constexpr const char* kSpecialChefModels[] = {"CHEF-003", "CHEF-004", "CHEF-006", "CHEF-007", "CHEF-013",
                                               "CHEF-015", "CHEF-023", "CHEF-029", "CHEF-043"};
+constexpr const char* kSpecialChefAnimations = "ChefSpec";
+constexpr u8 kLoadAnimations = 1;
+constexpr i32 kAnimatedModelsMode = 1;
 
 constexpr float kPi = 3.14159265f;
 constexpr float kMaxHeadTurnDegrees = 45.0f;
@@ -346,6 +350,15 @@ bool Unit::is_special_chef_model() const {
     for (const char* special : kSpecialChefModels)
         if (equal_ignoring_case(name, special)) return true;
     return false;
+}
+
+void Unit::keep_extra_animation_sets() {
+    const auto keep = [](const char* name) {
+        if (AnimDef* set = animation_res.find(name, nullptr, nullptr, kLoadAnimations))
+            game.add_animated_model(kAnimatedModelsMode, set);
+    };
+    if (const char* character = story_character_name(get_story_character())) keep(character);
+    if (is_special_chef_model()) keep(kSpecialChefAnimations);
 }
 
 i16 Unit::get_gender() const { return i16(unit_model_gender(look.model_class)); }

@@ -201,6 +201,9 @@ public:
     bool has_unique_model() const { return look.unique_model != 0; }
     const char* unique_model_name() const;
     bool is_special_chef_model() const;
+    // A story character's and a special chef's extra animation sets, loaded
+    // and kept among the game's animated models while the unit is drawn.
+    void keep_extra_animation_sets();
     bool animation_done() const;
     bool is_free_for_task() const;
     void release_item(i32& item);
@@ -598,6 +601,7 @@ public:
 
 private:
     void put_on_seat(const ItemPlacement& seat, bool booth);
+    void move_body_onto_seat(const ItemPlacement& seat);
     i32 seated_end();
     i32 eat_end_by_variant(bool fork_or_soup);
     void clip_act();

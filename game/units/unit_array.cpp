@@ -113,8 +113,7 @@ void Unit::process() {
     update_room();
     if ((action.id == ACTION_IDLE || action.id == ACTION_SIT_IDLE) && has_pending_order()) issue_order(pending_order);
     extra_step = 0;
-    // The story characters' and special chefs' animation sets join the
-    // game's animated models here once the views build unit actors.
+    if (actor_id) keep_extra_animation_sets();
     if (is_removed()) return;
     // 2.-5.
     upkeep();

@@ -176,6 +176,11 @@ bool Unit::must_sit_from_back(const ItemPlacement& seat) {
 
 void Unit::put_on_seat(const ItemPlacement& seat, bool booth) {
     release_footprint();
+    move_body_onto_seat(seat);
+    if (booth) facing.set_direction(seat.direction);
+}
+
+void Unit::move_body_onto_seat(const ItemPlacement& seat) {
     // The offsets below place the body's middle on the seat; the position
     // is the corner of the unit's two-cell footprint, a cell up and left of
     // its middle (as the stairs and the view count it).
@@ -186,7 +191,6 @@ void Unit::put_on_seat(const ItemPlacement& seat, bool booth) {
     case 6: pos_x = x, pos_y = y + 8; break;
     default: pos_x = x + 8, pos_y = y; break;
     }
-    if (booth) facing.set_direction(seat.direction);
 }
 
 i32 Unit::seated_end() {
@@ -215,7 +219,13 @@ i32 Unit::order_sit_process() {
         [[fallthrough]];
     case ACTION_TURN:
         if (order.id == ORDER_SIT_FRONT) {
-            if (seat.item_class == ITEM_CLASS_CHAIR) set_action(UnitAction::set(22, 0, 0, 0), 0);
+            // The sit clips only lower the body: it sits down onto the middle
+            // of the seat (the chair does not move toward a table as it does
+            // for a back seat), while its footprint stays where it stood.
+            if (seat.item_class == ITEM_CLASS_CHAIR) {
+                pos_x = float(seat.x1) * kCell + kCell / 2 - kCell, pos_y = float(seat.y1) * kCell + kCell / 2 - kCell;
+                set_action(UnitAction::set(22, 0, 0, 0), 0);
+            }
             sit_down(SEAT_FRONT);
         } else if (order.id == ORDER_SIT_BACK) {
             set_action(UnitAction::set(23, 0, 0, 0), 0);
@@ -249,6 +259,8 @@ void Unit::order_stand_up_start(ItemPlacement& seat) {
     seat_kind = SEAT_NONE;
     const i32 kind = order.id == ORDER_SIT_FRONT || order.id == ORDER_STAND_UP_FRONT ? ORDER_STAND_UP_FRONT : order.id;
     if (kind == ORDER_STAND_UP_FRONT) {
+        // Up from the seat onto the footprint it kept in front of it.
+        if (flags & FLAG_FOOTPRINT) pos_x = footprint_x, pos_y = footprint_y;
         if (seat.item_class == ITEM_CLASS_CHAIR) set_action(UnitAction::set(33, 0, 0, 0), 0);
         return;
     }

@@ -405,4 +405,46 @@ TEST_F(CustomerPartsTest, ABackSeatIsTakenFromBehindAndLeftFacingTheOtherWay) {
     EXPECT_EQ(unit->facing.get_direction(), (seated_facing + 4) % 8) << "a half turn on the way out";
 }
 
+TEST_F(CustomerPartsTest, AGuestBlockedOnItsWayToAChairSitsOnceTheWayClearsOrGivesUp) {
+    // The guest walks west to the back of the table's first chair; as it
+    // reaches the cell before the seat, someone steps into its way and
+    // stays, or leaves again while the guest waits. Four frames a second
+    // leave it the fewest tries to step aside.
+    sys.frame_rate = 4;
+    for (const bool leaves : {true, false}) {
+        ItemDiningChair* seat = chair(0, 0);
+        UnitCustomer* guest = add_party(1)[0];
+        guest->set_cell(floor()->id, 8, 5);
+        guest->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+        ItemPlacement p;
+        p.clear();
+        seat->get_placement(&p);
+        ASSERT_EQ(guest->sit_on_seat(p, 0), ORDER_TAKEN);
+        Unit* in_the_way = nullptr;
+        bool waited = false;
+        for (i32 i = 0; i < 600 && guest->order.id == ORDER_SIT_BACK; ++i) {
+            tick();
+            if (!in_the_way && guest->footprint_x == 5 * 16)
+                in_the_way = unit_array.get(floor()->add_unit(UNIT_PLAYER, 3, 6, nullptr, 0, 0, 0));
+            if (guest->action.id == ACTION_STOP) {
+                waited = true;
+                if (leaves && in_the_way) in_the_way->set_cell(floor()->id, 12, 11);
+            }
+        }
+        EXPECT_TRUE(waited) << leaves;
+        if (leaves) {
+            EXPECT_EQ(+guest->order.id, ORDER_SIT_IDLE) << "seated";
+            EXPECT_EQ(guest->seat_kind, Unit::SEAT_BACK);
+        } else {
+            EXPECT_EQ(+guest->order.id, ORDER_STOP) << "the order failed";
+            EXPECT_EQ(guest->seat_kind, Unit::SEAT_NONE);
+            EXPECT_EQ(guest->destination_count, 0);
+        }
+        ASSERT_NE(in_the_way, nullptr);
+        guest->flags |= Unit::FLAG_REMOVED;
+        in_the_way->flags |= Unit::FLAG_REMOVED;
+        tick();
+    }
+}
+
 }  // namespace

@@ -4,8 +4,13 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "engine/app/sys.h"
 #include "engine/base/misc.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
+#include "game/flow/game.h"
 #include "game/res/animation_res.h"
 #include "game/res/model_res.h"
 #include "game/res/uniform_res.h"
@@ -13,6 +18,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_res.h"
 #include "tests/game/res/set_fixture.h"
+#include "tools/datagen/model_writer.h"
 #include "tools/datagen/table_schemas.h"
 
 namespace {
@@ -26,8 +32,9 @@ constexpr i16 kShirtTexture = 1, kFaceTexture = 4;
 class UnitLookTest : public SetFixture {
 protected:
     void SetUp() override {
-        for (const char* name : {"BodyA", "BodyB", "BodyC", "BodyD", "BodyE", "Marc"})
+        for (const char* name : {"BodyA", "BodyB", "BodyC", "BodyD", "BodyE"})
             dir.write(std::string("MODEL/INTERIOR/UNIT/") + name + ".AM1", "m");
+        for (const datagen::DbfRow& row : uniques) dir.write("MODEL/INTERIOR/UNIT/" + row[2] + ".AM1", "m");
         dir.write("MODEL/INTERIOR/UNIT/HeadA.SMO", "m");
         open_set(
             {{"UNIT",
@@ -39,7 +46,7 @@ protected:
                {"MANAGER", "Captain", "", "1", "1", "1"},
                {"CASHIER", "Cashier", "", "1", "1", "1"},
                {"WAITER", "Server", "", "1", "1", "1"}}},
-             {"ANIMATE", datagen::kAnimateColumns, {}},
+             {"ANIMATE", datagen::kAnimateColumns, animations},
              {"M_CLASS",
               datagen::kModelClassColumns,
               {{"Waiter", "M", "", "", "", ""},
@@ -54,7 +61,7 @@ protected:
                {"TrousersA", "L_BODY", "TROUSERS", "ta"},
                {"TrousersB", "L_BODY", "TROUSERS", "tb"},
                {"Face", "HEAD_N", "FACE", "f"}}},
-             {"M_UNIQ", datagen::kModelUniqueColumns, {{"Guest", "CHEF", "Marc", "P", "N", "", "", "0", ""}}},
+             {"M_UNIQ", datagen::kModelUniqueColumns, uniques},
              {"M_BODY",
               datagen::kModelBodyColumns,
               {{"Guest", "WAITER", "BodyA", "", "Y", "SHIRT", "TROUSERS", ""},
@@ -87,6 +94,10 @@ protected:
         unit->init(type, 0, 0, 0, look, 0, 0, 0);
         return unit;
     }
+    // Unique models and animation sets the tables hold.
+    std::vector<datagen::DbfRow> uniques = {{"Guest", "CHEF", "Marc", "P", "N", "", "", "0", ""}};
+    std::vector<datagen::DbfRow> animations;
+
     static UnitAppearance look_of(i16 model_class, i16 unique = 0, i16 body = 0) {
         UnitAppearance look{};
         look.model_class = model_class;
@@ -154,6 +165,70 @@ TEST_F(UnitLookTest, AUniformGivesTheBodyOfTheWearersGender) {
         u->wear_uniform(c.uniform);
         EXPECT_EQ(i32{u->look.body_model}, c.worn) << c.what;
     }
+}
+
+// Story characters and special chefs wear unique models named after them,
+// and play from an extra animation set besides the person's.
+class UnitExtraAnimationsTest : public UnitLookTest {
+protected:
+    static datagen::DbfRow anim_row(const char* name) {
+        datagen::DbfRow row = {"UNIT", name, "", "", ""};
+        row.resize(row.size() + ANIM_FILE_COUNT);
+        return row;
+    }
+    void SetUp() override {
+        uniques.push_back({"Guest", "CHEF", "Uncle", "P", "N", "", "", "0", ""});
+        uniques.push_back({"Guest", "CHEF", "chef-003", "P", "N", "", "", "0", ""});
+        animations = {anim_row("UNCLE"), anim_row("ChefSpec")};
+        bone_name_res.init_fixed();
+        for (const char* name : {"UNCLE", "ChefSpec"}) {
+            datagen::AnimationSource source;
+            source.animations = {{name, 1, 0, 100}};
+            source.tracks = {{datagen::rotation_x_key(0, 0, {0, 0, 0}), datagen::rotation_x_key(100, 0.5f, {0, 0, 0})}};
+            dir.write(std::string("ANIM/") + name + ".AM2", datagen::write_animation_source(source));
+        }
+        UnitLookTest::SetUp();
+        sys.last_tick_time = kTickTime;
+    }
+    void TearDown() override {
+        game.remove_animated_model(1, nullptr, 0);
+        sys.last_tick_time = 0;
+        UnitLookTest::TearDown();
+        bone_name_res.deinit();
+    }
+    static std::vector<std::string> animated_models() {
+        std::vector<std::string> names;
+        for (i32 i = 1; i <= game.animated_models.count; ++i)
+            names.push_back(static_cast<AnimDef**>(game.animated_models.get(i))[0]->name);
+        return names;
+    }
+    static constexpr u32 kTickTime = 4321;
+};
+
+TEST_F(UnitExtraAnimationsTest, AStoryCharacterAndASpecialChefKeepTheirSetsWhileDrawn) {
+    Unit* uncle = make(UNIT_PLAYER_UNIQUE, look_of(kGuestClass, 2));
+    Unit* chef = make(UNIT_CHEF, look_of(kGuestClass, 3));
+    Unit* plain = make(UNIT_CHEF, look_of(kGuestClass, 1));
+    ASSERT_EQ(uncle->get_story_character(), 2);
+    ASSERT_TRUE(chef->is_special_chef_model());
+
+    // Without actors nothing is drawn and nothing is loaded.
+    for (Unit* u : {uncle, chef, plain}) u->process();
+    EXPECT_TRUE(animated_models().empty());
+    EXPECT_EQ(animation_res.get(1)->set, nullptr);
+
+    for (Unit* u : {uncle, chef, plain}) u->actor_id = 1;
+    for (Unit* u : {uncle, chef, plain}) u->process();
+    EXPECT_EQ(animated_models(), (std::vector<std::string>{"UNCLE", "ChefSpec"}));
+    for (i32 record : {1, 2}) {
+        ASSERT_NE(animation_res.get(record)->use_stamps, nullptr);
+        EXPECT_EQ(animation_res.get(record)->use_stamps[0], kTickTime) << "marked as used this tick";
+    }
+    // Drawn again, a set is stamped anew but listed once.
+    sys.last_tick_time = kTickTime + 250;
+    uncle->process();
+    EXPECT_EQ(animated_models().size(), 2u);
+    EXPECT_EQ(animation_res.get(1)->use_stamps[0], kTickTime + 250);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/mem.h"
 #include "game/interior/place.h"
@@ -397,6 +398,41 @@ TEST_F(PlayerInRestaurantTest, ACoarseFirmMovesItsUnitsInJumpsAlongThePath) {
     EXPECT_LE(coarse * 2, detailed);
     EXPECT_LE(coarse * 2, all_stepped) << "a firm stepping every unit makes no jumps";
     EXPECT_EQ(p->jump_distance, 0);
+}
+
+std::vector<i16> stair_advances;
+const TaskHandlers kStairTask[1] = {
+    {nullptr, nullptr, [](Unit&, i16 a) { stair_advances.push_back(a); }, nullptr, nullptr, nullptr}};
+// A player unit whose one task only records how its orders end.
+class StairWalker : public UnitPlayer {
+public:
+    TaskTable task_table() const override { return TaskTable{21, 1, kStairTask}; }
+};
+
+TEST_F(PlayerInRestaurantTest, StairsUpFromTheTopStoreyFailTheOrder) {
+    // Every unit stepped each tick, so the walk climbs the flight step by step.
+    firm->process_mode = FIRM_PROCESS_ALL;
+    stair_advances.clear();
+    // The restaurant has one storey: the stairs lead nowhere.
+    const i32 stair = floor()->add_item(item_res.find_info_by_name("Stairs"), 0, 14, 7, false, true);
+    ASSERT_NE(stair, 0);
+    StairWalker* p = mem_new<StairWalker>();
+    p->id = u16(unit_array.add_loaded(p));
+    UnitAppearance look{};
+    p->init(UNIT_PLAYER, i16(floor()->id), 14, 12, look, 0, 0, 0);
+    floor()->attach_unit(i16(p->id), false);
+    p->task.id = 21;
+    p->order_facing = p->facing;
+    const Item* s = item_array.get(stair);
+    ASSERT_EQ(p->issue_order(UnitOrder::set(ORDER_USE_STAIR_UP, stair, s->x1, s->y1, 0)), ORDER_TAKEN);
+    bool climbed = false;
+    for (i32 i = 0; i < 400 && stair_advances.empty(); ++i) {
+        tick();
+        climbed |= p->pos_z > 0;
+    }
+    EXPECT_TRUE(climbed) << "up the flight first";
+    EXPECT_EQ(stair_advances, std::vector<i16>{0}) << "then the order fails";
+    EXPECT_EQ(p->floor_id, floor()->id);
 }
 
 // ---- the dish on a seated guest's table place -----------------------------------------------------

@@ -153,4 +153,62 @@ TEST_F(UnitWalkTest, TheLoiterCellLiesBehindTheUnit) {
     }
 }
 
+// Two pairs of rooms side by side, each pair sharing the wall at y = 6: the
+// west pair joined by a restroom door, the east pair by an ordinary door
+// frame two cells wide. A door is used from in front (+y) or behind; a unit
+// outside every room asks its first two use points, one inside a room the
+// last two.
+class UnitDoorWalkTest : public UnitWalkTest {
+protected:
+    static i16 define_door(i16 type, i16 width) {
+        const i16 info = define({ITEM_CLASS_DOOR, type, 'G', ITEM_FLAG_USABLE | ITEM_FLAG_SETS_CELLS, width, 1});
+        ItemInfo* def = item_res.get_info(info);
+        const i16 ys[4] = {1, -1, 1, -1};
+        for (i32 p = 0; p < 4; ++p) def->use_y[p] = ys[p];
+        def->use_side_count = 4;
+        return info;
+    }
+
+    void SetUp() override {
+        UnitWalkTest::SetUp();
+        floor = plain_floor(22, 14);
+        const i16 west = floor->add_room(2, 1, 1, 9, 6);
+        floor->add_room(2, 1, 6, 9, 12);
+        const i16 east = floor->add_room(2, 11, 1, 19, 6);
+        floor->add_room(2, 11, 6, 19, 12);
+        restroom_door = floor->add_room_item(west, define_door(ITEM_TYPE_RESTROOM_DOOR_1, 1), 0, 5, 6);
+        floor->add_room_item(east, define_door(ITEM_TYPE_DOOR_FRAME, 2), 0, 15, 6);
+        ASSERT_NE(restroom_door, 0);
+    }
+
+    Floor* floor = nullptr;
+    i32 restroom_door = 0;
+};
+
+TEST_F(UnitDoorWalkTest, OnlyARestroomDoorIsPassedBeforeTheWalk) {
+    WalkingUnit* through_restroom = place_as<WalkingUnit>(floor, 3, 2);
+    through_restroom->task.id = 21;
+    ASSERT_EQ(through_restroom->issue_order(UnitOrder::set(ORDER_MOVE, 0, 3, 9, 0)), ORDER_TAKEN);
+    EXPECT_EQ(+through_restroom->order.id, ORDER_PASS_DOOR);
+    EXPECT_EQ(+through_restroom->order.target, restroom_door);
+    EXPECT_EQ(+through_restroom->pending_order.id, ORDER_MOVE) << "the walk waits behind the door";
+
+    WalkingUnit* through_frame = place_as<WalkingUnit>(floor, 14, 2);
+    through_frame->task.id = 21;
+    ASSERT_EQ(through_frame->issue_order(UnitOrder::set(ORDER_MOVE, 0, 15, 9, 0)), ORDER_TAKEN);
+    EXPECT_EQ(+through_frame->order.id, ORDER_MOVE);
+    EXPECT_EQ(+through_frame->action.id, ACTION_WALK);
+    run(through_frame, 200, [] { return !advances.empty(); });
+    EXPECT_EQ(advances, std::vector<i16>{1}) << "walked through the frame";
+    EXPECT_EQ(through_frame->cell_x(), 15);
+    EXPECT_EQ(through_frame->cell_y(), 9);
+    // Through the restroom door the unit comes out on the other side and
+    // walks on to the place it was sent to.
+    advances.clear();
+    run(through_restroom, 400, [] { return !advances.empty(); });
+    EXPECT_EQ(advances, std::vector<i16>{1});
+    EXPECT_EQ(through_restroom->cell_x(), 3);
+    EXPECT_EQ(through_restroom->cell_y(), 9);
+}
+
 }  // namespace

@@ -250,6 +250,28 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     EXPECT_EQ(red_around(chair_alone, guest_chest), 0) << "the chair alone";
     EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
     EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
+
+    // A second guest takes a chair from the front: it stands in front of
+    // the chair, turns its back to it and sits down onto the seat, not on
+    // the floor where it stood.
+    const i32 fx = cx + 5;
+    const i32 front_chair = floor->add_item(chair_info, 0, fx, cy, false, true);
+    ASSERT_GT(front_chair, 0);
+    look_at(world_point(*floor, float(fx) * 16 + 8, float(cy) * 16 + 8, kChestHeight / 2));
+    Unit* sitter = unit_array.get(floor->add_unit(UNIT_CUSTOMER, fx + 2, cy + 3, nullptr, 0, 0, 0));
+    ASSERT_NE(sitter, nullptr);
+    sitter->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
+    ASSERT_GT(sitter->issue_order(UnitOrder::set(ORDER_SIT_FRONT, front_chair, i16(fx), i16(cy), 0)), 0);
+    const auto sits = [&] { return sitter->action.id == ACTION_SIT_WAIT || sitter->action.id == ACTION_SIT_IDLE; };
+    for (i32 i = 0; i < 60 && !sits(); ++i) tick(sitter, 1);
+    ASSERT_TRUE(sits()) << "action " << sitter->action.id;
+    ASSERT_EQ(sitter->seat_kind, Unit::SEAT_FRONT);
+    const D3DVECTOR on_seat = world_point(*floor, float(fx) * 16 + 8, float(cy) * 16 + 8, kSeatedChestHeight);
+    const D3DVECTOR where_it_stood =
+        world_point(*floor, float(sitter->footprint_x) + 16, float(sitter->footprint_y) + 16, kSeatedChestHeight);
+    const std::vector<u32> front_seated = picture("restaurant_unit_seated_front");
+    EXPECT_GT(red_around(front_seated, on_seat, 6), 20) << "the guest's shirt over the seat";
+    EXPECT_LT(red_around(front_seated, where_it_stood, 3), 5) << "not in front of the chair";
 }
 
 TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
@@ -564,8 +586,12 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
         EXPECT_EQ(count_around(waiting, dish_tops[k], 2, dish_pale), 0) << "no dish before it was served";
         EXPECT_GT(count_around(waiting, dish_tops[k], 2, bare_place), 12) << "the laid place there";
     }
-    for (Unit* guest : party) {
-        EXPECT_GT(red_around(eating, unit_point(*guest, kSeatedChestHeight)), 10) << "the guest at the table";
+    // Each guest on its chair: from this steep view its head hides the
+    // middle of its chest, so the shirt is looked for around it.
+    for (size_t k = 0; k < party.size(); ++k) {
+        const D3DVECTOR on_seat =
+            world_point(*floor, float(chairs[k]->x1) * 16 + 8, float(chairs[k]->y1) * 16 + 8, kSeatedChestHeight);
+        EXPECT_GT(red_around(eating, on_seat, 8), 10) << "guest " << k << " on its chair at the table";
     }
 }
 
