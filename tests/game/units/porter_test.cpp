@@ -51,26 +51,12 @@ protected:
         return p;
     }
 
-    // A washing item of the type, made like the sample oven (type 21, which
-    // the porter takes for a sink) with the type given.
+    // A washing item of the type: the sample's sink (21) or dishwasher (13).
     i32 add_washer(i16 type, i16 x, i16 y) {
-        const i16 oven = item_res.find_info_by_name("Oven");
-        EXPECT_NE(oven, 0);
-        i16 info = oven;
-        if (type != item_res.get_info(oven)->type) {
-            const ItemInfo copy = *item_res.get_info(oven);
-            item_res.types[type - 1] = item_res.types[copy.type - 1];
-            item_res.types[type - 1].index = type;
-            info = item_res.add_info(copy.item_class, type, "Dishwasher", copy.width, copy.depth, nullptr);
-            ItemInfo* def = item_res.get_info(info);
-            def->user_capacity = copy.user_capacity;
-            def->use_side_count = copy.use_side_count;
-            for (i32 i = 0; i < ITEM_USE_POINTS; ++i)
-                def->use_x[i] = copy.use_x[i], def->use_y[i] = copy.use_y[i], def->use_dir[i] = copy.use_dir[i];
-            def->top_height = copy.top_height;
-            def->layout_tried = 1;
-        }
-        return floor()->add_item(info, 0, x, y, false, true);
+        for (i32 i = 1; i <= item_res.info_count; ++i)
+            if (item_res.get_info(i)->type == type) return floor()->add_item(i, 0, x, y, false, true);
+        ADD_FAILURE() << "the sample has no item of type " << type;
+        return 0;
     }
 
     // Process steps of the porter alone (its orders' guests stay put) until
