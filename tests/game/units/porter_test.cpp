@@ -180,6 +180,7 @@ class PorterLiftTest : public PorterTest {
 protected:
     static constexpr i16 kUpperKitchen[4] = {2, 2, 12, 12};
     static constexpr i16 kUpperDining[4] = {2, 2, 17, 20};
+    static constexpr i16 kLiftBottom[2] = {7, 9};
 
     void SetUp() override {
         PorterTest::SetUp();
@@ -204,7 +205,11 @@ protected:
         ASSERT_NE(dining, 0);
         counter = below->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 4, false, true);
         ASSERT_NE(counter, 0);
-        ASSERT_NE(below->add_item(item_res.find_info_by_name("FoodLift"), 0, 4, 9, false, true), 0);
+        // The lift's top end stands three cells left of and one above its
+        // bottom: at a bottom left of x 5 it would lie against the hall's
+        // wall, out of the dining room, where no server upstairs can reach it.
+        ASSERT_NE(
+            below->add_item(item_res.find_info_by_name("FoodLift"), 0, kLiftBottom[0], kLiftBottom[1], false, true), 0);
         ASSERT_EQ(tall->food_lifts.count, 1);
         lift = tall->get_food_lift(1);
         tables = above->add_item_set(kTableForFour, 0, 8, 10, false, true);
@@ -335,7 +340,7 @@ protected:
     }
 };
 
-TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOut) {
+TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOutAndServesIt) {
     FoodOrder* order = cooked(0);
     seat_guest(*order);
     porter->set_assignment(UnitPorter::LIFT_ONLY);
@@ -344,26 +349,25 @@ TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOut)
     auto note = [](std::vector<i32>& seen, const Unit& u) {
         if (u.order.id != ORDER_STOP && (seen.empty() || seen.back() != u.order.id)) seen.push_back(i32(u.order.id));
     };
-    // Until the server has taken the dish out of the lift.
-    auto taken_out = [&] {
-        return std::find(server_orders.begin(), server_orders.end(), ORDER_LIFT_TAKE_OUT) != server_orders.end() &&
-               server->order.id != ORDER_LIFT_TAKE_OUT;
-    };
-    for (i32 n = 0; n < kPorterTicks * 2 && !taken_out(); ++n) {
+    bool stairs = false;
+    for (i32 n = 0; n < kPorterTicks * 2 && order->state != ORDER_SERVED; ++n) {
         plat::advance_virtual_clock(kTickMs);
         game_clock.minute += kMinutesPerTick;
         porter->process();
         server->process();
         note(porter_orders, *porter);
         note(server_orders, *server);
+        stairs |= server->floor_id != above->id;
     }
     EXPECT_EQ(i32(order->lift), i32(lift->id)) << "it went by the lift";
     EXPECT_NE(std::find(porter_orders.begin(), porter_orders.end(), ORDER_LIFT_PUT_IN), porter_orders.end())
         << "the porter put it in below";
     EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_LIFT_TAKE_OUT), server_orders.end())
         << "the server took it out above";
-    EXPECT_EQ(i32(order->state), ORDER_ON_ITS_WAY) << "carried";
-    EXPECT_EQ(server->floor_id, above->id) << "no stairs taken: the kitchen stays below";
+    EXPECT_EQ(i32(order->state), ORDER_SERVED);
+    EXPECT_EQ(i32(order->server), 0) << "no order stays claimed";
+    EXPECT_EQ(server->delivery_count, 0);
+    EXPECT_FALSE(stairs) << "no stairs taken: the kitchen stays below";
 }
 
 TEST_F(TwoStoreyStaffTest, ATrayNeverMixesLiftAndKitchenOrders) {
