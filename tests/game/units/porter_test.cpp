@@ -370,6 +370,30 @@ TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOutA
     EXPECT_FALSE(stairs) << "no stairs taken: the kitchen stays below";
 }
 
+// Without a porter at the lift the server fetches the dish from the
+// kitchen's counter and carries it up the stairs (the firm shown, so that
+// the stairs are walked step by step).
+TEST_F(TwoStoreyStaffTest, AServerFromTheKitchenCarriesTheDishUpTheStairs) {
+    tall->remove_unit_id(porter->id, true);
+    FoodOrder* order = cooked(0);
+    seat_guest(*order);
+    UnitServer* server = hire_on<UnitServer>(below, UNIT_SERVER, 9, 6);
+    tall->set_interior_shown(true);
+    std::vector<i32> server_orders;
+    for (i32 n = 0; n < kPorterTicks * 2 && order->state != ORDER_SERVED; ++n) {
+        plat::advance_virtual_clock(kTickMs);
+        game_clock.minute += kMinutesPerTick;
+        server->process();
+        if (server->order.id != ORDER_STOP && (server_orders.empty() || server_orders.back() != server->order.id))
+            server_orders.push_back(i32(server->order.id));
+    }
+    EXPECT_EQ(i32(order->state), ORDER_SERVED);
+    EXPECT_EQ(i32(order->lift), 0);
+    EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_TAKE_FOOD), server_orders.end());
+    EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_USE_STAIR_UP), server_orders.end());
+    EXPECT_EQ(server->floor_id, above->id);
+}
+
 TEST_F(TwoStoreyStaffTest, ATrayNeverMixesLiftAndKitchenOrders) {
     UnitServer* server = hire_on<UnitServer>(above, UNIT_SERVER, 4, 4);
     server->set_capacity(3);
