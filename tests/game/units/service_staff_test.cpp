@@ -262,9 +262,9 @@ TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
 // A whole staff at the game's speed 12, as the firm's tick drives them (its
 // unit step and the catch-up slices of a fast tick, at the game's own 40
 // frames a second): the receptionist greets the party at the desk, the
-// guests seat themselves, the captain takes their orders, the chefs cook,
-// the server brings the dishes from the counter, the captain takes the
-// bills and the guests leave, every order paid.
+// guests seat themselves at a table for two, the captain takes their
+// orders, the chefs cook, the server brings the dishes from the counter,
+// the captain takes the bills and the guests leave, every order paid.
 TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToTheBill) {
     constexpr i32 kFastSpeed = 12;
     // The game's own frame: 40 a second.
@@ -274,6 +274,7 @@ TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToThe
     constexpr i32 kPatiencePhases = 5;
     constexpr float kBoundMinutes = 720;
     ASSERT_NE(add_reception(), nullptr);
+    only_tables_for_two();
     ASSERT_TRUE(staff_the_restaurant());
     hire<UnitRecept>(UNIT_RECEPT, kDesk[0] - 1, kDesk[1] + 1);
     firm->set_interior_shown(true);
