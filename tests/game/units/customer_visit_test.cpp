@@ -1,7 +1,6 @@
 // Whole visits in the furnished restaurant: a party that eats, pays into
-// the books and leaves (harness staff, so that the books hold exactly what
-// the visit paid); parties that find no table or
-// nothing they can pay for; a customer whose food never comes; and the
+// the books and leaves, served by a real staff; parties that find no table
+// or nothing they can pay for; a customer whose food never comes; and the
 // wait complaints and phase budgets of a party that waits for its captain.
 #include <gtest/gtest.h>
 
@@ -29,6 +28,10 @@ protected:
 };
 
 TEST_F(CustomerVisitTest, APartyOfTwoEatsPaysIntoTheBooksAndLeaves) {
+    ASSERT_TRUE(staff_the_restaurant());
+    // The staff's clips take real time: on the doubled clock of the other
+    // tests both guests gave up waiting for their food.
+    keep_game_pace();
     // Without a receptionist half the parties turn back at the door; this
     // seed keeps the party.
     misc.set_random_seed(kStayingSeed);
@@ -36,7 +39,7 @@ TEST_F(CustomerVisitTest, APartyOfTwoEatsPaysIntoTheBooksAndLeaves) {
                 drinks = firm->get_month_figure(2);
     std::vector<UnitCustomer*> party = add_party(2);
     ASSERT_EQ(party.size(), 2u);
-    run(kLongVisit);
+    run(kLongVisit, false, false);
     ASSERT_EQ(customers_inside(), 0) << "both left";
     EXPECT_EQ(firm->visit_counts.customers, 2);
     float prices = 0, cost = 0;
@@ -50,16 +53,16 @@ TEST_F(CustomerVisitTest, APartyOfTwoEatsPaysIntoTheBooksAndLeaves) {
     EXPECT_NEAR(firm->get_month_figure(0) - income, prices, 0.01f);
     EXPECT_NEAR(firm->get_month_figure(1) - food, cost, 0.01f);
     EXPECT_NEAR(firm->get_month_figure(2) - drinks, 0.0f, 0.01f) << "the menu has no beverages";
-    EXPECT_EQ(firm->visit_counts.served, 2);
+    EXPECT_EQ(firm->visit_counts.served, i32(orders.size())) << "every dish was served";
     EXPECT_EQ(val(firm->satisfaction_samples), 2) << "each left its satisfaction";
 
-    // The month's figures: two customers served, two courses begun over the
-    // dishes ordered, and the takings per customer.
+    // The month's figures: two customers served, a course begun for every
+    // dish ordered, and the takings per customer.
     const i32 now = FINANCE_CURRENT;
     EXPECT_EQ(val(firm->customers_served_history[now]), 2);
-    EXPECT_EQ(val(firm->month_courses), 2);
+    EXPECT_EQ(val(firm->month_courses), i32(orders.size()));
     EXPECT_EQ(val(firm->dishes_ordered_history[now]), i32(orders.size()));
-    EXPECT_FLOAT_EQ(val(firm->fulfilment_history[now]), 2.0f / float(orders.size()));
+    EXPECT_FLOAT_EQ(val(firm->fulfilment_history[now]), 1.0f);
     EXPECT_NEAR(val(firm->average_bill_history[now]), prices / 2, 0.01f);
     GroupBase* company = firm->get_player_company();
     ASSERT_NE(company, nullptr);

@@ -51,26 +51,12 @@ protected:
         return p;
     }
 
-    // A washing item of the type, made like the sample oven (type 21, which
-    // the porter takes for a sink) with the type given.
+    // A washing item of the type: the sample's sink (21) or dishwasher (13).
     i32 add_washer(i16 type, i16 x, i16 y) {
-        const i16 oven = item_res.find_info_by_name("Oven");
-        EXPECT_NE(oven, 0);
-        i16 info = oven;
-        if (type != item_res.get_info(oven)->type) {
-            const ItemInfo copy = *item_res.get_info(oven);
-            item_res.types[type - 1] = item_res.types[copy.type - 1];
-            item_res.types[type - 1].index = type;
-            info = item_res.add_info(copy.item_class, type, "Dishwasher", copy.width, copy.depth, nullptr);
-            ItemInfo* def = item_res.get_info(info);
-            def->user_capacity = copy.user_capacity;
-            def->use_side_count = copy.use_side_count;
-            for (i32 i = 0; i < ITEM_USE_POINTS; ++i)
-                def->use_x[i] = copy.use_x[i], def->use_y[i] = copy.use_y[i], def->use_dir[i] = copy.use_dir[i];
-            def->top_height = copy.top_height;
-            def->layout_tried = 1;
-        }
-        return floor()->add_item(info, 0, x, y, false, true);
+        for (i32 i = 1; i <= item_res.info_count; ++i)
+            if (item_res.get_info(i)->type == type) return floor()->add_item(i, 0, x, y, false, true);
+        ADD_FAILURE() << "the sample has no item of type " << type;
+        return 0;
     }
 
     // Process steps of the porter alone (its orders' guests stay put) until
@@ -194,6 +180,7 @@ class PorterLiftTest : public PorterTest {
 protected:
     static constexpr i16 kUpperKitchen[4] = {2, 2, 12, 12};
     static constexpr i16 kUpperDining[4] = {2, 2, 17, 20};
+    static constexpr i16 kLiftBottom[2] = {7, 9};
 
     void SetUp() override {
         PorterTest::SetUp();
@@ -218,7 +205,11 @@ protected:
         ASSERT_NE(dining, 0);
         counter = below->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 4, false, true);
         ASSERT_NE(counter, 0);
-        ASSERT_NE(below->add_item(item_res.find_info_by_name("FoodLift"), 0, 4, 9, false, true), 0);
+        // The lift's top end stands three cells left of and one above its
+        // bottom: at a bottom left of x 5 it would lie against the hall's
+        // wall, out of the dining room, where no server upstairs can reach it.
+        ASSERT_NE(
+            below->add_item(item_res.find_info_by_name("FoodLift"), 0, kLiftBottom[0], kLiftBottom[1], false, true), 0);
         ASSERT_EQ(tall->food_lifts.count, 1);
         lift = tall->get_food_lift(1);
         tables = above->add_item_set(kTableForFour, 0, 8, 10, false, true);
@@ -349,7 +340,7 @@ protected:
     }
 };
 
-TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOut) {
+TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOutAndServesIt) {
     FoodOrder* order = cooked(0);
     seat_guest(*order);
     porter->set_assignment(UnitPorter::LIFT_ONLY);
@@ -358,26 +349,49 @@ TEST_F(TwoStoreyStaffTest, TheDishGoesUpInTheLiftAndTheServerUpstairsTakesItOut)
     auto note = [](std::vector<i32>& seen, const Unit& u) {
         if (u.order.id != ORDER_STOP && (seen.empty() || seen.back() != u.order.id)) seen.push_back(i32(u.order.id));
     };
-    // Until the server has taken the dish out of the lift.
-    auto taken_out = [&] {
-        return std::find(server_orders.begin(), server_orders.end(), ORDER_LIFT_TAKE_OUT) != server_orders.end() &&
-               server->order.id != ORDER_LIFT_TAKE_OUT;
-    };
-    for (i32 n = 0; n < kPorterTicks * 2 && !taken_out(); ++n) {
+    bool stairs = false;
+    for (i32 n = 0; n < kPorterTicks * 2 && order->state != ORDER_SERVED; ++n) {
         plat::advance_virtual_clock(kTickMs);
         game_clock.minute += kMinutesPerTick;
         porter->process();
         server->process();
         note(porter_orders, *porter);
         note(server_orders, *server);
+        stairs |= server->floor_id != above->id;
     }
     EXPECT_EQ(i32(order->lift), i32(lift->id)) << "it went by the lift";
     EXPECT_NE(std::find(porter_orders.begin(), porter_orders.end(), ORDER_LIFT_PUT_IN), porter_orders.end())
         << "the porter put it in below";
     EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_LIFT_TAKE_OUT), server_orders.end())
         << "the server took it out above";
-    EXPECT_EQ(i32(order->state), ORDER_ON_ITS_WAY) << "carried";
-    EXPECT_EQ(server->floor_id, above->id) << "no stairs taken: the kitchen stays below";
+    EXPECT_EQ(i32(order->state), ORDER_SERVED);
+    EXPECT_EQ(i32(order->server), 0) << "no order stays claimed";
+    EXPECT_EQ(server->delivery_count, 0);
+    EXPECT_FALSE(stairs) << "no stairs taken: the kitchen stays below";
+}
+
+// Without a porter at the lift the server fetches the dish from the
+// kitchen's counter and carries it up the stairs (the firm shown, so that
+// the stairs are walked step by step).
+TEST_F(TwoStoreyStaffTest, AServerFromTheKitchenCarriesTheDishUpTheStairs) {
+    tall->remove_unit_id(porter->id, true);
+    FoodOrder* order = cooked(0);
+    seat_guest(*order);
+    UnitServer* server = hire_on<UnitServer>(below, UNIT_SERVER, 9, 6);
+    tall->set_interior_shown(true);
+    std::vector<i32> server_orders;
+    for (i32 n = 0; n < kPorterTicks * 2 && order->state != ORDER_SERVED; ++n) {
+        plat::advance_virtual_clock(kTickMs);
+        game_clock.minute += kMinutesPerTick;
+        server->process();
+        if (server->order.id != ORDER_STOP && (server_orders.empty() || server_orders.back() != server->order.id))
+            server_orders.push_back(i32(server->order.id));
+    }
+    EXPECT_EQ(i32(order->state), ORDER_SERVED);
+    EXPECT_EQ(i32(order->lift), 0);
+    EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_TAKE_FOOD), server_orders.end());
+    EXPECT_NE(std::find(server_orders.begin(), server_orders.end(), ORDER_USE_STAIR_UP), server_orders.end());
+    EXPECT_EQ(server->floor_id, above->id);
 }
 
 TEST_F(TwoStoreyStaffTest, ATrayNeverMixesLiftAndKitchenOrders) {

@@ -262,9 +262,9 @@ TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
 // A whole staff at the game's speed 12, as the firm's tick drives them (its
 // unit step and the catch-up slices of a fast tick, at the game's own 40
 // frames a second): the receptionist greets the party at the desk, the
-// guests seat themselves, the captain takes their orders, the chefs cook,
-// the server brings the dishes from the counter, the captain takes the
-// bills and the guests leave, every order paid.
+// guests seat themselves at a table for two, the captain takes their
+// orders, the chefs cook, the server brings the dishes from the counter,
+// the captain takes the bills and the guests leave, every order paid.
 TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToTheBill) {
     constexpr i32 kFastSpeed = 12;
     // The game's own frame: 40 a second.
@@ -272,9 +272,9 @@ TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToThe
     constexpr float kFrameRate = 40;
     constexpr i32 kTickLimit = 20000;
     constexpr i32 kPatiencePhases = 5;
-    constexpr float kFastPatience = 240;
     constexpr float kBoundMinutes = 720;
     ASSERT_NE(add_reception(), nullptr);
+    only_tables_for_two();
     ASSERT_TRUE(staff_the_restaurant());
     hire<UnitRecept>(UNIT_RECEPT, kDesk[0] - 1, kDesk[1] + 1);
     firm->set_interior_shown(true);
@@ -289,12 +289,13 @@ TEST_F(ServiceStaffTest, AtSpeedTwelveTheFirmsTickTakesTwoGuestsFromTheDeskToThe
     const float start = game_clock.minute;
 
     std::vector<UnitCustomer*> party = add_party(2);
-    // The clips play in real time at every speed, so at speed 12 each one
-    // takes twelve times the game minutes: the cooking and the table's
-    // clips outlast the sample guests' patience, which is counted in game
-    // minutes. These guests have the patience of that pace.
+    // The clips play in real time at every speed (an action's animation is
+    // done by the tick clock, and only walking gets the catch-up steps), so
+    // at speed 12 each clip costs twelve times the game minutes it costs at
+    // speed 1, while the guests' patience is counted in game minutes. These
+    // guests keep the sample's patience of their class at that pace.
     for (UnitCustomer* c : party)
-        for (i32 p = 1; p <= kPatiencePhases; ++p) c->budgets[p] = kFastPatience;
+        for (i32 p = 1; p <= kPatiencePhases; ++p) c->budgets[p] *= float(kFastSpeed);
     const i16 ids[2] = {i16(party[0]->id), i16(party[1]->id)};
     bool greeted[2] = {}, seated[2] = {};
     i32 ticks = 0;
