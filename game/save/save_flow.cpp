@@ -108,7 +108,10 @@ bool quick_save_allowed() {
 }
 
 bool quick_load_allowed() {
-    // The credits screen, the end-of-month report and the intro place refuse it too here once they exist.
+    // The credits screen and the end-of-month report refuse it too here once they exist.
+    // The opening scene plays out before its campaign starts: a load there
+    // would drop the campaign the player just chose.
+    if (place_view.is_intro()) return false;
     return !front_end_shown() && !game.busy;
 }
 

@@ -107,8 +107,12 @@ void task_is_finished(const FuncCall& call) {
 
 void accepted(const FuncCall&) {}
 
-void pause(const FuncCall&) {
-    // The unit rests in its seat or where it stands, keeping its order to resume, here once the units' pause operation exists.
+// The unit rests in its seat or where it stands until "resume".
+void pause(const FuncCall& call) {
+    Unit* unit = unit_of(call, 1);
+    if (!unit) return;
+    const u16 rest = unit->is_seated() ? ORDER_SIT_IDLE : ORDER_STOP;
+    call.result_int(unit->pause_with_order(UnitOrder::set(rest, 0, 0, 0, 0)));
 }
 
 void resume(const FuncCall& call) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,27 @@ void trimmed(const char* value, char* out, i32 size) {
     while (*value == ' ' || *value == '\t') ++value;
     std::snprintf(out, size_t(size), "%s", value);
     for (i32 n = i32(std::strlen(out)); n > 0 && (out[n - 1] == ' ' || out[n - 1] == '\t'); --n) out[n - 1] = 0;
+}
+
+// A restaurant's day runs from the earliest opening on, past midnight
+// (`firm_day_time`). Where the latest closing lies past midnight (2 o'clock)
+// a plain minimum would pull an evening closing of 23 o'clock back to 2 in
+// the morning before it; compared in the restaurant's day it stays, and a
+// closing past midnight comes back as the minute of its day.
+bool day_crosses_midnight() { return firm_constants.latest_close < firm_constants.earliest_open; }
+
+float capped_closing(float minute) {
+    const float latest = firm_constants.latest_close;
+    if (!day_crosses_midnight()) return std::min(minute, latest);
+    minute = std::fmod(std::max(minute, 0.0f), FIRM_DAY_MINUTES);
+    return firm_day_time(minute) <= firm_day_time(latest) ? minute : latest;
+}
+
+// The last admission an hour before closing, not before opening.
+float last_admission(float opening, float closing) {
+    if (!day_crosses_midnight()) return std::max(opening, closing - kMinutesPerHour);
+    const float in_day = std::max(firm_day_time(opening), firm_day_time(closing) - kMinutesPerHour);
+    return in_day >= FIRM_DAY_MINUTES ? in_day - FIRM_DAY_MINUTES : in_day;
 }
 
 // Sums and averages of the firms of a franchise or a company, written into
@@ -271,7 +293,7 @@ void AiRestaurantScript::set_value(const char* key, const char* value, i32 lengt
         break;
     }
     case KEY_OPENT: opening_minute = std::max(read_float(value) * kMinutesPerHour, firm_constants.earliest_open); break;
-    case KEY_CLOSET: closing_minute = std::min(read_float(value) * kMinutesPerHour, firm_constants.latest_close); break;
+    case KEY_CLOSET: closing_minute = capped_closing(read_float(value) * kMinutesPerHour); break;
     default: break;  // not a key of restaurant scripts
     }
 }
@@ -321,8 +343,7 @@ void AiRestaurantScript::apply(Firm& firm) const {
 
     firm.open_time = firm.next_open_time = opening_minute;
     firm.close_time = firm.next_close_time = closing_minute;
-    firm.last_admission_time = firm.next_last_admission_time =
-        std::max(opening_minute, closing_minute - kMinutesPerHour);
+    firm.last_admission_time = firm.next_last_admission_time = last_admission(opening_minute, closing_minute);
 
     if (franchise) {
         MemberTotals totals;

@@ -252,6 +252,12 @@ public:
     void set_task(i32 id);
     void clear_task() { task.id = 0; }
     i32 start_script_order(const UnitOrder& order);
+    // A script's pause: the order given (a rest) through start_script_order,
+    // which keeps the current order for finish_task to resume and marks the
+    // unit as the script's; refused in the task state that may not be
+    // broken off.
+    i32 pause_with_order(const UnitOrder& order);
+    static constexpr i32 kTaskStateUnbroken = 3;
     bool can_take_script_order();
     // The ornaments on a customer's table (items of class 5 placed on
     // something) are hidden when a script takes the customer or gives it back.

@@ -127,6 +127,11 @@ i32 Unit::start_script_order(const UnitOrder& given) {
     return result;
 }
 
+i32 Unit::pause_with_order(const UnitOrder& given) {
+    if (task.state == kTaskStateUnbroken) return ORDER_REFUSED;
+    return start_script_order(given);
+}
+
 bool Unit::can_take_script_order() {
     if (saved_task_count >= kMaxSavedTasks || (flags & FLAG_SCRIPT)) return false;
     return accept_order(is_seated() ? ORDER_SIT_IDLE : ORDER_STOP, true) != ORDER_REFUSED;

@@ -56,6 +56,24 @@ TEST_F(AiRestaurantScriptTest, KeysAreClampedAndFoundInAnyCase) {
     EXPECT_STREQ(named.name, "") << "a name too long is not kept";
 }
 
+// A restaurant's day that runs past midnight (open from 6, closed by 2 in
+// the morning at the latest): an evening closing stays, one past midnight
+// is the minute of its day unless it is later than the latest closing.
+TEST_F(AiRestaurantScriptTest, ALatestClosingPastMidnightKeepsAnEveningClosing) {
+    firm_constants.earliest_open = 6 * 60;
+    firm_constants.latest_close = 2 * 60;
+    const struct {
+        const char* hours;
+        float minute;
+    } cases[] = {{"23", 1380}, {"25", 60}, {"1.5", 90}, {"4", 120}, {"26", 120}};
+    for (const auto& c : cases) {
+        AiRestaurantScript s;
+        const std::string text = std::string("[CLOSET]") + c.hours + "\r\n";
+        s.parse(text.data(), i32(text.size()));
+        EXPECT_FLOAT_EQ(s.closing_minute, c.minute) << c.hours;
+    }
+}
+
 // A computer company's bistro with a franchise of two, on a FUPGRADE table
 // with one upgrade that fits the Small house (2 x 3 cells), one that does
 // not, and one that replaces another.
@@ -85,7 +103,8 @@ protected:
                         "[FIRMRAT]80\r\n[FOODRAT]70\r\n[SEATCO]40\r\n[CUSTCO]300\r\n[EMPLOCO]6\r\n[SATIS]75\r\n"
                         "[LREVENUE]5000\r\n[LEXPENSE]3000\r\n[AVGSPEND]20\r\n[OPENT]10\r\n[CLOSET]22\r\n"
                         "[FUPGRADE]neon\r\n[FUPGRADE]WIDE\r\n[FUPGRADE]NOSUCH\r\n"},
-                       {"NOSEATS.TXT", "[CUSTCO]300\r\n"}}));
+                       {"NOSEATS.TXT", "[CUSTCO]300\r\n"},
+                       {"LATE.TXT", "[OPENT]18\r\n[CLOSET]25\r\n"}}));
         script_res.open();
         rival = add_firm(kComputer, 1, 1, 3000, 3000);
         other = add_firm(kComputer, 1, 1, 1024, 1024);
@@ -166,6 +185,17 @@ TEST_F(AiRestaurantApplyTest, NoSeatsGiveNoCustomersPerSeatAndAMissingScriptGive
     EXPECT_NE(said.find("GONE.TXT"), std::string::npos) << said;
     EXPECT_EQ(val(rival->overall_rating), 0);
     EXPECT_FLOAT_EQ(val(rival->open_time), 0.0f);
+}
+
+// Closing after midnight, the last guests are let in until midnight.
+TEST_F(AiRestaurantApplyTest, ALateClosingAdmitsUntilAnHourBefore) {
+    firm_constants.earliest_open = 6 * 60;
+    firm_constants.latest_close = 2 * 60;
+    rival->attach_script("LATE", true);
+    EXPECT_FLOAT_EQ(val(rival->open_time), 1080.0f);
+    EXPECT_FLOAT_EQ(val(rival->close_time), 60.0f);
+    EXPECT_FLOAT_EQ(val(rival->last_admission_time), 0.0f);
+    EXPECT_FLOAT_EQ(rival->get_opening_hours(), 7.0f);
 }
 
 TEST_F(AiRestaurantApplyTest, ASavedFirmKeepsItsScriptByNameWithoutApplyingIt) {

@@ -357,4 +357,36 @@ TEST_F(ScriptPlaceTest, GiveOrderWalksTheHolderToTheCellAndItsWaitLastsUntilThen
     EXPECT_EQ(first_result(refused.get()), ORDER_REFUSED);
 }
 
+// "pause" rests the walker where it stands, keeping its walk, and "resume"
+// takes the walk up again; in the task state that may not be broken off the
+// pause is refused and the walk goes on.
+TEST_F(ScriptPlaceTest, PauseHoldsAWalkThatResumeTakesUp) {
+    constexpr i16 kGoal = 15;
+    auto at_goal = [this] { return walker->cell_x() == kGoal && walker->cell_y() == kGoal; };
+    ASSERT_NE(walker->issue_order(UnitOrder::set(ORDER_MOVE, 0, kGoal, kGoal, 0)), ORDER_REFUSED);
+    for (i32 t = 0; t < 3; ++t) tick(walker);
+    ScriptRoot paused = run_body("ACTION(\"pause\", 0)");
+    EXPECT_NE(first_result(paused.get()), ORDER_REFUSED);
+    EXPECT_TRUE(walker->flags & Unit::FLAG_SCRIPT);
+    EXPECT_EQ(i32(walker->saved_order.id), ORDER_MOVE);
+    for (i32 t = 0; t < 20; ++t) tick(walker);
+    const i32 held_x = walker->cell_x(), held_y = walker->cell_y();
+    for (i32 t = 0; t < 100; ++t) tick(walker);
+    EXPECT_EQ(walker->cell_x(), held_x);
+    EXPECT_EQ(walker->cell_y(), held_y);
+    EXPECT_FALSE(at_goal());
+
+    run_body("ACTION(\"resume\", 0)");
+    EXPECT_FALSE(walker->flags & Unit::FLAG_SCRIPT);
+    for (i32 t = 0; t < 600 && !at_goal(); ++t) tick(walker);
+    EXPECT_TRUE(at_goal()) << walker->cell_x() << "," << walker->cell_y();
+
+    ASSERT_NE(walker->issue_order(UnitOrder::set(ORDER_MOVE, 0, 2, 2, 0)), ORDER_REFUSED);
+    walker->task.state = Unit::kTaskStateUnbroken;
+    ScriptRoot refused = run_body("ACTION(\"pause\", 0)");
+    EXPECT_EQ(first_result(refused.get()), ORDER_REFUSED);
+    EXPECT_FALSE(walker->flags & Unit::FLAG_SCRIPT);
+    EXPECT_EQ(i32(walker->order.id), ORDER_MOVE);
+}
+
 }  // namespace

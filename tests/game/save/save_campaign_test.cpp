@@ -4,6 +4,7 @@
 // scenario's autosave is what a lost next scenario restarts from.
 #include "engine/scene/view.h"
 #include "game/flow/game_clock.h"
+#include "game/placeview/place_view.h"
 #include "platform/dinput.h"
 #include "tests/game/save/title_save_fixture.h"
 
@@ -72,6 +73,28 @@ TEST_F(SaveCampaignTest, LostScenarioRestartsFromTheWonScenariosAutosave) {
     EXPECT_EQ(game.retry_count, 1);
     EXPECT_EQ(game.world_ready, 1);
     EXPECT_EQ(sys.game_mode, GAME_MODE_CITY);
+}
+
+// While campaign 1's opening scene plays, the quick keys neither load the
+// quick save over it nor write one.
+TEST_F(SaveCampaignTest, TheOpeningSceneRefusesTheQuickKeys) {
+    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
+    ctrl_key(DIK_S);
+    const std::string saved = bytes_of("SAVE\\QUICKSAV.SAV");
+    ASSERT_FALSE(saved.empty()) << game_file_array.last_error;
+    option_menu.return_to_main_menu(false);
+    finish_logo();
+    main_menu.hide();
+    select_campaign_panel.open();
+    select_campaign_panel.choose(1);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    ASSERT_TRUE(place_view.is_intro());
+    ctrl_key(DIK_L);
+    EXPECT_EQ(sys.game_mode, GAME_MODE_PLACE) << "the quick save was loaded over the opening scene";
+    EXPECT_TRUE(place_view.is_intro());
+    game_clock.minute = 100.0f;
+    ctrl_key(DIK_S);
+    EXPECT_TRUE(bytes_of("SAVE\\QUICKSAV.SAV") == saved) << "a quick save was written during the opening scene";
 }
 
 }  // namespace

@@ -177,13 +177,17 @@ TEST_F(FuncVocabularyTest, ARowRefusesArgumentsItDoesNotList) {
     }
 }
 
-TEST_F(FuncVocabularyTest, AWaitOnARefusedCallIsOverAtOnce) {
+TEST_F(FuncVocabularyTest, AWaitOnARefusedOrUnknownCallIsOverAtOnce) {
     // "wait_time" reads at most three arguments: with a fourth the call does
     // nothing and its WAIT does not hold the script, long as the wait is.
     const std::string now = std::to_string(plat::time_ms());
     ScriptRoot script = compile_script("\"t\" { WAIT { FUNC(\"wait_time\", " + now + ", 60000, 0, 1) } EXIT }");
     ASSERT_TRUE(script);
     EXPECT_EQ(script->execute(SHK_GAME, nullptr), SR_EXIT);
+    // Nor does a name that no row has.
+    ScriptRoot unknown = compile_script("\"t\" { WAIT { FUNC(\"no_such_function\", 1) } EXIT }");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->execute(SHK_GAME, nullptr), SR_EXIT);
 }
 
 TEST(ScriptLookupTest, DirectionLettersAndViewNames) {

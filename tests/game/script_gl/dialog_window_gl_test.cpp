@@ -8,6 +8,7 @@
 // shell's own tick steps. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,12 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_hooks.h"
+#include "game/placeview/place_view.h"
 #include "game/script/dialog_system.h"
 #include "game/script/script_statement.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
+#include "interface/frontend/select_campaign_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "platform/clock.h"
 #include "platform/dinput.h"
@@ -214,27 +217,32 @@ TEST_F(DialogWindowGlTest, ParisSpeaksAndOffersItsChoice) {
 // offered to the views, then the game's step with its script.
 int shell_window;
 
-TEST_F(DialogWindowGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestion) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(1));
-    u32 now = 300000;
-    plat::reset_input();
-    plat::use_virtual_clock(true);
-    plat::set_virtual_time(now);
-    const i8 saved_mouse_speed = game_config.mouse_speed;
-    game_config.mouse_speed = 2;
-    input_device.display_mode = &current_display_mode;
-    input_device.init(nullptr, reinterpret_cast<HWND>(&shell_window));
-    input_device.left = input_device.right = 0;
-    input_device.x = W / 2;
-    input_device.y = H / 2;
-    const auto tick = [&] {
+class ShellGlTest : public DialogWindowGlTest {
+protected:
+    void start_shell() {
+        plat::reset_input();
+        plat::use_virtual_clock(true);
+        plat::set_virtual_time(now);
+        saved_mouse_speed = game_config.mouse_speed;
+        game_config.mouse_speed = 2;
+        input_device.display_mode = &current_display_mode;
+        input_device.init(nullptr, reinterpret_cast<HWND>(&shell_window));
+        input_device.left = input_device.right = 0;
+        input_device.x = W / 2;
+        input_device.y = H / 2;
+        shell_on = true;
+    }
+    void TearDown() override {
+        if (shell_on) {
+            input_device.deinit();
+            input_device.display_mode = nullptr;
+            game_config.mouse_speed = saved_mouse_speed;
+            plat::reset_input();
+            plat::use_virtual_clock(false);
+        }
+        DialogWindowGlTest::TearDown();
+    }
+    void tick() {
         now += kTickMs;
         plat::set_virtual_time(now);
         sys.elapsed_ms = kTickMs;
@@ -243,10 +251,10 @@ TEST_F(DialogWindowGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestio
         sys.process_input();
         input_device.end_tick_deltas();
         sys.process_frame();
-    };
+    }
     // The game's cursor goes twice as far as the mouse at mouse speed 2, so
     // half the distance takes it there (to within the odd pixel).
-    const auto click_at = [&](i32 x, i32 y) {
+    void click_at(i32 x, i32 y) {
         plat::feed_mouse_motion((x - input_device.x) / 2, (y - input_device.y) / 2, now);
         tick();
         EXPECT_NEAR(input_device.x, x, 1);
@@ -257,7 +265,23 @@ TEST_F(DialogWindowGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestio
         tick();
         // Far enough apart that two clicks are never one double click.
         now += 1000;
-    };
+    }
+
+    u32 now = 300000;
+    i8 saved_mouse_speed = 0;
+    bool shell_on = false;
+};
+
+TEST_F(ShellGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestion) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    main_menu.hide();
+    ASSERT_TRUE(main_menu.begin_campaign(1));
+    start_shell();
     tick();
     const i32 x = dialog_system.x, y = dialog_system.y;
     DialogEntry* question = nullptr;
@@ -279,11 +303,77 @@ TEST_F(DialogWindowGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestio
     ASSERT_NE(dialog_system.entry(1), nullptr);
     EXPECT_STREQ(dialog_system.entry(1)->text.c_str(), "Then let us surprise Paris!");
     read_back_buffer(W, H, "dialog_answered_through_the_shell");
-    input_device.deinit();
-    input_device.display_mode = nullptr;
-    game_config.mouse_speed = saved_mouse_speed;
-    plat::reset_input();
-    plat::use_virtual_clock(false);
+}
+
+// The player's first sight of campaign 1, reached as a player reaches it:
+// New game and campaign 1 clicked on the title menu through the shell's
+// ticks. The opening scene lays out its dining room (data/src/models/
+// places.txt: brown planks) with its two cooks (man.txt: red shirt over
+// blue trousers), and its first line types out in the window over them.
+TEST_F(ShellGlTest, Campaign1sIntroShowsItsDiningRoomUnderItsFirstLine) {
+    misc.set_random_seed(2024);
+    game.init();
+    game.load_resources();
+    game.new_game();
+    load_progress.end();
+    sys.set_game_mode(GAME_MODE_CITY, true);
+    start_shell();
+    // A click above the menu ends the logo's drop, as a player's does.
+    tick();
+    if (main_menu.logo_phase != 0) click_at(W / 2, 4);
+    ASSERT_EQ(main_menu.logo_phase, 0) << "the title menu's logo is down";
+    i32 bx = 0, by = 0;
+    MainMenu::button_position(MainMenu::NEW_GAME, W, H, &bx, &by);
+    click_at(bx + 10, by + 10);
+    ASSERT_TRUE(select_campaign_panel.visible);
+    tick();
+    const Button2D& campaign1 = select_campaign_panel.campaign1_button;
+    click_at(campaign1.draw_rect[0] + 10, campaign1.draw_rect[1] + 10);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE);
+    ASSERT_TRUE(place_view.is_intro());
+    // The line types at 40 characters a second: two seconds show it whole.
+    constexpr int kTypingTicks = 2000 / int(kTickMs);
+    for (int t = 0; t < kTypingTicks; ++t) tick();
+    ASSERT_EQ(sys.game_mode, GAME_MODE_PLACE) << "the line waits for the player";
+    const DialogEntry* line = dialog_system.entry(1);
+    ASSERT_NE(line, nullptr);
+    EXPECT_STREQ(line->text.c_str(), "Spring in Paris. A letter from Odette has found you at last.");
+    sys.draw_frame();
+    const std::vector<u32> px = read_back_buffer(W, H, "intro_first_line");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    auto shown_at = [&](float x, float y, float z) {
+        int sx = 0, sy = 0;
+        float depth = 0;
+        const D3DVECTOR p{x, y, z};
+        EXPECT_TRUE(place_view.view->project_point(&p, &sx, &sy, &depth) && sx >= 0 && sx < W && sy >= 0 &&
+                    sy < dialog_system.y)
+            << "(" << x << "," << y << "," << z << ") shows at " << sx << "," << sy << ", not above the window";
+        return at(std::clamp(sx, 0, W - 1), std::clamp(sy, 0, H - 1));
+    };
+    constexpr int kMargin = 40;
+    auto red = [](u32 c) { return int((c >> 16) & 0xFF); };
+    auto green = [](u32 c) { return int((c >> 8) & 0xFF); };
+    auto blue = [](u32 c) { return int(c & 0xFF); };
+    auto shirt = [&](u32 c) { return red(c) > green(c) + kMargin && red(c) > blue(c) + kMargin; };
+    auto trousers = [&](u32 c) { return blue(c) > red(c) + kMargin && blue(c) > green(c) + kMargin; };
+    auto planks = [&](u32 c) { return red(c) > green(c) && green(c) > blue(c) && red(c) < 200; };
+    // The two cooks stand on cells (13, 10) and (18, 10); a cell is 16 wide.
+    constexpr float kChest = 60, kThigh = 34, kCellY = 10 * 16 + 16;
+    for (const float cx : {13 * 16 + 16.0f, 18 * 16 + 16.0f}) {
+        EXPECT_TRUE(shirt(shown_at(cx, kCellY, kChest))) << cx << ": " << std::hex << shown_at(cx, kCellY, kChest);
+        EXPECT_TRUE(trousers(shown_at(cx, kCellY, kThigh))) << cx << ": " << std::hex << shown_at(cx, kCellY, kThigh);
+    }
+    EXPECT_TRUE(planks(shown_at(264, 120, 0))) << "between and before them: " << std::hex << shown_at(264, 120, 0);
+    // The window over the place: its parchment, and the whole line's dark
+    // text on it, spread across the text area.
+    const i32 x = dialog_system.x, y = dialog_system.y;
+    EXPECT_EQ(y, H - DialogSystem::kPlaceViewRise);
+    EXPECT_TRUE(near(at(x + dialog_system.width - 40, y + dialog_system.height - 45), kParchment))
+        << std::hex << at(x + dialog_system.width - 40, y + dialog_system.height - 45);
+    int left = 0, right = 0;
+    count_ink(px, *line, &left, &right);
+    EXPECT_GT(left, 40) << "the line's first half reads";
+    EXPECT_GT(right, 40) << "the line's second half reads";
 }
 
 }  // namespace

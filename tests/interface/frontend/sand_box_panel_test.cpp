@@ -16,6 +16,8 @@
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/business/firm_constants.h"
+#include "game/city/firm_upgrade_array.h"
 #include "game/business/firm_file.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item_lights.h"
@@ -269,6 +271,33 @@ TEST_F(SandBoxTest, TheThemesHomeCityIsTheStartCityWhenTicked) {
     EXPECT_EQ(firm_array.count(), 1);
     EXPECT_NE(find_firm_by_name("Trattoria Sole"), nullptr);
     EXPECT_EQ(find_firm_by_name(sand_box_panel.company_name), nullptr);
+}
+
+// Rome's computer-run trattoria is what its script in FSCRIPT.RES
+// (data/src/scripts/FSCRIPT/TRATTORIA.txt) says it is: its ratings, seats
+// and guests, eleven to eleven, the month's takings, and its awning and
+// flower boxes over the fronts every restaurant is built with.
+TEST_F(SandBoxTest, RomesTrattoriaTakesItsFiguresFromItsScript) {
+    page_2_for(3);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    Firm* trattoria = find_firm_by_name("Trattoria Sole");
+    ASSERT_NE(trattoria, nullptr);
+    EXPECT_STREQ(trattoria->get_script_name(), "TRATTORIA");
+    EXPECT_EQ(i32(trattoria->overall_rating), 72);
+    EXPECT_FLOAT_EQ(float(trattoria->food_rating), 78.0f);
+    EXPECT_EQ(i32(trattoria->price_rating), 110);
+    EXPECT_EQ(i32(trattoria->item_count_history[FINANCE_CURRENT]), 40);
+    EXPECT_FLOAT_EQ(float(trattoria->customers_per_item_history[FINANCE_CURRENT]), 1650.0f / 40.0f);
+    EXPECT_FLOAT_EQ(float(trattoria->open_time), 11 * 60.0f);
+    EXPECT_FLOAT_EQ(float(trattoria->close_time), 23 * 60.0f) << "an evening closing before the latest, past midnight";
+    EXPECT_FLOAT_EQ(float(trattoria->last_admission_time), 22 * 60.0f);
+    EXPECT_FLOAT_EQ(trattoria->get_month_figure(FINANCE_SALES), 38500.0f);
+    std::vector<std::string> upgrades;
+    for (i32 n = 1; n <= trattoria->upgrades.count; ++n)
+        upgrades.push_back(
+            firm_upgrade_item_res.get(firm_upgrade_array.get(trattoria->get_upgrade_item(n))->upgrade)->code);
+    EXPECT_EQ(upgrades, (std::vector<std::string>{"ITALIA_GF33", "ROOF33", "ITALIA_AW33", "ITALIA_PL33"}));
 }
 
 // Rome's site opens furnished from FIRM\SandBoxRome.FRM: a dining room in
