@@ -3,6 +3,7 @@
 
 #include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
+#include "engine/app/modal_step.h"
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
 #include "engine/app/sys_frame_regulator.h"
@@ -108,7 +109,9 @@ void Sys::loop_pass() {
 
 void Sys::main_loop(i32 resume_flag) {
     begin_main_loop(resume_flag);
+    looping = 1;
     while (!quit) loop_pass();
+    looping = 0;
     // A scripted run says how far it got, and how long start-up took, for
     // the person or test that started it.
     if (close_after_ticks)
@@ -117,6 +120,14 @@ void Sys::main_loop(i32 resume_flag) {
             "time)\n",
             unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds);
     cpu_usage.release();
+}
+
+void Sys::run_modal(ModalStep& step) {
+    ModalStep* outer = modal;
+    modal = &step;
+    while (!quit && step.is_open()) loop_pass();
+    modal = outer;
+    input_device.clear_event();
 }
 
 void Sys::run_tick() {
