@@ -149,6 +149,7 @@ void Sys::run_tick() {
 
     if (active && !deactivated) {
         bool drew = false;
+        const u32 ticks_before = ticks_run;
         if (force_draw || draw_allowed()) {
             draw_frame();
             ++frames_drawn;
@@ -158,6 +159,11 @@ void Sys::run_tick() {
             process_input();
             input_device.end_tick_deltas();
         }
+        // A question held the loop inside this tick's input: its own ticks
+        // took the time since and presented their frames, so this tick takes
+        // no time of its own and shows nothing over the last of them.
+        const bool held = ticks_run != ticks_before;
+        if (held) now = tick_start;
 
         u32 elapsed = now - tick_start;
         if (elapsed > kMaxElapsedMs) elapsed = kMaxElapsedMs;
@@ -188,7 +194,7 @@ void Sys::run_tick() {
 
         force_draw = draw_allowed() ? 1 : 0;
         if (force_draw) after_draw();
-        if (drew && present_skip_count == 0) present();
+        if (drew && !held && present_skip_count == 0) present();
         if (present_skip_count > 0) --present_skip_count;
     }
 

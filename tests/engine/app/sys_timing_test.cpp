@@ -1,7 +1,9 @@
 // The main loop's timing: the tick timer, the game clock, the animation
 // factor and the frame-skip rule, driven by the virtual clock.
 #include <algorithm>
+#include <utility>
 
+#include "engine/app/modal_step.h"
 #include "engine/app/sys_frame_regulator.h"
 #include "sys_test_support.h"
 
@@ -232,6 +234,49 @@ TEST_F(SysTiming, PauseResumeAndSpeedChanges) {
     EXPECT_EQ(app.draw_base, 0u);
     app.restore_speed(false);
     EXPECT_EQ(app.speed, 1);
+}
+
+// A question that stays for three ticks of input, counting what it got.
+class ThreeTickQuestion : public ModalStep {
+public:
+    bool is_open() const override { return inputs < 3; }
+    void input() override { ++inputs; }
+    void draw() override { ++draws; }
+    int inputs = 0, draws = 0;
+};
+
+// The game side of a tick that asks the question from its input.
+class AskingHooks : public RecordingHooks {
+public:
+    ModalStep* ask = nullptr;
+    void view_input(i32 mode) override {
+        RecordingHooks::view_input(mode);
+        if (ModalStep* step = std::exchange(ask, nullptr)) owner->run_modal(*step);
+    }
+};
+
+TEST_F(SysTiming, AQuestionHoldsTheLoopWithoutCostingTheGameTime) {
+    AskingHooks asking;
+    asking.owner = &app;
+    tick_hooks = &asking;
+    ThreeTickQuestion question;
+    asking.ask = &question;
+    plat::set_virtual_time(T0 + 2);
+    app.run_tick();
+    frame_regulator.end_frame();
+
+    EXPECT_EQ(question.inputs, 3);
+    EXPECT_EQ(question.draws, 3) << "drawn over each frame of the held ticks";
+    EXPECT_EQ(app.modal, nullptr);
+    // Only the asking tick offered the input to the view and the game's keys.
+    EXPECT_EQ(std::count(asking.calls.begin(), asking.calls.end(), "input 3"), 1);
+    EXPECT_EQ(std::count(asking.calls.begin(), asking.calls.end(), "keys"), 1);
+    EXPECT_EQ(asking.draws, 4);
+    // The game clock moved by the time that passed, not a second more for
+    // the asking tick's stale start.
+    EXPECT_LE(app.game_time_ms - 50000, plat::time_ms() - T0);
+    EXPECT_GT(app.game_time_ms, 50000u);
+    tick_hooks = &hooks;
 }
 
 }  // namespace
