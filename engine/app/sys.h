@@ -114,8 +114,12 @@ public:
     u32 ticks_run = 0;
     // The question `run_modal` holds the loop for; null when none.
     ModalStep* modal = nullptr;
-    // Set while the main loop runs, when a question can be put on the screen.
+    // Set while the main loop runs, and while a tick hands out its input:
+    // only then can a question hold the loop (a frame half drawn, or a step
+    // of the game half done, must not run ticks inside it).
     u8 looping = 0;
+    u8 taking_input = 0;
+    bool can_hold() const { return looping && taking_input && !modal; }
 
     // The music cue repeats: "cbm~Dela" of section "SOUND", read on the
     // first tick, and the real time of each view's last repeat.

@@ -156,7 +156,11 @@ void Sys::run_tick() {
             drew = true;
             repaint = 0;
             update_input();
+            // A tick held inside this one leaves it still taking input.
+            const u8 outer_input = taking_input;
+            taking_input = 1;
             process_input();
+            taking_input = outer_input;
             input_device.end_tick_deltas();
         }
         // A question held the loop inside this tick's input: its own ticks

@@ -300,7 +300,7 @@ void EditorQuestion::disp(i32 pass) {
 // ---------------------------------------------------------------- the host
 
 void ScreenEditorHost::wait(EditorQuestion& open_question) {
-    if (sys.looping) sys.run_modal(open_question);
+    if (sys.can_hold()) sys.run_modal(open_question);
 }
 
 void ScreenEditorHost::ask() {

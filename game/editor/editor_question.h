@@ -94,8 +94,9 @@ private:
 };
 
 // The host of a game on a display: each question is an `EditorQuestion`
-// answered on the screen. Outside the main loop nothing can be answered,
-// and the question gets nothing.
+// answered on the screen. Asked outside a tick's input (before the main
+// loop, or while a frame is drawn) nothing can be answered, and the
+// question gets nothing.
 class ScreenEditorHost : public EditorHost {
 public:
     bool prompt(const char* title, const char* default_text, char* out, i32 size) override;

@@ -2,6 +2,7 @@
 // factor and the frame-skip rule, driven by the virtual clock.
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/app/modal_step.h"
 #include "engine/app/sys_frame_regulator.h"
@@ -245,13 +246,22 @@ public:
     int inputs = 0, draws = 0;
 };
 
-// The game side of a tick that asks the question from its input.
+// The game side of a tick that asks its questions, one after the other,
+// from its input, as a command does that asks for a file and then a name.
 class AskingHooks : public RecordingHooks {
 public:
-    ModalStep* ask = nullptr;
+    std::vector<ModalStep*> ask;
+    int drawn_asked = 0;
     void view_input(i32 mode) override {
         RecordingHooks::view_input(mode);
-        if (ModalStep* step = std::exchange(ask, nullptr)) owner->run_modal(*step);
+        std::vector<ModalStep*> questions = std::exchange(ask, {});
+        for (ModalStep* step : questions)
+            if (owner->can_hold()) owner->run_modal(*step);
+    }
+    // A question asked while a frame is drawn is not held.
+    void draw_view(i32 mode) override {
+        RecordingHooks::draw_view(mode);
+        drawn_asked += owner->can_hold();
     }
 };
 
@@ -259,19 +269,25 @@ TEST_F(SysTiming, AQuestionHoldsTheLoopWithoutCostingTheGameTime) {
     AskingHooks asking;
     asking.owner = &app;
     tick_hooks = &asking;
-    ThreeTickQuestion question;
-    asking.ask = &question;
+    app.looping = 1;
+    ThreeTickQuestion first, second;
+    asking.ask = {&first, &second};
     plat::set_virtual_time(T0 + 2);
     app.run_tick();
     frame_regulator.end_frame();
+    app.looping = 0;
 
-    EXPECT_EQ(question.inputs, 3);
-    EXPECT_EQ(question.draws, 3) << "drawn over each frame of the held ticks";
+    for (const ThreeTickQuestion* q : {&first, &second}) {
+        EXPECT_EQ(q->inputs, 3);
+        EXPECT_EQ(q->draws, 3) << "drawn over each frame of the held ticks";
+    }
     EXPECT_EQ(app.modal, nullptr);
+    EXPECT_EQ(app.taking_input, 0);
+    EXPECT_EQ(asking.drawn_asked, 0);
     // Only the asking tick offered the input to the view and the game's keys.
     EXPECT_EQ(std::count(asking.calls.begin(), asking.calls.end(), "input 3"), 1);
     EXPECT_EQ(std::count(asking.calls.begin(), asking.calls.end(), "keys"), 1);
-    EXPECT_EQ(asking.draws, 4);
+    EXPECT_EQ(asking.draws, 7);
     // The game clock moved by the time that passed, not a second more for
     // the asking tick's stale start.
     EXPECT_LE(app.game_time_ms - 50000, plat::time_ms() - T0);
