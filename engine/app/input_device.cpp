@@ -445,11 +445,15 @@ i32 InputDevice::next_event() {
             return 1;
         }
     }
+    clear_event();
+    return 0;
+}
+
+void InputDevice::clear_event() {
     event_key = 0;
     event_char = 0;
     event_is_mouse = 0;
     event_is_controller = 0;
-    return 0;
 }
 
 // ---------------------------------------------------------------- cursor

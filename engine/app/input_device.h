@@ -99,6 +99,8 @@ public:
     i32 poll();
     void drain();
     i32 next_event();
+    // Leaves the tick with no event, as when none was waiting.
+    void clear_event();
     void reset_modifiers();
     void on_key(i32 key, u32 data, u32 time);
     i32 poll_controllers() { return controllers.poll_controllers(-1); }

@@ -4,6 +4,8 @@
 // its speed and the frame-skip rule, and the game mode.
 #include "engine/app/sys_app_base.h"
 
+class ModalStep;
+
 // Game modes.
 constexpr i8 GAME_MODE_NONE = 0;
 constexpr i8 GAME_MODE_CITY = 3;
@@ -41,6 +43,10 @@ public:
     // One pass of the loop's tick (drawing, input, clock, logic, present).
     void run_tick();
     void update_input();
+    // Runs loop passes while `step` is open (or until the loop is told to
+    // end): the question is drawn over each frame and takes all input. The
+    // tick that opened it then goes on with no input event left.
+    void run_modal(ModalStep& step);
 
     bool is_clock_running() const { return speed > 0 && draw_base != 0; }
     bool draw_allowed();
@@ -106,6 +112,14 @@ public:
     // VANTRELLO_TICKS: the loop ends after this many ticks (0 = never).
     u32 close_after_ticks = 0;
     u32 ticks_run = 0;
+    // The question `run_modal` holds the loop for; null when none.
+    ModalStep* modal = nullptr;
+    // Set while the main loop runs, and while a tick hands out its input:
+    // only then can a question hold the loop (a frame half drawn, or a step
+    // of the game half done, must not run ticks inside it).
+    u8 looping = 0;
+    u8 taking_input = 0;
+    bool can_hold() const { return looping && taking_input && !modal; }
 
     // The music cue repeats: "cbm~Dela" of section "SOUND", read on the
     // first tick, and the real time of each view's last repeat.

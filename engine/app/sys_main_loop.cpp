@@ -3,6 +3,7 @@
 
 #include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
+#include "engine/app/modal_step.h"
 #include "engine/app/profiler.h"
 #include "engine/app/sys.h"
 #include "engine/app/sys_frame_regulator.h"
@@ -108,7 +109,9 @@ void Sys::loop_pass() {
 
 void Sys::main_loop(i32 resume_flag) {
     begin_main_loop(resume_flag);
+    looping = 1;
     while (!quit) loop_pass();
+    looping = 0;
     // A scripted run says how far it got, and how long start-up took, for
     // the person or test that started it.
     if (close_after_ticks)
@@ -117,6 +120,14 @@ void Sys::main_loop(i32 resume_flag) {
             "time)\n",
             unsigned(ticks_run), int(frames_drawn), first_frame_seconds, first_frame_cpu_seconds);
     cpu_usage.release();
+}
+
+void Sys::run_modal(ModalStep& step) {
+    ModalStep* outer = modal;
+    modal = &step;
+    while (!quit && step.is_open()) loop_pass();
+    modal = outer;
+    input_device.clear_event();
 }
 
 void Sys::run_tick() {
@@ -138,15 +149,25 @@ void Sys::run_tick() {
 
     if (active && !deactivated) {
         bool drew = false;
+        const u32 ticks_before = ticks_run;
         if (force_draw || draw_allowed()) {
             draw_frame();
             ++frames_drawn;
             drew = true;
             repaint = 0;
             update_input();
+            // A tick held inside this one leaves it still taking input.
+            const u8 outer_input = taking_input;
+            taking_input = 1;
             process_input();
+            taking_input = outer_input;
             input_device.end_tick_deltas();
         }
+        // A question held the loop inside this tick's input: its own ticks
+        // took the time since and presented their frames, so this tick takes
+        // no time of its own and shows nothing over the last of them.
+        const bool held = ticks_run != ticks_before;
+        if (held) now = tick_start;
 
         u32 elapsed = now - tick_start;
         if (elapsed > kMaxElapsedMs) elapsed = kMaxElapsedMs;
@@ -177,7 +198,7 @@ void Sys::run_tick() {
 
         force_draw = draw_allowed() ? 1 : 0;
         if (force_draw) after_draw();
-        if (drew && present_skip_count == 0) present();
+        if (drew && !held && present_skip_count == 0) present();
         if (present_skip_count > 0) --present_skip_count;
     }
 

@@ -4,6 +4,7 @@
 #include "engine/app/config.h"
 #include "engine/app/game_play_hook.h"
 #include "engine/app/input_device.h"
+#include "engine/app/modal_step.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/sys.h"
 #include "engine/app/tick_hooks.h"
@@ -38,6 +39,7 @@ void Sys::draw_frame() {
     texture_manager.purge(2);
     texture_manager.update_loads(false);
     if (tick_hooks) tick_hooks->draw_stage();
+    if (modal) modal->draw();
     view_hooks.empty_view_draw_hook(this, ViewHooks::kAllPasses);
     view_hooks.empty_frame_hook();
     sys3d.end_frame_stats();
@@ -106,6 +108,11 @@ void Sys::process_input() {
         mouse_cursor.set_shape(MouseCursor::kShapeNormal);
     input_device.next_event();
     if (input_hold > 0) --input_hold;
+    // An open question has all of the tick's input.
+    if (modal) {
+        modal->input();
+        return;
+    }
     // A click or Escape skips a playing movie, but not while a fade runs.
     if (video.open_flag && !(tick_hooks && tick_hooks->fading(TickHooks::FADE_ANY)) &&
         (input_device.press_count(0) > 0 || input_device.event_char == kEscape)) {

@@ -20,15 +20,21 @@ City* CityArray::get_city(i32 id) const {
 }
 
 i32 CityArray::add_city(i16 width, i16 height, i16 city_record, CityFile* city_file) {
+    return make_city(width, height, city_record, city_file, false);
+}
+
+i32 CityArray::make_city(i16 width, i16 height, i16 city_record, CityFile* city_file, bool keep_size) {
     City* city = new (MEM_ALLOC(i32(sizeof(City)))) City();
     city->init();
     city->city_record = city_record;
     i32 id = 0;
     if (city->has_new_terrain()) {
         city->create_map(0);
-        const Box3& bounds = city->city_map->bounds;
-        width = i16(i32(bounds.max.x - bounds.min.x) >> CITY_CELL_SHIFT);
-        height = i16(i32(bounds.max.y - bounds.min.y) >> CITY_CELL_SHIFT);
+        if (!keep_size) {
+            const Box3& bounds = city->city_map->bounds;
+            width = i16(i32(bounds.max.x - bounds.min.x) >> CITY_CELL_SHIFT);
+            height = i16(i32(bounds.max.y - bounds.min.y) >> CITY_CELL_SHIFT);
+        }
         city->init_with_size(width, height, city_record);
         id = cities.add(&city);
         city->id = i16(id);
@@ -68,7 +74,9 @@ i32 CityArray::add_city_for_record(i16 city_record) {
     return add_city(file->width, file->height, city_record, file);
 }
 
-i32 CityArray::add_blank_city(i16 width, i16 height) { return add_city(width, height, 1, nullptr); }
+// The editor's new city is of the size typed for it, whatever the map of
+// record 1 measures: the grids a terrain picture fills must match the picture.
+i32 CityArray::add_blank_city(i16 width, i16 height) { return make_city(width, height, 1, nullptr, true); }
 
 i32 CityArray::find_by_name(const char* name) const {
     for (i32 id = cities.count; id >= 1; --id) {

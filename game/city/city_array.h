@@ -26,7 +26,8 @@ public:
     i32 count() const { return cities.count; }
 
     // Each answers the new city's id, or 0 when none was added. The city map
-    // file, when given, is read into the new city.
+    // file, when given, is read into the new city. A city with the new
+    // terrain takes the size of its map's bounds, except a blank one.
     i32 add_city(i16 width, i16 height, i16 city_record, CityFile* city_file);
     // The city of the map file named `name` ("Munich.MAP", compared without
     // case with the listed files' names) and of the CITY record whose name
@@ -43,6 +44,8 @@ public:
     DynArrayB cities;  // City pointers
 
 private:
+    // `add_city`; with `keep_size` the given size stands even with the new terrain.
+    i32 make_city(i16 width, i16 height, i16 city_record, CityFile* city_file, bool keep_size);
     void delete_city(i32 id);
 };
 

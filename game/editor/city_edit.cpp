@@ -170,8 +170,7 @@ void city_edit_load_terrain_bmp(EditMenuItem* item) {
     City* city = city_array.get_city(city_id);
     if (!city) return;
     // The picture has one pixel per terrain vertex: reading a picture of
-    // another size would run past its pixels. A new city takes the size of
-    // its CITY record's map, which need not be the picture's.
+    // another size into the city shown would run past its pixels.
     if (picture.width != city->width + 1 || picture.height != city->height + 1) {
         editor_report("The picture of %d x %d pixels does not fit a city of %d x %d cells (%d x %d needed).",
                       picture.width, picture.height, city->width, city->height, city->width + 1, city->height + 1);
@@ -194,12 +193,8 @@ void city_edit_new_city(EditMenuItem*) {
         return;
     }
     const i32 id = city_array.add_blank_city(i16(w), i16(h));
-    City* city = city_array.get_city(id);
-    if (!city) return;
+    if (!city_array.get_city(id)) return;
     city_view.change_city(i16(id));
-    // A blank city takes the size of its CITY record's map.
-    if (city->width != w || city->height != h)
-        editor_report("The new city has its map's size, %d x %d cells.", city->width, city->height);
 }
 
 // ---- city map files ----------------------------------------------------------------------

@@ -11,6 +11,8 @@
 namespace {
 
 Font2D& item_font() { return font_verdana_10; }
+// Glyphs in the colour asked for: the plain modes keep the font's own white.
+constexpr DrawModes kCaptionModes = {1, 2, 0};
 
 }  // namespace
 
@@ -72,7 +74,7 @@ bool EditMenuItem::draw(Button2D* button, i32 pass) {
     if ((pass & 4) && button->caption[0] && button->caption_font) {
         const i32 dy = button->down ? 1 : 0;
         button->caption_font->center_paragraph(r[0], r[1] + dy, r[2], r[3] + dy, button->caption, kCaptionColour,
-                                               {.gap = 2});
+                                               {.gap = 2, .modes = kCaptionModes});
     }
     return true;
 }

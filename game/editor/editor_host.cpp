@@ -16,7 +16,9 @@
 #include "engine/device/display_mode.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "game/editor/editor_question.h"
 #include "platform/msgbox.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -29,7 +31,15 @@ constexpr i32 kStatusHeight = 18;
 constexpr i32 kStatusPadding = 4;
 
 PresetEditorHost preset_host;
-EditorHost* current_host = &preset_host;
+ScreenEditorHost screen_host;
+// Null until first asked: then the screen's host on a display, unless a
+// preset is given, and the preset host otherwise.
+EditorHost* current_host = nullptr;
+
+EditorHost& default_host() {
+    if (plat::video_backend() == plat::VideoBackend::gl && !std::getenv("VANTRELLO_EDITOR_ANSWERS")) return screen_host;
+    return preset_host;
+}
 
 void copy_text(char* out, i32 size, const char* text, i32 length) {
     const i32 n = length < size - 1 ? length : size - 1;
@@ -118,11 +128,14 @@ i32 PresetEditorHost::choose(const char* title, const char* const* names, i32 co
     return end != answer && !*end && n >= 0 && n < count ? i32(n) : -1;
 }
 
-EditorHost& editor_host() { return *current_host; }
+EditorHost& editor_host() {
+    if (!current_host) current_host = &default_host();
+    return *current_host;
+}
 
 EditorHost* set_editor_host(EditorHost* host) {
-    EditorHost* old = current_host;
-    current_host = host ? host : &preset_host;
+    EditorHost* old = &editor_host();
+    current_host = host ? host : &default_host();
     return old;
 }
 

@@ -5,9 +5,10 @@
 // a pattern, the prompt for a new name). A command that asks and gets
 // nothing ends without change.
 //
-// The host the game installs answers from a preset, the way headless
-// message boxes do: VANTRELLO_EDITOR_ANSWERS holds the answers in order,
-// separated by '|'; a chooser takes the answer naming one of its entries
+// On a display the game's host asks on the screen (editor_question.h).
+// Headless, or with a preset given, it answers from the preset, the way
+// headless message boxes do: VANTRELLO_EDITOR_ANSWERS holds the answers in
+// order, separated by '|'; a chooser takes the answer naming one of its entries
 // (without regard to case) or its position from 0; an empty answer, or none
 // left, answers nothing. Tests install a host of their own.
 #include "engine/base/file.h"

@@ -1,7 +1,10 @@
 // The main loop's timing: the tick timer, the game clock, the animation
 // factor and the frame-skip rule, driven by the virtual clock.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
+#include "engine/app/modal_step.h"
 #include "engine/app/sys_frame_regulator.h"
 #include "sys_test_support.h"
 
@@ -232,6 +235,64 @@ TEST_F(SysTiming, PauseResumeAndSpeedChanges) {
     EXPECT_EQ(app.draw_base, 0u);
     app.restore_speed(false);
     EXPECT_EQ(app.speed, 1);
+}
+
+// A question that stays for three ticks of input, counting what it got.
+class ThreeTickQuestion : public ModalStep {
+public:
+    bool is_open() const override { return inputs < 3; }
+    void input() override { ++inputs; }
+    void draw() override { ++draws; }
+    int inputs = 0, draws = 0;
+};
+
+// The game side of a tick that asks its questions, one after the other,
+// from its input, as a command does that asks for a file and then a name.
+class AskingHooks : public RecordingHooks {
+public:
+    std::vector<ModalStep*> ask;
+    int drawn_asked = 0;
+    void view_input(i32 mode) override {
+        RecordingHooks::view_input(mode);
+        std::vector<ModalStep*> questions = std::exchange(ask, {});
+        for (ModalStep* step : questions)
+            if (owner->can_hold()) owner->run_modal(*step);
+    }
+    // A question asked while a frame is drawn is not held.
+    void draw_view(i32 mode) override {
+        RecordingHooks::draw_view(mode);
+        drawn_asked += owner->can_hold();
+    }
+};
+
+TEST_F(SysTiming, AQuestionHoldsTheLoopWithoutCostingTheGameTime) {
+    AskingHooks asking;
+    asking.owner = &app;
+    tick_hooks = &asking;
+    app.looping = 1;
+    ThreeTickQuestion first, second;
+    asking.ask = {&first, &second};
+    plat::set_virtual_time(T0 + 2);
+    app.run_tick();
+    frame_regulator.end_frame();
+    app.looping = 0;
+
+    for (const ThreeTickQuestion* q : {&first, &second}) {
+        EXPECT_EQ(q->inputs, 3);
+        EXPECT_EQ(q->draws, 3) << "drawn over each frame of the held ticks";
+    }
+    EXPECT_EQ(app.modal, nullptr);
+    EXPECT_EQ(app.taking_input, 0);
+    EXPECT_EQ(asking.drawn_asked, 0);
+    // Only the asking tick offered the input to the view and the game's keys.
+    EXPECT_EQ(std::count(asking.calls.begin(), asking.calls.end(), "input 3"), 1);
+    EXPECT_EQ(std::count(asking.calls.begin(), asking.calls.end(), "keys"), 1);
+    EXPECT_EQ(asking.draws, 7);
+    // The game clock moved by the time that passed, not a second more for
+    // the asking tick's stale start.
+    EXPECT_LE(app.game_time_ms - 50000, plat::time_ms() - T0);
+    EXPECT_GT(app.game_time_ms, 50000u);
+    tick_hooks = &hooks;
 }
 
 }  // namespace

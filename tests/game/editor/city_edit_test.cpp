@@ -62,8 +62,8 @@ TEST_F(CityEditTest, PictureMakesANewCityWithAHeightPerPixel) {
     dir.write("T.bmp", grey_bmp(129, 65, [](int x, int y) {
                   return x == 0 && y == 64 ? 0 : x == 128 && y == 0 ? 255 : 51;
               }));
-    // A blank city takes the size of its record's map.
-    write_map("TESTV", 128, 64);
+    // A blank city is of the picture's size, not of its record's map.
+    write_map("TESTV", 40, 30);
     ScriptedHost host({"T.bmp", "-100", "500"});
     item.value = 1;
     city_edit_load_terrain_bmp(&item);
@@ -73,15 +73,6 @@ TEST_F(CityEditTest, PictureMakesANewCityWithAHeightPerPixel) {
     EXPECT_FLOAT_EQ(shown()->cell(0, 0)->height, -100.0f);
     EXPECT_FLOAT_EQ(shown()->cell(128, 64)->height, 500.0f);
     EXPECT_FLOAT_EQ(shown()->cell(5, 5)->height, -100.0f + 600.0f * 51 / 255.0f);
-
-    // A picture of another size than the new city's map keeps no city.
-    dir.write("W.bmp", grey_bmp(41, 31, [](int, int) { return 9; }));
-    ScriptedHost other({"W.bmp", "0", "255"});
-    city_edit_load_terrain_bmp(&item);
-    EXPECT_EQ(city_array.get_city(2), nullptr);
-    EXPECT_EQ(shown()->width, 128);
-    EXPECT_NE(std::string(other.status_text).find("does not fit a city of 128 x 64 cells"), std::string::npos)
-        << other.status_text;
 }
 
 TEST_F(CityEditTest, TitleCityTakesItsOwnTwentyNineSquarePicture) {
@@ -126,8 +117,9 @@ TEST_F(CityEditTest, PicturesThatDoNotFitOrAreDamagedAreRefused) {
     }
 }
 
-TEST_F(CityEditTest, NewCityTakesWholeNumbersOnly) {
-    write_map("TESTV", 40, 30);
+TEST_F(CityEditTest, NewCityTakesTheTypedSizeInWholeNumbersOnly) {
+    // Record 1's map is of neither size typed.
+    write_map("TESTV", 20, 10);
     {
         ScriptedHost host({"40", "30"});
         city_edit_new_city(&item);
@@ -138,15 +130,19 @@ TEST_F(CityEditTest, NewCityTakesWholeNumbersOnly) {
         EXPECT_STREQ(host.status_text, "");
     }
     {
-        ScriptedHost host({"50", "50"});
+        ScriptedHost host({"50", "60"});
         city_edit_new_city(&item);
-        EXPECT_STREQ(host.status_text, "The new city has its map's size, 40 x 30 cells.");
+        EXPECT_EQ(shown()->width, 50);
+        EXPECT_EQ(shown()->height, 60);
+        EXPECT_EQ(shown()->id, 2);
     }
+    // Any other city of the record still measures its map.
+    EXPECT_EQ(city(city_array.add_city(1, 1, 1, nullptr))->width, 20);
     for (const std::vector<std::string>& answers : std::vector<std::vector<std::string>>{
              {"40x", "30"}, {"40", " 30"}, {"0", "30"}, {"40", "-2"}, {"40"}, {"4.5", "3"}}) {
         ScriptedHost host(answers);
         city_edit_new_city(&item);
-        EXPECT_EQ(city_array.count(), 2) << answers[0];
+        EXPECT_EQ(city_array.count(), 3) << answers[0];
     }
 }
 

@@ -1,8 +1,8 @@
 // The city editor's menu over the title city on the GL backend: with the
 // developer switch on, its column lies at the left edge, each item framed
 // in black, translucent green while idle, light blue while chosen and dull
-// red under the mouse, its open sub-menu beside it; with the switch off the
-// view shows none of it. Skipped where no EGL device offers OpenGL 4.5 core.
+// red under the mouse, its caption dark blue on each, its open sub-menu
+// beside it; with the switch off the view shows none of it. Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,6 +74,22 @@ TEST_F(EditMenuGlTest, MenuColumnOverTheCityInItsColours) {
     const u32 sub = at(px, kSubColumnLeft + kFillDx, kTop + 2 * kStep + kFillDy);
     EXPECT_GT(colour_channel(sub, 8), colour_channel(sub, 16) + 60) << std::hex << sub;
     EXPECT_TRUE(near_colour(at(px, kColumnLeft, kTop + kStep), 0xFF000000, 10));
+    // Captions in dark blue on every fill: under the mouse, chosen (light
+    // blue, where white letters could not be read), idle, and in the sub-menu.
+    const auto caption_pixels = [&](int left, int top, u32 want) {
+        int n = 0;
+        for (int y = top + 1; y < top + EditMenuItem::kHeight; ++y)
+            for (int x = left + 1; x < left + EditMenuItem::kWidth; ++x) n += near_colour(at(px, x, y), want, 40);
+        return n;
+    };
+    constexpr int kSomeLetters = 15;
+    for (const auto& [left, top] : std::vector<std::pair<int, int>>{{kColumnLeft, kTop},
+                                                                    {kColumnLeft, kTop + kStep},
+                                                                    {kColumnLeft, kTop + 2 * kStep},
+                                                                    {kSubColumnLeft, kTop + 2 * kStep}}) {
+        EXPECT_GT(caption_pixels(left, top, EditMenuItem::kCaptionColour), kSomeLetters) << left << "," << top;
+        EXPECT_EQ(caption_pixels(left, top, 0xFFFFFFFF), 0) << left << "," << top;
+    }
     // Nothing of it without the switch.
     for (int y : {kTop + kFillDy, kTop + 2 * kStep + kFillDy})
         EXPECT_FALSE(near_colour(at(plain, kColumnLeft + kFillDx, y), EditMenuItem::kSelectedColour, 6));
