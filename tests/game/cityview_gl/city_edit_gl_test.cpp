@@ -123,6 +123,42 @@ TEST_F(CityEditGlTest, WalkerEmittersShowWhetherTheyAreMarked) {
     walker_emitter_array.remove(id);
 }
 
+TEST_F(CityEditGlTest, ABoxSeenFromAboveShowsItsTop) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_title_city();
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.target = kEditGrass;
+    camera.distance = 1600.0f;
+    // Nearly straight down: only the top and bottom faces cover the middle.
+    camera.pitch = 1.5f;
+    city_view.apply_camera(&camera, true);
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    float ground = 0;
+    city->get_ground_height(kEditGrass.x, kEditGrass.y, &ground);
+    const Box3 box{{kEditGrass.x - kEditBoxHalf, kEditGrass.y - kEditBoxHalf, ground},
+                   {kEditGrass.x + kEditBoxHalf, kEditGrass.y + kEditBoxHalf, ground + kEditBoxHeight}};
+    // Faces in the order minimum y, maximum x, maximum y, minimum x, top,
+    // bottom: the top alone is blue, the bottom red.
+    constexpr ColorRGBA kFaces[6] = {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255},
+                                     {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 0, 0, 255}};
+    city_view.set_mode(CITY_MODE_SELECT);
+    for (int frame = 0; frame < kFrames; ++frame) {
+        city_view.draw_box(box, kFaces);
+        game_hooks.draw_view(GAME_MODE_CITY);
+        texture_manager.update_loads(true);
+    }
+    city_view.draw_box(box, kFaces);
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const std::vector<u32> picture = read_back_buffer(W, H, "city_edit_box_from_above");
+    int x = 0, y = 0;
+    ASSERT_TRUE(on_screen(D3DVECTOR{kEditGrass.x, kEditGrass.y, ground + kEditBoxHeight}, &x, &y));
+    const u32 top = picture[size_t(y * W + x)];
+    EXPECT_GT(box_blue(top), box_red(top) + kMarkShift) << std::hex << top << ": the inside of the bottom shows";
+    EXPECT_GT(box_blue(top), box_green(top) + kMarkShift) << std::hex << top;
+}
+
 TEST_F(CityEditGlTest, ANewBoxIsDrawnOnTheGroundUnderTheCursor) {
     if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
     enter_title_city();
