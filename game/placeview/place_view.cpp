@@ -168,10 +168,9 @@ void PlaceView::draw() {
             game_config.quality_level = quality;
         }
     }
-    if (shown) {
-        shown->free_extra_mesh();
-        if (shown->extra_mesh) shown->extra_mesh->clear();
-    }
+    // The overlay mesh stays for the next frame's shapes: emptied, not freed,
+    // so a steady frame reuses its arrays instead of allocating new ones.
+    if (shown && shown->extra_mesh) shown->extra_mesh->clear();
     draw_brightness_veil(i8(game_config.place_brightness));
     // The editor's own pictures lie over the veil.
     if (view_mode == MODE_AREAS) draw_area_swatches();
