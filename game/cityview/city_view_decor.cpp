@@ -26,6 +26,7 @@
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/decor_tools.h"
 
 namespace {
 
@@ -129,23 +130,22 @@ bool CityView::view_press(i32 button, i32 count) const {
 
 // ---- mode 11 ---------------------------------------------------------------------------
 
-void CityView::choose_decor(DecorInfo* info) {
-    if (info == chosen_decor) return;
-    if (info) info->add_use();
-    if (chosen_decor) decor_info_array.release_use(chosen_decor);
-    chosen_decor = info;
-}
+void CityView::choose_decor(DecorInfo* info) { hold_decor_type(&chosen_decor, &chosen_decor_generation, info); }
 
 void CityView::drop_decor_preview() {
     if (decor_preview) delete_actor(decor_preview);
     decor_preview = nullptr;
-    if (chosen_decor) decor_info_array.release_use(chosen_decor);
-    chosen_decor = nullptr;
+    hold_decor_type(&chosen_decor, &chosen_decor_generation, nullptr);
 }
 
 void CityView::input_add_decor() {
     City* city = current_city();
     if (!city || !view) return;
+    // Types released under the mode take their preview's model with them.
+    if (forget_released_decor_type(&chosen_decor, chosen_decor_generation)) {
+        if (decor_preview) delete_actor(decor_preview);
+        decor_preview = nullptr;
+    }
     if (chosen_decor && !decor_preview) {
         ActorDef* model = chosen_decor->get_model();
         if (!model) return;

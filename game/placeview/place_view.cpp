@@ -29,6 +29,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/decor_tools.h"
 #include "game/cityview/view_callbacks.h"
 #include "game/cityview/view_control.h"
 #include "game/editor/edit_menu.h"
@@ -133,8 +134,8 @@ void PlaceView::deinit() {
     delete_item_previews();
     if (decor_preview) delete_actor(decor_preview);
     decor_preview = nullptr;
-    // The type array may be gone already at exit: the held use is dropped, not given back.
-    decor_to_place = nullptr;
+    // Given back while the type array still holds it, else forgotten.
+    hold_decor_type(&decor_to_place, &decor_to_place_generation, nullptr);
     free_view_and_camera();
 }
 

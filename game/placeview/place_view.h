@@ -229,6 +229,7 @@ public:
     u8 curve_dragging = 0;
     i32 drag_constraint = 0;
     DecorInfo* decor_to_place = nullptr;  // set through choose_decor
+    u32 decor_to_place_generation = 0;    // of the type array it came from
     Actor* decor_preview = nullptr;
     float decor_grid = 0.0f;
     u8 decor_on_surface = 0;

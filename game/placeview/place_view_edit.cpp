@@ -26,6 +26,7 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/decor_tools.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
@@ -647,6 +648,11 @@ void PlaceView::input_edit_curves() {
 
 void PlaceView::input_add_decor() {
     if (!current_place || !view) return;
+    // Types released under the mode take their preview's model with them.
+    if (forget_released_decor_type(&decor_to_place, decor_to_place_generation)) {
+        if (decor_preview) delete_actor(decor_preview);
+        decor_preview = nullptr;
+    }
     if (decor_to_place && !decor_preview) {
         ActorDef* model = decor_to_place->get_model();
         if (!model) return;
@@ -691,12 +697,7 @@ void PlaceView::input_add_decor() {
     }
 }
 
-void PlaceView::choose_decor(DecorInfo* info) {
-    if (info == decor_to_place) return;
-    if (info) info->add_use();
-    if (decor_to_place) decor_info_array.release_use(decor_to_place);
-    decor_to_place = info;
-}
+void PlaceView::choose_decor(DecorInfo* info) { hold_decor_type(&decor_to_place, &decor_to_place_generation, info); }
 
 void PlaceView::input_delete_decor() {
     if (!current_place || !view) return;
