@@ -266,6 +266,13 @@ void PlaceView::refresh(u8 flags) {
     if (flags & kRefreshActors) delete_group_actors(group);
 }
 
+void PlaceView::clear_place() {
+    Place* place = get_current_place();
+    if (!place) return;
+    place->clear_contents();
+    if (view) refresh(kRefreshOverlay);
+}
+
 bool PlaceView::screen_to_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y) {
     float x = 0, y = 0;
     if (!screen_to_ground(sx, sy, &x, &y, 0.0f)) return false;

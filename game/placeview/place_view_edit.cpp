@@ -657,6 +657,8 @@ void PlaceView::input_add_decor() {
         ActorDef* model = decor_to_place->get_model();
         if (!model) return;
         decor_preview = add_actor(model, OWNER_PLACED_PREVIEW, &decor_preview_owner);
+        decor_preview->set_yaw(decor_preview_yaw);
+        decor_preview->set_position_xyz(0.0f, 0.0f, decor_preview_height);
     }
     if (!decor_preview) return;
     D3DVECTOR at = decor_preview->get_position();
