@@ -194,6 +194,7 @@ void DecorRes::remove(i32 index, bool shrink) {
 
 void DecorRes::deinit() {
     for (i32 i = count; i >= 1; --i) remove(i, i == 1);
+    ++generation;
 }
 
 // ---- Decor ------------------------------------------------------------------

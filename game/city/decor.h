@@ -70,6 +70,9 @@ public:
     DecorInfo** records = nullptr;
     i32 count = 0;
     i32 capacity = 0;
+    // Counts the releases of the whole array, so that a holder of a type
+    // can tell that its pointer went with one.
+    u32 generation = 0;
 };
 
 // A 66-byte texture override: the material's name and the texture to use.

@@ -71,14 +71,16 @@ void CityView::draw_box(const Box3& box, const ColorRGBA colours[6]) {
     if (!mesh) return;
     const D3DVECTOR& lo = box.min;
     const D3DVECTOR& hi = box.max;
-    // Each face's corners in the quad order (0, 1, 2, 3) of its two triangles.
+    // Each face's corners in the quad order (0, 1, 2, 3) of its two
+    // triangles, wound so that the face is seen from outside the box: the
+    // culled side is the inside.
     const D3DVECTOR faces[6][4] = {
-        {{lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}},  // minimum y
-        {{hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}},  // maximum x
-        {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},  // maximum y
-        {{lo.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, lo.z}, {lo.x, lo.y, lo.z}},  // minimum x
-        {{lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}},  // top
-        {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}},  // bottom
+        {{hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}},  // minimum y
+        {{hi.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, lo.z}, {hi.x, lo.y, lo.z}},  // maximum x
+        {{lo.x, hi.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}},  // maximum y
+        {{lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, lo.y, lo.z}, {lo.x, hi.y, lo.z}},  // minimum x
+        {{hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, {hi.x, lo.y, hi.z}, {lo.x, lo.y, hi.z}},  // top
+        {{hi.x, lo.y, lo.z}, {lo.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}},  // bottom
     };
     // The texture runs over the unit square on each face.
     constexpr float kFaceUV[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};

@@ -153,6 +153,9 @@ void CityView::deinit() {
     delete_dependant_previews();
     remove_rotate_arrow();
     free_block_mesh();
+    // A type chosen outside mode 11 is given back too: a pointer kept past
+    // the release of the types would dangle in the next game.
+    drop_decor_preview();
     if (street_light_preview) delete_actor(street_light_preview);
     street_light_preview = nullptr;
     if (brush_swatch) texture_manager.release(brush_swatch);

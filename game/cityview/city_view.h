@@ -605,6 +605,7 @@ public:
 
     // Decor editing.
     DecorInfo* chosen_decor = nullptr;  // set through choose_decor
+    u32 chosen_decor_generation = 0;    // of the type array it came from
     Actor* decor_preview = nullptr;     // mode 11's preview, owned by the next
     PreviewArrow decor_preview_owner;   // takes owner kind 41
     float decor_grid = 0.0f;            // snap step of mode 11, 0 none

@@ -26,6 +26,7 @@
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/decor_tools.h"
 
 namespace {
 
@@ -57,19 +58,6 @@ constexpr i32 kSaleForSale = 3, kSaleForLease = 2, kSaleNotForSale = 1;
 bool held(u16 keys) { return (input_device.modifiers & keys) != 0; }
 
 ColorBGRA bgra(u32 argb) { return ColorBGRA{u8(argb), u8(argb >> 8), u8(argb >> 16), u8(argb >> 24)}; }
-
-// Whether the nearest model under the screen point is a decor's; its decor.
-Decor* decor_under(BaseView& view, i32 sx, i32 sy) {
-    Object* owner = view.pick_owner(sx, sy);
-    return owner && owner->kind == OWNER_DECOR ? static_cast<Decor*>(owner) : nullptr;
-}
-
-void delete_decor_actor(Decor* decor) {
-    if (!decor) return;
-    Actor* actor = CityView::world_actor(decor->actor_index);
-    if (actor && actor->owner == decor) BaseView::delete_actor(actor);
-    decor->actor_index = 0;
-}
 
 // Draws the lines of a text from (x, y) down, one line height apart.
 void put_lines(Font2D& font, i32 x, i32 y, const char* text, u32 colour) {
@@ -129,23 +117,22 @@ bool CityView::view_press(i32 button, i32 count) const {
 
 // ---- mode 11 ---------------------------------------------------------------------------
 
-void CityView::choose_decor(DecorInfo* info) {
-    if (info == chosen_decor) return;
-    if (info) info->add_use();
-    if (chosen_decor) decor_info_array.release_use(chosen_decor);
-    chosen_decor = info;
-}
+void CityView::choose_decor(DecorInfo* info) { hold_decor_type(&chosen_decor, &chosen_decor_generation, info); }
 
 void CityView::drop_decor_preview() {
     if (decor_preview) delete_actor(decor_preview);
     decor_preview = nullptr;
-    if (chosen_decor) decor_info_array.release_use(chosen_decor);
-    chosen_decor = nullptr;
+    hold_decor_type(&chosen_decor, &chosen_decor_generation, nullptr);
 }
 
 void CityView::input_add_decor() {
     City* city = current_city();
     if (!city || !view) return;
+    // Types released under the mode take their preview's model with them.
+    if (forget_released_decor_type(&chosen_decor, chosen_decor_generation)) {
+        if (decor_preview) delete_actor(decor_preview);
+        decor_preview = nullptr;
+    }
     if (chosen_decor && !decor_preview) {
         ActorDef* model = chosen_decor->get_model();
         if (!model) return;
@@ -161,10 +148,7 @@ void CityView::input_add_decor() {
     } else if (!screen_to_ground(mx, my, &at.x, &at.y, at.z)) {
         return;
     }
-    if (decor_grid != 0.0f) {
-        at.x = std::floor(at.x / decor_grid) * decor_grid;
-        at.y = std::floor(at.y / decor_grid) * decor_grid;
-    }
+    snap_to_decor_grid(&at, decor_grid);
     decor_preview->set_position_xyz(at.x, at.y, at.z);
 
     if (view_press(kLeft, 2) && chosen_decor) {
@@ -208,19 +192,7 @@ void CityView::drop_hovered_decor() {
 
 void CityView::input_delete_decor() {
     if (!current_city() || !view) return;
-    Decor* under = decor_under(*this, input_device.x, input_device.y);
-    if (under && under->id != hovered_decor) {
-        // The scene refresh rebuilds the one left untinted.
-        drop_hovered_decor();
-        hovered_decor = under->id;
-        if (Actor* actor = world_actor(under->actor_index)) tint_decor_mesh(actor->mesh);
-    }
-    if (!view_press(kLeft, 2)) return;
-    if (Decor* hovered = decor_array.get(hovered_decor)) {
-        delete_decor_actor(hovered);
-        decor_array.remove(hovered->id);
-    }
-    hovered_decor = 0;
+    hovered_decor = delete_decor_step(*this, hovered_decor, view_press(kLeft, 2));
 }
 
 // ---- mode 13 ---------------------------------------------------------------------------

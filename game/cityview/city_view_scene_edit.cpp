@@ -30,8 +30,10 @@ namespace {
 
 constexpr i32 kLeft = 0, kRight = 1;
 constexpr u32 kAllKinds = ~0u;
-// City boxes are picked against models of mesh kind 4 only.
-constexpr u32 kBoxPickKinds = 1u << 4;
+// A new city box starts on the ground models: mesh kind 2, the mask's
+// value 4. Missing them it fell to the zero plane under raised ground,
+// where the box was drawn hidden and away from the cursor.
+constexpr u32 kBoxPickKinds = 1u << 2;
 // A cursor movement of one pixel raises a new box by the camera distance
 // over this.
 constexpr float kRaiseDivisor = 300.0f;

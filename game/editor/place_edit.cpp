@@ -78,7 +78,7 @@ void place_edit_new_floor(EditMenuItem*) {
     Place* place = place_view.get_current_place();
     i32 w = 0, h = 0;
     if (!place || !ask_floor_size(*place, &w, &h)) return;
-    // The place is emptied first (PlaceView::clear_place) here once that exists.
+    place_view.clear_place();
     place->resize_grid(w, h);
     dialog_system.clear();
     refresh_if_shown();

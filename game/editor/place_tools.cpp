@@ -2,10 +2,13 @@
 // modes put down (items, sets, models, decor, paint, curve settings), the
 // light editors, the scripts of the place and its units, and the cameras.
 // Where the place view does not keep a value yet (paint value, curve
-// settings, model filter, unit tag), the command stops at the choice.
+// settings A and B), the command stops at the choice. The model choosers
+// list what the place view's unit mode places: unique models in modes 6 and
+// 7, heads and bodies of one kind each in modes 8 to 11.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,13 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr i8 kDrawCurvesMode = 19;
 constexpr i8 kEditCurvesMode = 20;
 
+// The model filters: the unit modes of the place view.
+constexpr i8 kUniqueFilterOthers = 6, kUniqueFilterKind = 7, kPartFilterFirst = 8;
+constexpr i16 kFilteredKind = 2;
+constexpr i16 kPartFilterKinds[] = {2, 5, 7, 10};
+// A unit's tag shown as the prompt's default up to this length.
+constexpr size_t kTagDefaultMax = 260;
+
 // The chosen position among the names, or -1.
 i32 choose_name(const char* title, const std::vector<std::string>& names) {
     std::vector<const char*> texts;
@@ -65,6 +75,23 @@ i32 choose_model(const char* title, Part* parts, i32 count, bool (*passes)(const
     if (chosen < 0) return 0;
     editor_report("%s%s", report, names[size_t(chosen)].c_str());
     return records[size_t(chosen)];
+}
+
+// The model filter is the place view's mode: 6 keeps the unique models
+// whose kind is not 2, 7 those whose kind is 2.
+bool unique_passes(const ModelUnique& m) {
+    switch (place_view.view_mode) {
+    case kUniqueFilterOthers: return m.job != kFilteredKind;
+    case kUniqueFilterKind: return m.job == kFilteredKind;
+    default: return true;
+    }
+}
+
+// Modes 8 to 11 keep heads and bodies of the kinds 2, 5, 7 and 10.
+template <class Part>
+bool part_passes(const Part& m) {
+    const i32 n = place_view.view_mode - kPartFilterFirst;
+    return n < 0 || n >= i32(std::size(kPartFilterKinds)) || m.job == kPartFilterKinds[n];
 }
 
 }  // namespace
@@ -98,22 +125,17 @@ void place_edit_choose_item_set(EditMenuItem*) {
 }
 
 void place_edit_choose_unique_model(EditMenuItem*) {
-    // The place view's model filter narrows the list here once that field exists.
-    const i32 unique = choose_model<ModelUnique>(
-        "Unique model", model_res.uniques, model_res.unique_count, [](const ModelUnique&) { return true; },
-        "Selected unique model: ");
+    const i32 unique = choose_model<ModelUnique>("Unique model", model_res.uniques, model_res.unique_count,
+                                                 unique_passes, "Selected unique model: ");
     if (unique) place_view.unique_model = i16(unique);
 }
 
 void place_edit_choose_head_body_model(EditMenuItem*) {
-    // The place view's model filter narrows the lists here once that field exists.
-    const i32 head = choose_model<ModelHead>(
-        "Head model", model_res.heads, model_res.head_count, [](const ModelHead&) { return true; },
-        "Selected head model: ");
+    const i32 head = choose_model<ModelHead>("Head model", model_res.heads, model_res.head_count,
+                                             part_passes<ModelHead>, "Selected head model: ");
     if (!head) return;
-    const i32 body = choose_model<ModelBody>(
-        "Body model", model_res.bodies, model_res.body_count, [](const ModelBody&) { return true; },
-        "Selected body model: ");
+    const i32 body = choose_model<ModelBody>("Body model", model_res.bodies, model_res.body_count,
+                                             part_passes<ModelBody>, "Selected body model: ");
     if (!body) return;
     place_view.head_model = i16(head);
     place_view.body_model = i16(body);
@@ -159,9 +181,9 @@ void place_edit_set_paint_value(EditMenuItem*) {
 void place_edit_clear_curve_state(EditMenuItem*) { clear_curve_state(); }
 
 void place_edit_curve_mode(EditMenuItem* item) {
-    // The value's low byte becomes the place view's curve mode value here once that field exists.
+    // The mode value is the kind of curve the drawing mode makes.
+    place_view.curve_kind = i32(u8(item->value));
     place_view.set_mode(kDrawCurvesMode);
-    (void)item;
 }
 
 void place_edit_curve_add_mode(EditMenuItem*) {
@@ -195,27 +217,35 @@ void place_edit_assign_unit_script(EditMenuItem*) {
 }
 
 void place_edit_set_unit_tag(EditMenuItem*) {
-    // The place view's selected player unit takes a tag here once that field exists.
+    Unit* unit = unit_array.get(place_view.selected_unit);
+    UnitPlayer* player = unit ? unit->as_player() : nullptr;
+    if (!player) return;
+    const char* current = std::strlen(player->display_name) <= kTagDefaultMax ? player->display_name : "";
+    char answer[EditorHost::kAnswerSize];
+    if (!editor_host().prompt("Tag", current, answer, EditorHost::kAnswerSize)) return;
+    // A tag longer than the unit keeps is refused whole.
+    player->set_display_name(answer);
 }
 
 void city_edit_set_preview_yaw(EditMenuItem* item) {
-    Actor* preview = item->value == 0 ? city_view.decor_preview : place_view.decor_preview;
+    const bool city = item->value == 0;
+    Actor* preview = city ? city_view.decor_preview : place_view.decor_preview;
     if (!preview) return;
     float degrees = 0;
     if (!ask_real("Yaw", preview->get_yaw() / kRadiansPerDegree, &degrees)) return;
     const float yaw = degrees * kRadiansPerDegree;
     preview->set_yaw(yaw);
-    // The place view keeps the yaw for its next preview here once its preview yaw exists.
-    if (item->value == 0) city_view.decor_preview_yaw = yaw;
+    (city ? city_view.decor_preview_yaw : place_view.decor_preview_yaw) = yaw;
 }
 
 void city_edit_set_preview_height(EditMenuItem* item) {
-    Actor* preview = item->value == 0 ? city_view.decor_preview : place_view.decor_preview;
+    const bool city = item->value == 0;
+    Actor* preview = city ? city_view.decor_preview : place_view.decor_preview;
     if (!preview) return;
-    float height = item->value == 0 ? city_view.decor_preview_height : preview->get_position().z;
+    float& kept = city ? city_view.decor_preview_height : place_view.decor_preview_height;
+    float height = kept;
     if (!ask_real("Height", height, &height)) return;
-    // The place view keeps the height for its next preview here once its preview height exists.
-    if (item->value == 0) city_view.decor_preview_height = height;
+    kept = height;
     const D3DVECTOR at = preview->get_position();
     preview->set_position_xyz(at.x, at.y, height);
 }

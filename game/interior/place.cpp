@@ -131,6 +131,19 @@ void Place::free_scene() {
 }
 
 void Place::clear() {
+    clear_contents();
+    if (scene) scene->clear_lights();
+    if (cells) {
+        set_cells(0, 0, width - 1, height - 1, OPEN);
+        set_cells(0, 0, 0, height - 1, WALL_CAN_SHARE);
+        set_cells(width - 1, 0, width - 1, height - 1, WALL_CAN_SHARE);
+        set_cells(0, 0, width - 1, 0, WALL_CAN_SHARE);
+        set_cells(0, height - 1, width - 1, height - 1, WALL_CAN_SHARE);
+    }
+    reset = 1;
+}
+
+void Place::clear_contents() {
     for (i32 i = all_item_sets.count; i >= 1; --i) remove_item_set(i, false, true);
     for (i32 i = all_items.count; i >= 1; --i) remove_item(i, false, true);
     for (i32 i = units.count; i >= 1; --i) remove_unit(i);
@@ -146,15 +159,6 @@ void Place::clear() {
         // A decor the array did not know stays listed: take it off here.
         if (i <= decors.count && id_list_at(decors, i) == decor_id) decors.remove(i);
     }
-    if (scene) scene->clear_lights();
-    if (cells) {
-        set_cells(0, 0, width - 1, height - 1, OPEN);
-        set_cells(0, 0, 0, height - 1, WALL_CAN_SHARE);
-        set_cells(width - 1, 0, width - 1, height - 1, WALL_CAN_SHARE);
-        set_cells(0, 0, width - 1, 0, WALL_CAN_SHARE);
-        set_cells(0, height - 1, width - 1, height - 1, WALL_CAN_SHARE);
-    }
-    reset = 1;
 }
 
 bool Place::set_script_name(const char* name) {

@@ -61,6 +61,9 @@ public:
     bool init(i16 owner_id, i32 grid_width, i32 grid_height, const char** failure = nullptr);
     // Empties the place for a restart by its script.
     void clear();
+    // Empties what stands in the place (item sets, items, units, curves,
+    // area lists and decors, deleting their actors); lights and cells stay.
+    void clear_contents();
 
     // The number of area kinds ("PLACE" maxArea of the game-play table).
     static void read_max_area();

@@ -29,6 +29,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/decor_tools.h"
 #include "game/cityview/view_callbacks.h"
 #include "game/cityview/view_control.h"
 #include "game/editor/edit_menu.h"
@@ -133,8 +134,8 @@ void PlaceView::deinit() {
     delete_item_previews();
     if (decor_preview) delete_actor(decor_preview);
     decor_preview = nullptr;
-    // The type array may be gone already at exit: the held use is dropped, not given back.
-    decor_to_place = nullptr;
+    // Given back while the type array still holds it, else forgotten.
+    hold_decor_type(&decor_to_place, &decor_to_place_generation, nullptr);
     free_view_and_camera();
 }
 
@@ -168,10 +169,9 @@ void PlaceView::draw() {
             game_config.quality_level = quality;
         }
     }
-    if (shown) {
-        shown->free_extra_mesh();
-        if (shown->extra_mesh) shown->extra_mesh->clear();
-    }
+    // The overlay mesh stays for the next frame's shapes: emptied, not freed,
+    // so a steady frame reuses its arrays instead of allocating new ones.
+    if (shown && shown->extra_mesh) shown->extra_mesh->clear();
     draw_brightness_veil(i8(game_config.place_brightness));
     // The editor's own pictures lie over the veil.
     if (view_mode == MODE_AREAS) draw_area_swatches();
@@ -264,6 +264,13 @@ void PlaceView::refresh(u8 flags) {
     SceneGroup* group = room_group(0);
     if (!group) return;
     if (flags & kRefreshActors) delete_group_actors(group);
+}
+
+void PlaceView::clear_place() {
+    Place* place = get_current_place();
+    if (!place) return;
+    place->clear_contents();
+    if (view) refresh(kRefreshOverlay);
 }
 
 bool PlaceView::screen_to_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y) {

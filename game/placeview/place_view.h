@@ -78,6 +78,9 @@ public:
     void process();
     bool screen_to_cell(i32 sx, i32 sy, i32* cell_x, i32* cell_y);
     void refresh(u8 flags);
+    // Empties the shown place of what stands in it (the place editor's new
+    // floor) and refreshes the view.
+    void clear_place();
     void update_grid_overlay();
 
     // ---- entering and leaving (place_view_enter.cpp) ---------------------------------
@@ -229,7 +232,10 @@ public:
     u8 curve_dragging = 0;
     i32 drag_constraint = 0;
     DecorInfo* decor_to_place = nullptr;  // set through choose_decor
+    u32 decor_to_place_generation = 0;    // of the type array it came from
     Actor* decor_preview = nullptr;
+    // The yaw and height mode 21's preview gets when it is made.
+    float decor_preview_yaw = 0.0f, decor_preview_height = 0.0f;
     float decor_grid = 0.0f;
     u8 decor_on_surface = 0;
     i32 highlighted_decor = 0;  // by decor id: a refresh may take its actor

@@ -26,6 +26,7 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/decor_tools.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
@@ -78,7 +79,6 @@ constexpr i32 kPointHalf = 3;
 // The camera preview's frame in the lower right corner and its window inside.
 constexpr i32 kPreviewFrameW = 100, kPreviewFrameH = 75;
 constexpr float kEyeNudge = 200.0f;
-constexpr u32 kTint = 0x88FF0000u;
 
 bool held(u16 keys) { return (input_device.modifiers & keys) != 0; }
 
@@ -110,18 +110,6 @@ Item* item_under(BaseView& view, i32 sx, i32 sy) {
     return kind == OWNER_ITEM || kind == OWNER_ITEM_PARTICLE || kind == OWNER_ITEM_LIGHT_EFFECT
                ? static_cast<Item*>(owner)
                : nullptr;
-}
-
-Decor* decor_under(BaseView& view, i32 sx, i32 sy) {
-    Object* owner = view.pick_owner(sx, sy);
-    return owner && owner->kind == OWNER_DECOR ? static_cast<Decor*>(owner) : nullptr;
-}
-
-void delete_decor_actor(Decor* decor) {
-    if (!decor) return;
-    Actor* actor = CityView::world_actor(decor->actor_index);
-    if (actor && actor->owner == decor) BaseView::delete_actor(actor);
-    decor->actor_index = 0;
 }
 
 // Where an item preview stands: its footprint's centre at the height its
@@ -647,10 +635,17 @@ void PlaceView::input_edit_curves() {
 
 void PlaceView::input_add_decor() {
     if (!current_place || !view) return;
+    // Types released under the mode take their preview's model with them.
+    if (forget_released_decor_type(&decor_to_place, decor_to_place_generation)) {
+        if (decor_preview) delete_actor(decor_preview);
+        decor_preview = nullptr;
+    }
     if (decor_to_place && !decor_preview) {
         ActorDef* model = decor_to_place->get_model();
         if (!model) return;
         decor_preview = add_actor(model, OWNER_PLACED_PREVIEW, &decor_preview_owner);
+        decor_preview->set_yaw(decor_preview_yaw);
+        decor_preview->set_position_xyz(0.0f, 0.0f, decor_preview_height);
     }
     if (!decor_preview) return;
     D3DVECTOR at = decor_preview->get_position();
@@ -659,10 +654,7 @@ void PlaceView::input_add_decor() {
     } else if (!screen_to_ground(input_device.x, input_device.y, &at.x, &at.y, 0.0f)) {
         return;
     }
-    if (decor_grid != 0.0f) {
-        at.x = std::floor(at.x / decor_grid) * decor_grid;
-        at.y = std::floor(at.y / decor_grid) * decor_grid;
-    }
+    snap_to_decor_grid(&at, decor_grid);
     decor_preview->set_position_xyz(at.x, at.y, at.z);
     if (view_press(kLeft, 2)) {
         Decor* decor = decor_array.get(decor_array.add(0, current_place, decor_to_place));
@@ -691,27 +683,11 @@ void PlaceView::input_add_decor() {
     }
 }
 
-void PlaceView::choose_decor(DecorInfo* info) {
-    if (info == decor_to_place) return;
-    if (info) info->add_use();
-    if (decor_to_place) decor_info_array.release_use(decor_to_place);
-    decor_to_place = info;
-}
+void PlaceView::choose_decor(DecorInfo* info) { hold_decor_type(&decor_to_place, &decor_to_place_generation, info); }
 
 void PlaceView::input_delete_decor() {
     if (!current_place || !view) return;
-    Decor* under = decor_under(*this, input_device.x, input_device.y);
-    if (under && under->id != highlighted_decor) {
-        delete_decor_actor(decor_array.get(highlighted_decor));
-        highlighted_decor = under->id;
-        if (Actor* actor = CityView::world_actor(under->actor_index)) CityView::tint_decor_mesh(actor->mesh);
-    }
-    if (!view_press(kLeft, 2)) return;
-    if (Decor* decor = decor_array.get(highlighted_decor)) {
-        delete_decor_actor(decor);
-        decor_array.remove(decor->id);
-    }
-    highlighted_decor = 0;
+    highlighted_decor = delete_decor_step(*this, highlighted_decor, view_press(kLeft, 2));
 }
 
 void PlaceView::input_select_decor() {

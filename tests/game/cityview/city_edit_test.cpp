@@ -260,6 +260,29 @@ TEST_F(CityEditTest, ShiftOrCtrlClickTakesADecorsTypeAndShiftAlsoRemovesIt) {
     }
 }
 
+TEST_F(CityEditTest, AChosenDecorTypeDoesNotOutliveTheTypes) {
+    // Released under mode 11, the type is forgotten, not given back.
+    city_view.choose_decor(decor_type("TREE"));
+    city_view.set_mode(CITY_MODE_ADD_DECOR);
+    mouse_at(700, 1300);
+    frame();
+    ASSERT_NE(city_view.decor_preview, nullptr);
+    CityView::delete_actor(city_view.decor_preview);
+    decor_info_array.deinit();
+    frame();
+    EXPECT_EQ(city_view.chosen_decor, nullptr);
+    city_view.set_mode(CITY_MODE_DECOR);
+
+    // Chosen outside mode 11, the view's end gives its use back, so the
+    // type it alone held goes with it.
+    city_view.choose_decor(decor_type("BENCH"));
+    ASSERT_EQ(decor_info_array.count, 1);
+    city_view.deinit();
+    scene = nullptr;  // went with the view's city
+    EXPECT_EQ(city_view.chosen_decor, nullptr);
+    EXPECT_EQ(decor_info_array.count, 0);
+}
+
 TEST_F(CityEditTest, EditorCommandsTurnRaiseAndRetypeTheDecorPreview) {
     TempDir dir;
     ScopedCwd cwd{dir.path()};

@@ -1,13 +1,15 @@
 // The editor's place commands on a place made in the test: the scene script
 // (its empty form, items standing on others, a light it cannot say), the
-// floor's size, the cleared map and the smoothing of curve joints), and the
-// place view's fields the commands set: its selected light, curve state,
-// tinted decor and the camera markers.
+// floor's size, a new floor emptied, the cleared map and the smoothing of
+// curve joints), and the place view's fields the commands set: its selected
+// light, curve state and kind, tinted decor, the camera markers, the models
+// its unit mode lists and a player unit's tag.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
@@ -25,9 +27,12 @@
 #include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/place.h"
+#include "game/interior/rect_list.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_player.h"
 #include "tests/game/editor/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -186,6 +191,79 @@ TEST_F(PlaceEditTest, ChosenItemAndModelsAreWhatThePlaceViewPlacesNext) {
     place_view.item_to_place = place_view.unique_model = place_view.head_model = place_view.body_model = 0;
 }
 
+TEST_F(PlaceEditTest, ModelChoosersListWhatThePlaceViewsUnitModePlaces) {
+    ModelUnique uniques[2] = {};
+    std::strcpy(uniques[0].name, "GUARD");
+    std::strcpy(uniques[1].name, "COOK");
+    uniques[1].job = 2;
+    ModelHead heads[2]{};
+    std::strcpy(heads[0].name, "HEAD_A");
+    std::strcpy(heads[1].name, "HEAD_B");
+    heads[0].job = 2;
+    heads[1].job = 5;
+    ModelBody bodies[2]{};
+    std::strcpy(bodies[0].name, "BODY_A");
+    std::strcpy(bodies[1].name, "BODY_B");
+    bodies[0].job = 2;
+    bodies[1].job = 5;
+    ModelUnique* saved_uniques = model_res.uniques;
+    ModelHead* saved_heads = model_res.heads;
+    ModelBody* saved_bodies = model_res.bodies;
+    const i32 saved_counts[3] = {model_res.unique_count, model_res.head_count, model_res.body_count};
+    model_res.uniques = uniques;
+    model_res.unique_count = 2;
+    model_res.heads = heads;
+    model_res.head_count = 2;
+    model_res.bodies = bodies;
+    model_res.body_count = 2;
+    struct Case {
+        i8 mode;
+        std::vector<std::string> uniques, heads;
+    } cases[] = {
+        {6, {"GUARD"}, {"HEAD_A", "HEAD_B"}}, {7, {"COOK"}, {"HEAD_A", "HEAD_B"}},
+        {8, {"GUARD", "COOK"}, {"HEAD_A"}},   {9, {"GUARD", "COOK"}, {"HEAD_B"}},
+        {10, {"GUARD", "COOK"}, {}},          {3, {"GUARD", "COOK"}, {"HEAD_A", "HEAD_B"}},
+    };
+    for (const Case& c : cases) {
+        place_view.view_mode = c.mode;
+        ScriptedHost host;
+        place_edit_choose_unique_model(&item);
+        EXPECT_EQ(host.listed, c.uniques) << int(c.mode);
+        place_edit_choose_head_body_model(&item);
+        EXPECT_EQ(host.listed, c.heads) << int(c.mode);
+    }
+    place_view.view_mode = PlaceView::MODE_PLAY;
+    model_res.uniques = saved_uniques;
+    model_res.heads = saved_heads;
+    model_res.bodies = saved_bodies;
+    model_res.unique_count = saved_counts[0];
+    model_res.head_count = saved_counts[1];
+    model_res.body_count = saved_counts[2];
+}
+
+TEST_F(PlaceEditTest, TheSelectedPlayerUnitTakesATagOfAtMostThirtyTwoCharacters) {
+    UnitAppearance look{};
+    const i16 id = place->add_unit(UNIT_PLAYER, 2, 2, &look, 0, 0, 0);
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    UnitPlayer* player = unit->as_player();
+    ASSERT_NE(player, nullptr);
+    place_view.selected_unit = id;
+    {
+        ScriptedHost host({"Old Tom"});
+        place_edit_set_unit_tag(&item);
+        EXPECT_EQ(host.asked[0], "Tag=");
+    }
+    EXPECT_STREQ(player->display_name, "Old Tom");
+    {
+        ScriptedHost host({std::string(UnitPlayer::kDisplayNameMax + 1, 'x')});
+        place_edit_set_unit_tag(&item);
+        EXPECT_EQ(host.asked[0], "Tag=Old Tom") << "the current tag is the default";
+    }
+    EXPECT_STREQ(player->display_name, "Old Tom") << "a longer tag is refused";
+    place_view.selected_unit = 0;
+}
+
 TEST_F(PlaceEditTest, LightCommandsWorkOnThePlaceViewsSelectedLight) {
     SceneLight* first = place->scene->add_light();
     SceneLight* second = place->scene->add_light();
@@ -214,6 +292,16 @@ TEST_F(PlaceEditTest, CurveStateAndTintedDecorAreDroppedWithWhatTheyPointAt) {
     place_view.picked_curve = 4;
     place_edit_clear_curve_state(&item);
     EXPECT_EQ(place_view.curve_point_count + place_view.curve_dragging + place_view.picked_curve, 0);
+
+    // The curve mode's value is the kind of curve the drawing mode makes.
+    item.value = 1;
+    place_edit_curve_mode(&item);
+    EXPECT_EQ(place_view.curve_kind, 1);
+    EXPECT_EQ(place_view.view_mode, PlaceView::MODE_DRAW_CURVES);
+    item.value = 0;
+    place_edit_curve_mode(&item);
+    EXPECT_EQ(place_view.curve_kind, 0);
+    place_view.set_mode(PlaceView::MODE_PLAY);
 
     place_view.picked_curve = curve_array.add_straight({0, 0, 0}, {10, 0, 0}, 0, i16(place->id));
     ASSERT_EQ(place->curves.count, 1);
@@ -249,11 +337,19 @@ TEST_F(PlaceEditTest, ResizeAndNewFloorTakeTwoSizesAboveZeroWithinTheLimit) {
         EXPECT_EQ(place->height, c.height) << c.answers[0];
         EXPECT_NE(std::string(host.status_text).find(c.says), std::string::npos) << host.status_text;
     }
+    // A new floor starts empty: what stood in the place goes.
+    curve_array.add_straight({0, 0, 0}, {10, 0, 0}, 0, i16(place->id));
+    place->get_area(1)->add(Rect{1, 1, 3, 3});
+    SceneLight* light = place->scene->add_light();
     ScriptedHost host({"12", "9"});
     place_edit_new_floor(&item);
     EXPECT_EQ(place->width, 12);
     EXPECT_EQ(place->height, 9);
     EXPECT_STREQ(host.status_text, "New floor created (12 x 9).");
+    EXPECT_EQ(place->curves.count, 0);
+    EXPECT_EQ(place->get_area(1)->size(), 0);
+    ASSERT_EQ(place->scene->light_count(), 1) << "the lights stay";
+    EXPECT_EQ(place->scene->get_light(0), light);
 }
 
 TEST_F(PlaceEditTest, ClearedMapIsOpenInsideAWallRing) {

@@ -2,7 +2,8 @@
 // 20 place seen straight from above: cells painted by the modifier keys,
 // area rectangles dragged and the area kinds stepped with right clicks, and
 // items placed only where their whole footprint lies on the grid; the
-// editor's menu chooses a mode before a drag places an area.
+// editor's menu chooses a mode before a drag places an area, and its preview
+// commands the yaw and height of the decor preview.
 #include <gtest/gtest.h>
 
 #include "engine/app/input_device.h"
@@ -15,6 +16,8 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "game/city/decor.h"
+#include "game/editor/city_edit.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/edit_menus.h"
 #include "game/interior/item.h"
@@ -23,6 +26,7 @@
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
 #include "game/units/unit_array.h"
+#include "tests/game/editor/scripted_host.h"
 
 namespace {
 
@@ -142,6 +146,42 @@ TEST_F(PlaceEditTest, TheEditorStartsFromItsDefaults) {
     EXPECT_EQ(place_view.first_point_marker, 1);
     EXPECT_EQ(place_view.drag_constraint, 1);
     EXPECT_EQ(place_view.decor_grid, 0.0f);
+}
+
+TEST_F(PlaceEditTest, TheDecorPreviewIsMadeAtTheYawAndHeightTheEditorSet) {
+    DecorInfo* crate = decor_info_array.create("CRATE", DecorInfo::kDefaultFolder);
+    crate->model = new ActorDef;
+    crate->model->reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 1, 1);
+    mesh->set_triangle(0, 0, 0, 1, 2);
+    const float sphere[4] = {0, 0, 0, 10};
+    crate->model->attach_model(mesh, sphere);
+    place_view.choose_decor(crate);
+    place_view.set_mode(PlaceView::MODE_ADD_DECOR);
+    mouse_over(5, 5);
+    frame();
+    ASSERT_NE(place_view.decor_preview, nullptr);
+    EditMenuItem item;
+    item.value = 1;  // the place view's preview
+    {
+        ScriptedHost host({"90", "30"});
+        city_edit_set_preview_yaw(&item);
+        city_edit_set_preview_height(&item);
+    }
+    EXPECT_NEAR(place_view.decor_preview_yaw, kStraightDown, 1e-5f);
+    EXPECT_EQ(place_view.decor_preview_height, 30.0f);
+    // Made again after the mode is left, the preview takes both.
+    place_view.set_mode(PlaceView::MODE_EDIT);
+    place_view.set_mode(PlaceView::MODE_ADD_DECOR);
+    frame();
+    ASSERT_NE(place_view.decor_preview, nullptr);
+    EXPECT_NEAR(place_view.decor_preview->get_yaw(), kStraightDown, 1e-5f);
+    EXPECT_EQ(place_view.decor_preview->get_position().z, 30.0f);
+    place_view.set_mode(PlaceView::MODE_PLAY);
+    place_view.choose_decor(nullptr);
+    place_view.decor_preview_yaw = place_view.decor_preview_height = 0.0f;
+    decor_info_array.deinit();
 }
 
 TEST_F(PlaceEditTest, TheModifierKeysChooseTheCellTypeThatIsPainted) {

@@ -2,21 +2,26 @@
 // area mode's swatches in their kinds' colours with the current kind framed
 // in cyan, and the camera mode's preview window in the lower right corner
 // showing what the framed camera sees (the red-roofed market hall put in
-// the place as decor) while the main camera looks elsewhere. Skipped where
-// no EGL device offers OpenGL 4.5 core.
+// the place as decor) while the main camera looks elsewhere; a steady frame
+// with the grid overlay on reuses the overlay mesh and allocates nothing.
+// Skipped where no EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
+#include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "engine/scene/camera_params.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/view.h"
 #include "engine/ui2d/font.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
+#include "platform/d3d9_headless.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -26,6 +31,8 @@ constexpr int kEditMargin = 40;
 // Swatch i spans x from i * 88 + 55 to i * 88 + 80, y from 50 to 75.
 constexpr int kEditSwatchStep = 88, kEditSwatchLeft = 55, kEditSwatchTop = 50, kEditSwatchWidth = 25;
 constexpr int kEditPreviewW = 100, kEditPreviewH = 75;
+// The device layer's default record of past draws.
+constexpr unsigned kDrawHistory = 256;
 
 int edit_red(u32 c) { return int((c >> 16) & 0xFF); }
 int edit_green(u32 c) { return int((c >> 8) & 0xFF); }
@@ -126,6 +133,34 @@ TEST_F(PlaceEditGlTest, TheCameraPreviewShowsWhatTheFramedCameraSees) {
     place_view.view->get_camera(&after);
     EXPECT_EQ(after.target.x, 4000.0f);
     EXPECT_EQ(place_view.view->x2, W - 1);
+    place_view.set_mode(PlaceView::MODE_PLAY);
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
+
+TEST_F(PlaceEditGlTest, ASteadyEditorFrameAllocatesNothing) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_intro();
+    // The grid overlay puts the place's cells into the overlay mesh every frame.
+    place_view.set_mode(PlaceView::MODE_CELLS);
+    place_view.grid_overlay = 1;
+    auto frame = [] {
+        place_view.edit_input();
+        game_hooks.draw_view(GAME_MODE_PLACE);
+        game_hooks.render_scene_step(GAME_MODE_PLACE);
+        texture_manager.update_loads(true);
+    };
+    // As in the program: the device layer keeps no record of past draws.
+    plat::d3d_set_draw_history(0);
+    for (int i = 0; i <= kFrames; ++i) frame();
+    ASSERT_NE(place_view.scene()->extra_mesh, nullptr) << "the overlay is kept between frames";
+    HeapAllocations::attribute_to_gl_driver();
+    HeapAllocations heap;
+    for (int i = 0; i < kFrames; ++i) frame();
+    const unsigned long made = heap.made(), by_driver = heap.made_by_libraries();
+    HeapAllocations::attribute_to_libraries({});
+    EXPECT_EQ(made - by_driver, 0u) << by_driver << " of " << made << " allocations were the driver's";
+    plat::d3d_set_draw_history(kDrawHistory);
+    place_view.grid_overlay = 0;
     place_view.set_mode(PlaceView::MODE_PLAY);
     sys.set_game_mode(GAME_MODE_CITY, true);
 }
