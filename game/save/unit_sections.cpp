@@ -85,8 +85,10 @@ i16 repaired_model(i16 number, i32 count, Part* (ModelRes::*get)(i32) const, i32
 bool save_unit_base(File& file, Unit& unit) {
     if (!unit.Object::save(file) || !put_table(file, kUnit, kUnitBytes, &unit)) return false;
     if (unit.path_capacity != 0) {
-        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(unit.path_capacity) * 4));
-        for (i32 i = 0; i < unit.path_capacity; ++i) {
+        // Only the route's own waypoints are written: the buffer's room
+        // behind them holds what earlier routes or the allocator left.
+        u8* buffer = static_cast<u8*>(MEM_ALLOC_ZERO(size_t(unit.path_capacity) * 4));
+        for (i32 i = 0; i < unit.path_length && i < unit.path_capacity; ++i) {
             put16(buffer + 4 * i, unit.path[i].x);
             put16(buffer + 4 * i + 2, unit.path[i].y);
         }

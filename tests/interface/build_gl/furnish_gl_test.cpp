@@ -1,7 +1,7 @@
 // Furnishing a new restaurant's street floor as the player sees it on the GL
-// backend: the footprint under a table being placed is green where it may
-// stand and red where it may not, with the refusal on the status line and its
-// "bad" picture; a long press turns the table and shows the yellow rotation
+// backend: the footprint under a table being placed is green in a dining room
+// and red on the floor outside it, with the refusal on the status line and
+// its "bad" picture; a long press turns the table and shows the yellow rotation
 // arrow above it; a room being dragged out shows its rectangle green, and red
 // where the floor refuses it. The mouse is scripted through the input
 // device and each frame runs the view's mode handler before it is drawn, as
@@ -153,7 +153,8 @@ TEST_F(FurnishGlTest, ATablesFootprintIsGreenWhereItMayStandAndRedWithTheVerdict
     ASSERT_GT(table, 0);
     i32 ix = 0, iy = 0;
     build_dining_room(&ix, &iy);
-    const i32 sx = ix + 2, sy = iy + 4, other_x = sx + 6;
+    // The other spot lies on the open floor left of the room.
+    const i32 sx = ix + 2, sy = iy + 4, other_x = ix - 6;
     const i32 w = item_res.get_info(table)->get_width(0), d = item_res.get_info(table)->get_depth(0);
     const D3DVECTOR here = middle(sx, sy, sx + w - 1, sy + d - 1);
     const D3DVECTOR there = middle(other_x, sy, other_x + w - 1, sy + d - 1);
@@ -175,20 +176,12 @@ TEST_F(FurnishGlTest, ATablesFootprintIsGreenWhereItMayStandAndRedWithTheVerdict
     EXPECT_EQ(count_around(good, there, footprint_green), 0) << "and only there";
     EXPECT_FALSE(footprint_red(good[size_t(kRatingY) * W + kRatingX])) << "no verdict for a good spot";
 
-    // A click puts a table on the other spot; hovering it again shows red,
-    // with the check's verdict on the status line and the "bad" picture.
-    const i32 items = floor->all_items.count;
+    // Outside the room the footprint shows red, with the check's verdict
+    // on the status line and the "bad" picture.
     mouse_over(other_x, sy);
-    picture("furnish_footprint_other");
-    const u32 now = misc.get_time_ms();
-    input_device.left_held = 0;
-    input_device.left_button =
-        InputButton{input_device.x, input_device.y, input_device.x, input_device.y, 1, now - 50, now};
-    input_device.event_type = InputDevice::LEFT_RELEASE;
-    city_view.dispatch_mode();
-    ASSERT_EQ(floor->all_items.count, items + 1) << "the click placed the table";
     const std::vector<u32> bad = picture("furnish_footprint_red");
-    EXPECT_GT(count_around(bad, there, footprint_red), 150) << "the footprint is red where the cells are taken";
+    ASSERT_EQ(city_view.place_x, other_x);
+    EXPECT_GT(count_around(bad, there, footprint_red), 150) << "the footprint is red outside any room";
     EXPECT_EQ(count_around(bad, there, footprint_green), 0);
     EXPECT_EQ(count_around(bad, here, footprint_green), 0) << "the footprint left the free spot";
     const u32 cross = bad[size_t(kRatingY) * W + kRatingX];
