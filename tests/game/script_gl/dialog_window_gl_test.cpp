@@ -117,18 +117,24 @@ protected:
             for (int x = x1; x < x1 + e.width; ++x) (x < mid ? *left : *right) += ink(px[size_t(y) * W + x]);
     }
 
+    // A new game of the title menu's world, put away for campaign 1.
+    void start_campaign_1() {
+        misc.set_random_seed(2024);
+        game.init();
+        game.load_resources();
+        game.new_game();
+        load_progress.end();
+        sys.set_game_mode(GAME_MODE_CITY, true);
+        main_menu.hide();
+        ASSERT_TRUE(main_menu.begin_campaign(1));
+    }
+
     TickHooks* saved_hooks = nullptr;
 };
 
 TEST_F(DialogWindowGlTest, ParisSpeaksAndOffersItsChoice) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(1));
+    start_campaign_1();
+    if (HasFatalFailure()) return;
     EXPECT_STREQ(game.script_name, "PARIS01.txt");
 
     // The script's first step opens the first line, not typed yet.
@@ -273,14 +279,8 @@ protected:
 };
 
 TEST_F(ShellGlTest, AClickOnAChoiceThroughTheShellsTicksAnswersTheQuestion) {
-    misc.set_random_seed(2024);
-    game.init();
-    game.load_resources();
-    game.new_game();
-    load_progress.end();
-    sys.set_game_mode(GAME_MODE_CITY, true);
-    main_menu.hide();
-    ASSERT_TRUE(main_menu.begin_campaign(1));
+    start_campaign_1();
+    if (HasFatalFailure()) return;
     start_shell();
     tick();
     const i32 x = dialog_system.x, y = dialog_system.y;
