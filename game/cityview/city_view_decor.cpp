@@ -128,19 +128,9 @@ void CityView::drop_decor_preview() {
 void CityView::input_add_decor() {
     City* city = current_city();
     if (!city || !view) return;
-    // Types released under the mode take their preview's model with them.
-    if (forget_released_decor_type(&chosen_decor, chosen_decor_generation)) {
-        if (decor_preview) delete_actor(decor_preview);
-        decor_preview = nullptr;
-    }
-    if (chosen_decor && !decor_preview) {
-        ActorDef* model = chosen_decor->get_model();
-        if (!model) return;
-        decor_preview = add_actor(model, OWNER_PLACED_PREVIEW, &decor_preview_owner);
-        decor_preview->set_yaw(decor_preview_yaw);
-        decor_preview->set_position_xyz(0.0f, 0.0f, decor_preview_height);
-    }
-    if (!decor_preview) return;
+    if (!decor_preview_step(*this, &chosen_decor, chosen_decor_generation, &decor_preview, &decor_preview_owner,
+                            decor_preview_yaw, decor_preview_height))
+        return;
     D3DVECTOR at = decor_preview->get_position();
     const i32 mx = input_device.x, my = input_device.y;
     if (decor_on_models) {

@@ -57,3 +57,19 @@ void hold_decor_type(DecorInfo** held, u32* generation, DecorInfo* info) {
     *held = info;
     *generation = decor_info_array.generation;
 }
+
+Actor* decor_preview_step(BaseView& view, DecorInfo** held, u32 generation, Actor** preview, Object* owner, float yaw,
+                          float height) {
+    if (forget_released_decor_type(held, generation)) {
+        if (*preview) BaseView::delete_actor(*preview);
+        *preview = nullptr;
+    }
+    if (*held && !*preview) {
+        ActorDef* model = (*held)->get_model();
+        if (!model) return nullptr;
+        *preview = view.add_actor(model, OWNER_PLACED_PREVIEW, owner);
+        (*preview)->set_yaw(yaw);
+        (*preview)->set_position_xyz(0.0f, 0.0f, height);
+    }
+    return *preview;
+}

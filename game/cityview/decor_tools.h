@@ -7,9 +7,11 @@
 #include "engine/base/types.h"
 #include "platform/d3d9types.h"
 
+class Actor;
 class BaseView;
 class Decor;
 class DecorInfo;
+class Object;
 
 // The decor whose model is the nearest under the screen point, or null.
 Decor* decor_under(BaseView& view, i32 sx, i32 sy);
@@ -29,3 +31,8 @@ void hold_decor_type(DecorInfo** held, u32* generation, DecorInfo* info);
 // Forgets a held type that the type array has released since it was taken
 // (the pointer would dangle); true when it did.
 bool forget_released_decor_type(DecorInfo** held, u32 generation);
+// One tick of a placing mode's preview: a preview of a type the array
+// released since it was held goes with the type; a missing one is made of
+// the held type's model at the kept yaw and height. The preview, or null.
+Actor* decor_preview_step(BaseView& view, DecorInfo** held, u32 generation, Actor** preview, Object* owner, float yaw,
+                          float height);

@@ -635,19 +635,9 @@ void PlaceView::input_edit_curves() {
 
 void PlaceView::input_add_decor() {
     if (!current_place || !view) return;
-    // Types released under the mode take their preview's model with them.
-    if (forget_released_decor_type(&decor_to_place, decor_to_place_generation)) {
-        if (decor_preview) delete_actor(decor_preview);
-        decor_preview = nullptr;
-    }
-    if (decor_to_place && !decor_preview) {
-        ActorDef* model = decor_to_place->get_model();
-        if (!model) return;
-        decor_preview = add_actor(model, OWNER_PLACED_PREVIEW, &decor_preview_owner);
-        decor_preview->set_yaw(decor_preview_yaw);
-        decor_preview->set_position_xyz(0.0f, 0.0f, decor_preview_height);
-    }
-    if (!decor_preview) return;
+    if (!decor_preview_step(*this, &decor_to_place, decor_to_place_generation, &decor_preview, &decor_preview_owner,
+                            decor_preview_yaw, decor_preview_height))
+        return;
     D3DVECTOR at = decor_preview->get_position();
     if (decor_on_surface) {
         if (!pick_model(input_device.x, input_device.y, &at, kAll, ~(1u << (OWNER_PLACED_PREVIEW % 32)))) return;
