@@ -82,6 +82,7 @@
 #include "engine/ui2d/text_box_multi.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/editor/city_edit.h"
 #include "game/editor/edit_menu.h"
 #include "game/flow/economy_index.h"
 #include "game/flow/end_cond_res.h"
@@ -420,6 +421,7 @@ TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on
+u8 editor_switch;          // flipped by the editor's setting command
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;

@@ -132,6 +132,9 @@ void CityView::init() {
     second_layer = kNoSecondLayer;
     emitter_type = WalkerEmitter::RESIDENTIAL;
     emitter_weight = WalkerEmitter::kDefaultWeight;
+    tool_switch_2 = tool_switch_4 = 0;
+    inspected_actor = 0;
+    script_text[0] = 0;
     selected_light = -1;
     normal_length = kDefaultNormalLength;
 }

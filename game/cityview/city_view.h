@@ -438,6 +438,8 @@ public:
     // A marked or hovered decor: translucent red in every vertex, whatever
     // the vertex layout, its triangles sorted by material again.
     static void tint_decor_mesh(Plane* mesh);
+    // Every vertex and material of the mesh in the colour (0xAARRGGBB).
+    static void tint_mesh(Plane* mesh, u32 argb);
     // Terrain brushes over the current city's grid points, the ground
     // rectangle and the picking tool; the editor reaches them directly.
     void tool_raise_terrain();
@@ -456,6 +458,8 @@ public:
     static void info_text_origin(i32 text_w, i32 text_h, i32* x, i32* y);
     // The lines of a text from (x, y) down in the small font.
     static void draw_text_lines(i32 x, i32 y, const char* text, u32 colour);
+    // A text box next to the mouse.
+    static void draw_info_box(const char* text);
 
     // ---- scene and light editing (city_view_scene_edit.cpp) -------------------
     void input_new_city_box();
@@ -482,6 +486,10 @@ public:
     void delete_street_light();
     void draw_curve();
     void edit_curves();
+    // A click on an item's actor (standing or carried) shows which script
+    // its type uses and tints the actor; the actor tinted before is deleted
+    // so that its owner builds it again untinted.
+    void inspect_item_script();
     // The box a walker emitter is shown as.
     static void emitter_box(float x, float y, Box3* out);
     // Every city box of the city in the marked or unmarked colours.
@@ -669,6 +677,15 @@ public:
     // What the editor hands out to new walker emitters.
     u8 emitter_type = 0;
     i32 emitter_weight = 0;
+    // Two on/off bytes of the tools that the editor's setting command
+    // flips (values 2 and 4); nothing reads them.
+    u8 tool_switch_2 = 0;
+    u8 tool_switch_4 = 0;
+    // The item script inspector: the item actor last clicked (world actor
+    // id, tinted) and the text it shows.
+    static constexpr i32 kScriptTextSize = 96;
+    i32 inspected_actor = 0;
+    char script_text[kScriptTextSize] = {};
 
     // The clip distances of the "CITYV_3D" section, read once by init.
     float far_clip = 0.0f;

@@ -81,7 +81,9 @@ i32 text_lines(const char* text) {
     return lines;
 }
 
-void draw_info_box(const char* text) {
+}  // namespace
+
+void CityView::draw_info_box(const char* text) {
     Font2D& font = BaseView::marker_font();
     const i32 w = font.text_width(text, -1, 0, 0, 1.0f);
     const i32 h = font.line_height_scaled(1.0f) * text_lines(text);
@@ -90,19 +92,19 @@ void draw_info_box(const char* text) {
     put_lines(font, x, y, text, kInfoColour);
 }
 
-}  // namespace
-
 void CityView::draw_text_lines(i32 x, i32 y, const char* text, u32 colour) {
     put_lines(marker_font(), x, y, text, colour);
 }
 
-void CityView::tint_decor_mesh(Plane* mesh) {
+void CityView::tint_decor_mesh(Plane* mesh) { tint_mesh(mesh, kTint); }
+
+void CityView::tint_mesh(Plane* mesh, u32 argb) {
     if (!mesh) return;
     if (mesh->shared) mesh->restore_arrays();
-    mesh->set_vertex_colors(kTint);
+    mesh->set_vertex_colors(argb);
     for (i32 i = 0; i < mesh->material_count; ++i) {
-        mesh->materials[i].set_diffuse(bgra(kTint));
-        mesh->materials[i].set_color(bgra(kTint));
+        mesh->materials[i].set_diffuse(bgra(argb));
+        mesh->materials[i].set_color(bgra(argb));
     }
     mesh->invalidate(Plane::CHANGE_ALL);
     mesh->sort_triangles_by_material(1);
@@ -119,11 +121,7 @@ bool CityView::view_press(i32 button, i32 count) const {
 
 void CityView::choose_decor(DecorInfo* info) { hold_decor_type(&chosen_decor, &chosen_decor_generation, info); }
 
-void CityView::drop_decor_preview() {
-    if (decor_preview) delete_actor(decor_preview);
-    decor_preview = nullptr;
-    hold_decor_type(&chosen_decor, &chosen_decor_generation, nullptr);
-}
+void CityView::drop_decor_preview() { release_decor_preview(&decor_preview, &chosen_decor, &chosen_decor_generation); }
 
 void CityView::input_add_decor() {
     City* city = current_city();

@@ -2,9 +2,12 @@
 // preview that follows the mouse and becomes a street light with a double
 // click, deleting a street light with a double click on it, curves drawn
 // point by point on the ground, and the city's curves edited by selecting
-// their points (a click or a rubber band) and dragging them in a plane.
+// their points (a click or a rubber band) and dragging them in a plane, and
+// the item script inspector, which names the script file of the item type
+// clicked and tints the item's actor.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/app/input_device.h"
 #include "engine/math/vector.h"
@@ -15,6 +18,8 @@
 #include "game/city/city.h"
 #include "game/city/curve.h"
 #include "game/cityview/city_view.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
 #include "game/roads/street_light.h"
 #include "game/roads/street_light_res.h"
 
@@ -28,6 +33,13 @@ constexpr i32 kPointHalf = 3;
 constexpr ColorRGBA kPointColour{255, 102, 255, 255}, kPointLine{255, 0, 0, 255}, kCurveColour{0, 0, 255, 255};
 // The rubber band: alpha, red, green, blue.
 constexpr u32 kBandColour = 0xFFEEEE88u;
+
+// The inspected actor's colour: translucent blue.
+constexpr u32 kInspectedTint = 0x880000FFu;
+
+bool is_item_actor_kind(i32 kind) {
+    return kind == OWNER_ITEM || kind == OWNER_QUEUE1_ITEM || kind == OWNER_QUEUE2_ITEM;
+}
 
 bool any_modifier() {
     return (input_device.modifiers & (InputDevice::SHIFT | InputDevice::CTRL | InputDevice::ALT)) != 0;
@@ -159,4 +171,32 @@ void CityView::edit_curves() {
     }
     for (i32 n = 1; n <= curves; ++n)
         add_overlay_curve(curve_array.get_curve(city->list_id(City::CURVES, n)), kCurveColour, true);
+}
+
+void CityView::inspect_item_script() {
+    if (!view) return;
+    if (view_press(kLeft, 1)) {
+        D3DVECTOR hit;
+        Plane* mesh = pick_model(input_device.left_button.press_x, input_device.left_button.press_y, &hit, kEveryKind,
+                                 kEveryKind);
+        Actor* actor = mesh && mesh->owner_kind == MESH_OWNER_ACTOR ? static_cast<Actor*>(mesh->owner) : nullptr;
+        Item* item = actor && actor->owner && is_item_actor_kind(actor->owner->kind) ? static_cast<Item*>(actor->owner)
+                                                                                     : nullptr;
+        if (item) {
+            if (inspected_actor != actor->list_index) {
+                // Deleted only while it is still an item's actor: the id may
+                // have gone to another actor since.
+                Actor* before = world_actor(inspected_actor);
+                if (before && before->owner && is_item_actor_kind(before->owner->kind) &&
+                    static_cast<Item*>(before->owner)->actor == inspected_actor)
+                    delete_actor(before);
+                inspected_actor = actor->list_index;
+            }
+            const ItemInfo* info = item->get_info();
+            std::snprintf(script_text, sizeof script_text, "%s uses script \"%s\"", info ? info->name : "",
+                          info ? info->particle_file : "");
+            tint_mesh(actor->mesh, kInspectedTint);
+        }
+    }
+    if (script_text[0]) draw_info_box(script_text);
 }

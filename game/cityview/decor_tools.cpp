@@ -73,3 +73,9 @@ Actor* decor_preview_step(BaseView& view, DecorInfo** held, u32 generation, Acto
     }
     return *preview;
 }
+
+void release_decor_preview(Actor** preview, DecorInfo** held, u32* generation) {
+    if (*preview) BaseView::delete_actor(*preview);
+    *preview = nullptr;
+    hold_decor_type(held, generation, nullptr);
+}

@@ -31,6 +31,9 @@ void hold_decor_type(DecorInfo** held, u32* generation, DecorInfo* info);
 // Forgets a held type that the type array has released since it was taken
 // (the pointer would dangle); true when it did.
 bool forget_released_decor_type(DecorInfo** held, u32 generation);
+// Leaving a placing mode: its preview goes and the held type's use is given
+// back (a type the array released since is only forgotten).
+void release_decor_preview(Actor** preview, DecorInfo** held, u32* generation);
 // One tick of a placing mode's preview: a preview of a type the array
 // released since it was held goes with the type; a missing one is made of
 // the held type's model at the kept yaw and height. The preview, or null.

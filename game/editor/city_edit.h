@@ -16,6 +16,10 @@ class Place;
 class Scene;
 struct ShadowInfo;
 
+// The editor's global on/off byte that `city_edit_toggle_setting` flips
+// with value 1; nothing reads it.
+extern u8 editor_switch;
+
 // ---- city and decor commands ------------------------------------------------------------
 void city_edit_load_terrain_bmp(EditMenuItem* item);
 void city_edit_new_city(EditMenuItem* item);

@@ -129,6 +129,11 @@ Item* city_tree() {
         });
 }
 
+// The curve group's drag entries choose the plane a dragged point moves in:
+// facing the camera, the level (x-y), constant x (y-z) or constant y (x-z).
+// The drag switch (`place_edit_set_curve_setting_b`) has no entry: a press
+// in the view sets it and every release clears it, so no drag is held
+// while a menu item is clicked.
 Item* place_tree() {
     return group("Place editor", {
                                      group("Floor",
@@ -191,12 +196,10 @@ Item* place_tree() {
                                                cmd("Bezier", place_edit_curve_mode, 1),
                                                cmd("Add points", place_edit_curve_add_mode),
                                                cmd("Clear state", place_edit_clear_curve_state),
-                                               cmd("Free drag", place_edit_set_curve_setting_b, 0),
-                                               cmd("Drag x-y", place_edit_set_curve_setting_b, 1),
-                                               cmd("Drag y-z", place_edit_set_curve_setting_b, 2),
-                                               cmd("Drag x-z", place_edit_set_curve_setting_b, 3),
-                                               cmd("Markers off", place_edit_set_curve_setting_a, 0),
-                                               cmd("Markers on", place_edit_set_curve_setting_a, 1),
+                                               cmd("Free drag", place_edit_set_curve_setting_a, 0),
+                                               cmd("Drag x-y", place_edit_set_curve_setting_a, 1),
+                                               cmd("Drag y-z", place_edit_set_curve_setting_a, 2),
+                                               cmd("Drag x-z", place_edit_set_curve_setting_a, 3),
                                                cmd("Select all", place_edit_select_curves),
                                                cmd("Deselect all", place_edit_deselect_curves),
                                                cmd("Toggle", place_edit_toggle_curves),

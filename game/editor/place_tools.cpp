@@ -174,9 +174,7 @@ void place_edit_delete_light(EditMenuItem*) {
     place_view.selected_light = -1;
 }
 
-void place_edit_set_paint_value(EditMenuItem*) {
-    // The value becomes the place view's paint value here once that field exists.
-}
+void place_edit_set_paint_value(EditMenuItem* item) { place_view.paint_value = item->value; }
 
 void place_edit_clear_curve_state(EditMenuItem*) { clear_curve_state(); }
 
@@ -187,17 +185,15 @@ void place_edit_curve_mode(EditMenuItem* item) {
 }
 
 void place_edit_curve_add_mode(EditMenuItem*) {
-    // Curve settings A and B become 1 and 0 here once those fields exist.
+    // A fresh edit drags in the ground plane and carries no drag over.
+    place_view.drag_constraint = PlaceView::DRAG_XY;
+    place_view.curve_dragging = 0;
     place_view.set_mode(kEditCurvesMode);
 }
 
-void place_edit_set_curve_setting_a(EditMenuItem*) {
-    // The value's low byte becomes the place view's curve setting A here once that field exists.
-}
+void place_edit_set_curve_setting_a(EditMenuItem* item) { place_view.drag_constraint = u8(item->value); }
 
-void place_edit_set_curve_setting_b(EditMenuItem*) {
-    // The value's low byte becomes the place view's curve setting B here once that field exists.
-}
+void place_edit_set_curve_setting_b(EditMenuItem* item) { place_view.curve_dragging = u8(item->value); }
 
 void place_edit_assign_unit_script(EditMenuItem*) {
     Unit* unit = unit_array.get(place_view.selected_unit);
@@ -250,8 +246,16 @@ void city_edit_set_preview_height(EditMenuItem* item) {
     preview->set_position_xyz(at.x, at.y, height);
 }
 
-void city_edit_toggle_setting(EditMenuItem*) {
-    // The global switch (1), the city view's tool bytes (2, 4) and the place view's byte (5) flip here once those fields exist.
+void city_edit_toggle_setting(EditMenuItem* item) {
+    u8* flipped = nullptr;
+    switch (item->value) {
+    case 1: flipped = &editor_switch; break;
+    case 2: flipped = &city_view.tool_switch_2; break;
+    case 4: flipped = &city_view.tool_switch_4; break;
+    case 5: flipped = &place_view.tool_switch_5; break;
+    default: return;
+    }
+    *flipped = *flipped ? 0 : 1;
 }
 
 void place_edit_turn_camera(EditMenuItem*) {

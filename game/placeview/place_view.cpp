@@ -107,6 +107,8 @@ void PlaceView::init() {
     unit_x = unit_y = 0;
     unique_model = head_model = body_model = 0;
     selected_unit = 0;
+    paint_value = 0;
+    tool_switch_5 = 0;
     item_x = item_y = 0;
     item_to_place = 1;
     item_direction = 0;
@@ -120,7 +122,7 @@ void PlaceView::init() {
     picked_curve = 0;
     picked_point = 0;
     curve_dragging = 0;
-    drag_constraint = 1;
+    drag_constraint = DRAG_XY;
     decor_grid = 0.0f;
     decor_on_surface = 0;
     highlighted_decor = 0;
@@ -132,10 +134,8 @@ void PlaceView::deinit() {
     if (picture_texture) texture_manager.release(picture_texture);
     picture_texture = nullptr;
     delete_item_previews();
-    if (decor_preview) delete_actor(decor_preview);
-    decor_preview = nullptr;
     // Given back while the type array still holds it, else forgotten.
-    hold_decor_type(&decor_to_place, &decor_to_place_generation, nullptr);
+    release_decor_preview(&decor_preview, &decor_to_place, &decor_to_place_generation);
     free_view_and_camera();
 }
 

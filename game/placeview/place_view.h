@@ -214,6 +214,12 @@ public:
     i16 unit_x = 0, unit_y = 0;
     i16 unique_model = 0, head_model = 0, body_model = 0;
     i32 selected_unit = 0;
+    // Set by the editor's paint command; the cell mode paints by the
+    // modifier keys and reads nothing of it.
+    i32 paint_value = 0;
+    // An on/off byte of the editor's state that the editor's setting
+    // command flips; nothing reads it.
+    u8 tool_switch_5 = 0;
     i16 item_x = 0, item_y = 0;
     i16 item_to_place = 0;
     u8 item_direction = 0;
@@ -229,8 +235,12 @@ public:
     u8 first_point_marker = 0;
     i32 picked_curve = 0;
     u8 picked_point = 0;
+    // Mode 20's two curve settings, which the editor's commands set: the
+    // drag switch (on from a press until the release) and the plane a
+    // picked point is dragged in.
+    enum DragConstraint : u8 { DRAG_FACING = 0, DRAG_XY = 1, DRAG_YZ = 2, DRAG_XZ = 3 };
     u8 curve_dragging = 0;
-    i32 drag_constraint = 0;
+    u8 drag_constraint = DRAG_XY;
     DecorInfo* decor_to_place = nullptr;  // set through choose_decor
     u32 decor_to_place_generation = 0;    // of the type array it came from
     Actor* decor_preview = nullptr;

@@ -238,10 +238,7 @@ void PlaceView::leave_edit_mode(i8 old_mode) {
     case MODE_AREAS: area_dragging = 0; break;
     case MODE_ITEMS:
     case MODE_ITEM_SETS: delete_item_previews(); break;
-    case MODE_ADD_DECOR:
-        if (decor_preview) delete_actor(decor_preview);
-        decor_preview = nullptr;
-        break;
+    case MODE_ADD_DECOR: release_decor_preview(&decor_preview, &decor_to_place, &decor_to_place_generation); break;
     case MODE_DELETE_DECOR:
         delete_decor_actor(decor_array.get(highlighted_decor));
         highlighted_decor = 0;
@@ -604,9 +601,9 @@ void PlaceView::input_edit_curves() {
         D3DVECTOR q = *p;
         bool moved = false;
         switch (drag_constraint) {
-        case 1: moved = screen_to_ground(input_device.x, input_device.y, &q.x, &q.y, p->z); break;
-        case 2: moved = screen_to_x_plane(input_device.x, input_device.y, p->x, &q.y, &q.z); break;
-        case 3: moved = screen_to_y_plane(input_device.x, input_device.y, &q.x, p->y, &q.z); break;
+        case DRAG_XY: moved = screen_to_ground(input_device.x, input_device.y, &q.x, &q.y, p->z); break;
+        case DRAG_YZ: moved = screen_to_x_plane(input_device.x, input_device.y, p->x, &q.y, &q.z); break;
+        case DRAG_XZ: moved = screen_to_y_plane(input_device.x, input_device.y, &q.x, p->y, &q.z); break;
         default: {
             // The plane through the point facing the camera.
             Segment ray;

@@ -5,10 +5,12 @@
 // model, and the decor actors stand in one scene group so that picking finds
 // them. Modes 11 to 13 place, delete and mark decor, the editor's commands
 // turn, raise and retype the decor preview; modes 19 to 24 draw and
-// mark city boxes, add walker emitters on road pieces and list lights.
+// mark city boxes, add walker emitters on road pieces and list lights; the
+// script inspector names the script of a clicked item's type.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/app/input_device.h"
@@ -27,6 +29,8 @@
 #include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/city/walker_emitter.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
 #include "game/cityview/overlay_mesh.h"
@@ -578,6 +582,62 @@ TEST_F(CityEditTest, CurvesAreDrawnPointByPointAndTheirPointsDragged) {
     EXPECT_EQ(straight->start.p.z, start.z);
     EXPECT_NEAR(straight->end.p.x, 1300.0f, kPixelSlack) << "the end was not selected";
     curve_array.clear();
+}
+
+TEST_F(CityEditTest, TheScriptInspectorNamesAClickedItemsScriptAndTintsOneActorAtATime) {
+    const i16 vase_info = item_res.add_info(ITEM_CLASS_TABLE, 1, "VASE", 1, 1, nullptr);
+    const i16 tray_info = item_res.add_info(ITEM_CLASS_TABLE, 2, "TRAY", 1, 1, nullptr);
+    std::snprintf(item_res.get_info(vase_info)->particle_file, sizeof ItemInfo::particle_file, "SMOKE.PSC");
+    std::snprintf(item_res.get_info(tray_info)->particle_file, sizeof ItemInfo::particle_file, "STEAM.PSC");
+    ActorDef* model = edit_square_model(kSquare);
+    // A standing item and one a unit carries.
+    Item vase, tray;
+    vase.info = vase_info;
+    tray.info = tray_info;
+    struct Placed {
+        Item* item;
+        i32 kind;
+        float x;
+    } placed[] = {{&vase, OWNER_ITEM, 900}, {&tray, OWNER_QUEUE1_ITEM, 1200}};
+    for (const Placed& p : placed) {
+        Actor* actor = city_view.add_actor(model, p.kind, p.item);
+        actor->set_position_xyz(p.x, 1000, 0);
+        pickable(actor);
+        p.item->actor = actor->list_index;
+    }
+    Decor* bench = decor_at(decor_type("BENCH"), 1000, 1300);
+    auto inspect_at = [this](float x, float y) {
+        mouse_at(x, y);
+        input_device.left_held = 1;
+        input_device.left_button = InputButton{input_device.x, input_device.y, 0, 0, 1, misc.get_time_ms(), 0};
+        input_device.event_type = InputDevice::LEFT_PRESS;
+        city_view.inspect_item_script();
+        input_device.event_type = -1;
+        input_device.left_held = 0;
+    };
+    constexpr u32 kRgb = 0x00FFFFFFu, kBlue = 0x000000FFu;
+
+    const i32 vase_actor = vase.actor;
+    inspect_at(900, 1000);
+    EXPECT_STREQ(city_view.script_text, "VASE uses script \"SMOKE.PSC\"");
+    EXPECT_EQ(city_view.inspected_actor, vase_actor);
+    EXPECT_EQ(first_colour(CityView::world_actor(vase_actor)) & kRgb, kBlue);
+    // A click on anything but an item changes nothing.
+    inspect_at(1000, 1300);
+    EXPECT_EQ(city_view.inspected_actor, vase_actor);
+    EXPECT_EQ(first_colour(actor_of(bench)) & kRgb, kRgb) << "the decor is not tinted";
+    // Another item: the vase's actor goes, so that the view builds it again untinted.
+    inspect_at(1200, 1000);
+    EXPECT_STREQ(city_view.script_text, "TRAY uses script \"STEAM.PSC\"");
+    EXPECT_EQ(city_view.inspected_actor, tray.actor);
+    EXPECT_EQ(CityView::world_actor(vase_actor), nullptr);
+    EXPECT_EQ(vase.actor, 0);
+    EXPECT_EQ(first_colour(CityView::world_actor(tray.actor)) & kRgb, kBlue);
+
+    CityView::delete_actor(CityView::world_actor(tray.actor));
+    model->destroy();
+    delete model;
+    item_res.deinit();
 }
 
 TEST_F(CityEditTest, ALightOfAnUnnamedKindEndsTheListing) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/cityview/city_view.h"
 #include "game/editor/edit_menu.h"
 #include "game/editor/terrain_bmp.h"
+#include "game/placeview/place_view.h"
 #include "game/res/shadow_res.h"
 #include "tests/game/city/city_fixture.h"
 #include "tests/game/editor/scripted_host.h"
@@ -260,6 +262,22 @@ TEST_F(CityEditTest, KindDisplayGroupsSwitchTogetherAndTwiceRestores) {
     city_edit_toggle_kind_display(&item);
     for (i32 k = 28; k <= 37; ++k) EXPECT_EQ(object_display_flags[k], saved[28] ? 0 : 1) << k;
     std::memcpy(object_display_flags, saved, sizeof saved);
+}
+
+TEST_F(CityEditTest, SettingTogglesFlipOnlyTheirOwnByte) {
+    u8* const bytes[] = {&editor_switch, &city_view.tool_switch_2, &city_view.tool_switch_4, &place_view.tool_switch_5};
+    struct Case {
+        i32 value;
+        i32 flipped;  // index into bytes, -1 none
+    } cases[] = {{1, 0}, {2, 1}, {4, 2}, {5, 3}, {3, -1}, {6, -1}, {0, -1}};
+    for (const Case& c : cases) {
+        for (u8* b : bytes) *b = 0;
+        item.value = c.value;
+        city_edit_toggle_setting(&item);
+        for (i32 i = 0; i < i32(std::size(bytes)); ++i) EXPECT_EQ(*bytes[i], i == c.flipped ? 1 : 0) << c.value;
+        city_edit_toggle_setting(&item);
+        for (u8* b : bytes) EXPECT_EQ(*b, 0) << "twice restores " << c.value;
+    }
 }
 
 TEST_F(CityEditTest, BoundPlaneSelectionFollowsAddingAndDeleting) {

@@ -1,7 +1,7 @@
 // The editor's place commands on a place made in the test: the scene script
 // (its empty form, items standing on others, a light it cannot say), the
 // floor's size, a new floor emptied, the cleared map and the smoothing of
-// curve joints), and the place view's fields the commands set: its selected
+// curve joints), the floor map saved, and the place view's fields the commands set: its selected
 // light, curve state and kind, tinted decor, the camera markers, the models
 // its unit mode lists and a player unit's tag.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/device/display_mode.h"
 #include "engine/scene/camera_params.h"
@@ -284,6 +285,38 @@ TEST_F(PlaceEditTest, LightCommandsWorkOnThePlaceViewsSelectedLight) {
     EXPECT_EQ(place_view.selected_light, -1);
     place_edit_delete_light(&item);
     EXPECT_EQ(place->scene->light_count(), 1) << "nothing selected, nothing deleted";
+}
+
+TEST_F(PlaceEditTest, FloorMapIsWrittenWholeOrTheOldFileKept) {
+    place->set_cells(2, 3, 2, 3, Floor::WALL_CAN_SHARE);
+    {
+        ScriptedHost host({"(new file)", "ROOM"});
+        place_edit_save_floor_map(&item);
+    }
+    std::string expected;
+    {
+        File file;
+        ASSERT_TRUE(file.create(dir.file("EXPECTED.FLM").c_str(), false, false));
+        ASSERT_TRUE(place->write_floor_map(file));
+        file.close();
+        expected = TempDir::read(dir.file("EXPECTED.FLM"));
+    }
+    ASSERT_EQ(TempDir::read(dir.file("SCRIPT/RPG/ROOM.FLM")), expected);
+    // A folder where the temporary file would go: the save ends with the
+    // file error, and the map saved before stands as it was.
+    place->set_cells(2, 3, 2, 3, Floor::OPEN);
+    dir.write("SCRIPT/RPG/ROOM.FLM.TMP/x", "");
+    ScriptedHost host({"ROOM.FLM"});
+    EXPECT_EXIT(place_edit_save_floor_map(&item), testing::ExitedWithCode(254), "Error creating file");
+    EXPECT_EQ(TempDir::read(dir.file("SCRIPT/RPG/ROOM.FLM")), expected);
+}
+
+TEST_F(PlaceEditTest, ThePaintValueIsKeptWhole) {
+    for (i32 value : {0x12345678, -5, 0}) {
+        item.value = value;
+        place_edit_set_paint_value(&item);
+        EXPECT_EQ(place_view.paint_value, value);
+    }
 }
 
 TEST_F(PlaceEditTest, CurveStateAndTintedDecorAreDroppedWithWhatTheyPointAt) {

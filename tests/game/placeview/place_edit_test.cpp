@@ -2,9 +2,12 @@
 // 20 place seen straight from above: cells painted by the modifier keys,
 // area rectangles dragged and the area kinds stepped with right clicks, and
 // items placed only where their whole footprint lies on the grid; the
-// editor's menu chooses a mode before a drag places an area, and its preview
-// commands the yaw and height of the decor preview.
+// editor's menu chooses a mode before a drag places an area, its preview
+// commands the yaw and height of the decor preview, and curve points are
+// dragged in the plane the editor chose.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
@@ -16,6 +19,7 @@
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
+#include "game/city/curve.h"
 #include "game/city/decor.h"
 #include "game/editor/city_edit.h"
 #include "game/editor/edit_menu.h"
@@ -171,17 +175,77 @@ TEST_F(PlaceEditTest, TheDecorPreviewIsMadeAtTheYawAndHeightTheEditorSet) {
     }
     EXPECT_NEAR(place_view.decor_preview_yaw, kStraightDown, 1e-5f);
     EXPECT_EQ(place_view.decor_preview_height, 30.0f);
-    // Made again after the mode is left, the preview takes both.
+    // Leaving gives the chosen type back with the preview, as the city
+    // view's placing mode does; the test's own use keeps the type.
+    crate->add_use();
+    ASSERT_EQ(crate->use_count, 2);
     place_view.set_mode(PlaceView::MODE_EDIT);
+    EXPECT_EQ(place_view.decor_preview, nullptr);
+    EXPECT_EQ(place_view.decor_to_place, nullptr);
+    EXPECT_EQ(crate->use_count, 1);
+    // Chosen again, the new preview takes both.
+    place_view.choose_decor(crate);
     place_view.set_mode(PlaceView::MODE_ADD_DECOR);
     frame();
     ASSERT_NE(place_view.decor_preview, nullptr);
     EXPECT_NEAR(place_view.decor_preview->get_yaw(), kStraightDown, 1e-5f);
     EXPECT_EQ(place_view.decor_preview->get_position().z, 30.0f);
     place_view.set_mode(PlaceView::MODE_PLAY);
-    place_view.choose_decor(nullptr);
     place_view.decor_preview_yaw = place_view.decor_preview_height = 0.0f;
     decor_info_array.deinit();
+}
+
+TEST_F(PlaceEditTest, AddingPointsStartsAFreshEditThatDragsInTheChosenPlane) {
+    EditMenuItem item;
+    item.value = 0x103;  // the low byte counts
+    place_edit_set_curve_setting_a(&item);
+    item.value = 1;
+    place_edit_set_curve_setting_b(&item);
+    EXPECT_EQ(place_view.drag_constraint, 3);
+    EXPECT_EQ(place_view.curve_dragging, 1);
+    place_edit_curve_add_mode(&item);
+    EXPECT_EQ(place_view.drag_constraint, PlaceView::DRAG_XY);
+    EXPECT_EQ(place_view.curve_dragging, 0);
+    EXPECT_EQ(place_view.view_mode, PlaceView::MODE_EDIT_CURVES);
+
+    // Seen at a slant, so that the rays meet every plane a point is dragged in.
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    camera.heading = 0.7f;
+    camera.pitch = 0.6f;
+    place_view.view->set_camera(&camera);
+    const D3DVECTOR from{150, 150, 20};
+    const i32 id = place_view.add_curve_straight(from, D3DVECTOR{200, 170, 20});
+    Curve* curve = curve_array.get_curve(id);
+    ASSERT_NE(curve, nullptr);
+    struct Case {
+        u8 constraint;
+        i32 kept;  // the axis the drag leaves: 0 x, 1 y, 2 z
+    } cases[] = {{PlaceView::DRAG_XY, 2}, {PlaceView::DRAG_YZ, 0}, {PlaceView::DRAG_XZ, 1}};
+    for (const Case& c : cases) {
+        curve->start.p = from;
+        curve->update();
+        item.value = c.constraint;
+        place_edit_set_curve_setting_a(&item);
+        float depth = 0;
+        ASSERT_TRUE(place_view.view->project_point(&from, &input_device.x, &input_device.y, &depth));
+        press();
+        ASSERT_EQ(place_view.picked_curve, id) << int(c.constraint);
+        input_device.x += 40;
+        input_device.y -= 30;
+        frame();
+        release();
+        const float was[3] = {from.x, from.y, from.z};
+        const float now[3] = {curve->start.p.x, curve->start.p.y, curve->start.p.z};
+        for (i32 axis = 0; axis < 3; ++axis) {
+            if (axis == c.kept)
+                EXPECT_EQ(now[axis], was[axis]) << int(c.constraint) << " axis " << axis;
+            else
+                EXPECT_GT(std::fabs(now[axis] - was[axis]), 1.0f) << int(c.constraint) << " axis " << axis;
+        }
+        EXPECT_EQ(place_view.curve_dragging, 0) << "the release drops the point";
+    }
+    place_view.del_curve(id);
 }
 
 TEST_F(PlaceEditTest, TheModifierKeysChooseTheCellTypeThatIsPainted) {
