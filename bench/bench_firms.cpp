@@ -162,18 +162,10 @@ void BM_FurnishedFirmTick(benchmark::State& state) {
 }
 BENCHMARK(BM_FurnishedFirmTick)->ArgName("firms")->Arg(50)->Unit(benchmark::kMicrosecond);
 
+void finish() {
+    if (started) stop_bench_world(true);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    start_as_program(true);
-    BenchData data;
-    data.enter();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (started) {
-        stop_bench_world(true);
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return run_business_benchmarks(argc, argv, &finish); }

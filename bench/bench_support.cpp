@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,4 +115,16 @@ void stop_bench_world(bool with_canvas) {
     game_set.deinit();
     if (with_canvas) canvas.free();
     stop_headless_device();
+}
+
+int run_business_benchmarks(int argc, char** argv, void (*finish)()) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    start_as_program(true);
+    BenchData data;
+    data.enter();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    finish();
+    return 0;
 }

@@ -45,6 +45,12 @@ void stop_headless_device();
 bool start_bench_world(const char* program, bool with_canvas, float minute);
 void stop_bench_world(bool with_canvas);
 
+// The whole `main` of the business benchmarks: the library's flags, the
+// game's steps as the program sets them up, the sample set entered for the
+// run, every benchmark run, then `finish` (which stops the world the
+// benchmarks started, when they did). Answers the program's exit code.
+int run_business_benchmarks(int argc, char** argv, void (*finish)());
+
 class Scene;
 class View;
 // Sets up `view` on `scene` at 640 x 480, looking down at the origin from

@@ -322,19 +322,12 @@ void BM_CustomersTick(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomersTick)->Unit(benchmark::kMicrosecond);
 
+void finish() {
+    if (!game_started) return;
+    unit_array.clear();
+    stop_bench_world(false);
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    start_as_program(true);
-    BenchData data;
-    data.enter();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (game_started) {
-        unit_array.clear();
-        stop_bench_world(false);
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return run_business_benchmarks(argc, argv, &finish); }

@@ -241,6 +241,9 @@ public:
     Item* get(i32 id) const;
     bool is_deleted(i32 id) const { return get(id) == nullptr; }
     i32 size() const { return array.count; }
+    // Makes blocks for food items (dishes carried, set on tables and held)
+    // ahead, until `n` wait or as many as are kept for a class.
+    static void reserve_food_items(i32 n);
 
     // The slots themselves, for saved games.
     DynArrayB& slots() { return array; }

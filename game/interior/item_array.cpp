@@ -165,6 +165,12 @@ void ItemArray::del(i32 id) {
     array.remove(id);
 }
 
+void ItemArray::reserve_food_items(i32 n) {
+    using Food = Spares<ItemFood>;
+    while (Food::count < n && Food::count < kSparesPerClass)
+        Food::blocks[Food::count++] = mem.alloc(i32(sizeof(ItemFood)), __FILE__, __LINE__);
+}
+
 void ItemArray::clear() {
     for (i32 id = array.count; id >= 1; --id) del(id);
     if (array.elem_size) array.clear(true);

@@ -224,7 +224,7 @@ bool load_chef(File& file, Unit& unit) {
         ChefRecipe entry{};
         u8 bytes[kChefRecipeBytes];
         if (!get_table(file, kChefRecipe, kChefRecipeBytes, &entry, bytes)) return false;
-        ChefRecipe* kept = static_cast<ChefRecipe*>(MEM_ALLOC(sizeof(ChefRecipe)));
+        ChefRecipe* kept = static_cast<ChefRecipe*>(unit_array.chef_recipes.take());
         *kept = entry;
         chef.recipes.append(&kept);
     }

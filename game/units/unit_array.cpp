@@ -88,6 +88,7 @@ void UnitArray::clear() {
     }
     units.clear(false);
     live = 0;
+    chef_recipes.release();
 }
 
 Unit* UnitArray::get(i32 id) const {

@@ -4,6 +4,7 @@
 // unit. The factory makes the class that a unit type calls for; the
 // scratch lists are buffers that unit code borrows within one operation.
 #include "engine/base/dyn_array.h"
+#include "engine/base/record_pool.h"
 #include "engine/base/types.h"
 
 class Unit;
@@ -14,6 +15,8 @@ public:
     static constexpr i32 kReuseDelay = 10;
     static constexpr i32 kMaxUnits = 32767;
     static constexpr i32 kScratchGrow = 50;
+    // A chef's recipe entry: the recipe definition and the skill.
+    static constexpr i32 kChefRecipeBytes = 6;
 
     UnitArray();
     ~UnitArray();
@@ -40,6 +43,9 @@ public:
     float movement_step = 0;
     DynArray scratch_a, scratch_b;  // 4-byte elements
     DynArray scratch_c, scratch_d;  // 2-byte elements
+    // The blocks of the chefs' recipe entries: a chef learns a recipe while
+    // it cooks, and the room for what it may learn is made at its hiring.
+    RecordPool chef_recipes{kChefRecipeBytes};
     // Path searches made since the counter was last reset (the benchmark reads it).
     i32 path_searches = 0;
 

@@ -22,6 +22,8 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 
+static_assert(sizeof(ChefRecipe) == UnitArray::kChefRecipeBytes, "a recipe entry fills its pool's block");
+
 namespace {
 
 constexpr float kMaxSkill = 100;
@@ -63,7 +65,7 @@ UnitChef::UnitChef() { recipes.init(i32(sizeof(ChefRecipe*)), kRecipeGrow, 0); }
 UnitChef::~UnitChef() {
     for (char*& t : titles)
         if (t) MEM_DEL(t), t = nullptr;
-    for (i32 i = recipes.count; i >= 1; --i) MEM_DEL(get_recipe(i));
+    for (i32 i = recipes.count; i >= 1; --i) unit_array.chef_recipes.give_back(get_recipe(i));
     recipes.count = 0;
     recipes.release();
 }
@@ -77,6 +79,7 @@ void UnitChef::init_class(i32 id, i32 b, i32 c) {
         if (r && r->first_cuisine_class() >= 1 && r->first_cuisine_class() <= RecipeRes::available_cuisine_classes())
             add_recipe(slot.recipe, slot.skill);
     }
+    reserve_learning();
     // The chef's hat: the first hat item whose name begins like the model's.
     const ModelUnique* model = model_res.unique(look.unique_model);
     const ModelBody* body = model ? nullptr : model_res.body(look.body_model);
@@ -89,6 +92,17 @@ void UnitChef::init_class(i32 id, i32 b, i32 c) {
             break;
         }
     }
+}
+
+// A chef learns each company recipe it cooks without knowing it: the entries
+// and the list's room for all of them are made now, so that learning while
+// cooking allocates nothing.
+void UnitChef::reserve_learning() {
+    i32 unknown = 0;
+    for (i32 id = 1; id <= recipe_array.size(); ++id)
+        if (const Recipe* r = recipe_array.get(id); r && !find_recipe(r->definition)) ++unknown;
+    if (recipes.capacity < recipes.count + unknown) recipes.set_capacity(recipes.count + unknown);
+    unit_array.chef_recipes.reserve(unit_array.chef_recipes.spare_count() + unknown);
 }
 
 void UnitChef::start_default_task() {
@@ -126,7 +140,7 @@ void UnitChef::sort_recipes() {
 
 i32 UnitChef::add_recipe(i16 recipe, float skill_value) {
     if (find_recipe(recipe)) return 0;
-    ChefRecipe* entry = static_cast<ChefRecipe*>(MEM_ALLOC(sizeof(ChefRecipe)));
+    ChefRecipe* entry = static_cast<ChefRecipe*>(unit_array.chef_recipes.take());
     entry->recipe = recipe;
     entry->skill = std::clamp(skill_value, 0.0f, kMaxSkill);
     recipes.append(&entry);
@@ -137,7 +151,7 @@ i32 UnitChef::add_recipe(i16 recipe, float skill_value) {
 void UnitChef::remove_recipe(i32 i) {
     ChefRecipe* entry = get_recipe(i);
     if (!entry) return;
-    MEM_DEL(entry);
+    unit_array.chef_recipes.give_back(entry);
     recipes.remove(i);
 }
 

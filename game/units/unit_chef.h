@@ -142,6 +142,7 @@ public:
 
 private:
     void sort_recipes();
+    void reserve_learning();
     void release_order();
 };
 

@@ -101,6 +101,7 @@ void UnitCustomer::reserve_visit_records() {
     message_array.reserve(kMessagesOfAVisit * people);
     opinion_array.reserve(kOpinionsOfAVisit * people);
     food_order_array.reserve(kOrdersOfAVisit * people);
+    ItemArray::reserve_food_items(kFoodItemsOfAVisit * people);
     if (opinions.capacity < kOpinionGrow) opinions.set_capacity(kOpinionGrow);
     // The restaurant's lists of them grow by steps: a step or two ahead of
     // this visit's share (a list more than two steps above its count

@@ -93,6 +93,9 @@ public:
     // A dish or beverage ordered is one order, and one more in the
     // kitchen's list once paid.
     static constexpr i32 kOrdersOfAVisit = 2 * kMaxDishes;
+    // Food items a guest's visit may have at once: the dish a server
+    // carries, the plate on the table and the bite in the guest's hand.
+    static constexpr i32 kFoodItemsOfAVisit = 3;
     // Target item slots of the visit: the chair sat on and the task's item
     // share the unit's first two; the reception desk is kept in the fourth.
     static constexpr i32 kSeatItem = 0, kTaskItem = 1, kDeskItem = 3;

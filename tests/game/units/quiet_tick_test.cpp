@@ -4,15 +4,20 @@
 // takes out a unit the process's allocation count stays where it was. What
 // a visit needs is made when the guest or the member of staff comes in (a
 // route's room, the tray, the messages and opinions the visit may leave),
-// or kept from the visits before (props, dishes on the table, orders).
+// or kept from the visits before (props, dishes on the table, orders); a
+// chef's room for the recipes it may learn while cooking is made at its
+// hiring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "game/units/staff_res.h"
+#include "game/units/unit_res.h"
 #include "game/units/staff_tuning.h"
 #include "tests/game/units/customer_fixture.h"
 #include "tests/support/heap_allocations.h"
+#include "tests/support/staffed_bistro.h"
 
 namespace {
 
@@ -72,6 +77,38 @@ TEST_F(QuietTickTest, AServedVisitAllocatesOnlyWhenSomeoneComesOrGoes) {
     EXPECT_TRUE(served) << "the second party was served";
     EXPECT_GE(quiet, kFewestQuietTicks);
     EXPECT_EQ(quiet_allocations, 0u) << "the first on tick " << first;
+}
+
+// A chef learns each dish of the company it cooks without knowing it, in
+// the tick that finishes the dish: what it may learn is made at its hiring.
+TEST_F(QuietTickTest, AHiredChefLearnsTheDishesItCooksWithoutAllocating) {
+    // The staff market's records, for this test only; the units go first.
+    struct StaffMarket {
+        StaffMarket() {
+            unit_res.load();
+            staff_res.load();
+        }
+        ~StaffMarket() {
+            unit_array.clear();
+            staff_res.free();
+            unit_res.deinit();
+        }
+    } market;
+    const i32 record = staffed_bistro::staff_record(UNIT_CHEF);
+    ASSERT_NE(record, 0);
+    const i16 id = floor()->add_unit(UNIT_CHEF, 3, 19, nullptr, record, 0, 0);
+    UnitChef* chef = unit_array.get(id) ? unit_array.get(id)->as_chef() : nullptr;
+    ASSERT_NE(chef, nullptr);
+    std::vector<i32> unknown;
+    for (i32 r = 1; r <= recipe_array.size(); ++r)
+        if (const Recipe* recipe = recipe_array.get(r); recipe && !chef->find_recipe(recipe->definition))
+            unknown.push_back(r);
+    ASSERT_FALSE(unknown.empty()) << "the chef has dishes to learn";
+    staff_tuning.read_learn_keys();
+    HeapAllocations heap;
+    for (i32 r : unknown) chef->gain_skill_from_dish(r, false);
+    EXPECT_EQ(heap.made(), 0u);
+    for (i32 r : unknown) EXPECT_NE(chef->find_recipe(recipe_array.get(r)->definition), 0) << "recipe " << r;
 }
 
 }  // namespace
