@@ -1,0 +1,63 @@
+#pragma once
+// The field tables of the insides a saved game keeps: the item's 77-byte
+// block (every item class writes it first) and the 55-byte item set. Each
+// table is checked at compile time to cover its record's saved size
+// exactly; the item's own save and load and the item sets section go
+// through them and nothing else.
+//
+// Items carry virtual operations, so `offsetof` on them is only
+// conditionally supported by the language; the compiler lays out single,
+// non-virtual inheritance like a plain record and gives the right offsets.
+#include "game/interior/item.h"
+#include "game/interior/item_set.h"
+#include "game/save/save_fields.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace interior_tables {
+
+// Bytes 33-36 hold the item's actor, which belongs to the view that shows
+// it: written as it is and cleared by the load. The user slots' pointer slot
+// says whether they follow; the load goes by their count.
+constexpr i32 kItemBytes = 77;
+inline constexpr SaveField kItem[] = {
+    SAVE_FIELD(0, Item, set_id),
+    SAVE_FIELD(4, Item, id),
+    SAVE_FIELD(8, Item, floor),
+    SAVE_FIELD(10, Item, room),
+    SAVE_FIELD(12, Item, item_class),
+    SAVE_FIELD(14, Item, type),
+    SAVE_FIELD(16, Item, info),
+    SAVE_FIELD(18, Item, direction),
+    SAVE_FIELD(19, Item, x1),
+    SAVE_FIELD(21, Item, y1),
+    SAVE_FIELD(23, Item, x2),
+    SAVE_FIELD(25, Item, y2),
+    SAVE_FIELD(27, Item, reserved_word),
+    SAVE_FIELD(29, Item, ground_height),
+    SAVE_FIELD(33, Item, actor),
+    SAVE_FIELD(37, Item, mark),
+    SAVE_FIELD(41, Item, reserved_value),
+    SAVE_FIELD(45, Item, alpha),
+    SAVE_FIELD(46, Item, carrier_id),
+    SAVE_FIELD(50, Item, flags),
+    SAVE_POINTER(51, Item, user_slots),
+    SAVE_FIELD(55, Item, user_slot_count),
+    SAVE_FIELD(57, Item, anim_name),
+};
+static_assert(fields_fit(kItem, kItemBytes));
+static_assert(kItemBytes == Item::kSaveBlockSize);
+
+constexpr i32 kItemSetBytes = 55;
+inline constexpr SaveField kItemSet[] = {
+    SAVE_FIELD(0, ItemSet, id),       SAVE_FIELD(4, ItemSet, room),        SAVE_FIELD(6, ItemSet, set_class),
+    SAVE_FIELD(8, ItemSet, set_type), SAVE_FIELD(10, ItemSet, definition), SAVE_FIELD(12, ItemSet, direction),
+    SAVE_FIELD(13, ItemSet, x1),      SAVE_FIELD(15, ItemSet, y1),         SAVE_FIELD(17, ItemSet, x2),
+    SAVE_FIELD(19, ItemSet, y2),      SAVE_FIELD(21, ItemSet, members),    SAVE_FIELD(53, ItemSet, member_count),
+};
+static_assert(fields_fit(kItemSet, kItemSetBytes));
+
+}  // namespace interior_tables
+
+#pragma GCC diagnostic pop
