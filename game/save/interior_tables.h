@@ -1,15 +1,17 @@
 #pragma once
 // The field tables of the insides a saved game keeps: the item's 77-byte
-// block (every item class writes it first) and the 55-byte item set. Each
-// table is checked at compile time to cover its record's saved size
-// exactly; the item's own save and load and the item sets section go
-// through them and nothing else.
+// block (every item class writes it first), the 55-byte item set and the
+// place's 291-byte block behind its floor part. Each table is checked at
+// compile time to cover its record's saved size exactly; the item's and the
+// place's own save and load, and the item sets section, go through them and
+// nothing else.
 //
-// Items carry virtual operations, so `offsetof` on them is only
+// Items and places carry virtual operations, so `offsetof` on them is only
 // conditionally supported by the language; the compiler lays out single,
 // non-virtual inheritance like a plain record and gives the right offsets.
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
+#include "game/interior/place.h"
 #include "game/save/save_fields.h"
 
 #pragma GCC diagnostic push
@@ -57,6 +59,29 @@ inline constexpr SaveField kItemSet[] = {
     SAVE_FIELD(19, ItemSet, y2),      SAVE_FIELD(21, ItemSet, members),    SAVE_FIELD(53, ItemSet, member_count),
 };
 static_assert(fields_fit(kItemSet, kItemSetBytes));
+
+// The place's scene and area lists are pointer slots, read back as whether
+// to make them anew. The script's compiled form and its dialogue texts
+// (265-272) are the running script's and the contest state's slot (277) is
+// written 0: the state itself always follows the place's lists.
+constexpr i32 kPlaceBytes = 291;
+constexpr i32 kPlaceSceneBit = 1 << 0, kPlaceAreasBit = 1 << 1;
+inline constexpr SaveField kPlace[] = {
+    SAVE_POINTER(0, Place, scene),
+    SAVE_FIELD(4, Place, script_name),
+    SAVE_SLOT(265),
+    SAVE_SLOT(269),
+    SAVE_POINTER(273, Place, areas),
+    SAVE_SLOT(277),
+    SAVE_FIELD(281, Place, place_name),
+    SAVE_FIELD(283, Place, owner),
+    SAVE_FIELD(285, Place, parent),
+    SAVE_FIELD(287, Place, player_unit),
+    SAVE_FIELD(289, Place, access),
+    SAVE_FIELD(290, Place, reset),
+};
+static_assert(fields_fit(kPlace, kPlaceBytes));
+static_assert(kPlaceBytes == Place::kSavedBlockBytes);
 
 }  // namespace interior_tables
 

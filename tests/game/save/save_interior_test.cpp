@@ -5,7 +5,9 @@
 // textures the tables no longer have become 1, and an item number outside
 // the item table fails the load. Stairs, reception desks, plates and drinks
 // end their records in an empty block, and every item class writes the
-// same 77-byte base block, checked against one laid out by hand.
+// same 77-byte base block, checked against one laid out by hand. A place's
+// 291-byte block is checked the same way; damage to its floor part, its
+// block or its area lists fails it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,8 @@
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "game/interior/item_doors.h"
+#include "game/interior/place.h"
+#include "game/interior/rect_list.h"
 #include "game/interior/seating.h"
 #include "game/res/texture_res.h"
 #include "game/save/save_io.h"
@@ -312,6 +316,140 @@ TEST(SaveItemParts, EveryClassWritesTheHandLaidBaseBlock) {
     expect_item_record<ItemRecept>("a reception desk", 0);
     expect_item_record<ItemSeatItem>("a seat item", 4);
     expect_item_record<ItemFood>("a plate of food", 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A place's part behind its floor's: the 291-byte block laid out by hand
+// (0 the scene's slot, 4 the script name zero-filled to 261 bytes, 265 and
+// 269 the running script's slots, 273 the area lists' slot, 277 the
+// contest's slot, 281 the place name, 283 the owner, 285 the parent, 287 the
+// player's unit, 289 access, 290 the reset flag), then its lists, an area
+// list per kind and the contest state.
+class SavePlaceTest : public ::testing::Test {
+protected:
+    static constexpr i8 kAreaKinds = 2;
+    static constexpr char kScript[] = "SCRIPT\\Kitchen.TXT";
+
+    void SetUp() override {
+        saved_max_area = Place::max_area;
+        Place::max_area = kAreaKinds;
+        ASSERT_TRUE(place.init(7, 12, 10));
+        place.set_script_name(kScript);
+        place.place_name = 0x0102;
+        place.parent = 5;
+        place.player_unit = 0x0104;
+        place.access = 1;
+        place.reset = 0;
+        place.get_area(2)->add(Rect{1, 2, 3, 4});
+    }
+    void TearDown() override {
+        place.deinit();
+        Place::max_area = saved_max_area;
+    }
+
+    std::string saved(Floor& floor, bool whole = true) {
+        const std::string path = dir.file("PLACE.BIN");
+        File file;
+        EXPECT_TRUE(file.create(path.c_str(), true, true));
+        EXPECT_TRUE(whole ? floor.save(file) : floor.Floor::save(file));
+        file.close();
+        return TempDir::read(path);
+    }
+    bool loads(Place& into, const std::string& bytes) {
+        File file;
+        if (!file.open(dir.write("LOAD.BIN", bytes).c_str(), false, true)) return false;
+        return into.load(file);
+    }
+
+    static std::string hand_laid_block() {
+        std::string b(291, '\0');
+        b[0] = 1;
+        b.replace(4, sizeof kScript - 1, kScript);
+        b[273] = 1;
+        b[281] = 2, b[282] = 1;
+        b[283] = 7;
+        b[285] = 5;
+        b[287] = 4, b[288] = 1;
+        b[289] = 1;
+        return b;
+    }
+
+    TempDir dir;
+    Place place;
+    i8 saved_max_area = 0;
+};
+
+TEST_F(SavePlaceTest, TheBlockIsTheHandLaidOneAndComesBackToBeRebuilt) {
+    const std::string b = saved(place);
+    const size_t block = saved(place, false).size() + 2;
+    ASSERT_GT(b.size(), block + 291);
+    EXPECT_EQ(get16(reinterpret_cast<const u8*>(b.data()) + block - 2), 291);
+    const std::string expected = hand_laid_block();
+    EXPECT_TRUE(b.compare(block, 291, expected) == 0)
+        << "differs first at byte "
+        << std::mismatch(expected.begin(), expected.end(), b.begin() + block).first - expected.begin();
+
+    Place back;
+    ASSERT_TRUE(loads(back, b));
+    EXPECT_STREQ(back.script_name, kScript);
+    EXPECT_EQ(back.place_name, 0x0102);
+    EXPECT_EQ(back.owner, 7);
+    EXPECT_EQ(back.parent, 5);
+    EXPECT_EQ(back.player_unit, 0x0104);
+    EXPECT_EQ(back.access, 1);
+    EXPECT_EQ(back.reset, 1) << "a loaded place is rebuilt by its script";
+    EXPECT_NE(back.scene, nullptr);
+    ASSERT_NE(back.get_area(2), nullptr);
+    EXPECT_EQ(back.get_area(2)->size(), 1);
+    back.reset = 0;
+    EXPECT_TRUE(saved(back) == b);
+    back.deinit();
+
+    // Without a scene or area lists their slots are 0 and none is made.
+    place.deinit();
+    ASSERT_TRUE(place.init_plain(12, 10, nullptr, 0, Floor::LAYOUT_FRAME, nullptr));
+    place.kind = Floor::KIND_PLACE;
+    const std::string bare = saved(place);
+    EXPECT_EQ(get32(reinterpret_cast<const u8*>(bare.data()) + block), 0u);
+    EXPECT_EQ(get32(reinterpret_cast<const u8*>(bare.data()) + block + 273), 0u);
+    Place plain;
+    ASSERT_TRUE(loads(plain, bare));
+    EXPECT_EQ(plain.scene, nullptr);
+    EXPECT_EQ(plain.get_area(1), nullptr);
+    plain.deinit();
+}
+
+// A damaged floor part or area list fails the place; so does a file that
+// ends inside its block.
+TEST_F(SavePlaceTest, DamageInAnyOfItsPartsFailsThePlace) {
+    const std::string b = saved(place);
+    const size_t block = saved(place, false).size() + 2;
+    // The second area kind's list: a count of 1, then one rectangle's block.
+    const size_t areas = b.find(std::string("\x04\x00\x01\x00\x00\x00\x08\x00", 8), block + 291);
+    ASSERT_NE(areas, std::string::npos);
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    } damages[] = {
+        {"a floor grid of width -1", [](std::string& s) { s[2 + 11] = s[2 + 12] = char(0xFF); }},
+        {"a file that ends in the place's block", [&](std::string& s) { s.resize(block + 100); }},
+        {"an area list of more rectangles than the file holds", [&](std::string& s) { s[areas + 2 + 3] = 0x70; }},
+    };
+    {
+        Place back;
+        ASSERT_TRUE(loads(back, b)) << "undamaged";
+        back.deinit();
+    }
+    for (const auto& d : damages) {
+        std::string bytes = b;
+        d.apply(bytes);
+        Place back;
+        EXPECT_FALSE(loads(back, bytes)) << d.what;
+        back.deinit();
+    }
 }
 
 }  // namespace
