@@ -1,6 +1,6 @@
 // The business sections of a saved game: every field table (these and the
-// item's, the item set's and the place's) covers its record's saved size
-// and moves each byte of its image through our record and back, a
+// floor's, room's, item's, item set's and place's) covers its record's saved
+// size and moves each byte of its image through our record and back, a
 // company's bytes are the hand-computed ones, and a furnished restaurant's
 // recipes, menu, orders, lift, companies, franchise, research, inventory,
 // upgrades and performance group are saved, loaded and saved again to the
@@ -58,6 +58,8 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(kSupplyEntry, kSupplyEntryBytes, GroupSupplyEntry),
         TABLE_CASE(kCompany, kCompanyBytes, GroupBaseRecord),
         TABLE_CASE(kFranchise, kFranchiseBytes, FranchiseRecord),
+        TABLE_CASE(interior_tables::kFloor, interior_tables::kFloorBytes, Floor),
+        TABLE_CASE(interior_tables::kRoom, interior_tables::kRoomBytes, Room),
         TABLE_CASE(interior_tables::kItem, interior_tables::kItemBytes, Item),
         TABLE_CASE(interior_tables::kItemSet, interior_tables::kItemSetBytes, ItemSet),
         TABLE_CASE(interior_tables::kPlace, interior_tables::kPlaceBytes, Place),
