@@ -4,8 +4,11 @@
 // read into a cleared world without resources. Seeds: a save of a small
 // world made by the game's own writer (with companies, ingredient and
 // inventory entries, a food lift, an upgrade, units of three classes, staff
-// candidates and a group of two visitors, the visitor step's times), its
-// packed copy and cuts.
+// candidates and a group of two visitors, the visitor step's times, two
+// items of a small item table and a place with an area rectangle), its
+// packed copy and cuts, and the same save with the failures the items and
+// places must refuse: an item whose `ItemInfo` number is 0, an item whose
+// id is not its slot, a place whose floor part names a grid of width -1.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -42,10 +45,13 @@
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/item_stage.h"
+#include "game/interior/place.h"
+#include "game/interior/rect_list.h"
 #include "game/interior/room.h"
 #include "game/res/award_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingredient_array.h"
+#include "game/res/item_res.h"
 #include "game/roads/car_array.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
@@ -53,6 +59,7 @@
 #include "game/units/staff_res.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
+#include "engine/base/byte_order.h"
 #include "platform/files.h"
 
 namespace {
@@ -102,6 +109,16 @@ void clear_loaded_world() {
     traffic_light_array.clear();
 }
 
+// An item table of plain items, which the items section checks each
+// `ItemInfo` number against; it stays for every input.
+void use_item_table() {
+    constexpr i32 kInfos = 2;
+    if (item_res.infos) return;
+    item_res.infos = static_cast<ItemInfo*>(MEM_ALLOC_ZERO(kInfos * i32(sizeof(ItemInfo))));
+    item_res.info_count = item_res.info_capacity = kInfos;
+    for (i32 i = 0; i < kInfos; ++i) item_res.infos[i].width = item_res.infos[i].depth = 1;
+}
+
 // The sample tuning table, which the companies read their starting cash from.
 void load_sample_tuning() {
     std::ifstream in(VANTRELLO_SOURCE_DIR "/data/src/gameplay/GAMEPLAY.txt", std::ios::binary);
@@ -147,6 +164,26 @@ std::string sample_save() {
     // The visitor step's times, which ride in the game record's script slots.
     visitor_array.last_firm_run = 615.5f;
     visitor_array.last_departure = 600.0f;
+    // Two plain items, the second with room for two users, and a place.
+    use_item_table();
+    Item item;
+    for (i16 info = 1; info <= 2; ++info) {
+        item.info = info;
+        item.x1 = item.x2 = info;
+        const i32 id = item_array.add(item);
+        if (info == 2) {
+            Item* added = item_array.get(id);
+            added->user_slots = static_cast<i16*>(MEM_ALLOC_ZERO(2 * i32(sizeof(i16))));
+            added->user_slot_count = 2;
+            added->user_slots[0] = 1;
+        }
+    }
+    Place::read_max_area();
+    Place* place = mem_new<Place>();
+    floor_array.add(place);
+    place->init(0, 12, 10);
+    place->set_script_name("SCRIPT\\SEED.TXT");
+    place->get_area(1)->add(Rect{1, 2, 3, 4});
     GameFile entry{};
     std::snprintf(entry.name, sizeof entry.name, "%s", "SAVE\\SEED.SAV");
     entry.save_game("Seed");
@@ -155,6 +192,24 @@ std::string sample_save() {
     std::string bytes = fuzz::read("SAVE\\SEED.SAV");
     fuzz::leave_folder();
     return bytes;
+}
+
+// Where each section of the body starts: after the marker block that
+// stands before it.
+std::vector<size_t> section_starts(const std::string& save) {
+    const std::string marker("\x04\x00\xEE\xEB\xAC\x2F", 6);
+    std::vector<size_t> starts;
+    for (size_t at = save.find(marker); at != std::string::npos; at = save.find(marker, at + marker.size()))
+        starts.push_back(at + marker.size());
+    return starts;
+}
+
+// The save with one 16-bit value replaced; the save itself when `at` is past it.
+std::string with_word(const std::string& save, size_t at, u16 value) {
+    std::string damaged = save;
+    if (at + 2 > damaged.size()) return damaged;
+    put16(reinterpret_cast<u8*>(damaged.data()) + at, value);
+    return damaged;
 }
 
 }  // namespace
@@ -169,6 +224,18 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (n > 0) seeds.push_back(packed.substr(0, size_t(n)));
     for (size_t cut : {size_t(193), save.size() / 3, save.size() / 2, save.size() - 6})
         seeds.push_back(save.substr(0, cut));
+    // Part A's thirteenth section holds the items, its seventeenth the floors.
+    constexpr size_t kItemsSection = 12, kFloorsSection = 16;
+    const std::vector<size_t> starts = section_starts(save);
+    if (starts.size() > kFloorsSection) {
+        // The count's block, the first slot's flag, then its ItemInfo number's block.
+        const size_t info = starts[kItemsSection] + 6 + 3 + 2;
+        seeds.push_back(with_word(save, info, 0));
+        // The item's id: behind the number, the Object block and the 77-byte block's length.
+        seeds.push_back(with_word(save, info + 2 + 2 + 32 + 2 + 4, 9));
+        // The count's block, the slot's flag, the kind's block, then the floor record (width at 11).
+        seeds.push_back(with_word(save, starts[kFloorsSection] + 4 + 3 + 3 + 2 + 11, 0xFFFF));
+    }
     fuzz::setup(argc, argv, seeds);
     return 0;
 }

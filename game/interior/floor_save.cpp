@@ -1,9 +1,10 @@
-// How floors and rooms are saved with the game: each record field by field in
-// the 32-bit little-endian layout (pointer slots written as 1 when data
-// follows, runtime references as 0), the cells, and the id lists as DynArray
-// records. A load checks what it reads against what the grid and the arrays
-// can hold, so a damaged save fails instead of building a floor that reads
-// outside its cells; texture indices beyond the loaded tables become 1.
+// How floors and rooms are saved with the game: each record through its field
+// table (interior_tables.h) in the 32-bit little-endian layout (pointer slots
+// written as 1 when data follows, runtime references as 0), the cells, and
+// the id lists as DynArray records. A load checks what it reads against what
+// the grid and the arrays can hold, so a damaged save fails instead of
+// building a floor that reads outside its cells; texture indices beyond the
+// loaded tables become 1.
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
@@ -11,6 +12,7 @@
 #include "game/interior/place.h"
 #include "game/interior/room.h"
 #include "game/res/texture_res.h"
+#include "game/save/interior_tables.h"
 #include "game/save/save_io.h"
 #include "game/save/save_slots.h"
 
@@ -18,37 +20,11 @@ namespace {
 
 i16 valid_texture(i16 index, const TextureRes& table) { return index > table.count ? 1 : index; }
 
-// The floor's 114-byte record. Bytes 7-10 are the cell grid's slot (1 when
-// the cells follow); bytes 102-113 the three run-time references, saved as
-// zero and cleared on loading.
-void floor_fields(RecordImage& r, Floor& f, bool* has_cells) {
-    r.u16_(0, f.id);
-    r.i16_(2, f.level);
-    r.i16_(4, f.building_id);
-    r.u8_(6, f.kind);
-    r.presence(7, f.cells != nullptr, has_cells);
-    r.i16_(11, f.width);
-    r.i16_(13, f.height);
-    r.i32_(15, f.floor_cell_count);
-    r.i16_(19, f.bound_x1);
-    r.i16_(21, f.bound_y1);
-    r.i16_(23, f.bound_x2);
-    r.i16_(25, f.bound_y2);
-    r.i16_(27, f.floor_texture);
-    r.i16_(29, f.wall_texture);
-    r.i32_(31, f.stair_item_id);
-    r.i16_(35, f.item_cursor);
-    r.u8_(37, f.pending_removals);
-    for (i32 i = 0; i < 16; ++i) r.f32_(38 + 4 * i, f.transform.m[i / 4][i % 4]);
-}
-
 }  // namespace
 
 bool Floor::save(File& file) {
-    u8 b[kSavedRecordBytes] = {};
-    RecordImage r(b, kSavedRecordBytes, false);
-    bool has_cells = false;
-    floor_fields(r, *this, &has_cells);
+    u8 b[kSavedRecordBytes];
+    to_image(interior_tables::kFloor, this, b);
     if (!file.write(b, kSavedRecordBytes)) return false;
     if (cells && !file.write(cells, width * height * i32(sizeof(Cell)))) return false;
     return rooms.write_file(file) && loose_items.write_file(file) && units.write_file(file) &&
@@ -61,9 +37,7 @@ bool Floor::load(File& file) {
     u8 b[kSavedRecordBytes];
     if (!file.read_whole(b, kSavedRecordBytes)) return false;
     free_grid();
-    RecordImage r(b, kSavedRecordBytes, true);
-    bool has_cells = false;
-    floor_fields(r, *this, &has_cells);
+    const bool has_cells = (from_image(interior_tables::kFloor, b, this) & interior_tables::kFloorCellsBit) != 0;
     const i32 w = width, h = height;
     width = height = 0;
     floor_texture = valid_texture(floor_texture, floor_texture_res);
@@ -106,29 +80,10 @@ bool FloorArray::load(File& file) {
     return false;
 }
 
-namespace {
-
-// The room's 22-byte fixed part; bytes 10-13 are the view's slot, saved as
-// zero and cleared on loading.
-void room_fields(RecordImage& r, Room& room) {
-    r.i16_(0, room.id);
-    r.i16_(2, room.floor_id);
-    r.i16_(4, room.room_type);
-    r.i16_(6, room.floor_texture);
-    r.i16_(8, room.wall_texture);
-    r.i16_(14, room.x1);
-    r.i16_(16, room.x2);
-    r.i16_(18, room.y1);
-    r.i16_(20, room.y2);
-}
-
-}  // namespace
-
 bool RoomArray::save(File& file) const {
     return save_io::write_slots<Room>(file, rooms, 2, [&file](Room* room) {
-        u8 b[Room::kSavedRecordBytes] = {};
-        RecordImage r(b, Room::kSavedRecordBytes, false);
-        room_fields(r, *room);
+        u8 b[Room::kSavedRecordBytes];
+        to_image(interior_tables::kRoom, room, b);
         return file.write(b, Room::kSavedRecordBytes) && room->items.write_file(file) &&
                room->item_sets.write_file(file);
     });
@@ -142,8 +97,7 @@ bool RoomArray::load(File& file) {
         Room* room = mem_new<Room>();
         rooms.add(&room);
         if (!file.read_whole(b, Room::kSavedRecordBytes)) return false;
-        RecordImage r(b, Room::kSavedRecordBytes, true);
-        room_fields(r, *room);
+        from_image(interior_tables::kRoom, b, room);
         room->floor_texture = valid_texture(room->floor_texture, floor_texture_res);
         room->wall_texture = valid_texture(room->wall_texture, wall_texture_res);
         return room->id == slot && room->items.read_file(file) && room->item_sets.read_file(file);

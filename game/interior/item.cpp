@@ -30,6 +30,7 @@
 #include "game/interior/room.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
+#include "game/save/interior_tables.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit.h"
 
@@ -296,33 +297,11 @@ bool Item::draw_in_pass(const void* view, i32) {
 
 // ---- saved form ---------------------------------------------------------------
 
+// The 77-byte block goes through its field table (interior_tables.h).
 i32 Item::save_item(File& file) {
     if (!Object::save(file)) return 0;
-    u8 b[kSaveBlockSize] = {};
-    put32(b, u32(set_id));
-    put32(b + 4, u32(id));
-    put16(b + 8, u16(floor));
-    put16(b + 10, u16(room));
-    put16(b + 12, u16(item_class));
-    put16(b + 14, u16(type));
-    put16(b + 16, u16(info));
-    b[18] = direction;
-    put16(b + 19, u16(x1));
-    put16(b + 21, u16(y1));
-    put16(b + 23, u16(x2));
-    put16(b + 25, u16(y2));
-    put16(b + 27, u16(reserved_word));
-    put_f32(b + 29, ground_height);
-    put32(b + 33, u32(actor));
-    put32(b + 37, u32(mark));
-    put32(b + 41, reserved_value);
-    b[45] = alpha;
-    put32(b + 46, u32(carrier_id));
-    b[50] = flags;
-    // The layout's pointer slot: only whether slots follow is told by the count.
-    put32(b + 51, user_slots ? 1u : 0u);
-    put16(b + 55, u16(user_slot_count));
-    std::memcpy(b + 57, anim_name, kAnimNameSize);
+    u8 b[kSaveBlockSize];
+    to_image(interior_tables::kItem, this, b);
     if (!file.write(b, kSaveBlockSize)) return 0;
     if (user_slot_count > 0) {
         u8* slots = static_cast<u8*>(MEM_ALLOC(2 * user_slot_count));
@@ -337,33 +316,15 @@ i32 Item::save_item(File& file) {
 i32 Item::load_item(File& file) {
     u8 b[kSaveBlockSize];
     if (!Object::load(file) || !file.read_whole(b, kSaveBlockSize)) return 0;
-    const i16 slot_count = i16(get16(b + 55));
+    free_user_slots();
+    from_image(interior_tables::kItem, b, this);
+    const i16 slot_count = user_slot_count;
+    user_slot_count = 0;
     // A negative count is a damaged file, not a block to allocate.
     if (slot_count < 0) return 0;
-    set_id = i32(get32(b));
-    id = i32(get32(b + 4));
-    floor = i16(get16(b + 8));
-    room = i16(get16(b + 10));
-    item_class = i16(get16(b + 12));
-    type = i16(get16(b + 14));
-    info = i16(get16(b + 16));
-    direction = b[18];
-    x1 = i16(get16(b + 19));
-    y1 = i16(get16(b + 21));
-    x2 = i16(get16(b + 23));
-    y2 = i16(get16(b + 25));
-    reserved_word = i16(get16(b + 27));
-    ground_height = get_f32(b + 29);
-    mark = i32(get32(b + 37));
-    reserved_value = get32(b + 41);
-    alpha = b[45];
-    carrier_id = i32(get32(b + 46));
-    flags = b[50];
-    std::memcpy(anim_name, b + 57, kAnimNameSize);
     anim_name[kAnimNameSize - 1] = 0;
     actor = 0;
     particle_holder.particle = 0;
-    free_user_slots();
     if (slot_count > 0) {
         u8* raw = static_cast<u8*>(MEM_ALLOC(2 * slot_count));
         const bool ok = file.read_whole(raw, 2 * slot_count);

@@ -25,6 +25,7 @@
 #include "game/interior/id_list.h"
 #include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
+#include "game/save/interior_tables.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
 #include "game/script/script_res.h"
@@ -283,46 +284,42 @@ bool skip_contest(File& file) {
 
 }  // namespace
 
+// The 291-byte block goes through its field table (interior_tables.h). A
+// place without area lists still writes one empty list per kind, as every
+// reader reads one per kind.
 bool Place::save(File& file) {
     if (!Floor::save(file)) return false;
-    u8 b[kSavedBlockBytes] = {};
-    put32(b + 0, scene ? 1u : 0u);
-    std::memcpy(b + 4, script_name, sizeof script_name);
-    put32(b + 273, areas ? 1u : 0u);
-    put16(b + 281, u16(place_name));
-    put16(b + 283, u16(owner));
-    put16(b + 285, u16(parent));
-    put16(b + 287, u16(player_unit));
-    b[289] = access;
-    b[290] = reset;
+    u8 b[kSavedBlockBytes];
+    to_image(interior_tables::kPlace, this, b);
     if (!file.write(b, kSavedBlockBytes)) return false;
     if (!curves.write_file(file) || !decors.write_file(file) || !subplaces.write_file(file)) return false;
-    for (i32 n = 1; n <= max_area; ++n)
-        if (!get_area(n)->write(file)) return false;
+    for (i32 n = 1; n <= max_area; ++n) {
+        const RectList none;
+        const RectList* list = areas ? get_area(n) : &none;
+        if (!list->write(file)) return false;
+    }
     return save_new_contest(file);
 }
 
+// Any failed part fails the place, its floor part first. The lists of a
+// place saved without area lists are read and dropped.
 bool Place::load(File& file) {
     if (!Floor::load(file)) return false;
     u8 b[kSavedBlockBytes];
     if (!file.read_whole(b, kSavedBlockBytes)) return false;
-    std::memcpy(script_name, b + 4, sizeof script_name);
+    const u32 present = from_image(interior_tables::kPlace, b, this);
     script_name[kScriptNameMax] = 0;
-    place_name = i16(get16(b + 281));
-    owner = i16(get16(b + 283));
-    parent = i16(get16(b + 285));
-    player_unit = i16(get16(b + 287));
-    access = b[289];
     release_script();
     reset = 1;
     if (!curves.read_file(file) || !decors.read_file(file) || !subplaces.read_file(file)) return false;
     free_areas();
-    if (get32(b + 273)) {
-        create_areas();
-        for (i32 n = 1; n <= max_area; ++n)
-            if (!get_area(n)->read(file)) return false;
+    if (present & interior_tables::kPlaceAreasBit) create_areas();
+    for (i32 n = 1; n <= max_area; ++n) {
+        RectList dropped;
+        RectList* list = areas ? get_area(n) : &dropped;
+        if (!list->read(file)) return false;
     }
     if (!skip_contest(file)) return false;
-    if (get32(b + 0)) create_scene();
+    if (present & interior_tables::kPlaceSceneBit) create_scene();
     return true;
 }

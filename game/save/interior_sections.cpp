@@ -10,23 +10,12 @@
 #include "game/interior/item_set.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
-#include "game/save/save_fields.h"
+#include "game/save/interior_tables.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_slots.h"
 
-namespace {
-
-constexpr i32 kItemSetBytes = 55;
-inline constexpr SaveField kItemSet[] = {
-    SAVE_FIELD(0, ItemSet, id),       SAVE_FIELD(4, ItemSet, room),        SAVE_FIELD(6, ItemSet, set_class),
-    SAVE_FIELD(8, ItemSet, set_type), SAVE_FIELD(10, ItemSet, definition), SAVE_FIELD(12, ItemSet, direction),
-    SAVE_FIELD(13, ItemSet, x1),      SAVE_FIELD(15, ItemSet, y1),         SAVE_FIELD(17, ItemSet, x2),
-    SAVE_FIELD(19, ItemSet, y2),      SAVE_FIELD(21, ItemSet, members),    SAVE_FIELD(53, ItemSet, member_count),
-};
-static_assert(fields_fit(kItemSet, kItemSetBytes));
-
-}  // namespace
+using namespace interior_tables;
 
 bool save_floors(File& file) { return floor_array.save(file); }
 

@@ -2,10 +2,12 @@
 // The field tables of the people as a saved game keeps them: the unit's own
 // 1,027-byte block with the records inside it (appearance, tasks, props,
 // orders, actions, used items), the staff member's 39 bytes, each unit
-// class's own block, the 160-byte staff record, the city's 355-byte
-// visitor with its 27-byte group and the 177-byte walker. Each table is checked at compile time to cover its record's saved
-// size exactly; unit_sections.cpp saves and loads through them and nothing
-// else. A class that gains fields gets them added to its own table here.
+// class's own block (the player's 312 bytes among them), the 160-byte staff
+// record, the city's 355-byte visitor with its 27-byte group and the
+// 177-byte walker. Each table is checked at compile time to cover its
+// record's saved size exactly; unit_sections.cpp (and, for the player's
+// block, UnitPlayer) saves and loads through them and nothing else. A class
+// that gains fields gets them added to its own table here.
 //
 // The unit classes carry virtual operations, so `offsetof` on them is only
 // conditionally supported by the language; the compiler lays out single,
@@ -298,7 +300,23 @@ inline constexpr SaveField kPerform[] = {
 };
 static_assert(fields_fit(kPerform, kPerformBytes));
 
-static_assert(UnitPlayer::kSavedBlockBytes == 312, "the player's block is 312 bytes");
+// The player's block: its script's name, the slots of the compiled script
+// and its dialogue texts (written 0: a load compiles the script again), the
+// name shown, and its place in a contest. UnitPlayer::save_block and
+// load_block go through it.
+constexpr i32 kPlayerBytes = 312;
+inline constexpr SaveField kPlayer[] = {
+    SAVE_FIELD(0, UnitPlayer, script_name),
+    SAVE_SLOT(261),
+    SAVE_SLOT(265),
+    SAVE_FIELD(269, UnitPlayer, display_name),
+    SAVE_FIELD(302, UnitPlayer, represented_unit),
+    SAVE_FIELD(304, UnitPlayer, team),
+    SAVE_FIELD(306, UnitPlayer, slot),
+    SAVE_FIELD(308, UnitPlayer, next_state),
+};
+static_assert(fields_fit(kPlayer, kPlayerBytes));
+static_assert(UnitPlayer::kSavedBlockBytes == kPlayerBytes, "the player's block is 312 bytes");
 
 constexpr i32 kStaffInfoBytes = 160;
 // The field a table record takes from the save: its employer.

@@ -26,6 +26,7 @@
 #include "game/res/item_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/unit_constants.h"
+#include "game/save/unit_tables.h"
 #include "game/script/dialog_text_res.h"
 #include "game/script/event_script.h"
 #include "game/script/script_statement.h"
@@ -49,11 +50,6 @@ constexpr i32 kMaxOrderParam = 32767;
 // Prop cells beside a station, by its direction 0, 2, 4, 6.
 constexpr i8 kBoilOffsets[4][2] = {{2, 0}, {2, 2}, {6, 2}, {0, 6}};
 constexpr i8 kChopOffsets[4][2] = {{6, 0}, {2, 6}, {2, 2}, {0, 2}};
-
-// Saved block offsets.
-constexpr i32 kNameAt = 0, kScriptSlotAt = 261, kDialogSlotAt = 265, kDisplayAt = 269;
-constexpr i32 kRepresentedAt = 302, kTeamAt = 304, kSlotAt = 306, kNextStateAt = 308;
-static_assert(kNextStateAt + 4 == UnitPlayer::kSavedBlockBytes, "the player's block is 312 bytes");
 
 UnitPlayer& player(Unit& unit) { return *unit.as_player(); }
 
@@ -163,28 +159,14 @@ void UnitPlayer::choose_pose() {
 
 // ---- the saved block --------------------------------------------------------------------------------
 
-void UnitPlayer::save_block(u8* out) const {
-    std::memset(out, 0, kSavedBlockBytes);
-    std::memcpy(out + kNameAt, script_name, sizeof script_name);
-    put32(out + kScriptSlotAt, 0);
-    put32(out + kDialogSlotAt, 0);
-    std::memcpy(out + kDisplayAt, display_name, sizeof display_name);
-    put16(out + kRepresentedAt, u16(represented_unit));
-    put16(out + kTeamAt, u16(team));
-    put16(out + kSlotAt, u16(slot));
-    put32(out + kNextStateAt, u32(next_state));
-}
+// Through the player's field table (unit_tables.h).
+void UnitPlayer::save_block(u8* out) const { to_image(unit_tables::kPlayer, this, out); }
 
 void UnitPlayer::load_block(const u8* in) {
     release_script();
-    std::memcpy(script_name, in + kNameAt, sizeof script_name);
+    from_image(unit_tables::kPlayer, in, this);
     script_name[kScriptNameMax] = 0;
-    std::memcpy(display_name, in + kDisplayAt, sizeof display_name);
     display_name[kDisplayNameMax] = 0;
-    represented_unit = i16(get16(in + kRepresentedAt));
-    team = i16(get16(in + kTeamAt));
-    slot = i16(get16(in + kSlotAt));
-    next_state = i32(get32(in + kNextStateAt));
 }
 
 // ---- props beside a station -------------------------------------------------------------------------

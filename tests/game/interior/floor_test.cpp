@@ -306,7 +306,7 @@ TEST_F(FloorSaveTest, DamagedSavesFailAndLeaveNoFloors) {
         const char* what;
         std::string bytes;
     };
-    std::string wrong_kind = whole, huge_grid = whole;
+    std::string wrong_kind = whole, huge_grid = whole, wrong_id = whole;
     // The slot count's block, then the empty flag's block and the kind's,
     // each after its 2-byte length.
     const size_t kind_at = 4 + 3 + 2;
@@ -316,11 +316,14 @@ TEST_F(FloorSaveTest, DamagedSavesFailAndLeaveNoFloors) {
     const size_t width_at = kind_at + 1 + 2 + 11;
     ASSERT_EQ(u8(huge_grid[width_at]), 6);
     huge_grid[width_at + 1] = 0x7F;
+    // The record's id, its first field: 9 in slot 1.
+    wrong_id[kind_at + 1 + 2] = 9;
     const Case cases[] = {
         {"cut inside the cells", whole.substr(0, whole.size() / 2)},
         {"cut after the slot count", whole.substr(0, 4)},
         {"an unknown kind", wrong_kind},
         {"a grid beyond 256 x 200", huge_grid},
+        {"an id that is not its slot", wrong_id},
     };
     for (const Case& c : cases) {
         dir.write("bad.sav", c.bytes);

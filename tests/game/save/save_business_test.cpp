@@ -1,9 +1,11 @@
-// The business sections of a saved game: every field table moves each byte
-// of its record's image through our record and back, a company's bytes are
-// the hand-computed ones, and a furnished restaurant's recipes, menu,
-// orders, lift, companies, franchise, research, inventory, upgrades and
-// performance group are saved, loaded and saved again to the same bytes,
-// with the edge cases the loads must mend and the damage they must refuse.
+// The business sections of a saved game: every field table (these and the
+// floor's, room's, item's, item set's, place's and player's) covers its
+// record's saved size and moves each byte of its image through our record and
+// back, a company's bytes are the hand-computed ones, and a furnished
+// restaurant's recipes, menu, orders, lift, companies, franchise, research,
+// inventory, upgrades and performance group are saved, loaded and saved again
+// to the same bytes, with the edge cases the loads must mend and the damage
+// they must refuse.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +15,8 @@
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "game/save/business_tables.h"
+#include "game/save/interior_tables.h"
+#include "game/save/unit_tables.h"
 #include "game/save/save_sections.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
@@ -55,6 +59,12 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(kSupplyEntry, kSupplyEntryBytes, GroupSupplyEntry),
         TABLE_CASE(kCompany, kCompanyBytes, GroupBaseRecord),
         TABLE_CASE(kFranchise, kFranchiseBytes, FranchiseRecord),
+        TABLE_CASE(interior_tables::kFloor, interior_tables::kFloorBytes, Floor),
+        TABLE_CASE(interior_tables::kRoom, interior_tables::kRoomBytes, Room),
+        TABLE_CASE(interior_tables::kItem, interior_tables::kItemBytes, Item),
+        TABLE_CASE(interior_tables::kItemSet, interior_tables::kItemSetBytes, ItemSet),
+        TABLE_CASE(interior_tables::kPlace, interior_tables::kPlaceBytes, Place),
+        TABLE_CASE(unit_tables::kPlayer, unit_tables::kPlayerBytes, UnitPlayer),
     };
     for (const TableCase& c : cases) {
         std::vector<u8> image(size_t(c.size)), expected(size_t(c.size)), again(size_t(c.size), 0xEE);
