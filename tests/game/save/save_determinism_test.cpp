@@ -61,7 +61,7 @@ constexpr size_t kArrayRecordBytes = 32;
 constexpr u32 kClockStart = 5000000, kTickStart = 1000, kOtherTickStart = 70000000;
 constexpr float kPartyDue = 3.0f;
 constexpr i16 kSpeed = 3;
-constexpr i32 kTicksBefore = 540, kTicksAfter = 160;
+constexpr i32 kTicksBefore = 560, kTicksAfter = 140;
 constexpr float kBistroAt[2] = {4352, 3200};
 constexpr float kLunch = 11.5f * 60.0f;
 // Header bytes that hold the wall-clock time of the save, and the clock
@@ -188,8 +188,6 @@ protected:
     // line is all there, clicked as a player would (on the first answer of
     // a choice); then the city steps and the script reads the click.
     void run_talking(i32 ticks) {
-        // The frame's elapsed time types the lines out.
-        sys.elapsed_ms = kTickMs;
         for (i32 i = 0; i < ticks; ++i, ++tick) {
             for (i32 pass : {1, 2, 4}) dialog_system.disp(u8(pass));
             canvas.clear_batch();
