@@ -5,8 +5,8 @@
 // `bytes` is the save's size. Goal (Release): a save and a load in under
 // 50 ms together. The second figure is the same game with a staffed
 // restaurant of the player's at lunch, a party of guests inside and the
-// streets' walkers: the units, staff records, visitors and walkers sections
-// at work.
+// streets' visitors, walkers and cars: the units, staff records, visitors,
+// walkers and cars sections at work; it prints what it saved.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,14 +19,18 @@
 #include "engine/base/game_set.h"
 #include "engine/base/misc.h"
 #include "engine/ui2d/canvas.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_array.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
+#include "game/roads/car_array.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
-#include "game/city/walker_array.h"
-#include "game/units/unit_array.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "tests/support/staffed_bistro.h"
 
@@ -54,6 +58,9 @@ bool start_game(const std::string& home) {
     load_progress.end();
     game.new_game();
     sys.set_game_mode(GAME_MODE_CITY, true);
+    // The title menu goes away as a campaign is picked from it; while it is
+    // up the streets get no visitors.
+    main_menu.hide();
     if (!main_menu.begin_campaign(kCampaign)) return false;
     sys.set_game_mode(GAME_MODE_CITY, true);
     for (i32 day = 0; day < kDaysPlayed; ++day) game_clock.next_day();
@@ -89,17 +96,39 @@ void BM_SaveAndLoad(benchmark::State& state) {
 BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMillisecond);
 
 // The restaurant beside the road ring; a party is due at its first
-// firm-driven run; `guests` counts those inside after kGuestTicks frame
-// steps.
+// firm-driven run. The units time their tasks by the millisecond clock, so
+// the run takes the virtual one, moved on a tick at a time as in a headless
+// game: on the real clock a bench's ticks pass in a blink and the party
+// never sits down. The city runs until guests are inside (at most
+// kMostGuestTicks frame steps).
 constexpr float kBistroAt[2] = {4352, 3200};
 constexpr float kPartyDue = 3.0f;
 constexpr float kLunch = 11.5f * 60.0f;
 constexpr u32 kTickMs = 33;
+constexpr u32 kClockStart = 5000000;
 constexpr i16 kSpeed = 3;
-constexpr i32 kGuestTicks = 600;
+constexpr u32 kSeed = 60;
+constexpr i32 kMostGuestTicks = 3000;
 
+// What the saved game with guests holds.
+struct WorldCounts {
+    i32 staff = 0, guests = 0, visitors = 0, walkers = 0, cars = 0, ticks = 0;
+};
 bool with_guests = false;
-i32 guests = 0;
+WorldCounts saved_world;
+
+WorldCounts count_world(const Firm& firm) {
+    WorldCounts c;
+    for (i32 i = 1; i <= unit_array.size(); ++i)
+        if (Unit* u = unit_array.get(i); u && u->as_staff()) ++c.staff;
+    c.guests = firm.customer_count;
+    for (i32 i = 1; i <= visitor_array.count(); ++i)
+        if (visitor_array.get(i)) ++c.visitors;
+    c.walkers = walker_array.walkers.count - walker_array.walkers.free_count();
+    for (i32 i = 1; i <= car_array.count(); ++i)
+        if (car_array.get(i)) ++c.cars;
+    return c;
+}
 
 bool open_restaurant() {
     if (with_guests) return true;
@@ -111,8 +140,23 @@ bool open_restaurant() {
     }
     firm->visitor_accumulator = kPartyDue;
     game_clock.minute = kLunch;
-    for (i32 i = 0; i < kGuestTicks; ++i) staffed_bistro::city_tick(kTickMs, kSpeed);
-    guests = firm->customer_count;
+    misc.set_random_seed(kSeed);
+    plat::use_virtual_clock(true);
+    plat::set_virtual_time(kClockStart);
+    i32 ticks = 0;
+    while (firm->customer_count == 0 && ticks < kMostGuestTicks) {
+        staffed_bistro::city_tick(kTickMs, kSpeed);
+        ++ticks;
+    }
+    saved_world = count_world(*firm);
+    saved_world.ticks = ticks;
+    if (saved_world.guests == 0) {
+        std::fprintf(stderr, "bench_save: no guests inside after %d ticks\n", ticks);
+        return false;
+    }
+    std::fprintf(
+        stderr, "bench_save: after %d ticks the save holds %d staff, %d guests, %d visitors, %d walkers, %d cars\n",
+        ticks, saved_world.staff, saved_world.guests, saved_world.visitors, saved_world.walkers, saved_world.cars);
     with_guests = true;
     return true;
 }
@@ -131,9 +175,11 @@ void BM_SaveAndLoadWithGuests(benchmark::State& state) {
             return;
         }
     }
-    state.counters["guests"] = double(guests);
-    state.counters["units"] = double(unit_array.live_count());
-    state.counters["walkers"] = double(walker_array.walkers.count - walker_array.walkers.free_count());
+    state.counters["staff"] = double(saved_world.staff);
+    state.counters["guests"] = double(saved_world.guests);
+    state.counters["visitors"] = double(saved_world.visitors);
+    state.counters["walkers"] = double(saved_world.walkers);
+    state.counters["cars"] = double(saved_world.cars);
 }
 BENCHMARK(BM_SaveAndLoadWithGuests)->Unit(benchmark::kMillisecond);
 

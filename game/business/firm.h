@@ -482,10 +482,13 @@ public:
     // Units in the list that are not staff, counted as they come and go.
     i16 customer_count = 0;
 
-    // What the customers' visits count (firm_customers.cpp): the day's
-    // seated customers, dishes and beverages asked for, customers served,
-    // repeat orders and takings, and the share of repeat orders per seated
-    // customer; the running month's statistics move with them: a seated
+    // What the customers' visits count (firm_customers.cpp): seated
+    // customers, dishes and beverages asked for, customers served, repeat
+    // orders and takings, and the share of repeat orders per seated
+    // customer. They are running totals since the restaurant opened, not
+    // the day's: neither the day's close (which clears only the groups
+    // arrived today and the complaint level) nor the month's resets them.
+    // The running month's statistics move with them: a seated
     // party counts as customers served, a served customer starting to eat
     // as a course served. Saved in the record's unused bytes (firm_save.cpp).
     struct VisitCounts {

@@ -1,9 +1,9 @@
 // What a restaurant counts of its customers' visits: the party seated, the
 // dishes and beverages asked for, a customer served, a repeat order and the
-// takings. The day's counts are kept beside the saved record; the running
-// month's statistics that the reports read move with them, and each change
-// refreshes the figures built on it (average bill, customers per seat,
-// fulfilment) in the firm, its franchise and its company.
+// takings. The counts run from the opening on and are kept beside the saved
+// record; the running month's statistics that the reports read move with
+// them, and each change refreshes the figures built on it (average bill,
+// customers per seat, fulfilment) in the firm, its franchise and its company.
 #include "game/business/firm.h"
 #include "game/business/finance_books.h"
 #include "game/business/franchise.h"

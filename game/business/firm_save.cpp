@@ -23,7 +23,7 @@ constexpr i32 kMaxScriptName = 17;
 static_assert(offsetof(FirmRecord, script_handle) == kScriptSlot, "the script slot of the saved record");
 static_assert(offsetof(FirmRecord, playing_group) == kPlayingGroupSlot, "the run-time slot of the saved record");
 
-// The day's visit counts and the visitor accumulator live beside the record
+// The visit counts and the visitor accumulator live beside the record
 // in memory; the image keeps them in bytes its layout leaves unused, so a
 // loaded restaurant counts on from where it stood and sends its next guests
 // when the saved one would have. The repeat ratio is made again from them.

@@ -27,7 +27,9 @@
 
 namespace {
 
-constexpr i32 kLobbyDoorBlock = 5;  // state and state time
+// State and state time. The time is one of the program's tick clock, which
+// a new run does not share: it travels as its age at the save.
+constexpr i32 kLobbyDoorBlock = 5;
 // Door state n plays action n + 1.
 constexpr i32 kFirstDoorAction = 1;
 constexpr const char* kLiftDoorTexture = "DUMBWALL";
@@ -151,7 +153,7 @@ i32 ItemLobbyDoor::save(File& file) {
     if (!save_item(file)) return 0;
     u8 b[kLobbyDoorBlock];
     b[0] = state;
-    put32(b + 1, state_time);
+    put32(b + 1, sys.last_tick_time - state_time);
     return file.write(b, kLobbyDoorBlock) && walkers.write_file(file) ? 1 : 0;
 }
 
@@ -159,7 +161,7 @@ i32 ItemLobbyDoor::load(File& file) {
     u8 b[kLobbyDoorBlock];
     if (!load_item(file) || !file.read_whole(b, kLobbyDoorBlock)) return 0;
     state = b[0] <= CLOSING ? b[0] : u8(CLOSED);
-    state_time = get32(b + 1);
+    state_time = sys.last_tick_time - get32(b + 1);
     return walkers.read_file(file) ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #include "game/save/save_fields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "engine/base/byte_order.h"
@@ -7,9 +8,17 @@
 
 namespace {
 
-// A clock time's age and back; 0 means "never" both ways.
-u32 clock_age(u32 time, u32 now) { return time == 0 ? 0 : now - time; }
-u32 clock_time(u32 age, u32 now) { return age == 0 ? 0 : now - age; }
+// A clock time's age and back; 0 means "never" both ways. A time is written
+// as its age plus one, so that a time taken in the very millisecond of the
+// save (age 0) stays apart from "never". A time one
+// millisecond ahead of the clock, whose written form would wrap to 0, keeps
+// the largest age instead.
+u32 clock_age(u32 time, u32 now) {
+    if (time == 0) return 0;
+    const u32 age = now - time;
+    return age == UINT32_MAX ? age : age + 1;
+}
+u32 clock_time(u32 age, u32 now) { return age == 0 ? 0 : now - (age - 1); }
 
 }  // namespace
 

@@ -125,9 +125,11 @@ inline Firm* open(float x, float y, const char** why) {
 }
 
 // One frame step of the city at a game speed, the millisecond clock (the
-// virtual one in tests) and the frame's tick time moved on by one tick.
+// virtual one in tests), the frame's elapsed time (by which the units walk
+// and animate) and its tick time moved on by one tick.
 inline void city_tick(u32 tick_ms, i16 speed) {
     sys.speed = speed;
+    sys.elapsed_ms = tick_ms;
     sys.last_tick_time += tick_ms;
     sys.tick_game_time_ms = i32(tick_ms) * speed;
     sys.game_time_ms += u32(sys.tick_game_time_ms);

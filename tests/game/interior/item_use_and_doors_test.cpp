@@ -210,20 +210,26 @@ TEST_F(DoorTest, ALobbyDoorKeepsItsStateAndWalkersInASave) {
     const i32 walkers[] = {5, 9};
     for (i32 w : walkers) door->walkers.append(&w);
     door->state = ItemLobbyDoor::OPEN;
-    door->state_time = 123456;
+    // Open for 5000 ms of the tick clock at the save.
+    sys.last_tick_time = 200000;
+    door->state_time = 195000;
     {
         File file;
         file.create(path.c_str(), true, false);
         ASSERT_EQ(door->save(file), 1);
         file.close();
     }
+    // Loaded into a run whose tick clock stands elsewhere, it has been open
+    // as long.
+    sys.last_tick_time = 9000;
     ItemLobbyDoor copy;
     File file;
     file.open(path.c_str(), true, false);
     ASSERT_EQ(copy.load(file), 1);
     file.close();
+    sys.last_tick_time = 0;
     EXPECT_EQ(copy.state, ItemLobbyDoor::OPEN);
-    EXPECT_EQ(copy.state_time, 123456u);
+    EXPECT_EQ(copy.state_time, 4000u);
     ASSERT_EQ(copy.walkers.count, 2);
     EXPECT_EQ(*static_cast<i32*>(copy.walkers.get(2)), 9);
 

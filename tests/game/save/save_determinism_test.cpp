@@ -7,6 +7,11 @@
 // running game held them, with a guest inside at the save and staff
 // candidates on the market (a load enters the city view anew but keeps the
 // saved candidates); the campaign has no script.
+// The same game with the first scenario's script of campaign 1 as the
+// game's event script, its talk played through as a player clicks: a load
+// compiles the script afresh, so what it already said and gave must not
+// come again, and from the load on the recompiled script stands where the
+// one never saved stands and makes the same calls at the same ticks.
 // Cars drive with a road piece in view, so that unseen cars give up and
 // are moved, and the resumed run's tick clock starts elsewhere, as a new
 // run's would: the cars' drawing times and the car array's pacing must
@@ -14,10 +19,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/misc.h"
+#include "engine/ui2d/canvas.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/food_menu.h"
@@ -34,6 +42,10 @@
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
 #include "game/roads/road_network.h"
+#include "game/res/campaign_vars.h"
+#include "game/script/dialog_entry.h"
+#include "game/script/dialog_system.h"
+#include "game/script/script_statement.h"
 #include "game/save/save_flow.h"
 #include "game/units/staff_res.h"
 #include "game/units/unit.h"
@@ -49,7 +61,7 @@ constexpr size_t kArrayRecordBytes = 32;
 constexpr u32 kClockStart = 5000000, kTickStart = 1000, kOtherTickStart = 70000000;
 constexpr float kPartyDue = 3.0f;
 constexpr i16 kSpeed = 3;
-constexpr i32 kTicksBefore = 540, kTicksAfter = 160;
+constexpr i32 kTicksBefore = 560, kTicksAfter = 140;
 constexpr float kBistroAt[2] = {4352, 3200};
 constexpr float kLunch = 11.5f * 60.0f;
 // Header bytes that hold the wall-clock time of the save, and the clock
@@ -73,6 +85,46 @@ void clear_array_cursors(std::string& bytes) {
         bytes.replace(p + 10, 4, 4, '\0');
         p += 1 + kArrayRecordBytes;
     }
+}
+
+// Every call of the game's script, by tick, on its way to the real
+// vocabularies. A recompiled script asks once whether its one-time part was
+// done ("has_campaign_variable"); that read changes nothing and is left out.
+class CallLog : public ScriptVocabulary {
+public:
+    static constexpr const char* kGuardRead = "has_campaign_variable";
+
+    explicit CallLog(i32 n) : n(n), real(script_vocabularies[n]) { script_vocabularies[n] = this; }
+    ~CallLog() override { script_vocabularies[n] = real; }
+    CallLog(const CallLog&) = delete;
+    CallLog& operator=(const CallLog&) = delete;
+
+    void call(ScriptStatementFunctionCode& code, u8 holder_kind, void* holder) override {
+        if (std::string(code.function_name.c_str()) != kGuardRead)
+            (*log).push_back(std::to_string(*tick) + " " + code.function_name.c_str());
+        real->call(code, holder_kind, holder);
+    }
+    bool poll(ScriptStatementFunctionCode& code, void* holder) override { return real->poll(code, holder); }
+
+    std::vector<std::string>* log = nullptr;
+    const i32* tick = nullptr;
+
+private:
+    i32 n;
+    ScriptVocabulary* real;
+};
+
+// Where a compiled script stands: each statement's kind and position, each
+// one-time block's done flag and each WAIT's started flag, depth first.
+void script_place(const ScriptStatement* s, std::string& out) {
+    if (!s) return;
+    out += "|" + std::to_string(s->kind);
+    if (s->kind == SSK_INIT || s->kind == SSK_RESET)
+        out += static_cast<const ScriptStatementOnce*>(s)->done ? "d" : "-";
+    if (s->kind == SSK_WAIT) out += static_cast<const ScriptStatementWait*>(s)->started ? "w" : "-";
+    out += ":" + std::to_string(s->position()) + "(";
+    for (i32 i = 1; i <= s->child_count(); ++i) script_place(s->child(i), out);
+    out += ")";
 }
 
 class SaveDeterminismTest : public TitleSaveTest {
@@ -110,6 +162,55 @@ protected:
         for (i32 i = 0; i < ticks; ++i) staffed_bistro::city_tick(kTickMs, kSpeed);
     }
 
+    // Campaign 2 with the bistro open and a party due at lunch, seeded and
+    // saved as the start of every run; the bistro's id. `script`, when
+    // given, becomes the game's event script, as a scenario's would.
+    i32 open_bistro_and_save_start(const char* script = nullptr) {
+        start_campaign_2();
+        if (HasFatalFailure()) return 0;
+        if (script) game.set_script_name(script);
+        const char* why = nullptr;
+        Firm* bistro = staffed_bistro::open(kBistroAt[0], kBistroAt[1], &why);
+        EXPECT_NE(bistro, nullptr) << why;
+        if (!bistro) return 0;
+        // A party is due at the first firm-driven run.
+        bistro->visitor_accumulator = kPartyDue;
+        game_clock.minute = kLunch;
+        staff_res.refresh_candidates(true);
+        misc.set_random_seed(60);
+        set_clocks(0);
+        save("SAVE\\START.SAV");
+        return bistro->id;
+    }
+
+    // Ticks of a game whose script talks, in the program's order: the
+    // dialogue window is drawn (which types its lines out) and, once its
+    // line is all there, clicked as a player would (on the first answer of
+    // a choice); then the city steps and the script reads the click.
+    void run_talking(i32 ticks) {
+        for (i32 i = 0; i < ticks; ++i, ++tick) {
+            for (i32 pass : {1, 2, 4}) dialog_system.disp(u8(pass));
+            canvas.clear_batch();
+            if (const DialogEntry* e = dialog_system.entry(dialog_system.count()); e && e->finished) {
+                if (const DialogEntry* answer = e->choice(1))
+                    input->press(0, dialog_system.x + answer->x + 5, dialog_system.y + answer->y + answer->height / 2);
+                else
+                    input->press(0, dialog_system.x + 100, dialog_system.y + 60);
+                ++clicks;
+            }
+            dialog_system.detect(0);
+            staffed_bistro::city_tick(kTickMs, kSpeed);
+            input->idle();
+        }
+    }
+    static std::string game_script_place() {
+        std::string place;
+        script_place(game.compiled_script, place);
+        return place;
+    }
+
+    i32 tick = 0, clicks = 0;
+
     // The saved bytes of the game as it stands, less what no two runs repeat.
     std::string save(const char* name) {
         EXPECT_EQ(save_entry_named(name)->save_game(""), 1) << game_file_array.last_error;
@@ -139,18 +240,8 @@ protected:
 };
 
 TEST_F(SaveDeterminismTest, LoadedGameRunsOnAsTheOneNeverSaved) {
-    ASSERT_NO_FATAL_FAILURE(start_campaign_2());
-    const char* why = nullptr;
-    Firm* bistro = staffed_bistro::open(kBistroAt[0], kBistroAt[1], &why);
-    ASSERT_NE(bistro, nullptr) << why;
-    const i32 bistro_id = bistro->id;
-    // A party is due at the first firm-driven run.
-    bistro->visitor_accumulator = kPartyDue;
-    game_clock.minute = kLunch;
-    staff_res.refresh_candidates(true);
-    misc.set_random_seed(60);
-    set_clocks(0);
-    save("SAVE\\START.SAV");
+    const i32 bistro_id = open_bistro_and_save_start();
+    ASSERT_GT(bistro_id, 0);
 
     set_clocks(0);
     load("SAVE\\START.SAV");
@@ -179,6 +270,59 @@ TEST_F(SaveDeterminismTest, LoadedGameRunsOnAsTheOneNeverSaved) {
     show_a_road();
     run(kTicksAfter);
     const std::string resumed = save("SAVE\\RESUMED.SAV");
+    EXPECT_TRUE(resumed == straight) << first_difference(straight, resumed);
+}
+
+TEST_F(SaveDeterminismTest, ScriptedGameRunsOnAsTheOneNeverSaved) {
+    const i32 bistro_id = open_bistro_and_save_start("PARIS01.txt");
+    ASSERT_GT(bistro_id, 0);
+    std::vector<std::string> calls;
+    std::vector<std::unique_ptr<CallLog>> logs;
+    for (i32 n = 0; n < kScriptVocabularyCount; ++n)
+        if (script_vocabularies[n]) {
+            logs.push_back(std::make_unique<CallLog>(n));
+            logs.back()->log = &calls;
+            logs.back()->tick = &tick;
+        }
+
+    set_clocks(0);
+    load("SAVE\\START.SAV");
+    run_talking(kTicksBefore);
+    // The talk is over by the save: every line was clicked away, the
+    // one-time block is done and the gifts were given.
+    EXPECT_GE(clicks, 5);
+    EXPECT_EQ(dialog_system.count(), 0);
+    ASSERT_NE(game.compiled_script, nullptr);
+    const std::string told = game_script_place();
+    EXPECT_NE(told.find("|" + std::to_string(SSK_INIT) + "d"), std::string::npos) << told;
+    const i32 customers = customers_inside(bistro_id);
+    calls.clear();
+    clicks = 0;
+    run_talking(kTicksAfter);
+    const i32 straight_clicks = clicks;
+    const std::string straight = save("SAVE\\STRAIGHT.SAV");
+    const std::string straight_place = game_script_place();
+    const std::vector<std::string> straight_calls = calls;
+    EXPECT_GT(customers, 0);
+
+    set_clocks(0);
+    tick = 0;
+    load("SAVE\\START.SAV");
+    run_talking(kTicksBefore);
+    save("SAVE\\MIDDLE.SAV");
+    set_clocks(kTicksBefore);
+    load("SAVE\\MIDDLE.SAV");
+    // The load dropped the compiled script; the next step compiles it from
+    // its saved name.
+    EXPECT_EQ(game.compiled_script, nullptr);
+    EXPECT_STREQ(game.script_name, "PARIS01.txt");
+    calls.clear();
+    clicks = 0;
+    run_talking(kTicksAfter);
+    const std::string resumed = save("SAVE\\RESUMED.SAV");
+    EXPECT_EQ(clicks, straight_clicks) << "the loaded game talked again";
+    EXPECT_EQ(game_script_place(), straight_place);
+    EXPECT_EQ(calls, straight_calls);
     EXPECT_TRUE(resumed == straight) << first_difference(straight, resumed);
 }
 

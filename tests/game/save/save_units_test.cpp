@@ -228,7 +228,8 @@ TEST_F(SaveUnitsTest, MillisecondTimesComeBackAsTheirAgesOnAnotherRunsClock) {
     porter->action_start = then - 500;
     porter->idle_stamp = then - 700;
     porter->task.start_time = then - 900;
-    porter->last_task.start_time = 0;  // never: stays 0
+    porter->last_task.start_time = 0;          // never: stays 0
+    porter->saved_tasks[0].start_time = then;  // this very millisecond: not "never"
     porter->used_items[0] = UsedItem{31, 2, then - 300};
     porter->assignment_time = i32(then - 1000);
     const i32 id = porter->id;
@@ -244,6 +245,7 @@ TEST_F(SaveUnitsTest, MillisecondTimesComeBackAsTheirAgesOnAnotherRunsClock) {
     EXPECT_EQ(now - back->idle_stamp, 700u);
     EXPECT_EQ(now - back->task.start_time, 900u);
     EXPECT_EQ(u32{back->last_task.start_time}, 0u);
+    EXPECT_EQ(u32{back->saved_tasks[0].start_time}, now);
     EXPECT_EQ(now - back->used_items[0].start, 300u);
     EXPECT_EQ(u32{back->used_items[1].start}, 0u);
     EXPECT_EQ(now - u32(back->assignment_time), 1000u);

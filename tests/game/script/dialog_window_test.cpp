@@ -19,6 +19,7 @@
 #include "engine/ui2d/font.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
+#include "game/res/campaign_vars.h"
 #include "game/flow/game.h"
 #include "game/script/dialog_system.h"
 #include "game/script/dialog_text_res.h"
@@ -310,6 +311,9 @@ TEST_F(DialogWindowTest, ParisScriptSpeaksAndAnswersTheChoice) {
     // After the talk the scene set its bonus goal (of no kind here: the goal
     // table is not loaded).
     EXPECT_EQ(game.bonus_goal_count, 1);
+    // The talk is marked as given, so that a loaded game does not repeat it.
+    EXPECT_GT(campaign_var_list.find("paris_welcome"), 0);
+    campaign_var_list.clear();
     game.free_end_conds();
     dialog_text_res.release();
     script_res.close();
