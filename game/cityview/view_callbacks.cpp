@@ -15,6 +15,7 @@
 #include "engine/app/world_object.h"
 #include "engine/fx/light_sys.h"
 #include "engine/model/actor.h"
+#include "engine/model/anim_def.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transform_node.h"
@@ -26,6 +27,7 @@
 #include "game/city/walker_array.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
+#include "game/res/animation_res.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/model_res.h"
 #include "game/roads/car2.h"
@@ -52,6 +54,17 @@ struct ShadowRamp {
     float hi, lo;
 };
 constexpr ShadowRamp kShadowRamps[] = {{0.6f, 0.3f}, {0.7f, 0.4f}, {0.8f, 0.6f}, {1.0f, 0.8f}};
+
+// The animation file an actor plays keeps its use stamp while the actor is
+// drawn. A set of the animation table carries its record number, and the
+// actor's part number is the record's file number, so the record is reached
+// without a search; a set from anywhere else is not the table's to stamp.
+void stamp_actor_animation(const Actor* actor) {
+    const AnimDef* set = actor->anim;
+    if (!set) return;
+    AnimationInfo* info = animation_res.get(set->id_number);
+    if (info && info->set == set) info->stamp_use(i16(actor->anim_part));
+}
 constexpr i32 kShadowLevels = 4;
 
 u8 to_byte(float v) {
@@ -66,8 +79,8 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
     (void)meshes;
     (void)count;
     (void)node;
-    if (event != kDrawnEvent || !actor->owner) return;
-    switch (actor->owner->kind) {
+    if (event != kDrawnEvent) return;
+    switch (actor->owner ? actor->owner->kind : OWNER_NONE) {
     case OWNER_DECOR: {
         Decor* decor = static_cast<Decor*>(actor->owner);
         decor->build_light_schedule();
@@ -127,7 +140,7 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
     }
     default: break;
     }
-    // The actor's animation record is stamped here once the animation table's last-use stamps exist.
+    stamp_actor_animation(actor);
 }
 
 void empty_actor_callback(Actor*, View*, i32, Plane**, i32*, TransformNode**) {}

@@ -219,13 +219,9 @@ i32 Unit::order_sit_process() {
         [[fallthrough]];
     case ACTION_TURN:
         if (order.id == ORDER_SIT_FRONT) {
-            // The sit clips only lower the body: it sits down onto the middle
-            // of the seat (the chair does not move toward a table as it does
-            // for a back seat), while its footprint stays where it stood.
-            if (seat.item_class == ITEM_CLASS_CHAIR) {
-                pos_x = float(seat.x1) * kCell + kCell / 2 - kCell, pos_y = float(seat.y1) * kCell + kCell / 2 - kCell;
-                set_action(UnitAction::set(22, 0, 0, 0), 0);
-            }
+            // A front sitter sits down where it stands: the chair's front use
+            // position already puts its body over the seat, so nothing moves.
+            if (seat.item_class == ITEM_CLASS_CHAIR) set_action(UnitAction::set(22, 0, 0, 0), 0);
             sit_down(SEAT_FRONT);
         } else if (order.id == ORDER_SIT_BACK) {
             set_action(UnitAction::set(23, 0, 0, 0), 0);
@@ -259,8 +255,7 @@ void Unit::order_stand_up_start(ItemPlacement& seat) {
     seat_kind = SEAT_NONE;
     const i32 kind = order.id == ORDER_SIT_FRONT || order.id == ORDER_STAND_UP_FRONT ? ORDER_STAND_UP_FRONT : order.id;
     if (kind == ORDER_STAND_UP_FRONT) {
-        // Up from the seat onto the footprint it kept in front of it.
-        if (flags & FLAG_FOOTPRINT) pos_x = footprint_x, pos_y = footprint_y;
+        // Up from the seat where it sat: the front sitter kept its place.
         if (seat.item_class == ITEM_CLASS_CHAIR) set_action(UnitAction::set(33, 0, 0, 0), 0);
         return;
     }

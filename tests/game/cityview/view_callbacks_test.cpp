@@ -1,6 +1,6 @@
 // The city view's drawing hooks: the sky colour from a scattering record,
-// the shadow camera's coverage by detail level and camera distance, and
-// whether the shadow map is redrawn.
+// the shadow camera's coverage by detail level and camera distance, whether
+// the shadow map is redrawn, and the animation stamp of a drawn actor.
 #include "game/cityview/view_callbacks.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,9 @@
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/device/scatter_params.h"
+#include "engine/model/actor.h"
+#include "engine/model/anim_def.h"
+#include "game/res/animation_res.h"
 
 namespace {
 
@@ -113,6 +116,48 @@ TEST(SkyColour, ReadsTheLightSystemsScatteringConstantsByPosition) {
     const ColorRGBA c = sky_colour_from(s, D3DVECTOR{0, 1, 0});
     EXPECT_GT(c.b, c.r);
     EXPECT_GT(c.r, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawn actor stamps the animation file it plays in the animation table,
+// so that the table's sweep keeps that file while it is in sight; a set the
+// table does not hold is left alone, and only the drawn event stamps.
+TEST(ActorCallback, ADrawnActorStampsTheAnimationFileItPlays) {
+    constexpr u32 kNow = 777;
+    constexpr i32 kDrawn = 1, kOther = 2;
+    AnimDef table_set{}, loose_set{};
+    table_set.id_number = 1;
+    loose_set.id_number = 1;  // the same number, but not the record's set
+    u32 stamps[3] = {};
+    AnimationInfo record{};
+    record.number = 1;
+    record.name_count = 2;
+    record.set = &table_set;
+    record.use_stamps = stamps;
+    animation_res.records = &record;
+    animation_res.count = 1;
+    const u32 saved_time = sys.last_tick_time;
+    sys.last_tick_time = kNow;
+
+    Actor actor{};
+    actor.anim = &table_set;
+    actor.anim_part = 2;
+    actor_event_callback(&actor, nullptr, kOther, nullptr, nullptr, nullptr);
+    EXPECT_EQ(stamps[2], 0u) << "only the drawn event stamps";
+    actor_event_callback(&actor, nullptr, kDrawn, nullptr, nullptr, nullptr);
+    EXPECT_EQ(stamps[2], kNow) << "the file the actor plays";
+    EXPECT_EQ(stamps[0], 0u) << "not the main file";
+    actor.anim = &loose_set;
+    actor.anim_part = 0;
+    actor_event_callback(&actor, nullptr, kDrawn, nullptr, nullptr, nullptr);
+    EXPECT_EQ(stamps[0], 0u) << "a set from outside the table";
+
+    sys.last_tick_time = saved_time;
+    animation_res.records = nullptr;
+    animation_res.count = 0;
 }
 
 }  // namespace

@@ -242,8 +242,7 @@ protected:
         if (!open_kitchen()) return false;
         for (i16 row : kStationRows)
             if (!equip_kitchen(row)) return false;
-        // The counter where the cooked dishes wait for the server.
-        if (!floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 16, false, true)) return false;
+        if (!add_counter()) return false;
         // Two chefs, each with a row of stations: the sample dishes take
         // long enough that one chef cooking a party's two in turn keeps the
         // second guest waiting past its patience.
@@ -257,6 +256,15 @@ protected:
         return true;
     }
     static constexpr i16 kStationRows[2] = {15, 18};
+    // The counter where the cooked dishes wait for the server. It takes up
+    // its cells, so it stands by the kitchen door rather than in the chefs'
+    // lane between the two rows of stations, where a chef idling at the
+    // counter walled the server off from the dishes.
+    bool add_counter() {
+        return floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, kCounter[0], kCounter[1], false, true) !=
+               0;
+    }
+    static constexpr i16 kCounter[2] = {8, 14};
     static constexpr i32 kChefMastery = 60;
 
     // One tick of the game at its speed as the firm runs it: the virtual

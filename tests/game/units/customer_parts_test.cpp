@@ -406,26 +406,28 @@ TEST_F(CustomerPartsTest, ABackSeatIsTakenFromBehindAndLeftFacingTheOtherWay) {
 }
 
 TEST_F(CustomerPartsTest, AGuestBlockedOnItsWayToAChairSitsOnceTheWayClearsOrGivesUp) {
-    // The guest walks west to the back of the table's first chair; as it
-    // reaches the cell before the seat, someone steps into its way and
-    // stays, or leaves again while the guest waits. Four frames a second
-    // leave it the fewest tries to step aside.
+    // The guest walks west to its place behind the table's first chair (the
+    // chair's front place, from where it sits down); two cells before it,
+    // someone steps into that place and stays, or leaves again while the
+    // guest waits. Four frames a second leave it the fewest tries to step
+    // aside.
     sys.frame_rate = 4;
     for (const bool leaves : {true, false}) {
         ItemDiningChair* seat = chair(0, 0);
         UnitCustomer* guest = add_party(1)[0];
-        guest->set_cell(floor()->id, 8, 5);
+        guest->set_cell(floor()->id, 9, 5);
         guest->start_task(DEBUG_CUSTOMER_TASK_HAVE_MEAL, 0);
         ItemPlacement p;
         p.clear();
         seat->get_placement(&p);
         ASSERT_EQ(guest->sit_on_seat(p, 0), ORDER_TAKEN);
+        ASSERT_EQ(+guest->order.id, ORDER_SIT_FRONT) << "the chair's front place is open";
         Unit* in_the_way = nullptr;
         bool waited = false;
-        for (i32 i = 0; i < 600 && guest->order.id == ORDER_SIT_BACK; ++i) {
+        for (i32 i = 0; i < 600 && guest->order.id == ORDER_SIT_FRONT; ++i) {
             tick();
-            if (!in_the_way && guest->footprint_x == 5 * 16)
-                in_the_way = unit_array.get(floor()->add_unit(UNIT_PLAYER, 3, 6, nullptr, 0, 0, 0));
+            if (!in_the_way && guest->footprint_x == 7 * 16)
+                in_the_way = unit_array.get(floor()->add_unit(UNIT_PLAYER, 5, 5, nullptr, 0, 0, 0));
             if (guest->action.id == ACTION_STOP) {
                 waited = true;
                 if (leaves && in_the_way) in_the_way->set_cell(floor()->id, 12, 11);
@@ -434,7 +436,7 @@ TEST_F(CustomerPartsTest, AGuestBlockedOnItsWayToAChairSitsOnceTheWayClearsOrGiv
         EXPECT_TRUE(waited) << leaves;
         if (leaves) {
             EXPECT_EQ(+guest->order.id, ORDER_SIT_IDLE) << "seated";
-            EXPECT_EQ(guest->seat_kind, Unit::SEAT_BACK);
+            EXPECT_EQ(guest->seat_kind, Unit::SEAT_FRONT);
         } else {
             EXPECT_EQ(+guest->order.id, ORDER_STOP) << "the order failed";
             EXPECT_EQ(guest->seat_kind, Unit::SEAT_NONE);

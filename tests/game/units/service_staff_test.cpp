@@ -230,7 +230,7 @@ TEST_F(ServiceStaffTest, AWholeStaffServesTwoGuestsFromTheDoorToTheBill) {
     misc.set_random_seed(kStayingSeed);
     keep_game_pace();
     ASSERT_TRUE(open_kitchen());
-    ASSERT_NE(floor()->add_item(item_res.find_info_by_name("WorkTable"), 0, 8, 16, false, true), 0);
+    ASSERT_TRUE(add_counter());
     // Two rows of the stations the menu's dishes need.
     for (i16 y : {15, 18}) ASSERT_TRUE(equip_kitchen(y));
     for (i16 x : {3, 6}) {

@@ -95,38 +95,45 @@ TEST_F(UnitOrderTest, ABackSeatPutsTheBodyOnTheSeatsCell) {
     }
 }
 
-// From the front the unit sits down from where it stands: its body goes onto
-// the seat while its footprint stays in front of the chair, and standing up
-// brings the body back onto that footprint.
-TEST_F(UnitOrderTest, AFrontSeatPutsTheBodyOnTheSeatAndStandingUpBringsItBack) {
+// From the front the unit sits down where it stands: its front use position
+// is its seat (the chair's data puts that place over the seat), so neither
+// sitting down nor standing up moves its body or its footprint.
+TEST_F(UnitOrderTest, AFrontSeatKeepsTheUnitAtItsUsePosition) {
     constexpr i16 kChairType = 9;
     constexpr i16 kSeatX = 8, kSeatY = 8;
+    constexpr u8 kMiddle = 255;
     const i16 info = define({ITEM_CLASS_CHAIR, kChairType, 'G', ITEM_FLAG_USABLE});
     ItemInfo* def = item_res.get_info(info);
-    def->use_y[0] = 1;
+    def->use_x[0] = kMiddle;
     def->use_side_count = 1;
     const i32 chair = floor->add_item(info, 0, kSeatX, kSeatY, false, true);
     ASSERT_NE(chair, 0);
     ASSERT_EQ(unit->issue_order(UnitOrder::set(ORDER_SIT_FRONT, chair, kSeatX, kSeatY, 0)), ORDER_TAKEN);
+    run(unit, 80, [&] { return unit->action.id == 22; });
+    ASSERT_EQ(+unit->action.id, 22) << "the front sit clip";
+    // The use position's block covers the seat's cell and the cell beside it.
+    constexpr i32 kSitX = (kSeatX - 1) * 16, kSitY = kSeatY * 16;
+    const float sit_x = kSitX, sit_y = kSitY;
+    EXPECT_EQ(unit->footprint_x, kSitX);
+    EXPECT_EQ(unit->footprint_y, kSitY);
+    EXPECT_EQ(floor->cell(kSeatX, kSeatY)->type, Floor::BLOCKED_UNIT) << "the seat's cell is held";
     run(unit, 80, [&] { return unit->action.id == ACTION_SIT_WAIT || unit->action.id == ACTION_SIT_IDLE; });
     ASSERT_EQ(unit->seat_kind, Unit::SEAT_FRONT);
-    const float mx = unit->pos_x + Unit::kCell, my = unit->pos_y + Unit::kCell;
-    EXPECT_GE(mx, kSeatX * Unit::kCell);
-    EXPECT_LE(mx, (kSeatX + 1) * Unit::kCell);
-    EXPECT_GE(my, kSeatY * Unit::kCell);
-    EXPECT_LE(my, (kSeatY + 1) * Unit::kCell);
-    EXPECT_EQ(unit->footprint_x, kSeatX * 16);
-    EXPECT_EQ(unit->footprint_y, (kSeatY + 1) * 16) << "the footprint stays in front of the chair";
-    EXPECT_EQ(floor->cell(kSeatX + 1, kSeatY + 2)->type, Floor::BLOCKED_UNIT);
+    EXPECT_TRUE(unit->flags & Unit::FLAG_SEATED);
+    EXPECT_EQ(unit->pos_x, sit_x);
+    EXPECT_EQ(unit->pos_y, sit_y);
+    EXPECT_EQ(unit->footprint_x, kSitX) << "the footprint stays held while seated";
 
     unit->order = UnitOrder::set(ORDER_SIT_IDLE, chair, kSeatX, kSeatY, 0);
     unit->set_action(UnitAction::set(ACTION_SIT_IDLE, 0, 0, 0), 0);
     unit->target_items[Unit::kUseItem] = chair;
     ASSERT_EQ(unit->stand_up(), ORDER_TAKEN);
+    EXPECT_EQ(+unit->action.id, 33) << "the front stand-up clip";
     run(unit, 40, [&] { return unit->order.id != ORDER_STAND_UP_FRONT; });
     EXPECT_TRUE(unit->flags & Unit::FLAG_STANDING);
-    EXPECT_EQ(unit->pos_x, kSeatX * 16.0f);
-    EXPECT_EQ(unit->pos_y, (kSeatY + 1) * 16.0f);
+    EXPECT_EQ(unit->seat_kind, Unit::SEAT_NONE);
+    EXPECT_EQ(unit->pos_x, sit_x);
+    EXPECT_EQ(unit->pos_y, sit_y);
 }
 
 TEST_F(UnitOrderTest, OrderIdsOutsideTheTableAreRefusedFromEveryAction) {

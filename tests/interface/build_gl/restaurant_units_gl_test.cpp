@@ -251,9 +251,9 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
     EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
 
-    // A second guest takes a chair from the front: it stands in front of
-    // the chair, turns its back to it and sits down onto the seat, not on
-    // the floor where it stood.
+    // A second guest takes a chair from the front: the chair's front place,
+    // where it sits down without moving, lies over the seat, so the shirt
+    // shows over the chair.
     const i32 fx = cx + 5;
     const i32 front_chair = floor->add_item(chair_info, 0, fx, cy, false, true);
     ASSERT_GT(front_chair, 0);
@@ -267,11 +267,12 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     ASSERT_TRUE(sits()) << "action " << sitter->action.id;
     ASSERT_EQ(sitter->seat_kind, Unit::SEAT_FRONT);
     const D3DVECTOR on_seat = world_point(*floor, float(fx) * 16 + 8, float(cy) * 16 + 8, kSeatedChestHeight);
-    const D3DVECTOR where_it_stood =
-        world_point(*floor, float(sitter->footprint_x) + 16, float(sitter->footprint_y) + 16, kSeatedChestHeight);
     const std::vector<u32> front_seated = picture("restaurant_unit_seated_front");
     EXPECT_GT(red_around(front_seated, on_seat, 6), 20) << "the guest's shirt over the seat";
-    EXPECT_LT(red_around(front_seated, where_it_stood, 3), 5) << "not in front of the chair";
+    const i32 sit_x = sitter->footprint_x / 16, sit_y = sitter->footprint_y / 16;
+    EXPECT_TRUE(sit_x <= fx && fx <= sit_x + 1 && sit_y <= cy && cy <= sit_y + 1) << "its place covers the seat";
+    EXPECT_EQ(sitter->pos_x, float(sitter->footprint_x)) << "sat down where it stood";
+    EXPECT_EQ(sitter->pos_y, float(sitter->footprint_y));
 }
 
 TEST_F(RestaurantUnitsGlTest, TheCameraFollowsAWalkingServer) {
