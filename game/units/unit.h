@@ -262,6 +262,9 @@ public:
     i32 pause_with_order(const UnitOrder& order);
     static constexpr i32 kTaskStateUnbroken = 3;
     bool can_take_script_order();
+    // The player may start talking to the unit: no unbroken task state, no
+    // script holding it, and a script order would be taken.
+    bool is_free_to_talk();
     // The ornaments on a customer's table (items of class 5 placed on
     // something) are hidden when a script takes the customer or gives it back.
     void hide_table_ornaments();

@@ -14,6 +14,9 @@
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
 #include "game/business/food_menu.h"
+#include "game/city/visitor.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/event_registry.h"
 #include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
@@ -186,6 +189,47 @@ TEST_F(ScriptPeopleTest, UnhiddenStaffReturnOnStageOnlyWhileTheRestaurantServes)
         firm->open_state = FIRM_OPEN;
         run("FUNC(\"unhide_staff\", " + id + ")");
     }
+}
+
+// Without a click the answer is 0; what the call shows is the marker.
+TEST_F(ScriptPeopleTest, AClickableCustomerCarriesTheMarkerAndOneWithAnEncounterNeedsAShownChef) {
+    constexpr i32 kMarker = 87;
+    auto marked = [&] { return customer->find_prop(kMarker, nullptr, nullptr); };
+    const std::string clicked = "FUNC(\"unit_is_clicked\", 0)";
+    // A marker a script put up stays while the city's camera control is
+    // off: the call answers 0 at once.
+    run("FUNC(\"show_unit_arrow\", 0)");
+    ASSERT_TRUE(marked());
+    city_view.input_enabled = 0;
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_TRUE(marked());
+    // With it on, a standing customer is not clickable and loses it.
+    run("FUNC(\"set_city_view_camera_control\", 257)");
+    EXPECT_EQ(city_view.input_enabled, 1) << "the low byte";
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_FALSE(marked());
+    customer->flags |= Unit::FLAG_SEATED;
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_TRUE(marked()) << "seated";
+
+    // A customer with an encounter: clickable only while a chef of the
+    // restaurant is on stage.
+    const i32 visitor = visitor_array.add(0);
+    visitor_array.get(visitor)->encounter_id = 1;
+    customer->visitor_index = visitor;
+    const i32 chef = run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)");
+    run("FUNC(\"hide_staff\", " + std::to_string(chef) + ")");
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_FALSE(marked()) << "only a hidden chef";
+    run("FUNC(\"unhide_staff\", " + std::to_string(chef) + ")");
+    run(clicked);
+    EXPECT_TRUE(marked());
+    EXPECT_NE(event_registry.find(i16(customer->id), 2), 0) << "listed for the notice button";
+    run("FUNC(\"hide_unit_arrow\", 0)");
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(event_registry.find(i16(customer->id), 2), 0);
+    customer->visitor_index = 0;
+    visitor_array.deinit();
 }
 
 TEST_F(ScriptPeopleTest, ACustomerAnswersForItsPhaseByNameInAnyCase) {
