@@ -230,6 +230,7 @@ TEST_F(ScriptPeopleTest, AClickableCustomerCarriesTheMarkerAndOneWithAnEncounter
     EXPECT_EQ(event_registry.find(i16(customer->id), 2), 0);
     customer->visitor_index = 0;
     visitor_array.deinit();
+    city_view.input_enabled = 0;
 }
 
 TEST_F(ScriptPeopleTest, ACustomerAnswersForItsPhaseByNameInAnyCase) {
