@@ -229,11 +229,6 @@ TEST_F(PlaceGlTest, ASeatedCharacterCarriesAGreenMarkerAndAnswersAClick) {
 
     input_device.event_type = -1;
     EXPECT_EQ(clicked(), 0) << "no press yet";
-    // The marker fades in as the unit steps: seconds of play at speed 1.
-    const i32 speed = sys.speed;
-    sys.speed = 1;
-    for (int step = 0; step < 20; ++step) unit->fade_props(1000);
-    sys.speed = speed;
     int mx = 0, my = 0;
     ASSERT_TRUE(screen(kMarker, &mx, &my));
     std::vector<u32> px = picture("place_view_marker_free");
