@@ -106,6 +106,7 @@ void Actor::build() {
     scale = 1.0f;
     fade_start_alpha = 255;
     user_flag = 1;
+    tint_mark = light_tint_mark = 0;
     color_override = 0;
     shadow_level = 0;
     shadow_style = 0;

@@ -234,6 +234,10 @@ public:
     u8 fade_mode;
     u8 stencil_mark;
     u8 user_flag;
+    // The items' own colouring marks, 0 after build: a marker's actor is
+    // tinted with its colour, a window light's effect took its colour.
+    u8 tint_mark;
+    u8 light_tint_mark;
     LightChoice* light_slots;
     u8 part_highlight[kMaxParts];
     i32 grace;

@@ -122,11 +122,19 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         break;
     }
     case OWNER_ITEM:
-    case OWNER_QUEUE1_ITEM:
-    case OWNER_QUEUE2_ITEM:
         // A model in sight is not unloaded as idle.
         if (ItemInfo* info = static_cast<Item*>(actor->owner)->get_info()) info->touch_model();
         break;
+    case OWNER_QUEUE1_ITEM:
+    case OWNER_QUEUE2_ITEM: {
+        // A held item is refreshed by no floor pass: a marker's tint reaches
+        // its actor as it is drawn. Its fade does not: held props are shown
+        // whole, their fade-in steps being too small to count at short frames.
+        Item* item = static_cast<Item*>(actor->owner);
+        if (ItemInfo* info = item->get_info()) info->touch_model();
+        item->apply_tint();
+        break;
+    }
     case OWNER_ITEM_PREVIEW:
         if (ItemInfo* info = static_cast<ItemPreview*>(actor->owner)->info) info->touch_model();
         break;

@@ -224,13 +224,18 @@ void Item::update_scene_effect() {
         alpha = 0;
         return;
     }
+    apply_tint();
+    a->set_alpha_factor(alpha, kOpacityFactor);
+}
+
+void Item::apply_tint() {
+    Actor* a = get_actor();
     // An icon arrow colours its actor once, until its colour changes.
-    if (const ItemIconArrow* arrow = as_icon_arrow(); arrow && !a->get_user_flag()) {
+    if (const ItemIconArrow* arrow = as_icon_arrow(); a && arrow && !a->tint_mark) {
         const ColorBGRA c{arrow->colour[2], arrow->colour[1], arrow->colour[0], arrow->colour[3]};
         a->set_color_override(1, c);
-        a->set_user_flag(1);
+        a->tint_mark = 1;
     }
-    a->set_alpha_factor(alpha, kOpacityFactor);
 }
 
 void Item::update_particle() {

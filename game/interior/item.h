@@ -173,6 +173,8 @@ public:
     // ---- what the views call -----------------------------------------------
     void update_fade();
     void update_scene_effect();
+    // A marker's tint reaches its actor (part of the scene effect).
+    void apply_tint();
     void update_particle();
     void apply_electricity_textures();
     void set_anim_name(const char* text);

@@ -142,7 +142,7 @@ void ItemTV::count_pictures() {
 void ItemIconArrow::set_colour(const u8 rgba[4]) {
     if (std::memcmp(colour, rgba, sizeof colour) == 0) return;
     std::memcpy(colour, rgba, sizeof colour);
-    if (Actor* a = get_actor()) a->set_user_flag(0);
+    if (Actor* a = get_actor()) a->tint_mark = 0;
 }
 
 // ---- window lights
@@ -170,12 +170,12 @@ void ItemWindowLight::stamp_update() {
 void ItemWindowLight::apply_colour() {
     Actor* effect = effect_actor ? CityView::world_actor(effect_actor) : nullptr;
     Plane* mesh = effect ? effect->mesh : nullptr;
-    if (!mesh || effect->get_user_flag()) return;
+    if (!mesh || effect->light_tint_mark) return;
     // The colour is kept red first; vertices and materials keep blue first.
     const u32 vertex_colour = u32(colour[2]) | u32(colour[1]) << 8 | u32(colour[0]) << 16;
     mesh->set_vertex_colors(vertex_colour);
     const ColorBGRA material_colour{colour[2], colour[1], colour[0], colour[3]};
     for (i32 i = 0; i < mesh->material_count; ++i) mesh->materials[i].diffuse = material_colour;
     mesh->invalidate(Plane::CHANGE_MATERIALS | Plane::CHANGE_VERTICES);
-    effect->set_user_flag(1);
+    effect->light_tint_mark = 1;
 }

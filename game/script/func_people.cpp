@@ -13,6 +13,7 @@
 #include "game/business/company_recipe.h"
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
+#include "game/business/food_menu.h"
 #include "game/city/visitor.h"
 #include "game/interior/floor.h"
 #include "game/res/ingred_res.h"
@@ -119,12 +120,35 @@ void del_staff(const FuncCall& call) {
     }
 }
 
-void hide_staff(const FuncCall&) {
-    // The staff member goes to its firm's layout floor, hidden, releasing a chef's reserved stock, here once the staff's hidden flag exists.
+// Off stage: on the firm's layout floor, on the cells it stood on.
+void hide_staff(const FuncCall& call) {
+    Unit* unit = staff_unit(call, 1);
+    if (!unit) return;
+    Firm* firm = unit->get_firm();
+    Floor* layout = firm ? firm->get_layout_floor() : nullptr;
+    if (layout && unit->floor_id != i16(layout->id)) {
+        unit->stop(true);
+        unit->move_to_floor(i16(layout->id), -1, -1);
+    }
+    unit->flags |= Unit::FLAG_HIDDEN;
+    FoodMenu* menu = firm && unit->as_chef() ? firm->get_food_menu() : nullptr;
+    for (i32 i = 1; menu && i <= menu->dish_count(); ++i)
+        if (FoodMenuDish* dish = menu->get_dish(i)) dish->release_stock(i16(unit->id));
 }
 
-void unhide_staff(const FuncCall&) {
-    // The staff member returns to a free spot of its firm and loses its hidden flag here once the staff's hidden flag exists.
+// Back on stage only while the firm is open or serving its last customers.
+void unhide_staff(const FuncCall& call) {
+    Unit* unit = staff_unit(call, 1);
+    if (!unit) return;
+    Firm* firm = unit->get_firm();
+    if (firm && (firm->open_state == FIRM_OPEN || firm->open_state == FIRM_LAST_CUSTOMERS)) {
+        i32 x = 0, y = 0;
+        i16 floor_id = 0;
+        float height = 0;
+        if (firm->find_spot_for_unit_kind(unit->unit_type, &x, &y, &floor_id, &height))
+            unit->move_to_floor(floor_id, x, y);
+    }
+    unit->flags &= u8(~Unit::FLAG_HIDDEN);
 }
 
 void set_chef_main_character_flag(const FuncCall&) {

@@ -5,16 +5,20 @@
 // themselves belong to the place view; the rows here read their arguments,
 // pick the form by the argument count and hand the results back.
 
+#include "engine/app/help_system.h"
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/audio/sound_man.h"
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
+#include "game/business/firm.h"
 #include "game/city/decor.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/event_registry.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/interior/place.h"
 #include "game/placeview/place_view.h"
 #include "game/res/item_res.h"
@@ -22,7 +26,9 @@
 #include "game/script/func_vocabulary.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
+#include "game/units/unit_customer.h"
 #include "game/units/unit_player.h"
+#include "generated/texts/t_basic.h"
 
 namespace {
 
@@ -33,6 +39,11 @@ constexpr i32 kLeftButton = 0;
 constexpr i32 kArrowType = 87;
 constexpr i32 kArrowPoint = 9;
 constexpr i32 kArrowEventKind = 2;
+// The marker's tint: free to talk, or busy.
+constexpr u8 kFree[4] = {0, 255, 0, 128};
+constexpr u8 kBusy[4] = {255, 0, 0, 128};
+// Played when the player picks a unit to talk to in the city.
+constexpr i32 kTalkCue = 19;
 
 using script_lookup::current_place;
 
@@ -283,8 +294,65 @@ void decor_is_clicked(const FuncCall& call) {
     call.result_int(hit ? 1 : 0);
 }
 
-void unit_is_clicked(const FuncCall&) {
-    // A sitting unit gets its tinted marker and answers a click here once the views' unit actors and the city view's camera-control flag exist.
+// The unit a clicked body, head or held item belongs to; 0 for anything else.
+i32 clicked_unit_id(const Object* owner) {
+    switch (owner ? owner->kind : 0) {
+    case OWNER_UNIT: return static_cast<const Unit*>(owner)->id;
+    case OWNER_UNIT_HEAD: return static_cast<const Unit::UnitHead*>(owner)->value;
+    case OWNER_QUEUE1_ITEM:
+    case OWNER_QUEUE2_ITEM: return static_cast<const Item*>(owner)->carrier_id;
+    default: return 0;
+    }
+}
+
+// A firm's chef the player can be sent to: one a script has not hidden.
+bool has_shown_chef(const Firm* firm) {
+    for (i32 i = firm ? firm->units.count : 0; i >= 1; --i) {
+        const Unit* unit = unit_array.get(firm->get_unit_id(i));
+        if (unit && unit->unit_type == UNIT_CHEF && !unit->is_hidden()) return true;
+    }
+    return false;
+}
+
+// A seated unit the player may talk to carries a marker, green while it is
+// free and red while it is busy; a click on it answers 1 only while free.
+// A customer who brings an encounter needs a chef to take it to.
+void unit_is_clicked(const FuncCall& call) {
+    Unit* unit = call.unit_arg(1, UNIT_HOLDER_OR_PLACE_PLAYER);
+    Floor* floor = unit ? unit->get_floor() : nullptr;
+    if (!floor) return;
+    const bool in_place = floor->as_place() != nullptr;
+    BaseView& view = in_place ? static_cast<BaseView&>(place_view) : static_cast<BaseView&>(city_view);
+    if (!in_place && !city_view.input_enabled) {
+        call.result_int(0);
+        return;
+    }
+    bool clickable = unit->is_seated();
+    const UnitCustomer* customer = unit->as_customer();
+    if (clickable && customer && customer->get_encounter()) clickable = has_shown_chef(unit->get_firm());
+    if (!clickable) {
+        hide_arrow(unit);
+        call.result_int(0);
+        return;
+    }
+    show_arrow(unit);
+    const bool free = unit->is_free_to_talk();
+    i32 marker = 0;
+    if (unit->find_prop(kArrowType, &marker, nullptr)) {
+        Item* item = item_array.get(marker);
+        if (ItemIconArrow* arrow = item ? item->as_icon_arrow() : nullptr) arrow->set_colour(free ? kFree : kBusy);
+    }
+    i32 result = 0;
+    if (clicked_unit_id(clicked_owner(view)) == unit->id) {
+        if (free) {
+            result = 1;
+        } else {
+            const i32 w = current_display_mode.width, h = current_display_mode.height;
+            help_system.set_custom_help(0, 0, w - 1, h - 1, t_basic_misc_2(), nullptr);
+        }
+    }
+    call.result_int(result);
+    if (!in_place && result) sound_man.play_music_cue(kTalkCue);
 }
 
 // ---- views and sub-places --------------------------------------------------------------
@@ -308,9 +376,7 @@ void set_place_view_mode(const FuncCall&) {}
 
 void exit_place_view(const FuncCall&) { place_view.leave_place(); }
 
-void set_city_view_camera_control(const FuncCall&) {
-    // The city view's camera-control flag takes the low byte here once the city view's camera-control flag exists.
-}
+void set_city_view_camera_control(const FuncCall& call) { city_view.input_enabled = u8(call.int_arg(1)); }
 
 void create_subplace(const FuncCall& call) { call.result_int(place_view.create_subplace()); }
 

@@ -115,6 +115,8 @@ public:
         FLAG_STANDING = 1 << 4,
         FLAG_MORPHING = 1 << 5,
         FLAG_MAKE_WAY = 1 << 6,
+        // An event script took the staff member out of the staff lists.
+        FLAG_HIDDEN = 1 << 7,
     };
     enum SeatKind : u8 { SEAT_NONE = 0, SEAT_FRONT = 1, SEAT_BACK = 2, SEAT_BOOTH = 3 };
     static constexpr u8 kInitialised = 255;
@@ -182,6 +184,7 @@ public:
     void delete_actors();
     bool is_removed() const { return (flags & FLAG_REMOVED) != 0; }
     bool is_seated() const { return (flags & FLAG_SEATED) != 0; }
+    bool is_hidden() const { return (flags & FLAG_HIDDEN) != 0; }
     i32 cell_x() const { return i32(pos_x / kCell); }
     i32 cell_y() const { return i32(pos_y / kCell); }
 
@@ -259,6 +262,9 @@ public:
     i32 pause_with_order(const UnitOrder& order);
     static constexpr i32 kTaskStateUnbroken = 3;
     bool can_take_script_order();
+    // The player may start talking to the unit: no unbroken task state, no
+    // script holding it, and a script order would be taken.
+    bool is_free_to_talk();
     // The ornaments on a customer's table (items of class 5 placed on
     // something) are hidden when a script takes the customer or gives it back.
     void hide_table_ornaments();

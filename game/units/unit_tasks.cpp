@@ -137,6 +137,10 @@ bool Unit::can_take_script_order() {
     return accept_order(is_seated() ? ORDER_SIT_IDLE : ORDER_STOP, true) != ORDER_REFUSED;
 }
 
+bool Unit::is_free_to_talk() {
+    return task.state != kTaskStateUnbroken && !(flags & FLAG_SCRIPT) && can_take_script_order();
+}
+
 void Unit::finish_task() {
     flags &= u8(~FLAG_SCRIPT);
     if (task.id) task_end();

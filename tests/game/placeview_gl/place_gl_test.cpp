@@ -2,15 +2,20 @@
 // its exterior (stone pillars under a red roof), and a place shown in the
 // place view draws what its script put there (the market hall as the place's
 // decor; the opening scene's dining room with its characters) over the
-// view's background. Probes are placed by projecting points of the models
+// view's background; a character the player may talk to carries a marker
+// tinted by whether it is free. Probes are placed by projecting points of the models
 // (data/src/models/places.txt, man.txt) through the view. Skipped where no
 // EGL device offers OpenGL 4.5 core.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "engine/app/help_system.h"
+#include "engine/app/input_device.h"
 #include "engine/app/sys.h"
+#include "engine/base/misc.h"
 #include "engine/device/texture_manager.h"
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
@@ -22,6 +27,10 @@
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "generated/texts/t_basic.h"
+#include "tests/game/script/script_test_support.h"
 #include "tests/game/cityview_gl/city_gl_fixture.h"
 
 namespace {
@@ -155,6 +164,86 @@ TEST_F(PlaceGlTest, APlacesCharactersStandWholeOnItsFloor) {
     }
     const u32 floor = at(264, 120, 0);
     EXPECT_TRUE(planks(floor)) << "between and before them the floor shows " << std::hex << floor;
+    sys.set_game_mode(GAME_MODE_CITY, true);
+}
+
+// A character the player may talk to (seated) carries the marker over its
+// head: green while it is free, and a click on it answers 1; red while a
+// script holds it, and a click tells the player it is busy instead.
+TEST_F(PlaceGlTest, ASeatedCharacterCarriesAGreenMarkerAndAnswersAClick) {
+    if (!on_gl) GTEST_SKIP() << "no OpenGL 4.5 core on EGL";
+    enter_title_city();
+    ASSERT_NE(place_view.enter_place_by_name("Intro"), 0);
+    sys.set_game_mode(GAME_MODE_PLACE, true);
+    place_view.load_floor_map("INTRO.flm");
+    ASSERT_NE(place_view.add_decor("MODEL\\EXTERIOR\\PLACE\\", "DININGROOM", D3DVECTOR{192, 128, 0}, 0.0f), 0);
+    // The room's own light: what lights the furniture and what is held.
+    ASSERT_NE(place_view.add_light("AMBIENT", D3DVECTOR{192, 128, 150}, 0, 0, 1000, 1, D3DVECTOR{255, 255, 255}),
+              nullptr);
+    constexpr i32 kCellX = 13, kCellY = 10;
+    const i32 id = place_view.add_unit("Chef", "HeadMan", "BodyMan", kCellX, kCellY, 4, "", "Cook");
+    Unit* unit = unit_array.get(id);
+    ASSERT_NE(unit, nullptr);
+    unit->flags |= Unit::FLAG_SEATED;
+    CameraParams camera;
+    place_view.view->get_camera(&camera);
+    camera = camera_on(D3DVECTOR{232, 176, 60}, camera);
+    camera.distance = 450;
+    place_view.view->set_camera(&camera);
+    const std::string call = "\"t\" { FUNC(\"unit_is_clicked\", " + std::to_string(id) + ") EXIT }";
+    auto clicked = [&] {
+        ScriptRoot script = compile_script(call);
+        script->execute(SHK_GAME, nullptr);
+        i32 v = -1;
+        ScriptStatement* s = script.get();
+        while (s && !s->as_function_code()) s = s->child_count() ? s->child(1) : nullptr;
+        return s && s->as_function_code()->value_bits(&v) ? v : -1;
+    };
+    auto picture = [&](const char* name) {
+        for (int frame = 0; frame <= kFrames; ++frame) {
+            game_hooks.draw_view(GAME_MODE_PLACE);
+            game_hooks.render_scene_step(GAME_MODE_PLACE);
+            texture_manager.update_loads(true);
+        }
+        game_hooks.draw_view(GAME_MODE_PLACE);
+        return read_back_buffer(W, H, name);
+    };
+    auto screen = [&](float z, int* sx, int* sy) {
+        float depth = 0;
+        const D3DVECTOR p{float(kCellX * 16 + 16), float(kCellY * 16 + 16), z};
+        return place_view.view->project_point(&p, sx, sy, &depth) && *sx >= 0 && *sx < W && *sy >= 0 && *sy < H;
+    };
+    // The marker hangs from the hips (47.5 up) with its head 56 to 65 above.
+    constexpr float kMarker = 47.5f + 60.0f, kChest = 60.0f;
+    auto press_on_chest = [&] {
+        int sx = 0, sy = 0;
+        ASSERT_TRUE(screen(kChest, &sx, &sy));
+        input_device.x = sx;
+        input_device.y = sy;
+        input_device.event_is_mouse = 1;
+        input_device.event_type = InputDevice::LEFT_PRESS;
+        input_device.left_button = InputButton{sx, sy, 0, 0, 1, misc.get_time_ms(), 0};
+    };
+    auto green_marker = [](u32 c) { return green(c) > red(c) + kMargin && green(c) > blue(c) + kMargin; };
+    auto red_marker = [](u32 c) { return red(c) > green(c) + kMargin && red(c) > blue(c) + kMargin; };
+
+    input_device.event_type = -1;
+    EXPECT_EQ(clicked(), 0) << "no press yet";
+    int mx = 0, my = 0;
+    ASSERT_TRUE(screen(kMarker, &mx, &my));
+    std::vector<u32> px = picture("place_view_marker_free");
+    EXPECT_TRUE(green_marker(px[size_t(my * W + mx)])) << std::hex << px[size_t(my * W + mx)];
+    press_on_chest();
+    EXPECT_EQ(clicked(), 1);
+
+    unit->flags |= Unit::FLAG_SCRIPT;
+    help_system.custom_title[0] = 0;
+    EXPECT_EQ(clicked(), 0) << "busy";
+    EXPECT_STREQ(help_system.custom_title, t_basic_misc_2());
+    input_device.event_type = -1;
+    input_device.event_is_mouse = 0;
+    px = picture("place_view_marker_busy");
+    EXPECT_TRUE(red_marker(px[size_t(my * W + mx)])) << std::hex << px[size_t(my * W + mx)];
     sys.set_game_mode(GAME_MODE_CITY, true);
 }
 

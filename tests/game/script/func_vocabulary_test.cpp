@@ -161,6 +161,7 @@ TEST_F(FuncVocabularyTest, ARowRefusesArgumentsItDoesNotList) {
         {"1, 2, 3, 4", "ii|i", false},  // too many
         {"1.5, 2", "ii", true},         // a float's bits read as an int
         {"\"x\", 2", "ii", false},      // a text where an int is read
+        {"XYZ(1, 2, 3)", "i", false},   // a vector where four bytes are read
         {"1, \"x\"", "is", true},
         {"1, 2", "is", false},
         {"\"a\", 1, 2, 3", "s*", true},  // any number after the star

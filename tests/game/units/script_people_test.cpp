@@ -2,14 +2,22 @@
 // sample staff, name and recipe tables: a named chef is hired into the
 // holding customer's restaurant and brings the recipes the company lacks,
 // is found and dismissed by name, and learns the company's recipes it does
-// not know; customers answer for their visit phase by name in any case;
-// characters' names are shown through the name table.
+// not know; a hidden member waits on the layout floor (a chef giving back
+// the stock it reserved) and comes back only while the restaurant serves; a
+// clickable customer carries the marker, one with an encounter only while a
+// chef is on stage; customers answer for their visit phase by name in any
+// case; characters' names are shown through the name table.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/base/misc.h"
 #include "game/business/company_recipe.h"
+#include "game/business/food_menu.h"
+#include "game/city/visitor.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/event_registry.h"
+#include "game/res/ingredient_array.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
 #include "game/script/func_vocabulary.h"
@@ -125,6 +133,104 @@ TEST_F(ScriptPeopleTest, AChefLearnsOnlyTheCompanyRecipesItLacksAndStopsWhenNone
     }
     const float known = chef->get_recipe(chef->find_recipe(recipe_array.get(1)->definition))->skill;
     EXPECT_EQ(known, 10) << "known ones stay";
+}
+
+TEST_F(ScriptPeopleTest, AHiddenChefWaitsOffStageAndGivesBackTheStockItReserved) {
+    firm->open_state = FIRM_OPEN;  // staff hired into a closed restaurant wait off stage already
+    UnitChef* chef = unit_array.get(run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)"))->as_chef();
+    ASSERT_NE(chef, nullptr);
+    ASSERT_EQ(chef->floor_id, i16(floor()->id));
+    const i32 x = chef->cell_x(), y = chef->cell_y();
+    // The chef cooks the first dish; the second is another cook's, with one
+    // entry of the chef's among its stock.
+    FoodMenuDish* own = menu()->get_dish(1);
+    FoodMenuDish* other = menu()->get_dish(2);
+    own->cook = i16(chef->id);
+    own->add_stock_entry(i16(chef->add_inventory(1, 1, 1.0f, 50, 1.0f)));
+    other->cook = i16(customer->id);
+    other->add_stock_entry(i16(chef->add_inventory(1, 2, 1.0f, 50, 1.0f)));
+    other->add_stock_entry(i16(customer->add_inventory(1, 3, 1.0f, 50, 1.0f)));
+
+    const std::string hide = "FUNC(\"hide_staff\", " + std::to_string(chef->id) + ")";
+    run(hide);
+    const Floor* layout = firm->get_layout_floor();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(chef->floor_id, i16(layout->id));
+    EXPECT_EQ(chef->cell_x(), x);
+    EXPECT_EQ(chef->cell_y(), y);
+    EXPECT_TRUE(chef->is_hidden());
+    EXPECT_EQ(own->cook, 0);
+    EXPECT_EQ(own->stock.count, 0);
+    EXPECT_EQ(other->cook, i16(customer->id));
+    ASSERT_EQ(other->stock.count, 1) << "only the chef's own entry goes";
+    EXPECT_EQ(inventory_array.get(other->get_stock_entry(1))->owner, i16(customer->id));
+    // Hiding again keeps it where it is; a customer is no staff and stays as it is.
+    run(hide);
+    EXPECT_EQ(chef->floor_id, i16(layout->id));
+    const u8 flags = customer->flags;
+    run("FUNC(\"hide_staff\", " + std::to_string(customer->id) + ")");
+    EXPECT_EQ(customer->flags, flags);
+}
+
+TEST_F(ScriptPeopleTest, UnhiddenStaffReturnOnStageOnlyWhileTheRestaurantServes) {
+    const struct {
+        i32 open_state;
+        bool on_stage;
+    } cases[] = {{FIRM_OPEN, true}, {FIRM_CLOSING, false}, {FIRM_CLOSED, false}, {FIRM_LAST_CUSTOMERS, true}};
+    Unit* chef = unit_array.get(run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)"));
+    ASSERT_NE(chef, nullptr);
+    const std::string id = std::to_string(chef->id);
+    for (const auto& c : cases) {
+        run("FUNC(\"hide_staff\", " + id + ")");
+        firm->open_state = c.open_state;
+        run("FUNC(\"unhide_staff\", " + id + ")");
+        EXPECT_FALSE(chef->is_hidden()) << c.open_state;
+        EXPECT_EQ(chef->floor_id == i16(floor()->id), c.on_stage) << c.open_state;
+        firm->open_state = FIRM_OPEN;
+        run("FUNC(\"unhide_staff\", " + id + ")");
+    }
+}
+
+// Without a click the answer is 0; what the call shows is the marker.
+TEST_F(ScriptPeopleTest, AClickableCustomerCarriesTheMarkerAndOneWithAnEncounterNeedsAShownChef) {
+    constexpr i32 kMarker = 87;
+    auto marked = [&] { return customer->find_prop(kMarker, nullptr, nullptr); };
+    const std::string clicked = "FUNC(\"unit_is_clicked\", 0)";
+    // A marker a script put up stays while the city's camera control is
+    // off: the call answers 0 at once.
+    run("FUNC(\"show_unit_arrow\", 0)");
+    ASSERT_TRUE(marked());
+    city_view.input_enabled = 0;
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_TRUE(marked());
+    // With it on, a standing customer is not clickable and loses it.
+    run("FUNC(\"set_city_view_camera_control\", 257)");
+    EXPECT_EQ(city_view.input_enabled, 1) << "the low byte";
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_FALSE(marked());
+    customer->flags |= Unit::FLAG_SEATED;
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_TRUE(marked()) << "seated";
+
+    // A customer with an encounter: clickable only while a chef of the
+    // restaurant is on stage.
+    const i32 visitor = visitor_array.add(0);
+    visitor_array.get(visitor)->encounter_id = 1;
+    customer->visitor_index = visitor;
+    const i32 chef = run("FUNC(\"add_staff\", \"\", \"HUGO\", \"MARCHAND\", 0)");
+    run("FUNC(\"hide_staff\", " + std::to_string(chef) + ")");
+    EXPECT_EQ(run(clicked), 0);
+    EXPECT_FALSE(marked()) << "only a hidden chef";
+    run("FUNC(\"unhide_staff\", " + std::to_string(chef) + ")");
+    run(clicked);
+    EXPECT_TRUE(marked());
+    EXPECT_NE(event_registry.find(i16(customer->id), 2), 0) << "listed for the notice button";
+    run("FUNC(\"hide_unit_arrow\", 0)");
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(event_registry.find(i16(customer->id), 2), 0);
+    customer->visitor_index = 0;
+    visitor_array.deinit();
+    city_view.input_enabled = 0;
 }
 
 TEST_F(ScriptPeopleTest, ACustomerAnswersForItsPhaseByNameInAnyCase) {
