@@ -293,8 +293,9 @@ TEST_F(FirmFileTest, ADamagedBodyAppliesWhatComesBeforeTheDamage) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(rooms_of(*f, 1).size(), c.rooms) << c.name;
         EXPECT_EQ(sets_of(*f, 1).size(), c.sets) << c.name;
-        if (c.bytes.size() != whole.size() || c.bytes != whole)
+        if (c.bytes.size() != whole.size() || c.bytes != whole) {
             EXPECT_NE(said.find(std::string("FIRM\\") + c.name + ".FRM"), std::string::npos) << c.name << said;
+        }
         occupier_array.remove(f->id);
     }
 }

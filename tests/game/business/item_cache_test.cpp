@@ -42,7 +42,9 @@ TEST_F(ItemCacheTest, AnImageReadBackGivesTheSameTables) {
     EXPECT_EQ(item_res.get_info(lamp)->item_class, ITEM_CLASS_LIGHT);
     // Definitions without themes carry no list and no bytes for one.
     for (i32 i = 1; i <= item_res.info_count; ++i)
-        if (item_res.get_info(i)->theme_count == 0) EXPECT_EQ(item_res.get_info(i)->themes, nullptr);
+        if (item_res.get_info(i)->theme_count == 0) {
+            EXPECT_EQ(item_res.get_info(i)->themes, nullptr);
+        }
 }
 
 TEST_F(ItemCacheTest, ACacheCutShortOrOvercountedIsNotUsed) {
@@ -95,7 +97,9 @@ TEST_F(ItemCacheTest, TheCacheIsUsedWhenNoSourceIsNewer) {
         if (c.gen) dir.write("GENBIN.SYS", "");
         item_res.load();
         EXPECT_EQ(item_res.get_info(lamp)->price == 1234.0f, c.cached) << c.name;
-        if (c.cached) EXPECT_EQ(cache_bytes(), written) << c.name;
+        if (c.cached) {
+            EXPECT_EQ(cache_bytes(), written) << c.name;
+        }
         std::remove(dir.file("REGENBIN.SYS").c_str());
         std::remove(dir.file("GENBIN.SYS").c_str());
     }

@@ -104,7 +104,9 @@ TEST_F(RecipeCacheTest, TheCacheIsUsedWhenNotOlderThanTheGameSet) {
         recipe_res.load();
         EXPECT_EQ(std::string(recipe_res.get_recipe(steak)->name) == "Cached Steak", c.cached) << c.name;
         // A cache that was read is not written again.
-        if (c.cached) EXPECT_EQ(cache_bytes(), written) << c.name;
+        if (c.cached) {
+            EXPECT_EQ(cache_bytes(), written) << c.name;
+        }
         std::remove(dir.file("REGENBIN.SYS").c_str());
         std::remove(dir.file("GENBIN.SYS").c_str());
     }

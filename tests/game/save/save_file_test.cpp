@@ -135,7 +135,9 @@ TEST_F(SaveHeaderTest, ListKeepsOnlyReadableHeaders) {
     for (const Case& c : cases) {
         GameFile* entry = game_file_array.find(c.name);
         EXPECT_EQ(entry != nullptr, c.listed) << c.name;
-        if (entry) EXPECT_EQ(entry->scenario, c.scenario);
+        if (entry) {
+            EXPECT_EQ(entry->scenario, c.scenario);
+        }
     }
     EXPECT_STREQ(game_file_array.last_error, "");
 
@@ -286,7 +288,9 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
         std::strcpy(entry.name, "SAVE\\KQ0001.SAV");
         game_file_array.last_error[0] = 0;
         EXPECT_EQ(entry.prepare_load(), !damages[i].caught_before_clearing) << "damage " << i;
-        if (!damages[i].caught_before_clearing) EXPECT_EQ(entry.load_prepared(0), 0) << "damage " << i;
+        if (!damages[i].caught_before_clearing) {
+            EXPECT_EQ(entry.load_prepared(0), 0) << "damage " << i;
+        }
         EXPECT_STREQ(game_file_array.last_error, t_error_id_9()) << "damage " << i;
     }
 }

@@ -356,7 +356,9 @@ TEST_F(DialogWindowTest, ASpeakerTalksWhileItsLineIsUpAndStopsAfter) {
         ASSERT_NE(e, nullptr) << c.what;
         EXPECT_STREQ(e->speaker.c_str(), c.speaker == "0" || c.speaker == "-1" ? "" : "Anna") << c.what;
         EXPECT_EQ(i32{anna->order.id}, c.talks ? ORDER_STAND_TALK : ORDER_STOP) << c.what;
-        if (c.talks && !c.talk.empty()) EXPECT_EQ(i32{anna->order.param}, std::stoi(c.talk.substr(2))) << c.what;
+        if (c.talks && !c.talk.empty()) {
+            EXPECT_EQ(i32{anna->order.param}, std::stoi(c.talk.substr(2))) << c.what;
+        }
         for (int t = 0; t < 100 && !e->finished; ++t) tick(script.get());
         ASSERT_EQ(tick(script.get(), [&] { click_on_window(); }), SR_EXIT) << c.what;
         EXPECT_EQ(i32{anna->order.id}, ORDER_STOP) << c.what;
