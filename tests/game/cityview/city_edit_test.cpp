@@ -38,7 +38,7 @@
 #include "game/editor/edit_menu.h"
 #include "game/roads/road2.h"
 #include "platform/clock.h"
-#include "tests/game/city/city_fixture.h"
+#include "tests/game/cityview/city_view_fixture.h"
 #include "tests/game/editor/scripted_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,11 +49,6 @@ constexpr float kCameraDistance = 3000.0f;
 constexpr float kSquare = 60.0f;  // half the side of a decor's square
 // How far a point read back through the screen may lie from where it was projected.
 constexpr float kPixelSlack = 10.0f;
-
-const std::string kEditGamePlay = std::string(kCityGamePlayKeys) +
-                                  "{DEF_CAM}\n[def_x]1000\n[def_y]1000\n[def_z]0\n[def_hDir]0\n[def_vDir]1.5\n"
-                                  "[cam_dist]3000\n[perspfld]1.25\n"
-                                  "{CITYV_3D}\n[far_clip]9000\n[nearclip]12\n[ear_clip]30000\n[eearclip]40\n~";
 
 // A kind-1 vertex: position, normal, colour, one texture coordinate.
 struct EditVertex {
@@ -79,20 +74,10 @@ ActorDef* edit_square_model(float s) {
     return def;
 }
 
-class CityEditTest : public CityFixture {
+class CityEditTest : public CityViewFixture {
 protected:
     void SetUp() override {
-        CityFixture::SetUp();
-        game_play_res.free();
-        game_play_res.parse_text(kEditGamePlay.c_str(), i32(kEditGamePlay.size()));
-        plat::use_virtual_clock(true);
-        plat::set_virtual_time(500000);
-        saved_display = current_display_mode;
-        current_display_mode = *get_display_mode(0);  // 640 x 480
-        BaseView::create_actor_list();
-        city_view.init();
-        city_id = add_test_city(40, 30);
-        city_view.change_city(i16(city_id));
+        CityViewFixture::SetUp();
         // Straight down on (1000, 1000).
         CameraParams camera;
         city_view.view->get_camera(&camera);
@@ -118,13 +103,7 @@ protected:
         CityView::delete_scene_actors(scene);
         decor_array.clear();
         decor_info_array.deinit();
-        city_view.deinit();
-        city_view.city_index = 0;
-        city_view.mode = 0;
-        BaseView::destroy_actor_list();
-        current_display_mode = saved_display;
-        plat::use_virtual_clock(false);
-        CityFixture::TearDown();
+        CityViewFixture::TearDown();
     }
 
     // A decor type of that name with a square for its model.
@@ -185,10 +164,8 @@ protected:
         release();
     }
 
-    i32 city_id = 0;
     Scene* scene = nullptr;
     SceneGroup* group = nullptr;
-    DisplayMode saved_display{};
 };
 
 TEST_F(CityEditTest, ToolsStartFromTheirDefaults) {

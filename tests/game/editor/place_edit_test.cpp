@@ -41,6 +41,36 @@ namespace {
 
 constexpr char kEmptyScene[] = "\"Script\"\r\n{\r\n\tinit\r\n\t{\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\t}\r\n}\r\n";
 
+// Puts the test's model tables in place of the loaded ones for one test and
+// gives the loaded ones back however the test ends.
+struct ModelTablesSwap {
+    ModelTablesSwap(ModelUnique* uniques, i32 unique_count, ModelHead* heads, i32 head_count, ModelBody* bodies,
+                    i32 body_count)
+        : uniques_(model_res.uniques),
+          heads_(model_res.heads),
+          bodies_(model_res.bodies),
+          counts_{model_res.unique_count, model_res.head_count, model_res.body_count} {
+        model_res.uniques = uniques;
+        model_res.unique_count = unique_count;
+        model_res.heads = heads;
+        model_res.head_count = head_count;
+        model_res.bodies = bodies;
+        model_res.body_count = body_count;
+    }
+    ~ModelTablesSwap() {
+        model_res.uniques = uniques_;
+        model_res.heads = heads_;
+        model_res.bodies = bodies_;
+        model_res.unique_count = counts_[0];
+        model_res.head_count = counts_[1];
+        model_res.body_count = counts_[2];
+    }
+    ModelUnique* uniques_;
+    ModelHead* heads_;
+    ModelBody* bodies_;
+    i32 counts_[3];
+};
+
 class PlaceEditTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -153,18 +183,9 @@ TEST_F(PlaceEditTest, ChosenItemAndModelsAreWhatThePlaceViewPlacesNext) {
     std::strcpy(bodies[0].name, "BODY_A");
     ItemInfo* saved_infos = item_res.infos;
     const i32 saved_info_count = item_res.info_count;
-    ModelUnique* saved_uniques = model_res.uniques;
-    ModelHead* saved_heads = model_res.heads;
-    ModelBody* saved_bodies = model_res.bodies;
-    const i32 saved_counts[3] = {model_res.unique_count, model_res.head_count, model_res.body_count};
     item_res.infos = infos;
     item_res.info_count = 2;
-    model_res.uniques = uniques;
-    model_res.unique_count = 2;
-    model_res.heads = heads;
-    model_res.head_count = 2;
-    model_res.bodies = bodies;
-    model_res.body_count = 1;
+    const ModelTablesSwap models(uniques, 2, heads, 2, bodies, 1);
     {
         ScriptedHost host({"VASE", "COOK", "HEAD_B", "BODY_A"});
         place_edit_choose_item(&item);
@@ -183,12 +204,6 @@ TEST_F(PlaceEditTest, ChosenItemAndModelsAreWhatThePlaceViewPlacesNext) {
     EXPECT_EQ(place_view.head_model, 2);
     item_res.infos = saved_infos;
     item_res.info_count = saved_info_count;
-    model_res.uniques = saved_uniques;
-    model_res.heads = saved_heads;
-    model_res.bodies = saved_bodies;
-    model_res.unique_count = saved_counts[0];
-    model_res.head_count = saved_counts[1];
-    model_res.body_count = saved_counts[2];
     place_view.item_to_place = place_view.unique_model = place_view.head_model = place_view.body_model = 0;
 }
 
@@ -207,16 +222,7 @@ TEST_F(PlaceEditTest, ModelChoosersListWhatThePlaceViewsUnitModePlaces) {
     std::strcpy(bodies[1].name, "BODY_B");
     bodies[0].job = 2;
     bodies[1].job = 5;
-    ModelUnique* saved_uniques = model_res.uniques;
-    ModelHead* saved_heads = model_res.heads;
-    ModelBody* saved_bodies = model_res.bodies;
-    const i32 saved_counts[3] = {model_res.unique_count, model_res.head_count, model_res.body_count};
-    model_res.uniques = uniques;
-    model_res.unique_count = 2;
-    model_res.heads = heads;
-    model_res.head_count = 2;
-    model_res.bodies = bodies;
-    model_res.body_count = 2;
+    const ModelTablesSwap models(uniques, 2, heads, 2, bodies, 2);
     struct Case {
         i8 mode;
         std::vector<std::string> uniques, heads;
@@ -234,12 +240,6 @@ TEST_F(PlaceEditTest, ModelChoosersListWhatThePlaceViewsUnitModePlaces) {
         EXPECT_EQ(host.listed, c.heads) << int(c.mode);
     }
     place_view.view_mode = PlaceView::MODE_PLAY;
-    model_res.uniques = saved_uniques;
-    model_res.heads = saved_heads;
-    model_res.bodies = saved_bodies;
-    model_res.unique_count = saved_counts[0];
-    model_res.head_count = saved_counts[1];
-    model_res.body_count = saved_counts[2];
 }
 
 TEST_F(PlaceEditTest, TheSelectedPlayerUnitTakesATagOfAtMostThirtyTwoCharacters) {
