@@ -323,6 +323,12 @@ TEST(SaveItemParts, EveryClassWritesTheHandLaidBaseBlock) {
     expect_item_record<ItemRecept>("a reception desk", 0);
     expect_item_record<ItemSeatItem>("a seat item", 4);
     expect_item_record<ItemFood>("a plate of food", 4);
+    expect_item_record<ItemLight>("a lamp", 16);
+    expect_item_record<ItemIconArrow>("an icon arrow", 4);
+    expect_item_record<ItemTV>("a screen", 33);
+    expect_item_record<ItemWindowLight>("a window light", 30);
+    expect_item_record<ItemStage>("a stage", 4);
+    expect_item_record<ItemPerform>("a performance prop", 8);
 }
 
 // A class's own part after the base block and the user slots, as a list of
