@@ -4,8 +4,9 @@
 // read into a cleared world without resources. Seeds: a save of a small
 // world made by the game's own writer (with companies, ingredient and
 // inventory entries, a food lift, an upgrade, units of three classes, staff
-// candidates and a group of two visitors, the visitor step's times, two
-// items of a small item table and a place with an area rectangle), its
+// candidates and a group of two visitors, the visitor step's times, four
+// items of a small item table, among them a stage and a dining chair with
+// their lists, and a place with an area rectangle), its
 // packed copy and cuts, and the same save with the failures the items and
 // places must refuse: an item whose `ItemInfo` number is 0, an item whose
 // id is not its slot, a place whose floor part names a grid of width -1.
@@ -42,12 +43,14 @@
 #include "game/flow/pop_rank.h"
 #include "game/flow/random_customer.h"
 #include "game/interior/floor.h"
+#include "game/interior/id_list.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
 #include "game/interior/item_stage.h"
 #include "game/interior/place.h"
 #include "game/interior/rect_list.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/res/award_res.h"
 #include "game/res/campaign_vars.h"
 #include "game/res/ingredient_array.h"
@@ -109,14 +112,18 @@ void clear_loaded_world() {
     traffic_light_array.clear();
 }
 
-// An item table of plain items, which the items section checks each
-// `ItemInfo` number against; it stays for every input.
+// An item table of two plain items, a stage and a dining chair, which the
+// items section checks each `ItemInfo` number against and makes each item's
+// class from; it stays for every input.
+constexpr i16 kStageInfo = 3, kDiningChairInfo = 4;
 void use_item_table() {
-    constexpr i32 kInfos = 2;
+    constexpr i32 kInfos = 4;
     if (item_res.infos) return;
     item_res.infos = static_cast<ItemInfo*>(MEM_ALLOC_ZERO(kInfos * i32(sizeof(ItemInfo))));
     item_res.info_count = item_res.info_capacity = kInfos;
     for (i32 i = 0; i < kInfos; ++i) item_res.infos[i].width = item_res.infos[i].depth = 1;
+    item_res.infos[kStageInfo - 1].item_class = ITEM_CLASS_STAGE;
+    item_res.infos[kDiningChairInfo - 1].item_class = ITEM_CLASS_CHAIR;
 }
 
 // The sample tuning table, which the companies read their starting cash from.
@@ -164,18 +171,26 @@ std::string sample_save() {
     // The visitor step's times, which ride in the game record's script slots.
     visitor_array.last_firm_run = 615.5f;
     visitor_array.last_departure = 600.0f;
-    // Two plain items, the second with room for two users, and a place.
+    // Two plain items, the second with room for two users, a stage with a
+    // prop and a dining chair with a table item (each class's own part and
+    // list after the base), and a place.
     use_item_table();
     Item item;
-    for (i16 info = 1; info <= 2; ++info) {
+    for (i16 info = 1; info <= kDiningChairInfo; ++info) {
         item.info = info;
         item.x1 = item.x2 = info;
         const i32 id = item_array.add(item);
+        Item* added = item_array.get(id);
         if (info == 2) {
-            Item* added = item_array.get(id);
             added->user_slots = static_cast<i16*>(MEM_ALLOC_ZERO(2 * i32(sizeof(i16))));
             added->user_slot_count = 2;
             added->user_slots[0] = 1;
+        } else if (ItemStage* stage = added->as_stage()) {
+            stage->group = 1;
+            id_list_append(stage->props, 1);
+        } else if (ItemDiningChair* chair = added->as_dining_chair()) {
+            chair->table_slots[0] = 2;
+            id_list_append(chair->extra_items, 1);
         }
     }
     Place::read_max_area();

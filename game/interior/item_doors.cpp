@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "engine/app/sys.h"
-#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "engine/model/actor.h"
@@ -24,29 +23,13 @@
 #include "game/res/texture_res.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
+#include "game/save/interior_tables.h"
 
 namespace {
 
-// State and state time. The time is one of the program's tick clock, which
-// a new run does not share: it travels as its age at the save.
-constexpr i32 kLobbyDoorBlock = 5;
 // Door state n plays action n + 1.
 constexpr i32 kFirstDoorAction = 1;
 constexpr const char* kLiftDoorTexture = "DUMBWALL";
-
-// A subclass's one 16-bit field, as a block of its own after the item's.
-bool save_word(File& file, i16 value) {
-    u8 b[2];
-    put16(b, u16(value));
-    return file.write(b, 2);
-}
-
-bool load_word(File& file, i16* value) {
-    u8 b[2];
-    if (!file.read_whole(b, 2)) return false;
-    *value = i16(get16(b));
-    return true;
-}
 
 }  // namespace
 
@@ -149,19 +132,17 @@ void ItemLobbyDoor::random_outside_cell(i32* x, i32* y) {
     }
 }
 
+// The door's state time is one of the tick clock, which a new run does not
+// share: its field table carries it as its age at the save.
 i32 ItemLobbyDoor::save(File& file) {
-    if (!save_item(file)) return 0;
-    u8 b[kLobbyDoorBlock];
-    b[0] = state;
-    put32(b + 1, sys.last_tick_time - state_time);
-    return file.write(b, kLobbyDoorBlock) && walkers.write_file(file) ? 1 : 0;
+    using namespace interior_tables;
+    return save_item(file) && save_block<kLobbyDoorBytes>(file, kLobbyDoor, this) && walkers.write_file(file) ? 1 : 0;
 }
 
 i32 ItemLobbyDoor::load(File& file) {
-    u8 b[kLobbyDoorBlock];
-    if (!load_item(file) || !file.read_whole(b, kLobbyDoorBlock)) return 0;
-    state = b[0] <= CLOSING ? b[0] : u8(CLOSED);
-    state_time = sys.last_tick_time - get32(b + 1);
+    using namespace interior_tables;
+    if (!load_item(file) || !load_block<kLobbyDoorBytes>(file, kLobbyDoor, this)) return 0;
+    if (state > CLOSING) state = CLOSED;
     return walkers.read_file(file) ? 1 : 0;
 }
 
@@ -172,15 +153,27 @@ void ItemRestroomDoor::clear_stale_users() {
     occupants = 0;
 }
 
-i32 ItemRestroomDoor::save(File& file) { return save_item(file) && save_word(file, occupants) ? 1 : 0; }
+i32 ItemRestroomDoor::save(File& file) {
+    using namespace interior_tables;
+    return save_item(file) && save_block<kRestroomDoorBytes>(file, kRestroomDoor, this) ? 1 : 0;
+}
 
-i32 ItemRestroomDoor::load(File& file) { return load_item(file) && load_word(file, &occupants) ? 1 : 0; }
+i32 ItemRestroomDoor::load(File& file) {
+    using namespace interior_tables;
+    return load_item(file) && load_block<kRestroomDoorBytes>(file, kRestroomDoor, this) ? 1 : 0;
+}
 
 // ---- food lift ----------------------------------------------------------------
 
-i32 ItemFoodLift::save(File& file) { return save_item(file) && save_word(file, food_lift_id) ? 1 : 0; }
+i32 ItemFoodLift::save(File& file) {
+    using namespace interior_tables;
+    return save_item(file) && save_block<kFoodLiftBytes>(file, kFoodLift, this) ? 1 : 0;
+}
 
-i32 ItemFoodLift::load(File& file) { return load_item(file) && load_word(file, &food_lift_id) ? 1 : 0; }
+i32 ItemFoodLift::load(File& file) {
+    using namespace interior_tables;
+    return load_item(file) && load_block<kFoodLiftBytes>(file, kFoodLift, this) ? 1 : 0;
+}
 
 void ItemFoodLift::apply_wall_texture(Plane* mesh) {
     if (!mesh) return;

@@ -18,6 +18,8 @@ public:
 
     void on_add() override;
     ItemLight* as_light() override { return this; }
+    i32 save(File& file) override;
+    i32 load(File& file) override;
 
     float radius = 0;
     float intensity = 0;
@@ -42,6 +44,9 @@ public:
     void on_add() override;
     void on_delete() override;
     ItemTV* as_tv() override { return this; }
+    i32 save(File& file) override;
+    // Sets the screen up again after reading it, as placing it does.
+    i32 load(File& file) override;
 
     // The picture a screen of that id shows at that minute: 1..count while
     // the restaurant is open, else 0 (the base picture). Ids move the
@@ -70,6 +75,8 @@ private:
 class ItemIconArrow : public Item {
 public:
     ItemIconArrow* as_icon_arrow() override { return this; }
+    i32 save(File& file) override;
+    i32 load(File& file) override;
     // A colour that differs in any byte is stored, and the actor coloured
     // again at its next step.
     void set_colour(const u8 rgba[4]);
@@ -80,6 +87,9 @@ public:
 class ItemWindowLight : public Item {
 public:
     ItemWindowLight* as_window_light() override { return this; }
+    i32 save(File& file) override;
+    // The effect actor is the view's: a loaded light has none yet.
+    i32 load(File& file) override;
     // 0..1: rising from the first mark to the second, full to the third,
     // falling to the fourth.
     float strength(float minute) const;

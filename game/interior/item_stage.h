@@ -24,6 +24,8 @@ public:
     ItemStage() { props.init(i32(sizeof(i16)), kPropGrowStep, 0); }
 
     ItemStage* as_stage() override { return this; }
+    i32 save(File& file) override;
+    i32 load(File& file) override;
 
     // Releases a group already there first; takes the new one only when
     // the stage suits its type.
@@ -48,6 +50,8 @@ public:
 class ItemPerform : public Item {
 public:
     ItemPerform* as_perform() override { return this; }
+    i32 save(File& file) override;
+    i32 load(File& file) override;
     ItemStage* get_stage() const;
 
     i32 stage_id = 0;

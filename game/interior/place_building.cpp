@@ -28,6 +28,7 @@
 #include "game/interior/place.h"
 #include "game/res/item_model.h"
 #include "game/res/table_reader.h"
+#include "game/save/interior_tables.h"
 
 namespace {
 
@@ -194,16 +195,11 @@ void PlaceBuilding::update_night_light() {
     show_night_glow(a, place_night_level(game_clock.minute));
 }
 
+// The 15-byte block goes through its field table (interior_tables.h); the
+// night-light phases follow when its pointer slot says so.
 i32 PlaceBuilding::save(File& file) {
-    if (!save_dir_occupier(file)) return 0;
-    u8 b[kSavedBlockBytes] = {};
-    put16(b + 0, u16(place_type));
-    put16(b + 2, u16(place));
-    // Bytes 4..7 are the actor, a run-time reference saved as zero.
-    b[8] = mode;
-    put32(b + 9, light_phases ? 1u : 0u);
-    put16(b + 13, u16(light_material_count));
-    if (!file.write(b, kSavedBlockBytes)) return 0;
+    using namespace interior_tables;
+    if (!save_dir_occupier(file) || !save_block<kPlaceBuildingBytes>(file, kPlaceBuilding, this)) return 0;
     if (!light_phases) return 1;
     u8 phases[2 * kMaxSavedPhases];
     const i32 n = light_material_count < kMaxSavedPhases ? light_material_count : kMaxSavedPhases;
@@ -212,15 +208,12 @@ i32 PlaceBuilding::save(File& file) {
 }
 
 i32 PlaceBuilding::load(File& file) {
-    u8 b[kSavedBlockBytes];
-    if (!load_dir_occupier(file) || !file.read_whole(b, kSavedBlockBytes)) return 0;
-    place_type = i16(get16(b + 0));
-    place = i16(get16(b + 2));
+    using namespace interior_tables;
+    u32 present = 0;
+    if (!load_dir_occupier(file) || !load_block<kPlaceBuildingBytes>(file, kPlaceBuilding, this, &present)) return 0;
     actor = 0;
-    mode = b[8];
-    light_material_count = i16(get16(b + 13));
     free_light_phases();
-    if (!get32(b + 9)) return 1;
+    if (!(present & kPlaceBuildingPhasesBit)) return 1;
     if (light_material_count < 1 || light_material_count > kMaxSavedPhases) return 0;
     u8 phases[2 * kMaxSavedPhases];
     if (!file.read_whole(phases, 2 * light_material_count)) return 0;

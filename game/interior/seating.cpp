@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -21,6 +20,7 @@
 #include "game/res/item_set_res.h"
 #include "game/res/recipe_res.h"
 #include "game/res/tableware_res.h"
+#include "game/save/interior_tables.h"
 
 namespace {
 
@@ -51,9 +51,6 @@ ItemDiningChair* dining_chair(i32 id) {
     return item ? item->as_dining_chair() : nullptr;
 }
 
-bool save_block(File& file, const u8* b, i32 n) { return file.write(b, n); }
-bool load_block(File& file, u8* b, i32 n) { return file.read_whole(b, n); }
-
 }  // namespace
 
 // ---- ItemChair ----------------------------------------------------------------------
@@ -63,21 +60,16 @@ void ItemChair::clear_stale_users() {
     seat_forward = seat_side = seat_turn = 0;
 }
 
+// The chair's, the dining chair's, the table's and the seat item's own
+// blocks go through their field tables (interior_tables.h).
 i32 ItemChair::save_chair(File& file) {
-    u8 b[kOffsetsSize];
-    put_f32(b, seat_forward);
-    put_f32(b + 4, seat_side);
-    put_f32(b + 8, seat_turn);
-    return save_item(file) && save_block(file, b, kOffsetsSize) ? 1 : 0;
+    using namespace interior_tables;
+    return save_item(file) && save_block<kChairBytes>(file, kChair, this) ? 1 : 0;
 }
 
 i32 ItemChair::load_chair(File& file) {
-    u8 b[kOffsetsSize];
-    if (!load_item(file) || !load_block(file, b, kOffsetsSize)) return 0;
-    seat_forward = get_f32(b);
-    seat_side = get_f32(b + 4);
-    seat_turn = get_f32(b + 8);
-    return 1;
+    using namespace interior_tables;
+    return load_item(file) && load_block<kChairBytes>(file, kChair, this) ? 1 : 0;
 }
 
 i32 ItemChair::save(File& file) { return save_chair(file); }
@@ -124,28 +116,17 @@ void ItemDiningChair::clear_stale_users() {
 }
 
 i32 ItemDiningChair::save(File& file) {
-    u8 b[kPlaceBlockSize] = {};
-    put32(b, u32(table_id));
-    put16(b + 4, u16(customer));
-    put16(b + 6, u16(order_taker));
-    put16(b + 8, u16(server));
-    for (i32 i = 0; i < kTableSlots; ++i) put32(b + 10 + 4 * i, u32(table_slots[i]));
-    put16(b + 42, u16(pending_info));
-    put16(b + 44, u16(beverage));
-    return save_chair(file) && save_block(file, b, kPlaceBlockSize) && extra_items.write_file(file) ? 1 : 0;
+    using namespace interior_tables;
+    return save_chair(file) && save_block<kDiningChairBytes>(file, kDiningChair, this) && extra_items.write_file(file)
+               ? 1
+               : 0;
 }
 
 i32 ItemDiningChair::load(File& file) {
-    u8 b[kPlaceBlockSize];
-    if (!load_chair(file) || !load_block(file, b, kPlaceBlockSize)) return 0;
-    table_id = i32(get32(b));
-    customer = i16(get16(b + 4));
-    order_taker = i16(get16(b + 6));
-    server = i16(get16(b + 8));
-    for (i32 i = 0; i < kTableSlots; ++i) table_slots[i] = i32(get32(b + 10 + 4 * i));
-    pending_info = i16(get16(b + 42));
-    beverage = i16(get16(b + 44));
-    return extra_items.read_file(file) ? 1 : 0;
+    using namespace interior_tables;
+    return load_chair(file) && load_block<kDiningChairBytes>(file, kDiningChair, this) && extra_items.read_file(file)
+               ? 1
+               : 0;
 }
 
 Firm* ItemDiningChair::get_firm() const {
@@ -398,16 +379,13 @@ bool ItemDiningChair::is_corner_prev(const ItemDiningChair& o) const {
 // ---- ItemDiningTable ----------------------------------------------------------------
 
 i32 ItemDiningTable::save(File& file) {
-    u8 b[4 * kChairSlots];
-    for (i32 i = 0; i < kChairSlots; ++i) put32(b + 4 * i, u32(chairs[i]));
-    return save_item(file) && save_block(file, b, i32(sizeof b)) ? 1 : 0;
+    using namespace interior_tables;
+    return save_item(file) && save_block<kDiningTableBytes>(file, kDiningTable, this) ? 1 : 0;
 }
 
 i32 ItemDiningTable::load(File& file) {
-    u8 b[4 * kChairSlots];
-    if (!load_item(file) || !load_block(file, b, i32(sizeof b))) return 0;
-    for (i32 i = 0; i < kChairSlots; ++i) chairs[i] = i32(get32(b + 4 * i));
-    return 1;
+    using namespace interior_tables;
+    return load_item(file) && load_block<kDiningTableBytes>(file, kDiningTable, this) ? 1 : 0;
 }
 
 ItemDiningChair* ItemDiningTable::get_chair(i32 n) const {
@@ -507,16 +485,13 @@ void ItemDiningTable::order_chairs() {
 // ---- ItemSeatItem -----------------------------------------------------------------
 
 i32 ItemSeatItem::save(File& file) {
-    u8 b[4];
-    put32(b, u32(chair_id));
-    return save_item(file) && save_block(file, b, 4) ? 1 : 0;
+    using namespace interior_tables;
+    return save_item(file) && save_block<kSeatItemBytes>(file, kSeatItem, this) ? 1 : 0;
 }
 
 i32 ItemSeatItem::load(File& file) {
-    u8 b[4];
-    if (!load_item(file) || !load_block(file, b, 4)) return 0;
-    chair_id = i32(get32(b));
-    return 1;
+    using namespace interior_tables;
+    return load_item(file) && load_block<kSeatItemBytes>(file, kSeatItem, this) ? 1 : 0;
 }
 
 // ---- sets ---------------------------------------------------------------------------

@@ -1,20 +1,26 @@
 #pragma once
 // The field tables of the insides a saved game keeps: the floor's 114-byte
 // record, the room's 22-byte fixed part, the item's 77-byte block (every
-// item class writes it first), the 55-byte item set and the place's 291-byte
-// block behind its floor part. Each table is checked at
-// compile time to cover its record's saved size exactly; the item's and the
-// place's own save and load, and the item sets section, go through them and
-// nothing else.
+// item class writes it first) and each item class's own block after it, the
+// 55-byte item set, the place's 291-byte block behind its floor part and the
+// place building's 15-byte block. Each table is checked at compile time to
+// cover its record's saved size exactly; the saves and loads of these
+// records, and the item sets section, go through them and nothing else.
 //
 // Items and places carry virtual operations, so `offsetof` on them is only
 // conditionally supported by the language; the compiler lays out single,
 // non-virtual inheritance like a plain record and gives the right offsets.
+#include "engine/base/file.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_doors.h"
+#include "game/interior/item_lights.h"
 #include "game/interior/item_set.h"
+#include "game/interior/item_stage.h"
 #include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/save/save_fields.h"
 
 #pragma GCC diagnostic push
@@ -125,6 +131,142 @@ inline constexpr SaveField kPlace[] = {
 };
 static_assert(fields_fit(kPlace, kPlaceBytes));
 static_assert(kPlaceBytes == Place::kSavedBlockBytes);
+
+// ---- the item classes' own blocks, each written after the base part (a
+// dining chair's and a drink's after the class they extend).
+
+// The three seat offsets: forward, sideways, turn in degrees.
+constexpr i32 kChairBytes = 12;
+inline constexpr SaveField kChair[] = {
+    SAVE_FIELD(0, ItemChair, seat_forward),
+    SAVE_FIELD(4, ItemChair, seat_side),
+    SAVE_FIELD(8, ItemChair, seat_turn),
+};
+static_assert(fields_fit(kChair, kChairBytes));
+static_assert(kChairBytes == ItemChair::kOffsetsSize);
+
+// A dining chair's table, the people at it and its place setting; its
+// other table items follow as a list of their own.
+constexpr i32 kDiningChairBytes = 46;
+inline constexpr SaveField kDiningChair[] = {
+    SAVE_FIELD(0, ItemDiningChair, table_id),     SAVE_FIELD(4, ItemDiningChair, customer),
+    SAVE_FIELD(6, ItemDiningChair, order_taker),  SAVE_FIELD(8, ItemDiningChair, server),
+    SAVE_FIELD(10, ItemDiningChair, table_slots), SAVE_FIELD(42, ItemDiningChair, pending_info),
+    SAVE_FIELD(44, ItemDiningChair, beverage),
+};
+static_assert(fields_fit(kDiningChair, kDiningChairBytes));
+static_assert(kDiningChairBytes == ItemDiningChair::kPlaceBlockSize);
+
+constexpr i32 kDiningTableBytes = 16;
+inline constexpr SaveField kDiningTable[] = {SAVE_FIELD(0, ItemDiningTable, chairs)};
+static_assert(fields_fit(kDiningTable, kDiningTableBytes));
+
+// The chair a dish or a drink stands in front of.
+constexpr i32 kSeatItemBytes = 4;
+inline constexpr SaveField kSeatItem[] = {SAVE_FIELD(0, ItemSeatItem, chair_id)};
+static_assert(fields_fit(kSeatItem, kSeatItemBytes));
+
+// The door's state and the time it entered it; its walkers follow as a list.
+constexpr i32 kLobbyDoorBytes = 5;
+inline constexpr SaveField kLobbyDoor[] = {
+    SAVE_FIELD(0, ItemLobbyDoor, state),
+    SAVE_TICKS(1, ItemLobbyDoor, state_time),
+};
+static_assert(fields_fit(kLobbyDoor, kLobbyDoorBytes));
+
+constexpr i32 kRestroomDoorBytes = 2;
+inline constexpr SaveField kRestroomDoor[] = {SAVE_FIELD(0, ItemRestroomDoor, occupants)};
+static_assert(fields_fit(kRestroomDoor, kRestroomDoorBytes));
+
+constexpr i32 kFoodLiftBytes = 2;
+inline constexpr SaveField kFoodLift[] = {SAVE_FIELD(0, ItemFoodLift, food_lift_id)};
+static_assert(fields_fit(kFoodLift, kFoodLiftBytes));
+
+// A lamp's radius and intensity, then the view's two lights of it, which
+// live only while the lamp's actor does: written 0 and not read.
+constexpr i32 kLightBytes = 16;
+inline constexpr SaveField kLight[] = {
+    SAVE_FIELD(0, ItemLight, radius),
+    SAVE_FIELD(4, ItemLight, intensity),
+    SAVE_SLOT(8),
+    SAVE_SLOT(12),
+};
+static_assert(fields_fit(kLight, kLightBytes));
+
+constexpr i32 kIconArrowBytes = 4;
+inline constexpr SaveField kIconArrow[] = {SAVE_FIELD(0, ItemIconArrow, colour)};
+static_assert(fields_fit(kIconArrow, kIconArrowBytes));
+
+// A screen's picture and state word; its movie player (5) and its 24-byte
+// registration with the device (9) are made anew by the load's screen
+// set-up, so they are written 0 and not read.
+constexpr i32 kTVBytes = 33;
+inline constexpr SaveField kTV[] = {
+    SAVE_FIELD(0, ItemTV, picture),
+    SAVE_FIELD(1, ItemTV, state),
+    SAVE_SLOT(5),
+    SAVE_ZERO(9, 24),
+};
+static_assert(fields_fit(kTV, kTVBytes));
+
+// A window light's effect actor (the view's, cleared by the load), its
+// colour, its four minute marks and the minute of its last update; bytes 4
+// and 25 are spare.
+constexpr i32 kWindowLightBytes = 30;
+inline constexpr SaveField kWindowLight[] = {
+    SAVE_FIELD(0, ItemWindowLight, effect_actor), SAVE_ZERO(4, 1),  SAVE_FIELD(5, ItemWindowLight, colour),
+    SAVE_FIELD(9, ItemWindowLight, marks),        SAVE_ZERO(25, 1), SAVE_FIELD(26, ItemWindowLight, last_update),
+};
+static_assert(fields_fit(kWindowLight, kWindowLightBytes));
+
+// A stage's performance group; the props it placed follow as a list.
+constexpr i32 kStageBytes = 4;
+inline constexpr SaveField kStage[] = {SAVE_FIELD(0, ItemStage, group)};
+static_assert(fields_fit(kStage, kStageBytes));
+
+// The stage that placed a prop and the row of the group's props it came from.
+constexpr i32 kPerformBytes = 8;
+inline constexpr SaveField kPerform[] = {
+    SAVE_FIELD(0, ItemPerform, stage_id),
+    SAVE_FIELD(4, ItemPerform, row),
+};
+static_assert(fields_fit(kPerform, kPerformBytes));
+
+// The place building's block after its directional occupier part: the
+// building's row of the place table, its place's floor id, its actor (the
+// view's, written 0), the game mode the map gives it and its night-light
+// phases, a pointer slot that says whether they follow, and their count.
+constexpr i32 kPlaceBuildingBytes = 15;
+constexpr i32 kPlaceBuildingPhasesBit = 1 << 0;
+inline constexpr SaveField kPlaceBuilding[] = {
+    SAVE_FIELD(0, PlaceBuilding, place_type),
+    SAVE_FIELD(2, PlaceBuilding, place),
+    SAVE_SLOT(4),
+    SAVE_FIELD(8, PlaceBuilding, mode),
+    SAVE_POINTER(9, PlaceBuilding, light_phases),
+    SAVE_FIELD(13, PlaceBuilding, light_material_count),
+};
+static_assert(fields_fit(kPlaceBuilding, kPlaceBuildingBytes));
+static_assert(kPlaceBuildingBytes == PlaceBuilding::kSavedBlockBytes);
+
+// One record's block: its image through its table.
+template <i32 Bytes, size_t N>
+bool save_block(File& file, const SaveField (&table)[N], const void* record) {
+    u8 image[Bytes];
+    to_image(table, record, image);
+    return file.write(image, Bytes);
+}
+
+// The record's fields from its block; nothing changes when the block cannot
+// be read. `present` takes the table's pointer slots (see from_image).
+template <i32 Bytes, size_t N>
+bool load_block(File& file, const SaveField (&table)[N], void* record, u32* present = nullptr) {
+    u8 image[Bytes];
+    if (!file.read_whole(image, Bytes)) return false;
+    const u32 bits = from_image(table, image, record);
+    if (present) *present = bits;
+    return true;
+}
 
 }  // namespace interior_tables
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/misc.h"
 
@@ -44,6 +45,12 @@ void fields_to_image(const SaveField* table, i32 n, const void* record, u8* imag
                 put32(to, clock_age(v, misc.get_time_ms()));
                 break;
             }
+            case SaveField::TICKS: {
+                u32 v;
+                std::memcpy(&v, field, 4);
+                put32(to, sys.last_tick_time - v);
+                break;
+            }
             case SaveField::VALUE:
                 if (f.width == 1) {
                     *to = *field;
@@ -81,6 +88,11 @@ u32 fields_from_image(const SaveField* table, i32 n, const u8* image, void* reco
                 break;
             case SaveField::CLOCK: {
                 const u32 v = clock_time(get32(from), misc.get_time_ms());
+                std::memcpy(field, &v, 4);
+                break;
+            }
+            case SaveField::TICKS: {
+                const u32 v = sys.last_tick_time - get32(from);
                 std::memcpy(field, &v, 4);
                 break;
             }

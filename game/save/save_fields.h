@@ -22,7 +22,7 @@
 #include "engine/base/types.h"
 
 struct SaveField {
-    enum Kind : u8 { VALUE, POINTER, ZERO, RECORD, CLOCK };
+    enum Kind : u8 { VALUE, POINTER, ZERO, RECORD, CLOCK, TICKS };
 
     i32 at;         // offset in the saved image
     i32 width;      // bytes of one element in the image
@@ -41,7 +41,8 @@ constexpr bool fields_fit(const SaveField (&table)[N], i32 size) {
     for (const SaveField& f : table) {
         if (f.at != end || f.count < 0) return false;
         if (f.kind == SaveField::VALUE && f.width != 1 && f.width != 2 && f.width != 4) return false;
-        if ((f.kind == SaveField::POINTER || f.kind == SaveField::CLOCK) && f.width != 4) return false;
+        if ((f.kind == SaveField::POINTER || f.kind == SaveField::CLOCK || f.kind == SaveField::TICKS) && f.width != 4)
+            return false;
         end += f.width * f.count;
     }
     return end == size;
@@ -80,6 +81,10 @@ using Element = std::remove_all_extents_t<T>;
 #define SAVE_CLOCK(at, T, m) \
     SaveField { (at), 4, 1, offsetof(T, m), 4, SaveField::CLOCK }
 #define SAVE_PACKED_CLOCK(T, m) SAVE_CLOCK(i32(offsetof(T, m)), T, m)
+// A 32-bit time of the frame tick clock (`Sys::last_tick_time`), which a
+// new run does not share either: it travels as its plain age at the save.
+#define SAVE_TICKS(at, T, m) \
+    SaveField { (at), 4, 1, offsetof(T, m), 4, SaveField::TICKS }
 // A pointer (or an array of pointers) written as presence flags.
 #define SAVE_POINTER(at, T, m)                                                                            \
     SaveField {                                                                                           \

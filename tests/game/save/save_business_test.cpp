@@ -1,7 +1,8 @@
 // The business sections of a saved game: every field table (these and the
-// floor's, room's, item's, item set's, place's and player's) covers its
-// record's saved size and moves each byte of its image through our record and
-// back, a company's bytes are the hand-computed ones, and a furnished
+// floor's, room's, item's and item classes', item set's, place's, place
+// building's and player's) covers its record's saved size and moves each
+// byte of its image through our record and back, a company's bytes are the
+// hand-computed ones, and a furnished
 // restaurant's recipes, menu, orders, lift, companies, franchise, research,
 // inventory, upgrades and performance group are saved, loaded and saved again
 // to the same bytes, with the edge cases the loads must mend and the damage
@@ -65,6 +66,20 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(interior_tables::kItemSet, interior_tables::kItemSetBytes, ItemSet),
         TABLE_CASE(interior_tables::kPlace, interior_tables::kPlaceBytes, Place),
         TABLE_CASE(unit_tables::kPlayer, unit_tables::kPlayerBytes, UnitPlayer),
+        TABLE_CASE(interior_tables::kChair, interior_tables::kChairBytes, ItemChair),
+        TABLE_CASE(interior_tables::kDiningChair, interior_tables::kDiningChairBytes, ItemDiningChair),
+        TABLE_CASE(interior_tables::kDiningTable, interior_tables::kDiningTableBytes, ItemDiningTable),
+        TABLE_CASE(interior_tables::kSeatItem, interior_tables::kSeatItemBytes, ItemSeatItem),
+        TABLE_CASE(interior_tables::kLobbyDoor, interior_tables::kLobbyDoorBytes, ItemLobbyDoor),
+        TABLE_CASE(interior_tables::kRestroomDoor, interior_tables::kRestroomDoorBytes, ItemRestroomDoor),
+        TABLE_CASE(interior_tables::kFoodLift, interior_tables::kFoodLiftBytes, ItemFoodLift),
+        TABLE_CASE(interior_tables::kLight, interior_tables::kLightBytes, ItemLight),
+        TABLE_CASE(interior_tables::kIconArrow, interior_tables::kIconArrowBytes, ItemIconArrow),
+        TABLE_CASE(interior_tables::kTV, interior_tables::kTVBytes, ItemTV),
+        TABLE_CASE(interior_tables::kWindowLight, interior_tables::kWindowLightBytes, ItemWindowLight),
+        TABLE_CASE(interior_tables::kStage, interior_tables::kStageBytes, ItemStage),
+        TABLE_CASE(interior_tables::kPerform, interior_tables::kPerformBytes, ItemPerform),
+        TABLE_CASE(interior_tables::kPlaceBuilding, interior_tables::kPlaceBuildingBytes, PlaceBuilding),
     };
     for (const TableCase& c : cases) {
         std::vector<u8> image(size_t(c.size)), expected(size_t(c.size)), again(size_t(c.size), 0xEE);
@@ -73,7 +88,8 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         i32 end = 0;
         for (i32 f = 0; f < c.fields; ++f) {
             const SaveField& field = c.table[f];
-            if (field.kind != SaveField::VALUE)
+            // A tick-clock time travels as its age and comes back as itself.
+            if (field.kind != SaveField::VALUE && field.kind != SaveField::TICKS)
                 std::fill(expected.begin() + field.at, expected.begin() + field.at + field.width * field.count, 0);
             end = field.at + field.width * field.count;
         }

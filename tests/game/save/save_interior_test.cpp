@@ -5,22 +5,29 @@
 // textures the tables no longer have become 1, and an item number outside
 // the item table fails the load. Stairs, reception desks, plates and drinks
 // end their records in an empty block, and every item class writes the
-// same 77-byte base block, checked against one laid out by hand. A place's
-// 291-byte block is checked the same way; damage to its floor part, its
-// block or its area lists fails it.
+// same 77-byte base block, checked against one laid out by hand, and then
+// its own blocks and lists, laid out by hand as well. A place's 291-byte
+// block and a place building's 15-byte block are checked the same way;
+// damage to their parts fails them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <vector>
 #include <string>
 
+#include "engine/app/sys.h"
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
+#include "game/interior/id_list.h"
 #include "game/interior/item_doors.h"
+#include "game/interior/item_lights.h"
+#include "game/interior/item_stage.h"
 #include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/interior/rect_list.h"
 #include "game/interior/seating.h"
 #include "game/res/texture_res.h"
@@ -316,6 +323,211 @@ TEST(SaveItemParts, EveryClassWritesTheHandLaidBaseBlock) {
     expect_item_record<ItemRecept>("a reception desk", 0);
     expect_item_record<ItemSeatItem>("a seat item", 4);
     expect_item_record<ItemFood>("a plate of food", 4);
+    expect_item_record<ItemLight>("a lamp", 16);
+    expect_item_record<ItemIconArrow>("an icon arrow", 4);
+    expect_item_record<ItemTV>("a screen", 33);
+    expect_item_record<ItemWindowLight>("a window light", 30);
+    expect_item_record<ItemStage>("a stage", 4);
+    expect_item_record<ItemPerform>("a performance prop", 8);
+}
+
+// A class's own part after the base block and the user slots, as a list of
+// blocks: each laid out by hand from the saved layout, or an array record
+// whose entry count and width are checked (its entries follow as a block of
+// their own when there are any).
+struct PartBlock {
+    std::string bytes;
+    i32 list_count = -1;
+    i32 list_width = 0;
+};
+PartBlock block(std::string bytes) { return {std::move(bytes)}; }
+PartBlock list_record(i32 count, i32 width) { return {{}, count, width}; }
+
+// The blocks of `b` from `at` to its end: each a 16-bit length and its bytes.
+std::vector<std::string> blocks_from(const std::string& b, size_t at) {
+    std::vector<std::string> out;
+    while (at + 2 <= b.size()) {
+        const size_t n = get16(reinterpret_cast<const u8*>(b.data()) + at);
+        if (at + 2 + n > b.size()) break;
+        out.push_back(b.substr(at + 2, n));
+        at += 2 + n;
+    }
+    EXPECT_EQ(at, b.size()) << "the part ends in whole blocks";
+    return out;
+}
+
+void expect_part(const std::vector<std::string>& got, const std::vector<PartBlock>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "block " << i);
+        if (want[i].list_count < 0) {
+            EXPECT_TRUE(got[i] == want[i].bytes)
+                << "length " << got[i].size() << " for " << want[i].bytes.size() << ", differs first at byte "
+                << std::mismatch(want[i].bytes.begin(), want[i].bytes.end(), got[i].begin(), got[i].end()).first -
+                       want[i].bytes.begin();
+            continue;
+        }
+        ASSERT_EQ(got[i].size(), size_t(DynArray::kRecordBytes));
+        const auto* r = reinterpret_cast<const u8*>(got[i].data());
+        EXPECT_EQ(i32(get32(r + 12)), want[i].list_count) << "entries";
+        EXPECT_EQ(i32(get32(r + 16)), want[i].list_width) << "entry width";
+    }
+}
+
+// A filled item of class T saves the base part and then exactly the blocks
+// given; loaded and saved again it writes `reloaded` (the same blocks unless
+// the load clears some of its fields).
+template <class T>
+void expect_class_part(const char* what, const std::function<void(T&)>& fill, const std::vector<PartBlock>& want,
+                       const std::vector<PartBlock>* reloaded = nullptr) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    T saved;
+    fill_item(saved);
+    fill(saved);
+    const std::string b = saved_item_bytes(dir, saved);
+    constexpr size_t kOwn = 2 + 32 + 2 + 77 + 2 + 2 * std::size(kItemUsers);
+    ASSERT_GE(b.size(), kOwn);
+    expect_part(blocks_from(b, kOwn), want);
+
+    T loaded;
+    File file;
+    ASSERT_TRUE(file.open((dir.path() + "/ITEM.BIN").c_str(), false, true));
+    ASSERT_EQ(loaded.load(file), 1);
+    file.close();
+    const std::string again = saved_item_bytes(dir, loaded);
+    expect_part(blocks_from(again, kOwn), reloaded ? *reloaded : want);
+    // A file that ends inside the part fails the load.
+    TempDir cut_dir;
+    const std::string cut = cut_dir.write("CUT.BIN", b.substr(0, b.size() - 1));
+    T partial;
+    ASSERT_TRUE(file.open(cut.c_str(), false, true));
+    EXPECT_EQ(partial.load(file), 0) << "a file cut short";
+    file.close();
+}
+
+// The chair's 12 bytes are its three seat offsets (forward, side, turn, as
+// 32-bit floats); a dining chair adds 46 bytes (0 its table, 4 the customer,
+// 6 the order taker, 8 the server, 10 the eight place-setting items, 42 the
+// dish waiting, 44 the drink) and the list of its other table items.
+void fill_chair(ItemChair& c) {
+    c.seat_forward = 1.5f;
+    c.seat_side = -2.0f;
+    c.seat_turn = 90.0f;
+}
+const std::string kChairBlock(
+    "\x00\x00\xC0\x3F"
+    "\x00\x00\x00\xC0"
+    "\x00\x00\xB4\x42",
+    12);
+
+TEST(SaveItemParts, ClassPartsAreTheHandLaidBlocks) {
+    expect_class_part<ItemChair>("a chair", fill_chair, {block(kChairBlock)});
+    expect_class_part<ItemDiningChair>(
+        "a dining chair",
+        [](ItemDiningChair& c) {
+            fill_chair(c);
+            c.table_id = 0x010203;
+            c.customer = 3;
+            c.order_taker = 4;
+            c.server = -5;
+            for (i32 i = 0; i < ItemDiningChair::kTableSlots; ++i) c.table_slots[i] = 21 + i;
+            c.pending_info = 0x0129;
+            c.beverage = 7;
+            id_list_append(c.extra_items, 31);
+            id_list_append(c.extra_items, 0x0120);
+        },
+        {block(kChairBlock),
+         block(std::string("\x03\x02\x01\x00"
+                           "\x03\x00\x04\x00\xFB\xFF"
+                           "\x15\x00\x00\x00\x16\x00\x00\x00\x17\x00\x00\x00\x18\x00\x00\x00"
+                           "\x19\x00\x00\x00\x1A\x00\x00\x00\x1B\x00\x00\x00\x1C\x00\x00\x00"
+                           "\x29\x01\x07\x00",
+                           46)),
+         list_record(2, 4), block(std::string("\x1F\x00\x00\x00\x20\x01\x00\x00", 8))});
+    expect_class_part<ItemDiningTable>(
+        "a dining table", [](ItemDiningTable& t) { t.chairs[0] = 11, t.chairs[1] = 0x0C0B, t.chairs[3] = 14; },
+        {block(std::string("\x0B\x00\x00\x00\x0B\x0C\x00\x00\x00\x00\x00\x00\x0E\x00\x00\x00", 16))});
+    expect_class_part<ItemSeatItem>("a seat item", [](ItemSeatItem& s) { s.chair_id = 0x0105; },
+                                    {block(std::string("\x05\x01\x00\x00", 4))});
+    expect_class_part<ItemBeverage>("a drink", [](ItemBeverage& s) { s.chair_id = 2; },
+                                    {block(std::string("\x02\x00\x00\x00", 4)), block("")});
+    expect_class_part<ItemFoodLift>("a food lift", [](ItemFoodLift& l) { l.food_lift_id = 0x0103; },
+                                    {block(std::string("\x03\x01", 2))});
+    expect_class_part<ItemRestroomDoor>("a restroom door", [](ItemRestroomDoor& d) { d.occupants = 2; },
+                                        {block(std::string("\x02\x00", 2))});
+    // The lobby door's state, then its state time as its age on the tick
+    // clock at the save (the load puts it that far behind its own clock),
+    // then the walkers it lets through.
+    const u32 saved_tick = sys.last_tick_time;
+    sys.last_tick_time = 100000;
+    expect_class_part<ItemLobbyDoor>("a lobby door",
+                                     [](ItemLobbyDoor& d) {
+                                         d.state = ItemLobbyDoor::OPEN;
+                                         d.state_time = 100000 - 0x1234;
+                                         id_list_append(d.walkers, 5);
+                                         id_list_append(d.walkers, 6);
+                                     },
+                                     {block(std::string("\x02\x34\x12\x00\x00", 5)), list_record(2, 4),
+                                      block(std::string("\x05\x00\x00\x00\x06\x00\x00\x00", 8))});
+    sys.last_tick_time = saved_tick;
+
+    // A lamp: radius and intensity, then the view's two lights (run-time
+    // references, written 0).
+    expect_class_part<ItemLight>("a lamp",
+                                 [](ItemLight& l) {
+                                     l.radius = 8.0f;
+                                     l.intensity = 0.5f;
+                                 },
+                                 {block(std::string("\x00\x00\x00\x41\x00\x00\x00\x3F", 8) + std::string(8, '\0'))});
+    expect_class_part<ItemIconArrow>("an icon arrow",
+                                     [](ItemIconArrow& a) {
+                                         const u8 colour[4] = {1, 2, 3, 4};
+                                         a.set_colour(colour);
+                                     },
+                                     {block("\x01\x02\x03\x04")});
+    // A screen: 0 its picture, 1 the state word, 5 its player and 9 the
+    // 24-byte device registration (run-time, written 0). The load sets the
+    // screen up again, which starts the state word anew.
+    const std::vector<PartBlock> screen_again = {block(std::string("\x03", 1) + std::string(32, '\0'))};
+    expect_class_part<ItemTV>(
+        "a screen",
+        [](ItemTV& t) {
+            t.picture = 3;
+            t.state = 0x01020304;
+        },
+        {block(std::string("\x03\x04\x03\x02\x01", 5) + std::string(28, '\0'))}, &screen_again);
+    // A window light: 0 its effect's actor (cleared by the load), 4 a spare
+    // byte, 5 the colour, 9 the four minute marks, 25 a spare byte, 26 the
+    // minute of the last update.
+    const std::string marks("\x00\x00\xB4\x43\x00\x00\x25\x44\x00\x00\x61\x44\x00\x00\x96\x44", 16);
+    const std::string window_tail = std::string("\x00", 1) + std::string("\x00\x00\x7A\x44", 4);
+    const std::vector<PartBlock> window_again = {
+        block(std::string("\x00\x00\x00\x00\x00\x09\x08\x07\x06", 9) + marks + window_tail)};
+    expect_class_part<ItemWindowLight>(
+        "a window light",
+        [](ItemWindowLight& w) {
+            w.effect_actor = 0x0155;
+            const u8 colour[4] = {9, 8, 7, 6};
+            std::copy(colour, colour + 4, w.colour);
+            w.last_update = 1000.0f;
+        },
+        {block(std::string("\x55\x01\x00\x00\x00\x09\x08\x07\x06", 9) + marks + window_tail)}, &window_again);
+    // A stage: its performance group, then the props it placed (16-bit ids).
+    expect_class_part<ItemStage>(
+        "a stage",
+        [](ItemStage& s) {
+            s.group = 0x0203;
+            id_list_append(s.props, 5);
+            id_list_append(s.props, 0x0107);
+        },
+        {block(std::string("\x03\x02\x00\x00", 4)), list_record(2, 2), block(std::string("\x05\x00\x07\x01", 4))});
+    expect_class_part<ItemPerform>("a performance prop",
+                                   [](ItemPerform& p) {
+                                       p.stage_id = 9;
+                                       p.row = 0x0104;
+                                   },
+                                   {block(std::string("\x09\x00\x00\x00\x04\x01\x00\x00", 8))});
 }
 
 }  // namespace
@@ -449,6 +661,109 @@ TEST_F(SavePlaceTest, DamageInAnyOfItsPartsFailsThePlace) {
         Place back;
         EXPECT_FALSE(loads(back, bytes)) << d.what;
         back.deinit();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A place building's part: the directional occupier's three blocks (the
+// Object block, the occupier's 13 bytes, the 64-byte matrix), then the
+// building's 15 bytes laid out by hand (0 its row of the place table, 2 its
+// place's floor id, 4 its actor, written 0, 8 the game mode, 9 the phases'
+// pointer slot, 13 their count) and the phases themselves.
+class SavePlaceBuildingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        building.place_type = 0x0102;
+        building.place = 5;
+        building.actor = 77;
+        building.mode = 3;
+        building.light_material_count = 2;
+        building.light_phases = static_cast<i16*>(MEM_ALLOC(2 * i32(sizeof(i16))));
+        building.light_phases[0] = 4;
+        building.light_phases[1] = 0x0109;
+    }
+
+    std::string saved(PlaceBuilding& b) {
+        const std::string path = dir.file("BUILDING.BIN");
+        File file;
+        EXPECT_TRUE(file.create(path.c_str(), true, true));
+        EXPECT_EQ(b.save(file), 1);
+        file.close();
+        return TempDir::read(path);
+    }
+    bool loads(PlaceBuilding& into, const std::string& bytes) {
+        File file;
+        if (!file.open(dir.write("LOAD.BIN", bytes).c_str(), false, true)) return false;
+        return into.load(file) == 1;
+    }
+
+    static constexpr size_t kBlock = 2 + 32 + 2 + 13 + 2 + 64 + 2;
+    TempDir dir;
+    PlaceBuilding building;
+};
+
+TEST_F(SavePlaceBuildingTest, TheBlockIsTheHandLaidOneAndThePhasesFollowIt) {
+    const std::string b = saved(building);
+    const std::vector<std::string> blocks = blocks_from(b, 0);
+    ASSERT_EQ(blocks.size(), 5u);
+    EXPECT_EQ(blocks[0].size(), 32u);
+    EXPECT_EQ(blocks[1].size(), 13u);
+    EXPECT_EQ(blocks[2].size(), 64u);
+    const std::string block15(
+        "\x02\x01\x05\x00"
+        "\x00\x00\x00\x00"
+        "\x03"
+        "\x01\x00\x00\x00"
+        "\x02\x00",
+        15);
+    EXPECT_TRUE(blocks[3] == block15);
+    EXPECT_TRUE(blocks[4] == std::string("\x04\x00\x09\x01", 4));
+
+    PlaceBuilding back;
+    back.actor = 9;
+    ASSERT_TRUE(loads(back, b));
+    EXPECT_EQ(back.place_type, 0x0102);
+    EXPECT_EQ(back.place, 5);
+    EXPECT_EQ(back.mode, 3);
+    EXPECT_EQ(back.actor, 0) << "the view makes the exterior anew";
+    ASSERT_EQ(back.light_material_count, 2);
+    ASSERT_NE(back.light_phases, nullptr);
+    EXPECT_EQ(back.light_phases[1], 0x0109);
+    EXPECT_TRUE(saved(back) == b);
+
+    // Without phases (no lit materials) the slot is 0 and nothing follows.
+    PlaceBuilding dark;
+    dark.light_material_count = PlaceBuilding::kNoLitMaterials;
+    const std::string none = saved(dark);
+    ASSERT_EQ(none.size(), kBlock + 15);
+    EXPECT_EQ(get32(reinterpret_cast<const u8*>(none.data()) + kBlock + 9), 0u);
+    PlaceBuilding dark_back;
+    ASSERT_TRUE(loads(dark_back, none));
+    EXPECT_EQ(dark_back.light_phases, nullptr);
+    EXPECT_EQ(dark_back.light_material_count, PlaceBuilding::kNoLitMaterials);
+}
+
+// A file cut in the block or the phases, or a phase count that no model has,
+// fails the building.
+TEST_F(SavePlaceBuildingTest, DamageFailsTheBuilding) {
+    const std::string b = saved(building);
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> apply;
+    } damages[] = {
+        {"a file that ends in the block", [](std::string& s) { s.resize(kBlock + 7); }},
+        {"a file that ends in the phases", [](std::string& s) { s.resize(s.size() - 1); }},
+        {"phases that follow a count of 0", [](std::string& s) { s[kBlock + 13] = 0; }},
+        {"more phases than a model holds", [](std::string& s) { s[kBlock + 14] = 0x40; }},
+    };
+    for (const auto& d : damages) {
+        std::string bytes = b;
+        d.apply(bytes);
+        PlaceBuilding back;
+        EXPECT_FALSE(loads(back, bytes)) << d.what;
     }
 }
 

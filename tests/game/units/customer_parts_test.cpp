@@ -1,7 +1,8 @@
 // The customer's parts on their own: the set-menu share of the bill, the
 // satisfaction, the party list's bound, the table and restroom searches,
-// the favourite recipe without recipes, names, phases by name, and the
-// table searches that meet a seated unit that is no customer.
+// the favourite recipe without recipes, names, phases by name, an order id
+// used again for another guest, and the table searches that meet a seated
+// unit that is no customer.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -60,6 +61,40 @@ TEST_F(CustomerPartsTest, ASetMenuIsPaidInTheShareOfWhatWasEaten) {
     EXPECT_EQ(menu()->get_section(1)->customers[FOOD_MENU_CURRENT], 1);
     EXPECT_EQ(food_order_array.get(c->dishes[0].food_order)->state, ORDER_PAID);
     EXPECT_EQ(food_order_array.get(c->dishes[2].food_order)->state, ORDER_ORDERED) << "the dropped dish is not paid";
+}
+
+// Order ids are used again once an order has gone: a guest whose second
+// course the kitchen cancelled still keeps the old id in its dish list, and
+// when the id names the next guest's order, the first guest's later steps
+// must neither eat that order nor move its course. The guest drops the dish
+// and, with nothing left to order, gets ready to leave.
+TEST_F(CustomerPartsTest, AGuestDoesNotTakeAnotherGuestsOrderUnderItsCancelledOrdersId) {
+    constexpr i32 kSteps = 6;
+    UnitCustomer* a = add_party(1)[0];
+    UnitCustomer* b = add_party(1)[0];
+    a->phase = b->phase = PHASE_WAITING;
+    eaten_dish(*a, 0, 12, DishEntry::EATEN);
+    eaten_dish(*a, 1, 10, DishEntry::CHOSEN);
+    food_order_array.get(a->dishes[1].food_order)->state = ORDER_CANCELLED;
+    firm->sweep_orders();
+    eaten_dish(*b, 2, 14, DishEntry::CHOSEN);
+    const i16 reused = b->dishes[0].food_order;
+    ASSERT_EQ(reused, a->dishes[1].food_order) << "the cancelled order's id went to the other guest";
+
+    a->start_task(UNIT_CUSTOMER_TASK_HAVE_MEAL, 0);
+    a->task.state = a->task.prev_state = MEAL_ORDER;
+    for (i32 i = 0; i < kSteps && (a->task.state == MEAL_ORDER || a->task.state == MEAL_WAIT_FOOD); ++i) {
+        customer_task::have_meal_process(*a);
+        EXPECT_NE(a->get_current_food_order(), food_order_array.get(reused));
+    }
+    EXPECT_EQ(val(a->task.state), MEAL_READY);
+    EXPECT_EQ(val(a->dishes[1].status), DishEntry::DROPPED);
+    const FoodOrder* other = food_order_array.get(reused);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->customer, i16(b->id));
+    EXPECT_EQ(val(other->state), ORDER_ORDERED);
+    EXPECT_EQ(i32(other->course), 1) << "only the guest's own orders move up a course";
+    EXPECT_EQ(b->get_dish_food_order(1), other);
 }
 
 TEST_F(CustomerPartsTest, SatisfactionWeighsTheFirmAndReachesAHundredOnlyWithARepeatDish) {
