@@ -169,6 +169,13 @@ public:
     u8 gave_up = 0;
     u8 drawn = 0;
     u32 drawn_time = 0;
+    // The saved forms of what the car holds otherwise: its road's number,
+    // the run-time state's flags and the age of `drawn_time`. A save sets
+    // them just before it makes the record's image; a load reads them just
+    // after it took the image apart.
+    i32 saved_road_id = 0;
+    u8 saved_run_flags = 0;
+    u32 saved_drawn_age = 0;
 
 private:
     // The cars of a link: those on its road piece (other than this one)

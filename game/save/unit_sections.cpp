@@ -99,7 +99,10 @@ bool save_unit_base(File& file, Unit& unit) {
     if (unit.clip_counter_count != 0) {
         const i32 values = unit.clip_counter_count * 2;
         u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(values) * 2));
-        for (i32 i = 0; i < values; ++i) put16(buffer + 2 * i, u16(unit.clip_counters[i]));
+        for (i32 i = 0; i < unit.clip_counter_count; ++i) {
+            put16(buffer + 4 * i, u16(unit.clip_counters[i].block));
+            put16(buffer + 4 * i + 2, u16(unit.clip_counters[i].repeats));
+        }
         const bool ok = save_io::put(file, buffer, values * 2);
         MEM_DEL(buffer);
         if (!ok) return false;
@@ -150,9 +153,10 @@ bool load_unit_base(File& file, Unit& unit) {
         const i32 values = clips * 2;
         u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(values) * 2));
         const bool ok = save_io::get(file, buffer, values * 2);
-        unit.clip_counters = static_cast<i16*>(MEM_ALLOC_ZERO(size_t(values) * 2));
+        unit.clip_counters = static_cast<ClipCounter*>(MEM_ALLOC_ZERO(size_t(clips) * sizeof(ClipCounter)));
         unit.clip_counter_count = i16(clips);
-        for (i32 i = 0; ok && i < values; ++i) unit.clip_counters[i] = i16(get16(buffer + 2 * i));
+        for (i32 i = 0; ok && i < clips; ++i)
+            unit.clip_counters[i] = ClipCounter{i16(get16(buffer + 4 * i)), i16(get16(buffer + 4 * i + 2))};
         MEM_DEL(buffer);
         if (!ok) return false;
     }
