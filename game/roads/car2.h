@@ -82,12 +82,9 @@ public:
     // ---- Object hooks -----------------------------------------------------
     void deinit() override;
     i32 save(File& file) override;
-    // 0 for a record cut short; the car then holds what came and no curve
-    // is lost (one is always allocated).
+    // 0 for a record cut short; the car then holds what came (zeros for
+    // the rest) and no curve is lost (one is always allocated).
     i32 load(File& file) override;
-    // The record's last block: the speed and the run-time state.
-    bool write_speed_and_run_state(File& file) const;
-    void read_speed_and_run_state(const u8* block);
     bool is_visible() override;
     void update_night_light() override;
     i32 set_drawn(i32 flag) override;

@@ -287,7 +287,6 @@ static_assert(fields_fit(kDelivery, kWorkEntryBytes));
 
 // The porter's block: its work list's head, then its own fields.
 constexpr i32 kPorterBytes = 27;
-constexpr i32 kWorkCountAt = 4, kWorkCapacityAt = 6;
 inline constexpr SaveField kPorter[] = {
     SAVE_POINTER(0, UnitPorter, deliveries),     SAVE_FIELD(4, UnitPorter, delivery_count),
     SAVE_FIELD(6, UnitPorter, capacity),         SAVE_FIELD(8, UnitPorter, dishes_in_hand),

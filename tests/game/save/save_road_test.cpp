@@ -123,8 +123,8 @@ TEST_F(SaveRoadTest, AStreetLightsBlockIsTheHandLaidOne) {
     light->lit = 1;
     light->glow_colour = 0x11223344;
     light->glow_value = 0.75f;
-    light->model_actor_id = 0;
-    light->glow_actor_id = 0;
+    light->model_actor_id = 12;
+    light->glow_actor_id = 13;
     const std::string b = save_with(save_street_lights);
 
     u8 want[StreetLight::kOwnBlockBytes + 2] = {};
