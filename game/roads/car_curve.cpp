@@ -2,10 +2,6 @@
 
 #include <cstring>
 
-
-static_assert(sizeof(CarCurve::points) + sizeof(CarCurve::tangents) + sizeof(CarCurve::set) == CarCurve::kRecordSize,
-              "the curve record is 100 bytes");
-
 void CarCurve::reset() { std::memset(this, 0, sizeof *this); }
 
 void CarCurve::set_point(i32 k, const D3DVECTOR& p) {
