@@ -1,11 +1,13 @@
 #pragma once
 // The field tables of what stands or drives in the streets as a saved game
-// keeps it: the street light's 42-byte block, and the car's record, which is
-// written as fifteen blocks after its object block (the fourth the 100-byte
-// curve it drives along). The car's blocks are laid one after the other in
-// one image, described by one table; `kCarBlocks` cuts the image into the
-// blocks the file holds. StreetLight and Car2 save and load through these
+// keeps it: the walker emitter's 18 bytes of fields, the street light's
+// 42-byte block, and the car's record, which is written as fifteen blocks
+// after its object block (the fourth the 100-byte curve it drives along).
+// The car's blocks are laid one after the other in one image, described by
+// one table; `kCarBlocks` cuts the image into the blocks the file holds.
+// The emitters' section, StreetLight and Car2 save and load through these
 // tables and nothing else.
+#include "game/city/walker_emitter.h"
 #include "game/roads/car2.h"
 #include "game/roads/car_curve.h"
 #include "game/roads/street_light.h"
@@ -15,6 +17,19 @@
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace road_tables {
+
+// The emitter's 18 bytes of fields; its list of waiting visitors follows.
+constexpr i32 kEmitterBytes = 18;
+inline constexpr SaveField kEmitter[] = {
+    SAVE_FIELD(0, WalkerEmitter, emitter_id),
+    SAVE_FIELD(2, WalkerEmitter, city_id),
+    SAVE_FIELD(4, WalkerEmitter, x),
+    SAVE_FIELD(8, WalkerEmitter, y),
+    SAVE_FIELD(12, WalkerEmitter, emitter_type),
+    SAVE_FIELD(13, WalkerEmitter, capacity_weight),
+    SAVE_FIELD(17, WalkerEmitter, reserved),
+};
+static_assert(fields_fit(kEmitter, kEmitterBytes));
 
 constexpr i32 kStreetLightBytes = StreetLight::kOwnBlockBytes;
 inline constexpr SaveField kStreetLight[] = {

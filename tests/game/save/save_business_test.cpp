@@ -139,6 +139,7 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(unit_tables::kVisitor, unit_tables::kVisitorBytes, Visitor),
         TABLE_CASE(unit_tables::kVisitorGroup, unit_tables::kVisitorGroupBytes, VisitorGroup),
         TABLE_CASE(unit_tables::kWalker, unit_tables::kWalkerBytes, Walker),
+        TABLE_CASE(road_tables::kEmitter, road_tables::kEmitterBytes, WalkerEmitter),
         TABLE_CASE(road_tables::kStreetLight, road_tables::kStreetLightBytes, StreetLight),
         TABLE_CASE(road_tables::kCarCurve, road_tables::kCarCurveBytes, CarCurve),
         TABLE_CASE(road_tables::kCar, road_tables::kCarBytes, Car2),
