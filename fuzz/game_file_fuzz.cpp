@@ -9,7 +9,9 @@
 // their lists, and a place with an area rectangle), its
 // packed copy and cuts, and the same save with the failures the items and
 // places must refuse: an item whose `ItemInfo` number is 0, an item whose
-// id is not its slot, a place whose floor part names a grid of width -1.
+// id is not its slot, a place whose floor part names a grid of width -1, a
+// follower whose group copy differs from its leader's, a visitor whose id is
+// not its slot, and more live traffic lights than the cities made.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -239,9 +241,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (n > 0) seeds.push_back(packed.substr(0, size_t(n)));
     for (size_t cut : {size_t(193), save.size() / 3, save.size() / 2, save.size() - 6})
         seeds.push_back(save.substr(0, cut));
-    // Part A's thirteenth section holds the items, its seventeenth the floors.
-    constexpr size_t kItemsSection = 12, kFloorsSection = 16;
+    // Part A's tenth section holds the visitors, its thirteenth the items,
+    // its seventeenth the floors; part B's eighth the traffic lights.
+    constexpr size_t kVisitorsSection = 9, kItemsSection = 12, kFloorsSection = 16, kTrafficLightsSection = 18 + 7;
     const std::vector<size_t> starts = section_starts(save);
+    if (starts.size() > kTrafficLightsSection) {
+        // The count's block, the first slot's flag, the leader's record and
+        // its group copy, the second slot's flag, the follower's record, then
+        // the follower's group copy, whose flags (byte 25) no longer match.
+        const size_t copy = starts[kVisitorsSection] + 6 + 3 + (2 + 355) + (2 + 27) + 3 + (2 + 355) + 2;
+        seeds.push_back(with_word(save, copy + 25, 0x0101));
+        // The first visitor's id, not its slot.
+        seeds.push_back(with_word(save, starts[kVisitorsSection] + 6 + 3 + 2, 7));
+        // The slot count's block, then the number of live lights: one light
+        // more than the cities made.
+        seeds.push_back(with_word(save, starts[kTrafficLightsSection] + 6 + 2, 1));
+    }
     if (starts.size() > kFloorsSection) {
         // The count's block, the first slot's flag, then its ItemInfo number's block.
         const size_t info = starts[kItemsSection] + 6 + 3 + 2;

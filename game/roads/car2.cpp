@@ -7,7 +7,6 @@
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
 #include "engine/base/angle.h"
-#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -24,6 +23,7 @@
 #include "game/roads/car_curve.h"
 #include "game/roads/road2.h"
 #include "game/roads/traffic_light.h"
+#include "game/save/road_tables.h"
 
 namespace {
 
@@ -57,15 +57,6 @@ void apply_signal_looks(Car2::CarSignal* signals) {
         signals[i].size_a = look.size_a;
         signals[i].size_b = look.size_b;
     }
-}
-
-template <class T>
-bool put(File& file, const T& value) {
-    return file.write(&value, i32(sizeof value));
-}
-template <class T>
-bool get(File& file, T& value) {
-    return file.read_whole(&value, i32(sizeof value));
 }
 
 }  // namespace
@@ -409,55 +400,47 @@ void Car2::update_night_light() {
 
 // ---- the saved record ------------------------------------------------------------
 
+// The record is one image, made by the car's table and written as the
+// blocks it is cut into. The drawing time is one of the program's tick
+// clock, which a new run does not share: it travels as its age at the save.
 i32 Car2::save(File& file) {
-    const i32 road_id = road ? i32(road->road_id) : 0;
-    CarCurve none;
-    const bool ok = Object::save(file) && put(file, initialised) && file.write(nodes, i32(sizeof nodes)) &&
-                    file.write(links, i32(sizeof links)) && (curve ? curve : &none)->write(file) &&
-                    put(file, hidden_since) && put(file, model) && put(file, car_id) && put(file, city_id) &&
-                    put(file, leaving) && put(file, last_process) && put(file, road_id) && put(file, on_link) &&
-                    put(file, distance) && put(file, link_length) && write_speed_and_run_state(file);
-    return ok ? 1 : 0;
-}
-
-// The drawing time is one of the program's tick clock, which a new run does
-// not share: it travels as its age at the save.
-bool Car2::write_speed_and_run_state(File& file) const {
-    u8 block[sizeof(float) + kRunStateSize];
-    std::memcpy(block, &speed, sizeof speed);
-    u8* rest = block + sizeof speed;
-    rest[0] = kRunStateKept;
-    rest[1] = gave_up;
-    put32(rest + 2, sys.last_tick_time - drawn_time);
-    put32(rest + 6, wait_start);
-    return file.write(block, i32(sizeof block));
-}
-
-void Car2::read_speed_and_run_state(const u8* block) {
-    std::memcpy(&speed, block, sizeof speed);
-    const u8* rest = block + sizeof speed;
-    // A record without the run-time state starts the car afresh: not given
-    // up, not waiting, last drawn long ago.
-    const bool kept = (rest[0] & kRunStateKept) != 0;
-    gave_up = kept ? rest[1] : 0;
-    drawn_time = kept ? sys.last_tick_time - get32(rest + 2) : 0;
-    wait_start = kept ? get32(rest + 6) : 0;
+    saved_road_id = road ? i32(road->road_id) : 0;
+    saved_run_flags = kRunStateKept;
+    saved_drawn_age = sys.last_tick_time - drawn_time;
+    u8 image[road_tables::kCarBytes];
+    to_image(road_tables::kCar, this, image);
+    const CarCurve none;
+    to_image(road_tables::kCarCurve, curve ? curve : &none, image + road_tables::kCarCurveAt);
+    if (!Object::save(file)) return 0;
+    i32 at = 0;
+    for (i32 bytes : road_tables::kCarBlocks) {
+        if (!file.write(image + at, bytes)) return 0;
+        at += bytes;
+    }
+    return 1;
 }
 
 i32 Car2::load(File& file) {
     if (!curve) curve = mem_new<CarCurve>();
-    i32 road_id = 0;
-    u8 last_block[sizeof(float) + kRunStateSize] = {};
-    const bool ok = Object::load(file) && get(file, initialised) && file.read_whole(nodes, i32(sizeof nodes)) &&
-                    file.read_whole(links, i32(sizeof links)) && curve->read(file) && get(file, hidden_since) &&
-                    get(file, model) && get(file, car_id) && get(file, city_id) && get(file, leaving) &&
-                    get(file, last_process) && get(file, road_id) && get(file, on_link) && get(file, distance) &&
-                    get(file, link_length) && file.read_whole(last_block, i32(sizeof last_block));
+    u8 image[road_tables::kCarBytes] = {};
+    bool ok = Object::load(file);
+    i32 at = 0;
+    for (i32 bytes : road_tables::kCarBlocks) {
+        ok = ok && file.read_whole(image + at, bytes);
+        at += bytes;
+    }
+    from_image(road_tables::kCar, image, this);
+    from_image(road_tables::kCarCurve, image + road_tables::kCarCurveAt, curve);
     // A loaded car is set up whatever the record says: it owns its curve.
     initialised = 1;
     City* city = get_city();
-    road = city ? city->get_road(road_id) : nullptr;
-    read_speed_and_run_state(last_block);
+    road = city ? city->get_road(saved_road_id) : nullptr;
+    // A record without the run-time state starts the car afresh: not given
+    // up, not waiting, last drawn long ago.
+    const bool kept = (saved_run_flags & kRunStateKept) != 0;
+    gave_up = kept ? gave_up : 0;
+    drawn_time = kept ? sys.last_tick_time - saved_drawn_age : 0;
+    wait_start = kept ? wait_start : 0;
     // The drawing state and the model's extents come again from the drawing.
     extents_known = 0;
     drawn = 0;

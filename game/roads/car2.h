@@ -82,12 +82,9 @@ public:
     // ---- Object hooks -----------------------------------------------------
     void deinit() override;
     i32 save(File& file) override;
-    // 0 for a record cut short; the car then holds what came and no curve
-    // is lost (one is always allocated).
+    // 0 for a record cut short; the car then holds what came (zeros for
+    // the rest) and no curve is lost (one is always allocated).
     i32 load(File& file) override;
-    // The record's last block: the speed and the run-time state.
-    bool write_speed_and_run_state(File& file) const;
-    void read_speed_and_run_state(const u8* block);
     bool is_visible() override;
     void update_night_light() override;
     i32 set_drawn(i32 flag) override;
@@ -169,6 +166,13 @@ public:
     u8 gave_up = 0;
     u8 drawn = 0;
     u32 drawn_time = 0;
+    // The saved forms of what the car holds otherwise: its road's number,
+    // the run-time state's flags and the age of `drawn_time`. A save sets
+    // them just before it makes the record's image; a load reads them just
+    // after it took the image apart.
+    i32 saved_road_id = 0;
+    u8 saved_run_flags = 0;
+    u32 saved_drawn_age = 0;
 
 private:
     // The cars of a link: those on its road piece (other than this one)

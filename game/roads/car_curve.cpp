@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-#include "engine/base/file.h"
-
-static_assert(sizeof(CarCurve::points) + sizeof(CarCurve::tangents) + sizeof(CarCurve::set) == CarCurve::kRecordSize,
-              "the curve record is 100 bytes");
-
 void CarCurve::reset() { std::memset(this, 0, sizeof *this); }
 
 void CarCurve::set_point(i32 k, const D3DVECTOR& p) {
@@ -62,22 +57,4 @@ void CarCurve::shift() {
     points[kPoints - 1] = D3DVECTOR{0, 0, 0};
     tangents[kPoints - 1] = D3DVECTOR{0, 0, 0};
     set[kPoints - 1] = 0;
-}
-
-// Twelve vectors of three floats, then the four flags.
-bool CarCurve::write(File& file) const {
-    u8 block[kRecordSize];
-    std::memcpy(block, points, sizeof points);
-    std::memcpy(block + sizeof points, tangents, sizeof tangents);
-    std::memcpy(block + sizeof points + sizeof tangents, set, sizeof set);
-    return file.write(block, kRecordSize);
-}
-
-bool CarCurve::read(File& file) {
-    u8 block[kRecordSize];
-    if (!file.read_whole(block, kRecordSize)) return false;
-    std::memcpy(points, block, sizeof points);
-    std::memcpy(tangents, block + sizeof points, sizeof tangents);
-    std::memcpy(set, block + sizeof points + sizeof tangents, sizeof set);
-    return true;
 }

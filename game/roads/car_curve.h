@@ -8,8 +8,6 @@
 #include "engine/base/types.h"
 #include "platform/d3dx9math.h"
 
-class File;
-
 class CarCurve {
 public:
     static constexpr i32 kPoints = 4;
@@ -30,9 +28,6 @@ public:
     bool hermite_segment(float t, D3DVECTOR* position, D3DVECTOR* tangent) const;
     // Points, tangents and flags 1..3 move to 0..2; the last are cleared.
     void shift();
-
-    bool write(File& file) const;
-    bool read(File& file);
 
     D3DVECTOR points[kPoints];
     D3DVECTOR tangents[kPoints];

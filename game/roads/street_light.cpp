@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -15,41 +14,18 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "game/roads/street_light_res.h"
+#include "game/save/road_tables.h"
 
 i32 StreetLight::save(File& file) {
-    if (!Object::save(file)) return 0;
-    u8 b[kOwnBlockBytes] = {};
-    put32(b, u32(id));
-    put16(b + 4, u16(city_id));
-    put_f32(b + 6, x);
-    put_f32(b + 10, y);
-    put_f32(b + 14, z);
-    put16(b + 18, u16(light_type));
-    put32(b + 20, u32(model_actor_id));
-    b[24] = changed;
-    b[25] = lit;
-    put32(b + 26, u32(glow_actor_id));
-    put32(b + 30, glow_colour);
-    put_f32(b + 34, glow_value);
-    put_f32(b + 38, heading);
-    return file.write(b, kOwnBlockBytes) ? 1 : 0;
+    u8 block[kOwnBlockBytes];
+    to_image(road_tables::kStreetLight, this, block);
+    return Object::save(file) && file.write(block, kOwnBlockBytes) ? 1 : 0;
 }
 
 i32 StreetLight::load(File& file) {
-    if (!Object::load(file)) return 0;
-    u8 b[kOwnBlockBytes];
-    if (!file.read_whole(b, kOwnBlockBytes)) return 0;
-    id = i32(get32(b));
-    city_id = i16(get16(b + 4));
-    x = get_f32(b + 6);
-    y = get_f32(b + 10);
-    z = get_f32(b + 14);
-    light_type = i16(get16(b + 18));
-    changed = b[24];
-    lit = b[25];
-    glow_colour = get32(b + 30);
-    glow_value = get_f32(b + 34);
-    heading = get_f32(b + 38);
+    u8 block[kOwnBlockBytes];
+    if (!Object::load(file) || !file.read_whole(block, kOwnBlockBytes)) return 0;
+    from_image(road_tables::kStreetLight, block, this);
     // The actors are made again when the city is shown.
     model_actor_id = glow_actor_id = 0;
     return 1;

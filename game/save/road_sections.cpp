@@ -13,27 +13,12 @@
 #include "game/roads/car_array.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
-#include "game/save/save_fields.h"
+#include "game/save/road_tables.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
 #include "game/save/save_slots.h"
 
-namespace {
-
-// The emitter's 18 bytes of fields; its list of waiting visitors follows.
-constexpr i32 kEmitterBytes = 18;
-inline constexpr SaveField kEmitter[] = {
-    SAVE_FIELD(0, WalkerEmitter, emitter_id),
-    SAVE_FIELD(2, WalkerEmitter, city_id),
-    SAVE_FIELD(4, WalkerEmitter, x),
-    SAVE_FIELD(8, WalkerEmitter, y),
-    SAVE_FIELD(12, WalkerEmitter, emitter_type),
-    SAVE_FIELD(13, WalkerEmitter, capacity_weight),
-    SAVE_FIELD(17, WalkerEmitter, reserved),
-};
-static_assert(fields_fit(kEmitter, kEmitterBytes));
-
-}  // namespace
+using namespace road_tables;
 
 bool save_cars(File& file) { return car_array.write(file); }
 

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "engine/base/types.h"
+#include "platform/d3d9types.h"
 
 struct SaveField {
     enum Kind : u8 { VALUE, POINTER, ZERO, RECORD, CLOCK, TICKS };
@@ -108,3 +109,12 @@ using Element = std::remove_all_extents_t<T>;
 // A field of a packed record that is its own image: image offset and
 // record offset are one.
 #define SAVE_PACKED(T, m) SAVE_FIELD(i32(offsetof(T, m)), T, m)
+
+// A vector of three floats, a record of several saved tables.
+constexpr i32 kVectorBytes = 12;
+inline constexpr SaveField kVector[] = {
+    SAVE_FIELD(0, D3DVECTOR, x),
+    SAVE_FIELD(4, D3DVECTOR, y),
+    SAVE_FIELD(8, D3DVECTOR, z),
+};
+static_assert(fields_fit(kVector, kVectorBytes));

@@ -68,6 +68,27 @@ bool get_table(File& file, const SaveField (&table)[N], i32 bytes, void* record,
     return true;
 }
 
+// `n` entries of a list as one block, each the image of its entry: the
+// first `used` from `list`, zeros behind them.
+template <class T, size_t N>
+bool put_list(File& file, const SaveField (&table)[N], i32 bytes, const T* list, i32 used, i32 n) {
+    u8* block = static_cast<u8*>(MEM_ALLOC_ZERO(size_t(n) * size_t(bytes) + 1));
+    for (i32 i = 0; i < used && i < n; ++i) to_image(table, &list[i], block + i * bytes);
+    const bool ok = save_io::put(file, block, n * bytes);
+    MEM_DEL(block);
+    return ok;
+}
+
+// `n` entries of a list from one block into `list`, which has room for them.
+template <class T, size_t N>
+bool get_list(File& file, const SaveField (&table)[N], i32 bytes, T* list, i32 n) {
+    u8* block = static_cast<u8*>(MEM_ALLOC_ZERO(size_t(n) * size_t(bytes) + 1));
+    const bool ok = save_io::get(file, block, n * bytes);
+    for (i32 i = 0; ok && i < n; ++i) from_image(table, block + i * bytes, &list[i]);
+    MEM_DEL(block);
+    return ok;
+}
+
 // The first model of the class among `count` models, 1 when none is; the
 // number itself while it names a model.
 template <class Part>
@@ -84,26 +105,14 @@ i16 repaired_model(i16 number, i32 count, Part* (ModelRes::*get)(i32) const, i32
 
 bool save_unit_base(File& file, Unit& unit) {
     if (!unit.Object::save(file) || !put_table(file, kUnit, kUnitBytes, &unit)) return false;
-    if (unit.path_capacity != 0) {
-        // Only the route's own waypoints are written: the buffer's room
-        // behind them holds what earlier routes or the allocator left.
-        u8* buffer = static_cast<u8*>(MEM_ALLOC_ZERO(size_t(unit.path_capacity) * 4));
-        for (i32 i = 0; i < unit.path_length && i < unit.path_capacity; ++i) {
-            put16(buffer + 4 * i, unit.path[i].x);
-            put16(buffer + 4 * i + 2, unit.path[i].y);
-        }
-        const bool ok = save_io::put(file, buffer, unit.path_capacity * 4);
-        MEM_DEL(buffer);
-        if (!ok) return false;
-    }
-    if (unit.clip_counter_count != 0) {
-        const i32 values = unit.clip_counter_count * 2;
-        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(values) * 2));
-        for (i32 i = 0; i < values; ++i) put16(buffer + 2 * i, u16(unit.clip_counters[i]));
-        const bool ok = save_io::put(file, buffer, values * 2);
-        MEM_DEL(buffer);
-        if (!ok) return false;
-    }
+    // Only the route's own waypoints are written: the buffer's room behind
+    // them holds what earlier routes or the allocator left.
+    if (unit.path_capacity != 0 &&
+        !put_list(file, kWaypoint, kWaypointBytes, unit.path, unit.path_length, unit.path_capacity))
+        return false;
+    if (unit.clip_counter_count != 0 && !put_list(file, kClipCounter, kClipCounterBytes, unit.clip_counters,
+                                                  unit.clip_counter_count, unit.clip_counter_count))
+        return false;
     return unit.inventory.write_file(file);
 }
 
@@ -136,25 +145,15 @@ bool load_unit_base(File& file, Unit& unit) {
     if (unit.destination_count < 0 || unit.destination_count > Unit::kMaxDestinations) return false;
     if (unit.saved_task_count < 0 || unit.saved_task_count > Unit::kMaxSavedTasks) return false;
     if (capacity > 0) {
-        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(capacity) * 4));
-        const bool ok = save_io::get(file, buffer, capacity * 4);
         unit.path = static_cast<Waypoint*>(MEM_ALLOC_ZERO(size_t(capacity) * sizeof(Waypoint)));
         unit.path_capacity = i16(capacity);
-        for (i32 i = 0; ok && i < capacity; ++i)
-            unit.path[i] = Waypoint{get16(buffer + 4 * i), get16(buffer + 4 * i + 2)};
-        MEM_DEL(buffer);
-        if (!ok) return false;
+        if (!get_list(file, kWaypoint, kWaypointBytes, unit.path, capacity)) return false;
     }
     if (!skip_morph_table(file, image)) return false;
     if (clips > 0) {
-        const i32 values = clips * 2;
-        u8* buffer = static_cast<u8*>(MEM_ALLOC(size_t(values) * 2));
-        const bool ok = save_io::get(file, buffer, values * 2);
-        unit.clip_counters = static_cast<i16*>(MEM_ALLOC_ZERO(size_t(values) * 2));
+        unit.clip_counters = static_cast<ClipCounter*>(MEM_ALLOC_ZERO(size_t(clips) * sizeof(ClipCounter)));
         unit.clip_counter_count = i16(clips);
-        for (i32 i = 0; ok && i < values; ++i) unit.clip_counters[i] = i16(get16(buffer + 2 * i));
-        MEM_DEL(buffer);
-        if (!ok) return false;
+        if (!get_list(file, kClipCounter, kClipCounterBytes, unit.clip_counters, clips)) return false;
     }
     if (!unit.inventory.read_file(file)) return false;
     if (unit.floor_id != 0 && !floor_array.get(unit.floor_id)) return false;
@@ -240,44 +239,26 @@ bool load_chef(File& file, Unit& unit) {
     return true;
 }
 
-// The work list's entries as the head in the image says: none without
-// the list, else n of room for the stored capacity.
-bool work_list_fits(const u8* image) {
-    const i16 n = i16(get16(image + kWorkCountAt)), capacity = i16(get16(image + kWorkCapacityAt));
-    return n >= 0 && n <= capacity;
-}
-
 // A carrier's work list: n entries behind its block when the block names
 // the list.
 bool save_work_list(File& file, const UnitCarrier& carrier) {
-    if (!carrier.deliveries) return true;
-    const i32 bytes = carrier.delivery_count * kWorkEntryBytes;
-    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
-    for (i32 i = 0; i < carrier.delivery_count; ++i)
-        to_image(kDelivery, &carrier.deliveries[i], list + i * kWorkEntryBytes);
-    const bool ok = save_io::put(file, list, bytes);
-    MEM_DEL(list);
-    return ok;
+    return !carrier.deliveries || put_list(file, kDelivery, kWorkEntryBytes, carrier.deliveries, carrier.delivery_count,
+                                           carrier.delivery_count);
 }
 
-// The block's head has been read into the carrier's count and capacity;
-// the list is the carrier's only once it is allocated, so a failed load
-// leaves a carrier that holds none.
-bool load_work_list(File& file, UnitCarrier& carrier, const u8* image, u32 present) {
+// The block's head has been read into the carrier's count and capacity:
+// none without the list, else n entries of room for the capacity. The list
+// is the carrier's only once it is allocated, so a failed load leaves a
+// carrier that holds none.
+bool load_work_list(File& file, UnitCarrier& carrier, u32 present) {
     carrier.deliveries = nullptr;
     const i16 capacity = carrier.capacity, entries = carrier.delivery_count;
     carrier.capacity = carrier.delivery_count = 0;
     if (!present) return true;
-    if (!work_list_fits(image) || capacity < 1) return false;
+    if (entries < 0 || entries > capacity || capacity < 1) return false;
     carrier.set_capacity(capacity);
     carrier.delivery_count = entries;
-    const i32 bytes = entries * kWorkEntryBytes;
-    u8* list = static_cast<u8*>(MEM_ALLOC(size_t(bytes) + 1));
-    const bool ok = save_io::get(file, list, bytes);
-    for (i32 i = 0; ok && i < carrier.delivery_count; ++i)
-        from_image(kDelivery, list + i * kWorkEntryBytes, &carrier.deliveries[i]);
-    MEM_DEL(list);
-    return ok;
+    return get_list(file, kDelivery, kWorkEntryBytes, carrier.deliveries, entries);
 }
 
 bool save_server(File& file, Unit& unit) {
@@ -291,7 +272,7 @@ bool load_server(File& file, Unit& unit) {
     u8 image[kServerBytes];
     u32 present = 0;
     if (!load_staff_base(file, unit) || !get_table(file, kServer, kServerBytes, &server, image, &present)) return false;
-    return load_work_list(file, server, image, present);
+    return load_work_list(file, server, present);
 }
 
 bool save_porter(File& file, Unit& unit) {
@@ -305,7 +286,7 @@ bool load_porter(File& file, Unit& unit) {
     u8 image[kPorterBytes];
     u32 present = 0;
     if (!load_staff_base(file, unit) || !get_table(file, kPorter, kPorterBytes, &porter, image, &present)) return false;
-    return load_work_list(file, porter, image, present);
+    return load_work_list(file, porter, present);
 }
 
 // The captain's block stands behind a presence word the save always sets.

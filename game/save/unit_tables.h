@@ -82,6 +82,14 @@ static_assert(fields_fit(kBoneSlot, kPairBytes));
 inline constexpr SaveField kCellPoint[] = {SAVE_FIELD(0, CellPoint, x), SAVE_FIELD(2, CellPoint, y)};
 static_assert(fields_fit(kCellPoint, kPairBytes));
 
+// The unit's lists behind its block: the walking path's waypoints and the
+// clip counters.
+constexpr i32 kWaypointBytes = 4, kClipCounterBytes = 4;
+inline constexpr SaveField kWaypoint[] = {SAVE_FIELD(0, Waypoint, x), SAVE_FIELD(2, Waypoint, y)};
+static_assert(fields_fit(kWaypoint, kWaypointBytes));
+inline constexpr SaveField kClipCounter[] = {SAVE_FIELD(0, ClipCounter, block), SAVE_FIELD(2, ClipCounter, repeats)};
+static_assert(fields_fit(kClipCounter, kClipCounterBytes));
+
 // The unit's block. Bytes 515-829 are the animation script's state: our
 // units keep there the animation shown and the one held back for a frame;
 // the key-frame table's slot (816) and count (820) are read from the image
@@ -279,7 +287,6 @@ static_assert(fields_fit(kDelivery, kWorkEntryBytes));
 
 // The porter's block: its work list's head, then its own fields.
 constexpr i32 kPorterBytes = 27;
-constexpr i32 kWorkCountAt = 4, kWorkCapacityAt = 6;
 inline constexpr SaveField kPorter[] = {
     SAVE_POINTER(0, UnitPorter, deliveries),     SAVE_FIELD(4, UnitPorter, delivery_count),
     SAVE_FIELD(6, UnitPorter, capacity),         SAVE_FIELD(8, UnitPorter, dishes_in_hand),
@@ -404,15 +411,8 @@ static_assert(offsetof(VisitorRecord, group_slot) == 324 && offsetof(VisitorReco
 // none, all in the sector's path graph) and the sector's number at 54;
 // the load finds them again and a number that names nothing fails it.
 constexpr i32 kWalkerBytes = 177;
-constexpr i32 kVectorBytes = 12;
 constexpr i32 kWalkerSectorAt = 54, kWindowNodesAt = 91, kWindowLinksAt = 107, kWalkedLinkAt = 119;
 constexpr i32 kWalkerRouteAt = 157;
-inline constexpr SaveField kVector[] = {
-    SAVE_FIELD(0, D3DVECTOR, x),
-    SAVE_FIELD(4, D3DVECTOR, y),
-    SAVE_FIELD(8, D3DVECTOR, z),
-};
-static_assert(fields_fit(kVector, kVectorBytes));
 inline constexpr SaveField kWalker[] = {
     SAVE_FIELD(0, Walker, walker_id),
     SAVE_FIELD(4, Walker, visitor_id),

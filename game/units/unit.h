@@ -77,6 +77,12 @@ struct UnitProp {
 };
 static_assert(sizeof(UnitProp) == 34, "a prop is 34 bytes");
 
+// The repeats left of a clip block that repeats a number of times.
+struct ClipCounter {
+    i16 block;
+    i16 repeats;
+};
+
 struct UsedItem {
     i32 item;
     i16 animation;
@@ -578,8 +584,8 @@ public:
     UsedItem used_items[kUsedItems] = {};
     float wait_stamp = 0;
     u32 idle_stamp = 0;
-    // Clip state: counters {block id, repeats left}, sequence, block, element.
-    i16* clip_counters = nullptr;
+    // Clip state: counters, sequence, block, element.
+    ClipCounter* clip_counters = nullptr;
     i16 clip_counter_count = 0;
     i16 clip_sequence = 0, clip_block = 0, clip_element = 0;
     u8 seat_kind = 0;

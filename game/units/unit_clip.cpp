@@ -14,7 +14,6 @@
 namespace {
 
 constexpr i32 kMaxPasses = 100;
-constexpr i32 kCounterFields = 2;  // {block id, repeats left}
 
 SequenceEntry* first_entry(const SequenceStatement* block) { return block ? block->get_entry(1) : nullptr; }
 
@@ -40,10 +39,9 @@ void Unit::play_clip(i32 sequence) {
         for (i32 i = group->statements.count; i >= 1; --i) {
             const SequenceStatement* s = group->get_statement(i);
             if (!s || !s->goto_count()) continue;
-            const size_t n = size_t(clip_counter_count + 1) * kCounterFields * sizeof(i16);
-            clip_counters = static_cast<i16*>(clip_counters ? MEM_RESIZE(clip_counters, n) : MEM_ALLOC(n));
-            clip_counters[clip_counter_count * kCounterFields] = s->number;
-            clip_counters[clip_counter_count * kCounterFields + 1] = *s->goto_count();
+            const size_t n = size_t(clip_counter_count + 1) * sizeof(ClipCounter);
+            clip_counters = static_cast<ClipCounter*>(clip_counters ? MEM_RESIZE(clip_counters, n) : MEM_ALLOC(n));
+            clip_counters[clip_counter_count] = ClipCounter{s->number, *s->goto_count()};
             ++clip_counter_count;
         }
         const SequenceStatement* first = group->get_statement(1);
@@ -89,8 +87,8 @@ void Unit::clip_step(bool skip) {
         if (block && block->goto_count()) {
             i16* counter = nullptr;
             for (i32 i = clip_counter_count - 1; i >= 0; --i)
-                if (clip_counters[i * kCounterFields] == block->number) {
-                    counter = &clip_counters[i * kCounterFields + 1];
+                if (clip_counters[i].block == block->number) {
+                    counter = &clip_counters[i].repeats;
                     break;
                 }
             if (counter && *counter == 0) {

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/app/config.h"
+#include "engine/base/byte_order.h"
 #include "engine/base/file.h"
 #include "engine/base/misc.h"
 #include "game/city/building.h"
@@ -442,6 +445,83 @@ TEST_F(CarRecordTest, RoundTripKeepsEveryCarInItsSlot) {
     // The free slot is taken first by the next car.
     EXPECT_EQ(car_array.add_car(0, 0, 0, 1, piece(1)), 2);
     EXPECT_EQ(saved().substr(0, 4), bytes.substr(0, 4));
+}
+
+// A car as a saved game holds it: its object block, then fifteen blocks,
+// each behind its length, laid out here by hand from a filled car; a load
+// and a second save give the same bytes.
+TEST_F(CarRecordTest, EveryBlockIsTheHandLaidOne) {
+    PathLink* l = link(node(0, 0), node(100, 0));
+    PathLink* next = link(l->node_b, node(100, 80));
+    Car2* car = car_on(l, 30.5f, 1, next);
+    car->hidden_since = 0x01020304;
+    car->model = 2;
+    car->leaving = 1;
+    car->last_process = 777;
+    car->link_length = 99.25f;
+    car->speed = 12.5f;
+    car->gave_up = 1;
+    car->drawn_time = sys.last_tick_time - 500;
+    car->wait_start = 4321;
+    car->curve->tangents[0] = v3(1.5f, -2.5f, 3.5f);
+    ASSERT_NE(car->city_id, 0);
+    ASSERT_NE(piece(1)->road_id, 0);
+    const std::string bytes = saved(true);
+
+    std::string want;
+    auto block = [&](std::initializer_list<std::function<void(u8*)>> puts, i32 length) {
+        std::string b(size_t(length) + 2, '\0');
+        u8* p = reinterpret_cast<u8*>(b.data());
+        put16(p, u16(length));
+        for (const auto& put : puts) put(p + 2);
+        want += b;
+    };
+    auto u32_at = [](i32 at, u32 v) { return [=](u8* p) { put32(p + at, v); }; };
+    auto f32_at = [](i32 at, float v) { return [=](u8* p) { put_f32(p + at, v); }; };
+    auto u8_at = [](i32 at, u8 v) { return [=](u8* p) { p[at] = v; }; };
+    block({u32_at(0, car->initialised)}, 4);
+    block({u32_at(0, u32(car->nodes[0])), u32_at(4, u32(car->nodes[1])), u32_at(8, u32(car->nodes[2])),
+           u32_at(12, u32(car->nodes[3]))},
+          16);
+    block({u32_at(0, u32(car->links[0])), u32_at(4, u32(car->links[1])), u32_at(8, u32(car->links[2]))}, 12);
+    std::vector<std::function<void(u8*)>> curve;
+    for (i32 k = 0; k < CarCurve::kPoints; ++k) {
+        const D3DVECTOR& p = car->curve->points[k];
+        const D3DVECTOR& t = car->curve->tangents[k];
+        for (i32 c = 0; c < 3; ++c) {
+            curve.push_back(f32_at(12 * k + 4 * c, c == 0 ? p.x : c == 1 ? p.y : p.z));
+            curve.push_back(f32_at(48 + 12 * k + 4 * c, c == 0 ? t.x : c == 1 ? t.y : t.z));
+        }
+        curve.push_back(u8_at(96 + k, car->curve->set[k]));
+    }
+    {
+        std::string b(102, '\0');
+        u8* p = reinterpret_cast<u8*>(b.data());
+        put16(p, 100);
+        for (const auto& put : curve) put(p + 2);
+        want += b;
+    }
+    block({u32_at(0, 0x01020304)}, 4);
+    block({u32_at(0, 2)}, 4);
+    block({u32_at(0, u32(car->car_id))}, 4);
+    block({u32_at(0, u32(car->city_id))}, 4);
+    block({u8_at(0, 1)}, 1);
+    block({u32_at(0, 777)}, 4);
+    block({u32_at(0, u32(piece(1)->road_id))}, 4);
+    block({u8_at(0, car->on_link)}, 1);
+    block({f32_at(0, 30.5f)}, 4);
+    block({f32_at(0, 99.25f)}, 4);
+    // The speed, then the run-time state: kept, given up, the drawing's age
+    // and the wait's start.
+    block({f32_at(0, 12.5f), u8_at(4, 1), u8_at(5, 1), u32_at(6, 500), u32_at(10, 4321)}, 14);
+    // The count block, the slot's flag, the object block.
+    const size_t at = 2 + 17 + 2 + 1 + 2 + 32;
+    ASSERT_GE(bytes.size(), at + want.size());
+    EXPECT_EQ(bytes.substr(at, want.size()), want);
+
+    car_array.clear();
+    ASSERT_TRUE(load(bytes, true));
+    EXPECT_EQ(saved(true), bytes);
 }
 
 TEST_F(CarRecordTest, DamagedRecordsAreRefusedWhole) {

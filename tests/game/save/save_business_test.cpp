@@ -1,14 +1,16 @@
 // The business sections of a saved game: every field table (these and the
 // floor's, room's, item's and item classes', item set's, place's, place
-// building's and player's) covers its record's saved size and moves each
-// byte of its image through our record and back, a company's bytes are the
-// hand-computed ones, and a furnished
+// building's and player's, the people's and the streets') covers its
+// record's saved size and moves each byte of its image through our record
+// and back, a company's bytes are the hand-computed ones, and a furnished
 // restaurant's recipes, menu, orders, lift, companies, franchise, research,
 // inventory, upgrades and performance group are saved, loaded and saved again
 // to the same bytes, with the edge cases the loads must mend and the damage
 // they must refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,10 +19,12 @@
 #include "engine/base/file.h"
 #include "game/save/business_tables.h"
 #include "game/save/interior_tables.h"
+#include "game/save/road_tables.h"
 #include "game/save/unit_tables.h"
 #include "game/save/save_sections.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_customer.h"
+#include "platform/clock.h"
 #include "tests/game/business/restaurant_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,8 +43,63 @@ struct TableCase {
 #define TABLE_CASE(table, size, T) \
     TableCase { #table, table, i32(sizeof table / sizeof table[0]), size, i32(sizeof(T)) }
 
-// Each image byte a table names comes back from our record; pointer slots
-// come back as the presence our record has (none here) and run-time bytes as 0.
+// The image bytes that come back from a record read from `image`: a value's
+// or a clock's the same, a zero run's 0, a pointer slot's 1 (the record
+// holds a pointer there), a record's as its own table makes them.
+void expected_image(const SaveField* table, i32 fields, const u8* image, u8* out) {
+    for (i32 f = 0; f < fields; ++f) {
+        const SaveField& field = table[f];
+        for (i32 e = 0; e < field.count; ++e) {
+            const i32 at = field.at + e * field.width;
+            switch (field.kind) {
+            case SaveField::VALUE:
+            case SaveField::CLOCK:
+            case SaveField::TICKS: std::copy(image + at, image + at + field.width, out + at); break;
+            case SaveField::ZERO: std::fill(out + at, out + at + field.width, 0); break;
+            case SaveField::POINTER: put32(out + at, 1); break;
+            case SaveField::RECORD: expected_image(field.sub, field.sub_count, image + at, out + at); break;
+            }
+        }
+    }
+}
+
+// Sets every pointer our record holds for a pointer slot to `to`.
+void point_record_at(const SaveField* table, i32 fields, u8* record, void* to) {
+    for (i32 f = 0; f < fields; ++f) {
+        const SaveField& field = table[f];
+        for (i32 e = 0; e < field.count; ++e) {
+            u8* member = record + field.member + size_t(e) * size_t(field.stride);
+            if (field.kind == SaveField::POINTER) std::memcpy(member, &to, sizeof to);
+            if (field.kind == SaveField::RECORD) point_record_at(field.sub, field.sub_count, member, to);
+        }
+    }
+}
+
+// The top-level pointer slots of the image, in order; every second one (the
+// first among them) is cleared, and the bits a read must answer are those
+// of the others.
+u32 alternate_pointer_slots(const SaveField* table, i32 fields, u8* image) {
+    u32 bits = 0;
+    i32 slot = 0;
+    for (i32 f = 0; f < fields; ++f) {
+        const SaveField& field = table[f];
+        if (field.kind != SaveField::POINTER) continue;
+        for (i32 e = 0; e < field.count; ++e, ++slot) {
+            if (slot % 2 == 0)
+                put32(image + field.at + e * field.width, 0);
+            else if (slot < 32)
+                bits |= 1u << slot;
+        }
+    }
+    return bits;
+}
+
+// Every table of a saved record moves each byte of its image through our
+// record and back: values and clock times (on a clock that stands still
+// between the two) come back as they were, run-time bytes as 0, records
+// inside records by their own tables, and pointer slots by their own rule:
+// a read answers which slots were set, a write sets those whose pointer our
+// record holds.
 TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
     const TableCase cases[] = {
         TABLE_CASE(kRecipe, kRecipeBytes, Recipe),
@@ -65,6 +124,16 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(interior_tables::kItem, interior_tables::kItemBytes, Item),
         TABLE_CASE(interior_tables::kItemSet, interior_tables::kItemSetBytes, ItemSet),
         TABLE_CASE(interior_tables::kPlace, interior_tables::kPlaceBytes, Place),
+        TABLE_CASE(unit_tables::kUnit, unit_tables::kUnitBytes, Unit),
+        TABLE_CASE(unit_tables::kStaff, unit_tables::kStaffBytes, UnitStaff),
+        TABLE_CASE(unit_tables::kCustomer, unit_tables::kCustomerBytes, UnitCustomer),
+        TABLE_CASE(unit_tables::kChef, unit_tables::kChefBytes, UnitChef),
+        TABLE_CASE(unit_tables::kChefRecipe, unit_tables::kChefRecipeBytes, ChefRecipe),
+        TABLE_CASE(unit_tables::kServer, unit_tables::kServerBytes, UnitServer),
+        TABLE_CASE(unit_tables::kDelivery, unit_tables::kWorkEntryBytes, DeliveryEntry),
+        TABLE_CASE(unit_tables::kPorter, unit_tables::kPorterBytes, UnitPorter),
+        TABLE_CASE(unit_tables::kCaptain, unit_tables::kCaptainBytes, UnitCaptain),
+        TABLE_CASE(unit_tables::kPerform, unit_tables::kPerformBytes, UnitPerform),
         TABLE_CASE(unit_tables::kPlayer, unit_tables::kPlayerBytes, UnitPlayer),
         TABLE_CASE(interior_tables::kChair, interior_tables::kChairBytes, ItemChair),
         TABLE_CASE(interior_tables::kDiningChair, interior_tables::kDiningChairBytes, ItemDiningChair),
@@ -80,27 +149,37 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(interior_tables::kStage, interior_tables::kStageBytes, ItemStage),
         TABLE_CASE(interior_tables::kPerform, interior_tables::kPerformBytes, ItemPerform),
         TABLE_CASE(interior_tables::kPlaceBuilding, interior_tables::kPlaceBuildingBytes, PlaceBuilding),
+        TABLE_CASE(unit_tables::kWaypoint, unit_tables::kWaypointBytes, Waypoint),
+        TABLE_CASE(unit_tables::kClipCounter, unit_tables::kClipCounterBytes, ClipCounter),
+        TABLE_CASE(unit_tables::kStaffInfo, unit_tables::kStaffInfoBytes, StaffInfo),
+        TABLE_CASE(unit_tables::kVisitor, unit_tables::kVisitorBytes, Visitor),
+        TABLE_CASE(unit_tables::kVisitorGroup, unit_tables::kVisitorGroupBytes, VisitorGroup),
+        TABLE_CASE(unit_tables::kWalker, unit_tables::kWalkerBytes, Walker),
+        TABLE_CASE(road_tables::kEmitter, road_tables::kEmitterBytes, WalkerEmitter),
+        TABLE_CASE(road_tables::kStreetLight, road_tables::kStreetLightBytes, StreetLight),
+        TABLE_CASE(road_tables::kCarCurve, road_tables::kCarCurveBytes, CarCurve),
+        TABLE_CASE(road_tables::kCar, road_tables::kCarBytes, Car2),
     };
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    u8 pointed_at = 0;
     for (const TableCase& c : cases) {
-        std::vector<u8> image(size_t(c.size)), expected(size_t(c.size)), again(size_t(c.size), 0xEE);
+        std::vector<u8> image(size_t(c.size)), expected(size_t(c.size), 0), again(size_t(c.size), 0xEE);
         for (i32 i = 0; i < c.size; ++i) image[size_t(i)] = u8(i * 7 + 3);
-        expected = image;
+        const u32 set_slots = alternate_pointer_slots(c.table, c.fields, image.data());
+        expected_image(c.table, c.fields, image.data(), expected.data());
         i32 end = 0;
-        for (i32 f = 0; f < c.fields; ++f) {
-            const SaveField& field = c.table[f];
-            // A tick-clock time travels as its age and comes back as itself.
-            if (field.kind != SaveField::VALUE && field.kind != SaveField::TICKS)
-                std::fill(expected.begin() + field.at, expected.begin() + field.at + field.width * field.count, 0);
-            end = field.at + field.width * field.count;
-        }
+        for (i32 f = 0; f < c.fields; ++f) end = c.table[f].at + c.table[f].width * c.table[f].count;
         EXPECT_EQ(end, c.size) << c.name;
         std::vector<u8> record(size_t(c.record_bytes), 0);
-        fields_from_image(c.table, c.fields, image.data(), record.data());
+        EXPECT_EQ(fields_from_image(c.table, c.fields, image.data(), record.data()), set_slots) << c.name;
+        point_record_at(c.table, c.fields, record.data(), &pointed_at);
         fields_to_image(c.table, c.fields, record.data(), again.data());
         EXPECT_TRUE(again == expected) << c.name << " differs first at byte "
                                        << std::mismatch(again.begin(), again.end(), expected.begin()).first -
                                               again.begin();
     }
+    plat::use_virtual_clock(was_virtual);
 }
 
 class SaveBusinessTest : public RestaurantFixture {

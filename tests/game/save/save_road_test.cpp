@@ -82,7 +82,10 @@ TEST_F(SaveRoadTest, TrafficLightsStoreLiveSlotsAndTheirStates) {
     } damages[] = {
         {"a slot past the array", [](std::string& s) { s[12 + 2] = 11; }},
         {"a freed slot", [](std::string& s) { s[12 + 2] = 3; }},
+        {"slot 0", [](std::string& s) { s[12 + 2] = 0; }},
         {"more live lights than the array", [](std::string& s) { s[8] = 11; }},
+        {"fewer than no live lights", [](std::string& s) { s[8 + 3] = char(0x80); }},
+        {"the file ends inside the counts", [](std::string& s) { s.resize(7); }},
         {"the file ends inside a light", [](std::string& s) { s.resize(s.size() - 2); }},
     };
     for (const auto& d : damages) {
@@ -109,6 +112,47 @@ TEST_F(SaveRoadTest, StreetLightsComeBackAndNeedTheirCity) {
     street_light_array.get(1)->city_id = 99;
     const std::string orphan = save_with(save_street_lights);
     EXPECT_FALSE(load_with(load_street_lights, orphan));
+}
+
+// A street light's own block, laid out here by hand from a filled light:
+// the actors the view made are not kept (written 0, and 0 after a load).
+TEST_F(SaveRoadTest, AStreetLightsBlockIsTheHandLaidOne) {
+    StreetLight* light = street_light_array.get(street_light_array.add(i16(city_id)));
+    light->set_placement(D3DVECTOR{1.5f, -2.5f, 3.25f}, 0.5f, 3);
+    light->changed = 1;
+    light->lit = 1;
+    light->glow_colour = 0x11223344;
+    light->glow_value = 0.75f;
+    light->model_actor_id = 12;
+    light->glow_actor_id = 13;
+    const std::string b = save_with(save_street_lights);
+
+    u8 want[StreetLight::kOwnBlockBytes + 2] = {};
+    u8* block = want + 2;
+    put16(want, StreetLight::kOwnBlockBytes);
+    put32(block, 1);
+    put16(block + 4, u16(city_id));
+    put_f32(block + 6, 1.5f);
+    put_f32(block + 10, -2.5f);
+    put_f32(block + 14, 3.25f);
+    put16(block + 18, 3);
+    block[24] = 1;
+    block[25] = 1;
+    put32(block + 30, 0x11223344);
+    put_f32(block + 34, 0.75f);
+    put_f32(block + 38, 0.5f);
+    // The count block, the slot's flag, the object block.
+    const size_t at = 6 + 3 + 34;
+    ASSERT_GE(b.size(), at + sizeof want);
+    EXPECT_EQ(b.substr(at, sizeof want), std::string(reinterpret_cast<const char*>(want), sizeof want));
+
+    ASSERT_TRUE(load_with(load_street_lights, b));
+    light = street_light_array.get(1);
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->model_actor_id, 0);
+    EXPECT_EQ(light->glow_actor_id, 0);
+    EXPECT_EQ(light->light_type, 3);
+    EXPECT_EQ(save_with(save_street_lights), b);
 }
 
 // Walker emitters come back with their fields and waiting visitors; an

@@ -278,6 +278,48 @@ TEST_F(SaveUnitsTest, UnitBlockHoldsItsFieldsWhereTheLayoutPutsThem) {
     EXPECT_EQ(get16(u + 1027), Unit::kPathCapacity * 4) << "the path follows the block";
 }
 
+// The unit's walking path and its clip counters follow its block, each one
+// block, laid out here by hand: the path's room whole, its waypoints first
+// and zeros behind them, then per counter its block and the repeats left.
+TEST_F(SaveUnitsTest, APathAndClipCountersAreTheHandLaidLists) {
+    unit_array.clear();
+    Unit* unit = hire<Unit>(UNIT_RECEPT, 15, 5);
+    ASSERT_EQ(unit->path_capacity, Unit::kPathCapacity);
+    unit->path[0] = Waypoint{15, 6};
+    unit->path[1] = Waypoint{16, 7};
+    unit->path[2] = Waypoint{300, 0xFFFE};
+    unit->path[3] = Waypoint{9, 9};  // room behind the path, not written
+    unit->path_length = 3;
+    unit->path_step = 1;
+    unit->free_clip_counters();
+    unit->clip_counters = static_cast<ClipCounter*>(MEM_ALLOC(2 * sizeof(ClipCounter)));
+    unit->clip_counters[0] = ClipCounter{41, 3};
+    unit->clip_counters[1] = ClipCounter{-2, 0x1234};
+    unit->clip_counter_count = 2;
+    const std::string bytes = save(save_units);
+
+    std::vector<u8> want(2 + 4 * Unit::kPathCapacity + 2 + 8, 0);
+    put16(want.data(), u16(4 * Unit::kPathCapacity));
+    const u16 waypoints[] = {15, 6, 16, 7, 300, 0xFFFE};
+    for (size_t i = 0; i < 6; ++i) put16(want.data() + 2 + 2 * i, waypoints[i]);
+    u8* clips = want.data() + 2 + 4 * Unit::kPathCapacity;
+    put16(clips, 8);
+    const u16 counters[] = {41, 3, 0xFFFE, 0x1234};
+    for (size_t i = 0; i < 4; ++i) put16(clips + 2 + 2 * i, counters[i]);
+    const size_t at = kUnitAt + 1027;
+    ASSERT_GE(bytes.size(), at + want.size());
+    EXPECT_EQ(std::vector<u8>(bytes.begin() + i64(at), bytes.begin() + i64(at + want.size())), want);
+
+    const i32 id = unit->id;
+    ASSERT_TRUE(load(load_units, bytes));
+    const Unit* back = unit_array.get(id);
+    ASSERT_EQ(back->clip_counter_count, 2);
+    EXPECT_EQ(back->clip_counters[1].block, -2);
+    EXPECT_EQ(back->path[2].y, 0xFFFE);
+    EXPECT_EQ(back->path[3].x, 0);
+    EXPECT_TRUE(save(save_units, "U2.BIN") == bytes);
+}
+
 TEST_F(SaveUnitsTest, DamagedUnitRecordsFailTheLoad) {
     const size_t tail = kFreeListBytes;
     struct Row {
