@@ -2,6 +2,8 @@
 // that wait, step aside and give up, and the cells a step may enter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,85 @@ TEST_F(UnitWalkTest, BlockedInACorridorFiveTriesWaitAndTheSixthGivesUp) {
     EXPECT_EQ(unit->blocked_retries, 0);
     EXPECT_LE(unit->footprint_x, 18 * 16) << "it never passed the unit in the way";
     EXPECT_EQ(unit_cells(floor), 8) << "both units still hold their footprints";
+}
+
+// A unit standing for good on the place a walk heads for: the path ends
+// short of it, and each of the five blocked tries that wait steps aside
+// behind the walker and comes back; the sixth gives up and the order fails.
+// Cells walked count every cell the footprint moved.
+TEST_F(UnitWalkTest, AUnitStayingOnThePlaceMakesTheWalkFailOnItsSixthTry) {
+    Floor* floor = plain_floor(24, 12);
+    WalkingUnit* walker = place_as<WalkingUnit>(floor, 3, 5);
+    walker->task.id = 21;
+    place(UNIT_CUSTOMER, floor, 12, 5);
+    ASSERT_EQ(walker->issue_order(UnitOrder::set(ORDER_MOVE, 0, 12, 5, 0)), ORDER_TAKEN);
+    // The frame rate that gives stepping aside its twenty tries.
+    sys.frame_rate = 60;
+    i32 cells = 0, ticks = 0, waits = 0, last = walker->action.id;
+    i32 x = walker->footprint_x / 16, y = walker->footprint_y / 16, nearest = 99;
+    for (; ticks < 4000 && advances.empty(); ++ticks) {
+        tick(walker);
+        const i32 nx = walker->footprint_x / 16, ny = walker->footprint_y / 16;
+        cells += std::max(std::abs(nx - x), std::abs(ny - y));
+        x = nx, y = ny;
+        nearest = std::min(nearest, std::max(std::abs(x - 12), std::abs(y - 5)));
+        if (walker->action.id == ACTION_STOP && last != ACTION_STOP) ++waits;
+        last = walker->action.id;
+    }
+    sys.frame_rate = 0;
+    EXPECT_EQ(advances, std::vector<i16>{0}) << "the order fails";
+    EXPECT_EQ(waits, 5);
+    EXPECT_EQ(nearest, 2) << "the walk came up beside the unit, never onto it";
+    // Seven cells up to the unit, then five steps aside of at most ten cells
+    // each way; each try waits at most 2.5 s, and four cells take a second.
+    EXPECT_GE(cells, 7 + 5 * 2 * 3);
+    EXPECT_LE(cells, 7 + 5 * 2 * 10);
+    EXPECT_LT(ticks * i32(kTickMs), 60'000);
+    EXPECT_EQ(+walker->action.id, ACTION_IDLE);
+    EXPECT_EQ(walker->blocked_retries, 0);
+}
+
+// Stepping aside takes the first open cell behind the walker, however far
+// round it must walk: here the cell lies beyond a wall that is open only at
+// the far end, so stepping aside walks the length of the room and back,
+// and the walk still ends in failure.
+TEST_F(UnitWalkTest, SteppingAsideBeyondAWallWalksRoundTheRoomAndStillEnds) {
+    Floor* floor = drawn_floor({
+        "==============================",
+        "=............................=",
+        "=............................=",
+        "=............................=",
+        "=========================....=",
+        "=............................=",
+        "=............................=",
+        "=............................=",
+        "=............................=",
+        "=............................=",
+        "=............................=",
+        "==============================",
+    });
+    WalkingUnit* walker = place_as<WalkingUnit>(floor, 4, 5);
+    walker->task.id = 21;
+    place(UNIT_CUSTOMER, floor, 4, 9);
+    ASSERT_EQ(walker->issue_order(UnitOrder::set(ORDER_MOVE, 0, 4, 9, 0)), ORDER_TAKEN);
+    sys.frame_rate = 60;
+    i32 cells = 0, ticks = 0, highest = 99;
+    i32 x = walker->footprint_x / 16, y = walker->footprint_y / 16;
+    for (; ticks < 8000 && advances.empty(); ++ticks) {
+        tick(walker);
+        const i32 nx = walker->footprint_x / 16, ny = walker->footprint_y / 16;
+        cells += std::max(std::abs(nx - x), std::abs(ny - y));
+        x = nx, y = ny;
+        highest = std::min(highest, y);
+    }
+    sys.frame_rate = 0;
+    EXPECT_EQ(advances, std::vector<i16>{0}) << "the order fails";
+    EXPECT_LE(highest, 2) << "it stepped aside beyond the wall";
+    // Round the wall is over twenty cells each way; at most five such
+    // steps aside come before the sixth try.
+    EXPECT_GT(cells, 2 * 20) << "stepping aside went round the wall";
+    EXPECT_LT(cells, 5 * 2 * 40);
+    EXPECT_EQ(+walker->action.id, ACTION_IDLE);
 }
 
 TEST_F(UnitWalkTest, NoPathGivesUpAtOnce) {
