@@ -628,8 +628,8 @@ bool SandBoxPanel::detect_second_page() {
         }
     for (i32 i = 1; i <= city_buttons.count; ++i) {
         Button2D* b = row(city_buttons, i)->button;
+        // The click itself toggles the box.
         if (!clicked(*b)) continue;
-        b->down = u8(!b->down);
         // At least one city stays chosen.
         if (ticked_count() == 0) b->down = 1;
         return true;

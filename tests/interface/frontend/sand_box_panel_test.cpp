@@ -205,6 +205,21 @@ TEST_F(SandBoxTest, BlankNamesAndNoCityKeepNextAndPlayInert) {
     EXPECT_TRUE(sand_box_panel.visible);
     EXPECT_EQ(city_view.city_index, title_city);  // the title world is untouched
 
+    // A click ticks a city and a second click unticks it.
+    tick_only({"Rome"});
+    auto city_button = [](const char* name) -> Button2D& {
+        SandBoxPanel& p = sand_box_panel;
+        for (i32 i = 1; i <= p.city_buttons.count; ++i)
+            if (std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, name) == 0)
+                return *p.row(p.city_buttons, i)->button;
+        ADD_FAILURE() << name;
+        return *p.row(p.city_buttons, 1)->button;
+    };
+    click(city_button("Paris"));
+    EXPECT_EQ(ticked_cities(), "Paris,Rome");
+    click(city_button("Rome"));
+    EXPECT_EQ(ticked_cities(), "Paris");
+
     // Unticking the last ticked city leaves it ticked.
     tick_only({"Rome"});
     for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i)
