@@ -130,11 +130,15 @@ FoodOrder* UnitCarrier::delivery_order(DeliveryEntry& entry) const {
     return o;
 }
 
+// A cancelled order fails validation too: a guest who gives up cancels it
+// in its own step and the firm deletes it only at its next tick, and a
+// pick-up or serving that ends in between would otherwise carry or serve it
+// again.
 DeliveryEntry* UnitCarrier::get_delivery(i32 index, bool validate) const {
     if (index < 1 || index > delivery_count) return nullptr;
     DeliveryEntry& e = deliveries[index - 1];
     const FoodOrder* o = delivery_order(e);
-    if (!o || (validate && o->validate() != ORDER_VALID)) return nullptr;
+    if (!o || (validate && (o->state == ORDER_CANCELLED || o->validate() != ORDER_VALID))) return nullptr;
     return &e;
 }
 

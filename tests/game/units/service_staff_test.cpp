@@ -161,6 +161,56 @@ TEST_F(ServiceStaffTest, ARestartedServeDropsTheTrayAndGivesTheOrdersBack) {
     for (i32 id : {ids[0], ids[2]}) EXPECT_EQ(food_order_array.get(id)->server, 0) << "free for another server";
 }
 
+// A guest who gives up waiting cancels its order in its own step; the
+// firm deletes cancelled orders at the start of its next tick. A server
+// whose pick-up or serving ends in between must not bring the order back:
+// it is neither carried nor served, no dish goes on the table and the tray
+// lets it go.
+TEST_F(ServiceStaffTest, AnOrderCancelledOnTheTrayIsNeitherCarriedNorServed) {
+    struct Case {
+        const char* name;
+        i32 state, param, delivery;
+    };
+    const Case cases[] = {
+        {"picked up", UnitServer::SERVE_PICK_UP, UnitServer::PARAM_LIFT, DeliveryEntry::PICKING_UP},
+        {"served", UnitServer::SERVE_SERVING, UnitServer::PARAM_SERVED, DeliveryEntry::SERVING},
+    };
+    UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
+    UnitCustomer* guest = seat(0, 0, PHASE_WAITING);
+    server->set_capacity(1);
+    FoodOrderSpec spec;
+    spec.customer = i16(guest->id);
+    spec.table = chair(0, 0)->id;
+    spec.firm = firm->id;
+    spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FoodOrder order{};
+        order.init(spec);
+        FoodOrder* o = food_order_array.get(firm->add_customer_order(order));
+        o->state = ORDER_ON_ITS_WAY;
+        server->add_delivery(o->id, o->stamp);
+        server->deliveries[0].status = k.delivery;
+        server->start_task(UnitServer::TASK_SERVE, 0);
+        server->task.state = k.state;
+        server->task.param = i16(k.param);
+
+        o->state = ORDER_CANCELLED;  // the guest gave up in this tick
+        if (k.delivery == DeliveryEntry::SERVING) {
+            server->issue_order(UnitOrder::set(ORDER_SERVE_FOOD, chair(0, 0)->id, 0, 0, 0));
+            server->set_action(UnitAction::set(182, 0, 0, 0), 0);
+            server->order_serve_food_process();  // the dish would be set down here
+            EXPECT_EQ(chair(0, 0)->get_table_item(65), nullptr) << "no dish on the table";
+        }
+        server->task_advance(1);
+        EXPECT_EQ(o->state, ORDER_CANCELLED);
+        EXPECT_EQ(server->delivery_count, 0) << "the tray lets it go";
+        EXPECT_EQ(o->server, 0);
+        server->end_all_tasks();
+        firm->sweep_orders();
+    }
+}
+
 TEST_F(ServiceStaffTest, OneReadyDishWaitsForTheDelayAndAFullTrayGoesAtOnce) {
     staff_tuning.server_ddc[0] = 1.0f, staff_tuning.server_ddc[1] = 0.0f, staff_tuning.server_ddc[2] = 3.0f;
     UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);

@@ -182,9 +182,9 @@ TEST_F(SandboxDayTest, GuestsAreServedAndPayThroughAGameDay) {
     for (const auto& [key, price] : paid) prices += price;
     std::printf("sandbox day: %d guests came in, %d visits completed, %zu orders paid, takings %.2f\n", arrivals,
                 visits, paid.size(), double(takings));
-    // With the kitchen keeping pace, more than one party gets through its
-    // whole visit in the day.
-    EXPECT_GE(visits, 2);
+    // With the kitchen and the serving staff keeping pace, several parties
+    // get through their whole visit in the day.
+    EXPECT_GE(visits, 4);
     EXPECT_NEAR(takings, prices, 0.01f);
 }
 
