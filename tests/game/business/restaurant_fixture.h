@@ -30,11 +30,15 @@
 #include "game/res/supplier_res.h"
 #include "game/res/tableware_res.h"
 #include "tests/game/business/firm_fixture.h"
+#include "tests/game/interior/path_finder_ready.h"
 #include "tools/datagen/sample.h"
 #include "tools/datagen/set_writer.h"
 
 class RestaurantFixture : public FirmFixture {
 protected:
+    // The staff and guests here walk, searching routes as the game does.
+    PathFinderReady path_finder_ready;
+
     static constexpr i16 kHallRecord = 3;  // "Dining hall"
     static constexpr i32 kHallW = 20, kHallH = 24;
     static constexpr i16 kKitchenType = 1, kDiningType = 2;

@@ -16,11 +16,14 @@
 #include "game/units/unit_classes.h"
 #include "platform/clock.h"
 #include "tests/game/interior/item_fixture.h"
+#include "tests/game/interior/path_finder_ready.h"
 
 class UnitTest : public ItemTablesTest {
 protected:
     static constexpr u32 kTickMs = 250;
     static constexpr float kWalkSpeed = 64;
+
+    PathFinderReady path_finder_ready;
 
     void SetUp() override {
         ItemTablesTest::SetUp();
