@@ -149,6 +149,17 @@ public:
     u32 anim_start = 0;
     DynArray followers;  // i32 walker ids, leader only
     u8 step_used = 0;    // set by a handler that moved the walker this call
+    // The saved forms of what the walker holds as pointers: its map sector's
+    // number in its city, the numbers of its window's nodes and links and of
+    // the link it left in the sector's path graph (0 for none), and its
+    // route when the route can be kept (it has a start). A save sets them
+    // just before it makes the record's image; a load reads them just after
+    // it took the image apart.
+    i16 saved_sector = 0;
+    i32 saved_window_nodes[4] = {};
+    i32 saved_window_links[3] = {};
+    i32 saved_walked_link = 0;
+    PathRoute* saved_route = nullptr;
 
 private:
     PathLink* choose_link(PathNode* at, PathNode* before);

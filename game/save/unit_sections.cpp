@@ -420,18 +420,17 @@ i32 sector_number(const City* city, const CityMapSector* sector) {
 
 bool save_walker(File& file, Walker& w) {
     if (!w.Object::save(file) || !w.head.Object::save(file)) return false;
-    u8 image[kWalkerBytes];
-    to_image(kWalker, &w, image);
-    put16(image + kWalkerSectorAt, u16(sector_number(city_array.get_city(w.city_id), w.sector)));
-    for (i32 i = 0; i < 4; ++i) put32(image + kWindowNodesAt + 4 * i, w.path_nodes[i] ? u32(w.path_nodes[i]->id) : 0);
-    for (i32 i = 0; i < 3; ++i) put32(image + kWindowLinksAt + 4 * i, w.path_links[i] ? u32(w.path_links[i]->id) : 0);
-    put32(image + kWalkedLinkAt, w.walked_link ? u32(w.walked_link->id) : 0);
+    w.saved_sector = i16(sector_number(city_array.get_city(w.city_id), w.sector));
+    for (i32 i = 0; i < 4; ++i) w.saved_window_nodes[i] = w.path_nodes[i] ? w.path_nodes[i]->id : 0;
+    for (i32 i = 0; i < 3; ++i) w.saved_window_links[i] = w.path_links[i] ? w.path_links[i]->id : 0;
+    w.saved_walked_link = w.walked_link ? w.walked_link->id : 0;
     // A route is kept through its nodes' numbers; one without a start has
     // no such form, and the walker chooses its way without it.
-    const bool route = w.route && w.route->start;
-    if (!route) put32(image + kWalkerRouteAt, 0);
+    w.saved_route = w.route && w.route->start ? w.route : nullptr;
+    u8 image[kWalkerBytes];
+    to_image(kWalker, &w, image);
     if (!save_io::put(file, image, kWalkerBytes) || !w.followers.write_file(file)) return false;
-    if (!route) return true;
+    if (!w.saved_route) return true;
     const i32 n = w.route->list.count;
     if (!file.write_long(n)) return false;
     for (i32 i = 1; i <= n; ++i)
@@ -467,17 +466,14 @@ bool load_walker(File& file, Walker& w) {
     City* city = city_array.get_city(w.city_id);
     if (!city) return false;
     w.scene = city->get_scene();
-    const i32 sector = i16(get16(image + kWalkerSectorAt));
-    w.sector = city->city_map ? city->city_map->sector(sector) : nullptr;
-    if (sector != 0 && !w.sector) return false;
+    w.sector = city->city_map ? city->city_map->sector(w.saved_sector) : nullptr;
+    if (w.saved_sector != 0 && !w.sector) return false;
     const PathNodes* graph = w.sector ? w.sector->path_graph : nullptr;
     for (i32 i = 0; i < 4; ++i)
-        if (!find_in_graph(i32(get32(image + kWindowNodesAt + 4 * i)), &PathNodes::get_node, graph, &w.path_nodes[i]))
-            return false;
+        if (!find_in_graph(w.saved_window_nodes[i], &PathNodes::get_node, graph, &w.path_nodes[i])) return false;
     for (i32 i = 0; i < 3; ++i)
-        if (!find_in_graph(i32(get32(image + kWindowLinksAt + 4 * i)), &PathNodes::get_link, graph, &w.path_links[i]))
-            return false;
-    if (!find_in_graph(i32(get32(image + kWalkedLinkAt)), &PathNodes::get_link, graph, &w.walked_link)) return false;
+        if (!find_in_graph(w.saved_window_links[i], &PathNodes::get_link, graph, &w.path_links[i])) return false;
+    if (!find_in_graph(w.saved_walked_link, &PathNodes::get_link, graph, &w.walked_link)) return false;
     if (road != 0) {
         Road2* piece = city->get_road(road);
         if (!piece) return false;

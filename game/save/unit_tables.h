@@ -405,14 +405,13 @@ static_assert(fields_fit(kVisitor, kVisitorBytes));
 static_assert(offsetof(VisitorRecord, group_slot) == 324 && offsetof(VisitorRecord, is_follower) == 328 &&
               offsetof(VisitorRecord, appearance) == 336);
 
-// The walker's block. Its path window, the link it left and its map sector
-// are pointers in memory and numbers in the block: the nodes' numbers at
-// 91, the window's links' numbers at 107, the left link's at 119 (0 for
-// none, all in the sector's path graph) and the sector's number at 54;
-// the load finds them again and a number that names nothing fails it.
+// The walker's block. Its map sector, its path window, the link it left
+// and its route are pointers in memory and numbers in the block (the
+// sector's number in its city, the nodes' and links' numbers in the
+// sector's path graph, 0 for none); they travel through the walker's saved
+// copies, and the load finds them again and fails on a number that names
+// nothing.
 constexpr i32 kWalkerBytes = 177;
-constexpr i32 kWalkerSectorAt = 54, kWindowNodesAt = 91, kWindowLinksAt = 107, kWalkedLinkAt = 119;
-constexpr i32 kWalkerRouteAt = 157;
 inline constexpr SaveField kWalker[] = {
     SAVE_FIELD(0, Walker, walker_id),
     SAVE_FIELD(4, Walker, visitor_id),
@@ -431,21 +430,22 @@ inline constexpr SaveField kWalker[] = {
     SAVE_FIELD(41, Walker, link_shift),
     SAVE_FIELD(45, Walker, on_link),
     SAVE_FIELD(46, Walker, may_turn_back),
-    SAVE_ZERO(47, kWalkerSectorAt - 47),
-    SAVE_ZERO(kWalkerSectorAt, 6),
+    SAVE_ZERO(47, 7),
+    SAVE_FIELD(54, Walker, saved_sector),
+    SAVE_ZERO(56, 4),
     SAVE_POINTER(60, Walker, anim_set),
     SAVE_RECORDS(64, Walker, appearance, kAppearance, kAppearanceBytes),
     SAVE_POINTER(83, Walker, sector),
     SAVE_SLOT(87),
-    SAVE_ZERO(kWindowNodesAt, kWindowLinksAt - kWindowNodesAt),
-    SAVE_ZERO(kWindowLinksAt, kWalkedLinkAt - kWindowLinksAt),
-    SAVE_ZERO(kWalkedLinkAt, 4),
+    SAVE_FIELD(91, Walker, saved_window_nodes),
+    SAVE_FIELD(107, Walker, saved_window_links),
+    SAVE_FIELD(119, Walker, saved_walked_link),
     SAVE_RECORDS(123, Walker, formation_centre, kVector, kVectorBytes),
     SAVE_RECORDS(135, Walker, destination, kVector, kVectorBytes),
     SAVE_FIELD(147, Walker, crossing_wait_start),
     SAVE_FIELD(151, Walker, anim_index),
     SAVE_FIELD(153, Walker, anim_start),
-    SAVE_POINTER(kWalkerRouteAt, Walker, route),
+    SAVE_POINTER(157, Walker, saved_route),
     SAVE_FIELD(161, Walker, route_position),
     // The body's and the head's actors belong to the view.
     SAVE_ZERO(163, 8),

@@ -61,6 +61,7 @@ constexpr size_t kArrayRecordBytes = 32;
 constexpr u32 kClockStart = 5000000, kTickStart = 1000, kOtherTickStart = 70000000;
 constexpr float kPartyDue = 3.0f;
 constexpr i16 kSpeed = 3;
+constexpr i32 kSeed = 60;
 constexpr i32 kTicksBefore = 560, kTicksAfter = 140;
 constexpr float kBistroAt[2] = {4352, 3200};
 constexpr float kLunch = 11.5f * 60.0f;
@@ -131,14 +132,27 @@ class SaveDeterminismTest : public TitleSaveTest {
 protected:
     // The units time their tasks by the millisecond clock: the virtual one,
     // so that both runs see the same times.
+    //
+    // The game's millisecond counter and the frame step's tick clock start
+    // at 0 as in a new program: the title's and the campaign's start stamp
+    // times on them (a lobby door's state time among them, which the start
+    // save keeps as its age), so the tests before this one must not have
+    // moved them. Both are put back after.
     void SetUp() override {
+        saved_game_time = sys.game_time_ms;
+        saved_tick_time = sys.last_tick_time;
+        sys.game_time_ms = 0;
+        sys.last_tick_time = 0;
         TitleSaveTest::SetUp();
         plat::use_virtual_clock(true);
     }
     void TearDown() override {
         plat::use_virtual_clock(false);
         TitleSaveTest::TearDown();
+        sys.game_time_ms = saved_game_time;
+        sys.last_tick_time = saved_tick_time;
     }
+    u32 saved_game_time = 0, saved_tick_time = 0;
 
     // The millisecond clock and the frame step's tick time are the
     // program's, not the game's: a load leaves them where they stand. The
@@ -166,6 +180,9 @@ protected:
     // saved as the start of every run; the bistro's id. `script`, when
     // given, becomes the game's event script, as a scenario's would.
     i32 open_bistro_and_save_start(const char* script = nullptr) {
+        // The campaign's start draws random numbers: the seed is set first,
+        // not left where the title's start or earlier tests took it.
+        misc.set_random_seed(kSeed);
         start_campaign_2();
         if (HasFatalFailure()) return 0;
         if (script) game.set_script_name(script);
@@ -177,7 +194,7 @@ protected:
         bistro->visitor_accumulator = kPartyDue;
         game_clock.minute = kLunch;
         staff_res.refresh_candidates(true);
-        misc.set_random_seed(60);
+        misc.set_random_seed(kSeed);
         set_clocks(0);
         save("SAVE\\START.SAV");
         return bistro->id;

@@ -7,6 +7,7 @@
 // node that names nothing fails the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -94,6 +95,105 @@ TEST_F(SaveWalkersTest, LoadedWalkersWalkOnAsTheOnesNeverSaved) {
     EXPECT_TRUE(resumed == straight) << "differ first at byte "
                                      << std::mismatch(straight.begin(), straight.end(), resumed.begin()).first -
                                             straight.begin();
+}
+
+// A filled walker's 177-byte block laid out by hand: the numbers of its map
+// sector, its window's nodes and links and the link it left (0 for none),
+// presence flags for its animation set, sector and route, zeros for what
+// belongs to the view. A load and a second save give the same bytes, so
+// files written before any change of the writer load unchanged.
+TEST_F(SaveWalkersTest, TheBlockIsTheHandLaidOne) {
+    const i32 visitor = visitor_array.add_group(city_id, GROUP_SINGLE, 0);
+    Walker* w = walker_array.get(walker_array.create_for_visitor(corner(0), visitor));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->road_id, 0);
+    const i32 sector_number = test_city->city_map->sector_count;
+    ASSERT_EQ(test_city->city_map->sector(sector_number), sector);
+    w->walker_flags = WALKER_TO_ROAD | (2 << WALKER_SLOT_SHIFT);
+    w->speed = 1.25f;
+    w->restaurant_firm_id = 7;
+    w->sign_x = -1;
+    w->sign_y = 1;
+    w->wait_start = 0x11223344;
+    w->last_update = 0x01020304;
+    w->update_interval = 450;
+    w->origin_firm_id = 3;
+    w->door_item_id = 0x0A0B0C0D;
+    w->link_shift = -12;
+    w->may_turn_back = 1;
+    PathNode* const nodes[4] = {corner(3), corner(0), corner(1), nullptr};
+    PathLink* const links[3] = {ring_link(3, 0), ring_link(0, 1), nullptr};
+    for (i32 i = 0; i < 4; ++i) w->path_nodes[i] = nodes[i];
+    for (i32 i = 0; i < 3; ++i) w->path_links[i] = links[i];
+    w->walked_link = ring_link(2, 3);
+    w->formation_centre = {1.5f, -2.5f, 3.5f};
+    w->destination = {10.0f, 20.0f, 30.0f};
+    w->crossing_wait_start = 0x55667788;
+    w->anim_index = 5;
+    w->anim_start = 0x99AABBCC;
+    w->route = new PathRoute();
+    w->route->set(corner(2), corner(3));
+    w->route_position = 2;
+    w->anim_moving = 2;
+    w->step_used = 1;
+    const UnitAppearance look = w->appearance;
+    const std::string visitors = save(save_visitors, "V.BIN"), bytes = save(save_walkers, "W.BIN");
+
+    u8 want[177] = {};
+    put32(want + 0, u32(w->walker_id));
+    put32(want + 4, u32(visitor));
+    put16(want + 8, u16(city_id));
+    want[10] = w->walker_flags;
+    put32(want + 11, u32(w->road_id));
+    put_f32(want + 15, 1.25f);
+    put16(want + 19, 7);
+    want[21] = 0xFF;
+    want[22] = 1;
+    put32(want + 23, 0x11223344);
+    put32(want + 27, 0x01020304);
+    put32(want + 31, 450);
+    put16(want + 35, 3);
+    put32(want + 37, 0x0A0B0C0D);
+    put32(want + 41, u32(-12));
+    want[45] = w->on_link;
+    want[46] = 1;
+    put16(want + 54, u16(sector_number));
+    put32(want + 60, w->anim_set ? 1 : 0);
+    want[64] = look.flag;
+    const i16 look_fields[] = {look.model_class,    look.unique_model, look.head_model,
+                               look.head_texture,   look.body_model,   look.body_texture_b,
+                               look.body_texture_c, look.extra,        look.body_texture_a};
+    for (size_t i = 0; i < std::size(look_fields); ++i) put16(want + 65 + 2 * i, u16(look_fields[i]));
+    put32(want + 83, 1);
+    for (i32 i = 0; i < 4; ++i) put32(want + 91 + 4 * i, nodes[i] ? u32(nodes[i]->id) : 0);
+    for (i32 i = 0; i < 3; ++i) put32(want + 107 + 4 * i, links[i] ? u32(links[i]->id) : 0);
+    put32(want + 119, u32(ring_link(2, 3)->id));
+    const float vectors[] = {1.5f, -2.5f, 3.5f, 10.0f, 20.0f, 30.0f};
+    for (size_t i = 0; i < std::size(vectors); ++i) put_f32(want + 123 + 4 * i, vectors[i]);
+    put32(want + 147, 0x55667788);
+    put16(want + 151, 5);
+    put32(want + 153, 0x99AABBCC);
+    put32(want + 157, 1);
+    put16(want + 161, 2);
+    want[171] = w->walker_role;
+    want[172] = w->moving;
+    put16(want + 173, 2);
+    want[175] = 1;
+    ASSERT_GE(bytes.size(), kFirstWalkerAt + sizeof want);
+    EXPECT_EQ(get16(reinterpret_cast<const u8*>(bytes.data()) + kFirstWalkerAt - 2), sizeof want);
+    const std::string block = bytes.substr(kFirstWalkerAt, sizeof want);
+    EXPECT_TRUE(block == std::string(reinterpret_cast<const char*>(want), sizeof want))
+        << "differs first at byte "
+        << std::mismatch(block.begin(), block.end(), reinterpret_cast<const char*>(want)).first - block.begin();
+
+    ASSERT_TRUE(load_people(visitors, bytes));
+    const Walker* back = walker_array.get(1);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->sector, sector);
+    for (i32 i = 0; i < 4; ++i) EXPECT_EQ(back->path_nodes[i], nodes[i]) << "window node " << i;
+    for (i32 i = 0; i < 3; ++i) EXPECT_EQ(back->path_links[i], links[i]) << "window link " << i;
+    EXPECT_EQ(back->walked_link, ring_link(2, 3));
+    EXPECT_TRUE(save(save_walkers, "AGAIN.BIN") == bytes);
 }
 
 TEST_F(SaveWalkersTest, RouteIsStoredAsItsNodesAndDamagedNumbersFail) {
