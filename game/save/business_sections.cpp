@@ -290,12 +290,7 @@ bool save_company(File& file, GroupBase& g) {
     // A computer company's part is one empty block.
     const u8 none = 0;
     if (!player) return put(file, &none, 0);
-    u8 own[kPlayerCompanyBytes] = {};
-    put32(own + 0, player->ingredient_flags ? 1 : 0);
-    put32(own + 4, player->staff_flags ? 1 : 0);
-    put_f32(own + kTrainingFactorAt, player->training_factor);
-    own[kPlayerFlagAt] = player->reserved;
-    if (!put(file, own, kPlayerCompanyBytes)) return false;
+    if (!put_fields(file, kPlayerCompany, kPlayerCompanyBytes, player)) return false;
     if (player->ingredient_flags && (!file.write_word(u16(player->ingredient_flag_count)) ||
                                      !put(file, player->ingredient_flags, player->ingredient_flag_count)))
         return false;
@@ -309,21 +304,19 @@ bool save_company(File& file, GroupBase& g) {
 // ingredient and one unused: a length that differs would let the flags be
 // read outside what was loaded.
 bool load_player_company(File& file, Group& g) {
-    u8 own[kPlayerCompanyBytes];
-    if (!get(file, own, kPlayerCompanyBytes)) return false;
+    u32 present = 0;
+    if (!get_fields(file, kPlayerCompany, kPlayerCompanyBytes, &g, &present)) return false;
     g.deinit_class_data();
-    g.training_factor = get_f32(own + kTrainingFactorAt);
     // A factor below 1 would shrink what training gives.
     if (!(g.training_factor >= 1.0f)) g.training_factor = 1.0f;
-    g.reserved = own[kPlayerFlagAt];
-    if (get32(own + 0) != 0) {
+    if (present & kIngredientFlagsBit) {
         u16 k = 0;
         if (!save_io::get_raw_u16(file, &k) || k == 0 || k != ingred_res.count + 1) return false;
         g.ingredient_flags = static_cast<u8*>(MEM_ALLOC_ZERO(k));
         g.ingredient_flag_count = k;
         if (!get(file, g.ingredient_flags, k)) return false;
     }
-    if (get32(own + 4) != 0) {
+    if (present & kStaffFlagsBit) {
         u16 c = 0;
         if (!save_io::get_raw_u16(file, &c) || c == 0) return false;
         g.staff_flags = static_cast<u8*>(MEM_ALLOC_ZERO(c));

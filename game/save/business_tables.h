@@ -234,9 +234,20 @@ static_assert(fields_fit(kCompany, kCompanyBytes));
 
 // The player company's own 13 bytes: two pointer slots (the ingredient
 // availability and the staff flags, whose bytes follow the block), the
-// training factor and a flag byte.
+// training factor and a flag byte. A company carries virtual operations;
+// single, non-virtual inheritance still gives `offsetof` the plain offsets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 constexpr i32 kPlayerCompanyBytes = 13;
-constexpr i32 kTrainingFactorAt = 8, kPlayerFlagAt = 12;
+constexpr u32 kIngredientFlagsBit = 1u << 0, kStaffFlagsBit = 1u << 1;
+inline constexpr SaveField kPlayerCompany[] = {
+    SAVE_POINTER(0, Group, ingredient_flags),
+    SAVE_POINTER(4, Group, staff_flags),
+    SAVE_FIELD(8, Group, training_factor),
+    SAVE_FIELD(12, Group, reserved),
+};
+static_assert(fields_fit(kPlayerCompany, kPlayerCompanyBytes));
+#pragma GCC diagnostic pop
 
 constexpr i32 kFranchiseBytes = 14660;
 inline constexpr SaveField kFranchise[] = {

@@ -118,6 +118,7 @@ TEST(SaveBusinessTables, EveryImageByteSurvivesOurRecord) {
         TABLE_CASE(kPerformGroup, kPerformGroupBytes, PerformGroup),
         TABLE_CASE(kSupplyEntry, kSupplyEntryBytes, GroupSupplyEntry),
         TABLE_CASE(kCompany, kCompanyBytes, GroupBaseRecord),
+        TABLE_CASE(kPlayerCompany, kPlayerCompanyBytes, Group),
         TABLE_CASE(kFranchise, kFranchiseBytes, FranchiseRecord),
         TABLE_CASE(interior_tables::kFloor, interior_tables::kFloorBytes, Floor),
         TABLE_CASE(interior_tables::kRoom, interior_tables::kRoomBytes, Room),
