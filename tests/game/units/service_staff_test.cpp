@@ -28,6 +28,15 @@ protected:
         CustomerFixture::SetUp();
         load_staff_tuning();
     }
+    // An order of the menu's first dish for the guest at the first chair.
+    FoodOrderSpec first_dish_for(const UnitCustomer* guest) {
+        FoodOrderSpec spec;
+        spec.customer = i16(guest->id);
+        spec.table = chair(0, 0)->id;
+        spec.firm = firm->id;
+        spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+        return spec;
+    }
 
     // The customer sits on chair c of table t, ready for a captain (orders
     // for a guest still starting its visit do not validate: make it wait).
@@ -130,11 +139,7 @@ TEST_F(ServiceStaffTest, ARestartedServeDropsTheTrayAndGivesTheOrdersBack) {
     UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
     UnitCustomer* guest = seat(0, 0, PHASE_WAITING);
     server->set_capacity(3);
-    FoodOrderSpec spec;
-    spec.customer = i16(guest->id);
-    spec.table = chair(0, 0)->id;
-    spec.firm = firm->id;
-    spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    const FoodOrderSpec spec = first_dish_for(guest);
     i32 ids[3];
     for (i32& id : ids) {
         FoodOrder order{};
@@ -178,11 +183,7 @@ TEST_F(ServiceStaffTest, AnOrderCancelledOnTheTrayIsNeitherCarriedNorServed) {
     UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
     UnitCustomer* guest = seat(0, 0, PHASE_WAITING);
     server->set_capacity(1);
-    FoodOrderSpec spec;
-    spec.customer = i16(guest->id);
-    spec.table = chair(0, 0)->id;
-    spec.firm = firm->id;
-    spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    const FoodOrderSpec spec = first_dish_for(guest);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         FoodOrder order{};
@@ -215,11 +216,7 @@ TEST_F(ServiceStaffTest, OneReadyDishWaitsForTheDelayAndAFullTrayGoesAtOnce) {
     staff_tuning.server_ddc[0] = 1.0f, staff_tuning.server_ddc[1] = 0.0f, staff_tuning.server_ddc[2] = 3.0f;
     UnitServer* server = hire<UnitServer>(UNIT_SERVER, 15, 5);
     UnitCustomer* guest = seat(0, 0, PHASE_WAITING);
-    FoodOrderSpec spec;
-    spec.customer = i16(guest->id);
-    spec.table = chair(0, 0)->id;
-    spec.firm = firm->id;
-    spec.dish = menu()->get_dish(menu()->find_dish(dish_recipes[0]));
+    const FoodOrderSpec spec = first_dish_for(guest);
     auto cooked_order = [&] {
         FoodOrder order{};
         order.init(spec);
