@@ -17,15 +17,13 @@
 #include "game/save/road_tables.h"
 
 i32 StreetLight::save(File& file) {
-    u8 block[kOwnBlockBytes];
-    to_image(road_tables::kStreetLight, this, block);
-    return Object::save(file) && file.write(block, kOwnBlockBytes) ? 1 : 0;
+    using namespace road_tables;
+    return Object::save(file) && save_block<kStreetLightBytes>(file, kStreetLight, this) ? 1 : 0;
 }
 
 i32 StreetLight::load(File& file) {
-    u8 block[kOwnBlockBytes];
-    if (!Object::load(file) || !file.read_whole(block, kOwnBlockBytes)) return 0;
-    from_image(road_tables::kStreetLight, block, this);
+    using namespace road_tables;
+    if (!Object::load(file) || !load_block<kStreetLightBytes>(file, kStreetLight, this)) return 0;
     // The actors are made again when the city is shown.
     model_actor_id = glow_actor_id = 0;
     return 1;

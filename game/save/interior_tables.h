@@ -10,7 +10,6 @@
 // Items and places carry virtual operations, so `offsetof` on them is only
 // conditionally supported by the language; the compiler lays out single,
 // non-virtual inheritance like a plain record and gives the right offsets.
-#include "engine/base/file.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
@@ -248,25 +247,6 @@ inline constexpr SaveField kPlaceBuilding[] = {
 };
 static_assert(fields_fit(kPlaceBuilding, kPlaceBuildingBytes));
 static_assert(kPlaceBuildingBytes == PlaceBuilding::kSavedBlockBytes);
-
-// One record's block: its image through its table.
-template <i32 Bytes, size_t N>
-bool save_block(File& file, const SaveField (&table)[N], const void* record) {
-    u8 image[Bytes];
-    to_image(table, record, image);
-    return file.write(image, Bytes);
-}
-
-// The record's fields from its block; nothing changes when the block cannot
-// be read. `present` takes the table's pointer slots (see from_image).
-template <i32 Bytes, size_t N>
-bool load_block(File& file, const SaveField (&table)[N], void* record, u32* present = nullptr) {
-    u8 image[Bytes];
-    if (!file.read_whole(image, Bytes)) return false;
-    const u32 bits = from_image(table, image, record);
-    if (present) *present = bits;
-    return true;
-}
 
 }  // namespace interior_tables
 

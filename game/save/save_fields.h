@@ -14,11 +14,13 @@
 //
 // `fields_fit` is checked at compile time for every table: the fields follow
 // one another without gap or overlap and end at the record's size, so a
-// table cannot drift from the size the format gives.
+// table cannot drift from the size the format gives. `save_block` and
+// `load_block` move one record's block through its table.
 #include <cstddef>
 #include <iterator>
 #include <type_traits>
 
+#include "engine/base/file.h"
 #include "engine/base/types.h"
 #include "platform/d3d9types.h"
 
@@ -118,3 +120,22 @@ inline constexpr SaveField kVector[] = {
     SAVE_FIELD(8, D3DVECTOR, z),
 };
 static_assert(fields_fit(kVector, kVectorBytes));
+
+// One record's block: its image through its table.
+template <i32 Bytes, size_t N>
+bool save_block(File& file, const SaveField (&table)[N], const void* record) {
+    u8 image[Bytes];
+    to_image(table, record, image);
+    return file.write(image, Bytes);
+}
+
+// The record's fields from its block; nothing changes when the block cannot
+// be read. `present` takes the table's pointer slots (see from_image).
+template <i32 Bytes, size_t N>
+bool load_block(File& file, const SaveField (&table)[N], void* record, u32* present = nullptr) {
+    u8 image[Bytes];
+    if (!file.read_whole(image, Bytes)) return false;
+    const u32 bits = from_image(table, image, record);
+    if (present) *present = bits;
+    return true;
+}
