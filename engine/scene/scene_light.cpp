@@ -35,6 +35,16 @@ void set_device_ambient() {
 
 }  // namespace
 
+const char* light_kind_name(u32 kind) {
+    switch (kind) {
+    case SceneLight::KIND_AMBIENT: return "Ambient";
+    case SceneLight::KIND_DIRECTIONAL: return "Directional";
+    case SceneLight::KIND_SPOT: return "Spotlight";
+    case SceneLight::KIND_POINT: return "Point light";
+    default: return nullptr;
+    }
+}
+
 u32 ambient_colour_of(const AmbientLightList& list) {
     if (list.count == 0) return kOpaqueBlack;
     u32 sum[3] = {0, 0, 0};

@@ -14,6 +14,10 @@ class TextureBase;
 class TransformNode;
 class View;
 
+// The editors' display name of a light kind ("Ambient", "Directional",
+// "Spotlight", "Point light"), or null for a kind that is none of them.
+const char* light_kind_name(u32 kind);
+
 // Told when a light it watches is freed.
 class SceneLightListener {
 public:

@@ -31,6 +31,8 @@
 #include "game/roads/car2.h"
 #include "game/interior/item_preview.h"
 #include "game/interior/place_building.h"
+#include "game/res/animation_res.h"
+#include "game/res/item_res.h"
 #include "game/roads/road2.h"
 #include "game/roads/road_lane_res.h"
 #include "game/roads/street_light.h"
@@ -364,4 +366,21 @@ void BaseView::delete_actor(Actor* actor) {
     sound_man.stop_actor_sound(actor);
     unlink_actor(actor);
     if (actor->list_index > 0) actors->remove(actor->list_index);
+}
+
+Actor* BaseView::add_item_preview(Actor** slot, i32 info) {
+    ItemInfo* def = item_res.get_info(info);
+    ActorDef* model = def ? def->get_model() : nullptr;
+    if (!model || !actors) return nullptr;
+    // The preview is keyed by its actor once there is one.
+    ItemPreview* preview = item_preview_list.set(slot, def);
+    Actor* actor = add_actor(model, OWNER_ITEM_PREVIEW, preview);
+    preview->key = actor;
+    if (!actor->anim && def->animation[0]) {
+        i16 record = 0, index = 0;
+        if (AnimDef* set = animation_res.find(def->animation, &record, &index, 1))
+            actor->play_animation(set, get_action_anim_name(0, 0, actor, set), 0, 1, 0, 0.0f);
+    }
+    *slot = actor;
+    return actor;
 }

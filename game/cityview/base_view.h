@@ -112,6 +112,11 @@ public:
     // Detaches every actor of the group from its parent node, then deletes them.
     static void delete_group_actors(SceneGroup* group);
 
+    // A preview of the item definition `info` (the model a placement
+    // follows), its first animation playing, stored in `slot`; null when the
+    // definition has no model or no actor list exists.
+    Actor* add_item_preview(Actor** slot, i32 info);
+
     // ---- furniture (item_actors.cpp) -----------------------------------------
     // The item's actor, made when it has none, in its room's group.
     Actor* add_item_actor(ActorDef* def, Item* item);

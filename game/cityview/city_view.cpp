@@ -333,7 +333,7 @@ void CityView::set_mode(i8 new_mode) {
     case CITY_MODE_NONE: mouse_cursor.set_shape(kCursorArrow); break;
     case CITY_MODE_ADD_ITEM:
         if (!preview_actor && held_item >= 1 && held_item <= item_res.info_count)
-            add_preview(&preview_actor, held_item);
+            add_item_preview(&preview_actor, held_item);
         update_placement_cursor();
         break;
     case CITY_MODE_DELETE_ITEM:
@@ -348,7 +348,7 @@ void CityView::set_mode(i8 new_mode) {
         if (!set_actors[0] && held_item_set >= 1 && held_item_set <= item_set_res.set_count) {
             const SetInfo* def = item_set_res.get_set(held_item_set);
             const i32 members = def->item_count < kSetActors ? def->item_count : kSetActors;
-            for (i32 m = 0; m < members; ++m) add_preview(&set_actors[m], def->items[m].item);
+            for (i32 m = 0; m < members; ++m) add_item_preview(&set_actors[m], def->items[m].item);
         }
         break;
     case CITY_MODE_ADD_ROOM: mouse_cursor.set_shape(kCursorRoom); break;

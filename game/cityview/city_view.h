@@ -374,9 +374,6 @@ public:
     // The item the player means under a screen point: not busy, a seat
     // item's chair, a prop's stage; null when none.
     Item* pick_item(i32 sx, i32 sy);
-    // A preview actor of the definition in the slot (which is its key in
-    // the shared preview list); null without a model.
-    Actor* add_preview(Actor** slot, i32 info);
     static void delete_preview(Actor** slot);
     // An actor deleted elsewhere (a refresh, a leave) is no preview or
     // arrow of the view any more.

@@ -101,7 +101,7 @@ bool CityView::pick_up(Item* item) {
                 }
         }
         d.height = i16(height);
-        add_preview(&dependant_actors[k], d.info);
+        add_item_preview(&dependant_actors[k], d.info);
     }
     if (set) {
         holding_item_set = 1;
@@ -114,7 +114,7 @@ bool CityView::pick_up(Item* item) {
         origin_direction = set->direction;
         const SetInfo* def = item_set_res.get_set(set->definition);
         const i32 members = def->item_count < kSetActors ? def->item_count : kSetActors;
-        for (i32 m = 0; m < members; ++m) add_preview(&set_actors[m], def->items[m].item);
+        for (i32 m = 0; m < members; ++m) add_item_preview(&set_actors[m], def->items[m].item);
         carried_value += floor->remove_item_set(id_list_find(floor->all_item_sets, set->id), true, true);
     } else {
         holding_item = 1;
@@ -128,7 +128,7 @@ bool CityView::pick_up(Item* item) {
             pending_perform_group = i16(stage->group);
             if (stage->group) stage->release_perform_group();
         }
-        add_preview(&preview_actor, item->info);
+        add_item_preview(&preview_actor, item->info);
         const i32 item_id = item->id;
         for (i32 k = 0; k < count; ++k) carried_value += floor->remove_item_by_id(upper[k], true, true);
         carried_value += floor->remove_item_by_id(item_id, true, true);

@@ -173,23 +173,6 @@ void CityView::highlight_cells(i32 x1, i32 y1, i32 x2, i32 y2, ColorRGBA colour,
     draw_cell_rect(x1, y1, x2, y2, colour, &floor->transform, height);
 }
 
-Actor* CityView::add_preview(Actor** slot, i32 info) {
-    ItemInfo* def = item_res.get_info(info);
-    ActorDef* model = def ? def->get_model() : nullptr;
-    if (!model) return nullptr;
-    // The preview is keyed by its actor once there is one.
-    ItemPreview* preview = item_preview_list.set(slot, def);
-    Actor* actor = add_actor(model, OWNER_ITEM_PREVIEW, preview);
-    preview->key = actor;
-    if (!actor->anim && def->animation[0]) {
-        i16 record = 0, index = 0;
-        if (AnimDef* set = animation_res.find(def->animation, &record, &index, 1))
-            actor->play_animation(set, get_action_anim_name(0, 0, actor, set), 0, 1, 0, 0.0f);
-    }
-    *slot = actor;
-    return actor;
-}
-
 void CityView::delete_preview(Actor** slot) {
     if (*slot) delete_actor(*slot);
     *slot = nullptr;
@@ -320,7 +303,7 @@ i32 CityView::input_add_item() {
     held_item = i16(held_item < 1 ? 1 : held_item > item_res.info_count ? item_res.info_count : held_item);
     ItemInfo* def = item_res.get_info(held_item);
     if (!preview_actor) {
-        add_preview(&preview_actor, held_item);
+        add_item_preview(&preview_actor, held_item);
         update_placement_cursor();
     }
     if (previews_hidden) return 0;
@@ -470,7 +453,7 @@ i32 CityView::input_add_item_set() {
     const SetInfo* def = item_set_res.get_set(held_item_set);
     const i32 members = def->item_count < kSetActors ? def->item_count : kSetActors;
     if (!set_actors[0]) {
-        for (i32 m = 0; m < members; ++m) add_preview(&set_actors[m], def->items[m].item);
+        for (i32 m = 0; m < members; ++m) add_item_preview(&set_actors[m], def->items[m].item);
         update_placement_cursor();
     }
     if (previews_hidden) return 0;

@@ -71,16 +71,6 @@ void order(float* lo, float* hi) {
     }
 }
 
-const char* light_kind_name(u32 kind) {
-    switch (kind) {
-    case SceneLight::KIND_AMBIENT: return "Ambient";
-    case SceneLight::KIND_DIRECTIONAL: return "Directional";
-    case SceneLight::KIND_SPOT: return "Spotlight";
-    case SceneLight::KIND_POINT: return "Point light";
-    default: return nullptr;
-    }
-}
-
 // The colour of the normal of vertex i: three strides through 50..255.
 ColorRGBA normal_colour(i32 i) {
     return ColorRGBA{u8(i * 11 % 206 + 50), u8(i * 37 % 206 + 50), u8(i * 61 % 206 + 50), 255};

@@ -72,22 +72,26 @@ void shift_food_lift(i32 direction, i32 k, i32* x, i32* y) {
     }
 }
 
+StoreyLift food_lift_on_storey(const Floor& storey, i32 info, i32 direction, i32 x, i32 y) {
+    const i16 wanted = storey.level == 1 ? ITEM_TYPE_FOOD_LIFT_GROUND : ITEM_TYPE_FOOD_LIFT_UPPER;
+    StoreyLift lift{info, x, y};
+    if (item_res.get_info(info)->type != wanted) {
+        lift.info = find_info_of_type(wanted);
+        shift_food_lift(direction, wanted == ITEM_TYPE_FOOD_LIFT_GROUND ? 1 : -1, &lift.x, &lift.y);
+    }
+    return lift;
+}
+
 bool Floor::can_place_food_lift(i32 info, i32 direction, i32 x, i32 y) {
     const Firm* firm = get_firm();
     if (firm->floor_count() <= 1) return place_refuse(t_inter_item_23());
-    const ItemInfo* def = item_res.get_info(info);
     food_lift_check_running = true;
     bool ok = true;
     for (i32 i = firm->floor_count(); i >= 1 && ok; --i) {
         Floor* storey = firm->get_floor(i);
         if (!storey) continue;
-        const i16 wanted = storey->level == 1 ? ITEM_TYPE_FOOD_LIFT_GROUND : ITEM_TYPE_FOOD_LIFT_UPPER;
-        i32 use = info, ux = x, uy = y;
-        if (def->type != wanted) {
-            use = find_info_of_type(wanted);
-            shift_food_lift(direction, wanted == ITEM_TYPE_FOOD_LIFT_GROUND ? 1 : -1, &ux, &uy);
-        }
-        ok = storey->can_place_item(use, direction, ux, uy);
+        const StoreyLift lift = food_lift_on_storey(*storey, info, direction, x, y);
+        ok = storey->can_place_item(lift.info, direction, lift.x, lift.y);
         if (!ok && !floor_is_shown(*storey)) {
             String why;
             why.assign(city_view.place_error_text.c_str());

@@ -57,20 +57,14 @@ FoodLift* lift_to_remove(const Floor& floor, Item& item) {
 // storey, 67 on the others, shifted as the placement check shifts them.
 i32 add_food_lift(Floor& here, i32 info, i32 direction, i32 x, i32 y, bool pay, bool no_fade) {
     Firm* firm = here.get_firm();
-    const ItemInfo* def = item_res.get_info(info);
     FoodLift* lift = food_lift_array.get(food_lift_array.add(firm->id));
     food_lift_placing = true;
     i32 here_id = 0;
     for (i32 i = firm->floor_count(); i >= 1; --i) {
         Floor* storey = firm->get_floor(i);
         if (!storey) continue;
-        const i16 wanted = storey->level == 1 ? ITEM_TYPE_FOOD_LIFT_GROUND : ITEM_TYPE_FOOD_LIFT_UPPER;
-        i32 use = info, ux = x, uy = y;
-        if (def->type != wanted) {
-            use = find_info_of_type(wanted);
-            shift_food_lift(direction, wanted == ITEM_TYPE_FOOD_LIFT_GROUND ? 1 : -1, &ux, &uy);
-        }
-        const i32 item_id = storey->add_item(use, direction, ux, uy, pay, no_fade);
+        const StoreyLift at = food_lift_on_storey(*storey, info, direction, x, y);
+        const i32 item_id = storey->add_item(at.info, direction, at.x, at.y, pay, no_fade);
         Item* item = item_array.get(item_id);
         if (ItemFoodLift* lift_item = item ? item->as_food_lift() : nullptr) {
             lift_item->food_lift_id = lift->id;

@@ -32,6 +32,15 @@ i32 find_info_of_type(i16 type);
 // The lower food lift stands one step across from the upper ones; k is +1
 // from an upper lift to the lower, -1 back.
 void shift_food_lift(i32 direction, i32 k, i32* x, i32* y);
+// A food lift placed as `info` at (x, y) stands on every storey of its firm:
+// the ground storey takes the ground lift, the others the upper one, each
+// shifted from the placed one as the two types need.
+struct StoreyLift {
+    i32 info;
+    i32 x;
+    i32 y;
+};
+StoreyLift food_lift_on_storey(const Floor& storey, i32 info, i32 direction, i32 x, i32 y);
 
 // Filters of the overlap searches: every item, only items standing on
 // others ('O'), only items that can carry one.

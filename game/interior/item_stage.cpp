@@ -12,6 +12,7 @@
 #include "game/flow/game_clock.h"
 #include "game/interior/floor.h"
 #include "game/interior/id_list.h"
+#include "game/res/cell_turn.h"
 #include "game/res/furni_res.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+// A performer stands on a unit's 2 x 2 cells.
+constexpr i32 kPerformerCells = 2;
 constexpr float kMinutesPerHour = 60.0f;
 // A show runs at least this long.
 constexpr float kShortestShow = 60.0f;
@@ -90,12 +93,9 @@ void ItemStage::get_performer_spot(i32 row, i32* x, i32* y, i32* z, i32* dir) co
     i32 cx = 0, cy = 0;
     get_centre(&cx, &cy);
     *dir = (direction + od) % 8;
-    switch (direction) {
-    case 2: *x = cx - oy - 2, *y = cy + ox; break;
-    case 4: *x = cx - ox - 2, *y = cy - oy - 2; break;
-    case 6: *x = cx + oy, *y = cy - ox - 2; break;
-    default: *x = cx + ox, *y = cy + oy; break;
-    }
+    const CellOffset at = turn_cell_offset(direction, ox, oy, kPerformerCells, kPerformerCells);
+    *x = cx + at.x;
+    *y = cy + at.y;
     *z = (def ? def->top_height : 0) + oz;
 }
 
@@ -109,12 +109,9 @@ void ItemStage::get_item_spot(i32 row, i32* x, i32* y, i32* z, i32* dir) const {
     const i32 r = (direction + od) % 8;
     const i32 w = prop ? prop->get_width(r) : 1, h = prop ? prop->get_depth(r) : 1;
     *dir = r;
-    switch (direction) {
-    case 2: *x = cx - oy - w, *y = cy + ox; break;
-    case 4: *x = cx - ox - w, *y = cy - oy - h; break;
-    case 6: *x = cx + oy, *y = cy - ox - h; break;
-    default: *x = cx + ox, *y = cy + oy; break;
-    }
+    const CellOffset at = turn_cell_offset(direction, ox, oy, w, h);
+    *x = cx + at.x;
+    *y = cy + at.y;
     *z = (def ? def->top_height : 0) + oz;
 }
 

@@ -194,8 +194,6 @@ public:
     void draw_camera_preview();
     // The leave actions of the editor modes.
     void leave_edit_mode(i8 old_mode);
-    // A preview actor of an item definition in the slot; null without a model.
-    Actor* add_item_preview(Actor** slot, i32 info);
     void delete_item_previews();
     // An actor deleted elsewhere is no preview of the editor any more.
     void forget_actor(const Actor* actor);

@@ -92,16 +92,6 @@ void frame_rect(i32 x1, i32 y1, i32 x2, i32 y2, i32 thickness, u32 colour) {
     canvas.put_texture(i16(x2 - thickness + 1), i16(y1), i16(x2), i16(y2), nullptr, {.colour = colour}, 3);
 }
 
-const char* light_kind_name(u32 kind) {
-    switch (kind) {
-    case SceneLight::KIND_AMBIENT: return "Ambient";
-    case SceneLight::KIND_DIRECTIONAL: return "Directional";
-    case SceneLight::KIND_SPOT: return "Spotlight";
-    case SceneLight::KIND_POINT: return "Point light";
-    default: return nullptr;
-    }
-}
-
 // The placed item whose model is under the screen point, or null.
 Item* item_under(BaseView& view, i32 sx, i32 sy) {
     Object* owner = view.pick_owner(sx, sy);
@@ -200,22 +190,6 @@ void PlaceView::edit_input() {
 }
 
 // ---- previews ------------------------------------------------------------------------------
-
-Actor* PlaceView::add_item_preview(Actor** slot, i32 info) {
-    ItemInfo* def = item_res.get_info(info);
-    ActorDef* model = def ? def->get_model() : nullptr;
-    if (!model || !actors) return nullptr;
-    ItemPreview* preview = item_preview_list.set(slot, def);
-    Actor* actor = add_actor(model, OWNER_ITEM_PREVIEW, preview);
-    preview->key = actor;
-    if (!actor->anim && def->animation[0]) {
-        i16 record = 0, index = 0;
-        if (AnimDef* set = animation_res.find(def->animation, &record, &index, 1))
-            actor->play_animation(set, get_action_anim_name(0, 0, actor, set), 0, 1, 0, 0.0f);
-    }
-    *slot = actor;
-    return actor;
-}
 
 void PlaceView::delete_item_previews() {
     if (item_preview) delete_actor(item_preview);

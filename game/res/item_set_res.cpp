@@ -4,6 +4,7 @@
 
 #include "engine/base/data_base.h"
 #include "engine/base/mem.h"
+#include "game/res/cell_turn.h"
 #include "game/res/item_res.h"
 
 namespace {
@@ -60,24 +61,10 @@ void SetInfo::free() {
 void set_item_placement(i32 d, i32 x, i32 y, const SetItem& item, i32 w, i32 h, i32* cell_x, i32* cell_y,
                         i32* direction) {
     *direction = (d + item.direction) % 8;
-    switch (d) {
-    case 2:
-        *cell_x = x - item.y - w + 1;
-        *cell_y = y + item.x;
-        break;
-    case 4:
-        *cell_x = x - item.x - w + 1;
-        *cell_y = y - item.y - h + 1;
-        break;
-    case 6:
-        *cell_x = x + item.y;
-        *cell_y = y - item.x - h + 1;
-        break;
-    default:
-        *cell_x = x + item.x;
-        *cell_y = y + item.y;
-        break;
-    }
+    // The anchor cell counts as the piece's first cell, hence one cell less.
+    const CellOffset at = turn_cell_offset(d, item.x, item.y, w - 1, h - 1);
+    *cell_x = x + at.x;
+    *cell_y = y + at.y;
 }
 
 void ItemSetRes::init() {
