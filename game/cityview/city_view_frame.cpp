@@ -39,14 +39,14 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/win_lose_screen.h"
 
 // The handlers of the interaction modes: selection, inspection and none

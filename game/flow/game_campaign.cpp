@@ -38,7 +38,7 @@
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
 #include "game/units/staff_res.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 
 namespace {
 

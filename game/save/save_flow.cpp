@@ -19,7 +19,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/select_campaign_panel.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "game/script/dialog_text_res.h"
 #include "game/script/func_vocabulary.h"
 #include "game/units/unit.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/screen_fade.h"
 

@@ -1,4 +1,4 @@
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 
 #include <initializer_list>
 #include <cstdio>
