@@ -185,6 +185,7 @@
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/screen_fade.h"
+#include "interface/panel_set.h"
 
 Mem mem;          // before every global that could allocate
 Error error;      // no destructor work
@@ -408,23 +409,31 @@ CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
 CpuUsage cpu_usage;
-DemoScreen demo_screen;
+// The panels, in their fixed construction order; the others of the game's
+// panels join this order here once each exists. No panel's constructor
+// reads another global, and each destructor accepts a panel that was never
+// opened.
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
 SystemMenuPanel game_option_menu;
 SandBoxPanel sand_box_panel;
-BuildRtBdPanel building_resturant_building_detail_panel;
-BuildRtRrPanel building_resturant_rename_panel;
-BuildRtIpPanel building_resturant_independent_panel;
 TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
+OptionMenu option_menu;
+WinLoseScreen win_lose_screen;
+DemoScreen demo_screen;
+BuildRtBdPanel building_resturant_building_detail_panel;
+BuildRtIpPanel building_resturant_independent_panel;
+BuildRtRrPanel building_resturant_rename_panel;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on
 u8 editor_switch;          // flipped by the editor's setting command
-OptionMenu option_menu;
-WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
+// The game reaches every panel through these hooks; test programs, which
+// link the same globals, run with them too.
+InterfacePanels interface_panels;
+PanelHooks* panel_hooks = &interface_panels;
 ScreenFade screen_fade;
 Game game;
 RandomCustomerSystem random_customer_system;
