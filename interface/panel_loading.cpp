@@ -37,7 +37,7 @@ struct LoadStep {
     Init init;         // null: its panel is not part of the program yet
 };
 
-void loading_step(const char* name) {
+void announce_step(const char* name) {
     char text[96];
     std::snprintf(text, sizeof text, "Loading %s", name);
     load_progress.step(text);
@@ -292,7 +292,7 @@ void reopen(Frame2D* panel, void (*open)(u8 visible)) {
 
 void InterfacePanels::load_pictures() {
     for (const PictureStep& s : kPictureSteps) {
-        loading_step(s.name);
+        announce_step(s.name);
         if (s.global) s.global->load(s.set);
     }
 }
@@ -305,7 +305,7 @@ void InterfacePanels::release_pictures() {
 
 void InterfacePanels::load() {
     for (const LoadStep& s : kPanelSteps) {
-        loading_step(s.name);
+        announce_step(s.name);
         if (s.init) s.init();
     }
 }
