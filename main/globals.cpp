@@ -76,6 +76,7 @@
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/draw_log.h"
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
@@ -510,6 +511,7 @@ i32 sort_group_meshes = 1;
 i32 sort_actor_chains = 0;
 DrawOrderRunPools draw_order_run_pools = {nullptr, 0, nullptr, 0, 0, 1};  // shared by the views' sorters
 // The keyboard focus of the text boxes and their caret blink, zeroed.
+DrawLog* draw_log;  // installed by tests only
 TextBox2D* text_box_focus;
 TextBox2DMulti* text_box_multi_focus;
 u32 text_box_blink_start;
