@@ -311,6 +311,18 @@ void InterfacePanels::load() {
 }
 
 void InterfacePanels::recreate() {
+    // The bars are laid out in real pixels: a bar that was set up takes the
+    // new size, shown or hidden as it was.
+    if (bot_menu_bar.buttons[ControlBar::OPTIONS].created) {
+        const u8 shown = bot_menu_bar.shown;
+        bot_menu_bar.init();
+        bot_menu_bar.shown = shown;
+    }
+    if (top_menu_bar.ok_button.created) {
+        const u8 shown = top_menu_bar.shown;
+        top_menu_bar.init();
+        top_menu_bar.shown = shown;
+    }
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });
