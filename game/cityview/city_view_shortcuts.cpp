@@ -1,8 +1,8 @@
-// The city view's panels in their input order and its keyboard shortcuts:
-// Escape for the in-game menu, the game speed keys, the keys that open the
-// management panels and reports, switch restaurants, floors and the walls,
-// and the developer keys. A key whose panel is not part of the game yet
-// does nothing.
+// The city view's input through its panels and its keyboard shortcuts: the
+// panels (asked in their order through the panel hooks) take Escape, the
+// game speed keys, the keys that open the management panels and reports
+// and switch restaurants and floors; the view keeps the walls and the
+// developer keys.
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
 #include "game/business/group.h"
