@@ -76,6 +76,7 @@
 #include "engine/texts/text_tables.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/draw_log.h"
 #include "engine/ui2d/font.h"
 #include "engine/ui2d/popup_window.h"
 #include "engine/ui2d/text_box.h"
@@ -174,9 +175,9 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -185,6 +186,7 @@
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/screen_fade.h"
+#include "interface/panel_set.h"
 
 Mem mem;          // before every global that could allocate
 Error error;      // no destructor work
@@ -408,23 +410,31 @@ CookContNameRes cook_cont_name_res;
 CookContCompNameRes cook_cont_comp_name_res;  // after model_res
 SoundRes sound_res;
 CpuUsage cpu_usage;
-DemoScreen demo_screen;
+// The panels, in their fixed construction order; the others of the game's
+// panels join this order here once each exists. No panel's constructor
+// reads another global, and each destructor accepts a panel that was never
+// opened.
 MainMenu main_menu;
 SelectCampaignPanel select_campaign_panel;
 CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
 SystemMenuPanel game_option_menu;
 SandBoxPanel sand_box_panel;
-BuildRtBdPanel building_resturant_building_detail_panel;
-BuildRtRrPanel building_resturant_rename_panel;
-BuildRtIpPanel building_resturant_independent_panel;
 TopMenuBar top_menu_bar;
 ControlBar bot_menu_bar;
+OptionMenu option_menu;
+WinLoseScreen win_lose_screen;
+DemoScreen demo_screen;
+BuildRtBdPanel building_resturant_building_detail_panel;
+BuildRtIpPanel building_resturant_independent_panel;
+BuildRtRrPanel building_resturant_rename_panel;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on
 u8 editor_switch;          // flipped by the editor's setting command
-OptionMenu option_menu;
-WinLoseScreen win_lose_screen;
 LoadingProgress load_progress;
+// The game reaches every panel through these hooks; test programs, which
+// link the same globals, run with them too.
+InterfacePanels interface_panels;
+PanelHooks* panel_hooks = &interface_panels;
 ScreenFade screen_fade;
 Game game;
 RandomCustomerSystem random_customer_system;
@@ -501,6 +511,7 @@ i32 sort_group_meshes = 1;
 i32 sort_actor_chains = 0;
 DrawOrderRunPools draw_order_run_pools = {nullptr, 0, nullptr, 0, 0, 1};  // shared by the views' sorters
 // The keyboard focus of the text boxes and their caret blink, zeroed.
+DrawLog* draw_log;  // installed by tests only
 TextBox2D* text_box_focus;
 TextBox2DMulti* text_box_multi_focus;
 u32 text_box_blink_start;

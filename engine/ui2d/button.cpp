@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/app/help_system.h"
+#include "engine/ui2d/draw_log.h"
 #include "engine/app/input_device.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/misc.h"
@@ -269,6 +270,7 @@ bool Button2D::disp(i32 pass) {
     const char* text = enabled ? help_text : disabled_help_text;
     i32 a[6] = {r.left, r.top, r.right, r.bottom, -1, -1};
     if (hit_kind == 1) std::memcpy(a, shape, sizeof a);
+    if (draw_log) draw_log->button(pass, kind == 1 ? key : "", r.left, r.top, r.right, r.bottom, enabled != 0);
     if (kind == 1)
         help_system.set_help(a[0], a[1], a[2], a[3], key, a[4], a[5]);
     else if (kind == 2)

@@ -6,6 +6,7 @@
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/draw_log.h"
 
 namespace {
 
@@ -16,12 +17,18 @@ constexpr i32 kPlainBlend = 3;
 // virtual screen, and draws it.
 bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,
                  const ImageOptions& image) {
-    if (!name || !set || !set->loaded) return false;
-    const BmpEntry* bitmap = set->find_bitmap(name);
-    if (!bitmap) return false;
+    if (!name || !set) return false;
+    const BmpEntry* bitmap = set->loaded ? set->find_bitmap(name) : nullptr;
+    if (!bitmap) {
+        if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
+        return false;
+    }
     // The set's user has loaded the texture; the canvas takes no reference.
     TextureBase* texture = texture_manager.find(bitmap->texture);
-    if (!texture || !texture->is_ready()) return false;
+    if (!texture || !texture->is_ready()) {
+        if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
+        return false;
+    }
 
     const i32 left = bitmap->left == -1 ? 0 : bitmap->left;
     const i32 top = bitmap->top == -1 ? 0 : bitmap->top;
@@ -51,6 +58,7 @@ bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name
         ScreenRect in = dest;
         Canvas2D::scale_rect(in, &sx, &sy, &dest);
     }
+    if (draw_log) draw_log->picture(set, name, dest.left, dest.top, dest.right, dest.bottom, image.colour, true);
     return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend);
 }
 

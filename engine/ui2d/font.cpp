@@ -6,6 +6,7 @@
 
 #include "engine/app/help_system.h"
 #include "engine/base/error.h"
+#include "engine/ui2d/draw_log.h"
 #include "engine/base/mb_ptr.h"
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
@@ -24,6 +25,12 @@ namespace {
 constexpr u32 kNewline = 10;
 constexpr u32 kTab = 9;
 constexpr u32 kSpace = 32;
+
+// A font that is not loaded draws nothing: every character of the line is
+// a miss for whoever watches the drawing.
+void log_unloaded(const Font2D* font, const char* text, i32 x, i32 y, u32 colour) {
+    if (draw_log && text) draw_log->text(font, text, x, y, x, y, colour, i32(std::strlen(text)));
+}
 constexpr u32 kEndOfText = 26;
 constexpr u32 kUnderscore = '_';
 constexpr u32 kDigitOne = 49;
@@ -299,7 +306,10 @@ bool Font2D::draw_glyph(const Glyph2D& g, i32 x, i32 y, u32 colour, DrawModes mo
 i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
                      TextScale scale) {
     const float hs = scale.h;
-    if (!loaded) return x;
+    if (!loaded) {
+        log_unloaded(this, text, x, y, colour);
+        return x;
+    }
     const i32 screen_width = current_display_mode.width;
     const i32 d = scaled(digit_width, hs);
     const i32 s = scaled(spacing, hs);
@@ -315,10 +325,12 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
 
     const i32 start_x = x;
     bool ellipsis = false;
+    i32 missing = 0;
     MbPtr p;
     p.set(text);
     for (u32 c; (c = p.get_char()) != 0; p.next()) {
         c = upper_if(c, upper);
+        if (draw_log && c != kSpace && c != kTab && !has_glyph(c)) ++missing;
         if (limit < x) break;
         if (cut) {
             if (cut_limit < x) {
@@ -345,6 +357,7 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
         }
         x += s;
     }
+    if (draw_log) draw_log->text(this, text, start_x, y, x - 1, y + scaled(line_height, scale.v) - 1, colour, missing);
     if (!ellipsis) return x - 1;
 
     i32 dots_end = put_text(x, y, "...", colour, -1, upper, modes, scale);
@@ -355,7 +368,10 @@ i32 Font2D::put_text(i32 x, i32 y, const char* text, u32 colour, i32 limit, i32 
 
 i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 upper, DrawModes modes,
                            TextScale scale) {
-    if (!loaded) return right;
+    if (!loaded) {
+        log_unloaded(this, text, right, y, colour);
+        return right;
+    }
     i32 x = right - text_width(text, -1, 0, upper, scale.h) + 1;
     put_text(x, y, text, colour, right, upper, modes, scale);
     return x;
@@ -363,7 +379,10 @@ i32 Font2D::put_text_right(i32 right, i32 y, const char* text, u32 colour, i32 u
 
 i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 colour, i32 upper, DrawModes modes,
                         TextScale scale) {
-    if (!loaded) return x1;
+    if (!loaded) {
+        log_unloaded(this, text, x1, y1, colour);
+        return x1;
+    }
     i32 w = text_width(text, -1, 0, upper, scale.h);
     i32 x = x1 + (x2 - x1 - w + 1) / 2;
     if (x < x1) x = x1;
@@ -374,7 +393,10 @@ i32 Font2D::center_text(i32 x1, i32 y1, i32 x2, i32 y2, const char* text, u32 co
 
 i32 Font2D::put_text_vcenter(i32 x, i32 y1, i32 y2, const char* text, u32 colour, i32 limit, i32 upper, DrawModes modes,
                              TextScale scale) {
-    if (!loaded) return x;
+    if (!loaded) {
+        log_unloaded(this, text, x, y1, colour);
+        return x;
+    }
     i32 y = (y1 + y2 - scaled(font_height, scale.v) + 1) / 2;
     return put_text(x, y, text, colour, limit, upper, modes, scale);
 }

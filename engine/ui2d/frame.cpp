@@ -2,6 +2,7 @@
 
 #include "engine/app/input_device.h"
 #include "engine/ui2d/canvas.h"
+#include "engine/ui2d/draw_log.h"
 
 bool Frame2D::open(Frame2D* panel, i16 x, i16 y, i16 w, i16 h, u8 scale, u8 input, u8 visible) {
     panel->left = x;
@@ -47,6 +48,7 @@ bool Frame2D::disp(Frame2D* panel, i32 pass) {
         panel->drawn = 0;
         return false;
     }
+    if (draw_log) draw_log->pass = pass;
     if (!panel->disp(pass)) return false;
     panel->drawn = 1;
     return true;

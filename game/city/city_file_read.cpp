@@ -25,7 +25,7 @@
 #include "game/city/walker_emitter.h"
 #include "game/editor/editor_host.h"
 #include "game/roads/street_light.h"
-#include "interface/frontend/loading_progress.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ i32 dummy_firm_bytes(i32 v) {
     return v < kProgressFirmsFrom ? by_version[v - kDummiesFrom] : 359;
 }
 
-void report_to_loading_screen(const char* text) { load_progress.step(text); }
+void report_to_loading_screen(const char* text) { panels().loading_step(text); }
 
 // A decor folder or model name from a file may only name a model under the
 // model folder: no absolute path, no way up, no wildcard of the folder scan.

@@ -36,18 +36,7 @@
 #include "game/interior/floor.h"
 #include "game/roads/street_light.h"
 #include "game/script/dialog_system.h"
-#include "interface/build/build_rt_bd_panel.h"
-#include "interface/build/build_rt_ip_panel.h"
-#include "interface/build/build_rt_rr_panel.h"
-#include "interface/frontend/control_bar.h"
-#include "interface/frontend/demo_screen.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/select_campaign_panel.h"
-#include "interface/frontend/system_menu_panel.h"
-#include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
-#include "interface/frontend/win_lose_screen.h"
+#include "game/flow/panel_hooks.h"
 
 // The handlers of the interaction modes: selection, inspection and none
 // (0, 1, 6), the furniture modes (2 to 5), the room modes (7 to 9), decor
@@ -132,16 +121,11 @@ void CityView::dispatch_mode() {
     in_dispatch = 0;
 }
 
-bool CityView::mouse_over_bars() {
-    // The open interior panel counts here once it exists.
-    const i32 h = current_display_mode.height;
-    if (top_menu_bar.shown && input_device.y >= 0 && input_device.y < TopMenuBar::kHeight) return true;
-    return bot_menu_bar.shown && input_device.y >= h - ControlBar::kHeight && input_device.y < h;
-}
+bool CityView::mouse_over_bars() { return panels().over_bars(input_device.x, input_device.y); }
 
 void CityView::update_placement_cursor() {
     if (mode != CITY_MODE_ADD_ITEM && mode != CITY_MODE_MOVE_ITEM && mode != CITY_MODE_ADD_ITEM_SET) return;
-    const bool hide = mouse_over_bars() || (tutorial_running() && option_menu.visible);
+    const bool hide = mouse_over_bars() || (tutorial_running() && panels().in_game_menu_shown());
     previews_hidden = u8(hide);
     const u8 shown = hide ? 0 : 1;
     if (preview_actor) preview_actor->visible = shown;
@@ -207,26 +191,14 @@ constexpr i32 kPasses[] = {1, 2, 4};
 }  // namespace
 
 void CityView::draw_panels() {
-    const bool title = main_menu.opened && main_menu.visible;
+    PanelHooks& shown = panels();
+    const bool title = shown.title_shown();
     if (!title) draw_unit_labels();
-    // Layer 1, in z-order. The credits, the mini map, the management panels,
-    // the reports take their places here once they exist.
+    // Layer 1, in z-order: the panels, the dialogues, then what lies over them.
     for (i32 pass : kPasses) {
-        Frame2D::disp(&main_menu, pass);
-        Frame2D::disp(&select_campaign_panel, pass);
-        Frame2D::disp(&sand_box_panel, pass);
-        Frame2D::disp(&cinematics_panel, pass);
-        Frame2D::disp(&option_menu, pass);
-        if (!title) {
-            Frame2D::disp(&building_resturant_building_detail_panel, pass);
-            Frame2D::disp(&building_resturant_independent_panel, pass);
-            Frame2D::disp(&building_resturant_rename_panel, pass);
-            top_menu_bar.draw(pass);
-            bot_menu_bar.disp(pass);
-            draw_dialogues(pass);
-        }
-        Frame2D::disp(&win_lose_screen, pass);
-        if (!title) top_menu_bar.draw_lists(pass);
+        shown.draw(PanelHooks::CITY_PANELS, pass);
+        if (!title) draw_dialogues(pass);
+        shown.draw(PanelHooks::CITY_OVER, pass);
     }
     if (sys.developer_mode && !title)
         for (i32 pass : kPasses) {
@@ -234,28 +206,14 @@ void CityView::draw_panels() {
             editor_status_disp(pass);
         }
     if (is_status_line_shown()) draw_status_line(ViewHooks::kAllPasses);
-    // The sandbox set-up's preview lies over the panels drawn so far; its
-    // arrow, theme list and name list lie over the preview.
-    if (sand_box_panel.visible && canvas.can_render()) {
-        canvas.render();
-        sand_box_panel.render_preview();
-        for (i32 pass : kPasses) {
-            sand_box_panel.disp_arrow(pass);
-            sand_box_panel.disp_themes(pass);
-            sand_box_panel.disp_name_list(pass);
-        }
-    }
-    demo_screen.disp(0);
+    shown.draw(PanelHooks::CITY_PREVIEWS, 0);
+    shown.draw(PanelHooks::CITY_FRONT, 0);
     view_hooks.empty_view_draw_hook(this, ViewHooks::kAllPasses);
     view_hooks.empty_frame_hook();
     flush_canvas();
     // The panels' 3D previews render here once those panels exist.
     // Layer 2: the second drawing steps and pop-ups.
-    for (i32 pass : kPasses) {
-        game_option_menu.disp(pass);
-        win_lose_screen.disp_easier_popup(pass);
-        option_menu.disp_popups(pass);
-    }
+    for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_POPUPS, pass);
     flush_canvas();
     // The pop-up previews of the recipe menu and the chef assignment render here once those panels exist. Layer 3: the pop-up windows over all.
     for (i32 pass : kPasses) {

@@ -14,8 +14,7 @@
 #include "game/cityview/city_view.h"
 #include "game/interior/room.h"
 #include "game/res/room_res.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/system_menu_panel.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -67,10 +66,10 @@ void CityView::set_place_error(const char* text, i8 code) {
 
 bool CityView::is_status_line_shown() const {
     if (interior_panel_shown()) return true;
-    if (game_option_menu.open) return false;
+    if (panels().system_menu_open()) return false;
     // The item detail, chef, food menu, recipe menu, customer, restaurant,
     // adventure, mini-map and message panels hide it too, here once those panels exist.
-    return !option_menu.visible;
+    return !panels().in_game_menu_shown();
 }
 
 i8 CityView::status_text(String& out) {

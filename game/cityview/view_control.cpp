@@ -19,7 +19,7 @@
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
-#include "interface/frontend/system_menu_panel.h"
+#include "game/flow/panel_hooks.h"
 
 u32 scroll_start_time = 0;
 
@@ -234,7 +234,7 @@ void view_rotate(BaseView* view) {
 bool can_wheel_zoom(BaseView* view) {
     (void)view;
     // The system menu's load and save pages scroll their list with it.
-    if (game_option_menu.open) return false;
+    if (panels().system_menu_open()) return false;
     // The report, ingredient-buying and exterior-upgrade panels, the staff
     // panel's list page, the recipe panel's list, and the restaurant list,
     // customer list and interior panel under the cursor keep the wheel, here

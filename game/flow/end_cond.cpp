@@ -24,7 +24,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_classes.h"
 #include "game/units/unit_chef.h"
-#include "interface/frontend/win_lose_screen.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -290,12 +290,12 @@ void Game::check_end_conditions(i8 force) {
         for (i32 i = 0; i < win_goal_count && all_reached; ++i)
             all_reached = win_goals[i].is_reached(END_COND_THIS_MONTH);
         if (all_reached || force > 0) {
-            if (scenario_number != 0) win_lose_screen.show(WinLoseScreen::WON, WinLoseScreen::RESULT);
+            if (scenario_number != 0) panels().won(true);
             return;
         }
     }
     if ((force == 0 && game_over == 0 && game_clock.day >= deadline_day) || force == -1) {
-        if (scenario_number != 0) win_lose_screen.show(WinLoseScreen::LOST, WinLoseScreen::RESULT);
+        if (scenario_number != 0) panels().won(false);
         game_over = kGameLost;
     }
 }

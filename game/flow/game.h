@@ -179,6 +179,9 @@ public:
 
     // Not part of the record.
     i32 game_play_loaded = 0;  // non-zero while game_play_res holds the table
+    // How far the event scripts have unlocked the control bar in the first
+    // campaign's early stages (0 to 5); set by them here once their function exists.
+    i16 feature_level = 0;
     DynArray animated_models;
 
 private:

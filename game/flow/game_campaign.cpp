@@ -38,7 +38,7 @@
 #include "game/res/scenario_res.h"
 #include "game/res/table_reader.h"
 #include "game/units/staff_res.h"
-#include "interface/frontend/control_bar.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ bool Game::start_campaign() {
         player->credit_allowance = 0;
         player->campaign_interest_rate = economy_index.rate;
     }
-    bot_menu_bar.set_speed(1, false);
+    panels().set_speed(1, false);
     // The player's firms' scenario counts of top ratings are cleared here once firm ratings exist.
     // A new stage's job market starts old, so that its first refresh renews it.
     for (i32 k = staff_res.table_count + 1; k <= staff_res.count; ++k) staff_res.get(k)->generated_at = kStaleCandidate;

@@ -23,7 +23,7 @@
 #include "game/flow/game_hooks.h"
 #include "game/flow/game_play.h"
 #include "game/flow/messages.h"
-#include "interface/frontend/win_lose_screen.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -140,8 +140,7 @@ void GameClock::next_month() {
     // The title menu keeps the game type and stage of a campaign left from
     // the lost screen, but no campaign runs under it nor under the campaign
     // selection.
-    if (game.game_over == 0 && game.scenario_number != 0 && !front_end_screen_up(true))
-        win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
+    if (game.game_over == 0 && game.scenario_number != 0 && !front_end_screen_up(true)) panels().month_end();
     message_tick.mark_generate(MESSAGE_MONTH);
     message_tick.mark_expire(MESSAGE_MONTH);
 }

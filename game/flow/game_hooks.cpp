@@ -25,6 +25,7 @@
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/flow/panel_hooks.h"
 #include "game/res/firm_upgrade_res.h"
 #include "game/res/ingred_res.h"
 #include "game/res/item_res.h"
@@ -32,27 +33,11 @@
 #include "game/roads/car2.h"
 #include "game/roads/car_array.h"
 #include "game/save/save_flow.h"
-#include "interface/build/build_rt_bd_panel.h"
-#include "interface/build/build_rt_ip_panel.h"
-#include "interface/build/build_rt_rr_panel.h"
-#include "interface/frontend/control_bar.h"
-#include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
-#include "interface/frontend/demo_screen.h"
-#include "interface/frontend/loading_progress.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/system_menu_panel.h"
-#include "interface/frontend/select_campaign_panel.h"
-#include "interface/frontend/win_lose_screen.h"
-#include "interface/frontend/screen_fade.h"
 #include "platform/video.h"
 
 namespace {
 
 constexpr u32 kBlack = 0xFF000000u;
-
-bool title_menu_up() { return main_menu.opened && main_menu.visible; }
 
 // The city view's scene, when it has one to draw; false leaves the frame to
 // be cleared.
@@ -70,8 +55,7 @@ void draw_front_end_frame() {
         DWORD what = D3DCLEAR_TARGET | (sys3d.depth_surface ? D3DCLEAR_ZBUFFER : 0);
         sys3d.device->Clear(0, nullptr, what, kBlack, 1.0f, 0);
     }
-    screen_fade.update(sys.game_time_ms);
-    screen_fade.draw();
+    panels().draw_fade();
     city_view.draw_panels();
 }
 
@@ -90,6 +74,8 @@ void GameHooks::views_take_back_buffer() {
     const i32 w = current_display_mode.width, h = current_display_mode.height;
     for (View* v : {place_view.view, city_view.view})
         if (v) v->set_viewport(&screen_surface, &depth_surface, 0, 0, w - 1, h - 1);
+    // The panels that cover the display take its new size.
+    panels().recreate();
 }
 
 bool GameHooks::place_keeps_own_music() {
@@ -115,18 +101,8 @@ void GameHooks::view_input(i32 mode) {
         return;
     }
     if (mode != GAME_MODE_CITY) return;
-    if (demo_screen.detect(0)) return;
-    // The system menu opened from the title lies over it and has the input.
-    if (title_menu_up() && game_option_menu.open) {
-        game_option_menu.detect();
-        return;
-    }
-    // While the title menu shows, the input pass ends with it: no city-view
-    // key (Escape for the in-game menu among them) works at the title.
-    Frame2D::detect(&main_menu, 0);
-    if (title_menu_up()) return;
-    if (Frame2D::detect(&select_campaign_panel, 0) || select_campaign_panel.visible) return;
-    if (Frame2D::detect(&sand_box_panel, 0) || sand_box_panel.visible) return;
+    // The front end's screens come first; while one is up, it has the input.
+    if (panels().front_end_input()) return;
     city_view.process_input();
 }
 
@@ -166,17 +142,7 @@ void GameHooks::panels_and_tickers(i32 mode) {
         water_list.update_all();
     }
     performance_stage.process();
-    main_menu.process();
-    select_campaign_panel.process();
-    game_option_menu.process();
-    sand_box_panel.process();
-    bot_menu_bar.process();
-    building_resturant_building_detail_panel.process();
-    building_resturant_independent_panel.process();
-    building_resturant_rename_panel.process();
-    option_menu.process();
-    win_lose_screen.process();
-    demo_screen.process();
+    panels().process();
     game.update_animated_models();
     // The tables' model tickers; item models are looked at only while the
     // city view shows no restaurant.
@@ -221,7 +187,7 @@ void GameHooks::enter_mode(i32 mode) {
     event_registry.init();
 }
 
-void GameHooks::end_loading_screen() { load_progress.end(); }
+void GameHooks::end_loading_screen() { panels().end_loading_screen(); }
 
 void GameHooks::release_game() {
     game.clear_world();
@@ -235,11 +201,7 @@ bool GameHooks::showing_firm() { return city_view.current_firm() != nullptr; }
 
 void GameHooks::refresh_city(u16 flags) { city_view.refresh_city(flags); }
 
-bool front_end_screen_up(bool with_main_menu) {
-    // The credits screen counts here once it exists.
-    return demo_screen.open || select_campaign_panel.visible || sand_box_panel.visible ||
-           (with_main_menu && title_menu_up());
-}
+bool front_end_screen_up(bool with_main_menu) { return panels().front_end_shown(with_main_menu); }
 
 bool GameHooks::front_end_screen_open(bool with_main_menu) { return front_end_screen_up(with_main_menu); }
 
@@ -249,27 +211,17 @@ bool GameHooks::busy_cursor_may_end() {
     return !game.busy && !city_view.picking_blocked && !city_view.contest_pending;
 }
 
-i32 GameHooks::update_fade(u32 now) {
-    screen_fade.update(now);
-    return screen_fade.alpha;
-}
+// The screen fade is the front end's: the engine's fade directions are the
+// panels' own.
+static_assert(i32(TickHooks::FADE_IN) == i32(PanelHooks::FADE_IN) &&
+              i32(TickHooks::FADE_OUT) == i32(PanelHooks::FADE_OUT));
 
-bool GameHooks::fading(Fade direction) {
-    switch (direction) {
-    case FADE_IN: return screen_fade.is_fading_in();
-    case FADE_OUT: return screen_fade.is_fading_out();
-    default: return screen_fade.is_fading();
-    }
-}
+i32 GameHooks::update_fade(u32 now) { return panels().update_fade(now); }
+
+bool GameHooks::fading(Fade direction) { return panels().fading(PanelHooks::Fade(direction)); }
 
 void GameHooks::start_fade(Fade direction, u32 seconds, u32 now) {
-    if (direction == FADE_OUT) {
-        screen_fade.set_fade_out_seconds(seconds);
-        screen_fade.start_fade_out(now);
-    } else {
-        screen_fade.set_fade_in_seconds(seconds);
-        screen_fade.start_fade_in(now);
-    }
+    panels().start_fade(PanelHooks::Fade(direction), seconds, now);
 }
 
 void GameHooks::draw_movie_overlays(i32 /*mode*/) {
@@ -283,7 +235,7 @@ void GameHooks::movie_closed(i32 mode) {
 
 bool GameHooks::run_game() {
     // Runs without a window say how far loading got.
-    load_progress.echo_steps = plat::video_backend() != plat::VideoBackend::gl ? 1 : 0;
+    panels().echo_loading_steps(plat::video_backend() != plat::VideoBackend::gl);
     game.start_up();
     return true;
 }

@@ -107,23 +107,11 @@
 #include "game/script/dialog_text_res.h"
 #include "game/roads/traffic_light.h"
 #include "game/script/script_res.h"
-#include "interface/build/build_rt_bd_panel.h"
-#include "interface/build/build_rt_ip_panel.h"
-#include "interface/build/build_rt_rr_panel.h"
-#include "interface/frontend/control_bar.h"
-#include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
-#include "interface/frontend/demo_screen.h"
+#include "game/flow/panel_hooks.h"
 #include "game/units/staff_res.h"
 #include "game/units/staff_tuning.h"
 #include "game/units/unit_array.h"
 #include "game/save/game_file.h"
-#include "interface/frontend/loading_progress.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/system_menu_panel.h"
-#include "interface/frontend/select_campaign_panel.h"
-#include "interface/frontend/win_lose_screen.h"
 
 namespace {
 
@@ -139,7 +127,7 @@ constexpr i16 kPopupWidth = 311, kPopupHeight = 150, kPopupCapacity = 200;
 void loading_step(const char* name) {
     char text[96];
     std::snprintf(text, sizeof text, "Loading %s", name);
-    load_progress.step(text);
+    panels().loading_step(text);
 }
 
 void run_steps(const LoadStep* steps, size_t n) {
@@ -156,17 +144,6 @@ void open_message_popups() {
     popup_window.open(x, y, kPopupWidth, kPopupHeight, 0, &font_verdana_10, 1, kPopupCapacity);
 }
 
-bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
-
-// The play screens take the whole display, in real pixels; the in-game menu
-// sits in its lower right corner.
-i16 display_w() { return i16(current_display_mode.width); }
-i16 display_h() { return i16(current_display_mode.height); }
-void open_option_menu() {
-    Frame2D::open(&option_menu, i16(display_w() - OptionMenu::kRightMargin),
-                  i16(display_h() - OptionMenu::kBottomMargin), OptionMenu::kOpenWidth, OptionMenu::kOpenHeight, 0, 1,
-                  0);
-}
 // The translations of every dialogue line; without the file the scripts'
 // own texts are shown.
 void open_dialog_texts() {
@@ -175,16 +152,6 @@ void open_dialog_texts() {
     path.append(DialogTextRes::kGlobalFile);
     dialog_text_res.open(path.c_str());
 }
-
-void open_win_lose_screen() { Frame2D::open(&win_lose_screen, 0, 0, display_w(), display_h(), 0, 1, 0); }
-// The build wizard's steps lie on the virtual screen, hidden until the
-// control bar starts the wizard.
-void open_wizard_step(Frame2D* step, i16 x1, i16 y1, i16 x2, i16 y2) {
-    Frame2D::open(step, x1, y1, i16(x2 - x1 + 1), i16(y2 - y1 + 1), 1, 1, 0);
-}
-void open_sand_box_panel() { Frame2D::open(&sand_box_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
-
-void open_select_campaign_panel() { Frame2D::open(&select_campaign_panel, 0, 0, display_w(), display_h(), 0, 1, 0); }
 
 // The tables and systems, then the shared views, the dialogue system and the
 // pop-ups (steps 1 to 71 of the start-up loading).
@@ -261,74 +228,6 @@ const LoadStep kTableSteps[] = {
     {"place_view", [] { place_view.init(); }},
     {"dialog_system", [] { dialog_system.init(); }},
     {"rt_popup_window", open_message_popups},
-    {"food_menu_interface", nullptr},    // here once the food-menu panel exists
-    {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
-    {"game_option_menu", [] { game_option_menu.init(); }},
-};
-
-// The panels, in their opening order (steps 72 to 127); each null entry is
-// opened here once its panel exists.
-const LoadStep kPanelSteps[] = {
-    {"game_option_ex", nullptr},
-    {"beverage_panel", nullptr},
-    {"chef_assignment_panel", nullptr},
-    {"supplier_panel", nullptr},
-    {"buy_ingredients_panel", nullptr},
-    {"upgrade_exterior_panel", nullptr},
-    {"message_panel", nullptr},
-    {"tutorial_panel", nullptr},
-    {"item_detail_panel", nullptr},
-    {"perf_detail_panel", nullptr},
-    {"building_resturant_building_detail_panel",
-     [] { open_wizard_step(&building_resturant_building_detail_panel, 8, 32, 351, 438); }},
-    {"building_resturant_rename_panel", [] { open_wizard_step(&building_resturant_rename_panel, 8, 32, 246, 206); }},
-    {"building_resturant_independent_panel",
-     [] { open_wizard_step(&building_resturant_independent_panel, 8, 32, 392, 342); }},
-    {"building_resturant_franchise_panel", nullptr},
-    // The city and place editors' menus have no initialiser: their steps
-    // only move the bar.
-    {"city_edit_menu", nullptr},
-    {"place_edit_menu", nullptr},
-    {"top_menu_bar", [] { top_menu_bar.init(); }},
-    {"bot_menu_bar", [] { bot_menu_bar.init(); }},
-    {"chef_panel", nullptr},
-    {"customer_panel", nullptr},
-    {"performance_panel", nullptr},
-    {"restaurant_panel", nullptr},
-    {"adventure_panel", nullptr},
-    {"mini_map", nullptr},
-    {"end_of_month_report", nullptr},
-    {"recipe_research_report", nullptr},
-    {"option_menu", open_option_menu},
-    {"close_firm_panel", nullptr},
-    {"tips_panel", nullptr},
-    {"report_panel", nullptr},
-    {"report_management_panel", nullptr},
-    {"report_list_panel", nullptr},
-    {"report_report_panel", nullptr},
-    {"report_goal_panel", nullptr},
-    {"interior_panel", nullptr},
-    {"credits_screen", nullptr},
-    {"demo_screen", [] { demo_screen.init(); }},
-    {"win_lose_screen", open_win_lose_screen},
-    {"cook_cont_reg_panel", nullptr},
-    {"cook_cont_cs_panel", nullptr},
-    {"cook_cont_score_broad", nullptr},
-    {"cook_cont_win_lose_panel", nullptr},
-    {"cc_mini_game1_panel", nullptr},
-    {"cc_mini_game2_panel", nullptr},
-    {"cc_mini_game3_panel", nullptr},
-    {"cc_mini_game4_panel", nullptr},
-    {"cc_mini_game5_panel", nullptr},
-    {"tile_game_panel", nullptr},
-    {"tile_game_win_lose_panel", nullptr},
-    {"sand_box_panel", open_sand_box_panel},
-    {"offer_favor_food_panel", nullptr},
-    {"customer_dialog_panel", nullptr},
-    {"customer_dialog_select_chef_panel", nullptr},
-    {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
-    {"main_menu", [] { open_main_menu(); }},
-    {"select_campaign_panel", open_select_campaign_panel},
 };
 
 // The floors' path finder and the performance stage, after the constants
@@ -338,87 +237,8 @@ const LoadStep kLastSteps[] = {
     {"performance_stage", [] { performance_stage.init(); }},
 };
 
-// The interface picture sets: global and set name. A set whose panel is not
-// part of the program yet (global null) keeps its step and is loaded here once its panel exists.
-struct PictureStep {
-    const char* name;
-    BmpRes* global;
-    const char* set;
-};
-
-const PictureStep kPictureSteps[] = {
-    {"lens_flare_res", nullptr, "LFLARE"},
-    {"recipe_menu_res", nullptr, "RECIPGEN"},
-    {"recipe_preview_res", nullptr, "RECIPREV"},
-    {"ingredient_preview_res", nullptr, "INGRPREV"},
-    {"popup_win_res", &popup_win_res, "POPUPWIN"},
-    {"food_menu_res", nullptr, "FOODMENU"},
-    {"game_option_res", &game_option_res, "GAMEOPTI"},
-    {"beverage_panel_res", nullptr, "BEVERIN"},
-    {"chef_assignment_res", nullptr, "CHEFASS"},
-    {"supplier_panel_res", nullptr, "SUPPLIST"},
-    {"main_menu_res", &main_menu_res, "MAINMENU"},
-    {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
-    {"top_bar_res", &top_bar_res, "TOPBAR"},
-    {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
-    {"chef_panel_res", nullptr, "CHEF"},
-    {"chef_hire_list_res", nullptr, "CHEFHLST"},
-    {"customer_panel_res", nullptr, "CUSTOM"},
-    {"restaurant_panel_res", nullptr, "RESTPANE"},
-    {"mini_map_res", nullptr, "MINIMAP"},
-    {"adventure_panel_res", nullptr, "ADVENT"},
-    {"chef_face_res", nullptr, "CFACE"},
-    {"chef_face_small_res", nullptr, "CFACES"},
-    {"chef_portrait_res", nullptr, "CHEFPORT"},
-    {"end_of_month_report_res", nullptr, "ENDMONTH"},
-    {"option_menu_res", &option_menu_res, "OPMENU"},
-    {"report_panel_res", nullptr, "REPORT"},
-    {"report_management_res", nullptr, "REPOMANA"},
-    {"report_list_res", nullptr, "REPOLIST"},
-    {"report_report_res", nullptr, "REPOREPO"},
-    {"report_goal_res", nullptr, "REPOGOAL"},
-    {"interior_panel_res", &interior_panel_res, "INTERIN"},
-    {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
-    {"beverage_preview_res", nullptr, "BEVEPREV"},
-    {"close_panel_res", nullptr, "CLOSEIN"},
-    {"tips_panel_res", nullptr, "TIPSIN"},
-    {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
-    {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
-    {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
-    {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
-    {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
-    {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
-    {"message_panel_res", nullptr, "MESSAGIN"},
-    {"tutorial_panel_res", nullptr, "TUTORIN"},
-    {"item_detail_panel_res", nullptr, "IDETAIIN"},
-    {"performance_panel_res", nullptr, "PERFIN"},
-    {"game_option_ex_res", nullptr, "GAMEOPEX"},
-    {"dialog_system_res", &dialog_system_res, "DLGSYS"},
-    {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
-    {"cook_cont_step1_res", nullptr, "CCSTEP1"},
-    {"cook_cont_cs_res", nullptr, "CCCOOKS"},
-    {"cook_cont_score_res", nullptr, "CCSCORE"},
-    {"cook_cont_winlose_res", nullptr, "CCWINLOS"},
-    {"cook_cont_winlose_chef_res", nullptr, "CCWLCHEF"},
-    {"cook_cont_minigame1_res", nullptr, "CCMGAME1"},
-    {"cook_cont_minigame2_res", nullptr, "CCMGAME2"},
-    {"cook_cont_minigame3_res", nullptr, "CCMGAME3"},
-    {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
-    {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
-    {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
-    {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
-    {"customer_dialog_res", nullptr, "CUST4DLG"},
-    {"customer_select_chef_res", nullptr, "CUST4SEL"},
-    // An array of one set: element i is "CREDITS" followed by the digit i.
-    {"credits_screen_res[]", nullptr, "CREDITS0"},
-    {"demo_screen_res", &demo_screen_res, "DEMO"},
-    {"tile_game_res", nullptr, "TILEGAME"},
-    {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
-};
-
-static_assert(sizeof kTableSteps / sizeof kTableSteps[0] + sizeof kPanelSteps / sizeof kPanelSteps[0] == 127,
-              "127 table and panel steps");
-static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture sets");
+// The panels' 59 steps follow these 68 (the interface's load).
+static_assert(sizeof kTableSteps / sizeof kTableSteps[0] == 68, "68 table steps");
 
 void init_random_customers() { random_customer_system.init(); }
 void clear_random_customers() { random_customer_system.clear(); }
@@ -513,7 +333,7 @@ const Init kWorldClears[] = {
     // The tutorial stops, and with no lesson running the game may be saved
     // again: every new, started or loaded game passes here. Its steps are
     // freed here once the tutorial exists.
-    [] { option_menu.enable_save(); },
+    [] { panels().enable_save(true); },
     [] { pop_rank.free(); },    // PopRank
     clear_random_customers,     // RandomCustomerSystem
     [] { staff_res.reset(); },  // the staff candidates
@@ -529,76 +349,25 @@ const Init kWorldClears[] = {
 };
 static_assert(sizeof kWorldClears / sizeof kWorldClears[0] == 45, "45 clearing steps");
 
-void reloading_step() { load_progress.step("Reloading..."); }
+void reloading_step() { panels().loading_step("Reloading..."); }
 
 // What Game::release_resources takes down, each after a step "Reloading...",
-// in order. A null entry is released here once its owner exists.
-const Init kReleases[] = {
+// in order, with the panels' release between the two lists. A null entry is
+// released here once its owner exists.
+const Init kReleasesBeforePanels[] = {
     [] { path_finder.deinit(); },
     [] { performance_stage.deinit(); },
     nullptr,  // the television item's constants
     release_food_lift_constants,
     nullptr,  // the place constants
-    [] { Frame2D::close(&main_menu); },
-    [] { Frame2D::close(&select_campaign_panel); },
+};
+
+// After the panels' release: the cut-scene panel and the message pop-ups,
+// then the views and the tables.
+const Init kReleasesAfterPanels[] = {
     [] { Frame2D::close(&cinematics_panel); },
     [] { rt_popup_window.close(); },
     [] { popup_window.close(); },
-    nullptr,  // food_menu_interface
-    nullptr,  // recipe_menu_interface
-    [] { game_option_menu.deinit(); },
-    nullptr,  // game_option_ex
-    nullptr,  // beverage_panel
-    nullptr,  // chef_assignment_panel
-    nullptr,  // supplier_panel
-    [] { top_menu_bar.deinit(); },
-    [] { bot_menu_bar.deinit(); },
-    nullptr,  // chef_panel
-    nullptr,  // customer_panel
-    nullptr,  // performance_panel
-    nullptr,  // restaurant_panel
-    nullptr,  // adventure_panel
-    nullptr,  // mini_map
-    nullptr,  // end_of_month_report
-    nullptr,  // recipe_research_report
-    [] { Frame2D::close(&option_menu); },
-    nullptr,  // close_firm_panel
-    nullptr,  // tips_panel
-    [] { Frame2D::close(&win_lose_screen); },
-    nullptr,  // credits_screen
-    [] { demo_screen.deinit(); },
-    nullptr,  // interior_panel
-    nullptr,  // buy_ingredients_panel
-    [] { Frame2D::close(&building_resturant_independent_panel); },
-    nullptr,  // building_resturant_franchise_panel
-    [] { Frame2D::close(&building_resturant_rename_panel); },
-    [] { Frame2D::close(&building_resturant_building_detail_panel); },
-    nullptr,  // upgrade_exterior_panel
-    nullptr,  // message_panel
-    nullptr,  // tutorial_panel
-    nullptr,  // item_detail_panel
-    nullptr,  // perf_detail_panel
-    nullptr,  // report_panel
-    nullptr,  // report_management_panel
-    nullptr,  // report_list_panel
-    nullptr,  // report_report_panel
-    nullptr,  // report_goal_panel
-    nullptr,  // cook_cont_reg_panel
-    nullptr,  // cook_cont_cs_panel
-    nullptr,  // cook_cont_score_broad
-    nullptr,  // cook_cont_win_lose_panel
-    nullptr,  // cc_mini_game1_panel
-    nullptr,  // cc_mini_game2_panel
-    nullptr,  // cc_mini_game3_panel
-    nullptr,  // cc_mini_game4_panel
-    nullptr,  // cc_mini_game5_panel
-    nullptr,  // tile_game_panel
-    nullptr,  // tile_game_win_lose_panel
-    nullptr,  // the tile game's board is reset
-    [] { Frame2D::close(&sand_box_panel); },
-    nullptr,  // offer_favor_food_panel
-    nullptr,  // customer_dialog_select_chef_panel
-    nullptr,  // customer_dialog_panel
     [] { dialog_system.release(); },
     [] { place_view.deinit(); },
     [] { city_view.deinit(); },
@@ -681,12 +450,11 @@ const Init kReleases[] = {
 
 void Game::load_resources() {
     if (resources_loaded) return;
-    progress_res.load("PROGRESS");
-    load_progress.init(&progress_res);
+    panels().init_loading_screen();
     game_config.apply();
     load_interface_resources();
     run_steps(kTableSteps, sizeof kTableSteps / sizeof kTableSteps[0]);
-    run_steps(kPanelSteps, sizeof kPanelSteps / sizeof kPanelSteps[0]);
+    panels().load();
     Place::read_max_area();
     load_food_lift_constants();
     ItemTV::count_pictures();
@@ -702,10 +470,7 @@ void Game::load_interface_resources() {
         if (remembered) game_set.close_set();
         game_set.open_set(interface_set);
     }
-    for (const PictureStep& s : kPictureSteps) {
-        loading_step(s.name);
-        if (s.global) s.global->load(s.set);
-    }
+    panels().load_pictures();
     const i32 now_open = game_set.set_open ? game_set.current_set : 0;
     if (now_open != remembered) {
         if (now_open) game_set.close_set();
@@ -716,9 +481,7 @@ void Game::load_interface_resources() {
 
 void Game::release_interface_resources() {
     if (!interface_loaded) return;
-    for (const PictureStep& s : kPictureSteps)
-        if (s.global) s.global->free();
-    progress_res.free();
+    panels().release_pictures();
     interface_loaded = 0;
 }
 
@@ -739,10 +502,10 @@ void Game::release_game_play_res() {
 void Game::init_world() {
     if (world_ready) return;
     for (Init init : kWorldInits) {
-        load_progress.step("init ingame data...");
+        panels().loading_step("init ingame data...");
         if (init) init();
     }
-    load_progress.step("init ingame data...");
+    panels().loading_step("init ingame data...");
     world_ready = 1;
 }
 
@@ -769,7 +532,7 @@ void Game::clear_world() {
         reloading_step();
         if (clear) clear();
     }
-    load_progress.count_clear();
+    panels().clear_loading_count();
     world_ready = 0;
 }
 
@@ -777,11 +540,16 @@ void Game::release_resources() {
     if (!resources_loaded) return;
     sound_man.play_music_cue(1);
     sound_man.stop_all(true, true);
-    for (Init release : kReleases) {
+    for (Init release : kReleasesBeforePanels) {
         reloading_step();
         if (release) release();
     }
-    load_progress.release();
+    panels().release();
+    for (Init release : kReleasesAfterPanels) {
+        reloading_step();
+        if (release) release();
+    }
+    panels().release_loading_screen();
     release_interface_resources();
     resources_loaded = 0;
 }

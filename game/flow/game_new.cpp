@@ -21,8 +21,7 @@
 #include "game/city/city.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/res/firm_upgrade_res.h"
-#include "interface/frontend/loading_progress.h"
-#include "interface/frontend/main_menu.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -64,9 +63,9 @@ void Game::new_game() {
     deadline_day = date_info.add_months(game_clock.day, months_allowed);
     add_end_cond(kTitleGoalRow, GAME_GOAL_LIST_WIN, kTitleGoalTarget, 0, 0.0f, 0);
     create_companies();
-    load_progress.step("Creating cities");
+    panels().loading_step("Creating cities");
     create_title_city();
-    load_progress.step("");
+    panels().loading_step("");
     add_starting_recipes();
     create_residents();
 }
@@ -89,7 +88,7 @@ void Game::create_title_city() {
         const i32 id = city_array.add_city_by_name(map_name, CityArray::Missing::fatal);
         if (!first) first = id;
     }
-    main_menu.put_aside_draw_distance();
+    panels().title_city_built();
     game_config.draw_distance = kTitleDrawDistance;
     game_config.city_change_flag = 0;
     city_view.change_city(i16(first));

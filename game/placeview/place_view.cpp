@@ -39,8 +39,7 @@
 #include "game/interior/place.h"
 #include "game/script/dialog_system.h"
 #include "game/units/unit.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/system_menu_panel.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -180,10 +179,7 @@ void PlaceView::draw() {
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
     // The contest, mini-game, tile-game, ingredient and recipe panels are drawn here, in their order, once each exists.
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
-    for (i32 pass : kPasses) {
-        Frame2D::disp(&option_menu, pass);
-        game_option_menu.disp(pass);
-    }
+    for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)
         for (i32 pass : kPasses) {
             place_edit_menu.disp(pass);
@@ -194,7 +190,7 @@ void PlaceView::draw() {
         canvas.put_bitmap(i16(current_display_mode.width - kHintWidth - kHintMargin),
                           i16(current_display_mode.height - kHintHeight - kHintMargin), kSkipHint, picture_set, {});
     flush_canvas();
-    for (i32 pass : kPasses) option_menu.disp_popups(pass);
+    for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_POPUPS, pass);
     flush_canvas();
     // The tutorial panel is drawn here once it exists.
     help_system.disp(0x0F);
@@ -299,11 +295,7 @@ void PlaceView::process() {
         view_zoom(this);
         view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
     }
-    bool taken = false;
-    // The tutorial and the pop-up window are offered the input first, and the
-    // option panel after the system menu, here once they exist.
-    taken = game_option_menu.detect();
-    if (!taken) taken = Frame2D::detect(&option_menu, 0);
+    bool taken = panels().place_input();
     // The ingredient, contest and tile-game panels are offered it here once they exist.
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;

@@ -19,12 +19,10 @@
 #include "game/placeview/place_view.h"
 #include "game/res/table_reader.h"
 #include "game/script/dialog_system.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/system_menu_panel.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "game/units/unit_player.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -69,10 +67,9 @@ i32 PlaceView::music_cue() const {
 
 void PlaceView::enter() {
     // No game is saved from a place; leaving gives the menu back as it was.
-    if (!entered) save_was_enabled = option_menu.save_enabled;
+    if (!entered) save_was_enabled = panels().save_enabled();
     entered = 1;
-    option_menu.disable_save();
-    option_menu.move_down();
+    panels().place_entered();
     music_time = misc.get_time_ms();
     sys.place_cue_time = music_time;
     sound_man.play_music_cue(music_cue());
@@ -86,10 +83,7 @@ void PlaceView::leave() {
     set_mode(view_mode <= MODE_WALK ? i8(MODE_PLAY) : view_mode == MODE_CONTEST ? i8(MODE_CONTEST) : i8(MODE_EDIT));
     refresh(kRefreshActors);
     // Leaving also runs when the world is cleared, entered or not.
-    if (entered) {
-        if (save_was_enabled) option_menu.enable_save();
-        option_menu.move_up();
-    }
+    if (entered) panels().place_left(save_was_enabled != 0);
     entered = 0;
     if (Place* place = get_current_place()) place->clear();
     // In mode 2 the chefs' contest animations leave the animated models here once cooking contests exist.
@@ -109,7 +103,7 @@ void PlaceView::leave_place() {
     close_panels();
     set_mode(MODE_PLAY);
     sys.set_game_mode(GAME_MODE_CITY, true);
-    if (credits) main_menu.hide();
+    if (credits) panels().hide_title();
     // After the ending the credits start here once the credits screen exists.
 }
 
@@ -172,14 +166,6 @@ void PlaceView::skip_or_menu(i32 key, bool left_pressed) {
         return;
     }
     if (key != kEscape) return;
-    if (game_option_menu.open) {
-        game_option_menu.close();
-        return;
-    }
-    // An open extended options panel is closed next here once it exists.
     const Place* place = get_current_place();
-    if (!option_menu.visible && !(place && place->has_contest())) {
-        option_menu.open();
-        option_menu.show();
-    }
+    panels().place_escape(place && place->has_contest());
 }

@@ -12,7 +12,7 @@
 #include "game/save/game_file.h"
 #include "game/save/save_io.h"
 #include "game/save/save_sections.h"
-#include "interface/frontend/loading_progress.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ bool write_part(File& file, const Section (&sections)[N]) {
 template <size_t N>
 bool read_part(File& file, const Section (&sections)[N]) {
     for (const Section& s : sections) {
-        load_progress.step("Load Game");
+        panels().loading_step("Load Game");
         if (!save_io::get_marker(file) || !s.load(file)) return false;
     }
     return true;
@@ -133,6 +133,6 @@ i32 GameFile::write_body(File& file) {
 
 i32 GameFile::read_body(File& file) {
     if (!read_part(file, kPartA) || !read_part(file, kPartB)) return 0;
-    load_progress.step("Load Game");
+    panels().loading_step("Load Game");
     return save_io::get_marker(file) ? 1 : 0;
 }

@@ -11,26 +11,17 @@
 #include "game/placeview/place_view.h"
 #include "game/save/game_file.h"
 #include "game/script/dialog_system.h"
+#include "game/flow/panel_hooks.h"
 #include "generated/texts/t_rg.h"
-#include "interface/frontend/demo_screen.h"
-#include "interface/frontend/loading_progress.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/option_menu.h"
-#include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/system_menu_panel.h"
-#include "interface/frontend/select_campaign_panel.h"
-#include "interface/frontend/top_menu_bar.h"
 
 namespace {
 
 constexpr i32 kLoadingSteps = 2;
-// The loading screen of a load: its own picture for each campaign.
-constexpr i32 kLoadScreen = 2, kLoadScreenCampaign1 = 3, kLoadScreenCampaign2 = 4;
 constexpr i32 kTitleLeftCue = 2, kGameCue = 1;
 
-bool title_menu_shown() { return main_menu.opened && main_menu.visible; }
+bool title_menu_shown() { return panels().title_shown(); }
 
-bool front_end_shown() { return select_campaign_panel.visible || sand_box_panel.visible || demo_screen.open; }
+bool front_end_shown() { return panels().front_end_shown(false); }
 
 void show_last_error() { error.message("%s", game_file_array.last_error); }
 
@@ -45,13 +36,14 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
     }
     if (options.with_screen) {
         game.begin_busy();
-        load_progress.begin(entry->campaign == 1   ? kLoadScreenCampaign1
-                            : entry->campaign == 2 ? kLoadScreenCampaign2
-                                                   : kLoadScreen);
+        // The loading screen of a load: its own picture for each campaign.
+        panels().begin_loading_screen(entry->campaign == 1   ? PanelHooks::kLoadScreenCampaign1
+                                      : entry->campaign == 2 ? PanelHooks::kLoadScreenCampaign2
+                                                             : PanelHooks::kLoadScreen);
         if (options.loading_steps)
-            for (i32 i = 0; i < kLoadingSteps; ++i) load_progress.step("LoadGame");
+            for (i32 i = 0; i < kLoadingSteps; ++i) panels().loading_step("LoadGame");
         if (title_menu_shown()) {
-            main_menu.hide();
+            panels().hide_title();
             sound_man.play_music_cue(kTitleLeftCue);
         } else {
             sound_man.play_music_cue(kGameCue);
@@ -63,19 +55,17 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
     const bool loaded = entry->load_prepared(options.retry_count) != 0;
     if (loaded) {
         game.world_ready = 1;
-        top_menu_bar.shown = 0;
-        // The tutorial panel is reset here once the tutorial exists.
-        game_option_menu.close();
+        panels().game_loaded(true);
     }
     if (options.with_screen) {
-        load_progress.end();
+        panels().end_loading_screen();
         game.end_busy();
     }
     if (!loaded) {
         // The world is gone: the title menu takes over with the reason.
-        game_option_menu.close();
+        panels().game_loaded(false);
         show_last_error();
-        option_menu.return_to_main_menu(false);
+        panels().back_to_title();
     }
     return loaded;
 }
@@ -101,7 +91,7 @@ bool save_game_to(GameFile* entry, const char* description, View* view) {
 }
 
 bool quick_save_allowed() {
-    if (!option_menu.save_enabled || title_menu_shown() || front_end_shown() || game.busy) return false;
+    if (!panels().save_enabled() || title_menu_shown() || front_end_shown() || game.busy) return false;
     // A running tutorial lesson and the end-of-month report refuse it too here once they exist.
     if (sys.game_mode == GAME_MODE_PLACE) return false;
     return !(sys.game_mode == GAME_MODE_CITY && dialog_system.count() > 0);
@@ -120,7 +110,7 @@ void quick_save() {
     View* view = sys.game_mode == GAME_MODE_CITY ? city_view.view : place_view.view;
     save_game_to(save_entry_named(SAVE_QUICK_NAME), t_rg_id_13(), view);
     game_file_array.scan(".\\", true);
-    if (const GameFile* saved = game_file_array.find(SAVE_QUICK_NAME)) game_option_menu.refresh_file_list(saved->index);
+    if (const GameFile* saved = game_file_array.find(SAVE_QUICK_NAME)) panels().saves_changed(saved->index);
 }
 
 void quick_load() {

@@ -28,9 +28,7 @@
 #include "game/script/dialog_text_res.h"
 #include "game/script/func_vocabulary.h"
 #include "game/units/unit.h"
-#include "interface/frontend/control_bar.h"
-#include "interface/frontend/main_menu.h"
-#include "interface/frontend/screen_fade.h"
+#include "game/flow/panel_hooks.h"
 
 namespace {
 
@@ -69,13 +67,13 @@ void set_game_event_id(const FuncCall& call) { game.game_event_id = i16(call.int
 void get_scenario_id(const FuncCall& call) { call.result_int(game.scenario_number); }
 
 void set_game_speed(const FuncCall& call) {
-    saved_speed_level = sys.running && sys.speed != 0 ? ControlBar::level_of_speed(sys.speed) : kPausedLevel;
+    saved_speed_level = sys.running && sys.speed != 0 ? panels().speed_level(sys.speed) : kPausedLevel;
     // Level 0 pauses; it never toggles a paused game back on.
-    bot_menu_bar.set_speed(call.int_arg(1), true);
+    panels().set_speed(call.int_arg(1), true);
 }
 
 void restore_game_speed(const FuncCall&) {
-    if (saved_speed_level != kPausedLevel) bot_menu_bar.set_speed(saved_speed_level, true);
+    if (saved_speed_level != kPausedLevel) panels().set_speed(saved_speed_level, true);
 }
 
 void add_end_condition(const FuncCall& call) {
@@ -191,7 +189,7 @@ void open_cinematics(const FuncCall&) { cinematics_panel.open(); }
 void close_cinematics(const FuncCall&) {
     cinematics_panel.close();
     if (sys.game_mode != GAME_MODE_PLACE || !(place_view.is_ending() || place_view.is_epilogue())) return;
-    main_menu.hide();
+    panels().hide_title();
     // The credits start here once the credits screen exists.
 }
 
@@ -263,8 +261,7 @@ void play_movie(const FuncCall& call) {
     video.open(path.c_str(), &sound_man.slots[SoundMan::MOVIE]);
     input_device.hide_cursor();
     sound_man.stop_all(true, true);
-    screen_fade.set_fade_in_seconds(kMovieFadeSeconds);
-    screen_fade.start_fade_in(sys.game_time_ms);
+    panels().start_fade(PanelHooks::FADE_IN, kMovieFadeSeconds, sys.game_time_ms);
 }
 
 const FuncRow kFlowRows[] = {

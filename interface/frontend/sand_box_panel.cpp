@@ -59,11 +59,11 @@
 #include "game/res/model_res.h"
 #include "game/res/name_tables.h"
 #include "game/res/recipe_res.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 
 namespace {
 

@@ -25,6 +25,7 @@ put engine/physics/shapes.h '#include "engine/math/vector.h"'
 put engine/nav/path_mesh.cpp '#include "engine/base/mem.h"'
 put game/city/city.cpp '#include "engine/scene/view.h"'
 put interface/frontend/menu.cpp '#include "game/city/city.h"'
+put game/flow/game_hooks.cpp '#include "game/flow/panel_hooks.h"'
 put tests/engine/base/mem_test.cpp '#include <gtest/gtest.h>'
 
 if ! out=$(bash "$check" "$tree" 2>&1); then
@@ -52,6 +53,9 @@ cases=(
     "engine/physics/actor_shapes.cpp|#include \"engine/scene/transform_node.h\""
     "engine/physics/actor_body.cpp|#include \"engine/model/actor.h\""
     "engine/nav/path_mesh.cpp|#include \"engine/fx/light_sys.h\""
+    "game/city/city.cpp|#include \"interface/hud/control_bar.h\""
+    "game/flow/game_load.cpp|# include \"main/globals.h\""
+    "interface/hud/top_menu_bar.cpp|#include \"main/globals.h\""
 )
 for c in "${cases[@]}"; do
     file=${c%%|*}

@@ -22,7 +22,7 @@
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "platform/d3dx9math.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/support/top_down_view.h"
 

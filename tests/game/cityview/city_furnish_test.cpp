@@ -35,7 +35,7 @@
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"
 #include "game/res/recipe_res.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "platform/d3dx9math.h"

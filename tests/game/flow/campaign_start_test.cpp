@@ -54,7 +54,7 @@
 #include "game/roads/road_network.h"
 #include "game/script/dialog_system.h"
 #include "game/script/script_statement.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"

@@ -25,7 +25,7 @@
 #include "game/interior/item_stage.h"
 #include "game/res/perform_group_res.h"
 #include "game/units/unit_perform.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 #include "engine/scene/view.h"
 #include "game/interior/floor.h"
 #include "engine/model/actor.h"

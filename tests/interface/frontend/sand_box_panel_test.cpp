@@ -54,7 +54,7 @@
 #include "game/res/model_res.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 #include "tests/game/flow/title_game_fixture.h"
 
 namespace {

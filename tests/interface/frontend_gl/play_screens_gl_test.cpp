@@ -37,9 +37,9 @@
 #include "game/res/item_set_res.h"
 #include "engine/scene/scene_group.h"
 #include "platform/d3dx9math.h"
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -200,6 +200,42 @@ TEST_F(PlayScreensGlTest, TheControlBarAndTheInGameMenuOverACampaignCity) {
     for (int r = 0; r < option_menu.row_count(); ++r) black_rows += count_row(r, dark) > 10;
     EXPECT_EQ(black_rows, option_menu.row_count());
     EXPECT_EQ(count_row(OptionMenu::SAVE, [](u32 c) { return near(c, 0x808080); }), 0);
+}
+
+// Inside the first campaign's bistro, open for business, the control bar
+// offers Close in the place Open and Reopen share, and the wall button of
+// the full walls; at the campaign's first stage Close stays locked (its
+// grey disabled face) until the feature level unlocks it (its blue face).
+TEST_F(PlayScreensGlTest, InsideTheOpenBistroTheBarOffersCloseOnceUnlockedAndTheWallButton) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true, 1));
+    Firm* bistro = city_view.current_firm();
+    ASSERT_NE(bistro, nullptr);
+    ASSERT_NE(city_view.shown_floor(), nullptr);
+    bistro->open_switch = FIRM_OPEN_FOR_BUSINESS;
+    const ControlBar& bar = bot_menu_bar;
+    constexpr u32 kDisabledFace = 0x5A5A5A, kWallsFace = 0x8E5572;
+    struct Look {
+        i16 feature_level;
+        const char* picture;
+        u32 close_face;
+    };
+    for (const Look& look :
+         {Look{0, "control_bar_locked", kDisabledFace}, Look{3, "control_bar_inside", kButtonFace}}) {
+        SCOPED_TRACE(look.picture);
+        game.feature_level = look.feature_level;
+        draw_frames();
+        const std::vector<u32> px = read_back_buffer(W, H, look.picture);
+        auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+        EXPECT_EQ(bar.buttons[ControlBar::CLOSE].enabled, look.feature_level >= 3);
+        EXPECT_FALSE(bar.buttons[ControlBar::OPEN].enabled);
+        EXPECT_FALSE(bar.buttons[ControlBar::REOPEN].enabled);
+        const i16* close = bar.buttons[ControlBar::CLOSE].draw_rect;
+        EXPECT_TRUE(near(at(close[0] + 16, close[1] + 5), look.close_face))
+            << std::hex << at(close[0] + 16, close[1] + 5);
+        const i16* walls = bar.buttons[ControlBar::WALLS].draw_rect;
+        EXPECT_TRUE(near(at(walls[0] + 15, walls[1] + 4), kWallsFace)) << std::hex << at(walls[0] + 15, walls[1] + 4);
+    }
+    game.feature_level = 0;
 }
 
 // Campaign 2 opens on Munich: its ground in its materials, grass green and

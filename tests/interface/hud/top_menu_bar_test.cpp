@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/business/group.h"
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 #include "tests/game/flow/flow_fixture.h"
 
 namespace {

@@ -12,8 +12,35 @@
 #include "engine/ui2d/popup_window.h"
 
 class BmpRes;
+class Firm;
 struct EventRecord;
 class TextureBase;
+
+// What the restaurant list is opened on from the control bar: in the street
+// its plain list (view mode 0); inside a restaurant its city view (mode 1)
+// on the current city, with the row of the restaurant shown (its 1-based
+// place among the city's restaurants).
+struct RestaurantListOpening {
+    i8 view_mode = 0;
+    u8 city_flag = 0;
+    i16 city = 0;
+    i32 row = 0;
+};
+
+// What the campaign locks read: the campaign stage, the game type, the
+// feature level the event scripts unlock, the tutorial lesson running (0
+// none) and its step, street or interior viewing, and the selected
+// restaurant's open switch (none: no restaurant selected).
+struct BarLockState {
+    i32 stage = 0;
+    i32 game_type = 0;
+    i32 feature_level = 0;
+    i32 lesson = 0;
+    i32 lesson_step = 0;
+    bool inside = false;
+    bool has_firm = false;
+    i8 open_switch = 0;
+};
 
 class ControlBar {
 public:
@@ -69,7 +96,22 @@ public:
     void set_speed(i32 level, bool pause_only);
     static bool speed_of_level(i32 level, i16* multiplier, bool* remember);
     static i32 level_of_speed(i32 multiplier);
+    // The locks of the game in progress, and of a given state.
     void apply_campaign_locks();
+    void apply_campaign_locks(const BarLockState& state);
+    static BarLockState lock_state();
+    // Of Open, Close and Reopen, only the one the open switch offers is
+    // enabled (1 Close, -1 Open, 0 Reopen); the one to draw, or -1.
+    i32 enable_open_button(i8 open_switch);
+    // The restaurant list's opening as the bar asks for it now.
+    static RestaurantListOpening restaurant_list_opening();
+    // Whether the button takes input now: Play while running, Stop while
+    // paused, Build in the street, Messages inside, and the restaurant's own
+    // buttons with one selected.
+    static bool offered(ButtonId id);
+    // The selected restaurant as the bar's actions see it: switched to its
+    // city, the camera on it and no longer following.
+    static void aim_at(Firm* firm);
     // Build pressed down: the plot step for a new restaurant.
     void open_build_wizard();
 
@@ -101,6 +143,8 @@ public:
     u8 event_jump_pending = 0;
     u8 event_watch_pending = 0;
     u8 event_arrived = 0;
+    // The restaurant list's last opening from the bar.
+    RestaurantListOpening list_opening;
 
     // Shows the selected restaurant's next floor up (1) or down (-1) and
     // moves the camera to it; nothing past its top or bottom floor.

@@ -1,4 +1,4 @@
-#include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/top_menu_bar.h"
 
 #include <cstdlib>
 #include <iterator>

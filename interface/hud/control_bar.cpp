@@ -1,4 +1,4 @@
-#include "interface/frontend/control_bar.h"
+#include "interface/hud/control_bar.h"
 
 #include <initializer_list>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
 #include "game/cityview/cam_man.h"
@@ -53,6 +55,182 @@ constexpr i32 kSmallestWidth = 640, kEventBackX = 596, kEventBackY = 220;
 // of spacings, the clock section's left edge x0, or the floor section's x1.
 enum Anchor : u8 { FIXED, CLOCK, FLOORS };
 
+// What a click on a button does; true when it used the tick's input (the
+// wall buttons go on to the other buttons).
+using Action = bool (*)(ControlBar& bar);
+
+// The music cues of a restaurant's opening and reopening.
+constexpr i32 kGrandOpeningCue = 15, kReopenCue = 14;
+
+void close_panels(bool restaurant_list, bool full_map) { city_view.close_panels(restaurant_list, full_map, false); }
+
+// A panel button's usual start: the city view's panels and the bar's close
+// menu close.
+void close_panels_and_menu(ControlBar& bar, bool restaurant_list = true, bool full_map = true) {
+    close_panels(restaurant_list, full_map);
+    bar.close_menu.close();
+}
+
+bool open_adventure(ControlBar& bar) {
+    close_panels_and_menu(bar, true, false);
+    if (!bar.buttons[ControlBar::ADVENTURE].down) return true;
+    if (city_view.current_floor()) ControlBar::aim_at(city_view.current_firm());
+    // The adventure panel opens and shows itself here once the adventure panel exists.
+    return true;
+}
+
+bool open_reports(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The report panel opens on its section here once the report panels exist.
+    return true;
+}
+
+bool open_restaurant_list(ControlBar& bar) {
+    close_panels_and_menu(bar, true, false);
+    if (!bar.buttons[ControlBar::RESTAURANT_LIST].down) return true;
+    bar.list_opening = ControlBar::restaurant_list_opening();
+    // The restaurant list opens on bar.list_opening and shows itself here once the restaurant list panel exists.
+    return true;
+}
+
+bool open_messages(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The message panel opens, unless it was shown already, here once the message panel exists.
+    return true;
+}
+
+bool pick_new_event(ControlBar& bar) {
+    close_panels(true, true);
+    const EventRecord* event = bar.pick_event();
+    if (event && event->city_id() != 0 && event->city_id() != city_view.city_index) {
+        city_view.change_city(event->city_id());
+        city_view.stop_follow(false);
+    }
+    bar.jump_to_event(event);
+    return true;
+}
+
+template <i32 kLevel>
+bool pick_speed(ControlBar& bar) {
+    bar.set_speed(kLevel, false);
+    return true;
+}
+
+bool open_recipes(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The recipe panel opens and shows itself here once the recipe panels exist.
+    return true;
+}
+
+bool open_food_menu(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The food-menu panel loads the selected restaurant's menu and shows itself here once the food-menu panel exists.
+    return true;
+}
+
+bool open_staff(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The staff panel opens and shows itself here once the staff panel exists.
+    return true;
+}
+
+bool open_tips(ControlBar&) {
+    close_panels(true, true);
+    // The tips panel opens here once the tips panel exists.
+    return true;
+}
+
+bool open_options(ControlBar& bar) {
+    bar.close_menu.close();
+    if (bar.buttons[ControlBar::OPTIONS].down) {
+        // While a tutorial lesson runs its panels stay open here once the tutorial exists.
+        close_panels(true, true);
+        option_menu.open();
+        option_menu.show();
+    } else {
+        option_menu.close();
+    }
+    return true;
+}
+
+bool open_customers(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The customer panel loads its pictures and shows its first page here once the customer panel exists.
+    return true;
+}
+
+bool open_build(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    if (bar.buttons[ControlBar::BUILD].down) bar.open_build_wizard();
+    return true;
+}
+
+bool open_interior(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    // The interior panel opens on the selected room's type (-2 without one) here once the interior panel exists.
+    return true;
+}
+
+template <i32 kStep>
+bool step_floor(ControlBar& bar) {
+    bar.close_menu.close();
+    bar.step_floor(kStep);
+    return true;
+}
+
+bool open_upgrade(ControlBar& bar) {
+    close_panels_and_menu(bar);
+    if (!bar.buttons[ControlBar::UPGRADE].down) return true;
+    // Only the player's own restaurant is upgraded; with none selected the
+    // panel shows its no-restaurant page.
+    Firm* firm = city_view.current_firm();
+    const Group* player = group_array.player();
+    if (firm && (!player || firm->group_id != player->id)) return true;
+    if (firm) ControlBar::aim_at(firm);
+    // The exterior-upgrade panel shows the restaurant (or its no-restaurant page) here once that panel exists.
+    return true;
+}
+
+// The wall buttons switch the shown restaurant's walls and refresh it; the
+// click goes on to the other buttons.
+template <u8 kWallDisplay>
+bool set_walls(ControlBar&) {
+    city_view.wall_display = kWallDisplay;
+    city_view.refresh_city(CityView::kRefreshFloorMeshes);
+    city_view.remove_upgrade_actors();
+    return false;
+}
+
+// Open, Reopen and Close: the restaurant's panels close and the New event
+// jump is forgotten.
+void leave_for_open_state(ControlBar& bar) {
+    close_panels(true, true);
+    bar.event_jump_pending = bar.event_watch_pending = bar.event_arrived = 0;
+}
+
+bool open_firm(ControlBar& bar) {
+    city_view.current_firm()->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    leave_for_open_state(bar);
+    // The close-restaurant panel shows its opening page, and a shown message panel is cleared, here once those panels exist.
+    sound_man.play_music_cue(kGrandOpeningCue);
+    return true;
+}
+
+bool reopen_firm(ControlBar& bar) {
+    city_view.current_firm()->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    leave_for_open_state(bar);
+    // The close-restaurant panel shows its reopening page here once the close-restaurant panel exists.
+    sound_man.play_music_cue(kReopenCue);
+    return true;
+}
+
+bool close_firm(ControlBar& bar) {
+    leave_for_open_state(bar);
+    // A shown message panel is cleared, and with Close pressed the close-restaurant panel shows its closing page, here
+    // once those panels exist.
+    return true;
+}
+
 struct ButtonSpec {
     const char* faces[4];  // normal, pressed, mouse over, disabled
     bool latching;
@@ -62,38 +240,52 @@ struct ButtonSpec {
     i16 y;      // from the bottom: top = H - y
     const char* help;
     const char* disabled_help;
+    Action act;
 };
 
 // In ButtonId order.
 constexpr ButtonSpec kButtons[ControlBar::BUTTON_COUNT] = {
-    {{"advU", "advD", "advO", "advDi"}, true, FIXED, 0, 1, 36, "BAdvent", "BAdvD"},
-    {{"REPORT_U", "REPORT_D", "REPORT_O", "REPOR_DI"}, true, FIXED, 35, 3, 36, "BReport", nullptr},
-    {{"RECIPE_U", "RECIPE_D", "RECIPE_O", "RECIPEDi"}, true, FIXED, 70, 5, 36, "BRecipe", "BRecipeD"},
-    {{"MENU_U", "MENU_D", "MENU_O", "MENU_DI"}, true, FIXED, 105, 6, 36, "BMenu", "BMenuD"},
-    {{"RANT_U", "RANT_D", "RANT_O", "RANT_DI"}, true, FIXED, 140, 8, 36, "BRest", nullptr},
-    {{"CHEF_U", "CHEF_D", "CHEF_O", "CHEF_DI"}, true, FIXED, 175, 9, 36, "BChef", "BChefD"},
-    {{"CUST_U", "CUST_D", "CUST_O", "CUST_DI"}, true, FIXED, 210, 10, 36, "BCust", "BCustD"},
-    {{"tipsU", "tipsD1", "tipsO", "tipsDi"}, true, FIXED, 245, 12, 36, "Tips", "TipsDi"},
-    {{"PLAY_U", "STOP_U", "STOP_O", "STOP_DI"}, false, CLOCK, 4, 0, 30, "BPlay", nullptr},
-    {{"STOP_U", "PLAY_U", "PLAY_O", "PLAY_DI"}, false, CLOCK, 4, 0, 30, "BStop", nullptr},
-    {{"SPD_ON", "SPD_ON", "SPD_ON", "SPD_ON"}, true, CLOCK, 29, 0, 28, "BSp1", nullptr},
-    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 40, 0, 28, "BSp2", nullptr},
-    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 51, 0, 28, "BSp3", nullptr},
-    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 62, 0, 28, "BSp4", nullptr},
-    {{"FLUPU", "FLUPD", "FLUPO", "FLUPDI"}, false, FLOORS, 2, 0, 35, "BFup", "BFupDi"},
-    {{"FLDOU", "FLDOD", "FLDOO", "FLDODI"}, false, FLOORS, 2, 0, 18, "BFdown", "BFdoDi"},
-    {{"wallU", "wallD", "wallO", "wallDi"}, false, FLOORS, 18, 0, 34, "WallOff", nullptr},
-    {{"wallNoU", "wallNoD", "wallNoO", "wallNoDi"}, false, FLOORS, 18, 0, 34, "WallTogg", nullptr},
-    {{"BUILD_U", "BUILD_D", "BUILD_O", "BUILD_DI"}, true, FIXED, 482, 18, 36, "BBuild", "DBBuild"},
-    {{"INTERU", "INTERD", "INTERO", "INTERDI"}, true, FIXED, 482, 18, 36, "BInter", nullptr},
-    {{"OPEN_U", "OPEN_D", "OPEN_O", "OPEN_DI"}, false, FIXED, 517, 19, 36, "BOpen", "BOpenD"},
-    {{"CLOSEU", "CLOSED", "CLOSEO", "CLOSEDI"}, true, FIXED, 517, 19, 36, "BClose", nullptr},
-    {{"REO_U", "REO_D", "REO_O", "REO_DI"}, false, FIXED, 517, 19, 36, "BReo", nullptr},
-    {{"UPG_U", "UPG_D", "UPG_O", "UPG_DI"}, true, FIXED, 552, 20, 36, "BUPGRAD", "DBUPGRA"},
-    {{"neU", "neD", "neO", "neDi"}, false, FIXED, 587, 22, 36, "NewEvent", "NewEvenD"},
-    {{"MSG_U", "MSG_D", "MSG_O", "MSG_DI"}, true, FIXED, 622, 23, 36, "BMessage", "BNoMess"},
-    {{"OPTION_U", "OPTION_D", "OPTION_O", "OPTION_U"}, true, FIXED, 657, 25, 36, "BOption", nullptr},
+    {{"advU", "advD", "advO", "advDi"}, true, FIXED, 0, 1, 36, "BAdvent", "BAdvD", open_adventure},
+    {{"REPORT_U", "REPORT_D", "REPORT_O", "REPOR_DI"}, true, FIXED, 35, 3, 36, "BReport", nullptr, open_reports},
+    {{"RECIPE_U", "RECIPE_D", "RECIPE_O", "RECIPEDi"}, true, FIXED, 70, 5, 36, "BRecipe", "BRecipeD", open_recipes},
+    {{"MENU_U", "MENU_D", "MENU_O", "MENU_DI"}, true, FIXED, 105, 6, 36, "BMenu", "BMenuD", open_food_menu},
+    {{"RANT_U", "RANT_D", "RANT_O", "RANT_DI"}, true, FIXED, 140, 8, 36, "BRest", nullptr, open_restaurant_list},
+    {{"CHEF_U", "CHEF_D", "CHEF_O", "CHEF_DI"}, true, FIXED, 175, 9, 36, "BChef", "BChefD", open_staff},
+    {{"CUST_U", "CUST_D", "CUST_O", "CUST_DI"}, true, FIXED, 210, 10, 36, "BCust", "BCustD", open_customers},
+    {{"tipsU", "tipsD1", "tipsO", "tipsDi"}, true, FIXED, 245, 12, 36, "Tips", "TipsDi", open_tips},
+    {{"PLAY_U", "STOP_U", "STOP_O", "STOP_DI"}, false, CLOCK, 4, 0, 30, "BPlay", nullptr, pick_speed<0>},
+    {{"STOP_U", "PLAY_U", "PLAY_O", "PLAY_DI"}, false, CLOCK, 4, 0, 30, "BStop", nullptr, pick_speed<0>},
+    {{"SPD_ON", "SPD_ON", "SPD_ON", "SPD_ON"}, true, CLOCK, 29, 0, 28, "BSp1", nullptr, pick_speed<1>},
+    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 40, 0, 28, "BSp2", nullptr, pick_speed<2>},
+    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 51, 0, 28, "BSp3", nullptr, pick_speed<3>},
+    {{"SPD_OFF", "SPD_ON", "SPD_OFF", "SPD_OFF"}, true, CLOCK, 62, 0, 28, "BSp4", nullptr, pick_speed<4>},
+    {{"FLUPU", "FLUPD", "FLUPO", "FLUPDI"}, false, FLOORS, 2, 0, 35, "BFup", "BFupDi", step_floor<1>},
+    {{"FLDOU", "FLDOD", "FLDOO", "FLDODI"}, false, FLOORS, 2, 0, 18, "BFdown", "BFdoDi", step_floor<-1>},
+    {{"wallU", "wallD", "wallO", "wallDi"}, false, FLOORS, 18, 0, 34, "WallOff", nullptr, set_walls<0>},
+    {{"wallNoU", "wallNoD", "wallNoO", "wallNoDi"}, false, FLOORS, 18, 0, 34, "WallTogg", nullptr, set_walls<2>},
+    {{"BUILD_U", "BUILD_D", "BUILD_O", "BUILD_DI"}, true, FIXED, 482, 18, 36, "BBuild", "DBBuild", open_build},
+    {{"INTERU", "INTERD", "INTERO", "INTERDI"}, true, FIXED, 482, 18, 36, "BInter", nullptr, open_interior},
+    {{"OPEN_U", "OPEN_D", "OPEN_O", "OPEN_DI"}, false, FIXED, 517, 19, 36, "BOpen", "BOpenD", open_firm},
+    {{"CLOSEU", "CLOSED", "CLOSEO", "CLOSEDI"}, true, FIXED, 517, 19, 36, "BClose", nullptr, close_firm},
+    {{"REO_U", "REO_D", "REO_O", "REO_DI"}, false, FIXED, 517, 19, 36, "BReo", nullptr, reopen_firm},
+    {{"UPG_U", "UPG_D", "UPG_O", "UPG_DI"}, true, FIXED, 552, 20, 36, "BUPGRAD", "DBUPGRA", open_upgrade},
+    {{"neU", "neD", "neO", "neDi"}, false, FIXED, 587, 22, 36, "NewEvent", "NewEvenD", pick_new_event},
+    {{"MSG_U", "MSG_D", "MSG_O", "MSG_DI"}, true, FIXED, 622, 23, 36, "BMessage", "BNoMess", open_messages},
+    {{"OPTION_U", "OPTION_D", "OPTION_O", "OPTION_U"}, true, FIXED, 657, 25, 36, "BOption", nullptr, open_options},
 };
+
+// The order in which the buttons are asked for input: the selected
+// restaurant's own first, then the panels, the event jump, the clock and the
+// floors. The Enter key is taken after Messages.
+constexpr ControlBar::ButtonId kFirmOrder[] = {ControlBar::OPEN, ControlBar::REOPEN, ControlBar::CLOSE,
+                                               ControlBar::WALLS, ControlBar::WALLS_TOGGLE};
+constexpr ControlBar::ButtonId kPanelOrder[] = {ControlBar::ADVENTURE, ControlBar::REPORTS, ControlBar::RESTAURANT_LIST,
+                                                ControlBar::MESSAGES};
+constexpr ControlBar::ButtonId kRestOrder[] = {
+    ControlBar::NEW_EVENT, ControlBar::SPEED_1,    ControlBar::SPEED_2,   ControlBar::SPEED_3,   ControlBar::SPEED_4,
+    ControlBar::PLAY,      ControlBar::STOP,       ControlBar::RECIPES,   ControlBar::FOOD_MENU, ControlBar::STAFF,
+    ControlBar::TIPS,      ControlBar::OPTIONS,    ControlBar::CUSTOMERS, ControlBar::BUILD,     ControlBar::INTERIOR,
+    ControlBar::FLOOR_UP,  ControlBar::FLOOR_DOWN, ControlBar::UPGRADE};
 
 // The section boundaries the spacers stand 2 pixels left of: fixed part and
 // spacings.
@@ -193,7 +385,24 @@ void ControlBar::set_speed(i32 level, bool pause_only) {
     if (!(sys.running && sys.speed == 1)) sound_man.stop_all(true, false);
 }
 
-void ControlBar::apply_campaign_locks() {
+BarLockState ControlBar::lock_state() {
+    BarLockState state;
+    state.stage = game.scenario_number;
+    state.game_type = game.game_type;
+    state.feature_level = game.feature_level;
+    state.lesson = game.tutorial_lesson;
+    // The running lesson's step is read here once the tutorial exists.
+    state.inside = city_view.current_floor() != nullptr;
+    if (const Firm* firm = city_view.current_firm()) {
+        state.has_firm = true;
+        state.open_switch = firm->open_switch;
+    }
+    return state;
+}
+
+void ControlBar::apply_campaign_locks() { apply_campaign_locks(lock_state()); }
+
+void ControlBar::apply_campaign_locks(const BarLockState& st) {
     for (ButtonId id : {RESTAURANT_LIST, RECIPES, REPORTS}) buttons[id].enabled = 1;
     buttons[STAFF].set_disabled_help_bitmap("BChefD");
     buttons[FOOD_MENU].set_disabled_help_bitmap("BMenuD");
@@ -202,8 +411,87 @@ void ControlBar::apply_campaign_locks() {
     buttons[ADVENTURE].set_disabled_help_bitmap("BAdvD");
     buttons[OPEN].set_disabled_help_bitmap("BOpenD");
     buttons[UPGRADE].set_disabled_help_bitmap("DBUPGRA");
-    // The first campaign's early stages lock the bar down to what the
-    // tutorial's feature level allows here once the tutorial and its feature levels exist; the other games stop here.
+    // Only the first campaign's first five stages are locked down.
+    if (st.stage == 0 || st.game_type == 2 || (st.game_type == 1 && st.stage > 5)) return;
+    for (ButtonId id : {STAFF, FOOD_MENU, RESTAURANT_LIST, RECIPES, REPORTS, CUSTOMERS, BUILD, ADVENTURE, MESSAGES,
+                        INTERIOR, FLOOR_UP, FLOOR_DOWN, OPEN, CLOSE, REOPEN})
+        buttons[id].enabled = 0;
+    const bool lesson = st.lesson != 0;
+    if (!(st.stage >= 3 && !lesson)) {
+        static constexpr struct {
+            ButtonId id;
+            const char* help;
+        } kTutorialHelp[] = {{ADVENTURE, "BTAdvD"}, {REPORTS, "BTReport"},       {RECIPES, "BTRecipe"},
+                             {FOOD_MENU, "BTMenu"}, {RESTAURANT_LIST, "BTRest"}, {CUSTOMERS, "BTCust"},
+                             {STAFF, "BTChef"},     {BUILD, "BTBuild"},          {OPEN, "BTOpen"},
+                             {CLOSE, "BTClose"},    {REOPEN, "BTReo"},           {UPGRADE, "BTUPGRAD"}};
+        for (const auto& h : kTutorialHelp) buttons[h.id].set_disabled_help_bitmap(h.help);
+    }
+    if (st.feature_level == 5 && lesson) return;
+    const i32 level = st.feature_level;
+    if (level >= 1) {
+        buttons[OPTIONS].enabled = 1;
+        const bool early_first_lesson = st.lesson == 1 && st.lesson_step < 12 && level == 1;
+        if (st.inside && !early_first_lesson) buttons[INTERIOR].enabled = 1;
+    }
+    if (level >= 2) {
+        buttons[RECIPES].enabled = 1;
+        if (st.inside) buttons[FOOD_MENU].enabled = 1;
+    }
+    if (level >= 3) {
+        buttons[RESTAURANT_LIST].enabled = buttons[REPORTS].enabled = 1;
+        if (st.inside) buttons[CUSTOMERS].enabled = buttons[STAFF].enabled = 1;
+    }
+    const bool may_open = (st.lesson == 3 && st.lesson_step >= 8) || st.lesson == 6 || (!lesson && level >= 3);
+    if (may_open && st.has_firm) enable_open_button(st.open_switch);
+    if (level < 4 || lesson) buttons[UPGRADE].enabled = 0;
+    buttons[ADVENTURE].enabled = u8(!lesson);
+}
+
+i32 ControlBar::enable_open_button(i8 open_switch) {
+    ButtonId offered = BUTTON_COUNT;
+    if (open_switch == FIRM_OPEN_FOR_BUSINESS) offered = CLOSE;
+    if (open_switch == FIRM_NEVER_OPENED) offered = OPEN;
+    if (open_switch == FIRM_CLOSED_BY_PLAYER) offered = REOPEN;
+    if (offered == BUTTON_COUNT) return -1;
+    for (ButtonId id : {OPEN, CLOSE, REOPEN}) buttons[id].enabled = u8(id == offered);
+    return offered;
+}
+
+RestaurantListOpening ControlBar::restaurant_list_opening() {
+    RestaurantListOpening opening;
+    const Firm* firm = city_view.current_firm();
+    const City* city = city_view.current_city();
+    if (!city_view.current_floor() || !firm || !city) return opening;
+    opening.view_mode = 1;
+    opening.city_flag = 1;
+    opening.city = city_view.city_index;
+    for (i32 n = 1; n <= city->list_count(City::FIRMS); ++n)
+        if (city->list_id(City::FIRMS, n) == firm->id) opening.row = n;
+    return opening;
+}
+
+bool ControlBar::offered(ButtonId id) {
+    const bool inside = city_view.current_floor() != nullptr;
+    switch (id) {
+    case PLAY: return sys.running;
+    case STOP: return !sys.running;
+    case BUILD: return !inside;
+    case MESSAGES: return inside;
+    case OPEN:
+    case CLOSE:
+    case REOPEN:
+    case WALLS:
+    case WALLS_TOGGLE: return city_view.current_firm() != nullptr;
+    default: return true;
+    }
+}
+
+void ControlBar::aim_at(Firm* firm) {
+    if (!firm) return;
+    city_view.change_city(firm->city);
+    city_view.focus_on_occupier(firm, false, false);
+    city_view.stop_follow(false);
 }
 
 void ControlBar::light_speeds() {
@@ -246,33 +534,57 @@ void ControlBar::disp(i32 pass) {
                             REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
         buttons[BUILD].down = u8(build_wizard_shown());
-        // The wall buttons and the restaurant's own buttons follow the shown restaurant here once its panels exist;
-        // until then they are disabled with Walls drawn.
-        buttons[WALLS].enabled = buttons[WALLS_TOGGLE].enabled = 0;
-        buttons[WALLS].disp(1);
-        for (ButtonId id : {INTERIOR, FOOD_MENU, STAFF, CUSTOMERS, OPEN, CLOSE, REOPEN}) buttons[id].enabled = 0;
-        apply_campaign_locks();
-        // Build is offered in the street while the city has a site; with a
-        // restaurant's floor shown, Interior stands in its place.
         const bool inside = city_view.current_floor() != nullptr;
-        buttons[BUILD].enabled = u8(!inside && BuildRtBdPanel::city_has_site());
-        buttons[BUILD].set_disabled_help_bitmap("DBBuild");
-        if ((game.game_type == 1 && game.scenario_number >= 1 && game.scenario_number <= 16) || game.game_type == 2) {
-            buttons[BUILD].enabled = 0;
-            buttons[BUILD].set_disabled_help_bitmap("BTBuild");
-        }
+        Firm* firm = city_view.current_firm();
+        // The walls: inside, the button of the other mode is offered (none
+        // in the faded mode 1); in the street Walls shows disabled.
         if (inside) {
-            buttons[INTERIOR].enabled = 1;
-            buttons[INTERIOR].disp(1);
+            const u8 walls = city_view.wall_display;
+            buttons[WALLS].enabled = u8(walls == CityView::kDefaultWallDisplay);
+            buttons[WALLS_TOGGLE].enabled = u8(walls == 0);
+            if (walls == 0) buttons[WALLS_TOGGLE].disp(1);
+            if (walls == CityView::kDefaultWallDisplay) buttons[WALLS].disp(1);
         } else {
-            buttons[BUILD].disp(1);
+            buttons[WALLS].enabled = buttons[WALLS_TOGGLE].enabled = 0;
+            buttons[WALLS].disp(1);
         }
-        buttons[UPGRADE].disp(1);
+        if (!inside) {
+            for (ButtonId id : {INTERIOR, FOOD_MENU, STAFF, CUSTOMERS, OPEN, CLOSE, REOPEN}) buttons[id].enabled = 0;
+            apply_campaign_locks();
+            // Build is offered in the street while the city has a site.
+            buttons[BUILD].enabled = u8(BuildRtBdPanel::city_has_site());
+            buttons[BUILD].set_disabled_help_bitmap("DBBuild");
+            if ((game.game_type == 1 && game.scenario_number >= 1 && game.scenario_number <= 16) ||
+                game.game_type == 2) {
+                buttons[BUILD].enabled = 0;
+                buttons[BUILD].set_disabled_help_bitmap("BTBuild");
+            }
+            buttons[BUILD].disp(1);
+            buttons[UPGRADE].disp(1);
+        } else {
+            // With a restaurant's floor shown, Interior stands in Build's place.
+            buttons[INTERIOR].enabled = 1;
+            buttons[BUILD].enabled = 0;
+            // The exterior-upgrade panel is given the restaurant here once that panel exists.
+            if (firm) buttons[UPGRADE].enabled = 1;
+            for (ButtonId id : {FOOD_MENU, STAFF, CUSTOMERS}) buttons[id].enabled = 1;
+            apply_campaign_locks();
+            buttons[UPGRADE].disp(1);
+            buttons[INTERIOR].disp(1);
+        }
         buttons[ADVENTURE].enabled = u8(game.scenario_number != 0);
         apply_campaign_locks();
         buttons[sys.running ? PLAY : STOP].disp(1);
         for (ButtonId id : {RESTAURANT_LIST, RECIPES, ADVENTURE, FOOD_MENU, CUSTOMERS, STAFF}) buttons[id].disp(1);
-        buttons[OPEN].disp(1);  // no restaurant is selected: Open as it is
+        // Open, Close or Reopen by the selected restaurant's open switch;
+        // with none selected, Open as it is.
+        if (!firm) {
+            buttons[OPEN].disp(1);
+        } else {
+            const i32 shown_button = enable_open_button(firm->open_switch);
+            apply_campaign_locks();
+            if (shown_button >= 0) buttons[shown_button].disp(1);
+        }
         buttons[OPTIONS].disp(1);
         buttons[REPORTS].disp(1);
         light_speeds();
@@ -494,78 +806,25 @@ bool ControlBar::detect() {
         sale_popup.detect();
         return true;
     }
-    // Open, Reopen, Close and the wall buttons act on the selected
-    // restaurant, and the close menu's buttons on its sale, here once restaurant floors are shown.
     auto clicked = [&](ButtonId id) {
-        if (buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
+        if (!offered(id) || buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
         pick_button(id);
         return true;
     };
-    for (ButtonId id : {ADVENTURE, REPORTS, RESTAURANT_LIST})
-        if (clicked(id)) {
-            // The city view's panels close and the adventure panel, the
-            // report panel or the restaurant list opens here once they exist.
-            close_menu.close();
-            return true;
-        }
+    // The selected restaurant's own buttons; the wall buttons let the click
+    // go on.
+    for (ButtonId id : kFirmOrder)
+        if (clicked(id) && kButtons[id].act(*this)) return true;
+    // Nothing opens the close menu; while it is open, only it takes input.
+    if (close_menu.is_shown()) {
+        close_menu.detect();
+        return true;
+    }
+    for (ButtonId id : kPanelOrder)
+        if (clicked(id) && kButtons[id].act(*this)) return true;
     if (input_device.event_char == kEnterKey) return true;
-    if (clicked(NEW_EVENT)) {
-        city_view.close_panels(true, true, false);
-        const EventRecord* event = pick_event();
-        if (event && event->city_id() != 0 && event->city_id() != city_view.city_index) {
-            city_view.change_city(event->city_id());
-            city_view.stop_follow(false);
-        }
-        jump_to_event(event);
-        return true;
-    }
-    for (i32 level = 1; level <= kSpeedLevels; ++level)
-        if (clicked(ButtonId(SPEED_1 + level - 1))) {
-            set_speed(level, false);
-            return true;
-        }
-    if (clicked(sys.running ? PLAY : STOP)) {
-        set_speed(0, false);
-        return true;
-    }
-    for (ButtonId id : {RECIPES, FOOD_MENU, STAFF, TIPS})
-        if (clicked(id)) {
-            // The recipe panel, the food menu, the staff panel and the tips
-            // panel open here once they exist.
-            city_view.close_panels(true, true, false);
-            close_menu.close();
-            return true;
-        }
-    if (clicked(OPTIONS)) {
-        close_menu.close();
-        if (buttons[OPTIONS].down) {
-            city_view.close_panels(true, true, false);
-            option_menu.open();
-            option_menu.show();
-        } else {
-            option_menu.close();
-        }
-        return true;
-    }
-    if (clicked(BUILD)) {
-        close_menu.close();
-        city_view.close_panels(true, true, false);
-        if (buttons[BUILD].down) open_build_wizard();
-        return true;
-    }
-    for (ButtonId id : {FLOOR_UP, FLOOR_DOWN})
-        if (clicked(id)) {
-            close_menu.close();
-            step_floor(id == FLOOR_UP ? 1 : -1);
-            return true;
-        }
-    for (ButtonId id : {CUSTOMERS, INTERIOR, UPGRADE})
-        if (clicked(id)) {
-            // The customer panel, the interior panel and the exterior
-            // upgrade follow here once they exist.
-            close_menu.close();
-            return true;
-        }
+    for (ButtonId id : kRestOrder)
+        if (clicked(id) && kButtons[id].act(*this)) return true;
     if (input_device.double_press_in_area(0, h - kHeight, w - 1, h - 1, 0)) return true;
     return in_strip;
 }

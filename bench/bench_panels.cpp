@@ -1,0 +1,155 @@
+// A panel's frame as the city view runs it, one benchmark row per panel:
+// the panel's tick step, its input pass (no event) and its three drawing
+// passes into the 2D canvas, whose batch is then dropped. The city view
+// shows the street floor of one open restaurant of the player's (ITALIAN33
+// furnished from FIRM\SandBoxRome.FRM) with 200 units on it: the staffed
+// bistro's six staff and 194 guests. Counters: `allocs_per_frame` (the
+// whole process) and `heap_blocks_per_frame` (the tracked heap) after a
+// warm-up. Goal (Release): well under 50 us a frame, 0 allocations.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "engine/base/mem.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "engine/ui2d/frame.h"
+#include "game/business/company_recipe.h"
+#include "game/business/firm.h"
+#include "game/business/firm_array.h"
+#include "game/business/firm_file.h"
+#include "game/city/building.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
+#include "game/city/visitor.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/panel_hooks.h"
+#include "game/interior/floor.h"
+#include "game/res/recipe_res.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/system_menu_panel.h"
+#include "interface/hud/control_bar.h"
+#include "interface/hud/top_menu_bar.h"
+#include "tests/support/heap_allocations.h"
+#include "tests/support/staffed_bistro.h"
+
+namespace {
+
+constexpr i16 kPlayer = 1;
+constexpr i32 kUnits = 200;
+constexpr i32 kWarmUpFrames = 200;
+constexpr float kLunchTime = 12 * 60;
+constexpr i32 kPasses[] = {1, 2, 4};
+
+struct PanelRow {
+    const char* name;
+    void (*open)();
+    bool (*detect)();
+    void (*draw)(i32 pass);
+};
+
+const PanelRow kRows[] = {
+    {"control_bar", [] { bot_menu_bar.init(); }, [] { return bot_menu_bar.detect(); },
+     [](i32 pass) { bot_menu_bar.disp(pass); }},
+    {"top_bar", [] { top_menu_bar.init(); }, [] { return top_menu_bar.handle_input(); },
+     [](i32 pass) {
+         top_menu_bar.draw(pass);
+         top_menu_bar.draw_lists(pass);
+     }},
+    {"option_menu",
+     [] {
+         option_menu.open();
+         option_menu.show();
+     },
+     [] { return Frame2D::detect(&option_menu, 0); },
+     [](i32 pass) {
+         Frame2D::disp(&option_menu, pass);
+         option_menu.disp_popups(pass);
+     }},
+    {"system_menu",
+     [] {
+         game_option_menu.select_page(SystemMenuPanel::SAVE_PAGE);
+         game_option_menu.show();
+     },
+     [] { return game_option_menu.detect(); }, [](i32 pass) { game_option_menu.disp(pass); }},
+};
+
+bool started = false;
+Firm* restaurant = nullptr;
+
+// The restaurant, opened, staffed and full of guests, shown inside.
+bool start_game() {
+    if (started) return restaurant != nullptr;
+    started = true;
+    if (!start_bench_world("bench_panels", true, kLunchTime)) return false;
+    init_fonts(font_specs, kFontCount);
+    const i16 city = i16(city_array.add_city(256, 256, 1, nullptr));
+    const i16 record = i16(building_res.find_by_name("ITALIAN33"));
+    for (i32 r = 1; r <= recipe_res.count; ++r)
+        if (recipe_res.get_recipe(r)->sandbox_start) recipe_array.add(r, true, 0);
+    FirmSettings s;
+    s.group_id = kPlayer;
+    s.firm_type = u8(building_res.get(record)->firm_type);
+    s.cuisine_class = u8(recipe_res.find_cuisine_class("IT"));
+    s.layout_file = firm_file_array.find_file("SandBoxRome");
+    s.name = "Bench";
+    Firm* firm = occupier_array.get_occupier(occupier_array.add_firm(city, 512, 512, 0, 0, record, s))->as_firm();
+    firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    firm_array.process();
+    if (staffed_bistro::staff(firm)) return false;
+    Floor* floor = firm->get_floor(firm->get_main_floor_index());
+    for (i32 units = firm->unit_count(); units < kUnits; ++units) {
+        i32 x = 0, y = 0;
+        if (!floor->find_free_cell(floor->width / 2, floor->height / 2, &x, &y, 0, 60, true)) return false;
+        Visitor* v = visitor_array.get(visitor_array.add(city));
+        v->target_firm_id = i16(firm->id);
+        v->unit_id = floor->add_unit(UNIT_CUSTOMER, x, y, nullptr, 0, i32(v->id), 0);
+        if (!v->unit_id) return false;
+    }
+    city_view.change_city(city);
+    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+    restaurant = firm;
+    return true;
+}
+
+void frame(const PanelRow& row) {
+    panels().process();
+    benchmark::DoNotOptimize(row.detect());
+    for (i32 pass : kPasses) row.draw(pass);
+    canvas.clear_batch();
+}
+
+void BM_PanelFrame(benchmark::State& state) {
+    if (!start_game()) {
+        state.SkipWithError("the restaurant could not be set up");
+        return;
+    }
+    const PanelRow& row = kRows[state.range(0)];
+    state.SetLabel(row.name);
+    row.open();
+    for (i32 i = 0; i < kWarmUpFrames; ++i) frame(row);
+    HeapAllocations allocations;
+    const u64 blocks = mem.blocks_made();
+    i64 frames = 0;
+    for (auto _ : state) {
+        frame(row);
+        ++frames;
+    }
+    const double n = frames ? double(frames) : 1.0;
+    state.counters["allocs_per_frame"] = double(allocations.made()) / n;
+    state.counters["heap_blocks_per_frame"] = double(mem.blocks_made() - blocks) / n;
+    state.counters["units"] = double(restaurant->unit_count());
+}
+BENCHMARK(BM_PanelFrame)
+    ->ArgName("row")
+    ->DenseRange(0, sizeof kRows / sizeof kRows[0] - 1)
+    ->Unit(benchmark::kMicrosecond);
+
+void finish() {
+    if (!started) return;
+    for (const FontSpec& spec : font_specs) spec.font->free();
+    stop_bench_world(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_business_benchmarks(argc, argv, &finish); }

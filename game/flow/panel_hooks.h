@@ -1,0 +1,122 @@
+#pragma once
+// The game's one way to its panels. The game opens, closes, draws and asks
+// the panels only through the PanelHooks object installed in panel_hooks;
+// the interface implements it and the program's globals install it. With no
+// object installed the game runs without panels: panels() then answers with
+// an object that shows nothing, takes no input and answers every question
+// as if no panel were open.
+#include "engine/base/types.h"
+
+class PanelHooks {
+public:
+    virtual ~PanelHooks() = default;
+
+    // ---- loading and release --------------------------------------------------------------------------------
+    // The interface picture sets, one loading-screen step each, while the
+    // interface set is open; and their release.
+    virtual void load_pictures() = 0;
+    virtual void release_pictures() = 0;
+    // The panels' loading steps, in their fixed order, each shown on the
+    // loading screen as "Loading <global>".
+    virtual void load() = 0;
+    // The display mode changed: the panels that cover the display take its
+    // new size and keep whether they were shown.
+    virtual void recreate() = 0;
+    // The panels' release steps, in order, each after a "Reloading..." step.
+    virtual void release() = 0;
+
+    // ---- the loading screen ---------------------------------------------------------------------------------
+    // Its pictures are loaded (init) and freed (release_loading_screen) with
+    // the resources; begin shows it with the picture of `screen` for a
+    // loading game; step advances it with a text; end closes it.
+    static constexpr i32 kLoadScreen = 2, kLoadScreenCampaign1 = 3, kLoadScreenCampaign2 = 4;
+    virtual void init_loading_screen() = 0;
+    virtual void release_loading_screen() = 0;
+    virtual void begin_loading_screen(i32 screen) = 0;
+    virtual void loading_step(const char* text) = 0;
+    virtual void clear_loading_count() = 0;
+    virtual void end_loading_screen() = 0;
+    // Runs without a window print every step as "loading: <text>".
+    virtual void echo_loading_steps(bool on) = 0;
+
+    // ---- the tick step ----------------------------------------------------------------------------------------
+    virtual void process() = 0;
+
+    // ---- the views' input ----------------------------------------------------------------------------------
+    // The front end's screens ahead of the city view: true when they took
+    // the pass, so the city view's own input does not run.
+    virtual bool front_end_input() = 0;
+    // The city view's panels, in their order.
+    enum Input : u8 { INPUT_FREE = 0, INPUT_USED = 1, INPUT_STOP = 2 };
+    virtual Input city_input(bool view_blocked) = 0;
+    // The place view's panels: true when one took the input.
+    virtual bool place_input() = 0;
+    // A key of the city view's shortcuts: true when a panel's key. A key is
+    // its character, kKeyEscape, or a scan code shifted by kKeyScanShift.
+    static constexpr i32 kKeyEscape = 27, kKeyScanShift = 8;
+    virtual bool city_key(i32 key) = 0;
+    // Escape in the place view (outside a cut-scene): the system menu
+    // closes, else the in-game menu opens unless `contest`.
+    virtual void place_escape(bool contest) = 0;
+
+    // ---- the views' draw layers and previews -------------------------------------------------------------
+    enum Layer : u8 {
+        CITY_PANELS,    // the front end, the in-game menu, the wizard and the bars, under the dialogues
+        CITY_OVER,      // the win-or-lose screen and the top bar's lists, over the dialogues
+        CITY_PREVIEWS,  // the 3D previews over the panels (the sandbox set-up's)
+        CITY_FRONT,     // the demo screen over everything of layer 1
+        CITY_POPUPS,    // layer 2: the panels' second drawing steps and pop-ups
+        PLACE_PANELS,   // the place view's panels
+        PLACE_POPUPS,   // the place view's pop-ups
+    };
+    // `pass` is the 2D toolkit's pass (1, 2 or 4); the previews and the
+    // front layer are drawn once, with pass 0.
+    virtual void draw(Layer layer, i32 pass) = 0;
+    // The screen fade over the front end's frame.
+    virtual void draw_fade() = 0;
+
+    // ---- queries ------------------------------------------------------------------------------------------------
+    virtual bool title_shown() { return false; }
+    // Campaign selection, sandbox set-up or the demo screen (with the flag,
+    // also the title menu).
+    virtual bool front_end_shown(bool /*with_title*/) { return false; }
+    virtual bool system_menu_open() { return false; }
+    virtual bool in_game_menu_shown() { return false; }
+    // Whether the screen point lies on the top or the control bar.
+    virtual bool over_bars(i32 /*x*/, i32 /*y*/) { return false; }
+    virtual bool save_enabled() { return false; }
+    // The play speed level (1..4) of a speed multiplier; 0 for none.
+    virtual i32 speed_level(i32 /*multiplier*/) { return 0; }
+
+    // ---- named requests -------------------------------------------------------------------------------------
+    virtual void set_speed(i32 /*level*/, bool /*pause_only*/) {}
+    virtual void hide_title() {}
+    // The title city is being built: its menu keeps the player's draw distance.
+    virtual void title_city_built() {}
+    virtual void won(bool /*won*/) {}
+    virtual void month_end() {}
+    virtual void enable_save(bool /*on*/) {}
+    // The place view takes the in-game menu (no saving there) and gives it
+    // back, with saving as it was before the entry.
+    virtual void place_entered() {}
+    virtual void place_left(bool /*save_enabled*/) {}
+    // A game was loaded (`ok`) or its load failed and the world is gone.
+    virtual void game_loaded(bool /*ok*/) {}
+    // After a failed load: the title menu takes over.
+    virtual void back_to_title() {}
+    virtual void saves_changed(i16 /*selected*/) {}
+    // The city view closes its panels (the restaurant list and the full
+    // map only with their flags).
+    virtual void close_all(bool /*restaurant_list*/, bool /*full_map*/) {}
+    // The screen fade, on the game's time.
+    virtual i32 update_fade(u32 /*now*/) { return 0; }
+    enum Fade : i32 { FADE_ANY = 0, FADE_IN = 1, FADE_OUT = 2 };
+    virtual bool fading(Fade /*direction*/) { return false; }
+    virtual void start_fade(Fade /*direction*/, u32 /*seconds*/, u32 /*now*/) {}
+};
+
+// Null until the program installs the interface's object.
+extern PanelHooks* panel_hooks;
+
+// The installed panels, or the one that shows none.
+PanelHooks& panels();

@@ -1,0 +1,337 @@
+// The panels' loading and release: the interface picture sets and the panel
+// globals in their fixed loading order (each a step of the loading screen),
+// their release in the order the game takes its resources down, and their
+// new layout after a display change.
+#include <cstdio>
+
+#include "engine/device/display_mode.h"
+#include "engine/fx/lens_flare.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/popup_window.h"
+#include "game/city/cinematics_panel.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/mysterious_item.h"
+#include "game/placeview/place_view.h"
+#include "game/script/dialog_system.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/system_menu_panel.h"
+#include "interface/frontend/win_lose_screen.h"
+#include "interface/hud/control_bar.h"
+#include "interface/hud/top_menu_bar.h"
+#include "interface/panel_set.h"
+
+namespace {
+
+using Init = void (*)();
+
+struct LoadStep {
+    const char* name;  // shown as "Loading <name>"
+    Init init;         // null: its panel is not part of the program yet
+};
+
+void announce_step(const char* name) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Loading %s", name);
+    load_progress.step(text);
+}
+
+// The play screens take the whole display, in real pixels; the in-game menu
+// sits in its lower right corner.
+i16 display_w() { return i16(current_display_mode.width); }
+i16 display_h() { return i16(current_display_mode.height); }
+
+void open_option_menu(u8 visible) {
+    Frame2D::open(&option_menu, i16(display_w() - OptionMenu::kRightMargin),
+                  i16(display_h() - OptionMenu::kBottomMargin), OptionMenu::kOpenWidth, OptionMenu::kOpenHeight, 0, 1,
+                  visible);
+}
+void open_full_screen(Frame2D* panel, u8 visible) {
+    Frame2D::open(panel, 0, 0, display_w(), display_h(), 0, 1, visible);
+}
+void open_win_lose_screen() { open_full_screen(&win_lose_screen, 0); }
+void open_sand_box_panel() { open_full_screen(&sand_box_panel, 0); }
+void open_select_campaign_panel() { open_full_screen(&select_campaign_panel, 0); }
+bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
+
+// The build wizard's steps lie on the virtual screen, hidden until the
+// control bar starts the wizard.
+void open_wizard_step(Frame2D* step, i16 x1, i16 y1, i16 x2, i16 y2) {
+    Frame2D::open(step, x1, y1, i16(x2 - x1 + 1), i16(y2 - y1 + 1), 1, 1, 0);
+}
+
+// The interface picture sets: global and set name. A set whose panel is not
+// part of the program yet (global null) keeps its step and is loaded here
+// once its panel exists.
+struct PictureStep {
+    const char* name;
+    BmpRes* global;
+    const char* set;
+};
+
+const PictureStep kPictureSteps[] = {
+    {"lens_flare_res", nullptr, "LFLARE"},
+    {"recipe_menu_res", nullptr, "RECIPGEN"},
+    {"recipe_preview_res", nullptr, "RECIPREV"},
+    {"ingredient_preview_res", nullptr, "INGRPREV"},
+    {"popup_win_res", &popup_win_res, "POPUPWIN"},
+    {"food_menu_res", nullptr, "FOODMENU"},
+    {"game_option_res", &game_option_res, "GAMEOPTI"},
+    {"beverage_panel_res", nullptr, "BEVERIN"},
+    {"chef_assignment_res", nullptr, "CHEFASS"},
+    {"supplier_panel_res", nullptr, "SUPPLIST"},
+    {"main_menu_res", &main_menu_res, "MAINMENU"},
+    {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
+    {"top_bar_res", &top_bar_res, "TOPBAR"},
+    {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
+    {"chef_panel_res", nullptr, "CHEF"},
+    {"chef_hire_list_res", nullptr, "CHEFHLST"},
+    {"customer_panel_res", nullptr, "CUSTOM"},
+    {"restaurant_panel_res", nullptr, "RESTPANE"},
+    {"mini_map_res", nullptr, "MINIMAP"},
+    {"adventure_panel_res", nullptr, "ADVENT"},
+    {"chef_face_res", nullptr, "CFACE"},
+    {"chef_face_small_res", nullptr, "CFACES"},
+    {"chef_portrait_res", nullptr, "CHEFPORT"},
+    {"end_of_month_report_res", nullptr, "ENDMONTH"},
+    {"option_menu_res", &option_menu_res, "OPMENU"},
+    {"report_panel_res", nullptr, "REPORT"},
+    {"report_management_res", nullptr, "REPOMANA"},
+    {"report_list_res", nullptr, "REPOLIST"},
+    {"report_report_res", nullptr, "REPOREPO"},
+    {"report_goal_res", nullptr, "REPOGOAL"},
+    {"interior_panel_res", &interior_panel_res, "INTERIN"},
+    {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
+    {"beverage_preview_res", nullptr, "BEVEPREV"},
+    {"close_panel_res", nullptr, "CLOSEIN"},
+    {"tips_panel_res", nullptr, "TIPSIN"},
+    {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
+    {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
+    {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
+    {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
+    {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
+    {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
+    {"message_panel_res", nullptr, "MESSAGIN"},
+    {"tutorial_panel_res", nullptr, "TUTORIN"},
+    {"item_detail_panel_res", nullptr, "IDETAIIN"},
+    {"performance_panel_res", nullptr, "PERFIN"},
+    {"game_option_ex_res", nullptr, "GAMEOPEX"},
+    {"dialog_system_res", &dialog_system_res, "DLGSYS"},
+    {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
+    {"cook_cont_step1_res", nullptr, "CCSTEP1"},
+    {"cook_cont_cs_res", nullptr, "CCCOOKS"},
+    {"cook_cont_score_res", nullptr, "CCSCORE"},
+    {"cook_cont_winlose_res", nullptr, "CCWINLOS"},
+    {"cook_cont_winlose_chef_res", nullptr, "CCWLCHEF"},
+    {"cook_cont_minigame1_res", nullptr, "CCMGAME1"},
+    {"cook_cont_minigame2_res", nullptr, "CCMGAME2"},
+    {"cook_cont_minigame3_res", nullptr, "CCMGAME3"},
+    {"cook_cont_minigame4_res", nullptr, "CCMGAME4"},
+    {"cook_cont_minigame5_res", nullptr, "CCMGAME5"},
+    {"sand_box_panel_res", &sand_box_panel_res, "SANDBOXP"},
+    {"offer_favor_food_panel_res", nullptr, "OFFERFD"},
+    {"customer_dialog_res", nullptr, "CUST4DLG"},
+    {"customer_select_chef_res", nullptr, "CUST4SEL"},
+    // An array of one set: element i is "CREDITS" followed by the digit i.
+    {"credits_screen_res[]", nullptr, "CREDITS0"},
+    {"demo_screen_res", &demo_screen_res, "DEMO"},
+    {"tile_game_res", nullptr, "TILEGAME"},
+    {"mysterious_item_preview_res", &mysterious_item_preview_res, "ITEMPREV"},
+};
+
+// The panels, in their opening order; each null entry is opened here once
+// its panel exists.
+const LoadStep kPanelSteps[] = {
+    {"food_menu_interface", nullptr},    // here once the food-menu panel exists
+    {"recipe_menu_interface", nullptr},  // here once the recipe panels exist
+    {"game_option_menu", [] { game_option_menu.init(); }},
+    {"game_option_ex", nullptr},
+    {"beverage_panel", nullptr},
+    {"chef_assignment_panel", nullptr},
+    {"supplier_panel", nullptr},
+    {"buy_ingredients_panel", nullptr},
+    {"upgrade_exterior_panel", nullptr},
+    {"message_panel", nullptr},
+    {"tutorial_panel", nullptr},
+    {"item_detail_panel", nullptr},
+    {"perf_detail_panel", nullptr},
+    {"building_resturant_building_detail_panel",
+     [] { open_wizard_step(&building_resturant_building_detail_panel, 8, 32, 351, 438); }},
+    {"building_resturant_rename_panel", [] { open_wizard_step(&building_resturant_rename_panel, 8, 32, 246, 206); }},
+    {"building_resturant_independent_panel",
+     [] { open_wizard_step(&building_resturant_independent_panel, 8, 32, 392, 342); }},
+    {"building_resturant_franchise_panel", nullptr},
+    // The city and place editors' menus have no initialiser: their steps
+    // only move the bar.
+    {"city_edit_menu", nullptr},
+    {"place_edit_menu", nullptr},
+    {"top_menu_bar", [] { top_menu_bar.init(); }},
+    {"bot_menu_bar", [] { bot_menu_bar.init(); }},
+    {"chef_panel", nullptr},
+    {"customer_panel", nullptr},
+    {"performance_panel", nullptr},
+    {"restaurant_panel", nullptr},
+    {"adventure_panel", nullptr},
+    {"mini_map", nullptr},
+    {"end_of_month_report", nullptr},
+    {"recipe_research_report", nullptr},
+    {"option_menu", [] { open_option_menu(0); }},
+    {"close_firm_panel", nullptr},
+    {"tips_panel", nullptr},
+    {"report_panel", nullptr},
+    {"report_management_panel", nullptr},
+    {"report_list_panel", nullptr},
+    {"report_report_panel", nullptr},
+    {"report_goal_panel", nullptr},
+    {"interior_panel", nullptr},
+    {"credits_screen", nullptr},
+    {"demo_screen", [] { demo_screen.init(); }},
+    {"win_lose_screen", open_win_lose_screen},
+    {"cook_cont_reg_panel", nullptr},
+    {"cook_cont_cs_panel", nullptr},
+    {"cook_cont_score_broad", nullptr},
+    {"cook_cont_win_lose_panel", nullptr},
+    {"cc_mini_game1_panel", nullptr},
+    {"cc_mini_game2_panel", nullptr},
+    {"cc_mini_game3_panel", nullptr},
+    {"cc_mini_game4_panel", nullptr},
+    {"cc_mini_game5_panel", nullptr},
+    {"tile_game_panel", nullptr},
+    {"tile_game_win_lose_panel", nullptr},
+    {"sand_box_panel", open_sand_box_panel},
+    {"offer_favor_food_panel", nullptr},
+    {"customer_dialog_panel", nullptr},
+    {"customer_dialog_select_chef_panel", nullptr},
+    {"cinematics_panel", [] { Frame2D::open(&cinematics_panel, 0, 0, display_w(), display_h(), 0, 0, 0); }},
+    {"main_menu", [] { open_main_menu(); }},
+    {"select_campaign_panel", open_select_campaign_panel},
+};
+
+static_assert(sizeof kPanelSteps / sizeof kPanelSteps[0] == 59, "59 panel steps");
+static_assert(sizeof kPictureSteps / sizeof kPictureSteps[0] == 66, "66 picture sets");
+
+// The panels' part of the game's release, each after a step
+// "Reloading...". A null entry is released here once its panel exists.
+const Init kReleases[] = {
+    [] { Frame2D::close(&main_menu); },
+    [] { Frame2D::close(&select_campaign_panel); },
+    nullptr,  // food_menu_interface
+    nullptr,  // recipe_menu_interface
+    [] { game_option_menu.deinit(); },
+    nullptr,  // game_option_ex
+    nullptr,  // beverage_panel
+    nullptr,  // chef_assignment_panel
+    nullptr,  // supplier_panel
+    [] { top_menu_bar.deinit(); },
+    [] { bot_menu_bar.deinit(); },
+    nullptr,  // chef_panel
+    nullptr,  // customer_panel
+    nullptr,  // performance_panel
+    nullptr,  // restaurant_panel
+    nullptr,  // adventure_panel
+    nullptr,  // mini_map
+    nullptr,  // end_of_month_report
+    nullptr,  // recipe_research_report
+    [] { Frame2D::close(&option_menu); },
+    nullptr,  // close_firm_panel
+    nullptr,  // tips_panel
+    [] { Frame2D::close(&win_lose_screen); },
+    nullptr,  // credits_screen
+    [] { demo_screen.deinit(); },
+    nullptr,  // interior_panel
+    nullptr,  // buy_ingredients_panel
+    [] { Frame2D::close(&building_resturant_independent_panel); },
+    nullptr,  // building_resturant_franchise_panel
+    [] { Frame2D::close(&building_resturant_rename_panel); },
+    [] { Frame2D::close(&building_resturant_building_detail_panel); },
+    nullptr,  // upgrade_exterior_panel
+    nullptr,  // message_panel
+    nullptr,  // tutorial_panel
+    nullptr,  // item_detail_panel
+    nullptr,  // perf_detail_panel
+    nullptr,  // report_panel
+    nullptr,  // report_management_panel
+    nullptr,  // report_list_panel
+    nullptr,  // report_report_panel
+    nullptr,  // report_goal_panel
+    nullptr,  // cook_cont_reg_panel
+    nullptr,  // cook_cont_cs_panel
+    nullptr,  // cook_cont_score_broad
+    nullptr,  // cook_cont_win_lose_panel
+    nullptr,  // cc_mini_game1_panel
+    nullptr,  // cc_mini_game2_panel
+    nullptr,  // cc_mini_game3_panel
+    nullptr,  // cc_mini_game4_panel
+    nullptr,  // cc_mini_game5_panel
+    nullptr,  // tile_game_panel
+    nullptr,  // tile_game_win_lose_panel
+    nullptr,  // the tile game's board is reset
+    [] { Frame2D::close(&sand_box_panel); },
+    nullptr,  // offer_favor_food_panel
+    nullptr,  // customer_dialog_select_chef_panel
+    nullptr,  // customer_dialog_panel
+};
+
+// A panel that covers the display, opened again at its new size with its
+// shown state kept; one that was never opened stays closed.
+void reopen(Frame2D* panel, void (*open)(u8 visible)) {
+    if (!panel->opened) return;
+    const u8 visible = panel->visible;
+    Frame2D::close(panel);
+    open(visible);
+}
+
+}  // namespace
+
+void InterfacePanels::load_pictures() {
+    for (const PictureStep& s : kPictureSteps) {
+        announce_step(s.name);
+        if (s.global) s.global->load(s.set);
+    }
+}
+
+void InterfacePanels::release_pictures() {
+    for (const PictureStep& s : kPictureSteps)
+        if (s.global) s.global->free();
+    progress_res.free();
+}
+
+void InterfacePanels::load() {
+    for (const LoadStep& s : kPanelSteps) {
+        announce_step(s.name);
+        if (s.init) s.init();
+    }
+}
+
+void InterfacePanels::recreate() {
+    // The bars are laid out in real pixels: a bar that was set up takes the
+    // new size, shown or hidden as it was.
+    if (bot_menu_bar.buttons[ControlBar::OPTIONS].created) {
+        const u8 shown = bot_menu_bar.shown;
+        bot_menu_bar.init();
+        bot_menu_bar.shown = shown;
+    }
+    if (top_menu_bar.ok_button.created) {
+        const u8 shown = top_menu_bar.shown;
+        top_menu_bar.init();
+        top_menu_bar.shown = shown;
+    }
+    reopen(&option_menu, open_option_menu);
+    reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
+    reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });
+    reopen(&select_campaign_panel, [](u8 visible) { open_full_screen(&select_campaign_panel, visible); });
+}
+
+void InterfacePanels::release() {
+    for (Init release : kReleases) {
+        load_progress.step("Reloading...");
+        if (release) release();
+    }
+}

@@ -1,0 +1,367 @@
+// The game's panel hooks as the interface answers them: which panels a
+// view's frame processes, asks for input and draws, in their fixed orders,
+// and the requests and questions the game puts to them.
+#include "interface/panel_set.h"
+
+#include <initializer_list>
+
+#include "engine/app/input_device.h"
+#include "engine/app/sys.h"
+#include "engine/device/display_mode.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "game/city/cinematics_panel.h"
+#include "game/city/city.h"
+#include "game/cityview/city_view.h"
+#include "interface/build/build_rt_bd_panel.h"
+#include "interface/build/build_rt_ip_panel.h"
+#include "interface/build/build_rt_rr_panel.h"
+#include "interface/frontend/demo_screen.h"
+#include "interface/frontend/loading_progress.h"
+#include "interface/frontend/main_menu.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/frontend/sand_box_panel.h"
+#include "interface/frontend/screen_fade.h"
+#include "interface/frontend/select_campaign_panel.h"
+#include "interface/frontend/system_menu_panel.h"
+#include "interface/frontend/win_lose_screen.h"
+#include "interface/hud/control_bar.h"
+#include "interface/hud/top_menu_bar.h"
+#include "platform/dinput.h"
+
+namespace {
+
+constexpr i32 kPageUp = DIK_PRIOR << PanelHooks::kKeyScanShift;
+constexpr i32 kPageDown = DIK_NEXT << PanelHooks::kKeyScanShift;
+
+// The L and S keys: the system menu on the key's page; the key of the page
+// that is open closes the menu, the other page's key opens it again on its
+// own page.
+void toggle_system_menu(i32 page) {
+    const bool same_page = game_option_menu.open && game_option_menu.page == page;
+    if (game_option_menu.open)
+        game_option_menu.close();
+    else
+        city_view.close_panels(true, true, false);
+    if (same_page) return;
+    game_option_menu.select_page(page);
+    game_option_menu.show();
+}
+
+}  // namespace
+
+// ---- the loading screen ---------------------------------------------------------------------------------------
+
+void InterfacePanels::init_loading_screen() {
+    progress_res.load("PROGRESS");
+    load_progress.init(&progress_res);
+}
+
+void InterfacePanels::release_loading_screen() { load_progress.release(); }
+void InterfacePanels::begin_loading_screen(i32 screen) { load_progress.begin(screen); }
+void InterfacePanels::loading_step(const char* text) { load_progress.step(text); }
+void InterfacePanels::clear_loading_count() { load_progress.count_clear(); }
+void InterfacePanels::end_loading_screen() { load_progress.end(); }
+void InterfacePanels::echo_loading_steps(bool on) { load_progress.echo_steps = on ? 1 : 0; }
+
+// ---- the tick step ------------------------------------------------------------------------------------------
+
+void InterfacePanels::process() {
+    main_menu.process();
+    select_campaign_panel.process();
+    game_option_menu.process();
+    sand_box_panel.process();
+    bot_menu_bar.process();
+    building_resturant_building_detail_panel.process();
+    building_resturant_independent_panel.process();
+    building_resturant_rename_panel.process();
+    option_menu.process();
+    win_lose_screen.process();
+    demo_screen.process();
+}
+
+// ---- input ------------------------------------------------------------------------------------------------------
+
+bool InterfacePanels::front_end_input() {
+    if (demo_screen.detect(0)) return true;
+    // The system menu opened from the title lies over it and has the input.
+    if (title_shown() && game_option_menu.open) {
+        game_option_menu.detect();
+        return true;
+    }
+    // While the title menu shows, the input pass ends with it: no city-view
+    // key (Escape for the in-game menu among them) works at the title.
+    Frame2D::detect(&main_menu, 0);
+    if (title_shown()) return true;
+    if (Frame2D::detect(&select_campaign_panel, 0) || select_campaign_panel.visible) return true;
+    return Frame2D::detect(&sand_box_panel, 0) || sand_box_panel.visible;
+}
+
+PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
+    // The system menu first; game_option_ex, the tutorial, adventure and
+    // ingredient panels are asked after it here once they exist.
+    bool used = game_option_menu.detect();
+    if (!used) used = Frame2D::detect(&win_lose_screen, 0);
+    // The month and research reports are asked here once they exist; an open
+    // research report, the month report's modal part and the win-or-lose
+    // screen end the pass.
+    if (win_lose_screen.opened && win_lose_screen.visible) return INPUT_STOP;
+    // The main menu, the campaign selection, the sandbox set-up, the credits
+    // and the demo screen are asked before the city view (the game's view
+    // input); while one is up, the pass has ended there.
+    if (front_end_shown(true)) return INPUT_STOP;
+    // The recipe and food menu interfaces are asked here once they exist;
+    // after them a pending place entry or contest, or input switched off,
+    // ends the pass.
+    if (view_blocked) return INPUT_STOP;
+    // The building, upgrade, message, detail and favour panels, the top bar,
+    // the staff, customer, performance and interior panels, the mini map and
+    // the restaurant, beverage, chef assignment and contest panels are asked
+    // here in that order once they exist.
+    if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The wizard's steps: only one is shown at a time.
+    if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
+    if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
+    if (!used) used = top_menu_bar.handle_input();
+    // The report panels, the close-firm panel and the tips panel here once they exist.
+    if (!used) used = bot_menu_bar.detect();
+    return used ? INPUT_USED : INPUT_FREE;
+}
+
+bool InterfacePanels::place_input() {
+    // The tutorial and the pop-up window are offered the input first, and the
+    // option panel after the system menu, here once they exist.
+    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0);
+}
+
+bool InterfacePanels::city_key(i32 key) {
+    const bool front_end = !front_end_shown(true);
+    switch (key) {
+    case kKeyEscape:
+        if (option_menu.visible) {
+            option_menu.close();
+        } else {
+            city_view.close_panels(true, true, false);
+            option_menu.open();
+            option_menu.show();
+        }
+        return true;
+    case '0':
+        if (front_end) bot_menu_bar.set_speed(0, true);
+        return true;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+        if (front_end) bot_menu_bar.set_speed(key - '0', false);
+        return true;
+    case 'P':
+    case 'p':
+        if (front_end) bot_menu_bar.set_speed(0, false);
+        return true;
+    case ' ': {
+        // The contest registration and the adventure panel hold Space back here once they exist.
+        City* city = city_view.current_city();
+        if (city && city->list_count(City::FIRMS) > 0) {
+            if (input_device.event_modifiers & InputDevice::SHIFT)
+                top_menu_bar.previous_restaurant();
+            else
+                top_menu_bar.next_restaurant();
+        }
+        return true;
+    }
+    case kPageUp:
+    case kPageDown: {
+        // As the control bar's floor buttons, while they are offered; the
+        // camera stops following.
+        const bool up = key == kPageUp;
+        if (city_view.shown_floor() &&
+            bot_menu_bar.buttons[up ? ControlBar::FLOOR_UP : ControlBar::FLOOR_DOWN].enabled) {
+            city_view.stop_follow(false);
+            bot_menu_bar.step_floor(up ? 1 : -1);
+        }
+        return true;
+    }
+    case 'L':
+    case 'l': toggle_system_menu(SystemMenuPanel::LOAD_PAGE); return true;
+    case 'S':
+    case 's': toggle_system_menu(SystemMenuPanel::SAVE_PAGE); return true;
+    default:
+        // A opens the adventure panel in campaigns, G and F1 to F12 the
+        // report pages and panels, M the full map and O the option panel,
+        // here once each of them exists.
+        return false;
+    }
+}
+
+void InterfacePanels::place_escape(bool contest) {
+    if (game_option_menu.open) {
+        game_option_menu.close();
+        return;
+    }
+    // An open extended options panel is closed next here once it exists.
+    if (!option_menu.visible && !contest) {
+        option_menu.open();
+        option_menu.show();
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------------------------------------------
+
+void InterfacePanels::draw(Layer layer, i32 pass) {
+    const bool title = title_shown();
+    switch (layer) {
+    case CITY_PANELS:
+        // In z-order. The credits, the mini map, the management panels and
+        // the reports take their places here once they exist.
+        Frame2D::disp(&main_menu, pass);
+        Frame2D::disp(&select_campaign_panel, pass);
+        Frame2D::disp(&sand_box_panel, pass);
+        Frame2D::disp(&cinematics_panel, pass);
+        Frame2D::disp(&option_menu, pass);
+        if (title) break;
+        Frame2D::disp(&building_resturant_building_detail_panel, pass);
+        Frame2D::disp(&building_resturant_independent_panel, pass);
+        Frame2D::disp(&building_resturant_rename_panel, pass);
+        top_menu_bar.draw(pass);
+        bot_menu_bar.disp(pass);
+        break;
+    case CITY_OVER:
+        Frame2D::disp(&win_lose_screen, pass);
+        if (!title) top_menu_bar.draw_lists(pass);
+        break;
+    case CITY_PREVIEWS:
+        // The sandbox set-up's preview lies over the panels drawn so far; its
+        // arrow, theme list and name list lie over the preview.
+        if (!sand_box_panel.visible || !canvas.can_render()) break;
+        canvas.render();
+        sand_box_panel.render_preview();
+        for (i32 p : {1, 2, 4}) {
+            sand_box_panel.disp_arrow(p);
+            sand_box_panel.disp_themes(p);
+            sand_box_panel.disp_name_list(p);
+        }
+        break;
+    case CITY_FRONT: demo_screen.disp(0); break;
+    case CITY_POPUPS:
+        game_option_menu.disp(pass);
+        win_lose_screen.disp_easier_popup(pass);
+        option_menu.disp_popups(pass);
+        break;
+    case PLACE_PANELS:
+        Frame2D::disp(&option_menu, pass);
+        game_option_menu.disp(pass);
+        break;
+    case PLACE_POPUPS: option_menu.disp_popups(pass); break;
+    }
+}
+
+void InterfacePanels::draw_fade() {
+    screen_fade.update(sys.game_time_ms);
+    screen_fade.draw();
+}
+
+// ---- questions ----------------------------------------------------------------------------------------------
+
+bool InterfacePanels::title_shown() { return main_menu.opened && main_menu.visible; }
+
+bool InterfacePanels::front_end_shown(bool with_title) {
+    // The credits screen counts here once it exists.
+    return demo_screen.open || select_campaign_panel.visible || sand_box_panel.visible || (with_title && title_shown());
+}
+
+bool InterfacePanels::system_menu_open() { return game_option_menu.open; }
+bool InterfacePanels::in_game_menu_shown() { return option_menu.visible; }
+
+bool InterfacePanels::over_bars(i32 x, i32 y) {
+    (void)x;
+    // The open interior panel counts here once it exists.
+    const i32 h = current_display_mode.height;
+    if (top_menu_bar.shown && y >= 0 && y < TopMenuBar::kHeight) return true;
+    return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
+}
+
+bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
+i32 InterfacePanels::speed_level(i32 multiplier) { return ControlBar::level_of_speed(multiplier); }
+
+// ---- requests -----------------------------------------------------------------------------------------------
+
+void InterfacePanels::set_speed(i32 level, bool pause_only) { bot_menu_bar.set_speed(level, pause_only); }
+void InterfacePanels::hide_title() { main_menu.hide(); }
+void InterfacePanels::title_city_built() { main_menu.put_aside_draw_distance(); }
+
+void InterfacePanels::won(bool won) {
+    win_lose_screen.show(won ? WinLoseScreen::WON : WinLoseScreen::LOST, WinLoseScreen::RESULT);
+}
+
+void InterfacePanels::month_end() { win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY); }
+
+void InterfacePanels::enable_save(bool on) {
+    if (on)
+        option_menu.enable_save();
+    else
+        option_menu.disable_save();
+}
+
+void InterfacePanels::place_entered() {
+    option_menu.disable_save();
+    option_menu.move_down();
+}
+
+void InterfacePanels::place_left(bool save_enabled) {
+    if (save_enabled) option_menu.enable_save();
+    option_menu.move_up();
+}
+
+void InterfacePanels::game_loaded(bool ok) {
+    if (ok) top_menu_bar.shown = 0;
+    // The tutorial panel is reset here once the tutorial exists.
+    game_option_menu.close();
+}
+
+void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
+
+void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_file_list(selected); }
+
+void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
+    if (option_menu.visible) option_menu.close();
+    top_menu_bar.close_popups();
+    // In this order after the top bar's pop-ups, once each exists: the staff panel, interior_panel, performance_panel,
+    // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
+    // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
+    if (game_option_menu.open) game_option_menu.close();
+    // The full map (full_map) and the restaurant list (restaurant_list, else
+    // only its selection), the adventure panel and the report panels close here once they exist.
+    close_build_wizard();
+    // Then upgrade_exterior_panel, message_panel,
+    // item_detail_panel and perf_detail_panel follow here once they exist.
+    (void)restaurant_list;
+    (void)full_map;
+    // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
+    // offer_favor_food_panel reset here once they exist.
+    // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.
+}
+
+i32 InterfacePanels::update_fade(u32 now) {
+    screen_fade.update(now);
+    return screen_fade.alpha;
+}
+
+bool InterfacePanels::fading(Fade direction) {
+    switch (direction) {
+    case FADE_IN: return screen_fade.is_fading_in();
+    case FADE_OUT: return screen_fade.is_fading_out();
+    default: return screen_fade.is_fading();
+    }
+}
+
+void InterfacePanels::start_fade(Fade direction, u32 seconds, u32 now) {
+    if (direction == FADE_OUT) {
+        screen_fade.set_fade_out_seconds(seconds);
+        screen_fade.start_fade_out(now);
+    } else {
+        screen_fade.set_fade_in_seconds(seconds);
+        screen_fade.start_fade_in(now);
+    }
+}

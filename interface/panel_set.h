@@ -1,0 +1,59 @@
+#pragma once
+// The interface's side of the game's panel hooks: every panel the game
+// loads, draws, asks and releases, reached through one object that the
+// program's globals install as panel_hooks.
+#include "game/flow/panel_hooks.h"
+
+class InterfacePanels final : public PanelHooks {
+public:
+    void load_pictures() override;
+    void release_pictures() override;
+    void load() override;
+    void recreate() override;
+    void release() override;
+
+    void init_loading_screen() override;
+    void release_loading_screen() override;
+    void begin_loading_screen(i32 screen) override;
+    void loading_step(const char* text) override;
+    void clear_loading_count() override;
+    void end_loading_screen() override;
+    void echo_loading_steps(bool on) override;
+
+    void process() override;
+
+    bool front_end_input() override;
+    Input city_input(bool view_blocked) override;
+    bool place_input() override;
+    bool city_key(i32 key) override;
+    void place_escape(bool contest) override;
+
+    void draw(Layer layer, i32 pass) override;
+    void draw_fade() override;
+
+    bool title_shown() override;
+    bool front_end_shown(bool with_title) override;
+    bool system_menu_open() override;
+    bool in_game_menu_shown() override;
+    bool over_bars(i32 x, i32 y) override;
+    bool save_enabled() override;
+    i32 speed_level(i32 multiplier) override;
+
+    void set_speed(i32 level, bool pause_only) override;
+    void hide_title() override;
+    void title_city_built() override;
+    void won(bool won) override;
+    void month_end() override;
+    void enable_save(bool on) override;
+    void place_entered() override;
+    void place_left(bool save_enabled) override;
+    void game_loaded(bool ok) override;
+    void back_to_title() override;
+    void saves_changed(i16 selected) override;
+    void close_all(bool restaurant_list, bool full_map) override;
+    i32 update_fade(u32 now) override;
+    bool fading(Fade direction) override;
+    void start_fade(Fade direction, u32 seconds, u32 now) override;
+};
+
+extern InterfacePanels interface_panels;

@@ -1,0 +1,141 @@
+// The control bar over the one-restaurant game: which of Open, Close and
+// Reopen it offers by the restaurant's open switch, the campaign locks, the
+// wall buttons, and the restaurant list opened from inside a restaurant on
+// that restaurant's row; buttons are found and pressed by their help codes.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
+#include "game/business/firm.h"
+#include "game/city/city.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "interface/hud/control_bar.h"
+#include "tests/support/one_restaurant.h"
+#include "tests/support/panel_driver.h"
+
+namespace {
+
+using B = ControlBar::ButtonId;
+
+class ControlBarTest : public OneRestaurantTest {
+protected:
+    void SetUp() override {
+        OneRestaurantTest::SetUp();
+        if (HasFatalFailure()) return;
+        driver = new panel_test::PanelDriver(
+            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+    }
+    void TearDown() override {
+        delete driver;
+        game.feature_level = 0;
+        OneRestaurantTest::TearDown();
+    }
+    static bool enabled(B id) { return bot_menu_bar.buttons[id].enabled != 0; }
+
+    panel_test::PanelDriver* driver = nullptr;
+};
+
+TEST_F(ControlBarTest, TheOpenSwitchOffersOnlyCloseOpenOrReopen) {
+    struct Row {
+        i8 open_switch;
+        B offered;
+        const char* help;
+    };
+    for (const Row& row :
+         {Row{FIRM_OPEN_FOR_BUSINESS, ControlBar::CLOSE, "BClose"}, Row{FIRM_NEVER_OPENED, ControlBar::OPEN, "BOpen"},
+          Row{FIRM_CLOSED_BY_PLAYER, ControlBar::REOPEN, "BReo"}}) {
+        SCOPED_TRACE(row.open_switch);
+        rome->open_switch = row.open_switch;
+        driver->frame();
+        for (B id : {ControlBar::OPEN, ControlBar::CLOSE, ControlBar::REOPEN})
+            EXPECT_EQ(enabled(id), id == row.offered) << id;
+        const PanelDrawLog::Entry* drawn = driver->log.button_with_help(row.help);
+        ASSERT_NE(drawn, nullptr) << "the offered button is drawn";
+        EXPECT_TRUE(drawn->enabled);
+        for (const char* other : {"BClose", "BOpen", "BReo"})
+            if (other != row.help) EXPECT_EQ(driver->log.button_with_help(other), nullptr) << other;
+    }
+    // Open opens the restaurant for business and forgets the event jump.
+    rome->open_switch = FIRM_NEVER_OPENED;
+    bot_menu_bar.event_jump_pending = 1;
+    ASSERT_TRUE(driver->click_help("BOpen"));
+    EXPECT_EQ(rome->open_switch, FIRM_OPEN_FOR_BUSINESS);
+    EXPECT_EQ(bot_menu_bar.event_jump_pending, 0);
+}
+
+TEST_F(ControlBarTest, AdventureNeedsACampaignStageAndTheFirstStagesLockTheBar) {
+    driver->frame();
+    EXPECT_FALSE(enabled(ControlBar::ADVENTURE)) << "the sandbox is stage 0";
+    EXPECT_TRUE(enabled(ControlBar::RESTAURANT_LIST));
+
+    struct Row {
+        const char* what;
+        BarLockState state;
+        std::initializer_list<B> on, off;
+    };
+    const Row rows[] = {
+        {"stage 0: only the first step",
+         {.stage = 0, .game_type = 1, .inside = true},
+         {ControlBar::RESTAURANT_LIST, ControlBar::RECIPES, ControlBar::REPORTS},
+         {}},
+        {"a later stage of the first campaign",
+         {.stage = 6, .game_type = 1, .inside = true},
+         {ControlBar::RESTAURANT_LIST, ControlBar::RECIPES, ControlBar::REPORTS},
+         {}},
+        {"stage 2, nothing unlocked",
+         {.stage = 2, .game_type = 1, .inside = true},
+         {ControlBar::ADVENTURE},
+         {ControlBar::STAFF, ControlBar::FOOD_MENU, ControlBar::RESTAURANT_LIST, ControlBar::RECIPES,
+          ControlBar::REPORTS, ControlBar::CUSTOMERS, ControlBar::BUILD, ControlBar::INTERIOR, ControlBar::OPEN,
+          ControlBar::CLOSE, ControlBar::REOPEN, ControlBar::UPGRADE, ControlBar::FLOOR_UP}},
+        {"stage 4, features up to 3, a restaurant open",
+         {.stage = 4, .game_type = 1, .feature_level = 3, .inside = true, .has_firm = true, .open_switch = 1},
+         {ControlBar::OPTIONS, ControlBar::INTERIOR, ControlBar::RECIPES, ControlBar::FOOD_MENU,
+          ControlBar::RESTAURANT_LIST, ControlBar::REPORTS, ControlBar::CUSTOMERS, ControlBar::STAFF, ControlBar::CLOSE,
+          ControlBar::ADVENTURE},
+         {ControlBar::OPEN, ControlBar::REOPEN, ControlBar::UPGRADE, ControlBar::BUILD}},
+        {"a lesson running keeps Adventure and the upgrade off",
+         {.stage = 4, .game_type = 1, .feature_level = 4, .lesson = 2, .inside = false},
+         {ControlBar::RECIPES, ControlBar::REPORTS},
+         {ControlBar::ADVENTURE, ControlBar::UPGRADE, ControlBar::INTERIOR}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (Button2D& b : bot_menu_bar.buttons) b.enabled = 1;
+        bot_menu_bar.apply_campaign_locks(row.state);
+        for (B id : row.on) EXPECT_TRUE(enabled(id)) << id;
+        for (B id : row.off) EXPECT_FALSE(enabled(id)) << id;
+    }
+}
+
+TEST_F(ControlBarTest, TheRestaurantListOpensOnTheShownRestaurantsRow) {
+    ASSERT_TRUE(driver->click_help("BRest"));
+    const RestaurantListOpening& inside = bot_menu_bar.list_opening;
+    EXPECT_EQ(inside.view_mode, 1);
+    EXPECT_EQ(inside.city_flag, 1);
+    EXPECT_EQ(inside.city, rome->city);
+    const City* city = city_view.current_city();
+    ASSERT_GE(inside.row, 1);
+    EXPECT_EQ(city->list_id(City::FIRMS, inside.row), rome->id) << "the row is the shown restaurant's";
+
+    // In the street the list opens on its plain page.
+    ASSERT_TRUE(driver->click_help("BRest"));  // up again
+    city_view.change_city(rome->city);         // back in the street
+    ASSERT_EQ(city_view.current_floor(), nullptr);
+    ASSERT_TRUE(driver->click_help("BRest"));
+    EXPECT_EQ(bot_menu_bar.list_opening.view_mode, 0);
+    EXPECT_EQ(bot_menu_bar.list_opening.row, 0);
+}
+
+TEST_F(ControlBarTest, TheWallButtonsSwitchTheShownRestaurantsWalls) {
+    ASSERT_EQ(city_view.wall_display, CityView::kDefaultWallDisplay);
+    ASSERT_TRUE(driver->click_help("WallOff"));
+    EXPECT_EQ(city_view.wall_display, 0);
+    driver->frame();
+    EXPECT_EQ(driver->log.button_with_help("WallOff"), nullptr) << "one wall button at a time";
+    ASSERT_TRUE(driver->click_help("WallTogg"));
+    EXPECT_EQ(city_view.wall_display, CityView::kDefaultWallDisplay);
+}
+
+}  // namespace
