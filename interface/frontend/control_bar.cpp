@@ -47,6 +47,8 @@ constexpr i32 kMenuButtonX = 25, kMenuButtonY = 23, kMenuButtonPitch = 30;
 constexpr u32 kBlinkMs = 100;
 constexpr i32 kEventFrames = 2;
 constexpr i32 kMessageCue = 17;
+// A restaurant's first opening plays its grand opening, a later one its reopening.
+constexpr i32 kGrandOpeningCue = 15, kReopenCue = 14;
 constexpr i32 kSmallestWidth = 640, kEventBackX = 596, kEventBackY = 220;
 
 // Where a button's left edge is measured from: a fixed place plus a number
@@ -272,7 +274,7 @@ void ControlBar::disp(i32 pass) {
         apply_campaign_locks();
         buttons[sys.running ? PLAY : STOP].disp(1);
         for (ButtonId id : {RESTAURANT_LIST, RECIPES, ADVENTURE, FOOD_MENU, CUSTOMERS, STAFF}) buttons[id].disp(1);
-        buttons[OPEN].disp(1);  // no restaurant is selected: Open as it is
+        disp_open_state();
         buttons[OPTIONS].disp(1);
         buttons[REPORTS].disp(1);
         light_speeds();
@@ -480,6 +482,40 @@ void ControlBar::time_text(char* out, size_t size, float minute) {
     std::snprintf(out, size, "%02d:%02d %s", shown_hour, whole % kMinutesPerHour, half);
 }
 
+ControlBar::ButtonId ControlBar::open_state_button(const Firm* firm) {
+    if (!firm) return BUTTON_COUNT;
+    switch (firm->open_switch) {
+    case FIRM_OPEN_FOR_BUSINESS: return CLOSE;
+    case FIRM_NEVER_OPENED: return OPEN;
+    case FIRM_CLOSED_BY_PLAYER: return REOPEN;
+    default: return BUTTON_COUNT;
+    }
+}
+
+void ControlBar::disp_open_state() {
+    const Firm* firm = city_view.current_firm();
+    if (!firm) {
+        buttons[OPEN].disp(1);  // no restaurant is selected: Open as it is
+        return;
+    }
+    // Only the one of Open, Close and Reopen that the open state calls for.
+    const ButtonId shown = open_state_button(firm);
+    for (ButtonId id : {OPEN, CLOSE, REOPEN}) buttons[id].enabled = u8(id == shown);
+    apply_campaign_locks();
+    if (shown != BUTTON_COUNT) buttons[shown].disp(1);
+}
+
+void ControlBar::press_open_state(ButtonId id) {
+    Firm* firm = city_view.current_firm();
+    if (!firm) return;
+    if (id != CLOSE) firm->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
+    city_view.close_panels(true, true, false);
+    event_jump_pending = event_watch_pending = event_arrived = 0;
+    // The message panel is emptied, and the close-restaurant panel shows the
+    // opening, the reopening or (Close pressed) the closing, here once those panels exist.
+    if (id != CLOSE) sound_man.play_music_cue(id == OPEN ? kGrandOpeningCue : kReopenCue);
+}
+
 void ControlBar::pick_button(ButtonId id) {
     // Push buttons look pressed only while held.
     if (!kButtons[id].latching) buttons[id].down = 0;
@@ -494,13 +530,18 @@ bool ControlBar::detect() {
         sale_popup.detect();
         return true;
     }
-    // Open, Reopen, Close and the wall buttons act on the selected
-    // restaurant, and the close menu's buttons on its sale, here once restaurant floors are shown.
+    // The wall buttons act on the shown restaurant, and the close menu's
+    // buttons on its sale, here once restaurant floors are shown.
     auto clicked = [&](ButtonId id) {
         if (buttons[id].detect(0, 0, 255, 0, 0, 0) == 0) return false;
         pick_button(id);
         return true;
     };
+    for (ButtonId id : {OPEN, REOPEN, CLOSE})
+        if (clicked(id)) {
+            press_open_state(id);
+            return true;
+        }
     for (ButtonId id : {ADVENTURE, REPORTS, RESTAURANT_LIST})
         if (clicked(id)) {
             // The city view's panels close and the adventure panel, the

@@ -12,6 +12,7 @@
 #include "engine/ui2d/popup_window.h"
 
 class BmpRes;
+class Firm;
 struct EventRecord;
 class TextureBase;
 
@@ -72,6 +73,15 @@ public:
     void apply_campaign_locks();
     // Build pressed down: the plot step for a new restaurant.
     void open_build_wizard();
+    // Open, Close or Reopen, whichever a restaurant's open state offers
+    // (never opened, open, closed by the player); BUTTON_COUNT for none.
+    static ButtonId open_state_button(const Firm* firm);
+    // With a restaurant selected only that button is enabled and drawn;
+    // without one Open is drawn as it is.
+    void disp_open_state();
+    // Open and Reopen open the selected restaurant for business; all three
+    // close the city view's panels and end the event jump.
+    void press_open_state(ButtonId id);
 
     // The three live buttons, drawn from disp in pass 1.
     void disp_message_button(i32 pass);
