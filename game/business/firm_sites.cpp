@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/misc.h"
+
 #include "game/business/firm.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_file.h"
@@ -22,6 +24,9 @@
 namespace {
 
 constexpr float kPlayerChefMorale = 100.0f;
+// Market classes 0..2: firms of one cuisine class and market class compete
+// for a city's demand.
+constexpr i32 kMarketClasses = 3;
 
 // The firm map items of a city with their records, in sector and list order.
 template <class Visit>
@@ -47,35 +52,57 @@ void remove_map_firms_of_mode(City& city, u8 game_mode) {
     });
 }
 
+namespace {
+
+// A site of the start city becomes the player's restaurant of the chosen
+// theme on the theme's building of the site's size, with a market class
+// drawn at random; the firm keeps its plot, city, heading, company and
+// storeys. False, with nothing changed, when the theme has no building of
+// that size.
+bool rebuild_site(Firm& firm, const MapItemInfoFirm& record, const SandboxStart& start, i32 layout) {
+    const i32 market_class = misc.random_range(0, kMarketClasses - 1);
+    const BuildingRecord* site =
+        record.building >= 1 && record.building <= building_res.count ? building_res.get(record.building) : nullptr;
+    const i32 building = site ? building_res.find(start.firm_type, site->footprint_width, site->footprint_height) : 0;
+    if (!building) return false;
+    FirmSettings s;
+    s.storeys = firm.storeys;
+    s.storeys_above = firm.storeys_above;
+    s.cuisine_class = start.cuisine_class;
+    s.second_class = u8(market_class);
+    s.firm_type = u8(start.firm_type);
+    s.name = start.name;
+    s.layout_file = layout;
+    return occupier_array.rebuild_firm(firm.id, i16(building), s) != 0;
+}
+
+}  // namespace
+
 i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start) {
     i32 first = 0;
     // The start city's restaurants are furnished from "SandBox" + the city's name.
     char layout_name[sizeof "SandBox" + sizeof CityRecord::name];
-    const CityRecord* record = city.record();
-    std::snprintf(layout_name, sizeof layout_name, "SandBox%s", record ? record->name : "");
-    const i16 layout = firm_file_array.find_file(layout_name);
+    const CityRecord* city_record = city.record();
+    std::snprintf(layout_name, sizeof layout_name, "SandBox%s", city_record ? city_record->name : "");
+    const i16 layout = start_city ? firm_file_array.find_file(layout_name) : 0;
     for_each_map_firm(city, [&](MapItem& item, const MapItemInfoFirm& record) {
         Firm* firm = occupier_array.get_firm(item.occupier_id);
-        if (!firm || firm->is_ai_owned()) return;
-        const i32 building = start_city && record.game_modes == MODE_SANDBOX
-                                 ? building_res.find(start.firm_type, firm->footprint_w, firm->footprint_h)
-                                 : 0;
-        if (!building) {
-            occupier_array.remove(item.occupier_id);
-            item.occupier_id = 0;
-            return;
+        if (!firm) return;
+        // Sites of free games (either kind) stay in the start city: the
+        // computer's as they are, any other as the player's restaurant. A
+        // site whose size the theme has no building for goes with the rest.
+        if (start_city && record.game_modes != MODE_SCENARIO) {
+            if (firm->is_ai_owned()) return;
+            if (rebuild_site(*firm, record, start, layout)) {
+                if (first) return;
+                first = firm->id;
+                place_player_chef(first, start);
+                city_view.change_city(city.id);
+                return;
+            }
         }
-        FirmSettings s;
-        s.storeys = s.storeys_above = firm->storeys;
-        s.cuisine_class = start.cuisine_class;
-        s.second_class = firm->second_class;
-        s.firm_type = u8(start.firm_type);
-        s.name = start.name;
-        s.layout_file = layout;
-        const i32 id = occupier_array.rebuild_firm(item.occupier_id, i16(building), s);
-        if (first) return;
-        first = id;
-        place_player_chef(id, start);
+        occupier_array.remove(item.occupier_id);
+        item.occupier_id = 0;
     });
     return first;
 }

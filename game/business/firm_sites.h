@@ -20,10 +20,12 @@ struct SandboxStart {
     i16 character_model = 0;
     const char* player_name = "";
 };
-// A free game's city: in the start city every site becomes the player's
-// restaurant on the theme's building of the site's footprint, the first of
-// them with the player's character as its master chef; the computer
-// companies' firms stay; every other firm goes. The first of the player's
+// A free game's city, as its map's firm objects come: in the start city a
+// site of a free game (either kind) stays when a computer company runs it
+// and otherwise becomes the player's restaurant on the theme's building of
+// the site's size, with a market class drawn at random; the first of them
+// gets the player's character as its master chef and the city view moves
+// to the city. Every other firm goes. The first of the player's
 // restaurants, or 0.
 i32 set_up_sandbox_firms(City& city, bool start_city, const SandboxStart& start);
 // The player's character joins the firm as its master chef, at morale 100,

@@ -677,6 +677,13 @@ void map_file_name(i32 record, char* out, size_t size) {
     std::snprintf(out, size, "%s.MAP", city_res.get(record)->name);
 }
 
+bool has_map_file(i32 record) {
+    if (record < 1 || record > city_res.count) return false;
+    char file[CityRecord::kNameLen + 8];
+    map_file_name(record, file, sizeof file);
+    return city_file_array.find(file) != nullptr;
+}
+
 }  // namespace
 
 bool SandBoxPanel::start_game() {
@@ -685,13 +692,14 @@ bool SandBoxPanel::start_game() {
     i32 playable = 0;
     for (i32 i = 1; i <= city_buttons.count; ++i) {
         if (!city_ticked(i)) continue;
+        if (has_map_file(row(city_buttons, i)->value)) {
+            ++playable;
+            continue;
+        }
         char file[CityRecord::kNameLen + 8];
         map_file_name(row(city_buttons, i)->value, file, sizeof file);
-        if (city_file_array.find(file))
-            ++playable;
-        else
-            error.message("The city %s has no map file CITY\\%s; it is left out of the game.",
-                          city_res.get(row(city_buttons, i)->value)->name, file);
+        error.message("The city %s has no map file CITY\\%s; it is left out of the game.",
+                      city_res.get(row(city_buttons, i)->value)->name, file);
     }
     if (playable == 0) {
         error.message("None of the chosen cities has a map file; the game cannot start.");
@@ -729,29 +737,36 @@ bool SandBoxPanel::start_game() {
     // city nearest the end of the list; one without a map file gives way to
     // the last one that has one.
     i32 start_record = choose_start_city();
-    i32 start_city = 0, last_added = 0;
+    if (!has_map_file(start_record))
+        for (i32 i = city_buttons.count; i >= 1; --i)
+            if (city_ticked(i) && has_map_file(row(city_buttons, i)->value)) {
+                start_record = row(city_buttons, i)->value;
+                break;
+            }
+    // Each city, from the last ticked to the first, comes with its map; in
+    // the start city the sites become the player's restaurants of the chosen
+    // theme, cuisine and name and the computer's stay; every other firm goes.
+    const SandboxStart sandbox_start{theme, cuisine, company_name, character_model(character_index), player_name};
+    i32 start_city = 0, first_added = 0;
     for (i32 i = city_buttons.count; i >= 1; --i) {
         if (!city_ticked(i)) continue;
         const i16 record = row(city_buttons, i)->value;
         const i32 id = city_array.add_city_for_record(record);
-        if (!id) continue;
-        if (!last_added) last_added = id;
+        City* city = city_array.get_city(id);
+        if (!city) continue;
+        if (!first_added) first_added = id;
         if (record == start_record) start_city = id;
+        set_up_sandbox_firms(*city, record == start_record, sandbox_start);
+        open_sandbox_places(*city);
     }
-    if (!start_city) start_city = last_added;
-    // The start city's sites become the player's restaurants of the chosen
-    // theme, cuisine and name, the computer's stay and every other firm goes.
-    const SandboxStart sandbox_start{theme, cuisine, company_name, character_model(character_index), player_name};
-    for (i32 id = 1; id <= city_array.count(); ++id)
-        if (City* city = city_array.get_city(id)) {
-            set_up_sandbox_firms(*city, id == start_city, sandbox_start);
-            open_sandbox_places(*city);
-        }
+    if (!start_city) start_city = first_added;
     if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
     add_start_recipes();
+    // The research starts afresh: with every budget at 0 its day's step
+    // only chooses each entry's first target.
     recipe_research.daily_step();
-    random_customer_system.plan_month(true);
     game.create_residents();
+    random_customer_system.plan_month(true);
 
     hide();
     sys.set_game_mode(GAME_MODE_CITY, true);

@@ -448,7 +448,9 @@ bool WinLoseScreen::disp(i32 pass) {
             t_basic_report_101(t_basic_time_span(minutes / kMinutesPerHour, minutes % kMinutesPerHour, 0, 0, 0, 1)),
             kBlack, 0, kTint, {});
     }
-    if (mode == MONTHLY) monthly_frame.disp(u8(pass));
+    // The frame itself lies under the screen (pass 1 above); its OK button
+    // follows it through the other passes.
+    if (mode == MONTHLY && pass != 1) monthly_frame.disp(u8(pass));
     // Won: only Next; lost: Again (stage 1, or with a restart save) and the title menu; progress: the frame's OK.
     next_button.enabled = u8(result == WON);
     again_button.enabled = u8(result == LOST && (scenario == 1 || game_file_array.find(current_auto_save_name)));

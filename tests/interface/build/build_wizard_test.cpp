@@ -290,12 +290,13 @@ TEST_F(BuildWizardTest, TheNamingStepRefusesEmptyTakenAndUnaffordable) {
     s.group_id = 2;
     s.name = "Chez Rival";
     ASSERT_NE(occupier_array.add_firm(city_view.city_index, 1024, 1024, 0, 0, 1, s), 0);
-    bool rome_has_it = false;
+    // A free game keeps no firm outside its start city: the rival opens one in Rome.
+    i16 rome = 0;
     for (i32 c = 1; c <= city_array.count(); ++c)
-        if (City* other = city_array.get_city(c); other && other->id != city_view.city_index)
-            for (i32 i = 1; i <= other->list_count(City::FIRMS); ++i)
-                rome_has_it = rome_has_it || std::strcmp(other->get_firm(i)->get_name(), "Trattoria Sole") == 0;
-    EXPECT_TRUE(rome_has_it) << "the rival's restaurant in Rome";
+        if (City* other = city_array.get_city(c); other && other->id != city_view.city_index) rome = other->id;
+    ASSERT_NE(rome, 0);
+    s.name = "Trattoria Sole";
+    ASSERT_NE(occupier_array.add_firm(rome, 1024, 1024, 0, 0, 1, s), 0);
     const float price = types().stored_price;
     struct Case {
         const char* name;

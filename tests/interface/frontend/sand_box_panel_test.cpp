@@ -16,6 +16,14 @@
 #include "engine/base/date_info.h"
 #include "engine/base/misc.h"
 #include "game/business/firm.h"
+#include "game/business/recipe_research.h"
+#include "game/city/visitor.h"
+#include "game/interior/floor.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_classes.h"
+#include "game/units/unit_staff.h"
+#include "interface/hud/control_bar.h"
 #include "game/business/firm_constants.h"
 #include "game/city/firm_upgrade_array.h"
 #include "game/business/firm_file.h"
@@ -88,6 +96,36 @@ protected:
             if (p.city_ticked(i))
                 names += std::string(names.empty() ? "" : ",") + city_res.get(p.row(p.city_buttons, i)->value)->name;
         return names;
+    }
+    // From the title (shown again after a game), a cuisine, the cities, Play.
+    void play_again(i32 cuisine, std::initializer_list<const char*> cities) {
+        if (!main_menu.visible) {
+            main_menu.load_pictures();
+            main_menu.show();
+        }
+        open_panel();
+        click(sand_box_panel.cuisine_buttons[cuisine - 1]);
+        click(sand_box_panel.next_page_button);
+        ASSERT_EQ(sand_box_panel.page, 2);
+        tick_only(cities);
+        click(sand_box_panel.play_button);
+        ASSERT_FALSE(sand_box_panel.visible);
+    }
+    // The map records of the free games' sites (owned by the player).
+    static std::vector<MapItemInfoFirm*> player_sites() {
+        std::vector<MapItemInfoFirm*> sites;
+        for (i32 i = 1; i <= map_item_res.count; ++i)
+            if (MapItemInfoFirm* f = map_item_res.item(i)->as_firm(); f && f->owner == 1 && f->game_modes != 0)
+                sites.push_back(f);
+        return sites;
+    }
+    // The player's character: the master chef among the firm's people.
+    static UnitChef* master_chef(const Firm& firm) {
+        for (i32 i = 1; i <= firm.unit_count(); ++i) {
+            Unit* u = unit_array.get(firm.get_unit_id(i));
+            if (UnitChef* chef = u ? u->as_chef() : nullptr; chef && chef->master) return chef;
+        }
+        return nullptr;
     }
     static void tick_only(std::initializer_list<const char*> names) {
         SandBoxPanel& p = sand_box_panel;
@@ -377,6 +415,162 @@ TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
     EXPECT_EQ(city_view.current_firm(), own);
     // A one-restaurant player opens the drop-down only from the street view.
     EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
+}
+
+// Only the start city keeps firms, and only the sites of free games: the
+// computer's as they are, the player's rebuilt (both kinds of site);
+// scenario restaurants and every firm of the other cities go.
+TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
+    std::vector<MapItemInfoFirm*> sites = player_sites();
+    ASSERT_EQ(sites.size(), 1u);  // Rome's site
+    const u8 site_mode = sites[0]->game_modes;
+    struct Case {
+        const char* what;
+        i32 cuisine;
+        std::initializer_list<const char*> cities;
+        u8 site_mode;
+        const char* start;
+        bool trattoria, own;
+    };
+    const Case cases[] = {
+        {"the computer's trattoria goes with Rome, not the start",
+         2,
+         {"Paris", "Rome"},
+         MODE_SANDBOX,
+         "Paris",
+         false,
+         false},
+        {"a site of scenarios and free games is the player's", 3, {"Rome"}, MODE_SCENARIO_SANDBOX, "Rome", true, true},
+        {"a site of free games is the player's", 3, {"Paris", "Rome"}, MODE_SANDBOX, "Rome", true, true},
+        {"a scenario's site goes", 3, {"Rome"}, MODE_SCENARIO, "Rome", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sites[0]->game_modes = c.site_mode;
+        play_again(c.cuisine, c.cities);
+        sites[0]->game_modes = site_mode;
+        EXPECT_STREQ(city_name(), c.start);
+        EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
+        Firm* trattoria = find_firm_by_name("Trattoria Sole");
+        EXPECT_EQ(trattoria != nullptr, c.trattoria);
+        if (trattoria) EXPECT_TRUE(trattoria->is_ai_owned());
+        Firm* own = find_firm_by_name(sand_box_panel.company_name);
+        ASSERT_EQ(own != nullptr, c.own);
+        EXPECT_EQ(firm_array.count(), i32(c.trattoria) + i32(c.own));
+        if (!own) {
+            EXPECT_EQ(city_view.current_firm(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(i32(own->group_id), 1);
+        EXPECT_EQ(i32(own->firm_type), i32(sand_box_panel.theme));
+        EXPECT_NE(master_chef(*own), nullptr);
+        EXPECT_EQ(city_view.current_firm(), own);
+    }
+}
+
+// The player's character joins the rebuilt restaurant as its master chef in
+// the best of spirits and, the restaurant being closed, waits on its
+// off-stage floor as a closed restaurant's staff do. The restaurant, never
+// opened, offers Open and only Open; once opened, at its opening time the
+// chef takes its post in the kitchen of the street storey.
+TEST_F(SandBoxTest, TheMasterChefWaitsUntilOpenThenStandsInTheKitchen) {
+    page_2_for(3);
+    const i16 model = sand_box_panel.character_model(sand_box_panel.character_index);
+    ASSERT_NE(model, 0);
+    const std::string player(sand_box_panel.player_name);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    ASSERT_NE(own, nullptr);
+    UnitChef* chef = master_chef(*own);
+    ASSERT_NE(chef, nullptr);
+    ASSERT_NE(own->find_layout_floor(), nullptr);
+    EXPECT_EQ(i32(chef->floor_id), own->find_layout_floor()->id);
+    EXPECT_EQ(i32(chef->look.unique_model), model);
+    EXPECT_FLOAT_EQ(chef->morale, 100.0f);
+    EXPECT_FLOAT_EQ(chef->target_morale, 100.0f);
+    const StaffInfo* staff = staff_res.get(chef->staff_id);
+    ASSERT_NE(staff, nullptr);
+    EXPECT_EQ(std::string(staff->full_name), player);
+    EXPECT_EQ(i32(staff->job), i32(UNIT_CHEF));
+
+    ASSERT_EQ(city_view.current_firm(), own);
+    struct Case {
+        i8 open_switch;
+        ControlBar::ButtonId offered;
+    };
+    const Case cases[] = {{FIRM_NEVER_OPENED, ControlBar::OPEN},
+                          {FIRM_CLOSED_BY_PLAYER, ControlBar::REOPEN},
+                          {FIRM_OPEN_FOR_BUSINESS, ControlBar::CLOSE}};
+    for (const Case& c : cases) {
+        own->set_open_switch(c.open_switch);
+        frame();
+        for (ControlBar::ButtonId id : {ControlBar::OPEN, ControlBar::CLOSE, ControlBar::REOPEN})
+            EXPECT_EQ(bot_menu_bar.buttons[id].enabled, u8(id == c.offered)) << i32(c.open_switch) << " " << id;
+    }
+    own->set_open_switch(FIRM_NEVER_OPENED);
+    click(bot_menu_bar.buttons[ControlBar::OPEN]);
+    EXPECT_EQ(i32(own->open_switch), i32(FIRM_OPEN_FOR_BUSINESS));
+    frame();
+    EXPECT_TRUE(bot_menu_bar.buttons[ControlBar::CLOSE].enabled);
+    EXPECT_FALSE(bot_menu_bar.buttons[ControlBar::OPEN].enabled);
+
+    game_clock.minute = own->open_time + 1;
+    own->process_opening_hours();
+    EXPECT_EQ(i32(own->open_state), i32(FIRM_OPEN));
+    const Floor* street = own->get_floor(1);
+    ASSERT_NE(street, nullptr);
+    EXPECT_EQ(i32(chef->floor_id), street->id);
+    const Room* room = room_array.get(street->get_room_at(chef->cell_x(), chef->cell_y()));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->room_type, room_res.find("KITCHEN"));
+}
+
+// The rest of the start: each site draws its market class at random (all
+// three come up); the research starts with a target for every entry and no
+// money spent; the residents wait at their emitters; the month's random
+// customers are drawn from RandCust0.txt, two more for the one restaurant.
+TEST_F(SandBoxTest, TheStartDrawsMarketClassesAndSetsResearchResidentsAndRandomCustomersUp) {
+    page_2_for(3);
+    tick_only({"Rome"});
+    click(sand_box_panel.play_button);
+    Firm* own = find_firm_by_name(sand_box_panel.company_name);
+    ASSERT_NE(own, nullptr);
+
+    EXPECT_EQ(recipe_research.entry_count(), 30);
+    EXPECT_FLOAT_EQ(recipe_research.spent, 0.0f);
+    EXPECT_FLOAT_EQ(recipe_research.total_budget(), 0.0f);
+    i32 targeted = 0;
+    for (i32 i = 1; i <= recipe_research.entry_count(); ++i) {
+        const ResearchEntry* e = recipe_research.get_entry(i);
+        if (e->grade == RecipeResearch::kFinished) continue;
+        const ResearchTarget* t = recipe_research.get_target(e->target);
+        ASSERT_NE(t, nullptr) << "entry " << i;
+        EXPECT_FLOAT_EQ(t->progress, 0.0f);
+        ++targeted;
+    }
+    EXPECT_GT(targeted, 0);
+    EXPECT_GT(visitor_array.count(), 0);
+    EXPECT_GT(random_customer_system.encounter_count(), 0);
+    EXPECT_EQ(random_customer_system.current_list.count, 2 * 1 + 3);
+
+    // The draw is the first random number a site takes: the same seed gives
+    // the same class, and a dozen rebuilds give every class.
+    constexpr i32 kDrawSeed = 74;
+    City* rome = own->get_city();
+    ASSERT_NE(rome, nullptr);
+    const SandboxStart start{sand_box_panel.theme, 3, sand_box_panel.company_name, 0, ""};
+    bool drawn[3] = {};
+    misc.set_random_seed(kDrawSeed);
+    for (i32 draw = 1; draw <= 12; ++draw) {
+        const i32 seed = misc.get_random_seed();
+        const i32 expected = misc.random_range(0, 2);
+        misc.set_random_seed(seed);
+        ASSERT_EQ(set_up_sandbox_firms(*rome, true, start), own->id);
+        EXPECT_EQ(i32(own->second_class), expected) << "draw " << draw;
+        drawn[own->second_class % 3] = true;
+    }
+    EXPECT_TRUE(drawn[0] && drawn[1] && drawn[2]);
 }
 
 TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {

@@ -41,7 +41,7 @@ namespace {
 constexpr u32 kDayTickMs = 33;
 constexpr i16 kDaySpeed = 12;
 constexpr i32 kItalianCuisine = 3;
-constexpr i32 kDaySeed = 55;
+constexpr i32 kDaySeed = 57;
 // A leaving customer is through the front door well within this.
 constexpr float kLeaveMinutes = 120;
 

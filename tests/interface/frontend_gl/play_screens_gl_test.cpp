@@ -40,6 +40,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/frontend/win_lose_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/option_menu.h"
@@ -295,6 +296,27 @@ double contrast(u32 a, u32 b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// What a text's area shows: its background (the commonest colour), its ink
+// (the colour farthest from it that covers at least a few pixels, since
+// glyph edges blend into the box) and how many pixels the ink covers.
+struct TextArea {
+    u32 back = 0, ink = 0;
+    int inked = 0;
+};
+TextArea text_area(const std::vector<u32>& px, int x1, int y1, int x2, int y2) {
+    std::map<u32, int> seen;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) ++seen[rgb(px[size_t(y) * W + x])];
+    TextArea a;
+    if (seen.empty()) return a;
+    a.back = std::max_element(seen.begin(), seen.end(), [](auto& l, auto& r) { return l.second < r.second; })->first;
+    a.ink = a.back;
+    for (const auto& [colour, count] : seen)
+        if (count >= 8 && contrast(colour, a.back) > contrast(a.ink, a.back)) a.ink = colour;
+    for (const auto& [colour, count] : seen) a.inked += colour == a.ink ? count : 0;
+    return a;
+}
+
 // The quit question of the in-game menu: its text reads clearly on its box.
 TEST_F(PlayScreensGlTest, TheMessageBoxTextReadsOnItsBox) {
     ASSERT_NO_FATAL_FAILURE(start_world(true));
@@ -304,21 +326,58 @@ TEST_F(PlayScreensGlTest, TheMessageBoxTextReadsOnItsBox) {
     const std::vector<u32> px = read_back_buffer(W, H, "message_box");
     const PopUpWin& box = option_menu.quit_popup;
     // The text's area: inside the box's border, above the button band.
-    std::map<u32, int> seen;
-    for (int y = box.top + 20; y < box.bottom - 60; ++y)
-        for (int x = box.left + 20; x < box.right - 20; ++x) ++seen[rgb(px[size_t(y) * W + x])];
-    ASSERT_GT(seen.size(), 1u) << "text on the box";
-    const u32 back =
-        std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-    // The text's ink: the colour the farthest from the box's that covers
-    // at least a few pixels (glyph edges blend into the box).
-    u32 ink = back;
-    for (const auto& [colour, count] : seen)
-        if (count >= 8 && contrast(colour, back) > contrast(ink, back)) ink = colour;
-    int inked = 0;
-    for (const auto& [colour, count] : seen) inked += colour == ink ? count : 0;
-    EXPECT_GT(inked, 40) << "the question's letters";
-    EXPECT_GE(contrast(ink, back), 4.5) << std::hex << ink << " on " << back;
+    const TextArea text = text_area(px, box.left + 20, box.top + 20, box.right - 20, box.bottom - 60);
+    EXPECT_GT(text.inked, 40) << "the question's letters";
+    EXPECT_GE(contrast(text.ink, text.back), 4.5) << std::hex << text.ink << " on " << text.back;
+}
+
+// The monthly goals screen of a campaign: the title, the stage's heading,
+// the goal counters, the list heads, a goal's row, the months left and the
+// footer each read on what lies under them, and the stage's heading ends
+// before the goal counter beside it begins.
+TEST_F(PlayScreensGlTest, TheMonthlyGoalsScreenReadsAndItsHeadingsStayApart) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true));
+    ASSERT_GT(game.win_goal_count, 0);
+    win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY);
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "monthly_goals");
+    win_lose_screen.close();
+    // The screen's box, 536 x 296, centred and 15 pixels up in this mode.
+    const int cx = (W - 1 - 536) / 2, cy = (H - 1 - 296) / 2 - 15;
+    constexpr int kCounterX = 152;
+    struct Area {
+        const char* what;
+        int x1, y1, x2, y2;  // from (cx, cy)
+    };
+    const Area areas[] = {
+        {"Monthly Goals", 0, 0, 120, 14},
+        {"the stage's heading", 8, 22, kCounterX - 2, 36},
+        {"the goal counter", kCounterX, 23, 340, 36},
+        {"the bonus goal counter", 156, 127, 340, 140},
+        {"the goal list's heads", 8, 41, 520, 56},
+        {"the first goal's row", 8, 57, 520, 87},
+        {"the months left", 150, 246, 390, 259},
+        {"the footer", 34, 262, 502, 288},
+    };
+    for (const Area& a : areas) {
+        const TextArea text = text_area(px, cx + a.x1, cy + a.y1, cx + a.x2, cy + a.y2);
+        EXPECT_GT(text.inked, 15) << a.what;
+        EXPECT_GE(contrast(text.ink, text.back), 4.5) << a.what << ": " << std::hex << text.ink << " on " << text.back;
+    }
+    // Along the heading's line the ink stops short of the counter: the two
+    // columns just before it are bare, with letters on both sides.
+    const TextArea line = text_area(px, cx + 8, cy + 22, cx + 340, cy + 36);
+    auto inked_column = [&](int x) {
+        for (int y = cy + 22; y < cy + 36; ++y)
+            if (contrast(rgb(px[size_t(y) * W + x]), line.back) > 2.0) return true;
+        return false;
+    };
+    int left_letters = 0, right_letters = 0;
+    for (int x = cx + 8; x < cx + kCounterX - 2; ++x) left_letters += inked_column(x);
+    for (int x = cx + kCounterX; x < cx + 340; ++x) right_letters += inked_column(x);
+    EXPECT_GT(left_letters, 20) << "the heading";
+    EXPECT_GT(right_letters, 20) << "the counter";
+    for (int x = cx + kCounterX - 2; x < cx + kCounterX; ++x) EXPECT_FALSE(inked_column(x)) << "column " << x - cx;
 }
 
 // The top bar over campaign 2's only city: the cash in white on its box,
