@@ -42,6 +42,7 @@
 #include "game/roads/car_array.h"
 #include "game/save/game_file.h"
 #include "game/save/save_flow.h"
+#include "game/units/unit.h"
 #include "game/units/unit_array.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -80,12 +81,26 @@ Firm* start_sandbox() {
     return nullptr;
 }
 
+// The fixture's staff, each on a free record of the market as hiring takes
+// one: whoever of them is missing (at the start, or since resigning at a
+// day's close, as staff whose morale falls do) is hired again, as a player
+// keeps a restaurant staffed. False when one finds no place.
+bool keep_staffed(Firm* firm) {
+    i32 missing[kLastUnitType + 1] = {};
+    for (i16 job : staffed_bistro::kStaff) ++missing[job];
+    for (i32 i = 1; i <= firm->unit_count(); ++i)
+        if (Unit* u = unit_array.get(firm->get_unit_id(i)); u && u->as_staff() && !u->is_removed())
+            if (missing[u->unit_type] > 0) --missing[u->unit_type];
+    for (i16 job = 0; job <= kLastUnitType; ++job)
+        for (; missing[job] > 0; --missing[job])
+            if (!staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job))) return false;
+    return true;
+}
+
 // What the staff and menu panels will do: the fixture's staff hired, the
 // company's recipes on the menu at their prices, and the doors opened.
 const char* open_for_business(Firm* firm) {
-    // Each on a free record of the market, as hiring takes one.
-    for (i16 job : staffed_bistro::kStaff)
-        if (!staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job))) return "no room for the staff";
+    if (!keep_staffed(firm)) return "no room for the staff";
     FoodMenu* menu = firm->get_food_menu();
     if (!menu) return "no menu";
     for (i32 id = 1; id <= recipe_array.size(); ++id)
@@ -136,9 +151,9 @@ double seconds_now() {
 }
 
 void header() {
-    std::printf("%5s %6s %7s %7s %6s %6s %6s %8s %11s %5s %7s %4s | %9s %8s %7s %10s\n", "month", "ticks", "waiting",
-                "walking", "inside", "lost", "served", "takings", "cash", "units", "walkers", "cars", "ticks/s",
-                "RSS KB", "blocks", "allocs/tick");
+    std::printf("%5s %6s %7s %7s %6s %6s %6s %8s %11s %6s %5s %7s %4s | %9s %8s %7s %10s\n", "month", "ticks",
+                "waiting", "walking", "inside", "lost", "served", "takings", "cash", "hired", "units", "walkers",
+                "cars", "ticks/s", "RSS KB", "blocks", "allocs/tick");
 }
 
 // Runs the city until the calendar's month turns; prints the month's row.
@@ -147,6 +162,12 @@ bool run_month(i32 label, Firm* firm) {
     const i32 month = game_clock.month;
     const i32 served_before = firm->visit_counts.served;
     const float takings_before = firm->visit_counts.takings;
+    const i32 hired_before = unit_array.live_count();
+    if (!keep_staffed(firm)) {
+        std::fprintf(stderr, "month %d: no room to hire again\n", label);
+        return false;
+    }
+    const i32 rehired = unit_array.live_count() - hired_before;
     HeapAllocations heap;
     const double start = seconds_now();
     i64 ticks = 0;
@@ -160,9 +181,9 @@ bool run_month(i32 label, Firm* firm) {
     const double seconds = seconds_now() - start;
     const Residents r = count_residents(*city);
     const GroupBase* company = group_array.get(1);
-    std::printf("%5d %6lld %7d %7d %6d %6d %6d %8.2f %11.2f %5d %7d %4d | %9.0f %8ld %7d %10.3f\n", label,
+    std::printf("%5d %6lld %7d %7d %6d %6d %6d %8.2f %11.2f %6d %5d %7d %4d | %9.0f %8ld %7d %10.3f\n", label,
                 (long long)ticks, r.waiting, r.walking, r.inside, r.nowhere, firm->visit_counts.served - served_before,
-                double(firm->visit_counts.takings - takings_before), company ? double(company->cash) : 0.0,
+                double(firm->visit_counts.takings - takings_before), company ? double(company->cash) : 0.0, rehired,
                 unit_array.live_count(), live(walker_array.walkers), live(car_array.cars),
                 seconds > 0 ? double(ticks) / seconds : 0.0, resident_kb(), mem.block_count(),
                 double(heap.made()) / double(ticks));
