@@ -145,7 +145,9 @@ void Firm::release_leaving_unit(Unit& unit) {
         remove_unit_id(unit_id, unit.unit_type != UNIT_CUSTOMER);
         unit_array.del_unit(unit_id);
     }
-    if (!visitor || !visitor->in_group || is_staff_name(*this, visitor->name)) return;
+    // A guest alone walks out as a group does: were it left without a unit
+    // and without a walker, it would be neither inside nor at home again.
+    if (!visitor || is_staff_name(*this, visitor->name)) return;
     D3DVECTOR world;
     D3DXVec3TransformCoord(&world, &local, &matrix);
     walker_array.add_group_from_firm(i32(visitor->id), id, 0, world.x, world.y, world.z, angle_z, false);

@@ -125,6 +125,10 @@ public:
     // The road network from the road cache when it is newer than the map,
     // else built from the map's road items and the cache written.
     void load_roads();
+    // Every firm of the city finds its pavement node again: run once the
+    // city's road pieces stand and are linked, whether they came after the
+    // firms or were rebuilt under them.
+    void link_firms_to_roads();
     // Drops the pieces with their lights and road occupiers, and the junctions.
     void unload_roads();
     bool map_loaded() const;

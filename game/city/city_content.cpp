@@ -154,13 +154,22 @@ void City::load_roads() {
     if (misc.file_exists(cache) && misc.compare_file_time(cache, reference) > 0) {
         FileMem file;
         file.open(cache, false, false);
-        if (road_network->load(file)) return;
+        if (road_network->load(file)) {
+            link_firms_to_roads();
+            return;
+        }
         // A cache that fails to read is made again from the map.
         std::fprintf(stderr, "The road cache %s is rebuilt from the map.\n", cache);
     }
     build_roads(*this, *road_network, cache);
     // A map folder that takes no file runs without a cache.
     if (!road_network->save_file(cache)) std::fprintf(stderr, "The road cache %s could not be written.\n", cache);
+    link_firms_to_roads();
+}
+
+void City::link_firms_to_roads() {
+    for (i32 n = 1; n <= list_count(FIRMS); ++n)
+        if (Firm* firm = occupier_array.get_firm(list_id(FIRMS, n))) firm->find_door_path_node();
 }
 
 void City::unload_roads() {

@@ -18,6 +18,9 @@
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
 #include "game/city/walker_emitter.h"
+#include "game/flow/place_names.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/res/name_tables.h"
 #include "game/res/shadow_res.h"
 #include "game/roads/street_light.h"
@@ -51,8 +54,7 @@ public:
         dummy_firms();
         empty_spaces();
         walker_emitters();
-        // The city's place buildings are written here once place buildings exist.
-        i16_(0);
+        place_buildings();
         bound_planes();
         return out;
     }
@@ -248,6 +250,30 @@ private:
             const bool lettered =
                 e.emitter_type >= WalkerEmitter::COMMERCIAL && e.emitter_type <= WalkerEmitter::TOURIST;
             u8_(u8(lettered ? kEmitterLetters[e.emitter_type - 1] : 'r'));
+        });
+    }
+
+    void place_buildings() {
+        const auto building = [this](i32 id) -> const PlaceBuilding* {
+            const Occupier* o = occupier_array.get_occupier(id);
+            return o && o->get_city() == &city ? const_cast<Occupier*>(o)->as_place_building() : nullptr;
+        };
+        list_records(City::PLACE_BUILDINGS, true, building, [&](const PlaceBuilding& b) {
+            i16_(b.cell_x);
+            i16_(b.cell_y);
+            u8_(direction(b));
+            u8_(b.mode);
+            const PlaceInfo* info = b.info();
+            text(info ? info->name : "", kNameWidth);
+            const Place* place = b.get_place();
+            u8_(place ? 1 : 0);
+            if (!place) return;
+            text(place->script_name, kFolderWidth);
+            const PlaceNameInfo* name = place->place_name ? place_name_res.get(place->place_name) : nullptr;
+            u8_(name ? 1 : 0);
+            if (name) text(name->name, kNameWidth);
+            // A place keeps no text marking arenas, so it has none to write.
+            u8_(0);
         });
     }
 

@@ -93,7 +93,8 @@ class CityMap {
 public:
     static constexpr i32 kNameSize = 32;
     static constexpr i32 kSectorGrowExtra = 16;
-    // The start of the keyed search for a path node.
+    // How far from its point a path node may lie, and the keyed search's
+    // start clearance.
     static constexpr float kPathNodeReach = 300;
     static constexpr float kPathNodeClearance = 1000000000;
 

@@ -320,8 +320,12 @@ PathNode* CityMap::find_path_node(i32 kind, const D3DVECTOR& point) {
     if (!sector || !sector->path_graph) return nullptr;
     // Graphs hold positions relative to their sector's origin.
     const D3DVECTOR at{point.x - float(sector->origin_x), point.y - float(sector->origin_y), point.z};
-    float distance_sq = kPathNodeReach, clearance = kPathNodeClearance;
+    // The search starts with no node, so its first candidate is taken
+    // wherever it lies: the reach is held to afterwards.
+    float distance_sq = kPathNodeReach * kPathNodeReach, clearance = kPathNodeClearance;
     PathNode* node = nullptr;
     sector->path_graph->nearest_keyed_point(kind, &at, &distance_sq, &clearance, &node, nullptr);
-    return node;
+    if (!node) return nullptr;
+    const float dx = node->position.x - at.x, dy = node->position.y - at.y;
+    return dx * dx + dy * dy <= kPathNodeReach * kPathNodeReach ? node : nullptr;
 }

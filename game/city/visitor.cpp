@@ -109,8 +109,13 @@ i32 Visitor::members(Visitor** out) const {
 void Visitor::return_to_emitter(i32 emitter) {
     emitter_id = i16(emitter);
     if (WalkerEmitter* e = walker_emitter_array.get(emitter)) {
+        // A visitor sent home twice (a member that went home alone, then
+        // again with its group) still waits there once.
         const i32 self = i32(id);
-        e->waiting.append(&self);
+        bool listed = false;
+        for (i32 i = e->waiting.count; i >= 1 && !listed; --i)
+            listed = *static_cast<const i32*>(e->waiting.get(i)) == self;
+        if (!listed) e->waiting.append(&self);
     }
     if (in_group && !is_follower && group) {
         free_group();

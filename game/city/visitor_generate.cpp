@@ -166,8 +166,15 @@ void VisitorArray::process_visitors_generate_walker() {
             Visitor* leader = get(leader_id);
             if (!leader) continue;
             leader->target_firm_id = firm->accepts_walker() ? firm->id : 0;
-            walker_array.spawn_for_firm(firm->id, leader_id);
-            firm->visitor_accumulator = std::max(0.0f, firm->visitor_accumulator - float(leader->group_size()));
+            const float size = float(leader->group_size());
+            if (!walker_array.spawn_for_firm(firm->id, leader_id)) {
+                // No way to the firm from out of sight now: the group, made
+                // for this walk only, is not kept without a walker, a unit
+                // or a home, where nothing would ever free it.
+                Visitor* members[VisitorGroup::kMaxMembers];
+                for (i32 k = leader->members(members) - 1; k >= 0; --k) WalkerArray::send_home(*members[k]);
+            }
+            firm->visitor_accumulator = std::max(0.0f, firm->visitor_accumulator - size);
         }
     }
 }

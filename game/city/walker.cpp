@@ -142,6 +142,8 @@ void Walker::deinit() {
     if (Actor* h = CityView::world_actor(head_actor_id); h && h->owner == &head) BaseView::delete_actor(h);
     if (Actor* body = CityView::world_actor(body_actor_id); body && body->owner == this) BaseView::delete_actor(body);
     body_actor_id = head_actor_id = 0;
+    // A door kept open for a walker that is gone would never close.
+    unbind_door();
     followers.clear(false);
     if (on_link && path_links[0]) path_links[0]->leave();
     on_link = 0;
@@ -390,13 +392,6 @@ void Walker::process_move_to_restaurant(float& distance, float& turn) {
     if (walker_role == WALKER_FOLLOWER) return;
     if (move_to_destination(distance, turn)) enter_restaurant();
     if (walker_role == WALKER_LEADER) update_members();
-}
-
-void Walker::process_move_from_restaurant_to_waiting_area(float& distance, float& turn) {
-    // The gathering at a firm's door and the walk to its road node run here once customer units leave firms.
-    (void)distance;
-    (void)turn;
-    walker_flags &= u8(~WALKER_FROM_RESTAURANT);
 }
 
 void Walker::process_move_from_waiting_area_to_road(float& distance, float& turn) {

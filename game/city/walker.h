@@ -17,6 +17,8 @@
 
 class AnimDef;
 class CityMapSector;
+class Firm;
+class ItemLobbyDoor;
 class PathLink;
 class PathNode;
 class PathNodes;
@@ -61,6 +63,9 @@ public:
     static constexpr i32 kCallsPerSpeed = 10;
     // Animations start at a random point of this span, so walkers are not in step.
     static constexpr i32 kAnimSpreadMs = 6000;
+    // A leader sets out from the waiting area once every member has stood
+    // there longer than this.
+    static constexpr u32 kGatherMs = 3000;
 
     Walker() = default;
     ~Walker() override;
@@ -84,8 +89,18 @@ public:
     // At the lobby door: every member of the group becomes a customer unit
     // on the firm's first floor and the group's walkers are finished.
     void enter_restaurant();
+    // A walker that came out of a firm walks to its waiting point in front
+    // of the door and stands; a single then heads for the road, a leader
+    // once every member of its group has stood there long enough.
     void process_move_from_restaurant_to_waiting_area(float& distance, float& turn);
     void process_move_from_waiting_area_to_road(float& distance, float& turn);
+    // From the waiting area to the path node of the firm the group came
+    // out of, and from there on along the pavement.
+    void head_to_road();
+    // Joins or leaves the lobby door's list of walkers, which holds the
+    // door open while anyone walks through it.
+    void bind_door(ItemLobbyDoor& door);
+    void unbind_door();
     void smooth_path_corner();
     bool move_to_destination(float& distance, float& turn);
     void set_moving(u8 flag);

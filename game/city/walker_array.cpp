@@ -159,17 +159,14 @@ i32 WalkerArray::spawn_for_firm(i32 firm_id, i32 visitor_id) {
         if (members[k] != v) members[k]->target_firm_id = v->target_firm_id;
         members[k]->assign_encounter();
     }
-    // The firm's pavement node, in the graph of the sector its door stands in.
     const Firm* firm = occupier_array.get_firm(firm_id);
     City* city = city_array.get_city(v->city_id);
-    D3DVECTOR at;
-    if (!firm || !city || !city->city_map || !firm->door_path_node || !firm->door_centre(&at)) return 0;
     CityMapSector* sector = nullptr;
-    SceneGroup* group = nullptr;
-    city->city_map->find_group_at(&sector, &group, at);
-    PathNodes* graph = sector ? sector->path_graph : nullptr;
-    PathNode* goal = graph ? graph->get_node(firm->door_path_node) : nullptr;
+    PathNode* goal = firm && city ? firm_door_node(*firm, &sector) : nullptr;
     if (!goal || goal->link_count == 0) return 0;
+    PathNodes* graph = sector->path_graph;
+    D3DVECTOR at;
+    firm->door_centre(&at);
     // Start out of sight within reach of the firm's node; with no hidden
     // node, the reachable node farthest from where the camera looks.
     DynArray nodes;
@@ -239,7 +236,16 @@ bool WalkerArray::can_remove(i32 id) {
     if (actor_on_screen(w->body_actor_id) || actor_on_screen(w->head_actor_id)) return false;
     if (w->walker_role == WALKER_FOLLOWER) return false;
     const Visitor* v = w->visitor();
-    if (w->walker_role == WALKER_LEADER && v && w->followers.count < v->group_size() - 1) return false;
+    // A leader goes only with every member that is out of doors in its
+    // formation; one that was lost on the way in goes home with it.
+    if (w->walker_role == WALKER_LEADER && v) {
+        Visitor* members[VisitorGroup::kMaxMembers];
+        const i32 count = v->members(members);
+        i32 out_of_doors = 0;
+        for (i32 k = 0; k < count; ++k)
+            if (members[k] != v && (members[k]->walker_id || members[k]->unit_id)) ++out_of_doors;
+        if (w->followers.count < out_of_doors) return false;
+    }
     if (w->restaurant_firm_id) return false;
     const Visitor* lead = w->leading_visitor();
     Occupier* target = lead && lead->target_firm_id ? occupier_array.get_occupier(lead->target_firm_id) : nullptr;
@@ -255,28 +261,27 @@ void WalkerArray::remove_walker(i32 id) {
         remove(id);
         return;
     }
-    auto send_home = [this](Visitor* m) {
-        m->release_encounter(false);
+    auto send_home_with_walker = [this](Visitor* m) {
         const i32 own_walker = m->walker_id;
-        if (walker_emitter_array.get(m->home_emitter_id)) {
-            m->return_to_emitter(m->home_emitter_id);
-        } else {
-            m->walker_id = 0;
-            if (City* c = city_array.get_city(m->city_id)) c->remove_list_id(City::VISITORS, i32(m->id));
-            visitor_array.remove(i32(m->id));
-        }
+        send_home(*m);
         if (own_walker) remove(own_walker);
     };
     Visitor* members[VisitorGroup::kMaxMembers];
     const i32 count = v->members(members);
-    for (i32 k = count - 1; k >= 1; --k) send_home(members[k]);
-    send_home(members[0]);
+    for (i32 k = count - 1; k >= 1; --k) send_home_with_walker(members[k]);
+    send_home_with_walker(members[0]);
     if (get(id)) remove(id);
 }
 
-i32 WalkerArray::add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading,
-                                     bool walk_out) {
-    // A group that left a firm gets its walkers at the lobby door and gathers in front of it here once customer units leave firms.
-    (void)visitor, (void)firm, (void)road, (void)x, (void)y, (void)z, (void)heading, (void)walk_out;
-    return 0;
+PathNode* WalkerArray::firm_door_node(const Firm& firm, CityMapSector** sector_out) {
+    City* city = firm.get_city();
+    D3DVECTOR at;
+    if (!city || !city->city_map || !firm.door_path_node || !firm.door_centre(&at)) return nullptr;
+    CityMapSector* sector = nullptr;
+    SceneGroup* group = nullptr;
+    city->city_map->find_group_at(&sector, &group, at);
+    PathNodes* graph = sector ? sector->path_graph : nullptr;
+    PathNode* node = graph ? graph->get_node(firm.door_path_node) : nullptr;
+    if (sector_out) *sector_out = node ? sector : nullptr;
+    return node;
 }

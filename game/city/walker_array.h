@@ -6,10 +6,13 @@
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 
+class CityMapSector;
+class Firm;
 class PathNode;
 class PathNodes;
 class PathLink;
 class RoadNetwork;
+class Visitor;
 class Walker;
 
 class WalkerArray {
@@ -45,7 +48,18 @@ public:
     void collect_nodes(DynArray& nodes, float distance, PathLink* start, bool hidden_only, RoadNetwork* network);
     bool can_remove(i32 id);
     void remove_walker(i32 id);
+    // The visitor gives back its encounter and waits at its home emitter
+    // again, or is removed when it has none; its walker is the caller's.
+    static void send_home(Visitor& v);
+    // The walker of one member of a group that came out of a firm at world
+    // point (x, y, z) with the heading given: it stands at or walks to its
+    // waiting point in front of the lobby door, where its group gathers.
+    // Nothing for a visitor that is gone, still inside or already walking,
+    // or a firm without its pavement node.
     i32 add_group_from_firm(i32 visitor, i32 firm, i32 road, float x, float y, float z, float heading, bool walk_out);
+    // The firm's pavement node in front of its door, in the path graph of
+    // the map sector the door stands in (`sector`, when given, gets it).
+    static PathNode* firm_door_node(const Firm& firm, CityMapSector** sector);
 
     // A speed drawn between the tuned minimum and maximum.
     float draw_speed();

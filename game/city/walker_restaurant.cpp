@@ -41,12 +41,6 @@ Firm* firm_at_node(const City& city, const PathNode& node) {
     return nullptr;
 }
 
-void unbind_door(Walker& w) {
-    if (Item* item = item_array.get(w.door_item_id))
-        if (ItemLobbyDoor* door = item->as_lobby_door()) id_list_remove_all(door->walkers, w.walker_id);
-    w.door_item_id = 0;
-}
-
 // The member of walker `w` becomes a customer on `floor`, near the walker's
 // place in the firm's coordinates.
 void make_customer(Walker& w, Floor& floor, const D3DMATRIX& to_firm) {
@@ -73,6 +67,17 @@ void finish(Walker& w) {
 
 }  // namespace
 
+void Walker::bind_door(ItemLobbyDoor& door) {
+    if (id_list_find(door.walkers, walker_id) == 0) id_list_append(door.walkers, walker_id);
+    door_item_id = door.id;
+}
+
+void Walker::unbind_door() {
+    if (Item* item = item_array.get(door_item_id))
+        if (ItemLobbyDoor* door = item->as_lobby_door()) id_list_remove_all(door->walkers, walker_id);
+    door_item_id = 0;
+}
+
 i16 Walker::choose_restaurant_at_node(PathNode* node) {
     const Visitor* lead = leading_visitor();
     if (!lead || !node) return 0;
@@ -89,8 +94,7 @@ i16 Walker::choose_restaurant_at_node(PathNode* node) {
     D3DXVec3TransformCoord(&point, &local, &firm->matrix);
     const D3DVECTOR offset = formation_offset(0);
     destination = {point.x + offset.x, point.y + offset.y, point.z + offset.z};
-    if (id_list_find(door->walkers, walker_id) == 0) id_list_append(door->walkers, walker_id);
-    door_item_id = door->id;
+    bind_door(*door);
     restaurant_firm_id = firm->id;
     for (i32 n = 1; n <= followers.count; ++n)
         if (Walker* f = follower(n)) f->restaurant_firm_id = firm->id;
@@ -100,7 +104,7 @@ i16 Walker::choose_restaurant_at_node(PathNode* node) {
 void Walker::enter_restaurant() {
     Firm* firm = occupier_array.get_firm(restaurant_firm_id);
     Floor* floor = firm ? firm->get_floor(1) : nullptr;
-    unbind_door(*this);
+    unbind_door();
     D3DMATRIX to_firm;
     if (floor && D3DXMatrixInverse(&to_firm, nullptr, &firm->matrix)) {
         make_customer(*this, *floor, to_firm);

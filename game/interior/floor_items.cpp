@@ -18,6 +18,7 @@
 #include "game/interior/item.h"
 #include "game/interior/item_doors.h"
 #include "game/interior/room.h"
+#include "game/interior/seating.h"
 #include "game/interior/item_stage.h"
 #include "game/res/item_res.h"
 
@@ -111,8 +112,9 @@ void take_off_grid(Floor& floor, Item& item) {
     // A dining chair's seat leaves the count, a lift item its record (the
     // last one takes the record along), a stage its performance group.
     if (ItemStage* stage = item.as_stage()) stage->release_perform_group();
-    if (item.as_dining_chair()) {
+    if (ItemDiningChair* chair = item.as_dining_chair()) {
         floor.count_dining_seat(-1);
+        chair->leave_table();
     } else if (ItemFoodLift* lift_item = item.as_food_lift()) {
         FoodLift* lift = food_lift_array.get(lift_item->food_lift_id);
         if (lift && lift->remove_item(item.id)) food_lift_array.del(lift->id);

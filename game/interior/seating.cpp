@@ -343,6 +343,24 @@ i32 ItemDiningChair::clear_table(bool at_once) {
     return removed;
 }
 
+void ItemDiningChair::leave_table() {
+    // Nothing of its place stays behind: no dish waiting under a cover is
+    // laid, every item it put on the table goes, and the table names it no
+    // more.
+    pending_info = 0;
+    clear_table(true);
+    Floor* on = floor_array.get(floor);
+    while (extra_items.count) {
+        const i32 extra = *static_cast<const i32*>(extra_items.get(extra_items.count));
+        extra_items.remove(extra_items.count);
+        if (on && item_array.get(extra)) on->remove_item_by_id(extra, false, true);
+    }
+    if (ItemDiningTable* table = get_table())
+        for (i32& slot : table->chairs)
+            if (slot == id) slot = 0;
+    table_id = 0;
+}
+
 bool ItemDiningChair::is_opposite(const ItemDiningChair& o) const {
     if (o.direction != (direction + 4) % 8) return false;
     switch (direction) {

@@ -87,6 +87,9 @@ public:
     // number of items taken off.
     i32 reset_table(bool at_once);
     i32 clear_table(bool at_once);
+    // The chair goes on its own: its place is cleared at once and its table
+    // forgets it.
+    void leave_table();
     bool is_opposite(const ItemDiningChair& other) const;
     bool is_corner_next(const ItemDiningChair& other) const;
     bool is_corner_prev(const ItemDiningChair& other) const;

@@ -164,7 +164,16 @@ void Car2::set_node(i32 k, i32 node_id) {
     nodes[k] = node_id;
     PathNodes* g = graph();
     const PathNode* node = g ? g->get_node(node_id) : nullptr;
-    if (node && curve) curve->set_point(k, node->position);
+    if (node && curve) curve->set_point(k, node_world(*node));
+}
+
+D3DVECTOR Car2::node_world(const PathNode& node) const {
+    D3DVECTOR p = node.position;
+    if (sector) {
+        p.x += float(sector->origin_x);
+        p.y += float(sector->origin_y);
+    }
+    return p;
 }
 
 void Car2::shift() {

@@ -116,6 +116,9 @@ public:
     // tick clock when it first failed it. Nothing in the game calls it.
     void update_hidden_since(View* view);
     City* get_city() const;
+    // A node's place in the world: the path graph keeps positions relative
+    // to its sector's origin.
+    D3DVECTOR node_world(const PathNode& node) const;
     PathNodes* graph() const;
 
     // ---- obstacle checks (car_obstacles.cpp) -----------------------------------

@@ -233,7 +233,8 @@ void CarArray::place_car(i32 id, Road2* piece, PathNode* node) {
         heading.set_atan2(b.x - a.x, b.y - a.y);
         car->set_angle_x(heading.get_radians());
     }
-    car->set_position(node->position.x, node->position.y, node->position.z);
+    const D3DVECTOR at = car->node_world(*node);
+    car->set_position(at.x, at.y, at.z);
 }
 
 i32 CarArray::keep_if_startable(i32 id, u32 now) {

@@ -236,6 +236,8 @@ bool load_chef(File& file, Unit& unit) {
         if (!save_io::get(file, text, bytes)) return false;
         text[bytes - 1] = 0;
     }
+    // Its room for the recipes it may learn, as at its hiring.
+    chef.reserve_learning();
     return true;
 }
 

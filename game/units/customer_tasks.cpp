@@ -12,6 +12,7 @@
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/item_set.h"
+#include "game/interior/room.h"
 #include "game/interior/seating.h"
 #include "game/res/item_res.h"
 #include "game/res/unit_constants.h"
@@ -24,6 +25,16 @@ namespace {
 constexpr i32 kDoorDraws = 100;
 constexpr i32 kToiletClass = 20, kBasinType = 126;
 constexpr i16 kOpinionNoBasin = 52, kOpinionNoToilet = 53;
+
+// Whether the room holds a wash basin at all, free or busy.
+bool room_has_basin(i32 room_id) {
+    const Room* room = room_array.get(room_id);
+    for (i32 i = 1; room && i <= room->items.count; ++i) {
+        const Item* item = item_array.get(*static_cast<const i32*>(room->items.get(i)));
+        if (item && item->item_class == kToiletClass && item->type == kBasinType) return true;
+    }
+    return false;
+}
 constexpr i16 kStandingUse = 2;
 // Celebration: the cake's key at the table place, the slices' item type,
 // what the slices replace, and the cake orders.
@@ -186,7 +197,8 @@ void go_restroom_process(Unit& u) {
             issue(u, ORDER_USE_SINK, item, basin.x1, basin.y1, 0);
             return;
         }
-        opinion_array.add_customer_opinion(kOpinionNoBasin, c);
+        // A busy basin is no complaint: only a room without one is.
+        if (!room_has_basin(u.room_id)) opinion_array.add_customer_opinion(kOpinionNoBasin, c);
         u.task_advance(0);
         return;
     }

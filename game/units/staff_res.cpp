@@ -127,7 +127,8 @@ void StaffRes::load() {
 }
 
 void StaffRes::free() {
-    if (!loaded) return;
+    // Records appended without a table (a loaded game's hired people) are
+    // owned here too.
     if (unique_names) MEM_DEL(unique_names);
     if (records) MEM_DEL(records);
     unique_names = nullptr;

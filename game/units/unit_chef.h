@@ -140,9 +140,13 @@ public:
     float cuisine_skills[kClasses][kTypes] = {};
     DynArray recipes;  // ChefRecipe*, sorted by the definitions' names
 
+    // Makes room for every company recipe the chef does not know yet, so
+    // that learning one while cooking allocates nothing (at hiring, and
+    // when a saved game brings the chef back).
+    void reserve_learning();
+
 private:
     void sort_recipes();
-    void reserve_learning();
     void release_order();
 };
 

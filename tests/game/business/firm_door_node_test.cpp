@@ -94,4 +94,18 @@ TEST_F(FirmDoorNodeTest, TheNearestPavementPointWithinReachBecomesTheFirmsAccess
     EXPECT_EQ(access->first_node, expected);
 }
 
+// A restaurant that stood before the city's roads were laid finds its node
+// when the city links its firms to the roads.
+TEST_F(FirmDoorNodeTest, AFirmBuiltBeforeItsRoadsFindsItsNodeOnceTheyAreLinked) {
+    ASSERT_EQ(val(firm->door_path_node), 0);
+    D3DVECTOR door;
+    ASSERT_TRUE(firm->door_centre(&door));
+    const Road2* piece = lay(door.x + 50, door.y - 120);
+    City* c = city_array.get_city(city_id);
+    ASSERT_NE(c->list_count(City::FIRMS), 0);
+    c->link_firms_to_roads();
+    EXPECT_EQ(i32(val(firm->door_path_node)), piece->node_ids[kWalkerPoint]);
+    EXPECT_NE(network->find_access(firm->id), nullptr);
+}
+
 }  // namespace

@@ -185,6 +185,21 @@ TEST_F(SeatingTest, RemovingASetLetsItsChairsGoAndClearsTheirPlaces) {
     EXPECT_EQ(floor_items(), before - (1 + kChairsPerTable) - laid) << "the tableware went with the chairs";
 }
 
+TEST_F(SeatingTest, AChairRemovedAloneTakesItsPlaceSettingAndLeavesNoIdInItsTable) {
+    const i32 before = floor_items();
+    ItemDiningTable* tbl = table(0);
+    ItemDiningChair* seat = chair(0, ABOVE);
+    const i32 chair_id = seat->id;
+    std::vector<i32> laid;
+    for (i16 type : {SEAT_TYPE_PLATE, SEAT_TYPE_FORK, SEAT_TYPE_KNIFE}) laid.push_back(seat->get_table_item(type)->id);
+    floor()->remove_item_by_id(chair_id, false, true);
+    EXPECT_EQ(item_array.get(chair_id), nullptr);
+    for (i32 id : laid) EXPECT_EQ(item_array.get(id), nullptr) << "item " << id << " went with its chair";
+    EXPECT_EQ(floor_items(), before - 1 - i32(laid.size()));
+    for (i32 slot : tbl->chairs) EXPECT_NE(slot, chair_id);
+    EXPECT_EQ(tbl->count_chairs(), kChairsPerTable - 1);
+}
+
 TEST_F(SeatingTest, TheSeatingOrderTakesTheChairsWithTheMostNeighboursFirst) {
     // Three chairs of table 0 set out in memory: A and B side by side facing
     // -y (no neighbours of each other), C facing A across the table; the

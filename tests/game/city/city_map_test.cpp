@@ -125,6 +125,10 @@ TEST_F(CityMapTest, TitleCityGoldenCounts) {
     EXPECT_EQ(m->find_path_node(kSpawnWalker, {4300, 4900, 0}), walker);
     EXPECT_EQ(m->find_path_node(kSpawnCar, {4390, 4900, 0}), car);
     EXPECT_EQ(m->find_path_node(kSpawnWalker, {-99999, 0, 0}), nullptr) << "no sector there";
+    // Only a node within 300 units of the point counts.
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {4400, 4900 + 299, 0}), walker);
+    EXPECT_EQ(m->find_path_node(kSpawnWalker, {4400, 4900 + 301, 0}), nullptr) << "beyond reach";
+    EXPECT_EQ(m->find_path_node(kSpawnCar, {4300 - 2000, 4900, 0}), nullptr) << "far beyond reach";
     // The pond: a water surface of the sector in a group of its own.
     EXPECT_STREQ(s->group_name(5), "Water");
     ASSERT_EQ(water_list.count(), 1);

@@ -350,6 +350,32 @@ TEST_F(CarTest, DrivingAlongTheLinksKeepsTheCounts) {
     EXPECT_EQ(city->list_count(City::CARS), 0);
 }
 
+// On a map of several sectors a sector's graph keeps its positions from
+// the sector's origin: a car placed and driven there stands where the
+// nodes are in the world.
+TEST_F(CarTest, ACarInASectorAwayFromTheMapsOriginDrivesAtItsNodesWorldPlaces) {
+    sector.origin_x = 2048;
+    sector.origin_y = 1024;
+    PathNode* a = node(0, 0);
+    PathNode* b = node(256, 0, 1, 2);
+    link(a, b);
+    const i32 id = car_array.add_car(0, 0, 0, 1, piece(1));
+    Car2* car = car_array.get(id);
+    car->sector = &sector;
+    car_array.place_car(id, piece(1), a);
+    EXPECT_FLOAT_EQ(car->position.x, 2048);
+    EXPECT_FLOAT_EQ(car->position.y, 1024);
+    car_array.tuning.max_speed = 200;
+    car->speed = 200;
+    car->last_process = 1;
+    sys.tick_game_time_ms = 500;
+    car->process();
+    EXPECT_GT(car->position.x, 2048);
+    EXPECT_LT(car->position.x, 2048 + 256);
+    EXPECT_NEAR(car->position.y, 1024, 1e-3f);
+    car_array.remove_car(id);
+}
+
 // ---- drawing hooks ----------------------------------------------------------------
 
 TEST_F(CarTest, GlowByTheHourAndShadowByTheDistance) {

@@ -6,9 +6,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/byte_order.h"
 #include "engine/base/file.h"
+#include "game/city/city.h"
+#include "game/city/visitor.h"
+#include "game/city/walker_emitter.h"
 #include "game/roads/street_light.h"
 #include "game/roads/traffic_light.h"
 #include "game/save/save_sections.h"
@@ -29,6 +33,7 @@ protected:
         traffic_light_array.clear();
         street_light_array.clear();
         walker_emitter_array.deinit();
+        visitor_array.deinit();
         CityFixture::TearDown();
     }
 
@@ -162,7 +167,11 @@ TEST_F(SaveRoadTest, WalkerEmittersComeBackWithTheirWaitingVisitors) {
     WalkerEmitter* shop = walker_emitter_array.get(3);
     shop->emitter_type = WalkerEmitter::SHOPPING;
     shop->capacity_weight = 250;
-    for (i32 visitor : {7, 9}) shop->waiting.append(&visitor);
+    for (i32 i = 1; i <= 9; ++i) visitor_array.add(city_id);
+    for (i32 visitor : {7, 9}) {
+        shop->waiting.append(&visitor);
+        visitor_array.get(visitor)->emitter_id = visitor_array.get(visitor)->home_emitter_id = 3;
+    }
     walker_emitter_array.remove(2);
     const std::string b = save_with(save_walker_emitters);
     ASSERT_TRUE(load_with(load_walker_emitters, b));
@@ -185,6 +194,43 @@ TEST_F(SaveRoadTest, WalkerEmittersComeBackWithTheirWaitingVisitors) {
     // The count's block (4), the first flag's (3), the record's length (2).
     wrong_id[4 + 3 + 2] = 5;
     EXPECT_FALSE(load_with(load_walker_emitters, wrong_id));
+}
+
+// A damaged file's visitors that name emitters which are not there (or
+// stand in another city) wait at their city's first emitter; an emitter's
+// list keeps only visitors that are there and wait at it; a visitor whose
+// city has no emitter refuses the file.
+TEST_F(SaveRoadTest, VisitorsNamingMissingEmittersWaitAtTheirCitysFirstOrRefuseTheFile) {
+    const i32 first = walker_emitter_array.add(city_id, 10.0f, 10.0f);
+    const i32 other_city = add_test_city(4, 4);
+    const i32 elsewhere = walker_emitter_array.add(other_city, 20.0f, 20.0f);
+    auto visitor = [&](i32 home, i32 waiting) {
+        Visitor* v = visitor_array.get(visitor_array.add(city_id));
+        v->home_emitter_id = i16(home);
+        v->emitter_id = i16(waiting);
+        return i32(v->id);
+    };
+    const i32 lost_home = visitor(40, 0), lost_waiting = visitor(first, 41), foreign = visitor(elsewhere, elsewhere);
+    WalkerEmitter* e = walker_emitter_array.get(first);
+    for (i32 listed : {lost_waiting, 99}) e->waiting.append(&listed);
+    const std::string b = save_with(save_walker_emitters);
+    ASSERT_TRUE(load_with(load_walker_emitters, b));
+    e = walker_emitter_array.get(first);
+    EXPECT_EQ(i32{visitor_array.get(lost_home)->home_emitter_id}, first);
+    EXPECT_EQ(i32{visitor_array.get(lost_home)->emitter_id}, 0) << "on its way, not waiting";
+    EXPECT_EQ(i32{visitor_array.get(lost_waiting)->emitter_id}, first);
+    EXPECT_EQ(i32{visitor_array.get(foreign)->emitter_id}, first);
+    std::vector<i32> waiting;
+    for (i32 i = 1; i <= e->waiting.count; ++i) waiting.push_back(*static_cast<i32*>(e->waiting.get(i)));
+    EXPECT_EQ(waiting, std::vector<i32>({lost_waiting, foreign})) << "each once, the missing visitor dropped";
+    EXPECT_EQ(walker_emitter_array.get(elsewhere)->waiting.count, 0);
+
+    // A visitor of a city without any emitter.
+    const i32 bare_city = add_test_city(4, 4);
+    visitor_array.get(visitor_array.add(bare_city))->home_emitter_id = 50;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(load_with(load_walker_emitters, save_with(save_walker_emitters)));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("has none"), std::string::npos);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "game/units/staff_tuning.h"
 #include "platform/clock.h"
 #include "tests/game/units/customer_fixture.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -150,6 +151,24 @@ TEST_F(SaveUnitsTest, StaffedRestaurantWithGuestsComesBackAndSavesTheSame) {
 }
 
 // What each class writes after the staff part, before the free list.
+// A chef that comes back from a saved game has the room a hired one has
+// for every company recipe it may learn while cooking.
+TEST_F(SaveUnitsTest, ALoadedChefLearnsWithoutAllocating) {
+    unit_array.clear();
+    const i32 chef_id = hire<UnitChef>(UNIT_CHEF, 13, 5)->id;
+    ASSERT_TRUE(load(load_units, save(save_units)));
+    UnitChef* chef = unit_array.get(chef_id)->as_chef();
+    ASSERT_NE(chef, nullptr);
+    i32 learned = 0;
+    HeapAllocations heap;
+    for (i32 id = 1; id <= recipe_array.size(); ++id) {
+        const Recipe* r = recipe_array.get(id);
+        if (r && !chef->find_recipe(r->definition) && chef->add_recipe(r->definition, 10.0f)) ++learned;
+    }
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_GT(learned, 0);
+}
+
 TEST_F(SaveUnitsTest, EachClassEndsItsRecordAsItsLayoutSays) {
     const size_t tail = kFreeListBytes;
     struct Row {

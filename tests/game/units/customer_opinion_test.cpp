@@ -10,6 +10,8 @@
 #include "game/business/food_order.h"
 #include "game/flow/opinion_array.h"
 #include "game/res/beverage_res.h"
+#include "game/res/item_res.h"
+#include "game/units/customer_tasks.h"
 #include "tests/game/units/customer_fixture.h"
 
 namespace {
@@ -17,16 +19,20 @@ namespace {
 // Rules 1..33 of one condition each that never holds, but for rule 10 (by
 // the customer's quality expectation: 3 from 10, 6 from 50), rule 9 (naming
 // the current dish while the customer has one on order) and rule 33 (the
-// judged member of staff's skill below 30).
+// judged member of staff's skill below 30), and rule 52 (no wash basin),
+// which always holds.
+constexpr int kNoBasinRule = 52;
 std::string rule_text() {
     std::string text;
-    for (int id = 1; id <= 33; ++id) {
+    for (int id = 1; id <= kNoBasinRule; ++id) {
         text += "[ID]" + std::to_string(id) + "\r\n[CLASS]FOOD_QUALITY\r\n[TYPE]FOOD_QUALITY\r\n";
         if (id == 10) {
             text += "[STR]Not quite.\r\n[SERIOUS]3\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 10\r\n";
             text += "[STR]Not at all.\r\n[SERIOUS]6\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 50\r\n";
         } else if (id == OpinionArray::kStaffSkillOpinion) {
             text += "[STR]Slow service.\r\n[SERIOUS]5\r\n[COND]STAFF_SKILL < 30\r\n";
+        } else if (id == kNoBasinRule) {
+            text += "[STR]No basin.\r\n[SERIOUS]2\r\n[COND]CUSTOMER_QUALITY_EXPECTATION >= 0\r\n";
         } else if (id == 9) {
             text += "[STR]The %1s   was cold.\r\n[SERIOUS]4\r\n[COND]CUSTOMER_CURRENT_FOOD_IS_RECIPE == 1\r\n";
         } else {
@@ -103,7 +109,7 @@ TEST_F(CustomerOpinionTest, NoOpinionWithoutAHoldingConditionForASpecialCustomer
     EXPECT_EQ(opinion_array.add_customer_opinion(10, *c), 0);
     EXPECT_EQ(opinion_array.add_customer_opinion(3, *c), 0);
     EXPECT_EQ(opinion_array.add_customer_opinion(0, *c), 0);
-    EXPECT_EQ(opinion_array.add_customer_opinion(34, *c), 0);
+    EXPECT_EQ(opinion_array.add_customer_opinion(kNoBasinRule + 1, *c), 0);
     EXPECT_EQ(opinion_array.add_customer_opinion(-1, *c), 0);
 
     UnitCustomer* special = guest(90);
@@ -201,6 +207,44 @@ TEST_F(CustomerOpinionTest, VariablesReadTheCustomerItsFloorAndItsRestaurant) {
     EXPECT_EQ(v("FIRM_IS_DIVISION_RESTAURANT"), 1);
     EXPECT_EQ(v("FIRM_IS_DIVISION_COFFEE"), 0);
     EXPECT_EQ(v("TOTAL_BEVERAGE_RECIPE_COUNT"), beverage_res.count);
+}
+
+}  // namespace
+
+namespace {
+
+// At the wash basin step of the restroom visit, a customer complains that
+// there is no basin only when its room has none; a basin someone else uses
+// ends the step without a word.
+TEST_F(CustomerOpinionTest, NoBasinIsAComplaintOnlyWhenTheRoomHasNone) {
+    struct Case {
+        const char* what;
+        bool basin;
+        size_t complaints;
+    };
+    const Case cases[] = {{"a basin in use", true, 0}, {"no basin at all", false, 1}};
+    i16 x1 = 12;
+    for (const Case& k : cases) {
+        const i16 room = floor()->add_room(2, x1, 13, i16(x1 + 3), 20);
+        ASSERT_NE(room, 0) << k.what;
+        x1 = i16(x1 + 4);
+        UnitCustomer* c = guest(20);
+        if (k.basin) {
+            const i32 basin = floor()->add_room_item(room, item_res.find_info_by_name("Washbasin"), 0,
+                                                     room_array.get(room)->x1 + 1, 15);
+            ASSERT_NE(basin, 0) << k.what;
+            item_array.get(basin)->assign_user(guest(20)->id, -1);
+        }
+        c->room_id = room;
+        c->push_task(0);
+        c->start_task(UNIT_CUSTOMER_TASK_GO_RESTROOM, 0);
+        c->task.state = RESTROOM_BASIN;
+        c->target_items[UnitCustomer::kTaskItem] = 0;
+        c->task_process();
+        i32 complaints = 0;
+        for (i32 i = 1; i <= c->opinions.count; ++i) complaints += c->get_opinion(i)->opinion_id == kNoBasinRule;
+        EXPECT_EQ(size_t(complaints), k.complaints) << k.what;
+    }
 }
 
 }  // namespace

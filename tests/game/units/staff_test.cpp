@@ -415,3 +415,21 @@ TEST_F(CandidateTest, ACandidateWithoutAnAllowedLookIsLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records appended to a table that was never loaded (a saved game's extra
+// people) are freed with the table, not left behind.
+TEST(StaffRecordsTest, FreeReleasesAppendedRecordsOfAnUnloadedTable) {
+    ASSERT_EQ(staff_res.loaded, 0);
+    const i32 blocks = mem.block_count();
+    staff_res.append();
+    staff_res.append();
+    ASSERT_GT(mem.block_count(), blocks);
+    staff_res.free();
+    EXPECT_EQ(staff_res.records, nullptr);
+    EXPECT_EQ(staff_res.count, 0);
+    EXPECT_EQ(mem.block_count(), blocks);
+}
+
+}  // namespace
