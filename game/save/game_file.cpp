@@ -77,8 +77,10 @@ bool starts_with_magic(const u8* data, i32 size) { return size >= 6 && std::memc
 bool unpack_in_memory(u8** data, i32* size) {
     if (starts_with_magic(*data, *size)) return true;
     Lzw coder;
-    const i32 length = coder.expand_from(*data, *size, nullptr, 0);
-    if (length < 0 || length > kMaxGameBytes) return false;
+    // Measured first, and never past the limit: a small file that would
+    // unpack to gigabytes is refused before anything is set aside for it.
+    const i32 length = coder.expand_from(*data, *size, nullptr, kMaxGameBytes);
+    if (length < 0) return false;
     u8* out = static_cast<u8*>(MEM_ALLOC(length + 1));
     coder.expand_from(*data, *size, out, length);
     MEM_DEL(*data);
