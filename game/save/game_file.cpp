@@ -295,12 +295,23 @@ i32 GameFile::load_prepared(i32 retry_count) {
     if (!prepared) return 0;
     File file;
     file.open_image(name, prepared, u32(prepared_size), true);
+    file.exact_blocks = 1;
     const bool ok = read_header(file) && read_body(file) && file.tell() == u32(prepared_size);
     file.close();
     drop_prepared();
     if (!ok) {
         staff_res.candidates_restored = 0;
-        game_file_array.set_error(t_error_id_9());
+        if (failed_section) {
+            char text[256];
+            std::snprintf(text, sizeof text, "%s (%s)", t_error_id_9(), failed_section);
+            game_file_array.set_error(text);
+        } else {
+            game_file_array.set_error(t_error_id_9());
+        }
+        // Whatever the file put in the world before it failed goes again, so
+        // that the next load, or the title built on the world, starts clean.
+        game.world_ready = 1;
+        game.clear_world();
         return 0;
     }
     after_close();
