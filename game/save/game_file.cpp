@@ -105,6 +105,29 @@ bool copy_save(const char* from_name, const char* to_name) {
     return ok;
 }
 
+// A save, autosave copy or picture cut short by a kill leaves its
+// "<name>.TMP" beside the file it was to replace; the next save of that
+// name would overwrite it, but one may never come. Nothing else of the
+// folder is touched.
+void remove_stale_temporaries(const char* base) {
+    char pattern[300];
+    std::snprintf(pattern, sizeof pattern, "%s*.TMP", base);
+    FileList list;
+    list.init();
+    list.scan(pattern, false);
+    for (i32 n = 1; n <= list.count; ++n) {
+        const char* found = list.entry(n)->name;
+        const size_t length = std::strlen(found);
+        if (length < 8) continue;
+        const char* kept = found + length - 8;  // ".SAV.TMP" and its kind
+        if (strncasecmp(kept, ".SAV", 4) != 0 && strncasecmp(kept, ".AUT", 4) != 0 && strncasecmp(kept, ".BMP", 4) != 0)
+            continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "%s%s", base, found);
+        plat::delete_file(path);
+    }
+}
+
 }  // namespace
 
 bool is_auto_save_copy(const char* name) {
@@ -423,7 +446,7 @@ void GameFileArray::next_free_name(char* buffer) const {
 }
 
 // Unreadable files are left out without a word; a leftover ".TMP" of a
-// save cut short is not a save and is never listed.
+// save, copy or picture cut short is removed.
 void GameFileArray::scan(const char* folder_text, bool navigate) {
     if (navigate) {
         char next[261];
@@ -445,6 +468,7 @@ void GameFileArray::scan(const char* folder_text, bool navigate) {
     clear();
     char base[261];
     user_file_path(base, folder_text);
+    remove_stale_temporaries(base);
     for (const char* extension : {"*.SAV", "*.AUT"}) {
         char pattern[300];
         std::snprintf(pattern, sizeof pattern, "%s%s", base, extension);

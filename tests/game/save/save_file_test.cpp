@@ -461,4 +461,20 @@ TEST_F(SaveHeaderTest, KilledWhileSavingLeavesWholeFiles) {
     EXPECT_TRUE(bytes_of("SAVE\\KQ0000.SAV.TMP").empty());
 }
 
+// Listing the folder removes what a kill during a save, copy or picture
+// left behind, in any case of its name, and nothing else.
+TEST_F(SaveHeaderTest, ListingRemovesStaleTemporaries) {
+    save_as("SAVE\\KQ0000.SAV");
+    const char* stale[] = {"SAVE\\KQ0000.SAV.TMP", "SAVE\\KQ0000.AUT.TMP", "SAVE\\KQ0000.BMP.TMP",
+                           "SAVE\\quicksav.sav.tmp"};
+    const char* kept[] = {"SAVE\\NOTES.TMP", "SAVE\\KQ0000.TXT.TMP", "SAVE\\KQ0000.SAV"};
+    for (const char* name : stale) put_bytes(name, "cut short");
+    put_bytes("SAVE\\NOTES.TMP", "mine");
+    put_bytes("SAVE\\KQ0000.TXT.TMP", "mine");
+    rescan();
+    for (const char* name : stale) EXPECT_FALSE(plat::file_exists(path_of(name).c_str())) << name;
+    for (const char* name : kept) EXPECT_TRUE(plat::file_exists(path_of(name).c_str())) << name;
+    EXPECT_NE(game_file_array.find("SAVE\\KQ0000.SAV"), nullptr);
+}
+
 }  // namespace
