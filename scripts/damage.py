@@ -308,9 +308,13 @@ def files_read(probe, data, out, config):
     env['VANTRELLO_TICKS'] = '40'
     log = os.path.join(folder, 'opened')
     root = os.path.join(folder, 'data')
-    subprocess.run(['strace', '-f', '-qq', '-e', 'trace=open,openat', '-o', log, probe, 'serve'],
-                   input=folder + '\n', text=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                   timeout=600)
+    traced = subprocess.run(['strace', '-f', '-qq', '-e', 'trace=open,openat', '-o', log, probe, 'serve'],
+                            input=folder + '\n', text=True, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, timeout=600)
+    # Where tracing is not allowed (some containers), every file is run.
+    if traced.returncode != 0 or traced.stdout.strip() != 'exit 1' or not os.path.exists(log):
+        shutil.rmtree(folder, ignore_errors=True)
+        return None
     read = set()
     for line in open(log, errors='replace'):
         if '"' not in line or '= -1' in line:
