@@ -181,4 +181,41 @@ IDirect3DDevice9* headless_device() {
     return device;
 }
 
+std::vector<std::string> damaged_copies(const std::string& file, const std::vector<size_t>& starts) {
+    constexpr int kBlocksEach = 3;
+    std::vector<std::string> copies;
+    auto word_at = [&](const std::string& bytes, size_t at, u16 value) {
+        std::string damaged = bytes;
+        damaged[at] = char(value & 0xFF);
+        damaged[at + 1] = char(value >> 8);
+        copies.push_back(damaged);
+    };
+    for (size_t start : starts) {
+        size_t at = start;
+        for (int n = 0; n < kBlocksEach && at + 2 <= file.size(); ++n) {
+            const u16 length = u16(u8(file[at]) | u8(file[at + 1]) << 8);
+            if (at + 2 + length > file.size()) break;
+            for (u16 wrong : {u16(0), u16(0xFFFF), u16(length + 1)}) word_at(file, at, wrong);
+            std::string zeroed = file;
+            std::fill(zeroed.begin() + long(at + 2), zeroed.begin() + long(at + 2 + length), '\0');
+            copies.push_back(zeroed);
+            if (length == 2 || length == 4)
+                for (i32 count : {-1, 32767, -32768}) {
+                    std::string counted = file;
+                    for (u16 i = 0; i < length; ++i) counted[at + 2 + i] = char(u32(count) >> (8 * i) & 0xFF);
+                    copies.push_back(counted);
+                }
+            at += 2 + length;
+        }
+    }
+    for (size_t i = 0; i + 2 < starts.size(); ++i) {
+        const size_t a = starts[i], b = starts[i + 1], c = starts[i + 2];
+        if (!(a < b && b < c && c <= file.size())) continue;
+        copies.push_back(file.substr(0, a) + file.substr(b, c - b) + file.substr(a, b - a) + file.substr(c));
+    }
+    for (size_t cut : {file.size() / 4, file.size() / 2, file.size() - 1})
+        if (cut < file.size()) copies.push_back(file.substr(0, cut));
+    return copies;
+}
+
 }  // namespace fuzz

@@ -99,6 +99,14 @@ std::string comm_frames(int framing, const std::vector<std::string>& messages);
 // (the form of the network targets' inputs).
 std::string in_pieces(const std::string& stream, size_t step);
 
+// Damaged copies of a file of record blocks (a 16-bit length, then the
+// data), as the damage campaign makes them of saved games: from each start
+// offset, the first few blocks get lengths of 0, 65535 and one more than
+// stored, zeroed data, counts of -1, 32767 and -32768 (2- and 4-byte
+// blocks), and each pair of neighbouring stretches between the starts is
+// swapped; the file is also cut at a few lengths.
+std::vector<std::string> damaged_copies(const std::string& file, const std::vector<size_t>& starts);
+
 // One headless 64 x 64 device for the whole process, made on first use.
 IDirect3DDevice9* headless_device();
 

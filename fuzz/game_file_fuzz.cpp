@@ -266,6 +266,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         // The count's block, the slot's flag, the kind's block, then the floor record (width at 11).
         seeds.push_back(with_word(save, starts[kFloorsSection] + 4 + 3 + 3 + 2 + 11, 0xFFFF));
     }
+    // The damage campaign's kinds of damage, section by section.
+    for (std::string& damaged : fuzz::damaged_copies(save, starts)) seeds.push_back(std::move(damaged));
     fuzz::setup(argc, argv, seeds);
     return 0;
 }

@@ -2,8 +2,9 @@
 // (File::read_header), counted arrays (File::read_array), DynArray and
 // DynArrayB bodies with their free lists and object pointers, and the world
 // object's block (Object::load), each read until the file runs out or a read
-// fails. Byte 0 picks the reader (bits 0-2), record headers (bit 3) and the
-// element size asked for (bits 4-5); the rest is the file.
+// fails. Byte 0 picks the reader (bits 0-2), record headers (bit 3), the
+// element size asked for (bits 4-5) and exact block lengths (bit 6); the
+// rest is the file.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,9 @@ constexpr const char* kPath = "SAVE.BIN";
 constexpr i32 kElementSizes[4] = {1, 4, 12, 32};
 constexpr i32 kObjectSize = 24;
 constexpr int kMaxReads = 64;
+// Byte 0's bit 6: the file is read with exact block lengths, as a load
+// reads a save.
+constexpr u8 kExactBlocks = 0x40;
 
 enum Reader : u8 { HEADERS, ARRAYS, DYN_ARRAY, DYN_ARRAY_B, FREE_LIST, POINTERS, OBJECTS, READER_COUNT };
 
@@ -164,6 +168,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         seeds.push_back(std::string(1, char(POINTERS | h)) + written(header, write_pointers));
         seeds.push_back(std::string(1, char(OBJECTS | h)) + written(header, write_objects));
     }
+    // The damage campaign's kinds of damage on the record-block files, read
+    // as a load reads a save: with exact block lengths.
+    const size_t whole = seeds.size();
+    for (size_t n = 0; n < whole; ++n) {
+        if (!(u8(seeds[n][0]) & 8)) continue;
+        std::string exact = seeds[n];
+        exact[0] = char(u8(exact[0]) | kExactBlocks);
+        seeds.push_back(exact);
+        for (std::string& damaged : fuzz::damaged_copies(exact, {1})) seeds.push_back(std::move(damaged));
+    }
     fuzz::setup(argc, argv, seeds);
     return 0;
 }
@@ -173,10 +187,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const u8 reader = u8((data[0] & 7) % READER_COUNT);
     const bool record_header = data[0] & 8;
     const i32 element_size = kElementSizes[(data[0] >> 4) & 3];
+    const bool exact = data[0] & kExactBlocks;
     fuzz::put(kPath, data + 1, size - 1);
     fuzz::attempt([&] {
         File file;
         file.open(kPath, false, record_header);
+        file.exact_blocks = exact ? 1 : 0;
         read_all(file, reader, element_size);
     });
     return 0;

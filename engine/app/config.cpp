@@ -153,6 +153,8 @@ constexpr i32 kShadowDetailByQuality[5] = {0, 10, 10, 20, 30};
 // Full volume, for a run without the game's table (a program that installs
 // no game-play hook).
 constexpr i16 kDefaultMusicVolume = 100;
+// The most anisotropy and multisample levels a device reports.
+constexpr i8 kMaxDetectedLevel = 16;
 
 // What the options can set, and a margin around it for hand-edited files.
 constexpr i32 kMaxDisplayMode = 8;  // the nine display-mode presets
@@ -423,11 +425,29 @@ void GameConfig::keep_in_ranges() {
     keep_within<i8>(water_option, 0, 3, d.water_option);
     keep_within<i8>(shader_detail, 0, 2, d.shader_detail);
     keep_within<i8>(object_glow, 0, 2, d.object_glow);
-    // What the detection stored about the adapter: -1 is "not known", and
-    // a cap only ever limits, so only what lies below -1 is damage.
-    for (i8* cap :
-         {&quality_cap, &multisample_levels, &device_max_anisotropy, &pixel_shader_class, &texture_stage_class})
-        if (*cap < -1) *cap = -1;
+    keep_within<u8>(city_change_flag, 0, 1, d.city_change_flag);
+    keep_within<u8>(contest_flags, 0, 15, d.contest_flags);
+    keep_within<u8>(contest5_flag, 0, 1, d.contest5_flag);
+    keep_within<u8>(first_campaign, 0, 1, d.first_campaign);
+    keep_within(game_clock_mode, 0, 2, d.game_clock_mode);
+    keep_within(clock_restore, 0, 1, d.clock_restore);
+    // What the detection stored about the adapter: -1 is "not known"; a
+    // value past what the detection writes is damage and is not known either.
+    keep_within<i8>(quality_cap, -1, 4, -1);
+    keep_within<i8>(multisample_levels, -1, kMaxDetectedLevel, -1);
+    keep_within<i8>(device_max_anisotropy, -1, kMaxDetectedLevel, -1);
+    keep_within<i8>(pixel_shader_class, -1, 2, -1);
+    keep_within<i8>(texture_stage_class, -1, 3, -1);
+    if (detection_count < 0) detection_count = d.detection_count;
+    // A name the player could not have typed (control bytes, or the 0xFF of
+    // a wiped file) is not shown or saved back.
+    for (const char* p = player_name; *p; ++p) {
+        const u8 ch = u8(*p);
+        if (ch < 0x20 || ch == 0x7F || ch == 0xFF) {
+            std::memcpy(player_name, d.player_name, sizeof player_name);
+            break;
+        }
+    }
 }
 
 bool GameConfig::write_record(File& file) {

@@ -58,10 +58,20 @@ void insert_sorted(T**& items, u16& count, u16& capacity, T* record) {
     ++count;
 }
 
+// Found by the pointer alone, never read through it: a record the layer no
+// longer holds may already be freed (a user giving back what the layer's
+// shutdown took).
+template <class T>
+i32 index_of(T** items, u16 count, const T* record) {
+    for (i32 i = 0; i < count; ++i)
+        if (items[i] == record) return i;
+    return -1;
+}
+
 template <class T>
 bool remove_sorted(T**& items, u16& count, u16& capacity, T* record) {
-    i32 at = lower_bound(items, count, record->name);
-    if (at >= count || items[at] != record) return false;
+    const i32 at = index_of(items, count, record);
+    if (at < 0) return false;
     std::memmove(items + at, items + at + 1, sizeof(T*) * size_t(count - at - 1));
     --count;
     if (capacity - count >= Sound3d::kListStep) {
@@ -98,6 +108,7 @@ void Sound3d::clear() {
     source_count = 0;
     source_capacity = 0;
     listener = nullptr;
+    before_release = nullptr;
 }
 
 void Sound3d::prepare() { al::begin_open_device(); }
@@ -130,6 +141,10 @@ void Sound3d::init() {
 
 void Sound3d::deinit() {
     if (!device) return;
+    // Those who hold sources give them back first: after a fatal error this
+    // object is destroyed before the shell shuts the game down, and the
+    // game's release stops every sound it still holds.
+    if (before_release) before_release();
     if (listener) MEM_DEL(listener);
     listener = nullptr;
     while (source_count > 0) delete_source(sources[source_count - 1]);
@@ -171,7 +186,7 @@ SoundSource* Sound3d::create_source() {
 SoundSource* Sound3d::find_source(u32 name) { return find_in(sources, source_count, name); }
 
 void Sound3d::delete_source(SoundSource* source) {
-    if (!source) return;
+    if (!source || index_of(sources, source_count, source) < 0) return;
     source->release();
     if (!remove_sorted(sources, source_count, source_capacity, source)) return;
     const u32 name = source->name;

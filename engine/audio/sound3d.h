@@ -152,6 +152,11 @@ public:
     u16 source_count;
     u16 source_capacity;
     SoundListener* listener;
+    // Called by deinit before the sources and buffers are freed, so that
+    // their holder (the sound manager) lets go of them and never stops or
+    // deletes them afterwards. A source or buffer this layer no longer holds
+    // is ignored by delete_source and delete_buffer.
+    void (*before_release)();
 
 private:
     void clear();

@@ -122,6 +122,9 @@ void SoundVoice::stop() {
 // ---- SoundMan ----
 
 void SoundMan::init() {
+    // The sound layer may go first (a fatal exit destroys it before the
+    // shell's shutdown stops every sound): these sources go with it.
+    sound3d.before_release = [] { sound_man.deinit(); };
     for (SoundSource*& s : slots) s = sound3d.create_source();
     for (SoundVoice& v : voices) {
         v.source = sound3d.create_source();

@@ -35,6 +35,7 @@ void File::set_closed() {
     handle = plat::INVALID_HANDLE_VALUE;
     report_errors = 0;
     record_header = 0;
+    exact_blocks = 0;
     write_buffer = nullptr;
     write_used = 0;
     writes_lost = false;
@@ -117,6 +118,7 @@ void File::close() {
         write_buffer = nullptr;
     }
     writes_lost = false;
+    exact_blocks = 0;
     image = nullptr;
     image_size = image_pos = 0;
     if (!is_open()) return;
@@ -245,6 +247,11 @@ bool File::read_block(void* buffer, i32 length, bool* whole) {
             stored = get16(prefix);
             // A prefix of 0 stands for a block too long to record: read what is asked.
             if (stored != 0) want = std::min(want, stored);
+            if (ok && prefix_got == 2 && exact_blocks &&
+                (stored == 0 ? length != 0 && length <= 0xFFFF : stored != u32(length))) {
+                if (whole) *whole = false;
+                return false;
+            }
         }
         if (ok) ok = raw_read(bytes, want, &got);
         if (whole) *whole = prefix_got == 2 && got == want;

@@ -110,6 +110,11 @@ public:
     plat::FileHandle handle;
     i32 report_errors;
     u8 record_header;
+    // Record-header mode for files this program wrote itself, each block at
+    // the size its reader asks: a block whose stored length differs fails
+    // the read instead of being cut or zero-filled (a damaged or shuffled
+    // file). Cleared by every open.
+    u8 exact_blocks;
 
 private:
     static constexpr u32 kWriteBuffer = 64 * 1024;

@@ -56,13 +56,19 @@ void BitMemStream::put_bits(u32 value, i32 n) {
 void Lzw::alloc_tables() {
     if (!codes) codes = static_cast<LzwCode*>(MEM_ALLOC(table_size * i32(sizeof(LzwCode))));
     if (!stack) stack = static_cast<u8*>(MEM_ALLOC(table_size));
+    if (!lengths) lengths = static_cast<u16*>(MEM_ALLOC(max_codes * i32(sizeof(u16))));
+    if (!firsts) firsts = static_cast<u8*>(MEM_ALLOC(max_codes));
 }
 
 void Lzw::free_tables() {
     if (codes) MEM_DEL(codes);
     if (stack) MEM_DEL(stack);
+    if (lengths) MEM_DEL(lengths);
+    if (firsts) MEM_DEL(firsts);
     codes = nullptr;
     stack = nullptr;
+    lengths = nullptr;
+    firsts = nullptr;
 }
 
 void Lzw::reset() {
@@ -124,13 +130,22 @@ i32 Lzw::decode_string(i32 position, u16 code) {
     return position + 1;
 }
 
+// Each code's string length and first byte are kept beside it, so a count (no destination)
+// costs one step per code however long the strings are: a small stream that
+// claims gigabytes is measured, and refused at its room, in milliseconds.
 i32 Lzw::expand(BitStream& stream, u8* destination, i32 capacity) {
     alloc_tables();
     i64 count = 0;
-    const i64 room = destination ? capacity : 0x7FFFFFFF;
+    const i64 room = destination || capacity > 0 ? capacity : 0x7FFFFFFF;
+    auto length_of = [this](u16 code) -> i32 { return code > 255 ? lengths[code] : 1; };
+    auto first_of = [this](u16 code) -> u8 { return code > 255 ? firsts[code] : u8(code); };
 
     for (;;) {  // one pass per table restart
-        reset();
+        // Decoding reads only the codes it assigned since the restart, so
+        // the table needs no clearing, only its counters.
+        next_code = code_first;
+        width = 9;
+        limit = 511;
         u32 k = stream.get_bits(width);
         if (stream.overrun) return -1;
         if (k == code_end) return i32(count);
@@ -151,26 +166,25 @@ i32 Lzw::expand(BitStream& stream, u8* destination, i32 capacity) {
                 width++;
                 continue;
             }
-            i32 top;
-            if (k < next_code) {
-                top = decode_string(0, u16(k));
-            } else if (k == next_code) {
-                stack[0] = ch;
-                top = decode_string(1, p);
-            } else {
-                return -1;  // a code not yet defined
-            }
-            if (top < 0 || next_code >= max_codes) return -1;
+            if (k > next_code) return -1;  // a code not yet defined
+            if (next_code >= max_codes) return -1;
+            const i32 top = k < next_code ? length_of(u16(k)) : length_of(p) + 1;
+            if (top > table_size) return -1;
             if (count + top > room) return -1;
-            ch = stack[top - 1];
             if (destination) {
+                stack[0] = ch;
+                const i32 decoded = k < next_code ? decode_string(0, u16(k)) : decode_string(1, p);
+                if (decoded != top) return -1;
                 u8* out = destination + count;
                 for (i32 i = top - 1; i >= 0; i--) *out++ = stack[i];
             }
+            ch = first_of(k < next_code ? u16(k) : p);
             count += top;
             codes[next_code].code = i16(next_code);
             codes[next_code].prefix = p;
             codes[next_code].character = ch;
+            lengths[next_code] = u16(length_of(p) + 1);
+            firsts[next_code] = first_of(p);
             next_code++;
             p = u16(k);
         }

@@ -70,9 +70,9 @@ public:
 
     // Codes n bytes into the stream; returns the stream's bit count.
     i32 compress(const u8* data, i32 n, BitStream& stream);
-    // Decodes up to code 256 into the destination (null: only counts).
-    // Returns the byte count, or -1 for a damaged stream or one whose output
-    // would not fit in `capacity` bytes.
+    // Decodes up to code 256 into the destination (null: only counts, up to
+    // `capacity` bytes when it is above 0). Returns the byte count, or -1 for
+    // a damaged stream or one whose output would not fit in `capacity` bytes.
     i32 expand(BitStream& stream, u8* destination, i32 capacity);
 
     i32 compressed_size(const void* data, i32 n);
@@ -87,6 +87,9 @@ public:
 
     LzwCode* codes = nullptr;
     u8* stack = nullptr;
+    // The string length and first byte of each assigned code.
+    u16* lengths = nullptr;
+    u8* firsts = nullptr;
     u16 next_code = 0;
     i32 width = 0;
     u16 limit = 0;

@@ -65,6 +65,17 @@ void clock_fields(RecordImage& r, GameClockRecord& c) {
 
 u32 calendar_seconds() { return u32(std::time(nullptr)); }
 
+// ---- speed state -------------------------------------------------------------------
+
+// Paused, and the four speeds of the control bar.
+constexpr i16 kGameSpeeds[] = {0, 1, 2, 4, 12};
+
+bool is_game_speed(i16 speed) {
+    for (i16 s : kGameSpeeds)
+        if (s == speed) return true;
+    return false;
+}
+
 // ---- the game record ----------------------------------------------------------
 
 constexpr i32 kGameBytes = 2400;
@@ -282,8 +293,15 @@ bool load_game_clock(File& file) {
     clock_fields(r, game_clock);
     game_clock.play_start = calendar_seconds();
     // A minute outside the day (or no number at all) is a damaged file: the
-    // clock's users turn it into whole minutes and day indices.
-    return game_clock.minute >= 0.0f && game_clock.minute < float(GAME_CLOCK_DAY_MINUTES);
+    // clock's users turn it into whole minutes and day indices. The date's
+    // parts and the rolling slots are looked up and stepped in their ranges
+    // (0 where a clock was never started).
+    const GameClockRecord& c = game_clock;
+    auto within = [](i32 v, i32 low, i32 high) { return v >= low && v <= high; };
+    return game_clock.minute >= 0.0f && game_clock.minute < float(GAME_CLOCK_DAY_MINUTES) && c.day >= 0 &&
+           within(c.month, 0, 12) && within(c.month_day, 0, 31) && within(c.weekday, 0, 6) &&
+           within(c.day_slot, 0, 29) && within(c.month_slot30, 0, 29) && within(c.year_slot30, 0, 29) &&
+           within(c.year_slot, 0, 9) && within(c.month_slot6, 0, 5) && within(c.month_slot, 0, 11);
 }
 
 // ---- speed state and random seeds --------------------------------------------------
@@ -305,6 +323,8 @@ bool load_sys_state(File& file) {
         !get_i32(file, &paused_mark) || !get_u8(file, &running) || !get_i32(file, &counter) || !get_i32(file, &seed) ||
         !get_i32(file, &second_seed))
         return false;
+    // The clock steps by the speed each tick: only the speeds the game offers.
+    if (!is_game_speed(speed) || !is_game_speed(paused) || !is_game_speed(remembered) || running > 1) return false;
     sys.speed = speed;
     sys.paused_speed = paused;
     sys.remembered_speed = remembered;

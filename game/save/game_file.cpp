@@ -77,8 +77,10 @@ bool starts_with_magic(const u8* data, i32 size) { return size >= 6 && std::memc
 bool unpack_in_memory(u8** data, i32* size) {
     if (starts_with_magic(*data, *size)) return true;
     Lzw coder;
-    const i32 length = coder.expand_from(*data, *size, nullptr, 0);
-    if (length < 0 || length > kMaxGameBytes) return false;
+    // Measured first, and never past the limit: a small file that would
+    // unpack to gigabytes is refused before anything is set aside for it.
+    const i32 length = coder.expand_from(*data, *size, nullptr, kMaxGameBytes);
+    if (length < 0) return false;
     u8* out = static_cast<u8*>(MEM_ALLOC(length + 1));
     coder.expand_from(*data, *size, out, length);
     MEM_DEL(*data);
@@ -101,6 +103,29 @@ bool copy_save(const char* from_name, const char* to_name) {
     ok = ok && replace.file.write(data, size) && replace.commit();
     MEM_DEL(data);
     return ok;
+}
+
+// A save, autosave copy or picture cut short by a kill leaves its
+// "<name>.TMP" beside the file it was to replace; the next save of that
+// name would overwrite it, but one may never come. Nothing else of the
+// folder is touched.
+void remove_stale_temporaries(const char* base) {
+    char pattern[300];
+    std::snprintf(pattern, sizeof pattern, "%s*.TMP", base);
+    FileList list;
+    list.init();
+    list.scan(pattern, false);
+    for (i32 n = 1; n <= list.count; ++n) {
+        const char* found = list.entry(n)->name;
+        const size_t length = std::strlen(found);
+        if (length < 8) continue;
+        const char* kept = found + length - 8;  // ".SAV.TMP" and its kind
+        if (strncasecmp(kept, ".SAV", 4) != 0 && strncasecmp(kept, ".AUT", 4) != 0 && strncasecmp(kept, ".BMP", 4) != 0)
+            continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "%s%s", base, found);
+        plat::delete_file(path);
+    }
 }
 
 }  // namespace
@@ -293,12 +318,23 @@ i32 GameFile::load_prepared(i32 retry_count) {
     if (!prepared) return 0;
     File file;
     file.open_image(name, prepared, u32(prepared_size), true);
+    file.exact_blocks = 1;
     const bool ok = read_header(file) && read_body(file) && file.tell() == u32(prepared_size);
     file.close();
     drop_prepared();
     if (!ok) {
         staff_res.candidates_restored = 0;
-        game_file_array.set_error(t_error_id_9());
+        if (failed_section) {
+            char text[256];
+            std::snprintf(text, sizeof text, "%s (%s)", t_error_id_9(), failed_section);
+            game_file_array.set_error(text);
+        } else {
+            game_file_array.set_error(t_error_id_9());
+        }
+        // Whatever the file put in the world before it failed goes again, so
+        // that the next load, or the title built on the world, starts clean.
+        game.world_ready = 1;
+        game.clear_world();
         return 0;
     }
     after_close();
@@ -410,7 +446,7 @@ void GameFileArray::next_free_name(char* buffer) const {
 }
 
 // Unreadable files are left out without a word; a leftover ".TMP" of a
-// save cut short is not a save and is never listed.
+// save, copy or picture cut short is removed.
 void GameFileArray::scan(const char* folder_text, bool navigate) {
     if (navigate) {
         char next[261];
@@ -432,6 +468,7 @@ void GameFileArray::scan(const char* folder_text, bool navigate) {
     clear();
     char base[261];
     user_file_path(base, folder_text);
+    remove_stale_temporaries(base);
     for (const char* extension : {"*.SAV", "*.AUT"}) {
         char pattern[300];
         std::snprintf(pattern, sizeof pattern, "%s%s", base, extension);

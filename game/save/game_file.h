@@ -9,7 +9,7 @@
 // for the autosave copies (".AUT") and the thumbnails (".BMP"). A load reads
 // the file once into memory, unpacks a packed one there, and checks the
 // magic, the format flag and the final marker before anything of the world
-// is touched; only a body that fails after that leaves a cleared world.
+// is touched; a body that fails after that leaves a cleared world.
 #include "engine/base/dyn_array.h"
 #include "engine/base/types.h"
 #include "platform/process.h"
@@ -40,6 +40,8 @@ public:
     // image stays with the entry for load_prepared.
     bool prepare_load();
     // The body of a prepared load into a cleared world, and what follows it.
+    // A body that fails leaves the world cleared again, with nothing of the
+    // file in it, and the error names the part that refused it.
     i32 load_prepared(i32 retry_count);
     void drop_prepared();
     i32 write_thumbnail(View* view);
@@ -73,6 +75,8 @@ public:
     // The body of a prepared load (not part of the entry's record).
     u8* prepared;
     i32 prepared_size;
+    // The body's part that refused the last load, null when none did.
+    const char* failed_section;
 };
 
 class GameFileArray {

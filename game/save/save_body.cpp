@@ -19,6 +19,8 @@ namespace {
 struct Section {
     bool (*save)(File& file);
     bool (*load)(File& file);
+    // Shown with the error when the section refuses a load.
+    const char* name;
 };
 
 // An array section with a 16- or 32-bit slot count that holds nothing.
@@ -33,36 +35,36 @@ bool load_empty(File& file) {
 
 // The sections of records that are written as empty arrays until they get
 // sections of their own.
-constexpr Section kIngredients{save_ingredients, load_ingredients};
-constexpr Section kRecipes{save_recipes, load_recipes};
-constexpr Section kResearch{save_research, load_research};
-constexpr Section kInventory{save_inventory, load_inventory};
-constexpr Section kVisitors{save_visitors, load_visitors};
-constexpr Section kFoodMenus{save_food_menus, load_food_menus};
-constexpr Section kFoodOrders{save_food_orders, load_food_orders};
-constexpr Section kItems{save_items, load_items};
-constexpr Section kWalkers{save_walkers, load_walkers};
-constexpr Section kCars{save_cars, load_cars};
-constexpr Section kFloors{save_floors, load_floors};
-constexpr Section kFranchises{save_franchises, load_franchises};
-constexpr Section kCompanies{save_companies, load_companies};
-constexpr Section kUnits{save_units, load_units};
-constexpr Section kRooms{save_rooms, load_rooms};
-constexpr Section kItemSets{save_item_sets, load_item_sets};
-constexpr Section kStreetLights{save_street_lights, load_street_lights};
-constexpr Section kTrafficLights{save_traffic_lights, load_traffic_lights};
-constexpr Section kWalkerEmitters{save_walker_emitters, load_walker_emitters};
-constexpr Section kFoodLifts{save_food_lifts, load_food_lifts};
-constexpr Section kUpgrades{save_upgrades, load_upgrades};
-constexpr Section kStaff{save_staff_records, load_staff_records};
-constexpr Section kPerformGroups{save_perform_groups, load_perform_groups};
+constexpr Section kIngredients{save_ingredients, load_ingredients, "ingredients"};
+constexpr Section kRecipes{save_recipes, load_recipes, "recipes"};
+constexpr Section kResearch{save_research, load_research, "recipe research"};
+constexpr Section kInventory{save_inventory, load_inventory, "inventory"};
+constexpr Section kVisitors{save_visitors, load_visitors, "visitors"};
+constexpr Section kFoodMenus{save_food_menus, load_food_menus, "food menus"};
+constexpr Section kFoodOrders{save_food_orders, load_food_orders, "food orders"};
+constexpr Section kItems{save_items, load_items, "items"};
+constexpr Section kWalkers{save_walkers, load_walkers, "walkers"};
+constexpr Section kCars{save_cars, load_cars, "cars"};
+constexpr Section kFloors{save_floors, load_floors, "floors"};
+constexpr Section kFranchises{save_franchises, load_franchises, "franchises"};
+constexpr Section kCompanies{save_companies, load_companies, "companies"};
+constexpr Section kUnits{save_units, load_units, "people"};
+constexpr Section kRooms{save_rooms, load_rooms, "rooms"};
+constexpr Section kItemSets{save_item_sets, load_item_sets, "item sets"};
+constexpr Section kStreetLights{save_street_lights, load_street_lights, "street lights"};
+constexpr Section kTrafficLights{save_traffic_lights, load_traffic_lights, "traffic lights"};
+constexpr Section kWalkerEmitters{save_walker_emitters, load_walker_emitters, "walker emitters"};
+constexpr Section kFoodLifts{save_food_lifts, load_food_lifts, "food lifts"};
+constexpr Section kUpgrades{save_upgrades, load_upgrades, "building upgrades"};
+constexpr Section kStaff{save_staff_records, load_staff_records, "staff records"};
+constexpr Section kPerformGroups{save_perform_groups, load_perform_groups, "performance groups"};
 
 constexpr Section kPartA[] = {
-    {save_game_clock, load_game_clock},
-    {save_sys_state, load_sys_state},
-    {save_economy_index, load_economy_index},
-    {save_message_tick, load_message_tick},
-    {save_event_registry, load_event_registry},
+    {save_game_clock, load_game_clock, "game clock"},
+    {save_sys_state, load_sys_state, "game speed"},
+    {save_economy_index, load_economy_index, "economy index"},
+    {save_message_tick, load_message_tick, "message tick"},
+    {save_event_registry, load_event_registry, "events"},
     kIngredients,
     kRecipes,
     kResearch,
@@ -71,7 +73,7 @@ constexpr Section kPartA[] = {
     kFoodMenus,
     kFoodOrders,
     kItems,
-    {save_cities, load_cities},
+    {save_cities, load_cities, "cities"},
     kWalkers,
     kCars,
     kFloors,
@@ -79,31 +81,31 @@ constexpr Section kPartA[] = {
 };
 
 constexpr Section kPartB[] = {
-    {save_firm_list, load_firm_list},
+    {save_firm_list, load_firm_list, "firm list"},
     kCompanies,
-    {save_occupiers, load_occupiers},
+    {save_occupiers, load_occupiers, "buildings and roads"},
     kUnits,
     kRooms,
     kItemSets,
     kStreetLights,
     kTrafficLights,
-    {save_decor, load_decor},
-    {save_city_view, load_city_view},
-    {save_city_boxes, load_city_boxes},
-    {save_opinions, load_opinions},
+    {save_decor, load_decor, "decor"},
+    {save_city_view, load_city_view, "city view"},
+    {save_city_boxes, load_city_boxes, "city boxes"},
+    {save_opinions, load_opinions, "opinions"},
     kWalkerEmitters,
     kFoodLifts,
-    {save_messages, load_messages},
+    {save_messages, load_messages, "messages"},
     kUpgrades,
-    {save_game_record, load_game_record},
-    {save_awards, load_awards},
+    {save_game_record, load_game_record, "game record"},
+    {save_awards, load_awards, "awards"},
     kStaff,
-    {save_pop_rank, load_pop_rank},
-    {save_random_customers, load_random_customers},
-    {save_tips, load_tips},
+    {save_pop_rank, load_pop_rank, "popularity ranking"},
+    {save_random_customers, load_random_customers, "random customers"},
+    {save_tips, load_tips, "tips"},
     kPerformGroups,
-    {save_campaign_vars, load_campaign_vars},
-    {save_mysterious_items, load_mysterious_items},
+    {save_campaign_vars, load_campaign_vars, "campaign variables"},
+    {save_mysterious_items, load_mysterious_items, "mystery items"},
 };
 
 static_assert(sizeof kPartA / sizeof kPartA[0] == 18, "part A has 18 sections");
@@ -117,10 +119,13 @@ bool write_part(File& file, const Section (&sections)[N]) {
 }
 
 template <size_t N>
-bool read_part(File& file, const Section (&sections)[N]) {
+bool read_part(File& file, const Section (&sections)[N], const char** failed) {
     for (const Section& s : sections) {
         panels().loading_step("Load Game");
-        if (!save_io::get_marker(file) || !s.load(file)) return false;
+        if (!save_io::get_marker(file) || !s.load(file)) {
+            *failed = s.name;
+            return false;
+        }
     }
     return true;
 }
@@ -132,7 +137,8 @@ i32 GameFile::write_body(File& file) {
 }
 
 i32 GameFile::read_body(File& file) {
-    if (!read_part(file, kPartA) || !read_part(file, kPartB)) return 0;
+    failed_section = nullptr;
+    if (!read_part(file, kPartA, &failed_section) || !read_part(file, kPartB, &failed_section)) return 0;
     panels().loading_step("Load Game");
     return save_io::get_marker(file) ? 1 : 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The words every section of a saved game is written in. A block is one
 // record-header unit of `File` (a 16-bit length, then the data); reading one
-// here is strict: a block that the end of the file cuts off fails, so a
-// short file is caught where it ends instead of loading stale values. A slot
+// here is strict: a block that the end of the file cuts off fails, and a
+// load reads its file with exact blocks (`File::exact_blocks`), so that a
+// block whose stored length is not the size read fails too: a short or
+// shuffled file is caught where it goes wrong, not loaded as stale or
+// misplaced values. A slot
 // flag is a 1-byte block (1 empty slot, 0 a record follows); a marker is the
 // 4-byte block 0x2FACEBEE that stands before every section.
 //

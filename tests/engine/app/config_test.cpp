@@ -243,6 +243,17 @@ TEST_F(UserFolder, SettingsOutsideTheirRangesTakeTheirDefaults) {
         {"draw distance 0", 0x13, 0, 4},
         {"mouse speed -2", 0x4F, 0xFE, 1},
         {"quality cap -2", 0xCF, 0xFE, 1},
+        {"quality cap 5", 0xCF, 5, 1},
+        {"multisample levels 17", 0xD0, 17, 1},
+        {"device anisotropy 127", 0xD1, 127, 1},
+        {"pixel shader class 3", 0xD2, 3, 1},
+        {"texture stage class 4", 0xD3, 4, 1},
+        {"detection count -1", 0xD4, 0xFFFFFFFF, 4},
+        {"player name begins with 0xFF", 0x38, 0xFFFFFFFF, 4},
+        {"player name with a control byte", 0x3A, 0x07, 1},
+        {"contest flags 16", 0x1E, 16, 1},
+        {"first campaign 2", 0x20, 2, 1},
+        {"clock mode 3", 0x77, 3, 4},
     };
     GameConfig defaults{};
     defaults.set_defaults();
@@ -285,6 +296,9 @@ TEST_F(UserFolder, SettingsOutsideTheirRangesTakeTheirDefaults) {
     EXPECT_EQ(c.hdr, defaults.hdr);
     EXPECT_EQ(c.quality_level, defaults.quality_level);
     EXPECT_EQ(c.quality_cap, -1);  // 0xFF is -1, "no cap"
+    EXPECT_EQ(c.detection_count, 0);
+    EXPECT_STREQ(c.player_name, defaults.player_name);
+    EXPECT_EQ(c.contest_flags, defaults.contest_flags);
     ASSERT_TRUE(game_config.save(nullptr));
     GameConfig saved = game_config;
     game_config = GameConfig{};

@@ -5,8 +5,13 @@
 
 #include "engine/app/game_play_hook.h"
 #include "engine/app/sys.h"
+#include "engine/app/tick_hooks.h"
+#include "engine/base/error.h"
+#include "engine/base/config_file.h"
 #include "engine/audio/sound_res.h"
 #include "platform/openal.h"
+#include "platform/video.h"
+#include "tests/engine/app/sys_test_support.h"
 #include "tests/engine/audio/audio_fixture.h"
 
 namespace al = plat::al;
@@ -274,4 +279,47 @@ TEST(SoundManOff, EveryCallIsQuiet) {
     off.set_listener_gain(50);
     off.update_city_ambience();
     off.deinit();
+}
+
+// The sound layer may be shut down before the manager lets go (a fatal exit
+// destroys it first): the manager's sources go with it, and stopping or
+// releasing every sound afterwards touches none of them.
+TEST_F(SoundManTest, SoundLayerShutDownFirstTakesTheManagersSourcesAlong) {
+    ASSERT_EQ(sound_man.play_sound_effect({"AMB_CAR", 0, 0, 0}), 1);
+    sound_man.play_voice("RESOURCE\\WAVE.RES", "AMB_CAR", true);
+    sound3d.deinit();
+    for (const SoundSource* s : sound_man.slots) EXPECT_EQ(s, nullptr);
+    for (const SoundVoice& v : sound_man.voices) EXPECT_EQ(v.source, nullptr);
+    sound_man.stop_all(false, true);
+    sound_man.deinit();
+}
+
+namespace {
+
+// The game's side at the shell's shutdown: its release stops every sound.
+class StoppingHooks : public RecordingHooks {
+public:
+    void release_game() override { sound_man.stop_all(true, true); }
+};
+
+}  // namespace
+
+// A fatal error with sounds playing ends the process through the globals'
+// destructors: the sound layer goes before the shell, whose window closes
+// and shuts the game down, stopping every sound. The exit is the fatal's,
+// with no report of freed sources read.
+TEST_F(SoundManTest, FatalErrorWithSoundsPlayingEndsCleanly) {
+    EXPECT_EXIT(
+        {
+            ASSERT_TRUE(plat::select_video_backend(plat::VideoBackend::headless));
+            plat::set_headless_desktop(1920, 1080);
+            if (sys.create_window() != 1) std::_Exit(3);
+            sys.initialised = 1;
+            // Reachable from the hook pointer for as long as the process lives.
+            tick_hooks = new StoppingHooks();
+            std::strcpy(user_folder_path, (dir.path() + "/").c_str());
+            if (sound_man.play_sound_effect({"AMB_CAR", 0, 0, 0}) != 1) std::_Exit(4);
+            error.fatal("Forced after the sound start.");
+        },
+        ::testing::ExitedWithCode(254), "Forced after the sound start");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -169,6 +170,37 @@ TEST(Lzw, TableOverflowIsRejectedAtTheFormatsLimit) {
     EXPECT_EQ(coder.expand_from(full.data(), i32(full.size()), nullptr, 0), 32510);
     std::vector<u8> over = stream(32510);
     EXPECT_EQ(coder.expand_from(over.data(), i32(over.size()), nullptr, 0), -1);
+}
+
+// A packed bomb: each code names the string just defined, so the strings
+// grow by one byte a code and 32,000 codes (60 KB) claim about 512 MB. The
+// count measures it without unpacking and refuses it at the room asked for.
+TEST(Lzw, BombIsMeasuredAndRefusedWithoutUnpacking) {
+    constexpr int kChain = 32000;
+    std::vector<datagen::LzwCode> codes = {{'a', 9}};
+    int width = 9, limit = 511;
+    for (int code = 259; code < 259 + kChain; ++code) {
+        if (code > limit) {
+            codes.push_back({257, width++});
+            limit = 2 * limit + 1;
+        }
+        codes.push_back({u32(code), width});
+    }
+    codes.push_back({256, width});
+    const std::vector<u8> bomb = bytes_of(datagen::lzw_bits(codes));
+    ASSERT_LT(bomb.size(), 64u * 1024);
+    // Strings of 2 to kChain + 1 bytes after the first byte.
+    const i64 whole = i64(kChain + 1) * (kChain + 2) / 2;
+    ASSERT_GT(whole, 256ll << 20);
+
+    Lzw coder;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(coder.expand_from(bomb.data(), i32(bomb.size()), nullptr, 0), i32(whole));
+    EXPECT_EQ(coder.expand_from(bomb.data(), i32(bomb.size()), nullptr, 256 << 20), -1);
+    std::vector<u8> small(4096);
+    EXPECT_EQ(coder.expand_from(bomb.data(), i32(bomb.size()), small.data(), i32(small.size())), -1);
+    // Unpacking it would write half a gigabyte; measuring it is one step a code.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST(Lzw, OutputIsBoundedByTheDestination) {

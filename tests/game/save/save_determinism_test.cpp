@@ -229,8 +229,13 @@ protected:
     i32 tick = 0, clicks = 0;
 
     // The saved bytes of the game as it stands, less what no two runs repeat.
+    // The ticks run at 3, which the control bar does not offer and a load
+    // refuses: the save records speed 1, and each tick sets its own again.
     std::string save(const char* name) {
+        const i16 ticking = sys.speed;
+        sys.speed = 1;
         EXPECT_EQ(save_entry_named(name)->save_game(""), 1) << game_file_array.last_error;
+        sys.speed = ticking;
         std::string bytes = bytes_of(name);
         for (size_t at : kSaveTimeAt) bytes.replace(at, 8, 8, '\0');
         bytes.replace(kPlayedSecondsAt, 8, 8, '\0');

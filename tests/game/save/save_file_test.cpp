@@ -222,9 +222,12 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     const std::vector<size_t> markers = marker_positions(good);
     ASSERT_EQ(markers.size(), 44u);
 
+    // Damage the checks before clearing catch shows text 9 alone; damage a
+    // section refuses names the section.
     struct Damage {
         std::string bytes;
         bool caught_before_clearing;
+        const char* section = nullptr;
     };
     std::vector<Damage> damages;
     for (size_t at : markers) damages.push_back({good.substr(0, at), true});  // cut at each section boundary
@@ -233,34 +236,34 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     damages.push_back({mode, true});
     std::string flipped = good;
     flipped[markers[20] + 2] ^= 0x01;  // a flipped marker inside the body
-    damages.push_back({flipped, false});
+    damages.push_back({flipped, false, "buildings and roads"});
     std::string count = good;
     // The firm list's array record (part B's first section): a count above its capacity.
     const size_t record = markers[18] + 6 + 2;
     count[record + 12] = 9;
-    damages.push_back({count, false});
+    damages.push_back({count, false, "firm list"});
     std::string text = good;
     // The message text's block claims more bytes than the file holds.
     const size_t text_block = good.find("The chef quit.") - 2;
     text[text_block] = char(0xFF);
     text[text_block + 1] = 0x7F;
-    damages.push_back({text, false});
+    damages.push_back({text, false, "messages"});
 
     std::string goals = good;
     goals[markers[34] + 6 + 2 + 11] = char(0xFF);  // the game record's win goals: a count of -1
-    damages.push_back({goals, false});
+    damages.push_back({goals, false, "game record"});
     std::string clock = good;
     // The clock's minute (its first section, bytes 12-15) far outside the day.
     for (size_t i = 0; i < 4; ++i) clock[markers[0] + 6 + 2 + 12 + i] = char(i == 2 ? 0x7F : 0xFF);
-    damages.push_back({clock, false});
+    damages.push_back({clock, false, "game clock"});
     std::string ranking = good;
     ranking[markers[37] + 6 + 2 + 15 + 2] = 6;  // the recipe ranking's length is not its count x 2
-    damages.push_back({ranking, false});
+    damages.push_back({ranking, false, "popularity ranking"});
     // A mystery item whose row the MYSITEM table does not have.
     mysterious_item_array.add(9999, 1);
     save_as("SAVE\\KQ0002.SAV");
     mysterious_item_array.clear();
-    damages.push_back({bytes_of("SAVE\\KQ0002.SAV"), false});
+    damages.push_back({bytes_of("SAVE\\KQ0002.SAV"), false, "mystery items"});
     // A company whose class is neither the player's (1) nor the computer's (3).
     GroupBase* rival = GroupArray::create(GROUP_CLASS_AI);
     rival->class_code = GROUP_CLASS_AI;
@@ -269,18 +272,18 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
     group_array.clear();
     std::string company = bytes_of("SAVE\\KQ0003.SAV");
     company[marker_positions(company)[19] + 6 + 4 + 3 + 2] = 2;
-    damages.push_back({company, false});
+    damages.push_back({company, false, "companies"});
     // An opinion of a rule the loaded rules do not have, and one naming a
     // condition its rule does not have.
     SampleRules rules;
     add_opinion(3, 1, nullptr);
     save_as("SAVE\\KQ0004.SAV");
-    damages.push_back({bytes_of("SAVE\\KQ0004.SAV"), false});
+    damages.push_back({bytes_of("SAVE\\KQ0004.SAV"), false, "opinions"});
     opinion_array.deinit();
     add_opinion(1, 2, nullptr);
     save_as("SAVE\\KQ0005.SAV");
     opinion_array.deinit();
-    damages.push_back({bytes_of("SAVE\\KQ0005.SAV"), false});
+    damages.push_back({bytes_of("SAVE\\KQ0005.SAV"), false, "opinions"});
 
     for (size_t i = 0; i < damages.size(); ++i) {
         put_bytes("SAVE\\KQ0001.SAV", damages[i].bytes);
@@ -291,7 +294,9 @@ TEST_F(SaveHeaderTest, DamagedSavesFailWithTextNine) {
         if (!damages[i].caught_before_clearing) {
             EXPECT_EQ(entry.load_prepared(0), 0) << "damage " << i;
         }
-        EXPECT_STREQ(game_file_array.last_error, t_error_id_9()) << "damage " << i;
+        const std::string expected =
+            damages[i].section ? std::string(t_error_id_9()) + " (" + damages[i].section + ")" : t_error_id_9();
+        EXPECT_EQ(game_file_array.last_error, expected) << "damage " << i;
     }
 }
 
@@ -454,6 +459,22 @@ TEST_F(SaveHeaderTest, KilledWhileSavingLeavesWholeFiles) {
         EXPECT_EQ(std::strstr(game_file_array.get(n)->name, ".TMP"), nullptr) << game_file_array.get(n)->name;
     save_as("SAVE\\KQ0000.SAV", "After");
     EXPECT_TRUE(bytes_of("SAVE\\KQ0000.SAV.TMP").empty());
+}
+
+// Listing the folder removes what a kill during a save, copy or picture
+// left behind, in any case of its name, and nothing else.
+TEST_F(SaveHeaderTest, ListingRemovesStaleTemporaries) {
+    save_as("SAVE\\KQ0000.SAV");
+    const char* stale[] = {"SAVE\\KQ0000.SAV.TMP", "SAVE\\KQ0000.AUT.TMP", "SAVE\\KQ0000.BMP.TMP",
+                           "SAVE\\quicksav.sav.tmp"};
+    const char* kept[] = {"SAVE\\NOTES.TMP", "SAVE\\KQ0000.TXT.TMP", "SAVE\\KQ0000.SAV"};
+    for (const char* name : stale) put_bytes(name, "cut short");
+    put_bytes("SAVE\\NOTES.TMP", "mine");
+    put_bytes("SAVE\\KQ0000.TXT.TMP", "mine");
+    rescan();
+    for (const char* name : stale) EXPECT_FALSE(plat::file_exists(path_of(name).c_str())) << name;
+    for (const char* name : kept) EXPECT_TRUE(plat::file_exists(path_of(name).c_str())) << name;
+    EXPECT_NE(game_file_array.find("SAVE\\KQ0000.SAV"), nullptr);
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ TEST_F(SaveRoundTripTest, DamageInTheWorldGoesBackToTheTitle) {
         SaveLoadOptions options;
         options.with_screen = false;
         EXPECT_FALSE(load_saved_game(&entry, options)) << "damage " << i;
-        EXPECT_STREQ(game_file_array.last_error, t_error_id_9()) << "damage " << i;
+        EXPECT_EQ(std::string(game_file_array.last_error).rfind(t_error_id_9(), 0), 0u) << "damage " << i;
         EXPECT_EQ(game.world_ready, 1) << "damage " << i;
         EXPECT_TRUE(main_menu.visible) << "damage " << i;
         EXPECT_GT(city_array.count(), 0) << "damage " << i;
