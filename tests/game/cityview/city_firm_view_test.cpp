@@ -10,6 +10,8 @@
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
 #include "engine/scene/plane.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/cityview/city_view.h"
@@ -25,6 +27,7 @@
 #include "interface/frontend/control_bar.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/support/top_down_view.h"
+#include "tools/datagen/model_writer.h"
 
 namespace {
 
@@ -320,6 +323,70 @@ TEST_F(FirmViewTest, AWallItemCarriedByAGrowingRoomTakesItsActorAlong) {
     D3DXVec3TransformCoord(&want, &local, &floor->transform);
     EXPECT_NEAR(actor->get_position().x, want.x, 0.01f);
     EXPECT_NEAR(actor->get_position().y, want.y, 0.01f);
+}
+
+// An item's animations: its own "idle" and the mixer's "Vibrate", which a
+// cook's use plays (item animation 19).
+constexpr i16 kVibrate = 19;
+
+TEST_F(FirmViewTest, AnItemInUsePlaysTheUsesAnimationUntilTheUseEnds) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    bone_name_res.init_fixed();
+    datagen::AnimationSource source;
+    source.animations = {{"idle", 0, 0, 10}, {"Vibrate", 0, 11, 20}};
+    source.tracks = {{datagen::SourceKey{}, datagen::SourceKey{20.0f}}};
+    dir.write("ANIM/MIXER.AM2", datagen::write_animation_source(source));
+    dir.write("ANIM/MIXER.AM3", datagen::write_bone_data({{0, "bip01", {}}}));
+    AnimDef set;
+    set.reset();
+    set.load("ANIM\\", "MIXER", false);
+    const i32 idle = set.find_animation("idle", 0, nullptr).number;
+    const i32 vibrate = set.find_animation("Vibrate", 0, nullptr).number;
+    ASSERT_NE(idle, vibrate);
+
+    const i16 mixer = define(50, 100, 'G', 1, 1);
+    Item* item = item_array.get(floor->add_item(mixer, 0, 4, 4, false, true));
+    Item* other = item_array.get(floor->add_item(mixer, 0, 8, 4, false, true));
+    ASSERT_TRUE(item && other);
+    city_view.update_item_actor(item);
+    city_view.update_item_actor(other);
+    Actor* actor = item->get_actor();
+    Actor* other_actor = other->get_actor();
+    ASSERT_TRUE(actor && other_actor);
+    actor->play_animation(&set, "idle", 0, 1, 0, 0.0f);
+    other_actor->play_animation(&set, "idle", 0, 1, 0, 0.0f);
+
+    Unit* cook = unit_array.get(unit_array.add_unit(UNIT_CHEF));
+    ASSERT_NE(cook, nullptr);
+    cook->floor_id = floor->id;
+    cook->add_used_item(item->id, kVibrate);
+    // Every frame the view hands the unit its used items' actors, and others.
+    const u64 made = mem.blocks_made();
+    for (i32 frame = 0; frame < 3; ++frame) {
+        sys.game_time_ms += 40;
+        cook->update_used_item_actors(actor);
+        cook->update_used_item_actors(other_actor);
+        cook->end_shown_used_items();
+    }
+    EXPECT_EQ(mem.blocks_made(), made) << "a use shown frame after frame allocates nothing";
+    EXPECT_EQ(actor->anim_index, vibrate) << "the used item plays the use";
+    EXPECT_EQ(other_actor->anim_index, idle) << "an item nobody uses keeps its own animation";
+    // Played once: the use's start stays where the first frame put it.
+    const i32 started = actor->anim_start;
+    cook->update_used_item_actors(actor);
+    EXPECT_EQ(actor->anim_start, started);
+
+    cook->clear_used_items();
+    cook->update_used_item_actors(actor);
+    cook->end_shown_used_items();
+    EXPECT_EQ(actor->anim_index, idle) << "the use ended: the item is back to its own animation";
+
+    unit_array.clear();
+    set.release(false);
+    bone_name_res.deinit();
 }
 
 }  // namespace
