@@ -177,6 +177,9 @@ void CityMap::build_scene() {
     scene->init();
     scene->clear(&bounds);
     scene->set_option(1);
+    // Particle effects draw in the last tier of the translucent pass, which
+    // a scene draws only tier by tier.
+    scene->set_tier_passes(1);
     has_scene = 1;
 }
 

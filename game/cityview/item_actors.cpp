@@ -164,8 +164,9 @@ void BaseView::add_item_particles(Item* item, Unit* carrier) {
 }
 
 void BaseView::remove_item_particles(Item* item) {
-    if (!item->particle_holder.particle) return;
-    particle_manager.remove(item->particle_holder.particle);
+    const i32 handle = item->particle_holder.particle;
+    if (!handle) return;
+    particle_manager.remove(handle);
     item->particle_holder.particle = 0;
 }
 

@@ -45,6 +45,7 @@
 #include "game/res/recipe_res.h"
 #include "game/units/customer_tuning.h"
 #include "game/roads/car_res.h"
+#include "engine/fx/particle_manager.h"
 #include "game/cityview/city_actor_rules.h"
 #include "engine/scene/transform_node.h"
 #include "engine/ui2d/actor_list.h"
@@ -374,6 +375,59 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
     EXPECT_GT(count_around(frying, stove_top, 8, stove_grey), 10) << "the stove still shows beside the chef";
     EXPECT_GT(count_around(frying, pan_at, 4, pan_black), 5) << "the black pan in the chef's hand";
     EXPECT_EQ(count_around(alone, pan_at, 4, pan_black), 0) << "no pan before";
+}
+
+// A gas stove's item names the steam effect: the view starts it over the
+// burners with the stove's actor, it rises there as the game runs, and it
+// goes when the stove's actor goes.
+TEST_F(RestaurantUnitsGlTest, SteamRisesOverAGasStoveWhileItStands) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
+    const i16 stove_info = item_res.find_info_by_name("GasStove");
+    ASSERT_GT(stove_info, 0);
+    Item* stove = item_array.get(floor->add_item(stove_info, 0, sx, sy, false, true));
+    ASSERT_NE(stove, nullptr);
+    const float x = float(stove->x1) * 16 + 8, y = float(stove->y1) * 16 + 8;
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.target = world_point(*floor, x, y, 60);
+    camera.distance = 140;
+    camera.pitch = 0.25f;
+    city_view.apply_camera(&camera, true);
+    const std::vector<u32> still = picture("restaurant_stove_before_steam");
+    ParticleInstance* steam = particle_manager.instance(stove->particle_holder.particle);
+    ASSERT_NE(steam, nullptr) << "the stove's actor brought its steam";
+
+    // A second of the game's time, in steps as the city view runs them.
+    constexpr u32 kStepMs = 50;
+    sys.tick_game_time_ms = kStepMs;
+    for (i32 i = 0; i < 24; ++i) {
+        sys.game_time_ms += kStepMs;
+        particle_manager.display(city_view.view);
+    }
+    const std::vector<u32> steaming = picture("restaurant_stove_steam");
+    // Above the burners (the stove is 48 high) the picture grows lighter.
+    const auto lighter = [&](const D3DVECTOR& p, int r) {
+        int sx2 = 0, sy2 = 0, n = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&p, &sx2, &sy2, &depth)) return -1;
+        for (int py = sy2 - r; py <= sy2 + r; ++py)
+            for (int px = sx2 - r; px <= sx2 + r; ++px)
+                if (px >= 0 && px < W && py >= 0 && py < H)
+                    n += lum(steaming[size_t(py) * W + size_t(px)]) > lum(still[size_t(py) * W + size_t(px)]) + 30;
+        return n;
+    };
+    EXPECT_GT(lighter(world_point(*floor, x, y, 62), 12), 15) << "white steam over the burners";
+    EXPECT_EQ(lighter(world_point(*floor, x + 60, y, 62), 6), 0) << "and nowhere else";
+
+    // The stove's actor goes: its steam with it.
+    const i32 handle = stove->particle_holder.particle;
+    BaseView::delete_actor(stove->get_actor());
+    EXPECT_EQ(stove->particle_holder.particle, 0);
+    EXPECT_EQ(particle_manager.instance(handle), nullptr);
 }
 
 // A dining table of the layout draws in its model's colours: its top is
