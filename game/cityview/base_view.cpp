@@ -275,10 +275,14 @@ void BaseView::delete_actor(Actor* actor) {
         switch (kind) {
         case OWNER_ITEM: {
             Item* item = static_cast<Item*>(actor->owner);
-            if (ItemWindowLight* window = item->as_window_light();
-                window && window->effect_actor == actor->list_index) {
+            if (ItemWindowLight* window = item->as_window_light()) {
+                if (window->effect_actor == actor->list_index) {
+                    window->effect_actor = 0;
+                    break;
+                }
+                // The light-effect model hangs on the light's actor: it goes first.
+                if (Actor* effect = actors ? actors->get(window->effect_actor) : nullptr) delete_actor(effect);
                 window->effect_actor = 0;
-                break;
             }
             // The effect follows the actor: it goes first.
             remove_item_particles(item);

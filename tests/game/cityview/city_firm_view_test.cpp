@@ -13,9 +13,11 @@
 #include "engine/model/anim_def.h"
 #include "engine/model/bone_tree.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/transform_node.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "engine/app/sys.h"
@@ -387,6 +389,61 @@ TEST_F(FirmViewTest, AnItemInUsePlaysTheUsesAnimationUntilTheUseEnds) {
     unit_array.clear();
     set.release(false);
     bone_name_res.deinit();
+}
+
+// A window light's light-effect model is the item named after its own with
+// "LE": hung on the light's actor when the light faces along x, none
+// otherwise; asked again it keeps the one it has, and it goes on its own.
+TEST_F(FirmViewTest, AWindowLightFacingAlongXHangsItsLightEffectModelOnItsActor) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    ItemType& type = item_res.types[99];
+    type.item_class = ITEM_CLASS_WINDOW_LIGHT;
+    type.placement = u8('G');
+    const i16 light_info = item_res.add_info(ITEM_CLASS_WINDOW_LIGHT, 100, "GLOW", 1, 1, nullptr);
+    const i16 effect_info = item_res.add_info(ITEM_CLASS_WINDOW_LIGHT, 100, "GLOWLE", 1, 1, nullptr);
+    for (i16 info : {light_info, effect_info}) {
+        item_res.get_info(info)->layout_tried = 1;
+        item_res.get_info(info)->model = model;
+    }
+    struct Case {
+        i32 direction;
+        bool effect;
+    };
+    const Case cases[] = {{2, true}, {6, true}, {0, false}, {4, false}};
+    i32 x = 3;
+    for (const Case& c : cases) {
+        ItemWindowLight* light =
+            item_array.get(floor->add_item(light_info, c.direction, x, 4, false, true))->as_window_light();
+        x += 2;
+        ASSERT_NE(light, nullptr);
+        city_view.update_item_actor(light);
+        Actor* body = light->get_actor();
+        ASSERT_NE(body, nullptr);
+        Actor* effect = city_view.add_item_light_model(light);
+        EXPECT_EQ(light->light_model_direction, c.direction);
+        if (!c.effect) {
+            EXPECT_EQ(effect, nullptr) << c.direction;
+            EXPECT_EQ(light->effect_actor, 0) << c.direction;
+            continue;
+        }
+        ASSERT_NE(effect, nullptr) << c.direction;
+        EXPECT_EQ(light->effect_actor, effect->list_index);
+        EXPECT_EQ(effect->get_node()->parent, body->get_node()) << "it moves and turns with the light";
+        EXPECT_EQ(city_view.add_item_light_model(light), effect) << "asked again";
+        // Its owner is still the light's own actor's.
+        EXPECT_EQ(light->kind, OWNER_ITEM);
+        BaseView::delete_actor(effect);
+        EXPECT_EQ(light->effect_actor, 0);
+        EXPECT_EQ(light->get_actor(), body) << "the light keeps its own actor";
+        // Made again, it goes with the light's own actor, which it hangs on.
+        const i32 again = city_view.add_item_light_model(light)->list_index;
+        BaseView::delete_actor(body);
+        EXPECT_EQ(light->effect_actor, 0);
+        EXPECT_EQ(BaseView::actors->get(again), nullptr);
+    }
 }
 
 }  // namespace
