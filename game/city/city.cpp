@@ -178,6 +178,9 @@ void City::create_scene() {
     own_scene->init();
     Box3 box{{kOwnSceneMin[0], kOwnSceneMin[1], kOwnSceneMin[2]}, {kOwnSceneMax[0], kOwnSceneMax[1], kOwnSceneMax[2]}};
     own_scene->clear(&box);
+    // Particle effects draw in the last tier of the translucent pass, which
+    // a scene draws only tier by tier.
+    own_scene->set_tier_passes(1);
 }
 
 void City::free_scene() {

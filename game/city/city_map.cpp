@@ -177,6 +177,9 @@ void CityMap::build_scene() {
     scene->init();
     scene->clear(&bounds);
     scene->set_option(1);
+    // Particle effects draw in the last tier of the translucent pass, which
+    // a scene draws only tier by tier.
+    scene->set_tier_passes(1);
     has_scene = 1;
 }
 
@@ -342,6 +345,8 @@ constexpr u8 kSkyMeshFlag = 0x08;
 constexpr i32 kNightLayerStageMode = 0x20022;
 constexpr i32 kNightLayerShadeMode = 9;
 constexpr u8 kNightLayerAlpha = 128;
+// The texture sets of the built sky and of its night layer.
+constexpr i32 kDaySkyTextures = 1, kNightSkyTextures = 2;
 
 // The named model read into `mesh`, each material given the two stage
 // words; false when the file is missing or refused.
@@ -365,16 +370,18 @@ void add_sky_texture(SkyBox* mesh, const char* name, i32 kind) {
     mesh->materials[m].shade_mode = kSkyShadeMode;
 }
 
-// The cube of one cube texture, or of six face textures SKY11 to SKY16.
-void build_sky_box(SkyBox* mesh) {
+// The cube of one cube texture, or of six face textures: SKY11 to SKY16
+// for the sky (set 1), SKY21 to SKY26 for its night layer (set 2).
+void build_sky_box(SkyBox* mesh, i32 set) {
     mesh->setup(sky_cube_switch != 0);
     const i32 first = mesh->material_count;
+    char name[16];
     if (sky_cube_switch) {
-        add_sky_texture(mesh, "SKY1", TextureManager::LOAD_CUBE);
+        std::snprintf(name, sizeof name, "SKY%d", set);
+        add_sky_texture(mesh, name, TextureManager::LOAD_CUBE);
     } else {
         for (i32 f = 1; f <= kSkyFaces; ++f) {
-            char name[16];
-            std::snprintf(name, sizeof name, "SKY1%d", f);
+            std::snprintf(name, sizeof name, "SKY%d%d", set, f);
             add_sky_texture(mesh, name, TextureManager::LOAD_IMAGE);
         }
     }
@@ -399,7 +406,7 @@ void CityMap::set_sky(const char* sky_name, Scene* target) {
             sky = nullptr;
         }
     } else {
-        build_sky_box(sky);
+        build_sky_box(sky, kDaySkyTextures);
     }
     if (sky) {
         sky->invalidate(Plane::CHANGE_ALL);
@@ -418,8 +425,19 @@ void CityMap::set_sky(const char* sky_name, Scene* target) {
         return;
     }
     SkyBox* layer = mem_new<SkyBox>();
-    if (sky_model_switch && !read_sky_model(layer, layer_name, kNightLayerStageMode, kNightLayerShadeMode))
-        error.message("Cannot read the sky model %s.", layer_name);
+    if (sky_model_switch) {
+        if (!read_sky_model(layer, layer_name, kNightLayerStageMode, kNightLayerShadeMode))
+            error.message("Cannot read the sky model %s.", layer_name);
+    } else {
+        // Left empty, the layer would fade in nothing: a night sky that stays
+        // day blue. Built as a box like the sky, of the night faces, it
+        // darkens the sky as the light system fades it in after sunset.
+        build_sky_box(layer, kNightSkyTextures);
+        for (i32 m = 0; m < layer->material_count; ++m) {
+            layer->materials[m].stage_mode = kNightLayerStageMode;
+            layer->materials[m].shade_mode = kNightLayerShadeMode;
+        }
+    }
     layer->flags_a |= Plane::FLAG_A_TINT;
     layer->color.copy_color_swap_rb(ColorRGBA{255, 255, 255, kNightLayerAlpha});
     layer->invalidate(Plane::CHANGE_ALL);

@@ -277,19 +277,32 @@ void BaseView::delete_actor(Actor* actor) {
         switch (kind) {
         case OWNER_ITEM: {
             Item* item = static_cast<Item*>(actor->owner);
-            // The item's particle actor goes first here once item particle effects exist.
+            if (ItemWindowLight* window = item->as_window_light()) {
+                if (window->effect_actor == actor->list_index) {
+                    window->effect_actor = 0;
+                    break;
+                }
+                // The light-effect model hangs on the light's actor: it goes first.
+                if (Actor* effect = actors ? actors->get(window->effect_actor) : nullptr) delete_actor(effect);
+                window->effect_actor = 0;
+            }
+            // The effect follows the actor: it goes first.
+            remove_item_particles(item);
             if (ItemLight* lamp = item->as_light()) remove_lamp_lights(lamp, actor);
             if (item->actor == actor->list_index) item->actor = 0;
             break;
         }
         case OWNER_ITEM_PARTICLE:
-            // The holder's particle system is removed and its id cleared here once item particle effects exist.
+            // An effect's actor belongs to its system, which goes with the item's actor.
             break;
         case OWNER_QUEUE1_ITEM:
         case OWNER_QUEUE2_ITEM: {
-            // A held prop is an item of its own: its actor id goes.
+            // A held prop is an item of its own: its actor id goes, and its effect with it.
             Item* item = static_cast<Item*>(actor->owner);
-            if (item->actor == actor->list_index) item->actor = 0;
+            if (item->actor == actor->list_index) {
+                remove_item_particles(item);
+                item->actor = 0;
+            }
             break;
         }
         case OWNER_ITEM_LIGHT_EFFECT: {

@@ -23,6 +23,7 @@ class Floor;
 class Font2D;
 class Item;
 class ItemLight;
+class ItemWindowLight;
 class Object;
 class Plane;
 class Scene;
@@ -122,6 +123,15 @@ public:
     Actor* add_item_actor(ActorDef* def, Item* item);
     // Puts the actor on the item's floor at its place and facing.
     static void place_item_actor(Item* item, Actor* actor);
+    // The item's particle effect (when its info names one) in its actor's
+    // group, following the actor; a carried item's turned by its carrier's
+    // heading. Nothing when it runs already.
+    void add_item_particles(Item* item, Unit* carrier);
+    static void remove_item_particles(Item* item);
+    // A window light's light-effect model (its info's name with "LE"), hung
+    // on its actor; only for a light facing along x. The effect actor, null
+    // when there is none.
+    Actor* add_item_light_model(ItemWindowLight* item);
     // A lamp's point light in its actor's group and a copy in its floor's;
     // both go with the actor.
     void add_lamp_lights(ItemLight* lamp, Actor* actor);

@@ -5,16 +5,22 @@
 // its point light into its room's scene group and a copy into its floor's,
 // which the baking of the floor's meshes and furniture takes in.
 #include <cmath>
+#include <cstdio>
 
+#include "engine/fx/particle_emitter_res.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/math/vector.h"
 #include "engine/model/actor.h"
 #include "engine/scene/material.h"
 #include "engine/scene/plane.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/scene_light.h"
+#include "engine/scene/transform_node.h"
+#include "engine/ui2d/actor_list.h"
 #include "game/cityview/base_view.h"
 #include "game/cityview/city_actor_rules.h"
 #include "game/cityview/city_view.h"
+#include "game/cityview/view_callbacks.h"
 #include "game/interior/floor.h"
 #include "game/interior/floor_queries.h"
 #include "game/interior/item.h"
@@ -22,6 +28,7 @@
 #include "game/interior/item_stage.h"
 #include "game/res/animation_res.h"
 #include "game/res/item_res.h"
+#include "game/units/unit.h"
 #include "platform/d3dx9math.h"
 
 namespace {
@@ -39,6 +46,11 @@ constexpr ColorRGBA kLampColour{0x64, 0x80, 0x80, 0xFF};
 constexpr float kLampAttenuation[3] = {0.01f, 0.02f, 0.000001f};
 // Steps a stage's lights take to go down when it is shown.
 constexpr i32 kStageLightSteps = 10;
+// An item's effect follows its actor, its offset turned with it.
+constexpr i32 kParticleFollowsActor = 1;
+// Only items facing along x show their light-effect model.
+constexpr i32 kLightModelDirections[2] = {2, 6};
+constexpr const char* kLightModelSuffix = "LE";
 
 // The city view's floor meshes and furniture are lit again with the floor's new lights.
 void city_floor_lights_changed() {
@@ -121,13 +133,64 @@ Actor* BaseView::add_item_actor(ActorDef* def, Item* item) {
             mesh->invalidate(Plane::CHANGE_ALL);
         }
     }
-    // The item's particle effect starts and a food lift takes its mesh here once item effects exist.
+    add_item_particles(item, nullptr);
+    // A food lift takes its mesh here once food lifts show their cabins.
     if (ItemLight* lamp = item->as_light()) add_lamp_lights(lamp, actor);
     if (item->as_stage()) {
         actor->enable_brightness(0, kStageLightSteps);
         actor->enable_alpha(0, kStageLightSteps);
     }
     return actor;
+}
+
+void BaseView::add_item_particles(Item* item, Unit* carrier) {
+    Actor* actor = item->get_actor();
+    const ItemInfo* info = item->get_info();
+    if (!actor || !info || !info->particle_script || item->particle_holder.particle) return;
+    if (!particle_emitter_res.compile_entry(info->particle_script)) return;
+    ParticleEmitter* definition = particle_emitter_res.entry(info->particle_script)->definition;
+    const D3DVECTOR offset{info->particle_offset[0], info->particle_offset[1], info->particle_offset[2]};
+    const float yaw = carrier ? float(carrier->facing.get_radians()) : 0.0f;
+    Item::ItemParticle& holder = item->particle_holder;
+    holder.item_id = item->id;
+    holder.kind = OWNER_ITEM_PARTICLE;
+    const i32 handle = particle_manager.spawn(actor->group, definition, offset, actor->get_position(),
+                                              kParticleFollowsActor, yaw, 0, 0, &holder);
+    ParticleInstance* effect = particle_manager.instance(handle);
+    if (!effect) return;
+    holder.particle = handle;
+    effect->attach(actor, nullptr);
+    if (Actor* drawn = effect->actor()) drawn->set_event_callback(actor_event_callback);
+}
+
+void BaseView::remove_item_particles(Item* item) {
+    const i32 handle = item->particle_holder.particle;
+    if (!handle) return;
+    particle_manager.remove(handle);
+    item->particle_holder.particle = 0;
+}
+
+Actor* BaseView::add_item_light_model(ItemWindowLight* item) {
+    item->light_model_direction = u8(item->direction);
+    if (Actor* existing = item->effect_actor ? actors->get(item->effect_actor) : nullptr) return existing;
+    if (item->direction != kLightModelDirections[0] && item->direction != kLightModelDirections[1]) return nullptr;
+    const ItemInfo* info = item->get_info();
+    Actor* body = item->get_actor();
+    if (!info || !body) return nullptr;
+    char name[sizeof info->name + 2];
+    std::snprintf(name, sizeof name, "%s%s", info->name, kLightModelSuffix);
+    ItemInfo* effect_info = item_res.get_info(item_res.find_info_by_name(name));
+    ActorDef* model = effect_info ? effect_info->get_model() : nullptr;
+    if (!model) return nullptr;
+    Actor* effect = add_actor(model, OWNER_ITEM_LIGHT_EFFECT, item);
+    // The item stays its own actor's owner by kind; the effect is told apart by its id.
+    item->kind = OWNER_ITEM;
+    item->effect_actor = effect->list_index;
+    put_in_group(effect, body->group);
+    // Hung on the item's root, it turns and moves with the item.
+    effect->get_node()->set_parent(body->get_node());
+    effect->set_position_xyz(0.0f, 0.0f, 0.0f);
+    return effect;
 }
 
 void BaseView::add_lamp_lights(ItemLight* lamp, Actor* actor) {

@@ -116,6 +116,8 @@ Actor* BaseView::add_unit_part_actor(ActorDef* def, Unit* unit, i32 part, i32 sl
     }
     actor->shadow_level = i8(kActorShadowLevel);
     put_in_group(actor, room_group(unit->room_id));
+    if (part == kUnitLeftProp || part == kUnitRightProp)
+        if (actor->owner) add_item_particles(static_cast<Item*>(actor->owner), unit);
     return actor;
 }
 
@@ -168,6 +170,12 @@ void BaseView::update_unit_actor(Unit* unit) {
             if (prop) attach_prop(*unit, body, prop, p);
         }
     }
+
+    // The items the unit uses play their part of its action with it.
+    for (const UsedItem& use : unit->used_items)
+        if (Item* item = item_array.get(use.item))
+            if (Actor* actor = item->get_actor()) unit->update_used_item_actors(actor);
+    unit->end_shown_used_items();
 
     // Everything follows the room the unit stands in.
     SceneGroup* group = room_group(unit->room_id);

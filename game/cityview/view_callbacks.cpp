@@ -125,6 +125,13 @@ void actor_event_callback(Actor* actor, View* view, i32 event, Plane** meshes, i
         // A model in sight is not unloaded as idle.
         if (ItemInfo* info = static_cast<Item*>(actor->owner)->get_info()) info->touch_model();
         break;
+    case OWNER_ITEM_PARTICLE:
+        if (Item* item = item_array.get(static_cast<Item::ItemParticle*>(actor->owner)->item_id))
+            if (ItemInfo* info = item->get_info()) info->touch_model();
+        break;
+    case OWNER_ITEM_LIGHT_EFFECT:
+        if (ItemInfo* info = static_cast<Item*>(actor->owner)->get_info()) info->touch_model();
+        break;
     case OWNER_QUEUE1_ITEM:
     case OWNER_QUEUE2_ITEM: {
         // A held item is refreshed by no floor pass: a marker's tint reaches

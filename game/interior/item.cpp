@@ -240,7 +240,8 @@ void Item::apply_tint() {
 
 void Item::update_particle() {
     if (!particle_holder.particle || !actor || sys.speed == 0 || is_removing()) return;
-    // The system advances by the tick's seconds (0 before the game has started) in the city view, or the place view for a place's floor, here once item particle effects exist.
+    // The particle manager's pass in the city view's or the place view's step
+    // advances the effect with every other.
 }
 
 void Item::apply_electricity_textures() {

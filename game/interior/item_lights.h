@@ -106,6 +106,8 @@ public:
     static constexpr float kUpdateMinutes = 5;
 
     i32 effect_actor = 0;
+    // The direction the light-effect model was last asked for in (never saved).
+    u8 light_model_direction = 0;
     u8 colour[4] = {};
     float marks[4] = {360, 660, 900, 1200};
     float last_update = -1;

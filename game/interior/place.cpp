@@ -105,6 +105,9 @@ void Place::create_scene() {
     box.min = D3DVECTOR{-kSceneExtent, -kSceneExtent, -kSceneDepth};
     box.max = D3DVECTOR{kSceneExtent, kSceneExtent, kSceneDepth};
     scene->clear(&box);
+    // Particle effects draw in the last tier of the translucent pass, which
+    // a scene draws only tier by tier.
+    scene->set_tier_passes(1);
     scene->add_group()->init(&box);
     add_place_light(scene, kLightPitch);
 }

@@ -7,6 +7,7 @@
 #include "engine/app/sys.h"
 #include "engine/audio/sound_man.h"
 #include "engine/base/misc.h"
+#include "engine/fx/particle_manager.h"
 #include "engine/fx/video.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_light.h"
@@ -113,7 +114,9 @@ void PlaceView::place_step() {
     if (is_play_mode(view_mode)) place->run_script();
     for (i32 i = place->units.count; i >= 1; --i)
         if (Unit* unit = place->get_unit(i)) unit->process();
-    // The contest's step runs here once cooking contests exist; the particle systems are shown here once places carry effects.
+    // The contest's step runs here once cooking contests exist.
+    // The place's items' effects run on with the view.
+    particle_manager.display(view);
 }
 
 i16 PlaceView::create_player_unit(i16 source_unit, i32 x, i32 y, i32 direction, const char* name) {

@@ -272,6 +272,64 @@ void Unit::clear_used_items() {
     for (UsedItem& u : used_items) u = UsedItem{};
 }
 
+namespace {
+
+// The item behind an item's actor or a held prop's; null for any other actor.
+Item* item_of_actor(Actor* actor) {
+    if (!actor || !actor->owner) return nullptr;
+    switch (actor->owner->kind) {
+    case OWNER_ITEM:
+    case OWNER_QUEUE1_ITEM:
+    case OWNER_QUEUE2_ITEM: return static_cast<Item*>(actor->owner);
+    default: return nullptr;
+    }
+}
+
+bool same_use(const UsedItem& a, const UsedItem& b) {
+    return a.item == b.item && a.animation == b.animation && a.start == b.start;
+}
+
+constexpr u8 kItemAnimationLoops = 1;
+constexpr i32 kItemIdleAnimation = 0;
+
+}  // namespace
+
+void Unit::update_used_item_actors(Actor* actor) {
+    Item* item = item_of_actor(actor);
+    if (!item) return;
+    for (const UsedItem& use : used_items) {
+        if (!use.item || use.item != item->id) continue;
+        // A seat stands where its item placement put it: it has no motion of its own.
+        if (item->item_class == ITEM_CLASS_CHAIR) return;
+        UsedItem* shown = nullptr;
+        for (UsedItem& s : shown_used_items)
+            if (s.item == use.item) shown = &s;
+        if (shown && same_use(*shown, use)) return;
+        if (!shown)
+            for (UsedItem& s : shown_used_items)
+                if (!shown && !s.item) shown = &s;
+        if (!shown) return;
+        *shown = use;
+        // The use began on the millisecond clock; the actor runs on the game's.
+        const u32 since = misc.get_time_ms() - use.start;
+        item->play_action(use.animation, u32(sys.game_time_ms) - since, 0, kItemAnimationLoops, actor);
+        return;
+    }
+}
+
+void Unit::end_shown_used_items() {
+    for (UsedItem& shown : shown_used_items) {
+        if (!shown.item) continue;
+        bool still = false;
+        for (const UsedItem& use : used_items) still = still || use.item == shown.item;
+        if (still) continue;
+        if (Item* item = item_array.get(shown.item))
+            if (Actor* actor = item->get_actor())
+                item->play_action(kItemIdleAnimation, 0, 0, kItemAnimationLoops, actor);
+        shown = UsedItem{};
+    }
+}
+
 // ---- facing --------------------------------------------------------------------------
 
 namespace {

@@ -199,6 +199,13 @@ public:
     UsedItem* get_used_item(i16 index);
     void remove_used_item(i16 index);
     void clear_used_items();
+    // The actor of an item this unit uses (the item's own, or a held
+    // prop's) plays the use's item animation from the time the use began;
+    // an actor of an item the unit does not use is left alone.
+    void update_used_item_actors(Actor* actor);
+    // Items whose use the view showed and that the unit no longer uses go
+    // back to their own animation.
+    void end_shown_used_items();
 
     bool look_at_unit(i16 other);
     void face_toward(i16 other);
@@ -582,6 +589,8 @@ public:
     ByteAngle order_facing{};
     u8 loiter_count = 0;
     UsedItem used_items[kUsedItems] = {};
+    // The uses the view last played on the items' actors (never saved).
+    UsedItem shown_used_items[kUsedItems] = {};
     float wait_stamp = 0;
     u32 idle_stamp = 0;
     // Clip state: counters, sequence, block, element.

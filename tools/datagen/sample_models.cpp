@@ -505,22 +505,37 @@ void sample_sprite(const std::string& path, const std::string& out, const std::s
     write_file(out + "/MODEL/" + name + ".SPR", crlf);
 }
 
-// The sky's six face textures, one colour each.
+// The sky's six face textures, one colour each (SKY11 to SKY16), and the
+// six of its night layer (SKY21 to SKY26); the sky model and its night
+// model ("sky01.smo" and "sky01a.smo", which the maps' day tables name) are
+// boxes of the top faces' colours.
 void sample_sky(const std::string& path, const std::string& out) {
-    constexpr int kFaces = 6, kEdge = 8;
-    std::vector<bool> seen(kFaces + 1, false);
+    constexpr int kFaces = 6, kEdge = 8, kTop = 5;
+    constexpr float kModelHalf = 1000;
+    const std::string sets[] = {"face", "night"};
+    std::vector<bool> seen(2 * (kFaces + 1), false);
+    std::array<Vec, 2> tops{};
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
-        if (w[0] != "face") throw std::runtime_error(where + ": unknown line");
+        const size_t set = size_t(std::find(std::begin(sets), std::end(sets), w[0]) - std::begin(sets));
+        if (set >= 2) throw std::runtime_error(where + ": unknown line");
         const int face = int(num(w, 1, where));
         if (face < 1 || face > kFaces) throw std::runtime_error(where + ": a face is 1 to 6");
-        const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, 2, where)) << 16 |
-                                   std::uint32_t(num(w, 3, where)) << 8 | std::uint32_t(num(w, 4, where));
-        write_file(out + "/TEXTURE/SKY1" + std::to_string(face) + ".TGA",
+        const Vec rgb{num(w, 2, where), num(w, 3, where), num(w, 4, where)};
+        const std::uint32_t argb =
+            0xFF000000u | std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]);
+        write_file(out + "/TEXTURE/SKY" + std::to_string(set + 1) + std::to_string(face) + ".TGA",
                    tga_file(solid_image(kEdge, kEdge, argb), 24, false));
-        seen[size_t(face)] = true;
+        seen[set * (kFaces + 1) + size_t(face)] = true;
+        if (face == kTop) tops[set] = rgb;
     });
-    for (int f = 1; f <= kFaces; f++)
-        if (!seen[size_t(f)]) throw std::runtime_error(path + ": face " + std::to_string(f) + " has no colour");
+    for (size_t set = 0; set < 2; set++)
+        for (int f = 1; f <= kFaces; f++)
+            if (!seen[set * (kFaces + 1) + size_t(f)])
+                throw std::runtime_error(path + ": " + sets[set] + " " + std::to_string(f) + " has no colour");
+    const char* models[] = {"sky01.smo", "sky01a.smo"};
+    for (size_t set = 0; set < 2; set++)
+        write_file(out + "/" + models[set],
+                   write_mesh_v500(box_mesh({{{0, 0, 0}, {kModelHalf, kModelHalf, kModelHalf}, tops[set], 1}}, 0)));
 }
 
 // The cel-shading ramp TEXTURE\CELSHADE.TGA: grey bands left to right.

@@ -434,6 +434,15 @@ TEST_F(CityMapTest, SkyIsABuiltBoxOrTheNamedModelWithItsNightLayer) {
     // model as the tinted night layer.
     datagen::write_file(dir.file("sky01.smo"), triangle_model());
     datagen::write_file(dir.file("sky01a.smo"), triangle_model());
+    // With the night model there but the switch off, the night layer is a
+    // box like the sky, tinted to fade: not an empty mesh that fades nothing.
+    map.set_sky("sky01.smo", &scene);
+    ASSERT_NE(scene.sky_layer_mesh, nullptr);
+    EXPECT_EQ(scene.sky_layer_mesh->material_count, 6);
+    EXPECT_EQ(scene.sky_layer_mesh->triangle_count, 12);
+    EXPECT_EQ(scene.sky_layer_mesh->materials[0].stage_mode, 0x20022);
+    EXPECT_TRUE(scene.sky_layer_mesh->flags_a & Plane::FLAG_A_TINT);
+    EXPECT_EQ(scene.sky_layer_mesh->color.a, 128);
     sky_model_switch = 1;
     map.set_sky("sky01.smo", &scene);
     ASSERT_NE(scene.sky_mesh, nullptr);

@@ -10,10 +10,14 @@
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
+#include "engine/model/bone_tree.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/transform_node.h"
 #include "engine/ui2d/actor_list.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/item.h"
+#include "game/interior/item_lights.h"
 #include "game/interior/room.h"
 #include "game/res/item_res.h"
 #include "engine/app/sys.h"
@@ -25,6 +29,7 @@
 #include "interface/hud/control_bar.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/support/top_down_view.h"
+#include "tools/datagen/model_writer.h"
 
 namespace {
 
@@ -320,6 +325,125 @@ TEST_F(FirmViewTest, AWallItemCarriedByAGrowingRoomTakesItsActorAlong) {
     D3DXVec3TransformCoord(&want, &local, &floor->transform);
     EXPECT_NEAR(actor->get_position().x, want.x, 0.01f);
     EXPECT_NEAR(actor->get_position().y, want.y, 0.01f);
+}
+
+// An item's animations: its own "idle" and the mixer's "Vibrate", which a
+// cook's use plays (item animation 19).
+constexpr i16 kVibrate = 19;
+
+TEST_F(FirmViewTest, AnItemInUsePlaysTheUsesAnimationUntilTheUseEnds) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    bone_name_res.init_fixed();
+    datagen::AnimationSource source;
+    source.animations = {{"idle", 0, 0, 10}, {"Vibrate", 0, 11, 20}};
+    source.tracks = {{datagen::SourceKey{}, datagen::SourceKey{20.0f}}};
+    dir.write("ANIM/MIXER.AM2", datagen::write_animation_source(source));
+    dir.write("ANIM/MIXER.AM3", datagen::write_bone_data({{0, "bip01", {}}}));
+    AnimDef set;
+    set.reset();
+    set.load("ANIM\\", "MIXER", false);
+    const i32 idle = set.find_animation("idle", 0, nullptr).number;
+    const i32 vibrate = set.find_animation("Vibrate", 0, nullptr).number;
+    ASSERT_NE(idle, vibrate);
+
+    const i16 mixer = define(50, 100, 'G', 1, 1);
+    Item* item = item_array.get(floor->add_item(mixer, 0, 4, 4, false, true));
+    Item* other = item_array.get(floor->add_item(mixer, 0, 8, 4, false, true));
+    ASSERT_TRUE(item && other);
+    city_view.update_item_actor(item);
+    city_view.update_item_actor(other);
+    Actor* actor = item->get_actor();
+    Actor* other_actor = other->get_actor();
+    ASSERT_TRUE(actor && other_actor);
+    actor->play_animation(&set, "idle", 0, 1, 0, 0.0f);
+    other_actor->play_animation(&set, "idle", 0, 1, 0, 0.0f);
+
+    Unit* cook = unit_array.get(unit_array.add_unit(UNIT_CHEF));
+    ASSERT_NE(cook, nullptr);
+    cook->floor_id = floor->id;
+    cook->add_used_item(item->id, kVibrate);
+    // Every frame the view hands the unit its used items' actors, and others.
+    const u64 made = mem.blocks_made();
+    for (i32 frame = 0; frame < 3; ++frame) {
+        sys.game_time_ms += 40;
+        cook->update_used_item_actors(actor);
+        cook->update_used_item_actors(other_actor);
+        cook->end_shown_used_items();
+    }
+    EXPECT_EQ(mem.blocks_made(), made) << "a use shown frame after frame allocates nothing";
+    EXPECT_EQ(actor->anim_index, vibrate) << "the used item plays the use";
+    EXPECT_EQ(other_actor->anim_index, idle) << "an item nobody uses keeps its own animation";
+    // Played once: the use's start stays where the first frame put it.
+    const i32 started = actor->anim_start;
+    cook->update_used_item_actors(actor);
+    EXPECT_EQ(actor->anim_start, started);
+
+    cook->clear_used_items();
+    cook->update_used_item_actors(actor);
+    cook->end_shown_used_items();
+    EXPECT_EQ(actor->anim_index, idle) << "the use ended: the item is back to its own animation";
+
+    unit_array.clear();
+    set.release(false);
+    bone_name_res.deinit();
+}
+
+// A window light's light-effect model is the item named after its own with
+// "LE": hung on the light's actor when the light faces along x, none
+// otherwise; asked again it keeps the one it has, and it goes on its own.
+TEST_F(FirmViewTest, AWindowLightFacingAlongXHangsItsLightEffectModelOnItsActor) {
+    Firm* f = restaurant(kPlayer, 1024);
+    ASSERT_NE(f, nullptr);
+    city_view.show_firm_floor(f->id, 2);
+    Floor* floor = f->get_floor(2);
+    ItemType& type = item_res.types[99];
+    type.item_class = ITEM_CLASS_WINDOW_LIGHT;
+    type.placement = u8('G');
+    const i16 light_info = item_res.add_info(ITEM_CLASS_WINDOW_LIGHT, 100, "GLOW", 1, 1, nullptr);
+    const i16 effect_info = item_res.add_info(ITEM_CLASS_WINDOW_LIGHT, 100, "GLOWLE", 1, 1, nullptr);
+    for (i16 info : {light_info, effect_info}) {
+        item_res.get_info(info)->layout_tried = 1;
+        item_res.get_info(info)->model = model;
+    }
+    struct Case {
+        i32 direction;
+        bool effect;
+    };
+    const Case cases[] = {{2, true}, {6, true}, {0, false}, {4, false}};
+    i32 x = 3;
+    for (const Case& c : cases) {
+        ItemWindowLight* light =
+            item_array.get(floor->add_item(light_info, c.direction, x, 4, false, true))->as_window_light();
+        x += 2;
+        ASSERT_NE(light, nullptr);
+        city_view.update_item_actor(light);
+        Actor* body = light->get_actor();
+        ASSERT_NE(body, nullptr);
+        Actor* effect = city_view.add_item_light_model(light);
+        EXPECT_EQ(light->light_model_direction, c.direction);
+        if (!c.effect) {
+            EXPECT_EQ(effect, nullptr) << c.direction;
+            EXPECT_EQ(light->effect_actor, 0) << c.direction;
+            continue;
+        }
+        ASSERT_NE(effect, nullptr) << c.direction;
+        EXPECT_EQ(light->effect_actor, effect->list_index);
+        EXPECT_EQ(effect->get_node()->parent, body->get_node()) << "it moves and turns with the light";
+        EXPECT_EQ(city_view.add_item_light_model(light), effect) << "asked again";
+        // Its owner is still the light's own actor's.
+        EXPECT_EQ(light->kind, OWNER_ITEM);
+        BaseView::delete_actor(effect);
+        EXPECT_EQ(light->effect_actor, 0);
+        EXPECT_EQ(light->get_actor(), body) << "the light keeps its own actor";
+        // Made again, it goes with the light's own actor, which it hangs on.
+        const i32 again = city_view.add_item_light_model(light)->list_index;
+        BaseView::delete_actor(body);
+        EXPECT_EQ(light->effect_actor, 0);
+        EXPECT_EQ(BaseView::actors->get(again), nullptr);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/base/misc.h"
 #include "engine/device/surface.h"
 #include "engine/device/texture_manager.h"
+#include "engine/fx/light_sys.h"
 #include "engine/model/actor.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/view.h"
@@ -28,11 +29,13 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
+#include "game/city/city_res.h"
 #include "game/city/curve.h"
 #include "game/city/occupier_array.h"
 #include "game/city/decor.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
+#include "game/flow/game_clock.h"
 #include "game/flow/game_hooks.h"
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/loading_progress.h"
@@ -143,6 +146,41 @@ TEST_F(CityViewGlTest, TheDefaultCameraShowsGroundAndDecorWhereTheMapPutsThem) {
     const u32 under_tree = bare[size_t(ty) * W + tx];
     EXPECT_FALSE(is_sky_side(under_tree)) << std::hex << under_tree;
     EXPECT_LT(green(under_tree), red(under_tree) + 40) << std::hex << under_tree;
+}
+
+// The sky by the time of day (data/src/maps/MAINMENU.txt's day table:
+// dusk from 18:00, night from 20:00 over an hour and a half): the corner
+// that looks past the map is a side of the day sky at noon and a dark
+// night sky late in the evening and before midnight.
+TEST_F(CityViewGlTest, TheSkyIsDayBlueAtNoonAndDarkAtNight) {
+    enter_title_city();
+    top_menu_bar.shown = 0;
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    struct Case {
+        float minute;
+        bool night;
+        const char* picture;
+    };
+    // Night before noon: the layer faded in at night fades out again by day.
+    const Case cases[] = {
+        {21 * 60, true, "city_sky_nine_pm"},
+        {23 * 60 + 30, true, "city_sky_half_past_eleven"},
+        {12 * 60, false, "city_sky_noon"},
+    };
+    for (const Case& c : cases) {
+        // The lights and the sky as a city shown at that time has them.
+        game_clock.minute = c.minute;
+        light_sys.load(city->record()->map_name, city_view.current_scene(), nullptr, c.minute);
+        const std::vector<u32> px = draw(c.picture);
+        const u32 sky = px[size_t(kSkyProbe) * W + kSkyProbe];
+        if (!c.night) {
+            EXPECT_TRUE(is_sky_side(sky)) << c.picture << " " << std::hex << sky;
+            continue;
+        }
+        EXPECT_LT(red(sky) + green(sky) + blue(sky), 150) << c.picture << " " << std::hex << sky;
+        EXPECT_GE(blue(sky), red(sky)) << "a night blue, not black or grey: " << c.picture << " " << std::hex << sky;
+    }
 }
 
 // The building for sale in Paris (data/src/maps/PARIS.txt, record FRENCH33

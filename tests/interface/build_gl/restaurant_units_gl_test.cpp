@@ -44,6 +44,9 @@
 #include "game/interior/seating.h"
 #include "game/res/recipe_res.h"
 #include "game/units/customer_tuning.h"
+#include "game/roads/car_res.h"
+#include "engine/fx/particle_manager.h"
+#include "game/cityview/city_actor_rules.h"
 #include "engine/scene/transform_node.h"
 #include "engine/ui2d/actor_list.h"
 #include "platform/clock.h"
@@ -372,6 +375,59 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
     EXPECT_GT(count_around(frying, stove_top, 8, stove_grey), 10) << "the stove still shows beside the chef";
     EXPECT_GT(count_around(frying, pan_at, 4, pan_black), 5) << "the black pan in the chef's hand";
     EXPECT_EQ(count_around(alone, pan_at, 4, pan_black), 0) << "no pan before";
+}
+
+// A gas stove's item names the steam effect: the view starts it over the
+// burners with the stove's actor, it rises there as the game runs, and it
+// goes when the stove's actor goes.
+TEST_F(RestaurantUnitsGlTest, SteamRisesOverAGasStoveWhileItStands) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
+    const i16 stove_info = item_res.find_info_by_name("GasStove");
+    ASSERT_GT(stove_info, 0);
+    Item* stove = item_array.get(floor->add_item(stove_info, 0, sx, sy, false, true));
+    ASSERT_NE(stove, nullptr);
+    const float x = float(stove->x1) * 16 + 8, y = float(stove->y1) * 16 + 8;
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.target = world_point(*floor, x, y, 60);
+    camera.distance = 140;
+    camera.pitch = 0.25f;
+    city_view.apply_camera(&camera, true);
+    const std::vector<u32> still = picture("restaurant_stove_before_steam");
+    ParticleInstance* steam = particle_manager.instance(stove->particle_holder.particle);
+    ASSERT_NE(steam, nullptr) << "the stove's actor brought its steam";
+
+    // A second of the game's time, in steps as the city view runs them.
+    constexpr u32 kStepMs = 50;
+    sys.tick_game_time_ms = kStepMs;
+    for (i32 i = 0; i < 24; ++i) {
+        sys.game_time_ms += kStepMs;
+        particle_manager.display(city_view.view);
+    }
+    const std::vector<u32> steaming = picture("restaurant_stove_steam");
+    // Above the burners (the stove is 48 high) the picture grows lighter.
+    const auto lighter = [&](const D3DVECTOR& p, int r) {
+        int sx2 = 0, sy2 = 0, n = 0;
+        float depth = 0;
+        if (!city_view.view->project_point(&p, &sx2, &sy2, &depth)) return -1;
+        for (int py = sy2 - r; py <= sy2 + r; ++py)
+            for (int px = sx2 - r; px <= sx2 + r; ++px)
+                if (px >= 0 && px < W && py >= 0 && py < H)
+                    n += lum(steaming[size_t(py) * W + size_t(px)]) > lum(still[size_t(py) * W + size_t(px)]) + 30;
+        return n;
+    };
+    EXPECT_GT(lighter(world_point(*floor, x, y, 62), 12), 15) << "white steam over the burners";
+    EXPECT_EQ(lighter(world_point(*floor, x + 60, y, 62), 6), 0) << "and nowhere else";
+
+    // The stove's actor goes: its steam with it.
+    const i32 handle = stove->particle_holder.particle;
+    BaseView::delete_actor(stove->get_actor());
+    EXPECT_EQ(stove->particle_holder.particle, 0);
+    EXPECT_EQ(particle_manager.instance(handle), nullptr);
 }
 
 // A dining table of the layout draws in its model's colours: its top is
@@ -897,6 +953,102 @@ TEST_F(RestaurantUnitsGlTest, OneGuestsVisitFromTheDoorToTheWayOut) {
     // The bowl is small at this distance: a few pale pixels where it is.
     EXPECT_GT(count_around(carrying, bowl_top, kBowlReach, dish_pale), 2) << "the pale bowl in its hands";
     EXPECT_EQ(count_around(empty_handed, bowl_top, kBowlReach, dish_pale), 0) << "nothing there before";
+}
+
+// People, furniture and cars share one scale, half a unit a centimetre: a
+// person standing beside a dining chair, a dining table, a door and a car,
+// all on one row of the floor and seen level from the side. Each one's
+// height in the picture is the run of pixels in its column that differ from
+// the same view without it.
+TEST_F(RestaurantUnitsGlTest, APersonStandsToScaleBesideAChairATableADoorAndACar) {
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
+    // The row: a chair, a table (2 x 2), the person (2 x 2), a door and a car.
+    const float row_y = float(sy + 1) * 16;
+    struct Thing {
+        const char* what;
+        float x;  // floor x of its centre
+    };
+    const Thing chair{"chair", float(sx - 7) * 16 + 8}, table{"table", float(sx - 4) * 16},
+        person{"person", float(sx + 1) * 16}, door{"door", float(sx + 5) * 16 + 8}, car{"car", float(sx + 12) * 16};
+    // Seen from the row's -y side, level, the row's middle in the middle.
+    const D3DMATRIX& m = floor->transform;
+    CameraParams camera;
+    city_view.view->get_camera(&camera);
+    camera.target = world_point(*floor, (chair.x + car.x) / 2, row_y, 50);
+    camera.heading = std::atan2(m._22, m._21);
+    camera.pitch = 0.05f;
+    camera.distance = 520;
+    city_view.apply_camera(&camera, true);
+    const std::vector<u32> empty = picture("scale_row_empty");
+
+    const auto add = [&](const char* name, i32 x, i32 y) {
+        const i16 info = item_res.find_info_by_name(name);
+        EXPECT_GT(info, 0) << name;
+        const i32 id = info ? floor->add_item(info, 0, x, y, false, true) : 0;
+        EXPECT_GT(id, 0) << name;
+    };
+    add("DiningChair", sx - 7, sy);
+    add("DiningTable", sx - 5, sy);
+    // A door stands in a wall between rooms; its model alone shows here.
+    const i16 door_info = item_res.find_info_by_name("Door");
+    ASSERT_GT(door_info, 0);
+    Actor* door_actor = city_view.add_actor(item_res.get_info(door_info)->get_model(), OWNER_NONE, nullptr);
+    ASSERT_NE(door_actor, nullptr);
+    door_actor->set_position(world_point(*floor, door.x, row_y, 0));
+    D3DMATRIX facing;
+    item_direction_matrix(&facing, 0, m);
+    door_actor->set_orientation(facing);
+    Unit* u = unit_array.get(floor->add_unit(UNIT_SERVER, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(u, nullptr);
+    CarModel* model = car_res.get(1);
+    ASSERT_NE(model, nullptr);
+    Actor* car_actor = city_view.add_actor(model->get_def(), OWNER_NONE, nullptr);
+    ASSERT_NE(car_actor, nullptr);
+    car_actor->set_position(world_point(*floor, car.x, row_y, 0));
+    D3DMATRIX along_x;
+    item_direction_matrix(&along_x, 2, m);
+    car_actor->set_orientation(along_x);
+    put_in_group(car_actor, city_view.room_group(u->room_id));
+    put_in_group(door_actor, city_view.room_group(u->room_id));
+    const std::vector<u32> row = picture("scale_person_chair_table_door_car");
+
+    // The height in pixels of what stands at floor x: from its foot's pixel
+    // up to the topmost pixel of its column that the empty view lacks.
+    const auto height = [&](const Thing& t) {
+        int fx = 0, fy = 0;
+        float depth = 0;
+        const D3DVECTOR foot = world_point(*floor, t.x, row_y, 0);
+        if (!city_view.view->project_point(&foot, &fx, &fy, &depth) || fx < 0 || fx >= W) return -1;
+        for (int y = 0; y < fy && y < H; ++y) {
+            const u32 a = row[size_t(y) * W + size_t(fx)] & 0xFFFFFFu,
+                      b = empty[size_t(y) * W + size_t(fx)] & 0xFFFFFFu;
+            if (std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b)) > 30)
+                return fy - y;
+        }
+        return 0;
+    };
+    const float h_person = float(height(person)), h_door = float(height(door));
+    const float h_chair = float(height(chair)), h_table = float(height(table)), h_car = float(height(car));
+    ASSERT_GT(h_door, 20) << "the door shows";
+    ASSERT_GT(h_chair, 0);
+    ASSERT_GT(h_table, 0);
+    ASSERT_GT(h_car, 0);
+    // A person of 165 cm beside a door of 220: about three quarters of it.
+    EXPECT_GT(h_person, 0.65f * h_door) << h_person << " against a door of " << h_door;
+    EXPECT_LT(h_person, 0.9f * h_door) << h_person << " against a door of " << h_door;
+    // Taller than a small car's roof, yet not towering over it.
+    EXPECT_GT(h_person, 1.05f * h_car) << h_person << " against a car of " << h_car;
+    EXPECT_LT(h_person, 1.5f * h_car) << h_person << " against a car of " << h_car;
+    // A table reaches about the person's hip, a chair's back a little above it.
+    EXPECT_GT(h_person, 1.7f * h_table) << h_person << " against a table of " << h_table;
+    EXPECT_LT(h_person, 2.5f * h_table) << h_person << " against a table of " << h_table;
+    EXPECT_GT(h_person, 1.5f * h_chair) << h_person << " against a chair of " << h_chair;
+    city_view.delete_actor(car_actor);
+    city_view.delete_actor(door_actor);
 }
 
 }  // namespace
