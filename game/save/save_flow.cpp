@@ -63,7 +63,10 @@ bool load_saved_game(GameFile* entry, const SaveLoadOptions& options) {
     const bool loaded = entry->load_prepared(options.retry_count) != 0;
     if (loaded) {
         game.world_ready = 1;
-        top_menu_bar.shown = 0;
+        // The bar stays on show; its drop-down rows were built for the
+        // world that is gone.
+        top_menu_bar.close_popups();
+        top_menu_bar.city_list_built = top_menu_bar.restaurant_list_built = 0;
         // The tutorial panel is reset here once the tutorial exists.
         game_option_menu.close();
     }

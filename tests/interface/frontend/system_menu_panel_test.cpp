@@ -6,11 +6,18 @@
 // asks and removes, the autosave and its copies are never listed, and the
 // L and S keys switch and close the pages.
 #include <cstring>
+#include <string>
 
 #include "engine/device/texture_directory.h"
+#include "game/business/firm.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "generated/texts/t_gameop.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/frontend/top_menu_bar.h"
 #include "platform/dinput.h"
 #include "tests/game/save/title_save_fixture.h"
 
@@ -242,3 +249,61 @@ TEST_F(SystemMenuTest, DuringPlayALoadAsksFirstAndDeleteRemovesTheSave) {
 }
 
 }  // namespace
+
+// What the top bar shows of a game: its cash figure, its city and the
+// restaurant on show, and whether it is drawn at all.
+struct TopBarFigures {
+    u8 shown;
+    std::string cash;
+    i16 city;
+    std::string restaurant;
+};
+
+TopBarFigures top_bar_figures() {
+    TopBarFigures f{top_menu_bar.shown, TopMenuBar::cash_text(), city_view.city_index, ""};
+    if (const Firm* firm = city_view.current_firm()) f.restaurant = firm->get_name();
+    return f;
+}
+
+TEST_F(SystemMenuTest, ALoadKeepsTheTopBarWithTheSavedFigures) {
+    ASSERT_NO_FATAL_FAILURE(save_campaign_with_s("Before lunch"));
+    // The campaign's first restaurant on show when there is one.
+    top_menu_bar.next_restaurant();
+    const TopBarFigures saved_bar = top_bar_figures();
+    ASSERT_EQ(saved_bar.shown, 1);
+    // Saved again with the restaurant on show, then the cash spent.
+    key('S');
+    double_click(row_button(2));
+    enter();
+    ASSERT_FALSE(game_option_menu.open);
+    group_array.get(1)->cash -= 1000.0f;
+
+    for (const char* route : {"load page", "quick load"}) {
+        SCOPED_TRACE(route);
+        if (std::strcmp(route, "quick load") == 0) {
+            ctrl_key(DIK_S);
+            group_array.get(1)->cash -= 1000.0f;
+            const TopBarFigures quick = top_bar_figures();
+            ctrl_key(DIK_L);
+            const TopBarFigures loaded = top_bar_figures();
+            EXPECT_EQ(loaded.shown, 1);
+            EXPECT_EQ(loaded.cash, std::string(TopMenuBar::cash_text()));
+            EXPECT_NE(loaded.cash, quick.cash) << "the cash of the quick save, not of the game after it";
+            EXPECT_EQ(loaded.city, quick.city);
+            EXPECT_EQ(loaded.restaurant, quick.restaurant);
+            continue;
+        }
+        key('L');
+        double_click(row_button(1));
+        ASSERT_TRUE(game_option_menu.confirm_popup.is_shown());
+        click(game_option_menu.confirm_popup.ok_button);
+        const TopBarFigures loaded = top_bar_figures();
+        EXPECT_EQ(loaded.shown, 1) << "the bar stays on show";
+        EXPECT_EQ(loaded.cash, saved_bar.cash);
+        EXPECT_EQ(loaded.city, saved_bar.city);
+        EXPECT_EQ(loaded.restaurant, saved_bar.restaurant);
+        // The bar's rows are built again for the loaded world when drawn.
+        frame();
+        EXPECT_EQ(top_menu_bar.city_button_count, city_array.count());
+    }
+}
