@@ -52,6 +52,10 @@
 #include "game/res/item_res.h"
 #include "game/res/map_item_res.h"
 #include "game/res/model_res.h"
+#include "engine/app/sys.h"
+#include "engine/ui2d/font.h"
+#include "engine/ui2d/text_box.h"
+#include "interface/frontend/control_bar.h"
 #include "interface/frontend/main_menu.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
@@ -587,6 +591,45 @@ TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {
     input->idle();
     EXPECT_EQ(sand_box_panel.capital, 2000000);
     plat::use_virtual_clock(was_virtual);
+}
+
+// A name typed on either page keeps the keyboard only while its box is on
+// the screen: Next and Play hand the keys back to the game, so that 4 sets
+// the fastest speed at once.
+TEST_F(SandBoxTest, AfterTypingANameTheGameTakesTheKeysAgain) {
+    open_panel();
+    ASSERT_TRUE(sand_box_panel.visible);
+    // The boxes take clicks on their line, one font height tall; the test's
+    // font has no glyphs loaded, so it is given a height for the test.
+    struct LineHeight {
+        Font2D& font;
+        i32 saved;
+        ~LineHeight() { font.font_height = saved; }
+    } line{*sand_box_panel.player_name_box.font, sand_box_panel.player_name_box.font->font_height};
+    line.font.font_height = 14;
+    const TextBox2D& player_box = sand_box_panel.player_name_box;
+    click(player_box.left + 2, player_box.top + 2);
+    ASSERT_EQ(text_box_focus, &player_box) << "a click in the box gives it the keys";
+    key('o');
+    EXPECT_STREQ(sand_box_panel.player_name, "Rosao");
+    click(sand_box_panel.next_page_button);
+    ASSERT_EQ(sand_box_panel.page, 2);
+    EXPECT_EQ(text_box_focus, nullptr) << "the name box left the screen with page 1";
+
+    const TextBox2D& company_box = sand_box_panel.company_name_box;
+    click(company_box.left + 2, company_box.top + 2);
+    ASSERT_EQ(text_box_focus, &company_box);
+    key('x');
+    click(sand_box_panel.play_button);
+    ASSERT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(text_box_focus, nullptr) << "the company box left the screen with the panel";
+
+    key('4');
+    i16 fastest = 0;
+    bool remember = false;
+    ASSERT_TRUE(ControlBar::speed_of_level(4, &fastest, &remember));
+    EXPECT_EQ(sys.speed, fastest);
+    EXPECT_TRUE(sys.running);
 }
 
 }  // namespace
