@@ -171,6 +171,11 @@ i32 BuildRtRrPanel::commit_independent() {
     created_firm_id = i16(made);
     building_resturant_building_detail_panel.clear_lists();
     announce(firm, company);
+    // The player sees what was bought: the new restaurant becomes the one
+    // on show (the top bar names it) and the camera glides onto it.
+    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+    city_view.stop_follow(false);
+    city_view.focus_on_occupier(firm, false, false);
     return 1;
 }
 
