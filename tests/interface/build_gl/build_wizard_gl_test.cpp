@@ -111,6 +111,9 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
     ASSERT_GT(player->firm_count(), 0);
     Firm* firm = occupier_array.get_occupier(player->get_firm_id(player->firm_count()))->as_firm();
     ASSERT_NE(firm, nullptr);
+    EXPECT_EQ(city_view.current_firm(), firm) << "the new restaurant is on show after OK";
+    // Back on the street, the camera on the restaurant at once.
+    city_view.change_city(city_view.city_index);
     city_view.focus_on_occupier(firm, true, false);
     draw_frames();
     px = read_back_buffer(W, H, "paris_new_restaurant");
