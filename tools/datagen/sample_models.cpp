@@ -505,22 +505,41 @@ void sample_sprite(const std::string& path, const std::string& out, const std::s
     write_file(out + "/MODEL/" + name + ".SPR", crlf);
 }
 
-// The sky's six face textures, one colour each.
+// The sky's six face textures: the top of the zenith colour, the bottom of
+// the horizon colour, and the four sides alike, fading from the one to the
+// other down to their middle row (the horizon) and of the horizon colour
+// below it, so that the cube shows no edge. Row 0 is a side's top edge.
 void sample_sky(const std::string& path, const std::string& out) {
-    constexpr int kFaces = 6, kEdge = 8;
-    std::vector<bool> seen(kFaces + 1, false);
+    constexpr int kFaces = 6, kTop = 5, kBottom = 6, kWidth = 8, kHeight = 16;
+    std::uint32_t zenith[3] = {}, horizon[3] = {};
+    bool has_zenith = false, has_horizon = false;
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
-        if (w[0] != "face") throw std::runtime_error(where + ": unknown line");
-        const int face = int(num(w, 1, where));
-        if (face < 1 || face > kFaces) throw std::runtime_error(where + ": a face is 1 to 6");
-        const std::uint32_t argb = 0xFF000000u | std::uint32_t(num(w, 2, where)) << 16 |
-                                   std::uint32_t(num(w, 3, where)) << 8 | std::uint32_t(num(w, 4, where));
-        write_file(out + "/TEXTURE/SKY1" + std::to_string(face) + ".TGA",
-                   tga_file(solid_image(kEdge, kEdge, argb), 24, false));
-        seen[size_t(face)] = true;
+        std::uint32_t* colour = w[0] == "zenith" ? zenith : w[0] == "horizon" ? horizon : nullptr;
+        if (!colour || w.size() != 4) throw std::runtime_error(where + ": zenith or horizon <red green blue>");
+        for (int c = 0; c < 3; c++) {
+            const double v = num(w, 1 + c, where);
+            if (v < 0 || v > 255) throw std::runtime_error(where + ": a colour channel is 0 to 255");
+            colour[c] = std::uint32_t(v);
+        }
+        (colour == zenith ? has_zenith : has_horizon) = true;
     });
-    for (int f = 1; f <= kFaces; f++)
-        if (!seen[size_t(f)]) throw std::runtime_error(path + ": face " + std::to_string(f) + " has no colour");
+    if (!has_zenith || !has_horizon) throw std::runtime_error(path + ": the sky needs a zenith and a horizon colour");
+    auto argb = [](const std::uint32_t* c) { return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2]; };
+    Image side = solid_image(kWidth, kHeight, argb(horizon));
+    constexpr int kHorizonRow = kHeight / 2;
+    for (int y = 0; y < kHorizonRow; y++) {
+        std::uint32_t mix[3];
+        for (int c = 0; c < 3; c++)
+            mix[c] = std::uint32_t((zenith[c] * std::uint32_t(kHorizonRow - y) + horizon[c] * std::uint32_t(y)) /
+                                   std::uint32_t(kHorizonRow));
+        for (int x = 0; x < kWidth; x++) side.pixels[size_t(y * kWidth + x)] = argb(mix);
+    }
+    for (int face = 1; face <= kFaces; face++) {
+        const Image& image = face == kTop      ? solid_image(kWidth, kHeight, argb(zenith))
+                             : face == kBottom ? solid_image(kWidth, kHeight, argb(horizon))
+                                               : side;
+        write_file(out + "/TEXTURE/SKY1" + std::to_string(face) + ".TGA", tga_file(image, 24, false, true));
+    }
 }
 
 // The cel-shading ramp TEXTURE\CELSHADE.TGA: grey bands left to right.
