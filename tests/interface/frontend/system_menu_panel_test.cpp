@@ -16,6 +16,10 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "generated/texts/t_gameop.h"
+#include "game/city/city_res.h"
+#include "game/cityview/base_view.h"
+#include "engine/ui2d/actor_list.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/top_menu_bar.h"
 #include "platform/dinput.h"
@@ -306,4 +310,60 @@ TEST_F(SystemMenuTest, ALoadKeepsTheTopBarWithTheSavedFigures) {
         frame();
         EXPECT_EQ(top_menu_bar.city_button_count, city_array.count());
     }
+}
+
+// What a city holds and shows: its buildings (restaurants among them),
+// decors and the actors drawn for them.
+struct CityContents {
+    i32 buildings, firms, decors, actors;
+    bool operator==(const CityContents&) const = default;
+};
+
+CityContents contents_of_city() {
+    CityContents c{};
+    if (const City* city = city_view.current_city()) {
+        c.buildings = city->list_count(City::BUILDINGS);
+        c.firms = city->list_count(City::FIRMS);
+        c.decors = city->list_count(City::DECORS);
+    }
+    for (i32 n = 1; BaseView::actors && n <= BaseView::actors->count(); ++n)
+        c.actors += BaseView::actors->get(n) != nullptr;
+    return c;
+}
+
+// A sandbox game in Rome, quick saved and quick loaded: the street keeps
+// every building beside the restaurant, and the top bar names the same
+// restaurant and city with the same cash.
+TEST_F(SystemMenuTest, ARomeSandboxGameComesBackWholeFromTheQuickSave) {
+    click_title(MainMenu::SANDBOX);
+    ASSERT_TRUE(sand_box_panel.visible);
+    click(sand_box_panel.cuisine_buttons[2]);  // Italian, whose restaurants stand in Rome
+    click(sand_box_panel.next_page_button);
+    SandBoxPanel& p = sand_box_panel;
+    for (i32 i = 1; i <= p.city_buttons.count; ++i)
+        p.row(p.city_buttons, i)->button->down =
+            u8(std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, "Rome") == 0);
+    click(sand_box_panel.play_button);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_CITY);
+    // A drawn tick builds the street's actors.
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const TopBarFigures saved_bar = top_bar_figures();
+    ASSERT_FALSE(saved_bar.restaurant.empty());
+    const CityContents saved = contents_of_city();
+    ASSERT_GT(saved.buildings, 1);
+    ctrl_key(DIK_S);
+    ASSERT_FALSE(bytes_of("SAVE\\QUICKSAV.SAV").empty()) << game_file_array.last_error;
+    group_array.get(1)->cash -= 1000.0f;
+    ctrl_key(DIK_L);
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const CityContents loaded = contents_of_city();
+    EXPECT_EQ(loaded.buildings, saved.buildings);
+    EXPECT_EQ(loaded.firms, saved.firms);
+    EXPECT_EQ(loaded.decors, saved.decors);
+    EXPECT_EQ(loaded.actors, saved.actors);
+    const TopBarFigures loaded_bar = top_bar_figures();
+    EXPECT_EQ(loaded_bar.shown, 1);
+    EXPECT_EQ(loaded_bar.cash, saved_bar.cash);
+    EXPECT_EQ(loaded_bar.city, saved_bar.city);
+    EXPECT_EQ(loaded_bar.restaurant, saved_bar.restaurant);
 }
