@@ -32,6 +32,7 @@
 #include "game/city/city_array.h"
 #include "game/city/city_file.h"
 #include "game/city/city_res.h"
+#include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
 #include "game/interior/item_preview.h"
 #include "game/interior/place.h"
@@ -381,6 +382,46 @@ TEST_F(SandBoxTest, TheTopBarListsAndStepsThroughThePlayersRestaurants) {
     EXPECT_EQ(city_view.current_firm(), own);
     // A one-restaurant player opens the drop-down only from the street view.
     EXPECT_EQ(top_menu_bar.restaurant_list_open, 0);
+}
+
+// Stepping to the other cities with the top bar's city arrows while looking
+// at a city's far corner opens each from its default camera: the eye over
+// the city's ground and the spot looked at well inside its edges.
+TEST_F(SandBoxTest, TheCityArrowsOpenEachCityOverItsGround) {
+    page_2_for(3);
+    tick_only({"Paris", "Rome", "Munich"});
+    click(sand_box_panel.play_button);
+    ASSERT_STREQ(city_name(), "Rome");
+    CameraParams corner;
+    city_view.view->get_camera(&corner);
+    corner.target.x = corner.target.y = 7000.0f;
+    for (i32 step = 0; step < 3; ++step) {
+        city_view.view->set_camera(&corner);
+        const i16 before = city_view.city_index;
+        frame();
+        click(top_menu_bar.next_city_button);
+        const City* city = city_view.current_city();
+        ASSERT_NE(city, nullptr);
+        EXPECT_NE(city_view.city_index, before);
+        SCOPED_TRACE(city_name());
+        const float side = float(city->width * 256);
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        CameraEyeTarget eye;
+        eye.from_params(camera);
+        // The eye over the ground, and the spot looked at four cells or
+        // more inside every edge, so the view does not end at the world's.
+        struct Bound {
+            D3DVECTOR p;
+            float inset;
+        };
+        for (const Bound& b : {Bound{eye.eye, 0.0f}, Bound{camera.target, 4 * 256.0f}}) {
+            EXPECT_GE(b.p.x, b.inset);
+            EXPECT_GE(b.p.y, b.inset);
+            EXPECT_LE(b.p.x, side - b.inset);
+            EXPECT_LE(b.p.y, side - b.inset);
+        }
+    }
 }
 
 TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
