@@ -8,6 +8,7 @@
 #include "engine/audio/sound_man.h"
 #include "engine/math/vector.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -172,10 +173,10 @@ i32 BuildRtRrPanel::commit_independent() {
     building_resturant_building_detail_panel.clear_lists();
     announce(firm, company);
     // The player sees what was bought: the new restaurant becomes the one
-    // on show (the top bar names it) and the camera glides onto it.
-    city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+    // on show (the top bar names it), framed whole as a new game frames
+    // the player's first restaurant.
     city_view.stop_follow(false);
-    city_view.focus_on_occupier(firm, false, false);
+    show_firm(firm);
     return 1;
 }
 

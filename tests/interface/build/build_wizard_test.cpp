@@ -18,7 +18,7 @@
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
-#include "game/cityview/cam_man.h"
+#include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/messages.h"
 #include "game/res/firm_res.h"
@@ -148,10 +148,10 @@ TEST_F(BuildWizardTest, BuildPlotTypeNameOkPutsTheRestaurantOnThePlotAndPaysForI
     EXPECT_STREQ(group_array.get(1)->display_name, "Le Petit Four");
     EXPECT_FLOAT_EQ(cash(), kStartCash - 456000.0f);
     // The player sees the new restaurant: it is the one on show, named in
-    // the top bar, and the camera heads for it.
+    // the top bar, and the camera looks at it.
     EXPECT_EQ(city_view.current_firm(), firm);
-    EXPECT_NEAR(city_view.cam_man->to.target.x, plot_x, 3 * 128.0f);
-    EXPECT_NEAR(city_view.cam_man->to.target.y, plot_y, 3 * 128.0f);
+    EXPECT_NEAR(city_view.view->camera.target.x, plot_x, 3 * 128.0f);
+    EXPECT_NEAR(city_view.view->camera.target.y, plot_y, 3 * 128.0f);
     EXPECT_FLOAT_EQ(firm->position.x, plot_x) << "a restaurant that fills its plot lies on it";
     EXPECT_FLOAT_EQ(firm->position.y, plot_y);
     EXPECT_EQ(firm->storeys, 2);
