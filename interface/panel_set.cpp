@@ -315,7 +315,12 @@ void InterfacePanels::place_left(bool save_enabled) {
 }
 
 void InterfacePanels::game_loaded(bool ok) {
-    if (ok) top_menu_bar.shown = 0;
+    if (ok) {
+        // The bar stays on show; its drop-down rows were built for the
+        // world that is gone.
+        top_menu_bar.close_popups();
+        top_menu_bar.city_list_built = top_menu_bar.restaurant_list_built = 0;
+    }
     // The tutorial panel is reset here once the tutorial exists.
     game_option_menu.close();
 }

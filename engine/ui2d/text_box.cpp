@@ -55,6 +55,7 @@ void TextBox2D::create_aligned(i16 left_in, i16 top_in, i16 right_in, i16 bottom
 }
 
 void TextBox2D::free() {
+    release_focus();
     if (text) MEM_DEL(text);
     text = nullptr;
 }
@@ -120,6 +121,11 @@ void TextBox2D::set_focus() {
 void TextBox2D::kill_focus() {
     focus = 0;
     text_box_focus = nullptr;
+}
+
+void TextBox2D::release_focus() {
+    if (text_box_focus == this) text_box_focus = nullptr;
+    focus = 0;
 }
 
 // ---------------------------------------------------------------- geometry

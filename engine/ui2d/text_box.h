@@ -71,6 +71,10 @@ public:
     void set_focus();
     // Leaves no focused box, whichever box held the focus.
     void kill_focus();
+    // Gives the focus up when this box holds it; another box's focus stays.
+    // A panel that hides its box calls it, or the keys would go on feeding
+    // a box nobody sees.
+    void release_focus();
 
     // Screen x at which character n starts; -1 for an unknown alignment.
     i32 char_x(i32 n);

@@ -377,12 +377,19 @@ bool save_decor(File& file) {
 
 bool load_decor(File& file) {
     decor_array.clear();
-    return read_slots(file, decor_array.decors, 4, [&](i32 slot) {
+    const bool ok = read_slots(file, decor_array.decors, 4, [&](i32 slot) {
         auto* d = new (MEM_ALLOC(i32(sizeof(Decor)))) Decor();
         const bool ok = load_decor_fields(file, *d);
         decor_array.decors.add(&d);
         return ok && d->id == slot;
     });
+    // The cities' scenes were built without their map objects, which come
+    // back here: their actors are made now, as a scene built with its
+    // objects makes them, or the street's houses and trees would be gone
+    // for the rest of the game.
+    for (i32 id = 1; ok && id <= city_array.count(); ++id)
+        if (City* city = city_array.get_city(id); city && city->map_scene_built) city_view.add_city_decor(city);
+    return ok;
 }
 
 // ---- city view ------------------------------------------------------------------------------------------

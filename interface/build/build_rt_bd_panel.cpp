@@ -16,6 +16,7 @@
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
+#include "engine/ui2d/popup_window.h"
 #include "game/business/firm.h"
 #include "game/city/building.h"
 #include "game/city/city.h"
@@ -41,6 +42,8 @@ constexpr i32 kShownRowsAfterFirst = 10;
 // The marker's green pulses between 150 and 255 with the frame clock.
 constexpr float kPulseRate = 0.004f, kPulseBase = 150.0f, kPulseSpan = 105.0f;
 constexpr float kCellSize = 256.0f, kMarkerLift = 2.0f;
+// A wizard pop-up's text holds at most this many characters.
+constexpr i32 kPopupTextLength = 200;
 
 struct HeaderHelp {
     i16 x1, x2;
@@ -110,6 +113,19 @@ bool draw_wizard_slider(Slider2D* s, i32 pass, BmpRes* set) {
     std::snprintf(name, sizeof name, "sbvbot_%c", state);
     put(x1, end - 3, name, x2, end);
     return true;
+}
+
+void show_wizard_popup(PopUpWin& box, i32 width, i32 height, u8 cancel, const char* text) {
+    const i32 sw = current_display_mode.width, sh = current_display_mode.height;
+    box.open(i16((sw - width) / 2), i16((sh - height) / 2), i16(width), i16(height), cancel, &font_verdana_12_bold, 1,
+             kPopupTextLength);
+    box.set_text(text);
+    box.show();
+}
+
+void drop_wizard_popup(PopUpWin& box) {
+    box.hide();
+    box.close();
 }
 
 void hold_wizard_texture(TextureBase** texture, const char* name) {

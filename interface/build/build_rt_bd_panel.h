@@ -14,6 +14,7 @@
 class BmpRes;
 class Building;
 class OccupierEmptySpace;
+class PopUpWin;
 class TextureBase;
 
 // One list row: its button and the occupier id of the site it stands for.
@@ -102,6 +103,12 @@ bool draw_wizard_slider(Slider2D* slider, i32 pass, BmpRes* set);
 // The texture of a step's picture set, loaded when released.
 void hold_wizard_texture(TextureBase** texture, const char* name);
 void release_wizard_texture(TextureBase** texture, u32* close_time, u8 visible);
+// A step's pop-up box, centred on the screen. It is opened as it is shown:
+// opening takes the picture set's texture and makes its buttons, which a
+// box opened at load time would lack. Dropping frees the box's buffer,
+// texture and buttons and hides it.
+void show_wizard_popup(PopUpWin& box, i32 width, i32 height, u8 cancel, const char* text);
+void drop_wizard_popup(PopUpWin& box);
 // Canvas helpers for the wizard's virtual 640 x 480 layout.
 void wizard_put(i32 x, i32 y, const char* name, BmpRes* set, i32 right = -1, i32 bottom = -1);
 TextScale wizard_text_scale();

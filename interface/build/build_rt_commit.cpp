@@ -8,6 +8,7 @@
 #include "engine/audio/sound_man.h"
 #include "engine/math/vector.h"
 #include "game/business/firm.h"
+#include "game/business/firm_sites.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -171,6 +172,11 @@ i32 BuildRtRrPanel::commit_independent() {
     created_firm_id = i16(made);
     building_resturant_building_detail_panel.clear_lists();
     announce(firm, company);
+    // The player sees what was bought: the new restaurant becomes the one
+    // on show (the top bar names it), framed whole as a new game frames
+    // the player's first restaurant.
+    city_view.stop_follow(false);
+    show_firm(firm);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/app/help_system.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/group.h"
 #include "game/city/building.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
@@ -30,6 +31,7 @@ constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u, kOrange = 0xFFF7AC48u;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 392, kPanelBottom = 342;
 constexpr i32 kTypeX = 53, kTypeY = 128, kTypePitch = 100, kTypeSize = 88;
 constexpr i32 kBigSiteWidth = 4, kDeepSite = 3;
+constexpr i32 kMessageWidth = 300, kMessageHeight = 100;
 
 struct FaceRow {
     const char* faces[3];
@@ -106,6 +108,7 @@ bool BuildRtIpPanel::init() {
 }
 
 bool BuildRtIpPanel::deinit() {
+    drop_wizard_popup(message_box);
     for (Button2D* b : {&close_button, &confirm_button, &cancel_button, &back_button, &next_button}) b->deinit();
     for (Button2D& b : cuisine_buttons) b.deinit();
     for (Button2D& b : floor_buttons) b.deinit();
@@ -125,6 +128,7 @@ void BuildRtIpPanel::show() {
 }
 
 void BuildRtIpPanel::hide() {
+    drop_wizard_popup(message_box);
     close_time = sys.last_tick_time;
     visible = 0;
     drawn = 0;
@@ -235,6 +239,11 @@ float BuildRtIpPanel::maintenance(i32 floors, i32 w, i32 d, i32 type) const {
     return b ? b->maintenance_cost(floors, w, d, type) : 0.0f;
 }
 
+bool BuildRtIpPanel::can_pay(float cost) {
+    const GroupBase* company = group_array.player();
+    return company && company->get_cash() >= cost;
+}
+
 void BuildRtIpPanel::confirm() {
     hide();
     building_resturant_rename_panel.mode = 1;
@@ -244,6 +253,11 @@ void BuildRtIpPanel::confirm() {
 bool BuildRtIpPanel::detect(u8 skip) {
     if (skip) return false;
     BuildRtBdPanel& bd = building_resturant_building_detail_panel;
+    // The refusal takes the step's input until its OK.
+    if (message_box.is_shown()) {
+        if (message_box.detect() == PopUpWin::OK) drop_wizard_popup(message_box);
+        return true;
+    }
     for (i32 i = 1; i <= type_buttons.count; ++i) {
         Button2D* b = type_button(type_buttons, i);
         if (!clicked(*b)) continue;
@@ -266,6 +280,10 @@ bool BuildRtIpPanel::detect(u8 skip) {
         return true;
     }
     if (clicked(confirm_button)) {
+        if (!can_pay(price(floor_index + 1, width, depth, firm_type))) {
+            show_wizard_popup(message_box, kMessageWidth, kMessageHeight, 0, t_basic_extup_9());
+            return true;
+        }
         confirm();
         bd.clear_lists();
         return true;
@@ -348,6 +366,7 @@ bool BuildRtIpPanel::disp(i32 pass) {
                                                    kTint, wizard_text_scale());
         building_resturant_building_detail_panel.mark_chosen_plot();
     }
+    message_box.disp(u8(pass));
     drawn = 1;
     return true;
 }

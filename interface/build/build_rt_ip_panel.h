@@ -7,6 +7,7 @@
 #include "engine/base/types.h"
 #include "engine/ui2d/button.h"
 #include "engine/ui2d/frame.h"
+#include "engine/ui2d/popup_window.h"
 
 class BmpRes;
 class Building;
@@ -42,6 +43,10 @@ public:
     float price(i32 floors, i32 w, i32 d, i32 firm_type);
     float maintenance(i32 floors, i32 w, i32 d, i32 firm_type) const;
     void confirm();
+    // Whether the player's company can pay `cost`; the confirm button of
+    // this step refuses a price above the cash with a message, where the
+    // price shows, rather than after the name has been chosen.
+    static bool can_pay(float cost);
     void build_type_list();
     void update_type_buttons();
     // The site the costs are taken from when it is a building: the
@@ -67,6 +72,7 @@ public:
     u8 width = 3;
     u8 depth = 3;
     u32 close_time = 0;
+    PopUpWin message_box;  // the refusal of a price above the cash
 };
 
 extern BuildRtIpPanel building_resturant_independent_panel;

@@ -35,7 +35,7 @@ constexpr u32 kBlack = 0xFF000000u;
 constexpr i32 kPanelLeft = 8, kPanelTop = 32, kPanelRight = 246, kPanelBottom = 206;
 constexpr i32 kFieldLeft = 36, kFieldTop = 90, kFieldRight = 211, kFieldHeight = 12;
 constexpr i32 kRowX1 = 28, kRowX2 = 204, kRowTop = 136, kRowPitch = 16;
-constexpr i32 kMessageW = 300, kMessageH = 100, kConfirmW = 200, kConfirmH = 200, kPopupText = 200;
+constexpr i32 kMessageW = 300, kMessageH = 100, kConfirmW = 200, kConfirmH = 200;
 constexpr i32 kPlayerCompany = 1;
 
 bool clicked(Button2D& b) { return b.visible && b.enabled && b.detect(0, 0, 255, 0, 0, 0) != 0; }
@@ -51,22 +51,6 @@ bool name_taken(const City* city, const char* name, i32 except) {
         if (const Firm* f = city->get_firm(i))
             if (f->id != except && std::strcmp(f->get_name(), name) == 0) return true;
     return false;
-}
-
-// A pop-up is opened as it is shown: opening takes the picture set's
-// texture and makes its buttons, which a box opened at load time would lack.
-// Closing frees the box's buffer, texture and buttons but keeps its shown
-// bit: a dropped box is hidden too.
-void drop_popup(PopUpWin& box) {
-    box.hide();
-    box.close();
-}
-
-void show_popup(PopUpWin& box, i32 w, i32 h, u8 cancel, const char* text) {
-    const i32 sw = current_display_mode.width, sh = current_display_mode.height;
-    box.open(i16((sw - w) / 2), i16((sh - h) / 2), i16(w), i16(h), cancel, &font_verdana_12_bold, 1, kPopupText);
-    box.set_text(text);
-    box.show();
 }
 
 }  // namespace
@@ -94,11 +78,10 @@ bool BuildRtRrPanel::init() {
     // however narrow the letters.
     name_box.create(kFieldLeft, kFieldTop, kFieldRight, name, kNameLen, &font_verdana_10_bold,
                     {.colour = kBlack, .modes = kTint, .scale = 1});
-    name_box.set_focus();
     slider.create_custom(209, 152, 218, 328, 11, draw_slider, 1, 1, 1);
     slider.set_range(1, firm_name_res.count > 0 ? firm_name_res.count : 1, 1);
-    drop_popup(message_box);
-    drop_popup(confirm_box);
+    drop_wizard_popup(message_box);
+    drop_wizard_popup(confirm_box);
     current_row = 1;
     rows_stale = 1;
     drop_open = 0;
@@ -119,8 +102,8 @@ bool BuildRtRrPanel::deinit() {
     for (Button2D* b : {&close_button, &confirm_button, &cancel_button, &left_button, &right_button}) b->deinit();
     name_box.free();
     slider.deinit();
-    drop_popup(message_box);
-    drop_popup(confirm_box);
+    drop_wizard_popup(message_box);
+    drop_wizard_popup(confirm_box);
     free_rows();
     if (texture) texture_manager.release(texture);
     texture = nullptr;
@@ -135,13 +118,17 @@ void BuildRtRrPanel::open() {
     drawn = 0;
     build_name_list();
     pick_free_name();
+    // The field takes the keyboard while the step shows, not from start-up
+    // on, when nobody could see it.
+    name_box.set_focus();
 }
 
 void BuildRtRrPanel::hide() {
+    name_box.release_focus();
     close_time = sys.last_tick_time;
     drop_open = 0;
-    drop_popup(message_box);
-    drop_popup(confirm_box);
+    drop_wizard_popup(message_box);
+    drop_wizard_popup(confirm_box);
     visible = 0;
     drawn = 0;
 }
@@ -203,8 +190,7 @@ BuildRtRrPanel::Check BuildRtRrPanel::check_confirm() const {
     const bool rebuilding =
         building_resturant_building_detail_panel.selection_kind == BuildRtBdPanel::KIND_BUILDING && rebuild;
     if (name_taken(city_view.current_city(), name, rebuilding ? rebuild_firm_id : 0)) return CHECK_NAME_TAKEN;
-    const GroupBase* company = group_array.get(kPlayerCompany);
-    if (!company || company->get_cash() < building_resturant_independent_panel.stored_price) return CHECK_NO_CASH;
+    if (!BuildRtIpPanel::can_pay(building_resturant_independent_panel.stored_price)) return CHECK_NO_CASH;
     return CHECK_OK;
 }
 
@@ -215,11 +201,11 @@ void BuildRtRrPanel::confirm() {
                           : check == CHECK_NO_CASH    ? t_basic_extup_9()
                                                       : nullptr;
     if (refusal) {
-        show_popup(message_box, kMessageW, kMessageH, 0, refusal);
+        show_wizard_popup(message_box, kMessageW, kMessageH, 0, refusal);
         return;
     }
     if (rebuild) {
-        show_popup(confirm_box, kConfirmW, kConfirmH, 1, t_botbar_botbar_8());
+        show_wizard_popup(confirm_box, kConfirmW, kConfirmH, 1, t_botbar_botbar_8());
         return;
     }
     commit_sequence();
@@ -230,7 +216,7 @@ void BuildRtRrPanel::commit_sequence() {
     // nothing is paid and the site stays.
     const BuildRtIpPanel& ip = building_resturant_independent_panel;
     if (building_res.find(ip.firm_type, ip.width, ip.depth + 1) == 0) {
-        show_popup(message_box, kMessageW, kMessageH, 0, t_basic_buildin_19());
+        show_wizard_popup(message_box, kMessageW, kMessageH, 0, t_basic_buildin_19());
         return;
     }
     hide();
@@ -271,12 +257,12 @@ bool BuildRtRrPanel::detect(u8 skip) {
     if (skip) return false;
     // An answered box lets go of its texture and buttons.
     if (message_box.is_shown()) {
-        if (message_box.detect() == PopUpWin::OK) drop_popup(message_box);
+        if (message_box.detect() == PopUpWin::OK) drop_wizard_popup(message_box);
         return true;
     }
     if (confirm_box.is_shown()) {
         const i32 answer = confirm_box.detect();
-        if (answer == PopUpWin::OK || answer == PopUpWin::CANCEL) drop_popup(confirm_box);
+        if (answer == PopUpWin::OK || answer == PopUpWin::CANCEL) drop_wizard_popup(confirm_box);
         if (answer == PopUpWin::OK) commit_sequence();
         return true;
     }

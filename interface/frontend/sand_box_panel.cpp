@@ -317,6 +317,8 @@ void SandBoxPanel::show() {
 }
 
 void SandBoxPanel::hide() {
+    player_name_box.release_focus();
+    company_name_box.release_focus();
     clear_preview();
     for (DynArray* list : {&name_buttons, &city_buttons, &theme_buttons}) clear_rows(*list);
     characters.clear(false);
@@ -485,6 +487,9 @@ void SandBoxPanel::show_page_widgets() {
     for (Button2D* b : {&prev_character_button, &next_character_button, &main_menu_button, &next_page_button})
         b->visible = first;
     player_name_box.visible = first;
+    // A name box that leaves the screen takes the keyboard with it.
+    if (!first) player_name_box.release_focus();
+    if (!second) company_name_box.release_focus();
     for (Button2D* b :
          {&play_button, &back_button, &capital_up_button, &capital_down_button, &next_name_button, &prev_name_button})
         b->visible = second;

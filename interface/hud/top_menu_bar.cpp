@@ -11,8 +11,6 @@
 #include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/device/texture_manager.h"
-#include "engine/scene/camera_params.h"
-#include "engine/scene/view.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
@@ -488,11 +486,10 @@ void TopMenuBar::go_to_city(i32 city) {
     mouse_cursor.set_shape(kBusyCursor);
     city_view.change_city(i16(city));
     city_view.stop_follow(false);
-    if (View* view = city_view.view) {
-        CameraParams camera = view->camera;
-        city_view.clamp_camera(&camera);
-        view->set_camera(&camera);
-    }
+    // The city opens from its default camera, as a game starting there
+    // does: the spot the player looked at in the city left behind may lie
+    // at this one's edge, its view over the end of the world.
+    city_view.reset_camera(true);
     current_city = i16(city);
     restaurant_list_built = 0;
     // The full map is prepared for the new city here once it exists.

@@ -505,37 +505,58 @@ void sample_sprite(const std::string& path, const std::string& out, const std::s
     write_file(out + "/MODEL/" + name + ".SPR", crlf);
 }
 
-// The sky's six face textures, one colour each (SKY11 to SKY16), and the
-// six of its night layer (SKY21 to SKY26); the sky model and its night
-// model ("sky01.smo" and "sky01a.smo", which the maps' day tables name) are
-// boxes of the top faces' colours.
+// The sky's face textures, a set for the day (SKY11 to SKY16) and one for
+// its night layer (SKY21 to SKY26): the top of the zenith colour, the bottom
+// of the horizon colour, and the four sides alike, fading from the one to
+// the other down to their middle row (the horizon) and of the horizon colour
+// below it, so that the cube shows no edge. Row 0 is a side's top edge. The
+// sky model and its night model ("sky01.smo" and "sky01a.smo", which the
+// maps' day tables name) are boxes of the sets' zenith colours.
 void sample_sky(const std::string& path, const std::string& out) {
-    constexpr int kFaces = 6, kEdge = 8, kTop = 5;
+    constexpr int kFaces = 6, kTop = 5, kBottom = 6, kWidth = 8, kHeight = 16, kSets = 2;
     constexpr float kModelHalf = 1000;
-    const std::string sets[] = {"face", "night"};
-    std::vector<bool> seen(2 * (kFaces + 1), false);
-    std::array<Vec, 2> tops{};
+    const std::string sets[kSets] = {"day", "night"};
+    std::uint32_t zenith[kSets][3] = {}, horizon[kSets][3] = {};
+    bool has_zenith[kSets] = {}, has_horizon[kSets] = {};
     for_each_line(path, [&](const std::vector<std::string>& w, const std::string& where) {
         const size_t set = size_t(std::find(std::begin(sets), std::end(sets), w[0]) - std::begin(sets));
-        if (set >= 2) throw std::runtime_error(where + ": unknown line");
-        const int face = int(num(w, 1, where));
-        if (face < 1 || face > kFaces) throw std::runtime_error(where + ": a face is 1 to 6");
-        const Vec rgb{num(w, 2, where), num(w, 3, where), num(w, 4, where)};
-        const std::uint32_t argb =
-            0xFF000000u | std::uint32_t(rgb[0]) << 16 | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]);
-        write_file(out + "/TEXTURE/SKY" + std::to_string(set + 1) + std::to_string(face) + ".TGA",
-                   tga_file(solid_image(kEdge, kEdge, argb), 24, false));
-        seen[set * (kFaces + 1) + size_t(face)] = true;
-        if (face == kTop) tops[set] = rgb;
+        if (set >= kSets || w.size() != 5 || (w[1] != "zenith" && w[1] != "horizon"))
+            throw std::runtime_error(where + ": <day|night> <zenith|horizon> <red green blue>");
+        const bool is_zenith = w[1] == "zenith";
+        std::uint32_t* colour = is_zenith ? zenith[set] : horizon[set];
+        for (int c = 0; c < 3; c++) {
+            const double v = num(w, 2 + c, where);
+            if (v < 0 || v > 255) throw std::runtime_error(where + ": a colour channel is 0 to 255");
+            colour[c] = std::uint32_t(v);
+        }
+        (is_zenith ? has_zenith[set] : has_horizon[set]) = true;
     });
-    for (size_t set = 0; set < 2; set++)
-        for (int f = 1; f <= kFaces; f++)
-            if (!seen[set * (kFaces + 1) + size_t(f)])
-                throw std::runtime_error(path + ": " + sets[set] + " " + std::to_string(f) + " has no colour");
-    const char* models[] = {"sky01.smo", "sky01a.smo"};
-    for (size_t set = 0; set < 2; set++)
+    auto argb = [](const std::uint32_t* c) { return 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2]; };
+    const char* models[kSets] = {"sky01.smo", "sky01a.smo"};
+    for (int set = 0; set < kSets; set++) {
+        if (!has_zenith[set] || !has_horizon[set])
+            throw std::runtime_error(path + ": the " + sets[set] + " sky needs a zenith and a horizon colour");
+        Image side = solid_image(kWidth, kHeight, argb(horizon[set]));
+        constexpr int kHorizonRow = kHeight / 2;
+        for (int y = 0; y < kHorizonRow; y++) {
+            std::uint32_t mix[3];
+            for (int c = 0; c < 3; c++)
+                mix[c] = std::uint32_t(
+                    (zenith[set][c] * std::uint32_t(kHorizonRow - y) + horizon[set][c] * std::uint32_t(y)) /
+                    std::uint32_t(kHorizonRow));
+            for (int x = 0; x < kWidth; x++) side.pixels[size_t(y * kWidth + x)] = argb(mix);
+        }
+        for (int face = 1; face <= kFaces; face++) {
+            const Image& image = face == kTop      ? solid_image(kWidth, kHeight, argb(zenith[set]))
+                                 : face == kBottom ? solid_image(kWidth, kHeight, argb(horizon[set]))
+                                                   : side;
+            write_file(out + "/TEXTURE/SKY" + std::to_string(set + 1) + std::to_string(face) + ".TGA",
+                       tga_file(image, 24, false, true));
+        }
+        const Vec top{float(zenith[set][0]), float(zenith[set][1]), float(zenith[set][2])};
         write_file(out + "/" + models[set],
-                   write_mesh_v500(box_mesh({{{0, 0, 0}, {kModelHalf, kModelHalf, kModelHalf}, tops[set], 1}}, 0)));
+                   write_mesh_v500(box_mesh({{{0, 0, 0}, {kModelHalf, kModelHalf, kModelHalf}, top, 1}}, 0)));
+    }
 }
 
 // The cel-shading ramp TEXTURE\CELSHADE.TGA: grey bands left to right.

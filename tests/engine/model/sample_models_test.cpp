@@ -100,7 +100,7 @@ TEST_F(SampleModels, TheRoomAndTheSky) {
     for (int f = 1; f <= 6; f++) {
         SCOPED_TRACE(f);
         const std::string name = "TEXTURE/SKY1" + std::to_string(f) + ".TGA";
-        EXPECT_EQ(TempDir::read(dir.file(name)).size(), 18u + 8 * 8 * 3) << "an 8 x 8 picture of one colour";
+        EXPECT_EQ(TempDir::read(dir.file(name)).size(), 18u + 8 * 16 * 3) << "an 8 x 16 picture";
     }
 }
 

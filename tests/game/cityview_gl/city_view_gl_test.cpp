@@ -55,8 +55,9 @@ constexpr float kCrownHeight = 260.0f;
 constexpr D3DVECTOR kOpenGrass{2800.0f, 1500.0f, 0.0f};
 // A pixel near the top corner of the picture.
 constexpr int kSkyProbe = 2;
-// The side faces of the sample sky box (data/src/models/sky.txt), 0xRRGGBB.
-constexpr u32 kSkySides[] = {0x78A0DCu, 0x82AAE1u, 0x6E96D7u, 0x7DA5DEu};
+// The sample sky (data/src/models/sky.txt) fades from its zenith colour to
+// its horizon colour, 0xRRGGBB.
+constexpr u32 kSkyZenith = 0x5A82D2u, kSkyHorizon = 0xAAC8EBu;
 // Two ground pixels of one flat material under the same lights differ by
 // no more than the interpolation of their vertex colours.
 constexpr int kGroundTolerance = 12;
@@ -69,10 +70,12 @@ bool near(u32 a, u32 b, int tolerance) {
     return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
            std::abs(blue(a) - blue(b)) <= tolerance;
 }
+// Each channel between the zenith's and the horizon's.
 bool is_sky_side(u32 c) {
-    for (u32 side : kSkySides)
-        if (rgb(c) == side) return true;
-    return false;
+    auto between = [](int v, int a, int b) { return v >= std::min(a, b) && v <= std::max(a, b); };
+    return between(red(c), red(kSkyZenith), red(kSkyHorizon)) &&
+           between(green(c), green(kSkyZenith), green(kSkyHorizon)) &&
+           between(blue(c), blue(kSkyZenith), blue(kSkyHorizon));
 }
 
 class CityViewGlTest : public CityGlTest {

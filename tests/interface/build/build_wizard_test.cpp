@@ -18,12 +18,15 @@
 #include "game/city/city_array.h"
 #include "game/city/city_res.h"
 #include "game/city/occupier_array.h"
+#include "engine/scene/view.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/messages.h"
 #include "game/res/firm_res.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "generated/texts/t_basic.h"
+#include "engine/ui2d/text_box.h"
 #include "platform/dinput.h"
 #include "tests/game/flow/title_game_fixture.h"
 
@@ -144,6 +147,11 @@ TEST_F(BuildWizardTest, BuildPlotTypeNameOkPutsTheRestaurantOnThePlotAndPaysForI
     EXPECT_STREQ(firm->get_name(), "Le Petit Four");
     EXPECT_STREQ(group_array.get(1)->display_name, "Le Petit Four");
     EXPECT_FLOAT_EQ(cash(), kStartCash - 456000.0f);
+    // The player sees the new restaurant: it is the one on show, named in
+    // the top bar, and the camera looks at it.
+    EXPECT_EQ(city_view.current_firm(), firm);
+    EXPECT_NEAR(city_view.view->camera.target.x, plot_x, 3 * 128.0f);
+    EXPECT_NEAR(city_view.view->camera.target.y, plot_y, 3 * 128.0f);
     EXPECT_FLOAT_EQ(firm->position.x, plot_x) << "a restaurant that fills its plot lies on it";
     EXPECT_FLOAT_EQ(firm->position.y, plot_y);
     EXPECT_EQ(firm->storeys, 2);
@@ -238,6 +246,35 @@ TEST_F(BuildWizardTest, RebuildingKeepsTheRestaurantAndItsSiteAndChargesAgainWit
     EXPECT_EQ(kept[2], founding[2]);
     EXPECT_NEAR(cash(), 1e6f - price, 1.0f);
     EXPECT_LE(rebuilt->message_count(), messages) << "no message for a rebuild";
+}
+
+// A price above the cash is refused where it shows, at the type step, with
+// the naming step's own text; cash that just reaches the price goes on.
+TEST_F(BuildWizardTest, ThePriceStepRefusesAPriceAboveTheCash) {
+    ASSERT_NO_FATAL_FAILURE(choose_plot(3));
+    frame();
+    const float price = types().stored_price;
+    ASSERT_GT(price, 0.0f);
+    group_array.get(1)->cash = price - 1.0f;
+    click_wizard(types().confirm_button);
+    ASSERT_TRUE(types().message_box.is_shown());
+    EXPECT_STREQ(types().message_box.text, t_basic_extup_9());
+    EXPECT_TRUE(types().visible);
+    EXPECT_FALSE(naming().visible);
+    // While the refusal shows the step takes nothing else; its OK closes it.
+    click_wizard(types().cancel_button);
+    EXPECT_TRUE(types().visible) << "the refusal took the click";
+    click(types().message_box.ok_button);
+    EXPECT_FALSE(types().message_box.is_shown());
+    EXPECT_TRUE(types().visible);
+
+    group_array.get(1)->cash = price;
+    click_wizard(types().confirm_button);
+    EXPECT_FALSE(types().message_box.is_shown());
+    EXPECT_TRUE(naming().visible);
+    EXPECT_EQ(text_box_focus, &naming().name_box) << "the name field takes the keys while the step shows";
+    click_wizard(naming().cancel_button);
+    EXPECT_EQ(text_box_focus, nullptr) << "and gives them back when it goes";
 }
 
 TEST(BuildSitePriceSigns, ThePriceAgainstTheMaximumInFifthsTruncatedAndCapped) {

@@ -111,6 +111,25 @@ TEST_F(BuildWizardGlTest, TheThreeStepsAndTheNewRestaurantInParis) {
     ASSERT_GT(player->firm_count(), 0);
     Firm* firm = occupier_array.get_occupier(player->get_firm_id(player->firm_count()))->as_firm();
     ASSERT_NE(firm, nullptr);
+    EXPECT_EQ(city_view.current_firm(), firm) << "the new restaurant is on show after OK";
+    // Right after OK the camera frames it: the plot's middle lies between
+    // the top bar and the control bar and shows the restaurant, not grass.
+    draw_frames();
+    px = read_back_buffer(W, H, "paris_after_ok");
+    {
+        const D3DVECTOR middle{plot_x, plot_y, 0.0f};
+        i32 mx = 0, my = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&middle, &mx, &my, &depth));
+        EXPECT_TRUE(mx >= 0 && mx < W) << mx;
+        EXPECT_TRUE(my >= TopMenuBar::kHeight && my < H - ControlBar::kHeight) << my;
+        if (mx >= 0 && mx < W && my >= 0 && my < H) {
+            const u32 c = rgb(px[size_t(my) * W + size_t(mx)]);
+            EXPECT_FALSE(marker_green(c) || ground_probes::is_green(c)) << std::hex << c;
+        }
+    }
+    // Back on the street, the camera on the restaurant at once.
+    city_view.change_city(city_view.city_index);
     city_view.focus_on_occupier(firm, true, false);
     draw_frames();
     px = read_back_buffer(W, H, "paris_new_restaurant");

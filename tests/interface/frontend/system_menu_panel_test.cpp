@@ -6,11 +6,22 @@
 // asks and removes, the autosave and its copies are never listed, and the
 // L and S keys switch and close the pages.
 #include <cstring>
+#include <string>
 
 #include "engine/device/texture_directory.h"
+#include "game/business/firm.h"
+#include "game/business/group.h"
+#include "game/city/city.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
 #include "game/flow/game_clock.h"
 #include "generated/texts/t_gameop.h"
+#include "game/city/city_res.h"
+#include "game/cityview/base_view.h"
+#include "engine/ui2d/actor_list.h"
+#include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/hud/top_menu_bar.h"
 #include "platform/dinput.h"
 #include "tests/game/save/title_save_fixture.h"
 
@@ -242,3 +253,117 @@ TEST_F(SystemMenuTest, DuringPlayALoadAsksFirstAndDeleteRemovesTheSave) {
 }
 
 }  // namespace
+
+// What the top bar shows of a game: its cash figure, its city and the
+// restaurant on show, and whether it is drawn at all.
+struct TopBarFigures {
+    u8 shown;
+    std::string cash;
+    i16 city;
+    std::string restaurant;
+};
+
+TopBarFigures top_bar_figures() {
+    TopBarFigures f{top_menu_bar.shown, TopMenuBar::cash_text(), city_view.city_index, ""};
+    if (const Firm* firm = city_view.current_firm()) f.restaurant = firm->get_name();
+    return f;
+}
+
+TEST_F(SystemMenuTest, ALoadKeepsTheTopBarWithTheSavedFigures) {
+    ASSERT_NO_FATAL_FAILURE(save_campaign_with_s("Before lunch"));
+    // The campaign's first restaurant on show when there is one.
+    top_menu_bar.next_restaurant();
+    const TopBarFigures saved_bar = top_bar_figures();
+    ASSERT_EQ(saved_bar.shown, 1);
+    // Saved again with the restaurant on show, then the cash spent.
+    key('S');
+    double_click(row_button(2));
+    enter();
+    ASSERT_FALSE(game_option_menu.open);
+    group_array.get(1)->cash -= 1000.0f;
+
+    for (const char* route : {"load page", "quick load"}) {
+        SCOPED_TRACE(route);
+        if (std::strcmp(route, "quick load") == 0) {
+            ctrl_key(DIK_S);
+            group_array.get(1)->cash -= 1000.0f;
+            const TopBarFigures quick = top_bar_figures();
+            ctrl_key(DIK_L);
+            const TopBarFigures loaded = top_bar_figures();
+            EXPECT_EQ(loaded.shown, 1);
+            EXPECT_EQ(loaded.cash, std::string(TopMenuBar::cash_text()));
+            EXPECT_NE(loaded.cash, quick.cash) << "the cash of the quick save, not of the game after it";
+            EXPECT_EQ(loaded.city, quick.city);
+            EXPECT_EQ(loaded.restaurant, quick.restaurant);
+            continue;
+        }
+        key('L');
+        double_click(row_button(1));
+        ASSERT_TRUE(game_option_menu.confirm_popup.is_shown());
+        click(game_option_menu.confirm_popup.ok_button);
+        const TopBarFigures loaded = top_bar_figures();
+        EXPECT_EQ(loaded.shown, 1) << "the bar stays on show";
+        EXPECT_EQ(loaded.cash, saved_bar.cash);
+        EXPECT_EQ(loaded.city, saved_bar.city);
+        EXPECT_EQ(loaded.restaurant, saved_bar.restaurant);
+        // The bar's rows are built again for the loaded world when drawn.
+        frame();
+        EXPECT_EQ(top_menu_bar.city_button_count, city_array.count());
+    }
+}
+
+// What a city holds and shows: its buildings (restaurants among them),
+// decors and the actors drawn for them.
+struct CityContents {
+    i32 buildings, firms, decors, actors;
+    bool operator==(const CityContents&) const = default;
+};
+
+CityContents contents_of_city() {
+    CityContents c{};
+    if (const City* city = city_view.current_city()) {
+        c.buildings = city->list_count(City::BUILDINGS);
+        c.firms = city->list_count(City::FIRMS);
+        c.decors = city->list_count(City::DECORS);
+    }
+    for (i32 n = 1; BaseView::actors && n <= BaseView::actors->count(); ++n)
+        c.actors += BaseView::actors->get(n) != nullptr;
+    return c;
+}
+
+// A sandbox game in Rome, quick saved and quick loaded: the street keeps
+// every building beside the restaurant, and the top bar names the same
+// restaurant and city with the same cash.
+TEST_F(SystemMenuTest, ARomeSandboxGameComesBackWholeFromTheQuickSave) {
+    click_title(MainMenu::SANDBOX);
+    ASSERT_TRUE(sand_box_panel.visible);
+    click(sand_box_panel.cuisine_buttons[2]);  // Italian, whose restaurants stand in Rome
+    click(sand_box_panel.next_page_button);
+    SandBoxPanel& p = sand_box_panel;
+    for (i32 i = 1; i <= p.city_buttons.count; ++i)
+        p.row(p.city_buttons, i)->button->down =
+            u8(std::strcmp(city_res.get(p.row(p.city_buttons, i)->value)->name, "Rome") == 0);
+    click(sand_box_panel.play_button);
+    ASSERT_EQ(sys.game_mode, GAME_MODE_CITY);
+    // A drawn tick builds the street's actors.
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const TopBarFigures saved_bar = top_bar_figures();
+    ASSERT_FALSE(saved_bar.restaurant.empty());
+    const CityContents saved = contents_of_city();
+    ASSERT_GT(saved.buildings, 1);
+    ctrl_key(DIK_S);
+    ASSERT_FALSE(bytes_of("SAVE\\QUICKSAV.SAV").empty()) << game_file_array.last_error;
+    group_array.get(1)->cash -= 1000.0f;
+    ctrl_key(DIK_L);
+    game_hooks.draw_view(GAME_MODE_CITY);
+    const CityContents loaded = contents_of_city();
+    EXPECT_EQ(loaded.buildings, saved.buildings);
+    EXPECT_EQ(loaded.firms, saved.firms);
+    EXPECT_EQ(loaded.decors, saved.decors);
+    EXPECT_EQ(loaded.actors, saved.actors);
+    const TopBarFigures loaded_bar = top_bar_figures();
+    EXPECT_EQ(loaded_bar.shown, 1);
+    EXPECT_EQ(loaded_bar.cash, saved_bar.cash);
+    EXPECT_EQ(loaded_bar.city, saved_bar.city);
+    EXPECT_EQ(loaded_bar.restaurant, saved_bar.restaurant);
+}

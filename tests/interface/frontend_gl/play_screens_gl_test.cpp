@@ -27,6 +27,8 @@
 #include "game/city/city.h"
 #include "game/city/city_res.h"
 #include "game/business/firm.h"
+#include "game/cityview/cam_man.h"
+#include "game/interior/floor.h"
 #include "game/business/group.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
@@ -694,6 +696,92 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
         EXPECT_TRUE(wine(stage)) << "the stage at x " << x << ": " << std::hex << stage;
         EXPECT_TRUE(oak(before)) << "the oak in front of the stage at x " << x;
     }
+}
+
+// A sandbox game in Rome opens with its restaurant whole on the screen:
+// every corner of the building, at the ground and at its roof, lies below
+// the top bar and above the control bar, and the middle of the picture is
+// the restaurant, not the gravel round it.
+TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensWithItsRestaurantAboveTheControlBar) {
+    ASSERT_NO_FATAL_FAILURE(start_world(false));
+    sand_box_panel.show();
+    sand_box_panel.cuisine = 3;  // Italian, whose restaurants stand in Rome
+    sand_box_panel.go_to_page(2);
+    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i) {
+        SandBoxRow* row = sand_box_panel.row(sand_box_panel.city_buttons, i);
+        row->button->down = u8(std::strcmp(city_res.get(row->value)->name, "Rome") == 0);
+    }
+    ASSERT_TRUE(sand_box_panel.start_game());
+    Firm* own = city_view.current_firm();
+    ASSERT_NE(own, nullptr);
+    // The camera placed by the start stays where it is: nothing moves it.
+    ASSERT_FALSE(city_view.cam_man->moving());
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "sandbox_rome_opening");
+    const float half_w = own->footprint_width() * 128.0f, half_h = own->footprint_height() * 128.0f;
+    const float yaw = own->get_angle_x(), cs = std::cos(yaw), sn = std::sin(yaw);
+    const float roof = own->storeys * Floor::kStoreyHeight;
+    for (float z : {0.0f, roof})
+        for (float ex : {-half_w, half_w})
+            for (float ey : {-half_h, half_h}) {
+                const D3DVECTOR corner{own->position.x + ex * cs - ey * sn, own->position.y + ex * sn + ey * cs,
+                                       own->position.z + z};
+                i32 x = 0, y = 0;
+                float depth = 0;
+                ASSERT_TRUE(city_view.view->project_point(&corner, &x, &y, &depth));
+                EXPECT_GE(x, 0) << ex << "," << ey << "," << z;
+                EXPECT_LT(x, W) << ex << "," << ey << "," << z;
+                EXPECT_GE(y, TopMenuBar::kHeight) << ex << "," << ey << "," << z;
+                EXPECT_LT(y, H - ControlBar::kHeight) << "above the control bar: " << ex << "," << ey << "," << z;
+            }
+    // The building's middle at the ground is the restaurant: the picture
+    // there is not the gravel seen a little beyond its walls.
+    i32 mx = 0, my = 0, gx = 0, gy = 0;
+    float depth = 0;
+    const D3DVECTOR middle{own->position.x, own->position.y, own->position.z};
+    const D3DVECTOR beyond{own->position.x + (half_w + 200.0f) * cs, own->position.y + (half_w + 200.0f) * sn,
+                           own->position.z};
+    ASSERT_TRUE(city_view.view->project_point(&middle, &mx, &my, &depth));
+    ASSERT_TRUE(city_view.view->project_point(&beyond, &gx, &gy, &depth));
+    ASSERT_TRUE(gx >= 0 && gx < W && gy >= 0 && gy < H);
+    const u32 inside = rgb(px[size_t(my) * W + mx]), outside = rgb(px[size_t(gy) * W + gx]);
+    EXPECT_FALSE(near(inside, outside)) << std::hex << inside << " " << outside;
+}
+
+// After a load the top bar is drawn with the loaded game's figures: the
+// cash the game was saved with, in white in its box, and the city's name.
+TEST_F(PlayScreensGlTest, ALoadedGameDrawsItsTopBarCash) {
+    ASSERT_NO_FATAL_FAILURE(start_world(true));
+    const std::string home = tmp.path() + "/home/";
+    plat::create_folder(home.c_str());
+    std::snprintf(user_folder_path, sizeof user_folder_path, "%s", home.c_str());
+    game_file_array.init();
+    GroupBase* player = group_array.player();
+    ASSERT_NE(player, nullptr);
+    player->cash = 888888.0f;
+    draw_frames();
+    ASSERT_TRUE(save_game_to(save_entry_named("SAVE\\KQ0000.SAV"), "Before lunch", city_view.view))
+        << game_file_array.last_error;
+    game_file_array.scan(".\\", true);
+    player->cash = 1.0f;
+    ASSERT_TRUE(load_saved_game(game_file_array.find("SAVE\\KQ0000.SAV"))) << game_file_array.last_error;
+    ASSERT_EQ(top_menu_bar.shown, 1);
+    EXPECT_STREQ(TopMenuBar::cash_text(), "888,888");
+    draw_frames();
+    const std::vector<u32> px = read_back_buffer(W, H, "top_bar_after_load");
+    auto at = [&px](int x, int y) { return rgb(px[size_t(y) * W + x]); };
+    auto white_in = [&](int x1, int x2) {
+        int n = 0;
+        for (int y = 3; y <= 20; ++y)
+            for (int x = x1; x <= x2; ++x) n += bright(at(x, y));
+        return n;
+    };
+    const TopMenuBar& bar = top_menu_bar;
+    EXPECT_GT(white_in(bar.segment_x[0] + 52, bar.segment_x[0] + 131), 30) << "the cash in white";
+    EXPECT_GT(white_in(bar.segment_x[4] + 17, bar.segment_x[4] + 134), 20) << "the city's name";
+    EXPECT_TRUE(dark(at(bar.segment_x[0] + 53, 4))) << "on the bar's dark box";
+    game_file_array.clear();
+    user_folder_path[0] = 0;
 }
 
 // The system menu over campaign 2 with one save, "Before lunch": on the load
