@@ -575,295 +575,295 @@ TEST_F(SandBoxTest, TheStartDrawsMarketClassesAndSetsResearchResidentsAndRandomC
         drawn[own->second_class % 3] = true;
     }
     EXPECT_TRUE(drawn[0] && drawn[1] && drawn[2]);
-    // Stepping to the other cities with the top bar's city arrows while looking
-    // at a city's far corner opens each from its default camera: the eye over
-    // the city's ground and the spot looked at well inside its edges.
-    TEST_F(SandBoxTest, TheCityArrowsOpenEachCityOverItsGround) {
-        page_2_for(3);
-        tick_only({"Paris", "Rome", "Munich"});
-        click(sand_box_panel.play_button);
-        ASSERT_STREQ(city_name(), "Rome");
-        CameraParams corner;
-        city_view.view->get_camera(&corner);
-        corner.target.x = corner.target.y = 7000.0f;
-        for (i32 step = 0; step < 3; ++step) {
-            city_view.view->set_camera(&corner);
-            const i16 before = city_view.city_index;
-            frame();
-            click(top_menu_bar.next_city_button);
-            const City* city = city_view.current_city();
-            ASSERT_NE(city, nullptr);
-            EXPECT_NE(city_view.city_index, before);
-            SCOPED_TRACE(city_name());
-            const float side = float(city->width * 256);
-            CameraParams camera;
-            city_view.view->get_camera(&camera);
-            CameraEyeTarget eye;
-            eye.from_params(camera);
-            // The eye over the ground, and the spot looked at four cells or
-            // more inside every edge, so the view does not end at the world's.
-            struct Bound {
-                D3DVECTOR p;
-                float inset;
-            };
-            for (const Bound& b : {Bound{eye.eye, 0.0f}, Bound{camera.target, 4 * 256.0f}}) {
-                EXPECT_GE(b.p.x, b.inset);
-                EXPECT_GE(b.p.y, b.inset);
-                EXPECT_LE(b.p.x, side - b.inset);
-                EXPECT_LE(b.p.y, side - b.inset);
-            }
-        }
-    }
+}
 
-    TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
-        page_2_for(3);
-        tick_only({"Paris", "Munich"});
-        click(sand_box_panel.capital_up_button);
-        EXPECT_EQ(sand_box_panel.capital, 510000);
-        click(sand_box_panel.play_button);
-        EXPECT_STREQ(city_name(), "Munich");
-        EXPECT_STREQ(TopMenuBar::cash_text(), "510,000");
-    }
-
-    TEST_F(SandBoxTest, ACityWithoutAMapFileIsLeftOutAndNoneStopsTheStart) {
-        std::remove((tmp.path() + "/CITY/Paris.MAP").c_str());
-        city_file_array.scan();
-        page_2_for(2);
-        ASSERT_EQ(ticked_cities(), "Paris");
-        const i32 title_city = city_view.city_index;
-        click(sand_box_panel.play_button);
-        EXPECT_TRUE(sand_box_panel.visible);  // still on page 2
-        EXPECT_EQ(sand_box_panel.page, 2);
-        EXPECT_EQ(city_view.city_index, title_city);
-        tick_only({"Paris", "Rome"});
-        click(sand_box_panel.play_button);
-        EXPECT_FALSE(sand_box_panel.visible);
-        EXPECT_EQ(city_array.count(), 1);
-        EXPECT_STREQ(city_name(), "Rome");
-    }
-
-    TEST_F(SandBoxTest, TheDefaultPlayerNameIsCutToItsBox) {
-        // A text table whose default name is longer than the 25 characters the
-        // box and the name hold.
-        TxtResEntry* entry = nullptr;
-        for (i32 i = 0; i < text_sandb.count; ++i)
-            if (std::strcmp(text_sandb.entries[i].key, "SANDBOXP") == 0 && text_sandb.entries[i].number == 13)
-                entry = &text_sandb.entries[i];
-        ASSERT_NE(entry, nullptr);
-        char long_name[] = "Maximiliane Wilhelmina Theodora";
-        char* saved = entry->text;
-        entry->text = long_name;
-        open_panel();
-        entry->text = saved;
-        EXPECT_LE(std::strlen(sand_box_panel.player_name), size_t(SandBoxPanel::kPlayerNameLen));
-        EXPECT_EQ(std::strncmp(sand_box_panel.player_name, long_name, std::strlen(sand_box_panel.player_name)), 0);
-        EXPECT_GT(std::strlen(sand_box_panel.player_name), 0u);
-    }
-
-    TEST_F(SandBoxTest, ARightDragTurnsThePreviewUntilLetGo) {
-        open_panel();
-        ASSERT_NE(sand_box_panel.preview_view, nullptr);
-        EXPECT_NE(sand_box_panel.preview_actor, nullptr);  // the first chef
-        struct Case {
-            const char* what;
-            i32 from_x, from_y, to_x, to_y;
-            u16 modifiers;
-            u8 left;
-            float heading_by, pitch_after;  // pitch_after < 0: unchanged
-        };
-        const Case cases[] = {
-            {"held right of the press", 500, 300, 700, 300, 0, 0, 0.1f, -1},
-            {"shift stops it", 500, 300, 700, 300, 1, 0, 0.0f, -1},
-            {"with the left button", 500, 300, 700, 300, 0, 1, 0.0f, -1},
-            {"up past the top", 500, 300 + 8000, 500, 300, 0, 0, 0.0f, 1.5707963f},
-            {"down past level", 500, 300 - 8000, 500, 300, 0, 0, 0.0f, 0.0f},
-        };
-        for (const Case& c : cases) {
-            sand_box_panel.set_page_camera();
-            const CameraParams before = sand_box_panel.preview_view->camera;
-            input_device.x = c.to_x;
-            input_device.y = c.to_y;
-            input_device.right_button.press_x = c.from_x;
-            input_device.right_button.press_y = c.from_y;
-            input_device.right_held = 1;
-            input_device.left_held = c.left;
-            input_device.modifiers = c.modifiers;
-            sand_box_panel.rotate_preview();
-            sand_box_panel.rotate_preview();  // held still away from the press: it keeps turning
-            const CameraParams& after = sand_box_panel.preview_view->camera;
-            EXPECT_NEAR(after.heading - before.heading, 2 * c.heading_by, 1e-4f) << c.what;
-            EXPECT_NEAR(after.pitch, c.pitch_after < 0 ? before.pitch : c.pitch_after, 1e-4f) << c.what;
-        }
-        input_device.right_held = input_device.left_held = 0;
-        input_device.modifiers = 0;
-        // Page 2 takes the chef away; page 1 brings it back with its camera.
-        ActorDef* chef = sand_box_panel.preview_actor->get_def();
-        click(sand_box_panel.next_page_button);
-        ASSERT_NE(sand_box_panel.preview_actor, nullptr);
-        EXPECT_NE(sand_box_panel.preview_actor->get_def(), chef);
-        click(sand_box_panel.back_button);
-        ASSERT_NE(sand_box_panel.preview_actor, nullptr);
-        EXPECT_EQ(sand_box_panel.preview_actor->get_def(), chef);
-        EXPECT_EQ(preview_actor_count(), 1);
-        EXPECT_FLOAT_EQ(sand_box_panel.preview_view->camera.distance, 127.4f);
-    }
-
-    TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpgrades) {
-        open_panel();
-        // Page 1: the chef plays its idle action in a loop, from somewhere inside it.
-        Actor* chef = sand_box_panel.preview_actor;
-        ASSERT_NE(chef, nullptr);
-        ASSERT_NE(chef->anim, nullptr);
-        const ModelUnique* model = model_res.unique(sand_box_panel.character_model(sand_box_panel.character_index));
-        ASSERT_NE(model, nullptr);
-        EXPECT_EQ(chef->anim, animation_res(model_res.model_class(model->model_class)->anim_record))
-            << "its class's set";
-        const char* idle = get_action_anim_name(model->idle_action, ACTION_KIND_PERSON_B, chef, chef->anim);
-        const AnimDef::Found expected_anim = chef->anim->find_animation(idle, ACTION_KIND_PERSON_B, chef);
-        ASSERT_NE(expected_anim.number, 0) << idle;
-        EXPECT_EQ(chef->anim_index, expected_anim.number);
-        EXPECT_EQ(chef->anim_part, expected_anim.part);
-        EXPECT_EQ(chef->loop_mode, 1);
-        const AnimRecord* record = chef->anim->get_animation(chef->anim_index, chef->anim_part);
-        ASSERT_NE(record, nullptr);
-        EXPECT_LT(float(chef->anim_time), record->end - record->start);
-
-        // Page 2, for each theme its cuisines offer: the 4 x 4 upgrades of the
-        // theme in table order, storey on storey, then the building item in front.
-        for (i32 cuisine : {1, 3}) {
-            click(sand_box_panel.cuisine_buttons[cuisine - 1]);
-            click(sand_box_panel.next_page_button);
-            ASSERT_EQ(sand_box_panel.page, 2);
-            const i32 theme = sand_box_panel.theme;
-            std::vector<std::pair<ActorDef*, float>> expected;
-            for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
-                if (u->firm_type == theme && u->building_code1 == 4 && u->building_code2 == 4)
-                    expected.push_back({u->get_model(), float(u->storey_kind - 1) * 160.0f});
-            ASSERT_GE(expected.size(), 3u) << "theme " << theme;  // ground, upper storey and roof at least
-            EXPECT_EQ(expected.back().second, 0.0f) << "the awning comes last, on the ground storey";
-            std::vector<std::pair<ActorDef*, float>> shown;
-            for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k) {
-                Actor* a = sand_box_panel.preview_actors->get(k);
-                if (a && a != sand_box_panel.preview_actor) shown.push_back({a->get_def(), a->get_position().z});
-            }
-            EXPECT_EQ(shown, expected) << "theme " << theme;
-            const ItemInfo* building = item_res.get_info(firm_res.get_info(theme)->items[0]);
-            ASSERT_NE(building, nullptr);
-            ASSERT_NE(sand_box_panel.preview_actor, nullptr);
-            EXPECT_EQ(sand_box_panel.preview_actor->get_def(), building->model);
-            const D3DVECTOR at = sand_box_panel.preview_actor->get_position();
-            EXPECT_EQ(at.x, 0.0f);
-            EXPECT_EQ(at.y, -376.0f);
-            EXPECT_EQ(at.z, 0.0f);
-            // The building item's actor is owned by an item preview of it, which
-            // going back gives up.
-            Actor* item_actor = sand_box_panel.preview_actor;
-            const auto* preview = static_cast<const ItemPreview*>(item_actor->owner);
-            ASSERT_NE(preview, nullptr);
-            EXPECT_EQ(preview->kind, OWNER_ITEM_PREVIEW);
-            EXPECT_EQ(preview->info, building);
-            EXPECT_EQ(preview->key, item_actor);
-            const i32 bound = item_preview_list.bound_count;
-            click(sand_box_panel.back_button);
-            EXPECT_EQ(item_preview_list.bound_count, bound - 1);
-            EXPECT_EQ(preview->key, nullptr);
-        }
-    }
-
-    TEST_F(SandBoxTest, AnUpgradeThatReplacesAnotherTakesItsPlaceInThePreview) {
-        page_2_for(2);
-        std::vector<i32> rows;  // the theme's 4 x 4 upgrades
-        for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
-            if (u->firm_type == sand_box_panel.theme && u->building_code1 == 4 && u->building_code2 == 4)
-                rows.push_back(n);
-        ASSERT_GE(rows.size(), 2u);
-        FirmUpgradeItemInfo* first = firm_upgrade_item_res.get(rows.front());
-        FirmUpgradeItemInfo* last = firm_upgrade_item_res.get(rows.back());
-        auto shows = [](const ActorDef* def) {
-            for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k)
-                if (Actor* a = sand_box_panel.preview_actors->get(k); a && a->get_def() == def) return true;
-            return false;
-        };
-        const i32 before = preview_actor_count();
-        const i16 kept = last->replaced;
-        last->replaced = i16(rows.front());
-        sand_box_panel.build_preview();
-        last->replaced = kept;
-        EXPECT_FALSE(shows(first->get_model()));
-        EXPECT_TRUE(shows(last->get_model()));
-        EXPECT_EQ(preview_actor_count(), before - 1);
-    }
-
-    TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {
-        page_2_for(2);
-        const bool was_virtual = plat::virtual_clock_active();
-        plat::use_virtual_clock(true);
-        sand_box_panel.capital = 1950000;  // MAXMONEY is 2,000,000
-        const Button2D& up = sand_box_panel.capital_up_button;
+// Stepping to the other cities with the top bar's city arrows while looking
+// at a city's far corner opens each from its default camera: the eye over
+// the city's ground and the spot looked at well inside its edges.
+TEST_F(SandBoxTest, TheCityArrowsOpenEachCityOverItsGround) {
+    page_2_for(3);
+    tick_only({"Paris", "Rome", "Munich"});
+    click(sand_box_panel.play_button);
+    ASSERT_STREQ(city_name(), "Rome");
+    CameraParams corner;
+    city_view.view->get_camera(&corner);
+    corner.target.x = corner.target.y = 7000.0f;
+    for (i32 step = 0; step < 3; ++step) {
+        city_view.view->set_camera(&corner);
+        const i16 before = city_view.city_index;
         frame();
-        input->press(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->idle();
-        struct Step {
-            u32 held_ms;
-            i32 capital;
+        click(top_menu_bar.next_city_button);
+        const City* city = city_view.current_city();
+        ASSERT_NE(city, nullptr);
+        EXPECT_NE(city_view.city_index, before);
+        SCOPED_TRACE(city_name());
+        const float side = float(city->width * 256);
+        CameraParams camera;
+        city_view.view->get_camera(&camera);
+        CameraEyeTarget eye;
+        eye.from_params(camera);
+        // The eye over the ground, and the spot looked at four cells or
+        // more inside every edge, so the view does not end at the world's.
+        struct Bound {
+            D3DVECTOR p;
+            float inset;
         };
-        // Nothing before 500 ms, then 10,000 every 100 ms, up to the maximum.
-        const Step steps[] = {{450, 1950000}, {550, 1960000}, {650, 1970000}, {950, 2000000}, {1550, 2000000}};
-        u32 held = 0;
-        for (const Step& s : steps) {
-            while (held < s.held_ms) {
-                plat::advance_virtual_clock(50);
-                held += 50;
-                frame();
-                game_hooks.view_input(GAME_MODE_CITY);
-            }
-            EXPECT_EQ(sand_box_panel.capital, s.capital) << s.held_ms << " ms";
+        for (const Bound& b : {Bound{eye.eye, 0.0f}, Bound{camera.target, 4 * 256.0f}}) {
+            EXPECT_GE(b.p.x, b.inset);
+            EXPECT_GE(b.p.y, b.inset);
+            EXPECT_LE(b.p.x, side - b.inset);
+            EXPECT_LE(b.p.y, side - b.inset);
         }
-        input->release(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
-        game_hooks.view_input(GAME_MODE_CITY);
-        input->idle();
-        EXPECT_EQ(sand_box_panel.capital, 2000000);
-        plat::use_virtual_clock(was_virtual);
     }
+}
 
-    // A name typed on either page keeps the keyboard only while its box is on
-    // the screen: Next and Play hand the keys back to the game, so that 4 sets
-    // the fastest speed at once.
-    TEST_F(SandBoxTest, AfterTypingANameTheGameTakesTheKeysAgain) {
-        open_panel();
-        ASSERT_TRUE(sand_box_panel.visible);
-        // The boxes take clicks on their line, one font height tall; the test's
-        // font has no glyphs loaded, so it is given a height for the test.
-        struct LineHeight {
-            Font2D& font;
-            i32 saved;
-            ~LineHeight() { font.font_height = saved; }
-        } line{*sand_box_panel.player_name_box.font, sand_box_panel.player_name_box.font->font_height};
-        line.font.font_height = 14;
-        const TextBox2D& player_box = sand_box_panel.player_name_box;
-        click(player_box.left + 2, player_box.top + 2);
-        ASSERT_EQ(text_box_focus, &player_box) << "a click in the box gives it the keys";
-        key('o');
-        EXPECT_STREQ(sand_box_panel.player_name, "Rosao");
+TEST_F(SandBoxTest, WithoutItsHomeCityTheLastTickedCityStarts) {
+    page_2_for(3);
+    tick_only({"Paris", "Munich"});
+    click(sand_box_panel.capital_up_button);
+    EXPECT_EQ(sand_box_panel.capital, 510000);
+    click(sand_box_panel.play_button);
+    EXPECT_STREQ(city_name(), "Munich");
+    EXPECT_STREQ(TopMenuBar::cash_text(), "510,000");
+}
+
+TEST_F(SandBoxTest, ACityWithoutAMapFileIsLeftOutAndNoneStopsTheStart) {
+    std::remove((tmp.path() + "/CITY/Paris.MAP").c_str());
+    city_file_array.scan();
+    page_2_for(2);
+    ASSERT_EQ(ticked_cities(), "Paris");
+    const i32 title_city = city_view.city_index;
+    click(sand_box_panel.play_button);
+    EXPECT_TRUE(sand_box_panel.visible);  // still on page 2
+    EXPECT_EQ(sand_box_panel.page, 2);
+    EXPECT_EQ(city_view.city_index, title_city);
+    tick_only({"Paris", "Rome"});
+    click(sand_box_panel.play_button);
+    EXPECT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(city_array.count(), 1);
+    EXPECT_STREQ(city_name(), "Rome");
+}
+
+TEST_F(SandBoxTest, TheDefaultPlayerNameIsCutToItsBox) {
+    // A text table whose default name is longer than the 25 characters the
+    // box and the name hold.
+    TxtResEntry* entry = nullptr;
+    for (i32 i = 0; i < text_sandb.count; ++i)
+        if (std::strcmp(text_sandb.entries[i].key, "SANDBOXP") == 0 && text_sandb.entries[i].number == 13)
+            entry = &text_sandb.entries[i];
+    ASSERT_NE(entry, nullptr);
+    char long_name[] = "Maximiliane Wilhelmina Theodora";
+    char* saved = entry->text;
+    entry->text = long_name;
+    open_panel();
+    entry->text = saved;
+    EXPECT_LE(std::strlen(sand_box_panel.player_name), size_t(SandBoxPanel::kPlayerNameLen));
+    EXPECT_EQ(std::strncmp(sand_box_panel.player_name, long_name, std::strlen(sand_box_panel.player_name)), 0);
+    EXPECT_GT(std::strlen(sand_box_panel.player_name), 0u);
+}
+
+TEST_F(SandBoxTest, ARightDragTurnsThePreviewUntilLetGo) {
+    open_panel();
+    ASSERT_NE(sand_box_panel.preview_view, nullptr);
+    EXPECT_NE(sand_box_panel.preview_actor, nullptr);  // the first chef
+    struct Case {
+        const char* what;
+        i32 from_x, from_y, to_x, to_y;
+        u16 modifiers;
+        u8 left;
+        float heading_by, pitch_after;  // pitch_after < 0: unchanged
+    };
+    const Case cases[] = {
+        {"held right of the press", 500, 300, 700, 300, 0, 0, 0.1f, -1},
+        {"shift stops it", 500, 300, 700, 300, 1, 0, 0.0f, -1},
+        {"with the left button", 500, 300, 700, 300, 0, 1, 0.0f, -1},
+        {"up past the top", 500, 300 + 8000, 500, 300, 0, 0, 0.0f, 1.5707963f},
+        {"down past level", 500, 300 - 8000, 500, 300, 0, 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        sand_box_panel.set_page_camera();
+        const CameraParams before = sand_box_panel.preview_view->camera;
+        input_device.x = c.to_x;
+        input_device.y = c.to_y;
+        input_device.right_button.press_x = c.from_x;
+        input_device.right_button.press_y = c.from_y;
+        input_device.right_held = 1;
+        input_device.left_held = c.left;
+        input_device.modifiers = c.modifiers;
+        sand_box_panel.rotate_preview();
+        sand_box_panel.rotate_preview();  // held still away from the press: it keeps turning
+        const CameraParams& after = sand_box_panel.preview_view->camera;
+        EXPECT_NEAR(after.heading - before.heading, 2 * c.heading_by, 1e-4f) << c.what;
+        EXPECT_NEAR(after.pitch, c.pitch_after < 0 ? before.pitch : c.pitch_after, 1e-4f) << c.what;
+    }
+    input_device.right_held = input_device.left_held = 0;
+    input_device.modifiers = 0;
+    // Page 2 takes the chef away; page 1 brings it back with its camera.
+    ActorDef* chef = sand_box_panel.preview_actor->get_def();
+    click(sand_box_panel.next_page_button);
+    ASSERT_NE(sand_box_panel.preview_actor, nullptr);
+    EXPECT_NE(sand_box_panel.preview_actor->get_def(), chef);
+    click(sand_box_panel.back_button);
+    ASSERT_NE(sand_box_panel.preview_actor, nullptr);
+    EXPECT_EQ(sand_box_panel.preview_actor->get_def(), chef);
+    EXPECT_EQ(preview_actor_count(), 1);
+    EXPECT_FLOAT_EQ(sand_box_panel.preview_view->camera.distance, 127.4f);
+}
+
+TEST_F(SandBoxTest, ThePreviewShowsTheChefAnimatedAndTheThemesBuildingWithItsUpgrades) {
+    open_panel();
+    // Page 1: the chef plays its idle action in a loop, from somewhere inside it.
+    Actor* chef = sand_box_panel.preview_actor;
+    ASSERT_NE(chef, nullptr);
+    ASSERT_NE(chef->anim, nullptr);
+    const ModelUnique* model = model_res.unique(sand_box_panel.character_model(sand_box_panel.character_index));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(chef->anim, animation_res(model_res.model_class(model->model_class)->anim_record)) << "its class's set";
+    const char* idle = get_action_anim_name(model->idle_action, ACTION_KIND_PERSON_B, chef, chef->anim);
+    const AnimDef::Found expected_anim = chef->anim->find_animation(idle, ACTION_KIND_PERSON_B, chef);
+    ASSERT_NE(expected_anim.number, 0) << idle;
+    EXPECT_EQ(chef->anim_index, expected_anim.number);
+    EXPECT_EQ(chef->anim_part, expected_anim.part);
+    EXPECT_EQ(chef->loop_mode, 1);
+    const AnimRecord* record = chef->anim->get_animation(chef->anim_index, chef->anim_part);
+    ASSERT_NE(record, nullptr);
+    EXPECT_LT(float(chef->anim_time), record->end - record->start);
+
+    // Page 2, for each theme its cuisines offer: the 4 x 4 upgrades of the
+    // theme in table order, storey on storey, then the building item in front.
+    for (i32 cuisine : {1, 3}) {
+        click(sand_box_panel.cuisine_buttons[cuisine - 1]);
         click(sand_box_panel.next_page_button);
         ASSERT_EQ(sand_box_panel.page, 2);
-        EXPECT_EQ(text_box_focus, nullptr) << "the name box left the screen with page 1";
-
-        const TextBox2D& company_box = sand_box_panel.company_name_box;
-        click(company_box.left + 2, company_box.top + 2);
-        ASSERT_EQ(text_box_focus, &company_box);
-        key('x');
-        click(sand_box_panel.play_button);
-        ASSERT_FALSE(sand_box_panel.visible);
-        EXPECT_EQ(text_box_focus, nullptr) << "the company box left the screen with the panel";
-
-        key('4');
-        i16 fastest = 0;
-        bool remember = false;
-        ASSERT_TRUE(ControlBar::speed_of_level(4, &fastest, &remember));
-        EXPECT_EQ(sys.speed, fastest);
-        EXPECT_TRUE(sys.running);
+        const i32 theme = sand_box_panel.theme;
+        std::vector<std::pair<ActorDef*, float>> expected;
+        for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
+            if (u->firm_type == theme && u->building_code1 == 4 && u->building_code2 == 4)
+                expected.push_back({u->get_model(), float(u->storey_kind - 1) * 160.0f});
+        ASSERT_GE(expected.size(), 3u) << "theme " << theme;  // ground, upper storey and roof at least
+        EXPECT_EQ(expected.back().second, 0.0f) << "the awning comes last, on the ground storey";
+        std::vector<std::pair<ActorDef*, float>> shown;
+        for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k) {
+            Actor* a = sand_box_panel.preview_actors->get(k);
+            if (a && a != sand_box_panel.preview_actor) shown.push_back({a->get_def(), a->get_position().z});
+        }
+        EXPECT_EQ(shown, expected) << "theme " << theme;
+        const ItemInfo* building = item_res.get_info(firm_res.get_info(theme)->items[0]);
+        ASSERT_NE(building, nullptr);
+        ASSERT_NE(sand_box_panel.preview_actor, nullptr);
+        EXPECT_EQ(sand_box_panel.preview_actor->get_def(), building->model);
+        const D3DVECTOR at = sand_box_panel.preview_actor->get_position();
+        EXPECT_EQ(at.x, 0.0f);
+        EXPECT_EQ(at.y, -376.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        // The building item's actor is owned by an item preview of it, which
+        // going back gives up.
+        Actor* item_actor = sand_box_panel.preview_actor;
+        const auto* preview = static_cast<const ItemPreview*>(item_actor->owner);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->kind, OWNER_ITEM_PREVIEW);
+        EXPECT_EQ(preview->info, building);
+        EXPECT_EQ(preview->key, item_actor);
+        const i32 bound = item_preview_list.bound_count;
+        click(sand_box_panel.back_button);
+        EXPECT_EQ(item_preview_list.bound_count, bound - 1);
+        EXPECT_EQ(preview->key, nullptr);
     }
+}
+
+TEST_F(SandBoxTest, AnUpgradeThatReplacesAnotherTakesItsPlaceInThePreview) {
+    page_2_for(2);
+    std::vector<i32> rows;  // the theme's 4 x 4 upgrades
+    for (i32 n = 1; FirmUpgradeItemInfo* u = firm_upgrade_item_res.get(n); ++n)
+        if (u->firm_type == sand_box_panel.theme && u->building_code1 == 4 && u->building_code2 == 4) rows.push_back(n);
+    ASSERT_GE(rows.size(), 2u);
+    FirmUpgradeItemInfo* first = firm_upgrade_item_res.get(rows.front());
+    FirmUpgradeItemInfo* last = firm_upgrade_item_res.get(rows.back());
+    auto shows = [](const ActorDef* def) {
+        for (i32 k = 1; k <= sand_box_panel.preview_actors->count(); ++k)
+            if (Actor* a = sand_box_panel.preview_actors->get(k); a && a->get_def() == def) return true;
+        return false;
+    };
+    const i32 before = preview_actor_count();
+    const i16 kept = last->replaced;
+    last->replaced = i16(rows.front());
+    sand_box_panel.build_preview();
+    last->replaced = kept;
+    EXPECT_FALSE(shows(first->get_model()));
+    EXPECT_TRUE(shows(last->get_model()));
+    EXPECT_EQ(preview_actor_count(), before - 1);
+}
+
+TEST_F(SandBoxTest, HoldingCapitalUpStepsAfterHalfASecondAndStopsAtTheMaximum) {
+    page_2_for(2);
+    const bool was_virtual = plat::virtual_clock_active();
+    plat::use_virtual_clock(true);
+    sand_box_panel.capital = 1950000;  // MAXMONEY is 2,000,000
+    const Button2D& up = sand_box_panel.capital_up_button;
+    frame();
+    input->press(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    struct Step {
+        u32 held_ms;
+        i32 capital;
+    };
+    // Nothing before 500 ms, then 10,000 every 100 ms, up to the maximum.
+    const Step steps[] = {{450, 1950000}, {550, 1960000}, {650, 1970000}, {950, 2000000}, {1550, 2000000}};
+    u32 held = 0;
+    for (const Step& s : steps) {
+        while (held < s.held_ms) {
+            plat::advance_virtual_clock(50);
+            held += 50;
+            frame();
+            game_hooks.view_input(GAME_MODE_CITY);
+        }
+        EXPECT_EQ(sand_box_panel.capital, s.capital) << s.held_ms << " ms";
+    }
+    input->release(0, up.draw_rect[0] + 2, up.draw_rect[1] + 2);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    EXPECT_EQ(sand_box_panel.capital, 2000000);
+    plat::use_virtual_clock(was_virtual);
+}
+
+// A name typed on either page keeps the keyboard only while its box is on
+// the screen: Next and Play hand the keys back to the game, so that 4 sets
+// the fastest speed at once.
+TEST_F(SandBoxTest, AfterTypingANameTheGameTakesTheKeysAgain) {
+    open_panel();
+    ASSERT_TRUE(sand_box_panel.visible);
+    // The boxes take clicks on their line, one font height tall; the test's
+    // font has no glyphs loaded, so it is given a height for the test.
+    struct LineHeight {
+        Font2D& font;
+        i32 saved;
+        ~LineHeight() { font.font_height = saved; }
+    } line{*sand_box_panel.player_name_box.font, sand_box_panel.player_name_box.font->font_height};
+    line.font.font_height = 14;
+    const TextBox2D& player_box = sand_box_panel.player_name_box;
+    click(player_box.left + 2, player_box.top + 2);
+    ASSERT_EQ(text_box_focus, &player_box) << "a click in the box gives it the keys";
+    key('o');
+    EXPECT_STREQ(sand_box_panel.player_name, "Rosao");
+    click(sand_box_panel.next_page_button);
+    ASSERT_EQ(sand_box_panel.page, 2);
+    EXPECT_EQ(text_box_focus, nullptr) << "the name box left the screen with page 1";
+
+    const TextBox2D& company_box = sand_box_panel.company_name_box;
+    click(company_box.left + 2, company_box.top + 2);
+    ASSERT_EQ(text_box_focus, &company_box);
+    key('x');
+    click(sand_box_panel.play_button);
+    ASSERT_FALSE(sand_box_panel.visible);
+    EXPECT_EQ(text_box_focus, nullptr) << "the company box left the screen with the panel";
+
+    key('4');
+    i16 fastest = 0;
+    bool remember = false;
+    ASSERT_TRUE(ControlBar::speed_of_level(4, &fastest, &remember));
+    EXPECT_EQ(sys.speed, fastest);
+    EXPECT_TRUE(sys.running);
+}
 
 }  // namespace
