@@ -55,8 +55,30 @@ constexpr float kEyeHeight = 125;
 // The back wall's face towards the room and its colour in the room source.
 constexpr float kWallY = 290;
 constexpr float kWallColour[3] = {220, 200, 170};
-// The sky's colours as the sky source gives them (face 3, at +y).
-constexpr float kSkyFaceColour[3] = {110, 150, 215};
+// The day sky's colours as the sky source gives them: a side face (face 3
+// is at +y) fades from the zenith colour at its top row to the horizon
+// colour at its middle row, over the rows of its 8 x 16 texture.
+constexpr float kSkyZenith[3] = {90, 130, 210};
+constexpr float kSkyHorizon[3] = {170, 200, 235};
+constexpr int kSkyRows = 16;
+
+// The colour of a side face's row as the sample data writes it (whole
+// numbers, as in the texture).
+float sky_row_colour(int channel, int row) {
+    const int horizon_row = kSkyRows / 2;
+    if (row >= horizon_row) return kSkyHorizon[channel];
+    return float((int(kSkyZenith[channel]) * (horizon_row - row) + int(kSkyHorizon[channel]) * row) / horizon_row);
+}
+
+// A side face's texel `v` of the way down from its top edge, filtered
+// between the two nearest rows.
+float sky_texel(int channel, float v) {
+    const float at = v * kSkyRows - 0.5f;
+    const int row = int(std::floor(at));
+    const float t = at - float(row);
+    const int upper = std::clamp(row, 0, kSkyRows - 1), lower = std::clamp(row + 1, 0, kSkyRows - 1);
+    return sky_row_colour(channel, upper) * (1 - t) + sky_row_colour(channel, lower) * t;
+}
 
 struct Rgb {
     float r, g, b;  // 0..255
@@ -360,10 +382,13 @@ TEST_F(SampleSceneGlTest, LightsFogAndSkyFollowTheFixedFunctionFormulas) {
         },
         &sky_vertex);
     ASSERT_NE(sky, nullptr) << "the sky was drawn";
-    const Rgb texel{kSkyFaceColour[0], kSkyFaceColour[1], kSkyFaceColour[2]};
+    const D3DVECTOR towards{400, kSkySize, 700};
+    // The probe meets face 3 at `towards.z` above the eye, the face's
+    // middle: its texel lies that far down from the face's top edge.
+    const float v = (kSkySize - towards.z) / (2 * kSkySize);
+    const Rgb texel{sky_texel(0, v), sky_texel(1, v), sky_texel(2, v)};
     const Rgb sky_expected =
         fogged(*sky, texture_stage(*sky, lit_vertex(*sky, sky_vertex), texel), kSkySize * std::sqrt(3.0f));
-    const D3DVECTOR towards{400, kSkySize, 700};
     int sx, sy;
     ASSERT_TRUE(project(D3DVECTOR{eye.x + towards.x, eye.y + towards.y, eye.z + towards.z}, &sx, &sy));
     ASSERT_GT(eye.z + towards.z * (kWallY - eye.y) / towards.y, 260) << "the probe looks over the wall";

@@ -63,6 +63,11 @@ constexpr float kPartyDue = 3.0f;
 constexpr i16 kSpeed = 3;
 constexpr i32 kSeed = 60;
 constexpr i32 kTicksBefore = 560, kTicksAfter = 140;
+// The campaign's Paris bistro has no street of walkers at its door: its
+// guests are parties made for it, the first of which comes in some 1,000 to
+// 2,000 ticks after the start, as the parties' draws fall. The scripted run
+// goes on until one is inside, within this many ticks.
+constexpr i32 kScriptedTicksLimit = 4000, kScriptedTicksStep = 20;
 constexpr float kBistroAt[2] = {4352, 3200};
 constexpr float kLunch = 11.5f * 60.0f;
 // Header bytes that hold the wall-clock time of the save, and the clock
@@ -309,7 +314,11 @@ TEST_F(SaveDeterminismTest, ScriptedGameRunsOnAsTheOneNeverSaved) {
 
     set_clocks(0);
     load("SAVE\\START.SAV");
-    run_talking(kTicksBefore);
+    i32 ticks_before = 0;
+    while (ticks_before < kScriptedTicksLimit && customers_inside(bistro_id) == 0) {
+        run_talking(kScriptedTicksStep);
+        ticks_before += kScriptedTicksStep;
+    }
     // The talk is over by the save: every line was clicked away, the
     // one-time block is done and the gifts were given.
     EXPECT_GE(clicks, 5);
@@ -330,9 +339,9 @@ TEST_F(SaveDeterminismTest, ScriptedGameRunsOnAsTheOneNeverSaved) {
     set_clocks(0);
     tick = 0;
     load("SAVE\\START.SAV");
-    run_talking(kTicksBefore);
+    run_talking(ticks_before);
     save("SAVE\\MIDDLE.SAV");
-    set_clocks(kTicksBefore);
+    set_clocks(ticks_before);
     load("SAVE\\MIDDLE.SAV");
     // The load dropped the compiled script; the next step compiles it from
     // its saved name.
