@@ -186,8 +186,17 @@ void VisitorArray::remove(i32 id) {
     visitors.remove(id);
 }
 
+// The whole array goes, so each record is let go without putting its id on
+// the free list that the clear drops anyway. Its slot is emptied at once: a
+// leader that goes later looks its followers up by id.
 void VisitorArray::deinit() {
-    for (i32 id = visitors.count; id >= 1; --id) remove(id);
+    for (i32 id = visitors.count; id >= 1; --id) {
+        if (Visitor* v = get(id)) {
+            v->release();
+            MEM_DEL(v);
+            visitors.update(nullptr, id);
+        }
+    }
     visitors.clear(true);
     // The next game's departures and firm runs start from its own clock.
     last_firm_run = last_departure = -1;
