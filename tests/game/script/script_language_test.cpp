@@ -38,12 +38,12 @@ TEST(EventTokenizer, ClassifiesTokenTexts) {
         {":", STT_COLON, ":"},
         {"Vector", STT_VECTOR_KEYWORD, "Vector"},
     };
+    EventSystemTokenizer tokens;
     for (const Case& c : cases) {
-        ScriptToken token{};
-        token.text.assign(c.text);
-        EventSystemTokenizer::classify_token(token);
+        ScriptToken token{c.text, 0, 1};
+        tokens.classify_token(token);
         EXPECT_EQ(token.type, c.type) << c.text;
-        EXPECT_STREQ(token.text.c_str(), c.stored) << c.text;
+        EXPECT_STREQ(token.text, c.stored) << c.text;
     }
 }
 
@@ -56,9 +56,9 @@ TEST(EventTokenizer, ReadsVectorsAndStopsAtTheEnd) {
     EXPECT_EQ(v[0], 1.0f);
     EXPECT_EQ(v[1], 2.5f);
     EXPECT_EQ(v[2], 3.0f);
-    EXPECT_STREQ(tokens.current()->text.c_str(), "last");
+    EXPECT_STREQ(tokens.current()->text, "last");
     EXPECT_THROW(tokens.next(), ScriptError);
-    EXPECT_STREQ(tokens.current()->text.c_str(), "last");
+    EXPECT_STREQ(tokens.current()->text, "last");
 }
 
 // ---- compile reports ---------------------------------------------------------
