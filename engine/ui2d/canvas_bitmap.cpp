@@ -14,10 +14,7 @@ constexpr i32 kPlainBlend = 3;
 
 // Settles the destination of a bitmap, optionally scales it from the
 // virtual screen, and draws it.
-bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,
-                 const ImageOptions& image) {
-    if (!name || !set || !set->loaded) return false;
-    const BmpEntry* bitmap = set->find_bitmap(name);
+bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* bitmap, const ImageOptions& image) {
     if (!bitmap) return false;
     // The set's user has loaded the texture; the canvas takes no reference.
     TextureBase* texture = texture_manager.find(bitmap->texture);
@@ -52,6 +49,12 @@ bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name
         Canvas2D::scale_rect(in, &sx, &sy, &dest);
     }
     return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend);
+}
+
+bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,
+                 const ImageOptions& image) {
+    if (!name || !set || !set->loaded) return false;
+    return draw_entry(canvas2d, scaled, x, y, set->find_bitmap(name), image);
 }
 
 struct BoxPiece {
@@ -96,6 +99,12 @@ bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, const Image
 
 bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {
     return draw_bitmap(this, false, x, y, name, set, image);
+}
+
+bool Canvas2D::put_bitmap(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set,
+                          const ImageOptions& image) {
+    if (!name || !set || !set->loaded) return false;
+    return draw_entry(this, false, x, y, set->resolve(handle, name), image);
 }
 
 bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {
