@@ -15,6 +15,7 @@
 #include "game/res/animation_res.h"
 #include "game/res/model_res.h"
 #include "game/res/unit_constants.h"
+#include "game/units/unit_appearance.h"
 
 namespace {
 
@@ -31,6 +32,16 @@ ActorDef* body_model(const Walker& w) {
 AnimDef* body_animations(const Walker& w) {
     const ModelClass* c = model_res.model_class(w.appearance.model_class);
     return c && c->anim_record ? animation_res(c->anim_record) : nullptr;
+}
+
+// The animation sets of every class a pedestrian may show, loaded before the
+// first of each class steps out: a set loaded when its first walker appears
+// reads its files in the middle of a running street.
+void load_pedestrian_animations() {
+    for (const i16 model_class : kVisitorModelClasses) {
+        const ModelClass* c = model_res.model_class(model_class);
+        if (c && c->anim_record && animation_res.get(c->anim_record)) animation_res(c->anim_record);
+    }
 }
 
 void play_action(Actor* body, Walker& w) {
@@ -69,6 +80,7 @@ Actor* CityView::create_walker_actor(ActorDef* model, Walker* walker, i32 part) 
 
 void CityView::update_walkers(City* city) {
     const i32 n = city->list_count(City::WALKERS);
+    if (n > 0) load_pedestrian_animations();
     for (i32 k = n; k >= 1; --k) {
         Walker* w = walker_array.get(city->list_id(City::WALKERS, k));
         if (!w) continue;
