@@ -80,10 +80,20 @@ void Visitor::set_name(const char* text) {
     std::strcpy(name, text);
 }
 
+namespace {
+
+// Starts above the 0 a new customer has seen, so that each looks once.
+u32 script_changes = 1;
+
+}  // namespace
+
+u32 visitor_script_changes() { return script_changes; }
+
 void Visitor::set_script_file(const char* text) {
     if (!text || std::strlen(text) > size_t(kMaxScriptLen)) return;
     std::strcpy(script_file, text);
     script_set = 1;
+    ++script_changes;
 }
 
 Visitor* Visitor::group_leader() const {
