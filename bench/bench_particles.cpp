@@ -39,13 +39,18 @@ struct Chimneys {
     ParticleManager manager;
     Scene scene;
     View view;
+    // The compiled kitchen smoke; null when the sample set lacks it.
+    ParticleEmitter* smoke = nullptr;
 
     explicit Chimneys(int count) {
         const int row = int(std::ceil(std::sqrt(double(count))));
         misc.set_random_seed(23);
         res.load();
-        char name[] = "kitchen_smoke";
-        ParticleEmitter* smoke = res.entry(res.create(name, true))->definition;
+        // Scripts are found by their file name, extension included.
+        char name[] = "KITCHEN_SMOKE.TXT";
+        const ParticleEmitterEntry* entry = res.entry(res.create(name, true));
+        smoke = entry ? entry->definition : nullptr;
+        if (!smoke) return;
         scene.reset();
         scene.init();
         SceneGroup* group = scene.add_group();
@@ -80,6 +85,10 @@ struct Chimneys {
 void BM_ParticleTick(benchmark::State& state) {
     const int count = int(state.range(0));
     Chimneys chimneys(count);
+    if (!chimneys.smoke) {
+        state.SkipWithError("the sample kitchen smoke script did not compile");
+        return;
+    }
     for (int i = 0; i < kWarmUpTicks; i++) chimneys.tick();
     // Counted over ticks of their own: the benchmark's timing loop
     // allocates for its own bookkeeping.

@@ -9,10 +9,13 @@
 // step (`FirmArray::process`) at game speed 1, 33 ms. `shown:1` shows one
 // restaurant's interior (its people are stepped in full every tick) and
 // leaves nine coarse (a quota of their people a tick); `shown:10` is every
-// restaurant in full. Counters: `heap_blocks_per_quiet_tick` (the tracked
-// heap) and `allocs_per_quiet_tick` (the whole process) on ticks without an
-// arrival or a departure, `blocks_per_arrival` for a new guest at the door,
-// `arrivals_per_1000_ticks`, `guests` and `staff` at the end. Goal
+// restaurant in full, and `shown:43/firms:43` the same with 43 restaurants
+// (about 1,000 people), whose `per_unit` (processor time per person and
+// tick) should match that of ten. Counters: `heap_blocks_per_quiet_tick`
+// (the tracked heap) and `allocs_per_quiet_tick` (the whole process) on
+// ticks without an arrival or a departure, `blocks_per_arrival` for a new
+// guest at the door, `arrivals_per_1000_ticks`, `guests` and `staff` at the
+// end. Goal
 // (Release): at least 1,000 ticks a second with one restaurant shown, and 0
 // blocks and allocations on quiet ticks.
 #include <benchmark/benchmark.h>
@@ -51,6 +54,8 @@ namespace {
 
 constexpr i16 kPlayer = 1;
 constexpr i32 kFirms = 10, kGuestsPerFirm = 20;
+// About 1,000 people: 43 restaurants of 23 each, in rows of ten.
+constexpr i32 kManyFirms = 43, kFirmsPerRow = 10;
 constexpr i16 kStaffJobs[] = {UNIT_CHEF, UNIT_CAPTAIN, UNIT_SERVER};
 constexpr u32 kTickMs = 33;
 constexpr float kMinutesPerTick = 0.05f;
@@ -97,7 +102,7 @@ i32 guests(const Firm& firm) {
     return n;
 }
 
-std::vector<Firm*> build_city() {
+std::vector<Firm*> build_city(i32 count) {
     occupier_array.deinit();
     firm_array.clear();
     floor_array.deinit();
@@ -108,14 +113,14 @@ std::vector<Firm*> build_city() {
     for (i32 r = 1; r <= recipe_res.count; ++r)
         if (recipe_res.get_recipe(r)->sandbox_start) recipe_array.add(r, true, 0);
     std::vector<Firm*> firms;
-    for (i32 i = 0; i < kFirms; ++i) {
+    for (i32 i = 0; i < count; ++i) {
         FirmSettings s;
         s.group_id = kPlayer;
         s.firm_type = u8(building_res.get(record)->firm_type);
         s.cuisine_class = u8(recipe_res.find_cuisine_class("IT"));
         s.layout_file = firm_file_array.find_file("SandBoxRome");
         s.name = "Bench";
-        const float x = float(512 + i * 1024), y = 512;
+        const float x = float(512 + (i % kFirmsPerRow) * 1024), y = float(512 + (i / kFirmsPerRow) * 1024);
         Firm* f = occupier_array.get_occupier(occupier_array.add_firm(city, x, y, 0, 0, record, s))->as_firm();
         for (i32 id = 1; id <= recipe_array.size(); ++id)
             if (const Recipe* r = recipe_array.get(id))
@@ -124,7 +129,7 @@ std::vector<Firm*> build_city() {
         firms.push_back(f);
     }
     // Enough ticks for every restaurant to open, then the staff go to work.
-    for (i32 t = 0; t <= kFirms; ++t) firm_array.process();
+    for (i32 t = 0; t <= count; ++t) firm_array.process();
     for (Firm* f : firms)
         for (i16 job : kStaffJobs) staffed_bistro::hire(f, job, staffed_bistro::staff_record(job));
     return firms;
@@ -155,9 +160,10 @@ void BM_RestaurantTick(benchmark::State& state) {
     sys.elapsed_ms = kTickMs;
     sys.speed = 1;
     sys.game_mode = 3;
-    std::vector<Firm*> firms = build_city();
+    const i32 count = i32(state.range(1));
+    std::vector<Firm*> firms = build_city(count);
     const i32 shown = i32(state.range(0));
-    for (i32 i = 0; i < kFirms; ++i) {
+    for (i32 i = 0; i < count; ++i) {
         firms[size_t(i)]->set_interior_shown(i < shown);
         if (i >= shown) firms[size_t(i)]->process_mode = FIRM_PROCESS_QUOTA;
     }
@@ -210,10 +216,18 @@ void BM_RestaurantTick(benchmark::State& state) {
     state.counters["guests"] = double(total);
     state.counters["staff"] = double(staff);
     state.counters["ticks_per_second"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+    // Processor time per person (guests and staff) and tick.
+    state.counters["per_unit"] = benchmark::Counter(double(total + staff) * double(ticks),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     unit_array.clear();
     plat::use_virtual_clock(false);
 }
-BENCHMARK(BM_RestaurantTick)->ArgName("shown")->Arg(1)->Arg(kFirms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RestaurantTick)
+    ->ArgNames({"shown", "firms"})
+    ->Args({1, kFirms})
+    ->Args({kFirms, kFirms})
+    ->Args({kManyFirms, kManyFirms})
+    ->Unit(benchmark::kMicrosecond);
 
 void finish() {
     if (started) stop_bench_world(true);

@@ -25,6 +25,7 @@
 #include "game/flow/game_clock.h"
 #include "game/roads/car_array.h"
 #include "game/save/game_file.h"
+#include "game/save/save_sections.h"
 #include "game/save/save_flow.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -182,6 +183,43 @@ void BM_SaveAndLoadWithGuests(benchmark::State& state) {
     state.counters["cars"] = double(saved_world.cars);
 }
 BENCHMARK(BM_SaveAndLoadWithGuests)->Unit(benchmark::kMillisecond);
+
+// The visitors' section alone, as a load reads it after clearing the world:
+// `visitors:` records (one in eight of their slots freed again, as visitors
+// leave the streets) saved once, then per iteration the array cleared and
+// the section read back. `per_visitor` should stay flat from the smaller
+// count to the larger.
+void BM_VisitorsSectionLoad(benchmark::State& state) {
+    if (!start_game(bench_home)) {
+        state.SkipWithError("the game could not start");
+        return;
+    }
+    const i32 count = i32(state.range(0));
+    constexpr i32 kCity = 1, kFreedEvery = 8;
+    visitor_array.deinit();
+    for (i32 i = 0; i < count; ++i) visitor_array.add(kCity);
+    for (i32 id = kFreedEvery; id <= count; id += kFreedEvery) visitor_array.remove(id);
+    const std::string path = bench_home + "/visitors.section";
+    {
+        File file;
+        if (!file.create(path.c_str(), false, false) || !save_visitors(file)) {
+            state.SkipWithError("the visitors' section could not be written");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        File file;
+        if (!file.open(path.c_str(), false, false) || !load_visitors(file)) {
+            state.SkipWithError("the visitors' section did not load");
+            return;
+        }
+    }
+    state.counters["visitors"] = double(visitor_array.count());
+    state.counters["per_visitor"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    visitor_array.deinit();
+}
+BENCHMARK(BM_VisitorsSectionLoad)->ArgName("visitors")->Arg(7010)->Arg(56080)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -398,12 +398,48 @@ i32 DynArray::insert_sorted(const void* element) {
 
 DynArrayB::~DynArrayB() { drop_free_list(); }
 
+// The slots' bits go with the list they index.
 void DynArrayB::drop_free_list() {
     if (free_list) MEM_DEL(free_list);
     free_list = nullptr;
     free_capacity = 0;
     first = 0;
     end = 0;
+    if (free_bits) MEM_DEL(free_bits);
+    free_bits = nullptr;
+    free_bit_count = 0;
+}
+
+void DynArrayB::mark_free(i32 n, bool free) {
+    if (n >= free_bit_count) {
+        if (!free) return;
+        i32 bits = free_bit_count > 0 ? free_bit_count : 64;
+        while (bits <= n) bits *= 2;
+        free_bits = static_cast<u8*>(MEM_RESIZE(free_bits, bits / 8));
+        std::memset(free_bits + free_bit_count / 8, 0, size_t(bits - free_bit_count) / 8);
+        free_bit_count = bits;
+    }
+    if (free)
+        free_bits[n >> 3] |= u8(1u << (n & 7));
+    else
+        free_bits[n >> 3] &= u8(~(1u << (n & 7)));
+}
+
+// Entries taken from the front leave room there; the list is moved down
+// only when that room is at least half of it, and doubles otherwise, so
+// that each entry is moved or copied a bounded number of times.
+void DynArrayB::make_free_room() {
+    if (end < free_capacity) return;
+    if (first > 0 && first * 2 >= free_capacity) {
+        std::memmove(free_list, free_list + first, size_t(end - first) * sizeof(FreeEntry));
+        end -= first;
+        first = 0;
+        return;
+    }
+    i32 step = grow_step > 0 ? grow_step : 1;
+    i32 n = free_capacity * 2 > free_capacity + step ? free_capacity * 2 : free_capacity + step;
+    free_list = static_cast<FreeEntry*>(MEM_RESIZE(free_list, n * i32(sizeof(FreeEntry))));
+    free_capacity = n;
 }
 
 void DynArrayB::init(i32 element_size, i32 step, i32 delay, i32 initial_capacity) {
@@ -441,6 +477,7 @@ i32 DynArrayB::add(const void* element) {
             slot = free_list[end].slot;
         }
     }
+    if (slot != 0) mark_free(slot, false);
     std::vector<u8> copy;
     element = stage(*this, element, copy);
     if (slot == 0) slot = ++count;
@@ -454,24 +491,11 @@ i32 DynArrayB::add(const void* element) {
 // would give two objects the same id.
 void DynArrayB::remove(i32 n) {
     if (n < 0) n = current;
-    if (n < 1 || n > count) return;
-    for (i32 i = first; i < end; ++i)
-        if (free_list[i].slot == n) return;
-
-    ++end;
-    if (end > free_capacity) {
-        i32 step = grow_step > 0 ? grow_step : 1;
-        if (first >= step) {
-            std::memmove(free_list, free_list + first, size_t(end - 1 - first) * sizeof(FreeEntry));
-            end -= first;
-            first = 0;
-        } else {
-            free_list = static_cast<FreeEntry*>(MEM_RESIZE(free_list, (free_capacity + step) * i32(sizeof(FreeEntry))));
-            free_capacity += step;
-        }
-    }
+    if (n < 1 || n > count || is_free(n)) return;
+    make_free_room();
     // Without a clock nothing reads the time; 0 keeps saves reproducible.
-    free_list[end - 1] = FreeEntry{n, clock_kind != CLOCK_NONE ? clock_now() : 0};
+    free_list[end++] = FreeEntry{n, clock_kind != CLOCK_NONE ? clock_now() : 0};
+    mark_free(n, true);
     std::memset(at(n), 0, size_t(elem_size));
 }
 
@@ -503,14 +527,13 @@ bool DynArrayB::read_free_list(File& file) {
         drop_free_list();
         return false;
     }
-    std::vector<bool> seen(size_t(count) + 1, false);
     for (i32 i = 0; i < n; ++i) {
         i32 slot = free_list[i].slot;
-        if (slot < 1 || slot > count || seen[size_t(slot)]) {
+        if (slot < 1 || slot > count || is_free(slot)) {
             drop_free_list();
             return false;
         }
-        seen[size_t(slot)] = true;
+        mark_free(slot, true);
     }
     end = n;
     return true;

@@ -5,7 +5,9 @@
 //
 // `DynArrayB` never shifts its elements: removing one zeroes its slot and
 // keeps the index on a free list for a later addition, so that indices can
-// serve as ids. Both are saved as the 32-byte record of the 32-bit layout
+// serve as ids. Removing and reusing a slot cost the same however many
+// slots are free: a bit per slot says whether it is on the list, and the
+// list grows by doubling. Both are saved as the 32-byte record of the 32-bit layout
 // followed by the elements (and, for `DynArrayB`, the free list).
 #include "engine/base/types.h"
 
@@ -133,7 +135,17 @@ public:
     u8 clock_kind = CLOCK_NONE;
     void* clock_source = nullptr;
 
+    // Whether slot n waits on the free list.
+    bool is_free(i32 n) const { return n >= 1 && n < free_bit_count && (free_bits[n >> 3] >> (n & 7) & 1); }
+
 private:
     i32 clock_now() const;
     void drop_free_list();
+    void mark_free(i32 n, bool free);
+    // Room for one more entry at the end of the free list.
+    void make_free_room();
+
+    // One bit per slot (bit n for slot n) of those on the free list.
+    u8* free_bits = nullptr;
+    i32 free_bit_count = 0;
 };

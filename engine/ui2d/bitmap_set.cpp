@@ -61,11 +61,13 @@ void BmpRes::load(const char* set_name) {
         FileMem image;
         image.open(path, true, false);
         read_cache(&image);
+        entries_changed();
         return;
     }
     if (loaded) free();
     read_table(set_name);
     loaded = 1;
+    entries_changed();
     if (misc.file_exists(kWriteCaches)) {
         FileReplace cache;
         if (cache.begin(path)) {
@@ -80,13 +82,35 @@ void BmpRes::free() {
     entries = nullptr;
     count = 0;
     loaded = 0;
+    entries_changed();
+}
+
+void BmpRes::entries_changed() {
+    static u32 last_generation = 0;
+    generation = ++last_generation;
+}
+
+i32 BmpRes::find_index(const char* name) const {
+    if (!loaded || !name || !entries) return 0;
+    for (i32 i = 0; i < count; ++i)
+        if (strcasecmp(entries[i].name, name) == 0) return i + 1;
+    return 0;
 }
 
 BmpEntry* BmpRes::find_bitmap(const char* name) {
-    if (!loaded || !name || !entries) return nullptr;
-    for (i32 i = 0; i < count; ++i)
-        if (strcasecmp(entries[i].name, name) == 0) return &entries[i];
-    return nullptr;
+    const i32 n = find_index(name);
+    return n ? &entries[n - 1] : nullptr;
+}
+
+const BmpEntry* BmpRes::resolve(BmpHandle& handle, const char* name) const {
+    // Generation 0 is never a set's once it has been loaded or freed.
+    if (handle.set != this || handle.generation != generation || generation == 0) {
+        handle.set = this;
+        handle.generation = generation;
+        handle.index = find_index(name);
+    }
+    if (!loaded || !entries || handle.index < 1 || handle.index > count) return nullptr;
+    return &entries[handle.index - 1];
 }
 
 bool BmpRes::cache_is_current(const char* set_name) {
@@ -102,6 +126,7 @@ bool BmpRes::cache_is_current(const char* set_name) {
 }
 
 void BmpRes::read_table(const char* set_name) {
+    entries_changed();
     const i32 source = find_interface_set();
     if (source == 0) {
         error.fatal("Error Loading %s", kSourceSet);
@@ -157,6 +182,7 @@ void BmpRes::write_cache(File* file) {
 }
 
 void BmpRes::read_cache(FileMem* image) {
+    entries_changed();
     if (entries) MEM_DEL(entries);
     entries = nullptr;
     count = 0;

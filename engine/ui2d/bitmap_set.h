@@ -27,6 +27,17 @@ struct BmpEntry {
 #pragma pack(pop)
 static_assert(sizeof(BmpEntry) == 56, "a bitmap entry is 56 bytes");
 
+class BmpRes;
+
+// A picture of a set found once by name and then by its place: drawing
+// through a handle compares no names. The handle finds the name again by
+// itself when its set has been loaded, freed or read anew since.
+struct BmpHandle {
+    const BmpRes* set = nullptr;
+    u32 generation = 0;
+    i32 index = 0;  // 1-based; 0: the set has no picture of that name
+};
+
 class BmpRes {
 public:
     // The cache: loaded flag (1 byte), count (i32), an unused 32-bit value,
@@ -44,6 +55,12 @@ public:
     void free();
     // The first entry named so, letter case ignored; null when none or not loaded.
     BmpEntry* find_bitmap(const char* name);
+    // The number (1-based) of that entry, 0 when none or not loaded.
+    i32 find_index(const char* name) const;
+    // The entry `handle` stands for, found by `name` when the handle was
+    // made for another set or an earlier content of this one; null when
+    // none. Per-frame callers keep the handle and pay the search once.
+    const BmpEntry* resolve(BmpHandle& handle, const char* name) const;
     // Entry n (1-based), without a range test.
     BmpEntry* entry(i32 n) { return &entries[n - 1]; }
 
@@ -60,6 +77,10 @@ public:
     u8 loaded = 0;
     i32 count = 0;
     BmpEntry* entries = nullptr;
+    // Changes whenever the entries may have changed (unique over all sets),
+    // so that handles know to look again.
+    u32 generation = 0;
+    void entries_changed();
 };
 
 extern BmpRes demo_screen_res;

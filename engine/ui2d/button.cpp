@@ -69,6 +69,7 @@ bool Button2D::create(i16 x, i16 y, BmpRes* bitmap_set, const char* normal, cons
     for (i32 i = 0; i < 4; ++i) {
         if (!copy_if_fits(faces[i].name, names[i], kNameLength)) faces[i].name[0] = 0;
         faces[i].mode_c = 0;
+        face_handles[i] = {};
     }
 
     take_options(options);
@@ -124,6 +125,7 @@ void Button2D::set_face(i32 state, const char* name, u32 colour, DrawModes modes
     if (!created || state < NORMAL || state > DISABLED) return;
     ButtonFace& f = faces[state];
     copy_if_fits(f.name, name, kNameLength);
+    face_handles[state] = {};
     f.colour = colour;
     // A face keeps each mode in 16 bits.
     f.mode_a = i16(modes.a);
@@ -299,7 +301,7 @@ bool Button2D::disp(i32 pass) {
             canvas.put_box(r.left, r.top, r.right, r.bottom, face.name, set, face.colour,
                            {face.mode_a, face.mode_b, face.mode_c}, 0.0f);
         else
-            canvas.put_bitmap(r.left, r.top, face.name, set,
+            canvas.put_bitmap(r.left, r.top, face_handles[state], face.name, set,
                               {.colour = face.colour,
                                .modes = {face.mode_a, face.mode_b, face.mode_c},
                                .right = r.right,

@@ -5,6 +5,7 @@
 // left (1) or right (2) click, a shortcut character (3), a controller button
 // (4), or, while held in release mode, the negated repeat value.
 #include "engine/base/types.h"
+#include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/draw_options.h"
 #include "engine/ui2d/frame.h"
 
@@ -110,6 +111,8 @@ public:
     u16 shortcut = 0;
     BmpRes* set = nullptr;
     ButtonFace faces[4] = {};
+    // Each face's bitmap, found by name once rather than on every draw.
+    BmpHandle face_handles[4] = {};
     char click_sound[kSoundLength + 1];
     char help_key[kNameLength + 1];
     char help_title[kTitleLength + 1];

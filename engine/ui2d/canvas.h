@@ -25,6 +25,7 @@
 #include "engine/ui2d/draw_options.h"
 
 class BmpRes;
+struct BmpHandle;
 class Plane;
 class Scene;
 class TextureBase;
@@ -110,6 +111,8 @@ public:
     // The named bitmap of a loaded set; the source rectangle is relative to
     // the bitmap. Its texture must already be loaded by the set's user.
     bool put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image);
+    // The same through a handle the caller keeps, which finds the name once.
+    bool put_bitmap(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set, const ImageOptions& image);
     // `put_bitmap` with the destination scaled from the virtual screen.
     bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image);
     // A box from the nine bitmaps `base`"0" .. `base`"8": corners at natural

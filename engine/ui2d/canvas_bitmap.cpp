@@ -15,10 +15,8 @@ constexpr i32 kPlainBlend = 3;
 
 // Settles the destination of a bitmap, optionally scales it from the
 // virtual screen, and draws it.
-bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,
-                 const ImageOptions& image) {
-    if (!name || !set) return false;
-    const BmpEntry* bitmap = set->loaded ? set->find_bitmap(name) : nullptr;
+bool draw_entry(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const BmpEntry* bitmap, const BmpRes* set,
+                const char* name, const ImageOptions& image) {
     if (!bitmap) {
         if (draw_log) draw_log->picture(set, name, x, y, x, y, image.colour, false);
         return false;
@@ -60,6 +58,12 @@ bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name
     }
     if (draw_log) draw_log->picture(set, name, dest.left, dest.top, dest.right, dest.bottom, image.colour, true);
     return canvas2d->put_texture(dest.left, dest.top, dest.right, dest.bottom, texture, source, kPlainBlend);
+}
+
+bool draw_bitmap(Canvas2D* canvas2d, bool scaled, i16 x, i16 y, const char* name, BmpRes* set,
+                 const ImageOptions& image) {
+    if (!name || !set) return false;
+    return draw_entry(canvas2d, scaled, x, y, set->loaded ? set->find_bitmap(name) : nullptr, set, name, image);
 }
 
 struct BoxPiece {
@@ -104,6 +108,12 @@ bool Canvas2D::put_texture_image(i16 x, i16 y, TextureBase* texture, const Image
 
 bool Canvas2D::put_bitmap(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {
     return draw_bitmap(this, false, x, y, name, set, image);
+}
+
+bool Canvas2D::put_bitmap(i16 x, i16 y, BmpHandle& handle, const char* name, const BmpRes* set,
+                          const ImageOptions& image) {
+    if (!name || !set || !set->loaded) return false;
+    return draw_entry(this, false, x, y, set->resolve(handle, name), set, name, image);
 }
 
 bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image) {

@@ -80,10 +80,20 @@ void Visitor::set_name(const char* text) {
     std::strcpy(name, text);
 }
 
+namespace {
+
+// Starts above the 0 a new customer has seen, so that each looks once.
+u32 script_changes = 1;
+
+}  // namespace
+
+u32 visitor_script_changes() { return script_changes; }
+
 void Visitor::set_script_file(const char* text) {
     if (!text || std::strlen(text) > size_t(kMaxScriptLen)) return;
     std::strcpy(script_file, text);
     script_set = 1;
+    ++script_changes;
 }
 
 Visitor* Visitor::group_leader() const {
@@ -191,8 +201,17 @@ void VisitorArray::remove(i32 id) {
     visitors.remove(id);
 }
 
+// The whole array goes, so each record is let go without putting its id on
+// the free list that the clear drops anyway. Its slot is emptied at once: a
+// leader that goes later looks its followers up by id.
 void VisitorArray::deinit() {
-    for (i32 id = visitors.count; id >= 1; --id) remove(id);
+    for (i32 id = visitors.count; id >= 1; --id) {
+        if (Visitor* v = get(id)) {
+            v->release();
+            MEM_DEL(v);
+            visitors.update(nullptr, id);
+        }
+    }
     visitors.clear(true);
     // The next game's departures and firm runs start from its own clock.
     last_firm_run = last_departure = -1;

@@ -217,3 +217,7 @@ public:
 };
 
 extern VisitorArray visitor_array;
+
+// Counts the scripts given to visitors since the program started (from 1):
+// a customer whose visitor had none looks again only after it moved.
+u32 visitor_script_changes();

@@ -67,9 +67,6 @@ i16 table_sum(const i8* table) {
 }
 
 constexpr i32 kPercent = 100;
-// The model classes of a man's and a woman's look.
-constexpr i16 kMaleModelClass = 1, kFemaleModelClass = 6;
-
 // Friends a departing visitor takes along by a draw 0..4.
 i32 friends_for_draw(i32 r) {
     static constexpr i32 kFriends[5] = {3, 2, 1, 1, 0};

@@ -139,6 +139,13 @@ public:
     // The part of the rectangle inside the grid is written; the view showing
     // the floor is asked to refresh.
     void set_cells(i32 x1, i32 y1, i32 x2, i32 y2, u8 type);
+    // A cell's type changed where no view shows a difference: a unit's mark
+    // on the cells it stands on (drawn alike with and without it), or a path
+    // search's opening of its target, undone before the search returns. The
+    // views are not told, so that their floor meshes are not rebuilt.
+    void set_cell_unseen(i32 x, i32 y, u8 type) {
+        if (in_grid(x, y)) cell(x, y)->type = type;
+    }
     void set_cell_values(i32 x1, i32 y1, i32 x2, i32 y2, u8 value);
     bool is_area_open(i32 x1, i32 y1, i32 x2, i32 y2, bool allow_units) const;
     i16 get_room_at(i32 x, i32 y) const;

@@ -99,7 +99,7 @@ void PathFinder::mark_walker(i32 x0, i32 y0, u8 walker_mode) {
                 type = walker_mode == kWalkerPresent ? Floor::UNIT_ON_STAGE : Floor::STAGE;
             else
                 type = walker_mode;
-            floor->set_cells(x, y, x, y, type);
+            floor->set_cell_unseen(x, y, type);
         }
     }
 }
@@ -134,7 +134,7 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
     if (open_target) {
         each_target_cell([&](i32 x, i32 y, i32 i) {
             scratch[i] = floor->cell(x, y)->type;
-            floor->set_cells(x, y, x, y, Floor::OPEN);
+            floor->set_cell_unseen(x, y, Floor::OPEN);
         });
     }
     start_x = x0;
@@ -143,7 +143,7 @@ bool PathFinder::find_path(Floor* target_floor, i32 x0, i32 y0, i32 x1, i32 y1, 
     goal_y = y1;
     const bool found = search(max_expansions > 0 ? max_expansions : kDefaultExpansions, tolerance);
     if (hide_walker) mark_walker(x0, y0, kWalkerPresent);
-    if (open_target) each_target_cell([&](i32 x, i32 y, i32 i) { floor->set_cells(x, y, x, y, u8(scratch[i])); });
+    if (open_target) each_target_cell([&](i32 x, i32 y, i32 i) { floor->set_cell_unseen(x, y, u8(scratch[i])); });
     return found;
 }
 

@@ -46,6 +46,12 @@ template <class ReadUsed>
 bool read_slots(File& file, DynArrayB& slots, i32 count_bytes, ReadUsed read_used) {
     i32 count = 0;
     if (!get_count(file, count_bytes, &count) || count < 0) return false;
+    // Every slot takes at least its flag byte: a count the file cannot hold
+    // is damage, and is refused before room is made for it.
+    if (i64(count) > i64(file.size()) - i64(file.tell())) return false;
+    // Room for every slot at once: grown by its step slot after slot, a
+    // large array was copied again and again while it loaded.
+    if (count > slots.capacity) slots.set_capacity(count);
     for (i32 slot = 1; slot <= count; ++slot) {
         u8 flag = 0;
         if (!get_u8(file, &flag)) return false;

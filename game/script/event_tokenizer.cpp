@@ -84,9 +84,9 @@ EventSystemTokenizer::~EventSystemTokenizer() { tokens.release(); }
 
 void EventSystemTokenizer::add_token(const char* text, i32 line) {
     if (!text || !text[0]) return;
-    ScriptToken token;
-    token.text.assign(text);
-    token.line = line;
+    // The splitter's copy in the pool is the token's text: nothing is copied
+    // again, and a token costs a few bytes whatever its length.
+    ScriptToken token{text, STT_OTHER, line};
     classify_token(token);
     // A long script doubles the list instead of growing it by the step each
     // time: every growth copies the whole list, and step-wise growth made a
@@ -100,8 +100,13 @@ void EventSystemTokenizer::add_token(const char* text, i32 line) {
     }
 }
 
+void EventSystemTokenizer::reset() {
+    tokens.clear(false);
+    Tokenizer::reset();
+}
+
 void EventSystemTokenizer::classify_token(ScriptToken& token) {
-    const char* text = token.text.c_str();
+    const char* text = token.text;
     token.type = STT_OTHER;
     for (const TokenText& op : kOperators)
         if (std::strcmp(text, op.text) == 0) {
@@ -114,14 +119,12 @@ void EventSystemTokenizer::classify_token(ScriptToken& token) {
     }
     if (text[0] == '"') {
         token.type = STT_STRING;
-        const i32 n = token.text.length();
+        const size_t n = std::strlen(text);
         // The closing character is whatever ended the literal (a quote or
         // the line end); a lone quote has none to lose.
         if (n >= 2) {
-            char inner[String::kMaxLength + 1];
-            std::memcpy(inner, text + 1, size_t(n - 2));
-            inner[n - 2] = 0;
-            token.text.assign(inner);
+            const char* inner = store_text(text + 1, i32(n - 2));
+            token.text = inner ? inner : "";
         }
         return;
     }
@@ -130,12 +133,21 @@ void EventSystemTokenizer::classify_token(ScriptToken& token) {
             token.type = p.type;
             return;
         }
-    const char* upper = token.text.to_upper();
-    for (const TokenText& k : kKeywords)
-        if (std::strcmp(upper, k.text) == 0) {
-            token.type = k.type;
-            return;
-        }
+    // Keywords are matched without regard to case; no keyword is longer
+    // than the buffer.
+    char upper[16];
+    size_t n = 0;
+    while (n < sizeof upper - 1 && text[n]) {
+        const char c = text[n];
+        upper[n++] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+    upper[n] = 0;
+    if (!text[n])
+        for (const TokenText& k : kKeywords)
+            if (std::strcmp(upper, k.text) == 0) {
+                token.type = k.type;
+                return;
+            }
     for (const char* p = text; *p; ++p)
         if (!is_letter(*p) && *p != '_') return;
     token.type = STT_NAME;
@@ -172,7 +184,7 @@ i32 EventSystemTokenizer::current_type() {
 i32 EventSystemTokenizer::read_int() {
     ScriptToken* token = current();
     if (!token || token->type != STT_INT) throw_script_error("Expecting int.");
-    const i32 value = text_to_i32(token->text.c_str());
+    const i32 value = text_to_i32(token->text);
     next();
     return value;
 }
@@ -180,7 +192,7 @@ i32 EventSystemTokenizer::read_int() {
 float EventSystemTokenizer::read_float() {
     ScriptToken* token = current();
     if (!token || token->type != STT_FLOAT) throw_script_error("Expecting float.");
-    const float value = parse_script_float(token->text.c_str());
+    const float value = parse_script_float(token->text);
     next();
     return value;
 }

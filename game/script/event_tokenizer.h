@@ -85,8 +85,10 @@ enum ScriptTokenType : i32 {
 // Value types of statements (the literal token types, and XYZ for vectors).
 enum ScriptValueType : i32 { SVT_NONE = 0, SVT_INT = 1, SVT_FLOAT = 2, SVT_STRING = 3, SVT_VECTOR = 27 };
 
+// A token's text lives in the tokenizer's text pool until the tokenizer
+// goes; a token is no larger than the pointer to it, its type and its line.
 struct ScriptToken {
-    String text;
+    const char* text;
     i32 type;
     i32 line;
 };
@@ -109,7 +111,11 @@ public:
     ~EventSystemTokenizer() override;
 
     void add_token(const char* text, i32 line) override;
-    static void classify_token(ScriptToken& token);
+    // The tokens go with the pool that holds their texts.
+    void reset() override;
+    // Sets the token's type from its text; a string literal's text becomes
+    // what lies between its quotes (stored in the pool).
+    void classify_token(ScriptToken& token);
 
     // Positions the stream on its first token with the line counter at 1.
     void start();

@@ -69,8 +69,7 @@ void ScriptStatementNamed::parse(EventSystemTokenizer& tokens) {
     const ScriptToken* name = tokens.next();
     if (name->type != STT_STRING) throw_script_error("Expecting string after ':'.");
     // A speaker or unit is named by its job, an object by its item.
-    record_index =
-        kind == SSK_OBJECT ? item_res.find_info_by_name(name->text.c_str()) : unit_res.find_job(name->text.c_str());
+    record_index = kind == SSK_OBJECT ? item_res.find_info_by_name(name->text) : unit_res.find_job(name->text);
     tokens.next();
 }
 
@@ -91,7 +90,9 @@ void ScriptStatementChoice::parse(EventSystemTokenizer& tokens) {
             texts = mem_new<DynArray>();
             texts->init(sizeof(String), 5, 0);
         }
-        texts->append(&token->text);
+        String text;
+        text.assign(token->text);
+        texts->append(&text);
         if (tokens.next()->type != STT_COMMA) break;
     }
     if (tokens.current_type() != STT_CLOSE_BRACE) throw_script_error("Expecting '}' after Choice.");

@@ -344,7 +344,7 @@ bool ScriptStatementCompile::compile_included(const char* text, const ScriptIncl
         report.append("\nError token type: ");
         report.append_number(token->type);
         report.append("\nError token string: ");
-        report.append(token->text.c_str());
+        report.append(token->text);
         char cut[kReportMax + 1];
         std::strncpy(cut, report.c_str(), kReportMax);
         cut[kReportMax] = 0;
@@ -360,7 +360,7 @@ void ScriptStatementCompile::parse(EventSystemTokenizer& tokens) {
     if (tokens.token_count() < 2) throw_script_error("This script is too small to be valid.");
     ScriptToken* first = tokens.current();
     if (first->type != STT_STRING) throw_script_error("Must name script.");
-    name.assign(first->text.c_str());
+    name.assign(first->text);
     if (tokens.next()->type != STT_OPEN_BRACE) throw_script_error("Missing opening brace for Script block.");
     tokens.next();
     parse_statements(tokens);

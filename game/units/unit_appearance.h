@@ -38,6 +38,10 @@ static_assert(sizeof(UnitAppearance) == 19, "an appearance is 19 bytes in visito
 // Model classes the game treats as customers of each gender.
 constexpr i16 kMaleCustomerClass = 2;
 constexpr i16 kFemaleCustomerClass = 7;
+// The model classes of a man's and a woman's look in a person record.
+constexpr i16 kMaleModelClass = 1, kFemaleModelClass = 6;
+// Every class a visitor's look takes, so every class a pedestrian shows.
+constexpr i16 kVisitorModelClasses[] = {kMaleModelClass, kFemaleModelClass, kMaleCustomerClass, kFemaleCustomerClass};
 // The head model class that never gets a head of its own.
 constexpr i16 kHeadlessModelClass = 13;
 

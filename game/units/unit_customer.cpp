@@ -420,6 +420,9 @@ void UnitCustomer::free_script() {
 }
 
 void UnitCustomer::run_script() {
+    // Without a script, and with none given to any visitor since the last
+    // look, there is nothing to decide: the visitor's record stays untouched.
+    if (!script && script_changes_seen == visitor_script_changes()) return;
     Visitor* v = get_visitor();
     if (v && v->script_set) {
         free_script();
@@ -427,7 +430,10 @@ void UnitCustomer::run_script() {
     }
     if (!script) load_script();
     // The script's functions are given the unit as its base record.
-    if (script) script->execute(SHK_CUSTOMER, static_cast<Unit*>(this));
+    if (script)
+        script->execute(SHK_CUSTOMER, static_cast<Unit*>(this));
+    else
+        script_changes_seen = visitor_script_changes();
 }
 
 // ---- location queries -----------------------------------------------------------------------

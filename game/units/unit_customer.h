@@ -292,6 +292,8 @@ public:
     u8 visit_flags = 0;
     float visit_start = 0;
     i32 visitor_index = 0;
+    // `visitor_script_changes()` when the step last found no script to run.
+    u32 script_changes_seen = 0;
     float bill_amount = 0;
     i16 current_food_order = 0;
     DynArray opinions;  // i16 opinion ids

@@ -309,8 +309,14 @@ i32 button_left(const ButtonSpec& b, float s) {
     }
 }
 
-void put(i32 x, i32 y, const char* name, BmpRes* set, i16 right = -1, i16 bottom = -1) {
-    canvas.put_bitmap(i16(x), i16(y), name, set, {.right = right, .bottom = bottom});
+// The bar's own pictures, each found in its set once and then by handle.
+enum Picture : u8 { BACK, BACK_LEFT, BACK_RIGHT, SPACER, CLOCK_BACK, WALL_BACK, EVENT_BACK, PICTURE_COUNT };
+constexpr const char* kPictureNames[PICTURE_COUNT] = {"bh", "bh_l", "bh_r", "spacer", "bgcenter", "wallBg", "neBg"};
+BmpHandle picture_handles[PICTURE_COUNT];
+
+void put(i32 x, i32 y, Picture picture, BmpRes* set, i16 right = -1, i16 bottom = -1) {
+    canvas.put_bitmap(i16(x), i16(y), picture_handles[picture], kPictureNames[picture], set,
+                      {.right = right, .bottom = bottom});
 }
 
 }  // namespace
@@ -511,12 +517,12 @@ void ControlBar::light_speeds() {
 
 void ControlBar::draw_background(i32 w, i32 h) {
     const i32 top = h - kHeight;
-    put(0, top, "bh", pictures, i16(w - 1), i16(h - 1));
-    put(0, top, "bh_l", pictures);
-    put(w - 5, top, "bh_r", pictures);
-    for (const auto& s : kSpacers) put(i32(float(s[0]) + float(s[1]) * spacing), top, "spacer", pictures);
-    put(clock_x(spacing), top, "bgcenter", pictures);
-    put(floors_x(spacing), h - 37, "wallBg", pictures);
+    put(0, top, BACK, pictures, i16(w - 1), i16(h - 1));
+    put(0, top, BACK_LEFT, pictures);
+    put(w - 5, top, BACK_RIGHT, pictures);
+    for (const auto& s : kSpacers) put(i32(float(s[0]) + float(s[1]) * spacing), top, SPACER, pictures);
+    put(clock_x(spacing), top, CLOCK_BACK, pictures);
+    put(floors_x(spacing), h - 37, WALL_BACK, pictures);
 }
 
 void ControlBar::disp(i32 pass) {
@@ -696,7 +702,7 @@ void ControlBar::disp_event_button(i32 pass) {
     b.enabled = u8(events);
     b.set_help_bitmap("NewEvent");
     b.set_disabled_help_bitmap("NewEvenD");
-    if (current_display_mode.width == kSmallestWidth) put(kEventBackX, kEventBackY, "neBg", pictures);
+    if (current_display_mode.width == kSmallestWidth) put(kEventBackX, kEventBackY, EVENT_BACK, pictures);
     b.disp(pass);
 }
 

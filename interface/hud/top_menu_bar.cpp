@@ -49,8 +49,29 @@ constexpr float kPercent = 100.0f;
 constexpr i32 kProfitHitFrom = 33, kProfitHitTo = 123;
 constexpr i32 kCityRowX = 16, kCityListWidth = 124;
 
+// The handle of one of this file's picture names, so that the bar finds each
+// picture in its set once rather than comparing names on every frame. The
+// names are this file's constants: their addresses tell them apart.
+BmpHandle& handle_for(const char* name) {
+    static struct {
+        const char* name;
+        BmpHandle handle;
+    } slots[32];
+    for (auto& slot : slots) {
+        if (slot.name == name) return slot.handle;
+        if (!slot.name) {
+            slot.name = name;
+            return slot.handle;
+        }
+    }
+    // More names than slots: found by name each time.
+    static BmpHandle spare;
+    spare = {};
+    return spare;
+}
+
 void put(i32 x, i32 y, const char* name, BmpRes* set, i32 right = -1, i32 bottom = -1) {
-    canvas.put_bitmap(i16(x), i16(y), name, set, {.right = i16(right), .bottom = i16(bottom)});
+    canvas.put_bitmap(i16(x), i16(y), handle_for(name), name, set, {.right = i16(right), .bottom = i16(bottom)});
 }
 
 i32 left_of(const Button2D& b) { return b.draw_rect[0]; }

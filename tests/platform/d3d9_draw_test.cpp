@@ -281,15 +281,25 @@ TEST_F(D3D9DrawTest, IndexedDrawsRefuseIndicesPastTheStream) {
          0,
          1,
          D3D_OK},
-        // A discarding lock leaves the rest of the buffer undefined.
+        // A discarding lock leaves the rest of the buffer undefined, and
+        // hands it back unfilled: what a draw reads past the lock is still
+        // checked against the stream.
         {"discarded, read past the lock",
          D3DFMT_INDEX16,
+         6,
+         {{0, {0, 1, 2, 3, 4, 99}, D}, {0, {0, 1, 2}, D}},
+         0,
+         0,
+         2,
+         D3DERR_INVALIDCALL},
+        {"discarded, leftovers in range",
+         D3DFMT_INDEX32,
          6,
          {{0, {0, 1, 2, 3, 4, 5}, D}, {0, {0, 1, 2}, D}},
          0,
          0,
          2,
-         D3DERR_INVALIDCALL},
+         D3D_OK},
         {"discarded, read inside the lock",
          D3DFMT_INDEX16,
          6,

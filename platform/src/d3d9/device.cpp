@@ -500,9 +500,13 @@ HRESULT DeviceImpl::GetVertexDeclaration(IDirect3DVertexDeclaration9** out) {
 HRESULT DeviceImpl::SetFVF(DWORD code) {
     HRESULT hr = backend().enter(D3DCall::SetFVF);
     if (FAILED(hr)) return hr;
-    VertexLayout layout;
-    if (code != 0 && !decode_fvf(code, &layout)) return D3DERR_INVALIDCALL;
-    fvf = code;
+    // Most draws set the code they had: it is decoded once.
+    if (code != fvf || code == 0) {
+        VertexLayout layout;
+        if (code != 0 && !decode_fvf(code, &layout)) return D3DERR_INVALIDCALL;
+        fvf = code;
+        fvf_layout = layout;
+    }
     declaration.set(nullptr);
     return D3D_OK;
 }

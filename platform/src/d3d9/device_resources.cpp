@@ -292,8 +292,10 @@ HRESULT DeviceImpl::prepare_draw(DrawCall* call, D3DPRIMITIVETYPE type, UINT pri
     if (primitive_count > capability_set().MaxPrimitiveCount) return D3DERR_INVALIDCALL;
     if (declaration) {
         call->layout = declaration->layout;
-    } else if (!fvf || !decode_fvf(fvf, &call->layout)) {
+    } else if (!fvf) {
         return D3DERR_INVALIDCALL;
+    } else {
+        call->layout = fvf_layout;
     }
     const StreamBinding& stream = streams[0];
     if (!stream.buffer || stream.stride == 0 || stream.stride < call->layout.size) return D3DERR_INVALIDCALL;

@@ -700,6 +700,9 @@ public:
     std::vector<LightSlot> lights;
     float clip_planes[6][4];
     DWORD fvf = 0;
+    // `fvf` decoded when it was set: draws take the layout from here
+    // instead of decoding the code again each time.
+    VertexLayout fvf_layout{};
     Binding<DeclarationImpl> declaration;
     Binding<VertexShaderImpl> vertex_shader;
     Binding<PixelShaderImpl> pixel_shader;

@@ -12,8 +12,10 @@ namespace {
 unsigned next_serial = 0;
 unsigned live_count = 0;
 
-// Bytes a discarding lock leaves behind: the old contents are gone, and a
-// caller that reads them sees this pattern instead of stale data.
+// Bytes a discarding surface lock leaves behind: the old contents are gone,
+// and a caller that reads them sees this pattern instead of stale data.
+// Buffers are not filled, but their index checks take unwritten indices
+// for this pattern.
 constexpr BYTE DISCARDED = 0xCD;
 
 HRESULT lock_allowed_flags(DWORD flags, DWORD allowed) { return (flags & ~allowed) ? D3DERR_INVALIDCALL : D3D_OK; }
@@ -552,7 +554,10 @@ HRESULT BufferCore::lock(DWORD usage, UINT offset, UINT size, void** data, DWORD
     if (offset > length) return D3DERR_INVALIDCALL;
     if (size == 0) size = length - offset;
     if (size > length - offset) return D3DERR_INVALIDCALL;
-    if (flags & D3DLOCK_DISCARD) std::fill(bytes.begin(), bytes.end(), DISCARDED);
+    // A discarding lock hands the bytes back as they are: filling the whole
+    // buffer on every discard cost more than the few vertices written into
+    // it. What was not written since is undefined, and index buffers keep
+    // treating it as such (see IndexBufferImpl::Lock).
     if (!(flags & D3DLOCK_READONLY)) {
         // A discarding lock has changed every byte already.
         const bool whole = flags & D3DLOCK_DISCARD, none_yet = written_begin == written_end;
@@ -712,8 +717,11 @@ HRESULT IndexBufferImpl::Lock(UINT offset, UINT size, void** data, DWORD flags) 
     if (FAILED(hr) || (flags & D3DLOCK_READONLY)) return hr;
     const UINT step = index_size(), count = index_count();
     if (flags & D3DLOCK_DISCARD) {
-        // Every index now holds the discarded bytes, which a draw must not read.
-        const IndexBounds pattern = count ? scan_indices(buffer.bytes.data(), 1, step) : IndexBounds{};
+        // Every index not written since is undefined: its bounds are those of
+        // the discarded pattern, which a draw must not read.
+        BYTE pattern_bytes[4];
+        std::memset(pattern_bytes, DISCARDED, sizeof pattern_bytes);
+        const IndexBounds pattern = count ? scan_indices(pattern_bytes, 1, step) : IndexBounds{};
         ranges.reset(count, pattern);
     }
     // A lock that starts or ends inside an index may change it.

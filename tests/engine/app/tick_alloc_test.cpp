@@ -82,7 +82,9 @@ TEST_F(TickAlloc, SteadyTicksMakeNoHeapBlock) {
         {"no game: the frame is cleared", false, 1},
         {"city view running", true, 1},
         {"city view paused", true, 0},
+        {"city view at speed 2", true, 2},
         {"city view fast", true, 4},
+        {"city view at top speed", true, 12},
     };
     // The city's music cue repeats every "cbm~Dela" ms (four minutes in the
     // sample tuning table): an event that loads a clip, not a cost of every

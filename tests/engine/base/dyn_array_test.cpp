@@ -434,6 +434,45 @@ TEST(DynArrayB, ReuseDelayFollowsTheClockOldestFirst) {
     EXPECT_EQ(b.clock_kind, DynArrayB::CLOCK_NONE);
 }
 
+// A long free list: every slot of a large array removed and reused, with
+// and without a reuse delay. The list grows by doubling (a handful of
+// growths, not one per step), a slot freed twice anywhere in it is still
+// listed once, and slots come back in the order the delay asks for.
+TEST(DynArrayB, LongFreeListsGrowByDoublingAndKeepTheirOrder) {
+    constexpr i32 kSlots = 20000;
+    static i32 clock_value;
+    for (i32 delay : {0, 1}) {
+        SCOPED_TRACE(delay);
+        DynArrayB a;
+        a.init(4, 2, delay, 0);
+        if (delay) a.set_clock_int(&clock_value);
+        clock_value = 0;
+        for (i32 i = 1; i <= kSlots; ++i) a.add(&i);
+        i32 growths = 0, last_capacity = 0;
+        for (i32 i = 1; i <= kSlots; ++i) {
+            a.remove(i);
+            if (a.free_capacity != last_capacity) ++growths, last_capacity = a.free_capacity;
+        }
+        EXPECT_LE(growths, 16);
+        for (i32 i : {1, kSlots / 2, kSlots}) a.remove(i);
+        EXPECT_EQ(a.free_count(), kSlots);
+        EXPECT_TRUE(a.is_free(kSlots / 2));
+        clock_value = 1;
+        // Without a delay the newest freed comes back first, with one the oldest.
+        for (i32 k = 0; k < kSlots; ++k) {
+            const i32 expected = delay ? k + 1 : kSlots - k;
+            ASSERT_EQ(a.add(nullptr), expected);
+            EXPECT_FALSE(a.is_free(expected));
+        }
+        EXPECT_EQ(a.count, kSlots);
+        EXPECT_EQ(a.add(nullptr), kSlots + 1);
+        // Freed again after the list was used up (and, with the delay, moved
+        // down to its front): listed once each.
+        for (i32 i = 1; i <= 100; ++i) a.remove(i), a.remove(i);
+        EXPECT_EQ(a.free_count(), 100);
+    }
+}
+
 u32 clock_func_value = 0;
 u32 unsigned_clock() { return clock_func_value; }
 
@@ -525,6 +564,8 @@ TEST(DynArrayBFile, DamagedFreeListsFail) {
         b.init(4, 3, 0, 0);
         EXPECT_FALSE(load(dir, b, body + c.tail, false)) << c.what;
         EXPECT_EQ(b.free_count(), 0) << c.what;
+        // Nothing of the refused list stays marked: each slot can be freed.
+        for (i32 slot = 1; slot <= b.count; ++slot) EXPECT_FALSE(b.is_free(slot)) << c.what;
     }
 }
 

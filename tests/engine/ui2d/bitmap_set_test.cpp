@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -164,6 +165,35 @@ TEST_F(BmpResTest, LoadingAgainReplacesTheEntries) {
     res.load("EMPTY");
     EXPECT_EQ(res.count, 0);
     EXPECT_EQ(res.find_bitmap("cached"), nullptr);
+}
+
+// A handle finds its name once and then by place; after the set is loaded
+// with other entries, freed, or the handle is used on another set, it finds
+// the name again rather than answer with a stale place.
+TEST_F(BmpResTest, HandlesFindTheirNameOnceAndAgainAfterTheSetChanges) {
+    write_cache("OTHER", kOther, 10);
+    BmpRes res, other;
+    BmpHandle handle;
+    EXPECT_EQ(res.resolve(handle, "popOk_d"), nullptr) << "not loaded";
+    res.load("POPUPWIN");
+    EXPECT_EQ(res.resolve(handle, "popOk_d"), res.entry(3));
+    EXPECT_EQ(handle.index, 3);
+    // Found by place now: a changed name in the same entries is not looked at.
+    std::strcpy(res.entry(3)->name, "renamed");
+    EXPECT_EQ(res.resolve(handle, "popOk_d"), res.entry(3));
+    res.load("POPUPWIN");  // read anew: the name counts again
+    EXPECT_EQ(res.resolve(handle, "popOk_d"), res.entry(3));
+    res.load("EMPTY");
+    EXPECT_EQ(res.resolve(handle, "popOk_d"), nullptr);
+    EXPECT_EQ(handle.index, 0);
+    other.load("OTHER");
+    EXPECT_EQ(other.resolve(handle, "cached"), other.entry(1)) << "another set";
+    other.free();
+    EXPECT_EQ(other.resolve(handle, "cached"), nullptr);
+    BmpHandle missing;
+    res.load("POPUPWIN");
+    EXPECT_EQ(res.resolve(missing, "nothing"), nullptr);
+    EXPECT_EQ(res.resolve(missing, "nothing"), nullptr);
 }
 
 TEST_F(BmpResTest, CacheMatchesComparesCountAndBytes) {

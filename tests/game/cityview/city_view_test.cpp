@@ -35,6 +35,7 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/flow/game_hooks.h"
 #include "game/interior/floor.h"
+#include "game/interior/path_finder.h"
 #include "game/interior/room.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/top_menu_bar.h"
@@ -42,6 +43,7 @@
 #include "platform/d3dx9math.h"
 #include "platform/input_feed.h"
 #include "tests/game/cityview/city_view_fixture.h"
+#include "tests/game/interior/path_finder_ready.h"
 
 namespace {
 
@@ -784,6 +786,35 @@ TEST_F(FloorViewTest, FloorMeshesAreBuiltOnceAndARefreshDropsThemButKeepsTheActo
     EXPECT_EQ(f->unit_group->oldest_actor, a);
     city_view.build_floor_meshes();
     EXPECT_NE(f->floor_group->mesh, nullptr);
+}
+
+// A path search marks its walker away and back and opens its target for the
+// search: nothing of that shows on the floor, so the shown floor keeps its
+// meshes (their rebuild bakes every light); a real change of the floor's
+// cells still drops them.
+TEST_F(FloorViewTest, APathSearchOnTheShownFloorKeepsItsMeshesAndACellChangeDropsThem) {
+    Floor* f = add_floor(12, 10);
+    show(f);
+    const i16 saved_mode = sys.game_mode;
+    sys.game_mode = GAME_MODE_CITY;
+    city_view.build_floor_meshes();
+    Plane* mesh = f->floor_group->mesh;
+    ASSERT_NE(mesh, nullptr);
+    f->set_cells(9, 4, 10, 5, Floor::BLOCKED_ITEM);
+    EXPECT_EQ(f->floor_group->mesh, nullptr) << "a cell change drops the meshes";
+    city_view.build_floor_meshes();
+    mesh = f->floor_group->mesh;
+    ASSERT_NE(mesh, nullptr);
+
+    PathFinderReady ready;
+    path_finder.set_params(2, 2, 0, PathFinder::MODE_STAFF, 0);
+    EXPECT_TRUE(path_finder.find_path(f, 2, 2, 9, 4, 9, 4, 10, 5, true, true, 0, 0));
+    EXPECT_EQ(f->floor_group->mesh, mesh);
+    // The target's cells are back as they were, and the walker stands marked.
+    EXPECT_EQ(f->cell_type(9, 4), Floor::BLOCKED_ITEM);
+    EXPECT_EQ(f->cell_type(10, 5), Floor::BLOCKED_ITEM);
+    EXPECT_EQ(f->cell_type(2, 2), Floor::BLOCKED_UNIT);
+    sys.game_mode = saved_mode;
 }
 
 TEST_F(FloorViewTest, WallFacesTowardsOpenGroundAlternateTexturesOnTheOpenFloorAndNotInRooms) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "platform/msgbox.h"
 #include "tests/game/script/script_test_support.h"
@@ -38,12 +39,12 @@ TEST(EventTokenizer, ClassifiesTokenTexts) {
         {":", STT_COLON, ":"},
         {"Vector", STT_VECTOR_KEYWORD, "Vector"},
     };
+    EventSystemTokenizer tokens;
     for (const Case& c : cases) {
-        ScriptToken token{};
-        token.text.assign(c.text);
-        EventSystemTokenizer::classify_token(token);
+        ScriptToken token{c.text, 0, 1};
+        tokens.classify_token(token);
         EXPECT_EQ(token.type, c.type) << c.text;
-        EXPECT_STREQ(token.text.c_str(), c.stored) << c.text;
+        EXPECT_STREQ(token.text, c.stored) << c.text;
     }
 }
 
@@ -56,9 +57,35 @@ TEST(EventTokenizer, ReadsVectorsAndStopsAtTheEnd) {
     EXPECT_EQ(v[0], 1.0f);
     EXPECT_EQ(v[1], 2.5f);
     EXPECT_EQ(v[2], 3.0f);
-    EXPECT_STREQ(tokens.current()->text.c_str(), "last");
+    EXPECT_STREQ(tokens.current()->text, "last");
     EXPECT_THROW(tokens.next(), ScriptError);
-    EXPECT_STREQ(tokens.current()->text.c_str(), "last");
+    EXPECT_STREQ(tokens.current()->text, "last");
+}
+
+// A long script: the token list grows by doubling (a handful of tracked
+// blocks for 50,000 tokens, where growing by a fixed step made hundreds and
+// copied the whole list each time), and every token keeps its own text and
+// line, string literals without their quotes.
+TEST(EventTokenizer, ALongScriptsTokensGrowByDoublingAndKeepTheirTexts) {
+    constexpr int kLines = 10000;
+    std::string text;
+    for (int i = 0; i < kLines; ++i) text += "v" + std::to_string(i) + " = \"s" + std::to_string(i) + "\" + 1\n";
+    EventSystemTokenizer tokens;
+    const u64 made = mem.blocks_made();
+    tokens.tokenize(text.c_str());
+    EXPECT_LE(mem.blocks_made() - made, 12u);
+    // Name, =, string, + and 1 on each line.
+    ASSERT_EQ(tokens.token_count(), 5 * kLines);
+    tokens.start();
+    for (int i = 0; i < kLines; i += 999) {
+        SCOPED_TRACE(i);
+        while (tokens.line_counter < i + 1) tokens.next();
+        EXPECT_STREQ(tokens.current()->text, ("v" + std::to_string(i)).c_str());
+        EXPECT_EQ(tokens.current()->line, i + 1);
+        EXPECT_EQ(tokens.next()->type, STT_ASSIGN);
+        EXPECT_STREQ(tokens.next()->text, ("s" + std::to_string(i)).c_str());
+        EXPECT_EQ(tokens.current()->type, STT_STRING);
+    }
 }
 
 // ---- compile reports ---------------------------------------------------------
