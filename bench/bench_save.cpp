@@ -149,6 +149,9 @@ bool open_restaurant() {
         staffed_bistro::city_tick(kTickMs, kSpeed);
         ++ticks;
     }
+    // The run went faster than any speed the control bar offers, and a load
+    // refuses such a speed: the save records the plain one.
+    sys.speed = 1;
     saved_world = count_world(*firm);
     saved_world.ticks = ticks;
     if (saved_world.guests == 0) {
