@@ -177,6 +177,8 @@
 #include "interface/frontend/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/frontend/top_menu_bar.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -284,6 +286,8 @@ BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
+BmpRes restaurant_panel_res;
+BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
 BmpRes building_resturant_build_detail_res;
@@ -418,6 +422,8 @@ BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtRrPanel building_resturant_rename_panel;
 BuildRtIpPanel building_resturant_independent_panel;
 TopMenuBar top_menu_bar;
+MiniMap mini_map;
+RestaurantPanel restaurant_panel;
 ControlBar bot_menu_bar;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on

@@ -31,6 +31,8 @@
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
 
 namespace {
 
@@ -302,7 +304,7 @@ void ControlBar::open_build_wizard() {
     plots.show();
     building_resturant_independent_panel.rebuild_firm_id = 0;
     building_resturant_rename_panel.rebuild_firm_id = 0;
-    // The full map opens in its display mode 2 for choosing a site here once the mini map exists.
+    mini_map.open_for_sites();
 }
 
 void ControlBar::step_floor(i32 step) {
@@ -503,9 +505,10 @@ bool ControlBar::detect() {
     };
     for (ButtonId id : {ADVENTURE, REPORTS, RESTAURANT_LIST})
         if (clicked(id)) {
-            // The city view's panels close and the adventure panel, the
-            // report panel or the restaurant list opens here once they exist.
+            // The city view's panels close and the adventure panel or the
+            // report panel opens here once they exist.
             close_menu.close();
+            if (id == RESTAURANT_LIST) open_restaurant_list();
             return true;
         }
     if (input_device.event_char == kEnterKey) return true;
