@@ -350,7 +350,7 @@ void MiniMap::draw(i32 pass) {
     } else if (pass == 2) {
         draw_outline();
     } else if (pass == 4) {
-        font_verdana10_bold_outline.put_text(panel_x + kTitleX, kTitleY, t_basic_minimap_1(), kWhite, 0, 0, {}, {});
+        font_verdana10_bold_outline.put_text(panel_x + kTitleX, kTitleY, t_basic_minimap_1(), kWhite, -1, 0, {}, {});
     }
     for (i32 m = 0; m < 3; ++m) buttons[SHOW_OWNER + m].down = u8(mode == m);
     for (i32 f = 0; f < 3; ++f) buttons[SHOW_ALL + f].down = u8(filter == f);

@@ -369,7 +369,7 @@ void RestaurantPanel::draw_list(i32 pass) {
     if (!lists_built) return;
     const i32 first = scroll_bar.value;
     Font2D& bold = font_verdana_10_bold;
-    if (pass == 4) font_verdana10_bold_outline.put_text(18, 36, t_restin_restin_10(), kWhite, 0, 0, {}, {});
+    if (pass == 4) font_verdana10_bold_outline.put_text(18, 36, t_restin_restin_10(), kWhite, -1, 0, {}, {});
     for (i32 k = 1; k <= city_group_count; ++k) {
         RestaurantCityGroup& g = city_groups[k];
         const City* c = city_array.get_city(k);
@@ -397,20 +397,10 @@ void RestaurantPanel::draw_list(i32 pass) {
                         put(kCuisineX1, y, cuisine, pictures, {.right = kCuisineX2, .bottom = i16(y + kRowHeight)});
                 } else if (pass == 4) {
                     const char* name = f->get_name();
-                    const u32 colour = b.down ? kBlack : kWhite;
-                    if (bold.text_width(name, -1, 0, 0, 1.0f) <= kNameCut - kNameX) {
-                        bold.put_text(kNameX, y + 2, name, colour, 0, 0, kTint, {});
-                    } else {
-                        // A long name is cut with "..." and read whole in its tool-tip.
-                        char cut[80];
-                        i32 len = i32(std::strlen(name));
-                        if (len > i32(sizeof cut) - 4) len = i32(sizeof cut) - 4;
-                        do {
-                            std::snprintf(cut, sizeof cut, "%.*s...", len--, name);
-                        } while (len > 0 && bold.text_width(cut, -1, 0, 0, 1.0f) > kNameCut - kNameX);
-                        bold.put_text(kNameX, y + 2, cut, colour, 0, 0, kTint, {});
+                    // A long name is cut with "..." and read whole in its tool-tip.
+                    bold.put_text(kNameX, y + 2, name, b.down ? kBlack : kWhite, kNameCut, 0, kTint, {});
+                    if (bold.text_width(name, -1, 0, 0, 1.0f) > kNameCut - kNameX + 1)
                         help_system.set_custom_help(kNameX, y, kNameCut, y + kRowHeight - 1, "", name);
-                    }
                 }
             }
             ++n;
@@ -431,7 +421,7 @@ void RestaurantPanel::draw_list(i32 pass) {
         g.collapse_button.enabled = g.expanded;
         g.expand_button.enabled = u8(!g.expanded);
         (g.expanded ? g.collapse_button : g.expand_button).disp(pass);
-        if (pass == 4 && c && c->record()) bold.put_text(29, y + 1, c->record()->title, kBlack, 0, 0, kTint, {});
+        if (pass == 4 && c && c->record()) bold.put_text(29, y + 1, c->record()->title, kBlack, -1, 0, kTint, {});
     }
     scroll_bar.disp(pass);
 }
@@ -497,7 +487,7 @@ void RestaurantPanel::draw_detail(i32 pass) {
         back_button.disp(pass);
         next_button.disp(pass);
     }
-    if (pass == 4) font_verdana10_bold_outline.put_text(18, 36, t_restin_restin_11(), kWhite, 0, 0, {}, {});
+    if (pass == 4) font_verdana10_bold_outline.put_text(18, 36, t_restin_restin_11(), kWhite, -1, 0, {}, {});
     if (!r) return;
     if (pass == 1) {
         put(24, 80, "namebar", pictures);
@@ -526,7 +516,7 @@ void RestaurantPanel::draw_detail(i32 pass) {
                                 t_restin_restin_7(), t_restin_restin_8(), t_restin_restin_9()};
         const i32 rows_y[] = {146, 161, 178, 193, 213, 230, 246, 262, 278};
         for (i32 k = 0; k < 9; ++k)
-            if (k != 0 || is_players(r)) font.put_text(kLabelX, rows_y[k], labels[k], kWhite, 0, 0, {}, {});
+            if (k != 0 || is_players(r)) font.put_text(kLabelX, rows_y[k], labels[k], kWhite, -1, 0, {}, {});
         if (is_players(r) && company) {
             i32 position = 0;
             for (i32 i = 1; i <= company->firm_count(); ++i)

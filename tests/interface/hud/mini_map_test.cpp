@@ -8,6 +8,8 @@
 #include "engine/device/display_mode.h"
 #include "interface/hud/mini_map.h"
 #include "platform/clock.h"
+#include "tests/engine/ui2d/widget_input.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
 
@@ -197,6 +199,24 @@ TEST_F(MiniMapTest, ARestaurantOnShowClosesTheMapAndItsPicturesGoTenSecondsLater
     mini_map.show();
     EXPECT_EQ(mini_map.close_time, 0u);
     plat::use_virtual_clock(false);
+}
+
+TEST_F(MiniMapTest, AFrameAllocatesNothing) {
+    add_firm(kPlayer);
+    WidgetInput input;
+    city_view.city_index = city_id;
+    mini_map.prepare();
+    mini_map.show();
+    auto frame = [] {
+        for (i32 pass : {1, 2, 4}) mini_map.draw(pass);
+        mini_map.handle_input();
+        mini_map.process();
+    };
+    frame();
+    HeapAllocations heap;
+    for (i32 k = 0; k < 10; ++k) frame();
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_TRUE(mini_map.open);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include "engine/device/display_mode.h"
 #include "interface/hud/restaurant_panel.h"
+#include "tests/engine/ui2d/widget_input.h"
+#include "tests/support/heap_allocations.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
 
@@ -180,6 +182,27 @@ TEST_F(RestaurantPanelTest, AChangedFirmCountRebuildsTheShownList) {
     EXPECT_TRUE(panel().lists_built);
     EXPECT_EQ(panel().total_rows, 4);
     panel().draw(1);  // every row drawn is one the list holds
+}
+
+TEST_F(RestaurantPanelTest, AFrameOfEitherViewAllocatesNothing) {
+    fill_city(city_id, 3);
+    WidgetInput input;
+    panel().open();
+    panel().show();
+    auto frame = [] {
+        for (i32 pass : {1, 2, 4}) panel().draw(pass);
+        panel().detect();
+        panel().process();
+    };
+    for (i16 view : {i16(RestaurantPanel::LIST_VIEW), i16(RestaurantPanel::DETAIL_VIEW)}) {
+        panel().view_mode = view;
+        panel().city_index = city_id;
+        panel().firm_index = 2;
+        frame();
+        HeapAllocations heap;
+        for (i32 k = 0; k < 10; ++k) frame();
+        EXPECT_EQ(heap.made(), 0u) << "view " << view;
+    }
 }
 
 }  // namespace
