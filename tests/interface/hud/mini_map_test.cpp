@@ -219,4 +219,31 @@ TEST_F(MiniMapTest, AFrameAllocatesNothing) {
     EXPECT_TRUE(mini_map.open);
 }
 
+TEST_F(MiniMapTest, TheColouringButtonsSwitchTheModeAndCloseHides) {
+    WidgetInput input;
+    city_view.city_index = city_id;
+    mini_map.prepare();
+    mini_map.show();
+    auto click = [&](i32 id) {
+        for (i32 pass : {1, 2, 4}) mini_map.draw(pass);
+        const Button2D& b = mini_map.buttons[id];
+        input.press(0, b.draw_rect[0] + 2, b.draw_rect[1] + 2);
+        const bool used = mini_map.handle_input();
+        input.idle();
+        return used;
+    };
+    EXPECT_TRUE(click(MiniMap::SHOW_PROFIT));
+    EXPECT_EQ(mini_map.mode, MiniMap::MODE_PROFIT);
+    EXPECT_TRUE(click(MiniMap::SHOW_LAND_VALUE));
+    EXPECT_EQ(mini_map.mode, MiniMap::MODE_LAND_VALUE);
+    for (i32 pass : {1, 2, 4}) mini_map.draw(pass);
+    EXPECT_TRUE(mini_map.buttons[MiniMap::SHOW_LAND_VALUE].down);
+    EXPECT_FALSE(mini_map.buttons[MiniMap::SHOW_PROFIT].down);
+    EXPECT_FALSE(click(MiniMap::SHOW_ALL)) << "the filter is not the player's to change";
+    EXPECT_EQ(mini_map.filter, MiniMap::FILTER_MINE);
+    EXPECT_TRUE(click(MiniMap::CLOSE));
+    EXPECT_FALSE(mini_map.open);
+    EXPECT_FALSE(mini_map.handle_input()) << "a closed map takes nothing";
+}
+
 }  // namespace

@@ -205,4 +205,47 @@ TEST_F(RestaurantPanelTest, AFrameOfEitherViewAllocatesNothing) {
     }
 }
 
+TEST_F(RestaurantPanelTest, ClicksCollapseACitySelectARowAndADoubleClickOpensItsDetails) {
+    fill_city(city_id, 2);
+    WidgetInput input;
+    city_view.city_index = city_id;
+    city_view.mode = 0;  // over the city
+    panel().view_mode = RestaurantPanel::LIST_VIEW;
+    panel().open();
+    panel().show();
+    RestaurantCityGroup& g = panel().city_groups[city_id];
+    auto click = [&](const Button2D& b, i32 clicks = 1) {
+        for (i32 pass : {1, 2, 4}) panel().draw(pass);
+        input.press(0, b.draw_rect[0] + 2, b.draw_rect[1] + 2, clicks);
+        const bool used = panel().detect();
+        input.idle();
+        return used;
+    };
+    EXPECT_TRUE(click(g.collapse_button));
+    EXPECT_FALSE(g.expanded);
+    EXPECT_EQ(panel().total_rows, 1);
+    EXPECT_TRUE(click(g.expand_button));
+    EXPECT_EQ(panel().total_rows, 3);
+
+    // The player's second restaurant is the city's third firm.
+    EXPECT_TRUE(click(g.row_buttons[2]));
+    EXPECT_EQ(panel().view_mode, RestaurantPanel::LIST_VIEW);
+    EXPECT_EQ(panel().firm_index, 3);
+    EXPECT_EQ(panel().city_index, city_id);
+    EXPECT_TRUE(g.row_buttons[2].down) << "the selected row";
+    EXPECT_TRUE(click(g.row_buttons[1], 2));
+    EXPECT_EQ(panel().view_mode, RestaurantPanel::DETAIL_VIEW);
+    EXPECT_EQ(panel().firm_index, 2);
+    EXPECT_FALSE(g.row_buttons[2].down) << "one row is selected at a time";
+    EXPECT_TRUE(panel().switch_button.enabled);
+
+    EXPECT_TRUE(click(panel().switch_button));
+    EXPECT_EQ(panel().view_mode, RestaurantPanel::LIST_VIEW);
+    for (i32 pass : {1, 2, 4}) panel().draw(pass);
+    input.key(27);
+    EXPECT_TRUE(panel().detect()) << "Escape closes the panel";
+    EXPECT_FALSE(panel().visible);
+    EXPECT_NE(panel().hide_time, 0u);
+}
+
 }  // namespace
