@@ -4,9 +4,14 @@
 // pop-up takes every press until its OK.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "engine/audio/music.h"
+#include "engine/audio/sound_man.h"
 #include "engine/device/display_mode.h"
 #include "game/flow/game.h"
 #include "interface/frontend/top_menu_bar.h"
+#include "platform/dmusic.h"
 #include "tests/engine/ui2d/widget_input.h"
 #include "tests/game/business/firm_fixture.h"
 #include "tests/interface/hud/sample_pictures.h"
@@ -27,6 +32,8 @@ protected:
         city_view.selected_occupier = firm->id;
     }
     void TearDown() override {
+        release_music_script();
+        music_manager.shutdown();
         top_menu_bar.deinit();
         game.game_type = game.scenario_number = 0;
         city_view.city_index = 0;
@@ -43,12 +50,29 @@ protected:
         for (i32 level = first; level < last; ++level) sum += Firm::level_target_of(level);
         return i16(sum);
     }
+    // The times the level-up fanfare was played since the music started.
+    static i32 fanfares() {
+        i32 n = 0;
+        for (i32 i = 0; i < plat::dm::log_count(); ++i) {
+            const plat::dm::LogEntry* e = plat::dm::log_entry(i);
+            n += std::string(e->what) == "call_routine" && std::string(e->name) == music_cue_routine(kLevelUpCue);
+        }
+        return n;
+    }
+    static constexpr i32 kLevelUpCue = 28;
     Firm* firm = nullptr;
     DisplayMode saved_mode{};
 };
 
 TEST_F(SatisfactionTest, PointsWorthThreeLevelsRiseThreeTimesWithOnePopUp) {
     ASSERT_GT(Firm::level_target_of(1), 0.0f) << "the sample table gives every level a target";
+    // A music script that knows the fanfare, so that its calls are logged.
+    dir.write("MUSIC/script1.spt",
+              std::string("vantrello music script 1\n") + music_cue_routine(kLevelUpCue) + " = stop\n");
+    dir.write("MUSIC/audiopath1.aud", "vantrello audio path 1\nchannels = 2\n");
+    start_music(nullptr);
+    ASSERT_NE(music_script, nullptr);
+    plat::dm::clear_log();
     firm->perfect_visits = i16(points_for(1, 4) + 3);
     const float attraction_bonus = val(firm->level_attraction_bonus);
     draw_frame();
@@ -59,9 +83,11 @@ TEST_F(SatisfactionTest, PointsWorthThreeLevelsRiseThreeTimesWithOnePopUp) {
     EXPECT_EQ(top_menu_bar.popup_attraction, i16(i8(firm->get_customer_attraction())));
     EXPECT_FLOAT_EQ(top_menu_bar.popup_customers,
                     float(firm->get_customer_capacity()) * firm->get_opening_hours() / 24.0f);
+    EXPECT_EQ(fanfares(), 1);
     // Later frames find nothing more to raise.
     draw_frame();
     EXPECT_EQ(val(firm->satisfaction_level), 4);
+    EXPECT_EQ(fanfares(), 1);
 }
 
 TEST_F(SatisfactionTest, NothingRisesAtTheTopOrBeforeTheCampaignStageThatShowsIt) {
