@@ -41,6 +41,12 @@ bool hud_popup_input() {
     return true;
 }
 
+bool hud_panels_cover(i32 x, i32 y) {
+    const RestaurantPanel& list = restaurant_panel;
+    return list.visible && list.view_mode == RestaurantPanel::LIST_VIEW && x >= 8 && x <= 248 && y >= 32 &&
+           y <= list.bottom_y;
+}
+
 void toggle_full_map() {
     // The staff, food menu, recipe, customer, interior and report panels
     // close here once they exist.
@@ -48,13 +54,13 @@ void toggle_full_map() {
         mini_map.hide();
         mini_map.reset();
     } else {
-        if (city_view.mode >= 1 && city_view.mode <= 9) {
+        // A restaurant on show is left as the top bar's Leave leaves it: the
+        // map closes itself while one is current, so it would not stay open.
+        if (Firm* f = city_view.current_firm()) {
             city_view.close_panels(false, true, false);
-            if (Firm* f = city_view.current_firm()) {
-                city_view.change_city(f->city);
-                city_view.focus_on_occupier(f, false, false);
-                city_view.stop_follow(false);
-            }
+            city_view.change_city(f->city);
+            city_view.focus_on_occupier(f, false, false);
+            city_view.stop_follow(false);
         }
         mini_map.prepare();
         mini_map.show();

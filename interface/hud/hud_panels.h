@@ -19,6 +19,9 @@ bool hud_panels_input();
 void hud_popup_draw(i32 pass);
 // True while the pop-up is open: the city view then takes no other input.
 bool hud_popup_input();
+// True when screen point (x, y) lies on the restaurant list shown as a list,
+// where the city view picks nothing in its scene.
+bool hud_panels_cover(i32 x, i32 y);
 
 // The top bar's map button and the M key: closes the map when it is open,
 // otherwise leaves a restaurant view and shows the map of the city.

@@ -78,8 +78,10 @@ protected:
     }
     // Out of the restaurant to the street, the map opened as the top bar's button opens it.
     void open_map() {
+        city_view.selected_occupier = firm->id;  // the restaurant on show
         toggle_full_map();
-        city_view.selected_occupier = 0;
+        EXPECT_EQ(city_view.current_firm(), nullptr) << "the restaurant is left for the street";
+        hud_panels_process();
         ASSERT_TRUE(mini_map.open);
         ASSERT_EQ(MiniMap::city_number(mini_map.city), 1) << "Paris";
     }
