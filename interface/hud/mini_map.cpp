@@ -149,6 +149,7 @@ void MiniMap::deinit() {
     release_map();
     open = 0;
     city = previous_city = nullptr;
+    pictures = nullptr;
 }
 
 void MiniMap::release_map() {
@@ -197,6 +198,9 @@ void MiniMap::place_buttons() {
 }
 
 void MiniMap::prepare() {
+    // Not loaded with the interface (or released with it): nothing to lay out
+    // and no pictures to take.
+    if (!pictures) return;
     city = city_view.current_city();
     if (city != previous_city) release_map();
     const i32 w = current_display_mode.width;
@@ -216,6 +220,7 @@ void MiniMap::prepare() {
 }
 
 void MiniMap::show() {
+    if (!pictures) return;
     open = 1;
     close_time = 0;
 }

@@ -202,6 +202,7 @@ void RestaurantPanel::deinit() {
     free_groups();
     visible = 0;
     lists_built = 0;
+    pictures = nullptr;
 }
 
 void RestaurantPanel::free_groups() {
@@ -304,6 +305,8 @@ void RestaurantPanel::open_from_view() {
 }
 
 void RestaurantPanel::open() {
+    // Not loaded with the interface (or released with it): nothing to open.
+    if (!pictures) return;
     company = group_array.player();
     if (!panel_texture) panel_texture = texture_manager.load("RESTPANE", kTextureKind, false, false);
     if (!lists_built) build_lists();
@@ -311,6 +314,7 @@ void RestaurantPanel::open() {
 }
 
 void RestaurantPanel::show() {
+    if (!pictures) return;
     visible = 1;
     hide_time = 0;
 }

@@ -246,4 +246,15 @@ TEST_F(MiniMapTest, TheColouringButtonsSwitchTheModeAndCloseHides) {
     EXPECT_FALSE(mini_map.handle_input()) << "a closed map takes nothing";
 }
 
+TEST_F(MiniMapTest, AMapReleasedWithTheInterfaceIsNotOpenedByItsOpeners) {
+    // The top bar and the build wizard open it whether or not the interface
+    // is loaded: released, it must hold nothing that outlives the textures.
+    city_view.city_index = city_id;
+    mini_map.deinit();
+    mini_map.open_for_sites();
+    EXPECT_FALSE(mini_map.open);
+    EXPECT_EQ(mini_map.panel_texture, nullptr);
+    EXPECT_EQ(mini_map.city, nullptr);
+}
+
 }  // namespace
