@@ -257,6 +257,8 @@ u32 MiniMap::firm_colour(const Firm& firm, bool wizard) const {
 }
 
 void MiniMap::paint_cells(const City& c, u8* rows, i32 pitch, bool wizard) const {
+    // A freed city keeps its size but not its grids.
+    if (!c.occupier_grid || !c.road_grid) return;
     const i32 width = c.width, height = c.height;
     for (i32 y = 0; y < height; ++y) {
         u32* row = reinterpret_cast<u32*>(rows + i64(y) * pitch);
