@@ -28,6 +28,9 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
@@ -71,6 +74,26 @@ const PanelRow kRows[] = {
          game_option_menu.show();
      },
      [] { return game_option_menu.detect(); }, [](i32 pass) { game_option_menu.disp(pass); }},
+    // The list on the shown restaurant's detail view, then on the list view.
+    {"restaurant_detail",
+     [] {
+         restaurant_panel.init();
+         open_restaurant_list();
+     },
+     [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); }},
+    {"restaurant_list",
+     [] {
+         restaurant_panel.init();
+         restaurant_panel.open_on(RestaurantPanel::LIST_VIEW, 0, 0);
+     },
+     [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); }},
+    // Last: opening the map leaves the restaurant for its street.
+    {"full_map",
+     [] {
+         mini_map.init();
+         toggle_full_map();
+     },
+     [] { return mini_map.handle_input(); }, [](i32 pass) { mini_map.draw(pass); }},
 };
 
 bool started = false;

@@ -1,0 +1,107 @@
+// The full map and the restaurant list reached through the game's own input
+// pass in the one-restaurant game: the M key, F5, the control bar's
+// Restaurant list button and Escape, with the panels answering the city
+// view's questions about the scene they cover.
+#include <gtest/gtest.h>
+
+#include "game/business/firm.h"
+#include "game/city/city.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/panel_hooks.h"
+#include "interface/frontend/option_menu.h"
+#include "interface/hud/control_bar.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
+#include "platform/dinput.h"
+#include "tests/support/one_restaurant.h"
+#include "tests/support/panel_driver.h"
+
+namespace {
+
+constexpr i32 kEscape = 27;
+
+class HudGameInputTest : public OneRestaurantTest {
+protected:
+    void SetUp() override {
+        OneRestaurantTest::SetUp();
+        if (HasFatalFailure()) return;
+        driver = new panel_test::PanelDriver(
+            *input, [this] { frame(); }, [] { game_hooks.view_input(GAME_MODE_CITY); });
+        // A tick: the map the build wizard opened on the sites closes inside the restaurant.
+        panels().process();
+    }
+    void TearDown() override {
+        delete driver;
+        OneRestaurantTest::TearDown();
+    }
+    static bool list_button_down() { return bot_menu_bar.buttons[ControlBar::RESTAURANT_LIST].down != 0; }
+
+    panel_test::PanelDriver* driver = nullptr;
+};
+
+TEST_F(HudGameInputTest, MOpensTheFullMapAndClosesItAgain) {
+    ASSERT_FALSE(mini_map.open);
+    driver->key('M');
+    EXPECT_TRUE(mini_map.open);
+    EXPECT_TRUE(panels().hides_status_line());
+    driver->frame();
+    EXPECT_GT(driver->log.count(PanelDrawLog::PICTURE, &mini_map_res), 0) << "the map is drawn";
+    driver->key('m');
+    EXPECT_FALSE(mini_map.open);
+    driver->frame();
+    EXPECT_EQ(driver->log.count(PanelDrawLog::PICTURE, &mini_map_res), 0);
+}
+
+TEST_F(HudGameInputTest, TheListButtonOpensTheListOnTheShownRestaurantAndEscapeClosesIt) {
+    ASSERT_TRUE(driver->click_help("BRest"));
+    ASSERT_TRUE(restaurant_panel.visible);
+    EXPECT_EQ(restaurant_panel.view_mode, RestaurantPanel::DETAIL_VIEW);
+    EXPECT_EQ(restaurant_panel.city_index, rome->city);
+    EXPECT_EQ(restaurant_panel.shown_restaurant(), rome) << "on the shown restaurant's row";
+    driver->frame();
+    EXPECT_TRUE(list_button_down()) << "pressed while the list is open";
+    EXPECT_GT(driver->log.count(PanelDrawLog::PICTURE, &restaurant_panel_res), 0);
+
+    driver->key(kEscape);
+    EXPECT_FALSE(restaurant_panel.visible);
+    EXPECT_FALSE(option_menu.visible) << "the list took the Escape";
+    driver->frame();
+    EXPECT_FALSE(list_button_down());
+    EXPECT_EQ(driver->log.count(PanelDrawLog::PICTURE, &restaurant_panel_res), 0);
+}
+
+TEST_F(HudGameInputTest, F5TogglesTheListWhichCoversTheSceneOnlyAsAList) {
+    city_view.change_city(rome->city);  // in the street
+    ASSERT_EQ(city_view.current_floor(), nullptr);
+    driver->scan_key(DIK_F5);
+    ASSERT_TRUE(restaurant_panel.visible);
+    EXPECT_EQ(restaurant_panel.view_mode, RestaurantPanel::LIST_VIEW);
+    // Over the list, nothing is picked and the wheel does not zoom; beside it, the scene is free.
+    EXPECT_TRUE(panels().covers_scene(100, 100));
+    EXPECT_FALSE(panels().covers_scene(600, 100));
+    EXPECT_FALSE(panels().covers_scene(100, restaurant_panel.bottom_y + 1));
+    restaurant_panel.view_mode = RestaurantPanel::DETAIL_VIEW;
+    EXPECT_FALSE(panels().covers_scene(100, 100)) << "the detail view leaves the scene to the view";
+    restaurant_panel.view_mode = RestaurantPanel::LIST_VIEW;
+
+    driver->scan_key(DIK_F5);
+    EXPECT_FALSE(restaurant_panel.visible);
+    EXPECT_FALSE(panels().covers_scene(100, 100));
+}
+
+TEST_F(HudGameInputTest, TheCityViewsCloseAllClosesTheMapAndTheListByItsFlags) {
+    driver->key('M');
+    ASSERT_TRUE(mini_map.open);
+    restaurant_panel.open_on(RestaurantPanel::LIST_VIEW, 0, 0);
+    ASSERT_TRUE(restaurant_panel.visible);
+    city_view.close_panels(false, false, false);
+    EXPECT_TRUE(mini_map.open);
+    EXPECT_TRUE(restaurant_panel.visible);
+    city_view.close_panels(true, false, false);
+    EXPECT_TRUE(mini_map.open);
+    EXPECT_FALSE(restaurant_panel.visible);
+    city_view.close_panels(false, true, false);
+    EXPECT_FALSE(mini_map.open);
+}
+
+}  // namespace
