@@ -4,6 +4,8 @@
 // view's questions about the scene they cover.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/business/firm.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
@@ -50,6 +52,37 @@ TEST_F(HudGameInputTest, MOpensTheFullMapAndClosesItAgain) {
     EXPECT_FALSE(mini_map.open);
     driver->frame();
     EXPECT_EQ(driver->log.count(PanelDrawLog::PICTURE, &mini_map_res), 0);
+}
+
+TEST_F(HudGameInputTest, HoldingTheButtonOnTheMapMovesTheCamera) {
+    city_view.change_city(rome->city);  // in the street
+    driver->key('M');
+    ASSERT_TRUE(mini_map.open);
+    ASSERT_NE(mini_map.city, nullptr);
+    CameraParams before;
+    city_view.view->get_camera(&before);
+    // A cell far from where the camera looks: the map's centre.
+    const i32 x = mini_map.panel_x + MiniMap::kMapX + mini_map.city->width / 2;
+    const i32 y = MiniMap::kMapY + mini_map.city->height / 2;
+    driver->frame();
+    input->press(0, x, y);
+    game_hooks.view_input(GAME_MODE_CITY);
+    panel_test::DrivenClock clock([] { game_hooks.panels_and_tickers(GAME_MODE_CITY); });
+    for (i32 tick = 0; tick < 30; ++tick) {
+        input->idle();
+        input_device.left_held = 1;
+        game_hooks.view_input(GAME_MODE_CITY);
+        clock.run(33);
+    }
+    input->release(0, x, y);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    CameraParams after;
+    city_view.view->get_camera(&after);
+    EXPECT_GT(std::abs(after.target.x - before.target.x) + std::abs(after.target.y - before.target.y), 1.0f)
+        << "from (" << before.target.x << ", " << before.target.y << ") to (" << after.target.x << ", "
+        << after.target.y << ")";
+    EXPECT_TRUE(mini_map.open) << "the map stays open";
 }
 
 TEST_F(HudGameInputTest, TheListButtonOpensTheListOnTheShownRestaurantAndEscapeClosesIt) {
