@@ -14,6 +14,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/hud/top_menu_bar.h"
 #include "platform/dinput.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -135,6 +136,25 @@ TEST_F(HudGameInputTest, TheCityViewsCloseAllClosesTheMapAndTheListByItsFlags) {
     EXPECT_FALSE(restaurant_panel.visible);
     city_view.close_panels(false, true, false);
     EXPECT_FALSE(mini_map.open);
+}
+
+TEST_F(HudGameInputTest, TheSatisfactionPopUpLiesOverThePanelsAndEndsTheInputPass) {
+    top_menu_bar.popup_open = 1;
+    top_menu_bar.ok_button.visible = 1;
+    driver->frame();
+    EXPECT_NE(driver->log.drew_picture(&top_bar_res, "smilefac"), nullptr) << "drawn in the top layer";
+    driver->key('M');
+    EXPECT_FALSE(mini_map.open) << "no key reaches the panels while the pop-up is open";
+    const Button2D& ok = top_menu_bar.ok_button;
+    const i32 x = (ok.hit_rect[0] + ok.hit_rect[2]) / 2, y = (ok.hit_rect[1] + ok.hit_rect[3]) / 2;
+    input->press(0, x, y);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->release(0, x, y);
+    game_hooks.view_input(GAME_MODE_CITY);
+    input->idle();
+    EXPECT_FALSE(top_menu_bar.popup_open) << "its OK closes it";
+    driver->key('M');
+    EXPECT_TRUE(mini_map.open);
 }
 
 }  // namespace
