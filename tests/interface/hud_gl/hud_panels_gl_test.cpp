@@ -53,16 +53,10 @@ protected:
         restaurant_panel_res.free();
         FreeGameGlTest::TearDown();
     }
-    // The game's frames, then the HUD panels over them, as the city view
-    // draws them once they take their place in its panel order.
+    // The game's own frames: the city view draws the HUD panels in their
+    // places of its panel order, the pop-up in its top layer.
     std::vector<u32> picture(const char* name) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            draw_frames();
-            for (i32 pass : {1, 2, 4}) hud_panels_draw(pass);
-            for (i32 pass : {1, 2, 4}) hud_popup_draw(pass);
-            canvas.render();
-            texture_manager.update_loads(true);
-        }
+        draw_frames();
         std::vector<u32> px = read_back_buffer(W, H, name);
         for (u32& c : px) c &= 0xFFFFFFu;
         return px;
