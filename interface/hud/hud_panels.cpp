@@ -90,5 +90,7 @@ void close_hud_panels(bool restaurant_list, bool full_map) {
     if (restaurant_list && restaurant_panel.visible) {
         restaurant_panel.hide();
         restaurant_panel.reset();
+    } else if (!restaurant_list) {
+        restaurant_panel.clear_selection();
     }
 }

@@ -605,8 +605,7 @@ bool RestaurantPanel::detect_list() {
             Button2D& b = g.row_buttons[p - 1];
             const bool twice = b.detect_double_click(0) != 0;
             if (!b.detect(0, 0, 255, 0, 0, 0)) continue;
-            for (i32 j = 1; j <= city_group_count; ++j)
-                for (i32 q = 0; q < city_groups[j].row_count; ++q) city_groups[j].row_buttons[q].down = 0;
+            clear_selection();
             b.down = 1;
             firm_index = i16(p);
             city_index = i16(k);
@@ -625,6 +624,11 @@ bool RestaurantPanel::detect_list() {
         }
     }
     return false;
+}
+
+void RestaurantPanel::clear_selection() {
+    for (i32 k = 1; k <= city_group_count; ++k)
+        for (i32 q = 0; q < city_groups[k].row_count; ++q) city_groups[k].row_buttons[q].down = 0;
 }
 
 void RestaurantPanel::take_top_bar_position() {

@@ -60,6 +60,8 @@ public:
     void hide();
     // The second close step of the closers; nothing to undo.
     void reset() {}
+    // No row stays selected (pressed).
+    void clear_selection();
     void draw(i32 pass);
     bool detect();
     void process();

@@ -128,9 +128,14 @@ TEST_F(HudGameInputTest, TheCityViewsCloseAllClosesTheMapAndTheListByItsFlags) {
     ASSERT_TRUE(mini_map.open);
     restaurant_panel.open_on(RestaurantPanel::LIST_VIEW, 0, 0);
     ASSERT_TRUE(restaurant_panel.visible);
+    ASSERT_GE(restaurant_panel.city_group_count, rome->city);
+    ASSERT_GE(restaurant_panel.city_groups[rome->city].row_count, 1);
+    Button2D& row = restaurant_panel.city_groups[rome->city].row_buttons[0];
+    row.down = 1;  // a row selected
     city_view.close_panels(false, false, false);
     EXPECT_TRUE(mini_map.open);
     EXPECT_TRUE(restaurant_panel.visible);
+    EXPECT_FALSE(row.down) << "the list kept open lets go of its selection";
     city_view.close_panels(true, false, false);
     EXPECT_TRUE(mini_map.open);
     EXPECT_FALSE(restaurant_panel.visible);
