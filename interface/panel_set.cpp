@@ -233,15 +233,16 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);
         Frame2D::disp(&cinematics_panel, pass);
+        // The full map lies under the in-game menu; it is never open at the title.
+        mini_map.draw(pass);
         Frame2D::disp(&option_menu, pass);
         if (title) break;
-        // The full map, then the restaurant list.
-        hud_panels_draw(pass);
         Frame2D::disp(&building_resturant_building_detail_panel, pass);
         Frame2D::disp(&building_resturant_independent_panel, pass);
         Frame2D::disp(&building_resturant_rename_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
+        restaurant_panel.draw(pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);

@@ -24,11 +24,6 @@ void hud_panels_process() {
     restaurant_panel.process();
 }
 
-void hud_panels_draw(i32 pass) {
-    mini_map.draw(pass);
-    restaurant_panel.draw(pass);
-}
-
 bool hud_panels_input() { return mini_map.handle_input() || restaurant_panel.detect(); }
 
 void hud_popup_draw(i32 pass) {

@@ -11,8 +11,6 @@ void hud_panels_init();
 void hud_panels_deinit();
 // Per tick, shown or not.
 void hud_panels_process();
-// The full map, then the restaurant list (passes 1, 2, 4).
-void hud_panels_draw(i32 pass);
 // In the city view's order: the full map, then the restaurant list. True when used.
 bool hud_panels_input();
 // The satisfaction pop-up, in the last drawing group.
