@@ -28,6 +28,9 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
@@ -45,6 +48,8 @@ struct PanelRow {
     void (*open)();
     bool (*detect)();
     void (*draw)(i32 pass);
+    // Whether it opened, for the panels that open only with their pictures.
+    bool (*shown)() = nullptr;
 };
 
 const PanelRow kRows[] = {
@@ -71,6 +76,28 @@ const PanelRow kRows[] = {
          game_option_menu.show();
      },
      [] { return game_option_menu.detect(); }, [](i32 pass) { game_option_menu.disp(pass); }},
+    // The list on the shown restaurant's detail view, then on the list view.
+    {"restaurant_detail",
+     [] {
+         restaurant_panel.init();
+         open_restaurant_list();
+     },
+     [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); },
+     [] { return restaurant_panel.visible != 0; }},
+    {"restaurant_list",
+     [] {
+         restaurant_panel.init();
+         restaurant_panel.open_on(RestaurantPanel::LIST_VIEW, 0, 0);
+     },
+     [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); },
+     [] { return restaurant_panel.visible != 0; }},
+    // Last: opening the map leaves the restaurant for its street.
+    {"full_map",
+     [] {
+         mini_map.init();
+         toggle_full_map();
+     },
+     [] { return mini_map.handle_input(); }, [](i32 pass) { mini_map.draw(pass); }, [] { return mini_map.open != 0; }},
 };
 
 bool started = false;
@@ -126,6 +153,10 @@ void BM_PanelFrame(benchmark::State& state) {
     const PanelRow& row = kRows[state.range(0)];
     state.SetLabel(row.name);
     row.open();
+    if (row.shown && !row.shown()) {
+        state.SkipWithError("the panel did not open");
+        return;
+    }
     for (i32 i = 0; i < kWarmUpFrames; ++i) frame(row);
     HeapAllocations allocations;
     const u64 blocks = mem.blocks_made();

@@ -25,6 +25,8 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/panel_set.h"
 
@@ -94,8 +96,8 @@ const PictureStep kPictureSteps[] = {
     {"chef_panel_res", nullptr, "CHEF"},
     {"chef_hire_list_res", nullptr, "CHEFHLST"},
     {"customer_panel_res", nullptr, "CUSTOM"},
-    {"restaurant_panel_res", nullptr, "RESTPANE"},
-    {"mini_map_res", nullptr, "MINIMAP"},
+    {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
+    {"mini_map_res", &mini_map_res, "MINIMAP"},
     {"adventure_panel_res", nullptr, "ADVENT"},
     {"chef_face_res", nullptr, "CFACE"},
     {"chef_face_small_res", nullptr, "CFACES"},
@@ -177,9 +179,9 @@ const LoadStep kPanelSteps[] = {
     {"chef_panel", nullptr},
     {"customer_panel", nullptr},
     {"performance_panel", nullptr},
-    {"restaurant_panel", nullptr},
+    {"restaurant_panel", [] { restaurant_panel.init(); }},
     {"adventure_panel", nullptr},
-    {"mini_map", nullptr},
+    {"mini_map", [] { mini_map.init(); }},
     {"end_of_month_report", nullptr},
     {"recipe_research_report", nullptr},
     {"option_menu", [] { open_option_menu(0); }},
@@ -234,9 +236,9 @@ const Init kReleases[] = {
     nullptr,  // chef_panel
     nullptr,  // customer_panel
     nullptr,  // performance_panel
-    nullptr,  // restaurant_panel
+    [] { restaurant_panel.deinit(); },
     nullptr,  // adventure_panel
-    nullptr,  // mini_map
+    [] { mini_map.deinit(); },
     nullptr,  // end_of_month_report
     nullptr,  // recipe_research_report
     [] { Frame2D::close(&option_menu); },
@@ -323,6 +325,9 @@ void InterfacePanels::recreate() {
         top_menu_bar.init();
         top_menu_bar.shown = shown;
     }
+    // The full map and the restaurant list start again, closed, at the new size.
+    if (mini_map.pictures) mini_map.init();
+    if (restaurant_panel.pictures) restaurant_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

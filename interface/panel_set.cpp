@@ -26,6 +26,9 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "platform/dinput.h"
 
@@ -33,6 +36,7 @@ namespace {
 
 constexpr i32 kPageUp = DIK_PRIOR << PanelHooks::kKeyScanShift;
 constexpr i32 kPageDown = DIK_NEXT << PanelHooks::kKeyScanShift;
+constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
 
 // The L and S keys: the system menu on the key's page; the key of the page
 // that is open closes the menu, the other page's key opens it again on its
@@ -75,6 +79,8 @@ void InterfacePanels::process() {
     building_resturant_building_detail_panel.process();
     building_resturant_independent_panel.process();
     building_resturant_rename_panel.process();
+    // The full map, then the restaurant list.
+    hud_panels_process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -114,20 +120,25 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // after them a pending place entry or contest, or input switched off,
     // ends the pass.
     if (view_blocked) return INPUT_STOP;
-    // The building, upgrade, message, detail and favour panels, the top bar,
-    // the staff, customer, performance and interior panels, the mini map and
-    // the restaurant, beverage, chef assignment and contest panels are asked
-    // here in that order once they exist.
+    // The upgrade, message, detail and favour panels, and after the top bar
+    // the staff, customer, performance and interior panels, and after the
+    // restaurant list the beverage, chef assignment and contest panels are
+    // asked here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
     // The wizard's steps: only one is shown at a time.
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
+    // The full map, then the restaurant list: a click the map used reaches
+    // neither the list nor any panel after it.
+    if (!used) used = hud_panels_input();
     // The report panels, the close-firm panel and the tips panel here once they exist.
     if (!used) used = bot_menu_bar.detect();
     return used ? INPUT_USED : INPUT_FREE;
 }
+
+bool InterfacePanels::popup_input() { return hud_popup_input(); }
 
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
@@ -187,10 +198,13 @@ bool InterfacePanels::city_key(i32 key) {
     case 'l': toggle_system_menu(SystemMenuPanel::LOAD_PAGE); return true;
     case 'S':
     case 's': toggle_system_menu(SystemMenuPanel::SAVE_PAGE); return true;
+    case 'M':
+    case 'm': toggle_full_map(); return true;
+    case kF5: toggle_restaurant_list(); return true;
     default:
-        // A opens the adventure panel in campaigns, G and F1 to F12 the
-        // report pages and panels, M the full map and O the option panel,
-        // here once each of them exists.
+        // A opens the adventure panel in campaigns, G and the other function
+        // keys the report pages and panels and O the option panel, here once
+        // each of them exists.
         return false;
     }
 }
@@ -219,6 +233,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);
         Frame2D::disp(&cinematics_panel, pass);
+        // The full map lies under the in-game menu; it is never open at the title.
+        mini_map.draw(pass);
         Frame2D::disp(&option_menu, pass);
         if (title) break;
         Frame2D::disp(&building_resturant_building_detail_panel, pass);
@@ -226,6 +242,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&building_resturant_rename_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
+        restaurant_panel.draw(pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -248,6 +265,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         game_option_menu.disp(pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
+        break;
+    case CITY_TOP:
+        // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
+        if (!title) hud_popup_draw(pass);
         break;
     case PLACE_PANELS:
         Frame2D::disp(&option_menu, pass);
@@ -281,6 +302,10 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
     if (top_menu_bar.shown && y >= 0 && y < TopMenuBar::kHeight) return true;
     return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
 }
+
+bool InterfacePanels::covers_scene(i32 x, i32 y) { return hud_panels_cover(x, y); }
+
+bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible; }
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
 i32 InterfacePanels::speed_level(i32 multiplier) { return ControlBar::level_of_speed(multiplier); }
@@ -336,13 +361,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
     if (game_option_menu.open) game_option_menu.close();
-    // The full map (full_map) and the restaurant list (restaurant_list, else
-    // only its selection), the adventure panel and the report panels close here once they exist.
+    // The full map with `full_map`, the restaurant list with `restaurant_list`.
+    close_hud_panels(restaurant_list, full_map);
+    // The adventure panel and the report panels close here once they exist.
     close_build_wizard();
     // Then upgrade_exterior_panel, message_panel,
     // item_detail_panel and perf_detail_panel follow here once they exist.
-    (void)restaurant_list;
-    (void)full_map;
     // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
     // offer_favor_food_panel reset here once they exist.
     // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.

@@ -24,6 +24,7 @@ public:
 
     bool front_end_input() override;
     Input city_input(bool view_blocked) override;
+    bool popup_input() override;
     bool place_input() override;
     bool city_key(i32 key) override;
     void place_escape(bool contest) override;
@@ -36,6 +37,8 @@ public:
     bool system_menu_open() override;
     bool in_game_menu_shown() override;
     bool over_bars(i32 x, i32 y) override;
+    bool covers_scene(i32 x, i32 y) override;
+    bool hides_status_line() override;
     bool save_enabled() override;
     i32 speed_level(i32 multiplier) override;
 

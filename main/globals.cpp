@@ -177,6 +177,8 @@
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -286,6 +288,8 @@ BmpRes demo_screen_res;
 BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
+BmpRes restaurant_panel_res;
+BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
 BmpRes building_resturant_build_detail_res;
@@ -420,6 +424,8 @@ CinematicsPanel cinematics_panel;  // the cut-scenes' bars, fades and pictures
 SystemMenuPanel game_option_menu;
 SandBoxPanel sand_box_panel;
 TopMenuBar top_menu_bar;
+MiniMap mini_map;
+RestaurantPanel restaurant_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

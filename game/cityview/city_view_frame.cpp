@@ -94,7 +94,9 @@ u8 CityView::process_input() {
         dialog_system.detect(0);
         return 0;
     }
-    // The top bar's pop-up and the customer dialogues end the pass next, here once they exist.
+    // The top bar's pop-up ends the pass next while it is open; the customer
+    // dialogues after it, here once they exist.
+    if (panels().popup_input()) return 0;
     // The title menu is asked before the city view (the game's view input),
     // and while it shows the city view takes no input.
     // With the developer switch on, the editor's menu takes the input before
@@ -220,7 +222,8 @@ void CityView::draw_panels() {
         rt_popup_window.disp(u8(pass));
         popup_window.disp(u8(pass));
     }
-    // Layer 4 (the top bar's pop-up panel and the tutorial panel) is drawn here once those exist.
+    // Layer 4: the top bar's pop-up panel; the tutorial panel joins it here once the tutorial exists.
+    for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_TOP, pass);
     help_system.disp(ViewHooks::kAllPasses);
     flush_canvas();
     // Last of the frame: finished sounds are released and the listener

@@ -9,6 +9,7 @@
 // in on the building, and only then does the place view take over (the
 // frame's step, `place_entry_step`). Until then the view takes no picking.
 #include "engine/app/input_device.h"
+#include "game/flow/panel_hooks.h"
 #include "engine/app/mouse_cursor.h"
 #include "engine/app/config.h"
 #include "engine/app/sys.h"
@@ -59,8 +60,11 @@ void play_panel_sound() { sound_man.play_sound_effect(SoundEffect{"I_PANEL", 0.0
 
 // The object owning the nearest model under the last press; null when the
 // model is not an actor's or its owner has no kind.
+// Nothing is picked where a panel lies over the scene.
 Object* picked_owner(CityView& view) {
-    return view.pick_owner(input_device.left_button.press_x, input_device.left_button.press_y);
+    const i32 x = input_device.left_button.press_x, y = input_device.left_button.press_y;
+    if (panels().covers_scene(x, y)) return nullptr;
+    return view.pick_owner(x, y);
 }
 
 // Which panel an item opens: 1, 2, 3 the item detail panel's views, 4 the

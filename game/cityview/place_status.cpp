@@ -67,8 +67,10 @@ void CityView::set_place_error(const char* text, i8 code) {
 bool CityView::is_status_line_shown() const {
     if (interior_panel_shown()) return true;
     if (panels().system_menu_open()) return false;
-    // The item detail, chef, food menu, recipe menu, customer, restaurant,
-    // adventure, mini-map and message panels hide it too, here once those panels exist.
+    // The restaurant list and the full map hide it too; the item detail,
+    // chef, food menu, recipe menu, customer, adventure and message panels
+    // join them here once those panels exist.
+    if (panels().hides_status_line()) return false;
     return !panels().in_game_menu_shown();
 }
 

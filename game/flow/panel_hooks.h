@@ -49,6 +49,9 @@ public:
     // The city view's panels, in their order.
     enum Input : u8 { INPUT_FREE = 0, INPUT_USED = 1, INPUT_STOP = 2 };
     virtual Input city_input(bool view_blocked) = 0;
+    // A pop-up that, while open, takes the whole of the city view's input
+    // pass right after the dialogues: true when it took it.
+    virtual bool popup_input() { return false; }
     // The place view's panels: true when one took the input.
     virtual bool place_input() = 0;
     // A key of the city view's shortcuts: true when a panel's key. A key is
@@ -66,6 +69,7 @@ public:
         CITY_PREVIEWS,  // the 3D previews over the panels (the sandbox set-up's)
         CITY_FRONT,     // the demo screen over everything of layer 1
         CITY_POPUPS,    // layer 2: the panels' second drawing steps and pop-ups
+        CITY_TOP,       // layer 4: the pop-up panels over everything, under the help boxes
         PLACE_PANELS,   // the place view's panels
         PLACE_POPUPS,   // the place view's pop-ups
     };
@@ -84,6 +88,11 @@ public:
     virtual bool in_game_menu_shown() { return false; }
     // Whether the screen point lies on the top or the control bar.
     virtual bool over_bars(i32 /*x*/, i32 /*y*/) { return false; }
+    // Whether a panel lies over the city's scene at the screen point, so the
+    // view neither picks there nor zooms with the wheel.
+    virtual bool covers_scene(i32 /*x*/, i32 /*y*/) { return false; }
+    // Whether a shown panel hides the city view's status line.
+    virtual bool hides_status_line() { return false; }
     virtual bool save_enabled() { return false; }
     // The play speed level (1..4) of a speed multiplier; 0 for none.
     virtual i32 speed_level(i32 /*multiplier*/) { return 0; }

@@ -29,6 +29,7 @@
 #include "generated/texts/t_help3.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
+#include "interface/hud/mini_map.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void BuildRtBdPanel::reset_selection() {
     if (!opened) return;
     building_sel = plot_sel = -1;
     slider.set_value(1);
-    // The mini map repaints here once it exists.
+    mini_map.refresh();
 }
 
 void BuildRtBdPanel::clear_lists() {
@@ -384,7 +385,7 @@ bool BuildRtBdPanel::detect(u8 skip) {
         Button2D& b = building_rows[i].button;
         if (!b.visible || !b.enabled) continue;
         if (b.detect_double_click(0)) {
-            // The mini map repaints here once it exists.
+            mini_map.refresh();
             building_sel = i16(i);
             confirm_site(i, KIND_BUILDING);
             return true;

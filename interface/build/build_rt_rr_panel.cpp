@@ -26,6 +26,7 @@
 #include "generated/texts/t_botbar.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/hud/mini_map.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void BuildRtRrPanel::commit_sequence() {
         if (GroupBase* company = group_array.get(kPlayerCompany))
             std::snprintf(company->display_name, sizeof company->display_name, "%s", name);
     }
-    // The mini map repaints here once it exists.
+    mini_map.refresh();
     building_resturant_building_detail_panel.reset_selection();
 }
 

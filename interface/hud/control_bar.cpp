@@ -33,6 +33,8 @@
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ bool open_restaurant_list(ControlBar& bar) {
     close_panels_and_menu(bar, true, false);
     if (!bar.buttons[ControlBar::RESTAURANT_LIST].down) return true;
     bar.list_opening = ControlBar::restaurant_list_opening();
-    // The restaurant list opens on bar.list_opening and shows itself here once the restaurant list panel exists.
+    restaurant_panel.open_on(bar.list_opening.view_mode, bar.list_opening.city, bar.list_opening.row);
     return true;
 }
 
@@ -534,11 +536,12 @@ void ControlBar::disp(i32 pass) {
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
         // Until then none of the other latching buttons (recipes, staff, food menu, tips, customers, close,
-        // interior, restaurant list, adventure, reports, exterior upgrade, messages) is pressed.
+        // interior, adventure, reports, exterior upgrade, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id : {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, RESTAURANT_LIST, ADVENTURE,
-                            REPORTS, UPGRADE, MESSAGES})
+        for (ButtonId id :
+             {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
+        buttons[RESTAURANT_LIST].down = restaurant_panel.visible;
         buttons[BUILD].down = u8(build_wizard_shown());
         const bool inside = city_view.current_floor() != nullptr;
         Firm* firm = city_view.current_firm();
@@ -620,7 +623,7 @@ void ControlBar::open_build_wizard() {
     plots.show();
     building_resturant_independent_panel.rebuild_firm_id = 0;
     building_resturant_rename_panel.rebuild_firm_id = 0;
-    // The full map opens in its display mode 2 for choosing a site here once the mini map exists.
+    mini_map.open_for_sites();
 }
 
 void ControlBar::step_floor(i32 step) {

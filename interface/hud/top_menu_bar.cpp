@@ -22,6 +22,8 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_play.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
 
 namespace {
 
@@ -313,8 +315,7 @@ void TopMenuBar::draw(i32 pass) {
             last_city_button.disp(1);
             next_city_button.disp(1);
         }
-        // The map button shows pressed while the full map is open, here once the full map exists.
-        map_button.down = 0;
+        map_button.down = mini_map.open;
         map_button.disp(1);
     } else if (pass == 4) {
         Font2D& font = font_verdana_10_bold;
@@ -338,7 +339,7 @@ void TopMenuBar::draw(i32 pass) {
                 font.center_text(segment_x[4] + kCityFrom, kTextTop, segment_x[4] + kCityTo, bottom, record->title,
                                  kWhite, 0, {}, {});
     }
-    // The satisfaction indicator is drawn under the bar here once it exists.
+    draw_satisfaction(pass);
 }
 
 void TopMenuBar::draw_list_frame(i32 x, i32 y, i32 width, i32 rows) {
@@ -513,7 +514,7 @@ void TopMenuBar::go_to_city(i32 city) {
     city_view.reset_camera(true);
     current_city = i16(city);
     restaurant_list_built = 0;
-    // The full map is prepared for the new city here once it exists.
+    mini_map.prepare();
 }
 
 bool TopMenuBar::handle_input() {
@@ -551,7 +552,7 @@ bool TopMenuBar::handle_input() {
                 if (!can_switch_restaurant()) return false;
                 restaurant_list_open = 0;
                 show_restaurant(city_firm(e.city, e.position));
-                // The full map is prepared for the restaurant's city here once it exists.
+                mini_map.prepare();
                 e.button.down = 0;
                 return true;
             }
@@ -606,10 +607,10 @@ bool TopMenuBar::handle_input() {
         }
         return true;
     }
-    // 8. The map button closes the management panels and opens or closes the full map
-    // (leaving a restaurant view first) here once the full map and the panels exist.
+    // 8. The map button opens or closes the full map, leaving a restaurant view first.
     if (map_button.detect(0, 0, 255, 0, 0, 0)) {
         close_lists();
+        toggle_full_map();
         return true;
     }
     // 9. A double click anywhere on the bar is the bar's.

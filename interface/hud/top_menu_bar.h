@@ -46,6 +46,12 @@ public:
     void close_popups();
     // True when the bar used the tick's input.
     bool handle_input();
+    // The satisfaction level of the restaurant on show under the bar's right
+    // end (where a restaurant with enough points rises), its level-up
+    // pop-up, and the pop-up's input: while open it takes every press.
+    void draw_satisfaction(i32 pass);
+    void draw_satisfaction_popup(i32 pass);
+    bool handle_popup_input();
 
     bool previous_restaurant();
     bool next_restaurant();
@@ -90,6 +96,8 @@ public:
     u8 restaurant_list_built = 0;
     u8 shown = 0;
     u8 popup_open = 0;
+    i16 popup_attraction = 0;
+    float popup_customers = 0.0f;
 
 private:
     void refresh_lists();

@@ -53,6 +53,7 @@ protected:
         shown.draw(PanelHooks::CITY_PANELS, pass);
         shown.draw(PanelHooks::CITY_OVER, pass);
         shown.draw(PanelHooks::CITY_POPUPS, pass);
+        shown.draw(PanelHooks::CITY_TOP, pass);
     }
 
     // The restaurant's street floor shown inside.

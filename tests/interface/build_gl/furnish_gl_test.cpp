@@ -16,6 +16,7 @@
 #include "engine/model/actor.h"
 #include "engine/scene/camera_params.h"
 #include "engine/scene/view.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/res/item_res.h"
@@ -67,6 +68,9 @@ protected:
         top_menu_bar.next_restaurant();
         floor = city_view.shown_floor();
         if (!floor) return nullptr;
+        // The panels' tick step, as the game runs it next: the full map the
+        // build wizard opened on the sites closes with a restaurant on show.
+        panels().process();
         CameraParams camera;
         city_view.view->get_camera(&camera);
         camera.target = floor_point(float(floor->width) * kCell / 2, float(floor->height) * kCell / 2, 0);

@@ -15,11 +15,15 @@
 #include "engine/device/texture_manager.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/font.h"
+#include "platform/clock.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
@@ -64,6 +68,23 @@ const PanelRow kRows[] = {
      },
      [](PanelDriver&) { game_option_menu.close(); }, [] { return game_option_menu.open != 0; }, &game_option_res,
      STREET, kAllPresets},
+    // The full map has no Escape: its close button shuts it.
+    {"full_map", toggle_full_map,
+     [](PanelDriver& driver) {
+         if (mini_map.open) driver.click_help("CloseMap");
+     },
+     [] { return mini_map.open != 0; }, &mini_map_res, INSIDE, kAllPresets},
+    // Opened inside on the restaurant's detail view, in the street on the list.
+    {"restaurant_detail", open_restaurant_list,
+     [](PanelDriver& driver) {
+         if (restaurant_panel.visible) driver.key(kEscape);
+     },
+     [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, INSIDE, kAllPresets},
+    {"restaurant_list", open_restaurant_list,
+     [](PanelDriver& driver) {
+         if (restaurant_panel.visible) driver.key(kEscape);
+     },
+     [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, STREET, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
@@ -98,7 +119,14 @@ std::string kept_textures(const TextureRefs& before, const TextureRefs& after) {
 
 class PanelSmokeTest : public OneRestaurantTest, public ::testing::WithParamInterface<PanelRow> {
 protected:
+    // The panels time their textures' release on the millisecond clock:
+    // the test moves it.
+    void SetUp() override {
+        OneRestaurantTest::SetUp();
+        plat::use_virtual_clock(true);
+    }
     void TearDown() override {
+        plat::use_virtual_clock(false);
         select_display_mode(panel_test::kPreset1024);
         panels().recreate();
         OneRestaurantTest::TearDown();

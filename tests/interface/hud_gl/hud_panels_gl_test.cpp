@@ -1,0 +1,184 @@
+// The HUD panels for real on the GL backend at 1024 x 768, over a free game
+// in Paris with the player's new restaurant: the full map in its three
+// colourings (the restaurant in the player's colour, then in the profit and
+// land-value colours over the city's background, the view's outline in
+// yellow and red), the restaurant list and its detail view, and the
+// satisfaction pop-up with its texts on the cream box. The pictures go to
+// VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/hud/mini_map.h"
+#include "interface/hud/restaurant_panel.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+
+namespace {
+
+i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue(u32 c) { return i32(c & 0xFF); }
+bool near(u32 a, u32 b, i32 tolerance = 8) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+
+// The sample pictures' colours (data/src/pictures/hud.txt, topbar.txt).
+constexpr u32 kPanelBlue = 0x1F2A3A, kTitleBlue = 0x141B28, kWell = 0x0B101A, kStripGold = 0xD9A441;
+constexpr u32 kCream = 0xF6E7B0, kSmile = 0xF5D142, kRowDark = 0x2A3A55;
+
+class HudPanelsGlTest : public FreeGameGlTest {
+protected:
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        mini_map_res.load("MINIMAP");
+        restaurant_panel_res.load("RESTPANE");
+        hud_panels_init();
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        hud_panels_deinit();
+        mini_map_res.free();
+        restaurant_panel_res.free();
+        FreeGameGlTest::TearDown();
+    }
+    // The game's own frames: the city view draws the HUD panels in their
+    // places of its panel order, the pop-up in its top layer.
+    std::vector<u32> picture(const char* name) {
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(W, H, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
+    // Pixels of the rectangle that pass the test.
+    template <class Test>
+    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+    // Out of the restaurant to the street, the map opened as the top bar's button opens it.
+    void open_map() {
+        city_view.selected_occupier = firm->id;  // the restaurant on show
+        toggle_full_map();
+        EXPECT_EQ(city_view.current_firm(), nullptr) << "the restaurant is left for the street";
+        hud_panels_process();
+        ASSERT_TRUE(mini_map.open);
+        ASSERT_EQ(MiniMap::city_number(mini_map.city), 1) << "Paris";
+    }
+    Firm* firm = nullptr;
+};
+
+TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_NO_FATAL_FAILURE(open_map());
+    const City& paris = *mini_map.city;
+    const i32 x0 = mini_map.panel_x + MiniMap::kMapX, y0 = MiniMap::kMapY;
+    const i32 x1 = x0 + paris.width - 1, y1 = y0 + paris.height - 1;
+    // The restaurant's middle cell on the mirrored picture.
+    const i32 fx = x0 + paris.width - 1 - (firm->cell_x + firm->cells_wide / 2);
+    const i32 fy = y0 + firm->cell_y + firm->cells_high / 2;
+    const GroupBase* player = group_array.get(1);
+    const u32 player_colour = u32(player->colour[0]) << 16 | u32(player->colour[1]) << 8 | player->colour[2];
+
+    std::vector<u32> px = picture("full_map_owner");
+    EXPECT_TRUE(near(at(px, mini_map.panel_x + 20, 40), kTitleBlue)) << std::hex << at(px, mini_map.panel_x + 20, 40);
+    EXPECT_TRUE(near(at(px, mini_map.panel_x + 20, 100), kPanelBlue));
+    EXPECT_TRUE(near(at(px, fx, fy), player_colour)) << std::hex << at(px, fx, fy) << " vs " << player_colour;
+    // Open ground and the other buildings stay clear in this colouring: the map's well shows.
+    const i32 park_x = x0 + paris.width - 1 - 10, park_y = y0 + 25;
+    EXPECT_TRUE(near(at(px, park_x, park_y), kWell)) << std::hex << at(px, park_x, park_y);
+    EXPECT_GT(count(px, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [](u32 c) { return near(c, 0xFFFF00, 40); }), 3)
+        << "the view's upper edge in yellow";
+    EXPECT_GT(count(px, 0, 32, W - 1, 60, [](u32 c) { return bright(c); }), 20) << "the title";
+
+    mini_map.mode = MiniMap::MODE_PROFIT;
+    mini_map.refresh();
+    px = picture("full_map_profit");
+    EXPECT_TRUE(near(at(px, fx, fy), 0x690063)) << std::hex << at(px, fx, fy) << ": no profit yet";
+    EXPECT_TRUE(near(at(px, mini_map.panel_x + 86 + 2, 58), 0x080002, 12)) << "the legend's loss end";
+
+    mini_map.mode = MiniMap::MODE_LAND_VALUE;
+    mini_map.refresh();
+    px = picture("full_map_land_value");
+    const u32 land = at(px, fx, fy);
+    EXPECT_LT(green(land), 12) << std::hex << land;
+    EXPECT_NEAR(red(land) + blue(land), 204, 12) << std::hex << land;
+    // Open ground is clear: the city's land-value background shows through.
+    i32 background = 0;
+    for (i32 y = y0; y <= y1; ++y)
+        for (i32 x = x0; x <= x1; ++x) {
+            const u32 c = at(px, x, y);
+            background += !near(c, kWell, 6) && !near(c, 0x333333, 4) && blue(c) > 100 && green(c) < 80;
+        }
+    EXPECT_GT(background, paris.width * paris.height / 4);
+}
+
+TEST_F(HudPanelsGlTest, TheRestaurantListAndItsDetailView) {
+    if (!on_gl) GTEST_SKIP();
+    city_view.selected_occupier = 0;
+    RestaurantPanel& list = restaurant_panel;
+    list.view_mode = RestaurantPanel::LIST_VIEW;
+    list.open();
+    list.show();
+    ASSERT_EQ(list.total_rows, 2) << "Paris's header and the new restaurant";
+    std::vector<u32> px = picture("restaurant_list");
+    EXPECT_TRUE(near(at(px, 12, 60), kPanelBlue)) << std::hex << at(px, 12, 60);
+    EXPECT_TRUE(near(at(px, 12, 400), kPanelBlue)) << "the stretched middle";
+    EXPECT_GT(count(px, 18, 36, 200, 50, bright), 20) << "the title";
+    EXPECT_TRUE(near(at(px, 150, 82), kStripGold)) << std::hex << at(px, 150, 82);
+    EXPECT_GT(count(px, 29, 81, 140, 95, dark), 15) << "the city's name in black on its strip";
+    EXPECT_TRUE(near(at(px, 51, 99), kRowDark)) << std::hex << at(px, 51, 99);
+    EXPECT_GT(count(px, 54, 97, 144, 111, bright), 15) << "the restaurant's name in white on its row";
+    EXPECT_FALSE(near(at(px, 51, 99 + 16), kRowDark)) << "no second row";
+
+    list.view_mode = RestaurantPanel::DETAIL_VIEW;
+    list.city_index = firm->city;
+    list.firm_index = 0;
+    for (i16 n = 1; n <= city_view.current_city()->list_count(City::FIRMS); ++n)
+        if (city_view.current_city()->get_firm(n) == firm) list.firm_index = n;
+    ASSERT_GT(list.firm_index, 0);
+    px = picture("restaurant_detail");
+    EXPECT_GT(count(px, 18, 36, 200, 50, bright), 20) << "the title";
+    EXPECT_TRUE(near(at(px, 30, 84), kTitleBlue)) << std::hex << at(px, 30, 84);
+    EXPECT_GT(count(px, 42, 81, 174, 95, bright), 20) << "the name on its bar";
+    EXPECT_GT(count(px, 24, 104, 192, 104, bright), 150) << "the white rule under the name";
+    EXPECT_GT(count(px, 24, 146, 120, 290, bright), 200) << "the figures' labels";
+    EXPECT_GT(count(px, 140, 146, 191, 290, bright), 40) << "the figures";
+    EXPECT_TRUE(near(at(px, 100, 340), kWell)) << std::hex << at(px, 100, 340) << ": the graph's box";
+    EXPECT_GT(count(px, 32, 382, 184, 382, bright), 140) << "the graph's base line";
+}
+
+TEST_F(HudPanelsGlTest, TheSatisfactionPopUpReadsOnItsBox) {
+    if (!on_gl) GTEST_SKIP();
+    city_view.selected_occupier = firm->id;
+    ASSERT_EQ(city_view.current_firm(), firm);
+    firm->perfect_visits = i16(Firm::level_target_of(1));
+    std::vector<u32> px = picture("satisfaction_popup");
+    ASSERT_TRUE(top_menu_bar.popup_open);
+    EXPECT_EQ(i32(firm->satisfaction_level), 2);
+    const i32 x0 = (W - 400) / 2, y0 = (H - 305) / 2;
+    EXPECT_TRUE(near(at(px, x0 + 300, y0 + 142), kCream)) << std::hex << at(px, x0 + 300, y0 + 142);
+    EXPECT_TRUE(near(at(px, x0 + 15 + 32, y0 + 30 + 8), kSmile)) << std::hex << at(px, x0 + 47, y0 + 38);
+    EXPECT_GT(count(px, x0 + 145, y0 + 40, x0 + 380, y0 + 60, dark), 40) << "the title in black";
+    EXPECT_GT(count(px, x0 + 15, y0 + 151, x0 + 380, y0 + 201, dark), 40) << "the attraction in black";
+    EXPECT_GT(count(px, x0 + 232, y0 + 88, x0 + 293, y0 + 109, bright), 15) << "\"100%\" in white";
+    EXPECT_TRUE(near(at(px, x0 + 354 + 3, y0 + 260 + 2), 0x3B4F6B)) << "the OK button";
+    // The indicator under the bar's right end: its box and the level's text.
+    EXPECT_TRUE(near(at(px, W - 120 + 3, 65 + 3), kPanelBlue)) << std::hex << at(px, W - 117, 68);
+}
+
+}  // namespace
