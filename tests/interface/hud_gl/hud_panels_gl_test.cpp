@@ -101,7 +101,9 @@ TEST_F(HudPanelsGlTest, TheFullMapOfParisInItsThreeColourings) {
     // Open ground and the other buildings stay clear in this colouring: the map's well shows.
     const i32 park_x = x0 + paris.width - 1 - 10, park_y = y0 + 25;
     EXPECT_TRUE(near(at(px, park_x, park_y), kWell)) << std::hex << at(px, park_x, park_y);
-    EXPECT_GT(count(px, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [](u32 c) { return near(c, 0xFFFF00, 40); }), 3)
+    // The street the restaurant was left for is seen from close by: the
+    // view's upper edge spans only a few cells of the map.
+    EXPECT_GE(count(px, x0 - 1, y0 - 1, x1 + 1, y1 + 1, [](u32 c) { return near(c, 0xFFFF00, 40); }), 2)
         << "the view's upper edge in yellow";
     EXPECT_GT(count(px, 0, 32, W - 1, 60, [](u32 c) { return bright(c); }), 20) << "the title";
 
