@@ -235,13 +235,6 @@ int main(int argc, char** argv) {
     bench_home = data.home();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (started) {
-        game.clear_world();
-        game.release_resources();
-        game.deinit();
-        game_set.deinit();
-        canvas.free();
-        stop_headless_device();
-    }
+    if (started) stop_bench_world(true);
     return 0;
 }

@@ -257,11 +257,6 @@ int main(int argc, char** argv) {
     const Residents end = count_residents(*firm->get_city());
     std::printf("residents at the start %d, at the end %d\n", start.total(), end.total());
 
-    game.clear_world();
-    game.release_resources();
-    game.deinit();
-    game_set.deinit();
-    canvas.free();
-    stop_headless_device();
+    stop_bench_world(true);
     return 0;
 }

@@ -133,6 +133,18 @@ protected:
         game_hooks.draw_view(GAME_MODE_CITY);
     }
 
+    // The free-game set-up on its second page for an Italian restaurant
+    // (whose restaurants stand in Rome) with Rome alone ticked.
+    static void set_up_rome_sandbox() {
+        sand_box_panel.show();
+        sand_box_panel.cuisine = 3;
+        sand_box_panel.go_to_page(2);
+        for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i) {
+            SandBoxRow* row = sand_box_panel.row(sand_box_panel.city_buttons, i);
+            row->button->down = u8(std::strcmp(city_res.get(row->value)->name, "Rome") == 0);
+        }
+    }
+
     // The title world, then campaign 2 (or the one asked) when asked, in game mode 3.
     static void start_world(bool campaign, i32 which = 2) {
         misc.set_random_seed(2024);
@@ -629,13 +641,7 @@ namespace {
 // pale tiles, and the stage stands on the oak where the layout put it.
 TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
     ASSERT_NO_FATAL_FAILURE(start_world(false));
-    sand_box_panel.show();
-    sand_box_panel.cuisine = 3;  // Italian, whose restaurants stand in Rome
-    sand_box_panel.go_to_page(2);
-    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i) {
-        SandBoxRow* row = sand_box_panel.row(sand_box_panel.city_buttons, i);
-        row->button->down = u8(std::strcmp(city_res.get(row->value)->name, "Rome") == 0);
-    }
+    set_up_rome_sandbox();
     std::strcpy(sand_box_panel.company_name, "Roma Foods");
     ASSERT_TRUE(sand_box_panel.start_game());
     Firm* own = city_view.current_firm();
@@ -704,13 +710,7 @@ TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensOnAFurnishedRestaurant) {
 // the restaurant, not the gravel round it.
 TEST_F(PlayScreensGlTest, ASandboxGameInRomeOpensWithItsRestaurantAboveTheControlBar) {
     ASSERT_NO_FATAL_FAILURE(start_world(false));
-    sand_box_panel.show();
-    sand_box_panel.cuisine = 3;  // Italian, whose restaurants stand in Rome
-    sand_box_panel.go_to_page(2);
-    for (i32 i = 1; i <= sand_box_panel.city_buttons.count; ++i) {
-        SandBoxRow* row = sand_box_panel.row(sand_box_panel.city_buttons, i);
-        row->button->down = u8(std::strcmp(city_res.get(row->value)->name, "Rome") == 0);
-    }
+    set_up_rome_sandbox();
     ASSERT_TRUE(sand_box_panel.start_game());
     Firm* own = city_view.current_firm();
     ASSERT_NE(own, nullptr);
