@@ -443,13 +443,7 @@ void RestaurantPanel::draw_list(i32 pass) {
 
 void RestaurantPanel::draw_stars(const Firm& firm) {
     u8 half = 0;
-    float stars = Game::rating_to_stars(float(firm.overall_rating), &half);
-    GamePlaySection* section = game_play_res.find_section("FIRMRATI");
-    if (const GamePlayKey* fixed = section ? game_play_res.find_key(section, "5STAR") : nullptr) {
-        const i32 n = std::atoi(fixed->value);
-        if (n >= 0 && n <= 5) stars = float(n);
-    }
-    const i32 whole = i32(stars);
+    const i32 whole = i32(TopMenuBar::shown_stars(firm, &half));
     const i32 base = half ? 180 : 194;
     for (i32 k = whole; k >= 1; --k) put(base - 14 * k, 213, "STAR_W", pictures);
     if (half) put(180, 213, "STAR_H", pictures);

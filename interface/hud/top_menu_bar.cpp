@@ -15,6 +15,7 @@
 #include "engine/ui2d/canvas.h"
 #include "engine/ui2d/font.h"
 #include "game/business/firm.h"
+#include "game/business/firm_constants.h"
 #include "game/business/group.h"
 #include "game/city/city.h"
 #include "game/city/city_array.h"
@@ -255,16 +256,18 @@ void TopMenuBar::refresh_lists() {
     if (!looking_at_restaurant()) current_position = 0;
 }
 
+float TopMenuBar::shown_stars(const Firm& firm, u8* half) {
+    float stars = Game::rating_to_stars(float(firm.overall_rating), half);
+    // The tuning table's fixed star count, read once per table rather than
+    // looked up by name every frame.
+    const i32 fixed = firm_optional_keys().fixed_stars;
+    if (fixed >= 0 && fixed <= kMaxStars) stars = float(fixed);
+    return stars;
+}
+
 void TopMenuBar::draw_stars(const Firm& firm, i32 x, i32 y) {
     u8 half = 0;
-    float stars = Game::rating_to_stars(float(firm.overall_rating), &half);
-    const GamePlaySection* section = game_play_res.find_section("FIRMRATI");
-    const GamePlayKey* fixed =
-        section ? game_play_res.find_key(const_cast<GamePlaySection*>(section), "5STAR") : nullptr;
-    if (fixed) {
-        const i32 n = std::atoi(fixed->value);
-        if (n >= 0 && n <= kMaxStars) stars = float(n);
-    }
+    const float stars = shown_stars(firm, &half);
     for (i32 i = 0; i < i32(stars); ++i) put(x + kStarStep * i, y, "STAR_W", pictures);
     if (half) put(x + kStarStep * i32(stars), y, "STAR_H", pictures);
 }

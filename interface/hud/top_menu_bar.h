@@ -99,6 +99,10 @@ public:
     i16 popup_attraction = 0;
     float popup_customers = 0.0f;
 
+    // The whole stars a restaurant shows (the tuning table's fixed count when
+    // it sets one), `half` set when its rating earns half a star more.
+    static float shown_stars(const Firm& firm, u8* half);
+
 private:
     void refresh_lists();
     void free_city_buttons();
