@@ -4,6 +4,8 @@
 // that restaurant's row; buttons are found and pressed by their help codes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <initializer_list>
 
 #include "game/business/firm.h"
@@ -53,8 +55,10 @@ TEST_F(ControlBarTest, TheOpenSwitchOffersOnlyCloseOpenOrReopen) {
         const PanelDrawLog::Entry* drawn = driver->log.button_with_help(row.help);
         ASSERT_NE(drawn, nullptr) << "the offered button is drawn";
         EXPECT_TRUE(drawn->enabled);
-        for (const char* other : {"BClose", "BOpen", "BReo"})
-            if (other != row.help) EXPECT_EQ(driver->log.button_with_help(other), nullptr) << other;
+        for (const char* other : {"BClose", "BOpen", "BReo"}) {
+            if (std::strcmp(other, row.help) == 0) continue;
+            EXPECT_EQ(driver->log.button_with_help(other), nullptr) << other;
+        }
     }
     // Open opens the restaurant for business and forgets the event jump.
     rome->open_switch = FIRM_NEVER_OPENED;
