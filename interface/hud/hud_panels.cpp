@@ -51,12 +51,7 @@ void toggle_full_map() {
     } else {
         // A restaurant on show is left as the top bar's Leave leaves it: the
         // map closes itself while one is current, so it would not stay open.
-        if (Firm* f = city_view.current_firm()) {
-            city_view.close_panels(false, true, false);
-            city_view.change_city(f->city);
-            city_view.focus_on_occupier(f, false, false);
-            city_view.stop_follow(false);
-        }
+        if (city_view.current_firm()) TopMenuBar::leave_restaurant();
         mini_map.prepare();
         mini_map.show();
     }

@@ -24,7 +24,6 @@
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
 #include "game/flow/game_clock.h"
-#include "game/flow/game_play.h"
 #include "game/res/firm_res.h"
 #include "game/roads/road_name_res.h"
 #include "generated/texts/t_restin.h"

@@ -1,6 +1,5 @@
 #include "interface/hud/top_menu_bar.h"
 
-#include <cstdlib>
 #include <iterator>
 #include <new>
 
@@ -22,7 +21,7 @@
 #include "game/city/city_res.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game.h"
-#include "game/flow/game_play.h"
+#include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 
@@ -459,6 +458,11 @@ bool TopMenuBar::step_restaurant(bool forward) {
     return true;
 }
 
+void TopMenuBar::leave_restaurant() {
+    city_view.close_panels(false, true, false);
+    ControlBar::aim_at(city_view.current_firm());
+}
+
 void TopMenuBar::show_restaurant(Firm* firm) {
     if (!firm) return;
     city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
@@ -565,12 +569,7 @@ bool TopMenuBar::handle_input() {
         if (back_rest_button.enabled && back_rest_button.detect(0, 0, 255, 0, 0, 1)) return previous_restaurant();
         if (next_rest_button.enabled && next_rest_button.detect(0, 0, 255, 0, 0, 1)) return next_restaurant();
         if (leave_button.enabled && leave_button.detect(0, 0, 255, 0, 0, 0)) {
-            city_view.close_panels(false, true, false);
-            if (Firm* f = city_view.current_firm()) {
-                city_view.change_city(f->city);
-                city_view.focus_on_occupier(f, false, false);
-                city_view.stop_follow(false);
-            }
+            leave_restaurant();
             // The recipe panel reopens without a filter here once it exists.
             return true;
         }

@@ -44,6 +44,9 @@ public:
     // Closes the pop-up and both drop-down lists, as the city view does
     // when it closes its panels.
     void close_popups();
+    // Leave: the restaurant on show is left for the street it stands in,
+    // the camera on it; the city view's panels close but the restaurant list.
+    static void leave_restaurant();
     // True when the bar used the tick's input.
     bool handle_input();
     // The satisfaction level of the restaurant on show under the bar's right

@@ -457,7 +457,7 @@ TEST_F(SandBoxTest, OnlyTheStartCitysSitesOfFreeGamesKeepFirms) {
         EXPECT_EQ(find_firm_by_name("Le Petit Four"), nullptr);
         Firm* trattoria = find_firm_by_name("Trattoria Sole");
         EXPECT_EQ(trattoria != nullptr, c.trattoria);
-        if (trattoria) EXPECT_TRUE(trattoria->is_ai_owned());
+        EXPECT_TRUE(!trattoria || trattoria->is_ai_owned());
         Firm* own = find_firm_by_name(sand_box_panel.company_name);
         ASSERT_EQ(own != nullptr, c.own);
         EXPECT_EQ(firm_array.count(), i32(c.trattoria) + i32(c.own));
