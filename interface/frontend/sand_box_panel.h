@@ -41,6 +41,24 @@ public:
     static constexpr i32 kMonthsAllowed = 12000;
     enum Colour : i32 { BLUE = 1, BROWN, RED, GREEN, YELLOW };
 
+    // One picture button of a page: where it stands (a y below 0 counts up
+    // from the screen's bottom edge), its faces, its help code, the text
+    // beside it and what a click does. Each page lists its buttons in one
+    // such table; creating, showing, clicking and labelling all read it.
+    enum LabelSide : u8 { NO_LABEL, LABEL_AFTER, LABEL_BEFORE };
+    struct PageButton {
+        Button2D SandBoxPanel::*button;
+        i16 x, y;
+        const char* faces[3];  // up, down, under the cursor
+        const char* help;
+        bool repeats;  // acts again while held down
+        i16 label;     // text of section SANDBOXP, with its side
+        LabelSide side;
+        bool (SandBoxPanel::*act)();
+    };
+    static const PageButton kFirstPageButtons[4];
+    static const PageButton kSecondPageButtons[6];
+
     SandBoxPanel() = default;
     ~SandBoxPanel() override;
 
@@ -136,6 +154,22 @@ public:
     SandBoxRow* row(const DynArray& list, i32 i) const;
 
 private:
+    // The page tables' walks: create them, show a page's, click and label.
+    void create_page_buttons(const PageButton* rows, i32 count);
+    bool detect_page_buttons(const PageButton* rows, i32 count);
+    void label_page_buttons(const PageButton* rows, i32 count);
+    // The buttons' actions; each took the click.
+    bool back_to_main_menu();
+    bool to_second_page();
+    bool previous_character();
+    bool next_character();
+    bool play();
+    bool to_first_page();
+    bool raise_capital();
+    bool lower_capital();
+    bool next_name();
+    bool previous_name();
+
     void clear_rows(DynArray& list);
     SandBoxRow* add_row(DynArray& list, i16 value, ButtonDrawFn draw);
     void set_only_down(Button2D* buttons, i32 count, i32 chosen);
