@@ -3,6 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "engine/app/config.h"
 #include "engine/base/mem.h"
 #include "engine/device/sys3d.h"
 #include "engine/fx/billboard.h"
@@ -225,9 +226,15 @@ void Scene::restore_lights() {
 
 void Scene::lights_on_level(i32 unused, i32 level) {
     (void)unused;
-    (void)level;
-    // Lights are remembered and switched off, then the enabled ones (and, at
-    // level 0 or above the receiver level, the others) switched on here once scene lights exist.
+    // At level 0, or above the shadow receivers' detail setting, the lights
+    // that are not enabled light the scene too.
+    const bool all = level == 0 || level > game_config.shadow_detail_threshold;
+    for (i32 i = 0; i < num_lights && i < kMaxLights; ++i) {
+        SceneLight* light = lights[i];
+        saved_light_on[i] = light->on_device;
+        light->detach_from_device();
+        if (all || light->is_enabled()) light->attach_to_device();
+    }
 }
 
 // ---- actors -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/app/world_object.h"
 #include "engine/model/actor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_preview.h"
 #include "game/res/item_res.h"
 #include "game/units/unit.h"
 
@@ -595,11 +596,14 @@ const char* get_action_anim_name(i32 code, i32 kind, Actor* actor, AnimDef*) {
     case ACTION_KIND_LOOSE: return row(loose_action_names, LOOSE_ACTION_COUNT, code);
     case ACTION_KIND_ITEM:
     case ACTION_KIND_ITEM_PREVIEW: {
-        // An item preview's definition turns a restroom door's code 0 into 5 here once ItemPreviewList exists.
+        // A placed item names its definition by number; a preview of one
+        // holds the definition it shows.
         Item* item = kind == ACTION_KIND_ITEM && actor && actor->owner && actor->owner->kind == OWNER_ITEM
                          ? static_cast<Item*>(actor->owner)
                          : nullptr;
         const ItemInfo* def = item ? item_res.get_info(item->info) : nullptr;
+        if (kind == ACTION_KIND_ITEM_PREVIEW && actor && actor->owner && actor->owner->kind == OWNER_ITEM_PREVIEW)
+            def = static_cast<const ItemPreview*>(actor->owner)->info;
         // The restroom doors stand closed with their own first animation.
         if (def && code == 0 && def->item_class == ITEM_CLASS_DOOR &&
             (def->type == ITEM_TYPE_RESTROOM_DOOR_1 || def->type == ITEM_TYPE_RESTROOM_DOOR_2))
