@@ -1,6 +1,6 @@
 // RESOURCE\ITEM.BIN, the item tables' binary cache: the whole input is the
-// image, read into the item tables and, when accepted, written again and
-// every definition's footprint asked for.
+// image, read into the item tables and, when accepted, written again,
+// compared with its own image and every definition's footprint asked for.
 #include <string>
 #include <vector>
 
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ItemRes table;
         if (!table.read_bin(data, i32(size))) return;
         const std::vector<u8> again = table.bin_image();
-        (void)again;
+        if (!table.matches_bin(again.data(), i32(again.size()))) __builtin_trap();
         for (i32 i = 1; i <= table.info_count; ++i) {
             const ItemInfo* info = table.get_info(i);
             (void)info->get_width(2);

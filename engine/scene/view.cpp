@@ -8,6 +8,7 @@
 
 #include "engine/base/mem.h"
 #include "engine/fx/object_glow.h"
+#include "engine/fx/screen_copy_pass.h"
 #include "engine/device/surface.h"
 #include "engine/device/sys3d.h"
 #include "engine/model/view_fog.h"
@@ -86,6 +87,11 @@ void View::free() {
         object_glow->release();
         mem_delete(object_glow);
         object_glow = nullptr;
+    }
+    if (screen_copy) {
+        screen_copy->release();
+        mem_delete(screen_copy);
+        screen_copy = nullptr;
     }
     if (camera_node) {
         mem_delete(camera_node);

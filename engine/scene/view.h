@@ -187,7 +187,19 @@ public:
     // Makes the view's object glow on first use and switches it; false when
     // the device cannot glow.
     bool set_object_glow(bool on);
-    // Nothing creates the screen-copy pass; a view never has one.
+    // The view's post-processor is its object glow.
+    void set_post_processing(u8 on) { set_object_glow(on != 0); }
+
+    // ---- screen copy (view_screen_copy.cpp) ------------------------------------
+    // The pass that copies the frame and lays it back over the view, made
+    // for the view's size on first use.
+    void create_screen_copy();
+    void set_screen_copy(i32 on);
+    i32 screen_copy_on() const;
+    // Marks the frame as one whose end runs the copy.
+    void begin_screen_copy();
+    // Runs the copy when the pass is ready; the frame's copy ends either way.
+    void end_screen_copy();
 
     // ---- fields, in record order ---------------------------------------------
     TransformNode* camera_node;  // owned

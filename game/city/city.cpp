@@ -10,13 +10,16 @@
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "engine/fx/light_sys.h"
+#include "engine/fx/water.h"
 #include "engine/scene/scene.h"
 #include "engine/math/vector.h"
 #include "game/business/firm.h"
 #include "game/city/city_box.h"
 #include "game/city/city_res.h"
+#include "game/city/decor.h"
 #include "game/city/occupier.h"
 #include "game/city/occupier_array.h"
+#include "game/city/walker_emitter.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/game_play.h"
 #include "game/res/recipe_res.h"
@@ -310,6 +313,12 @@ TrafficLight2* City::get_traffic_light(i32 n) const { return traffic_light_array
 D3DXPLANE* City::get_camera_bound_plane(i32 n) const {
     return n >= 1 ? static_cast<D3DXPLANE*>(lists[CAMERA_PLANES].get(n)) : nullptr;
 }
+
+Decor* City::get_decor(i32 n) const { return decor_array.get(list_id(DECORS, n)); }
+
+WalkerEmitter* City::get_walker_emitter(i32 n) const { return walker_emitter_array.get(list_id(WALKER_EMITTERS, n)); }
+
+WaterSurface* City::get_water(i32 n) const { return water_list.get(list_id(WATER, n)); }
 
 i32 City::get_road_count() const { return road_network ? road_network->road_count : 0; }
 

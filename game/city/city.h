@@ -14,6 +14,9 @@
 class Building;
 class CityBox;
 class CityMap;
+class Decor;
+class WalkerEmitter;
+class WaterSurface;
 class Firm;
 class Occupier;
 class OccupierEmptySpace;
@@ -180,6 +183,9 @@ public:
     StreetLight* get_street_light(i32 n) const;
     TrafficLight2* get_traffic_light(i32 n) const;
     D3DXPLANE* get_camera_bound_plane(i32 n) const;
+    Decor* get_decor(i32 n) const;
+    WalkerEmitter* get_walker_emitter(i32 n) const;
+    WaterSurface* get_water(i32 n) const;
     i32 get_road_count() const;
     // Road piece n of the network; null without a network or outside 1..count.
     Road2* get_road(i32 n) const;

@@ -272,8 +272,8 @@ private:
             const PlaceNameInfo* name = place->place_name ? place_name_res.get(place->place_name) : nullptr;
             u8_(name ? 1 : 0);
             if (name) text(name->name, kNameWidth);
-            // A place keeps no text marking arenas, so it has none to write.
-            u8_(0);
+            u8_(place->has_arenas() ? 1 : 0);
+            if (place->has_arenas()) text(place->arena_name, kFolderWidth);
         });
     }
 

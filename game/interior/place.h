@@ -115,8 +115,12 @@ public:
     RectList* areas = nullptr;  // max_area lists, kind n at n - 1
     // The cooking contest record is created with the place here once cooking contests exist.
     i16 place_name = 0;  // PLACNAME index
-    i16 owner = 0;       // occupier id of the owning place building
-    i16 parent = 0;      // floor id of the parent place of a sub-place
+    // Arenas: the text that marks the place's arenas; a place has arenas
+    // when it is not empty. The city map keeps it with the place building.
+    char arena_name[kScriptNameMax + 1] = {};
+    bool has_arenas() const { return arena_name[0] != 0; }
+    i16 owner = 0;   // occupier id of the owning place building
+    i16 parent = 0;  // floor id of the parent place of a sub-place
     i16 player_unit = 0;
     u8 access = 0;
     u8 reset = 0;

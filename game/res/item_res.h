@@ -57,6 +57,8 @@ struct ItemType {
     bool allows_room(i32 room) const;
 };
 
+struct BinImageIn;
+
 struct ItemInfo {
     i16 item_class;
     i16 type;
@@ -115,6 +117,15 @@ struct ItemInfo {
     void add_supplier(i32 supplier);
     bool has_supplier(i32 supplier) const;
     void free();
+
+    // One definition in the item cache (item_cache.cpp): the 248-byte
+    // record, then its theme and supplier lists and its layout when it has
+    // them. `read` fills a zeroed record; false when the image ends inside it.
+    void write(std::vector<u8>& out) const;
+    bool read(BinImageIn& in);
+    // The same lists (themes, suppliers), the same size and, when both have
+    // a size and this one a layout, the same layout bytes.
+    bool same_lists(const ItemInfo& other) const;
 
     // Footprints (item_layout.cpp). Local x and y count from the placed
     // rectangle's corner; the layout turns with the direction.
@@ -203,6 +214,10 @@ public:
     // counts do not fit its bytes.
     bool read_bin(const u8* data, i32 size);
     bool read_bin_file(const char* path);
+    // Whether a cache image holds what is loaded: as many definitions with
+    // the same lists, the same types, classes and recipe food items, and no
+    // capacity below the image's.
+    bool matches_bin(const u8* data, i32 size) const;
 
     i32 info_count = 0;
     i32 type_count = 0;

@@ -69,6 +69,9 @@ struct RecipeInfo {
     i16* types;
     i16 type_count;
 
+    // The cooking steps (step_count of them) a chef follows for an order of
+    // the dish; the beverage record has the same for drinks.
+    const CookingStep* get_cooking_info() const { return steps; }
     RecipeIngredient* get_ingredient(i32 i) const {
         return i >= 1 && i <= ingredient_count ? &ingredients[i - 1] : nullptr;
     }

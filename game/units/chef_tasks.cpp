@@ -188,10 +188,11 @@ FoodOrder* UnitChef::find_next_food_order() {
 CookingSteps UnitChef::get_cooking_steps(const FoodOrder* order) {
     if (!order) return CookingSteps{0, nullptr};
     if (const RecipeInfo* r = definition_of(order))
-        return CookingSteps{i16(r->step_count < RECIPE_STEP_MAX ? r->step_count : RECIPE_STEP_MAX), r->steps};
+        return CookingSteps{i16(r->step_count < RECIPE_STEP_MAX ? r->step_count : RECIPE_STEP_MAX),
+                            r->get_cooking_info()};
     const BeverageInfo* b = order->beverage ? order->beverage->get_info() : nullptr;
     if (!b) return CookingSteps{0, nullptr};
-    return CookingSteps{i16(b->step_count < RECIPE_STEP_MAX ? b->step_count : RECIPE_STEP_MAX), b->steps};
+    return CookingSteps{i16(b->step_count < RECIPE_STEP_MAX ? b->step_count : RECIPE_STEP_MAX), b->get_cooking_info()};
 }
 
 void UnitChef::finish_food_order(i32 order_id) {

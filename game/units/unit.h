@@ -513,8 +513,28 @@ public:
     void finish_clip();
     const char* get_clip_pose_name() const;
     void free_clip_counters();
+    // The counters of the running sequence's repeating blocks, one per Goto
+    // block, made afresh from their repeat counts.
+    void reset_clip_counters();
+    void add_clip_counter(i16 block, i16 repeats);
+    // Counter n (1-based); null outside 1..count.
+    ClipCounter* get_clip_counter(i32 n) const;
+    // The block's counter, searched from the last; null when none.
+    ClipCounter* find_clip_counter(i16 block) const;
     void clip_step(bool skip);
     bool clip_check();
+    // The steps of a clip: the next block (its first element), the next
+    // element (or block), a repeating block's counter, and the actions of a
+    // run of elements of one kind, which leave the clip past them.
+    void clip_next_block();
+    void clip_next_element();
+    void clip_repeat_block();
+    // A weighted random Goto; true when it jumped to its label.
+    bool clip_goto();
+    void clip_set_items();
+    void clip_unset_items();
+    void clip_item_sequences();
+    void clip_item_stop();
     // A performer's stage prop made from the named item starts the item
     // sequence; a null sequence stops it (Item_Sequence, Item_Stop).
     void clip_item_sequence(const char* item_name, const char* sequence);

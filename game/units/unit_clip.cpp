@@ -4,6 +4,8 @@
 // an animation of it has played through. A step that passes 100 blocks
 // without reaching an animation stops where it is, so that a clip looping
 // over labels alone cannot hang the game.
+#include <cstring>
+
 #include "engine/base/mem.h"
 #include "engine/base/misc.h"
 #include "game/interior/item.h"
@@ -30,20 +32,38 @@ void Unit::free_clip_counters() {
     clip_counter_count = 0;
 }
 
-void Unit::play_clip(i32 sequence) {
+void Unit::add_clip_counter(i16 block, i16 repeats) {
+    const size_t n = size_t(clip_counter_count + 1) * sizeof(ClipCounter);
+    clip_counters = static_cast<ClipCounter*>(clip_counters ? MEM_RESIZE(clip_counters, n) : MEM_ALLOC(n));
+    clip_counters[clip_counter_count] = ClipCounter{block, repeats};
+    ++clip_counter_count;
+}
+
+ClipCounter* Unit::get_clip_counter(i32 n) const {
+    return n >= 1 && n <= clip_counter_count ? &clip_counters[n - 1] : nullptr;
+}
+
+ClipCounter* Unit::find_clip_counter(i16 block) const {
+    for (i32 n = clip_counter_count; n >= 1; --n)
+        if (clip_counters[n - 1].block == block) return &clip_counters[n - 1];
+    return nullptr;
+}
+
+void Unit::reset_clip_counters() {
     free_clip_counters();
+    const SequenceGroup* group = cust_anim_res.get(clip_sequence);
+    for (i32 i = group ? group->statements.count : 0; i >= 1; --i) {
+        const SequenceStatement* s = group->get_statement(i);
+        if (s && s->goto_count()) add_clip_counter(s->number, *s->goto_count());
+    }
+}
+
+void Unit::play_clip(i32 sequence) {
     const SequenceGroup* group = cust_anim_res.get(sequence);
     clip_sequence = group ? group->number : 0;
     clip_block = clip_element = 0;
+    reset_clip_counters();
     if (group) {
-        for (i32 i = group->statements.count; i >= 1; --i) {
-            const SequenceStatement* s = group->get_statement(i);
-            if (!s || !s->goto_count()) continue;
-            const size_t n = size_t(clip_counter_count + 1) * sizeof(ClipCounter);
-            clip_counters = static_cast<ClipCounter*>(clip_counters ? MEM_RESIZE(clip_counters, n) : MEM_ALLOC(n));
-            clip_counters[clip_counter_count] = ClipCounter{s->number, *s->goto_count()};
-            ++clip_counter_count;
-        }
         const SequenceStatement* first = group->get_statement(1);
         clip_block = first ? first->number : 0;
         const SequenceEntry* e = first_entry(first);
@@ -61,101 +81,136 @@ const char* Unit::get_clip_pose_name() const {
 
 namespace {
 
-// The block after the current one, and its first element.
-void next_block(i16& block, i16& element) {
-    const SequenceStatement* s = block ? cust_anim_res.get_statement(block) : nullptr;
-    const SequenceStatement* n = s && s->next ? cust_anim_res.get_statement(s->next) : nullptr;
-    block = n ? n->number : 0;
-    const SequenceEntry* e = first_entry(n);
-    element = e ? e->number : 0;
+const SequenceEntry* entry_after(const SequenceEntry* e) {
+    return e && e->next ? cust_anim_res.get_entry(e->next) : nullptr;
 }
 
 }  // namespace
 
+void Unit::clip_next_block() {
+    const SequenceStatement* s = clip_block ? cust_anim_res.get_statement(clip_block) : nullptr;
+    const SequenceStatement* n = s && s->next ? cust_anim_res.get_statement(s->next) : nullptr;
+    clip_block = n ? n->number : 0;
+    const SequenceEntry* e = first_entry(n);
+    clip_element = e ? e->number : 0;
+}
+
+void Unit::clip_next_element() {
+    const SequenceEntry* e = clip_element ? cust_anim_res.get_entry(clip_element) : nullptr;
+    if (e && e->next)
+        clip_element = e->next;
+    else
+        clip_next_block();
+}
+
+void Unit::clip_repeat_block() {
+    ClipCounter* counter = find_clip_counter(clip_block);
+    if (!counter) return;
+    // A spent counter passes the block; a negative one repeats it for ever.
+    if (counter->repeats == 0)
+        clip_next_block();
+    else if (counter->repeats > 0)
+        --counter->repeats;
+}
+
+bool Unit::clip_goto() {
+    const SequenceStatement* block = cust_anim_res.get_statement(clip_block);
+    const SequenceEntry* e = cust_anim_res.get_entry(clip_element);
+    // Weighted choice among this block's Goto elements.
+    i32 total = 0;
+    const SequenceEntry* last = e;
+    for (const SequenceEntry* g = e; g && g->kind == SEQ_GOTO; g = entry_after(g)) {
+        total += g->goto_choice()->weight;
+        last = g;
+    }
+    const i32 r = misc.random(total);
+    i32 w = total;
+    const SequenceEntry* chosen = nullptr;
+    for (const SequenceEntry* g = first_entry(block); g; g = entry_after(g)) {
+        if (g->kind != SEQ_GOTO) continue;
+        if (goto_step(w, g->goto_choice()->weight, r)) {
+            chosen = g;
+            break;
+        }
+    }
+    clip_element = last->number;
+    const SequenceGroup* group = cust_anim_res.get(clip_sequence);
+    for (i32 i = group && chosen ? group->statements.count : 0; i >= 1; --i) {
+        const SequenceStatement* s = group->get_statement(i);
+        const char* label = s ? s->label_name() : nullptr;
+        if (label && std::strcmp(label, chosen->goto_choice()->label) == 0) {
+            clip_block = s->number;
+            const SequenceEntry* f = first_entry(s);
+            clip_element = f ? f->number : 0;
+            return true;
+        }
+    }
+    // No such label: the clip goes on after the Goto elements.
+    return false;
+}
+
+void Unit::clip_set_items() {
+    for (const SequenceEntry* g = cust_anim_res.get_entry(clip_element); g && g->kind == SEQ_SET_ITEM;
+         g = entry_after(g)) {
+        const SeqSetItem* set = g->set_item();
+        attach_named_prop(set->item, char(set->slot), set->number, nullptr, false, nullptr);
+        clip_element = g->number;
+    }
+}
+
+void Unit::clip_unset_items() {
+    for (const SequenceEntry* g = cust_anim_res.get_entry(clip_element); g && g->kind == SEQ_UNSET_ITEM;
+         g = entry_after(g)) {
+        const SeqUnsetItem* unset = g->unset_item();
+        release_hand_props(char(unset->slot), unset->number, false);
+        clip_element = g->number;
+    }
+}
+
+void Unit::clip_item_sequences() {
+    for (const SequenceEntry* g = cust_anim_res.get_entry(clip_element); g && g->kind == SEQ_ITEM_SEQUENCE;
+         g = entry_after(g)) {
+        const SeqItemSequence* seq = g->item_sequence();
+        clip_item_sequence(seq->item, seq->animation);
+        clip_element = g->number;
+    }
+}
+
+void Unit::clip_item_stop() {
+    for (const SequenceEntry* g = cust_anim_res.get_entry(clip_element); g && g->kind == SEQ_ITEM_STOP;
+         g = entry_after(g)) {
+        clip_item_sequence(g->item_stop(), nullptr);
+        clip_element = g->number;
+    }
+}
+
 void Unit::clip_step(bool skip) {
     for (i32 pass = 0; pass < kMaxPasses; ++pass) {
-        if (skip) {
+        if (skip)
             skip = false;
-        } else {
-            const SequenceEntry* e = clip_element ? cust_anim_res.get_entry(clip_element) : nullptr;
-            if (e && e->next)
-                clip_element = e->next;
-            else
-                next_block(clip_block, clip_element);
-        }
+        else
+            clip_next_element();
         const SequenceStatement* block = clip_block ? cust_anim_res.get_statement(clip_block) : nullptr;
-        if (block && block->goto_count()) {
-            i16* counter = nullptr;
-            for (i32 i = clip_counter_count - 1; i >= 0; --i)
-                if (clip_counters[i].block == block->number) {
-                    counter = &clip_counters[i].repeats;
-                    break;
-                }
-            if (counter && *counter == 0) {
-                next_block(clip_block, clip_element);
-                block = clip_block ? cust_anim_res.get_statement(clip_block) : nullptr;
-            } else if (counter && *counter > 0) {
-                --*counter;
-            }
-        } else if (block && block->label_name()) {
-            next_block(clip_block, clip_element);
-            block = clip_block ? cust_anim_res.get_statement(clip_block) : nullptr;
+        if (block && block->goto_count())
+            clip_repeat_block();
+        else if (block && block->label_name())
+            clip_next_block();
+        block = clip_block ? cust_anim_res.get_statement(clip_block) : nullptr;
+        const SequenceEntry* e = block && clip_element ? cust_anim_res.get_entry(clip_element) : nullptr;
+        if (!block || !clip_element) {
+            if (!block && !clip_element) return;
+            continue;
         }
-        if (block && clip_element) {
-            const SequenceEntry* e = cust_anim_res.get_entry(clip_element);
-            if (e && (e->kind == SEQ_SEQUENCE || e->kind == SEQ_STOP)) return;
-            if (e && e->kind == SEQ_GOTO) {
-                // Weighted choice among this block's Goto elements.
-                i32 total = 0;
-                const SequenceEntry* last = e;
-                for (const SequenceEntry* g = e; g && g->kind == SEQ_GOTO;
-                     g = g->next ? cust_anim_res.get_entry(g->next) : nullptr) {
-                    total += g->goto_choice()->weight;
-                    last = g;
-                }
-                const i32 r = misc.random(total);
-                i32 w = total;
-                const SequenceEntry* chosen = nullptr;
-                for (const SequenceEntry* g = first_entry(block); g;
-                     g = g->next ? cust_anim_res.get_entry(g->next) : nullptr) {
-                    if (g->kind != SEQ_GOTO) continue;
-                    if (goto_step(w, g->goto_choice()->weight, r)) {
-                        chosen = g;
-                        break;
-                    }
-                }
-                clip_element = last->number;
-                const SequenceGroup* group = cust_anim_res.get(clip_sequence);
-                for (i32 i = group && chosen ? group->statements.count : 0; i >= 1; --i) {
-                    const SequenceStatement* s = group->get_statement(i);
-                    const char* label = s ? s->label_name() : nullptr;
-                    if (label && __builtin_strcmp(label, chosen->goto_choice()->label) == 0) {
-                        clip_block = s->number;
-                        const SequenceEntry* f = first_entry(s);
-                        clip_element = f ? f->number : 0;
-                        skip = true;
-                        break;
-                    }
-                }
-                continue;
-            }
-            // Set_Item, Unset_Item, Item_Sequence and Item_Stop: every element
-            // of the kind that follows in the block is acted on.
-            const i32 kind = e ? e->kind : -1;
-            for (const SequenceEntry* g = e; g && g->kind == kind;
-                 g = g->next ? cust_anim_res.get_entry(g->next) : nullptr) {
-                if (const SeqSetItem* set = g->set_item())
-                    attach_named_prop(set->item, char(set->slot), set->number, nullptr, false, nullptr);
-                else if (const SeqUnsetItem* unset = g->unset_item())
-                    release_hand_props(char(unset->slot), unset->number, false);
-                else if (const SeqItemSequence* seq = g->item_sequence())
-                    clip_item_sequence(seq->item, seq->animation);
-                else if (const char* stop = g->item_stop())
-                    clip_item_sequence(stop, nullptr);
-                clip_element = g->number;
-            }
-        } else if (!block && !clip_element) {
-            return;
+        if (!e) continue;
+        switch (e->kind) {
+        case SEQ_SEQUENCE:
+        case SEQ_STOP: return;
+        case SEQ_GOTO: skip = clip_goto(); break;
+        case SEQ_SET_ITEM: clip_set_items(); break;
+        case SEQ_UNSET_ITEM: clip_unset_items(); break;
+        case SEQ_ITEM_SEQUENCE: clip_item_sequences(); break;
+        case SEQ_ITEM_STOP: clip_item_stop(); break;
+        default: break;
         }
     }
 }

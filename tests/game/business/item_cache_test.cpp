@@ -111,3 +111,40 @@ TEST_F(ItemCacheTest, TheCacheIsUsedWhenNoSourceIsNewer) {
     EXPECT_EQ(cache_bytes(), std::string(fresh.begin(), fresh.end()));
     EXPECT_NE(item_res.get_info(lamp)->price, 1234.0f);
 }
+
+TEST_F(ItemCacheTest, ACacheMatchesTheTablesItWasWrittenFrom) {
+    item_res.load();
+    const std::vector<u8> image = item_res.bin_image();
+    EXPECT_TRUE(item_res.matches_bin(image.data(), i32(image.size())));
+
+    // What the comparison looks at: a definition's lists and size, the
+    // types' bytes, and the image being readable at all.
+    const i16 lamp = item_res.find_info_by_name("CeilingLamp");
+    ASSERT_NE(lamp, 0);
+    item_res.get_info(lamp)->add_theme(3);
+    EXPECT_FALSE(item_res.matches_bin(image.data(), i32(image.size()))) << "a theme more";
+    item_res.load();
+    item_res.types[0].flags ^= 0x01;
+    EXPECT_FALSE(item_res.matches_bin(image.data(), i32(image.size()))) << "a type's flags";
+    item_res.types[0].flags ^= 0x01;
+    EXPECT_TRUE(item_res.matches_bin(image.data(), i32(image.size())));
+    EXPECT_FALSE(item_res.matches_bin(image.data(), i32(image.size()) - 5)) << "cut short";
+    // A price is no list: the comparison leaves it out.
+    item_res.get_info(lamp)->price += 1;
+    EXPECT_TRUE(item_res.matches_bin(image.data(), i32(image.size())));
+}
+
+TEST_F(ItemCacheTest, GenbinRebuildsADamagedCacheFromTheTables) {
+    item_res.load();
+    const std::vector<u8> image = item_res.bin_image();
+    dir.write("RESOURCE/ITEM.BIN", std::string(image.begin(), image.begin() + 100));
+    stamp_all(1000000, 2000000);
+    dir.write("GENBIN.SYS", "");
+    testing::internal::CaptureStderr();
+    item_res.load();
+    testing::internal::GetCapturedStderr();
+    std::remove(dir.file("GENBIN.SYS").c_str());
+    const std::string rebuilt = cache_bytes();
+    EXPECT_EQ(rebuilt, std::string(image.begin(), image.end()));
+    EXPECT_TRUE(item_res.matches_bin(reinterpret_cast<const u8*>(rebuilt.data()), i32(rebuilt.size())));
+}

@@ -11,6 +11,10 @@
 #include "game/city/city_file.h"
 #include "game/city/decor.h"
 #include "game/city/land_tex_res.h"
+#include "game/city/occupier.h"
+#include "game/city/occupier_array.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
 #include "game/roads/street_light.h"
 #include "tests/game/city/city_fixture.h"
 #include "tools/datagen/bytes.h"
@@ -29,11 +33,13 @@ protected:
         open_set({{"CITY",
                    datagen::kCityColumns,
                    {city_row("Testville", "100000", "1.5", "TESTV"), city_row("Paris", "2000", "1.0", "PARIS")}},
+                  {"PLACE", datagen::kPlaceColumns, {{"MARKET", "2", "2", "Y"}}},
                   {"LAND_T",
                    datagen::kLandTexColumns,
                    {{"GRASS", "1", "0", "1", "2", "3", "4", "0", "0"},
                     {"PAVING", "2", "0", "5", "6", "7", "8", "0", "0"}}}});
         land_tex_res.init();
+        place_res.load();
         steps_seen = &steps;
         CityFile::progress_hook = count_step;
         dir.write("MODEL/EXTERIOR/DECOR/TREE.SMO", "a model");
@@ -46,6 +52,7 @@ protected:
         decor_array.clear();
         decor_info_array.deinit();
         land_tex_res.free();
+        place_res.deinit();
         CityFixture::TearDown();
     }
 
@@ -127,6 +134,9 @@ TEST_F(CityFileReadTest, Version33RoundTripWithAllFlags) {
     }
     Decor* decor =
         decor_array.get(decor_array.add(c.id, 0, decor_info_array.find_or_load("TREE", "MODEL\\EXTERIOR\\DECOR\\", 1)));
+    EXPECT_EQ(c.get_decor(c.list_count(City::DECORS)), decor);
+    EXPECT_EQ(c.get_decor(0), nullptr);
+    EXPECT_EQ(c.get_water(1), nullptr);
     decor->x = 7;
     decor->heading = 0.5f;
     decor->set_texture_override("Leaves", "AUTUMN");
@@ -183,6 +193,9 @@ TEST_F(CityFileReadTest, Version33RoundTripWithAllFlags) {
     EXPECT_EQ(c.get_city_box(2)->box.max.x, 10.0f);
     const auto back = emitters(c);
     ASSERT_EQ(back.size(), 6u);
+    EXPECT_EQ(c.get_walker_emitter(1), back[0]);
+    EXPECT_EQ(c.get_walker_emitter(7), nullptr);
+    EXPECT_EQ(c.get_decor(1), nullptr) << "the read placed no decor";
     const u8 read_types[] = {4, 5, 4, 3, 2, 1};
     for (i32 i = 0; i < 6; ++i) {
         EXPECT_EQ(back[size_t(i)]->x, float(5 - i));
@@ -414,6 +427,38 @@ TEST_F(CityFileReadTest, TheWriterListsTheCitysBuildingsAndEmptyPlots) {
     // The reader passes both records by their size.
     forget_reads(c);
     EXPECT_EQ(read(bytes, c), i32(bytes.size()));
+}
+
+TEST_F(CityFileReadTest, PlaceBuildingsKeepTheirPlacesArenas) {
+    City& c = *city(add_test_city(4, 3));
+    // Three place buildings, last written first: with a place that has
+    // arenas, with a place without, and without a place.
+    std::vector<PlaceBuilding*> buildings;
+    for (i32 i = 0; i < 3; ++i) {
+        const i32 id = occupier_array.add_place_building(c.id, 256.0f + 512.0f * float(i), 256, 0, 0, 1);
+        buildings.push_back(occupier_array.get_occupier(id)->as_place_building());
+        ASSERT_NE(buildings.back(), nullptr);
+    }
+    Place* plain = buildings[1]->create_place(Place::kMapPlaceSize, Place::kMapPlaceSize);
+    Place* arena = buildings[2]->create_place(Place::kMapPlaceSize, Place::kMapPlaceSize);
+    arena->set_script_name("PLACE.SCR");
+    plain->set_script_name("PLACE.SCR");
+    std::snprintf(arena->arena_name, sizeof arena->arena_name, "ARENA");
+    EXPECT_TRUE(arena->has_arenas());
+    EXPECT_FALSE(plain->has_arenas());
+
+    CityFile out{};
+    std::snprintf(out.path, sizeof out.path, "CITY\\Places.MAP");
+    out.write(c);
+    const std::string bytes = datagen::read_file(dir.file("CITY/Places.MAP"));
+    const std::string arena_text = std::string("ARENA") + std::string(261 - 5, '\0');
+    const size_t at = bytes.find(arena_text);
+    ASSERT_NE(at, std::string::npos) << "the arena text is written";
+    EXPECT_EQ(bytes[at - 1], 1) << "behind its has-arenas byte";
+    // The reader passes each record to its end, optional texts included.
+    forget_reads(c);
+    EXPECT_EQ(read(bytes, c), i32(bytes.size()));
+    for (PlaceBuilding* b : buildings) b->remove_place();
 }
 
 }  // namespace

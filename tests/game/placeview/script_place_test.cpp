@@ -23,6 +23,7 @@
 #include "game/placeview/place_view.h"
 #include "game/res/ingredient_array.h"
 #include "game/script/func_vocabulary.h"
+#include "game/units/unit_names.h"
 #include "game/units/unit_player.h"
 #include "tests/game/script/script_test_support.h"
 #include "tests/game/units/unit_fixture.h"
@@ -355,6 +356,30 @@ TEST_F(ScriptPlaceTest, GiveOrderWalksTheHolderToTheCellAndItsWaitLastsUntilThen
     // nearest reachable cell; a name that is no order is refused.
     ScriptRoot refused = run_body("ACTION(\"give_order\", 0, \"ORDER_FLY\")");
     EXPECT_EQ(first_result(refused.get()), ORDER_REFUSED);
+}
+
+// A cut-scene order given by a script line starts its scene's animation on
+// the unit at once, and the next one when that has played through.
+TEST_F(ScriptPlaceTest, ACutSceneOrderFromAScriptPlaysItsAnimation) {
+    const struct {
+        const char* order;
+        i32 first, second;
+    } cases[] = {
+        {"ORDER_SC14_SNEAK", 362, 363},
+        {"ORDER_SC14_KISS_TOVIK", 378, 379},
+        {"ORDER_INTRO_FLIP", 335, 336},
+        {"ORDER_ENDING_10_TOVIK_TALK", 401, 402},
+    };
+    for (const auto& c : cases) {
+        ScriptRoot given = run_body(std::string("ACTION(\"give_order\", 0, \"") + c.order + "\")");
+        EXPECT_NE(first_result(given.get()), ORDER_REFUSED) << c.order;
+        EXPECT_EQ(+walker->order.id, order_name_to_id(c.order)) << c.order;
+        EXPECT_EQ(+walker->action.id, c.first) << c.order;
+        for (i32 t = 0; t < 400 && walker->action.id == c.first; ++t) tick(walker);
+        EXPECT_EQ(+walker->action.id, c.second) << c.order << ": the scene's second animation";
+        walker->issue_order(UnitOrder::set(ORDER_STOP, 0, 0, 0, 0));
+        tick(walker);
+    }
 }
 
 // "pause" rests the walker where it stands, keeping its walk, and "resume"

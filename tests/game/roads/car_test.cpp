@@ -5,6 +5,8 @@
 // record with its damaged forms.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -79,6 +81,30 @@ TEST(CarCurve, TangentsFollowTheNeighboursAndShiftSlides) {
     EXPECT_EQ(c.set[3], 0);
     expect_vec(c.points[3], v3(0, 0));
     expect_vec(c.tangents[3], v3(0, 0));
+}
+
+TEST(CarCurve, AShiftKeepsTheCurveWholeAtTheJoint) {
+    // A car's window over five nodes: the end of one segment and the start
+    // of the next, after the shift and the next node's entry, are the same
+    // position with the same tangent, and the curve runs on from there
+    // along it on both sides.
+    CarCurve c;
+    const D3DVECTOR nodes[] = {v3(0, 0), v3(100, 0), v3(180, 60), v3(200, 160)};
+    for (i32 k = 0; k < 4; ++k) c.set_point(k, nodes[k]);
+    D3DVECTOR end_p{}, end_t{}, before{}, unused{};
+    ASSERT_TRUE(c.hermite_segment(1.0f, &end_p, &end_t));
+    ASSERT_TRUE(c.hermite_segment(0.99f, &before, &unused));
+    c.shift();
+    c.set_point(3, v3(150, 250));
+    D3DVECTOR start_p{}, start_t{}, after{};
+    ASSERT_TRUE(c.hermite_segment(0.0f, &start_p, &start_t));
+    ASSERT_TRUE(c.hermite_segment(0.01f, &after, &unused));
+    expect_vec(start_p, end_p);
+    expect_vec(start_t, end_t);
+    for (const auto& [near, sign] : {std::pair{before, -1.0f}, std::pair{after, 1.0f}}) {
+        EXPECT_NEAR(near.x - end_p.x, sign * 0.01f * end_t.x, 0.1f);
+        EXPECT_NEAR(near.y - end_p.y, sign * 0.01f * end_t.y, 0.1f);
+    }
 }
 
 TEST(CarCurve, SplineTangentBias) {

@@ -368,6 +368,42 @@ TEST_F(UnitClipTest, AClipPlaysItsAnimationsRepeatsAndStops) {
     EXPECT_EQ(distinct, (std::vector<std::string>{"Wave1", "Wave2", "Wave1", "Wave2"}));
 }
 
+TEST_F(UnitClipTest, ARepeatedBlockPlaysItsElementsAsOftenAsItsCount) {
+    // Sequence A, a Goto back to it with the count, then B and the stop
+    // pose: the block before the Goto plays count + 1 times (for ever at -1,
+    // cut off here after a few rounds).
+    const struct {
+        const char* count;
+        std::vector<std::string> played;
+    } cases[] = {
+        {"0", {"A1", "A2", "B"}},
+        {"1", {"A1", "A2", "A1", "A2", "B"}},
+        {"2", {"A1", "A2", "A1", "A2", "A1", "A2", "B"}},
+        {"-1", {"A1", "A2", "A1", "A2", "A1", "A2", "A1", "A2"}},
+    };
+    for (const auto& c : cases) {
+        cust_anim_res.deinit();
+        parse(std::string("Group Rep {\r\n  Label top\r\n  Sequence { A1 A2 }\r\n  Goto ") + c.count +
+              " { top 1 }\r\n  Sequence { B }\r\n  Stop { rest }\r\n}\r\n");
+        unit->play_clip(cust_anim_res.find("Rep"));
+        ASSERT_NE(unit->find_clip_counter(unit->get_clip_counter(1)->block), nullptr) << c.count;
+        EXPECT_EQ(unit->get_clip_counter(2), nullptr) << "one counter for the one Goto block";
+        std::vector<std::string> played;
+        // Each played animation is stepped past as if it had played through.
+        while (unit->action.id == ACTION_CLIP && played.size() < c.played.size()) {
+            played.push_back(unit->get_clip_pose_name());
+            unit->clip_step(false);
+            unit->clip_check();
+        }
+        EXPECT_EQ(played, c.played) << c.count;
+        if (c.count[0] != '-') {
+            EXPECT_EQ(+unit->action.id, ACTION_CLIP_STOP) << c.count;
+            EXPECT_STREQ(unit->get_clip_pose_name(), "rest") << c.count;
+            EXPECT_EQ(unit->clip_counters, nullptr) << c.count;
+        }
+    }
+}
+
 TEST_F(UnitClipTest, ALoopWithoutAnimationsStopsAfterAHundredPasses) {
     parse(
         "Group Spin {\r\n"
