@@ -30,6 +30,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
@@ -132,7 +133,8 @@ bool open_food_menu(ControlBar& bar) {
 
 bool open_staff(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The staff panel opens and shows itself here once the staff panel exists.
+    chef_panel.open();
+    chef_panel.show();
     return true;
 }
 
