@@ -263,6 +263,8 @@ private:
     void disp_frame(i32 pass);
     void disp_member_block(i32 pass);
     void disp_action_texts(i32 pass);
+    // The cuisine skill table the 'i' key shows beside the chef page.
+    void disp_skill_table();
     void disp_division_rows(i32 pass);
     void disp_hire_list(i32 pass);
     void disp_rest_list(i32 pass);

@@ -299,6 +299,7 @@ void ChefInfoPanel::disp(i32 pass) {
         if (page == OVERVIEW_PAGE) text(font_verdana10_bold_outline, 24, 36, t_chefin_chefin_37());
         disp_member_block(pass);
         disp_action_texts(pass);
+        if (page == CHEF_PAGE && (action == NO_ACTION || action == HIRE) && show_skill_table) disp_skill_table();
     }
     // The skill-filter buttons: only the chef page filters its skill view.
     all_skill_button.enabled = menu_skill_button.enabled = 0;
@@ -668,6 +669,21 @@ void ChefInfoPanel::disp_member_block(i32 pass) {
     if (rep) text(value, 146, 179, number(m->reputation));
     text(value, 125, rep ? 195 : 179, number(i32(m->get_morale(true))));
     text(value, 114, rep ? 211 : 195, number(m->get_age(true)));
+}
+
+void ChefInfoPanel::disp_skill_table() {
+    text(font_verdana_10, 239, skill_top_y + 4, t_chefin_chefin_8());
+    text(font_verdana_10, 339, skill_top_y + 4, t_chefin_chefin_9());
+    const StaffInfo* candidate = action == HIRE && !no_chef_candidate ? staff_res.get(chef_candidate) : nullptr;
+    Unit* u = candidate ? nullptr : unit_array.get(chef_unit_id);
+    UnitChef* chef = u ? u->as_chef() : nullptr;
+    if (!candidate && !chef) return;
+    for (i32 r = 0; r < 3; ++r)
+        for (i32 k = 0; k < 4; ++k) {
+            const float v =
+                candidate ? candidate->get_cuisine_skill(r + 1, k + 2) : chef->update_cuisine_skill(r + 1, k + 2);
+            text(font_verdana_10, 224 + 30 * k, 269 + 16 * r, number(i32(v)));
+        }
 }
 
 void ChefInfoPanel::disp_action_texts(i32 pass) {

@@ -597,7 +597,22 @@ bool ChefInfoPanel::detect() {
         return true;
     }
     if (detect_hire_list()) return true;
-    // The mystery item list, the skill filter and the view cycle take their input here once they exist.
+    // The mystery item list takes its input here once mystery items exist.
+    // The skill filter: all recipes, or only those on the restaurant's menu.
+    if (clicked(all_skill_button) || clicked(menu_skill_button)) {
+        if (page != CHEF_PAGE || action != NO_ACTION) return false;
+        skill_filter = skill_filter == 1 ? 2 : 1;
+        // The skill view is rebuilt for the filter here once the staff skill view exists.
+        return true;
+    }
+    // The view cycle of the chef page: details, inventory, status.
+    if (clicked(view_skill_button) || clicked(view_invent_button) || clicked(view_status_button)) {
+        const i16 next = action == INVENTORY_VIEW ? STATUS_VIEW : action == STATUS_VIEW ? NO_ACTION : INVENTORY_VIEW;
+        end_action(action);
+        action = next;
+        // The inventory's trash buttons are rebuilt for its view here once the staff inventory exists.
+        return true;
+    }
     if (current_firm && current_firm->open_state != FIRM_CLOSED && action != HIRE &&
         input_device.double_press_in_area(24, 128, 80, 208, 0)) {
         const i16 id = page == CHEF_PAGE ? chef_unit_id : page == STAFF_PAGE ? staff_unit_id : 0;

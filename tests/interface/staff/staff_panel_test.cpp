@@ -212,6 +212,31 @@ TEST_F(StaffPanelTest, HiringAChefAddsOneAndNamesHimUntilTheLimitOrTheMarketRuns
     EXPECT_TRUE(panel().no_chef_candidate);
 }
 
+TEST_F(StaffPanelTest, ActionsEndEachOtherAndTheViewsCycle) {
+    ASSERT_NO_FATAL_FAILURE(chef_page_action(ChefInfoPanel::NO_ACTION));
+    ASSERT_TRUE(driver->click_help("FireBut"));
+    EXPECT_EQ(panel().action, ChefInfoPanel::FIRE);
+    EXPECT_TRUE(panel().fire_button.down);
+    ASSERT_TRUE(driver->click_help("RaiseBut"));
+    EXPECT_EQ(panel().action, ChefInfoPanel::PAY);
+    EXPECT_FALSE(panel().fire_button.down);
+    EXPECT_FALSE(panel().fire_ok_button.enabled) << "the fire pair is hidden";
+    ASSERT_TRUE(driver->click_help("RaiseBut"));
+    EXPECT_EQ(panel().action, ChefInfoPanel::NO_ACTION) << "a second press ends the action";
+
+    // The chef page's views: details, inventory, status, details; the overview keeps a view.
+    const i16 cycle[] = {ChefInfoPanel::INVENTORY_VIEW, ChefInfoPanel::STATUS_VIEW, ChefInfoPanel::NO_ACTION};
+    const char* helps[] = {"Skill", "Invent", "Status"};
+    for (i32 i = 0; i < 3; ++i) {
+        ASSERT_TRUE(driver->click_help(helps[i])) << helps[i];
+        EXPECT_EQ(panel().action, cycle[i]);
+    }
+    ASSERT_TRUE(driver->click_help("Skill"));
+    ASSERT_TRUE(driver->click_help("Switch"));
+    EXPECT_EQ(panel().page, ChefInfoPanel::OVERVIEW_PAGE);
+    EXPECT_EQ(panel().action, ChefInfoPanel::INVENTORY_VIEW);
+}
+
 TEST_F(StaffPanelTest, FiringTakesOnlyAMemberWhoIsThereAndWorksHere) {
     ASSERT_NO_FATAL_FAILURE(chef_page_action(ChefInfoPanel::FIRE));
     const std::vector<i16> chefs = members(rome, UNIT_CHEF);
