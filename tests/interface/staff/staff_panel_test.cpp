@@ -19,6 +19,7 @@
 #include "game/units/unit_array.h"
 #include "game/units/unit_chef.h"
 #include "game/units/unit_res.h"
+#include "game/units/unit_staff.h"
 #include "generated/texts/t_chefin.h"
 #include "interface/staff/staff_panel.h"
 #include "platform/clock.h"
@@ -210,6 +211,55 @@ TEST_F(StaffPanelTest, HiringAChefAddsOneAndNamesHimUntilTheLimitOrTheMarketRuns
     *job = saved;
     EXPECT_EQ(staff_count(rome), before + 2);
     EXPECT_TRUE(panel().no_chef_candidate);
+}
+
+// As a new player goes through it, by help codes: Staff, hire a waiter,
+// a raise, a transfer to Paris, a firing, Escape.
+TEST_F(StaffPanelTest, APlayersRoundHiresPaysTransfersAndFires) {
+    ASSERT_NO_FATAL_FAILURE(open_overview());
+    const i32 start = staff_count(rome);
+    ASSERT_TRUE(driver->click_help("HireBut"));
+    ASSERT_TRUE(driver->click_help("WSPane"));
+    ASSERT_EQ(panel().page, ChefInfoPanel::STAFF_PAGE);
+    ASSERT_FALSE(panel().no_staff_candidate) << "Rome's market offers staff";
+    ASSERT_TRUE(driver->click_help("okD"));
+    EXPECT_EQ(staff_count(rome), start + 1) << "hired";
+    const i16 hired = panel().staff_unit_id;
+    ASSERT_NE(unit_array.get(hired), nullptr);
+    driver->key(13);
+    ASSERT_TRUE(driver->click_help("HireBut"));
+    ASSERT_EQ(panel().action, ChefInfoPanel::NO_ACTION);
+
+    // The hired waiter, as a click on its row of the overview shows it.
+    panel().staff_unit_id = hired;
+    panel().staff_chosen = 1;
+    UnitStaff* member = unit_array.get(hired)->as_staff();
+    const i32 wage = member->salary;
+    ASSERT_TRUE(driver->click_help("RaiseBut"));
+    ASSERT_TRUE(driver->click_help("RaiseSal"));
+    ASSERT_TRUE(driver->click_help("okD"));
+    EXPECT_EQ(member->salary, wage == ChefInfoPanel::kNoWage ? wage : wage + 10) << "paid more";
+
+    ASSERT_TRUE(driver->click_help("TranBut"));
+    ASSERT_EQ(panel().action, ChefInfoPanel::TRANSFER);
+    const CityGroup& paris_group = panel().rest_list[paris->city];
+    ASSERT_EQ(paris_group.count, 1);
+    frame();  // the list shows from the frame after the button
+    click(paris_group.rows[0].button);
+    EXPECT_EQ(panel().company_firm(panel().transfer_firm), paris);
+    ASSERT_TRUE(driver->click_help("okD"));
+    EXPECT_EQ(staff_count(rome), start) << "moved to Paris";
+    EXPECT_EQ(unit_array.get(hired)->get_floor()->get_firm(), paris);
+
+    ASSERT_TRUE(driver->click_help("FireBut"));
+    ASSERT_GT(panel().staff_unit_id, 0);
+    ASSERT_TRUE(driver->click_help("okD"));
+    EXPECT_EQ(staff_count(rome), start - 1) << "fired";
+    driver->key(13);
+    // Escape presses the close button; the next tick's pass lets it go.
+    driver->key(27);
+    game_hooks.view_input(GAME_MODE_CITY);
+    EXPECT_FALSE(panel().shown);
 }
 
 TEST_F(StaffPanelTest, ActionsEndEachOtherAndTheViewsCycle) {
