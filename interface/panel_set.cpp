@@ -7,7 +7,6 @@
 
 #include "engine/app/input_device.h"
 #include "engine/app/sys.h"
-#include "engine/base/misc.h"
 #include "engine/device/display_mode.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -125,7 +124,7 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // ends the pass.
     if (view_blocked) return INPUT_STOP;
     // The upgrade, message, detail and favour panels, and after the top bar
-    // the staff, customer, performance and interior panels, and after the
+    // the customer, performance and interior panels, and after the
     // restaurant list the beverage, chef assignment and contest panels are
     // asked here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
@@ -376,10 +375,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (option_menu.visible) option_menu.close();
     top_menu_bar.close_popups();
     // The staff panel.
-    if (chef_panel.shown) {
-        chef_panel.hide();
-        chef_panel.hide_time = misc.get_time_ms();
-    }
+    if (chef_panel.shown) chef_panel.close();
     // In this order after the top bar's pop-ups, once each exists: interior_panel, performance_panel,
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.

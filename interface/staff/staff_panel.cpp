@@ -414,14 +414,9 @@ void ChefInfoPanel::hide() {
     transfer_firm = transfer_city = 0;
 }
 
-void ChefInfoPanel::toggle() {
-    if (shown) {
-        hide();
-        hide_time = misc.get_time_ms();
-        return;
-    }
-    open();
-    show();
+void ChefInfoPanel::close() {
+    hide();
+    hide_time = misc.get_time_ms();
 }
 
 void ChefInfoPanel::open_on_member(i16 unit_id) {

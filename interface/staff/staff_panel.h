@@ -108,9 +108,9 @@ public:
     void process();
     void disp(i32 pass);
     bool detect();
-    // What the control bar's Staff button does: open and show, or close
-    // (with the release clock started) when shown.
-    void toggle();
+    // What every closer does: hide, and start the clock that releases the
+    // pictures 10 s later.
+    void close();
     // Opens on a member of the restaurant on show (the city view's pick):
     // the chef page for a chef, the staff page for anyone else.
     void open_on_member(i16 unit_id);

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "engine/app/input_device.h"
-#include "engine/base/misc.h"
 #include "game/business/firm.h"
 #include "game/business/group.h"
 #include "game/city/city_array.h"
@@ -587,8 +586,7 @@ bool ChefInfoPanel::detect() {
             return true;
         }
     if (clicked(close_button)) {
-        hide();
-        hide_time = misc.get_time_ms();
+        close();
         return true;
     }
     if (input_device.event_char == 27) return true;
