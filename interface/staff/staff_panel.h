@@ -260,9 +260,9 @@ private:
     void set_chef_page_states(i32 chefs, i32 offered, i32 free_offered);
     void set_staff_page_states(i32 others, i32 offered, i32 free_offered);
     // Drawing.
-    void disp_frame(i32 pass);
-    void disp_member_block(i32 pass);
-    void disp_action_texts(i32 pass);
+    void disp_frame();
+    void disp_member_block();
+    void disp_action_texts();
     // The cuisine skill table the 'i' key shows beside the chef page.
     void disp_skill_table();
     void disp_division_rows(i32 pass);

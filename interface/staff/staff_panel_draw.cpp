@@ -272,7 +272,7 @@ void ChefInfoPanel::disp(i32 pass) {
     upkeep();
     if (pass == 1) {
         set_control_states();
-        disp_frame(pass);
+        disp_frame();
     }
     if (pass == 2)
         canvas.draw_line(page == OVERVIEW_PAGE ? 24 : 88, page == OVERVIEW_PAGE ? 104 : 144,
@@ -297,8 +297,8 @@ void ChefInfoPanel::disp(i32 pass) {
         if (current_firm && current_firm->get_name()[0])
             font_verdana_10_bold.center_text(42, 80, 174, 96, current_firm->get_name(), kWhite, 0, {}, {});
         if (page == OVERVIEW_PAGE) text(font_verdana10_bold_outline, 24, 36, t_chefin_chefin_37());
-        disp_member_block(pass);
-        disp_action_texts(pass);
+        disp_member_block();
+        disp_action_texts();
         if (page == CHEF_PAGE && (action == NO_ACTION || action == HIRE) && show_skill_table) disp_skill_table();
     }
     // The skill-filter buttons: only the chef page filters its skill view.
@@ -312,8 +312,7 @@ void ChefInfoPanel::disp(i32 pass) {
     for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink}) p->disp(u8(pass));
 }
 
-void ChefInfoPanel::disp_frame(i32 pass) {
-    (void)pass;
+void ChefInfoPanel::disp_frame() {
     const i32 extra = extra_height();
     // The side frame's upper pieces and the portrait are drawn by the staff portrait here once it exists.
     put(8, 32, "panelTp", set_panel);
@@ -604,8 +603,7 @@ void ChefInfoPanel::disp_rest_list(i32 pass) {
     }
 }
 
-void ChefInfoPanel::disp_member_block(i32 pass) {
-    (void)pass;
+void ChefInfoPanel::disp_member_block() {
     if (page == OVERVIEW_PAGE || !current_firm) return;
     Font2D& plain = font_verdana_10;
     Font2D& bold = font_verdana_10_bold;
@@ -686,8 +684,7 @@ void ChefInfoPanel::disp_skill_table() {
         }
 }
 
-void ChefInfoPanel::disp_action_texts(i32 pass) {
-    (void)pass;
+void ChefInfoPanel::disp_action_texts() {
     if (page == OVERVIEW_PAGE) return;
     Font2D& plain = font_verdana_10;
     Font2D& bold = font_verdana_10_bold;

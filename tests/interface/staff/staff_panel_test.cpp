@@ -262,6 +262,37 @@ TEST_F(StaffPanelTest, APlayersRoundHiresPaysTransfersAndFires) {
     EXPECT_FALSE(panel().shown);
 }
 
+TEST_F(StaffPanelTest, TheActionButtonsSayWhyTheyAreOff) {
+    ASSERT_NO_FATAL_FAILURE(chef_page_action(ChefInfoPanel::NO_ACTION));
+    Button2D* six[] = {&panel().raise_button, &panel().transfer_button, &panel().fire_button,
+                       &panel().link_button,  &panel().unlink_button,   &panel().mystery_button};
+    auto codes = [&] {
+        std::string all;
+        for (const Button2D* b : six) all += std::string(b->enabled ? "on" : b->disabled_help_key) + " ";
+        return all;
+    };
+    EXPECT_TRUE(panel().fire_button.enabled) << "a chef is shown";
+    panel().start_action(ChefInfoPanel::HIRE);
+    frame();
+    EXPECT_EQ(codes(), "RaisDisH TranDisH FireDisH OAppDisH TAppDisH MysDisH ");
+    panel().start_action(ChefInfoPanel::HIRE);
+    // A restaurant without chefs: none is shown and the six say so.
+    for (i32 i = rome->unit_count(); i >= 1; --i)
+        if (Unit* u = unit_array.get(rome->get_unit_id(i)); u && u->unit_type == UNIT_CHEF) {
+            Floor* floor = u->get_floor();
+            for (i32 k = 1; k <= floor->units.count; ++k)
+                if (floor->get_unit(k) == u) floor->remove_unit(k);
+        }
+    panel().chef_chosen = 0;
+    frame();
+    EXPECT_EQ(panel().chef_unit_id, 0);
+    EXPECT_EQ(codes(), "RaisDisN TranDisN FireDisN OAppDisN TAppDisN MysDisN ");
+    panel().switch_button.enabled = 1;
+    ASSERT_TRUE(driver->click_help("Switch"));
+    frame();
+    EXPECT_EQ(codes(), "RaisDisL TranDisL FireDisL OAppDisL TAppDisL MysDisL ") << "the overview";
+}
+
 TEST_F(StaffPanelTest, ActionsEndEachOtherAndTheViewsCycle) {
     ASSERT_NO_FATAL_FAILURE(chef_page_action(ChefInfoPanel::NO_ACTION));
     ASSERT_TRUE(driver->click_help("FireBut"));
