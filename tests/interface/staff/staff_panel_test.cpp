@@ -244,7 +244,7 @@ TEST_F(StaffPanelTest, APlayersRoundHiresPaysTransfersAndFires) {
     ASSERT_EQ(panel().action, ChefInfoPanel::TRANSFER);
     const CityGroup& paris_group = panel().rest_list[paris->city];
     ASSERT_EQ(paris_group.count, 1);
-    frame();  // the list shows from the frame after the button
+    frame();  // the row takes its place in the list, where the click aims, with its first frame
     click(paris_group.rows[0].button);
     EXPECT_EQ(panel().company_firm(panel().transfer_firm), paris);
     ASSERT_TRUE(driver->click_help("okD"));
