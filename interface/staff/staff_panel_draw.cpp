@@ -101,6 +101,8 @@ void small_bar(i32 x, i32 y, float v, BmpRes* set) {
 // ---- upkeep ---------------------------------------------------------------------------------------------------
 
 void ChefInfoPanel::upkeep() {
+    // The restaurant on show now: never a firm of a world that is gone.
+    current_firm = city_view.current_firm();
     if (!wage_down_button.down) wage_down_step = 1;
     if (!wage_up_button.down) wage_up_step = 1;
     // The master chef is looked for here once linked chefs exist.
