@@ -43,6 +43,7 @@ constexpr i32 kDollarStyle = 2;
 constexpr i32 kDivisionTop = 112, kRowHeight = 16;
 constexpr i32 kHireTop = 80, kHireRowHeight = 20;
 constexpr i32 kRestTop = 273;
+constexpr i32 kFrameRight = 214;
 
 // The overview's division titles by division (unit type - 1).
 const char* division_title(i32 k) {
@@ -273,6 +274,8 @@ void ChefInfoPanel::disp(i32 pass) {
     if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return;
     upkeep();
     if (pass == 1) {
+        // The frame's right edge; the hire list reaches further while it shows.
+        bound_x2 = kFrameRight;
         set_control_states();
         disp_frame();
     }

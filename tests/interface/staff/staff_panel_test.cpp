@@ -141,6 +141,12 @@ TEST_F(StaffPanelTest, TheStaffButtonAndTheViewsPickOpenThePanel) {
     EXPECT_EQ(panel().division_lists[1].first_row, 0);
     ASSERT_TRUE(driver->click_help("CloseCh"));
     EXPECT_FALSE(panel().shown);
+    // The bar's button follows the panel and closes it on a second press.
+    ASSERT_TRUE(driver->click_help("BChef"));
+    frame();
+    EXPECT_TRUE(bot_menu_bar.buttons[ControlBar::STAFF].down);
+    ASSERT_TRUE(driver->click_help("BChef"));
+    EXPECT_FALSE(panel().shown);
 
     const i16 server = members(rome, UNIT_SERVER).front();
     panels().open_staff_member(server);
