@@ -5,7 +5,8 @@
 // furnished from FIRM\SandBoxRome.FRM) with 200 units on it: the staffed
 // bistro's six staff and 194 guests. Counters: `allocs_per_frame` (the
 // whole process) and `heap_blocks_per_frame` (the tracked heap) after a
-// warm-up. Goal (Release): well under 50 us a frame, 0 allocations.
+// warm-up. Goal (Release): well under 50 us a frame (the staff panel, of a
+// restaurant with 40 staff: under 80 us), 0 allocations.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -32,6 +33,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/staff_panel.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 
@@ -51,6 +53,17 @@ struct PanelRow {
     // Whether it opened, for the panels that open only with their pictures.
     bool (*shown)() = nullptr;
 };
+
+constexpr i32 kStaffShown = 40;
+Firm* restaurant = nullptr;
+
+// Servers join the restaurant's staff until it has `n` members.
+void staff_to(i32 n) {
+    i32 members = 0;
+    for (i32 i = 1; i <= restaurant->unit_count(); ++i)
+        if (Unit* u = unit_array.get(restaurant->get_unit_id(i)); u && u->as_staff()) ++members;
+    for (; members < n; ++members) staffed_bistro::hire(restaurant, UNIT_SERVER);
+}
 
 const PanelRow kRows[] = {
     {"control_bar", [] { bot_menu_bar.init(); }, [] { return bot_menu_bar.detect(); },
@@ -91,6 +104,24 @@ const PanelRow kRows[] = {
      },
      [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); },
      [] { return restaurant_panel.visible != 0; }},
+    // The staff panel of a restaurant with 40 staff, on its overview and on the chef page.
+    {"staff_overview",
+     [] {
+         staff_to(kStaffShown);
+         chef_panel.init();
+         chef_panel.open();
+         chef_panel.show();
+     },
+     [] { return chef_panel.detect(); }, [](i32 pass) { chef_panel.disp(pass); }, [] { return chef_panel.shown != 0; }},
+    {"staff_chef_page",
+     [] {
+         staff_to(kStaffShown);
+         chef_panel.init();
+         chef_panel.open();
+         chef_panel.show();
+         chef_panel.page = ChefInfoPanel::CHEF_PAGE;
+     },
+     [] { return chef_panel.detect(); }, [](i32 pass) { chef_panel.disp(pass); }, [] { return chef_panel.shown != 0; }},
     // Last: opening the map leaves the restaurant for its street.
     {"full_map",
      [] {
@@ -101,7 +132,6 @@ const PanelRow kRows[] = {
 };
 
 bool started = false;
-Firm* restaurant = nullptr;
 
 // The restaurant, opened, staffed and full of guests, shown inside.
 bool start_game() {

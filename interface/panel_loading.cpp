@@ -27,6 +27,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/panel_set.h"
 
@@ -93,8 +94,8 @@ const PictureStep kPictureSteps[] = {
     {"select_campaign_panel_res", &select_campaign_panel_res, "SELCMP"},
     {"top_bar_res", &top_bar_res, "TOPBAR"},
     {"bottom_bar_res", &bottom_bar_res, "BOTBAR"},
-    {"chef_panel_res", nullptr, "CHEF"},
-    {"chef_hire_list_res", nullptr, "CHEFHLST"},
+    {"chef_panel_res", &chef_panel_res, "CHEF"},
+    {"chef_hire_list_res", &chef_hire_list_res, "CHEFHLST"},
     {"customer_panel_res", nullptr, "CUSTOM"},
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
@@ -176,7 +177,7 @@ const LoadStep kPanelSteps[] = {
     {"place_edit_menu", nullptr},
     {"top_menu_bar", [] { top_menu_bar.init(); }},
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
-    {"chef_panel", nullptr},
+    {"chef_panel", [] { chef_panel.init(); }},
     {"customer_panel", nullptr},
     {"performance_panel", nullptr},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
@@ -233,7 +234,7 @@ const Init kReleases[] = {
     nullptr,  // supplier_panel
     [] { top_menu_bar.deinit(); },
     [] { bot_menu_bar.deinit(); },
-    nullptr,  // chef_panel
+    [] { chef_panel.deinit(); },
     nullptr,  // customer_panel
     nullptr,  // performance_panel
     [] { restaurant_panel.deinit(); },
@@ -328,6 +329,8 @@ void InterfacePanels::recreate() {
     // The full map and the restaurant list start again, closed, at the new size.
     if (mini_map.pictures) mini_map.init();
     if (restaurant_panel.pictures) restaurant_panel.init();
+    // The staff panel starts again hidden, without selections.
+    if (chef_panel.set_panel) chef_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

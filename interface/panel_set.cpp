@@ -29,6 +29,7 @@
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "platform/dinput.h"
 
@@ -79,6 +80,8 @@ void InterfacePanels::process() {
     building_resturant_building_detail_panel.process();
     building_resturant_independent_panel.process();
     building_resturant_rename_panel.process();
+    // The staff panel.
+    chef_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
     option_menu.process();
@@ -121,7 +124,7 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // ends the pass.
     if (view_blocked) return INPUT_STOP;
     // The upgrade, message, detail and favour panels, and after the top bar
-    // the staff, customer, performance and interior panels, and after the
+    // the customer, performance and interior panels, and after the
     // restaurant list the beverage, chef assignment and contest panels are
     // asked here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
@@ -130,6 +133,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
+    // The staff panel.
+    if (!used) used = chef_panel.detect();
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
@@ -242,6 +247,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&building_resturant_rename_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
+        // The staff panel.
+        chef_panel.disp(pass);
         restaurant_panel.draw(pass);
         break;
     case CITY_OVER:
@@ -303,9 +310,17 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
     return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
 }
 
-bool InterfacePanels::covers_scene(i32 x, i32 y) { return hud_panels_cover(x, y); }
+bool InterfacePanels::covers_scene(i32 x, i32 y) {
+    // The staff panel covers its frame, and the hire list while hiring.
+    const ChefInfoPanel& staff = chef_panel;
+    const bool hire_list = staff.action == ChefInfoPanel::HIRE && staff.page != ChefInfoPanel::OVERVIEW_PAGE;
+    if (staff.shown && y >= 32 &&
+        ((x >= 8 && x <= 215 && y <= staff.bound_y2 - 30) || (hire_list && x > 215 && x <= 655 && y <= 340)))
+        return true;
+    return hud_panels_cover(x, y);
+}
 
-bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible; }
+bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible || chef_panel.shown; }
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
 i32 InterfacePanels::speed_level(i32 multiplier) { return ControlBar::level_of_speed(multiplier); }
@@ -350,6 +365,8 @@ void InterfacePanels::game_loaded(bool ok) {
     game_option_menu.close();
 }
 
+void InterfacePanels::open_staff_member(i16 unit_id) { chef_panel.open_on_member(unit_id); }
+
 void InterfacePanels::back_to_title() { option_menu.return_to_main_menu(false); }
 
 void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_file_list(selected); }
@@ -357,7 +374,9 @@ void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_fil
 void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (option_menu.visible) option_menu.close();
     top_menu_bar.close_popups();
-    // In this order after the top bar's pop-ups, once each exists: the staff panel, interior_panel, performance_panel,
+    // The staff panel.
+    if (chef_panel.shown) chef_panel.close();
+    // In this order after the top bar's pop-ups, once each exists: interior_panel, performance_panel,
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
     if (game_option_menu.open) game_option_menu.close();

@@ -179,6 +179,7 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -289,6 +290,8 @@ BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
 BmpRes restaurant_panel_res;
+BmpRes chef_panel_res;      // the staff panel's pictures (set CHEF)
+BmpRes chef_hire_list_res;  // the staff panel's hire list (set CHEFHLST)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -426,6 +429,7 @@ SandBoxPanel sand_box_panel;
 TopMenuBar top_menu_bar;
 MiniMap mini_map;
 RestaurantPanel restaurant_panel;
+ChefInfoPanel chef_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -30,6 +30,7 @@
 #include "generated/texts/t_basic.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/staff/staff_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
@@ -132,7 +133,9 @@ bool open_food_menu(ControlBar& bar) {
 
 bool open_staff(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The staff panel opens and shows itself here once the staff panel exists.
+    if (!bar.buttons[ControlBar::STAFF].down) return true;
+    chef_panel.open();
+    chef_panel.show();
     return true;
 }
 
@@ -535,12 +538,13 @@ void ControlBar::disp(i32 pass) {
         buttons[PLAY].enabled = sys.running;
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
-        // Until then none of the other latching buttons (recipes, staff, food menu, tips, customers, close,
+        // Until then none of the other latching buttons (recipes, food menu, tips, customers, close,
         // interior, adventure, reports, exterior upgrade, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
         for (ButtonId id :
-             {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
+             {RECIPES, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
+        buttons[STAFF].down = chef_panel.shown;
         buttons[RESTAURANT_LIST].down = restaurant_panel.visible;
         buttons[BUILD].down = u8(build_wizard_shown());
         const bool inside = city_view.current_floor() != nullptr;

@@ -25,6 +25,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/staff_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -44,6 +45,8 @@ struct PanelRow {
     const BmpRes* set;
     Fixture fixture;
     std::initializer_list<i32> presets;
+    // Textures the panel keeps by design once opened, until it is released.
+    const char* kept = "";
 };
 
 constexpr i32 kEscape = 27;
@@ -85,6 +88,16 @@ const PanelRow kRows[] = {
          if (restaurant_panel.visible) driver.key(kEscape);
      },
      [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, STREET, kAllPresets},
+    // The staff panel on its overview, as the control bar's Staff button opens it.
+    {"staff_panel",
+     [] {
+         chef_panel.open();
+         chef_panel.show();
+     },
+     [](PanelDriver& driver) {
+         if (chef_panel.shown) driver.click_help("CloseCh");
+     },
+     [] { return chef_panel.shown != 0; }, &chef_panel_res, INSIDE, kAllPresets, "ITEMPREV "},
 };
 
 // The references each named texture holds for its users (a released
@@ -161,7 +174,7 @@ TEST_P(PanelSmokeTest, OpensDrawsClosesAndGivesItsTexturesBackAtEveryPreset) {
         driver.frame();
         EXPECT_EQ(driver.log.count(PanelDrawLog::PICTURE, row.set), 0) << "nothing of it drawn once hidden";
         clock.run(10001);
-        EXPECT_EQ(kept_textures(references, texture_references()), "") << "the textures it took are given back";
+        EXPECT_EQ(kept_textures(references, texture_references()), row.kept) << "the textures it took are given back";
         row.open();
     }
 }

@@ -1,0 +1,290 @@
+#pragma once
+// The staff panel: where the player manages the people of the restaurant on
+// show. Three pages: an overview of the staff by division, a chef page and a
+// staff page that show one member (or, while hiring, one job candidate) at
+// a time, with the actions hire, fire, transfer to another restaurant of
+// the company and pay change. While hiring, a list of the city's candidates
+// opens to the right of the frame.
+//
+// Laid out in screen pixels at the top left, never scaled: only its vertical
+// extent follows the display's height. An older kind of panel without
+// virtual operations: the control bar, the city view's pick and the closers
+// call open, show, hide, disp, detect and process by name.
+#include "engine/base/types.h"
+#include "engine/scene/scene.h"
+#include "engine/ui2d/button.h"
+#include "engine/ui2d/popup_window.h"
+#include "engine/ui2d/slider.h"
+
+class ActorList;
+class Actor;
+class BmpRes;
+class DynArray;
+class Firm;
+class Group;
+class TextureBase;
+class UnitStaff;
+class View;
+struct StaffInfo;
+
+// One member row of the overview.
+struct DivisionRow {
+    Button2D button;
+    u16 unit_id = 0;
+    u16 staff_index = 0;  // 1-based position in the firm's staff list
+};
+
+// The overview's rows of one unit type.
+struct DivisionList {
+    DivisionRow* rows = nullptr;
+    i16 first_row = 0;  // the title line's row, -1 for an empty first division
+    i16 count = 0;
+};
+
+struct HireRow {
+    Button2D button;
+    u16 candidate = 0;  // staff record id
+};
+
+// The hire list's candidates of one job.
+struct HireGroup {
+    Button2D header;          // expands
+    Button2D toggle;          // collapses
+    HireRow* rows = nullptr;  // [1..count], [0] unused
+    u8 expanded = 0;
+    i16 first_row = 0;
+    i16 count = 0;
+};
+
+struct TransferRow {
+    Button2D button;
+    i16 firm_number = 0;  // 1-based position in the player company's firm list
+};
+
+// The transfer list's restaurants of one city.
+struct CityGroup {
+    Button2D header;
+    TransferRow* rows = nullptr;
+    u8 expanded = 0;
+    i16 first_row = 0;
+    i16 count = 0;
+};
+
+class ChefInfoPanel {
+public:
+    enum Page : i16 { CHEF_PAGE = 0, STAFF_PAGE = 2, OVERVIEW_PAGE = 3 };
+    enum Action : i16 {
+        NO_ACTION = 0,
+        HIRE = 1,
+        FIRE = 2,
+        TRANSFER = 3,
+        PAY = 4,
+        INVENTORY_VIEW = 5,
+        STATUS_VIEW = 6,
+        LINK = 7,
+        UNLINK = 8,
+        MYSTERY_ITEM = 9,
+    };
+    // Job groups of the candidate and employment tests: chefs, everyone else.
+    enum JobGroup : i16 { CHEF_JOBS = 0, STAFF_JOBS = 2 };
+    static constexpr i32 kDivisions = 12, kFirstHireJob = 2, kLastHireJob = 11;
+    static constexpr i32 kPopupCapacity = 200;
+    static constexpr i32 kMaxWage = 10000;
+    static constexpr u32 kReleaseDelayMs = 10000;
+    static constexpr i32 kHireLines = 12;
+    // The proposed wage's figure for a member without one.
+    static constexpr i32 kNoWage = -1;
+
+    ChefInfoPanel() = default;
+    ~ChefInfoPanel() { deinit(); }
+    ChefInfoPanel(const ChefInfoPanel&) = delete;
+    ChefInfoPanel& operator=(const ChefInfoPanel&) = delete;
+
+    void init();
+    void deinit();
+    void open();
+    void show();
+    void hide();
+    void process();
+    void disp(i32 pass);
+    bool detect();
+    // What every closer does: hide, and start the clock that releases the
+    // pictures 10 s later.
+    void close();
+    // Opens on a member of the restaurant on show (the city view's pick):
+    // the chef page for a chef, the staff page for anyone else.
+    void open_on_member(i16 unit_id);
+
+    // ---- lists ------------------------------------------------------------------------------------------
+    void build_division_lists();
+    void build_hire_list();
+    void build_rest_list();
+    void select_transfer_row(i32 city, i32 row);
+    void select_first_members();
+    void select_first_candidates();
+    void reset_selection();
+    // The transfer list's city group opens or closes, the later groups move.
+    void toggle_city_group(i32 city);
+    // The hire list's group of a job opens or closes.
+    void toggle_hire_group(i32 job);
+    i32 division_total() const;
+
+    // ---- queries ----------------------------------------------------------------------------------------
+    // Whether a unit was hired from the record, for a chef record (kind 0)
+    // or a record of another job (kind 2).
+    static bool is_candidate_employed(i32 record, i32 kind);
+    // Whether the record may be offered to the player here: on the market
+    // of the shown city for the company, of the firm's cuisine class.
+    bool is_offered(i32 record) const;
+    static bool is_staff_job(i32 job);
+    // The mean cuisine skill of a chef unit (overview) or a chef candidate
+    // (hire list) times DISPSKIL, capped at 100.
+    float displayed_skill(i32 id) const;
+    // The member the current page shows, null when none is live.
+    UnitStaff* shown_member() const;
+    // The company's firm at a 1-based firm-list position.
+    Firm* company_firm(i32 number) const;
+    bool has_current_firm() const;
+
+    // ---- commands ---------------------------------------------------------------------------------------
+    void hire();
+    void fire();
+    void confirm_pay();
+    void transfer();
+    // One step of the pay buttons; true when the proposed wage moved.
+    bool step_wage(bool up);
+    void load_new_wage();
+    void start_action(i16 new_action);
+    void end_action(i16 old_action);
+
+    // Plays the panel's sounds; tests put a recorder here.
+    static void (*play_effect)(const char* name);
+
+    // ---- the record ---------------------------------------------------------------------------------------
+    u32 hide_time = 0;
+    u8 chef_chosen = 0;
+    u8 staff_chosen = 0;
+    i16 chef_unit_id = 0;
+    i16 staff_unit_id = 0;
+    DivisionList division_lists[kDivisions + 1];  // [1..12]
+
+    Button2D back_chef_button, next_chef_button, next_rest_button, back_rest_button, switch_button;
+    Button2D chef_tab_button, staff_tab_button;
+    Button2D fire_button, fire_ok_button, fire_cancel_button;
+    Button2D hire_button, hire_ok_button, hire_cancel_button;
+    Button2D raise_button, raise_ok_button, raise_cancel_button, wage_up_button, wage_down_button;
+    Button2D transfer_button, transfer_ok_button, transfer_cancel_button;
+    Button2D link_button, link_ok_button, link_cancel_button;
+    Button2D unlink_button, unlink_ok_button, unlink_cancel_button;
+    Button2D mystery_button, mystery_ok_button, mystery_cancel_button;
+    Button2D view_invent_button, view_skill_button, view_status_button;
+    Button2D close_button;
+    Button2D all_skill_button, menu_skill_button;
+    Button2D assign_radio_1, assign_radio_2, assign_radio_3;
+
+    VSlider2D skill_slider, rest_slider, division_slider, inventory_slider, hire_slider, queue_slider, mystery_slider;
+    i16 division_rows = 0, skill_rows = 0, rest_rows = 0, inventory_rows = 0, queue_rows = 0;
+    PopUpWin popup_hire, popup_fire, popup_link, popup_unlink;
+    CityGroup* rest_list = nullptr;  // [1..rest_list_count], [0] unused
+    i16 rest_list_count = 0;
+    HireGroup hire_groups[kLastHireJob + 1];  // [2..11]
+
+    TextureBase* pic_chef = nullptr;
+    TextureBase* pic_cface = nullptr;
+    TextureBase* pic_chefhlst = nullptr;
+    TextureBase* pic_ingrprev = nullptr;
+    TextureBase* pic_reciprev = nullptr;
+    TextureBase* pic_perfin = nullptr;
+    TextureBase* pic_itemprev = nullptr;
+    BmpRes* set_panel = nullptr;
+    BmpRes* set_hire_list = nullptr;
+    BmpRes* set_performance = nullptr;
+
+    u8 shown = 0;
+    u8 rest_list_built = 0;
+    i16 page = CHEF_PAGE;
+    i16 action = NO_ACTION;
+    i16 chef_candidate = 1;
+    i16 staff_candidate = 1;
+    i16 chef_cursor = 1;
+    i16 staff_cursor = 1;
+    i16 rest_rows_total = 0;
+    i16 hire_rows_total = 0;
+    i32 new_wage = 0;
+    i16 firm_index = 0;
+    i16 transfer_city = 0;
+    i16 transfer_firm = 0;
+    u8 pick_chef_candidate = 1;
+    u8 pick_staff_candidate = 1;
+    u8 no_chef_candidate = 0;
+    u8 no_staff_candidate = 0;
+    u8 following = 0;
+    Group* company = nullptr;
+    Firm* last_firm = nullptr;
+    Firm* current_firm = nullptr;
+    u8 skill_filter = 1;
+    i32 bound_x1 = 0, bound_x2 = 0, bound_y1 = 0, bound_y2 = 0;
+    i16 bottom_bar_y = 0;
+    i16 skill_top_y = 0;
+    i16 list_bottom_y = 0;
+    u8 show_skill_table = 0;
+    Scene portrait_scene{};
+    View* portrait_view = nullptr;
+    ActorList* portrait_actors = nullptr;
+    Actor* portrait_actor = nullptr;
+    Actor* portrait_actor_2 = nullptr;
+
+    // The pay buttons' steps: multiplied by ten on every tenth step while
+    // held, back to 1 when let go; the counts go on for the whole run.
+    i16 wage_up_step = 1, wage_down_step = 1;
+    i16 wage_up_count = 0, wage_down_count = 0;
+
+    // The firm the transfer list was built for and the one the last step saw.
+    Firm* list_firm = nullptr;
+    Firm* list_firm_seen = nullptr;
+    i16 list_campaign_stage = 0;
+
+private:
+    void free_division_lists();
+    void free_hire_list();
+    void free_rest_list();
+    void create_portrait();
+    void release_portrait_view();
+    void apply_layout();
+    void set_hire_range(bool keep_value);
+    void set_rest_range(bool keep_value);
+    void show_popup(PopUpWin& popup, const char* text);
+    // Upkeep of every pass and the control states of pass 1.
+    void upkeep();
+    void set_control_states();
+    void set_chef_page_states(i32 chefs, i32 offered, i32 free_offered);
+    void set_staff_page_states(i32 others, i32 offered, i32 free_offered);
+    // Drawing.
+    void disp_frame();
+    void disp_member_block();
+    void disp_action_texts();
+    // The cuisine skill table the 'i' key shows beside the chef page.
+    void disp_skill_table();
+    void disp_division_rows(i32 pass);
+    void disp_hire_list(i32 pass);
+    void disp_rest_list(i32 pass);
+    void disp_buttons(i32 pass);
+    void disp_skill_bar(i32 pass);
+    void disp_cuisine_summary(i32 pass, const StaffInfo* candidate, i32 chef);
+    // Input.
+    bool detect_division_rows();
+    bool detect_hire_list();
+    bool detect_rest_list();
+    bool detect_actions();
+    bool detect_pages();
+    bool detect_stepping();
+    bool detect_confirmations();
+    void step_member(i32 direction);
+    void step_candidate(i16* cursor, u8* none, bool chefs, i32 direction);
+    void go_to_page(i16 new_page);
+    static bool draw_slider(Slider2D* slider, i32 pass);
+};
+
+extern ChefInfoPanel chef_panel;
+extern BmpRes chef_panel_res;
+extern BmpRes chef_hire_list_res;

@@ -1,0 +1,650 @@
+// The staff panel's input step and its commands: pages, stepping through
+// the staff and the candidates, the actions and their confirmations
+// (hiring, firing, pay, transfers), the overview's rows, the hire list and
+// the transfer list. A step without its subject (no restaurant, a member
+// who is gone, no candidate on offer) changes nothing.
+#include <algorithm>
+
+#include "engine/app/input_device.h"
+#include "game/business/firm.h"
+#include "game/business/group.h"
+#include "game/city/city_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/game.h"
+#include "game/flow/panel_hooks.h"
+#include "game/interior/floor.h"
+#include "game/res/model_res.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_appearance.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
+#include "game/units/unit_porter.h"
+#include "game/units/unit_res.h"
+#include "game/units/unit_staff.h"
+#include "generated/texts/t_chefin.h"
+#include "interface/hud/top_menu_bar.h"
+#include "interface/staff/staff_panel.h"
+
+namespace {
+
+constexpr i32 kModelClassMale = 5, kModelClassFemale = 10;
+constexpr i32 kWageStep = 10, kStepGrowth = 10, kStepsPerGrowth = 10;
+
+bool clicked(Button2D& b, i32 repeat = 0) { return b.detect(0, 0, 255, 0, 0, repeat) != 0; }
+
+const char* job_name(i32 job) { return job >= 1 && job <= unit_res.count ? unit_res.get_job_name(job) : ""; }
+
+// The city view shows the floor (one of the firm's storeys) unless it already does.
+void show_floor(Firm* firm, const Floor* floor) {
+    if (!firm || !floor || city_view.shown_floor() == floor) return;
+    for (i32 i = 1; i <= firm->floor_count(); ++i)
+        if (firm->get_floor(i) == floor) city_view.show_firm_floor(firm->id, i);
+}
+
+}  // namespace
+
+// ---- commands -----------------------------------------------------------------------------------------------
+
+void ChefInfoPanel::show_popup(PopUpWin& popup, const char* message) {
+    // The pop-up takes at most its 200 characters, whatever the names make of the text.
+    popup.set_text(message);
+    popup.show();
+}
+
+void ChefInfoPanel::load_new_wage() {
+    if (!current_firm || current_firm->unit_count() == 0) return;
+    if (UnitStaff* m = shown_member()) new_wage = m->salary;
+}
+
+bool ChefInfoPanel::step_wage(bool up) {
+    if (action != PAY || new_wage == kNoWage) return false;
+    UnitStaff* m = shown_member();
+    if (!m) return false;
+    if (up) {
+        if (new_wage >= kMaxWage) return false;
+        new_wage = std::min(kMaxWage, new_wage + kWageStep * wage_up_step);
+        if (++wage_up_count % kStepsPerGrowth == 0) wage_up_step = i16(wage_up_step * kStepGrowth);
+        return true;
+    }
+    const StaffInfo* record = staff_res.get(m->staff_id);
+    const i32 floor = record ? record->salary / 2 : 0;
+    if (floor >= new_wage) return false;
+    new_wage = std::max(floor, new_wage - kWageStep * wage_down_step);
+    if (++wage_down_count % kStepsPerGrowth == 0) wage_down_step = i16(wage_down_step * kStepGrowth);
+    return true;
+}
+
+void ChefInfoPanel::confirm_pay() {
+    if (action != PAY) return;
+    UnitStaff* m = shown_member();
+    if (!m) return;
+    m->apply_salary_change(new_wage);
+    m->salary = new_wage;
+}
+
+void ChefInfoPanel::hire() {
+    if (action != HIRE) return;
+    const bool chef_page = page == CHEF_PAGE;
+    Firm* f = current_firm;
+    if (!f || page == OVERVIEW_PAGE || (chef_page ? no_chef_candidate : no_staff_candidate)) return;
+    const i16 record_id = chef_page ? chef_candidate : staff_candidate;
+    const StaffInfo* r = staff_res.get(record_id);
+    if (!r || is_candidate_employed(record_id, chef_page ? CHEF_JOBS : STAFF_JOBS)) return;
+    const i32 job = chef_page ? UNIT_CHEF : r->job;
+    if (!f->may_hire_staff_kind(job)) {
+        show_popup(popup_hire, chef_page ? t_chefin_chefin_21() : t_chefin_chefin_24(job_name(job)));
+        return;
+    }
+    i32 x = 0, y = 0;
+    i16 floor_id = 0;
+    float height = 0;
+    if (!f->find_spot_for_unit_kind(job, &x, &y, &floor_id, &height)) return;
+    Floor* floor = floor_array.get(floor_id);
+    if (!floor) return;
+    UnitAppearance look{};
+    look.clear();
+    if (chef_page) {
+        if (r->head_model == 0) {
+            look.unique_model = r->body_model;
+        } else {
+            look.head_model = r->head_model;
+            look.body_model = r->body_model;
+        }
+        look.model_class = i16(staff_model_class(*r));
+    } else {
+        look.model_class = i16(r->gender == 'M' ? kModelClassMale : kModelClassFemale);
+        look.head_model = r->head_model;
+        look.body_model = r->body_model;
+    }
+    const i16 id = floor->add_unit(job, x, y, &look, record_id, 0, 0);
+    Unit* u = unit_array.get(id);
+    if (chef_page) {
+        chef_unit_id = id;
+        show_floor(f, u ? u->get_floor() : nullptr);
+        if (u && u->as_chef()) show_popup(popup_hire, t_chefin_chefin_22(u->as_staff()->get_name()));
+        step_candidate(&chef_candidate, &no_chef_candidate, true, 1);
+        chef_chosen = 0;
+    } else {
+        staff_unit_id = id;
+        if (u && u->as_staff()) show_popup(popup_hire, t_chefin_chefin_25(u->as_staff()->get_name(), job_name(job)));
+        step_candidate(&staff_candidate, &no_staff_candidate, false, 1);
+        staff_chosen = 0;
+    }
+    // The skill view and the portrait are rebuilt after a hire here once they exist.
+    build_hire_list();
+}
+
+void ChefInfoPanel::fire() {
+    if (action != FIRE || !current_firm) return;
+    const bool chef_page = page == CHEF_PAGE;
+    if (page == OVERVIEW_PAGE) return;
+    const i16 id = chef_page ? chef_unit_id : staff_unit_id;
+    if (id <= 0) return;
+    Unit* u = unit_array.get(id);
+    UnitStaff* m = !u ? nullptr : chef_page ? static_cast<UnitStaff*>(u->as_chef()) : u->as_staff();
+    // Only a member who is there, works here and stands on its floor goes.
+    if (!m || m->get_job_constant() == 0) return;
+    if (chef_page && m->as_chef()->is_special()) return;
+    Floor* floor = m->get_floor();
+    i32 position = 0;
+    for (i32 i = 1; floor && i <= floor->units.count && !position; ++i)
+        if (floor->get_unit(i) == m) position = i;
+    if (!position) return;
+    show_popup(popup_fire, t_chefin_chefin_27(m->get_name()));
+    m->stop(true);
+    floor->remove_unit(position);
+    play_effect("I_DELSTF");
+
+    Firm* f = current_firm;
+    i16& cursor = chef_page ? chef_cursor : staff_cursor;
+    i16& shown_id = chef_page ? chef_unit_id : staff_unit_id;
+    shown_id = 0;
+    const i32 n = f->unit_count();
+    if (n > 0) {
+        i32 c = cursor - 1;
+        for (i32 moves = 0; moves < n; ++moves) {
+            c = c >= n ? 1 : c + 1;
+            if (c < 1) c = 1;
+            const Unit* next = unit_array.get(f->get_unit_id(c));
+            if (next && (chef_page ? next->unit_type == UNIT_CHEF : is_staff_job(next->unit_type))) {
+                shown_id = next->id;
+                cursor = i16(c);
+                break;
+            }
+        }
+    }
+    // The skill view and the portrait are rebuilt after a firing here once they exist.
+}
+
+void ChefInfoPanel::transfer() {
+    if (action != TRANSFER) return;
+    if (transfer_firm == 0 || transfer_city == 0) {
+        show_popup(popup_hire, t_chefin_chefin_32());
+        return;
+    }
+    const bool chef_page = page == CHEF_PAGE;
+    const i16 id = chef_page ? chef_unit_id : page == STAFF_PAGE ? staff_unit_id : 0;
+    if (id <= 0) return;
+    auto clear_target = [&] {
+        transfer_firm = transfer_city = 0;
+        select_transfer_row(0, 0);
+    };
+    Firm* target = transfer_firm != firm_index ? company_firm(transfer_firm) : nullptr;
+    Unit* u = unit_array.get(id);
+    UnitStaff* m = !u ? nullptr : chef_page ? static_cast<UnitStaff*>(u->as_chef()) : u->as_staff();
+    if (target) {
+        const i32 job = chef_page ? UNIT_CHEF : (u ? u->unit_type : 0);
+        if (!target->may_hire_staff_kind(job)) {
+            show_popup(popup_hire, chef_page ? t_chefin_chefin_28() : t_chefin_chefin_30());
+            return;
+        }
+        if (!current_firm || !m || m->get_job_constant() == 0) {
+            if (!chef_page) {
+                staff_chosen = 0;
+                select_first_members();
+                clear_target();
+            }
+            return;
+        }
+        i32 x = 0, y = 0;
+        i16 floor_id = 0;
+        float height = 0;
+        bool cell = false;
+        if (target->open_state == FIRM_CLOSED) {
+            if (Floor* layout = target->get_layout_floor()) {
+                cell = layout->find_random_free_cell(&x, &y, -1);
+                floor_id = i16(layout->id);
+            }
+        } else {
+            cell = target->find_spot_for_unit_kind(job, &x, &y, &floor_id, &height);
+        }
+        if (cell) {
+            m->stop(true);
+            m->move_to_floor(floor_id, x, y);
+            (chef_page ? chef_chosen : staff_chosen) = 0;
+            select_first_members();
+            clear_target();
+            return;
+        }
+        if (!chef_page && job == UNIT_PORTER) {
+            show_popup(popup_hire, t_chefin_chefin_31());
+            return;
+        }
+    }
+    (chef_page ? chef_chosen : staff_chosen) = 0;
+    select_first_members();
+    if (!chef_page) clear_target();
+}
+
+// ---- actions --------------------------------------------------------------------------------------------------
+
+void ChefInfoPanel::end_action(i16 old_action) {
+    switch (old_action) {
+    case HIRE: hire_button.down = 0; break;
+    case FIRE:
+        fire_button.down = 0;
+        fire_ok_button.enabled = fire_cancel_button.enabled = 0;
+        break;
+    case TRANSFER:
+        transfer_button.down = 0;
+        transfer_ok_button.enabled = transfer_cancel_button.enabled = 0;
+        break;
+    case PAY:
+        raise_button.down = 0;
+        raise_ok_button.enabled = raise_cancel_button.enabled = 0;
+        break;
+    case LINK: link_button.down = 0; break;
+    case UNLINK: unlink_button.down = 0; break;
+    case MYSTERY_ITEM: mystery_button.down = 0; break;
+    default: break;
+    }
+}
+
+void ChefInfoPanel::start_action(i16 new_action) {
+    if (new_action == HIRE) {
+        staff_res.refresh_candidates(true);
+        if (page == OVERVIEW_PAGE) {
+            if (!current_firm) {
+                hire_button.down = 0;
+                return;
+            }
+            end_action(action);
+            page = CHEF_PAGE;
+            action = HIRE;
+            chef_tab_button.down = 1;
+            staff_tab_button.down = 0;
+        } else if (action == HIRE) {
+            end_action(action);
+            action = NO_ACTION;
+        } else {
+            end_action(action);
+            action = HIRE;
+        }
+        if (action == HIRE) {
+            pick_chef_candidate = pick_staff_candidate = 1;
+            select_first_candidates();
+        }
+        select_first_members();
+        // The skill view and the portrait are rebuilt here once they exist.
+        build_hire_list();
+        return;
+    }
+    if (action == new_action) {
+        end_action(action);
+        action = NO_ACTION;
+        return;
+    }
+    end_action(action);
+    action = new_action;
+    if (action == PAY) load_new_wage();
+    if (action == TRANSFER) transfer_firm = transfer_city = 0;
+    // The mystery list is rebuilt for its action here once mystery items exist.
+}
+
+// ---- input ------------------------------------------------------------------------------------------------------
+
+bool ChefInfoPanel::detect_division_rows() {
+    for (i32 k = 1; k <= kDivisions; ++k) {
+        DivisionList& d = division_lists[k];
+        for (i32 j = 0; j < d.count; ++j) {
+            DivisionRow& row = d.rows[j];
+            Unit* u = unit_array.get(row.unit_id);
+            if (!u || !clicked(row.button)) continue;
+            row.button.down = 0;
+            for (Button2D* b : {&hire_button, &raise_button, &transfer_button, &fire_button, &link_button,
+                                &unlink_button, &mystery_button})
+                b->down = 0;
+            if (u->unit_type == UNIT_CHEF) {
+                chef_unit_id = i16(row.unit_id);
+                chef_cursor = i16(row.staff_index);
+                chef_chosen = 1;
+                page = CHEF_PAGE;
+                if (action != INVENTORY_VIEW && action != STATUS_VIEW) action = NO_ACTION;
+                staff_tab_button.down = 0;
+                chef_tab_button.down = 1;
+            } else {
+                staff_unit_id = i16(row.unit_id);
+                staff_cursor = i16(row.staff_index);
+                staff_chosen = 1;
+                page = STAFF_PAGE;
+                action = NO_ACTION;
+                chef_tab_button.down = 0;
+                staff_tab_button.down = 1;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChefInfoPanel::detect_hire_list() {
+    if (action != HIRE || page == OVERVIEW_PAGE) return false;
+    if (hire_slider.detect()) return true;
+    for (i32 k = kFirstHireJob; k <= kLastHireJob; ++k) {
+        HireGroup& g = hire_groups[k];
+        if (!g.expanded) {
+            if (clicked(g.header)) {
+                toggle_hire_group(k);
+                return true;
+            }
+            continue;
+        }
+        if (clicked(g.toggle)) {
+            toggle_hire_group(k);
+            return true;
+        }
+        for (i32 j = 1; j <= g.count; ++j) {
+            HireRow& row = g.rows[j];
+            if (!clicked(row.button)) continue;
+            const bool chef = k == UNIT_CHEF;
+            page = chef ? CHEF_PAGE : STAFF_PAGE;
+            chef_tab_button.down = u8(chef);
+            staff_tab_button.down = u8(!chef);
+            (chef ? chef_candidate : staff_candidate) = i16(row.candidate);
+            (chef ? no_chef_candidate : no_staff_candidate) = 0;
+            // The skill view and the portrait are rebuilt for the candidate here once they exist.
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChefInfoPanel::detect_rest_list() {
+    if (!rest_list) return false;
+    for (i32 j = 1; j <= rest_list_count; ++j) {
+        if (!city_array.get_city(j)) continue;
+        CityGroup& g = rest_list[j];
+        if (g.header.visible && clicked(g.header)) {
+            // The click flipped the header's down flag; the toggle sets it from the group.
+            toggle_city_group(j);
+            return true;
+        }
+        if (!g.expanded) continue;
+        for (i32 n = 0; n < g.count; ++n) {
+            TransferRow& row = g.rows[n];
+            if (row.firm_number == firm_index || !row.button.visible || !clicked(row.button)) continue;
+            select_transfer_row(j, n);
+            row.button.down = 1;
+            transfer_firm = row.firm_number;
+            transfer_city = i16(j);
+            return true;
+        }
+    }
+    return rest_slider.detect() != 0;
+}
+
+void ChefInfoPanel::go_to_page(i16 new_page) {
+    if (new_page == page) {
+        (page == CHEF_PAGE ? chef_tab_button : staff_tab_button).down = 1;
+        return;
+    }
+    if (new_page == STAFF_PAGE && page == CHEF_PAGE && (action == INVENTORY_VIEW || action == STATUS_VIEW))
+        action = NO_ACTION;
+    page = new_page;
+    chef_tab_button.down = u8(page == CHEF_PAGE);
+    staff_tab_button.down = u8(page == STAFF_PAGE);
+    (page == CHEF_PAGE ? chef_chosen : staff_chosen) = 0;
+    pick_chef_candidate = pick_staff_candidate = 1;
+    select_first_members();
+    select_first_candidates();
+    if (action == PAY) load_new_wage();
+}
+
+bool ChefInfoPanel::detect_pages() {
+    if (clicked(switch_button)) {
+        page = OVERVIEW_PAGE;
+        if (action != INVENTORY_VIEW && action != STATUS_VIEW) action = NO_ACTION;
+        hire_button.down = 0;
+        build_division_lists();
+        // The portrait is released and its scene reset here once the staff portrait exists.
+        return true;
+    }
+    if (clicked(chef_tab_button)) {
+        go_to_page(CHEF_PAGE);
+        return true;
+    }
+    if (clicked(staff_tab_button)) {
+        go_to_page(STAFF_PAGE);
+        return true;
+    }
+    return false;
+}
+
+void ChefInfoPanel::step_candidate(i16* cursor, u8* none, bool chefs, i32 direction) {
+    const i32 n = staff_res.count;
+    i32 c = *cursor;
+    for (i32 moves = 0; moves < n; ++moves) {
+        c += direction;
+        if (c > n) c = 1;
+        if (c < 1) c = n;
+        const StaffInfo* s = staff_res.get(c);
+        const bool job = chefs ? s->job == UNIT_CHEF : is_staff_job(s->job);
+        if (job && is_offered(c) && (!current_firm || !is_candidate_employed(c, chefs ? CHEF_JOBS : STAFF_JOBS))) {
+            *cursor = i16(c);
+            *none = 0;
+            return;
+        }
+    }
+    *none = 1;
+}
+
+void ChefInfoPanel::step_member(i32 direction) {
+    const bool chef_page = page == CHEF_PAGE;
+    if (action == HIRE) {
+        if (chef_page)
+            step_candidate(&chef_candidate, &no_chef_candidate, true, direction);
+        else
+            step_candidate(&staff_candidate, &no_staff_candidate, false, direction);
+        return;
+    }
+    const Firm* f = current_firm;
+    if (!f) return;
+    i16& cursor = chef_page ? chef_cursor : staff_cursor;
+    i16& id = chef_page ? chef_unit_id : staff_unit_id;
+    const i32 n = f->unit_count();
+    id = 0;
+    i32 c = cursor;
+    for (i32 moves = 0; moves < n; ++moves) {
+        c += direction;
+        if (c > n) c = 1;
+        if (c < 1) c = n;
+        const Unit* u = unit_array.get(f->get_unit_id(c));
+        if (u && !u->is_hidden() && (chef_page ? u->unit_type == UNIT_CHEF : is_staff_job(u->unit_type))) {
+            id = u->id;
+            cursor = i16(c);
+            break;
+        }
+    }
+    if (id) load_new_wage();
+}
+
+bool ChefInfoPanel::detect_stepping() {
+    const bool back = clicked(back_chef_button, 1);
+    if (back || clicked(next_chef_button, 1)) {
+        city_view.stop_follow(false);
+        following = 0;
+        if (page != OVERVIEW_PAGE) step_member(back ? -1 : 1);
+        // The portrait, the trash buttons and the skill view are rebuilt here once they exist.
+        return true;
+    }
+    const bool back_rest = clicked(back_rest_button, 1);
+    if (back_rest || clicked(next_rest_button, 1)) {
+        city_view.stop_follow(false);
+        following = 0;
+        if (back_rest)
+            top_menu_bar.previous_restaurant();
+        else
+            top_menu_bar.next_restaurant();
+        chef_chosen = staff_chosen = 0;
+        current_firm = city_view.current_firm();
+        select_first_members();
+        return true;
+    }
+    if (clicked(wage_down_button, 1)) {
+        step_wage(false);
+        return true;
+    }
+    if (clicked(wage_up_button, 1)) {
+        step_wage(true);
+        return true;
+    }
+    return false;
+}
+
+bool ChefInfoPanel::detect_actions() {
+    struct ActionButton {
+        Button2D ChefInfoPanel::*button;
+        Action code;
+    };
+    static constexpr ActionButton kActions[] = {
+        {&ChefInfoPanel::hire_button, HIRE},
+        {&ChefInfoPanel::fire_button, FIRE},
+        {&ChefInfoPanel::raise_button, PAY},
+        {&ChefInfoPanel::transfer_button, TRANSFER},
+        {&ChefInfoPanel::link_button, LINK},
+        {&ChefInfoPanel::unlink_button, UNLINK},
+        {&ChefInfoPanel::mystery_button, MYSTERY_ITEM},
+    };
+    for (const ActionButton& a : kActions)
+        if (clicked(this->*a.button)) {
+            start_action(a.code);
+            return true;
+        }
+    return false;
+}
+
+bool ChefInfoPanel::detect_confirmations() {
+    if (clicked(hire_ok_button)) {
+        hire();
+        return true;
+    }
+    if (clicked(hire_cancel_button)) {
+        if (action == HIRE) end_action(action), action = NO_ACTION;
+        return true;
+    }
+    if (clicked(fire_ok_button)) {
+        fire();
+        return true;
+    }
+    // The link, unlink and mystery item confirmations act here once linked chefs and mystery items exist.
+    for (Button2D* b : {&link_ok_button, &unlink_ok_button, &mystery_ok_button})
+        if (clicked(*b)) return true;
+    if (clicked(raise_ok_button)) {
+        confirm_pay();
+        return true;
+    }
+    struct Cancel {
+        Button2D ChefInfoPanel::*button;
+        Action code;
+    };
+    static constexpr Cancel kCancels[] = {
+        {&ChefInfoPanel::raise_cancel_button, PAY},     {&ChefInfoPanel::transfer_cancel_button, TRANSFER},
+        {&ChefInfoPanel::fire_cancel_button, FIRE},     {&ChefInfoPanel::link_cancel_button, LINK},
+        {&ChefInfoPanel::unlink_cancel_button, UNLINK}, {&ChefInfoPanel::mystery_cancel_button, MYSTERY_ITEM},
+    };
+    for (const Cancel& c : kCancels)
+        if (clicked(this->*c.button)) {
+            if (action == c.code) {
+                end_action(action);
+                action = NO_ACTION;
+            }
+            return true;
+        }
+    return false;
+}
+
+bool ChefInfoPanel::detect() {
+    if (!shown) return false;
+    if (game.tutorial_lesson != 0 && panels().in_game_menu_shown()) return false;
+    if (page == OVERVIEW_PAGE && (detect_division_rows() || division_slider.detect())) return true;
+    // The inventory and status views take their input here once they exist.
+    for (PopUpWin* p : {&popup_hire, &popup_fire, &popup_link, &popup_unlink})
+        if (p->is_shown()) {
+            // Modal: it takes the whole pass; its OK and Enter close it.
+            const i32 result = p->detect();
+            if (result == PopUpWin::OK || result == PopUpWin::ENTER_KEY) p->hide();
+            return true;
+        }
+    if (clicked(close_button)) {
+        close();
+        return true;
+    }
+    if (input_device.event_char == 27) return true;
+    if (input_device.event_char == 'i') {
+        show_skill_table = u8(!show_skill_table);
+        return true;
+    }
+    if (detect_hire_list()) return true;
+    // The mystery item list takes its input here once mystery items exist.
+    // The skill filter: all recipes, or only those on the restaurant's menu.
+    if (clicked(all_skill_button) || clicked(menu_skill_button)) {
+        if (page != CHEF_PAGE || action != NO_ACTION) return false;
+        skill_filter = skill_filter == 1 ? 2 : 1;
+        // The skill view is rebuilt for the filter here once the staff skill view exists.
+        return true;
+    }
+    // The view cycle of the chef page: details, inventory, status.
+    if (clicked(view_skill_button) || clicked(view_invent_button) || clicked(view_status_button)) {
+        const i16 next = action == INVENTORY_VIEW ? STATUS_VIEW : action == STATUS_VIEW ? NO_ACTION : INVENTORY_VIEW;
+        end_action(action);
+        action = next;
+        // The inventory's trash buttons are rebuilt for its view here once the staff inventory exists.
+        return true;
+    }
+    if (current_firm && current_firm->open_state != FIRM_CLOSED && action != HIRE &&
+        input_device.double_press_in_area(24, 128, 80, 208, 0)) {
+        const i16 id = page == CHEF_PAGE ? chef_unit_id : page == STAFF_PAGE ? staff_unit_id : 0;
+        if (following) {
+            city_view.stop_follow(false);
+            following = 0;
+        } else if (Unit* u = unit_array.get(id)) {
+            show_floor(current_firm, u->get_floor());
+            city_view.camera_follow_unit(u->id, 200.0f, 0.376f);
+            following = 1;
+        }
+        return true;
+    }
+    if (detect_actions() || detect_pages() || detect_stepping() || detect_confirmations()) return true;
+    Button2D* radios[] = {&assign_radio_1, &assign_radio_2, &assign_radio_3};
+    for (i32 i = 0; i < 3; ++i) {
+        if (!clicked(*radios[i])) continue;
+        Unit* u = unit_array.get(staff_unit_id);
+        if (u && u->as_porter()) {
+            u->as_porter()->set_assignment(u8(i));
+            for (i32 k = 0; k < 3; ++k) radios[k]->down = u8(k == i);
+        }
+        // A captain or server takes the radio's floor to serve here once the served floor exists.
+        return true;
+    }
+    if (input_device.double_press_in_area(8, 32, 215, 439, 0)) return true;
+    if (action == TRANSFER) {
+        if (clicked(transfer_ok_button)) {
+            transfer();
+            return true;
+        }
+        return detect_rest_list();
+    }
+    if (action >= FIRE && input_device.double_press_in_area(8, 32, 216, bottom_bar_y, 0)) return true;
+    // The skill view takes the input of the chef page here once the staff skill view exists.
+    return false;
+}

@@ -1,0 +1,194 @@
+// The staff panel for real on the GL backend, at 1024 x 768 and 800 x 600,
+// over a free game in Paris with the player's new restaurant, staffed and
+// shown inside, and a second one in Paris: the overview with its division titles,
+// rows and bars; the chef page while hiring with the hire list's rows and
+// skill bars; the staff page on the pay action with the proposed wage; and
+// the transfer list with the second restaurant's row. The pictures go to
+// VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui2d/bitmap_set.h"
+#include "game/units/staff_res.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_staff.h"
+#include "interface/hud/hud_panels.h"
+#include "interface/staff/staff_panel.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/support/staffed_bistro.h"
+
+namespace {
+
+i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue(u32 c) { return i32(c & 0xFF); }
+bool near(u32 a, u32 b, i32 tolerance = 10) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool greenish(u32 c) { return green(c) > 120 && green(c) > red(c) + 40 && green(c) > blue(c) + 40; }
+
+// The sample pictures' colours (data/src/pictures/staff.txt).
+constexpr u32 kPanelBlue = 0x1F2A3A, kDivision = 0x3A4A66, kRowDark = 0x2E3E5C, kRowLight = 0x3A4C6E;
+
+struct Size {
+    i32 width, height;
+};
+
+class StaffPanelGlTest : public FreeGameGlTest, public ::testing::WithParamInterface<Size> {
+protected:
+    StaffPanelGlTest() {
+        width = GetParam().width;
+        height = GetParam().height;
+    }
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        ASSERT_NO_FATAL_FAILURE(open_second_restaurant());
+        if (build_wizard_shown()) close_build_wizard();
+        // Staff with their records' names, wages and skills; two chefs.
+        for (i16 job : staffed_bistro::kStaff)
+            ASSERT_GT(staffed_bistro::hire(firm, job, staffed_bistro::staff_record(job)), 0);
+        close_hud_panels(true, true);
+        city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
+        ASSERT_EQ(city_view.current_firm(), firm);
+        chef_panel_res.load("CHEF");
+        chef_hire_list_res.load("CHEFHLST");
+        chef_panel.init();
+        chef_panel.open();
+        chef_panel.show();
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        chef_panel.deinit();
+        chef_panel_res.free();
+        chef_hire_list_res.free();
+        FreeGameGlTest::TearDown();
+    }
+    // The wizard's steps on any free plot of Paris, with the money for it.
+    void open_second_restaurant() {
+        GroupBase* player = group_array.player();
+        if (player->get_cash() < 600000.0f) player->add_cash(600000.0f - player->get_cash());
+        bot_menu_bar.open_build_wizard();
+        draw_frames();
+        i32 row = -1;
+        for (i32 i = 0; i < plots().plot_count && row < 0; ++i) {
+            Occupier* o = occupier_array.get_occupier(plots().plot_rows[i].occupier_id);
+            if (o && o->as_empty_space()) row = i;
+        }
+        ASSERT_GE(row, 0) << "Paris has a second plot";
+        plots().plot_sel = i16(row);
+        plots().selection_kind = BuildRtBdPanel::KIND_PLOT;
+        plots().confirm_site(plots().building_sel, BuildRtBdPanel::KIND_PLOT);
+        types().confirm();
+        naming().commit_sequence();
+        ASSERT_EQ(player->firm_count(), 2);
+        second = occupier_array.get_occupier(player->get_firm_id(2))->as_firm();
+        ASSERT_NE(second, nullptr);
+    }
+    std::vector<u32> picture(const std::string& name) {
+        chef_panel.process();
+        draw_frames();
+        std::vector<u32> px =
+            read_back_buffer(width, height, name + "_" + std::to_string(width) + "x" + std::to_string(height));
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    u32 at(const std::vector<u32>& px, i32 x, i32 y) const { return px[size_t(y) * size_t(width) + size_t(x)]; }
+    template <class Test>
+    i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) const {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+
+    Firm* firm = nullptr;
+    Firm* second = nullptr;
+};
+
+TEST_P(StaffPanelGlTest, TheOverviewListsTheStaffByDivision) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    ASSERT_EQ(p.page, ChefInfoPanel::OVERVIEW_PAGE);
+    const DivisionList& chefs = p.division_lists[1];
+    ASSERT_EQ(chefs.count, 2);
+    ASSERT_EQ(chefs.first_row, 0);
+    std::vector<u32> px = picture("staff_overview");
+    EXPECT_TRUE(near(at(px, 12, 60), kPanelBlue)) << std::hex << at(px, 12, 60);
+    EXPECT_GT(count(px, 24, 36, 200, 48, bright), 20) << "the title";
+    // The chefs' title line at y 112, then their rows at 128 and 144.
+    EXPECT_TRUE(near(at(px, 26, 113), kDivision)) << std::hex << at(px, 26, 113);
+    EXPECT_GT(count(px, 24, 110, 121, 126, bright), 15) << "the title text";
+    EXPECT_TRUE(near(at(px, 26, 129), kRowDark)) << std::hex << at(px, 26, 129);
+    EXPECT_TRUE(near(at(px, 26, 145), kRowLight)) << std::hex << at(px, 26, 145);
+    EXPECT_GT(count(px, 30, 128, 117, 143, bright), 15) << "the chef's name in white";
+    EXPECT_GT(count(px, 140, 128, 147, 143, greenish), 3) << "the morale bar";
+    EXPECT_GT(count(px, 24, 104, 192, 104, bright), 150) << "the white rule";
+}
+
+TEST_P(StaffPanelGlTest, TheChefPageWhileHiringShowsTheHireList) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.start_action(ChefInfoPanel::HIRE);
+    ASSERT_EQ(p.page, ChefInfoPanel::CHEF_PAGE);
+    ASSERT_FALSE(p.no_chef_candidate) << "Paris's market offers French chefs";
+    ASSERT_GT(p.hire_groups[2].count, 0);
+    std::vector<u32> px = picture("staff_hiring");
+    // The list's panel right of the frame, the chef group's title and its rows.
+    EXPECT_TRUE(near(at(px, 230, 300), kPanelBlue)) << std::hex << at(px, 230, 300);
+    EXPECT_TRUE(near(at(px, 240, 81), kDivision)) << std::hex << at(px, 240, 81) << ": the group's title line";
+    EXPECT_GT(count(px, 234, 80, 480, 99, bright), 15) << "the job's title";
+    EXPECT_GT(count(px, 237, 100, 480, 119, bright), 30) << "the first candidate's name";
+    EXPECT_GT(count(px, 554, 100, 620, 119, bright), 8) << "the wage";
+    EXPECT_GT(count(px, 42, 104, 174, 120, bright), 15) << "the candidate's name on the chef page";
+    EXPECT_TRUE(p.hire_ok_button.enabled) << "a candidate is offered";
+}
+
+TEST_P(StaffPanelGlTest, TheStaffPageOnThePayActionShowsTheProposedWage) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::STAFF_PAGE;
+    p.chef_tab_button.down = 0;
+    p.staff_tab_button.down = 1;
+    draw_frames();
+    ASSERT_GT(p.staff_unit_id, 0);
+    unit_array.get(p.staff_unit_id)->as_staff()->salary = 1500;
+    p.start_action(ChefInfoPanel::PAY);
+    ASSERT_EQ(p.new_wage, 1500);
+    p.step_wage(true);
+    std::vector<u32> px = picture("staff_pay");
+    EXPECT_GT(count(px, 51, 280, 90, 292, bright), 15) << "the proposed wage 1510";
+    EXPECT_GT(count(px, 24, 250, 170, 270, bright), 30) << "the pay texts";
+    EXPECT_GT(count(px, 24, 220, 127, 228, greenish), 5) << "the member's skill bar";
+}
+
+TEST_P(StaffPanelGlTest, TheTransferListShowsTheOtherRestaurant) {
+    if (!on_gl) GTEST_SKIP();
+    ChefInfoPanel& p = chef_panel;
+    p.page = ChefInfoPanel::CHEF_PAGE;
+    draw_frames();
+    ASSERT_GT(p.chef_unit_id, 0);
+    p.start_action(ChefInfoPanel::TRANSFER);
+    std::vector<u32> px = picture("staff_transfer");
+    // Paris's header on the first line, the other restaurant's row below it; the one on show has none.
+    EXPECT_GT(count(px, 27, 273, 130, 288, bright), 15) << "the city's name";
+    const i32 y = 273 + 16;
+    EXPECT_TRUE(near(at(px, 26, y + 1), kRowDark)) << std::hex << at(px, 26, y + 1);
+    EXPECT_GT(count(px, 27, y, 150, y + 15, bright), 15) << "the restaurant's name";
+    EXPECT_FALSE(near(at(px, 26, y + 17), kRowDark) || near(at(px, 26, y + 17), kRowLight)) << "no second row";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, StaffPanelGlTest, ::testing::Values(Size{1024, 768}, Size{800, 600}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
