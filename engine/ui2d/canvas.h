@@ -26,6 +26,7 @@
 
 class BmpRes;
 struct BmpHandle;
+struct BmpBoxHandle;
 class Plane;
 class Scene;
 class TextureBase;
@@ -119,6 +120,10 @@ public:
     // size, edges and centre stretched. Answers the number of pieces drawn.
     i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
                 float angle);
+    // The same through handles the caller keeps, which find the nine names
+    // once (per-frame callers).
+    i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, const char* base, const BmpRes* set, u32 colour,
+                DrawModes modes, float angle);
 
     // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
     // the colour's alpha is replaced by the fade's. With `box` set, x, y and

@@ -122,15 +122,34 @@ bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, co
 
 i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
                       float angle) {
+    BmpBoxHandle pieces;
+    return put_box(x1, y1, x2, y2, pieces, base, set, colour, modes, angle);
+}
+
+i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, const char* base, const BmpRes* set,
+                      u32 colour, DrawModes modes, float angle) {
     if (!base || !set) return 0;
-    // Bitmap names hold at most 8 characters; a longer base finds nothing.
+    // The names are spelled only when a handle must look again (and for the
+    // draw log). Bitmap names hold at most 8 characters; a longer base finds
+    // nothing.
     char names[9][40];
-    for (i32 k = 0; k < 9; ++k) std::snprintf(names[k], sizeof names[k], "%.38s%d", base, k);
+    bool named = false;
+    auto name_of = [&](i32 k) -> const char* {
+        if (!named) {
+            for (i32 n = 0; n < 9; ++n) std::snprintf(names[n], sizeof names[n], "%.38s%d", base, n);
+            named = true;
+        }
+        return names[k];
+    };
+    const BmpEntry* entry[9] = {};
+    for (i32 k = 0; k < 9; ++k)
+        entry[k] = set->is_stale(pieces.piece[k]) ? set->resolve(pieces.piece[k], name_of(k))
+                                                  : set->resolve(pieces.piece[k], nullptr);
 
     BoxPiece p[9] = {};
     const i32 corners[4] = {0, 2, 6, 8};
     for (i32 k : corners) {
-        const BmpEntry* bitmap = set->find_bitmap(names[k]);
+        const BmpEntry* bitmap = entry[k];
         if (!bitmap) continue;
         const i32 w = bitmap->width, h = bitmap->height;
         const bool at_left = k == 0 || k == 6;
@@ -154,7 +173,7 @@ i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* 
     i32 drawn = 0;
     for (i32 k = 0; k < 9; ++k) {
         if (!p[k].set || p[k].right < p[k].left || p[k].bottom < p[k].top) continue;
-        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set,
+        if (draw_entry(this, false, i16(p[k].left), i16(p[k].top), entry[k], set, draw_log ? name_of(k) : nullptr,
                        {.colour = colour,
                         .modes = modes,
                         .right = i16(p[k].right),

@@ -378,7 +378,8 @@ void BaseView::delete_actor(Actor* actor) {
     }
     sound_man.stop_actor_sound(actor);
     unlink_actor(actor);
-    if (actor->list_index > 0) actors->remove(actor->list_index);
+    // A pedestrian's body and head are kept for the next one of their look.
+    if (actor->list_index > 0) actors->remove(actor->list_index, kind == OWNER_WALKER || kind == OWNER_WALKER_HEAD);
 }
 
 Actor* BaseView::add_item_preview(Actor** slot, i32 info) {
