@@ -232,6 +232,10 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
             mesh->materials[i].shade_mode = world_shading(mesh->materials[i].shade_mode);
         mesh->invalidate(Plane::CHANGE_ALL);
         mesh->sort_triangles_by_material(1);
+        // Its device buffers are made now, while the world is built, not in
+        // the frame that first shows it (a building the turning camera
+        // brings into view).
+        mesh->upload();
     }
     return actor;
 }
