@@ -1,6 +1,7 @@
 // The canvas calls built on put_texture: outlines, whole textures, bitmaps
 // of bitmap sets and nine-piece boxes.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
@@ -71,6 +72,30 @@ struct BoxPiece {
     i32 left, top, right, bottom;
 };
 
+// The boxes drawn by name, each with its nine pieces found once: a panel
+// that draws the same box every frame pays one comparison of its name, not
+// nine searches of the set. When the table is full the oldest entry gives
+// way; a handle whose set changed looks again by itself.
+struct NamedBox {
+    const BmpRes* set = nullptr;
+    char base[40] = {};
+    BmpBoxHandle pieces;
+};
+constexpr i32 kNamedBoxes = 16;
+NamedBox named_boxes[kNamedBoxes];
+i32 next_named_box = 0;
+
+BmpBoxHandle& named_box(const BmpRes* set, const char* base) {
+    for (NamedBox& box : named_boxes)
+        if (box.set == set && std::strncmp(box.base, base, sizeof box.base - 1) == 0) return box.pieces;
+    NamedBox& box = named_boxes[next_named_box];
+    next_named_box = (next_named_box + 1) % kNamedBoxes;
+    box.set = set;
+    std::snprintf(box.base, sizeof box.base, "%s", base);
+    box.pieces = BmpBoxHandle{};
+    return box.pieces;
+}
+
 }  // namespace
 
 bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, TextureBase* texture, i32 blend,
@@ -122,8 +147,8 @@ bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, co
 
 i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
                       float angle) {
-    BmpBoxHandle pieces;
-    return put_box(x1, y1, x2, y2, pieces, base, set, colour, modes, angle);
+    if (!base || !set) return 0;
+    return put_box(x1, y1, x2, y2, named_box(set, base), base, set, colour, modes, angle);
 }
 
 i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, const char* base, const BmpRes* set,
