@@ -1,8 +1,9 @@
 // Actor lists keep their actors in a pointer array whose removed slots go on
 // the array's free list, so the next added actor reuses the latest freed
 // position, and actors their owner is done with may be kept for the next
-// actor of their definition; the model holder restyles its actor's materials for drawing
-// blended and frees the actor with both its definitions.
+// actor of their definition; the model holder restyles its actor's
+// materials for drawing blended and frees the actor with both its
+// definitions.
 #include "engine/ui2d/actor_list.h"
 
 #include <cstring>
