@@ -297,6 +297,29 @@ void tick() {
     while (sys.ticks_run == ran && !sys.quit) sys.loop_pass();
 }
 
+// A street fills over its first game minutes (walkers step out of their
+// emitters, cars set off, buildings come into view as the camera turns): in
+// a Release build the warm-up goes on until a block of ticks makes no heap
+// allocation anywhere in the process, so that the figures are those of the
+// full street. Answers the ticks run.
+constexpr int kSteadyBlock = 1000;
+#ifdef NDEBUG
+constexpr int kMaxSteadyWarmUp = 60000;
+#else
+constexpr int kMaxSteadyWarmUp = 0;  // the sanitizer build's run only proves it runs
+#endif
+
+int warm_up_to_steady_state() {
+    int ran = 0;
+    for (; ran < kWarmUpTicks; ++ran) tick();
+    while (ran < kMaxSteadyWarmUp) {
+        HeapAllocations heap;
+        for (int i = 0; i < kSteadyBlock; ++i, ++ran) tick();
+        if (heap.made() == 0) break;
+    }
+    return ran;
+}
+
 // The program started on the headless device, once, after the GL frames.
 bool ensure_headless() {
     if (phase == Phase::gl) stop_gl();
@@ -312,7 +335,7 @@ void BM_HeadlessCityTick(benchmark::State& state) {
         state.SkipWithError("the game did not start headless");
         return;
     }
-    for (int i = 0; i < kWarmUpTicks; ++i) tick();
+    const int warm_up = warm_up_to_steady_state();
     const u64 made = mem.blocks_made();
     const unsigned draws = draw_calls();
     const i32 frames = sys.frames_drawn;
@@ -320,6 +343,7 @@ void BM_HeadlessCityTick(benchmark::State& state) {
     for (auto _ : state) tick();
     const unsigned long allocations = heap.made();
     state.SetItemsProcessed(state.iterations());
+    state.counters["warm_up_ticks"] = warm_up;
     state.counters["frames_per_tick"] = per_iteration(sys.frames_drawn - frames);
     state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
     state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
@@ -521,13 +545,17 @@ void BM_HeadlessRestaurantTick(benchmark::State& state) {
         state.SkipWithError("no restaurant built in Paris");
         return;
     }
-    for (int i = 0; i < kWarmUpTicks; ++i) tick();
+    const i16 speed_before = sys.speed;
+    sys.speed = i16(state.range(0));
+    const int warm_up = warm_up_to_steady_state();
     const u64 made = mem.blocks_made();
     const unsigned draws = draw_calls();
     HeapAllocations heap;
     for (auto _ : state) tick();
     const unsigned long allocations = heap.made();
+    sys.speed = speed_before;
     state.SetItemsProcessed(state.iterations());
+    state.counters["warm_up_ticks"] = warm_up;
     state.counters["draws_per_tick"] = per_iteration(double(draw_calls() - draws));
     state.counters["heap_blocks_per_tick"] = per_iteration(double(mem.blocks_made() - made));
     state.counters["allocs_per_tick"] = per_iteration(double(allocations));
@@ -626,7 +654,7 @@ BENCHMARK(BM_HeadlessOverlayTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessCityBoxTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessTrafficStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessWalkerStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HeadlessRestaurantTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessRestaurantTick)->ArgName("speed")->Arg(1)->Arg(12)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FloorMeshBuild)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadlessPlacementTick)
     ->Arg(CITY_MODE_ADD_ITEM)

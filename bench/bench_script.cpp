@@ -7,6 +7,7 @@
 // The compile benchmark shows that compiling stays linear in the script's length.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -50,13 +51,28 @@ void BM_ScriptCompile(benchmark::State& state) {
     for (int n = 0; n < state.range(0); ++n)
         text += " total = ( total + " + std::to_string(n) + " ) IF ( total > 1000 ) { total = 0 }\n";
     text += "}";
+    // The compile and the freeing of its tree are timed apart as well: a
+    // tree too large for the caches costs most in its freeing.
+    double compiling = 0, freeing = 0;
+    u64 blocks = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const u64 made = mem.blocks_made();
         auto* root = mem_new<ScriptStatementCompile>();
         benchmark::DoNotOptimize(root->compile(text.c_str()));
+        blocks += mem.blocks_made() - made;
+        const auto compiled = std::chrono::steady_clock::now();
         mem_delete(root);
+        const auto freed = std::chrono::steady_clock::now();
+        compiling += std::chrono::duration<double>(compiled - start).count();
+        freeing += std::chrono::duration<double>(freed - compiled).count();
     }
+    const double statements = double(state.range(0)) * double(state.iterations());
     state.counters["per_statement"] = benchmark::Counter(
         double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["compile_us_per_statement"] = compiling * 1e6 / statements;
+    state.counters["free_us_per_statement"] = freeing * 1e6 / statements;
+    state.counters["blocks_per_statement"] = double(blocks) / statements;
 }
 BENCHMARK(BM_ScriptCompile)->RangeMultiplier(4)->Range(256, 16384)->Unit(benchmark::kMillisecond);
 

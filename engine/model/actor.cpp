@@ -100,6 +100,10 @@ void Actor::build() {
     blend_on = 0;
     if (model_kind == KIND_SKINNED && bones > 0)
         key_hints = static_cast<i32*>(MEM_ALLOC_ZERO(bones * i32(sizeof(i32))));
+    set_built_state();
+}
+
+void Actor::set_built_state() {
     anim_index = model_kind == KIND_SPRITE ? 0 : 1;
 
     anim_start = i32(sys.game_time_ms);
@@ -112,6 +116,42 @@ void Actor::build() {
     shadow_style = 0;
     fade_started = 0;
     alpha_factor[0] = alpha_factor[1] = alpha_factor[2] = 255;
+}
+
+bool Actor::can_reuse() const {
+    if (multi_part || !mesh || !node || scale_node || attach_kind != ATTACH_NONE || morph_count != 0 || free_callback)
+        return false;
+    for (i32 part = 0; part < kMaxParts; part++)
+        if (part_colors[part]) return false;
+    return true;
+}
+
+void Actor::reuse() {
+    if (group) group->remove_actor(this);
+    const Actor kept = *this;
+    init();
+    def = kept.def;
+    node = kept.node;
+    mesh = kept.mesh;
+    model_kind = kept.model_kind;
+    light_slots = kept.light_slots;
+    blend_keys = kept.blend_keys;
+    key_hints = kept.key_hints;
+    list_index = kept.list_index;
+    // What build() takes from the model; the last owner may have faded it.
+    const Plane* from = def->model->mesh;
+    bounds = def->model->box;
+    brightness_on = (from->flags_b >> 1) & 1;
+    alpha_on = from->flags_b & 1;
+    brightness = alpha = from->color.a;
+    const i32 bones = mesh->node_count;
+    if (blend_keys) std::memset(static_cast<void*>(blend_keys), 0, size_t(bones) * sizeof(AnimKey));
+    if (key_hints) std::memset(key_hints, 0, size_t(bones) * sizeof(i32));
+    if (light_slots) std::memset(static_cast<void*>(light_slots), 0, size_t(kLightSlots) * sizeof(LightChoice));
+    node->set_parent(nullptr);
+    node->local = identity_matrix();
+    node->touch();
+    set_built_state();
 }
 
 void Actor::free() {

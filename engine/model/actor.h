@@ -52,6 +52,14 @@ public:
     void init();
     void build();
     void free();
+    // Whether the actor can be kept, once its owner is done with it, for the
+    // next actor of its definition: one model, unscaled, nothing carried,
+    // morphed or recoloured, no free callback.
+    bool can_reuse() const;
+    // Puts a kept actor back as build() left it, keeping its node, its copy
+    // of the model's mesh and its arrays: people come and go in a running
+    // street without allocating.
+    void reuse();
     // Replace or drop body part n (0..9) and recompute the body's sphere.
     void set_part(i32 n, ActorDef* part);
     void remove_part(i32 n);
@@ -290,6 +298,8 @@ public:
     CollisionShape shape;
 
 private:
+    // The fields build() sets past the allocations, from a fresh init().
+    void set_built_state();
     // What every placement setter ends with: the root changed, pose again.
     void touch_root();
     // The pose of this clock value is the one the mesh holds.

@@ -43,20 +43,35 @@ void TransformNode::set_callback(void* user_, Callback callback_) {
     callback = callback_;
 }
 
+namespace {
+
+void reset_scale(TransformNode* node) {
+    if (node->scale_is_identity) return;
+    D3DXMatrixIdentity(&node->scale_matrix);
+    node->scale_is_identity = 1;
+}
+
+void take_scale(TransformNode* node, const D3DMATRIX& scale, u8 is_identity) {
+    node->scale_matrix = scale;
+    node->scale_is_identity = is_identity;
+}
+
+}  // namespace
+
 i32 TransformNode::update_world(i32 parent_test) {
     if (parent_test && parent && parent->update_world(1)) dirty = 1;
     if (!dirty) return 0;
 
     if (!parent) {
         world = local;
-        D3DXMatrixIdentity(&scale_matrix);
+        reset_scale(this);
     } else if (mode == MODE_SCALE) {
         // A scale node's own matrix reaches the world through the bone below.
         world = parent->world;
-        scale_matrix = parent->scale_matrix;
+        take_scale(this, parent->scale_matrix, parent->scale_is_identity);
     } else if (mode == MODE_UNSCALE) {
         matrix_multiply(&world, &local, &parent->world);
-        scale_matrix = parent->scale_matrix;
+        take_scale(this, parent->scale_matrix, parent->scale_is_identity);
     } else if (parent->mode == MODE_SCALE) {
         // A bone under its scale node: its offset follows the scale of the
         // bone above, then the scale node's own matrix applies.
@@ -67,10 +82,10 @@ i32 TransformNode::update_world(i32 parent_test) {
         D3DMATRIX scaled;
         matrix_multiply(&scaled, &parent->local, &m);
         matrix_multiply(&world, &scaled, &parent->world);
-        scale_matrix = parent->local;
+        take_scale(this, parent->local, 0);
     } else {
         matrix_multiply(&world, &local, &parent->world);
-        D3DXMatrixIdentity(&scale_matrix);
+        reset_scale(this);
     }
 
     if (callback) callback(user);

@@ -47,6 +47,9 @@ public:
     TransformNode* last_child = nullptr;
     i32 mode = MODE_PLAIN;
     i32 dirty = 0;
+    // Set while scale_matrix is the identity: plain chains, updated on every
+    // pose, then never write it again.
+    u8 scale_is_identity = 1;
     D3DMATRIX world;
     // The bone scale handed down a split chain; identity for plain chains.
     D3DMATRIX scale_matrix;

@@ -1,7 +1,9 @@
 // Actor lists keep their actors in a pointer array whose removed slots go on
 // the array's free list, so the next added actor reuses the latest freed
-// position; the model holder restyles its actor's materials for drawing
-// blended and frees the actor with both its definitions.
+// position, and actors their owner is done with may be kept for the next
+// actor of their definition; the model holder restyles its actor's
+// materials for drawing blended and frees the actor with both its
+// definitions.
 #include "engine/ui2d/actor_list.h"
 
 #include <cstring>
@@ -35,26 +37,54 @@ Actor* ActorList::get(i32 k) const {
 }
 
 i32 ActorList::add(ActorDef* def) {
-    Actor* actor = new Actor;
-    actor->init();
-    actor->def = def;
+    Actor* actor = nullptr;
+    for (i32 i = spares - 1; i >= 0 && !actor; --i)
+        if (spare[i]->def == def) {
+            actor = spare[i];
+            spare[i] = spare[--spares];
+            actor->reuse();
+        }
+    if (!actor) {
+        actor = new Actor;
+        actor->init();
+        actor->def = def;
+        actor->build();
+    }
     actor->anim = nullptr;
-    actor->build();
     actor->list_index = slots.add(&actor);
     return actor->list_index;
 }
 
-void ActorList::remove(i32 k) {
+void ActorList::remove(i32 k, bool keep) {
     Actor* actor = get(k);
     if (!actor) return;
+    slots.remove(k);
+    if (keep && spares < kMaxSpares && actor->can_reuse()) {
+        // Out of every group and scene, drawn by nobody, owned by nobody.
+        if (actor->group) actor->group->remove_actor(actor);
+        actor->owner = nullptr;
+        actor->list_index = 0;
+        actor->draw_callback = nullptr;
+        actor->node->set_parent(nullptr);
+        spare[spares++] = actor;
+        return;
+    }
     actor->free();
     delete actor;
-    slots.remove(k);
+}
+
+void ActorList::drop_spares() {
+    while (spares > 0) {
+        Actor* actor = spare[--spares];
+        actor->free();
+        delete actor;
+    }
 }
 
 void ActorList::clear() {
     for (i32 k = slots.count; k >= 1; k--) remove(k);
     slots.clear(true);
+    drop_spares();
 }
 
 void ModelHolder::adopt(Actor* built) {

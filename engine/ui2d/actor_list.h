@@ -19,17 +19,28 @@ public:
     ActorList(const ActorList&) = delete;
     ActorList& operator=(const ActorList&) = delete;
 
-    // A new actor of the loaded definition; its 1-based position.
+    // Actors kept for reuse at most; one more is freed.
+    static constexpr i32 kMaxSpares = 64;
+
+    // A new actor of the loaded definition; its 1-based position. A kept
+    // actor of the definition is taken first.
     i32 add(ActorDef* def);
-    // Positions outside the list and empty slots are left alone.
-    void remove(i32 k);
+    // Positions outside the list and empty slots are left alone. With
+    // `keep`, an actor that can be reused is kept for the next one of its
+    // definition rather than freed (people who come and go).
+    void remove(i32 k, bool keep = false);
+    // Frees the kept actors: before their definitions go.
+    void drop_spares();
     void clear();
+    i32 spare_count() const { return spares; }
     i32 count() const { return slots.count; }
     // The actor at 1-based position k, or null.
     Actor* get(i32 k) const;
 
 private:
     DynArrayB slots;
+    Actor* spare[kMaxSpares] = {};
+    i32 spares = 0;
 };
 
 class ModelHolder {

@@ -104,7 +104,7 @@ BmpEntry* BmpRes::find_bitmap(const char* name) {
 
 const BmpEntry* BmpRes::resolve(BmpHandle& handle, const char* name) const {
     // Generation 0 is never a set's once it has been loaded or freed.
-    if (handle.set != this || handle.generation != generation || generation == 0) {
+    if (is_stale(handle)) {
         handle.set = this;
         handle.generation = generation;
         handle.index = find_index(name);

@@ -38,6 +38,12 @@ struct BmpHandle {
     i32 index = 0;  // 1-based; 0: the set has no picture of that name
 };
 
+// The nine pieces `base`"0" .. `base`"8" of a box drawn by `Canvas2D::put_box`,
+// each found once by name.
+struct BmpBoxHandle {
+    BmpHandle piece[9];
+};
+
 class BmpRes {
 public:
     // The cache: loaded flag (1 byte), count (i32), an unused 32-bit value,
@@ -61,6 +67,10 @@ public:
     // made for another set or an earlier content of this one; null when
     // none. Per-frame callers keep the handle and pay the search once.
     const BmpEntry* resolve(BmpHandle& handle, const char* name) const;
+    // Whether `handle` must look its name up again before `resolve` answers.
+    bool is_stale(const BmpHandle& handle) const {
+        return handle.set != this || handle.generation != generation || generation == 0;
+    }
     // Entry n (1-based), without a range test.
     BmpEntry* entry(i32 n) { return &entries[n - 1]; }
 

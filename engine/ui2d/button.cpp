@@ -298,7 +298,7 @@ bool Button2D::disp(i32 pass) {
 
     if (pass & 1) {
         if (box)
-            canvas.put_box(r.left, r.top, r.right, r.bottom, face.name, set, face.colour,
+            canvas.put_box(r.left, r.top, r.right, r.bottom, box_handles[state], face.name, set, face.colour,
                            {face.mode_a, face.mode_b, face.mode_c}, 0.0f);
         else
             canvas.put_bitmap(r.left, r.top, face_handles[state], face.name, set,

@@ -111,8 +111,10 @@ public:
     u16 shortcut = 0;
     BmpRes* set = nullptr;
     ButtonFace faces[4] = {};
-    // Each face's bitmap, found by name once rather than on every draw.
+    // Each face's bitmap, or its box's nine, found by name once rather than
+    // on every draw.
     BmpHandle face_handles[4] = {};
+    BmpBoxHandle box_handles[4] = {};
     char click_sound[kSoundLength + 1];
     char help_key[kNameLength + 1];
     char help_title[kTitleLength + 1];

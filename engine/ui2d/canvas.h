@@ -26,6 +26,7 @@
 
 class BmpRes;
 struct BmpHandle;
+struct BmpBoxHandle;
 class Plane;
 class Scene;
 class TextureBase;
@@ -117,8 +118,14 @@ public:
     bool put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, const ImageOptions& image);
     // A box from the nine bitmaps `base`"0" .. `base`"8": corners at natural
     // size, edges and centre stretched. Answers the number of pieces drawn.
+    // The pieces are found once per set and base, and again when the set
+    // changes (a small table keeps the boxes drawn by name).
     i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
                 float angle);
+    // The same through handles the caller keeps, which find the nine names
+    // once (per-frame callers).
+    i32 put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, const char* base, const BmpRes* set, u32 colour,
+                DrawModes modes, float angle);
 
     // Fades over `duration` ms from `start` (a `Misc::get_time_ms` value):
     // the colour's alpha is replaced by the fade's. With `box` set, x, y and

@@ -1,6 +1,7 @@
 // The canvas calls built on put_texture: outlines, whole textures, bitmaps
 // of bitmap sets and nine-piece boxes.
 #include <cstdio>
+#include <cstring>
 
 #include "engine/device/texture.h"
 #include "engine/device/texture_manager.h"
@@ -71,6 +72,30 @@ struct BoxPiece {
     i32 left, top, right, bottom;
 };
 
+// The boxes drawn by name, each with its nine pieces found once: a panel
+// that draws the same box every frame pays one comparison of its name, not
+// nine searches of the set. When the table is full the oldest entry gives
+// way; a handle whose set changed looks again by itself.
+struct NamedBox {
+    const BmpRes* set = nullptr;
+    char base[40] = {};
+    BmpBoxHandle pieces;
+};
+constexpr i32 kNamedBoxes = 16;
+NamedBox named_boxes[kNamedBoxes];
+i32 next_named_box = 0;
+
+BmpBoxHandle& named_box(const BmpRes* set, const char* base) {
+    for (NamedBox& box : named_boxes)
+        if (box.set == set && std::strncmp(box.base, base, sizeof box.base - 1) == 0) return box.pieces;
+    NamedBox& box = named_boxes[next_named_box];
+    next_named_box = (next_named_box + 1) % kNamedBoxes;
+    box.set = set;
+    std::snprintf(box.base, sizeof box.base, "%s", base);
+    box.pieces = BmpBoxHandle{};
+    return box.pieces;
+}
+
 }  // namespace
 
 bool Canvas2D::put_texture_alt(i16 x1, i16 y1, i16 x2, i16 y2, i32, TextureBase* texture, i32 blend,
@@ -123,14 +148,33 @@ bool Canvas2D::put_bitmap_scaled(i16 x, i16 y, const char* name, BmpRes* set, co
 i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* set, u32 colour, DrawModes modes,
                       float angle) {
     if (!base || !set) return 0;
-    // Bitmap names hold at most 8 characters; a longer base finds nothing.
+    return put_box(x1, y1, x2, y2, named_box(set, base), base, set, colour, modes, angle);
+}
+
+i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, BmpBoxHandle& pieces, const char* base, const BmpRes* set,
+                      u32 colour, DrawModes modes, float angle) {
+    if (!base || !set) return 0;
+    // The names are spelled only when a handle must look again (and for the
+    // draw log). Bitmap names hold at most 8 characters; a longer base finds
+    // nothing.
     char names[9][40];
-    for (i32 k = 0; k < 9; ++k) std::snprintf(names[k], sizeof names[k], "%.38s%d", base, k);
+    bool named = false;
+    auto name_of = [&](i32 k) -> const char* {
+        if (!named) {
+            for (i32 n = 0; n < 9; ++n) std::snprintf(names[n], sizeof names[n], "%.38s%d", base, n);
+            named = true;
+        }
+        return names[k];
+    };
+    const BmpEntry* entry[9] = {};
+    for (i32 k = 0; k < 9; ++k)
+        entry[k] = set->is_stale(pieces.piece[k]) ? set->resolve(pieces.piece[k], name_of(k))
+                                                  : set->resolve(pieces.piece[k], nullptr);
 
     BoxPiece p[9] = {};
     const i32 corners[4] = {0, 2, 6, 8};
     for (i32 k : corners) {
-        const BmpEntry* bitmap = set->find_bitmap(names[k]);
+        const BmpEntry* bitmap = entry[k];
         if (!bitmap) continue;
         const i32 w = bitmap->width, h = bitmap->height;
         const bool at_left = k == 0 || k == 6;
@@ -154,7 +198,7 @@ i32 Canvas2D::put_box(i16 x1, i16 y1, i16 x2, i16 y2, const char* base, BmpRes* 
     i32 drawn = 0;
     for (i32 k = 0; k < 9; ++k) {
         if (!p[k].set || p[k].right < p[k].left || p[k].bottom < p[k].top) continue;
-        if (put_bitmap(i16(p[k].left), i16(p[k].top), names[k], set,
+        if (draw_entry(this, false, i16(p[k].left), i16(p[k].top), entry[k], set, draw_log ? name_of(k) : nullptr,
                        {.colour = colour,
                         .modes = modes,
                         .right = i16(p[k].right),

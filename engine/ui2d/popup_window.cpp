@@ -26,14 +26,20 @@ constexpr i16 kOkInsetBesideCancel = 75;
 }  // namespace
 
 void draw_popup_frame(i16 l, i16 t, i16 r, i16 b, BmpRes* set) {
-    canvas.put_box(l, t, r, i16(b - 50), "top", set, kWhite, {}, 0.0f);
+    // Every pop-up draws the same pictures: found by name once, and again
+    // only when a set is read anew.
+    static BmpBoxHandle top;
+    static BmpHandle piece[6];
+    const char* const names[6] = {"panel_10", "panel_11", "panel_12", "panel_13", "panel_14", "panel_15"};
+    canvas.put_box(l, t, r, i16(b - 50), top, "top", set, kWhite, {}, 0.0f);
     const i16 band = i16(b - 49), foot = i16(b - 24);
-    canvas.put_bitmap(l, band, "panel_10", set, {.colour = kWhite, .bottom = foot});
-    canvas.put_bitmap(i16(l + 16), band, "panel_11", set, {.colour = kWhite, .right = i16(r - 24), .bottom = foot});
-    canvas.put_bitmap(i16(r - 23), band, "panel_12", set, {.colour = kWhite, .bottom = foot});
-    canvas.put_bitmap(l, foot, "panel_13", set, {.colour = kWhite});
-    canvas.put_bitmap(i16(l + 16), foot, "panel_14", set, {.colour = kWhite, .right = i16(r - 24)});
-    canvas.put_bitmap(i16(r - 23), foot, "panel_15", set, {.colour = kWhite});
+    canvas.put_bitmap(l, band, piece[0], names[0], set, {.colour = kWhite, .bottom = foot});
+    canvas.put_bitmap(i16(l + 16), band, piece[1], names[1], set,
+                      {.colour = kWhite, .right = i16(r - 24), .bottom = foot});
+    canvas.put_bitmap(i16(r - 23), band, piece[2], names[2], set, {.colour = kWhite, .bottom = foot});
+    canvas.put_bitmap(l, foot, piece[3], names[3], set, {.colour = kWhite});
+    canvas.put_bitmap(i16(l + 16), foot, piece[4], names[4], set, {.colour = kWhite, .right = i16(r - 24)});
+    canvas.put_bitmap(i16(r - 23), foot, piece[5], names[5], set, {.colour = kWhite});
 }
 
 // ---------------------------------------------------------------- PopUpWin

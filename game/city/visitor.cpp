@@ -2,6 +2,7 @@
 // their home emitters and the month's reset of target firms.
 #include "game/city/visitor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/mem.h"
@@ -156,7 +157,7 @@ void Visitor::free_group() {
             v->in_group = 0;
             v->is_follower = 0;
         }
-        MEM_DEL(group);
+        visitor_array.free_group(group);
     }
     group = nullptr;
 }
@@ -180,9 +181,15 @@ i32 customer_kind_from_name(const char* text) {
 // ---- the array ----------------------------------------------------------------
 
 i32 VisitorArray::add(i32 city) {
-    Visitor* v = static_cast<Visitor*>(MEM_ALLOC(i32(sizeof(Visitor))));
+    Visitor* v = spare_visitor_count > 0 ? spare_visitors[--spare_visitor_count]
+                                         : static_cast<Visitor*>(MEM_ALLOC(i32(sizeof(Visitor))));
     v->clear();
     v->init(city);
+    // A city's visitors reach tens of thousands: the array grows by half its
+    // size, not by its step, so that they are not all copied again every
+    // hundred.
+    if (visitors.count >= visitors.capacity)
+        visitors.set_capacity(visitors.capacity + std::max(kGrowStep, visitors.capacity / 2));
     const i32 id = visitors.add(&v);
     v->id = u32(id);
     return id;
@@ -197,8 +204,31 @@ void VisitorArray::remove(i32 id) {
     Visitor* v = get(id);
     if (!v) return;
     v->release();
-    MEM_DEL(v);
+    if (spare_visitor_count < kMaxSpares)
+        spare_visitors[spare_visitor_count++] = v;
+    else
+        MEM_DEL(v);
     visitors.remove(id);
+}
+
+VisitorGroup* VisitorArray::new_group() {
+    if (spare_group_count == 0) return static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+    VisitorGroup* group = spare_groups[--spare_group_count];
+    std::memset(static_cast<void*>(group), 0, sizeof(VisitorGroup));
+    return group;
+}
+
+void VisitorArray::free_group(VisitorGroup* group) {
+    if (!group) return;
+    if (spare_group_count < kMaxSpares)
+        spare_groups[spare_group_count++] = group;
+    else
+        MEM_DEL(group);
+}
+
+void VisitorArray::drop_spares() {
+    while (spare_visitor_count > 0) MEM_DEL(spare_visitors[--spare_visitor_count]);
+    while (spare_group_count > 0) MEM_DEL(spare_groups[--spare_group_count]);
 }
 
 // The whole array goes, so each record is let go without putting its id on
@@ -213,6 +243,7 @@ void VisitorArray::deinit() {
         }
     }
     visitors.clear(true);
+    drop_spares();
     // The next game's departures and firm runs start from its own clock.
     last_firm_run = last_departure = -1;
 }

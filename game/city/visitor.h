@@ -214,6 +214,21 @@ public:
     // until the first step.
     float last_firm_run = -1;
     float last_departure = -1;
+
+    // Visitors come and go all day: the records and group blocks of those
+    // who went are kept for the next ones, at most this many of each, so
+    // that a running street allocates nothing.
+    static constexpr i32 kMaxSpares = 64;
+    // A zeroed group block.
+    VisitorGroup* new_group();
+    void free_group(VisitorGroup* group);
+
+private:
+    void drop_spares();
+    Visitor* spare_visitors[kMaxSpares] = {};
+    i32 spare_visitor_count = 0;
+    VisitorGroup* spare_groups[kMaxSpares] = {};
+    i32 spare_group_count = 0;
 };
 
 extern VisitorArray visitor_array;

@@ -275,7 +275,7 @@ i32 VisitorArray::add_group(i32 city_id, i32 kind, i32 firm) {
     leader->customer_kind = CUSTOMER_LOCAL;
     leader->draw_customer_class();
     if (kind != GROUP_SINGLE) {
-        leader->group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+        leader->group = new_group();
         leader->group->member_count = 1;
         leader->group->members[0] = {ROLE_LEADER, i32(leader->id)};
         leader->group->group_kind = u8(kind);
@@ -435,7 +435,7 @@ void Visitor::add_friends(i32 n) {
         q->emitter_id = emitter_id;
         if (q == this || q->in_group || q->walker_id || q->unit_id) continue;
         if (!group) {
-            group = static_cast<VisitorGroup*>(MEM_ALLOC_ZERO(i32(sizeof(VisitorGroup))));
+            group = visitor_array.new_group();
             group->member_count = 1;
             group->members[0] = {ROLE_LEADER, i32(id)};
             in_group = 1;

@@ -232,6 +232,10 @@ Actor* BaseView::add_actor(ActorDef* def, i32 owner_kind, Object* owner) {
             mesh->materials[i].shade_mode = world_shading(mesh->materials[i].shade_mode);
         mesh->invalidate(Plane::CHANGE_ALL);
         mesh->sort_triangles_by_material(1);
+        // Its device buffers are made now, while the world is built, not in
+        // the frame that first shows it (a building the turning camera
+        // brings into view).
+        mesh->upload();
     }
     return actor;
 }
@@ -378,7 +382,8 @@ void BaseView::delete_actor(Actor* actor) {
     }
     sound_man.stop_actor_sound(actor);
     unlink_actor(actor);
-    if (actor->list_index > 0) actors->remove(actor->list_index);
+    // A pedestrian's body and head are kept for the next one of their look.
+    if (actor->list_index > 0) actors->remove(actor->list_index, kind == OWNER_WALKER || kind == OWNER_WALKER_HEAD);
 }
 
 Actor* BaseView::add_item_preview(Actor** slot, i32 info) {

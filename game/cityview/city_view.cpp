@@ -229,6 +229,8 @@ void CityView::leave(bool force, bool unload) {
             if (Actor* actor = actors->get(k)) actor->get_node()->set_parent(nullptr);
         for (i32 k = actors->count(); k >= 1; --k)
             if (Actor* actor = actors->get(k)) delete_actor(actor);
+        // The kept pedestrians go too: their models may be released next.
+        actors->drop_spares();
     }
     // The event and message registries are cleared here once they exist.
     City* city = current_city();

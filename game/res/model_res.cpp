@@ -172,6 +172,8 @@ void release_use(ModelUse& use) {
     use.definition = nullptr;
 }
 
+// A caller must first let the view's actor list drop the actors it keeps for
+// the definition (ActorList::drop_spares): they copy its model.
 bool release_idle(ModelUse& use, u32 idle_ms) {
     if (!use.definition) return false;
     const u32 since = use.last_use ? use.last_use : use.load_time;

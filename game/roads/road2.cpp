@@ -52,6 +52,12 @@ i32 RoadIdList::add(i32 id) {
     return count;
 }
 
+void RoadIdList::reserve(i32 n) {
+    if (capacity >= n) return;
+    ids = grow_array(ids, count, n);
+    capacity = n;
+}
+
 void RoadIdList::remove(i32 id) {
     for (i32 i = 0; i < count; ++i) {
         if (ids[i] != id) continue;
@@ -72,6 +78,8 @@ void Road2::init(i32 city, PathNodes* graph_) {
     city_id = u32(city);
     find_sector();
     graph = graph_;
+    cars.reserve(RoadIdList::kGrowStep);
+    walkers.reserve(RoadIdList::kGrowStep);
     initialised = 1;
 }
 

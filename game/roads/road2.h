@@ -35,6 +35,9 @@ struct RoadIdList {
     static constexpr i32 kGrowStep = 16;
     // The id when already listed, else the new count.
     i32 add(i32 id);
+    // Room for at least `n` ids, made now rather than when the first car or
+    // walker steps onto the piece in a running street.
+    void reserve(i32 n);
     void remove(i32 id);
     void release();
 

@@ -4,6 +4,7 @@
 // against their bound, the bytes left and each piece's lane model, neighbour
 // links must name pieces and points that exist, and nothing of a damaged
 // record is kept (no pieces, lights or occupiers, an emptied graph).
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -73,11 +74,10 @@ bool read_id_list(BoundedReader& in, RoadIdList& list) {
     in.value();  // the stored capacity is the count; lists grow from it
     const i32 n = in.count(4);
     if (!in.ok) return false;
-    if (n > 0) {
-        list.ids = static_cast<i32*>(MEM_ALLOC_ZERO(n * 4));
-        list.capacity = n;
-        list.count = n;
-    }
+    // At least the room a new piece gets, so that a loaded street takes its
+    // first cars and walkers without growing the list.
+    list.reserve(std::max(n, RoadIdList::kGrowStep));
+    list.count = n;
     return read_ids(in, list.ids, n);
 }
 

@@ -2,6 +2,7 @@
 // and by token) and the root: compiling a text and running the tree.
 #include "game/script/script_statement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -22,6 +23,13 @@ DynArray* make_pointer_list() {
     auto* list = mem_new<DynArray>();
     list->init(sizeof(void*), kListGrowStep, 0);
     return list;
+}
+
+// Appends to a pointer list whose room doubles when full: a block of many
+// thousand statements would otherwise be copied again every few of them.
+i32 append_pointer(DynArray* list, const void* pointer) {
+    if (list->count >= list->capacity) list->set_capacity(std::max(list->capacity * 2, kListGrowStep));
+    return list->append(pointer);
 }
 
 template <class T>
@@ -108,7 +116,7 @@ i32 ScriptStatement::create_by_kind(i32 statement_kind) {
     if (!statement) return 0;
     if (!children) children = make_pointer_list();
     statement->set_parent(this);
-    statement->index = children->append(&statement);
+    statement->index = append_pointer(children, &statement);
     return statement->index;
 }
 
@@ -170,7 +178,7 @@ i32 ScriptStatement::add_variable() {
     if (!variables) variables = make_pointer_list();
     ScriptStatement* statement = mem_new<ScriptStatementVariable>();
     statement->set_parent(this);
-    statement->index = variables->append(&statement);
+    statement->index = append_pointer(variables, &statement);
     return statement->index;
 }
 
@@ -216,7 +224,7 @@ ScriptStatement* ScriptStatement::find_block(i32 number) {
 
 void ScriptStatement::add_block_entry(ScriptStatementBlockId* entry) {
     if (!blocks) blocks = make_pointer_list();
-    blocks->append(&entry);
+    append_pointer(blocks, &entry);
 }
 
 ScriptStatementBlockId* ScriptStatement::block_entry(i32 n) const {

@@ -410,6 +410,17 @@ TEST_F(D3D9Test, EveryStateCallIsCountedPerStateAndValue) {
     EXPECT_EQ(device->SetRenderState(static_cast<D3DRENDERSTATETYPE>(300), 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetTextureStageState(8, D3DTSS_COLOROP, 1), D3DERR_INVALIDCALL);
 
+    // Without a record of draws (a running program) only the counts by
+    // state go on: a new value every frame would grow the log for ever.
+    d3d_set_draw_history(0);
+    device->SetRenderState(D3DRS_ALPHAREF, 5);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF), 4u);
+    EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF, 5), 0u);
+    EXPECT_EQ(d3d_sampler_state_count(0, D3DSAMP_MAGFILTER), 2u);
+    EXPECT_EQ(d3d_sampler_state_count(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT), 0u);
+    d3d_set_draw_history(256);
+
     d3d_reset_log();
     EXPECT_EQ(d3d_call_count(D3DCall::SetRenderState), 0u);
     EXPECT_EQ(d3d_render_state_count(D3DRS_ALPHAREF, 128), 0u);

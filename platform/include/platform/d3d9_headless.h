@@ -155,6 +155,8 @@ const char* d3d_call_name(D3DCall call);
 
 unsigned d3d_call_count(D3DCall call);
 unsigned d3d_render_state_count(D3DRENDERSTATETYPE state);
+// The counts by value are kept only while draws are recorded
+// (d3d_set_draw_history above 0).
 unsigned d3d_render_state_count(D3DRENDERSTATETYPE state, DWORD value);
 unsigned d3d_stage_state_count(DWORD stage, D3DTEXTURESTAGESTATETYPE type);
 unsigned d3d_stage_state_count(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value);

@@ -168,19 +168,22 @@ public:
         return injection.result;
     }
 
+    // The counts by value only while draws are recorded: a running program
+    // keeps no record, and every new value (a colour of the passing day)
+    // would grow the map.
     void note_render_state(D3DRENDERSTATETYPE state, DWORD value) override {
         ++render_states[key(state, 0)];
-        ++render_states[key(state, 1, value)];
+        if (history) ++render_states[key(state, 1, value)];
     }
 
     void note_stage_state(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override {
         ++stage_states[key(stage, type)];
-        ++stage_states[key(stage | 0x8000u, type, value)];
+        if (history) ++stage_states[key(stage | 0x8000u, type, value)];
     }
 
     void note_sampler_state(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override {
         ++sampler_states[key(sampler, type)];
-        ++sampler_states[key(sampler | 0x8000u, type, value)];
+        if (history) ++sampler_states[key(sampler | 0x8000u, type, value)];
     }
 
     // Clears are kept with the surface and reach its bytes only when

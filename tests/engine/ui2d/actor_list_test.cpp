@@ -1,5 +1,7 @@
-// Actor lists reuse freed positions and own their actors; the model holder
-// restyles only the materials meant to be restyled and frees what it holds.
+// Actor lists reuse freed positions and own their actors, and keep actors
+// their owner is done with for the next of their definition; the model
+// holder restyles only the materials meant to be restyled and frees what it
+// holds.
 #include "engine/ui2d/actor_list.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,10 @@
 #include "engine/base/mem.h"
 #include "engine/model/actor.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
 #include "engine/scene/plane.h"
+#include "engine/scene/transform_node.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -44,6 +49,61 @@ TEST_F(ActorListTest, FreedPositionsAreReused) {
     list.remove(1);
     list.clear();
     EXPECT_EQ(list.count(), 0);
+}
+
+// A kept actor comes back as a new one would be: placed at the origin, its
+// model's alpha, posed anew, owned and grouped by nobody, and it costs no
+// allocation. One that cannot be reused (scaled) is freed.
+TEST_F(ActorListTest, KeptActorsComeBackFreshForTheirDefinitionOnly) {
+    ActorDef other;
+    other.reset();
+    Plane* mesh = mem_new<Plane>(1, 0);
+    mesh->alloc(3, 1, 3, 1);
+    const float sphere[4] = {0, 0, 0, 1};
+    other.attach_model(mesh, sphere);
+    {
+        ActorList list;
+        const i32 k = list.add(&def);
+        Actor* first = list.get(k);
+        first->set_position_xyz(5, 6, 7);
+        first->alpha = 12;
+        first->visible = 0;
+        first->pose_due = 0;
+        list.remove(k, true);
+        EXPECT_EQ(list.spare_count(), 1);
+        EXPECT_EQ(list.get(k), nullptr);
+
+        Actor* drawn_other = list.get(list.add(&other));
+        EXPECT_NE(drawn_other, first) << "another definition builds its own";
+        EXPECT_EQ(list.spare_count(), 1);
+
+        const i32 blocks_before = mem.block_count();
+        HeapAllocations heap;
+        const i32 again = list.add(&def);
+        EXPECT_EQ(heap.made(), 0u);
+        EXPECT_EQ(mem.block_count(), blocks_before);
+        Actor* reused = list.get(again);
+        ASSERT_EQ(reused, first);
+        EXPECT_EQ(list.spare_count(), 0);
+        EXPECT_EQ(reused->list_index, again);
+        const D3DVECTOR at = reused->get_position();
+        EXPECT_EQ(at.x, 0.0f);
+        EXPECT_EQ(at.z, 0.0f);
+        EXPECT_EQ(reused->alpha, def.model->mesh->color.a);
+        EXPECT_EQ(reused->visible, 1);
+        EXPECT_EQ(reused->pose_due, 1);
+        EXPECT_EQ(reused->owner, nullptr);
+        EXPECT_EQ(reused->group, nullptr);
+        EXPECT_EQ(reused->mesh->owner, static_cast<void*>(reused));
+
+        reused->set_scale(2.0f);
+        list.remove(again, true);
+        EXPECT_EQ(list.spare_count(), 0) << "a scaled actor is freed";
+        list.remove(list.add(&other), true);
+        EXPECT_EQ(list.spare_count(), 1);
+        // The list's end frees what it keeps (the heap count at teardown).
+    }
+    other.destroy();
 }
 
 TEST_F(ActorListTest, HolderRestylesShadeModesZeroAndTenOnly) {

@@ -635,6 +635,31 @@ TEST_F(CanvasBoxTest, NarrowBoxDrawsNoTopEdge) {
     EXPECT_EQ(c.put_box(0, 0, 11, 9, nullptr, &set, 0xFFFFFFFFu, {}, 0.0f), 0);
 }
 
+// Through handles, and by name through the canvas's own, the nine pieces
+// are found by name once: a draw after that takes them by place, until the
+// set's entries change.
+TEST_F(CanvasBoxTest, BoxPiecesAreLookedUpOnceUntilTheSetChanges) {
+    for (const bool by_name : {false, true}) {
+        SCOPED_TRACE(by_name ? "by name" : "through handles");
+        set.count = 0;
+        add_box(true);
+        set.entries_changed();
+        BmpBoxHandle pieces;
+        auto draw = [&] {
+            c.clear_batch();
+            return by_name ? box(100, 200, 149, 229)
+                           : c.put_box(100, 200, 149, 229, pieces, "box", &set, 0xFFFFFFFFu, {}, 0.0f);
+        };
+        ASSERT_EQ(draw(), 9);
+        expect_quad_covers(16, 108, 206, 141, 223);
+        for (i32 k = 0; k < set.count; ++k) set.entries[k].name[0] = 'x';
+        EXPECT_EQ(draw(), 9) << "the pieces were not looked up again";
+        expect_quad_covers(16, 108, 206, 141, 223);
+        set.entries_changed();
+        EXPECT_EQ(draw(), 0) << "a changed set is searched again, and has no box now";
+    }
+}
+
 class CanvasTimeTest : public CanvasBoxTest {
 protected:
     void SetUp() override {

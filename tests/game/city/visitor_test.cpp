@@ -1,6 +1,7 @@
 // Visitors: the saved record's layout, the draws of willingness, age and
 // customer class, groups and their dissolving at the emitters, the class
-// names, the pedestrian target and the residents of a new game.
+// names, the pedestrian target and the residents of a new game, and the
+// records of visitors who went kept for the next ones.
 #include "game/city/visitor.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include "game/flow/game.h"
 #include "game/res/head_body_res.h"
 #include "game/flow/game_clock.h"
+#include "engine/base/mem.h"
 #include "tests/game/city/people_fixture.h"
+#include "tests/support/heap_allocations.h"
 
 namespace {
 
@@ -234,6 +237,43 @@ TEST_F(VisitorTest, ALeaderRemovedBeforeItsFollowersLeavesThemAlone) {
         EXPECT_EQ(v->group_size(), 1);
         EXPECT_EQ(v->group_leader(), nullptr);
     }
+    visitor_array.deinit();
+}
+
+// A street's visitors come and go all day: once a group has gone, the next
+// group takes its records and group block without allocating, and finds
+// them as new ones (nothing of the last visitors left in them).
+TEST_F(VisitorTest, TheNextGroupTakesTheRecordsOfTheLastWithoutAllocating) {
+    Visitor* first = visitor(visitor_array.add_group(city_id, GROUP_FOUR_FRIENDS, 0));
+    ASSERT_EQ(first->group_size(), 4);
+    i32 ids[4];
+    for (i32 k = 0; k < 4; ++k) ids[k] = first->group->members[k].visitor_id;
+    for (i32 k = 0; k < 4; ++k) {
+        Visitor* v = visitor(ids[k]);
+        v->target_firm_id = 77;
+        v->walker_id = 9;
+    }
+    for (i32 k = 3; k >= 0; --k) visitor_array.remove(ids[k]);
+    ASSERT_EQ(visitor(ids[0]), nullptr);
+
+    const u64 made = mem.blocks_made();
+    HeapAllocations heap;
+    Visitor* next = visitor(visitor_array.add_group(city_id, GROUP_THREE_FRIENDS, 0));
+    EXPECT_EQ(heap.made(), 0u);
+    EXPECT_EQ(mem.blocks_made(), made);
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(next->group_size(), 3);
+    EXPECT_EQ(next->group->group_kind, GROUP_THREE_FRIENDS);
+    for (i32 k = 0; k < 3; ++k) {
+        Visitor* v = visitor(next->group->members[k].visitor_id);
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(i32(v->target_firm_id), 0);
+        EXPECT_EQ(i32{v->walker_id}, 0);
+        EXPECT_EQ(v->group, next->group);
+    }
+    EXPECT_EQ(next->group->members[3].visitor_id, 0) << "the block is cleared of the group of four";
+    // Those kept and those in use go with the array (the heap count of the
+    // fixture's end).
     visitor_array.deinit();
 }
 
