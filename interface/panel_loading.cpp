@@ -24,7 +24,10 @@
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
@@ -62,6 +65,15 @@ void open_win_lose_screen() { open_full_screen(&win_lose_screen, 0); }
 void open_sand_box_panel() { open_full_screen(&sand_box_panel, 0); }
 void open_select_campaign_panel() { open_full_screen(&select_campaign_panel, 0); }
 bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
+
+// The message panel, the closing panel and the month's report lie in real
+// pixels: the message panel at the lower right, the others centred each
+// frame. The report takes no presses of its own, only its Proceed button.
+void open_message_panel(u8 visible) {
+    Frame2D::open(&message_panel, i16(display_w() - 360), i16(display_h() - 290), 360, 252, 0, 1, visible);
+}
+void open_month_report(u8 visible) { Frame2D::open(&end_of_month_report, 0, 0, 0, 0, 0, 1, visible); }
+void open_close_firm_panel(u8 visible) { Frame2D::open(&close_firm_panel, 8, 32, 239, 159, 0, 1, visible); }
 
 // The build wizard's steps lie on the virtual screen, hidden until the
 // control bar starts the wizard.
@@ -102,7 +114,7 @@ const PictureStep kPictureSteps[] = {
     {"chef_face_res", nullptr, "CFACE"},
     {"chef_face_small_res", nullptr, "CFACES"},
     {"chef_portrait_res", nullptr, "CHEFPORT"},
-    {"end_of_month_report_res", nullptr, "ENDMONTH"},
+    {"end_of_month_report_res", &end_of_month_report_res, "ENDMONTH"},
     {"option_menu_res", &option_menu_res, "OPMENU"},
     {"report_panel_res", nullptr, "REPORT"},
     {"report_management_res", nullptr, "REPOMANA"},
@@ -112,7 +124,7 @@ const PictureStep kPictureSteps[] = {
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
-    {"close_panel_res", nullptr, "CLOSEIN"},
+    {"close_panel_res", &close_panel_res, "CLOSEIN"},
     {"tips_panel_res", nullptr, "TIPSIN"},
     {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
     {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
@@ -120,7 +132,7 @@ const PictureStep kPictureSteps[] = {
     {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
     {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
     {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
-    {"message_panel_res", nullptr, "MESSAGIN"},
+    {"message_panel_res", &message_panel_res, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
     {"item_detail_panel_res", nullptr, "IDETAIIN"},
     {"performance_panel_res", nullptr, "PERFIN"},
@@ -160,7 +172,7 @@ const LoadStep kPanelSteps[] = {
     {"supplier_panel", nullptr},
     {"buy_ingredients_panel", nullptr},
     {"upgrade_exterior_panel", nullptr},
-    {"message_panel", nullptr},
+    {"message_panel", [] { open_message_panel(0); }},
     {"tutorial_panel", nullptr},
     {"item_detail_panel", nullptr},
     {"perf_detail_panel", nullptr},
@@ -182,10 +194,10 @@ const LoadStep kPanelSteps[] = {
     {"restaurant_panel", [] { restaurant_panel.init(); }},
     {"adventure_panel", nullptr},
     {"mini_map", [] { mini_map.init(); }},
-    {"end_of_month_report", nullptr},
+    {"end_of_month_report", [] { open_month_report(0); }},
     {"recipe_research_report", nullptr},
     {"option_menu", [] { open_option_menu(0); }},
-    {"close_firm_panel", nullptr},
+    {"close_firm_panel", [] { open_close_firm_panel(0); }},
     {"tips_panel", nullptr},
     {"report_panel", nullptr},
     {"report_management_panel", nullptr},
@@ -239,10 +251,10 @@ const Init kReleases[] = {
     [] { restaurant_panel.deinit(); },
     nullptr,  // adventure_panel
     [] { mini_map.deinit(); },
-    nullptr,  // end_of_month_report
+    [] { Frame2D::close(&end_of_month_report); },
     nullptr,  // recipe_research_report
     [] { Frame2D::close(&option_menu); },
-    nullptr,  // close_firm_panel
+    [] { Frame2D::close(&close_firm_panel); },
     nullptr,  // tips_panel
     [] { Frame2D::close(&win_lose_screen); },
     nullptr,  // credits_screen
@@ -254,7 +266,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&building_resturant_rename_panel); },
     [] { Frame2D::close(&building_resturant_building_detail_panel); },
     nullptr,  // upgrade_exterior_panel
-    nullptr,  // message_panel
+    [] { Frame2D::close(&message_panel); },
     nullptr,  // tutorial_panel
     nullptr,  // item_detail_panel
     nullptr,  // perf_detail_panel
@@ -332,6 +344,10 @@ void InterfacePanels::recreate() {
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });
     reopen(&select_campaign_panel, [](u8 visible) { open_full_screen(&select_campaign_panel, visible); });
+    // The message panel, the closing panel and the month's report.
+    reopen(&message_panel, open_message_panel);
+    reopen(&end_of_month_report, open_month_report);
+    reopen(&close_firm_panel, open_close_firm_panel);
 }
 
 void InterfacePanels::release() {

@@ -25,7 +25,10 @@
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/message_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -81,6 +84,10 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
+    // The message panel, the closing panel and the month's report.
+    message_panel.process();
+    close_firm_panel.process();
+    end_of_month_report.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -108,9 +115,10 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // ingredient panels are asked after it here once they exist.
     bool used = game_option_menu.detect();
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
-    // The month and research reports are asked here once they exist; an open
-    // research report, the month report's modal part and the win-or-lose
-    // screen end the pass.
+    // The month's report; the research report is asked here once it exists.
+    if (!used) used = Frame2D::detect(&end_of_month_report, 0);
+    // An open research report, the month report's modal part and the
+    // win-or-lose screen end the pass.
     if (win_lose_screen.opened && win_lose_screen.visible) return INPUT_STOP;
     // The main menu, the campaign selection, the sandbox set-up, the credits
     // and the demo screen are asked before the city view (the game's view
@@ -125,6 +133,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // restaurant list the beverage, chef assignment and contest panels are
     // asked here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The message panel.
+    if (!used) used = Frame2D::detect(&message_panel, 0);
     // The wizard's steps: only one is shown at a time.
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
@@ -133,7 +143,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The report panels, the close-firm panel and the tips panel here once they exist.
+    // The report panels here once they exist, then the close-firm panel; the tips panel here once it exists.
+    if (!used) used = Frame2D::detect(&close_firm_panel, 0);
     if (!used) used = bot_menu_bar.detect();
     return used ? INPUT_USED : INPUT_FREE;
 }
@@ -243,6 +254,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         restaurant_panel.draw(pass);
+        // The message panel, the closing panel and the month's report.
+        Frame2D::disp(&message_panel, pass);
+        Frame2D::disp(&close_firm_panel, pass);
+        Frame2D::disp(&end_of_month_report, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -320,6 +335,13 @@ void InterfacePanels::won(bool won) {
     win_lose_screen.show(won ? WinLoseScreen::WON : WinLoseScreen::LOST, WinLoseScreen::RESULT);
 }
 
+// The message panel and the month's report.
+void InterfacePanels::messages_changed() { message_panel.messages_changed(); }
+void InterfacePanels::month_report() {
+    end_of_month_report.open();
+    end_of_month_report.show();
+}
+
 void InterfacePanels::month_end() { win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY); }
 
 void InterfacePanels::enable_save(bool on) {
@@ -365,10 +387,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     close_hud_panels(restaurant_list, full_map);
     // The adventure panel and the report panels close here once they exist.
     close_build_wizard();
-    // Then upgrade_exterior_panel, message_panel,
+    // Then upgrade_exterior_panel here once it exists, the message panel, and
     // item_detail_panel and perf_detail_panel follow here once they exist.
-    // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
-    // offer_favor_food_panel reset here once they exist.
+    message_panel.close();
+    // Always: cook_cont_reg_panel here once it exists, close_firm_panel, and
+    // tips_panel and offer_favor_food_panel reset here once they exist.
+    close_firm_panel.close();
     // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.
 }
 

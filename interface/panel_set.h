@@ -47,6 +47,8 @@ public:
     void title_city_built() override;
     void won(bool won) override;
     void month_end() override;
+    void messages_changed() override;
+    void month_report() override;
     void enable_save(bool on) override;
     void place_entered() override;
     void place_left(bool save_enabled) override;

@@ -176,6 +176,9 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/message_panel.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -297,6 +300,9 @@ BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
+BmpRes message_panel_res;
+BmpRes close_panel_res;
+BmpRes end_of_month_report_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -429,6 +435,9 @@ RestaurantPanel restaurant_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
+MessagePanel message_panel;
+CloseFirmPanel close_firm_panel;
+EndOfMonthReport end_of_month_report;
 DemoScreen demo_screen;
 BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtIpPanel building_resturant_independent_panel;

@@ -104,6 +104,11 @@ public:
     virtual void title_city_built() {}
     virtual void won(bool /*won*/) {}
     virtual void month_end() {}
+    // The message panel, the closing panel and the month's report.
+    // A message was posted to or removed from a restaurant.
+    virtual void messages_changed() {}
+    // After the month's change: the month's report waits for the restaurants to close.
+    virtual void month_report() {}
     virtual void enable_save(bool /*on*/) {}
     // The place view takes the in-game menu (no saving there) and gives it
     // back, with saving as it was before the entry.

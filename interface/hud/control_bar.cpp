@@ -33,6 +33,8 @@
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 
@@ -96,8 +98,9 @@ bool open_restaurant_list(ControlBar& bar) {
 }
 
 bool open_messages(ControlBar& bar) {
+    const bool shown = message_panel.visible;
     close_panels_and_menu(bar);
-    // The message panel opens, unless it was shown already, here once the message panel exists.
+    if (!shown) message_panel.open();
     return true;
 }
 
@@ -213,7 +216,8 @@ void leave_for_open_state(ControlBar& bar) {
 bool open_firm(ControlBar& bar) {
     city_view.current_firm()->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     leave_for_open_state(bar);
-    // The close-restaurant panel shows its opening page, and a shown message panel is cleared, here once those panels exist.
+    close_firm_panel.open(CloseFirmPanel::GRAND_OPENING);
+    message_panel.close();
     sound_man.play_music_cue(kGrandOpeningCue);
     return true;
 }
@@ -221,15 +225,15 @@ bool open_firm(ControlBar& bar) {
 bool reopen_firm(ControlBar& bar) {
     city_view.current_firm()->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     leave_for_open_state(bar);
-    // The close-restaurant panel shows its reopening page here once the close-restaurant panel exists.
+    close_firm_panel.open(CloseFirmPanel::REOPENING);
     sound_man.play_music_cue(kReopenCue);
     return true;
 }
 
 bool close_firm(ControlBar& bar) {
     leave_for_open_state(bar);
-    // A shown message panel is cleared, and with Close pressed the close-restaurant panel shows its closing page, here
-    // once those panels exist.
+    message_panel.close();
+    if (bar.buttons[ControlBar::CLOSE].down) close_firm_panel.open(CloseFirmPanel::CLOSE_MENU);
     return true;
 }
 
