@@ -27,7 +27,9 @@
 #include "game/res/recipe_res.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/message_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -91,6 +93,26 @@ const PanelRow kRows[] = {
      },
      [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); },
      [] { return restaurant_panel.visible != 0; }},
+    // The shown restaurant's mailbox with five messages of today.
+    {"message_panel",
+     [] {
+         if (Firm* firm = city_view.current_firm())
+             for (i32 k = 0; k < 5; ++k) firm->add_message(1, "A guest asks for the chef.");
+         message_panel.open();
+     },
+     [] { return Frame2D::detect(&message_panel, 0); }, [](i32 pass) { Frame2D::disp(&message_panel, pass); },
+     [] { return message_panel.visible != 0; }},
+    // The month's report on the company page, the restaurant closed for the night.
+    {"month_report",
+     [] {
+         if (Firm* firm = city_view.current_firm()) firm->open_state = FIRM_CLOSED;
+         panels().hide_title();
+         end_of_month_report.open();
+         end_of_month_report.show();
+         end_of_month_report.process();
+     },
+     [] { return Frame2D::detect(&end_of_month_report, 0); },
+     [](i32 pass) { Frame2D::disp(&end_of_month_report, pass); }, [] { return end_of_month_report.ready != 0; }},
     // Last: opening the map leaves the restaurant for its street.
     {"full_map",
      [] {

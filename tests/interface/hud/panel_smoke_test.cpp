@@ -17,10 +17,14 @@
 #include "engine/ui2d/font.h"
 #include "platform/clock.h"
 #include "game/cityview/city_view.h"
+#include "game/business/firm.h"
 #include "game/flow/panel_hooks.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/message_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -85,6 +89,42 @@ const PanelRow kRows[] = {
          if (restaurant_panel.visible) driver.key(kEscape);
      },
      [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, STREET, kAllPresets},
+    {"message_panel", [] { message_panel.open(); }, [](PanelDriver& driver) { driver.click_help("CloseInt"); },
+     [] { return message_panel.visible != 0; }, &message_panel_res, INSIDE, kAllPresets},
+    // The close menu's Cancel row, clicked in a fresh frame.
+    {"close_menu", [] { close_firm_panel.open(CloseFirmPanel::CLOSE_MENU); },
+     [](PanelDriver& driver) {
+         if (!close_firm_panel.visible) return;
+         driver.frame();
+         i32 box[4];
+         close_firm_panel.row_box(CloseFirmPanel::ROW_CANCEL, box);
+         driver.input.press(0, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+         game_hooks.view_input(GAME_MODE_CITY);
+         driver.input.idle();
+     },
+     [] { return close_firm_panel.visible != 0; }, &close_panel_res, INSIDE, kAllPresets},
+    // The opening sign goes by itself.
+    {"opening_sign", [] { close_firm_panel.open(CloseFirmPanel::GRAND_OPENING); },
+     [](PanelDriver&) {
+         for (i32 k = 0; k < 100 && close_firm_panel.visible; ++k) {
+             plat::advance_virtual_clock(33);
+             close_firm_panel.process();
+         }
+     },
+     [] { return close_firm_panel.visible != 0; }, &close_panel_res, INSIDE, kAllPresets},
+    // The report of the restaurant's company, once it has closed for the day.
+    {"month_report",
+     [] {
+         city_view.current_firm()->open_state = FIRM_CLOSED;
+         end_of_month_report.open();
+         end_of_month_report.show();
+         end_of_month_report.process();
+     },
+     [](PanelDriver& driver) {
+         // A restaurant page first when the company has more than one.
+         for (i32 k = 0; k < 2 && end_of_month_report.visible; ++k) driver.click_help("Proceed");
+     },
+     [] { return end_of_month_report.visible != 0; }, &end_of_month_report_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
