@@ -25,7 +25,6 @@ protected:
         FirmFixture::SetUp();
         plat::use_virtual_clock(true);
         plat::set_virtual_time(100000);
-        panel_hooks = &interface_panels;
         ASSERT_TRUE(load_sample_pictures(popup_win_res, "POPUPWIN"));
         panel().init();
         firm = add_firm(kPlayer);
@@ -36,7 +35,6 @@ protected:
     void TearDown() override {
         panel().close();
         panel().deinit();
-        panel_hooks = nullptr;
         popup_win_res.free();
         plat::use_virtual_clock(false);
         city_view.city_index = 0;

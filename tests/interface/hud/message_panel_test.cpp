@@ -44,7 +44,6 @@ protected:
         game_clock.day = date_info.julian_date(2004, 3, 31);
     }
     void TearDown() override {
-        panel_hooks = nullptr;
         panel().visible = 0;
         panel().deinit();
         message_array.clear();
@@ -171,7 +170,7 @@ TEST_F(MessagePanelTest, AClickedRowOpensItsDetailAndTurnsReadAtTheNextFrame) {
 
 TEST_F(MessagePanelTest, AMessagePostedWhileOpenIsListedAtOnce) {
     const i32 today = day(2004, 3, 31);
-    panel_hooks = &interface_panels;
+    ASSERT_EQ(panel_hooks, &interface_panels) << "the program's panels hear of new messages";
     const i32 gone = post(firm, today, 600);
     open_on(today);
     ASSERT_EQ(panel().row_count, 1);
