@@ -30,12 +30,14 @@
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
+#include "tests/support/tips_list.h"
 
 namespace {
 
@@ -102,6 +104,22 @@ const PanelRow kRows[] = {
      },
      [] { return Frame2D::detect(&message_panel, 0); }, [](i32 pass) { Frame2D::disp(&message_panel, pass); },
      [] { return message_panel.visible != 0; }},
+    // The tips panel on the newest of six tips in three categories.
+    {"tips_panel",
+     [] {
+         static TipsList tips;
+         u32 time = 0;
+         for (i16 tip : {11, 12, 41, 42, 71, 13}) tips.add(tip, ++time);
+         tips_query = &tips;
+         city_view.close_panels(true, true, false);
+         tips_panel.show();
+     },
+     [] { return Frame2D::detect(&tips_panel, 0); },
+     [](i32 pass) {
+         Frame2D::disp(&tips_panel, pass);
+         tips_panel.disp_overlay(pass);
+     },
+     [] { return tips_panel.visible != 0; }},
     // The month's report on the company page, the restaurant closed for the night.
     {"month_report",
      [] {

@@ -28,6 +28,7 @@
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
@@ -74,6 +75,11 @@ void open_message_panel(u8 visible) {
 }
 void open_month_report(u8 visible) { Frame2D::open(&end_of_month_report, 0, 0, 0, 0, 0, 1, visible); }
 void open_close_firm_panel(u8 visible) { Frame2D::open(&close_firm_panel, 8, 32, 239, 159, 0, 1, visible); }
+// The tips panel, centred.
+void open_tips_panel(u8 visible) {
+    Frame2D::open(&tips_panel, i16((display_w() - TipsPanel::kWidth) / 2), i16((display_h() - TipsPanel::kHeight) / 2),
+                  TipsPanel::kWidth, TipsPanel::kHeight, 0, 1, visible);
+}
 
 // The build wizard's steps lie on the virtual screen, hidden until the
 // control bar starts the wizard.
@@ -125,7 +131,7 @@ const PictureStep kPictureSteps[] = {
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
     {"close_panel_res", &close_panel_res, "CLOSEIN"},
-    {"tips_panel_res", nullptr, "TIPSIN"},
+    {"tips_panel_res", &tips_panel_res, "TIPSIN"},
     {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
     {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
     {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
@@ -198,7 +204,7 @@ const LoadStep kPanelSteps[] = {
     {"recipe_research_report", nullptr},
     {"option_menu", [] { open_option_menu(0); }},
     {"close_firm_panel", [] { open_close_firm_panel(0); }},
-    {"tips_panel", nullptr},
+    {"tips_panel", [] { open_tips_panel(0); }},
     {"report_panel", nullptr},
     {"report_management_panel", nullptr},
     {"report_list_panel", nullptr},
@@ -255,7 +261,7 @@ const Init kReleases[] = {
     nullptr,  // recipe_research_report
     [] { Frame2D::close(&option_menu); },
     [] { Frame2D::close(&close_firm_panel); },
-    nullptr,  // tips_panel
+    [] { Frame2D::close(&tips_panel); },
     [] { Frame2D::close(&win_lose_screen); },
     nullptr,  // credits_screen
     [] { demo_screen.deinit(); },
@@ -348,6 +354,7 @@ void InterfacePanels::recreate() {
     reopen(&message_panel, open_message_panel);
     reopen(&end_of_month_report, open_month_report);
     reopen(&close_firm_panel, open_close_firm_panel);
+    reopen(&tips_panel, open_tips_panel);
 }
 
 void InterfacePanels::release() {

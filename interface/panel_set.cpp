@@ -29,6 +29,7 @@
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -88,6 +89,7 @@ void InterfacePanels::process() {
     message_panel.process();
     close_firm_panel.process();
     end_of_month_report.process();
+    tips_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -143,8 +145,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The report panels here once they exist, then the close-firm panel; the tips panel here once it exists.
+    // The report panels here once they exist, then the close-firm panel and the tips panel.
     if (!used) used = Frame2D::detect(&close_firm_panel, 0);
+    if (!used) used = Frame2D::detect(&tips_panel, 0);
     if (!used) used = bot_menu_bar.detect();
     return used ? INPUT_USED : INPUT_FREE;
 }
@@ -258,6 +261,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&message_panel, pass);
         Frame2D::disp(&close_firm_panel, pass);
         Frame2D::disp(&end_of_month_report, pass);
+        Frame2D::disp(&tips_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -280,6 +284,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         game_option_menu.disp(pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
+        // The tips panel's category list over the other panels.
+        tips_panel.disp_overlay(pass);
         break;
     case CITY_TOP:
         // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
@@ -390,9 +396,10 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // Then upgrade_exterior_panel here once it exists, the message panel, and
     // item_detail_panel and perf_detail_panel follow here once they exist.
     message_panel.close();
-    // Always: cook_cont_reg_panel here once it exists, close_firm_panel, and
-    // tips_panel and offer_favor_food_panel reset here once they exist.
+    // Always: cook_cont_reg_panel here once it exists, close_firm_panel,
+    // tips_panel, and offer_favor_food_panel resets here once it exists.
     close_firm_panel.close();
+    tips_panel.hide();
     // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.
 }
 

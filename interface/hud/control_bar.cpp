@@ -37,6 +37,7 @@
 #include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/hud/tips_panel.h"
 
 namespace {
 
@@ -139,9 +140,9 @@ bool open_staff(ControlBar& bar) {
     return true;
 }
 
-bool open_tips(ControlBar&) {
+bool open_tips(ControlBar& bar) {
     close_panels(true, true);
-    // The tips panel opens here once the tips panel exists.
+    if (bar.buttons[ControlBar::TIPS].down) tips_panel.show();
     return true;
 }
 
@@ -713,12 +714,14 @@ void ControlBar::disp_event_button(i32 pass) {
     b.disp(pass);
 }
 
+bool ControlBar::has_unread_tips() const { return tips_query && tips_query->latest_unread() != 0; }
+
 void ControlBar::disp_tips_button(i32 pass) {
     // The face is "tipsD2" while unread tips wait, and the button enabled
-    // while the tips list has entries, here once the tips exist.
+    // while the tips list has entries.
     Button2D& b = buttons[TIPS];
     b.set_face(Button2D::NORMAL, has_unread_tips() ? "tipsD2" : "tipsU", 0xFFFFFFFFu);
-    b.enabled = 0;
+    b.enabled = u8(tips_query && tips_query->count() > 0);
     b.set_help_bitmap("Tips");
     b.set_disabled_help_bitmap("TipsDi");
     b.disp(pass);

@@ -25,6 +25,7 @@
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -112,6 +113,20 @@ const PanelRow kRows[] = {
          }
      },
      [] { return close_firm_panel.visible != 0; }, &close_panel_res, INSIDE, kAllPresets},
+    // The tips panel (no tip has come up), closed by its OK.
+    {"tips_panel", [] { tips_panel.show(); },
+     [](PanelDriver& driver) {
+         if (!tips_panel.visible) return;
+         driver.frame();
+         const Button2D& ok = tips_panel.ok_button;
+         const i32 x = (ok.draw_rect[0] + ok.draw_rect[2]) / 2, y = (ok.draw_rect[1] + ok.draw_rect[3]) / 2;
+         driver.input.press(0, x, y);
+         game_hooks.view_input(GAME_MODE_CITY);
+         driver.input.release(0, x, y);
+         game_hooks.view_input(GAME_MODE_CITY);
+         driver.input.idle();
+     },
+     [] { return tips_panel.visible != 0; }, &tips_panel_res, INSIDE, kAllPresets},
     // The report of the restaurant's company, once it has closed for the day.
     {"month_report",
      [] {
