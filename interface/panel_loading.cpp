@@ -27,6 +27,7 @@
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/hud/mini_map.h"
@@ -116,7 +117,7 @@ const PictureStep kPictureSteps[] = {
     {"customer_panel_res", nullptr, "CUSTOM"},
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
-    {"adventure_panel_res", nullptr, "ADVENT"},
+    {"adventure_panel_res", &adventure_panel_res, "ADVENT"},
     {"chef_face_res", nullptr, "CFACE"},
     {"chef_face_small_res", nullptr, "CFACES"},
     {"chef_portrait_res", nullptr, "CHEFPORT"},
@@ -198,7 +199,7 @@ const LoadStep kPanelSteps[] = {
     {"customer_panel", nullptr},
     {"performance_panel", nullptr},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
-    {"adventure_panel", nullptr},
+    {"adventure_panel", [] { adventure_panel.init(); }},
     {"mini_map", [] { mini_map.init(); }},
     {"end_of_month_report", [] { open_month_report(0); }},
     {"recipe_research_report", nullptr},
@@ -255,7 +256,7 @@ const Init kReleases[] = {
     nullptr,  // customer_panel
     nullptr,  // performance_panel
     [] { restaurant_panel.deinit(); },
-    nullptr,  // adventure_panel
+    [] { adventure_panel.deinit(); },
     [] { mini_map.deinit(); },
     [] { Frame2D::close(&end_of_month_report); },
     nullptr,  // recipe_research_report
@@ -355,6 +356,11 @@ void InterfacePanels::recreate() {
     reopen(&end_of_month_report, open_month_report);
     reopen(&close_firm_panel, open_close_firm_panel);
     reopen(&tips_panel, open_tips_panel);
+    // The adventure panel starts again, hidden.
+    if (adventure_panel.pictures) {
+        adventure_panel.deinit();
+        adventure_panel.init();
+    }
 }
 
 void InterfacePanels::release() {

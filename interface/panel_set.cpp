@@ -13,6 +13,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
@@ -28,6 +29,7 @@
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
@@ -41,6 +43,7 @@ namespace {
 constexpr i32 kPageUp = DIK_PRIOR << PanelHooks::kKeyScanShift;
 constexpr i32 kPageDown = DIK_NEXT << PanelHooks::kKeyScanShift;
 constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
+constexpr i16 kCampaignGame = 2;
 
 // The L and S keys: the system menu on the key's page; the key of the page
 // that is open closes the menu, the other page's key opens it again on its
@@ -90,6 +93,7 @@ void InterfacePanels::process() {
     close_firm_panel.process();
     end_of_month_report.process();
     tips_panel.process();
+    adventure_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -113,9 +117,10 @@ bool InterfacePanels::front_end_input() {
 }
 
 PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
-    // The system menu first; game_option_ex, the tutorial, adventure and
-    // ingredient panels are asked after it here once they exist.
+    // The system menu first; game_option_ex and the tutorial here once they
+    // exist, the adventure panel, and the ingredient panel here once it exists.
     bool used = game_option_menu.detect();
+    if (!used) used = adventure_panel.detect();
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
     // The month's report; the research report is asked here once it exists.
     if (!used) used = Frame2D::detect(&end_of_month_report, 0);
@@ -186,7 +191,8 @@ bool InterfacePanels::city_key(i32 key) {
         if (front_end) bot_menu_bar.set_speed(0, false);
         return true;
     case ' ': {
-        // The contest registration and the adventure panel hold Space back here once they exist.
+        // The contest registration holds Space back here once it exists; the adventure panel holds it.
+        if (adventure_panel.shown) return true;
         City* city = city_view.current_city();
         if (city && city->list_count(City::FIRMS) > 0) {
             if (input_device.event_modifiers & InputDevice::SHIFT)
@@ -215,10 +221,22 @@ bool InterfacePanels::city_key(i32 key) {
     case 'M':
     case 'm': toggle_full_map(); return true;
     case kF5: toggle_restaurant_list(); return true;
+    case 'A':
+    case 'a':
+        // The adventure panel, in campaigns: the key opens it and closes it again.
+        if (game.game_type != kCampaignGame) return false;
+        if (adventure_panel.shown) {
+            adventure_panel.hide();
+            adventure_panel.reset();
+        } else {
+            city_view.close_panels(true, true, false);
+            adventure_panel.open();
+            adventure_panel.show();
+        }
+        return true;
     default:
-        // A opens the adventure panel in campaigns, G and the other function
-        // keys the report pages and panels and O the option panel, here once
-        // each of them exists.
+        // G and the other function keys the report pages and panels and O
+        // the option panel, here once each of them exists.
         return false;
     }
 }
@@ -262,6 +280,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&close_firm_panel, pass);
         Frame2D::disp(&end_of_month_report, pass);
         Frame2D::disp(&tips_panel, pass);
+        adventure_panel.disp(pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -391,7 +410,11 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
-    // The adventure panel and the report panels close here once they exist.
+    // The adventure panel, then the report panels here once they exist.
+    if (adventure_panel.shown) {
+        adventure_panel.hide();
+        adventure_panel.reset();
+    }
     close_build_wizard();
     // Then upgrade_exterior_panel here once it exists, the message panel, and
     // item_detail_panel and perf_detail_panel follow here once they exist.

@@ -176,6 +176,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/business/close_firm_panel.h"
@@ -304,6 +305,7 @@ BmpRes option_menu_res;
 BmpRes message_panel_res;
 BmpRes close_panel_res;
 BmpRes tips_panel_res;
+BmpRes adventure_panel_res;
 BmpRes end_of_month_report_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
@@ -440,6 +442,7 @@ WinLoseScreen win_lose_screen;
 MessagePanel message_panel;
 CloseFirmPanel close_firm_panel;
 TipsPanel tips_panel;
+AdventPanel adventure_panel;
 // The tutorial's tips list answers the tips panel here once it exists.
 TipsQuery* tips_query = nullptr;
 EndOfMonthReport end_of_month_report;

@@ -34,6 +34,7 @@
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -80,7 +81,8 @@ bool open_adventure(ControlBar& bar) {
     close_panels_and_menu(bar, true, false);
     if (!bar.buttons[ControlBar::ADVENTURE].down) return true;
     if (city_view.current_floor()) ControlBar::aim_at(city_view.current_firm());
-    // The adventure panel opens and shows itself here once the adventure panel exists.
+    adventure_panel.open();
+    adventure_panel.show();
     return true;
 }
 

@@ -15,49 +15,24 @@
 #include "interface/business/end_of_month_report.h"
 #include "generated/texts/t_botbar.h"
 #include "platform/clock.h"
-#include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 10) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 80 && green(c) < 80 && blue(c) < 80; }
-
 // The sample pictures' colours (data/src/pictures/closing.txt, month_report.txt).
-constexpr u32 kParchment = 0xF6E7B0, kLightBar = 0xE6D092, kNavy = 0x1F2A3A, kDarkBar = 0x2E3F5A;
+constexpr u32 kLightBar = 0xE6D092, kDarkBar = 0x2E3F5A;
 constexpr u32 kSky = 0x9CC8E8, kLitWindow = 0xFFE070, kOpenSign = 0x208040, kProceed = 0x3A7D44;
 
-class BusinessPanelsGlTest : public FreeGameGlTest {
+class BusinessPanelsGlTest : public PanelPictureTest {
 protected:
     void SetUp() override {
-        FreeGameGlTest::SetUp();
+        PanelPictureTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(start_free_game());
         firm = open_new_restaurant();
         ASSERT_NE(firm, nullptr);
         if (build_wizard_shown()) close_build_wizard();
         city_view.selected_occupier = firm->id;
-    }
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
-    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
-    template <class Test>
-    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
     }
     Firm* firm = nullptr;
 };

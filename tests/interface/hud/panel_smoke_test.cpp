@@ -24,6 +24,7 @@
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
@@ -127,6 +128,15 @@ const PanelRow kRows[] = {
          driver.input.idle();
      },
      [] { return tips_panel.visible != 0; }, &tips_panel_res, INSIDE, kAllPresets},
+    {"adventure_panel",
+     [] {
+         adventure_panel.open();
+         adventure_panel.show();
+     },
+     [](PanelDriver& driver) {
+         if (adventure_panel.shown) driver.key(kEscape);
+     },
+     [] { return adventure_panel.shown != 0; }, &adventure_panel_res, INSIDE, kAllPresets},
     // The report of the restaurant's company, once it has closed for the day.
     {"month_report",
      [] {

@@ -13,48 +13,23 @@
 #include "game/flow/messages.h"
 #include "interface/hud/message_panel.h"
 #include "platform/clock.h"
-#include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 
 namespace {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 10) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 80 && green(c) < 80 && blue(c) < 80; }
-
 // The sample pictures' colours (data/src/pictures/messages.txt).
-constexpr u32 kParchment = 0xF6E7B0, kDarkRow = 0xE6D092, kNavy = 0x1F2A3A, kRed = 0xD03020, kGreen = 0x30C040;
+constexpr u32 kMessageDarkRow = 0xE6D092, kUnreadRed = 0xD03020, kReadGreen = 0x30C040;
 
-class MessagePanelGlTest : public FreeGameGlTest {
+class MessagePanelGlTest : public PanelPictureTest {
 protected:
     void SetUp() override {
-        FreeGameGlTest::SetUp();
+        PanelPictureTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(start_free_game());
         firm = open_new_restaurant();
         ASSERT_NE(firm, nullptr);
         if (build_wizard_shown()) close_build_wizard();
         city_view.selected_occupier = firm->id;
-    }
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
-    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
-    template <class Test>
-    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
     }
     Firm* firm = nullptr;
 };
@@ -82,9 +57,10 @@ TEST_F(MessagePanelGlTest, TheDaysMessagesAndOneInDetail) {
     for (i32 k = 0; k < 3; ++k) {
         const i32 y = H - 187 + 40 * k;
         SCOPED_TRACE(k);
-        EXPECT_TRUE(near(at(px, rx + 2, y + 2), k == 1 ? kParchment : kDarkRow)) << std::hex << at(px, rx + 2, y + 2);
+        EXPECT_TRUE(near(at(px, rx + 2, y + 2), k == 1 ? kParchment : kMessageDarkRow))
+            << std::hex << at(px, rx + 2, y + 2);
         EXPECT_GT(count(px, rx + 5, y, rx + 200, y + 39, dark), 30) << "the time and the kind in black";
-        EXPECT_TRUE(near(at(px, W - 55 + 6, y + 9 + 6), kRed)) << "unread";
+        EXPECT_TRUE(near(at(px, W - 55 + 6, y + 9 + 6), kUnreadRed)) << "unread";
     }
 
     // The newest in detail; read at the next frame, more than 10 ms on.
@@ -99,7 +75,7 @@ TEST_F(MessagePanelGlTest, TheDaysMessagesAndOneInDetail) {
     ASSERT_NE(shown, nullptr);
     EXPECT_STREQ(shown->text, texts[2]);
     EXPECT_EQ(shown->state, 1);
-    EXPECT_TRUE(near(at(px, W - 317 + 6, H - 222 + 6), kGreen)) << std::hex << at(px, W - 311, H - 216);
+    EXPECT_TRUE(near(at(px, W - 317 + 6, H - 222 + 6), kReadGreen)) << std::hex << at(px, W - 311, H - 216);
     EXPECT_TRUE(near(at(px, W - 300, H - 150), kNavy)) << std::hex << at(px, W - 300, H - 150);
     EXPECT_GT(count(px, W - 285, H - 195, W - 55, H - 150, bright), 60) << "the message in white on the dark strip";
 }

@@ -8,50 +8,25 @@
 #include <vector>
 
 #include "interface/hud/tips_panel.h"
-#include "tests/engine/device_gl/back_buffer_image.h"
-#include "tests/interface/build_gl/free_game_gl_fixture.h"
+#include "tests/interface/hud_gl/panel_pixels.h"
 #include "tests/support/tips_list.h"
 
 namespace {
 
-i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
-i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
-i32 blue(u32 c) { return i32(c & 0xFF); }
-bool near(u32 a, u32 b, i32 tolerance = 10) {
-    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
-           std::abs(blue(a) - blue(b)) <= tolerance;
-}
-bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
-bool dark(u32 c) { return red(c) < 80 && green(c) < 80 && blue(c) < 80; }
-
 // The sample pictures' colours (data/src/pictures/tips.txt).
-constexpr u32 kParchment = 0xF6E7B0, kNavy = 0x1F2A3A, kLit = 0xFFE070, kBar = 0xFFF4CC;
+constexpr u32 kLitBulb = 0xFFE070, kCategoryBar = 0xFFF4CC;
 
-class TipsPanelGlTest : public FreeGameGlTest {
+class TipsPanelGlTest : public PanelPictureTest {
 protected:
     void SetUp() override {
-        FreeGameGlTest::SetUp();
+        PanelPictureTest::SetUp();
         if (!on_gl || HasFatalFailure()) return;
         ASSERT_NO_FATAL_FAILURE(start_free_game());
         tips_query = &list;
     }
     void TearDown() override {
         tips_query = nullptr;
-        FreeGameGlTest::TearDown();
-    }
-    std::vector<u32> picture(const char* name) {
-        draw_frames();
-        std::vector<u32> px = read_back_buffer(W, H, name);
-        for (u32& c : px) c &= 0xFFFFFFu;
-        return px;
-    }
-    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
-    template <class Test>
-    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
-        i32 n = 0;
-        for (i32 y = y1; y <= y2; ++y)
-            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
-        return n;
+        PanelPictureTest::TearDown();
     }
     TipsList list;
 };
@@ -67,7 +42,7 @@ TEST_F(TipsPanelGlTest, ANewTipAndTheCategoryList) {
     const i32 x = tips_panel.left, y = tips_panel.top;
     EXPECT_TRUE(near(at(px, x + 150, y + 100), kParchment)) << std::hex << at(px, x + 150, y + 100);
     EXPECT_GT(count(px, x + 20, y + 45, x + 291, y + 110, dark), 80) << "the tip in black";
-    EXPECT_TRUE(near(at(px, x + 273 + 8, y + 119 + 8), kLit)) << "the lit bulb";
+    EXPECT_TRUE(near(at(px, x + 273 + 8, y + 119 + 8), kLitBulb)) << "the lit bulb";
     EXPECT_TRUE(near(at(px, x + 150, y + 168), kNavy)) << std::hex << at(px, x + 150, y + 168);
     EXPECT_GT(count(px, x + 14, y + 158, x + 250, y + 172, bright), 40) << "the footer in white";
     EXPECT_GT(count(px, x + 150, y + 21, x + 268, y + 35, dark), 15) << "the category's name on its bar";
@@ -75,9 +50,9 @@ TEST_F(TipsPanelGlTest, ANewTipAndTheCategoryList) {
     tips_panel.process();
     tips_panel.category_list_open = 1;
     px = picture("tips_category_list");
-    EXPECT_TRUE(near(at(px, x + 133, y + 43), kBar)) << std::hex << at(px, x + 133, y + 43);
-    EXPECT_TRUE(near(at(px, x + 133, y + 43 + 16), kBar)) << "a second row";
-    EXPECT_FALSE(near(at(px, x + 133, y + 43 + 32), kBar)) << "only the two other categories";
+    EXPECT_TRUE(near(at(px, x + 133, y + 43), kCategoryBar)) << std::hex << at(px, x + 133, y + 43);
+    EXPECT_TRUE(near(at(px, x + 133, y + 43 + 16), kCategoryBar)) << "a second row";
+    EXPECT_FALSE(near(at(px, x + 133, y + 43 + 32), kCategoryBar)) << "only the two other categories";
     EXPECT_GT(count(px, x + 132, y + 41, x + 285, y + 56, dark), 15) << "a name on the first row";
 }
 
