@@ -33,6 +33,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
 
 namespace {
@@ -76,6 +77,12 @@ void open_message_panel(u8 visible) {
 }
 void open_month_report(u8 visible) { Frame2D::open(&end_of_month_report, 0, 0, 0, 0, 0, 1, visible); }
 void open_close_firm_panel(u8 visible) { Frame2D::open(&close_firm_panel, 8, 32, 239, 159, 0, 1, visible); }
+// The ingredient purchase panel, centred.
+void open_purchase_panel(u8 visible) {
+    Frame2D::open(&buy_ingredients_panel, i16((display_w() - BuyIngredPanel::kWidth) / 2),
+                  i16((display_h() - BuyIngredPanel::kHeight) / 2), BuyIngredPanel::kWidth, BuyIngredPanel::kHeight, 0,
+                  1, visible);
+}
 // The tips panel, centred.
 void open_tips_panel(u8 visible) {
     Frame2D::open(&tips_panel, i16((display_w() - TipsPanel::kWidth) / 2), i16((display_h() - TipsPanel::kHeight) / 2),
@@ -133,7 +140,7 @@ const PictureStep kPictureSteps[] = {
     {"beverage_preview_res", nullptr, "BEVEPREV"},
     {"close_panel_res", &close_panel_res, "CLOSEIN"},
     {"tips_panel_res", &tips_panel_res, "TIPSIN"},
-    {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
+    {"buy_ingredients_panel_res", &buy_ingredients_panel_res, "BINGREIN"},
     {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
     {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
     {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
@@ -177,7 +184,7 @@ const LoadStep kPanelSteps[] = {
     {"beverage_panel", nullptr},
     {"chef_assignment_panel", nullptr},
     {"supplier_panel", nullptr},
-    {"buy_ingredients_panel", nullptr},
+    {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
     {"upgrade_exterior_panel", nullptr},
     {"message_panel", [] { open_message_panel(0); }},
     {"tutorial_panel", nullptr},
@@ -267,7 +274,7 @@ const Init kReleases[] = {
     nullptr,  // credits_screen
     [] { demo_screen.deinit(); },
     nullptr,  // interior_panel
-    nullptr,  // buy_ingredients_panel
+    [] { Frame2D::close(&buy_ingredients_panel); },
     [] { Frame2D::close(&building_resturant_independent_panel); },
     nullptr,  // building_resturant_franchise_panel
     [] { Frame2D::close(&building_resturant_rename_panel); },
@@ -356,6 +363,7 @@ void InterfacePanels::recreate() {
     reopen(&end_of_month_report, open_month_report);
     reopen(&close_firm_panel, open_close_firm_panel);
     reopen(&tips_panel, open_tips_panel);
+    reopen(&buy_ingredients_panel, open_purchase_panel);
     // The adventure panel starts again, hidden.
     if (adventure_panel.pictures) {
         adventure_panel.deinit();

@@ -36,6 +36,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/purchase_panel.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -94,6 +95,7 @@ void InterfacePanels::process() {
     end_of_month_report.process();
     tips_panel.process();
     adventure_panel.process();
+    buy_ingredients_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -118,9 +120,10 @@ bool InterfacePanels::front_end_input() {
 
 PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The system menu first; game_option_ex and the tutorial here once they
-    // exist, the adventure panel, and the ingredient panel here once it exists.
+    // exist, the adventure panel and the ingredient panel.
     bool used = game_option_menu.detect();
     if (!used) used = adventure_panel.detect();
+    if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
     // The month's report; the research report is asked here once it exists.
     if (!used) used = Frame2D::detect(&end_of_month_report, 0);
@@ -162,7 +165,8 @@ bool InterfacePanels::popup_input() { return hud_popup_input(); }
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
-    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0);
+    // The ingredient panel after them.
+    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) || Frame2D::detect(&buy_ingredients_panel, 0);
 }
 
 bool InterfacePanels::city_key(i32 key) {
@@ -281,6 +285,7 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&end_of_month_report, pass);
         Frame2D::disp(&tips_panel, pass);
         adventure_panel.disp(pass);
+        Frame2D::disp(&buy_ingredients_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -311,6 +316,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (!title) hud_popup_draw(pass);
         break;
     case PLACE_PANELS:
+        // The ingredient panel under the in-game menu.
+        Frame2D::disp(&buy_ingredients_panel, pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         break;
@@ -365,6 +372,14 @@ void InterfacePanels::messages_changed() { message_panel.messages_changed(); }
 void InterfacePanels::month_report() {
     end_of_month_report.open();
     end_of_month_report.show();
+}
+
+// The ingredient purchase panel.
+void InterfacePanels::open_ingredients(i16 seller) { buy_ingredients_panel.show(seller); }
+void InterfacePanels::set_ingredients_buyer(i16 unit) { buy_ingredients_panel.set_buyer(unit); }
+bool InterfacePanels::ingredients_shown() { return buy_ingredients_panel.visible != 0; }
+void InterfacePanels::close_ingredients() {
+    if (buy_ingredients_panel.visible) buy_ingredients_panel.close();
 }
 
 void InterfacePanels::month_end() { win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY); }
@@ -423,7 +438,8 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // tips_panel, and offer_favor_food_panel resets here once it exists.
     close_firm_panel.close();
     tips_panel.hide();
-    // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.
+    // With `dialogues` the city view closes buy_ingredients_panel (close_ingredients);
+    // recipe_menu_interface closes with it here once it exists.
 }
 
 i32 InterfacePanels::update_fade(u32 now) {

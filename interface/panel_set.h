@@ -49,6 +49,10 @@ public:
     void month_end() override;
     void messages_changed() override;
     void month_report() override;
+    void open_ingredients(i16 seller) override;
+    void set_ingredients_buyer(i16 unit) override;
+    bool ingredients_shown() override;
+    void close_ingredients() override;
     void enable_save(bool on) override;
     void place_entered() override;
     void place_left(bool save_enabled) override;

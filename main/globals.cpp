@@ -178,6 +178,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/adventure_panel.h"
 #include "interface/hud/message_panel.h"
+#include "interface/staff/purchase_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
@@ -306,6 +307,7 @@ BmpRes message_panel_res;
 BmpRes close_panel_res;
 BmpRes tips_panel_res;
 BmpRes adventure_panel_res;
+BmpRes buy_ingredients_panel_res;
 BmpRes end_of_month_report_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
@@ -443,6 +445,7 @@ MessagePanel message_panel;
 CloseFirmPanel close_firm_panel;
 TipsPanel tips_panel;
 AdventPanel adventure_panel;
+BuyIngredPanel buy_ingredients_panel;
 // The tutorial's tips list answers the tips panel here once it exists.
 TipsQuery* tips_query = nullptr;
 EndOfMonthReport end_of_month_report;

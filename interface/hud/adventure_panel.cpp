@@ -28,6 +28,7 @@
 #include "game/units/unit_chef.h"
 #include "generated/texts/t_advent.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/purchase_panel.h"
 
 namespace {
 
@@ -215,9 +216,9 @@ void AdventPanel::fly_to_place() {
     // The city view closes in for three seconds, then shows the place.
     city_view.picking_blocked = 1;
     city_view.request_time = frame_regulator.last;
-    // The ingredient panel takes the selected chef as its buyer here once the buying panel exists.
-    place_view.enter_floor(i16(place->id));
     const UnitChef* chef = selected_chef();
+    if (chef) buy_ingredients_panel.set_buyer(chef->id);
+    place_view.enter_floor(i16(place->id));
     if (chef && !place->player_unit) {
         const PlaceNameInfo* start = place->place_name >= 1 && place->place_name <= place_name_res.count
                                          ? place_name_res.get(place->place_name)

@@ -13,6 +13,10 @@
 #include "game/flow/game_clock.h"
 #include "interface/business/close_firm_panel.h"
 #include "interface/business/end_of_month_report.h"
+#include "interface/staff/purchase_panel.h"
+#include "game/res/ingredient_array.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
 #include "generated/texts/t_botbar.h"
 #include "platform/clock.h"
 #include "tests/interface/hud_gl/panel_pixels.h"
@@ -99,6 +103,35 @@ TEST_F(BusinessPanelsGlTest, TheMonthsReportOnBothPages) {
         EXPECT_TRUE(near(at(px, x0 + 361, y0 + 359), kProceed)) << std::hex << at(px, x0 + 361, y0 + 359);
         end_of_month_report.restaurant_page = 0;
     }
+}
+
+TEST_F(BusinessPanelsGlTest, TheIngredientShop) {
+    if (!on_gl) GTEST_SKIP();
+    // Two of the restaurant's chefs: one sells three ingredients, one buys.
+    const i16 seller_id = unit_array.add_unit(UNIT_CHEF);
+    Unit* seller = unit_array.get(seller_id);
+    UnitAppearance look{};
+    seller->init(UNIT_CHEF, firm->get_floor_id(firm->get_main_floor_index()), 2, 2, look, 0, 0, 0);
+    for (i16 g = 1; g <= 3; ++g)
+        ASSERT_NE(seller->add_inventory(InventoryEntry::KIND_INGREDIENT, g, 20, i16(40 + 20 * g), 1.5f * g), 0);
+    buy_ingredients_panel.set_buyer(seller_id);
+    buy_ingredients_panel.show(seller_id);
+    draw_frames();
+    ASSERT_EQ(buy_ingredients_panel.entry_count, 3);
+    buy_ingredients_panel.entries[1].amount = 4;
+    std::vector<u32> px = picture("purchase_panel");
+    const i32 x = buy_ingredients_panel.left, y = buy_ingredients_panel.top;
+    EXPECT_TRUE(near(at(px, x + 150, y + 8), kNavy)) << std::hex << at(px, x + 150, y + 8);
+    EXPECT_GT(count(px, x + 16, y + 4, x + 140, y + 18, bright), 20) << "the title";
+    EXPECT_TRUE(near(at(px, x + 200, y + 34), kLightBar)) << std::hex << at(px, x + 200, y + 34) << ": row 1 dark";
+    EXPECT_TRUE(near(at(px, x + 200, y + 34 + 36), kParchment)) << "row 2 light";
+    for (i32 r = 0; r < 3; ++r)
+        EXPECT_GT(count(px, x + 21, y + 34 + 36 * r, x + 120, y + 46 + 36 * r, dark), 15) << "the name of row " << r;
+    EXPECT_GT(count(px, x + 174, y + 50 + 36, x + 223, y + 62 + 36, dark), 5) << "the amount of row 2";
+    EXPECT_GT(count(px, x + 36, y + 240, x + 130, y + 258, dark), 10) << "the total";
+    EXPECT_FLOAT_EQ(buy_ingredients_panel.total_cost, 12.0f);
+    EXPECT_TRUE(buy_ingredients_panel.buy_button.enabled);
+    buy_ingredients_panel.close();
 }
 
 }  // namespace

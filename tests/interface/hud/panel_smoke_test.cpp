@@ -31,6 +31,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/purchase_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -137,6 +138,12 @@ const PanelRow kRows[] = {
          if (adventure_panel.shown) driver.key(kEscape);
      },
      [] { return adventure_panel.shown != 0; }, &adventure_panel_res, INSIDE, kAllPresets},
+    // The ingredient shop of a seller with nothing on offer, closed by its Cancel.
+    {"purchase_panel", [] { buy_ingredients_panel.show(0); },
+     [](PanelDriver& driver) {
+         if (buy_ingredients_panel.visible) driver.click_help("BiCancel");
+     },
+     [] { return buy_ingredients_panel.visible != 0; }, &buy_ingredients_panel_res, INSIDE, kAllPresets},
     // The report of the restaurant's company, once it has closed for the day.
     {"month_report",
      [] {
