@@ -369,6 +369,7 @@ void InterfacePanels::won(bool won) {
 
 // The message panel and the month's report.
 void InterfacePanels::messages_changed() { message_panel.messages_changed(); }
+bool InterfacePanels::month_report_shown() { return end_of_month_report.visible != 0; }
 void InterfacePanels::month_report() {
     end_of_month_report.open();
     end_of_month_report.show();

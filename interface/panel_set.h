@@ -49,6 +49,7 @@ public:
     void month_end() override;
     void messages_changed() override;
     void month_report() override;
+    bool month_report_shown() override;
     void open_ingredients(i16 seller) override;
     void set_ingredients_buyer(i16 unit) override;
     bool ingredients_shown() override;

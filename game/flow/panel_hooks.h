@@ -109,6 +109,8 @@ public:
     virtual void messages_changed() {}
     // After the month's change: the month's report waits for the restaurants to close.
     virtual void month_report() {}
+    // The month's report is up (pending or shown): no quick save or load then.
+    virtual bool month_report_shown() { return false; }
     // The ingredient purchase panel: opened by a place's script on the unit
     // that sells, given the chef who buys, asked whether it is up, and
     // closed with the place view's panels and the city view's dialogues.
