@@ -772,7 +772,15 @@ void ControlBar::jump_to_event(const EventRecord* event) {
         city_view.show_firm_floor(firm->id, 1);
         city_view.focus_on_occupier(firm, false, true);
     }
-    // The message panel opens on a message's record here once it exists.
+    // A record of a message opens the message panel on its detail page.
+    if (event->message_id != 0) {
+        const bool shown = message_panel.visible;
+        close_panels(true, true);
+        if (!shown) {
+            message_panel.open();
+            message_panel.page = MessagePanel::DETAIL_PAGE;
+        }
+    }
     const Unit* unit = event_customer(event);
     if (!unit) return;
     if (firm && unit->get_floor() != city_view.shown_floor()) {

@@ -10,6 +10,7 @@
 #include "engine/base/date_info.h"
 #include "engine/device/display_mode.h"
 #include "engine/texts/text_tables.h"
+#include "game/flow/event_registry.h"
 #include "game/flow/messages.h"
 #include "game/flow/panel_hooks.h"
 #include "interface/hud/control_bar.h"
@@ -199,6 +200,24 @@ TEST_F(MessagePanelTest, MessagesOfGoneOrComputerRunRestaurantsAreNotListed) {
     panel().lists_built = 0;
     draw();
     EXPECT_EQ(panel().row_count, 0) << "a computer company's restaurant has no mailbox";
+}
+
+TEST_F(MessagePanelTest, TheNewEventButtonOpensAMessagesDetailAndReadingItClearsTheEvent) {
+    const i32 today = day(2004, 3, 31);
+    event_registry.init();
+    const i32 id = post(firm, today, 600);
+    EventRecord* event = event_registry.add(i16(id), EVENT_TYPE_MESSAGE);
+    ASSERT_NE(event, nullptr);
+    game_clock.day = today;
+    bot_menu_bar.jump_to_event(event);
+    EXPECT_TRUE(panel().visible);
+    EXPECT_EQ(panel().page, MessagePanel::DETAIL_PAGE);
+    draw();
+    plat::advance_virtual_clock(20);
+    draw();
+    EXPECT_EQ(message_array.get(id)->state, 1);
+    EXPECT_EQ(event_registry.find(i16(id), EVENT_TYPE_MESSAGE), 0) << "a read message is no longer an event";
+    event_registry.deinit();
 }
 
 TEST_F(MessagePanelTest, NoMessagesDrawNoRowsAndNoStepping) {
