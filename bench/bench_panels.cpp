@@ -28,7 +28,10 @@
 #include "game/res/recipe_res.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -36,6 +39,7 @@
 #include "interface/staff/staff_panel.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
+#include "tests/support/tips_list.h"
 
 namespace {
 
@@ -122,6 +126,42 @@ const PanelRow kRows[] = {
          chef_panel.page = ChefInfoPanel::CHEF_PAGE;
      },
      [] { return chef_panel.detect(); }, [](i32 pass) { chef_panel.disp(pass); }, [] { return chef_panel.shown != 0; }},
+    // The shown restaurant's mailbox with five messages of today.
+    {"message_panel",
+     [] {
+         if (Firm* firm = city_view.current_firm())
+             for (i32 k = 0; k < 5; ++k) firm->add_message(1, "A guest asks for the chef.");
+         message_panel.open();
+     },
+     [] { return Frame2D::detect(&message_panel, 0); }, [](i32 pass) { Frame2D::disp(&message_panel, pass); },
+     [] { return message_panel.visible != 0; }},
+    // The tips panel on the newest of six tips in three categories.
+    {"tips_panel",
+     [] {
+         static TipsList tips;
+         u32 time = 0;
+         for (i16 tip : {11, 12, 41, 42, 71, 13}) tips.add(tip, ++time);
+         tips_query = &tips;
+         city_view.close_panels(true, true, false);
+         tips_panel.show();
+     },
+     [] { return Frame2D::detect(&tips_panel, 0); },
+     [](i32 pass) {
+         Frame2D::disp(&tips_panel, pass);
+         tips_panel.disp_overlay(pass);
+     },
+     [] { return tips_panel.visible != 0; }},
+    // The month's report on the company page, the restaurant closed for the night.
+    {"month_report",
+     [] {
+         if (Firm* firm = city_view.current_firm()) firm->open_state = FIRM_CLOSED;
+         panels().hide_title();
+         end_of_month_report.open();
+         end_of_month_report.show();
+         end_of_month_report.process();
+     },
+     [] { return Frame2D::detect(&end_of_month_report, 0); },
+     [](i32 pass) { Frame2D::disp(&end_of_month_report, pass); }, [] { return end_of_month_report.ready != 0; }},
     // Last: opening the map leaves the restaurant for its street.
     {"full_map",
      [] {

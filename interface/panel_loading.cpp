@@ -24,11 +24,17 @@
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
 
 namespace {
@@ -63,6 +69,26 @@ void open_win_lose_screen() { open_full_screen(&win_lose_screen, 0); }
 void open_sand_box_panel() { open_full_screen(&sand_box_panel, 0); }
 void open_select_campaign_panel() { open_full_screen(&select_campaign_panel, 0); }
 bool open_main_menu() { return Frame2D::open(&main_menu, 0, 0, 800, 600, 1, 1, 1); }
+
+// The message panel, the closing panel and the month's report lie in real
+// pixels: the message panel at the lower right, the others centred each
+// frame. The report takes no presses of its own, only its Proceed button.
+void open_message_panel(u8 visible) {
+    Frame2D::open(&message_panel, i16(display_w() - 360), i16(display_h() - 290), 360, 252, 0, 1, visible);
+}
+void open_month_report(u8 visible) { Frame2D::open(&end_of_month_report, 0, 0, 0, 0, 0, 1, visible); }
+void open_close_firm_panel(u8 visible) { Frame2D::open(&close_firm_panel, 8, 32, 239, 159, 0, 1, visible); }
+// The ingredient purchase panel, centred.
+void open_purchase_panel(u8 visible) {
+    Frame2D::open(&buy_ingredients_panel, i16((display_w() - BuyIngredPanel::kWidth) / 2),
+                  i16((display_h() - BuyIngredPanel::kHeight) / 2), BuyIngredPanel::kWidth, BuyIngredPanel::kHeight, 0,
+                  1, visible);
+}
+// The tips panel, centred.
+void open_tips_panel(u8 visible) {
+    Frame2D::open(&tips_panel, i16((display_w() - TipsPanel::kWidth) / 2), i16((display_h() - TipsPanel::kHeight) / 2),
+                  TipsPanel::kWidth, TipsPanel::kHeight, 0, 1, visible);
+}
 
 // The build wizard's steps lie on the virtual screen, hidden until the
 // control bar starts the wizard.
@@ -99,11 +125,11 @@ const PictureStep kPictureSteps[] = {
     {"customer_panel_res", nullptr, "CUSTOM"},
     {"restaurant_panel_res", &restaurant_panel_res, "RESTPANE"},
     {"mini_map_res", &mini_map_res, "MINIMAP"},
-    {"adventure_panel_res", nullptr, "ADVENT"},
+    {"adventure_panel_res", &adventure_panel_res, "ADVENT"},
     {"chef_face_res", nullptr, "CFACE"},
     {"chef_face_small_res", nullptr, "CFACES"},
     {"chef_portrait_res", nullptr, "CHEFPORT"},
-    {"end_of_month_report_res", nullptr, "ENDMONTH"},
+    {"end_of_month_report_res", &end_of_month_report_res, "ENDMONTH"},
     {"option_menu_res", &option_menu_res, "OPMENU"},
     {"report_panel_res", nullptr, "REPORT"},
     {"report_management_res", nullptr, "REPOMANA"},
@@ -113,15 +139,15 @@ const PictureStep kPictureSteps[] = {
     {"interior_panel_res", &interior_panel_res, "INTERIN"},
     {"win_lose_screen_res", &win_lose_screen_res, "WINLOSIN"},
     {"beverage_preview_res", nullptr, "BEVEPREV"},
-    {"close_panel_res", nullptr, "CLOSEIN"},
-    {"tips_panel_res", nullptr, "TIPSIN"},
-    {"buy_ingredients_panel_res", nullptr, "BINGREIN"},
+    {"close_panel_res", &close_panel_res, "CLOSEIN"},
+    {"tips_panel_res", &tips_panel_res, "TIPSIN"},
+    {"buy_ingredients_panel_res", &buy_ingredients_panel_res, "BINGREIN"},
     {"building_resturant_build_detail_res", &building_resturant_build_detail_res, "BUILBDIN"},
     {"building_resturant_franchise_res", nullptr, "BUILFCIN"},
     {"building_resturant_independent_res", &building_resturant_independent_res, "BUILIPIN"},
     {"building_resturant_rename_rt_res", &building_resturant_rename_rt_res, "BUILRRIN"},
     {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
-    {"message_panel_res", nullptr, "MESSAGIN"},
+    {"message_panel_res", &message_panel_res, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
     {"item_detail_panel_res", nullptr, "IDETAIIN"},
     {"performance_panel_res", nullptr, "PERFIN"},
@@ -159,9 +185,9 @@ const LoadStep kPanelSteps[] = {
     {"beverage_panel", nullptr},
     {"chef_assignment_panel", nullptr},
     {"supplier_panel", nullptr},
-    {"buy_ingredients_panel", nullptr},
+    {"buy_ingredients_panel", [] { open_purchase_panel(0); }},
     {"upgrade_exterior_panel", nullptr},
-    {"message_panel", nullptr},
+    {"message_panel", [] { open_message_panel(0); }},
     {"tutorial_panel", nullptr},
     {"item_detail_panel", nullptr},
     {"perf_detail_panel", nullptr},
@@ -181,13 +207,13 @@ const LoadStep kPanelSteps[] = {
     {"customer_panel", nullptr},
     {"performance_panel", nullptr},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
-    {"adventure_panel", nullptr},
+    {"adventure_panel", [] { adventure_panel.init(); }},
     {"mini_map", [] { mini_map.init(); }},
-    {"end_of_month_report", nullptr},
+    {"end_of_month_report", [] { open_month_report(0); }},
     {"recipe_research_report", nullptr},
     {"option_menu", [] { open_option_menu(0); }},
-    {"close_firm_panel", nullptr},
-    {"tips_panel", nullptr},
+    {"close_firm_panel", [] { open_close_firm_panel(0); }},
+    {"tips_panel", [] { open_tips_panel(0); }},
     {"report_panel", nullptr},
     {"report_management_panel", nullptr},
     {"report_list_panel", nullptr},
@@ -238,24 +264,24 @@ const Init kReleases[] = {
     nullptr,  // customer_panel
     nullptr,  // performance_panel
     [] { restaurant_panel.deinit(); },
-    nullptr,  // adventure_panel
+    [] { adventure_panel.deinit(); },
     [] { mini_map.deinit(); },
-    nullptr,  // end_of_month_report
+    [] { Frame2D::close(&end_of_month_report); },
     nullptr,  // recipe_research_report
     [] { Frame2D::close(&option_menu); },
-    nullptr,  // close_firm_panel
-    nullptr,  // tips_panel
+    [] { Frame2D::close(&close_firm_panel); },
+    [] { Frame2D::close(&tips_panel); },
     [] { Frame2D::close(&win_lose_screen); },
     nullptr,  // credits_screen
     [] { demo_screen.deinit(); },
     nullptr,  // interior_panel
-    nullptr,  // buy_ingredients_panel
+    [] { Frame2D::close(&buy_ingredients_panel); },
     [] { Frame2D::close(&building_resturant_independent_panel); },
     nullptr,  // building_resturant_franchise_panel
     [] { Frame2D::close(&building_resturant_rename_panel); },
     [] { Frame2D::close(&building_resturant_building_detail_panel); },
     nullptr,  // upgrade_exterior_panel
-    nullptr,  // message_panel
+    [] { Frame2D::close(&message_panel); },
     nullptr,  // tutorial_panel
     nullptr,  // item_detail_panel
     nullptr,  // perf_detail_panel
@@ -335,6 +361,17 @@ void InterfacePanels::recreate() {
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });
     reopen(&select_campaign_panel, [](u8 visible) { open_full_screen(&select_campaign_panel, visible); });
+    // The message panel, the closing panel and the month's report.
+    reopen(&message_panel, open_message_panel);
+    reopen(&end_of_month_report, open_month_report);
+    reopen(&close_firm_panel, open_close_firm_panel);
+    reopen(&tips_panel, open_tips_panel);
+    reopen(&buy_ingredients_panel, open_purchase_panel);
+    // The adventure panel starts again, hidden.
+    if (adventure_panel.pictures) {
+        adventure_panel.deinit();
+        adventure_panel.init();
+    }
 }
 
 void InterfacePanels::release() {

@@ -13,6 +13,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
@@ -25,12 +26,18 @@
 #include "interface/frontend/select_campaign_panel.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/frontend/win_lose_screen.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/staff/purchase_panel.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -38,6 +45,7 @@ namespace {
 constexpr i32 kPageUp = DIK_PRIOR << PanelHooks::kKeyScanShift;
 constexpr i32 kPageDown = DIK_NEXT << PanelHooks::kKeyScanShift;
 constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
+constexpr i16 kCampaignGame = 2;
 
 // The L and S keys: the system menu on the key's page; the key of the page
 // that is open closes the menu, the other page's key opens it again on its
@@ -84,6 +92,13 @@ void InterfacePanels::process() {
     chef_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
+    // The message panel, the closing panel and the month's report.
+    message_panel.process();
+    close_firm_panel.process();
+    end_of_month_report.process();
+    tips_panel.process();
+    adventure_panel.process();
+    buy_ingredients_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -107,13 +122,16 @@ bool InterfacePanels::front_end_input() {
 }
 
 PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
-    // The system menu first; game_option_ex, the tutorial, adventure and
-    // ingredient panels are asked after it here once they exist.
+    // The system menu first; game_option_ex and the tutorial here once they
+    // exist, the adventure panel and the ingredient panel.
     bool used = game_option_menu.detect();
+    if (!used) used = adventure_panel.detect();
+    if (!used) used = Frame2D::detect(&buy_ingredients_panel, 0);
     if (!used) used = Frame2D::detect(&win_lose_screen, 0);
-    // The month and research reports are asked here once they exist; an open
-    // research report, the month report's modal part and the win-or-lose
-    // screen end the pass.
+    // The month's report; the research report is asked here once it exists.
+    if (!used) used = Frame2D::detect(&end_of_month_report, 0);
+    // An open research report, the month report's modal part and the
+    // win-or-lose screen end the pass.
     if (win_lose_screen.opened && win_lose_screen.visible) return INPUT_STOP;
     // The main menu, the campaign selection, the sandbox set-up, the credits
     // and the demo screen are asked before the city view (the game's view
@@ -128,6 +146,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // restaurant list the beverage, chef assignment and contest panels are
     // asked here in that order once they exist.
     if (!used) used = Frame2D::detect(&option_menu, 0);
+    // The message panel.
+    if (!used) used = Frame2D::detect(&message_panel, 0);
     // The wizard's steps: only one is shown at a time.
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
@@ -138,7 +158,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The report panels, the close-firm panel and the tips panel here once they exist.
+    // The report panels here once they exist, then the close-firm panel and the tips panel.
+    if (!used) used = Frame2D::detect(&close_firm_panel, 0);
+    if (!used) used = Frame2D::detect(&tips_panel, 0);
     if (!used) used = bot_menu_bar.detect();
     return used ? INPUT_USED : INPUT_FREE;
 }
@@ -148,7 +170,8 @@ bool InterfacePanels::popup_input() { return hud_popup_input(); }
 bool InterfacePanels::place_input() {
     // The tutorial and the pop-up window are offered the input first, and the
     // option panel after the system menu, here once they exist.
-    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0);
+    // The ingredient panel after them.
+    return game_option_menu.detect() || Frame2D::detect(&option_menu, 0) || Frame2D::detect(&buy_ingredients_panel, 0);
 }
 
 bool InterfacePanels::city_key(i32 key) {
@@ -177,7 +200,8 @@ bool InterfacePanels::city_key(i32 key) {
         if (front_end) bot_menu_bar.set_speed(0, false);
         return true;
     case ' ': {
-        // The contest registration and the adventure panel hold Space back here once they exist.
+        // The contest registration holds Space back here once it exists; the adventure panel holds it.
+        if (adventure_panel.shown) return true;
         City* city = city_view.current_city();
         if (city && city->list_count(City::FIRMS) > 0) {
             if (input_device.event_modifiers & InputDevice::SHIFT)
@@ -206,10 +230,22 @@ bool InterfacePanels::city_key(i32 key) {
     case 'M':
     case 'm': toggle_full_map(); return true;
     case kF5: toggle_restaurant_list(); return true;
+    case 'A':
+    case 'a':
+        // The adventure panel, in campaigns: the key opens it and closes it again.
+        if (game.game_type != kCampaignGame) return false;
+        if (adventure_panel.shown) {
+            adventure_panel.hide();
+            adventure_panel.reset();
+        } else {
+            city_view.close_panels(true, true, false);
+            adventure_panel.open();
+            adventure_panel.show();
+        }
+        return true;
     default:
-        // A opens the adventure panel in campaigns, G and the other function
-        // keys the report pages and panels and O the option panel, here once
-        // each of them exists.
+        // G and the other function keys the report pages and panels and O
+        // the option panel, here once each of them exists.
         return false;
     }
 }
@@ -250,6 +286,13 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The staff panel.
         chef_panel.disp(pass);
         restaurant_panel.draw(pass);
+        // The message panel, the closing panel and the month's report.
+        Frame2D::disp(&message_panel, pass);
+        Frame2D::disp(&close_firm_panel, pass);
+        Frame2D::disp(&end_of_month_report, pass);
+        Frame2D::disp(&tips_panel, pass);
+        adventure_panel.disp(pass);
+        Frame2D::disp(&buy_ingredients_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -272,12 +315,16 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         game_option_menu.disp(pass);
         win_lose_screen.disp_easier_popup(pass);
         option_menu.disp_popups(pass);
+        // The tips panel's category list over the other panels.
+        tips_panel.disp_overlay(pass);
         break;
     case CITY_TOP:
         // The top bar's satisfaction pop-up; the tutorial panel lies over it here once the tutorial exists.
         if (!title) hud_popup_draw(pass);
         break;
     case PLACE_PANELS:
+        // The ingredient panel under the in-game menu.
+        Frame2D::disp(&buy_ingredients_panel, pass);
         Frame2D::disp(&option_menu, pass);
         game_option_menu.disp(pass);
         break;
@@ -335,6 +382,22 @@ void InterfacePanels::won(bool won) {
     win_lose_screen.show(won ? WinLoseScreen::WON : WinLoseScreen::LOST, WinLoseScreen::RESULT);
 }
 
+// The message panel and the month's report.
+void InterfacePanels::messages_changed() { message_panel.messages_changed(); }
+bool InterfacePanels::month_report_shown() { return end_of_month_report.visible != 0; }
+void InterfacePanels::month_report() {
+    end_of_month_report.open();
+    end_of_month_report.show();
+}
+
+// The ingredient purchase panel.
+void InterfacePanels::open_ingredients(i16 seller) { buy_ingredients_panel.show(seller); }
+void InterfacePanels::set_ingredients_buyer(i16 unit) { buy_ingredients_panel.set_buyer(unit); }
+bool InterfacePanels::ingredients_shown() { return buy_ingredients_panel.visible != 0; }
+void InterfacePanels::close_ingredients() {
+    if (buy_ingredients_panel.visible) buy_ingredients_panel.close();
+}
+
 void InterfacePanels::month_end() { win_lose_screen.show(WinLoseScreen::PROGRESS, WinLoseScreen::MONTHLY); }
 
 void InterfacePanels::enable_save(bool on) {
@@ -382,13 +445,21 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
-    // The adventure panel and the report panels close here once they exist.
+    // The adventure panel, then the report panels here once they exist.
+    if (adventure_panel.shown) {
+        adventure_panel.hide();
+        adventure_panel.reset();
+    }
     close_build_wizard();
-    // Then upgrade_exterior_panel, message_panel,
+    // Then upgrade_exterior_panel here once it exists, the message panel, and
     // item_detail_panel and perf_detail_panel follow here once they exist.
-    // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
-    // offer_favor_food_panel reset here once they exist.
-    // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.
+    message_panel.close();
+    // Always: cook_cont_reg_panel here once it exists, close_firm_panel,
+    // tips_panel, and offer_favor_food_panel resets here once it exists.
+    close_firm_panel.close();
+    tips_panel.hide();
+    // With `dialogues` the city view closes buy_ingredients_panel (close_ingredients);
+    // recipe_menu_interface closes with it here once it exists.
 }
 
 i32 InterfacePanels::update_fade(u32 now) {

@@ -47,6 +47,13 @@ public:
     void title_city_built() override;
     void won(bool won) override;
     void month_end() override;
+    void messages_changed() override;
+    void month_report() override;
+    bool month_report_shown() override;
+    void open_ingredients(i16 seller) override;
+    void set_ingredients_buyer(i16 unit) override;
+    bool ingredients_shown() override;
+    void close_ingredients() override;
     void enable_save(bool on) override;
     void place_entered() override;
     void place_left(bool save_enabled) override;

@@ -176,6 +176,12 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/hud/message_panel.h"
+#include "interface/staff/purchase_panel.h"
+#include "interface/hud/tips_panel.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
@@ -300,6 +306,12 @@ BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
+BmpRes message_panel_res;
+BmpRes close_panel_res;
+BmpRes tips_panel_res;
+BmpRes adventure_panel_res;
+BmpRes buy_ingredients_panel_res;
+BmpRes end_of_month_report_res;
 BmpRes progress_res;         // the loading screen's pictures
 BmpRes interior_panel_res;   // the interior panel's pictures (set INTERIN): the status line's ratings
 DateInfo date_info;          // it holds no data
@@ -433,6 +445,14 @@ ChefInfoPanel chef_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
+MessagePanel message_panel;
+CloseFirmPanel close_firm_panel;
+TipsPanel tips_panel;
+AdventPanel adventure_panel;
+BuyIngredPanel buy_ingredients_panel;
+// The tutorial's tips list answers the tips panel here once it exists.
+TipsQuery* tips_query = nullptr;
+EndOfMonthReport end_of_month_report;
 DemoScreen demo_screen;
 BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtIpPanel building_resturant_independent_panel;

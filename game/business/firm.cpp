@@ -14,6 +14,7 @@
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/messages.h"
+#include "game/flow/panel_hooks.h"
 #include "game/res/name_tables.h"
 #include "game/units/unit.h"
 #include "game/units/unit_array.h"
@@ -253,10 +254,12 @@ i32 Firm::add_message(u16 message_kind, const char* text) {
     const i16 message_id = i16(message_array.add(message_kind, text, u16(id)));
     if (!message_id) return 0;
     messages.append(&message_id);
-    // The message panel's list is rebuilt when it is open, here once the message panel exists.
+    panels().messages_changed();
     new_message = 1;
     return message_id;
 }
+
+i32 Firm::find_message(i16 message_id) const { return find_entry(messages, message_id); }
 
 void Firm::remove_message(i32 i) {
     const i16 message_id = list_entry(messages, i);

@@ -242,6 +242,8 @@ public:
     void remove_room_id(i32 i);
     i32 message_count() const { return messages.count; }
     i16 get_message_id(i32 i) const;
+    // The 1-based position of a message id in the list; 0 when absent.
+    i32 find_message(i16 message_id) const;
     // The new message's id; 0 when none was made.
     i32 add_message(u16 message_kind, const char* text);
     void remove_message(i32 i);

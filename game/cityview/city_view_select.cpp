@@ -151,6 +151,7 @@ void CityView::enter_place_building(PlaceBuilding* building) {
     picking_blocked = 1;
     request_time = frame_regulator.last;
     UnitChef* chef = players_master_chef();
+    if (chef) panels().set_ingredients_buyer(chef->id);
     place_view.enter_floor(i16(place->id));
     // A place whose avatar is gone (every showing clears it) gets the
     // player's chef, at the start cell and facing of its name record.

@@ -25,8 +25,11 @@ bool CityView::front_end_closed() { return !panels().front_end_shown(true); }
 
 void CityView::close_panels(bool restaurant_list, bool full_map, bool dialogues) {
     panels().close_all(restaurant_list, full_map);
-    // With `dialogues`, the customer dialogues close too.
-    if (dialogues) dialog_system.clear();
+    // With `dialogues`, the customer dialogues and the ingredient panel close too.
+    if (dialogues) {
+        dialog_system.clear();
+        panels().close_ingredients();
+    }
 }
 
 static_assert(i32(CityView::PANELS_USED) == i32(PanelHooks::INPUT_USED) &&

@@ -133,7 +133,8 @@ void GameClock::next_month() {
     economy_index.next_month();
     food_menu_array.next_month();
     visitor_array.next_month();
-    // Unless the game is over or a lesson runs, the end-of-month report opens here once the report panels exist.
+    // Unless the game is over or a lesson runs, the end-of-month report opens.
+    if (game.game_over == 0 && game.tutorial_lesson == 0) panels().month_report();
     // In a campaign scenario the monthly progress screen follows it (a won or
     // lost screen of this month change stays, as the screen ignores a second
     // showing).

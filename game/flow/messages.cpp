@@ -14,6 +14,7 @@
 #include "game/city/occupier_array.h"
 #include "game/flow/event_registry.h"
 #include "game/flow/game_clock.h"
+#include "game/flow/panel_hooks.h"
 #include "game/res/table_reader.h"
 #include "game/units/unit_res.h"
 
@@ -188,17 +189,27 @@ void MessageTick::process() {
 void MessageTick::expire() {
     // Every record belongs to a restaurant: the array is walked from the
     // last record, as the restaurants' lists would be. The restaurant drops
-    // the id from its list here once firms hold message lists.
+    // the id from its list with the record.
+    bool removed = false;
     for (i32 id = message_array.records.count; id >= 1; --id) {
         const MessageRecord* r = message_array.get(id);
         if (!r) continue;
         const i16 expiry = r->kind >= 1 && r->kind <= message_res.count ? message_res.get(r->kind)->expiry : 0;
         const bool due = expiry >= MESSAGE_PERIOD && expiry < MESSAGE_SKIP && expire_due[expiry - 1];
         if (r->state != 2 && !due) continue;
+        removed = true;
+        if (Firm* firm = occupier_array.get_firm(r->firm)) {
+            const i32 position = firm->find_message(i16(id));
+            if (position) {
+                firm->remove_message(position);
+                continue;
+            }
+        }
         if (event_registry.active && event_registry.find(i16(id), EVENT_TYPE_MESSAGE))
             event_registry.remove(i16(id), EVENT_TYPE_MESSAGE);
         message_array.remove(id);
     }
+    if (removed) panels().messages_changed();
     std::memset(expire_due, 0, sizeof expire_due);
 }
 

@@ -104,6 +104,20 @@ public:
     virtual void title_city_built() {}
     virtual void won(bool /*won*/) {}
     virtual void month_end() {}
+    // The message panel, the closing panel and the month's report.
+    // A message was posted to or removed from a restaurant.
+    virtual void messages_changed() {}
+    // After the month's change: the month's report waits for the restaurants to close.
+    virtual void month_report() {}
+    // The month's report is up (pending or shown): no quick save or load then.
+    virtual bool month_report_shown() { return false; }
+    // The ingredient purchase panel: opened by a place's script on the unit
+    // that sells, given the chef who buys, asked whether it is up, and
+    // closed with the place view's panels and the city view's dialogues.
+    virtual void open_ingredients(i16 /*seller*/) {}
+    virtual void set_ingredients_buyer(i16 /*unit*/) {}
+    virtual bool ingredients_shown() { return false; }
+    virtual void close_ingredients() {}
     virtual void enable_save(bool /*on*/) {}
     // The place view takes the in-game menu (no saving there) and gives it
     // back, with saving as it was before the entry.

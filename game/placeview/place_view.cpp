@@ -177,7 +177,8 @@ void PlaceView::draw() {
     if (view_mode == MODE_CAMERA) draw_camera_preview();
     for (i32 pass = 1; pass <= 8; pass <<= 1) dialog_system.disp(u8(pass));
     if (!picture_texture) picture_texture = texture_manager.load(kPictureTexture, kInterfaceTextureKind, false, false);
-    // The contest, mini-game, tile-game, ingredient and recipe panels are drawn here, in their order, once each exists.
+    // The contest, mini-game and tile-game panels are drawn here, in their order, once each exists; the
+    // ingredient panel is the first of the place panels, the recipe panel after it once it exists.
     for (i32 pass : kPasses) Frame2D::disp(&cinematics_panel, pass);
     for (i32 pass : kPasses) panels().draw(PanelHooks::PLACE_PANELS, pass);
     if (sys.developer_mode)
@@ -296,7 +297,8 @@ void PlaceView::process() {
         view_scroll(this, text_box_focus != nullptr || text_box_multi_focus != nullptr);
     }
     bool taken = panels().place_input();
-    // The ingredient, contest and tile-game panels are offered it here once they exist.
+    // The ingredient panel was offered it with the place panels; the contest and tile-game panels are offered it
+    // here once they exist.
     if (!taken && dialog_system.count() > 0) taken = dialog_system.detect(0) != 0;
     if (taken) return;
     if (!text_box_focus && !text_box_multi_focus) skip_or_menu(tick_key(), input_device.press_count(0) > 0);

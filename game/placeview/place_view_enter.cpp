@@ -92,7 +92,8 @@ void PlaceView::leave() {
 }
 
 void PlaceView::close_panels() {
-    // The ingredient, contest, mini-game and tile-game panels close here once they exist.
+    // The ingredient panel; the contest, mini-game and tile-game panels close here once they exist.
+    panels().close_ingredients();
     if (cinematics_panel.opened) cinematics_panel.close();
     dialog_system.clear();
     if (rt_popup_window.is_shown()) rt_popup_window.close();

@@ -92,13 +92,14 @@ bool save_game_to(GameFile* entry, const char* description, View* view) {
 
 bool quick_save_allowed() {
     if (!panels().save_enabled() || title_menu_shown() || front_end_shown() || game.busy) return false;
-    // A running tutorial lesson and the end-of-month report refuse it too here once they exist.
-    if (sys.game_mode == GAME_MODE_PLACE) return false;
+    // A running tutorial lesson refuses it too here once the tutorial exists.
+    if (panels().month_report_shown() || sys.game_mode == GAME_MODE_PLACE) return false;
     return !(sys.game_mode == GAME_MODE_CITY && dialog_system.count() > 0);
 }
 
 bool quick_load_allowed() {
-    // The credits screen and the end-of-month report refuse it too here once they exist.
+    // The credits screen refuses it too here once it exists.
+    if (panels().month_report_shown()) return false;
     // The opening scene plays out before its campaign starts: a load there
     // would drop the campaign the player just chose.
     if (place_view.is_intro()) return false;

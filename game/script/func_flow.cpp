@@ -105,20 +105,26 @@ void move_end_condition(const FuncCall& call) {
 
 // ---- panels ----------------------------------------------------------------
 
-void open_ingredients_panel(const FuncCall&) {
-    // The ingredient-buying panel opens with the unit as its seller here once the buying panel exists.
+// The unit of an id argument; 0 names the unit that runs the script.
+i16 seller_or_holder(const FuncCall& call) {
+    const i32 id = call.int_arg(1);
+    if (id != 0) return i16(id);
+    const Unit* holder = call.holder_unit();
+    return holder ? i16(holder->id) : 0;
 }
+
+void open_ingredients_panel(const FuncCall& call) { panels().open_ingredients(seller_or_holder(call)); }
 
 // Over once the panel is closed; then the seller's goods go.
 bool ingredients_panel_closed(const FuncCall& call) {
-    // An open panel keeps the wait going until it closes or times out (start and time-out, 60000 ms by default), closing it then, here once the buying panel exists.
+    // An open panel keeps the wait going until it closes. A time-out of the
+    // wait (60000 ms by default) closes it here once script waits keep their start times.
+    if (panels().ingredients_shown()) return false;
     if (Unit* unit = call.unit_arg(1, UNIT_HOLDER_OR_PLACE_PLAYER)) unit->remove_all_inventory();
     return true;
 }
 
-void set_ingredients_panel_buyer(const FuncCall&) {
-    // The buying panel takes the unit as its buyer here once the buying panel exists.
-}
+void set_ingredients_panel_buyer(const FuncCall& call) { panels().set_ingredients_buyer(seller_or_holder(call)); }
 
 void open_customer_dialog_panel(const FuncCall&) {
     // The customer conversation panel opens here once it exists.

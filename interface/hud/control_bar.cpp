@@ -34,8 +34,12 @@
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/hud/message_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/hud/tips_panel.h"
 
 namespace {
 
@@ -78,7 +82,8 @@ bool open_adventure(ControlBar& bar) {
     close_panels_and_menu(bar, true, false);
     if (!bar.buttons[ControlBar::ADVENTURE].down) return true;
     if (city_view.current_floor()) ControlBar::aim_at(city_view.current_firm());
-    // The adventure panel opens and shows itself here once the adventure panel exists.
+    adventure_panel.open();
+    adventure_panel.show();
     return true;
 }
 
@@ -97,8 +102,9 @@ bool open_restaurant_list(ControlBar& bar) {
 }
 
 bool open_messages(ControlBar& bar) {
+    const bool shown = message_panel.visible;
     close_panels_and_menu(bar);
-    // The message panel opens, unless it was shown already, here once the message panel exists.
+    if (!shown) message_panel.open();
     return true;
 }
 
@@ -139,9 +145,9 @@ bool open_staff(ControlBar& bar) {
     return true;
 }
 
-bool open_tips(ControlBar&) {
+bool open_tips(ControlBar& bar) {
     close_panels(true, true);
-    // The tips panel opens here once the tips panel exists.
+    if (bar.buttons[ControlBar::TIPS].down) tips_panel.show();
     return true;
 }
 
@@ -216,7 +222,8 @@ void leave_for_open_state(ControlBar& bar) {
 bool open_firm(ControlBar& bar) {
     city_view.current_firm()->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     leave_for_open_state(bar);
-    // The close-restaurant panel shows its opening page, and a shown message panel is cleared, here once those panels exist.
+    close_firm_panel.open(CloseFirmPanel::GRAND_OPENING);
+    message_panel.close();
     sound_man.play_music_cue(kGrandOpeningCue);
     return true;
 }
@@ -224,15 +231,15 @@ bool open_firm(ControlBar& bar) {
 bool reopen_firm(ControlBar& bar) {
     city_view.current_firm()->set_open_switch(FIRM_OPEN_FOR_BUSINESS);
     leave_for_open_state(bar);
-    // The close-restaurant panel shows its reopening page here once the close-restaurant panel exists.
+    close_firm_panel.open(CloseFirmPanel::REOPENING);
     sound_man.play_music_cue(kReopenCue);
     return true;
 }
 
 bool close_firm(ControlBar& bar) {
     leave_for_open_state(bar);
-    // A shown message panel is cleared, and with Close pressed the close-restaurant panel shows its closing page, here
-    // once those panels exist.
+    message_panel.close();
+    if (bar.buttons[ControlBar::CLOSE].down) close_firm_panel.open(CloseFirmPanel::CLOSE_MENU);
     return true;
 }
 
@@ -713,12 +720,14 @@ void ControlBar::disp_event_button(i32 pass) {
     b.disp(pass);
 }
 
+bool ControlBar::has_unread_tips() const { return tips_query && tips_query->latest_unread() != 0; }
+
 void ControlBar::disp_tips_button(i32 pass) {
     // The face is "tipsD2" while unread tips wait, and the button enabled
-    // while the tips list has entries, here once the tips exist.
+    // while the tips list has entries.
     Button2D& b = buttons[TIPS];
     b.set_face(Button2D::NORMAL, has_unread_tips() ? "tipsD2" : "tipsU", 0xFFFFFFFFu);
-    b.enabled = 0;
+    b.enabled = u8(tips_query && tips_query->count() > 0);
     b.set_help_bitmap("Tips");
     b.set_disabled_help_bitmap("TipsDi");
     b.disp(pass);
@@ -767,7 +776,15 @@ void ControlBar::jump_to_event(const EventRecord* event) {
         city_view.show_firm_floor(firm->id, 1);
         city_view.focus_on_occupier(firm, false, true);
     }
-    // The message panel opens on a message's record here once it exists.
+    // A record of a message opens the message panel on its detail page.
+    if (event->message_id != 0) {
+        const bool shown = message_panel.visible;
+        close_panels(true, true);
+        if (!shown) {
+            message_panel.open();
+            message_panel.page = MessagePanel::DETAIL_PAGE;
+        }
+    }
     const Unit* unit = event_customer(event);
     if (!unit) return;
     if (firm && unit->get_floor() != city_view.shown_floor()) {

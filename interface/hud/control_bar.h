@@ -124,8 +124,8 @@ public:
     // The New event button's jump: the record's restaurant, then the
     // storey its customer stands on; the camera follows in process.
     void jump_to_event(const EventRecord* event);
-    // No tips list exists before the tutorial brings it: nothing is unread.
-    bool has_unread_tips() const { return false; }
+    // Whether a tip that has come up waits unread.
+    bool has_unread_tips() const;
 
     // The texts of the clock: "Jan 5, `02" and "12:30 PM".
     static void date_text(char* out, size_t size, i32 month, i32 day, i32 year);

@@ -54,6 +54,7 @@
 #include "game/roads/road_network.h"
 #include "game/script/dialog_system.h"
 #include "game/script/script_statement.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/loading_progress.h"
 #include "interface/frontend/main_menu.h"
@@ -253,6 +254,10 @@ TEST_F(CampaignStartTest, TheMonthsEndShowsTheProgressAndADeadlineLoses) {
     sys.set_speed(1, false);
     game_clock.process(1000, true);
     EXPECT_EQ(game_clock.month, 7);
+    // The month's report comes first and waits for the restaurants to close;
+    // the progress screen waits behind it until it is read.
+    EXPECT_TRUE(end_of_month_report.visible);
+    end_of_month_report.close();
     EXPECT_TRUE(win_lose_screen.visible);
     EXPECT_EQ(win_lose_screen.result, WinLoseScreen::PROGRESS);
     EXPECT_EQ(win_lose_screen.mode, WinLoseScreen::MONTHLY);

@@ -15,6 +15,7 @@
 #include "engine/device/display_mode.h"
 #include "engine/scene/scene_group.h"
 #include "engine/scene/view.h"
+#include "game/flow/panel_hooks.h"
 #include "game/city/decor.h"
 #include "game/cityview/cam_man.h"
 #include "game/cityview/city_view.h"
@@ -290,10 +291,15 @@ TEST_F(ScriptPlaceTest, GoodsJoinTheirEntryAndLeaveByIdOrName) {
     run_body("FUNC(\"del_inventory\", 0, " + std::to_string(entry) + ")");
     EXPECT_EQ(walker->inventory.count, 1);
     EXPECT_EQ(inventory_array.get(entry), nullptr);
-    // An unknown name adds nothing; a WAIT on the buying panel empties the seller.
+    // An unknown name adds nothing; a WAIT on the buying panel lasts while
+    // the panel is up and then empties the seller.
     run_body("FUNC(\"add_inventory\", 0, 0, \"NO SUCH\", 1, 20, 1.0)");
     EXPECT_EQ(walker->inventory.count, 1);
-    run_body("WAIT { FUNC(\"open_ingredients_panel\", 0) }");
+    ScriptRoot shop = run_body("WAIT { FUNC(\"open_ingredients_panel\", 0) }");
+    EXPECT_TRUE(panels().ingredients_shown());
+    EXPECT_EQ(walker->inventory.count, 1);
+    panels().close_ingredients();
+    run(shop);
     EXPECT_EQ(walker->inventory.count, 0);
 }
 

@@ -17,15 +17,22 @@
 #include "engine/ui2d/font.h"
 #include "platform/clock.h"
 #include "game/cityview/city_view.h"
+#include "game/business/firm.h"
 #include "game/flow/panel_hooks.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
+#include "interface/business/close_firm_panel.h"
+#include "interface/business/end_of_month_report.h"
 #include "interface/hud/control_bar.h"
+#include "interface/hud/adventure_panel.h"
+#include "interface/hud/message_panel.h"
+#include "interface/hud/tips_panel.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/staff/purchase_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -98,6 +105,71 @@ const PanelRow kRows[] = {
          if (chef_panel.shown) driver.click_help("CloseCh");
      },
      [] { return chef_panel.shown != 0; }, &chef_panel_res, INSIDE, kAllPresets, "ITEMPREV "},
+    {"message_panel", [] { message_panel.open(); }, [](PanelDriver& driver) { driver.click_help("CloseInt"); },
+     [] { return message_panel.visible != 0; }, &message_panel_res, INSIDE, kAllPresets},
+    // The close menu's Cancel row, clicked in a fresh frame.
+    {"close_menu", [] { close_firm_panel.open(CloseFirmPanel::CLOSE_MENU); },
+     [](PanelDriver& driver) {
+         if (!close_firm_panel.visible) return;
+         driver.frame();
+         i32 box[4];
+         close_firm_panel.row_box(CloseFirmPanel::ROW_CANCEL, box);
+         driver.input.press(0, (box[0] + box[2]) / 2, (box[1] + box[3]) / 2);
+         game_hooks.view_input(GAME_MODE_CITY);
+         driver.input.idle();
+     },
+     [] { return close_firm_panel.visible != 0; }, &close_panel_res, INSIDE, kAllPresets},
+    // The opening sign goes by itself.
+    {"opening_sign", [] { close_firm_panel.open(CloseFirmPanel::GRAND_OPENING); },
+     [](PanelDriver&) {
+         for (i32 k = 0; k < 100 && close_firm_panel.visible; ++k) {
+             plat::advance_virtual_clock(33);
+             close_firm_panel.process();
+         }
+     },
+     [] { return close_firm_panel.visible != 0; }, &close_panel_res, INSIDE, kAllPresets},
+    // The tips panel (no tip has come up), closed by its OK.
+    {"tips_panel", [] { tips_panel.show(); },
+     [](PanelDriver& driver) {
+         if (!tips_panel.visible) return;
+         driver.frame();
+         const Button2D& ok = tips_panel.ok_button;
+         const i32 x = (ok.draw_rect[0] + ok.draw_rect[2]) / 2, y = (ok.draw_rect[1] + ok.draw_rect[3]) / 2;
+         driver.input.press(0, x, y);
+         game_hooks.view_input(GAME_MODE_CITY);
+         driver.input.release(0, x, y);
+         game_hooks.view_input(GAME_MODE_CITY);
+         driver.input.idle();
+     },
+     [] { return tips_panel.visible != 0; }, &tips_panel_res, INSIDE, kAllPresets},
+    {"adventure_panel",
+     [] {
+         adventure_panel.open();
+         adventure_panel.show();
+     },
+     [](PanelDriver& driver) {
+         if (adventure_panel.shown) driver.key(kEscape);
+     },
+     [] { return adventure_panel.shown != 0; }, &adventure_panel_res, INSIDE, kAllPresets},
+    // The ingredient shop of a seller with nothing on offer, closed by its Cancel.
+    {"purchase_panel", [] { buy_ingredients_panel.show(0); },
+     [](PanelDriver& driver) {
+         if (buy_ingredients_panel.visible) driver.click_help("BiCancel");
+     },
+     [] { return buy_ingredients_panel.visible != 0; }, &buy_ingredients_panel_res, INSIDE, kAllPresets},
+    // The report of the restaurant's company, once it has closed for the day.
+    {"month_report",
+     [] {
+         city_view.current_firm()->open_state = FIRM_CLOSED;
+         end_of_month_report.open();
+         end_of_month_report.show();
+         end_of_month_report.process();
+     },
+     [](PanelDriver& driver) {
+         // A restaurant page first when the company has more than one.
+         for (i32 k = 0; k < 2 && end_of_month_report.visible; ++k) driver.click_help("Proceed");
+     },
+     [] { return end_of_month_report.visible != 0; }, &end_of_month_report_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

@@ -1,0 +1,459 @@
+#include "interface/staff/purchase_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "engine/app/help_system.h"
+#include "engine/app/input_device.h"
+#include "engine/base/mem.h"
+#include "engine/base/misc.h"
+#include "engine/device/display_mode.h"
+#include "engine/device/texture_manager.h"
+#include "engine/ui2d/bitmap_set.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/business/group.h"
+#include "game/flow/game.h"
+#include "game/res/ingred_res.h"
+#include "game/res/ingredient_array.h"
+#include "game/res/supplier_res.h"
+#include "game/units/unit.h"
+#include "game/units/unit_array.h"
+#include "game/units/unit_chef.h"
+#include "generated/texts/t_basic.h"
+#include "generated/texts/t_help.h"
+
+namespace {
+
+constexpr i32 kTextureKind = 1;
+constexpr i16 kPlayerCompany = 1;
+constexpr u32 kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+constexpr DrawModes kTint = {2, 0, 0};
+constexpr i32 kEnter = 13;
+constexpr i32 kOtherIncome = 12;
+constexpr i32 kPopupWidth = 300, kPopupHeight = 100;
+constexpr float kThousand = 1000.0f;
+
+// A unit price to the cent, an exact half away from zero (0.125 is 0.13).
+float to_cents(float value) { return float(std::round(double(value) * 100.0) / 100.0); }
+
+void put(i32 x, i32 y, const char* name, BmpRes* set) { canvas.put_bitmap(i16(x), i16(y), name, set, {}); }
+
+Unit* unit_of(i16 id) { return id > 0 ? unit_array.get(id) : nullptr; }
+
+UnitChef* chef_of(i16 id) {
+    Unit* unit = unit_of(id);
+    return unit ? unit->as_chef() : nullptr;
+}
+
+i16 inventory_id(const Unit& unit, i32 i) {
+    const void* p = unit.inventory.get(i);
+    return p ? *static_cast<const i16*>(p) : 0;
+}
+
+bool symbol_is(const IngredUnit* u, const char* a, const char* b) {
+    return u && (std::strcmp(u->abbreviation, a) == 0 || std::strcmp(u->abbreviation, b) == 0);
+}
+
+// A latched button let go over itself, or repeating while held.
+bool acted(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 1) > 0; }
+bool clicked(Button2D& b) { return b.detect(0, 0, 255, 0, 0, 0) != 0; }
+
+}  // namespace
+
+void BuyIngredPanel::amount_text(char* out, size_t size, i32 ingredient, i32 amount) {
+    float shown = 0.0f;
+    const char* unit = "";
+    ingred_res.show_purchase_amount(float(amount), ingredient, shown, unit);
+    std::snprintf(out, size, "%d %s", i32(shown), unit);
+}
+
+void BuyIngredPanel::price_text(char* out, size_t size, const InventoryEntry& r) {
+    const IngredInfo* g = ingred_res.get(r.second_id);
+    float price = r.mean_value;
+    float shown = 0.0f;
+    const char* unit = "";
+    ingred_res.show_purchase_amount(0.0f, r.second_id, shown, unit);
+    const i16 display_unit = ingred_res.find_unit(unit);
+    if (g && display_unit != g->unit[0]) {
+        if (g->value[0] != 0.0f) price = price * g->value[1] / g->value[0];
+        const IngredUnit* second = ingred_res.get_unit(g->unit[1]);
+        if (g->unit[1] != display_unit) {
+            if (symbol_is(second, "G", "ML")) price *= kThousand;
+            if (symbol_is(second, "KG", "L")) price /= kThousand;
+        }
+    }
+    std::snprintf(out, size, "%d/%s", i32(price), unit);
+}
+
+bool BuyIngredPanel::init() {
+    const i32 w = current_display_mode.width, h = current_display_mode.height;
+    left = i16((w - kWidth) / 2);
+    top = i16((h - kHeight) / 2);
+    right = i16(left + kWidth - 1);
+    bottom = i16(top + kHeight - 1);
+    width = kWidth;
+    height = kHeight;
+    pictures = &buy_ingredients_panel_res;
+    panel_texture = nullptr;
+    hide_time = 0;
+    free_entries();
+    create_fixed_buttons();
+    more_button.create(0, 0, pictures, "bg_addu", "bg_addd", "bg_addo", nullptr, {.release_mode = 1});
+    more_button.set_help_bitmap("BiInc");
+    less_button.create(0, 0, pictures, "bg_subu", "bg_subd", "bg_subo", nullptr, {.release_mode = 1});
+    less_button.set_help_bitmap("BiDec");
+    recipe_button.create(i16(left + 138), i16(top + 234), pictures, "recipeUp", "recipDn", "recipeHl", "recipeDs", {});
+    recipe_button.set_help_bitmap("BIRecipe");
+    for (PopUpWin* p : {&done_popup, &error_popup}) {
+        p->close();
+        p->open(i16((w - kPopupWidth) / 2), i16((h - kPopupHeight) / 2), kPopupWidth, kPopupHeight, 0,
+                &font_verdana_12_bold, 1, kPopupChars);
+        p->hide();
+    }
+    done_popup.set_text(t_basic_buyingre_4());
+    return true;
+}
+
+void BuyIngredPanel::create_fixed_buttons() {
+    close_button.deinit();
+    buy_button.deinit();
+    cancel_button.deinit();
+    scroll_bar.deinit();
+    close_button.create(i16(left + 369), i16(top + 1), pictures, "bg_closu", "bg_closd", "bg_closo", nullptr, {});
+    close_button.set_help_bitmap("BiClose");
+    buy_button.create(i16(left + 210), i16(top + 235), pictures, "okU", "okD", "okH", "okDs", {});
+    buy_button.set_help_bitmap("BiBuy");
+    cancel_button.create(i16(left + 243), i16(top + 235), pictures, "cancelU", "cancelD", "cancelH", nullptr, {});
+    cancel_button.set_help_bitmap("BiCancel");
+    scroll_bar.create(i16(left + 260), i16(top + 32), i16(left + 269), i16(top + 210), kVisibleRows, draw_scroll_bar, 0,
+                      1, 1);
+    scroll_bar.set_drag_area(left, top, right, bottom);
+    scroll_bar.set_range(1, 1, 1);
+}
+
+bool BuyIngredPanel::deinit() {
+    for (Button2D* b : {&close_button, &buy_button, &cancel_button, &more_button, &less_button, &recipe_button})
+        b->deinit();
+    scroll_bar.deinit();
+    done_popup.close();
+    error_popup.close();
+    free_entries();
+    pictures = nullptr;
+    if (panel_texture) texture_manager.release(panel_texture);
+    panel_texture = nullptr;
+    return true;
+}
+
+void BuyIngredPanel::free_entries() {
+    if (!entries) return;
+    for (i32 i = 0; i < entry_count; ++i)
+        for (Button2D* b :
+             {&entries[i].select_button, &entries[i].up_button, &entries[i].down_button, &entries[i].check_button})
+            b->deinit();
+    MEM_DEL(entries);
+    entries = nullptr;
+    entry_count = 0;
+}
+
+void BuyIngredPanel::show(i16 seller) {
+    seller_unit = seller;
+    listed_records = -1;
+    create_fixed_buttons();
+    visible = 1;
+    drawn = 0;
+}
+
+void BuyIngredPanel::close() {
+    visible = drawn = 0;
+    free_entries();
+    listed_records = -1;
+    hide_time = misc.get_time_ms();
+}
+
+void BuyIngredPanel::process() {
+    if (visible || hide_time == 0 || misc.get_time_ms() - hide_time <= kReleaseAfterMs) return;
+    if (panel_texture) texture_manager.release(panel_texture);
+    panel_texture = nullptr;
+    hide_time = 0;
+}
+
+InventoryEntry* BuyIngredPanel::record_of(const BuyIngredEntry& e) const {
+    return e.record ? inventory_array.get(e.record) : nullptr;
+}
+
+void BuyIngredPanel::rebuild_list() {
+    const Unit* seller = unit_of(seller_unit);
+    const i32 records = seller ? seller->inventory.count : 0;
+    // A seller without any record leaves the list as it was.
+    if (records == listed_records || records == 0) return;
+    free_entries();
+    listed_records = i16(records);
+    entries = static_cast<BuyIngredEntry*>(MEM_ALLOC_ZERO(i32(sizeof(BuyIngredEntry)) * records));
+    for (i32 i = 1; i <= records; ++i) {
+        const InventoryEntry* r = inventory_array.get(inventory_id(*seller, i));
+        if (!r || r->kind != InventoryEntry::KIND_INGREDIENT) continue;
+        BuyIngredEntry* e = new (&entries[entry_count]) BuyIngredEntry();
+        e->record = r->id;
+        e->amount = 0;
+        const i32 k = entry_count;
+        e->select_button.create(i16(left + 70 + 56 * k), i16(top + 23), pictures, "bg_highb", "bg_highb", "bg_highb",
+                                nullptr, {});
+        e->up_button.create(i16(left + 225), i16(top + 52 + kRowHeight * k), pictures, "up_u", "up_d", "up_o", nullptr,
+                            {.release_mode = 1});
+        e->down_button.create(i16(left + 240), i16(top + 52 + kRowHeight * k), pictures, "down_u", "down_d", "down_o",
+                              nullptr, {.release_mode = 1});
+        e->check_button.create(i16(left + 241), i16(top + 35 + kRowHeight * k), pictures, nullptr, "check", nullptr,
+                               nullptr, {.box = 1, .width = 12, .height = 12});
+        ++entry_count;
+    }
+    scroll_bar.set_range(1, std::max<i32>(entry_count, 1), 1);
+    if (entry_count > 0) selected_entry = 0;
+}
+
+i32 BuyIngredPanel::first_visible() const {
+    return std::max(0, std::min<i32>(scroll_bar.value, scroll_bar.last_value()) - 1);
+}
+
+void BuyIngredPanel::more(BuyIngredEntry& e) const {
+    const InventoryEntry* r = record_of(e);
+    if (!r) return;
+    e.amount = r->quantity > float(e.amount) ? e.amount + 1 : i32(r->quantity);
+}
+
+void BuyIngredPanel::less(BuyIngredEntry& e) const { e.amount = e.amount >= 1 ? e.amount - 1 : 0; }
+
+void BuyIngredPanel::check(BuyIngredEntry& e, bool on) const {
+    const InventoryEntry* r = record_of(e);
+    e.amount = on && r ? i32(r->quantity) : 0;
+}
+
+float BuyIngredPanel::compute_total() const {
+    float total = 0.0f;
+    for (i32 i = 0; i < entry_count; ++i)
+        if (const InventoryEntry* r = record_of(entries[i]))
+            total += to_cents(r->mean_value) * float(entries[i].amount);
+    return total;
+}
+
+bool BuyIngredPanel::can_buy() const { return total_cost != 0.0f && chef_of(buyer_unit) != nullptr; }
+
+bool BuyIngredPanel::buy() {
+    GroupBase* company = group_array.get(kPlayerCompany);
+    if (company && !company->as_group()) company = nullptr;
+    UnitChef* chef = chef_of(buyer_unit);
+    // Without a chef to buy for nothing is bought; Buy is not offered then.
+    if (!company || !chef) return false;
+    if (total_cost > company->get_cash()) {
+        error_popup.set_text(t_basic_extup_9());
+        error_popup.show();
+        return false;
+    }
+    i32 new_records = 0;
+    for (i32 i = 0; i < entry_count; ++i) {
+        const InventoryEntry* r = record_of(entries[i]);
+        if (!r || entries[i].amount < 1) continue;
+        bool held = false;
+        for (i32 k = chef->inventory.count; k >= 1 && !held; --k) {
+            const InventoryEntry* own = inventory_array.get(inventory_id(*chef, k));
+            held = own && own->kind == r->kind && own->second_id == r->second_id && own->quality == r->quality;
+        }
+        new_records += !held;
+    }
+    if (kMaxInventory - chef->inventory.count < new_records) {
+        // The pop-up holds at most its 200 characters of the text.
+        error_popup.set_text(t_basic_buyingre_5(chef->get_name()));
+        error_popup.show();
+        return false;
+    }
+    for (i32 i = 0; i < entry_count; ++i) {
+        const InventoryEntry* r = record_of(entries[i]);
+        if (!r || entries[i].amount < 1) continue;
+        chef->add_inventory(InventoryEntry::KIND_INGREDIENT, r->second_id, float(entries[i].amount), r->quality,
+                            r->mean_value);
+    }
+    if (total_cost > 0.0f) {
+        company->add_direct_income(kOtherIncome, -total_cost, false);
+        done_popup.show();
+    }
+    return true;
+}
+
+bool BuyIngredPanel::draw_scroll_bar(Slider2D* s, i32 pass) {
+    if (pass != 1 || buy_ingredients_panel.entry_count <= kVisibleRows) return true;
+    BmpRes* set = buy_ingredients_panel.pictures;
+    const i32 x1 = s->track[0], y1 = s->track[1], x2 = s->track[2], y2 = s->track[3];
+    canvas.put_bitmap(i16(x1), i16(y1), "sbvtop", set, {});
+    canvas.put_bitmap(i16(x1), i16(y1 + 5), "sbvcen", set, {.right = i16(x2), .bottom = i16(y2 - 5)});
+    canvas.put_bitmap(i16(x1), i16(y2 - 4), "sbvbot", set, {});
+    const bool over = input_device.is_mouse_in_area(x1, y1, x2, y2) != 0;
+    const char* state = s->dragging ? "d" : over ? "o" : "u";
+    char top_piece[9], centre[9], bottom_piece[9];
+    std::snprintf(top_piece, sizeof top_piece, "sbvtop_%s", state);
+    std::snprintf(centre, sizeof centre, "sbvcen_%s", state);
+    std::snprintf(bottom_piece, sizeof bottom_piece, "sbvbot_%s", state);
+    const i32 start = s->thumb_start(), end = s->thumb_end();
+    if (end - start >= 18) {
+        canvas.put_bitmap(i16(x1 - 1), i16(start - 1), top_piece, set, {});
+        canvas.put_bitmap(i16(x1 - 1), i16(start + 8), centre, set, {.right = i16(x2 + 3), .bottom = i16(end - 6)});
+        canvas.put_bitmap(i16(x1 - 1), i16(end - 5), bottom_piece, set, {});
+    } else {
+        const i32 m = std::clamp((start + end) / 2, y1 + 9, y2 - 9);
+        canvas.put_bitmap(i16(x1 - 1), i16(m - 9), top_piece, set, {});
+        canvas.put_bitmap(i16(x1 - 1), i16(m), bottom_piece, set, {});
+    }
+    return true;
+}
+
+void BuyIngredPanel::draw_row(BuyIngredEntry& e, i32 index, i32 r, i32 pass) {
+    const InventoryEntry* rec = record_of(e);
+    if (!rec) return;
+    const IngredInfo* g = ingred_res.get(rec->second_id);
+    const char* special = supplier_res.find_super_supply(rec->second_id, float(rec->quality));
+    const char* name = special ? special : g ? g->name : "";
+    const i32 x = left, y = top, dy = kRowHeight * r;
+    e.select_button.move(i16(x + 70 + 56 * r), i16(y + 23), i16(x + 164 + 56 * r), i16(y + 137), 0);
+    e.select_button.set_hit_rect(i16(x + 90 + 56 * r), i16(y + 18), i16(x + 144 + 56 * r), i16(y + 132), 0);
+    e.up_button.move(i16(x + 225), i16(y + 52 + dy), -1, -1, 0);
+    e.down_button.move(i16(x + 240), i16(y + 52 + dy), -1, -1, 0);
+    e.check_button.move(i16(x + 241), i16(y + 35 + dy), -1, -1, 0);
+    e.up_button.set_help_text(t_help_bingrein_3(), t_help_bingrein_4(name));
+    e.down_button.set_help_text(t_help_bingrein_5(), t_help_bingrein_6(name));
+    e.check_button.set_help_text(t_help_reporepo_1(name),
+                                 e.check_button.down ? t_help_bingrein_2() : t_help_bingrein_1(name));
+    if (pass == 1) {
+        put(x + 16, y + 32 + dy, (index + 1) % 2 ? "dark" : "light", pictures);
+        u8 half = 0;
+        const i32 stars = i32(Game::rating_to_stars(float(rec->quality), &half));
+        for (i32 j = 0; j < stars; ++j) put(x + 20 + 8 * j, y + 48 + dy, "starW", pictures);
+        if (half) put(x + 20 + 8 * stars, y + 48 + dy, "starH", pictures);
+        help_system.set_help(x + 16, y + 32 + dy, x + 236, y + 48 + dy, "IngrName");
+        help_system.set_help(x + 16, y + 48 + dy, x + 80, y + 68 + dy, "IngrStar");
+        help_system.set_help(x + 80, y + 48 + dy, x + 132, y + 68 + dy, "IngrPric");
+        help_system.set_help(x + 176, y + 48 + dy, x + 222, y + 61 + dy, "IngrAmou");
+    }
+    if (pass == 4) {
+        char text[64];
+        font_verdana_10_bold.put_text(x + 21, y + 34 + dy, name, kBlack, -1, 0, kTint, {});
+        price_text(text, sizeof text, *rec);
+        font_verdana_10_bold.put_text(x + 83, y + 53 + dy, text, kBlack, -1, 0, kTint, {});
+        amount_text(text, sizeof text, rec->second_id, e.amount);
+        font_verdana10_bold_outline.center_text(x + 174, y + 50 + dy, x + 223, y + 62 + dy, text, kBlack, 0, kTint, {});
+    }
+    e.up_button.disp(pass);
+    e.down_button.disp(pass);
+    e.check_button.disp(pass);
+    if (index != selected_entry) return;
+    e.select_button.disp(pass);
+    const i32 sx = e.select_button.draw_rect[0], sy = e.select_button.draw_rect[1];
+    less_button.move(i16(sx + 3), i16(sy + 74), i16(sx + 17), i16(sy + 88), 0);
+    more_button.move(i16(sx + 75), i16(sy + 74), i16(sx + 89), i16(sy + 88), 0);
+    less_button.disp(pass);
+    more_button.disp(pass);
+}
+
+bool BuyIngredPanel::disp(i32 pass) {
+    // Nothing while the recipe panel is shown, here once the recipe panels exist.
+    if (!panel_texture) panel_texture = texture_manager.load("BIngreIn", kTextureKind, false, false);
+    if (done_popup.is_shown()) {
+        done_popup.disp(u8(pass));
+        return true;
+    }
+    if (error_popup.is_shown()) {
+        error_popup.disp(u8(pass));
+        return true;
+    }
+    rebuild_list();
+    const i32 x = left, y = top;
+    if (pass == 1) {
+        canvas.put_box(i16(x), i16(y), i16(x + 292), i16(y + 280), "bg", pictures, kWhite, {}, 0.0f);
+        canvas.put_box(i16(x + 12), i16(y + 28), i16(x + 272), i16(y + 216), "box", pictures, kWhite, {}, 0.0f);
+        canvas.put_box(i16(x + 16), i16(y + 237), i16(x + 136), i16(y + 261), "amount", pictures, kWhite, {}, 0.0f);
+        help_system.set_help(x + 16, y + 237, x + 136, y + 261, "IngrTota");
+    }
+    if (pass == 4) font_verdana10_bold_outline.put_text(x + 16, y + 4, t_basic_buyingre_6(), kWhite, -1, 0, kTint, {});
+    const i32 first = first_visible();
+    for (i32 i = 0; i < entry_count; ++i) {
+        BuyIngredEntry& e = entries[i];
+        const bool on_list = i >= first && i < first + kVisibleRows;
+        for (Button2D* b : {&e.select_button, &e.up_button, &e.down_button, &e.check_button}) b->enabled = u8(on_list);
+        if (on_list) draw_row(e, i, i - first, pass);
+    }
+    total_cost = compute_total();
+    for (i32 i = 0; i < entry_count; ++i) entries[i].check_button.down = u8(entries[i].amount >= 1);
+    buy_button.enabled = u8(can_buy());
+    if (pass == 4) {
+        font_verdana12_bold_outline.put_paragraph(x + 16, y + 219, x + 136, y + 236, t_basic_buyingre_3(), kBlack,
+                                                  {.modes = kTint, .alignment = 1});
+        font_verdana12_bold_outline.put_text(x + 36, y + 240, misc.format_float(total_cost, 1), kBlack, -1, 0, kTint,
+                                             {});
+    }
+    close_button.disp(pass);
+    buy_button.disp(pass);
+    cancel_button.disp(pass);
+    recipe_button.disp(pass);
+    scroll_bar.disp(pass);
+    return true;
+}
+
+bool BuyIngredPanel::detect(u8 key) {
+    if (key) return false;
+    if (done_popup.is_shown()) {
+        const i32 answer = done_popup.detect();
+        if (answer == PopUpWin::OK || answer == PopUpWin::ENTER_KEY || input_device.event_char == kEnter) close();
+        return true;
+    }
+    if (error_popup.is_shown()) {
+        error_popup.detect();
+        return true;
+    }
+    if (clicked(close_button) || clicked(cancel_button)) {
+        close();
+        return true;
+    }
+    BuyIngredEntry* selected =
+        entries && selected_entry >= 0 && selected_entry < entry_count ? &entries[selected_entry] : nullptr;
+    if (buy_button.enabled && clicked(buy_button)) {
+        buy();
+        return true;
+    }
+    if (selected && acted(less_button)) {
+        less(*selected);
+        return true;
+    }
+    if (selected && acted(more_button)) {
+        more(*selected);
+        return true;
+    }
+    if (clicked(recipe_button)) {
+        // The recipe panel opens for browsing from here once the recipe panels exist.
+        return true;
+    }
+    if (scroll_bar.detect()) return true;
+    const i32 first = first_visible();
+    for (i32 i = first; i < entry_count && i < first + kVisibleRows; ++i) {
+        if (!record_of(entries[i]) || !clicked(entries[i].select_button)) continue;
+        selected_entry = i16(i);
+        return true;
+    }
+    for (i32 i = first; i < entry_count && i < first + kVisibleRows; ++i) {
+        BuyIngredEntry& e = entries[i];
+        if (!record_of(e)) continue;
+        if (acted(e.up_button)) {
+            more(e);
+            return true;
+        }
+        if (acted(e.down_button)) {
+            less(e);
+            return true;
+        }
+        if (clicked(e.check_button)) {
+            check(e, e.amount < 1);
+            return true;
+        }
+    }
+    return false;
+}

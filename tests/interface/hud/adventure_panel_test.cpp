@@ -1,0 +1,106 @@
+// The adventure panel: only places open to visits are listed; six fit and
+// a seventh makes the list scroll by two; choosing a place and Fly starts
+// the city view's three-second approach with the place on show; a place
+// whose building is gone, or no chef, flies nowhere.
+#include <gtest/gtest.h>
+
+#include "game/city/occupier_array.h"
+#include "game/interior/place.h"
+#include "game/interior/place_building.h"
+#include "game/placeview/place_view.h"
+#include "interface/hud/adventure_panel.h"
+#include "tests/game/business/firm_fixture.h"
+#include "tests/interface/hud/sample_pictures.h"
+
+namespace {
+
+class AdventPanelTest : public FirmFixture {
+protected:
+    void SetUp() override {
+        FirmFixture::SetUp();
+        ASSERT_TRUE(load_sample_pictures(adventure_panel_res, "ADVENT"));
+        panel().init();
+        city_view.city_index = city_id;
+    }
+    void TearDown() override {
+        panel().deinit();
+        adventure_panel_res.free();
+        city_view.picking_blocked = 0;
+        city_view.input_enabled = 1;
+        city_view.entering_place_building = nullptr;
+        place_view.current_place = 0;
+        city_view.city_index = 0;
+        FirmFixture::TearDown();
+    }
+    static AdventPanel& panel() { return adventure_panel; }
+    // A place building with its place, open to visits or not.
+    PlaceBuilding* add_place(bool visitable, float x) {
+        const i32 id = occupier_array.add_place_building(city_id, x, 3500, 0, 0, 0);
+        PlaceBuilding* b = occupier_array.get_occupier(id)->as_place_building();
+        Place* place = b ? b->create_place(Place::kMapPlaceSize, Place::kMapPlaceSize) : nullptr;
+        if (place) place->access = u8(visitable);
+        return b;
+    }
+    static i32 enabled_rows() {
+        for (i32 pass : {1, 2, 4}) panel().disp(pass);
+        i32 n = 0;
+        for (i32 i = 1; i <= panel().places.count; ++i) n += panel().place_entry(i)->button.enabled;
+        return n;
+    }
+};
+
+TEST_F(AdventPanelTest, SixPlacesFitAndASeventhScrollsByTwo) {
+    const struct { i32 count, scroll; } cases[] = {{0, 0}, {5, 0}, {6, 0}, {7, 2}, {10, 5}};
+    for (const auto& c : cases) EXPECT_EQ(AdventPanel::scroll_max(c.count), c.scroll) << c.count;
+
+    for (i32 k = 0; k < 6; ++k) ASSERT_NE(add_place(true, 300.0f + 250.0f * float(k)), nullptr);
+    add_place(false, 2000);  // closed to visits: not listed
+    panel().open();
+    panel().show();
+    EXPECT_EQ(panel().place_count, 6);
+    EXPECT_EQ(panel().place_slider.last_value(), 0);
+    EXPECT_EQ(enabled_rows(), 6);
+
+    add_place(true, 2300);
+    panel().open();
+    ASSERT_EQ(panel().place_count, 7);
+    EXPECT_EQ(panel().place_slider.max, 2);
+    panel().place_slider.set_value(2);
+    EXPECT_EQ(enabled_rows(), 5) << "at the end one row stays empty";
+}
+
+TEST_F(AdventPanelTest, FlyingStartsTheApproachWithThePlaceOnShow) {
+    PlaceBuilding* b = add_place(true, 600);
+    ASSERT_NE(b, nullptr);
+    panel().open();
+    panel().show();
+    // A chef to fly with: the list holds one entry.
+    const AdventChefEntry chef{0, 1, 1};
+    panel().chefs.append(&chef);
+    panel().chef_count = 1;
+    panel().selected_city = city_id;
+    panel().selected_building = 1;
+    panel().fly_to_place();
+    EXPECT_EQ(city_view.picking_blocked, 1) << "the three-second approach runs";
+    EXPECT_EQ(city_view.entering_place_building, b);
+    EXPECT_EQ(place_view.current_place, b->place);
+    EXPECT_EQ(panel().shown, 0);
+    EXPECT_EQ(panel().selected_building, 0);
+}
+
+TEST_F(AdventPanelTest, AGoneBuildingFliesNowhere) {
+    add_place(true, 600);
+    panel().open();
+    panel().show();
+    panel().selected_city = city_id;
+    panel().selected_building = 5;  // beyond the city's place buildings
+    panel().fly_to_place();
+    EXPECT_EQ(city_view.picking_blocked, 0);
+    EXPECT_EQ(panel().shown, 1);
+    panel().selected_city = 99;
+    panel().selected_building = 1;
+    panel().fly_to_place();
+    EXPECT_EQ(city_view.picking_blocked, 0) << "nor does a city that is gone";
+}
+
+}  // namespace
