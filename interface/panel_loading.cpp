@@ -27,6 +27,8 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/panel_set.h"
 
@@ -104,8 +106,8 @@ const PictureStep kPictureSteps[] = {
     {"chef_portrait_res", nullptr, "CHEFPORT"},
     {"end_of_month_report_res", nullptr, "ENDMONTH"},
     {"option_menu_res", &option_menu_res, "OPMENU"},
-    {"report_panel_res", nullptr, "REPORT"},
-    {"report_management_res", nullptr, "REPOMANA"},
+    {"report_panel_res", &report_panel_res, "REPORT"},
+    {"report_management_res", &report_management_res, "REPOMANA"},
     {"report_list_res", nullptr, "REPOLIST"},
     {"report_report_res", nullptr, "REPOREPO"},
     {"report_goal_res", nullptr, "REPOGOAL"},
@@ -187,8 +189,8 @@ const LoadStep kPanelSteps[] = {
     {"option_menu", [] { open_option_menu(0); }},
     {"close_firm_panel", nullptr},
     {"tips_panel", nullptr},
-    {"report_panel", nullptr},
-    {"report_management_panel", nullptr},
+    {"report_panel", [] { Frame2D::open(&report_panel, 0, 0, 631, 407, 0, 1, 0); }},
+    {"report_management_panel", [] { Frame2D::open(&report_management_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_list_panel", nullptr},
     {"report_report_panel", nullptr},
     {"report_goal_panel", nullptr},
@@ -258,8 +260,8 @@ const Init kReleases[] = {
     nullptr,  // tutorial_panel
     nullptr,  // item_detail_panel
     nullptr,  // perf_detail_panel
-    nullptr,  // report_panel
-    nullptr,  // report_management_panel
+    [] { Frame2D::close(&report_panel); },
+    [] { Frame2D::close(&report_management_panel); },
     nullptr,  // report_list_panel
     nullptr,  // report_report_panel
     nullptr,  // report_goal_panel
@@ -328,6 +330,9 @@ void InterfacePanels::recreate() {
     // The full map and the restaurant list start again, closed, at the new size.
     if (mini_map.pictures) mini_map.init();
     if (restaurant_panel.pictures) restaurant_panel.init();
+    // The report hub and its management page start again, closed, at the new size.
+    if (report_panel.opened) report_panel.init();
+    if (report_management_panel.opened) report_management_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

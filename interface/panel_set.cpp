@@ -13,6 +13,7 @@
 #include "game/city/cinematics_panel.h"
 #include "game/city/city.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/game.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
@@ -30,6 +31,8 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -37,6 +40,8 @@ namespace {
 constexpr i32 kPageUp = DIK_PRIOR << PanelHooks::kKeyScanShift;
 constexpr i32 kPageDown = DIK_NEXT << PanelHooks::kKeyScanShift;
 constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
+constexpr i32 kF1 = DIK_F1 << PanelHooks::kKeyScanShift;
+constexpr i32 kF2 = DIK_F2 << PanelHooks::kKeyScanShift;
 
 // The L and S keys: the system menu on the key's page; the key of the page
 // that is open closes the menu, the other page's key opens it again on its
@@ -81,6 +86,9 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
+    // The report hub and its management page.
+    report_panel.process();
+    report_management_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -133,7 +141,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The report panels, the close-firm panel and the tips panel here once they exist.
+    // The report hub's page first, then the hub (whose Escape and frame end the pass); the close-firm panel and
+    // the tips panel here once they exist.
+    if (!used) used = report_management_panel.detect(0) || report_panel.detect(0);
     if (!used) used = bot_menu_bar.detect();
     return used ? INPUT_USED : INPUT_FREE;
 }
@@ -201,10 +211,27 @@ bool InterfacePanels::city_key(i32 key) {
     case 'M':
     case 'm': toggle_full_map(); return true;
     case kF5: toggle_restaurant_list(); return true;
+    case kF1:
+        // The goal page takes its goal list, and the key closes the hub shown on it, here once the goal page exists.
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+        city_view.close_panels(true, true, false);
+        report_panel.section = ReportPanel::GOALS;
+        report_panel.list_open = 0;
+        open_report_hub();
+        return true;
+    case kF2:
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+        if (report_panel.visible) {
+            report_panel.close();
+        } else {
+            city_view.close_panels(true, true, false);
+            open_report_hub();
+        }
+        return true;
     default:
-        // A opens the adventure panel in campaigns, G and the other function
-        // keys the report pages and panels and O the option panel, here once
-        // each of them exists.
+        // A opens the adventure panel in campaigns, G, F8 to F12 the report
+        // page's tabs, F3, F4, F6 and F7 their panels and O the option panel,
+        // here once each of them exists.
         return false;
     }
 }
@@ -243,6 +270,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         restaurant_panel.draw(pass);
+        // The report hub, then its page inside it.
+        Frame2D::disp(&report_panel, pass);
+        Frame2D::disp(&report_management_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -259,6 +289,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             sand_box_panel.disp_themes(p);
             sand_box_panel.disp_name_list(p);
         }
+        break;
+    case CITY_LISTS:
+        // The report hub's restaurant list over its pages.
+        if (!title) report_panel.draw_list(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:
@@ -303,9 +337,9 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
     return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
 }
 
-bool InterfacePanels::covers_scene(i32 x, i32 y) { return hud_panels_cover(x, y); }
+bool InterfacePanels::covers_scene(i32 x, i32 y) { return hud_panels_cover(x, y) || report_panel.covers(x, y); }
 
-bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible; }
+bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible || report_panel.visible; }
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
 i32 InterfacePanels::speed_level(i32 multiplier) { return ControlBar::level_of_speed(multiplier); }
@@ -363,7 +397,8 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
-    // The adventure panel and the report panels close here once they exist.
+    // The adventure panel closes here once it exists.
+    report_panel.close();
     close_build_wizard();
     // Then upgrade_exterior_panel, message_panel,
     // item_detail_panel and perf_detail_panel follow here once they exist.

@@ -59,6 +59,7 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/advert_media.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_file.h"
@@ -179,6 +180,8 @@
 #include "interface/frontend/sand_box_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -289,6 +292,8 @@ BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
 BmpRes restaurant_panel_res;
+BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
+BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -370,6 +375,7 @@ RoomArray room_array;                 // the rooms of every floor, freed before 
 UnitArray unit_array;                 // every unit, freed before the rooms and floors they stand on
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
 FranchiseArray franchise_array;       // after the companies, whose franchise counts it keeps
+AdvertMedia advert_media;             // the advertising media ticked for the daily awareness gain
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios
@@ -426,6 +432,8 @@ SandBoxPanel sand_box_panel;
 TopMenuBar top_menu_bar;
 MiniMap mini_map;
 RestaurantPanel restaurant_panel;
+ReportPanel report_panel;
+ReportManagement report_management_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;
