@@ -1012,8 +1012,8 @@ void ReportManagement::loan_graph_range(i32* first, i32* last) const {
         *first = kRunningMonth - (game_clock.month - start_month);
 }
 
-void ReportManagement::draw_loan_graph() {
-    if (!company) return;
+bool ReportManagement::draw_loan_graph() {
+    if (!company) return false;
     i32 values[kHistory];
     i32 top = 0, bottom = 0;
     for (i32 i = 0; i < kHistory; ++i) {
@@ -1023,9 +1023,10 @@ void ReportManagement::draw_loan_graph() {
     }
     i32 first = 0, last = 0;
     loan_graph_range(&first, &last);
-    if (top == bottom || first >= last || first < 0) return;
+    if (top == bottom || first >= last || first < 0) return false;
     const i32 x = X(), y = Y();
     report_panel.draw_line_graph(x + 349, y + 109, x + 589, y + 237, values, first, last, top, bottom, kWhite);
+    return true;
 }
 
 void ReportManagement::draw_loans(i32 pass) {

@@ -112,6 +112,8 @@ public:
     void borrow_now();
     void repay_now();
     void loan_graph_range(i32* first, i32* last) const;
+    // False when there is nothing to draw: no loan ever, or a single month.
+    bool draw_loan_graph();
 
     i16 tab = POLICY;
     Group* company = nullptr;
@@ -172,7 +174,6 @@ private:
     void draw_loans(i32 pass);
     void draw_budget_row(i32 pass, BudgetRow& row, i32 list_row, bool franchise_row, i32 index, const char* name,
                          float gauge);
-    void draw_loan_graph();
 };
 
 extern ReportManagement report_management_panel;

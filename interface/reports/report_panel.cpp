@@ -342,6 +342,17 @@ void ReportPanel::prev_scope() {
     }
 }
 
+void ReportPanel::step_scope(bool forward) {
+    for (i32 step = 0; step < 3; ++step) {
+        if (forward)
+            next_scope();
+        else
+            prev_scope();
+        if (scope_valid()) break;
+    }
+    // The report page's sales list follows the new scope here once the report page exists.
+}
+
 bool ReportPanel::scope_valid() const {
     switch (scope) {
     case COMPANY: return all_entry != 0;
@@ -514,14 +525,7 @@ bool ReportPanel::detect(u8) {
     }
     for (i32 b : {BACK, NEXT}) {
         if (!buttons[b].detect(0, 0, 255, 0, 0, 1)) continue;
-        for (i32 step = 0; step < 3; ++step) {
-            if (b == BACK)
-                prev_scope();
-            else
-                next_scope();
-            if (scope_valid()) break;
-        }
-        // The report page's sales list follows the new scope here once the report page exists.
+        step_scope(b == NEXT);
         return true;
     }
     const i32 mx = input_device.x, my = input_device.y;
@@ -755,24 +759,28 @@ void ReportPanel::draw_list(i32 pass) {
 
 // ---- the line graph -------------------------------------------------------------------------------------
 
+void ReportPanel::line_graph_point(i32 x1, i32 y1, i32 x2, i32 y2, i32 first, i32 last, i32 top, i32 bottom, i32 i,
+                                   i32 v, i32* x, i32* y) {
+    if (top == kClampRange && bottom == -kClampRange) v = std::clamp(v, -kClampRange, kClampRange);
+    *x = x1 + (x2 - x1) * (i - first) / (last - first);
+    *y = y2 - i32(i64(y2 - y1) * (i64(v) - bottom) / (i64(top) - bottom));
+}
+
 i32 ReportPanel::draw_line_graph(i32 x1, i32 y1, i32 x2, i32 y2, const i32* values, i32 first, i32 last, i32 top,
                                  i32 bottom, u32 colour) {
-    const i32 zero = i32(i64(y2 - y1) * top / (top - bottom)) + y1;
+    const i32 zero = y1 + i32(i64(y2 - y1) * top / (i64(top) - bottom));
     const bool clamping = top == kClampRange && bottom == -kClampRange;
     i32 lowest = 0;
     i32 px = 0, py = 0;
     for (i32 i = first; i <= last; ++i) {
-        const i32 x = x1 + (x2 - x1) * (i - first) / (last - first);
-        i32 v = values[i];
-        if (clamping) {
-            lowest = std::min(lowest, v);
-            v = std::clamp(v, -kClampRange, kClampRange);
-        }
-        const i32 y = y2 - i32(i64(y2 - y1) * (i64(v) - bottom) / (i64(top) - bottom));
+        lowest = std::min(lowest, values[i]);
+        i32 x, y;
+        line_graph_point(x1, y1, x2, y2, first, last, top, bottom, i, values[i], &x, &y);
         if (i > first) canvas.draw_line(i16(px), i16(py), i16(x), i16(y), colour, colour);
         px = x;
         py = y;
     }
+    // Clamped values below zero get the zero line marked, three pixels high.
     if (clamping && lowest < 0 && zero >= y1 && zero <= y2)
         canvas.put_texture(i16(x1), i16(std::max(y1, zero - 1)), i16(x2), i16(std::min(y2, zero + 1)), nullptr,
                            {.colour = kWhite}, 0);

@@ -69,6 +69,8 @@ public:
     void set_all_entry(u8 flag);
     void next_scope();
     void prev_scope();
+    // What back and next do: up to three steps in search of a valid scope.
+    void step_scope(bool forward);
     bool scope_valid() const;
     void update_page_buttons();
     // Whether the restaurant box and the scope controls work: in the
@@ -91,6 +93,9 @@ public:
     // y1 and bottom at y2; the result is the y of the value 0.
     i32 draw_line_graph(i32 x1, i32 y1, i32 x2, i32 y2, const i32* values, i32 first, i32 last, i32 top, i32 bottom,
                         u32 colour);
+    // Where the graph puts value v of index i (clamped when it marks zero).
+    static void line_graph_point(i32 x1, i32 y1, i32 x2, i32 y2, i32 first, i32 last, i32 top, i32 bottom, i32 i, i32 v,
+                                 i32* x, i32* y);
 
     // The scope's chosen restaurant and franchise; null when none.
     Firm* chosen_firm() const;
