@@ -408,6 +408,12 @@ void ReportPanel::show_page(i16 page) {
     }
 }
 
+void ReportPanel::choose_section(i16 new_section) {
+    section = new_section;
+    list_open = 0;
+    show_page(new_section);
+}
+
 void ReportPanel::open_section() {
     if (section == MANAGEMENT || section == LISTS) {
         const i16 stage = game.scenario_number;
@@ -485,6 +491,20 @@ void open_report_hub() {
     report_panel.open_section();
 }
 
+void open_report_page(const Firm* firm, bool set_scope) {
+    ReportPanel& hub = report_panel;
+    hub.company = group_array.player();
+    i32 position = 0;
+    for (i32 i = 1; firm && i <= hub.company_firm_count() && !position; ++i)
+        if (company_firm(hub.company, i) == firm) position = i;
+    if (position) hub.firm_index = i16(position);
+    if (set_scope) hub.scope = position ? ReportPanel::RESTAURANT : ReportPanel::COMPANY;
+    hub.section = ReportPanel::REPORTS;
+    open_report_hub();
+    // The report page takes its first tab (and, from the top bar, its tab and period) here once the report page
+    // exists.
+}
+
 bool ReportPanel::scope_controls_shown() const {
     if (section == MANAGEMENT)
         return report_management_panel.tab == ReportManagement::POLICY ||
@@ -501,9 +521,7 @@ bool ReportPanel::detect(u8) {
                         input_device.release_in_area(X, Y, X + kWidth, Y + kHeight, 0) != 0;
     for (i32 s = MANAGEMENT; s <= GOALS; ++s) {
         if (!buttons[MANAGE + s].detect(0, 0, 255, 0, 1, 0)) continue;
-        section = i16(s);
-        list_open = 0;
-        show_page(i16(s));
+        choose_section(i16(s));
         return true;
     }
     if (buttons[CLOSE].detect(0, 0, 255, 0, 0, 0)) {

@@ -64,6 +64,8 @@ public:
 
     void open();
     void open_section();
+    // What a section button does: that section's page, the list closed.
+    void choose_section(i16 new_section);
     void close();
     void process();
     void set_all_entry(u8 flag);
@@ -147,6 +149,11 @@ private:
 // How the control bar, the city view's keys and the lists open the hub on
 // the section set beforehand: opened, then the section's page shown.
 void open_report_hub();
+// The reports section on a restaurant: the top bar's profit figure (with
+// `set_scope`: that restaurant when it is the company's, else the whole
+// company) and the restaurant list's report button (the restaurant's place
+// only; the hub takes the restaurant on show as its scope).
+void open_report_page(const Firm* firm, bool set_scope);
 
 extern ReportPanel report_panel;
 extern BmpRes report_panel_res;
