@@ -159,9 +159,6 @@ TEST_F(ReportHubGlTest, TheResearchTabShowsLevelsAsStars) {
 TEST_F(ReportHubGlTest, TheLoansTabDrawsItsGraph) {
     if (!on_gl) GTEST_SKIP();
     Group* company = group_array.player();
-    // The company's balance counts from its start: money it has made since
-    // is what the bank lends against.
-    company->add_balance_entry(BALANCE_CASH, 100000.0f, false);
     const float cash = company->get_cash();
     open_tab(Mana::LOANS);
     report_management_panel.borrow_amount = 5000.0f;
