@@ -264,6 +264,12 @@ void ReportManagement::show() {
 
 void ReportManagement::close() {
     if (visible) hide_time = misc.get_time_ms();
+    // A hidden name box keeping the keyboard would take the city's keys: the
+    // name typed so far is committed as a click elsewhere commits it.
+    if (name_box.focus) {
+        name_box.kill_focus();
+        apply_policy();
+    }
     // The staff previews' actors are removed here once the uniforms tab exists.
     visible = 0;
     drawn = 0;

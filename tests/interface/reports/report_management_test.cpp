@@ -162,6 +162,18 @@ TEST_F(ReportManagementTest, ABlankNameIsRefusedAndARealOneWritten) {
     driver->key(13);
     EXPECT_STREQ(f->get_name(), "Bella Roma");
 
+    // Closing the hub while the box has the keyboard commits the name and
+    // gives the keyboard back to the city.
+    ASSERT_TRUE(driver->click_help("ReMaRena"));
+    page().name_box.set_text("Roma Due");
+    report_panel.close();
+    EXPECT_FALSE(page().name_box.focus);
+    EXPECT_EQ(text_box_focus, nullptr);
+    EXPECT_STREQ(f->get_name(), "Roma Due");
+    open_management(Mana::POLICY);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+
     // A franchise's blank name is refused too.
     const i16 fr = add_franchise(2);
     report_panel.scope = Hub::FRANCHISE;
