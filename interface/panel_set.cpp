@@ -254,8 +254,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     const bool title = title_shown();
     switch (layer) {
     case CITY_PANELS:
-        // In z-order. The credits, the mini map, the management panels and
-        // the reports take their places here once they exist.
+        // In z-order. The credits, the mini map and the management panels
+        // take their places here once they exist.
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);
