@@ -37,6 +37,8 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/tips_list.h"
@@ -162,6 +164,21 @@ const PanelRow kRows[] = {
      },
      [] { return Frame2D::detect(&end_of_month_report, 0); },
      [](i32 pass) { Frame2D::disp(&end_of_month_report, pass); }, [] { return end_of_month_report.ready != 0; }},
+    // The report hub on its management page's policy tab, its list open.
+    {"report_hub",
+     [] {
+         open_report_hub();
+         report_panel.choose_section(ReportPanel::MANAGEMENT);
+         report_management_panel.select_tab(ReportManagement::POLICY);
+         report_panel.list_open = 1;
+     },
+     [] { return report_management_panel.detect(0) || report_panel.detect(0); },
+     [](i32 pass) {
+         Frame2D::disp(&report_panel, pass);
+         Frame2D::disp(&report_management_panel, pass);
+         report_panel.draw_list(pass);
+     },
+     [] { return report_panel.visible != 0; }},
     // Last: opening the map leaves the restaurant for its street.
     {"full_map",
      [] {

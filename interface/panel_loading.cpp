@@ -33,6 +33,8 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
 #include "interface/panel_set.h"
@@ -131,8 +133,8 @@ const PictureStep kPictureSteps[] = {
     {"chef_portrait_res", nullptr, "CHEFPORT"},
     {"end_of_month_report_res", &end_of_month_report_res, "ENDMONTH"},
     {"option_menu_res", &option_menu_res, "OPMENU"},
-    {"report_panel_res", nullptr, "REPORT"},
-    {"report_management_res", nullptr, "REPOMANA"},
+    {"report_panel_res", &report_panel_res, "REPORT"},
+    {"report_management_res", &report_management_res, "REPOMANA"},
     {"report_list_res", nullptr, "REPOLIST"},
     {"report_report_res", nullptr, "REPOREPO"},
     {"report_goal_res", nullptr, "REPOGOAL"},
@@ -214,8 +216,8 @@ const LoadStep kPanelSteps[] = {
     {"option_menu", [] { open_option_menu(0); }},
     {"close_firm_panel", [] { open_close_firm_panel(0); }},
     {"tips_panel", [] { open_tips_panel(0); }},
-    {"report_panel", nullptr},
-    {"report_management_panel", nullptr},
+    {"report_panel", [] { Frame2D::open(&report_panel, 0, 0, 631, 407, 0, 1, 0); }},
+    {"report_management_panel", [] { Frame2D::open(&report_management_panel, 0, 0, 631, 407, 0, 1, 0); }},
     {"report_list_panel", nullptr},
     {"report_report_panel", nullptr},
     {"report_goal_panel", nullptr},
@@ -285,8 +287,8 @@ const Init kReleases[] = {
     nullptr,  // tutorial_panel
     nullptr,  // item_detail_panel
     nullptr,  // perf_detail_panel
-    nullptr,  // report_panel
-    nullptr,  // report_management_panel
+    [] { Frame2D::close(&report_panel); },
+    [] { Frame2D::close(&report_management_panel); },
     nullptr,  // report_list_panel
     nullptr,  // report_report_panel
     nullptr,  // report_goal_panel
@@ -357,6 +359,9 @@ void InterfacePanels::recreate() {
     if (restaurant_panel.pictures) restaurant_panel.init();
     // The staff panel starts again hidden, without selections.
     if (chef_panel.set_panel) chef_panel.init();
+    // The report hub and its management page start again, closed, at the new size.
+    if (report_panel.opened) report_panel.init();
+    if (report_management_panel.opened) report_management_panel.init();
     reopen(&option_menu, open_option_menu);
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });

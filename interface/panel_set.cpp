@@ -38,6 +38,8 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "platform/dinput.h"
 
 namespace {
@@ -46,6 +48,8 @@ constexpr i32 kPageUp = DIK_PRIOR << PanelHooks::kKeyScanShift;
 constexpr i32 kPageDown = DIK_NEXT << PanelHooks::kKeyScanShift;
 constexpr i32 kF5 = DIK_F5 << PanelHooks::kKeyScanShift;
 constexpr i16 kCampaignGame = 2;
+constexpr i32 kF1 = DIK_F1 << PanelHooks::kKeyScanShift;
+constexpr i32 kF2 = DIK_F2 << PanelHooks::kKeyScanShift;
 
 // The L and S keys: the system menu on the key's page; the key of the page
 // that is open closes the menu, the other page's key opens it again on its
@@ -99,6 +103,9 @@ void InterfacePanels::process() {
     tips_panel.process();
     adventure_panel.process();
     buy_ingredients_panel.process();
+    // The report hub and its management page.
+    report_panel.process();
+    report_management_panel.process();
     option_menu.process();
     win_lose_screen.process();
     demo_screen.process();
@@ -158,7 +165,9 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
-    // The report panels here once they exist, then the close-firm panel and the tips panel.
+    // The report hub's page first, then the hub (whose Escape and frame end the pass), then the close-firm panel
+    // and the tips panel.
+    if (!used) used = report_management_panel.detect(0) || report_panel.detect(0);
     if (!used) used = Frame2D::detect(&close_firm_panel, 0);
     if (!used) used = Frame2D::detect(&tips_panel, 0);
     if (!used) used = bot_menu_bar.detect();
@@ -243,9 +252,26 @@ bool InterfacePanels::city_key(i32 key) {
             adventure_panel.show();
         }
         return true;
+    case kF1:
+        // The goal page takes its goal list, and the key closes the hub shown on it, here once the goal page exists.
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+        city_view.close_panels(true, true, false);
+        report_panel.section = ReportPanel::GOALS;
+        report_panel.list_open = 0;
+        open_report_hub();
+        return true;
+    case kF2:
+        if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return true;
+        if (report_panel.visible) {
+            report_panel.close();
+        } else {
+            city_view.close_panels(true, true, false);
+            open_report_hub();
+        }
+        return true;
     default:
-        // G and the other function keys the report pages and panels and O
-        // the option panel, here once each of them exists.
+        // G, F8 to F12 the report page's tabs, F3, F4, F6 and F7 their panels
+        // and O the option panel, here once each of them exists.
         return false;
     }
 }
@@ -268,8 +294,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     const bool title = title_shown();
     switch (layer) {
     case CITY_PANELS:
-        // In z-order. The credits, the mini map, the management panels and
-        // the reports take their places here once they exist.
+        // In z-order. The credits, the mini map and the management panels
+        // take their places here once they exist.
         Frame2D::disp(&main_menu, pass);
         Frame2D::disp(&select_campaign_panel, pass);
         Frame2D::disp(&sand_box_panel, pass);
@@ -293,6 +319,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&tips_panel, pass);
         adventure_panel.disp(pass);
         Frame2D::disp(&buy_ingredients_panel, pass);
+        // The report hub, then its page inside it.
+        Frame2D::disp(&report_panel, pass);
+        Frame2D::disp(&report_management_panel, pass);
         break;
     case CITY_OVER:
         Frame2D::disp(&win_lose_screen, pass);
@@ -309,6 +338,10 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
             sand_box_panel.disp_themes(p);
             sand_box_panel.disp_name_list(p);
         }
+        break;
+    case CITY_LISTS:
+        // The report hub's restaurant list over its pages.
+        if (!title) report_panel.draw_list(pass);
         break;
     case CITY_FRONT: demo_screen.disp(0); break;
     case CITY_POPUPS:
@@ -364,10 +397,12 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
     if (staff.shown && y >= 32 &&
         ((x >= 8 && x <= 215 && y <= staff.bound_y2 - 30) || (hire_list && x > 215 && x <= 655 && y <= 340)))
         return true;
-    return hud_panels_cover(x, y);
+    return hud_panels_cover(x, y) || report_panel.covers(x, y);
 }
 
-bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible || chef_panel.shown; }
+bool InterfacePanels::hides_status_line() {
+    return mini_map.open || restaurant_panel.visible || chef_panel.shown || report_panel.visible;
+}
 
 bool InterfacePanels::save_enabled() { return option_menu.save_enabled; }
 i32 InterfacePanels::speed_level(i32 multiplier) { return ControlBar::level_of_speed(multiplier); }
@@ -445,11 +480,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (game_option_menu.open) game_option_menu.close();
     // The full map with `full_map`, the restaurant list with `restaurant_list`.
     close_hud_panels(restaurant_list, full_map);
-    // The adventure panel, then the report panels here once they exist.
+    // The adventure panel, then the report panels.
     if (adventure_panel.shown) {
         adventure_panel.hide();
         adventure_panel.reset();
     }
+    report_panel.close();
     close_build_wizard();
     // Then upgrade_exterior_panel here once it exists, the message panel, and
     // item_detail_panel and perf_detail_panel follow here once they exist.

@@ -59,6 +59,7 @@
 #include "engine/nav/path_mesh.h"
 #include "engine/physics/physics_world.h"
 #include "engine/scene/draw_order_sorter.h"
+#include "game/business/advert_media.h"
 #include "game/business/company_recipe.h"
 #include "game/business/firm_array.h"
 #include "game/business/firm_file.h"
@@ -186,6 +187,8 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -296,8 +299,10 @@ BmpRes main_menu_res;
 BmpRes select_campaign_panel_res;
 BmpRes top_bar_res;
 BmpRes restaurant_panel_res;
-BmpRes chef_panel_res;      // the staff panel's pictures (set CHEF)
-BmpRes chef_hire_list_res;  // the staff panel's hire list (set CHEFHLST)
+BmpRes chef_panel_res;         // the staff panel's pictures (set CHEF)
+BmpRes chef_hire_list_res;     // the staff panel's hire list (set CHEFHLST)
+BmpRes report_panel_res;       // the report hub's pictures (set REPORT)
+BmpRes report_management_res;  // the management page's pictures (set REPOMANA)
 BmpRes mini_map_res;
 BmpRes sand_box_panel_res;
 BmpRes bottom_bar_res;
@@ -385,6 +390,7 @@ RoomArray room_array;                 // the rooms of every floor, freed before 
 UnitArray unit_array;                 // every unit, freed before the rooms and floors they stand on
 FirmArray firm_array;                 // the firms' occupier ids, for their per-tick processing
 FranchiseArray franchise_array;       // after the companies, whose franchise counts it keeps
+AdvertMedia advert_media;             // the advertising media ticked for the daily awareness gain
 MessageRes message_res;               // the message kinds, before the goal table
 ECondRes end_cond_res;                // the goal table, before the campaigns that name its rows
 CmpgnRes campaign_res;                // the two campaigns' scenarios
@@ -442,6 +448,8 @@ TopMenuBar top_menu_bar;
 MiniMap mini_map;
 RestaurantPanel restaurant_panel;
 ChefInfoPanel chef_panel;
+ReportPanel report_panel;
+ReportManagement report_management_panel;
 ControlBar bot_menu_bar;
 OptionMenu option_menu;
 WinLoseScreen win_lose_screen;

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/base/misc.h"
+#include "game/business/advert_media.h"
 #include "game/business/company_recipe.h"
 #include "game/business/finance_books.h"
 #include "game/business/firm.h"
@@ -275,9 +276,8 @@ void Firm::next_day(i32 days) {
     for (i32 i = units.count; i >= 1; --i) pay_staff(get_unit_id(i));
     const Franchise* fr = get_franchise();
     train_staff(fr ? float(fr->training_budget) : float(training_budget));
-    // The management report's four advertising switches add a random change
-    // of up to 25, 20, 15 and 10 here once the report panel exists.
-    const float awareness_change = 0.0f;
+    // The ticked advertising media swing the day's awareness gain.
+    const float awareness_change = float(advert_media.daily_bonus());
     const float advert = fr ? float(fr->advert_budget) : float(advert_budget);
     add_awareness(advert, awareness_change);
     book_expense(kAdvertisingCategory, advert);

@@ -87,7 +87,7 @@ void GroupBase::init(u8 new_class_code, const char* new_name, const char* new_sh
     copy_cut(display_name, joined, GROUP_DISPLAY_NAME_LEN);
     std::memcpy(colour, new_colour, sizeof colour);
     founding_day = game_clock.day;
-    cash = group_key(as_group_ai() ? "CASHAI" : "CASHSAND");
+    set_starting_cash(group_key(as_group_ai() ? "CASHAI" : "CASHSAND"));
     deftc_key = group_key("DEFTC");
     deftc_figure = deftc_key;
 }

@@ -138,6 +138,12 @@ public:
     // Cash alone, no booking.
     float get_cash() const { return cash; }
     void add_cash(float amount) { cash += amount; }
+    // The money a company starts with: its cash and its cash balance alike,
+    // so that the bank measures a loan against the money the company holds.
+    void set_starting_cash(float amount) {
+        balance[BALANCE_CASH] += amount - cash;
+        cash = amount;
+    }
 
     // Booking. A category outside 0..12 (balance outside 0..5) books
     // nothing, as do amounts of 0 and, for income and expenses, below 0.

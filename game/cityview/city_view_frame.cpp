@@ -202,6 +202,7 @@ void CityView::draw_panels() {
         if (!title) draw_dialogues(pass);
         shown.draw(PanelHooks::CITY_OVER, pass);
     }
+    for (i32 pass : kPasses) shown.draw(PanelHooks::CITY_LISTS, pass);
     if (sys.developer_mode && !title)
         for (i32 pass : kPasses) {
             city_edit_menu.disp(pass);

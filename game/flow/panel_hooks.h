@@ -72,6 +72,7 @@ public:
         CITY_TOP,       // layer 4: the pop-up panels over everything, under the help boxes
         PLACE_PANELS,   // the place view's panels
         PLACE_POPUPS,   // the place view's pop-ups
+        CITY_LISTS,     // the panels' drop-down lists, after all panels of layer 1 so that they cover the pages
     };
     // `pass` is the 2D toolkit's pass (1, 2 or 4); the previews and the
     // front layer are drawn once, with pass 0.

@@ -175,7 +175,7 @@ bool MainMenu::start_campaign(i32 difficulty) {
     game.retry_count = i16(difficulty);
     if (!game.start_campaign()) return false;
     if (GroupBase* player = group_array.player())
-        player->cash = float(std::atoi(game_play_text_or_fatal("GROUP", "CASHRPG")));
+        player->set_starting_cash(float(std::atoi(game_play_text_or_fatal("GROUP", "CASHRPG"))));
     game.create_residents();
     return true;
 }

@@ -142,7 +142,7 @@ bool SandBoxPanel::start_game() {
         open_sandbox_places(*city);
     }
     if (!start_city) start_city = first_added;
-    if (GroupBase* player = group_array.get(1)) player->cash = float(capital);
+    if (GroupBase* player = group_array.get(1)) player->set_starting_cash(float(capital));
     add_start_recipes();
     // The research starts afresh: with every budget at 0 its day's step
     // only chooses each entry's first target.

@@ -40,6 +40,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/tips_panel.h"
+#include "interface/reports/report_panel.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ bool open_adventure(ControlBar& bar) {
 
 bool open_reports(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The report panel opens on its section here once the report panels exist.
+    open_report_hub();
     return true;
 }
 

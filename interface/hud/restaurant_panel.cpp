@@ -28,6 +28,7 @@
 #include "game/roads/road_name_res.h"
 #include "generated/texts/t_restin.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/reports/report_panel.h"
 
 namespace {
 
@@ -647,9 +648,10 @@ bool RestaurantPanel::detect_detail() {
     }
     if (report_button.detect(0, 0, 255, 0, 0, 0)) {
         if (!city_view.current_firm()) return true;
+        const Firm* shown = city_view.current_firm();
         hide();
         reset();
-        // The report panel opens on this restaurant's report page here once the report panel exists.
+        open_report_page(shown, false);
         return true;
     }
     if (profit_button.detect(0, 0, 255, 0, 0, 0) || revenue_button.detect(0, 0, 255, 0, 0, 0)) return true;

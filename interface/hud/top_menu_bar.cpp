@@ -24,6 +24,7 @@
 #include "interface/hud/control_bar.h"
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
+#include "interface/reports/report_panel.h"
 
 namespace {
 
@@ -528,11 +529,13 @@ bool TopMenuBar::handle_input() {
     if (!shown) return false;
     const i32 w = current_display_mode.width;
     // 1. The profit figure is inert during the first tutorial stages; otherwise it opens the
-    // reports page on the restaurant on show (the company without one) here once the report panel exists.
+    // reports page on the restaurant on show (the company without one).
     if (input_device.single_press_in_area(segment_x[1] + kProfitHitFrom, 0, segment_x[1] + kProfitHitTo, kHeight - 1,
                                           0)) {
         if (game.tutorial_lesson == 1 || game.tutorial_lesson == 2) return false;
+        const Firm* shown = city_view.current_firm();
         city_view.close_panels(true, true, false);
+        open_report_page(shown, true);
         return true;
     }
     // 2. The restaurant name opens its drop-down when the player has

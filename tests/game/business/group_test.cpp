@@ -37,10 +37,11 @@ protected:
         SampleTuningTest::TearDown();
     }
     // Cash, balance 0 and the running month's net flow and assets move
-    // together; everything is measured from the company's start.
+    // together; cash and balance 0 from the starting cash, the flow and the
+    // assets' history from the company's start.
     void expect_cash_moved(const GroupBase& g, float by) {
         EXPECT_FLOAT_EQ(g.get_cash(), kSandboxCash + by);
-        EXPECT_FLOAT_EQ(g.get_balance(BALANCE_CASH), by);
+        EXPECT_FLOAT_EQ(g.get_balance(BALANCE_CASH), kSandboxCash + by);
         EXPECT_FLOAT_EQ(g.get_net_flow_history(0), by);
         EXPECT_FLOAT_EQ(g.asset_history[FINANCE_CURRENT], by);
     }
@@ -109,7 +110,7 @@ TEST_F(GroupTest, PropertyTransfersKeepTheAssetsAndBadBalanceCategoriesBookNothi
     player->add_balance_entry(-1, 50, false);
     player->transfer_between_categories(6, BALANCE_CASH, 50, false);
     EXPECT_FLOAT_EQ(player->get_cash(), kSandboxCash);
-    EXPECT_FLOAT_EQ(player->get_total_assets(), 0);
+    EXPECT_FLOAT_EQ(player->get_total_assets(), kSandboxCash);
 }
 
 TEST_F(GroupTest, MarginCountsWriteOffsAndLicencesBack) {
@@ -163,6 +164,18 @@ TEST_F(GroupTest, MonthRollStartsThePlayerAtZeroAndCarriesTheComputer) {
     EXPECT_FLOAT_EQ(computer->category_history[3][FINANCE_CURRENT], 70);
     // The DEFTC figure follows half the 30-day sales, on top of the key.
     EXPECT_FLOAT_EQ(player->deftc_figure, kDeftc);
+}
+
+TEST_F(GroupTest, ANewCompanyBorrowsAgainstTheCashItStartsWith) {
+    // The starting cash is the company's cash balance: half of it may be borrowed.
+    EXPECT_FLOAT_EQ(player->get_balance(BALANCE_CASH), kSandboxCash);
+    EXPECT_FLOAT_EQ(player->get_credit_limit(), kSandboxCash * 0.5f);
+    EXPECT_FLOAT_EQ(computer->get_credit_limit(), kComputerCash * 0.5f);
+    player->set_starting_cash(200000);  // a free game's own starting capital
+    EXPECT_FLOAT_EQ(player->get_cash(), 200000);
+    EXPECT_FLOAT_EQ(player->get_credit_limit(), 100000);
+    EXPECT_FLOAT_EQ(player->borrow(5000), 5000);
+    EXPECT_FLOAT_EQ(player->get_cash(), 205000);
 }
 
 TEST_F(GroupTest, LoansFollowTheCreditLimit) {

@@ -33,6 +33,8 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/staff/purchase_panel.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -170,6 +172,28 @@ const PanelRow kRows[] = {
          for (i32 k = 0; k < 2 && end_of_month_report.visible; ++k) driver.click_help("Proceed");
      },
      [] { return end_of_month_report.visible != 0; }, &end_of_month_report_res, INSIDE, kAllPresets},
+    // The report hub as the control bar opens it, on its management page
+    // (the player's choice where the hub opens on the goals), and with its
+    // restaurant list open over the page.
+    {"report_management",
+     [] {
+         open_report_hub();
+         report_panel.choose_section(ReportPanel::MANAGEMENT);
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_management_panel.visible != 0; }, &report_management_res, INSIDE, kAllPresets},
+    {"report_list",
+     [] {
+         open_report_hub();
+         report_panel.choose_section(ReportPanel::MANAGEMENT);
+         report_panel.list_open = 1;
+     },
+     [](PanelDriver& driver) {
+         if (report_panel.visible) driver.key(kEscape);
+     },
+     [] { return report_panel.visible != 0; }, &report_panel_res, STREET, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

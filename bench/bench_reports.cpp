@@ -1,0 +1,133 @@
+// The report hub's frame as the city view runs it: the panels' tick step,
+// the hub's and its page's input pass (no event), their three drawing
+// passes and the drop-down list's, into the 2D canvas, whose batch is then
+// dropped. `BM_TrainingTab`: the management page's training tab over the
+// player's 40 restaurants (five franchises of six and ten on their own),
+// every budget written from its slider each frame. `BM_LoansTab`: the
+// loans tab with a year of loan history, its graph drawn. Counters:
+// `allocs_per_frame` (the whole process) and `heap_blocks_per_frame` (the
+// tracked heap) after a warm-up. Goal (Release): well under 50 us a frame,
+// 0 allocations.
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_support.h"
+#include "engine/base/mem.h"
+#include "engine/ui2d/canvas.h"
+#include "engine/ui2d/font.h"
+#include "game/business/firm.h"
+#include "game/business/franchise.h"
+#include "game/business/group.h"
+#include "game/city/building.h"
+#include "game/city/city_array.h"
+#include "game/city/occupier_array.h"
+#include "game/cityview/city_view.h"
+#include "game/flow/panel_hooks.h"
+#include "game/res/recipe_res.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
+#include "tests/support/heap_allocations.h"
+
+namespace {
+
+constexpr i16 kPlayer = 1;
+constexpr i32 kFranchises = 5, kMembers = 6, kOnTheirOwn = 10;
+constexpr i32 kWarmUpFrames = 200;
+constexpr float kLunchTime = 12 * 60;
+constexpr i32 kPasses[] = {1, 2, 4};
+constexpr i32 kYear = 12;
+
+bool started = false;
+bool ready = false;
+
+Firm* add_restaurant(i16 city, i16 record, i32 n) {
+    FirmSettings s;
+    s.group_id = kPlayer;
+    s.firm_type = u8(building_res.get(record)->firm_type);
+    s.cuisine_class = u8(recipe_res.find_cuisine_class("IT"));
+    s.name = "Bench";
+    const float x = 512.0f + 400.0f * float(n % 8), y = 512.0f + 400.0f * float(n / 8);
+    Occupier* o = occupier_array.get_occupier(occupier_array.add_firm(city, x, y, 0, 0, record, s));
+    return o ? o->as_firm() : nullptr;
+}
+
+// The player's 40 restaurants in one city, seen from the street.
+bool start_game() {
+    if (started) return ready;
+    started = true;
+    if (!start_bench_world("bench_reports", true, kLunchTime)) return false;
+    init_fonts(font_specs, kFontCount);
+    const i16 city = i16(city_array.add_city(256, 256, 1, nullptr));
+    const i16 record = i16(building_res.find_by_name("ITALIAN33"));
+    if (!record) return false;
+    i32 n = 0;
+    for (i32 f = 0; f < kFranchises; ++f) {
+        Firm* first = add_restaurant(city, record, n++);
+        if (!first) return false;
+        const i16 id = franchise_array.add(first->id, kPlayer);
+        for (i32 m = 1; m < kMembers; ++m) {
+            Firm* member = add_restaurant(city, record, n++);
+            if (!member) return false;
+            member->set_franchise(id);
+        }
+    }
+    for (i32 k = 0; k < kOnTheirOwn; ++k)
+        if (!add_restaurant(city, record, n++)) return false;
+    Group* company = group_array.player();
+    if (!company || company->firm_count() != n) return false;
+    // A year of borrowing, a step each month.
+    for (i32 m = 0; m < kYear; ++m) company->loan_history[FINANCE_CURRENT - m] = float(5000 * (kYear - m));
+    city_view.change_city(city);
+    ready = report_panel.opened && report_management_panel.opened;
+    return ready;
+}
+
+void frame() {
+    panels().process();
+    benchmark::DoNotOptimize(report_management_panel.detect(0) || report_panel.detect(0));
+    for (i32 pass : kPasses) {
+        Frame2D::disp(&report_panel, pass);
+        Frame2D::disp(&report_management_panel, pass);
+    }
+    for (i32 pass : kPasses) report_panel.draw_list(pass);
+    canvas.clear_batch();
+}
+
+void run_tab(benchmark::State& state, i16 tab) {
+    if (!start_game()) {
+        state.SkipWithError("the restaurants or the report panels could not be set up");
+        return;
+    }
+    report_panel.section = ReportPanel::MANAGEMENT;
+    open_report_hub();
+    report_panel.choose_section(ReportPanel::MANAGEMENT);
+    report_management_panel.select_tab(tab);
+    for (i32 i = 0; i < kWarmUpFrames; ++i) frame();
+    HeapAllocations allocations;
+    const u64 blocks = mem.blocks_made();
+    i64 frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    const double n = frames ? double(frames) : 1.0;
+    state.counters["allocs_per_frame"] = double(allocations.made()) / n;
+    state.counters["heap_blocks_per_frame"] = double(mem.blocks_made() - blocks) / n;
+    state.counters["rows"] = double(report_management_panel.budget_rows());
+    report_panel.close();
+}
+
+void BM_TrainingTab(benchmark::State& state) { run_tab(state, ReportManagement::TRAINING); }
+BENCHMARK(BM_TrainingTab)->Unit(benchmark::kMicrosecond);
+
+void BM_LoansTab(benchmark::State& state) { run_tab(state, ReportManagement::LOANS); }
+BENCHMARK(BM_LoansTab)->Unit(benchmark::kMicrosecond);
+
+void finish() {
+    if (!started) return;
+    for (const FontSpec& spec : font_specs) spec.font->free();
+    stop_bench_world(true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_business_benchmarks(argc, argv, &finish); }

@@ -1,0 +1,203 @@
+// The report hub for real on the GL backend, over a free game in Paris with
+// the player's new restaurant (a franchise of its own):
+// the management page on each of its tabs at 1024 x 768 (texts readable on
+// their boxes, the budget gauges as long as their sliders, the loan graph's
+// white line across its box), the hub with its restaurant list open over
+// the page, and the hub once at 800 x 600. The pictures go to
+// VANTRELLO_IMAGE_DIR. Skipped where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/ui2d/bitmap_set.h"
+#include "game/business/franchise.h"
+#include "game/business/recipe_research.h"
+#include "game/flow/game_clock.h"
+#include "interface/reports/report_management.h"
+#include "interface/reports/report_panel.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+
+namespace {
+
+i32 red(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue(u32 c) { return i32(c & 0xFF); }
+bool near(u32 a, u32 b, i32 tolerance = 8) {
+    return std::abs(red(a) - red(b)) <= tolerance && std::abs(green(a) - green(b)) <= tolerance &&
+           std::abs(blue(a) - blue(b)) <= tolerance;
+}
+bool bright(u32 c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool dark(u32 c) { return red(c) < 70 && green(c) < 70 && blue(c) < 70; }
+
+// The sample pictures' colours (data/src/pictures/reports.txt).
+constexpr u32 kFrame = 0x1F2A3A, kPage = 0x2C3B52, kLight = 0xE8DCC0, kRowDark = 0x2A3A55;
+constexpr u32 kSliderFill = 0xF0C860, kStar = 0xF5D142, kWell = 0x0B101A;
+
+using Mana = ReportManagement;
+using Hub = ReportPanel;
+
+template <int Width, int Height>
+class ReportHubGlTestAt : public FreeGameGlTest {
+protected:
+    ReportHubGlTestAt() {
+        width = Width;
+        height = Height;
+    }
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        firm->set_name("Le Petit Coin");
+        franchise_array.add(firm->id, 1);
+        report_panel_res.load("REPORT");
+        report_management_res.load("REPOMANA");
+        Frame2D::open(&report_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
+        Frame2D::open(&report_management_panel, 0, 0, Hub::kWidth, Hub::kHeight, 0, 1, 0);
+        city_view.selected_occupier = 0;
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        Frame2D::close(&report_management_panel);
+        Frame2D::close(&report_panel);
+        report_panel_res.free();
+        report_management_res.free();
+        recipe_research.clear();
+        FreeGameGlTest::TearDown();
+    }
+    // The hub on the management page's tab, as the control bar opens it and
+    // the player then picks the page and the tab.
+    void open_tab(i16 tab) {
+        report_panel.section = Hub::MANAGEMENT;
+        open_report_hub();
+        report_panel.section = Hub::MANAGEMENT;
+        report_management_panel.tab = tab;
+        report_management_panel.open();
+        report_management_panel.show();
+        report_panel.process();
+        report_management_panel.process();
+    }
+    std::vector<u32> picture(const char* name) {
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(Width, Height, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * Width + size_t(x)]; }
+    template <class Test>
+    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+    Firm* firm = nullptr;
+};
+
+using ReportHubGlTest = ReportHubGlTestAt<1024, 768>;
+using ReportHubGlTest800 = ReportHubGlTestAt<800, 600>;
+
+TEST_F(ReportHubGlTest, ThePolicyTabReadsOnItsBoxes) {
+    if (!on_gl) GTEST_SKIP();
+    open_tab(Mana::POLICY);
+    report_panel.scope = Hub::RESTAURANT;
+    report_panel.firm_index = 1;
+    std::vector<u32> px = picture("report_policy");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    ASSERT_EQ(X, 196);
+    EXPECT_TRUE(near(at(px, X + 10, Y + 300), kFrame)) << std::hex << at(px, X + 10, Y + 300);
+    EXPECT_GT(count(px, X + 13, Y + 4, X + 120, Y + 18, bright), 20) << "the hub's title";
+    EXPECT_TRUE(near(at(px, X + 90, Y + 200), kPage)) << std::hex << at(px, X + 90, Y + 200);
+    EXPECT_GT(count(px, X + 72, Y + 74, X + 250, Y + 90, dark), 20) << "the page's title in black on its strip";
+    EXPECT_GT(count(px, X + 80, Y + 146, X + 200, Y + 158, bright), 20) << "the opening label in white";
+    EXPECT_TRUE(near(at(px, X + 210, Y + 146), kLight)) << "the hour's box";
+    EXPECT_GT(count(px, X + 210, Y + 145, X + 262, Y + 160, dark), 15) << "the opening hour in black on its box";
+    EXPECT_GT(count(px, X + 110, Y + 107, X + 275, Y + 122, dark), 15) << "the restaurant's name in its box";
+    EXPECT_GT(count(px, X + 468, Y + 42, X + 584, Y + 54, dark), 15) << "the restaurant box names it too";
+}
+
+TEST_F(ReportHubGlTest, TheTrainingAndAdvertisingGaugesFollowTheirSliders) {
+    if (!on_gl) GTEST_SKIP();
+    open_tab(Mana::TRAINING);
+    Mana& page = report_management_panel;
+    ASSERT_EQ(page.budget_rows(), 2) << "the franchise's header and its row";
+    page.franchise_holders[1].training_slider.set_value(55);
+    std::vector<u32> px = picture("report_training");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    const i32 row = Y + 112 + 16;  // row 1, under the header
+    EXPECT_TRUE(near(at(px, X + 82, row + 8), kRowDark) || near(at(px, X + 82, row + 8), 0x3B4F6B))
+        << std::hex << at(px, X + 82, row + 8);
+    EXPECT_GT(count(px, X + 88, row + 1, X + 330, row + 14, bright), 20) << "the franchise's name in white";
+    const i32 filled = count(px, X + 344, row + 5, X + 460, row + 5, [](u32 c) { return near(c, kSliderFill, 16); });
+    EXPECT_NEAR(filled, 55, 2) << "the slider's gauge is as long as its position";
+    EXPECT_GT(count(px, X + 88, Y + 347, X + 582, Y + 362, dark), 30) << "the total on its strip";
+
+    open_tab(Mana::ADVERTISING);
+    px = picture("report_advertising");
+    EXPECT_TRUE(near(at(px, X + 391 + 3, Y + 127 + 3), kLight, 12)) << "the television box ticked";
+    EXPECT_GT(count(px, X + 352, Y + 88, X + 400, Y + 100, bright), 10) << "the television's picture";
+}
+
+TEST_F(ReportHubGlTest, TheResearchTabShowsLevelsAsStars) {
+    if (!on_gl) GTEST_SKIP();
+    game.game_type = 2;
+    game.scenario_number = 3;
+    ASSERT_GT(recipe_research.entry_count(), 0);
+    recipe_research.get_entry(1)->grade = RecipeResearch::kFinished;
+    open_tab(Mana::RESEARCH);
+    std::vector<u32> px = picture("report_research");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    EXPECT_EQ(count(px, X + 273, Y + 131, X + 335, Y + 131, [](u32 c) { return near(c, kStar, 16); }), 5 * 12)
+        << "a complete entry: five stars";
+    EXPECT_GT(count(px, X + 80, Y + 128, X + 270, Y + 143, bright), 20) << "its cuisine's names in white";
+}
+
+TEST_F(ReportHubGlTest, TheLoansTabDrawsItsGraph) {
+    if (!on_gl) GTEST_SKIP();
+    Group* company = group_array.player();
+    const float cash = company->get_cash();
+    open_tab(Mana::LOANS);
+    report_management_panel.borrow_amount = 5000.0f;
+    report_management_panel.borrow_now();
+    EXPECT_EQ(company->get_cash(), cash + 5000.0f);
+    // A loan of the months before, so the graph has a line.
+    for (i32 i = 100; i < 119; ++i) company->loan_history[i] = float((i - 100) * 1000);
+    game_clock.month = 12;
+    std::vector<u32> px = picture("report_loans");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    EXPECT_TRUE(near(at(px, X + 346, Y + 200), kWell)) << "the graph's box";
+    EXPECT_GT(count(px, X + 349, Y + 109, X + 589, Y + 237, bright), 200) << "the loan's line in white";
+    EXPECT_GT(count(px, X + 336, Y + 104, X + 336, Y + 364, bright), 200) << "the divider";
+    EXPECT_GT(count(px, X + 200, Y + 110, X + 320, Y + 124, dark), 15) << "the balance in black on its box";
+}
+
+TEST_F(ReportHubGlTest, TheRestaurantListCoversThePage) {
+    if (!on_gl) GTEST_SKIP();
+    open_tab(Mana::POLICY);
+    report_panel.list_open = 1;
+    std::vector<u32> px = picture("report_list_open");
+    const i32 X = Hub::origin_x(), Y = Hub::origin_y();
+    // All restaurants, the franchise header and its row, Paris and the restaurant.
+    EXPECT_EQ(report_panel.row_count, 5);
+    EXPECT_GT(count(px, X + 437, Y + 66, X + 540, Y + 79, bright), 20) << "all restaurants in white";
+    EXPECT_GT(count(px, X + 437, Y + 81, X + 540, Y + 95, dark), 15) << "the franchise header in black";
+    EXPECT_GT(count(px, X + 457, Y + 130, X + 552, Y + 143, bright), 20) << "the restaurant's name";
+    EXPECT_TRUE(near(at(px, X + 500, Y + 300), kRowDark)) << std::hex << at(px, X + 500, Y + 300) << ": the box";
+}
+
+TEST_F(ReportHubGlTest800, TheHubIsCentredAt800x600) {
+    if (!on_gl) GTEST_SKIP();
+    open_tab(Mana::POLICY);
+    std::vector<u32> px = picture("report_policy_800");
+    EXPECT_EQ(Hub::origin_x(), 84);
+    EXPECT_EQ(Hub::origin_y(), 96);
+    EXPECT_TRUE(near(at(px, 84 + 10, 96 + 300), kFrame));
+    EXPECT_GT(count(px, 84 + 13, 96 + 4, 84 + 120, 96 + 18, bright), 20) << "the title";
+    EXPECT_TRUE(near(at(px, 84 + 630, 96 + 406), 0xD9A441, 16)) << "the frame's corner inside the display";
+}
+
+}  // namespace
