@@ -29,6 +29,7 @@
 #include "engine/scene/view.h"
 #include "game/interior/floor.h"
 #include "engine/model/actor.h"
+#include "engine/model/anim_def.h"
 #include "game/business/firm.h"
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
@@ -81,6 +82,8 @@ bool pan_black(u32 c) {
 // A point of the stove's steel body below its burners (which are black and
 // cover the middle of its top), and how long the chef fries (game minutes).
 constexpr float kStoveTop = 36.0f;
+// Where the lit stove's flames stand, over its burners (model units).
+constexpr float kFlamesHeight = 53.0f;
 constexpr i16 kFryMinutes = 5;
 // The frying action (the pan held over the stove) and the pan's item type.
 constexpr i32 kFryingAction = 131;
@@ -392,6 +395,55 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
     EXPECT_GT(count_around(frying, stove_top, 8, stove_grey), 10) << "the stove still shows beside the chef";
     EXPECT_GT(count_around(frying, pan_at, 4, pan_black), 5) << "the black pan in the chef's hand";
     EXPECT_EQ(count_around(alone, pan_at, 4, pan_black), 0) << "no pan before";
+}
+
+// A chef baking at a gas stove: the order's use of the stove (item
+// animation 17, "StoveBakeIn") makes the view play it on the stove's actor
+// while the chef stands at it, and the sample stove's flames, sunk in its
+// top while it stands idle, show orange over its burners.
+TEST_F(RestaurantUnitsGlTest, AChefBakingAtTheStoveLightsItsFlames) {
+    constexpr i16 kBakeMinutes = 5;
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
+    const i16 stove_info = item_res.find_info_by_name("GasStove");
+    ASSERT_GT(stove_info, 0);
+    const i32 stove_id = floor->add_item(stove_info, 0, sx + 3, sy + 3, false, true);
+    Item* stove = item_array.get(stove_id);
+    ASSERT_NE(stove, nullptr);
+    const float stove_x = float(stove->x1 + stove->x2 + 1) * 8, stove_y = float(stove->y1 + stove->y2 + 1) * 8;
+    look_at(world_point(*floor, stove_x, stove_y, kChestHeight / 2));
+    const std::vector<u32> idle = picture("restaurant_stove_idle");
+    Actor* actor = stove->get_actor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->anim, nullptr) << "the sample stove is an animated model with its set";
+    const i32 own = actor->anim_index;
+    const i32 baking = actor->anim->find_animation("StoveBakeIn", 0, nullptr).number;
+    ASSERT_NE(baking, own) << "the set has the baking use apart from the stove's own";
+
+    Unit* chef = unit_array.get(floor->add_unit(UNIT_CHEF, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(chef, nullptr);
+    tick(chef, 1);
+    ASSERT_GT(chef->issue_order(UnitOrder::set(ORDER_COOK_38, stove_id, stove->x1, stove->y1, kBakeMinutes)), 0);
+    const auto uses_stove = [&] {
+        for (const UsedItem& u : chef->used_items)
+            if (u.item == stove_id) return true;
+        return false;
+    };
+    for (i32 i = 0; i < 200 && !uses_stove(); ++i) tick(chef, 1);
+    ASSERT_TRUE(uses_stove()) << "the chef puts the tray in; action " << chef->action.id;
+    const std::vector<u32> lit = picture("restaurant_stove_baking");
+    EXPECT_EQ(actor->anim_index, baking) << "the stove plays the chef's use";
+
+    // The flames' orange, shaded by the floor's light, over the burners: none while idle.
+    auto flame = [](u32 c) { return red(c) > 120 && red(c) > green(c) + 40 && green(c) > blue(c) + 20; };
+    const D3DVECTOR burners = world_point(*floor, stove_x, stove_y, kFlamesHeight);
+    EXPECT_EQ(count_around(idle, burners, 8, flame), 0) << "no flames on an idle stove";
+    EXPECT_GT(count_around(lit, burners, 8, flame), 4) << "flames while the chef bakes";
 }
 
 // A gas stove's item names the steam effect: the view starts it over the
