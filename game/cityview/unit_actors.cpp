@@ -13,6 +13,7 @@
 #include "game/cityview/city_actor_rules.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_use.h"
 #include "game/res/item_res.h"
 #include "game/res/model_res.h"
 #include "game/res/unit_constants.h"
@@ -35,6 +36,27 @@ constexpr i32 kHeadSlot = 1, kRightHandSlot = 2, kLeftHandSlot = 3, kRootSlot = 
 constexpr i32 kPropPointRight = 0, kPropPointLeft = 1, kPropPointHead = 3;
 
 Actor* view_actor(i32 id) { return BaseView::actors ? BaseView::actors->get(id) : nullptr; }
+
+// Where the body stands on its floor: the middle of the unit's footprint. A
+// unit seated from the front keeps the place it sat down from, beside and
+// behind the seat (a one-cell chair stands in its cell's middle, moved
+// toward its front, while a footprint's middle is a cell corner), and the
+// person's sitting clips lower it without carrying it back: its body is
+// drawn on the seat, where the chair's model stands.
+D3DVECTOR body_floor_point(const Unit& unit, const Floor& floor) {
+    // The seat is the unit's use item, or, for a sit order given directly,
+    // the order's target.
+    const i32 seat_id = unit.target_items[Unit::kUseItem]  ? unit.target_items[Unit::kUseItem]
+                        : unit.order.id == ORDER_SIT_FRONT ? unit.order.target
+                                                           : 0;
+    if (unit.seat_kind == Unit::SEAT_FRONT)
+        if (const Item* seat = item_array.get(seat_id);
+            seat && seat->item_class == ITEM_CLASS_CHAIR && seat->floor == floor.id) {
+            const D3DVECTOR p = item_floor_point(*seat, floor);
+            return {p.x, p.y, unit.pos_z};
+        }
+    return {unit.pos_x + kFootprintCentre, unit.pos_y + kFootprintCentre, unit.pos_z};
+}
 
 // The body mesh's node of a bone slot, null when the mesh has none there.
 TransformNode* bone_node(Unit& unit, Actor* body, i32 slot) {
@@ -131,7 +153,7 @@ void BaseView::update_unit_actor(Unit* unit) {
     }
     unit->set_animation(unit->anim_id, i32(sys.game_time_ms), body);
 
-    const D3DVECTOR local{unit->pos_x + kFootprintCentre, unit->pos_y + kFootprintCentre, unit->pos_z};
+    const D3DVECTOR local = body_floor_point(*unit, *floor);
     D3DVECTOR world;
     D3DXVec3TransformCoord(&world, &local, &floor->transform);
     const D3DVECTOR was = body->get_position();

@@ -11,6 +11,7 @@
 #include "engine/base/res_lx.h"
 #include "engine/fx/particle_emitter_res.h"
 #include "engine/model/actor_def.h"
+#include "engine/model/anim_def.h"
 #include "engine/model/model3d.h"
 #include "engine/model/model_files.h"
 #include "engine/scene/plane.h"
@@ -140,7 +141,10 @@ ActorDef* ItemInfo::get_model() {
         AnimDef* anim = animation_res.find(animation, &record, &anim_index, 1);
         model = mem_new<ActorDef>();
         model->reset();
-        model->load(kModelFolder, name, 0, nullptr, anim, 0);
+        // An item with an animation set is its skinned model (the one the
+        // table check looks for), on the bones its set moves; without the
+        // set's skeleton the static model was loaded and no use showed.
+        model->load(kModelFolder, name, 0, anim ? anim->name : nullptr, anim, 0);
     } else {
         model = new_item_model(kModelFolder, name);
     }

@@ -1,5 +1,6 @@
 #include "tools/datagen/floor_file_writer.h"
 
+#include <cmath>
 #include <set>
 #include <stdexcept>
 
@@ -13,6 +14,12 @@ namespace {
 
 constexpr int kMinSide = 12;
 constexpr int kWindowRun = 4;
+// The exterior storeys' windows (data/src/models/upgrades.txt): 70.4 units
+// wide, their middles 64 units either side of the front's middle and then
+// every 128 units while they stay clear of the side walls; a floor cell is
+// 16 units.
+constexpr float kExteriorCell = 16.0f;
+constexpr float kFirstWindowCentre = 64.0f, kWindowStep = 128.0f, kWindowHalfWidth = 35.2f;
 
 // The fields of a CSV line of the set sources (no quoted commas in these
 // tables).
@@ -56,6 +63,35 @@ FloorLayout sample_floor_layout(int width, int height, bool street_storey) {
     return cells;
 }
 
+bool under_exterior_window(int width, int cell, bool street_storey) {
+    // The cell's middle, from the middle of the storey's width.
+    const float x = float(cell) * kExteriorCell + kExteriorCell / 2 - float(width) * kExteriorCell / 2;
+    const float inside = float(width) * kExteriorCell / 2 - kExteriorCell;
+    for (float centre = kFirstWindowCentre; centre + kWindowHalfWidth < inside; centre += kWindowStep) {
+        if (street_storey && centre == kFirstWindowCentre) continue;
+        if (std::fabs(std::fabs(x) - centre) <= kWindowHalfWidth) return true;
+    }
+    return false;
+}
+
+FloorLayout sample_building_floor_layout(int width, int height, bool street_storey) {
+    FloorLayout cells = sample_floor_layout(width, height, street_storey);
+    auto at = [&](int x, int y) -> std::uint8_t& {
+        return cells[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+    };
+    const int x1 = 1, y1 = 1, x2 = width - 2, y2 = height - 2;
+    // No window but where the exterior has one: its front and back walls.
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (at(x, y) == kFloorWindowRect || at(x, y) == kFloorWindowArch) at(x, y) = kFloorWall;
+    for (int x = x1 + 1; x < x2; ++x) {
+        if (!under_exterior_window(width, x, street_storey)) continue;
+        if (at(x, y1) == kFloorWall) at(x, y1) = kFloorWindowRect;
+        if (at(x, y2) == kFloorWall) at(x, y2) = kFloorWindowRect;
+    }
+    return cells;
+}
+
 std::string floor_flr_file(int width, int height, const std::vector<FloorLayout>& storeys) {
     std::vector<std::string> frames;
     for (const FloorLayout& layout : storeys) {
@@ -79,8 +115,8 @@ void sample_floor_files(const std::string& src, const std::string& out) {
         if (f.size() < 7) source_error(where, int(i) + 1, "a BUILDING row of fewer than 7 fields");
         if (!firm_codes.count(f[0])) continue;
         const int width = std::stoi(f[3]), height = std::stoi(f[4]);
-        const FloorLayout street = sample_floor_layout(width, height, true);
-        const FloorLayout upper = sample_floor_layout(width, height, false);
+        const FloorLayout street = sample_building_floor_layout(width, height, true);
+        const FloorLayout upper = sample_building_floor_layout(width, height, false);
         write_flic(out + "/FLX/" + f[1] + ".FLR", floor_flr_file(width, height, {street, upper}));
         write_flic(out + "/FLX/" + f[1] + "O.FLR", floor_flr_file(width, height, {street}));
     }

@@ -31,6 +31,13 @@ using FloorLayout = std::vector<std::uint8_t>;
 // Needs at least 12 x 12 cells.
 FloorLayout sample_floor_layout(int width, int height, bool street_storey);
 
+// The sample buildings' storeys: the sample layout with its windows where
+// the exterior models of the buildings have theirs, in the front and back
+// walls (the street storey none beside its door); a cell is a window cell
+// when its middle lies under an exterior window.
+FloorLayout sample_building_floor_layout(int width, int height, bool street_storey);
+bool under_exterior_window(int width, int cell, bool street_storey);
+
 // A ".FLR" file: one frame per layout, each a whole-frame copy.
 std::string floor_flr_file(int width, int height, const std::vector<FloorLayout>& storeys);
 

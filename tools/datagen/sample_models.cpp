@@ -76,6 +76,7 @@ struct Box {
     Vec centre{}, half{}, rgb{};
     int level = 0;
     int material = 0;  // the mesh material the box is drawn with
+    int bone = 0;      // of an animated model: the bone the box hangs on (0 the root)
 };
 
 // Triangles of a box: 4 corners per face, winding facing out (clockwise
@@ -597,37 +598,92 @@ void sample_interior_textures(const std::string& path, const std::string& out) {
 
 }  // namespace
 
-// A skinned mesh of boxes on one root bone at the origin, for a model the
-// game loads as an animated one though nothing moves it.
-SkinnedMesh rigid_skinned_mesh(const std::vector<Box>& boxes) {
+// A skinned mesh of boxes, each on its bone (all joints at the origin: the
+// root, and the moving parts of an item's animations), for a model the game
+// loads as an animated one. With `colour_textures` each colour of the boxes
+// is a material of its own textured with that colour's solid texture, as
+// the interior's static models are: their vertex colours take the floor's
+// baked light.
+SkinnedMesh rigid_skinned_mesh(const std::vector<Box>& boxes, int bones, bool colour_textures) {
     SkinnedMesh mesh;
-    mesh.bones = 1;
-    SkinnedMaterial mat;
-    mat.texture = -1;
-    std::vector<std::uint16_t> tris;
+    mesh.bones = bones;
+    std::vector<Vec> colours;
+    for (const Box& b : boxes)
+        if (colour_textures && std::find(colours.begin(), colours.end(), b.rgb) == colours.end())
+            colours.push_back(b.rgb);
+    if (colours.empty()) colours.push_back(Vec{});
     Vec lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    for (const Box& box : boxes) {
-        Faces f = box_faces(box);
-        const auto base = std::uint16_t(mat.vertices.size());
-        for (size_t i = 0; i < f.positions.size(); i++) {
-            SkinnedVertex v;
-            v.rgb = {box.rgb[0] / 255.0f, box.rgb[1] / 255.0f, box.rgb[2] / 255.0f};
-            v.influences = {SkinWeight{0, 1, f.positions[i], f.normals[i]}};
-            mat.vertices.push_back(v);
-            for (size_t k = 0; k < 3; k++) {
-                lo[k] = std::min(lo[k], f.positions[i][k]);
-                hi[k] = std::max(hi[k], f.positions[i][k]);
-            }
+    for (const Vec& colour : colours) {
+        SkinnedMaterial mat;
+        mat.texture = -1;
+        if (colour_textures) {
+            mat.texture = std::int32_t(mesh.textures.size());
+            mesh.textures.push_back({colour_texture_name(colour), ""});
         }
-        for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+        std::vector<std::uint16_t> tris;
+        for (const Box& box : boxes) {
+            if (colour_textures && box.rgb != colour) continue;
+            Faces f = box_faces(box);
+            const auto base = std::uint16_t(mat.vertices.size());
+            for (size_t i = 0; i < f.positions.size(); i++) {
+                SkinnedVertex v;
+                v.rgb = {box.rgb[0] / 255.0f, box.rgb[1] / 255.0f, box.rgb[2] / 255.0f};
+                v.influences = {SkinWeight{std::int32_t(box.bone), 1, f.positions[i], f.normals[i]}};
+                mat.vertices.push_back(v);
+                for (size_t k = 0; k < 3; k++) {
+                    lo[k] = std::min(lo[k], f.positions[i][k]);
+                    hi[k] = std::max(hi[k], f.positions[i][k]);
+                }
+            }
+            for (std::uint16_t t : f.triangles) tris.push_back(std::uint16_t(base + t));
+        }
+        mat.triangles = tris;
+        mat.strip = strip_of(tris);
+        mesh.materials.push_back(mat);
     }
-    mat.triangles = tris;
-    mat.strip = strip_of(tris);
-    mesh.materials = {mat};
     float diameter = 0;
     for (size_t k = 0; k < 3; k++) diameter = std::max(diameter, hi[k] - lo[k]);
     mesh.sphere = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2, diameter * 1.2f};
     return mesh;
+}
+
+// An item's animation: its moving parts (bones other than the root), each
+// moved by an offset for the whole animation and shaken about it.
+struct PartMotion {
+    Vec move{}, shake{};
+    float period = 0;  // ms of one shake, 0 none
+};
+struct ItemAnimation {
+    std::string name;
+    float length = 0;
+    std::map<int, PartMotion> parts;
+};
+
+// The animation set of an animated item model, ANIM\<model>.AM2 and .AM3:
+// its animations one after another on one time line, keys every 50 ms.
+void write_item_animations(const std::string& out, const std::string& upper, const std::vector<std::string>& bones,
+                           const std::vector<ItemAnimation>& animations, const std::string& bone_data) {
+    constexpr float kStep = 50, kGap = 100;
+    constexpr float kTurn = 6.2831853f;
+    AnimationSource source;
+    source.tracks.resize(bones.size());
+    float start = 0;
+    for (const ItemAnimation& a : animations) {
+        source.animations.push_back({a.name, 1, start, start + a.length});
+        for (float t = 0; t <= a.length + 0.5f; t += kStep)
+            for (size_t b = 0; b < bones.size(); b++) {
+                SourceKey k;
+                k.time = start + t;
+                if (auto p = a.parts.find(int(b)); p != a.parts.end()) {
+                    const float wave = p->second.period > 0 ? std::sin(kTurn * t / p->second.period) : 0;
+                    for (size_t c = 0; c < 3; c++) k.translation[c] = p->second.move[c] + p->second.shake[c] * wave;
+                }
+                source.tracks[b].push_back(k);
+            }
+        start += a.length + kGap;
+    }
+    write_file(out + "/ANIM/" + upper + ".AM2", write_animation_source(source));
+    write_file(out + "/ANIM/" + upper + ".AM3", bone_data);
 }
 
 void sample_box_models(const std::string& path, const std::string& out) {
@@ -636,6 +692,10 @@ void sample_box_models(const std::string& path, const std::string& out) {
     std::string model, folder;
     bool skinned = false;
     std::vector<Box> boxes;
+    // An animated model's bones after the root, and the bone boxes hang on.
+    std::vector<std::string> bones{"root"};
+    int bone = 0;
+    std::vector<ItemAnimation> animations;
     std::map<int, std::string> textures;
     std::set<std::string> colour_files;
     constexpr int kTextureEdge = 8;
@@ -651,10 +711,23 @@ void sample_box_models(const std::string& path, const std::string& out) {
         // A skinned model is there as an animated model too; without an
         // animation set of its name it loads as the static one.
         if (skinned) {
-            write_file(base + ".AM1", write_skinned_mesh(rigid_skinned_mesh(boxes)));
-            write_file(base + ".AM3", write_bone_data({BoneEntry{0, "root", {}}}));
+            std::vector<BoneEntry> entries{BoneEntry{0, "root", {}}};
+            for (size_t b = 1; b < bones.size(); b++) {
+                entries[0].children.push_back(std::int32_t(b));
+                entries.push_back(BoneEntry{std::int32_t(b), bones[b], {}});
+            }
+            const std::string bone_data = write_bone_data(entries);
+            const bool interior = folder.rfind(kInteriorFolder, 0) == 0;
+            write_file(base + ".AM1", write_skinned_mesh(rigid_skinned_mesh(boxes, int(bones.size()), interior)));
+            write_file(base + ".AM3", bone_data);
+            if (!animations.empty()) write_item_animations(out, upper_case(model), bones, animations, bone_data);
             skinned = false;
+        } else if (bones.size() > 1 || !animations.empty()) {
+            throw std::runtime_error(path + ": " + model + " has bones or animations but is not skinned");
         }
+        bones.resize(1);
+        bone = 0;
+        animations.clear();
         // A detail level only where it drops boxes: a model drawn the same
         // at every distance keeps one mesh (a traffic light's lamps are
         // coloured in the mesh its actor draws).
@@ -681,10 +754,24 @@ void sample_box_models(const std::string& path, const std::string& out) {
             folder = w.size() > 2 ? w[2] : "MODEL";
         } else if (w[0] == "box") {
             boxes.push_back(box_of(w, where));
+            boxes.back().bone = bone;
         } else if (w[0] == "skinned") {
             skinned = true;
-        } else if (w[0] == "skinned") {
-            skinned = true;
+        } else if (w[0] == "bone") {
+            bone = int(bones.size());
+            bones.push_back(w.at(1));
+        } else if (w[0] == "animation") {
+            animations.push_back({w.at(1), num(w, 2, where), {}});
+        } else if (w[0] == "move" || w[0] == "shake") {
+            auto a = std::find_if(animations.begin(), animations.end(),
+                                  [&](const ItemAnimation& x) { return x.name == w.at(1); });
+            auto b = std::find(bones.begin() + 1, bones.end(), w.at(2));
+            if (a == animations.end() || b == bones.end())
+                throw std::runtime_error(where + ": unknown animation or bone");
+            PartMotion& m = a->parts[int(b - bones.begin())];
+            Vec& v = w[0] == "move" ? m.move : m.shake;
+            for (size_t k = 0; k < 3; k++) v[k] = num(w, 3 + k, where);
+            if (w[0] == "shake") m.period = num(w, 6, where);
         } else if (w[0] == "texture") {
             textures[int(num(w, 1, where))] = w.at(2);
             picture(w, 2, where);

@@ -186,6 +186,45 @@ TEST_F(CityViewGlTest, TheSkyIsDayBlueAtNoonAndDarkAtNight) {
     }
 }
 
+// The ground by the time of day (MAINMENU.txt's day table: day from 07:00,
+// night from 20:00; data/src/lights/common.txt): the lights jumped to the
+// hour as the game clock's skip makes them jump, the same grass at noon, at
+// half past eleven at night and at noon again is clearly darker and bluer
+// at night, and as bright as before the next noon.
+TEST_F(CityViewGlTest, TheGroundDarkensAtNight) {
+    enter_title_city();
+    top_menu_bar.shown = 0;
+    City* city = city_view.current_city();
+    ASSERT_NE(city, nullptr);
+    int gx = 0, gy = 0;
+    ASSERT_TRUE(on_screen(kOpenGrass, &gx, &gy));
+    struct Case {
+        float minute;
+        const char* picture;
+    };
+    const Case cases[] = {{12 * 60, "city_ground_noon"},
+                          {23 * 60 + 30, "city_ground_half_past_eleven"},
+                          {12 * 60 + 10, "city_ground_noon_again"}};
+    u32 grass[std::size(cases)] = {};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        game_clock.minute = cases[i].minute;
+        for (int pass = 0; pass < 2; ++pass) {
+            light_sys.last_update = -1.0f;
+            light_sys.update(cases[i].minute);
+        }
+        grass[i] = draw(cases[i].picture)[size_t(gy) * W + gx];
+    }
+    const int noon = red(grass[0]) + green(grass[0]) + blue(grass[0]);
+    const int night = red(grass[1]) + green(grass[1]) + blue(grass[1]);
+    EXPECT_GT(green(grass[0]), red(grass[0]) + 40) << "green grass by day: " << std::hex << grass[0];
+    // The night's ambient light and moonlit sun leave some half of the noon.
+    EXPECT_LT(night * 5, noon * 3) << "clearly darker at night: " << std::hex << grass[1] << " " << grass[0];
+    EXPECT_GT(night, 0) << "not black";
+    EXPECT_GT(blue(grass[1]) * green(grass[0]), green(grass[1]) * blue(grass[0]))
+        << "the night's light is bluer than the day's: " << std::hex << grass[1] << " " << grass[0];
+    EXPECT_TRUE(near(grass[2], grass[0], 2)) << "as bright again by day: " << std::hex << grass[2];
+}
+
 // The building for sale in Paris (data/src/maps/PARIS.txt, record FRENCH33
 // of BUILDING, two storeys): 3 x 3 cells from cell (19, 13), drawn through
 // its default exterior upgrades (data/src/models/upgrades.txt): terracotta

@@ -166,9 +166,11 @@ protected:
 };
 
 TEST_F(SampleDataTest, EveryTableOpensWithItsContent) {
-    // The person's set and the sandbox set-up's two, each of eight.
-    EXPECT_EQ(animation_res.count, 3);
+    // The person's set and the sandbox set-up's two, each of eight; then the
+    // gas stove's and the mixer's, whose uses are in their main files.
+    EXPECT_EQ(animation_res.count, 5);
     for (i32 n = 1; n <= 3; ++n) EXPECT_EQ(animation_res.get(n)->name_count, 8) << n;
+    for (i32 n = 4; n <= 5; ++n) EXPECT_EQ(animation_res.get(n)->kind, ANIM_SET_ITEM) << n;
     // The waiters' pair, and a man and a woman of the guest classes for every
     // one of the 14 jobs (customers too); pedestrians take any of them.
     EXPECT_EQ(model_res.body_count, 2 + 2 * 14);

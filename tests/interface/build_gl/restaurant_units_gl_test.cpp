@@ -29,6 +29,7 @@
 #include "engine/scene/view.h"
 #include "game/interior/floor.h"
 #include "engine/model/actor.h"
+#include "engine/model/anim_def.h"
 #include "game/business/firm.h"
 #include "game/interior/item.h"
 #include "game/interior/item_use.h"
@@ -60,6 +61,8 @@ namespace {
 // The sample person's chest over its feet, standing and seated (model units:
 // half a unit a centimetre).
 constexpr float kChestHeight = 60.0f, kSeatedChestHeight = 43.0f;
+// A cell behind a seat's middle, past its back rest: where no seated body is.
+constexpr float kBehindSeat = 16.0f;
 constexpr u32 kTickMs = 250;
 // The shirt's red, however the floor's lights shade it.
 bool shirt_red(u32 c) {
@@ -79,6 +82,8 @@ bool pan_black(u32 c) {
 // A point of the stove's steel body below its burners (which are black and
 // cover the middle of its top), and how long the chef fries (game minutes).
 constexpr float kStoveTop = 36.0f;
+// Where the lit stove's flames stand, over its burners (model units).
+constexpr float kFlamesHeight = 53.0f;
 constexpr i16 kFryMinutes = 5;
 // The frying action (the pan held over the stove) and the pan's item type.
 constexpr i32 kFryingAction = 131;
@@ -146,6 +151,16 @@ protected:
     // The unit's body point at a height over its feet.
     static D3DVECTOR unit_point(const Unit& u, float height) {
         return world_point(*u.get_floor(), u.pos_x + 16, u.pos_y + 16, u.pos_z + height);
+    }
+    // The middle of a chair's seat, where the view stands the chair's model,
+    // at a height over the floor; `back` units further toward its back rest.
+    static D3DVECTOR seat_point(const Item& chair, float height, float back = 0) {
+        const Floor& floor = *floor_array.get(chair.floor);
+        D3DVECTOR p = item_floor_point(chair, floor);
+        // The chair faces -y at direction 0 and turns a quarter every 2.
+        constexpr float kBack[8][2] = {{0, 1}, {0, 0}, {-1, 0}, {0, 0}, {0, -1}, {0, 0}, {1, 0}, {0, 0}};
+        return world_point(floor, p.x + kBack[chair.direction & 7][0] * back,
+                           p.y + kBack[chair.direction & 7][1] * back, height);
     }
     void look_at(const D3DVECTOR& target) {
         CameraParams camera;
@@ -247,16 +262,18 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     ASSERT_GT(guest->issue_order(UnitOrder::set(ORDER_SIT_BACK, chair, i16(cx), i16(cy), 0)), 0);
     for (i32 i = 0; i < 40 && !guest->is_in_seat_action(); ++i) tick(guest, 1);
     ASSERT_TRUE(guest->is_in_seat_action()) << "action " << guest->action.id;
-    const D3DVECTOR guest_chest = unit_point(*guest, kSeatedChestHeight);
+    const Item& back_chair = *item_array.get(chair);
+    const D3DVECTOR guest_chest = seat_point(back_chair, kSeatedChestHeight);
     const D3DVECTOR standing_chest = unit_point(*guest, kChestHeight);
     const std::vector<u32> seated = picture("restaurant_unit_seated");
     EXPECT_EQ(red_around(chair_alone, guest_chest), 0) << "the chair alone";
-    EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt";
+    EXPECT_GT(red_around(seated, guest_chest), 20) << "the seated guest's shirt over the seat";
+    EXPECT_EQ(red_around(seated, seat_point(back_chair, kSeatedChestHeight, kBehindSeat)), 0)
+        << "not behind the back rest";
     EXPECT_LT(red_around(seated, standing_chest), 5) << "lower than a standing chest";
 
-    // A second guest takes a chair from the front: the chair's front place,
-    // where it sits down without moving, lies over the seat, so the shirt
-    // shows over the chair.
+    // A second guest takes a chair from the front: it keeps the place it
+    // sat down from, beside the seat, while its body shows on the seat.
     const i32 fx = cx + 5;
     const i32 front_chair = floor->add_item(chair_info, 0, fx, cy, false, true);
     ASSERT_GT(front_chair, 0);
@@ -269,9 +286,12 @@ TEST_F(RestaurantUnitsGlTest, AServerWalksAcrossTheFloorAndAGuestSitsOnAChair) {
     for (i32 i = 0; i < 60 && !sits(); ++i) tick(sitter, 1);
     ASSERT_TRUE(sits()) << "action " << sitter->action.id;
     ASSERT_EQ(sitter->seat_kind, Unit::SEAT_FRONT);
-    const D3DVECTOR on_seat = world_point(*floor, float(fx) * 16 + 8, float(cy) * 16 + 8, kSeatedChestHeight);
+    const Item& seat = *item_array.get(front_chair);
     const std::vector<u32> front_seated = picture("restaurant_unit_seated_front");
-    EXPECT_GT(red_around(front_seated, on_seat, 6), 20) << "the guest's shirt over the seat";
+    EXPECT_GT(red_around(front_seated, seat_point(seat, kSeatedChestHeight), 6), 20)
+        << "the guest's shirt over the seat";
+    EXPECT_EQ(red_around(front_seated, seat_point(seat, kSeatedChestHeight, kBehindSeat), 6), 0)
+        << "not behind the back rest";
     const i32 sit_x = sitter->footprint_x / 16, sit_y = sitter->footprint_y / 16;
     EXPECT_TRUE(sit_x <= fx && fx <= sit_x + 1 && sit_y <= cy && cy <= sit_y + 1) << "its place covers the seat";
     EXPECT_EQ(sitter->pos_x, float(sitter->footprint_x)) << "sat down where it stood";
@@ -375,6 +395,55 @@ TEST_F(RestaurantUnitsGlTest, AChefFriesAtTheStoveWithThePanInHand) {
     EXPECT_GT(count_around(frying, stove_top, 8, stove_grey), 10) << "the stove still shows beside the chef";
     EXPECT_GT(count_around(frying, pan_at, 4, pan_black), 5) << "the black pan in the chef's hand";
     EXPECT_EQ(count_around(alone, pan_at, 4, pan_black), 0) << "no pan before";
+}
+
+// A chef baking at a gas stove: the order's use of the stove (item
+// animation 17, "StoveBakeIn") makes the view play it on the stove's actor
+// while the chef stands at it, and the sample stove's flames, sunk in its
+// top while it stands idle, show orange over its burners.
+TEST_F(RestaurantUnitsGlTest, AChefBakingAtTheStoveLightsItsFlames) {
+    constexpr i16 kBakeMinutes = 5;
+    Floor* floor = open_floor();
+    ASSERT_NE(floor, nullptr);
+    if (HasFatalFailure()) return;
+    sys.elapsed_ms = kTickMs;
+    sys.speed = 1;
+    i32 sx = 0, sy = 0;
+    ASSERT_TRUE(floor->find_free_cell(floor->width / 2, floor->height / 2, &sx, &sy, -1, 10, false));
+    const i16 stove_info = item_res.find_info_by_name("GasStove");
+    ASSERT_GT(stove_info, 0);
+    const i32 stove_id = floor->add_item(stove_info, 0, sx + 3, sy + 3, false, true);
+    Item* stove = item_array.get(stove_id);
+    ASSERT_NE(stove, nullptr);
+    const float stove_x = float(stove->x1 + stove->x2 + 1) * 8, stove_y = float(stove->y1 + stove->y2 + 1) * 8;
+    look_at(world_point(*floor, stove_x, stove_y, kChestHeight / 2));
+    const std::vector<u32> idle = picture("restaurant_stove_idle");
+    Actor* actor = stove->get_actor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_NE(actor->anim, nullptr) << "the sample stove is an animated model with its set";
+    const i32 own = actor->anim_index;
+    const i32 baking = actor->anim->find_animation("StoveBakeIn", 0, nullptr).number;
+    ASSERT_NE(baking, own) << "the set has the baking use apart from the stove's own";
+
+    Unit* chef = unit_array.get(floor->add_unit(UNIT_CHEF, sx, sy, nullptr, 0, 0, 0));
+    ASSERT_NE(chef, nullptr);
+    tick(chef, 1);
+    ASSERT_GT(chef->issue_order(UnitOrder::set(ORDER_COOK_38, stove_id, stove->x1, stove->y1, kBakeMinutes)), 0);
+    const auto uses_stove = [&] {
+        for (const UsedItem& u : chef->used_items)
+            if (u.item == stove_id) return true;
+        return false;
+    };
+    for (i32 i = 0; i < 200 && !uses_stove(); ++i) tick(chef, 1);
+    ASSERT_TRUE(uses_stove()) << "the chef puts the tray in; action " << chef->action.id;
+    const std::vector<u32> lit = picture("restaurant_stove_baking");
+    EXPECT_EQ(actor->anim_index, baking) << "the stove plays the chef's use";
+
+    // The flames' orange, shaded by the floor's light, over the burners: none while idle.
+    auto flame = [](u32 c) { return red(c) > 120 && red(c) > green(c) + 40 && green(c) > blue(c) + 20; };
+    const D3DVECTOR burners = world_point(*floor, stove_x, stove_y, kFlamesHeight);
+    EXPECT_EQ(count_around(idle, burners, 8, flame), 0) << "no flames on an idle stove";
+    EXPECT_GT(count_around(lit, burners, 8, flame), 4) << "flames while the chef bakes";
 }
 
 // A gas stove's item names the steam effect: the view starts it over the
@@ -576,10 +645,13 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
     ASSERT_EQ(chairs.size(), 4u);
     // The two chairs on the table's north and south sides face each other.
     chairs.resize(2);
+    // Looked at from nearly straight above: seen at a slant, a guest who
+    // sits up to the table hides its own place under its head.
+    constexpr float kFromAbove = 1.5f;
     look_at(world_point(*floor, float(tx + 2) * 16, float(ty + 2) * 16, 40));
     CameraParams camera;
     city_view.view->get_camera(&camera);
-    camera.pitch = 1.0f;
+    camera.pitch = kFromAbove;
     city_view.apply_camera(&camera, true);
 
     const i32 dish_info = item_res.get_recipe_item(recipe_res.find_recipe("ONIONSP"), -1);
@@ -643,12 +715,14 @@ TEST_F(RestaurantUnitsGlTest, ASeatedPartyEatsWithItsDishesOnTheTable) {
         EXPECT_EQ(count_around(waiting, dish_tops[k], 2, dish_pale), 0) << "no dish before it was served";
         EXPECT_GT(count_around(waiting, dish_tops[k], 2, bare_place), 12) << "the laid place there";
     }
-    // Each guest on its chair: from this steep view its head hides the
-    // middle of its chest, so the shirt is looked for around it.
+    // Each guest on its chair: from above its head hides the middle of its
+    // chest, so the shirt is looked for around it, at its shoulders.
+    constexpr int kShoulderReach = 12;
     for (size_t k = 0; k < party.size(); ++k) {
-        const D3DVECTOR on_seat =
-            world_point(*floor, float(chairs[k]->x1) * 16 + 8, float(chairs[k]->y1) * 16 + 8, kSeatedChestHeight);
-        EXPECT_GT(red_around(eating, on_seat, 8), 10) << "guest " << k << " on its chair at the table";
+        EXPECT_GT(red_around(eating, seat_point(*chairs[k], kSeatedChestHeight), kShoulderReach), 10)
+            << "guest " << k << " on its chair at the table";
+        EXPECT_EQ(red_around(eating, seat_point(*chairs[k], kSeatedChestHeight, kBehindSeat), 4), 0)
+            << "guest " << k << " not behind its chair";
     }
 }
 

@@ -617,18 +617,33 @@ TEST_F(PlayScreensGlTest, TheBistrosStreetStoreyIsShownCutOpen) {
             plaster += r >= g && g >= b && r - b >= 15 && r - b <= 60;
         }
     EXPECT_GT(plaster, 2000) << "the plaster walls";
-    // The window runs on both side walls leave openings between their sill
-    // and their top, through which the storey's orange outer wall shows.
-    // (Clear of the outer walls' tops, which frame the storey further out.)
-    for (const int left : {291, 716}) {
+    // The windows in the back wall, under the exterior's windows there,
+    // leave openings between their sill and their top, through which the
+    // storey's orange outer wall shows.
+    int openings = 0;
+    for (i32 i = floor->all_items.count; i >= 1; --i) {
+        const Item* item = floor->get_item(i);
+        const ItemInfo* info = item ? item->get_info() : nullptr;
+        if (!info || item->placement_code() != 'W' || info->top_height <= info->mount_height ||
+            item->y1 != floor->height - 2)
+            continue;
+        const D3DVECTOR middle_local{8.0f * float(item->x1 + item->x2 + 1), 16.0f * float(item->y1) + 8.0f,
+                                     float(info->mount_height + info->top_height) / 2};
+        D3DVECTOR middle;
+        D3DXVec3TransformCoord(&middle, &middle_local, &floor->transform);
+        i32 sx = 0, sy = 0;
+        float depth = 0;
+        ASSERT_TRUE(city_view.view->project_point(&middle, &sx, &sy, &depth));
         int outer = 0;
-        for (int y = 355; y < 372; ++y)
-            for (int x = left; x < left + 20; ++x) {
+        for (int y = std::max(0, sy - 8); y < std::min(H, sy + 9); ++y)
+            for (int x = std::max(0, sx - 10); x < std::min(W, sx + 10); ++x) {
                 const u32 c = at(x, y);
                 outer += ground_probes::red(c) > 180 && ground_probes::green(c) < 170 && ground_probes::blue(c) < 130;
             }
-        EXPECT_GT(outer, 10) << "a window opening at x " << left;
+        EXPECT_GT(outer, 10) << "a window opening at cell " << item->x1 << " (" << sx << ", " << sy << ")";
+        ++openings;
     }
+    EXPECT_GE(openings, 2) << "windows in the back wall";
 }
 
 }  // namespace
