@@ -15,6 +15,7 @@
 #include "game/script/dialog_system.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/interior/interior_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -192,7 +193,7 @@ const LoadStep kPanelSteps[] = {
     {"report_list_panel", nullptr},
     {"report_report_panel", nullptr},
     {"report_goal_panel", nullptr},
-    {"interior_panel", nullptr},
+    {"interior_panel", [] { interior_panel.open_on_display(); }},
     {"credits_screen", nullptr},
     {"demo_screen", [] { demo_screen.init(); }},
     {"win_lose_screen", open_win_lose_screen},
@@ -247,7 +248,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&win_lose_screen); },
     nullptr,  // credits_screen
     [] { demo_screen.deinit(); },
-    nullptr,  // interior_panel
+    [] { Frame2D::close(&interior_panel); },
     nullptr,  // buy_ingredients_panel
     [] { Frame2D::close(&building_resturant_independent_panel); },
     nullptr,  // building_resturant_franchise_panel
@@ -332,6 +333,11 @@ void InterfacePanels::recreate() {
     reopen(&win_lose_screen, [](u8 visible) { open_full_screen(&win_lose_screen, visible); });
     reopen(&sand_box_panel, [](u8 visible) { open_full_screen(&sand_box_panel, visible); });
     reopen(&select_campaign_panel, [](u8 visible) { open_full_screen(&select_campaign_panel, visible); });
+    // The interior catalogue: opened again hidden at the new size, its lists rebuilt when next opened.
+    if (interior_panel.opened) {
+        Frame2D::close(&interior_panel);
+        interior_panel.open_on_display();
+    }
 }
 
 void InterfacePanels::release() {

@@ -15,6 +15,7 @@
 #include "game/cityview/city_view.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/interior/interior_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -79,6 +80,8 @@ void InterfacePanels::process() {
     building_resturant_building_detail_panel.process();
     building_resturant_independent_panel.process();
     building_resturant_rename_panel.process();
+    // The interior catalogue.
+    interior_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
     option_menu.process();
@@ -130,6 +133,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
+    // The interior catalogue.
+    if (!used) used = Frame2D::detect(&interior_panel, 0);
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
@@ -240,6 +245,8 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&building_resturant_building_detail_panel, pass);
         Frame2D::disp(&building_resturant_independent_panel, pass);
         Frame2D::disp(&building_resturant_rename_panel, pass);
+        // The interior catalogue.
+        Frame2D::disp(&interior_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         restaurant_panel.draw(pass);
@@ -251,6 +258,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     case CITY_PREVIEWS:
         // The sandbox set-up's preview lies over the panels drawn so far; its
         // arrow, theme list and name list lie over the preview.
+        // The interior catalogue's preview over its box.
+        if (interior_panel.visible && canvas.can_render()) {
+            canvas.render();
+            interior_panel.render_preview();
+        }
         if (!sand_box_panel.visible || !canvas.can_render()) break;
         canvas.render();
         sand_box_panel.render_preview();
@@ -296,14 +308,22 @@ bool InterfacePanels::system_menu_open() { return game_option_menu.open; }
 bool InterfacePanels::in_game_menu_shown() { return option_menu.visible; }
 
 bool InterfacePanels::over_bars(i32 x, i32 y) {
-    (void)x;
-    // The open interior panel counts here once it exists.
     const i32 h = current_display_mode.height;
+    if (interior_panel.visible && x >= interior_panel.left && x <= interior_panel.right && y >= interior_panel.top &&
+        y <= interior_panel.bottom)
+        return true;
     if (top_menu_bar.shown && y >= 0 && y < TopMenuBar::kHeight) return true;
     return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
 }
 
-bool InterfacePanels::covers_scene(i32 x, i32 y) { return hud_panels_cover(x, y); }
+bool InterfacePanels::covers_scene(i32 x, i32 y) {
+    const InteriorPanel& p = interior_panel;
+    if (p.visible && x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return true;
+    return hud_panels_cover(x, y);
+}
+
+bool InterfacePanels::interior_shown() { return interior_panel.visible; }
+void InterfacePanels::room_selected() { interior_panel.room_selected(); }
 
 bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible; }
 
@@ -357,7 +377,9 @@ void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_fil
 void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (option_menu.visible) option_menu.close();
     top_menu_bar.close_popups();
-    // In this order after the top bar's pop-ups, once each exists: the staff panel, interior_panel, performance_panel,
+    // The staff panel closes here once it exists; then the interior catalogue.
+    if (interior_panel.visible) interior_panel.close();
+    // In this order after the top bar's pop-ups, once each exists: performance_panel,
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
     if (game_option_menu.open) game_option_menu.close();

@@ -174,6 +174,7 @@
 #include "game/script/script_statement.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/interior/interior_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/frontend/sand_box_panel.h"
@@ -432,6 +433,7 @@ WinLoseScreen win_lose_screen;
 DemoScreen demo_screen;
 BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtIpPanel building_resturant_independent_panel;
+InteriorPanel interior_panel;
 BuildRtRrPanel building_resturant_rename_panel;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on

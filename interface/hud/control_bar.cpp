@@ -35,6 +35,7 @@
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/interior/interior_panel.h"
 
 namespace {
 
@@ -169,7 +170,11 @@ bool open_build(ControlBar& bar) {
 
 bool open_interior(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The interior panel opens on the selected room's type (-2 without one) here once the interior panel exists.
+    // The catalogue opens on the selected room's menu, or the whole restaurant's.
+    if (bar.buttons[ControlBar::INTERIOR].down && city_view.current_firm()) {
+        interior_panel.open_menu(InteriorPanel::menu_of_selection());
+        interior_panel.show();
+    }
     return true;
 }
 
