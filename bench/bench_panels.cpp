@@ -32,6 +32,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/interior/interior_panel.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 
@@ -91,6 +92,15 @@ const PanelRow kRows[] = {
      },
      [] { return restaurant_panel.detect(); }, [](i32 pass) { restaurant_panel.draw(pass); },
      [] { return restaurant_panel.visible != 0; }},
+    // The interior catalogue on the whole restaurant's furniture, its preview turning.
+    {"interior_catalogue",
+     [] {
+         if (!interior_panel.opened) interior_panel.open_on_display();
+         interior_panel.open_menu(InteriorPanel::menu_of_selection());
+         interior_panel.show();
+     },
+     [] { return Frame2D::detect(&interior_panel, 0); }, [](i32 pass) { Frame2D::disp(&interior_panel, pass); },
+     [] { return interior_panel.visible != 0; }},
     // Last: opening the map leaves the restaurant for its street.
     {"full_map",
      [] {

@@ -325,10 +325,16 @@ void InteriorPanel::disp_info(i32 pass) {
     }
     if (pass == 1 && raw && sub != FURNI_ROOMS) {
         const Button2D* b = button(entries, entry_sel);
-        String name;
-        name.init_with("!");
-        name.append(b->caption + 1);
-        if (TextureBase* picture = texture_manager.load(name.c_str(), kTextureKind, false, false)) {
+        // The "!" picture is looked for once per chosen entry.
+        TextureBase* picture = nullptr;
+        if (picture_missing != n) {
+            String name;
+            name.init_with("!");
+            name.append(b->caption + 1);
+            picture = texture_manager.load(name.c_str(), kTextureKind, false, false);
+            if (!picture) picture_missing = n;
+        }
+        if (picture) {
             canvas.put_texture_image(i16(left + 17), i16(top + 41), picture, {});
             texture_manager.release(picture);
         } else {
@@ -350,6 +356,9 @@ void InteriorPanel::disp_info(i32 pass) {
 // The wall or floor texture stretched over the picture box, loaded once per
 // chosen entry and kept until the entry list or the choice changes.
 void InteriorPanel::disp_swatch(const char* name) {
-    if (!swatch) swatch = texture_manager.load(name, kTextureKind, false, false);
+    if (!swatch && swatch_missing != entry_number()) {
+        swatch = texture_manager.load(name, kTextureKind, false, false);
+        if (!swatch) swatch_missing = entry_number();
+    }
     if (swatch) canvas.put_texture(i16(left + 17), i16(top + 41), i16(left + 108), i16(top + 132), swatch, {}, 1);
 }

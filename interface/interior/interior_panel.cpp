@@ -421,6 +421,7 @@ void InteriorPanel::entries_built() {
     scrollbar.set_range(0, (entries.count + g.columns - 1) / g.columns - 1, 0);
     if (swatch) texture_manager.release(swatch);
     swatch = nullptr;
+    picture_missing = swatch_missing = 0;
 }
 
 void InteriorPanel::layout_entries() {

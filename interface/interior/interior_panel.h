@@ -168,6 +168,8 @@ public:
     VSlider2D scrollbar;
     TextureBase* swatch = nullptr;
     u32 last_process_time = 0;
+    // The entry whose "!" picture or swatch texture was looked for in vain.
+    i16 picture_missing = 0, swatch_missing = 0;
     i16 priced_category = 0, priced_entry = 0;
     i32 priced_value = 0;
     // The restaurant shown at the last step: another one resets the menu.

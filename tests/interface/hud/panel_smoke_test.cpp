@@ -25,6 +25,7 @@
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
+#include "interface/interior/interior_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -85,6 +86,23 @@ const PanelRow kRows[] = {
          if (restaurant_panel.visible) driver.key(kEscape);
      },
      [] { return restaurant_panel.visible != 0; }, &restaurant_panel_res, STREET, kAllPresets},
+    {"interior_catalogue",
+     [] {
+         interior_panel.open_menu(InteriorPanel::menu_of_selection());
+         interior_panel.show();
+     },
+     // Its preview loads the entry's models into the item tables' model
+     // cache, which keeps them for every view: they are loaded before the
+     // textures are counted, when the closed catalogue is first asked to close.
+     [](PanelDriver& driver) {
+         if (interior_panel.visible) {
+             driver.key(kEscape);
+         } else {
+             interior_panel.open_menu(InteriorPanel::menu_of_selection());
+             interior_panel.clear_preview();
+         }
+     },
+     [] { return interior_panel.visible != 0; }, &interior_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

@@ -1,0 +1,139 @@
+// The interior catalogue for real on the GL backend at 1024 x 768, over the
+// free game's new restaurant in Paris: the strip on its cream and navy
+// background with the ceiling lamp's picture in a gold-framed cell and the
+// lamp itself turning in the preview box; the walls in tall cells with the
+// chosen texture as the swatch; an entry without a picture as its name in
+// white on the navy grid. The pictures go to VANTRELLO_IMAGE_DIR. Skipped
+// where no EGL device offers OpenGL 4.5 core.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/ui2d/bitmap_set.h"
+#include "game/cityview/city_view.h"
+#include "game/res/furni_res.h"
+#include "interface/hud/top_menu_bar.h"
+#include "interface/interior/interior_panel.h"
+#include "tests/engine/device_gl/back_buffer_image.h"
+#include "tests/interface/build_gl/free_game_gl_fixture.h"
+
+namespace {
+
+i32 red_of(u32 c) { return i32((c >> 16) & 0xFF); }
+i32 green_of(u32 c) { return i32((c >> 8) & 0xFF); }
+i32 blue_of(u32 c) { return i32(c & 0xFF); }
+bool close_to(u32 a, u32 b, i32 tolerance = 10) {
+    return std::abs(red_of(a) - red_of(b)) <= tolerance && std::abs(green_of(a) - green_of(b)) <= tolerance &&
+           std::abs(blue_of(a) - blue_of(b)) <= tolerance;
+}
+bool white(u32 c) { return red_of(c) > 200 && green_of(c) > 200 && blue_of(c) > 200; }
+
+// The sample strip's colours (data/src/pictures/interior.txt).
+constexpr u32 kCream = 0xF3EAD2, kNavy = 0x1F2A3A, kSelected = 0xFFCC00, kLampCard = 0xC0A030;
+
+InteriorPanel& strip = interior_panel;
+
+class InteriorGlTest : public FreeGameGlTest {
+protected:
+    void SetUp() override {
+        FreeGameGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(start_free_game());
+        firm = open_new_restaurant();
+        ASSERT_NE(firm, nullptr);
+        if (build_wizard_shown()) close_build_wizard();
+        top_menu_bar.next_restaurant();
+        ASSERT_NE(city_view.shown_floor(), nullptr);
+        interior_panel_res.load("INTERIN");
+        if (!strip.opened) strip.open_on_display();
+        strip.open_menu(InteriorPanel::menu_of_selection());
+        strip.show();
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        if (strip.visible) strip.close();
+        Frame2D::close(&strip);
+        interior_panel_res.free();
+        FreeGameGlTest::TearDown();
+    }
+    // The category and sub-category chosen as their clicks choose them.
+    static bool choose(i16 category, i16 sub) {
+        for (i32 c = 1; c <= strip.categories.count; ++c)
+            if (strip.button(strip.categories, c)->id == category) strip.category_sel = i16(c);
+        if (strip.category_kind() != category) return false;
+        strip.build_subcategories(false);
+        for (i32 s = 1; s <= strip.subcategories.count; ++s)
+            if (strip.button(strip.subcategories, s)->id == sub) strip.subcategory_sel = i16(s);
+        if (strip.subcategory_kind() != sub) return false;
+        for (i32 c = 1; c <= strip.categories.count; ++c)
+            strip.button(strip.categories, c)->down = c == strip.category_sel;
+        for (i32 s = 1; s <= strip.subcategories.count; ++s)
+            strip.button(strip.subcategories, s)->down = s == strip.subcategory_sel;
+        strip.build_entries();
+        strip.build_preview();
+        return strip.entries.count > 0;
+    }
+    std::vector<u32> picture(const char* name) {
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(W, H, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+    static u32 at(const std::vector<u32>& px, i32 x, i32 y) { return px[size_t(y) * W + size_t(x)]; }
+    template <class Test>
+    static i32 count(const std::vector<u32>& px, i32 x1, i32 y1, i32 x2, i32 y2, Test test) {
+        i32 n = 0;
+        for (i32 y = y1; y <= y2; ++y)
+            for (i32 x = x1; x <= x2; ++x) n += test(at(px, x, y));
+        return n;
+    }
+    Firm* firm = nullptr;
+};
+
+TEST_F(InteriorGlTest, TheCeilingLampInItsFramedCellAndTurningInThePreview) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_TRUE(choose(CATEGORY_LIGHTING, 10)) << "the lamps on the floor";
+    const i32 x1 = strip.left, y1 = strip.top;
+    std::vector<u32> px = picture("interior_lamp");
+    EXPECT_TRUE(close_to(at(px, x1 + 6, y1 + 175), kCream)) << std::hex << at(px, x1 + 6, y1 + 175);
+    EXPECT_TRUE(close_to(at(px, x1 + 100, y1 + 10), kNavy)) << "the title band";
+    EXPECT_GT(count(px, x1 + 13, y1 + 4, x1 + 110, y1 + 16, white), 15) << "the menu's title";
+    // The lamp's card fills the first cell, framed in gold as the choice.
+    const Button2D* cell = strip.button(strip.entries, 1);
+    const i32 cx = cell->draw_rect[0], cy = cell->draw_rect[1];
+    EXPECT_EQ(cx, x1 + 352);
+    EXPECT_TRUE(close_to(at(px, cx + 28, cy + 20), kLampCard)) << std::hex << at(px, cx + 28, cy + 20);
+    EXPECT_TRUE(close_to(at(px, cx + 28, cy), kSelected, 20)) << std::hex << at(px, cx + 28, cy);
+    // The preview box is navy where the lamp is not: the model covers part of it.
+    const i32 covered = count(px, x1 + 19, y1 + 43, x1 + 106, y1 + 130, [](u32 c) { return !close_to(c, kNavy, 12); });
+    EXPECT_GT(covered, 100) << "the lamp shows in the preview";
+    EXPECT_LT(covered, 88 * 88) << "over the box's navy";
+    // The description in the information area.
+    EXPECT_GT(count(px, x1 + 120, y1 + 40, x1 + 319, y1 + 70, white), 20) << "the description";
+}
+
+TEST_F(InteriorGlTest, WallsInTallCellsWithTheTextureAsSwatchAndANameWithoutPicture) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_TRUE(choose(CATEGORY_RAW, FURNI_WALL_TEXTURES));
+    const i32 x1 = strip.left, y1 = strip.top;
+    std::vector<u32> px = picture("interior_walls");
+    const Button2D* cell = strip.button(strip.entries, 1);
+    ASSERT_EQ(cell->draw_rect[3] - cell->draw_rect[1] + 1, 120);
+    const u32 texel = at(px, cell->draw_rect[0] + 28, cell->draw_rect[1] + 100);
+    EXPECT_FALSE(close_to(texel, kNavy)) << "the texture fills the tall cell";
+    EXPECT_TRUE(close_to(at(px, cell->draw_rect[0] + 28, cell->draw_rect[3] + 4), kNavy)) << "the gap below";
+    // The swatch shows the same wall in the picture box.
+    EXPECT_GT(count(px, x1 + 17, y1 + 41, x1 + 108, y1 + 132, [](u32 c) { return !close_to(c, kNavy, 12); }), 80 * 80)
+        << "the swatch fills the picture box";
+
+    ASSERT_TRUE(choose(CATEGORY_OTHER, 12)) << "the reception desk, which has no picture";
+    px = picture("interior_framed_name");
+    const Button2D* desk = strip.button(strip.entries, 1);
+    EXPECT_EQ(desk->caption[0], '-') << "looked up once, then shown by name";
+    const i32 dx = desk->draw_rect[0], dy = desk->draw_rect[1];
+    EXPECT_GT(count(px, dx + 3, dy + 3, dx + 52, dy + 52, white), 20) << "the name in white";
+    EXPECT_TRUE(close_to(at(px, dx + 28, dy), kSelected, 20)) << "the chosen cell's frame";
+}
+
+}  // namespace
