@@ -16,6 +16,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -123,7 +124,7 @@ const PictureStep kPictureSteps[] = {
     {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
     {"message_panel_res", nullptr, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
-    {"item_detail_panel_res", nullptr, "IDETAIIN"},
+    {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
     {"performance_panel_res", nullptr, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
@@ -163,7 +164,7 @@ const LoadStep kPanelSteps[] = {
     {"upgrade_exterior_panel", nullptr},
     {"message_panel", nullptr},
     {"tutorial_panel", nullptr},
-    {"item_detail_panel", nullptr},
+    {"item_detail_panel", [] { Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"perf_detail_panel", nullptr},
     {"building_resturant_building_detail_panel",
      [] { open_wizard_step(&building_resturant_building_detail_panel, 8, 32, 351, 438); }},
@@ -257,7 +258,7 @@ const Init kReleases[] = {
     nullptr,  // upgrade_exterior_panel
     nullptr,  // message_panel
     nullptr,  // tutorial_panel
-    nullptr,  // item_detail_panel
+    [] { Frame2D::close(&item_detail_panel); },
     nullptr,  // perf_detail_panel
     nullptr,  // report_panel
     nullptr,  // report_management_panel

@@ -16,6 +16,7 @@
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -82,6 +83,8 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The interior catalogue.
     interior_panel.process();
+    // The item detail panel.
+    item_detail_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
     option_menu.process();
@@ -132,6 +135,8 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
+    // The item detail panel.
+    if (!used) used = Frame2D::detect(&item_detail_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
     // The interior catalogue.
     if (!used) used = Frame2D::detect(&interior_panel, 0);
@@ -245,8 +250,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&building_resturant_building_detail_panel, pass);
         Frame2D::disp(&building_resturant_independent_panel, pass);
         Frame2D::disp(&building_resturant_rename_panel, pass);
-        // The interior catalogue.
+        // The interior catalogue, then the item detail panel.
         Frame2D::disp(&interior_panel, pass);
+        Frame2D::disp(&item_detail_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         restaurant_panel.draw(pass);
@@ -262,6 +268,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (interior_panel.visible && canvas.can_render()) {
             canvas.render();
             interior_panel.render_preview();
+        }
+        // The item detail panel's preview, and its open amenity list over it.
+        if (item_detail_panel.visible && canvas.can_render()) {
+            canvas.render();
+            item_detail_panel.render_preview();
+            for (i32 p : {1, 2, 4}) item_detail_panel.disp_amenity_list(p);
         }
         if (!sand_box_panel.visible || !canvas.can_render()) break;
         canvas.render();
@@ -319,11 +331,20 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
 bool InterfacePanels::covers_scene(i32 x, i32 y) {
     const InteriorPanel& p = interior_panel;
     if (p.visible && x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return true;
+    const ItemDetailPanel& d = item_detail_panel;
+    if (d.visible && x >= wizard_x(d.left) && x <= wizard_x(d.right) && y >= wizard_y(d.top) && y <= wizard_y(d.bottom))
+        return true;
     return hud_panels_cover(x, y);
 }
 
 bool InterfacePanels::interior_shown() { return interior_panel.visible; }
 void InterfacePanels::room_selected() { interior_panel.room_selected(); }
+
+void InterfacePanels::open_item_panel(i32 view, i32 item) {
+    // The performer detail panel opens on a stage here once it exists.
+    if (view >= ItemDetailPanel::MODE_TABLE && view <= ItemDetailPanel::MODE_OTHER)
+        item_detail_panel.open(u8(view), i16(item));
+}
 
 bool InterfacePanels::hides_status_line() { return mini_map.open || restaurant_panel.visible; }
 
@@ -387,8 +408,12 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     close_hud_panels(restaurant_list, full_map);
     // The adventure panel and the report panels close here once they exist.
     close_build_wizard();
-    // Then upgrade_exterior_panel, message_panel,
-    // item_detail_panel and perf_detail_panel follow here once they exist.
+    // Then upgrade_exterior_panel and message_panel follow here once they exist;
+    // the item detail panel; perf_detail_panel here once it exists.
+    if (item_detail_panel.visible) {
+        item_detail_panel.close();
+        item_detail_panel.hide_time = sys.last_tick_time;
+    }
     // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
     // offer_favor_food_panel reset here once they exist.
     // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.

@@ -97,6 +97,9 @@ public:
     // The city view selected another room (or none): the open catalogue
     // follows with that room's menu.
     virtual void room_selected() {}
+    // A double click on a placed item: the item detail panel in view 1
+    // (table), 2 (light) or 3 (other), or view 4 the performer panel of a stage.
+    virtual void open_item_panel(i32 /*view*/, i32 /*item*/) {}
     // Whether a shown panel hides the city view's status line.
     virtual bool hides_status_line() { return false; }
     virtual bool save_enabled() { return false; }
