@@ -410,10 +410,7 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     close_build_wizard();
     // Then upgrade_exterior_panel and message_panel follow here once they exist;
     // the item detail panel; perf_detail_panel here once it exists.
-    if (item_detail_panel.visible) {
-        item_detail_panel.close();
-        item_detail_panel.hide_time = sys.last_tick_time;
-    }
+    if (item_detail_panel.visible) item_detail_panel.close();
     // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
     // offer_favor_food_panel reset here once they exist.
     // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.

@@ -11,6 +11,8 @@
 #include "engine/base/misc.h"
 #include "engine/base/string.h"
 #include "engine/device/texture_manager.h"
+#include "engine/model/actor_def.h"
+#include "engine/model/model3d.h"
 #include "engine/scene/scene_light.h"
 #include "engine/ui2d/bitmap_set.h"
 #include "engine/ui2d/canvas.h"
@@ -220,6 +222,8 @@ void ItemDetailPanel::open(u8 new_mode, i16 id) {
 }
 
 void ItemDetailPanel::close() {
+    // Whoever closes it, the texture goes back 10 s later.
+    hide_time = sys.last_tick_time;
     action_list_open = amenity_list_open = 0;
     visible = 0;
     drawn = 0;
@@ -317,7 +321,10 @@ void ItemDetailPanel::build_preview() {
         base = 150.0f;
         ratio = def->item_count >= 4 ? 0.85f : 0.9f;
     } else {
-        Actor* actor = preview.add(info, 0.0f, 0.0f, 0.0f, 0);
+        // The model's centre at the origin.
+        ActorDef* model = info->get_model();
+        const D3DVECTOR c = model && model->model ? model->model->center : D3DVECTOR{0.0f, 0.0f, 0.0f};
+        Actor* actor = preview.add(info, -c.x, -c.y, -c.z, 0);
         if (!actor) return;
         size = preview.radius_of(info);
         if (mode == MODE_TABLE) target = -20.0f;

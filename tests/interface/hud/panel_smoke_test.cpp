@@ -18,6 +18,8 @@
 #include "platform/clock.h"
 #include "game/cityview/city_view.h"
 #include "game/flow/panel_hooks.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
@@ -26,6 +28,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/top_menu_bar.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -48,6 +51,15 @@ struct PanelRow {
 };
 
 constexpr i32 kEscape = 27;
+
+void open_on_first_table() {
+    Floor* floor = city_view.shown_floor();
+    for (i32 i = 1; floor && i <= floor->all_items.count; ++i)
+        if (Item* it = floor->get_item(i); it && it->type == ITEM_TYPE_DINING_TABLE) {
+            panels().open_item_panel(ItemDetailPanel::MODE_TABLE, it->id);
+            return;
+        }
+}
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
 
 const PanelRow kRows[] = {
@@ -103,6 +115,19 @@ const PanelRow kRows[] = {
          }
      },
      [] { return interior_panel.visible != 0; }, &interior_panel_res, INSIDE, kAllPresets},
+    // On the restaurant's first dining table; its models are loaded into
+    // the item tables' cache before the textures are counted, as the
+    // catalogue's are.
+    {"item_detail", open_on_first_table,
+     [](PanelDriver& driver) {
+         if (item_detail_panel.visible) {
+             driver.key(kEscape);
+         } else {
+             open_on_first_table();
+             item_detail_panel.close();
+         }
+     },
+     [] { return item_detail_panel.visible != 0; }, &item_detail_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

@@ -14,7 +14,13 @@
 #include "game/cityview/city_view.h"
 #include "game/res/furni_res.h"
 #include "interface/hud/top_menu_bar.h"
+#include "game/flow/panel_hooks.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/res/item_res.h"
+#include "game/res/item_set_res.h"
 #include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
@@ -134,6 +140,78 @@ TEST_F(InteriorGlTest, WallsInTallCellsWithTheTextureAsSwatchAndANameWithoutPict
     const i32 dx = desk->draw_rect[0], dy = desk->draw_rect[1];
     EXPECT_GT(count(px, dx + 3, dy + 3, dx + 52, dy + 52, white), 20) << "the name in white";
     EXPECT_TRUE(close_to(at(px, dx + 28, dy), kSelected, 20)) << "the chosen cell's frame";
+}
+
+}  // namespace
+
+namespace {
+
+// The item detail panel's views over the same restaurant, its table, lamp
+// and reception desk placed for the pictures.
+class ItemDetailGlTest : public InteriorGlTest {
+protected:
+    void SetUp() override {
+        InteriorGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        strip.close();
+        item_detail_panel_res.load("IDETAIIN");
+        if (!item_detail_panel.opened) Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0);
+        floor = city_view.shown_floor();
+        ASSERT_NE(floor, nullptr);
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        if (item_detail_panel.visible) item_detail_panel.close();
+        Frame2D::close(&item_detail_panel);
+        item_detail_panel_res.free();
+        InteriorGlTest::TearDown();
+    }
+    i32 place(const char* name, i32 x, i32 y) {
+        return floor->add_item(item_res.find_info_by_name(name), 0, x, y, false, true);
+    }
+    // The panel's virtual point on the screen.
+    static i32 sx(i32 x) { return x * W / 640; }
+    static i32 sy(i32 y) { return y * H / 480; }
+    Floor* floor = nullptr;
+};
+
+TEST_F(ItemDetailGlTest, TheTableLampAndDeskViews) {
+    if (!on_gl) GTEST_SKIP();
+    const i32 set = item_set_res.find_set("TABLE2");
+    ASSERT_GT(set, 0);
+    const i32 cx = floor->width / 2, cy = floor->height / 2;
+    ASSERT_GT(floor->add_item_set(set, 0, cx - 2, cy - 2, false, true), 0);
+    Item* table = nullptr;
+    for (i32 i = 1; i <= floor->all_items.count && !table; ++i)
+        if (Item* it = floor->get_item(i); it && it->type == ITEM_TYPE_DINING_TABLE) table = it;
+    ASSERT_NE(table, nullptr);
+    struct View {
+        i32 mode;
+        i32 item;
+        const char* picture;
+    };
+    const i32 lamp = place("CeilingLamp", cx + 3, cy + 3), desk = place("ReceptionDesk", cx - 4, cy + 3);
+    ASSERT_GT(lamp * desk, 0);
+    for (const View& v : {View{ItemDetailPanel::MODE_TABLE, table->id, "item_detail_table"},
+                          View{ItemDetailPanel::MODE_LIGHT, lamp, "item_detail_light"},
+                          View{ItemDetailPanel::MODE_OTHER, desk, "item_detail_other"}}) {
+        SCOPED_TRACE(v.picture);
+        panels().open_item_panel(v.mode, v.item);
+        ASSERT_TRUE(item_detail_panel.visible);
+        if (v.mode == ItemDetailPanel::MODE_TABLE) item_detail_panel.amenity_sel = 1;
+        std::vector<u32> px = picture(v.picture);
+        EXPECT_TRUE(close_to(at(px, sx(12), sy(200)), kCream)) << std::hex << at(px, sx(12), sy(200));
+        EXPECT_TRUE(close_to(at(px, sx(150), sy(40)), kNavy)) << "the title band";
+        EXPECT_GT(count(px, sx(24), sy(35), sx(120), sy(48), white), 15) << "the title";
+        // The object turns in its navy box.
+        const i32 bx1 = v.mode == ItemDetailPanel::MODE_TABLE ? 26 : 68,
+                  by1 = v.mode == ItemDetailPanel::MODE_TABLE ? 74 : 102;
+        const i32 bx2 = v.mode == ItemDetailPanel::MODE_TABLE ? 222 : 180,
+                  by2 = v.mode == ItemDetailPanel::MODE_TABLE ? 182 : 214;
+        EXPECT_GT(count(px, sx(bx1), sy(by1), sx(bx2), sy(by2), [](u32 c) { return !close_to(c, kNavy, 12); }), 200)
+            << "the model in the preview";
+        item_detail_panel.close();
+    }
 }
 
 }  // namespace
