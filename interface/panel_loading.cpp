@@ -17,6 +17,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -125,7 +126,7 @@ const PictureStep kPictureSteps[] = {
     {"message_panel_res", nullptr, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
     {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
-    {"performance_panel_res", nullptr, "PERFIN"},
+    {"performance_panel_res", &performance_panel_res, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
     {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
@@ -165,7 +166,7 @@ const LoadStep kPanelSteps[] = {
     {"message_panel", nullptr},
     {"tutorial_panel", nullptr},
     {"item_detail_panel", [] { Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
-    {"perf_detail_panel", nullptr},
+    {"perf_detail_panel", [] { Frame2D::open(&perf_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"building_resturant_building_detail_panel",
      [] { open_wizard_step(&building_resturant_building_detail_panel, 8, 32, 351, 438); }},
     {"building_resturant_rename_panel", [] { open_wizard_step(&building_resturant_rename_panel, 8, 32, 246, 206); }},
@@ -180,7 +181,7 @@ const LoadStep kPanelSteps[] = {
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", nullptr},
     {"customer_panel", nullptr},
-    {"performance_panel", nullptr},
+    {"performance_panel", [] { Frame2D::open(&performance_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
     {"adventure_panel", nullptr},
     {"mini_map", [] { mini_map.init(); }},
@@ -237,7 +238,7 @@ const Init kReleases[] = {
     [] { bot_menu_bar.deinit(); },
     nullptr,  // chef_panel
     nullptr,  // customer_panel
-    nullptr,  // performance_panel
+    [] { Frame2D::close(&performance_panel); },
     [] { restaurant_panel.deinit(); },
     nullptr,  // adventure_panel
     [] { mini_map.deinit(); },
@@ -259,7 +260,7 @@ const Init kReleases[] = {
     nullptr,  // message_panel
     nullptr,  // tutorial_panel
     [] { Frame2D::close(&item_detail_panel); },
-    nullptr,  // perf_detail_panel
+    [] { Frame2D::close(&perf_detail_panel); },
     nullptr,  // report_panel
     nullptr,  // report_management_panel
     nullptr,  // report_list_panel

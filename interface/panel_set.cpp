@@ -17,6 +17,7 @@
 #include "interface/build/build_rt_ip_panel.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -83,8 +84,10 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The interior catalogue.
     interior_panel.process();
-    // The item detail panel.
+    // The item detail panel, the stage's two panels.
     item_detail_panel.process();
+    perf_detail_panel.process();
+    performance_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
     option_menu.process();
@@ -135,10 +138,12 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
-    // The item detail panel.
+    // The item detail panel, the performer detail panel.
     if (!used) used = Frame2D::detect(&item_detail_panel, 0);
+    if (!used) used = Frame2D::detect(&perf_detail_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
-    // The interior catalogue.
+    // The performance group choice, then the interior catalogue.
+    if (!used) used = Frame2D::detect(&performance_panel, 0);
     if (!used) used = Frame2D::detect(&interior_panel, 0);
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
@@ -253,6 +258,9 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         // The interior catalogue, then the item detail panel.
         Frame2D::disp(&interior_panel, pass);
         Frame2D::disp(&item_detail_panel, pass);
+        // The stage's panels.
+        Frame2D::disp(&perf_detail_panel, pass);
+        Frame2D::disp(&performance_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         restaurant_panel.draw(pass);
@@ -268,6 +276,11 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         if (interior_panel.visible && canvas.can_render()) {
             canvas.render();
             interior_panel.render_preview();
+        }
+        // The stage's preview.
+        if (perf_detail_panel.visible && canvas.can_render()) {
+            canvas.render();
+            perf_detail_panel.render_preview();
         }
         // The item detail panel's preview, and its open amenity list over it.
         if (item_detail_panel.visible && canvas.can_render()) {
@@ -331,9 +344,12 @@ bool InterfacePanels::over_bars(i32 x, i32 y) {
 bool InterfacePanels::covers_scene(i32 x, i32 y) {
     const InteriorPanel& p = interior_panel;
     if (p.visible && x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return true;
-    const ItemDetailPanel& d = item_detail_panel;
-    if (d.visible && x >= wizard_x(d.left) && x <= wizard_x(d.right) && y >= wizard_y(d.top) && y <= wizard_y(d.bottom))
-        return true;
+    for (const Frame2D* d :
+         {static_cast<const Frame2D*>(&item_detail_panel), static_cast<const Frame2D*>(&perf_detail_panel),
+          static_cast<const Frame2D*>(&performance_panel)})
+        if (d->visible && x >= wizard_x(d->left) && x <= wizard_x(d->right) && y >= wizard_y(d->top) &&
+            y <= wizard_y(d->bottom))
+            return true;
     return hud_panels_cover(x, y);
 }
 
@@ -341,7 +357,8 @@ bool InterfacePanels::interior_shown() { return interior_panel.visible; }
 void InterfacePanels::room_selected() { interior_panel.room_selected(); }
 
 void InterfacePanels::open_item_panel(i32 view, i32 item) {
-    // The performer detail panel opens on a stage here once it exists.
+    constexpr i32 kStageView = 4;
+    if (view == kStageView) perf_detail_panel.open(i16(item));
     if (view >= ItemDetailPanel::MODE_TABLE && view <= ItemDetailPanel::MODE_OTHER)
         item_detail_panel.open(u8(view), i16(item));
 }
@@ -398,9 +415,11 @@ void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_fil
 void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (option_menu.visible) option_menu.close();
     top_menu_bar.close_popups();
-    // The staff panel closes here once it exists; then the interior catalogue.
+    // The staff panel closes here once it exists; then the interior catalogue
+    // and the performance group choice.
     if (interior_panel.visible) interior_panel.close();
-    // In this order after the top bar's pop-ups, once each exists: performance_panel,
+    if (performance_panel.visible) performance_panel.close();
+    // In this order after the top bar's pop-ups, once each exists:
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
     if (game_option_menu.open) game_option_menu.close();
@@ -409,8 +428,9 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     // The adventure panel and the report panels close here once they exist.
     close_build_wizard();
     // Then upgrade_exterior_panel and message_panel follow here once they exist;
-    // the item detail panel; perf_detail_panel here once it exists.
+    // the item detail panel and the performer detail panel.
     if (item_detail_panel.visible) item_detail_panel.close();
+    if (perf_detail_panel.visible) perf_detail_panel.close();
     // Always: cook_cont_reg_panel, close_firm_panel, tips_panel,
     // offer_favor_food_panel reset here once they exist.
     // With `dialogues`, buy_ingredients_panel and recipe_menu_interface close here once they exist.

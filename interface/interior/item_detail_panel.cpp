@@ -256,7 +256,8 @@ void ItemDetailPanel::build_amenities() {
     const Firm* firm = city_view.current_firm();
     auto add = [this](i16 info) {
         Button2D* b = mem_new<Button2D>();
-        b->create_rect(0, 0, 0, 0, {.scale = 1});
+        // The list draws the row; the button only takes its clicks.
+        b->create_custom(0, 0, 0, 0, [](Button2D*, i32) { return true; }, {.scale = 1});
         const Amenity a{b, info};
         amenities.append(&a);
     };
