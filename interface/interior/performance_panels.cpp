@@ -40,6 +40,20 @@ constexpr i32 kStarGap = 12, kStarField = 60, kStarHeight = 11;
 constexpr float kPi = 3.14159265f;
 constexpr float kPitch = 20.0f * kPi / 180.0f;
 constexpr i32 kNoGroupText = 10;
+// A label or value line of the performer's details.
+constexpr i32 kLine = 10;
+constexpr i16 kChoiceLeft = (640 - 582) / 2;
+constexpr i16 kTableLeft = kChoiceLeft + 16, kTableRight = kChoiceLeft + 556;
+
+// The shared picture set's texture goes back 10 s after a panel closed,
+// as every panel's does, rather than being held for the whole game.
+void release_texture(TextureBase** texture, u32* hide_time, u8 visible) {
+    constexpr u32 kReleaseAfterMs = 10000;
+    if (visible || !*hide_time || sys.last_tick_time - *hide_time <= kReleaseAfterMs) return;
+    if (*texture) texture_manager.release(*texture);
+    *texture = nullptr;
+    *hide_time = 0;
+}
 
 const char* choice_text(i32 n) { return text_pdetail.get_text(kChoiceSection, n); }
 const char* stage_text(i32 n) { return text_pdetail.get_text(kStageSection, n); }
@@ -127,15 +141,17 @@ constexpr i32 PerformancePanel::kColumnWidths[];
 PerformancePanel::~PerformancePanel() { deinit(); }
 
 bool PerformancePanel::init() {
-    left = 100, top = 100, right = 681, bottom = 365;
+    // 582 wide from x 100 would reach past the 640 pixels of the virtual
+    // screen: the table is centred on it instead.
+    left = kChoiceLeft, top = 100, right = kChoiceLeft + 581, bottom = 365;
     scaled = 1;
     pictures = &performance_panel_res;
-    ok_button.create(357, 317, pictures, "okU", "okD", "okO", nullptr, {.scale = 1});
-    cancel_button.create(397, 317, pictures, "cancelU", "cancelD", "cancelO", nullptr, {.scale = 1});
-    close_button.create(658, 101, pictures, "closeU", "closeD", "closeO", nullptr, {.scale = 1});
+    ok_button.create(kChoiceLeft + 257, 317, pictures, "okU", "okD", "okO", nullptr, {.scale = 1});
+    cancel_button.create(kChoiceLeft + 297, 317, pictures, "cancelU", "cancelD", "cancelO", nullptr, {.scale = 1});
+    close_button.create(kChoiceLeft + 558, 101, pictures, "closeU", "closeD", "closeO", nullptr, {.scale = 1});
     close_button.shortcut = PanelHooks::kKeyEscape;
-    header.create_rect(116, 130, 656, 150, {.scale = 1});
-    scroll.create(656, 150, 665, 309, kVisibleRows, nullptr, 1, 1, 1);
+    header.create_rect(kTableLeft, 130, kTableRight, 150, {.scale = 1});
+    scroll.create(kTableRight, 150, kTableRight + 9, 309, kVisibleRows, nullptr, 1, 1, 1);
     if (!rows.elem_size) rows.init(sizeof(PerformRow), kRowGrow, 0);
     return true;
 }
@@ -173,9 +189,13 @@ void PerformancePanel::open(i16 stage_item) {
 void PerformancePanel::close() {
     visible = 0;
     drawn = 0;
+    hide_time = sys.last_tick_time;
 }
 
-void PerformancePanel::process() { company = group_array.player(); }
+void PerformancePanel::process() {
+    company = group_array.player();
+    release_texture(&texture, &hide_time, visible);
+}
 
 void PerformancePanel::build_rows() {
     for (i32 i = 1; i <= rows.count; ++i) mem_delete(static_cast<PerformRow*>(rows.get(i))->button);
@@ -213,7 +233,7 @@ void PerformancePanel::place_rows() {
         Button2D* b = row(n)->button;
         const i32 shown = n - scroll.value;
         b->visible = u8(shown >= 0 && shown < kVisibleRows);
-        if (b->visible) b->move(116, i16(150 + 20 * shown), 656, i16(169 + 20 * shown), 0);
+        if (b->visible) b->move(kTableLeft, i16(150 + 20 * shown), kTableRight, i16(169 + 20 * shown), 0);
         b->down = u8(n == selected);
     }
 }
@@ -277,14 +297,15 @@ bool PerformancePanel::disp(i32 pass) {
     if (pass == 4)
         put_centred(font_verdana10_bold_outline, left + 10, top + 6, right - 10, top + 26, choice_text(1), kWhite);
     const RowTexts titles{{choice_text(2), choice_text(3), choice_text(4), choice_text(5), choice_text(6)}, -1.0f};
-    draw_row(pictures, "b_b", 116, 130, 21, titles, kWhite, pass);
+    draw_row(pictures, "b_b", kTableLeft, 130, 21, titles, kWhite, pass);
     header.disp(pass);
     for (i32 n = 1; n <= rows.count; ++n) {
         const PerformRow* r = row(n);
         if (!r->button->visible) continue;
         r->button->disp(pass);
         const i32 y = r->button->draw_rect[1];
-        const bool over = input_device.is_mouse_in_area(wizard_x(116), wizard_y(y), wizard_x(656), wizard_y(y + 19));
+        const bool over =
+            input_device.is_mouse_in_area(wizard_x(kTableLeft), wizard_y(y), wizard_x(kTableRight), wizard_y(y + 19));
         const char* prefix = n == selected ? "b_y" : over ? "b_m" : "b_w";
         RowTexts t{{}, -1.0f};
         char fee[32] = "";
@@ -296,7 +317,7 @@ bool PerformancePanel::disp(i32 pass) {
             std::snprintf(fee, sizeof fee, "%s", misc.format_number(i32(g->fee), 2));
             t = RowTexts{{type ? type->name : "", g->name, needs ? needs->description : "", fee, nullptr}, g->rating};
         }
-        draw_row(pictures, prefix, 116, y, 20, t, kBlack, pass);
+        draw_row(pictures, prefix, kTableLeft, y, 20, t, kBlack, pass);
     }
     scroll.disp(pass);
     for (Button2D* b : {&ok_button, &cancel_button, &close_button}) b->disp(pass);
@@ -358,6 +379,7 @@ void PerfDetailPanel::open(i16 item) {
 void PerfDetailPanel::close() {
     visible = 0;
     drawn = 0;
+    hide_time = sys.last_tick_time;
     preview.clear();
 }
 
@@ -399,6 +421,7 @@ void PerfDetailPanel::process() {
     const u32 now = sys.last_tick_time, elapsed = now - last_process_time;
     last_process_time = now;
     if (visible) preview.turn(elapsed, kPitch);
+    release_texture(&texture, &hide_time, visible);
 }
 
 void PerfDetailPanel::render_preview() {
@@ -481,17 +504,18 @@ bool PerfDetailPanel::disp(i32 pass) {
         const PerfGroup* def = perform_group_res.get_group(g->group_type);
         const PerfGroupType* type = def ? perform_group_res.get_type(def->type) : nullptr;
         i32 y = y1 + 202;
+        // White labels in the outlined font, readable on the light box.
         auto entry = [&](i32 label, const char* value) {
-            if (pass == 4) put_text(font_verdana_10_bold, x1 + 28, y, stage_text(label), kWhite);
-            if (pass == 4 && value) put_text(font_verdana_10, x1 + 28, y + 13, value, kBlack);
-            y += 13 + 13 + 15;
+            if (pass == 4) put_text(font_verdana10_bold_outline, x1 + 28, y, stage_text(label), kWhite);
+            if (pass == 4 && value) put_text(font_verdana_10, x1 + 28, y + kLine, value, kBlack);
+            y += 2 * kLine + 13;
         };
         entry(2, type ? type->name : "");
         entry(3, def ? def->name : "");
         entry(4, misc.format_number(i32(g->fee), 2));
-        if (pass == 1) put_stars(pictures, g->rating, x1 + 28, y + 13, 60, 11);
+        if (pass == 1) put_stars(pictures, g->rating, x1 + 28, y + kLine, 60, 11);
         entry(5, nullptr);
-        if (pass == 4) put_text(font_verdana_10_bold, x1 + 28, y, stage_text(6), kWhite);
+        if (pass == 4) put_text(font_verdana10_bold_outline, x1 + 28, y, stage_text(6), kWhite);
         const i32 box = y + 15;
         char start[16], length[48];
         format_start(g->show_start, start, sizeof start);

@@ -59,6 +59,7 @@ public:
     VSlider2D scroll;
     i16 selected = 0;
     DynArray rows;  // PerformRow, buttons owned
+    u32 hide_time = 0;
 };
 
 class PerfDetailPanel : public Frame2D {
@@ -96,6 +97,7 @@ public:
     ModelPreview preview;
     i16 stage_id = 0;
     u32 last_process_time = 0;
+    u32 hide_time = 0;
 };
 
 extern PerformancePanel performance_panel;

@@ -20,6 +20,8 @@
 #include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
+#include "game/interior/item_stage.h"
+#include "game/res/item_res.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/hud/control_bar.h"
@@ -29,6 +31,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -51,6 +54,19 @@ struct PanelRow {
 };
 
 constexpr i32 kEscape = 27;
+
+// A small stage placed once in the shown restaurant.
+i32 small_stage() {
+    Floor* floor = city_view.shown_floor();
+    for (i32 i = 1; floor && i <= floor->all_items.count; ++i)
+        if (Item* it = floor->get_item(i); it && it->as_stage()) return it->id;
+    i32 x = 0, y = 0;
+    if (!floor || !floor->find_free_cell(floor->width / 2, floor->height / 2, &x, &y, 0, 60, true)) return 0;
+    const i32 id = floor->add_item(item_res.find_info_by_name("SmallStage"), 0, x, y, false, true);
+    ItemStage* stage = item_array.get(id) ? item_array.get(id)->as_stage() : nullptr;
+    if (!stage) return 0;
+    return id;
+}
 
 void open_on_first_table() {
     Floor* floor = city_view.shown_floor();
@@ -128,6 +144,12 @@ const PanelRow kRows[] = {
          }
      },
      [] { return item_detail_panel.visible != 0; }, &item_detail_panel_res, INSIDE, kAllPresets},
+    // The choice of a group for a small stage.
+    {"group_choice", [] { performance_panel.open(i16(small_stage())); },
+     [](PanelDriver& driver) {
+         if (performance_panel.visible) driver.key(kEscape);
+     },
+     [] { return performance_panel.visible != 0; }, &performance_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released

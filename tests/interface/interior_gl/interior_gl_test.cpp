@@ -16,11 +16,16 @@
 #include "interface/hud/top_menu_bar.h"
 #include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
+#include "game/business/firm.h"
+#include "game/business/group.h"
 #include "game/interior/item.h"
+#include "game/interior/item_stage.h"
+#include "game/res/perform_group_res.h"
 #include "game/res/item_res.h"
 #include "game/res/item_set_res.h"
 #include "interface/interior/interior_panel.h"
 #include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "tests/engine/device_gl/back_buffer_image.h"
 #include "tests/interface/build_gl/free_game_gl_fixture.h"
 
@@ -212,6 +217,67 @@ TEST_F(ItemDetailGlTest, TheTableLampAndDeskViews) {
             << "the model in the preview";
         item_detail_panel.close();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The stage's panels over the same restaurant: a small stage with the
+// singer engaged, then the choice of a group for it.
+class StagePanelsGlTest : public ItemDetailGlTest {
+protected:
+    void SetUp() override {
+        ItemDetailGlTest::SetUp();
+        if (!on_gl || HasFatalFailure()) return;
+        performance_panel_res.load("PERFIN");
+        if (!perf_detail_panel.opened) Frame2D::open(&perf_detail_panel, -1, -1, 0, 0, 0, 1, 0);
+        if (!performance_panel.opened) Frame2D::open(&performance_panel, -1, -1, 0, 0, 0, 1, 0);
+    }
+    void TearDown() override {
+        if (!on_gl) return;
+        if (perf_detail_panel.visible) perf_detail_panel.close();
+        if (performance_panel.visible) performance_panel.close();
+        Frame2D::close(&perf_detail_panel);
+        Frame2D::close(&performance_panel);
+        performance_panel_res.free();
+        ItemDetailGlTest::TearDown();
+    }
+};
+
+TEST_F(StagePanelsGlTest, ThePerformerWithHerShowTimeAndTheChoiceOfGroups) {
+    if (!on_gl) GTEST_SKIP();
+    const i32 id = place("SmallStage", floor->width / 2 - 2, floor->height / 2 - 2);
+    ItemStage* stage = item_array.get(id) ? item_array.get(id)->as_stage() : nullptr;
+    ASSERT_NE(stage, nullptr);
+    const i32 singer = perform_group_res.find_group("CHANSON"), trio = perform_group_res.find_group("JAZZTRIO");
+    group_array.player()->add_perform_group_type(i16(singer));
+    group_array.player()->add_perform_group_type(i16(trio));
+    stage->assign_perform_group(firm->add_perform_group(singer));
+    ASSERT_NE(stage->get_perform_group(), nullptr);
+    panels().open_item_panel(4, id);
+    ASSERT_TRUE(perf_detail_panel.visible);
+    std::vector<u32> px = picture("performer_detail");
+    EXPECT_TRUE(close_to(at(px, sx(100), sy(40)), kNavy)) << "the title bar";
+    EXPECT_GT(count(px, sx(28), sy(72), sx(227), sy(183), [](u32 c) { return !close_to(c, kNavy, 12); }), 200)
+        << "the stage turns in its box";
+    // The stars in gold under the fee, the show time in its white box.
+    EXPECT_GT(count(px, sx(30), sy(310), sx(120), sy(360), [](u32 c) { return close_to(c, 0xF5D142, 30); }), 20)
+        << "the singer's stars";
+    perf_detail_panel.close();
+
+    performance_panel.open(i16(id));
+    ASSERT_TRUE(performance_panel.visible);
+    ASSERT_EQ(performance_panel.rows.count, 2) << "no group and the trio";
+    performance_panel.selected = 2;
+    performance_panel.place_rows();
+    px = picture("group_choice");
+    const i32 left = performance_panel.left;
+    EXPECT_TRUE(close_to(at(px, sx(left + 30), sy(140)), kNavy)) << "the header row";
+    EXPECT_TRUE(close_to(at(px, sx(left + 200), sy(160)), 0xFFFFFF, 20)) << "the no-group row in white";
+    EXPECT_TRUE(close_to(at(px, sx(left + 200), sy(176)), 0xF5D142, 30)) << "the chosen trio in gold";
+    EXPECT_GT(count(px, sx(left + 16), sy(151), sx(left + 130), sy(168), [](u32 c) { return close_to(c, 0, 60); }), 10)
+        << "the no-group row's text in black";
 }
 
 }  // namespace
