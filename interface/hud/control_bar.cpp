@@ -541,11 +541,12 @@ void ControlBar::disp(i32 pass) {
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
         // Until then none of the other latching buttons (recipes, staff, food menu, tips, customers, close,
-        // interior, adventure, reports, exterior upgrade, messages) is pressed.
+        // adventure, reports, exterior upgrade, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id :
-             {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
+        for (ButtonId id : {RECIPES, STAFF, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
+        // Interior follows the catalogue.
+        buttons[INTERIOR].down = interior_panel.visible;
         buttons[RESTAURANT_LIST].down = restaurant_panel.visible;
         buttons[BUILD].down = u8(build_wizard_shown());
         const bool inside = city_view.current_floor() != nullptr;

@@ -8,6 +8,7 @@
 #include "interface/hud/top_menu_bar.h"
 #include "interface/hud/mini_map.h"
 #include "interface/hud/restaurant_panel.h"
+#include "interface/interior/interior_panel.h"
 
 void hud_panels_init() {
     mini_map.init();
@@ -43,8 +44,9 @@ bool hud_panels_cover(i32 x, i32 y) {
 }
 
 void toggle_full_map() {
-    // The staff, food menu, recipe, customer, interior and report panels
-    // close here once they exist.
+    // The staff, food menu, recipe, customer and report panels close here
+    // once they exist; the interior catalogue closes.
+    if (interior_panel.visible) interior_panel.close();
     if (mini_map.open) {
         mini_map.hide();
         mini_map.reset();

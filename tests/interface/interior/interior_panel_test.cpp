@@ -278,6 +278,11 @@ TEST_F(InteriorPanelTest, SelectingARoomSwitchesToItsMenuAndEscapeClosesThePanel
     EXPECT_FALSE(panel.visible);
     EXPECT_EQ(city_view.mode, CITY_MODE_INSPECT);
     EXPECT_FALSE(option_menu.visible) << "the Escape went no further";
+    // Interior follows the catalogue: one click opens it again.
+    frame();
+    EXPECT_FALSE(bot_menu_bar.buttons[ControlBar::INTERIOR].down);
+    click(bot_menu_bar.buttons[ControlBar::INTERIOR]);
+    EXPECT_TRUE(panel.visible);
 }
 
 TEST_F(InteriorPanelTest, ThePreviewFitsTheSetsSizeFromCloserAndKeepsItsTurn) {
