@@ -281,3 +281,43 @@ TEST_F(StagePanelsGlTest, ThePerformerWithHerShowTimeAndTheChoiceOfGroups) {
 }
 
 }  // namespace
+
+namespace {
+
+// The catalogue at 640 x 480: the strip's record puts it at (8, 256), four
+// columns of cells left of the scroll bar.
+class InteriorGl640Test : public InteriorGlTest {
+protected:
+    static constexpr i32 kW = 640, kH = 480;
+    InteriorGl640Test() {
+        width = kW;
+        height = kH;
+    }
+    std::vector<u32> small_picture(const char* name) {
+        draw_frames();
+        std::vector<u32> px = read_back_buffer(kW, kH, name);
+        for (u32& c : px) c &= 0xFFFFFFu;
+        return px;
+    }
+};
+
+TEST_F(InteriorGl640Test, TheLampAndTheWallsOnTheSmallestScreen) {
+    if (!on_gl) GTEST_SKIP();
+    ASSERT_EQ(strip.left, 8);
+    ASSERT_EQ(strip.top, 256);
+    ASSERT_TRUE(choose(CATEGORY_LIGHTING, 10));
+    std::vector<u32> px = small_picture("interior_lamp_640");
+    auto pixel = [&](i32 x, i32 y) { return px[size_t(y) * kW + size_t(x)]; };
+    const Button2D* cell = strip.button(strip.entries, 1);
+    EXPECT_TRUE(close_to(pixel(cell->draw_rect[0] + 28, cell->draw_rect[1] + 20), kLampCard));
+    EXPECT_TRUE(close_to(pixel(strip.left + 100, strip.top + 10), kNavy)) << "the title band";
+    EXPECT_LT(strip.grid().x0 + strip.grid().columns * 64 - 8, strip.right - 27) << "left of the scroll bar";
+
+    ASSERT_TRUE(choose(CATEGORY_RAW, FURNI_WALL_TEXTURES));
+    px = small_picture("interior_walls_640");
+    const Button2D* wall = strip.button(strip.entries, 1);
+    EXPECT_EQ(wall->draw_rect[3] - wall->draw_rect[1] + 1, 120);
+    EXPECT_FALSE(close_to(pixel(wall->draw_rect[0] + 28, wall->draw_rect[1] + 100), kNavy)) << "the tall cell";
+}
+
+}  // namespace
