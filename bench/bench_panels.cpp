@@ -39,6 +39,7 @@
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/interior/interior_panel.h"
 #include "tests/support/heap_allocations.h"
 #include "tests/support/staffed_bistro.h"
 #include "tests/support/tips_list.h"
@@ -179,6 +180,15 @@ const PanelRow kRows[] = {
          report_panel.draw_list(pass);
      },
      [] { return report_panel.visible != 0; }},
+    // The interior catalogue on the whole restaurant's furniture, its preview turning.
+    {"interior_catalogue",
+     [] {
+         if (!interior_panel.opened) interior_panel.open_on_display();
+         interior_panel.open_menu(InteriorPanel::menu_of_selection());
+         interior_panel.show();
+     },
+     [] { return Frame2D::detect(&interior_panel, 0); }, [](i32 pass) { Frame2D::disp(&interior_panel, pass); },
+     [] { return interior_panel.visible != 0; }},
     // Last: opening the map leaves the restaurant for its street.
     {"full_map",
      [] {

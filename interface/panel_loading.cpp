@@ -15,6 +15,9 @@
 #include "game/script/dialog_system.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -151,8 +154,8 @@ const PictureStep kPictureSteps[] = {
     {"upgrade_exterior_panel_res", nullptr, "UGEXTIN"},
     {"message_panel_res", &message_panel_res, "MESSAGIN"},
     {"tutorial_panel_res", nullptr, "TUTORIN"},
-    {"item_detail_panel_res", nullptr, "IDETAIIN"},
-    {"performance_panel_res", nullptr, "PERFIN"},
+    {"item_detail_panel_res", &item_detail_panel_res, "IDETAIIN"},
+    {"performance_panel_res", &performance_panel_res, "PERFIN"},
     {"game_option_ex_res", nullptr, "GAMEOPEX"},
     {"dialog_system_res", &dialog_system_res, "DLGSYS"},
     {"place_view_bmp_res", &place_view_bmp_res, "PLACEV"},
@@ -191,8 +194,8 @@ const LoadStep kPanelSteps[] = {
     {"upgrade_exterior_panel", nullptr},
     {"message_panel", [] { open_message_panel(0); }},
     {"tutorial_panel", nullptr},
-    {"item_detail_panel", nullptr},
-    {"perf_detail_panel", nullptr},
+    {"item_detail_panel", [] { Frame2D::open(&item_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
+    {"perf_detail_panel", [] { Frame2D::open(&perf_detail_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"building_resturant_building_detail_panel",
      [] { open_wizard_step(&building_resturant_building_detail_panel, 8, 32, 351, 438); }},
     {"building_resturant_rename_panel", [] { open_wizard_step(&building_resturant_rename_panel, 8, 32, 246, 206); }},
@@ -207,7 +210,7 @@ const LoadStep kPanelSteps[] = {
     {"bot_menu_bar", [] { bot_menu_bar.init(); }},
     {"chef_panel", [] { chef_panel.init(); }},
     {"customer_panel", nullptr},
-    {"performance_panel", nullptr},
+    {"performance_panel", [] { Frame2D::open(&performance_panel, -1, -1, 0, 0, 0, 1, 0); }},
     {"restaurant_panel", [] { restaurant_panel.init(); }},
     {"adventure_panel", [] { adventure_panel.init(); }},
     {"mini_map", [] { mini_map.init(); }},
@@ -221,7 +224,7 @@ const LoadStep kPanelSteps[] = {
     {"report_list_panel", nullptr},
     {"report_report_panel", nullptr},
     {"report_goal_panel", nullptr},
-    {"interior_panel", nullptr},
+    {"interior_panel", [] { interior_panel.open_on_display(); }},
     {"credits_screen", nullptr},
     {"demo_screen", [] { demo_screen.init(); }},
     {"win_lose_screen", open_win_lose_screen},
@@ -264,7 +267,7 @@ const Init kReleases[] = {
     [] { bot_menu_bar.deinit(); },
     [] { chef_panel.deinit(); },
     nullptr,  // customer_panel
-    nullptr,  // performance_panel
+    [] { Frame2D::close(&performance_panel); },
     [] { restaurant_panel.deinit(); },
     [] { adventure_panel.deinit(); },
     [] { mini_map.deinit(); },
@@ -276,7 +279,7 @@ const Init kReleases[] = {
     [] { Frame2D::close(&win_lose_screen); },
     nullptr,  // credits_screen
     [] { demo_screen.deinit(); },
-    nullptr,  // interior_panel
+    [] { Frame2D::close(&interior_panel); },
     [] { Frame2D::close(&buy_ingredients_panel); },
     [] { Frame2D::close(&building_resturant_independent_panel); },
     nullptr,  // building_resturant_franchise_panel
@@ -285,8 +288,8 @@ const Init kReleases[] = {
     nullptr,  // upgrade_exterior_panel
     [] { Frame2D::close(&message_panel); },
     nullptr,  // tutorial_panel
-    nullptr,  // item_detail_panel
-    nullptr,  // perf_detail_panel
+    [] { Frame2D::close(&item_detail_panel); },
+    [] { Frame2D::close(&perf_detail_panel); },
     [] { Frame2D::close(&report_panel); },
     [] { Frame2D::close(&report_management_panel); },
     nullptr,  // report_list_panel
@@ -376,6 +379,11 @@ void InterfacePanels::recreate() {
     if (adventure_panel.pictures) {
         adventure_panel.deinit();
         adventure_panel.init();
+    }
+    // The interior catalogue: opened again hidden at the new size, its lists rebuilt when next opened.
+    if (interior_panel.opened) {
+        Frame2D::close(&interior_panel);
+        interior_panel.open_on_display();
     }
 }
 

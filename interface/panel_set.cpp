@@ -16,6 +16,9 @@
 #include "game/flow/game.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/frontend/demo_screen.h"
 #include "interface/frontend/loading_progress.h"
@@ -94,6 +97,12 @@ void InterfacePanels::process() {
     building_resturant_rename_panel.process();
     // The staff panel.
     chef_panel.process();
+    // The interior catalogue.
+    interior_panel.process();
+    // The item detail panel, the stage's two panels.
+    item_detail_panel.process();
+    perf_detail_panel.process();
+    performance_panel.process();
     // The full map, then the restaurant list.
     hud_panels_process();
     // The message panel, the closing panel and the month's report.
@@ -159,9 +168,15 @@ PanelHooks::Input InterfacePanels::city_input(bool view_blocked) {
     if (!used) used = Frame2D::detect(&building_resturant_building_detail_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_independent_panel, 0);
     if (!used) used = Frame2D::detect(&building_resturant_rename_panel, 0);
+    // The item detail panel, the performer detail panel.
+    if (!used) used = Frame2D::detect(&item_detail_panel, 0);
+    if (!used) used = Frame2D::detect(&perf_detail_panel, 0);
     if (!used) used = top_menu_bar.handle_input();
     // The staff panel.
     if (!used) used = chef_panel.detect();
+    // The performance group choice, then the interior catalogue.
+    if (!used) used = Frame2D::detect(&performance_panel, 0);
+    if (!used) used = Frame2D::detect(&interior_panel, 0);
     // The full map, then the restaurant list: a click the map used reaches
     // neither the list nor any panel after it.
     if (!used) used = hud_panels_input();
@@ -307,6 +322,12 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
         Frame2D::disp(&building_resturant_building_detail_panel, pass);
         Frame2D::disp(&building_resturant_independent_panel, pass);
         Frame2D::disp(&building_resturant_rename_panel, pass);
+        // The interior catalogue, then the item detail panel.
+        Frame2D::disp(&interior_panel, pass);
+        Frame2D::disp(&item_detail_panel, pass);
+        // The stage's panels.
+        Frame2D::disp(&perf_detail_panel, pass);
+        Frame2D::disp(&performance_panel, pass);
         top_menu_bar.draw(pass);
         bot_menu_bar.disp(pass);
         // The staff panel.
@@ -330,6 +351,22 @@ void InterfacePanels::draw(Layer layer, i32 pass) {
     case CITY_PREVIEWS:
         // The sandbox set-up's preview lies over the panels drawn so far; its
         // arrow, theme list and name list lie over the preview.
+        // The interior catalogue's preview over its box.
+        if (interior_panel.visible && canvas.can_render()) {
+            canvas.render();
+            interior_panel.render_preview();
+        }
+        // The stage's preview.
+        if (perf_detail_panel.visible && canvas.can_render()) {
+            canvas.render();
+            perf_detail_panel.render_preview();
+        }
+        // The item detail panel's preview, and its open amenity list over it.
+        if (item_detail_panel.visible && canvas.can_render()) {
+            canvas.render();
+            item_detail_panel.render_preview();
+            for (i32 p : {1, 2, 4}) item_detail_panel.disp_amenity_list(p);
+        }
         if (!sand_box_panel.visible || !canvas.can_render()) break;
         canvas.render();
         sand_box_panel.render_preview();
@@ -383,9 +420,10 @@ bool InterfacePanels::system_menu_open() { return game_option_menu.open; }
 bool InterfacePanels::in_game_menu_shown() { return option_menu.visible; }
 
 bool InterfacePanels::over_bars(i32 x, i32 y) {
-    (void)x;
-    // The open interior panel counts here once it exists.
     const i32 h = current_display_mode.height;
+    if (interior_panel.visible && x >= interior_panel.left && x <= interior_panel.right && y >= interior_panel.top &&
+        y <= interior_panel.bottom)
+        return true;
     if (top_menu_bar.shown && y >= 0 && y < TopMenuBar::kHeight) return true;
     return bot_menu_bar.shown && y >= h - ControlBar::kHeight && y < h;
 }
@@ -397,7 +435,25 @@ bool InterfacePanels::covers_scene(i32 x, i32 y) {
     if (staff.shown && y >= 32 &&
         ((x >= 8 && x <= 215 && y <= staff.bound_y2 - 30) || (hire_list && x > 215 && x <= 655 && y <= 340)))
         return true;
+    const InteriorPanel& p = interior_panel;
+    if (p.visible && x >= p.left && x <= p.right && y >= p.top && y <= p.bottom) return true;
+    for (const Frame2D* d :
+         {static_cast<const Frame2D*>(&item_detail_panel), static_cast<const Frame2D*>(&perf_detail_panel),
+          static_cast<const Frame2D*>(&performance_panel)})
+        if (d->visible && x >= wizard_x(d->left) && x <= wizard_x(d->right) && y >= wizard_y(d->top) &&
+            y <= wizard_y(d->bottom))
+            return true;
     return hud_panels_cover(x, y) || report_panel.covers(x, y);
+}
+
+bool InterfacePanels::interior_shown() { return interior_panel.visible; }
+void InterfacePanels::room_selected() { interior_panel.room_selected(); }
+
+void InterfacePanels::open_item_panel(i32 view, i32 item) {
+    constexpr i32 kStageView = 4;
+    if (view == kStageView) perf_detail_panel.open(i16(item));
+    if (view >= ItemDetailPanel::MODE_TABLE && view <= ItemDetailPanel::MODE_OTHER)
+        item_detail_panel.open(u8(view), i16(item));
 }
 
 bool InterfacePanels::hides_status_line() {
@@ -472,9 +528,11 @@ void InterfacePanels::saves_changed(i16 selected) { game_option_menu.refresh_fil
 void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     if (option_menu.visible) option_menu.close();
     top_menu_bar.close_popups();
-    // The staff panel.
+    // The staff panel, then the interior catalogue and the performance group choice.
     if (chef_panel.shown) chef_panel.close();
-    // In this order after the top bar's pop-ups, once each exists: interior_panel, performance_panel,
+    if (interior_panel.visible) interior_panel.close();
+    if (performance_panel.visible) performance_panel.close();
+    // In this order after the top bar's pop-ups, once each exists:
     // game_option_ex, customer_panel, food_menu_interface, recipe_menu_interface,
     // beverage_panel, chef_assignment_panel and cook_cont_reg_panel close here once they exist.
     if (game_option_menu.open) game_option_menu.close();
@@ -487,9 +545,11 @@ void InterfacePanels::close_all(bool restaurant_list, bool full_map) {
     }
     report_panel.close();
     close_build_wizard();
-    // Then upgrade_exterior_panel here once it exists, the message panel, and
-    // item_detail_panel and perf_detail_panel follow here once they exist.
+    // Then upgrade_exterior_panel here once it exists, the message panel, the
+    // item detail panel and the performer detail panel.
     message_panel.close();
+    if (item_detail_panel.visible) item_detail_panel.close();
+    if (perf_detail_panel.visible) perf_detail_panel.close();
     // Always: cook_cont_reg_panel here once it exists, close_firm_panel,
     // tips_panel, and offer_favor_food_panel resets here once it exists.
     close_firm_panel.close();

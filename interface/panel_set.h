@@ -38,6 +38,9 @@ public:
     bool in_game_menu_shown() override;
     bool over_bars(i32 x, i32 y) override;
     bool covers_scene(i32 x, i32 y) override;
+    bool interior_shown() override;
+    void room_selected() override;
+    void open_item_panel(i32 view, i32 item) override;
     bool hides_status_line() override;
     bool save_enabled() override;
     i32 speed_level(i32 multiplier) override;

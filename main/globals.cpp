@@ -175,6 +175,9 @@
 #include "game/script/script_statement.h"
 #include "interface/build/build_rt_bd_panel.h"
 #include "interface/build/build_rt_ip_panel.h"
+#include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "interface/build/build_rt_rr_panel.h"
 #include "interface/hud/control_bar.h"
 #include "interface/hud/adventure_panel.h"
@@ -309,6 +312,8 @@ BmpRes bottom_bar_res;
 BmpRes building_resturant_build_detail_res;
 BmpRes building_resturant_independent_res;
 BmpRes building_resturant_rename_rt_res;
+BmpRes item_detail_panel_res;
+BmpRes performance_panel_res;
 BmpRes win_lose_screen_res;
 BmpRes option_menu_res;
 BmpRes message_panel_res;
@@ -464,6 +469,10 @@ EndOfMonthReport end_of_month_report;
 DemoScreen demo_screen;
 BuildRtBdPanel building_resturant_building_detail_panel;
 BuildRtIpPanel building_resturant_independent_panel;
+InteriorPanel interior_panel;
+ItemDetailPanel item_detail_panel;
+PerformancePanel performance_panel;
+PerfDetailPanel perf_detail_panel;
 BuildRtRrPanel building_resturant_rename_panel;
 EditMenu city_edit_menu;   // the developers' editor menus, built when the
 EditMenu place_edit_menu;  // developer switch first comes on

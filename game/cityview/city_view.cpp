@@ -36,6 +36,7 @@
 #include "game/cityview/view_callbacks.h"
 #include "game/flow/game_clock.h"
 #include "game/flow/game_play.h"
+#include "game/flow/panel_hooks.h"
 #include "engine/app/config.h"
 #include "game/business/firm.h"
 #include "game/business/firm_constants.h"
@@ -460,5 +461,6 @@ i16 CityView::show_firm_floor_by_name(const char* name, i32 floor_number) {
 
 void CityView::select_room(i16 room) {
     room_id = room_array.get(room) ? room : 0;
-    // The interior panel shows the room's type and opens its menu here once the interior panel exists.
+    // The open interior catalogue shows the room's menu.
+    panels().room_selected();
 }

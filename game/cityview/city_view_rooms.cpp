@@ -16,6 +16,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/scene.h"
 #include "game/cityview/city_view.h"
+#include "game/flow/panel_hooks.h"
 #include "game/interior/floor.h"
 #include "game/interior/item.h"
 #include "game/interior/place_check_util.h"
@@ -138,7 +139,8 @@ void CityView::input_adjust_room() {
     // Selecting: a click picks the room whose interior holds the cell; a
     // second click on the edited room lifts it.
     if (!room_edit_moves && input_device.click(kLeft)) {
-        // Clicks on the open interior panel belong to it, here once the interior panel exists.
+        // Clicks on the open interior catalogue belong to it.
+        if (panels().covers_scene(input_device.left_button.release_x, input_device.left_button.release_y)) return;
         i32 cx = 0, cy = 0;
         if (!screen_to_cell(input_device.left_button.release_x, input_device.left_button.release_y, &cx, &cy, storey,
                             nullptr))

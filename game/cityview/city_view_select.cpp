@@ -216,7 +216,7 @@ void CityView::input_inspect() {
             }
         } else if (def && (item->type_flags() & ITEM_FLAG_PLACEABLE) && item_panel(*def)) {
             close_panels(true, true, false);
-            // The item detail panel (views 1 to 3) or the performance detail panel opens on the item here once they exist.
+            panels().open_item_panel(item_panel(*def), item->id);
             play_panel_sound();
             return;
         }

@@ -31,8 +31,8 @@ constexpr i32 kInterfaceTextureKind = 1;
 
 Font2D& status_font() { return font_verdana_10_bold; }
 
-// The interior panel is open; it decides what mode 1 says, here once the interior panel exists.
-bool interior_panel_shown() { return false; }
+// The interior catalogue is open: it decides what mode 1 says.
+bool interior_panel_shown() { return panels().interior_shown(); }
 
 i32 selected_room_type() {
     const Room* room = room_array.get(city_view.room_id);

@@ -235,10 +235,11 @@ bool can_wheel_zoom(BaseView* view) {
     (void)view;
     // The system menu's load and save pages scroll their list with it.
     if (panels().system_menu_open()) return false;
-    // The restaurant list and the staff panel under the cursor keep the wheel.
+    // The restaurant list, the staff panel, the report hub and the interior
+    // catalogue under the cursor keep the wheel.
     if (panels().covers_scene(input_device.x, input_device.y)) return false;
-    // The report, ingredient-buying and exterior-upgrade panels, the recipe
-    // panel's list, and the customer list and interior panel under the
-    // cursor keep it too, here once those panels exist.
+    // The ingredient-buying and exterior-upgrade panels, the recipe panel's
+    // list and the customer list under the cursor keep it too, here once
+    // those panels exist.
     return true;
 }

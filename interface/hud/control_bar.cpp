@@ -41,6 +41,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/hud/tips_panel.h"
 #include "interface/reports/report_panel.h"
+#include "interface/interior/interior_panel.h"
 
 namespace {
 
@@ -179,7 +180,11 @@ bool open_build(ControlBar& bar) {
 
 bool open_interior(ControlBar& bar) {
     close_panels_and_menu(bar);
-    // The interior panel opens on the selected room's type (-2 without one) here once the interior panel exists.
+    // The catalogue opens on the selected room's menu, or the whole restaurant's.
+    if (bar.buttons[ControlBar::INTERIOR].down && city_view.current_firm()) {
+        interior_panel.open_menu(InteriorPanel::menu_of_selection());
+        interior_panel.show();
+    }
     return true;
 }
 
@@ -547,12 +552,13 @@ void ControlBar::disp(i32 pass) {
         buttons[STOP].enabled = u8(!sys.running);
         buttons[OPTIONS].down = option_menu.visible;
         // Until then none of the other latching buttons (recipes, food menu, tips, customers, close,
-        // interior, adventure, reports, exterior upgrade, messages) is pressed.
+        // adventure, reports, exterior upgrade, messages) is pressed.
         // The other latching buttons follow their panels here once those panels exist.
-        for (ButtonId id :
-             {RECIPES, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, INTERIOR, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
+        for (ButtonId id : {RECIPES, FOOD_MENU, TIPS, CUSTOMERS, CLOSE, ADVENTURE, REPORTS, UPGRADE, MESSAGES})
             buttons[id].down = 0;
         buttons[STAFF].down = chef_panel.shown;
+        // Interior follows the catalogue.
+        buttons[INTERIOR].down = interior_panel.visible;
         buttons[RESTAURANT_LIST].down = restaurant_panel.visible;
         buttons[BUILD].down = u8(build_wizard_shown());
         const bool inside = city_view.current_floor() != nullptr;

@@ -10,6 +10,7 @@
 #include "interface/hud/restaurant_panel.h"
 #include "interface/staff/staff_panel.h"
 #include "interface/reports/report_panel.h"
+#include "interface/interior/interior_panel.h"
 
 void hud_panels_init() {
     mini_map.init();
@@ -46,9 +47,9 @@ bool hud_panels_cover(i32 x, i32 y) {
 
 void toggle_full_map() {
     if (chef_panel.shown) chef_panel.close();
-    // The food menu, recipe, customer and interior panels close here once
-    // they exist.
+    // The food menu, recipe and customer panels close here once they exist.
     report_panel.close();
+    if (interior_panel.visible) interior_panel.close();
     if (mini_map.open) {
         mini_map.hide();
         mini_map.reset();

@@ -25,6 +25,7 @@
 #include "interface/hud/hud_panels.h"
 #include "interface/hud/mini_map.h"
 #include "interface/reports/report_panel.h"
+#include "interface/interior/item_detail_panel.h"
 
 namespace {
 
@@ -469,7 +470,8 @@ void TopMenuBar::show_restaurant(Firm* firm) {
     city_view.show_firm_floor(firm->id, firm->get_main_floor_index());
     city_view.stop_follow(false);
     city_view.focus_on_occupier(firm, false, false);
-    // The recipe panel reopens for the restaurant, the item detail panel closes and the customer panel refreshes here once they exist.
+    // The recipe panel reopens for the restaurant and the customer panel refreshes here once they exist.
+    if (item_detail_panel.visible) item_detail_panel.close();
 }
 
 i32 TopMenuBar::previous_city(i32 c, i32 n) {

@@ -19,6 +19,10 @@
 #include "game/cityview/city_view.h"
 #include "game/business/firm.h"
 #include "game/flow/panel_hooks.h"
+#include "game/interior/floor.h"
+#include "game/interior/item.h"
+#include "game/interior/item_stage.h"
+#include "game/res/item_res.h"
 #include "interface/frontend/option_menu.h"
 #include "interface/frontend/system_menu_panel.h"
 #include "interface/business/close_firm_panel.h"
@@ -35,6 +39,9 @@
 #include "interface/staff/purchase_panel.h"
 #include "interface/reports/report_management.h"
 #include "interface/reports/report_panel.h"
+#include "interface/interior/interior_panel.h"
+#include "interface/interior/item_detail_panel.h"
+#include "interface/interior/performance_panels.h"
 #include "tests/support/one_restaurant.h"
 #include "tests/support/panel_driver.h"
 
@@ -59,6 +66,28 @@ struct PanelRow {
 };
 
 constexpr i32 kEscape = 27;
+
+// A small stage placed once in the shown restaurant.
+i32 small_stage() {
+    Floor* floor = city_view.shown_floor();
+    for (i32 i = 1; floor && i <= floor->all_items.count; ++i)
+        if (Item* it = floor->get_item(i); it && it->as_stage()) return it->id;
+    i32 x = 0, y = 0;
+    if (!floor || !floor->find_free_cell(floor->width / 2, floor->height / 2, &x, &y, 0, 60, true)) return 0;
+    const i32 id = floor->add_item(item_res.find_info_by_name("SmallStage"), 0, x, y, false, true);
+    ItemStage* stage = item_array.get(id) ? item_array.get(id)->as_stage() : nullptr;
+    if (!stage) return 0;
+    return id;
+}
+
+void open_on_first_table() {
+    Floor* floor = city_view.shown_floor();
+    for (i32 i = 1; floor && i <= floor->all_items.count; ++i)
+        if (Item* it = floor->get_item(i); it && it->type == ITEM_TYPE_DINING_TABLE) {
+            panels().open_item_panel(ItemDetailPanel::MODE_TABLE, it->id);
+            return;
+        }
+}
 constexpr std::initializer_list<i32> kAllPresets = {0, 1, 2, 3, 4, 5};
 
 const PanelRow kRows[] = {
@@ -194,6 +223,42 @@ const PanelRow kRows[] = {
          if (report_panel.visible) driver.key(kEscape);
      },
      [] { return report_panel.visible != 0; }, &report_panel_res, STREET, kAllPresets},
+    {"interior_catalogue",
+     [] {
+         interior_panel.open_menu(InteriorPanel::menu_of_selection());
+         interior_panel.show();
+     },
+     // Its preview loads the entry's models into the item tables' model
+     // cache, which keeps them for every view: they are loaded before the
+     // textures are counted, when the closed catalogue is first asked to close.
+     [](PanelDriver& driver) {
+         if (interior_panel.visible) {
+             driver.key(kEscape);
+         } else {
+             interior_panel.open_menu(InteriorPanel::menu_of_selection());
+             interior_panel.clear_preview();
+         }
+     },
+     [] { return interior_panel.visible != 0; }, &interior_panel_res, INSIDE, kAllPresets},
+    // On the restaurant's first dining table; its models are loaded into
+    // the item tables' cache before the textures are counted, as the
+    // catalogue's are.
+    {"item_detail", open_on_first_table,
+     [](PanelDriver& driver) {
+         if (item_detail_panel.visible) {
+             driver.key(kEscape);
+         } else {
+             open_on_first_table();
+             item_detail_panel.close();
+         }
+     },
+     [] { return item_detail_panel.visible != 0; }, &item_detail_panel_res, INSIDE, kAllPresets},
+    // The choice of a group for a small stage.
+    {"group_choice", [] { performance_panel.open(i16(small_stage())); },
+     [](PanelDriver& driver) {
+         if (performance_panel.visible) driver.key(kEscape);
+     },
+     [] { return performance_panel.visible != 0; }, &performance_panel_res, INSIDE, kAllPresets},
 };
 
 // The references each named texture holds for its users (a released
