@@ -480,7 +480,7 @@ TickHooks* tick_hooks;                       // installed by the game
 ScriptToolRunner* script_tool_runner;        // installed by the program's main
 CommandLineCompiler opinion_compiler;        // installed by the program's main
 CommandLineCompiler intro_tool;              // installed by the program's main
-CookContestLookup cook_contest_lookup;       // installed by the cooking contest: no place holds one yet
+CookContestLookup cook_contest_lookup;       // a test harness; places answer with their own contest
 LoadInputPump load_input_pump;               // installed by the shell: polls input during long loads
 DirectMusicScript* music_script;             // the music script, null without music
 GamePlayHook* game_play_hook;                // installed by the program's main

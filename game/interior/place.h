@@ -12,6 +12,7 @@
 #include "game/interior/floor.h"
 
 class DialogTextRes;
+class CookContest;
 class Curve;
 class Decor;
 class PlaceBuilding;
@@ -113,7 +114,8 @@ public:
     ScriptStatementCompile* compiled_script = nullptr;
     DialogTextRes* dialog_texts = nullptr;
     RectList* areas = nullptr;  // max_area lists, kind n at n - 1
-    // The cooking contest record is created with the place here once cooking contests exist.
+    // The place's cooking contest, made with the place and saved with it.
+    CookContest* contest = nullptr;
     i16 place_name = 0;  // PLACNAME index
     i16 owner = 0;       // occupier id of the owning place building
     i16 parent = 0;      // floor id of the parent place of a sub-place
@@ -130,6 +132,8 @@ public:
 private:
     void create_areas();
     void free_areas();
+    // The contest record, made once with the place's floor id.
+    void make_contest();
     void create_scene();
     void free_scene();
 };
