@@ -148,7 +148,7 @@ void PlaceView::set_mode(i8 new_mode) {
             view->set_depth_params(kNear, kModeChangeFar, kModeChangeFar);
         view->mark_changed();
     }
-    // Leaving mode 2 closes the contest panels here once cooking contests exist.
+    // Leaving mode 2 closes the contest panels here once the contest registration panel exists.
     leave_edit_mode(old_mode);
 }
 

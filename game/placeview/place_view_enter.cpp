@@ -15,6 +15,7 @@
 #include "engine/ui2d/popup_window.h"
 #include "game/city/cinematics_panel.h"
 #include "game/flow/place_names.h"
+#include "game/contest/cook_contest.h"
 #include "game/interior/place.h"
 #include "game/interior/place_building.h"
 #include "game/placeview/place_view.h"
@@ -74,7 +75,7 @@ void PlaceView::enter() {
     music_time = misc.get_time_ms();
     sys.place_cue_time = music_time;
     sound_man.play_music_cue(music_cue());
-    // In mode 2 the chefs' contest animations join the game's animated models here once cooking contests exist.
+    // In mode 2 the chefs' contest animations join the game's animated models here once the contest registration panel exists.
     settle_ticks = kSettleTicks;
     Scene* shown = scene();
     if (view && shown) Place::add_place_light(shown, kEnterLightPitch);
@@ -87,7 +88,7 @@ void PlaceView::leave() {
     if (entered) panels().place_left(save_was_enabled != 0);
     entered = 0;
     if (Place* place = get_current_place()) place->clear();
-    // In mode 2 the chefs' contest animations leave the animated models here once cooking contests exist.
+    // In mode 2 the chefs' contest animations leave the animated models here once the contest registration panel exists.
     // The tile game's leave step runs here once the tile game exists.
 }
 
@@ -114,7 +115,8 @@ void PlaceView::place_step() {
     if (is_play_mode(view_mode)) place->run_script();
     for (i32 i = place->units.count; i >= 1; --i)
         if (Unit* unit = place->get_unit(i)) unit->process();
-    // The contest's step runs here once cooking contests exist.
+    // The presentation stands still while the game is paused.
+    if (place->has_contest() && sys.speed != 0) place->contest->process();
     // The place's items' effects run on with the view.
     particle_manager.display(view);
 }
@@ -151,8 +153,9 @@ void PlaceView::del_unit(i32 unit_id) {
 
 bool PlaceView::can_skip_cinematic() const {
     if (video.open_flag) return false;
-    // A place whose contest has a contest definition cannot be skipped, here once cooking contests exist.
-    return true;
+    // A place holding a contest is no cinematic to skip.
+    const Place* place = get_current_place();
+    return !(place && place->contest && place->contest->get_definition());
 }
 
 bool PlaceView::is_intro() const { return runs_cinematic(get_current_place(), kIntroScript); }

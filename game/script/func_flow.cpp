@@ -147,7 +147,7 @@ void disable_customer_dialog_panel_chef_select(const FuncCall&) {
 void close_city_view_interfaces(const FuncCall&) { city_view.close_panels(true, true, true); }
 
 void show_cook_cont_register_interface(const FuncCall&) {
-    // The contest registration opens for the current place here once cooking contests exist.
+    // The contest registration opens for the current place here once the contest registration panel exists.
 }
 
 void run_tutorial(const FuncCall& call) {
