@@ -13,6 +13,8 @@
 #include "game/flow/game.h"
 #include "game/res/name_tables.h"
 #include "tests/game/res/set_fixture.h"
+#include "tests/support/sample_source.h"
+#include "tools/datagen/bytes.h"
 #include "tools/datagen/table_schemas.h"
 
 namespace {
@@ -227,6 +229,29 @@ TEST_F(ContestFinalTest, CompetitorScoresShrinkWithDifficultyExceptInACampaignFi
     ASSERT_TRUE(parse(unknown, "<contest_name>NOSUCH\r\n"));
     EXPECT_EQ(unknown.contest_id, 0);
     EXPECT_FALSE(unknown.is_campaign_final()) << "an unknown contest is not the final";
+}
+
+}  // namespace
+
+namespace {
+
+// The sample data's contest reads whole: its rounds, prizes, teams and a
+// player position for every chef the team may have.
+TEST(ContestDefinition, TheSampleContestReadsWhole) {
+    Difficulty plain(1.0f, 0);
+    const std::string text = datagen::read_file(sample_source_dir() + "/scripts/CCSCRIPT/SPRING.txt");
+    ContestDef def;
+    const char* failure = nullptr;
+    ASSERT_TRUE(parse(def, text, &failure)) << failure;
+    EXPECT_EQ(def.round_count, 2);
+    EXPECT_EQ(def.prize_count, 3);
+    ASSERT_EQ(def.team_count, 2);
+    for (i32 t = 0; t < def.team_count; ++t) EXPECT_EQ(def.teams[t].competitor_count, 2);
+    EXPECT_GE(def.player_slot_count, def.max_team_size);
+    EXPECT_EQ(def.max_team_size, 2);
+    EXPECT_STREQ(def.award_name, "SPRING_CUP");
+    EXPECT_STREQ(def.win_script, "SPRING_WON.txt");
+    EXPECT_EQ(def.prizes[0].popularity_count, 2);
 }
 
 }  // namespace
